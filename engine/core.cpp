@@ -1,47 +1,476 @@
 #include "engine/core.h"
 
+#include "engine/core_internal.h"
+#include "engine/format.h"
+
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace slope_stability {
+namespace {
 
-void Slice::fill_b_from_beta() { width = base_length * std::cos(alpha); }
+constexpr double kPi = 3.14159265358979323846;
 
-const char* gle_refusal_name(GLERefusal refusal) {
+} // namespace
+
+void Slice::fill_b_from_beta() {
+    width = base_length * std::cos(alpha);
+}
+
+const char *gle_refusal_name(GLERefusal refusal) {
     switch (refusal) {
-    case GLERefusal::NoBracket: return "NoBracket";
-    case GLERefusal::NoEvaluation: return "NoEvaluation";
-    case GLERefusal::NoVerifiedRoot: return "NoVerifiedRoot";
-    case GLERefusal::Inadmissible: return "Inadmissible";
-    case GLERefusal::NetDriving: return "NetDriving";
-    case GLERefusal::Resistance: return "Resistance";
-    case GLERefusal::NegligibleDriving: return "NegligibleDriving";
-    case GLERefusal::StartDependent: return "StartDependent";
+    case GLERefusal::NoBracket:
+        return "NoBracket";
+    case GLERefusal::NoEvaluation:
+        return "NoEvaluation";
+    case GLERefusal::NoVerifiedRoot:
+        return "NoVerifiedRoot";
+    case GLERefusal::Inadmissible:
+        return "Inadmissible";
+    case GLERefusal::NetDriving:
+        return "NetDriving";
+    case GLERefusal::Resistance:
+        return "Resistance";
+    case GLERefusal::NegligibleDriving:
+        return "NegligibleDriving";
+    case GLERefusal::StartDependent:
+        return "StartDependent";
     }
     return "?";
 }
 
-double f_constant(double) { return 1.0; }
-
-double f_half_sine(double x) { return std::sin(M_PI * x); }
-
-double f_trapezoidal(double x, double w) {
-    if (x < w) return x / w;
-    if (x > 1.0 - w) return (1.0 - x) / w;
+double f_constant(double) {
     return 1.0;
 }
 
-double live_load_force_for_slice(const std::vector<LiveLoad>& loads, double x1, double x2) {
+double f_half_sine(double x) {
+    return std::sin(kPi * x);
+}
+
+double f_trapezoidal(double x, double w) {
+    if (x < w)
+        return x / w;
+    if (x > 1.0 - w)
+        return (1.0 - x) / w;
+    return 1.0;
+}
+
+double live_load_force_for_slice(const std::vector<LiveLoad> &loads, double x1, double x2) {
     const double lo = std::min(x1, x2);
     const double hi = std::max(x1, x2);
     double total = 0.0;
-    for (const LiveLoad& load : loads) {
+    for (const LiveLoad &load : loads) {
         const double a = std::min(load.x_start, load.x_end);
         const double b = std::max(load.x_start, load.x_end);
         const double overlap = std::min(b, hi) - std::max(a, lo);
-        if (b > a && overlap > 0.0) total += load.q * overlap;
+        if (b > a && overlap > 0.0)
+            total += load.q * overlap;
     }
     return total;
+}
+
+// ---- Per-slice terms ----
+
+SliceTerms slice_terms(const Slice &s, double kh, double kv) {
+    SliceTerms t;
+    t.sin_a = std::sin(s.alpha);
+    t.cos_a = std::cos(s.alpha);
+    t.tan_phi = std::tan(s.phi);
+    const double heavy = s.weight * (1.0 + kv);
+    t.vertical =
+        heavy + s.surface_load * std::sin(s.load_angle) - s.reinforcement_force * std::sin(s.reinforcement_angle);
+    t.cohesion_pore = (s.cohesion - s.pore_pressure * t.tan_phi) * s.base_length * t.sin_a;
+    t.c_beta = s.cohesion * s.base_length;
+    t.u_beta = s.pore_pressure * s.base_length;
+    t.horizontal = kh * s.weight - s.surface_load * std::cos(s.load_angle) + s.crack_water_force + s.ponded_thrust +
+                   s.reinforcement_force * std::cos(s.reinforcement_angle);
+    t.fos_horizontal = s.reinforcement_fos_force * std::cos(s.reinforcement_fos_angle);
+    t.R = s.shear_arm;
+    t.normal_arm = s.normal_arm;
+    const double e = s.shear_arm * t.cos_a - s.normal_arm * t.sin_a - s.half_height;
+    t.moment_driving = heavy * s.weight_arm + kh * s.weight * e + s.surface_load * s.load_arm + s.ponded_moment +
+                       s.crack_water_force * s.crack_water_arm - s.reinforcement_force * s.reinforcement_arm;
+    t.fos_moment = s.reinforcement_fos_force * s.reinforcement_fos_arm;
+    t.x_left = s.weight_arm + s.width / 2.0;
+    t.x_right = s.weight_arm - s.width / 2.0;
+    return t;
+}
+
+void throw_m_alpha_near_zero() {
+    throw std::domain_error("m_alpha denominator ~ 0: slice base too steep for this F (cos alpha + sin alpha tan phi "
+                            "/ F vanishes, and the iteration cannot converge here; see Whitman and Bailey 1967)");
+}
+
+double normal_force(const SliceTerms &t, double F, double X_left, double X_right, double m_alpha_floor) {
+    const double m_alpha = m_alpha_at(t, 1.0 / F, m_alpha_floor);
+    return (t.vertical + (X_right - X_left) - t.cohesion_pore / F) / m_alpha;
+}
+
+double compute_N(const Slice &slice, double F, double X_left, double X_right, double kh, double kv,
+                 double m_alpha_floor) {
+    return normal_force(slice_terms(slice, kh, kv), F, X_left, X_right, m_alpha_floor);
+}
+
+std::pair<double, double> seismic_forces(const Slice &slice, double kh, double kv) {
+    return {kh * slice.weight, kv * slice.weight};
+}
+
+double force_scale(const std::vector<Slice> &slices) {
+    double scale = 0.0;
+    for (const Slice &s : slices)
+        scale += std::fabs(s.weight * std::sin(s.alpha));
+    return scale;
+}
+
+double moment_scale(const std::vector<Slice> &slices) {
+    double scale = 0.0;
+    for (const Slice &s : slices)
+        scale += std::fabs(s.weight * s.weight_arm);
+    return scale;
+}
+
+bool all_circular(const std::vector<Slice> &slices) {
+    return std::all_of(slices.begin(), slices.end(), [](const Slice &s) { return s.circular; });
+}
+
+// ---- Refusals ----
+
+void require_circular(const std::vector<Slice> &slices, const std::string &method_words) {
+    if (all_circular(slices))
+        return;
+    throw std::invalid_argument(method_words +
+                                " is only defined for a circular slip surface. Its factor of safety comes from "
+                                "moment equilibrium alone, so it depends on which point the moments are taken "
+                                "about, and a non-circular surface has no natural one. Use Morgenstern-Price, "
+                                "Spencer or Janbu, which do not.");
+}
+
+void throw_sign_refusal(GLERefusal code, const std::string &what, const std::string &tag, const Sides &sides) {
+    throw GLENoSolution(code, tag + " <= 0: " + what + " at lambda = 0 has a driving sum of " +
+                                  format_g(sides.driving) + " against a resisting sum of " + format_g(sides.resisting) +
+                                  "; this surface is not a sliding mechanism, and no factor of safety of it "
+                                  "means anything.");
+}
+
+void refuse_on_sign(const Sides &sides, const std::string &what, double scale, bool require_positive_parts) {
+    constexpr double floor = 1e-4;
+    if (scale > 0.0 && std::fabs(sides.driving) < floor * scale)
+        throw GLENoSolution(GLERefusal::NegligibleDriving,
+                            "negligible driving: " + what + " has a driving sum of " + format_g(sides.driving) + ", " +
+                                format_g(std::fabs(sides.driving) / scale) + " of the scale it is made of (" +
+                                format_g(scale) + "), below the floor of " + format_g(floor) +
+                                "; the mass is balanced about its centre to round-off, and no factor of safety "
+                                "of it means anything.");
+    if (require_positive_parts) {
+        if (!(sides.driving > 0.0))
+            throw_sign_refusal(GLERefusal::NetDriving, what, "net driving", sides);
+        if (!(sides.resisting > 0.0))
+            throw_sign_refusal(GLERefusal::Resistance, what, "resistance", sides);
+    } else if (!(sides.driving * sides.resisting > 0.0)) {
+        throw_sign_refusal(GLERefusal::NetDriving, what, "net driving", sides);
+    }
+}
+
+// ---- Ordinary method ----
+
+Sides fellenius_sides(const std::vector<Slice> &slices, double kh, double kv) {
+    require_circular(slices, "The Ordinary (Fellenius) method");
+    Sides sides;
+    if (slices.empty())
+        return sides;
+    double radius_sum = 0.0;
+    for (const Slice &s : slices)
+        radius_sum += s.shear_arm;
+    const double r_mean = radius_sum / static_cast<double>(slices.size());
+    for (const Slice &s : slices) {
+        const double sin_a = std::sin(s.alpha);
+        const double cos_a = std::cos(s.alpha);
+        const double V = s.weight * (1.0 + kv) + s.surface_load * std::sin(s.load_angle) -
+                         s.reinforcement_force * std::sin(s.reinforcement_angle) + s.extra_vertical_force;
+        const double H = s.surface_load * std::cos(s.load_angle) + s.crack_water_force + s.ponded_thrust +
+                         kh * s.weight + s.reinforcement_force * std::cos(s.reinforcement_angle) -
+                         s.extra_horizontal_force;
+        const double effective_normal = V * cos_a - H * sin_a - s.pore_pressure * s.base_length * cos_a * cos_a;
+        sides.resisting += (s.cohesion * s.base_length + effective_normal * std::tan(s.phi)) * s.shear_arm / r_mean;
+        const double e = s.shear_arm * cos_a - s.normal_arm * sin_a - s.half_height;
+        sides.driving +=
+            (s.weight * (1.0 + kv) * s.weight_arm + s.surface_load * s.load_arm + s.ponded_moment + kh * s.weight * e) /
+            r_mean;
+    }
+    for (const Slice &s : slices) {
+        if (s.reinforcement_fos_force != 0.0)
+            sides.resisting += s.reinforcement_fos_force * s.reinforcement_fos_arm / r_mean;
+        if (s.crack_water_force != 0.0)
+            sides.driving += s.crack_water_force * s.crack_water_arm / r_mean;
+        if (s.reinforcement_force != 0.0)
+            sides.driving -= s.reinforcement_force * s.reinforcement_arm / r_mean;
+    }
+    return sides;
+}
+
+double fellenius_FS(const std::vector<Slice> &slices, double kh, double kv) {
+    const Sides sides = fellenius_sides(slices, kh, kv);
+    refuse_on_sign(sides, "the Ordinary (Fellenius) method", force_scale(slices), true);
+    return sides.resisting / sides.driving;
+}
+
+double ordinary_seed(const std::vector<Slice> &slices, double kh, double kv) {
+    try {
+        const double F = fellenius_FS(slices, kh, kv);
+        if (std::isfinite(F) && F > 0.05 && F < 50.0)
+            return F;
+    } catch (const std::exception &) {
+    }
+    return 1.5;
+}
+
+// ---- Bishop's simplified method ----
+
+BishopSliceTerms bishop_slice_term(const Slice &s, double kh, double kv, double F) {
+    BishopSliceTerms t;
+    const double sin_a = std::sin(s.alpha);
+    const double cos_a = std::cos(s.alpha);
+    const double tan_phi = std::tan(s.phi);
+    t.vertical_force = s.weight * (1.0 + kv) + s.surface_load * std::sin(s.load_angle) -
+                       s.reinforcement_force * std::sin(s.reinforcement_angle);
+    t.numerator = s.cohesion * s.width + (t.vertical_force - s.pore_pressure * s.width) * tan_phi;
+    t.m_alpha = cos_a + sin_a * tan_phi / F;
+    t.resisting_moment = t.numerator * s.shear_arm / t.m_alpha;
+    t.reinforcement_fos_moment = s.reinforcement_fos_force * s.reinforcement_fos_arm;
+    t.weight_moment = s.weight * (1.0 + kv) * s.weight_arm;
+    t.seismic_moment = kh * s.weight * (s.shear_arm * cos_a - s.normal_arm * sin_a - s.half_height);
+    t.load_moment = s.surface_load * s.load_arm;
+    t.ponded_water_moment = s.ponded_moment;
+    t.crack_moment = s.crack_water_force * s.crack_water_arm;
+    t.reinforcement_moment = -(s.reinforcement_force * s.reinforcement_arm);
+    t.driving_moment = t.weight_moment + t.seismic_moment + t.load_moment + t.ponded_water_moment + t.crack_moment +
+                       t.reinforcement_moment;
+    return t;
+}
+
+namespace {
+
+// Bishop's F-independent terms per slice; kept per thread so that the trial screen of a search does not
+// allocate for every circle.
+struct BishopTerms {
+    double numerator_R; // (c' b + (W' - u b) tan phi') R
+    double cos_a;
+    double sin_tan; // sin alpha tan phi'
+};
+
+} // namespace
+
+double bishop_simplified_FS(const std::vector<Slice> &slices, double kh, double kv, double F_start, double tolerance,
+                            int max_iterations) {
+    require_circular(slices, "Bishop's simplified method");
+    thread_local std::vector<BishopTerms> terms;
+    terms.clear();
+    terms.reserve(slices.size());
+    Sides sides;
+    double fos_moment = 0.0;
+    double scale = 0.0;
+    for (const Slice &s : slices) {
+        const double sin_a = std::sin(s.alpha);
+        const double cos_a = std::cos(s.alpha);
+        const double tan_phi = std::tan(s.phi);
+        const double vertical = s.weight * (1.0 + kv) + s.surface_load * std::sin(s.load_angle) -
+                                s.reinforcement_force * std::sin(s.reinforcement_angle);
+        const double numerator = s.cohesion * s.width + (vertical - s.pore_pressure * s.width) * tan_phi;
+        terms.push_back({numerator * s.shear_arm, cos_a, sin_a * tan_phi});
+        if (s.reinforcement_fos_force != 0.0)
+            fos_moment += s.reinforcement_fos_force * s.reinforcement_fos_arm;
+        const double e = s.shear_arm * cos_a - s.normal_arm * sin_a - s.half_height;
+        sides.driving +=
+            s.weight * (1.0 + kv) * s.weight_arm + kh * s.weight * e + s.surface_load * s.load_arm + s.ponded_moment;
+        if (s.crack_water_force != 0.0)
+            sides.driving += s.crack_water_force * s.crack_water_arm;
+        if (s.reinforcement_force != 0.0)
+            sides.driving -= s.reinforcement_force * s.reinforcement_arm;
+        scale += std::fabs(s.weight * s.weight_arm);
+    }
+    double F = F_start;
+    for (int iteration = 0; iteration < max_iterations; ++iteration) {
+        double resisting = 0.0;
+        for (const BishopTerms &t : terms)
+            resisting += t.numerator_R / (t.cos_a + t.sin_tan / F);
+        sides.resisting = resisting + fos_moment;
+        refuse_on_sign(sides, "Bishop's simplified method", scale, true);
+        const double F_new = sides.resisting / sides.driving;
+        if (std::fabs(F_new - F) < tolerance)
+            return F_new;
+        F = F_new;
+    }
+    throw GLENoSolution(GLERefusal::NoEvaluation,
+                        "Bishop's iteration did not settle: no usable factor of safety for these slices.");
+}
+
+// ---- Janbu correction ----
+
+double janbu_correction_factor(const std::vector<Slice> &slices, JanbuSoilType soil_type) {
+    if (slices.size() < 2)
+        return 1.0;
+    // Slices whose middles share one x have no horizontal extent to measure a mass by.
+    const auto [narrowest, widest] = std::minmax_element(
+        slices.begin(), slices.end(), [](const Slice &a, const Slice &b) { return a.weight_arm < b.weight_arm; });
+    if (!(widest->weight_arm > narrowest->weight_arm))
+        return 1.0;
+    // The base is a chain of straight slice bases. Horizontal positions come from the weight arms (relative to
+    // the moment centre, sign reversed); elevations follow the chain down from the first base point, since only
+    // depths below the chord matter.
+    const Slice &first = slices.front();
+    const Slice &last = slices.back();
+    const double x_first = -first.weight_arm - first.base_length * std::cos(first.alpha) / 2.0;
+    const double x_last = -last.weight_arm + last.base_length * std::cos(last.alpha) / 2.0;
+    double drop = 0.0;
+    for (const Slice &s : slices)
+        drop += s.base_length * std::sin(s.alpha);
+    const double dx = x_last - x_first;
+    const double dy = -drop;
+    const double L = std::hypot(dx, dy);
+    if (!(L > 0.0))
+        return 1.0;
+    // Depth measured square to the chord, positive below it; the deepest point is a base end.
+    const auto depth = [&](double x, double y) { return ((x - x_first) * dy - y * dx) / L; };
+    double d = 0.0;
+    double y = 0.0;
+    for (const Slice &s : slices) {
+        const double half_run = s.base_length * std::cos(s.alpha) / 2.0;
+        d = std::max(d, depth(-s.weight_arm - half_run, y));
+        y -= s.base_length * std::sin(s.alpha);
+        d = std::max(d, depth(-s.weight_arm + half_run, y));
+    }
+    double b1 = 0.50;
+    if (soil_type == JanbuSoilType::CohesionOnly)
+        b1 = 0.69;
+    else if (soil_type == JanbuSoilType::FrictionOnly)
+        b1 = 0.31;
+    const double ratio = d / L;
+    return 1.0 + b1 * (ratio - 1.4 * ratio * ratio);
+}
+
+// ---- Method driver ----
+
+const std::vector<Method> &all_methods() {
+    static const std::vector<Method> methods{Method::fellenius, Method::bishop, Method::janbu, Method::spencer,
+                                             Method::morgenstern_price};
+    return methods;
+}
+
+std::string method_to_string(Method method) {
+    switch (method) {
+    case Method::fellenius:
+        return "fellenius";
+    case Method::bishop:
+        return "bishop";
+    case Method::janbu:
+        return "janbu";
+    case Method::spencer:
+        return "spencer";
+    case Method::morgenstern_price:
+        return "morgenstern_price";
+    }
+    throw std::invalid_argument("Unknown Method enum value.");
+}
+
+Method method_from_string(const std::string &text) {
+    for (Method method : all_methods())
+        if (method_to_string(method) == text)
+            return method;
+    throw std::invalid_argument("Unknown method: " + text);
+}
+
+namespace {
+
+double janbu_uncorrected(const std::vector<Slice> &slices, const AnalyzeOptions &options) {
+    double F = 0.0;
+    try {
+        const PreparedSlices prepared = prepare_slices(slices, f_constant, options.kh, options.kv);
+        F = solve_F_layered(prepared, 0.0, Mode::force, 1.5, 1e-6, 500, 0.5, IntersliceScheme::SolvedFarShear, 0.0,
+                            true);
+    } catch (const GLENoSolution &) {
+        throw;
+    } catch (const std::exception &e) {
+        throw GLENoSolution(GLERefusal::NoEvaluation,
+                            std::string("the force equation has no solution at lambda = 0: ") + e.what());
+    }
+    const Sides sides = equilibrium_sides(slices, F, 0.0, f_constant, Mode::force, options.kh, options.kv,
+                                          options.interslice_scheme, nullptr, options.m_alpha_floor);
+    refuse_on_sign(sides, "the force equation (Janbu)", force_scale(slices), true);
+    return F;
+}
+
+} // namespace
+
+MethodResult analyze_slope(const std::vector<Slice> &slices, Method method, const AnalyzeOptions &options) {
+    MethodResult result;
+    switch (method) {
+    case Method::fellenius: {
+        result.name = "Fellenius (Ordinary)";
+        const Sides sides = fellenius_sides(slices, options.kh, options.kv);
+        refuse_on_sign(sides, "the Ordinary (Fellenius) method", force_scale(slices), true);
+        result.fs = sides.resisting / sides.driving;
+        return result;
+    }
+    case Method::bishop:
+        result.name = "Bishop Simplified";
+        result.fs = bishop_simplified_FS(slices, options.kh, options.kv, 1.5, 1e-6, 200);
+        return result;
+    case Method::janbu: {
+        const double F = janbu_uncorrected(slices, options);
+        if (options.janbu_corrected) {
+            const double f0 = janbu_correction_factor(slices, options.janbu_soil_type);
+            result.name = "Janbu Simplified (corrected)";
+            result.janbu_f0 = f0;
+            result.uncorrected_fs = F;
+            result.fs = f0 * F;
+        } else {
+            result.name = "Janbu Simplified (uncorrected)";
+            result.fs = F;
+        }
+        return result;
+    }
+    case Method::spencer:
+    case Method::morgenstern_price: {
+        const bool spencer = method == Method::spencer;
+        std::function<double(double)> f = f_constant;
+        if (!spencer)
+            f = options.interslice_function ? options.interslice_function : f_half_sine;
+        const GLESolution solution =
+            find_GLE_solution(slices, f, options.kh, options.kv, -0.3, 0.3, options.lambda_tolerance, 60, true,
+                              options.interslice_scheme, options.m_alpha_floor, nullptr);
+        result.name = spencer ? "Spencer" : "Morgenstern-Price";
+        result.fs = solution.fs;
+        result.lambda = solution.lambda;
+        return result;
+    }
+    }
+    throw std::invalid_argument("Unknown method.");
+}
+
+std::vector<std::pair<Method, MethodResult>> analyze_all_methods(const std::vector<Slice> &slices,
+                                                                 const AnalyzeOptions &options) {
+    std::vector<std::pair<Method, MethodResult>> rows;
+    rows.reserve(all_methods().size());
+    for (Method method : all_methods()) {
+        try {
+            rows.emplace_back(method, analyze_slope(slices, method, options));
+        } catch (const GLENoSolution &e) {
+            MethodResult failed;
+            failed.name = method_to_string(method) + " (did not converge)";
+            failed.fs = std::numeric_limits<double>::quiet_NaN();
+            failed.note = e.what();
+            failed.refusal = e.refusal;
+            rows.emplace_back(method, failed);
+        } catch (const std::exception &e) {
+            MethodResult failed;
+            failed.name = method_to_string(method) + " (did not converge)";
+            failed.fs = std::numeric_limits<double>::quiet_NaN();
+            failed.note = e.what();
+            rows.emplace_back(method, failed);
+        }
+    }
+    return rows;
 }
 
 } // namespace slope_stability

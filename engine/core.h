@@ -3,6 +3,7 @@
 // x to the right, y up (m); the mass slides toward +x; moments about one centre;
 // angles in radians inside Slice.
 #include <functional>
+#include <limits>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -40,8 +41,8 @@ struct Slice {
     double reinforcement_angle = 0.0;     // theta, rad
     double reinforcement_arm = 0.0;       // m
     bool circular = false;
-    double extra_vertical_force = 0.0;    // V_x, Ordinary method only
-    double extra_horizontal_force = 0.0;  // H_x, Ordinary method only
+    double extra_vertical_force = 0.0;   // V_x, Ordinary method only
+    double extra_horizontal_force = 0.0; // H_x, Ordinary method only
 
     void fill_b_from_beta();
 };
@@ -59,7 +60,7 @@ enum class GLERefusal {
     StartDependent = 7,
 };
 
-const char* gle_refusal_name(GLERefusal refusal);
+const char *gle_refusal_name(GLERefusal refusal);
 
 struct MethodResult {
     std::string name;
@@ -73,7 +74,7 @@ struct MethodResult {
 
 class GLENoSolution : public std::runtime_error {
 public:
-    GLENoSolution(GLERefusal code, const std::string& message) : std::runtime_error(message), refusal(code) {}
+    GLENoSolution(GLERefusal code, const std::string &message) : std::runtime_error(message), refusal(code) {}
     GLERefusal refusal;
 };
 
@@ -105,6 +106,125 @@ double f_constant(double x);
 double f_half_sine(double x);
 double f_trapezoidal(double x, double w);
 
+// ---- Per-slice terms and the methods without interslice forces ----
+
+// The two sums of one equilibrium equation; F = resisting / driving.
+struct Sides {
+    double resisting = 0.0;
+    double driving = 0.0;
+};
+
+// One slice's terms of Bishop's moment equation (moments about the circle centre, kN m/m).
+struct BishopSliceTerms {
+    double vertical_force = 0.0;           // W (1 + kv) + Q sin omega - T sin theta
+    double numerator = 0.0;                // c' b + (W' - u b) tan phi'
+    double m_alpha = 0.0;                  // cos alpha + sin alpha tan phi' / F
+    double resisting_moment = 0.0;         // numerator R / m_alpha
+    double reinforcement_fos_moment = 0.0; // T_F x its arm
+    double weight_moment = 0.0;            // W (1 + kv) x
+    double seismic_moment = 0.0;           // kh W e
+    double load_moment = 0.0;              // Q d
+    double ponded_water_moment = 0.0;      // M_p
+    double crack_moment = 0.0;             // A a
+    double reinforcement_moment = 0.0;     // -(T x its arm)
+    double driving_moment = 0.0;           // sum of the six driving terms above
+};
+
+// Base normal force of one slice at a trial F with the interslice shears on its two sides.
+// kh is accepted for symmetry with the other terms and not used. Throws std::domain_error
+// when m_alpha (after the optional floor on its magnitude) is near zero.
+double compute_N(const Slice &slice, double F, double X_left, double X_right, double kh, double kv,
+                 double m_alpha_floor);
+
+// (kh W, kv W).
+std::pair<double, double> seismic_forces(const Slice &slice, double kh, double kv);
+
+// Ordinary method: moment sums divided by the mean radius. Refuses a non-circular set.
+Sides fellenius_sides(const std::vector<Slice> &slices, double kh, double kv);
+double fellenius_FS(const std::vector<Slice> &slices, double kh, double kv);
+
+BishopSliceTerms bishop_slice_term(const Slice &slice, double kh, double kv, double F);
+double bishop_simplified_FS(const std::vector<Slice> &slices, double kh, double kv, double F_start, double tolerance,
+                            int max_iterations);
+
+// Janbu's correction factor f0 = 1 + b1 (d/L - 1.4 (d/L)^2), with L the chord joining the two ends of the
+// slip surface and d the largest depth of the surface below that chord.
+double janbu_correction_factor(const std::vector<Slice> &slices, JanbuSoilType soil_type);
+
+// ---- Interslice forces and line of thrust ----
+
+// E and X on the n + 1 slice boundaries (entry 0: left face of the first slice).
+struct IntersliceForces {
+    std::vector<double> E;
+    std::vector<double> X;
+};
+
+struct LineOfThrust {
+    std::vector<double> arm; // moment arm of E about the moment centre; NaN at the ends and where E is small
+    std::vector<double> E;
+    double closing_moment = 0.0;
+    double moment_scale = 0.0;
+};
+
+IntersliceForces compute_interslice_forces(const std::vector<Slice> &slices, double F, double lambda,
+                                           const std::function<double(double)> &f, double kh, double kv,
+                                           IntersliceScheme scheme, const std::vector<double> *seeds,
+                                           double m_alpha_floor);
+
+LineOfThrust line_of_thrust(const std::vector<Slice> &slices, double F, double lambda,
+                            const std::function<double(double)> &f, double kh, double kv, double min_fraction,
+                            IntersliceScheme scheme, double m_alpha_floor);
+
+// ---- F solvers ----
+
+// F satisfying moment or force equilibrium at a fixed lambda: damped fixed point, then a bracketing
+// bisection, then alternative damped starts. Throws GLENoSolution or std::runtime_error when none
+// works, std::domain_error when the first iteration meets m_alpha near zero.
+double solve_F_implicit(const std::vector<Slice> &slices, double lambda, const std::function<double(double)> &f,
+                        Mode mode, double kh, double kv, double F_start, double tolerance, int max_iterations,
+                        double damping, IntersliceScheme scheme, double m_alpha_floor);
+
+// ---- General limit equilibrium (Spencer, Morgenstern-Price) ----
+
+struct GLESolution {
+    double fs = 0.0;
+    double lambda = 0.0;
+    double shift_from_lambda0 = 0.0; // (F - F_ref) / F_ref; NaN without a lambda = 0 reference
+};
+
+struct GLEWalk {
+    std::vector<GLETracePoint> points;
+    double diverges_at = std::numeric_limits<double>::quiet_NaN();
+};
+
+// The lambda at which moment and force equilibrium give one F. Throws GLENoSolution (with its refusal
+// code and a sentence ending in the closest approach of the two curves) rather than return a value
+// that is not a verified root. trace may be null.
+GLESolution find_GLE_solution(const std::vector<Slice> &slices, const std::function<double(double)> &f, double kh,
+                              double kv, double lambda_lo, double lambda_hi, double tolerance, int steps,
+                              bool search_wider, IntersliceScheme scheme, double m_alpha_floor,
+                              std::vector<GLETracePoint> *trace);
+
+// Walks F_m and F_f continuously from lambda = 0 toward lambda_end in steps of 0.05. direction is +1 or -1;
+// start may be null.
+GLEWalk walk_gle_curve(const std::vector<Slice> &slices, const std::function<double(double)> &f, double kh, double kv,
+                       int direction, double lambda_end, const std::vector<GLETracePoint> &known,
+                       IntersliceScheme scheme, double m_alpha_floor, const GLETracePoint *start);
+
+// A root (mean of fm and ff) is refused when it lies more than 3 from the reference, or more than 25 %
+// below it. True when an argument is not finite or the reference is not positive.
+bool gle_root_is_admissible(double fm, double ff, double reference);
+
+// ---- Method driver ----
+
+MethodResult analyze_slope(const std::vector<Slice> &slices, Method method, const AnalyzeOptions &options);
+// One row per method in the order of all_methods(); a failed method keeps its place.
+std::vector<std::pair<Method, MethodResult>> analyze_all_methods(const std::vector<Slice> &slices,
+                                                                 const AnalyzeOptions &options);
+const std::vector<Method> &all_methods();
+std::string method_to_string(Method method);
+Method method_from_string(const std::string &text);
+
 // A vertical surcharge strip on the ground; its ends may come in either order.
 struct LiveLoad {
     double x_start = 0.0;
@@ -113,6 +233,6 @@ struct LiveLoad {
 };
 
 // Vertical live load on the span x1..x2 of a slice.
-double live_load_force_for_slice(const std::vector<LiveLoad>& loads, double x1, double x2);
+double live_load_force_for_slice(const std::vector<LiveLoad> &loads, double x1, double x2);
 
 } // namespace slope_stability

@@ -5,9 +5,9 @@
 
 namespace slope_stability {
 
-// Six significant digits, the shorter of fixed and scientific notation (the printf %g rule).
-std::string format_g(double value);
-// Six decimals in fixed notation (the printf %f rule).
-std::string format_f(double value);
+// Six (or the given) significant digits, the shorter of fixed and scientific notation (the printf %g rule).
+std::string format_g(double value, int significant = 6);
+// Six (or the given) decimals in fixed notation (the printf %f rule).
+std::string format_f(double value, int decimals = 6);
 
 } // namespace slope_stability

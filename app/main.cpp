@@ -1,0 +1,67 @@
+#include "app/MainWindow.h"
+#include "app/Startup.h"
+
+#include "widgets/Branding.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QMessageBox>
+#include <QScreen>
+#include <QSettings>
+#include <QSplashScreen>
+
+#include <memory>
+
+int qMain(int argc, char **argv) {
+    QApplication app(argc, argv);
+    tarvelo::initResources();
+    tarvelo::startup::setNumberLocale();
+    tarvelo::startup::setStyleAndScheme(app);
+    tarvelo::startup::setIdentity();
+
+    const QString exeDir = QCoreApplication::applicationDirPath();
+    tarvelo::startup::installTranslator(app, QSettings().value(QStringLiteral("ui/language")).toString(),
+                                        exeDir + QStringLiteral("/translations"));
+
+    QApplication::setWindowIcon(tarvelo::appIcon());
+
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    const QPixmap splashPicture = tarvelo::splashPixmap(screen ? screen->devicePixelRatio() : 1.0);
+    std::unique_ptr<QSplashScreen> splash;
+    QElapsedTimer splashClock;
+    if (!splashPicture.isNull()) {
+        splash = std::make_unique<QSplashScreen>(splashPicture);
+        splash->show();
+        QCoreApplication::processEvents();
+        splashClock.start();
+    }
+
+    const QString sheet = tarvelo::startup::styleSheetBeside(exeDir);
+    if (!sheet.isEmpty())
+        app.setStyleSheet(sheet);
+
+    MainWindow window;
+    const QString pendingError = tarvelo::startup::openCommandLineProject(
+        QCoreApplication::arguments(),
+        [&window](const QString &path, QString *error) { return window.openProjectFile(path, error); });
+
+    if (splash)
+        tarvelo::startup::holdSplash(*splash, splashClock, 1000);
+
+    window.show();
+    if (splash)
+        splash->finish(&window);
+
+    if (!pendingError.isEmpty()) {
+        QMessageBox box(QMessageBox::Warning, QObject::tr("Open Project Failed"), pendingError, QMessageBox::Ok,
+                        &window);
+        box.setObjectName(QStringLiteral("openProjectFailedBox"));
+        box.exec();
+    }
+
+    return app.exec();
+}
+
+int main(int argc, char **argv) {
+    return qMain(argc, argv);
+}

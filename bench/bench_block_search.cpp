@@ -1,0 +1,99 @@
+// A default block search (grids of 4 x 4 points, three angles each) and an optimisation of its
+// critical surface, on a 10 m slope over a soft clay seam; the block search on 1 thread and on all
+// hardware threads shows the speed-up of the workers.
+#include "engine/block_search.h"
+#include "engine/geometry_region.h"
+#include "engine/optimize.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <optional>
+#include <thread>
+#include <vector>
+
+using namespace slope_stability;
+
+namespace {
+
+RegionGeometry seam_section() {
+    std::vector<RegionPoint> points = {
+        {1, 0, 0}, {2, 100, 0},  {3, 100, 7.5}, {4, 0, 7.5}, {5, 100, 8},
+        {6, 0, 8}, {7, 100, 10}, {8, 60, 10},   {9, 40, 20}, {10, 0, 20},
+    };
+    std::vector<Region> regions(3);
+    regions[0] = {1, {1, 2, 3, 4}, 20.0, 20.0, 32.0, true, std::nullopt};
+    regions[1] = {2, {4, 3, 5, 6}, 18.0, 5.0, 0.0, true, std::nullopt};
+    regions[2] = {3, {6, 5, 7, 8, 9, 10}, 19.0, 10.0, 30.0, true, std::nullopt};
+    return RegionGeometry(std::move(points), std::move(regions));
+}
+
+// Grid divisions and angle divisions at their defaults.
+BlockSearchParams default_grids(int threads) {
+    BlockSearchParams params;
+    params.left.ul_x = 25, params.left.ul_y = 7.9, params.left.ll_x = 25, params.left.ll_y = 7.6;
+    params.left.lr_x = 35, params.left.lr_y = 7.6, params.left.angle1 = 120, params.left.angle2 = 150;
+    params.right.ul_x = 62, params.right.ul_y = 7.9, params.right.ll_x = 62, params.right.ll_y = 7.6;
+    params.right.lr_x = 72, params.right.lr_y = 7.6, params.right.angle1 = 15, params.right.angle2 = 55;
+    params.auto_axis = true;
+    params.threads = threads;
+    return params;
+}
+
+std::optional<double> janbu(const std::vector<Slice> &slices) {
+    return screen_with_janbu(slices, 0, 0);
+}
+
+SurfaceVerdict morgenstern_price(const std::vector<Slice> &slices) {
+    return judge_with_gle(slices, Method::morgenstern_price, 0, 0, 1e-5);
+}
+
+void BM_BlockSearch(benchmark::State &state) {
+    const RegionGeometry section = seam_section();
+    const BlockSearchParams params = default_grids(static_cast<int>(state.range(0)));
+    BlockSearchResult result;
+    for (auto _ : state) {
+        result = block_search(section, params, janbu, morgenstern_price, {});
+        benchmark::DoNotOptimize(result);
+    }
+    state.counters["fs"] = result.fs;
+    state.counters["combinations"] = result.combinations;
+    state.counters["judged"] = result.judged;
+    state.counters["threads"] = result.threads;
+}
+
+void BM_OptimizeCriticalSurface(benchmark::State &state) {
+    const RegionGeometry section = seam_section();
+    const BlockSearchResult found = block_search(section, default_grids(0), janbu, morgenstern_price, {});
+    OptimizeParams params;
+    params.n_vertices = 8;
+    params.axis_x = found.axis_x;
+    params.axis_y = found.axis_y;
+    params.max_dropped_fraction = 0.3;
+    const OptimizeScreen screen = [](const std::vector<Slice> &slices) -> std::optional<double> {
+        const SurfaceVerdict v = morgenstern_price(slices);
+        if (v.solved && std::isfinite(v.fs) && v.fs > 0)
+            return v.fs;
+        return std::nullopt;
+    };
+    OptimizeResult result;
+    for (auto _ : state) {
+        result = optimize_surface(section, found.polyline, params, screen, {});
+        benchmark::DoNotOptimize(result);
+    }
+    state.counters["start_fs"] = result.start_fs;
+    state.counters["fs"] = result.fs;
+    state.counters["evaluations"] = result.evaluations;
+    state.counters["sweeps"] = result.sweeps;
+}
+
+} // namespace
+
+BENCHMARK(BM_BlockSearch)
+    ->Arg(1)
+    ->Arg(static_cast<int>(std::max(1u, std::thread::hardware_concurrency())))
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(BM_OptimizeCriticalSurface)->Unit(benchmark::kMillisecond);
+
+BENCHMARK_MAIN();

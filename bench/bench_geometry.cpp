@@ -1,0 +1,90 @@
+// Cost of the geometry: slicing one circle into 30 slices on a ten-layer section (the inner loop of every
+// search trial) and building the checked geometry of a 200-point section (paid once per run and per edit).
+#include "engine/geometry_region.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <map>
+#include <utility>
+
+namespace {
+
+using namespace slope_stability;
+
+// Ground: a crest at y = 20 for x <= 20, a 2H:1V face down to y = 10 at x = 40, a toe plain to x = 60.
+double face_x(double y) { return 20.0 + (20.0 - y) * 2.0; }
+
+struct SectionBuilder {
+    std::vector<RegionPoint> points;
+    std::map<std::pair<double, double>, int> ids;
+
+    int point(double x, double y) {
+        auto [it, inserted] = ids.emplace(std::make_pair(x, y), static_cast<int>(points.size()) + 1);
+        if (inserted) points.push_back({it->second, x, y});
+        return it->second;
+    }
+};
+
+// Ten soil layers two metres thick; the upper five are cut by the slope face.
+RegionGeometry ten_layer_section() {
+    SectionBuilder b;
+    std::vector<Region> regions;
+    for (int k = 0; k < 10; ++k) {
+        const double y0 = 2.0 * k;
+        const double y1 = y0 + 2.0;
+        Region r;
+        r.id = k + 1;
+        r.unit_weight = 18.0 + 0.2 * k;
+        r.c = 5.0 + k;
+        r.phi_deg = 25.0 + 0.5 * k;
+        if (y1 <= 10.0) {
+            r.point_ids = {b.point(0, y0), b.point(60, y0), b.point(60, y1)};
+            if (y1 == 10.0) r.point_ids.push_back(b.point(40, 10));
+            r.point_ids.push_back(b.point(0, y1));
+        } else {
+            r.point_ids = {b.point(0, y0), b.point(face_x(y0), y0), b.point(face_x(y1), y1), b.point(0, y1)};
+        }
+        regions.push_back(r);
+    }
+    std::vector<std::pair<double, double>> water = {{0.0, 16.0}, {40.0, 10.0}, {60.0, 10.0}};
+    return RegionGeometry(b.points, regions, water);
+}
+
+void BM_SliceCircleTenLayers(benchmark::State &state) {
+    const RegionGeometry geometry = ten_layer_section();
+    for (auto _ : state) {
+        std::vector<Slice> slices = geometry.generate_slices(30.0, 32.0, 22.5, 30);
+        benchmark::DoNotOptimize(slices.data());
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_SliceCircleTenLayers)->Unit(benchmark::kMicrosecond);
+
+// One region whose top is a gently waving ground line of 198 points.
+void BM_BuildGeometry200Points(benchmark::State &state) {
+    std::vector<RegionPoint> points;
+    Region region;
+    region.id = 1;
+    region.unit_weight = 19.0;
+    region.c = 10.0;
+    region.phi_deg = 30.0;
+    points.push_back({1, 0.0, 0.0});
+    points.push_back({2, 100.0, 0.0});
+    region.point_ids = {1, 2};
+    for (int i = 0; i < 198; ++i) {
+        const double x = 100.0 - i * (100.0 / 197.0);
+        points.push_back({i + 3, x, 20.0 + std::sin(x * 0.3)});
+        region.point_ids.push_back(i + 3);
+    }
+    for (auto _ : state) {
+        RegionGeometry geometry(points, {region});
+        benchmark::DoNotOptimize(geometry.ground_polyline.data());
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_BuildGeometry200Points)->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+BENCHMARK_MAIN();

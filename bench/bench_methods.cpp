@@ -1,0 +1,43 @@
+// Cost of the methods of slices on one circle through a slope with pore pressure, a crest load and kh:
+// all five methods (what the search's verification and the final report pay per surface) and Bishop alone
+// (the trial screen of every circle of a search).
+#include "engine/core.h"
+#include "tests/engine/test_core_slope.h"
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+using namespace slope_stability;
+
+std::vector<Slice> circle(int slices) {
+    return test_slope::circle_slices(14.0, 26.0, 25.0, slices);
+}
+
+void BM_AnalyzeAllMethods(benchmark::State &state) {
+    const std::vector<Slice> slices = circle(static_cast<int>(state.range(0)));
+    AnalyzeOptions options;
+    options.kh = 0.1;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(analyze_all_methods(slices, options));
+}
+BENCHMARK(BM_AnalyzeAllMethods)->Arg(30)->Arg(100)->Unit(benchmark::kMicrosecond);
+
+void BM_AnalyzeAllMethodsStatic(benchmark::State &state) {
+    const std::vector<Slice> slices = circle(static_cast<int>(state.range(0)));
+    const AnalyzeOptions options;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(analyze_all_methods(slices, options));
+}
+BENCHMARK(BM_AnalyzeAllMethodsStatic)->Arg(30)->Arg(100)->Unit(benchmark::kMicrosecond);
+
+void BM_BishopSimplified(benchmark::State &state) {
+    const std::vector<Slice> slices = circle(static_cast<int>(state.range(0)));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(bishop_simplified_FS(slices, 0.1, 0.0, 1.5, 1e-6, 200));
+}
+BENCHMARK(BM_BishopSimplified)->Arg(30)->Arg(100)->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+BENCHMARK_MAIN();

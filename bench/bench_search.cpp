@@ -1,0 +1,152 @@
+// Circular searches on a 10 m slope of three soils with a water table: the trial evaluation alone
+// (slicing into 30 slices and the Bishop screen, one core), a search of the window's default size
+// (6 x 6 centres, 10 radii, 2 extra passes, verification on), a default entry-exit search, and the
+// resident memory over 100 repeated searches. Run under `taskset -c 0,1` for the two-core figure.
+#include "engine/geometry_region.h"
+#include "engine/search.h"
+#include "engine/search_internal.h"
+
+#include <benchmark/benchmark.h>
+
+#include <fstream>
+#include <optional>
+#include <vector>
+
+using namespace slope_stability;
+
+namespace {
+
+RegionGeometry three_soil_slope() {
+    std::vector<RegionPoint> points = {
+        {1, 0, 0}, {2, 80, 0},  {3, 80, 6},  {4, 0, 6},   {5, 80, 9},
+        {6, 0, 9}, {7, 80, 10}, {8, 45, 10}, {9, 25, 20}, {10, 0, 20},
+    };
+    std::vector<Region> regions(3);
+    regions[0] = {1, {1, 2, 3, 4}, 20.0, 15.0, 32.0, true, std::nullopt};        // firm base
+    regions[1] = {2, {4, 3, 5, 6}, 18.5, 8.0, 24.0, true, std::nullopt};         // silty layer
+    regions[2] = {3, {6, 5, 7, 8, 9, 10}, 19.0, 10.0, 28.0, true, std::nullopt}; // slope soil
+    std::vector<std::pair<double, double>> water = {{0, 15}, {25, 14}, {45, 9.5}, {80, 9.5}};
+    return RegionGeometry(std::move(points), std::move(regions), water);
+}
+
+GridSearchParams default_grid() {
+    GridSearchParams p;
+    p.xc_range = {28.0, 52.0};
+    p.yc_range = {22.0, 46.0};
+    p.min_depth_y = 10.0;
+    p.max_depth_y = 1.0;
+    p.nx = 6;
+    p.ny = 6;
+    p.n_radii = 10;
+    p.extra_passes = 2;
+    p.verify_with_gle = true;
+    return p;
+}
+
+EntryExitSearchParams default_entry_exit() {
+    EntryExitSearchParams p;
+    p.entry_segment = RangeSegment{5, 20, 22, 20};
+    p.exit_segment = RangeSegment{45, 10, 60, 10};
+    p.entry_increments = 4;
+    p.exit_increments = 4;
+    p.radius_increments = 4;
+    p.verify_with_gle = true;
+    return p;
+}
+
+// Resident set size in kB, from the kernel's own count.
+long resident_kb() {
+    std::ifstream statm("/proc/self/statm");
+    long pages = 0;
+    long resident = 0;
+    statm >> pages >> resident;
+    return resident * 4;
+}
+
+void BM_TrialCircle(benchmark::State &state) {
+    const RegionGeometry section = three_soil_slope();
+    // The circles of one centre sweep at a few centres: a realistic mix of accepted and refused.
+    std::vector<std::pair<double, double>> circles; // (xc, yc) with radius from the lowest point
+    std::vector<double> radii;
+    for (double xc = 30; xc <= 50; xc += 5) {
+        for (double yc = 25; yc <= 45; yc += 5) {
+            for (double y = 10; y >= 1; y -= 1) {
+                circles.emplace_back(xc, yc);
+                radii.push_back(yc - y);
+            }
+        }
+    }
+    const AnalyzeOptions options;
+    const SlipSurfaceLimits limits;
+    std::size_t i = 0;
+    int accepted = 0;
+    for (auto _ : state) {
+        const auto r = evaluate_trial_once(section, circles[i].first, circles[i].second, radii[i], 30, options, {},
+                                           limits, nullptr, nullptr, 0);
+        accepted += r.has_value();
+        if (++i == circles.size())
+            i = 0;
+    }
+    state.SetItemsProcessed(state.iterations());
+    state.counters["accepted_share"] = static_cast<double>(accepted) / static_cast<double>(state.iterations());
+}
+
+void BM_GridSearchDefault(benchmark::State &state) {
+    const RegionGeometry section = three_soil_slope();
+    GridSearchParams params = default_grid();
+    TrialTally tally;
+    params.tally_out = &tally;
+    CriticalSurfaceReport report;
+    for (auto _ : state) {
+        tally = TrialTally();
+        report = find_critical_surface_and_verify_grid(section, params, 30, AnalyzeOptions(), {}, {});
+        benchmark::DoNotOptimize(report); // the whole record: the library mishandles a lone double member
+    }
+    state.counters["fs"] = report.fs;
+    state.counters["circles"] = tally.tried;
+    state.counters["circles_per_s"] = benchmark::Counter(
+        static_cast<double>(tally.tried) * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+
+void BM_EntryExitDefault(benchmark::State &state) {
+    const RegionGeometry section = three_soil_slope();
+    EntryExitSearchParams params = default_entry_exit();
+    TrialTally tally;
+    params.tally_out = &tally;
+    CriticalSurfaceReport report;
+    for (auto _ : state) {
+        tally = TrialTally();
+        report = find_critical_surface_and_verify_entry_exit(section, params, 30, AnalyzeOptions(), {}, {});
+        benchmark::DoNotOptimize(report); // the whole record: the library mishandles a lone double member
+    }
+    state.counters["fs"] = report.fs;
+    state.counters["circles"] = tally.tried;
+    state.counters["circles_per_s"] = benchmark::Counter(
+        static_cast<double>(tally.tried) * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+
+// Memory after 100 searches against memory after the first: a leak or an unbounded cache shows.
+void BM_RepeatedSearchMemory(benchmark::State &state) {
+    const RegionGeometry section = three_soil_slope();
+    const GridSearchParams params = default_grid();
+    long growth = 0;
+    for (auto _ : state) {
+        find_critical_surface_and_verify_grid(section, params, 30, AnalyzeOptions(), {}, {});
+        const long after_first = resident_kb();
+        for (int k = 1; k < 100; ++k) {
+            benchmark::DoNotOptimize(
+                find_critical_surface_and_verify_grid(section, params, 30, AnalyzeOptions(), {}, {}));
+        }
+        growth = resident_kb() - after_first;
+    }
+    state.counters["rss_growth_kb"] = static_cast<double>(growth);
+}
+
+} // namespace
+
+BENCHMARK(BM_TrialCircle);
+BENCHMARK(BM_GridSearchDefault)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_EntryExitDefault)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_RepeatedSearchMemory)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+
+BENCHMARK_MAIN();

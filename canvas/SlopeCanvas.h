@@ -1,0 +1,709 @@
+#pragma once
+// The section canvas: the one widget that shows and edits the cross-section.
+//
+// The canvas owns a copy of everything it draws. The window pushes the section, the analysis
+// inputs and the results in through the set and clear operations, and learns what the user did
+// through the signals and the two function members it supplies (the selection-move check and
+// the slice-boundary provider). Apart from calling those two, the canvas never calls the window.
+//
+// World coordinates are metres with y up; they reach widget pixels only through worldToScreen
+// and screenToWorld. The stored model is public data: the window, the picture export and the
+// report read several members directly, and a few (marked below) are written by the window.
+#include <QColor>
+#include <QFont>
+#include <QImage>
+#include <QLineF>
+#include <QPoint>
+#include <QPointF>
+#include <QPolygonF>
+#include <QRect>
+#include <QRectF>
+#include <QString>
+#include <QStringList>
+#include <QTransform>
+#include <QWidget>
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <limits>
+#include <map>
+#include <optional>
+#include <set>
+#include <tuple>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+class QPainter;
+
+namespace tarvelo {
+struct SlipStyle;
+}
+
+class SlopeCanvas : public QWidget {
+    Q_OBJECT
+
+public:
+    // ---- Value types ----
+
+    using WorldPoint = std::pair<double, double>;
+    using PointList = std::vector<WorldPoint>;
+    // (kind, index): what was pressed, dragged, selected or deleted; ordered by kind, then index.
+    using ObjectKey = std::pair<int, int>;
+    using LabelledPoint = std::tuple<double, double, QString>;    // (x, y, text)
+    using LiveLoadStrip = std::tuple<double, double, double>;     // (x1, x2, q)
+    using ArrowSegment = std::array<double, 4>;                   // (x1, y1, x2, y2)
+    using GridFsValue = std::tuple<double, double, double>;       // (x, y, F.S.)
+    using LabelOffset = std::optional<std::pair<double, double>>; // (dx, dy) from the centroid
+
+    struct CircleParams {
+        double xc = 0.0;
+        double yc = 0.0;
+        double r = 0.0;
+    };
+
+    struct CrackFace {
+        double x = 0.0;
+        double yTop = 0.0;
+        double yBottom = 0.0;
+        bool waterFilled = false;
+    };
+
+    struct ReinforcementItem {
+        double x1 = 0.0, y1 = 0.0, x2 = 0.0, y2 = 0.0;
+        int kind = 0; // 1 pile, 2 bond-strip sheet, 0 otherwise
+        bool selected = false;
+    };
+
+    struct BlockGridOverlay {
+        double originX = 0.0, originY = 0.0; // lower-left corner
+        double ux = 0.0, uy = 0.0;           // edge to the lower-right corner
+        double vx = 0.0, vy = 0.0;           // edge to the upper-left corner
+        int divisionsU = 1;
+        int divisionsV = 1;
+    };
+
+    struct EntryExitOverlay {
+        double x1 = 0.0, y1 = 0.0, x2 = 0.0, y2 = 0.0;
+        int divisions = 1;
+    };
+
+    struct CaseOverlay {
+        QString name;
+        QColor colour;
+        bool gridShown = false;
+        double gridXMin = 0.0, gridXMax = 0.0, gridYMin = 0.0, gridYMax = 0.0;
+        PointList gridPolygon;
+        bool circleShown = false;
+        double xc = 0.0, yc = 0.0, r = 0.0;
+        bool fromRight = false;
+        std::optional<CrackFace> crackFace;
+        bool hasFs = false;
+        double fs = 0.0;
+    };
+
+    struct ContourStyle {
+        bool filledBands = true;
+        bool contourLines = true;
+        bool gridMesh = false;
+    };
+
+    struct ViewState {
+        double worldXMin = 0.0, worldXMax = 1.0, worldYMin = 0.0, worldYMax = 1.0;
+        bool autoFit = false;
+    };
+
+    struct ContourGrid {
+        int columns = 0;
+        int rows = 0;
+        PointList centres;            // row by row: centre (c, r) is entry r * columns + c
+        std::vector<double> fsValues; // a non-finite value: no F.S. at that centre
+    };
+
+    struct DrawnLabel {
+        QString kind;
+        QString text;
+        QRectF box;
+    };
+
+    struct PendingLabel {
+        qint32 priority = 2;
+        QString kind;
+        QString text;
+        QString shortText;
+        std::vector<QPointF> candidates;
+        std::function<QRectF(const QString &, const QPointF &)> boxAt;
+        std::function<void(QPainter &, const QString &, const QPointF &)> drawAt;
+        QPolygonF keepInside;
+        bool forced = false;
+        QString reportText;
+        QPointF anchor;
+        double minGapSameKind = 0.0;
+    };
+
+    struct UnplacedLabel {
+        QString kind;
+        QString text;
+        QPointF anchor;
+    };
+
+    struct GridBounds {
+        double xMin = 0.0, xMax = 0.0, yMin = 0.0, yMax = 0.0;
+        int xDivisions = 0, yDivisions = 0;
+    };
+
+    struct WorkArea {
+        double xMin = 0.0, xMax = 50.0, yMin = 0.0, yMax = 30.0;
+    };
+
+    // A hit on a segment: the world point on it, the index of its first point and its kind.
+    struct SegmentHit {
+        QPointF world;
+        int index = 0;
+        int kind = 0;
+    };
+
+    // A slip-limit mark in widget pixels: the vertical line and the triangle pointing inwards.
+    struct SlipLimitMarkShape {
+        QLineF line;
+        QPolygonF triangle;
+    };
+
+    // The outline of a circle's sliding mass between its ground crossings (world units).
+    struct SlipOutline {
+        PointList points;    // left to right
+        WorldPoint firstEnd; // the end on the side where the analysis starts (the crack top when used)
+        WorldPoint secondEnd;
+        bool crackUsed = false;
+    };
+
+    enum class ExploreMode { Off = 0, Circle = 1 };
+
+    // Layer groups of the view menu: group n is bit n of viewGroups.
+    enum ViewGroup {
+        Points = 0,
+        SoilColours = 1,
+        GridAndRadius = 2,
+        SlipSurface = 3,
+        Contour = 4,
+        Loads = 5,
+        WaterTableLine = 6,
+        TextAndArrows = 7,
+        Axes = 8,
+        PointNumbers = 9,
+        RegionNames = 10,
+        Reinforcement = 11,
+        TensionCrack = 12,
+        FsLabel = 13,
+        SlidingMass = 14,
+        SliceLines = 15,
+        WaterTablePoints = 16,
+    };
+
+    explicit SlopeCanvas(QWidget *parent = nullptr);
+    ~SlopeCanvas() override;
+
+    QSize minimumSizeHint() const override;
+
+    // ---- Set and clear operations ----
+
+    void setLayerBoundaries(const std::vector<PointList> &outlines);
+    void clearLayerBoundaries();
+    void setLayerMaterialIds(const std::vector<int> &ids);
+    void setMaterialColors(const std::map<int, QColor> &colours);
+    void setLayerLabels(const QStringList &labels);
+    void setLayerLabelsVisible(bool visible);
+    void setLayerLabelOffsets(const std::vector<LabelOffset> &offsets);
+    void setGroundProfile(const PointList &points);
+    void setStandalonePoints(const PointList &points);
+    void clearStandalonePoints();
+    void setPointLabels(const std::vector<LabelledPoint> &labels);
+    void clearPointLabels();
+    void setLiveLoads(const std::vector<LiveLoadStrip> &loads);
+    void clearLiveLoads();
+    void setRegionsMode(bool on);
+    void setSameMaterialEdgesShown(bool shown);
+    void setDropTargetRegion(int region);
+    void setAnalysisFromRight(bool fromRight);
+
+    void setWaterTable(const PointList &points);
+    void clearWaterTable();
+    void setCircle(const CircleParams &params);
+    void clearCircle();
+    void setGridBounds(double xMin, double xMax, double yMin, double yMax, int xDivisions, int yDivisions);
+    void clearGridBounds();
+    void setGridPolygon(const PointList &points);
+    void clearGridPolygon();
+    void setDepthRange(double first, double second);
+    void clearDepthRange();
+    void setTensionCrack(double x, double yTop, double yBottom, bool waterFilled);
+    void clearTensionCrack();
+    void setTensionCrackLine(const PointList &points);
+    void clearTensionCrackLine();
+    void setSlipPolyline(const PointList &points, double axisX, double axisY);
+    void clearSlipPolyline();
+    void setSlipAxis(double x, double y);
+    void clearSlipAxis();
+    void setSlipLimits(std::optional<double> left, std::optional<double> right);
+    void clearSlipLimits();
+    void setReinforcements(const std::vector<ReinforcementItem> &items);
+    void clearReinforcements();
+    void setBlockGrids(const std::vector<BlockGridOverlay> &grids);
+    void clearBlockGrids();
+    void setEntryExitRanges(const std::vector<EntryExitOverlay> &ranges);
+    void setTextAnnotations(const std::vector<LabelledPoint> &texts);
+    void clearTextAnnotations();
+    void setArrowAnnotations(const std::vector<ArrowSegment> &arrows);
+    void clearArrowAnnotations();
+    void setTableHighlight(const PointList &points, const std::vector<int> &rows);
+    void clearTableHighlight();
+
+    void setCaseOverlays(const std::vector<CaseOverlay> &overlays);
+    void clearCaseOverlays();
+    void setSliceDiagram(const std::vector<double> &boundaryX, const std::vector<double> &normalForces,
+                         const std::vector<double> &shearForces);
+    void clearSliceDiagram();
+    void setContourGrids(const std::vector<ContourGrid> &grids, double low, double high);
+    void setContourScale(double low, double high, double step);
+    void setContourStyle(const ContourStyle &style);
+    void setContourCentreMark(double x, double y);
+    void clearContourCentreMark();
+    void clearContourOverlay();
+    void setGridFsLabels(const std::vector<GridFsValue> &labels);
+    void clearGridFsLabels();
+    void setCriticalFsLabel(double fs, const QString &methodText);
+    void clearCriticalFsLabel();
+    void setResultsHidden(bool hidden);
+    void setExploreFs(std::optional<double> fs);
+    void setExploreMode(ExploreMode mode);
+
+    void setBackgroundImage(const QImage &image, const QTransform &transform, double opacity, bool shown);
+    void clearBackgroundImage();
+    void setBackgroundPickMode(bool on);
+    void setBackgroundSnapPoints(const std::vector<QPointF> &points, bool enabled);
+    void setPrintBackground(bool on);
+
+    void setSnapEnabled(bool on, double spacing);
+    void setGridVisible(bool visible);
+    void setObjectSnapEnabled(bool on);
+    void setOrthoEnabled(bool on);
+    void setDrawingEnabled(bool enabled);
+    void setDrawingPreview(const PointList &points, bool closing);
+    void clearDrawingPreview();
+    void setDrawingPreviewAlongGround(bool on);
+    void setWaterLinePreview(const PointList &points);
+    void setSplitLinePreview(const PointList &line, const std::vector<PointList> &pieces,
+                             const std::optional<WorldPoint> &marker);
+    void clearSplitLinePreview();
+    void setPointDraggingEnabled(bool enabled);
+    void setObjectSelectionMode(bool on);
+    void setObjectDeleteMode(bool on);
+    void setViewGroupShown(ViewGroup group, bool shown);
+    void setOriginMarkerVisible(bool visible);
+
+    void setAxisVisible(bool visible);
+    void setAxisFontSize(int size);
+    void setAxisLabels(const QString &xTitle, const QString &yTitle);
+    void setAxisRange(bool xAuto, double xMin, double xMax, double xStep, bool yAuto, double yMin, double yMax,
+                      double yStep);
+    void setAxisRangeManual(double xMin, double xMax, double yMin, double yMax, double xStep, double yStep);
+    void setAxisRangeAuto();
+    void setAxisPosition(double x, double y);
+    void resetAxisPosition();
+
+    // ---- Read operations of the model ----
+
+    bool regionHidden(int index) const;
+    bool backgroundShown() const;
+    static QString emptyHintText(bool drawingShown);
+    QRect emptyHintRect() const;
+
+    // ---- View transform, zoom and extent ----
+
+    double currentScale() const;
+    QPointF worldToScreen(double x, double y) const;
+    QPointF screenToWorld(QPointF p) const;
+    QRectF visibleWorldRect() const;
+    bool contentBounds(double &xMin, double &xMax, double &yMin, double &yMax) const;
+    void axisRangeEnds(double &xLow, double &xHigh, double &yLow, double &yHigh) const;
+    void computeDataBounds();
+    void recomputeTransform();
+    void zoomToExtent();
+    void setAutoFitEnabled(bool on);
+    void setDefaultWorkArea(double xMin, double xMax, double yMin, double yMax);
+    void zoomIn();
+    void zoomOut();
+    void zoomAtPoint(QPointF p, double factor);
+    ViewState captureViewState() const;
+    void restoreViewState(const ViewState &state);
+    double groundElevationAt(double x) const;
+    static QPointF polygonCentroid(const PointList &points);
+    QPointF labelAnchorWorld(int region) const;
+    void startLabelMove(int region);
+
+    // ---- Axis ranges (the drawn axes resolve the same values) ----
+
+    void resolveAxisRange(double &xMin, double &xMax, double &yMin, double &yMax, double &xStep, double &yStep) const;
+    void currentAxisRange(double &xMin, double &xMax, double &yMin, double &yMax, double &xStep, double &yStep) const;
+    QPointF drawnAxisOrigin() const;
+    int axisLabelEvery(double step, bool yAxis, double low, double high) const;
+    QFont axisNumberFont() const;
+    std::optional<std::pair<QPointF, QPointF>> axisArrowTips() const;
+    std::vector<QRectF> axisBands() const;
+
+    // ---- Painting: labels, contours, the critical F.S. label ----
+
+    void labelText(QPainter &painter, const char *kind, const QPointF &baseline, const QString &text);
+    void labelText(QPainter &painter, const char *kind, const QRectF &rect, int flags, const QString &text);
+    void drawAxisNumber(QPainter &painter, const char *kind, const QRectF &rect, int flags, const QString &text);
+    void deferPlainLabel(QPainter &painter, const char *kind, const QString &text, QPointF anchor,
+                         const QColor &colour);
+    void placePendingLabels(QPainter &painter);
+    std::vector<QRectF> regionCaptionBoxes() const;
+    static QPointF poleOfInaccessibility(const QPolygonF &polygon);
+    static bool lineCrossesBox(const QLineF &line, const QRectF &box);
+
+    std::vector<double> contourLevels() const;
+    static QColor contourColour(double value, double low, double high);
+
+    SlipOutline slipOutline(double xc, double yc, double r, std::pair<double, double> ends,
+                            const std::optional<CrackFace> &crack, bool fromRight) const;
+    tarvelo::SlipStyle slipStyle() const;
+    void drawCriticalFsLabel(QPainter &painter, const QPointF &anchor);
+
+    // ---- Object keys and selection ----
+
+    static bool isObjectKey(int kind);
+    std::optional<QPointF> pointWorldPos(int kind, int index) const;
+    void setPointWorldPos(int kind, int index, double x, double y);
+    PointList gridCornerPoints() const;
+    static std::optional<ObjectKey> twoEndedObjectOf(ObjectKey key);
+    std::vector<ObjectKey> objectPointsFor(int kind, int index) const;
+    std::vector<ObjectKey> allSelectablePoints() const;
+    bool isSelected(int kind, int index) const;
+    void addObjectToSelection(int kind, int index);
+    void removeObjectFromSelection(int kind, int index);
+    void clearSelection();
+    void selectAllObjects();
+    bool regionWhollySelected(int region) const;
+    int selectedObjectCount() const;
+    void expandSelectionToWholeObjects();
+    void moveSelectionBy(double dx, double dy);
+    void notifySelection();
+
+    // ---- Hit testing (positions in widget pixels) ----
+
+    std::optional<int> hitTestGridCorner(QPointF pos) const;
+    std::optional<int> hitTestStandalonePoint(QPointF pos) const;
+    std::optional<int> hitTestWaterTablePoint(QPointF pos) const;
+    std::optional<int> hitTestGridPolygonPoint(QPointF pos) const;
+    std::optional<int> hitTestTextAnnotation(QPointF pos) const;
+    std::optional<int> hitTestArrowStart(QPointF pos) const;
+    std::optional<int> hitTestArrowEnd(QPointF pos) const;
+    std::optional<int> hitTestTensionCrackLinePoint(QPointF pos) const;
+    std::optional<int> hitTestSlipPolylinePoint(QPointF pos) const;
+    std::optional<int> hitTestBlockCorner(QPointF pos) const;
+    std::optional<std::pair<int, int>> hitTestReinforcementEnd(QPointF pos) const;
+    std::optional<std::pair<int, int>> hitTestLiveLoadEnd(QPointF pos) const;
+    bool hitTestCircleCentre(QPointF pos) const;
+    bool hitTestSlipAxis(QPointF pos) const;
+    bool hitTestAxisOrigin(QPointF pos) const;
+    std::optional<int> hitTestDepthHandle(QPointF pos) const;
+    std::optional<ObjectKey> hitTestBoundaryPoint(QPointF pos) const;
+    std::optional<ObjectKey> hitTestAnySelectable(QPointF pos) const;
+    std::optional<ObjectKey> hitTestObjectBody(QPointF pos) const;
+    std::optional<ObjectKey> hitTestGridEdge(QPointF pos) const;
+    std::optional<int> hitTestLiveLoadBody(QPointF pos) const;
+    std::optional<SegmentHit> hitTestLineSegment(QPointF pos) const;
+    bool hitTestCircleArc(QPointF pos) const;
+    bool pointInGridSearchArea(QPointF pos) const;
+    std::optional<int> regionAt(QPointF pos) const;
+    std::optional<SlipLimitMarkShape> slipLimitMark(int side) const;
+    std::optional<int> hitTestSlipLimit(QPointF pos) const;
+    QString slipLimitToolTip(QPointF pos) const;
+    bool contourAt(QPointF p) const;
+
+    static double distToSegmentPx(QPointF p, QPointF a, QPointF b);
+    static double interpPolyline(const PointList &points, double x);
+    QPointF blockCornerPos(int i) const;
+    std::vector<QPointF> liveLoadBandGround(int i) const;
+
+    // ---- Drafting aids and snapping ----
+
+    QPointF applyDraftingAids(QPointF pos) const;
+    std::optional<QPointF> nearestSnapTarget(QPointF pos) const;
+    std::optional<QPointF> nearestBackgroundEnd(QPointF pos) const;
+    std::optional<QPointF> nearestRegionEdgePoint(double x, double y) const;
+    std::optional<double> gridDotSpacing() const;
+
+    // ---- Circle entry and exit ----
+
+    std::optional<std::pair<double, double>> computeEntryExitXFor(double xc, double yc, double R, bool fromRight) const;
+    std::optional<std::pair<double, double>> computeEntryExitXFor(double xc, double yc, double R) const;
+    std::optional<std::pair<double, double>> computeEntryExitX() const;
+
+    // ---- Section geometry ----
+
+    std::vector<PointList> regionOutlines;
+    std::vector<int> layerMaterialIds; // -2: "No soil"
+    std::map<int, QColor> materialColours;
+    QStringList regionLabels;
+    bool regionLabelsVisible = true;
+    std::vector<LabelOffset> regionLabelOffsets;
+    PointList groundProfile;    // left to right
+    PointList standalonePoints; // loose points of no region
+    std::vector<LabelledPoint> pointLabels;
+    std::vector<LiveLoadStrip> liveLoads;
+    bool regionsMode = false;
+    bool sameMaterialEdgesShown = true;
+    int dropTargetRegion = -1;
+    bool analysisFromRight = false;
+
+    // ---- Analysis inputs ----
+
+    std::optional<PointList> waterTable; // an engaged empty list still counts as set
+    std::optional<CircleParams> circle;
+    std::optional<GridBounds> gridBounds;
+    PointList gridPolygon;
+    std::optional<std::pair<double, double>> depthRange;
+    std::optional<CrackFace> tensionCrack;
+    PointList tensionCrackLine;
+    PointList slipPolyline;
+    std::optional<WorldPoint> slipAxis;
+    std::optional<double> slipLimitLeft;
+    std::optional<double> slipLimitRight;
+    std::vector<ReinforcementItem> reinforcements;
+    std::vector<BlockGridOverlay> blockGrids;
+    std::vector<EntryExitOverlay> entryExitRanges;
+    std::vector<LabelledPoint> textAnnotations;
+    std::vector<ArrowSegment> arrowAnnotations;
+    PointList tableHighlightPoints;
+    std::vector<int> tableHighlightRows;
+
+    // ---- Results ----
+
+    std::vector<CaseOverlay> caseOverlays;
+    bool useSlipStyle = true; // written by the window
+    std::vector<double> sliceBoundaryX;
+    std::vector<double> sliceNormalForces;
+    std::vector<double> sliceShearForces;
+    std::vector<ContourGrid> contourGrids;
+    ContourStyle contourStyle;
+    double contourFsLow = 0.0;
+    double contourFsHigh = 1.0;
+    double contourStep = 0.0; // 0: levels chosen automatically
+    std::optional<WorldPoint> contourCentreMark;
+    std::vector<GridFsValue> gridFsLabels;
+    bool criticalFsShown = false;
+    double criticalFs = std::numeric_limits<double>::quiet_NaN(); // no value until set
+    QString criticalFsMethod;
+    bool resultsHidden = false;
+    ExploreMode exploreMode = ExploreMode::Off;
+    int exploreDragPart = 0; // 0 nothing, 1 centre, 2 arc
+    std::optional<double> exploreFs;
+    bool exploreCentreOutsideGrid = false;
+    std::function<std::vector<double>()> sliceBoundaryProvider; // written by the window
+    std::optional<std::vector<double>> sliceBoundaryCache;
+    std::vector<QRectF> fsLabelKeepOut; // widget pixels; written by the window
+
+    // ---- Background drawing ----
+
+    QImage backgroundImage;
+    QTransform backgroundTransform; // image pixels to world
+    double backgroundOpacity = 0.5;
+    bool backgroundVisible = false;
+    bool backgroundPickMode = false;
+    std::vector<QPointF> backgroundSnapPoints; // image pixels
+    bool backgroundSnapEnabled = false;
+    std::unordered_map<std::uint64_t, std::vector<int>> backgroundSnapHash;
+    std::optional<QPointF> backgroundHoverEnd; // world
+    bool printBackground = false;
+    bool paperSizing = false; // written by the picture export
+
+    // ---- Drafting aids and modes ----
+
+    bool snapEnabled = false;
+    double snapSpacing = 1.0;
+    bool gridVisible = false;
+    bool objectSnapEnabled = false;
+    bool orthoEnabled = false;
+    bool drawingEnabled = false;
+    bool pointDraggingEnabled = true;
+    bool objectSelectionMode = false;
+    bool objectDeleteMode = false;
+    bool pickingMode = false; // written by the window
+    PointList drawingPreview;
+    bool drawingPreviewClosing = false;
+    bool drawingPreviewAlongGround = false;
+    std::optional<QPointF> previewCursor; // world
+    PointList waterLinePreview;
+    PointList splitLinePreview;
+    std::vector<PointList> splitPieces;
+    std::optional<WorldPoint> splitMarker;
+    bool originMarkerVisible = true;
+
+    // ---- Axes ----
+
+    bool axesVisible = true;
+    int axisFontSize = 8;
+    QString axisXTitle;
+    QString axisYTitle;
+    bool axisXAuto = true;
+    bool axisYAuto = true;
+    double axisXMin = 0.0, axisXMax = 10.0, axisXStep = 1.0;
+    double axisYMin = 0.0, axisYMax = 10.0, axisYStep = 1.0;
+    std::optional<double> axisOriginX;
+    std::optional<double> axisOriginY;
+
+    // ---- View ----
+
+    double worldXMin = 0.0, worldXMax = 1.0, worldYMin = 0.0, worldYMax = 1.0;
+    bool autoFit = false;
+    WorkArea defaultWorkArea;
+    unsigned viewGroups = 0x1ffff;
+
+    // ---- Selection and interaction state ----
+
+    std::set<ObjectKey> selectedKeys; // point keys only
+    std::set<ObjectKey> reportedSelection;
+    std::map<ObjectKey, QPointF> moveStartPositions;
+    // Asked at the end of a selection move with each moved key's position before the move;
+    // true means the move must be undone. Written by the window.
+    std::function<bool(const std::map<ObjectKey, QPointF> &)> moveCheck;
+    bool selectionMoveActive = false;
+    QPointF selectionMoveStart;
+    std::optional<ObjectKey> pressedKey;
+    QPointF pressPos;
+    std::optional<QPointF> rubberBandStart;
+    std::optional<QPointF> rubberBandEnd;
+    bool rubberBandAdditive = false;
+    bool pointDragActive = false;
+    ObjectKey dragKey{0, 0};
+    std::optional<ObjectKey> hoverKey;
+    int labelMoveRegion = -1;
+    QPointF labelMovePos;
+    std::optional<QPointF> lastMouseWorld;
+    bool gridEdgeHovered = false;
+    bool panning = false;
+    QPointF panAnchor;
+
+    // ---- Painting caches (rebuilt by every paint) ----
+
+    std::vector<QRectF> regionLabelBoxes;
+    std::vector<int> regionLabelRegions;
+    std::vector<DrawnLabel> drawnLabels;
+    std::vector<PendingLabel> pendingLabels;
+    std::vector<UnplacedLabel> unplacedLabels; // read by the window after a rendering
+    std::vector<QPolygonF> caseOutlinesPx;     // other cases' sliding-mass outlines (widget pixels)
+    QPolygonF slipOutlinePx;                   // the shown circle's sliding-mass outline
+    QPolygonF slidingMassPx;                   // the hatched sliding mass
+    std::optional<QRectF> fsLabelBox;          // where the critical F.S. label was placed
+    std::vector<QRectF> depthLabelBoxes;       // the depth lines' captions
+
+Q_SIGNALS:
+    void mouseWorldPositionChanged(double worldX, double worldY);
+    void mouseLeftWidget();
+    void drawingEnabledChanged(bool enabled);
+    void objectPressed(int boundaryIndex, int pointIndex);
+    void autoFitChanged(bool enabled);
+    void pointClicked(double worldX, double worldY);
+    void backgroundPointPicked(double u, double v);
+    void boundaryPointMoved(int boundaryIndex, int pointIndex, double newX, double newY);
+    void boundaryDragFinished();
+    void objectDeleteRequested(int boundaryIndex, int pointIndex);
+    void deleteSelectionRequested();
+    void pickingFinished();
+    void selectionChanged();
+    void drawingFinishRequested();
+    void drawingCompleteRequested();
+    void slipLimitsDragged(double xLeft, double xRight);
+    void emptyAreaClicked();
+    void draftingAidsChanged();
+    void boundaryPointInserted(int boundaryIndex, int afterPointIndex, double worldX, double worldY);
+    void boundaryPointDeleteRequested(int boundaryIndex, int pointIndex);
+    void gridAreaContextMenuRequested(QPoint globalPos);
+    void regionDoubleClicked(int region);
+    void axisDoubleClicked(bool vertical);
+    void contourDoubleClicked();
+    void regionClicked(int region);
+    void regionContextMenuRequested(int region, QPoint globalPos);
+    void regionLabelContextMenuRequested(int region, QPoint globalPos);
+    void regionLabelMoved(int region, double dx, double dy);
+    void circleExploreMenuRequested(QPoint globalPos);
+    void circleExploreDragged(double xc, double yc, double R);
+    void circleExploreFinished(double xc, double yc, double R);
+
+protected:
+    bool event(QEvent *e) override;
+    void mousePressEvent(QMouseEvent *e) override;
+    void mouseReleaseEvent(QMouseEvent *e) override;
+    void mouseDoubleClickEvent(QMouseEvent *e) override;
+    void mouseMoveEvent(QMouseEvent *e) override;
+    void wheelEvent(QWheelEvent *e) override;
+    void keyPressEvent(QKeyEvent *e) override;
+    void leaveEvent(QEvent *e) override;
+    void paintEvent(QPaintEvent *e) override;
+
+private:
+    int eventDepth = 0; // nesting of event(): announcements wait for the outermost event
+
+    bool viewGroupOn(ViewGroup group) const { return (viewGroups >> (static_cast<unsigned>(group) % 32u)) & 1u; }
+    void refitIfAuto();
+    void endAutoFitByUser();
+    void applyZoom(QPointF fixedPoint, double factor);
+    QPointF roundToSnapGrid(QPointF world) const;
+
+    std::optional<ObjectKey> hitTestDragChain(QPointF pos) const;
+    void rightButtonChain(QMouseEvent *e);
+    void editingPress(QMouseEvent *e);
+    void togglePoints(const std::vector<ObjectKey> &keys);
+    void startSelectionMove(QPointF pressWorld);
+    void wholeObjectPress(ObjectKey key, QPointF pressWorld);
+    void groupObjectPress(ObjectKey key, QPointF pressPosition, QPointF pressWorld);
+    void emptyAreaPress(QPointF pressPos);
+    void emitDragEndSignals();
+    void releaseRubberBand();
+    void updateHover(QPointF pos);
+    void updateSnapMark(QPointF pos);
+
+    // Steps of paintEvent, in paint order, split by concern across the slopecanvas_paint*.cpp files.
+    bool backgroundDrawn = false; // per paint: region fills are made translucent over a drawing
+    void paintHandle(QPainter &painter, ObjectKey key, QPointF at, double radius, const QColor &fill,
+                     const QColor &edge);
+    void paintSoilBands(QPainter &painter);
+    void paintGridDots(QPainter &painter);
+    void paintBackgroundDrawing(QPainter &painter);
+    void paintRegions(QPainter &painter);
+    void paintGroundAndLayerLines(QPainter &painter);
+    void paintBoundaryPoints(QPainter &painter);
+    void paintWaterTable(QPainter &painter);
+    void paintLiveLoads(QPainter &painter);
+    void paintContours(QPainter &painter);
+    void fillContourGrid(QPainter &painter, const ContourGrid &grid, const std::vector<double> &edges, double lo,
+                         double hi);
+    void paintCaseOverlays(QPainter &painter);
+    void paintSlidingMass(QPainter &painter);
+    void paintTrialCircle(QPainter &painter);
+    void paintExploreMarker(QPainter &painter, QPointF centre);
+    void paintSliceDiagram(QPainter &painter);
+    void paintSearchAreas(QPainter &painter);
+    void paintSlipPolyline(QPainter &painter);
+    void paintTensionCrack(QPainter &painter);
+    void paintReinforcement(QPainter &painter);
+    void paintLoosePoints(QPainter &painter);
+    void queuePointNumbers();
+    void queueLoadLabel(QPointF anchor, const QString &text, const QColor &colour);
+    void queueCaseOverlayLabel(QPointF anchor, const QString &text, const QColor &colour);
+    void paintAxes(QPainter &painter);
+    void paintAnnotations(QPainter &painter);
+    void paintEditPreviews(QPainter &painter);
+    void queueRegionNames();
+    void paintTableHighlight(QPainter &painter);
+    void paintSlipLimits(QPainter &painter);
+    void paintOriginMarker(QPainter &painter);
+    void paintEmptyHint(QPainter &painter);
+    void paintSelection(QPainter &painter);
+    void paintRubberBandAndSnapMark(QPainter &painter);
+    double slipElevationAt(double x) const;
+};

@@ -1,0 +1,489 @@
+// Object keys (kind, index): the position of every kind of handle, what moving it changes, and
+// the selection of point keys with its counting, expansion and moving.
+#include "canvas/SlopeCanvas.h"
+
+#include <algorithm>
+
+namespace {
+
+// Reinforcement ends and live-load ends pack the item into the upper 16 bits of the index and
+// the end into the lower bits (any non-zero lower bits mean the second end).
+int packedItem(int index) {
+    return index >> 16;
+}
+int packedEnd(int index) {
+    return (index & 0xffff) != 0 ? 1 : 0;
+}
+int packedBase(int index) {
+    return static_cast<int>(static_cast<unsigned>(index) & 0xffff0000u);
+}
+
+template <typename List> bool validIndex(const List &list, int index) {
+    return index >= 0 && index < static_cast<int>(list.size());
+}
+
+template <typename List> auto &at(List &list, int index) {
+    return list[static_cast<std::size_t>(index)];
+}
+
+} // namespace
+
+bool SlopeCanvas::isObjectKey(int kind) {
+    return kind >= 0 || kind == -4 || kind == -5 || kind == -7 || kind == -8 || kind == -9 || kind == -11 ||
+           kind == -12 || kind == -17;
+}
+
+std::optional<QPointF> SlopeCanvas::pointWorldPos(int kind, int index) const {
+    auto point = [](const WorldPoint &p) { return std::optional<QPointF>(QPointF(p.first, p.second)); };
+    if (kind >= 0) {
+        if (!validIndex(regionOutlines, kind) || !validIndex(at(regionOutlines, kind), index))
+            return std::nullopt;
+        return point(at(at(regionOutlines, kind), index));
+    }
+    switch (kind) {
+    case -1:
+        return validIndex(groundProfile, index) ? point(at(groundProfile, index)) : std::nullopt;
+    case -2: {
+        const PointList corners = gridCornerPoints();
+        return validIndex(corners, index) ? point(at(corners, index)) : std::nullopt;
+    }
+    case -3: {
+        if (!depthRange || (index != 0 && index != 1))
+            return std::nullopt;
+        const double x = groundProfile.empty() ? 0.0 : (groundProfile.front().first + groundProfile.back().first) / 2.0;
+        return QPointF(x, index == 0 ? depthRange->first : depthRange->second);
+    }
+    case -4:
+        return validIndex(standalonePoints, index) ? point(at(standalonePoints, index)) : std::nullopt;
+    case -5:
+        return waterTable && validIndex(*waterTable, index) ? point(at(*waterTable, index)) : std::nullopt;
+    case -6:
+        return validIndex(gridPolygon, index) ? point(at(gridPolygon, index)) : std::nullopt;
+    case -7:
+        if (!validIndex(textAnnotations, index))
+            return std::nullopt;
+        return QPointF(std::get<0>(at(textAnnotations, index)), std::get<1>(at(textAnnotations, index)));
+    case -8:
+        if (!validIndex(arrowAnnotations, index))
+            return std::nullopt;
+        return QPointF(at(arrowAnnotations, index)[0], at(arrowAnnotations, index)[1]);
+    case -9:
+        if (!validIndex(arrowAnnotations, index))
+            return std::nullopt;
+        return QPointF(at(arrowAnnotations, index)[2], at(arrowAnnotations, index)[3]);
+    case -10:
+        if (index != 0 || !axisOriginX || !axisOriginY)
+            return std::nullopt;
+        return QPointF(*axisOriginX, *axisOriginY);
+    case -11: {
+        const int item = packedItem(index);
+        if (!validIndex(reinforcements, item))
+            return std::nullopt;
+        const ReinforcementItem &r = at(reinforcements, item);
+        return packedEnd(index) == 0 ? QPointF(r.x1, r.y1) : QPointF(r.x2, r.y2);
+    }
+    case -12:
+        return validIndex(tensionCrackLine, index) ? point(at(tensionCrackLine, index)) : std::nullopt;
+    case -13: {
+        const std::optional<double> &limit = index == 0 ? slipLimitLeft : slipLimitRight;
+        if ((index != 0 && index != 1) || !limit)
+            return std::nullopt;
+        return QPointF(*limit, groundElevationAt(*limit));
+    }
+    case -14:
+        return validIndex(slipPolyline, index) ? point(at(slipPolyline, index)) : std::nullopt;
+    case -15:
+        return index == 0 && slipAxis ? point(*slipAxis) : std::nullopt;
+    case -16:
+        if (index < 0 || index / 4 >= static_cast<int>(blockGrids.size()))
+            return std::nullopt;
+        return blockCornerPos(index);
+    case -17: {
+        const int item = packedItem(index);
+        if (!validIndex(liveLoads, item))
+            return std::nullopt;
+        const double x = packedEnd(index) == 0 ? std::get<0>(at(liveLoads, item)) : std::get<1>(at(liveLoads, item));
+        return QPointF(x, groundElevationAt(x));
+    }
+    default:
+        return std::nullopt;
+    }
+}
+
+void SlopeCanvas::setPointWorldPos(int kind, int index, double x, double y) {
+    if (kind >= 0) {
+        if (validIndex(regionOutlines, kind) && validIndex(at(regionOutlines, kind), index))
+            at(at(regionOutlines, kind), index) = WorldPoint(x, y);
+    } else {
+        switch (kind) {
+        case -1:
+            if (!regionsMode && validIndex(groundProfile, index))
+                at(groundProfile, index) = WorldPoint(x, y);
+            break;
+        case -2:
+            // The bounds are not reordered: a corner dragged past the opposite edge crosses it.
+            if (gridBounds) {
+                if (index == 0 || index == 3)
+                    gridBounds->xMin = x;
+                if (index == 1 || index == 2)
+                    gridBounds->xMax = x;
+                if (index == 0 || index == 1)
+                    gridBounds->yMax = y;
+                if (index == 2 || index == 3)
+                    gridBounds->yMin = y;
+            }
+            break;
+        case -3:
+            if (depthRange && index == 0)
+                depthRange->first = y;
+            else if (depthRange && index == 1)
+                depthRange->second = y;
+            break;
+        case -4:
+            if (validIndex(standalonePoints, index))
+                at(standalonePoints, index) = WorldPoint(x, y);
+            break;
+        case -5:
+            if (waterTable && validIndex(*waterTable, index))
+                at(*waterTable, index) = WorldPoint(x, y);
+            break;
+        case -6:
+            if (validIndex(gridPolygon, index))
+                at(gridPolygon, index) = WorldPoint(x, y);
+            break;
+        case -7:
+            if (validIndex(textAnnotations, index)) {
+                std::get<0>(at(textAnnotations, index)) = x;
+                std::get<1>(at(textAnnotations, index)) = y;
+            }
+            break;
+        case -8:
+            if (validIndex(arrowAnnotations, index)) {
+                at(arrowAnnotations, index)[0] = x;
+                at(arrowAnnotations, index)[1] = y;
+            }
+            break;
+        case -9:
+            if (validIndex(arrowAnnotations, index)) {
+                at(arrowAnnotations, index)[2] = x;
+                at(arrowAnnotations, index)[3] = y;
+            }
+            break;
+        case -10:
+            if (index == 0) {
+                axisOriginX = x;
+                axisOriginY = y;
+            }
+            break;
+        case -11: {
+            const int item = packedItem(index);
+            if (validIndex(reinforcements, item)) {
+                ReinforcementItem &r = at(reinforcements, item);
+                if (packedEnd(index) == 0) {
+                    r.x1 = x;
+                    r.y1 = y;
+                } else {
+                    r.x2 = x;
+                    r.y2 = y;
+                }
+            }
+            break;
+        }
+        case -12:
+            if (validIndex(tensionCrackLine, index))
+                at(tensionCrackLine, index) = WorldPoint(x, y);
+            break;
+        case -13:
+            // The limits keep their order: each stops at the other.
+            if (index == 0)
+                slipLimitLeft = slipLimitRight ? std::min(x, *slipLimitRight) : x;
+            else if (index == 1)
+                slipLimitRight = slipLimitLeft ? std::max(x, *slipLimitLeft) : x;
+            break;
+        case -14:
+            if (validIndex(slipPolyline, index))
+                at(slipPolyline, index) = WorldPoint(x, y);
+            break;
+        case -15:
+            if (index == 0 && slipAxis)
+                slipAxis = WorldPoint(x, y);
+            break;
+        case -16: {
+            if (index < 0 || index / 4 >= static_cast<int>(blockGrids.size()))
+                break;
+            BlockGridOverlay &g = at(blockGrids, index / 4);
+            const int slot = index % 4;
+            if (slot == 1) {
+                g.originX = x;
+                g.originY = y;
+            } else if (slot == 0) {
+                g.vx = x - g.originX;
+                g.vy = y - g.originY;
+            } else {
+                g.ux = x - g.originX;
+                g.uy = y - g.originY;
+            }
+            break;
+        }
+        case -17: {
+            const int item = packedItem(index);
+            if (validIndex(liveLoads, item)) {
+                if (packedEnd(index) == 0)
+                    std::get<0>(at(liveLoads, item)) = x;
+                else
+                    std::get<1>(at(liveLoads, item)) = x;
+            }
+            break;
+        }
+        default:
+            break;
+        }
+    }
+    update();
+    Q_EMIT boundaryPointMoved(kind, index, x, y);
+}
+
+SlopeCanvas::PointList SlopeCanvas::gridCornerPoints() const {
+    if (!gridBounds)
+        return {};
+    const GridBounds &g = *gridBounds;
+    return {{g.xMin, g.yMax}, {g.xMax, g.yMax}, {g.xMax, g.yMin}, {g.xMin, g.yMin}};
+}
+
+std::optional<SlopeCanvas::ObjectKey> SlopeCanvas::twoEndedObjectOf(ObjectKey key) {
+    switch (key.first) {
+    case -11:
+    case -17:
+        return ObjectKey(key.first, packedItem(key.second));
+    case -8:
+    case -9:
+        return ObjectKey(-8, key.second);
+    default:
+        return std::nullopt;
+    }
+}
+
+std::vector<SlopeCanvas::ObjectKey> SlopeCanvas::objectPointsFor(int kind, int index) const {
+    std::vector<ObjectKey> keys;
+    auto every = [&](std::size_t count) {
+        for (std::size_t i = 0; i < count; ++i)
+            keys.emplace_back(kind, static_cast<int>(i));
+    };
+    if (kind >= 0) {
+        if (validIndex(regionOutlines, kind))
+            every(at(regionOutlines, kind).size());
+        else
+            keys.emplace_back(kind, index);
+        return keys;
+    }
+    switch (kind) {
+    case -1:
+        every(groundProfile.size());
+        break;
+    case -2:
+        every(4);
+        break;
+    case -3:
+    case -13:
+        every(2);
+        break;
+    case -5:
+        if (waterTable)
+            every(waterTable->size());
+        break;
+    case -6:
+        every(gridPolygon.size());
+        break;
+    case -8:
+    case -9:
+        keys = {{-8, index}, {-9, index}};
+        break;
+    case -11:
+    case -17:
+        keys = {{kind, packedBase(index)}, {kind, packedBase(index) + 1}};
+        break;
+    case -12:
+        every(tensionCrackLine.size());
+        break;
+    case -14:
+        every(slipPolyline.size());
+        break;
+    default:
+        keys.emplace_back(kind, index);
+        break;
+    }
+    return keys;
+}
+
+std::vector<SlopeCanvas::ObjectKey> SlopeCanvas::allSelectablePoints() const {
+    std::vector<ObjectKey> keys;
+    auto every = [&](int kind, std::size_t count) {
+        for (std::size_t i = 0; i < count; ++i)
+            keys.emplace_back(kind, static_cast<int>(i));
+    };
+    if (!regionsMode)
+        every(-1, groundProfile.size());
+    if (gridBounds)
+        every(-2, 4);
+    if (depthRange)
+        every(-3, 2);
+    if (slipLimitLeft)
+        keys.emplace_back(-13, 0);
+    if (slipLimitRight)
+        keys.emplace_back(-13, 1);
+    every(-4, standalonePoints.size());
+    if (waterTable)
+        every(-5, waterTable->size());
+    every(-6, gridPolygon.size());
+    every(-7, textAnnotations.size());
+    for (std::size_t i = 0; i < arrowAnnotations.size(); ++i) {
+        keys.emplace_back(-8, static_cast<int>(i));
+        keys.emplace_back(-9, static_cast<int>(i));
+    }
+    if (axisOriginX && axisOriginY)
+        keys.emplace_back(-10, 0);
+    for (std::size_t i = 0; i < reinforcements.size(); ++i) {
+        keys.emplace_back(-11, static_cast<int>(i) << 16);
+        keys.emplace_back(-11, (static_cast<int>(i) << 16) | 1);
+    }
+    for (std::size_t i = 0; i < liveLoads.size(); ++i) {
+        keys.emplace_back(-17, static_cast<int>(i) << 16);
+        keys.emplace_back(-17, (static_cast<int>(i) << 16) | 1);
+    }
+    every(-12, tensionCrackLine.size());
+    every(-14, slipPolyline.size());
+    if (slipAxis && !slipPolyline.empty())
+        keys.emplace_back(-15, 0);
+    for (std::size_t r = 0; r < regionOutlines.size(); ++r)
+        every(static_cast<int>(r), regionOutlines[r].size());
+    return keys;
+}
+
+bool SlopeCanvas::isSelected(int kind, int index) const {
+    return selectedKeys.count(ObjectKey(kind, index)) > 0;
+}
+
+void SlopeCanvas::addObjectToSelection(int kind, int index) {
+    for (const ObjectKey &k : objectPointsFor(kind, index))
+        selectedKeys.insert(k);
+    update();
+    notifySelection();
+}
+
+void SlopeCanvas::removeObjectFromSelection(int kind, int index) {
+    for (const ObjectKey &k : objectPointsFor(kind, index))
+        selectedKeys.erase(k);
+    update();
+    notifySelection();
+}
+
+void SlopeCanvas::clearSelection() {
+    if (selectedKeys.empty())
+        return;
+    selectedKeys.clear();
+    update();
+    notifySelection();
+}
+
+void SlopeCanvas::selectAllObjects() {
+    selectedKeys.clear();
+    for (const ObjectKey &k : allSelectablePoints())
+        if (isObjectKey(k.first))
+            selectedKeys.insert(k);
+    update();
+    notifySelection();
+}
+
+bool SlopeCanvas::regionWhollySelected(int region) const {
+    if (!validIndex(regionOutlines, region) || at(regionOutlines, region).empty())
+        return false;
+    const int n = static_cast<int>(at(regionOutlines, region).size());
+    for (int i = 0; i < n; ++i)
+        if (!isSelected(region, i))
+            return false;
+    return true;
+}
+
+int SlopeCanvas::selectedObjectCount() const {
+    std::set<int> wholeRegions;
+    std::set<std::pair<double, double>> wholeCornerPositions;
+    for (const ObjectKey &k : selectedKeys) {
+        if (k.first < 0 || !validIndex(regionOutlines, k.first) || !regionWhollySelected(k.first))
+            continue;
+        wholeRegions.insert(k.first);
+        if (const auto p = pointWorldPos(k.first, k.second))
+            wholeCornerPositions.insert({p->x(), p->y()});
+    }
+    int count = static_cast<int>(wholeRegions.size());
+    std::set<ObjectKey> groupedObjects;
+    for (const ObjectKey &k : selectedKeys) {
+        // A key left over from a deleted point names nothing and counts as nothing.
+        const auto position = pointWorldPos(k.first, k.second);
+        if (!position)
+            continue;
+        switch (k.first) {
+        case -11:
+        case -17:
+            groupedObjects.insert({k.first, packedItem(k.second)});
+            continue;
+        case -8:
+        case -9:
+            groupedObjects.insert({-8, k.second});
+            continue;
+        case -2:
+        case -6:
+            groupedObjects.insert({k.first, 0});
+            continue;
+        default:
+            break;
+        }
+        if (k.first < 0) {
+            ++count;
+            continue;
+        }
+        if (wholeRegions.count(k.first))
+            continue;
+        // A corner shared with a wholly selected region moves with that region.
+        if (wholeCornerPositions.count({position->x(), position->y()}))
+            continue;
+        ++count;
+    }
+    return count + static_cast<int>(groupedObjects.size());
+}
+
+void SlopeCanvas::expandSelectionToWholeObjects() {
+    std::set<ObjectKey> objects;
+    for (const ObjectKey &k : selectedKeys)
+        if (k.first == -11 || k.first == -17 || k.first == -8 || k.first == -9)
+            objects.insert(*twoEndedObjectOf(k));
+    // One end of one element stays a single point that can be moved on its own.
+    if (objects.size() < 2)
+        return;
+    for (const ObjectKey &o : objects) {
+        const int index = o.first == -8 ? o.second : static_cast<int>(static_cast<unsigned>(o.second) << 16);
+        for (const ObjectKey &k : objectPointsFor(o.first, index))
+            selectedKeys.insert(k);
+    }
+    update();
+    notifySelection();
+}
+
+void SlopeCanvas::moveSelectionBy(double dx, double dy) {
+    if (selectedKeys.empty())
+        return;
+    std::vector<std::pair<ObjectKey, QPointF>> targets;
+    for (const ObjectKey &k : selectedKeys)
+        if (const auto p = pointWorldPos(k.first, k.second))
+            targets.emplace_back(k, *p + QPointF(dx, dy));
+    for (const auto &[key, target] : targets)
+        setPointWorldPos(key.first, key.second, target.x(), target.y());
+    update();
+    Q_EMIT boundaryDragFinished();
+}
+
+void SlopeCanvas::notifySelection() {
+    if (selectedKeys == reportedSelection)
+        return;
+    reportedSelection = selectedKeys;
+    Q_EMIT selectionChanged();
+}

@@ -1,0 +1,654 @@
+// The mouse and key state machine: presses start gestures (pan, circle drag, point drag,
+// selection move, rubber band) or become signals to the window; moves serve the gesture in
+// progress or the hover feedback; releases end the gesture they belong to.
+#include "canvas/SlopeCanvas.h"
+
+#include <QKeyEvent>
+#include <QKeySequence>
+#include <QMouseEvent>
+#include <QWheelEvent>
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+
+namespace {
+
+constexpr double kClickTolerance = 3.0;    // press and release closer than this are a click
+constexpr double kRubberBandMinimum = 3.0; // a band must exceed this to select
+
+int roundToInt(double v) {
+    const double r = std::round(v); // halves away from zero
+    if (!(r > INT_MIN))
+        return INT_MIN;
+    if (!(r < INT_MAX))
+        return INT_MAX;
+    return static_cast<int>(r);
+}
+
+QPoint menuPosition(const QMouseEvent *e) {
+    const QPointF g = e->globalPosition();
+    return QPoint(roundToInt(g.x()), roundToInt(g.y()));
+}
+
+} // namespace
+
+// ---- Compound actions of the editing press ----
+
+void SlopeCanvas::togglePoints(const std::vector<ObjectKey> &keys) {
+    const bool allSelected =
+        std::all_of(keys.begin(), keys.end(), [this](const ObjectKey &k) { return selectedKeys.count(k) > 0; });
+    for (const ObjectKey &k : keys) {
+        if (allSelected)
+            selectedKeys.erase(k);
+        else
+            selectedKeys.insert(k);
+    }
+    update();
+}
+
+void SlopeCanvas::startSelectionMove(QPointF pressWorld) {
+    moveStartPositions.clear();
+    for (const ObjectKey &k : selectedKeys)
+        if (const auto p = pointWorldPos(k.first, k.second))
+            moveStartPositions[k] = *p;
+    selectionMoveStart = pressWorld;
+    selectionMoveActive = true;
+    setCursor(Qt::SizeAllCursor);
+    update();
+}
+
+void SlopeCanvas::wholeObjectPress(ObjectKey key, QPointF pressWorld) {
+    Q_EMIT objectPressed(key.first, key.second);
+    const std::vector<ObjectKey> points = objectPointsFor(key.first, key.second);
+    const bool allSelected =
+        std::all_of(points.begin(), points.end(), [this](const ObjectKey &k) { return selectedKeys.count(k) > 0; });
+    if (!points.empty() && !allSelected)
+        selectedKeys = std::set<ObjectKey>(points.begin(), points.end());
+    startSelectionMove(pressWorld);
+}
+
+// A reinforcement body, a live load or an arrow shaft: moves the whole selection when the object
+// is part of a larger selection, else the object alone (an arrow shaft alone moves nothing).
+void SlopeCanvas::groupObjectPress(ObjectKey key, QPointF pressPosition, QPointF pressWorld) {
+    const std::vector<ObjectKey> points = objectPointsFor(key.first, key.second);
+    const bool allSelected =
+        std::all_of(points.begin(), points.end(), [this](const ObjectKey &k) { return selectedKeys.count(k) > 0; });
+    if (points.size() < selectedKeys.size() && allSelected) {
+        startSelectionMove(pressWorld);
+        return;
+    }
+    if (key.first == -8) {
+        emptyAreaPress(pressPosition);
+        return;
+    }
+    selectedKeys = std::set<ObjectKey>(points.begin(), points.end());
+    startSelectionMove(pressWorld);
+}
+
+void SlopeCanvas::emptyAreaPress(QPointF pressPosition) {
+    if (!selectedKeys.empty()) {
+        selectedKeys.clear();
+        update();
+    }
+    Q_EMIT emptyAreaClicked();
+    if (regionsMode && !objectDeleteMode)
+        if (const auto region = regionAt(pressPosition))
+            Q_EMIT regionClicked(*region);
+    rubberBandStart = pressPosition;
+    rubberBandEnd = pressPosition;
+}
+
+void SlopeCanvas::editingPress(QMouseEvent *e) {
+    const QPointF pos = e->position();
+    const QPointF world = screenToWorld(pos);
+    const bool ctrl = e->modifiers().testFlag(Qt::ControlModifier);
+    const auto H = hitTestAnySelectable(pos);
+    const auto L = hitTestLiveLoadBody(pos);
+    const auto B = hitTestObjectBody(pos);
+    auto startAdditiveBand = [&] {
+        rubberBandAdditive = true;
+        rubberBandStart = pos;
+        rubberBandEnd = pos;
+    };
+    auto liveLoadPress = [&] {
+        const ObjectKey key(-17, static_cast<int>(static_cast<unsigned>(*L) << 16));
+        if (ctrl) {
+            togglePoints(objectPointsFor(key.first, key.second));
+            return;
+        }
+        Q_EMIT objectPressed(key.first, key.second);
+        groupObjectPress(key, pos, world);
+    };
+
+    if (objectSelectionMode) {
+        if (H) {
+            if (ctrl)
+                togglePoints(objectPointsFor(H->first, H->second));
+            else
+                wholeObjectPress(*H, world);
+        } else if (B) {
+            if (ctrl)
+                togglePoints(objectPointsFor(B->first, B->second));
+            else
+                wholeObjectPress(*B, world);
+        } else if (L) {
+            liveLoadPress();
+        } else if (ctrl) {
+            startAdditiveBand();
+        } else {
+            emptyAreaPress(pos);
+        }
+        return;
+    }
+
+    if (H) {
+        if (ctrl) {
+            togglePoints({*H});
+            return;
+        }
+        Q_EMIT objectPressed(H->first, H->second);
+        // Grid corners drag alone even inside a larger selection.
+        if (H->first != -2 && selectedKeys.count(*H) && selectedKeys.size() >= 2) {
+            startSelectionMove(world);
+            return;
+        }
+        if (!selectedKeys.empty()) {
+            selectedKeys.clear();
+            update();
+        }
+        pressedKey = *H;
+        pressPos = pos;
+        dragKey = hitTestDragChain(pos).value_or(*H);
+        pointDragActive = true;
+        if (dragKey.first == -3)
+            setCursor(Qt::SizeVerCursor);
+        else if (dragKey.first == -17)
+            setCursor(Qt::SizeHorCursor);
+        else
+            setCursor(Qt::ClosedHandCursor);
+        update();
+        return;
+    }
+    if (L) {
+        liveLoadPress();
+        return;
+    }
+    if (B && B->first >= 0 && (pickingMode || regionWhollySelected(B->first))) {
+        if (ctrl)
+            togglePoints(objectPointsFor(B->first, B->second));
+        else
+            wholeObjectPress(*B, world);
+        return;
+    }
+    if (const auto G = hitTestGridEdge(pos)) {
+        if (ctrl)
+            togglePoints(objectPointsFor(G->first, G->second));
+        else
+            wholeObjectPress(*G, world);
+        return;
+    }
+    if (ctrl) {
+        if (B && (B->first == -11 || B->first == -8))
+            togglePoints(objectPointsFor(B->first, B->second));
+        else
+            startAdditiveBand();
+        return;
+    }
+    if (B) {
+        Q_EMIT objectPressed(B->first, B->second);
+        if (B->first == -11 || B->first == -8)
+            groupObjectPress(*B, pos, world);
+        else
+            emptyAreaPress(pos);
+        return;
+    }
+    emptyAreaPress(pos);
+}
+
+void SlopeCanvas::rightButtonChain(QMouseEvent *e) {
+    const QPointF pos = e->position();
+    if (pointDraggingEnabled) {
+        if (regionsMode)
+            for (std::size_t i = 0; i < regionLabelBoxes.size() && i < regionLabelRegions.size(); ++i)
+                if (regionLabelBoxes[i].contains(pos)) {
+                    Q_EMIT regionLabelContextMenuRequested(regionLabelRegions[i], menuPosition(e));
+                    return;
+                }
+        auto requestDelete = [this](int kind, int index) { Q_EMIT boundaryPointDeleteRequested(kind, index); };
+        if (const auto i = hitTestStandalonePoint(pos))
+            return requestDelete(-4, *i);
+        if (const auto i = hitTestWaterTablePoint(pos))
+            return requestDelete(-5, *i);
+        if (const auto i = hitTestSlipPolylinePoint(pos))
+            return requestDelete(-14, *i);
+        if (hitTestSlipAxis(pos))
+            return; // the moment axis cannot be deleted; the press must not fall through to a menu
+        if (const auto i = hitTestGridPolygonPoint(pos))
+            return requestDelete(-6, *i);
+        if (const auto i = hitTestTextAnnotation(pos))
+            return requestDelete(-7, *i);
+        if (const auto i = hitTestArrowStart(pos))
+            return requestDelete(-8, *i);
+        if (const auto i = hitTestArrowEnd(pos))
+            return requestDelete(-9, *i);
+        if (const auto k = hitTestBoundaryPoint(pos))
+            return requestDelete(k->first, k->second);
+        if (const auto s = hitTestLineSegment(pos)) {
+            Q_EMIT boundaryPointInserted(s->kind, s->index, s->world.x(), s->world.y());
+            return;
+        }
+        if (regionsMode)
+            if (const auto region = regionAt(pos)) {
+                Q_EMIT regionContextMenuRequested(*region, menuPosition(e));
+                return;
+            }
+    }
+    if (pointInGridSearchArea(pos)) {
+        Q_EMIT gridAreaContextMenuRequested(menuPosition(e));
+        return;
+    }
+    QWidget::mousePressEvent(e);
+}
+
+// ---- Event handlers ----
+
+void SlopeCanvas::mousePressEvent(QMouseEvent *e) {
+    const QPointF pos = e->position();
+    const Qt::MouseButton button = e->button();
+
+    auto startPan = [&] {
+        panning = true;
+        panAnchor = pos;
+        setCursor(Qt::ClosedHandCursor);
+    };
+
+    if (labelMoveRegion >= 0) {
+        if (button == Qt::LeftButton || button == Qt::RightButton) {
+            const int region = labelMoveRegion;
+            labelMoveRegion = -1;
+            unsetCursor();
+            if (button == Qt::LeftButton && region < static_cast<int>(regionOutlines.size()) &&
+                regionOutlines[static_cast<std::size_t>(region)].size() >= 3) {
+                const QPointF centroid = polygonCentroid(regionOutlines[static_cast<std::size_t>(region)]);
+                const QPointF w = screenToWorld(pos);
+                Q_EMIT regionLabelMoved(region, w.x() - centroid.x(), w.y() - centroid.y());
+            }
+            update();
+        } else if (button == Qt::MiddleButton) {
+            startPan();
+        } else {
+            QWidget::mousePressEvent(e);
+        }
+        return;
+    }
+    if (button == Qt::MiddleButton) {
+        startPan();
+        return;
+    }
+    if (button == Qt::LeftButton && backgroundPickMode) {
+        if (const auto end = nearestBackgroundEnd(pos)) {
+            Q_EMIT backgroundPointPicked(end->x(), end->y());
+        } else if (!backgroundImage.isNull()) {
+            bool invertible = false;
+            const QTransform toImage = backgroundTransform.inverted(&invertible);
+            if (invertible) {
+                const QPointF p = toImage.map(screenToWorld(pos));
+                Q_EMIT backgroundPointPicked(p.x(), p.y());
+            }
+        }
+        return;
+    }
+    if (pickingMode) {
+        if (button == Qt::RightButton) {
+            Q_EMIT pickingFinished();
+            return;
+        }
+        if (drawingEnabled) {
+            if (button == Qt::LeftButton) {
+                const QPointF p = applyDraftingAids(pos);
+                Q_EMIT pointClicked(p.x(), p.y());
+            } else {
+                QWidget::mousePressEvent(e);
+            }
+            return;
+        }
+    } else if (drawingEnabled) {
+        if (button == Qt::RightButton) {
+            Q_EMIT drawingFinishRequested();
+        } else if (button == Qt::LeftButton) {
+            const QPointF p = applyDraftingAids(pos);
+            Q_EMIT pointClicked(p.x(), p.y());
+        } else {
+            QWidget::mousePressEvent(e);
+        }
+        return;
+    }
+    if (button == Qt::RightButton) {
+        if (hitTestCircleCentre(pos)) {
+            Q_EMIT circleExploreMenuRequested(menuPosition(e));
+            return;
+        }
+        rightButtonChain(e);
+        return;
+    }
+    if (button == Qt::LeftButton && exploreMode != ExploreMode::Off && circle) {
+        if (hitTestCircleCentre(pos)) {
+            exploreDragPart = 1;
+            setCursor(Qt::ClosedHandCursor);
+            return;
+        }
+        if (hitTestCircleArc(pos)) {
+            exploreDragPart = 2;
+            setCursor(Qt::SizeVerCursor);
+            return;
+        }
+    }
+    if (button == Qt::LeftButton && objectDeleteMode) {
+        auto key = hitTestAnySelectable(pos);
+        if (!key)
+            key = hitTestObjectBody(pos);
+        if (key)
+            Q_EMIT objectDeleteRequested(key->first, key->second);
+        return;
+    }
+    if (button == Qt::LeftButton && pointDraggingEnabled) {
+        editingPress(e);
+        return;
+    }
+    QWidget::mousePressEvent(e);
+}
+
+void SlopeCanvas::updateSnapMark(QPointF pos) {
+    std::optional<QPointF> mark;
+    if (drawingEnabled) {
+        if (!nearestSnapTarget(pos))
+            if (const auto end = nearestBackgroundEnd(pos))
+                mark = backgroundTransform.map(*end);
+    } else if (backgroundPickMode) {
+        if (const auto end = nearestBackgroundEnd(pos))
+            mark = backgroundTransform.map(*end);
+    }
+    if (mark != backgroundHoverEnd) {
+        backgroundHoverEnd = mark;
+        update();
+    }
+}
+
+void SlopeCanvas::updateHover(QPointF pos) {
+    const auto hit = hitTestDragChain(pos);
+    if (hit) {
+        if (hit != hoverKey) {
+            hoverKey = hit;
+            if (hit->first == -3)
+                setCursor(Qt::SizeVerCursor);
+            else if (hit->first == -13)
+                setCursor(Qt::SizeHorCursor);
+            else
+                setCursor(Qt::OpenHandCursor);
+            update();
+        }
+        gridEdgeHovered = false;
+        return;
+    }
+    if (hoverKey) {
+        hoverKey.reset();
+        setCursor(Qt::ArrowCursor);
+        update();
+    }
+    const auto body = viewGroupOn(GridAndRadius) ? hitTestObjectBody(pos) : std::nullopt;
+    if (body && (body->first == -2 || body->first == -6)) {
+        if (!gridEdgeHovered) {
+            gridEdgeHovered = true;
+            setCursor(Qt::SizeAllCursor);
+        }
+    } else if (gridEdgeHovered) {
+        gridEdgeHovered = false;
+        setCursor(Qt::ArrowCursor);
+    }
+}
+
+void SlopeCanvas::mouseMoveEvent(QMouseEvent *e) {
+    const QPointF pos = e->position();
+    const QPointF world = screenToWorld(pos);
+    lastMouseWorld = world;
+    if (labelMoveRegion >= 0) {
+        labelMovePos = world;
+        update();
+    }
+    const QPointF drafted = applyDraftingAids(pos);
+    Q_EMIT mouseWorldPositionChanged(drafted.x(), drafted.y());
+    updateSnapMark(pos);
+    if (drawingEnabled && !drawingPreview.empty()) {
+        previewCursor = drafted;
+        update();
+    } else if (previewCursor) {
+        previewCursor.reset();
+        update();
+    }
+
+    if (exploreDragPart != 0 && circle) {
+        if (exploreDragPart == 1) {
+            circle->xc = world.x();
+            circle->yc = world.y();
+        } else {
+            circle->r = std::max(0.001, std::hypot(world.x() - circle->xc, world.y() - circle->yc));
+        }
+        exploreCentreOutsideGrid = !pointInGridSearchArea(worldToScreen(circle->xc, circle->yc));
+        Q_EMIT circleExploreDragged(circle->xc, circle->yc, circle->r);
+        update();
+        return;
+    }
+    if (panning) {
+        const double s = currentScale();
+        if (s > 1e-9) {
+            const double dx = pos.x() - panAnchor.x();
+            const double dy = pos.y() - panAnchor.y();
+            worldXMin -= dx / s;
+            worldXMax -= dx / s;
+            worldYMin += dy / s;
+            worldYMax += dy / s;
+        }
+        panAnchor = pos;
+        endAutoFitByUser();
+        update();
+        return;
+    }
+    if (selectionMoveActive) {
+        double dx = world.x() - selectionMoveStart.x();
+        double dy = world.y() - selectionMoveStart.y();
+        if (e->modifiers().testFlag(Qt::ShiftModifier)) {
+            if (std::abs(dy) <= std::abs(dx))
+                dy = 0.0;
+            else
+                dx = 0.0;
+        }
+        // A copy: the window may answer each move by pushing the model back in.
+        const std::map<ObjectKey, QPointF> starts = moveStartPositions;
+        for (const auto &[key, start] : starts) {
+            const QPointF target = roundToSnapGrid(start + QPointF(dx, dy));
+            setPointWorldPos(key.first, key.second, target.x(), target.y());
+        }
+        return;
+    }
+    if (rubberBandStart) {
+        rubberBandEnd = pos;
+        update();
+        return;
+    }
+    if (pointDragActive) {
+        const QPointF target = roundToSnapGrid(world);
+        setPointWorldPos(dragKey.first, dragKey.second, target.x(), target.y());
+        return;
+    }
+    if (pointDraggingEnabled && !drawingEnabled)
+        updateHover(pos);
+    QWidget::mouseMoveEvent(e);
+}
+
+void SlopeCanvas::emitDragEndSignals() {
+    if (slipLimitLeft && slipLimitRight)
+        Q_EMIT slipLimitsDragged(*slipLimitLeft, *slipLimitRight);
+    Q_EMIT boundaryDragFinished();
+}
+
+void SlopeCanvas::releaseRubberBand() {
+    const QRectF band = QRectF(*rubberBandStart, *rubberBandEnd).normalized();
+    if (!rubberBandAdditive)
+        selectedKeys.clear();
+    if (band.width() > kRubberBandMinimum || band.height() > kRubberBandMinimum) {
+        std::set<ObjectKey> inside;
+        for (const ObjectKey &k : allSelectablePoints()) {
+            if (!isObjectKey(k.first))
+                continue;
+            const auto w = pointWorldPos(k.first, k.second);
+            if (!w)
+                continue;
+            const QPointF p = worldToScreen(w->x(), w->y());
+            if (p.x() >= band.left() && p.x() <= band.right() && p.y() >= band.top() && p.y() <= band.bottom())
+                inside.insert(k);
+        }
+        // Two-ended objects are taken only whole: a band over one end selects neither.
+        for (const ObjectKey &k : inside) {
+            if (const auto object = twoEndedObjectOf(k)) {
+                const int index = object->first == -8 ? object->second
+                                                      : static_cast<int>(static_cast<unsigned>(object->second) << 16);
+                const std::vector<ObjectKey> ends = objectPointsFor(object->first, index);
+                if (!std::all_of(ends.begin(), ends.end(), [&](const ObjectKey &end) { return inside.count(end); }))
+                    continue;
+            }
+            selectedKeys.insert(k);
+        }
+    }
+    rubberBandStart.reset();
+    rubberBandEnd.reset();
+    rubberBandAdditive = false;
+    update();
+}
+
+void SlopeCanvas::mouseReleaseEvent(QMouseEvent *e) {
+    const Qt::MouseButton button = e->button();
+    if (button == Qt::LeftButton && exploreDragPart != 0) {
+        exploreDragPart = 0;
+        setCursor(Qt::ArrowCursor);
+        if (circle)
+            Q_EMIT circleExploreFinished(circle->xc, circle->yc, circle->r);
+        return;
+    }
+    if (button == Qt::MiddleButton && panning) {
+        panning = false;
+        setCursor(hoverKey ? Qt::OpenHandCursor : Qt::ArrowCursor);
+        return;
+    }
+    if (button == Qt::LeftButton && selectionMoveActive) {
+        if (moveCheck && moveCheck(moveStartPositions)) {
+            const std::map<ObjectKey, QPointF> starts = moveStartPositions;
+            for (const auto &[key, start] : starts)
+                setPointWorldPos(key.first, key.second, start.x(), start.y());
+        }
+        selectionMoveActive = false;
+        moveStartPositions.clear();
+        setCursor(Qt::ArrowCursor);
+        emitDragEndSignals();
+        return;
+    }
+    if (rubberBandStart) {
+        if (button == Qt::LeftButton)
+            releaseRubberBand();
+        else
+            QWidget::mouseReleaseEvent(e);
+        return;
+    }
+    if (button == Qt::LeftButton && pointDragActive) {
+        pointDragActive = false;
+        if (pressedKey) {
+            const QPointF d = e->position() - pressPos;
+            if (std::hypot(d.x(), d.y()) < kClickTolerance && isObjectKey(pressedKey->first)) {
+                selectedKeys = {*pressedKey};
+                update();
+            }
+            pressedKey.reset();
+        }
+        setCursor(hoverKey ? Qt::OpenHandCursor : Qt::ArrowCursor);
+        emitDragEndSignals();
+        return;
+    }
+    QWidget::mouseReleaseEvent(e);
+}
+
+void SlopeCanvas::mouseDoubleClickEvent(QMouseEvent *e) {
+    if (e->button() != Qt::LeftButton) {
+        QWidget::mouseDoubleClickEvent(e);
+        return;
+    }
+    const QPointF pos = e->position();
+    if (drawingEnabled) {
+        Q_EMIT drawingCompleteRequested();
+        return;
+    }
+    const bool onHandle = hitTestAnySelectable(pos).has_value();
+    if (regionsMode && !objectDeleteMode && !onHandle)
+        if (const auto region = regionAt(pos)) {
+            rubberBandStart.reset();
+            rubberBandEnd.reset();
+            Q_EMIT regionDoubleClicked(*region);
+            return;
+        }
+    if (!objectDeleteMode && !onHandle) {
+        const std::vector<QRectF> bands = axisBands();
+        if (bands.size() > 1 && bands[1].contains(pos)) {
+            Q_EMIT axisDoubleClicked(true);
+            return;
+        }
+        if (!bands.empty() && bands[0].contains(pos)) {
+            Q_EMIT axisDoubleClicked(false);
+            return;
+        }
+        if (contourAt(pos)) {
+            Q_EMIT contourDoubleClicked();
+            return;
+        }
+    }
+    QWidget::mouseDoubleClickEvent(e);
+}
+
+void SlopeCanvas::wheelEvent(QWheelEvent *e) {
+    applyZoom(e->position(), e->angleDelta().y() > 0 ? 0.9 : 1.1111111111111112);
+    e->accept();
+}
+
+void SlopeCanvas::keyPressEvent(QKeyEvent *e) {
+    if (e->key() == Qt::Key_Escape && labelMoveRegion >= 0) {
+        labelMoveRegion = -1;
+        unsetCursor();
+        update();
+        return;
+    }
+    if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && pickingMode) {
+        Q_EMIT pickingFinished();
+        return;
+    }
+    if (drawingEnabled || objectDeleteMode) {
+        QWidget::keyPressEvent(e);
+        return;
+    }
+    if (e->matches(QKeySequence::SelectAll)) {
+        selectAllObjects();
+        return;
+    }
+    if (e->key() == Qt::Key_Delete && e->modifiers() == Qt::NoModifier) {
+        Q_EMIT deleteSelectionRequested();
+        return;
+    }
+    QWidget::keyPressEvent(e);
+}
+
+void SlopeCanvas::leaveEvent(QEvent *e) {
+    lastMouseWorld.reset();
+    if (previewCursor) {
+        previewCursor.reset();
+        update();
+    }
+    Q_EMIT mouseLeftWidget();
+    QWidget::leaveEvent(e);
+}

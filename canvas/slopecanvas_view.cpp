@@ -1,0 +1,529 @@
+// The world window: mapping between world metres and widget pixels, fitting the window to the
+// data, zoom, the saved view, a few shared geometric helpers, and the resolved axis ranges.
+#include "canvas/SlopeCanvas.h"
+
+#include <QFontMetricsF>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr double kMargin = 55.0; // pixels on every side of the widget
+
+// Extends [lo, hi] to include v; NaN and infinite values have no place in the window.
+void widen(double &lo, double &hi, double v) {
+    if (!std::isfinite(v))
+        return;
+    lo = std::min(lo, v);
+    hi = std::max(hi, v);
+}
+
+// A point with a NaN or infinite coordinate has no place in the world window; fitting skips it
+// so that every mapped position, and so every coordinate the canvas reports, stays finite.
+bool finitePoint(double x, double y) {
+    return std::isfinite(x) && std::isfinite(y);
+}
+
+// Round tick values; -0 would print with a sign.
+QString axisNumberText(double value, double step) {
+    return QString::number(value + 0.0, 'f', std::abs(step) < 1.0 ? 2 : 0);
+}
+
+double niceAutomaticStep(double span, bool yAxis) {
+    if (span <= 1e-9)
+        return 1.0;
+    const double raw = span / (yAxis ? 6.0 : 8.0);
+    const double p = std::pow(10.0, std::floor(std::log10(raw)));
+    const double r = raw / p;
+    if (r < 1.5)
+        return p;
+    if (r < 3.5)
+        return 2.0 * p;
+    if (r < 7.5)
+        return 5.0 * p;
+    return 10.0 * p;
+}
+
+double nextNiceStep(double step) {
+    const double p = std::pow(10.0, std::floor(std::log10(step)));
+    const double r = step / p;
+    if (r < 1.5)
+        return 2.0 * p;
+    if (r < 3.5)
+        return 5.0 * p;
+    return 10.0 * p;
+}
+
+// Tick values from the first multiple of step at or above low up to high. A tiny manual step
+// over a huge range would otherwise stall the paint; no axis shows this many ticks usefully.
+constexpr int kMaxTicks = 100000;
+
+} // namespace
+
+double SlopeCanvas::currentScale() const {
+    const double px = std::max(1.0, width() - 2.0 * kMargin);
+    const double py = std::max(1.0, height() - 2.0 * kMargin);
+    const double sx = std::max(1e-6, worldXMax - worldXMin);
+    const double sy = std::max(1e-6, worldYMax - worldYMin);
+    return std::min(px / sx, py / sy);
+}
+
+QPointF SlopeCanvas::worldToScreen(double x, double y) const {
+    const double s = currentScale();
+    const double px = std::max(1.0, width() - 2.0 * kMargin);
+    const double py = std::max(1.0, height() - 2.0 * kMargin);
+    const double sx = std::max(1e-6, worldXMax - worldXMin);
+    const double sy = std::max(1e-6, worldYMax - worldYMin);
+    const double offsetX = (px - sx * s) / 2.0 + kMargin;
+    const double offsetY = (py - sy * s) / 2.0 + kMargin;
+    return QPointF(offsetX + (x - worldXMin) * s, offsetY + (worldYMax - y) * s);
+}
+
+QPointF SlopeCanvas::screenToWorld(QPointF p) const {
+    const double s = currentScale();
+    const double px = std::max(1.0, width() - 2.0 * kMargin);
+    const double py = std::max(1.0, height() - 2.0 * kMargin);
+    const double sx = std::max(1e-6, worldXMax - worldXMin);
+    const double sy = std::max(1e-6, worldYMax - worldYMin);
+    const double offsetX = (px - sx * s) / 2.0 + kMargin;
+    const double offsetY = (py - sy * s) / 2.0 + kMargin;
+    return QPointF((p.x() - offsetX) / s + worldXMin, worldYMax - (p.y() - offsetY) / s);
+}
+
+QRectF SlopeCanvas::visibleWorldRect() const {
+    const QPointF a = screenToWorld(QPointF(kMargin, kMargin));
+    const QPointF b = screenToWorld(QPointF(width() - kMargin, height() - kMargin));
+    return QRectF(a, b).normalized();
+}
+
+bool SlopeCanvas::contentBounds(double &xMin, double &xMax, double &yMin, double &yMax) const {
+    bool any = false;
+    double x0 = 0, x1 = 0, y0 = 0, y1 = 0;
+    auto take = [&](const WorldPoint &p) {
+        if (!finitePoint(p.first, p.second))
+            return;
+        if (!any) {
+            x0 = x1 = p.first;
+            y0 = y1 = p.second;
+            any = true;
+            return;
+        }
+        widen(x0, x1, p.first);
+        widen(y0, y1, p.second);
+    };
+    for (const auto &p : groundProfile)
+        take(p);
+    for (const auto &outline : regionOutlines)
+        for (const auto &p : outline)
+            take(p);
+    for (const auto &p : standalonePoints)
+        take(p);
+    if (!any)
+        return false;
+    xMin = x0;
+    xMax = x1;
+    yMin = y0;
+    yMax = y1;
+    return true;
+}
+
+void SlopeCanvas::axisRangeEnds(double &xLow, double &xHigh, double &yLow, double &yHigh) const {
+    double cx0, cx1, cy0, cy1;
+    if (contentBounds(cx0, cx1, cy0, cy1)) {
+        // Both upper ends grow by the same length so the arrows clear the section alike.
+        double d = (cy1 - cy0) / 10.0;
+        if (!(cy1 - cy0 > 0.0))
+            d = (cx1 - cx0) / 10.0;
+        xLow = cx0;
+        xHigh = cx1 + d;
+        yLow = cy0;
+        yHigh = cy1 + d;
+    } else {
+        xLow = worldXMin;
+        xHigh = worldXMax;
+        yLow = worldYMin;
+        yHigh = worldYMax;
+    }
+    if (!axisXAuto) {
+        xLow = axisXMin;
+        xHigh = axisXMax;
+    }
+    if (!axisYAuto) {
+        yLow = axisYMin;
+        yHigh = axisYMax;
+    }
+}
+
+void SlopeCanvas::computeDataBounds() {
+    if (groundProfile.empty()) {
+        if (regionOutlines.empty() && standalonePoints.empty()) {
+            worldXMin = defaultWorkArea.xMin;
+            worldXMax = defaultWorkArea.xMax;
+            worldYMin = defaultWorkArea.yMin;
+            worldYMax = defaultWorkArea.yMax;
+            return;
+        }
+        bool any = false;
+        double x0 = 0, x1 = 0, y0 = 0, y1 = 0;
+        auto take = [&](const WorldPoint &p) {
+            if (!finitePoint(p.first, p.second))
+                return;
+            if (!any) {
+                x0 = x1 = p.first;
+                y0 = y1 = p.second;
+                any = true;
+                return;
+            }
+            widen(x0, x1, p.first);
+            widen(y0, y1, p.second);
+        };
+        for (const auto &p : standalonePoints)
+            take(p);
+        for (const auto &outline : regionOutlines)
+            for (const auto &p : outline)
+                take(p);
+        if (!any) {
+            worldXMin = 0.0;
+            worldXMax = 1.0;
+            worldYMin = 0.0;
+            worldYMax = 1.0;
+            return;
+        }
+        if (x1 - x0 < 1e-9) {
+            x0 -= 1.0;
+            x1 += 1.0;
+        }
+        if (y1 - y0 < 1e-9) {
+            y0 -= 1.0;
+            y1 += 1.0;
+        }
+        worldXMin = x0;
+        worldXMax = x1;
+        worldYMin = y0;
+        worldYMax = y1;
+        return;
+    }
+
+    const auto firstFinite = std::find_if(groundProfile.begin(), groundProfile.end(),
+                                          [](const WorldPoint &p) { return finitePoint(p.first, p.second); });
+    if (firstFinite == groundProfile.end())
+        return; // a ground of nothing but NaN gives nothing to fit
+    double x0 = firstFinite->first, x1 = x0;
+    double y0 = firstFinite->second, y1 = y0;
+    for (const auto &p : groundProfile)
+        if (finitePoint(p.first, p.second)) {
+            widen(x0, x1, p.first);
+            widen(y0, y1, p.second);
+        }
+    // Deep region corners (a bedrock slab drawn far down) count only this far below the ground.
+    const double deepest = y0 - 2.0 * (y1 - y0) - 10.0;
+    for (const auto &outline : regionOutlines)
+        for (const auto &p : outline) {
+            widen(x0, x1, p.first);
+            y0 = std::min(y0, std::max(p.second, deepest));
+        }
+    if (waterTable)
+        for (const auto &p : *waterTable) {
+            widen(x0, x1, p.first);
+            y1 = std::max(y1, p.second);
+        }
+    auto takePoint = [&](double x, double y) {
+        widen(x0, x1, x);
+        widen(y0, y1, y);
+    };
+    for (const auto &p : slipPolyline)
+        takePoint(p.first, p.second);
+    if (slipAxis)
+        takePoint(slipAxis->first, slipAxis->second);
+    if (circle) {
+        takePoint(circle->xc - circle->r, circle->yc - circle->r);
+        takePoint(circle->xc + circle->r, circle->yc + circle->r);
+    }
+    if (gridBounds) {
+        takePoint(gridBounds->xMin, gridBounds->yMin);
+        takePoint(gridBounds->xMax, gridBounds->yMax);
+    }
+    if (depthRange) {
+        widen(y0, y1, depthRange->first);
+        widen(y0, y1, depthRange->second);
+    }
+    for (const auto &p : standalonePoints)
+        takePoint(p.first, p.second);
+    for (const auto &p : gridPolygon)
+        takePoint(p.first, p.second);
+    for (const auto &t : textAnnotations)
+        takePoint(std::get<0>(t), std::get<1>(t));
+    for (const auto &a : arrowAnnotations) {
+        takePoint(a[0], a[1]);
+        takePoint(a[2], a[3]);
+    }
+    if (axisOriginX)
+        widen(x0, x1, *axisOriginX);
+    if (axisOriginY)
+        widen(y0, y1, *axisOriginY);
+    if (axesVisible && viewGroupOn(Axes)) {
+        double ax0, ax1, ay0, ay1;
+        axisRangeEnds(ax0, ax1, ay0, ay1);
+        widen(x0, x1, ax0);
+        widen(x0, x1, ax1);
+        widen(y0, y1, ay0);
+        widen(y0, y1, ay1);
+    }
+    const double spanX = x1 - x0;
+    const double spanY = y1 - y0;
+    const double mx = spanX < 1e-6 ? 5e-8 : 0.05 * spanX;
+    const double my = spanY < 1e-6 ? 5e-8 : 0.05 * spanY;
+    if (!std::isfinite((x1 + mx) - (x0 - mx)) || !std::isfinite((y1 + my) - (y0 - my)))
+        return; // coordinates near the limits of double: keep the window that maps
+    worldXMin = x0 - mx;
+    worldXMax = x1 + mx;
+    worldYMin = y0 - my;
+    worldYMax = y1 + my;
+}
+
+void SlopeCanvas::recomputeTransform() {
+    if (autoFit)
+        computeDataBounds();
+}
+
+void SlopeCanvas::zoomToExtent() {
+    computeDataBounds();
+    update();
+}
+
+void SlopeCanvas::setAutoFitEnabled(bool on) {
+    const bool changed = autoFit != on;
+    autoFit = on;
+    if (on)
+        computeDataBounds();
+    if (changed)
+        Q_EMIT autoFitChanged(on);
+    update();
+}
+
+void SlopeCanvas::setDefaultWorkArea(double xMin, double xMax, double yMin, double yMax) {
+    // An infinite area would leave no finite scale to map with.
+    if (!(xMin < xMax && yMin < yMax) || !std::isfinite(xMax - xMin) || !std::isfinite(yMax - yMin))
+        return;
+    defaultWorkArea = WorkArea{xMin, xMax, yMin, yMax};
+    refitIfAuto();
+    update();
+}
+
+void SlopeCanvas::endAutoFitByUser() {
+    if (!autoFit)
+        return;
+    autoFit = false;
+    Q_EMIT autoFitChanged(false);
+}
+
+void SlopeCanvas::applyZoom(QPointF fixedPoint, double factor) {
+    const QPointF w = screenToWorld(fixedPoint);
+    const double sx = std::max(1e-9, worldXMax - worldXMin);
+    const double sy = std::max(1e-9, worldYMax - worldYMin);
+    const double newXMin = w.x() - (w.x() - worldXMin) / sx * factor * sx;
+    const double newYMin = w.y() - (w.y() - worldYMin) / sy * factor * sy;
+    const double newXMax = newXMin + factor * sx;
+    const double newYMax = newYMin + factor * sy;
+    // Zooming out without end would eventually overflow the window to infinity.
+    if (std::isfinite(newXMin) && std::isfinite(newXMax) && std::isfinite(newYMin) && std::isfinite(newYMax) &&
+        std::isfinite(newXMax - newXMin) && std::isfinite(newYMax - newYMin)) {
+        worldXMin = newXMin;
+        worldXMax = newXMax;
+        worldYMin = newYMin;
+        worldYMax = newYMax;
+    }
+    endAutoFitByUser();
+    update();
+}
+
+void SlopeCanvas::zoomIn() {
+    applyZoom(QPointF(width() / 2.0, height() / 2.0), 0.8);
+}
+
+void SlopeCanvas::zoomOut() {
+    applyZoom(QPointF(width() / 2.0, height() / 2.0), 1.25);
+}
+
+void SlopeCanvas::zoomAtPoint(QPointF p, double factor) {
+    applyZoom(p, factor);
+}
+
+SlopeCanvas::ViewState SlopeCanvas::captureViewState() const {
+    return ViewState{worldXMin, worldXMax, worldYMin, worldYMax, autoFit};
+}
+
+void SlopeCanvas::restoreViewState(const ViewState &state) {
+    worldXMin = state.worldXMin;
+    worldXMax = state.worldXMax;
+    worldYMin = state.worldYMin;
+    worldYMax = state.worldYMax;
+    autoFit = state.autoFit;
+    update();
+}
+
+double SlopeCanvas::groundElevationAt(double x) const {
+    if (groundProfile.empty())
+        return 0.0;
+    if (x <= groundProfile.front().first)
+        return groundProfile.front().second;
+    if (x >= groundProfile.back().first)
+        return groundProfile.back().second;
+    for (std::size_t i = 0; i + 1 < groundProfile.size(); ++i) {
+        WorldPoint a = groundProfile[i];
+        WorldPoint b = groundProfile[i + 1];
+        if (b.first < a.first)
+            std::swap(a, b);
+        if (x < a.first || x > b.first)
+            continue;
+        if (b.first == a.first)
+            return a.second;
+        return a.second + (x - a.first) * (b.second - a.second) / (b.first - a.first);
+    }
+    return 0.0;
+}
+
+QPointF SlopeCanvas::polygonCentroid(const PointList &points) {
+    if (points.empty())
+        return QPointF(0.0, 0.0);
+    double area = 0.0, cx = 0.0, cy = 0.0;
+    const std::size_t n = points.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        const WorldPoint &p = points[i];
+        const WorldPoint &q = points[(i + 1) % n];
+        const double cross = p.first * q.second - q.first * p.second;
+        area += cross;
+        cx += (p.first + q.first) * cross;
+        cy += (p.second + q.second) * cross;
+    }
+    if (std::abs(area) < 1e-12) {
+        double sx = 0.0, sy = 0.0;
+        for (const auto &p : points) {
+            sx += p.first;
+            sy += p.second;
+        }
+        return QPointF(sx / n, sy / n);
+    }
+    return QPointF(cx / (3.0 * area), cy / (3.0 * area));
+}
+
+QPointF SlopeCanvas::labelAnchorWorld(int region) const {
+    if (region < 0 || region >= static_cast<int>(regionOutlines.size()))
+        return QPointF(0.0, 0.0);
+    return polygonCentroid(regionOutlines[static_cast<std::size_t>(region)]);
+}
+
+void SlopeCanvas::startLabelMove(int region) {
+    if (region < 0 || region >= static_cast<int>(regionOutlines.size()))
+        return;
+    labelMoveRegion = region;
+    labelMovePos = lastMouseWorld ? *lastMouseWorld : labelAnchorWorld(region);
+    setFocus();
+    setCursor(Qt::SizeAllCursor);
+    update();
+}
+
+// ---- Axis ranges ----
+
+QFont SlopeCanvas::axisNumberFont() const {
+    QFont f(font().family());
+    f.setPointSize(axisFontSize);
+    f.setWeight(QFont::Bold);
+    return f;
+}
+
+int SlopeCanvas::axisLabelEvery(double step, bool yAxis, double low, double high) const {
+    const double px = currentScale() * step;
+    if (px <= 0.0 || step <= 1e-9)
+        return 1;
+    const QFontMetricsF metrics(axisNumberFont(), this);
+    const double h = metrics.height();
+    double needed = 1.5 * h;
+    if (!yAxis) {
+        const double first = std::ceil(low / step) * step;
+        const double last = std::floor(high / step) * step;
+        needed = h + std::max(metrics.horizontalAdvance(axisNumberText(first, step)),
+                              metrics.horizontalAdvance(axisNumberText(last, step)));
+    }
+    const double every = std::ceil(needed / px - 1e-9);
+    if (!(every >= 1.0))
+        return 1;
+    return static_cast<int>(std::min(every, 1000.0));
+}
+
+void SlopeCanvas::resolveAxisRange(double &xMin, double &xMax, double &yMin, double &yMax, double &xStep,
+                                   double &yStep) const {
+    axisRangeEnds(xMin, xMax, yMin, yMax);
+    xStep = axisXAuto ? niceAutomaticStep(xMax - xMin, false) : axisXStep;
+    yStep = axisYAuto ? niceAutomaticStep(yMax - yMin, true) : axisYStep;
+    auto thin = [this](double &step, bool yAxis, double lo, double hi, const std::optional<double> &origin) {
+        if (origin) {
+            lo = std::min(lo, *origin);
+            hi = std::max(hi, *origin);
+        }
+        for (int i = 0; i < 40 && axisLabelEvery(step, yAxis, lo, hi) > 1; ++i)
+            step = nextNiceStep(step);
+    };
+    if (axisXAuto)
+        thin(xStep, false, xMin, xMax, axisOriginX);
+    if (axisYAuto)
+        thin(yStep, true, yMin, yMax, axisOriginY);
+}
+
+void SlopeCanvas::currentAxisRange(double &xMin, double &xMax, double &yMin, double &yMax, double &xStep,
+                                   double &yStep) const {
+    resolveAxisRange(xMin, xMax, yMin, yMax, xStep, yStep);
+}
+
+QPointF SlopeCanvas::drawnAxisOrigin() const {
+    double xMin, xMax, yMin, yMax, xStep, yStep;
+    resolveAxisRange(xMin, xMax, yMin, yMax, xStep, yStep);
+    return QPointF(axisOriginX ? *axisOriginX : xMin, axisOriginY ? *axisOriginY : yMin);
+}
+
+std::optional<std::pair<QPointF, QPointF>> SlopeCanvas::axisArrowTips() const {
+    if (!axesVisible || !viewGroupOn(Axes))
+        return std::nullopt;
+    double xMin, xMax, yMin, yMax, xStep, yStep;
+    resolveAxisRange(xMin, xMax, yMin, yMax, xStep, yStep);
+    const double ox = axisOriginX ? *axisOriginX : xMin;
+    const double oy = axisOriginY ? *axisOriginY : yMin;
+    const QPointF xTip = worldToScreen(std::max(ox, xMax), oy) + QPointF(14.0, 0.0);
+    const QPointF yTip = worldToScreen(ox, std::max(oy, yMax)) + QPointF(0.0, -14.0);
+    return std::make_pair(xTip, yTip);
+}
+
+std::vector<QRectF> SlopeCanvas::axisBands() const {
+    if (!axesVisible || !viewGroupOn(Axes))
+        return {};
+    double xMin, xMax, yMin, yMax, xStep, yStep;
+    resolveAxisRange(xMin, xMax, yMin, yMax, xStep, yStep);
+    const double ox = axisOriginX ? *axisOriginX : xMin;
+    const double oy = axisOriginY ? *axisOriginY : yMin;
+    const double xTop = std::max(ox, xMax);
+    const double yTop = std::max(oy, yMax);
+    const QPointF origin = worldToScreen(ox, oy);
+    const QPointF xEnd = worldToScreen(xTop, oy);
+    const QPointF yEnd = worldToScreen(ox, yTop);
+    const QFontMetricsF metrics(axisNumberFont(), this);
+    const double fh = metrics.height();
+
+    // Widest y number that is drawn, by the same numbering rule as the ticks.
+    double u = 0.0;
+    if (yStep > 0.0) {
+        const int every = axisLabelEvery(yStep, true, oy, yTop);
+        double v = std::ceil(oy / yStep) * yStep;
+        for (int i = 0; v <= yTop + 1e-6 && i < kMaxTicks; ++i, v += yStep) {
+            if (every > 1 && static_cast<long long>(std::llround(std::abs(std::round(v / yStep)))) % every != 0)
+                continue;
+            u = std::max(u, metrics.horizontalAdvance(axisNumberText(v, yStep)) + 6.0);
+        }
+    }
+    std::vector<QRectF> bands;
+    bands.push_back(QRectF(QPointF(origin.x() - 2.0 * fh, origin.y() - 3.0),
+                           QPointF(xEnd.x() + 14.0 + 4.0, origin.y() + 6.0 + fh + 6.0 + fh + 4.0)));
+    bands.push_back(QRectF(QPointF(origin.x() - 5.0 - u - 1.5 * fh - 4.0, yEnd.y() - 14.0 - 4.0),
+                           QPointF(origin.x() + 3.0, origin.y() + 3.0)));
+    return bands;
+}

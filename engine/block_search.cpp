@@ -1,0 +1,737 @@
+#include "engine/block_search.h"
+
+#include "engine/format.h"
+#include "engine/geometry_region.h"
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <exception>
+#include <stdexcept>
+#include <string>
+#include <thread>
+
+namespace slope_stability {
+namespace {
+
+using XY = std::pair<double, double>;
+
+constexpr double pi = 3.14159265358979323846;
+constexpr double nan_value = std::numeric_limits<double>::quiet_NaN();
+// The ray and base marches: steps along the whole length, then halvings of the step that crossed.
+constexpr int march_steps = 400;
+constexpr int halvings = 80;
+
+// Kept without heap storage: a search may hold up to max_block_combinations of them.
+struct BlockCandidate {
+    std::array<XY, 4> vertices; // left to right
+    int vertex_count = 4;       // 3 when the base daylights
+    double left_angle = 0.0;
+    double right_angle = nan_value; // NaN for a three-vertex candidate
+
+    std::vector<XY> polyline() const { return {vertices.begin(), vertices.begin() + vertex_count}; }
+    XY front() const { return vertices[0]; }
+    XY back() const { return vertices[static_cast<std::size_t>(vertex_count - 1)]; }
+};
+
+// Where a path first reaches the ground between parameter `below` (ground strictly above the
+// path) and `above` (not). A midpoint without ground ends the search there.
+template <class PointAt>
+XY bisect_to_ground(const RegionGeometry &geometry, const PointAt &point_at, double below, double above) {
+    for (int k = 0; k < halvings; ++k) {
+        const double mid = 0.5 * (below + above);
+        const XY p = point_at(mid);
+        const auto ground = geometry.ground_elevation_opt(p.first);
+        if (!ground)
+            return p;
+        if (*ground > p.second)
+            below = mid;
+        else
+            above = mid;
+    }
+    return point_at(0.5 * (below + above));
+}
+
+// Where the base P -> Q comes out of the ground, when P lies below the ground and Q does not.
+std::optional<XY> base_daylight(const RegionGeometry &geometry, XY p, XY q) {
+    const auto ground_p = geometry.ground_elevation_opt(p.first);
+    const auto ground_q = geometry.ground_elevation_opt(q.first);
+    if (!ground_p || !ground_q)
+        return std::nullopt;
+    if (!(*ground_p > p.second) || *ground_q > q.second)
+        return std::nullopt;
+    const auto point_at = [&](double s) {
+        return XY{p.first + s * (q.first - p.first), p.second + s * (q.second - p.second)};
+    };
+    double previous = 0.0;
+    for (int i = 1; i <= march_steps; ++i) {
+        const double s = static_cast<double>(i) / march_steps;
+        const XY point = point_at(s);
+        const auto ground = geometry.ground_elevation_opt(point.first);
+        if (!ground)
+            return std::nullopt;
+        if (*ground > point.second) {
+            previous = s;
+            continue;
+        }
+        return bisect_to_ground(geometry, point_at, previous, s);
+    }
+    return std::nullopt;
+}
+
+// Equal values switch the test off; a NaN limit never excludes.
+bool within_limits(double x, const std::pair<double, double> &limits) {
+    if (limits.first == limits.second)
+        return true;
+    return !(x < limits.first) && !(x > limits.second);
+}
+
+double ray_length(const RegionGeometry &geometry) {
+    if (geometry.points.empty())
+        return 0.0;
+    double x_min = geometry.points.front().x, x_max = x_min;
+    double y_min = geometry.points.front().y, y_max = y_min;
+    for (const auto &p : geometry.points) {
+        x_min = std::min(x_min, p.x);
+        x_max = std::max(x_max, p.x);
+        y_min = std::min(y_min, p.y);
+        y_max = std::max(y_max, p.y);
+    }
+    return std::hypot(x_max - x_min, y_max - y_min);
+}
+
+double grid_point_count(const BlockGrid &grid) {
+    return (std::max(grid.nx, 0) + 1.0) * (std::max(grid.ny, 0) + 1.0);
+}
+
+double grid_angle_count(const BlockGrid &grid) {
+    return grid.n_angle_div < 1 ? 1.0 : grid.n_angle_div + 1.0;
+}
+
+[[noreturn]] void refuse_combinations(double bound) {
+    // The limit in words must follow max_block_combinations.
+    throw std::invalid_argument("block_search: the block grids and their projection angles could form up to " +
+                                format_g(bound) +
+                                " candidate surfaces, more than the two million one search can take. Use fewer "
+                                "grid points or fewer angle divisions.");
+}
+
+// For each left point, the right points with P.x < Q.x in index order, found through the right
+// points sorted by x so that the work follows the pairs, not the product of the grid sizes.
+class PairFinder {
+public:
+    explicit PairFinder(const std::vector<XY> &right_points) : right_points_(right_points) {
+        for (std::size_t q = 0; q < right_points.size(); ++q)
+            if (!std::isnan(right_points[q].first))
+                by_x_.push_back(q);
+        std::sort(by_x_.begin(), by_x_.end(),
+                  [&](std::size_t a, std::size_t b) { return right_points[a].first < right_points[b].first; });
+    }
+
+    std::size_t count_right_of(double x) const {
+        if (std::isnan(x))
+            return 0;
+        return static_cast<std::size_t>(by_x_.end() - first_right_of(x));
+    }
+
+    std::vector<std::size_t> right_of(double x) const {
+        if (std::isnan(x))
+            return {};
+        std::vector<std::size_t> found(first_right_of(x), by_x_.end());
+        std::sort(found.begin(), found.end());
+        return found;
+    }
+
+private:
+    std::vector<std::size_t>::const_iterator first_right_of(double x) const {
+        return std::upper_bound(by_x_.begin(), by_x_.end(), x,
+                                [&](double value, std::size_t q) { return value < right_points_[q].first; });
+    }
+
+    const std::vector<XY> &right_points_;
+    std::vector<std::size_t> by_x_;
+};
+
+struct FormedCandidates {
+    std::vector<BlockCandidate> candidates;
+    int combinations = 0;
+};
+
+FormedCandidates form_candidates(const RegionGeometry &geometry, const BlockSearchParams &params) {
+    // Refuse before anything grows with the counts: huge divisions would exhaust memory first.
+    const double counts[] = {grid_point_count(params.left), grid_point_count(params.right),
+                             grid_angle_count(params.left), grid_angle_count(params.right)};
+    const double limit = static_cast<double>(max_block_combinations);
+    if (std::any_of(std::begin(counts), std::end(counts), [&](double c) { return c > limit; }))
+        refuse_combinations(counts[0] * counts[1] * counts[2] * counts[3]);
+
+    const auto left_points = grid_points(params.left);
+    const auto right_points = grid_points(params.right);
+    const auto left_angles = grid_angles(params.left);
+    const auto right_angles = grid_angles(params.right);
+    const PairFinder pairs(right_points);
+    // The most combinations the grids can form: every pair P.x < Q.x with every left ray finding ground.
+    double pair_count = 0.0;
+    for (const auto &p : left_points)
+        pair_count += static_cast<double>(pairs.count_right_of(p.first));
+    const double bound = pair_count * static_cast<double>(left_angles.size() * right_angles.size());
+    if (bound > limit)
+        refuse_combinations(bound);
+
+    FormedCandidates formed;
+    if (pair_count == 0.0)
+        return formed;
+
+    const double length = ray_length(geometry);
+    // A right ray depends only on its start and angle: find each once, when first needed.
+    std::vector<std::vector<std::optional<XY>>> right_rays(right_points.size());
+    std::vector<std::optional<XY>> left_rays(left_angles.size());
+    for (std::size_t p = 0; p < left_points.size(); ++p) {
+        const XY P = left_points[p];
+        const std::vector<std::size_t> partners = pairs.right_of(P.first);
+        if (partners.empty())
+            continue;
+        for (std::size_t a = 0; a < left_angles.size(); ++a)
+            left_rays[a] = ray_to_ground(geometry, P.first, P.second, left_angles[a], length);
+        for (const std::size_t q : partners) {
+            const XY Q = right_points[q];
+            auto &rays = right_rays[q];
+            if (rays.empty()) {
+                rays.reserve(right_angles.size());
+                for (const double b : right_angles)
+                    rays.push_back(ray_to_ground(geometry, Q.first, Q.second, b, length));
+            }
+            bool daylight_found = false;
+            std::optional<XY> daylight;
+            for (std::size_t a = 0; a < left_angles.size(); ++a) {
+                const auto &G = left_rays[a];
+                if (!G)
+                    continue;
+                const bool left_ok = G->first < P.first && within_limits(G->first, params.left_x_limits);
+                for (std::size_t b = 0; b < right_angles.size(); ++b) {
+                    ++formed.combinations;
+                    const auto &E = rays[b];
+                    if (E) {
+                        if (left_ok && E->first > Q.first && within_limits(E->first, params.right_x_limits))
+                            formed.candidates.push_back({{*G, P, Q, *E}, 4, left_angles[a], right_angles[b]});
+                    } else if (params.base_may_daylight && b == 0) {
+                        // Only the first right angle may give the three-vertex candidate: once per (P, Q, a).
+                        if (!daylight_found) {
+                            daylight = base_daylight(geometry, P, Q);
+                            daylight_found = true;
+                        }
+                        if (daylight && left_ok && within_limits(daylight->first, params.right_x_limits))
+                            formed.candidates.push_back({{*G, P, *daylight, XY{}}, 3, left_angles[a], nan_value});
+                    }
+                }
+            }
+        }
+    }
+    return formed;
+}
+
+XY candidate_axis(const BlockCandidate &candidate, const BlockSearchParams &params) {
+    if (params.auto_axis)
+        return auto_moment_axis(candidate.front(), candidate.back());
+    return {params.axis_x, params.axis_y};
+}
+
+// The candidate's slices when it is admissible: sliced without an exception, at least two slices,
+// and no larger share than allowed lost to the crack-angle rule.
+std::optional<std::vector<Slice>> slice_candidate(const RegionGeometry &geometry, const BlockCandidate &candidate,
+                                                  const BlockSearchParams &params,
+                                                  const AnalysisSliceOptions &options) {
+    SlipSurfaceSpec spec;
+    spec.circular = false;
+    spec.polyline = candidate.polyline();
+    const XY axis = candidate_axis(candidate, params);
+    spec.axis_x = axis.first;
+    spec.axis_y = axis.second;
+    try {
+        AnalysisSlices sliced = generate_analysis_slices(geometry, spec, params.reinforcements, options);
+        if (sliced.slices.size() < 2)
+            return std::nullopt;
+        if (sliced.angle_dropped > 0) {
+            const double dropped = sliced.angle_dropped;
+            if (dropped / (static_cast<double>(sliced.slices.size()) + dropped) > params.max_dropped_fraction)
+                return std::nullopt;
+        }
+        return std::move(sliced.slices);
+    } catch (const std::exception &) {
+        return std::nullopt;
+    }
+}
+
+// One slot per candidate, written only by the task of that candidate; the flags are bytes so that
+// workers never share a memory location.
+struct CandidateSlots {
+    explicit CandidateSlots(std::size_t n)
+        : taken(n, 0), sliced(n, 0), judged(n, 0), screen_fs(n, nan_value), verdicts(n) {}
+    std::vector<unsigned char> taken;
+    std::vector<unsigned char> sliced;
+    std::vector<unsigned char> judged;
+    std::vector<double> screen_fs;
+    std::vector<std::optional<SurfaceVerdict>> verdicts;
+};
+
+bool positive_finite(double value) {
+    return std::isfinite(value) && value > 0.0;
+}
+
+} // namespace
+
+BlockSearchParams::BlockSearchParams() {
+    slice_options.n_slices = 30;
+    slice_options.crack_line.clear();
+    slice_options.crack_water_depth = 0.0;
+    slice_options.crack_water_fraction = 0.0;
+    slice_options.angle_enabled = false;
+    slice_options.angle_deg = 60.0;
+}
+
+bool verdict_accepted(const std::optional<SurfaceVerdict> &verdict) {
+    return verdict && verdict->solved && positive_finite(verdict->fs);
+}
+
+std::vector<std::pair<double, double>> grid_points(const BlockGrid &grid) {
+    const int n = std::max(grid.nx, 0);
+    const int m = std::max(grid.ny, 0);
+    std::vector<XY> points;
+    points.reserve((static_cast<std::size_t>(n) + 1) * (static_cast<std::size_t>(m) + 1));
+    for (int i = 0; i <= n; ++i) {
+        const double fi = n > 0 ? static_cast<double>(i) / n : 0.0;
+        for (int j = 0; j <= m; ++j) {
+            const double fj = m > 0 ? static_cast<double>(j) / m : 0.0;
+            points.emplace_back(grid.ul_x + (grid.ll_x - grid.ul_x) * fi + (grid.lr_x - grid.ll_x) * fj,
+                                grid.ul_y + (grid.ll_y - grid.ul_y) * fi + (grid.lr_y - grid.ll_y) * fj);
+        }
+    }
+    return points;
+}
+
+std::vector<double> grid_angles(const BlockGrid &grid) {
+    if (grid.n_angle_div < 1)
+        return {grid.angle1};
+    std::vector<double> angles;
+    angles.reserve(static_cast<std::size_t>(grid.n_angle_div) + 1);
+    for (int i = 0; i <= grid.n_angle_div; ++i)
+        angles.push_back(grid.angle1 + (grid.angle2 - grid.angle1) * static_cast<double>(i) / grid.n_angle_div);
+    return angles;
+}
+
+std::optional<std::pair<double, double>> ray_to_ground(const RegionGeometry &geometry, double x0, double y0,
+                                                       double angle_deg, double length) {
+    const auto start_ground = geometry.ground_elevation_opt(x0);
+    if (!start_ground || !(*start_ground > y0))
+        return std::nullopt;
+    const double radians = angle_deg * pi / 180.0;
+    const double dx = std::cos(radians);
+    const double dy = std::sin(radians);
+    const auto point_at = [&](double t) { return XY{x0 + t * dx, y0 + t * dy}; };
+    double previous = 0.0;
+    for (int i = 1; i <= march_steps; ++i) {
+        const double t = i * length / march_steps;
+        const XY point = point_at(t);
+        const auto ground = geometry.ground_elevation_opt(point.first);
+        if (!ground)
+            return std::nullopt;
+        if (*ground > point.second) {
+            previous = t;
+            continue;
+        }
+        return bisect_to_ground(geometry, point_at, previous, t);
+    }
+    return std::nullopt;
+}
+
+std::pair<double, double> auto_moment_axis(std::pair<double, double> a, std::pair<double, double> b) {
+    const double y_hi = std::max(a.second, b.second);
+    const double y_lo = std::min(a.second, b.second);
+    const double y = y_hi + 0.25 * (y_hi - y_lo);
+    const double mid_x = 0.5 * (a.first + b.first);
+    if (std::abs(b.first - a.first) > 1e-12)
+        return {mid_x - (b.second - a.second) * (y - 0.5 * (a.second + b.second)) / (b.first - a.first), y};
+    return {mid_x, y};
+}
+
+BlockSearchParams mirror_block_params(const BlockSearchParams &params) {
+    const auto mirror = [](BlockGrid grid) {
+        grid.ul_x = -grid.ul_x;
+        grid.ll_x = -grid.ll_x;
+        grid.lr_x = -grid.lr_x;
+        grid.angle1 = 180.0 - grid.angle1;
+        grid.angle2 = 180.0 - grid.angle2;
+        return grid;
+    };
+    BlockSearchParams mirrored = params;
+    mirrored.left = mirror(params.right);
+    mirrored.right = mirror(params.left);
+    mirrored.axis_x = -params.axis_x;
+    // The end limits follow their grids to the other side, in mirrored x (equal values stay "no limit").
+    mirrored.left_x_limits = {-params.right_x_limits.second, -params.right_x_limits.first};
+    mirrored.right_x_limits = {-params.left_x_limits.second, -params.left_x_limits.first};
+    return mirrored;
+}
+
+std::optional<double> screen_with_janbu(const std::vector<Slice> &slices, double kh, double kv) {
+    AnalyzeOptions options;
+    options.kh = kh;
+    options.kv = kv;
+    options.interslice_function = nullptr;
+    options.janbu_soil_type = JanbuSoilType::CohesionAndFriction;
+    options.janbu_corrected = true;
+    options.interslice_scheme = IntersliceScheme::SolvedFarShear;
+    options.m_alpha_floor = 0.0;
+    options.lambda_tolerance = 1e-5;
+    try {
+        const MethodResult result = analyze_slope(slices, Method::janbu, options);
+        if (positive_finite(result.fs))
+            return result.fs;
+    } catch (const std::exception &) {
+    }
+    return std::nullopt;
+}
+
+SurfaceVerdict judge_with_gle(const std::vector<Slice> &slices, Method method, double kh, double kv, double tolerance) {
+    std::function<double(double)> f;
+    if (method == Method::spencer)
+        f = f_constant;
+    else if (method == Method::morgenstern_price)
+        f = f_half_sine;
+    else
+        throw std::invalid_argument("judge_with_gle: only Spencer and Morgenstern-Price are GLE methods");
+    SurfaceVerdict verdict;
+    verdict.method = method;
+    try {
+        const GLESolution solution = find_GLE_solution(slices, f, kh, kv, -0.3, 0.3, tolerance, 60, true,
+                                                       IntersliceScheme::SolvedFarShear, 0.0, nullptr);
+        verdict.fs = solution.fs;
+        verdict.lambda = solution.lambda;
+        verdict.shift_from_lambda0 = solution.shift_from_lambda0;
+        verdict.solved = true;
+    } catch (const GLENoSolution &e) {
+        verdict.refusal = e.refusal;
+    } catch (const std::exception &) {
+    }
+    return verdict;
+}
+
+std::vector<std::uint64_t> select_and_judge(const std::vector<double> &screen_fs, double window, int minimum,
+                                            const std::function<void(const std::vector<std::uint64_t> &)> &judge_batch,
+                                            const std::function<bool(std::uint64_t)> &accepted) {
+    std::vector<std::uint64_t> order;
+    order.reserve(screen_fs.size());
+    for (std::size_t i = 0; i < screen_fs.size(); ++i)
+        if (positive_finite(screen_fs[i]))
+            order.push_back(i);
+    std::stable_sort(order.begin(), order.end(),
+                     [&](std::uint64_t a, std::uint64_t b) { return screen_fs[a] < screen_fs[b]; });
+
+    std::vector<std::uint64_t> judged;
+    if (order.empty())
+        return judged;
+    judged.reserve(order.size());
+
+    const std::size_t first = static_cast<std::size_t>(std::max(minimum, 1));
+    std::size_t begin = 0;
+    std::size_t end = std::min(order.size(), first);
+    while (true) {
+        const std::vector<std::uint64_t> batch(order.begin() + static_cast<std::ptrdiff_t>(begin),
+                                               order.begin() + static_cast<std::ptrdiff_t>(end));
+        judge_batch(batch);
+        judged.insert(judged.end(), batch.begin(), batch.end());
+        for (const std::uint64_t index : batch) {
+            if (!accepted(index))
+                continue;
+            const double ceiling = screen_fs[index] * (1.0 + window);
+            std::vector<std::uint64_t> within;
+            for (std::size_t k = end; k < order.size(); ++k)
+                if (screen_fs[order[k]] <= ceiling)
+                    within.push_back(order[k]);
+            if (!within.empty()) {
+                judge_batch(within);
+                judged.insert(judged.end(), within.begin(), within.end());
+            }
+            return judged;
+        }
+        if (end == order.size())
+            return judged;
+        // The next batch is as large as everything judged so far: minimum, minimum, 2 minimum, 4 minimum ...
+        begin = end;
+        end = std::min(order.size(), end + end);
+    }
+}
+
+bool run_block_parallel(const std::vector<std::uint64_t> &indices, int threads,
+                        const std::function<void(std::uint64_t)> &task, const BlockProgress &progress) {
+    const std::size_t n = indices.size();
+    const int total = static_cast<int>(std::min<std::size_t>(n, static_cast<std::size_t>(INT32_MAX)));
+    if (threads < 2 || n <= 1) {
+        for (std::size_t i = 0; i < n; ++i) {
+            if (progress && !progress(static_cast<int>(i), total))
+                return false;
+            task(indices[i]);
+        }
+        return true;
+    }
+
+    const std::size_t workers = std::min(static_cast<std::size_t>(threads), n);
+    std::atomic<std::size_t> next{0};
+    std::atomic<std::size_t> done{0};
+    std::atomic<bool> stop{false};
+    // The first worker whose task throws keeps the exception; it is rethrown after the join.
+    std::atomic<bool> failed{false};
+    std::exception_ptr failure;
+
+    const auto work = [&] {
+        while (!stop.load()) {
+            const std::size_t i = next.fetch_add(1);
+            if (i >= n)
+                break;
+            try {
+                task(indices[i]);
+            } catch (...) {
+                if (!failed.exchange(true))
+                    failure = std::current_exception();
+                stop.store(true);
+                break;
+            }
+            done.fetch_add(1);
+        }
+    };
+
+    std::vector<std::thread> pool;
+    pool.reserve(workers);
+    const auto join_all = [&] {
+        for (auto &worker : pool)
+            if (worker.joinable())
+                worker.join();
+    };
+    bool complete = false;
+    try {
+        for (std::size_t w = 0; w < workers; ++w)
+            pool.emplace_back(work);
+        // Progress every 40 ms; the end of the work is noticed within a millisecond, so that a
+        // short batch does not wait out a whole progress period.
+        using clock = std::chrono::steady_clock;
+        auto next_progress = clock::now();
+        while (true) {
+            const std::size_t finished = done.load();
+            if (finished >= n) {
+                complete = true;
+                break;
+            }
+            if (failed.load())
+                break;
+            const auto now = clock::now();
+            if (now >= next_progress) {
+                if (progress && !progress(static_cast<int>(std::min<std::size_t>(finished, INT32_MAX)), total)) {
+                    stop.exchange(true);
+                    break;
+                }
+                next_progress = now + std::chrono::milliseconds(40);
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    } catch (...) {
+        // A failed thread start or a throwing progress: no worker may outlive the call.
+        stop.store(true);
+        join_all();
+        throw;
+    }
+    join_all();
+    if (failure)
+        std::rethrow_exception(failure);
+    return complete;
+}
+
+BlockSearchResult block_search(const RegionGeometry &geometry, const BlockSearchParams &params,
+                               const BlockScreen &screen, const BlockJudge &judge, const BlockProgress &progress,
+                               const BlockPhaseCallback &phase) {
+    if (!judge)
+        throw std::invalid_argument("block_search: a judge is required");
+
+    BlockSearchResult result;
+    FormedCandidates formed = form_candidates(geometry, params);
+    const std::vector<BlockCandidate> &candidates = formed.candidates;
+    result.combinations = formed.combinations;
+    const std::size_t n = candidates.size();
+
+    CandidateSlots slots(n);
+    AnalysisSliceOptions options = params.slice_options;
+    options.n_slices = params.n_slices;
+
+    const int requested = params.threads > 0 ? params.threads : static_cast<int>(std::thread::hardware_concurrency());
+    const int threads = (requested > 1 && n > 1) ? static_cast<int>(std::min<std::size_t>(requested, n)) : 1;
+    result.threads = threads;
+
+    // A caller's screen or judge that throws must not end the process from a worker thread: the
+    // candidate then simply has no screen F.S. or no verdict.
+    const auto screen_task = [&](std::uint64_t i) {
+        auto slices = slice_candidate(geometry, candidates[i], params, options);
+        slots.taken[i] = 1;
+        if (!slices)
+            return;
+        slots.sliced[i] = 1;
+        std::optional<double> fs;
+        try {
+            fs = screen(*slices);
+        } catch (...) {
+            fs.reset();
+        }
+        if (fs && positive_finite(*fs))
+            slots.screen_fs[i] = *fs;
+    };
+    const auto judge_task = [&](std::uint64_t i) {
+        // Slices are not kept from screening: holding every candidate's slices would cost far more
+        // memory than slicing the few judged ones again.
+        auto slices = slice_candidate(geometry, candidates[i], params, options);
+        slots.taken[i] = 1;
+        if (!slices)
+            return;
+        slots.sliced[i] = 1;
+        try {
+            slots.verdicts[i] = judge(*slices);
+        } catch (...) {
+            slots.verdicts[i].reset();
+        }
+        slots.judged[i] = 1;
+    };
+
+    std::vector<std::uint64_t> all(n);
+    for (std::size_t i = 0; i < n; ++i)
+        all[i] = i;
+
+    if (screen) {
+        if (phase)
+            phase(BlockSearchPhase::screening);
+        if (!run_block_parallel(all, threads, screen_task, progress))
+            result.cancelled = true;
+    }
+
+    int sent_to_judging = 0;
+    if (!result.cancelled) {
+        if (phase)
+            phase(BlockSearchPhase::judging);
+        if (screen && params.judge_in_order) {
+            result.judged_in_order = true;
+            const auto judge_batch = [&](const std::vector<std::uint64_t> &batch) {
+                if (result.cancelled)
+                    return;
+                BlockProgress batch_progress;
+                if (progress) {
+                    const int before = sent_to_judging;
+                    batch_progress = [&progress, before](int done, int total) {
+                        return progress(before + done, before + total);
+                    };
+                }
+                if (!run_block_parallel(batch, threads, judge_task, batch_progress))
+                    result.cancelled = true;
+                sent_to_judging += static_cast<int>(batch.size());
+            };
+            const auto accepted = [&](std::uint64_t i) { return verdict_accepted(slots.verdicts[i]); };
+            select_and_judge(slots.screen_fs, params.judge_window, params.judge_minimum, judge_batch, accepted);
+        } else {
+            std::vector<std::uint64_t> to_judge;
+            if (screen) {
+                for (std::size_t i = 0; i < n; ++i)
+                    if (slots.sliced[i])
+                        to_judge.push_back(i);
+            } else {
+                to_judge = all;
+            }
+            sent_to_judging = static_cast<int>(to_judge.size());
+            if (!run_block_parallel(to_judge, threads, judge_task, progress))
+                result.cancelled = true;
+        }
+    }
+
+    std::optional<std::size_t> critical;
+    std::optional<std::size_t> lowest_screen;
+    for (std::size_t i = 0; i < n; ++i) {
+        if (slots.taken[i])
+            ++result.evaluated;
+        if (slots.sliced[i]) {
+            ++result.admissible;
+            if (screen) {
+                if (std::isfinite(slots.screen_fs[i])) {
+                    if (!lowest_screen || slots.screen_fs[i] < slots.screen_fs[*lowest_screen])
+                        lowest_screen = i;
+                } else {
+                    ++result.screen_failed;
+                }
+            }
+        }
+        if (!slots.judged[i])
+            continue;
+        ++result.judged;
+        const auto &verdict = slots.verdicts[i];
+        if (verdict_accepted(verdict)) {
+            ++result.solved;
+            if (!critical || verdict->fs < slots.verdicts[*critical]->fs)
+                critical = i;
+        } else if (verdict && !verdict->solved && verdict->refusal && static_cast<int>(*verdict->refusal) >= 0 &&
+                   static_cast<int>(*verdict->refusal) < static_cast<int>(result.refused_by.size())) {
+            ++result.refused_by[static_cast<std::size_t>(*verdict->refusal)];
+        } else {
+            ++result.unsolved;
+        }
+    }
+
+    if (critical) {
+        const BlockCandidate &candidate = candidates[*critical];
+        const SurfaceVerdict &verdict = *slots.verdicts[*critical];
+        result.found = true;
+        result.fs = verdict.fs;
+        result.polyline = candidate.polyline();
+        const XY axis = candidate_axis(candidate, params);
+        result.axis_x = axis.first;
+        result.axis_y = axis.second;
+        result.left_angle = candidate.left_angle;
+        result.right_angle = candidate.right_angle;
+        result.method = verdict.method;
+        if (std::isfinite(verdict.lambda))
+            result.lambda = verdict.lambda;
+        result.shift_from_lambda0 = verdict.shift_from_lambda0;
+        if (std::isfinite(slots.screen_fs[*critical]))
+            result.screen_fs = slots.screen_fs[*critical];
+    }
+    if (lowest_screen) {
+        result.lowest_screen_fs = slots.screen_fs[*lowest_screen];
+        result.lowest_screen_polyline = candidates[*lowest_screen].polyline();
+        result.lowest_screen_judged = slots.judged[*lowest_screen] != 0;
+        result.lowest_screen_solved = verdict_accepted(slots.verdicts[*lowest_screen]);
+    }
+
+    if (progress && !result.cancelled)
+        progress(sent_to_judging, sent_to_judging);
+    return result;
+}
+
+BlockSearchResult block_search(const RegionGeometry &geometry, const BlockSearchParams &params,
+                               const BlockScreen &screen, const BlockProgress &progress) {
+    if (!screen)
+        throw std::invalid_argument("block_search: a judge is required");
+    const BlockJudge judge = [&screen](const std::vector<Slice> &slices) {
+        SurfaceVerdict verdict;
+        verdict.method = Method::morgenstern_price;
+        verdict.lambda = nan_value;
+        verdict.shift_from_lambda0 = nan_value;
+        if (const auto fs = screen(slices)) {
+            verdict.fs = *fs;
+            verdict.solved = true;
+        }
+        return verdict;
+    };
+    BlockSearchResult result = block_search(geometry, params, BlockScreen{}, judge, progress, BlockPhaseCallback{});
+    const BlockSearchResult fresh;
+    result.lambda = fresh.lambda;
+    result.method = fresh.method;
+    result.refused_by = fresh.refused_by;
+    result.unsolved = fresh.unsolved;
+    result.shift_from_lambda0 = fresh.shift_from_lambda0;
+    return result;
+}
+
+} // namespace slope_stability

@@ -1,0 +1,733 @@
+// The general limit equilibrium search behind Spencer and Morgenstern-Price: the lambda at which moment and
+// force equilibrium agree, verified from fresh starts and refused rather than guessed.
+#include "engine/core.h"
+#include "engine/core_internal.h"
+#include "engine/format.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <limits>
+#include <optional>
+
+namespace slope_stability {
+namespace {
+
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double kLambdaStep = 0.05;
+
+const char *const kStartDependentReason = "The roots lie where Fm depends on its starting value.";
+
+// Three significant digits (printf %.3g), free of the C locale like the engine's other number text.
+std::string format_g3(double value) {
+    if (!std::isfinite(value))
+        return format_g(value);
+    char buffer[64];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 3);
+    return std::string(buffer, result.ptr);
+}
+
+bool usable_value(double F) {
+    return std::isfinite(F) && F > 0.02;
+}
+
+struct Evaluation {
+    double fm = kNaN;
+    double ff = kNaN;
+    double gap() const { return fm - ff; }
+    bool usable() const { return usable_value(fm) && usable_value(ff); }
+};
+
+// A lambda interval over which G = F_m - F_f changes sign, with the F values at lo to restart from.
+struct Bracket {
+    double lo = 0.0;
+    double hi = 0.0;
+    double gap_lo = 0.0;
+    double gap_hi = 0.0;
+    double fm_lo = 0.0;
+    double ff_lo = 0.0;
+};
+
+struct RootRecord {
+    double F = 0.0;
+    double min_m_alpha = 0.0;
+    double fm = 0.0;
+    double ff = 0.0;
+};
+
+double solve_moment(const PreparedSlices &p, double lambda, double start, IntersliceScheme scheme, double floor) {
+    return solve_F_layered(p, lambda, Mode::moment, start, 1e-6, 500, 0.5, scheme, floor, false);
+}
+
+double solve_force(const PreparedSlices &p, double lambda, double start, IntersliceScheme scheme, double floor) {
+    return solve_F_layered(p, lambda, Mode::force, start, 1e-6, 500, 0.5, scheme, floor, false);
+}
+
+// Both values within 1e-4 (relative above 1) of a reference point; a reference value that is not finite
+// accepts anything.
+bool agrees_with(double fm, double ff, const GLETracePoint &reference) {
+    const auto close = [](double value, double ref) {
+        if (!std::isfinite(ref))
+            return true;
+        if (!std::isfinite(value))
+            return false;
+        const double allowed = std::fabs(ref) > 1.0 ? 1e-4 * std::fabs(ref) : 1e-4;
+        return std::fabs(value - ref) <= allowed;
+    };
+    return close(fm, reference.fm) && close(ff, reference.ff);
+}
+
+GLEWalk walk_prepared(const PreparedSlices &p, double F_s, int direction, double lambda_end,
+                      const std::vector<GLETracePoint> &known, IntersliceScheme scheme, double floor,
+                      const GLETracePoint *start) {
+    GLEWalk walk;
+    if (direction < 0 && lambda_end >= 0.0)
+        return walk;
+    const bool upward = direction >= 0;
+    const auto on_this_side = [upward](double lambda) { return upward ? lambda >= 0.0 : lambda < 0.0; };
+
+    std::vector<double> lambdas;
+    const double reach = std::fabs(lambda_end) + 1e-12;
+    for (int k = upward ? 0 : 1; k * kLambdaStep <= reach; ++k)
+        lambdas.push_back((upward ? k : -k) * kLambdaStep);
+    const bool start_here = start && on_this_side(start->lambda);
+    if (start_here)
+        lambdas.push_back(start->lambda);
+    for (const GLETracePoint &point : known) {
+        const bool within = upward ? (point.lambda >= 0.0 && point.lambda <= lambda_end)
+                                   : (point.lambda >= lambda_end && point.lambda < 0.0);
+        if (!within)
+            continue;
+        if (start_here && std::fabs(point.lambda) <= std::fabs(start->lambda))
+            continue;
+        lambdas.push_back(point.lambda);
+    }
+    std::stable_sort(lambdas.begin(), lambdas.end(), [](double a, double b) { return std::fabs(a) < std::fabs(b); });
+    lambdas.erase(std::unique(lambdas.begin(), lambdas.end()), lambdas.end());
+
+    double seed_m = F_s;
+    double seed_f = F_s;
+    if (!upward) {
+        double fm0 = kNaN;
+        double ff0 = kNaN;
+        try {
+            fm0 = solve_moment(p, 0.0, F_s, scheme, floor);
+        } catch (const std::exception &) {
+        }
+        try {
+            ff0 = solve_force(p, 0.0, F_s, scheme, floor);
+        } catch (const std::exception &) {
+        }
+        if (std::isfinite(fm0))
+            seed_m = fm0;
+        if (std::isfinite(ff0))
+            seed_f = ff0;
+    }
+
+    for (double lambda : lambdas) {
+        double fm = kNaN;
+        double ff = kNaN;
+        try {
+            fm = solve_moment(p, lambda, seed_m, scheme, floor);
+        } catch (const std::exception &) {
+        }
+        try {
+            ff = solve_force(p, lambda, seed_f, scheme, floor);
+        } catch (const std::exception &) {
+        }
+        if (start_here && std::fabs(start->lambda) >= std::fabs(lambda)) {
+            if (lambda == start->lambda && !agrees_with(fm, ff, *start)) {
+                walk.diverges_at = lambda;
+                return walk;
+            }
+        } else {
+            bool any = false;
+            bool agreed = false;
+            for (const GLETracePoint &point : known) {
+                if (point.lambda != lambda)
+                    continue;
+                any = true;
+                if (agrees_with(fm, ff, point))
+                    agreed = true;
+            }
+            if (any && !agreed) {
+                walk.diverges_at = lambda;
+                return walk;
+            }
+        }
+        if (std::isfinite(fm))
+            seed_m = fm;
+        if (std::isfinite(ff))
+            seed_f = ff;
+        walk.points.push_back({lambda, fm, ff, false});
+    }
+    return walk;
+}
+
+// One call of find_GLE_solution: the seeds, the reference, the refusal code and the closest approach are
+// shared by all its phases.
+class GLESearch {
+public:
+    GLESearch(const std::vector<Slice> &slices, const std::function<double(double)> &f, double kh, double kv,
+              double tolerance, int steps, bool search_wider, IntersliceScheme scheme, double floor,
+              std::vector<GLETracePoint> *trace)
+        : slices_(slices), prepared_(prepare_slices(slices, f, kh, kv)), kh_(kh), kv_(kv), tolerance_(tolerance),
+          steps_(steps), search_wider_(search_wider), scheme_(scheme), floor_(floor), trace_(trace) {}
+
+    GLESolution run(double lambda_lo, double lambda_hi) {
+        reference_phase();
+        const double S0_m = seed_m_;
+        const double S0_f = seed_f_;
+
+        if (auto root = secant_phase())
+            return *root;
+
+        std::vector<Bracket> walked;
+        if (search_wider_) {
+            walked = outward_walk(S0_m, S0_f);
+            seed_m_ = S0_m;
+            seed_f_ = S0_f;
+        }
+
+        // The requested range; a boundary that cannot be evaluated is drawn in toward lambda = 0.
+        std::optional<Evaluation> at_lo = boundary(lambda_lo);
+        std::optional<Evaluation> at_hi = boundary(lambda_hi);
+        if (!at_lo || !at_hi) {
+            raise(GLERefusal::NoEvaluation);
+            fail("Could not evaluate Fm/Ff anywhere between 0 and the requested lambda boundary on at least one "
+                 "side; this indicates a more fundamental non-convergence than an extreme-lambda edge case.");
+        }
+        if (auto root = solve_brackets(walked))
+            return *root;
+        bracket_attempted_ = false;
+        if (auto root = scan_and_solve(lambda_lo, lambda_hi, *at_lo, *at_hi, false))
+            return *root;
+
+        if (search_wider_) {
+            for (double e : {0.45, 0.6, 1.0, 1.6, 2.0}) {
+                Evaluation left;
+                Evaluation right;
+                try {
+                    left = evaluate(-e);
+                    right = evaluate(e);
+                } catch (const std::exception &) {
+                    continue;
+                }
+                if (auto root = scan_and_solve(-e, e, left, right, true))
+                    return *root;
+            }
+        }
+        return verdict();
+    }
+
+private:
+    const std::vector<Slice> &slices_;
+    PreparedSlices prepared_;
+    double kh_;
+    double kv_;
+    double tolerance_;
+    int steps_;
+    bool search_wider_;
+    IntersliceScheme scheme_;
+    double floor_;
+    std::vector<GLETracePoint> *trace_;
+
+    double F0_ = 1.5;
+    double seed_m_ = 1.5;
+    double seed_f_ = 1.5;
+    bool has_reference_ = false;
+    double F_ref_ = kNaN;
+    GLERefusal code_ = GLERefusal::NoBracket;
+
+    double closest_gap_ = 1e18;
+    double closest_lambda_ = kNaN;
+    double closest_fm_ = kNaN;
+    double closest_ff_ = kNaN;
+
+    double best_gap_ = 1e18;
+    double best_lambda_ = kNaN;
+    double best_fm_ = kNaN;
+    double best_ff_ = kNaN;
+    bool bracket_attempted_ = false;
+
+    // The interval already scanned; empty while lo == hi.
+    double scanned_lo_ = 0.0;
+    double scanned_hi_ = 0.0;
+
+    void raise(GLERefusal code) {
+        if (static_cast<int>(code) > static_cast<int>(code_))
+            code_ = code;
+    }
+
+    void record_trace(double lambda, double fm, double ff, bool reseeded) {
+        if (trace_)
+            trace_->push_back({lambda, fm, ff, reseeded});
+    }
+
+    // F_m and F_f at lambda from the current seeds, which then take the new values.
+    Evaluation evaluate(double lambda) {
+        Evaluation e;
+        e.fm = solve_moment(prepared_, lambda, seed_m_, scheme_, floor_);
+        e.ff = solve_force(prepared_, lambda, seed_f_, scheme_, floor_);
+        seed_m_ = e.fm;
+        seed_f_ = e.ff;
+        record_trace(lambda, e.fm, e.ff, false);
+        if (std::isfinite(e.fm) && std::isfinite(e.ff) && e.fm > 0.0 && e.ff > 0.0 &&
+            std::fabs(e.fm - e.ff) < closest_gap_) {
+            closest_gap_ = std::fabs(e.fm - e.ff);
+            closest_lambda_ = lambda;
+            closest_fm_ = e.fm;
+            closest_ff_ = e.ff;
+        }
+        return e;
+    }
+
+    std::string closest_text() const {
+        if (closest_gap_ > 1e17)
+            return " No lambda in the range could be evaluated.";
+        std::string text = " Closest approach: Fm " + format_g(closest_fm_) + " and Ff " + format_g(closest_ff_) +
+                           " at lambda " + format_g(closest_lambda_) + ", a gap of " + format_g(closest_gap_);
+        const double mean = (closest_fm_ + closest_ff_) / 2.0;
+        if (mean > 0.0)
+            text += " (" + format_g3(100.0 * closest_gap_ / mean) + "% of the factor of safety)";
+        return text + ".";
+    }
+
+    [[noreturn]] void fail(const std::string &reason) const { throw GLENoSolution(code_, reason + closest_text()); }
+
+    // Phase 1: the first seed, the lambda = 0 reference and the sign refusals.
+    void reference_phase() {
+        F0_ = ordinary_seed(slices_, kh_, kv_);
+        seed_m_ = F0_;
+        seed_f_ = F0_;
+        Evaluation zero;
+        try {
+            zero = evaluate(0.0);
+        } catch (const std::exception &) {
+            return;
+        }
+        const Sides moment = equilibrium_sides(prepared_, zero.fm, 0.0, Mode::moment, scheme_, nullptr, floor_);
+        // A non-circular surface only needs both moment sums of one sign: its moment axis is a choice.
+        refuse_on_sign(moment, "the moment equation", moment_scale(slices_), all_circular(slices_));
+        const Sides force = equilibrium_sides(prepared_, zero.ff, 0.0, Mode::force, scheme_, nullptr, floor_);
+        refuse_on_sign(force, "the force equation", force_scale(slices_), true);
+        if (std::isfinite(zero.fm) && std::isfinite(zero.ff) && zero.fm > 0.0 && zero.ff > 0.0) {
+            F_ref_ = (zero.fm + zero.ff) / 2.0;
+            has_reference_ = true;
+        }
+    }
+
+    // Phase 2: regula falsi (Illinois) from lambda = 0 and 0.1, kept only when no root lies nearer 0.
+    std::optional<GLESolution> secant_phase() {
+        double lambda_star = 0.0;
+        Evaluation at_star;
+        try {
+            const Evaluation a = evaluate(0.0);
+            if (!a.usable())
+                return std::nullopt;
+            const Evaluation b = evaluate(0.1);
+            if (!b.usable())
+                return std::nullopt;
+            const double fm_a = a.fm;
+            const double ff_a = a.ff;
+            double lambda_a = 0.0;
+            double G_a = a.gap();
+            double lambda_b = 0.1;
+            double G_b = b.gap();
+            const double sign0 = G_a > 0.0 ? 1.0 : -1.0;
+            bool bracketing = G_a * G_b <= 0.0;
+            enum class Replaced { none, a, b } last = Replaced::none;
+            bool converged = false;
+            for (int point = 0; point < 14 && !converged; ++point) {
+                if (std::fabs(G_b - G_a) < 1e-14)
+                    return std::nullopt;
+                const double lambda_n = lambda_b - (lambda_b - lambda_a) * G_b / (G_b - G_a);
+                if (!std::isfinite(lambda_n) || std::fabs(lambda_n) > 2.0)
+                    return std::nullopt;
+                seed_m_ = fm_a;
+                seed_f_ = ff_a;
+                const Evaluation n = evaluate(lambda_n);
+                if (!n.usable() || !std::isfinite(n.gap()))
+                    return std::nullopt;
+                const double G_n = n.gap();
+                if (std::fabs(G_n) < tolerance_ || std::fabs(lambda_n - lambda_b) < 1e-7) {
+                    lambda_star = lambda_n;
+                    at_star = n;
+                    converged = true;
+                } else if (!bracketing) {
+                    lambda_a = lambda_b;
+                    G_a = G_b;
+                    lambda_b = lambda_n;
+                    G_b = G_n;
+                    bracketing = G_a * G_b <= 0.0;
+                    last = Replaced::none;
+                } else if (G_a * G_n < 0.0) {
+                    lambda_b = lambda_n;
+                    G_b = G_n;
+                    if (last == Replaced::b)
+                        G_a /= 2.0;
+                    last = Replaced::b;
+                } else {
+                    lambda_a = lambda_n;
+                    G_a = G_n;
+                    if (last == Replaced::a)
+                        G_b /= 2.0;
+                    last = Replaced::a;
+                }
+            }
+            if (!converged)
+                return std::nullopt;
+
+            // A sign change between 0 and lambda* would be a root nearer the lambda = 0 reference.
+            const int k_max = static_cast<int>(std::floor(std::fabs(lambda_star) / kLambdaStep));
+            const int star_side = lambda_star > 0.0 ? 1 : -1;
+            for (int d : {1, -1}) {
+                for (int k = 1; k <= k_max; ++k) {
+                    const double lambda = k * d * kLambdaStep;
+                    if (d == star_side && !(std::fabs(lambda) < std::fabs(lambda_star) - 0.025))
+                        break;
+                    seed_m_ = fm_a;
+                    seed_f_ = ff_a;
+                    const Evaluation e = evaluate(lambda);
+                    if (!e.usable() || !(e.gap() * sign0 > 0.0))
+                        return std::nullopt;
+                }
+            }
+        } catch (const std::exception &) {
+            return std::nullopt;
+        }
+        return verify_root(lambda_star, at_star.fm, at_star.ff);
+    }
+
+    // Phase 3: walk out from lambda = 0 in both directions, noting the first sign change of each.
+    std::vector<Bracket> outward_walk(double S0_m, double S0_f) {
+        std::vector<Bracket> crossings;
+        seed_m_ = S0_m;
+        seed_f_ = S0_f;
+        Evaluation zero;
+        try {
+            zero = evaluate(0.0);
+        } catch (const std::exception &) {
+            return crossings;
+        }
+        if (!zero.usable())
+            return crossings;
+        int parted = 0;
+        for (int d : {1, -1}) {
+            seed_m_ = zero.fm;
+            seed_f_ = zero.ff;
+            double prev_lambda = 0.0;
+            Evaluation prev = zero;
+            int growth = 0;
+            for (int k = 1;; ++k) {
+                const double lambda = k * d * kLambdaStep;
+                Evaluation e;
+                try {
+                    e = evaluate(lambda);
+                } catch (const std::exception &) {
+                    break;
+                }
+                if (!e.usable())
+                    break;
+                // A jump of a quarter means the walk left the branch it started on.
+                if (std::fabs(e.fm - prev.fm) > 0.25 * prev.fm || std::fabs(e.ff - prev.ff) > 0.25 * prev.ff)
+                    break;
+                const double G = e.gap();
+                const double G_prev = prev.gap();
+                if (G * G_prev > 0.0) {
+                    growth = std::fabs(G) <= std::fabs(G_prev) ? 0 : growth + 1;
+                    if (k + 1 > 40 || growth > 3) {
+                        ++parted;
+                        break;
+                    }
+                    prev_lambda = lambda;
+                    prev = e;
+                } else {
+                    const bool prev_smaller = prev_lambda < lambda;
+                    const Evaluation &smaller = prev_smaller ? prev : e;
+                    crossings.push_back({std::min(prev_lambda, lambda), std::max(prev_lambda, lambda),
+                                         prev_smaller ? G_prev : G, prev_smaller ? G : G_prev, smaller.fm, smaller.ff});
+                    break;
+                }
+            }
+        }
+        if (parted == 2)
+            fail(code_ == GLERefusal::StartDependent
+                     ? kStartDependentReason
+                     : "No sign change in (Fm - Ff): the two curves part on both sides of lambda = 0.");
+        // The crossing nearer lambda = 0 first; the +1 direction's first on a tie.
+        std::stable_sort(crossings.begin(), crossings.end(), [](const Bracket &a, const Bracket &b) {
+            return std::min(std::fabs(a.lo), std::fabs(a.hi)) < std::min(std::fabs(b.lo), std::fabs(b.hi));
+        });
+        return crossings;
+    }
+
+    std::optional<Evaluation> boundary(double &bound) {
+        for (int attempt = 0; attempt < 6; ++attempt) {
+            try {
+                return evaluate(bound);
+            } catch (const std::exception &) {
+            }
+            bound *= 0.7;
+            if (std::fabs(bound) < 0.02)
+                return std::nullopt;
+        }
+        return std::nullopt;
+    }
+
+    // Scans [a, b] (skipping what is already scanned) and returns the brackets found; failed tells whether
+    // some point could not be evaluated.
+    std::vector<Bracket> scan(double a, double b, bool &failed) {
+        std::vector<Bracket> brackets;
+        failed = false;
+        const int n = std::max(48, static_cast<int>(std::ceil(std::fabs(b - a) / 0.025)));
+        bool have_prev = false;
+        double prev_lambda = 0.0;
+        Evaluation prev;
+        for (int i = 1; i <= n + 1; ++i) {
+            const double lambda = a + (i - 1) * (b - a) / n;
+            if (i <= n) {
+                const double next = a + i * (b - a) / n;
+                if (scanned_lo_ < lambda && lambda < scanned_hi_ && next < scanned_hi_) {
+                    have_prev = false;
+                    continue;
+                }
+            }
+            Evaluation e;
+            try {
+                e = evaluate(lambda);
+            } catch (const std::exception &) {
+                failed = true;
+                have_prev = false;
+                continue;
+            }
+            if (!e.usable()) {
+                failed = true;
+                have_prev = false;
+                continue;
+            }
+            const double G = e.gap();
+            if (have_prev && prev.gap() * G <= 0.0) {
+                const double G_prev = prev.gap();
+                // One side 10,000 times the other is a pole through infinity, not a root.
+                const double ratio = std::max(std::fabs(G_prev), std::fabs(G)) /
+                                     std::max(std::min(std::fabs(G_prev), std::fabs(G)), 1e-9);
+                if (ratio < 10000.0)
+                    brackets.push_back({prev_lambda, lambda, G_prev, G, prev.fm, prev.ff});
+            }
+            prev_lambda = lambda;
+            prev = e;
+            have_prev = true;
+        }
+        std::stable_sort(brackets.begin(), brackets.end(), [](const Bracket &x, const Bracket &y) {
+            return std::fabs(x.lo + x.hi) < std::fabs(y.lo + y.hi);
+        });
+        return brackets;
+    }
+
+    // A scan with a failed point solves only the brackets it found; the wider ranges then also forget what
+    // was scanned, so that the next range looks at all of it again.
+    std::optional<GLESolution> scan_and_solve(double a, double b, const Evaluation &at_a, const Evaluation &at_b,
+                                              bool forget_on_failure) {
+        bool failed = false;
+        std::vector<Bracket> brackets = scan(a, b, failed);
+        if (failed) {
+            if (forget_on_failure)
+                scanned_lo_ = scanned_hi_ = 0.0;
+        } else {
+            scanned_lo_ = a;
+            scanned_hi_ = b;
+            if (brackets.empty() && at_a.gap() * at_b.gap() <= 0.0)
+                brackets.push_back({a, b, at_a.gap(), at_b.gap(), at_a.fm, at_a.ff});
+        }
+        return solve_brackets(brackets);
+    }
+
+    std::optional<GLESolution> solve_brackets(const std::vector<Bracket> &brackets) {
+        if (brackets.empty())
+            return std::nullopt;
+        const bool attempted_before = bracket_attempted_;
+        bracket_attempted_ = true;
+        const double before_m = seed_m_;
+        const double before_f = seed_f_;
+        for (const Bracket &bracket : brackets) {
+            seed_m_ = bracket.fm_lo;
+            seed_f_ = bracket.ff_lo;
+            double lo = bracket.lo;
+            double hi = bracket.hi;
+            double G_lo = bracket.gap_lo;
+            bool have_mid = false;
+            double mid_gap = 0.0;
+            double mid_lambda = 0.0;
+            Evaluation mid_values;
+            bool converged = false;
+            for (int step = 0; step < steps_; ++step) {
+                const double mid = (lo + hi) / 2.0;
+                Evaluation e;
+                try {
+                    e = evaluate(mid);
+                } catch (const std::exception &) {
+                    break;
+                }
+                if (!e.usable())
+                    break;
+                const double G = e.gap();
+                have_mid = true;
+                mid_gap = std::fabs(G);
+                mid_lambda = mid;
+                mid_values = e;
+                if (std::fabs(G) < tolerance_) {
+                    converged = true;
+                    if (auto root = verify_root(mid, e.fm, e.ff))
+                        return root;
+                    break;
+                }
+                if (G_lo * G < 0.0) {
+                    hi = mid;
+                } else {
+                    lo = mid;
+                    G_lo = G;
+                }
+            }
+            if (!converged && have_mid && !attempted_before && mid_gap < best_gap_) {
+                best_gap_ = mid_gap;
+                best_lambda_ = mid_lambda;
+                best_fm_ = mid_values.fm;
+                best_ff_ = mid_values.ff;
+            }
+        }
+        seed_m_ = before_m;
+        seed_f_ = before_f;
+        return std::nullopt;
+    }
+
+    double smallest_m_alpha(double F) const {
+        double smallest = std::numeric_limits<double>::infinity();
+        for (const SliceTerms &t : prepared_.terms)
+            smallest = std::min(smallest, t.cos_a + t.sin_a * t.tan_phi / F);
+        return smallest;
+    }
+
+    // A converged point is a root only when fresh starts reproduce it, it is admissible against the lambda = 0
+    // reference, and a continuous walk from lambda = 0 arrives at it.
+    std::optional<GLESolution> verify_root(double lambda, double fm_c, double ff_c) {
+        std::vector<std::pair<double, double>> starts{{F0_, F0_}, {fm_c, ff_c}};
+        if (has_reference_) {
+            starts.emplace_back(F_ref_, F_ref_);
+            starts.emplace_back(2.0 * F_ref_, 2.0 * F_ref_);
+            starts.emplace_back(F_ref_ / 2.0, F_ref_ / 2.0);
+        }
+        const bool judge_reference = has_reference_ && std::isfinite(F_ref_) && F_ref_ > 0.0;
+        std::vector<RootRecord> records;
+        for (const auto &start : starts) {
+            if (!(start.first > 0.0 && std::isfinite(start.first) && start.second > 0.0 && std::isfinite(start.second)))
+                continue;
+            double fm = kNaN;
+            double ff = kNaN;
+            try {
+                fm = solve_moment(prepared_, lambda, start.first, scheme_, floor_);
+                ff = solve_force(prepared_, lambda, start.second, scheme_, floor_);
+            } catch (const std::exception &) {
+                continue;
+            }
+            record_trace(lambda, fm, ff, true);
+            if (!usable_value(fm) || !usable_value(ff))
+                continue;
+            const double F = (fm + ff) / 2.0;
+            const double allowed = F > 1.0 ? 0.001 * F : 0.001;
+            if (!(std::fabs(fm - ff) <= allowed))
+                continue;
+            if (judge_reference && !gle_root_is_admissible(fm, ff, F_ref_)) {
+                raise(GLERefusal::Inadmissible);
+                continue;
+            }
+            const bool known = std::any_of(records.begin(), records.end(), [F](const RootRecord &r) {
+                return std::fabs(F - r.F) <= (r.F > 1.0 ? 1e-6 * r.F : 1e-6);
+            });
+            if (!known)
+                records.push_back({F, smallest_m_alpha(F), fm, ff});
+        }
+        if (records.empty()) {
+            raise(GLERefusal::NoVerifiedRoot);
+            return std::nullopt;
+        }
+        // Prefer the root farthest from an m_alpha pole, then the one nearest the reference.
+        const RootRecord *choice = &records.front();
+        for (const RootRecord &r : records) {
+            if (&r == choice)
+                continue;
+            if (r.min_m_alpha > choice->min_m_alpha + 1e-9) {
+                choice = &r;
+            } else if (std::fabs(r.min_m_alpha - choice->min_m_alpha) <= 1e-9 && has_reference_ &&
+                       std::fabs(r.F - F_ref_) < std::fabs(choice->F - F_ref_)) {
+                choice = &r;
+            }
+        }
+        const GLETracePoint start{lambda, choice->fm, choice->ff, false};
+        const GLEWalk walk = walk_prepared(prepared_, F0_, lambda < 0.0 ? -1 : 1, lambda, {}, scheme_, floor_, &start);
+        if (!std::isnan(walk.diverges_at)) {
+            raise(GLERefusal::StartDependent);
+            return std::nullopt;
+        }
+        GLESolution solution;
+        solution.fs = choice->F;
+        solution.lambda = lambda;
+        solution.shift_from_lambda0 = has_reference_ && F_ref_ > 0.0 ? (choice->F - F_ref_) / F_ref_ : kNaN;
+        return solution;
+    }
+
+    // Phase 6: the last verification, or the sentence that says why there is no root.
+    GLESolution verdict() {
+        if (!bracket_attempted_) {
+            if (code_ == GLERefusal::NoBracket)
+                fail("No sign change in (Fm - Ff) over the searched lambda range.");
+            if (code_ == GLERefusal::StartDependent)
+                fail(kStartDependentReason);
+            fail("No sign change in (Fm - Ff) over the searched lambda range; an earlier attempt met a root and "
+                 "refused it, and the reason carried with this refusal is that one.");
+        }
+        if (best_gap_ >= 1e18) {
+            if (code_ == GLERefusal::StartDependent)
+                fail(kStartDependentReason);
+            fail("Every (Fm - Ff) sign change in the lambda range turned out to be a pole rather than a root; no "
+                 "Spencer/Morgenstern-Price solution exists for this surface.");
+        }
+        if (auto root = verify_root(best_lambda_, best_fm_, best_ff_))
+            return *root;
+        if (code_ == GLERefusal::StartDependent)
+            fail(kStartDependentReason);
+        fail("The best (Fm - Ff) bracket did not converge, and re-evaluating Fm and Ff at it from a clean seed does "
+             "not reproduce a root: it is an artefact of the warm-started walk, not a solution.");
+    }
+};
+
+} // namespace
+
+bool gle_root_is_admissible(double fm, double ff, double reference) {
+    if (!std::isfinite(fm) || !std::isfinite(ff) || !std::isfinite(reference) || !(reference > 0.0))
+        return true;
+    const double F = (fm + ff) / 2.0;
+    if (std::fabs(F - reference) > 3.0)
+        return false;
+    if (F < reference && reference - F > 0.25 * reference)
+        return false;
+    return true;
+}
+
+GLESolution find_GLE_solution(const std::vector<Slice> &slices, const std::function<double(double)> &f, double kh,
+                              double kv, double lambda_lo, double lambda_hi, double tolerance, int steps,
+                              bool search_wider, IntersliceScheme scheme, double m_alpha_floor,
+                              std::vector<GLETracePoint> *trace) {
+    GLESearch search(slices, f, kh, kv, tolerance, steps, search_wider, scheme, m_alpha_floor, trace);
+    return search.run(lambda_lo, lambda_hi);
+}
+
+GLEWalk walk_gle_curve(const std::vector<Slice> &slices, const std::function<double(double)> &f, double kh, double kv,
+                       int direction, double lambda_end, const std::vector<GLETracePoint> &known,
+                       IntersliceScheme scheme, double m_alpha_floor, const GLETracePoint *start) {
+    const PreparedSlices prepared = prepare_slices(slices, f, kh, kv);
+    return walk_prepared(prepared, ordinary_seed(slices, kh, kv), direction, lambda_end, known, scheme, m_alpha_floor,
+                         start);
+}
+
+} // namespace slope_stability

@@ -1,0 +1,121 @@
+#pragma once
+// Engine-private parts of the methods of slices: the sign refusals, the equilibrium sums and the layered
+// F solver, and the per-slice terms they share. Not for the window layer.
+#include "engine/core.h"
+
+#include <cmath>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace slope_stability {
+
+// Thrown by the validating bisection when every sign change it found straddles a pole of F_new.
+class UnverifiedBrackets : public std::runtime_error {
+public:
+    explicit UnverifiedBrackets(const std::string &message) : std::runtime_error(message) {}
+};
+
+void require_circular(const std::vector<Slice> &slices, const std::string &method_words);
+void refuse_on_sign(const Sides &sides, const std::string &what, double scale, bool require_positive_parts);
+[[noreturn]] void throw_sign_refusal(GLERefusal code, const std::string &what, const std::string &tag,
+                                     const Sides &sides);
+
+// Sum of abs(W sin alpha): the scale of the force sums.
+double force_scale(const std::vector<Slice> &slices);
+// Sum of abs(W x): the scale of the moment sums.
+double moment_scale(const std::vector<Slice> &slices);
+bool all_circular(const std::vector<Slice> &slices);
+
+// The F-independent terms of one slice, worked out once per solve: the recursion and the sums run many
+// thousand times per search, and recomputing the trigonometry there would dominate their cost.
+struct SliceTerms {
+    double sin_a = 0.0;
+    double cos_a = 0.0;
+    double tan_phi = 0.0;
+    double vertical = 0.0;       // W (1 + kv) + Q sin omega - T sin theta
+    double cohesion_pore = 0.0;  // (c' - u tan phi') beta sin alpha
+    double c_beta = 0.0;         // c' beta
+    double u_beta = 0.0;         // u beta
+    double horizontal = 0.0;     // kh W - Q cos omega + A + P + T cos theta (driving horizontal loads)
+    double fos_horizontal = 0.0; // T_F cos theta_F
+    double R = 0.0;              // shear arm
+    double normal_arm = 0.0;     // f
+    double moment_driving = 0.0; // W (1 + kv) x + kh W e + Q d + M_p + A a - T arm
+    double fos_moment = 0.0;     // T_F x its arm
+    double x_left = 0.0;         // horizontal distance from the moment centre to the left boundary, x + b/2
+    double x_right = 0.0;        // the same to the right boundary, x - b/2
+    double f_right = 0.0;        // interslice function at the slice's right boundary
+};
+
+SliceTerms slice_terms(const Slice &slice, double kh, double kv);
+
+[[noreturn]] void throw_m_alpha_near_zero();
+
+// m_alpha at F (given as 1/F) with the optional floor on its magnitude; throws std::domain_error where it is
+// near zero.
+inline double m_alpha_at(const SliceTerms &t, double inv_F, double m_alpha_floor) {
+    double m_alpha = t.cos_a + t.sin_a * t.tan_phi * inv_F;
+    if (m_alpha_floor > 0.0 && std::fabs(m_alpha) < m_alpha_floor)
+        m_alpha = std::signbit(m_alpha) ? -m_alpha_floor : m_alpha_floor; // +0 counts as positive
+    if (std::fabs(m_alpha) < 1e-9)
+        throw_m_alpha_near_zero();
+    return m_alpha;
+}
+// Base normal force from prepared terms.
+double normal_force(const SliceTerms &t, double F, double X_left, double X_right, double m_alpha_floor);
+
+// A slice set prepared for one interslice function and one (kh, kv), with the scratch buffers of the
+// recursion (mutable, so that the solvers can take it by const reference). Belongs to one call on one thread.
+struct PreparedSlices {
+    std::vector<SliceTerms> terms;
+    mutable std::vector<double> E;
+    mutable std::vector<double> X;
+    mutable std::vector<double> N; // base normal forces of the last recursion
+    mutable std::vector<double> seeds;
+
+    std::size_t size() const { return terms.size(); }
+};
+
+PreparedSlices prepare_slices(const std::vector<Slice> &slices, const std::function<double(double)> &f, double kh,
+                              double kv);
+
+// The interslice recursion into prepared.E, prepared.X and the base normal forces at those shears into
+// prepared.N.
+void interslice_recursion(const PreparedSlices &prepared, double F, double lambda, IntersliceScheme scheme,
+                          const std::vector<double> *seeds, double m_alpha_floor);
+
+Sides equilibrium_sides(const PreparedSlices &prepared, double F, double lambda, Mode mode, IntersliceScheme scheme,
+                        std::vector<double> *seeds, double m_alpha_floor);
+Sides equilibrium_sides(const std::vector<Slice> &slices, double F, double lambda,
+                        const std::function<double(double)> &f, Mode mode, double kh, double kv,
+                        IntersliceScheme scheme, std::vector<double> *seeds, double m_alpha_floor);
+
+double F_iteration_step(const PreparedSlices &prepared, double F, double lambda, Mode mode, IntersliceScheme scheme,
+                        double m_alpha_floor);
+double F_iteration_step(const std::vector<Slice> &slices, double F, double lambda,
+                        const std::function<double(double)> &f, Mode mode, double kh, double kv,
+                        IntersliceScheme scheme, std::vector<double> *seeds, double m_alpha_floor);
+
+double solve_F_damped(const PreparedSlices &prepared, double lambda, Mode mode, double F_start, double tolerance,
+                      int max_iterations, double damping, IntersliceScheme scheme, double m_alpha_floor);
+double solve_F_damped(const std::vector<Slice> &slices, double lambda, const std::function<double(double)> &f,
+                      Mode mode, double kh, double kv, double F_start, double tolerance, int max_iterations,
+                      double damping, IntersliceScheme scheme, double m_alpha_floor);
+
+double solve_F_bisection(const PreparedSlices &prepared, double lambda, Mode mode, double tolerance, double F_hint,
+                         IntersliceScheme scheme, double m_alpha_floor, bool validate);
+double solve_F_bisection(const std::vector<Slice> &slices, double lambda, const std::function<double(double)> &f,
+                         Mode mode, double kh, double kv, double tolerance, double F_hint, IntersliceScheme scheme,
+                         double m_alpha_floor, bool validate);
+
+// The layered solver behind solve_F_implicit; validate asks the bisection to refuse brackets that
+// straddle a pole.
+double solve_F_layered(const PreparedSlices &prepared, double lambda, Mode mode, double F_start, double tolerance,
+                       int max_iterations, double damping, IntersliceScheme scheme, double m_alpha_floor,
+                       bool validate);
+
+// The Ordinary method's F as the GLE search's first seed: 1.5 when it cannot be had or is implausible.
+double ordinary_seed(const std::vector<Slice> &slices, double kh, double kv);
+
+} // namespace slope_stability

@@ -1,0 +1,423 @@
+// Interslice forces, line of thrust, the equilibrium sums and the F solvers.
+#include "engine/core.h"
+#include "engine/core_internal.h"
+#include "engine/format.h"
+
+#include <cmath>
+#include <limits>
+#include <optional>
+
+namespace slope_stability {
+
+PreparedSlices prepare_slices(const std::vector<Slice> &slices, const std::function<double(double)> &f, double kh,
+                              double kv) {
+    PreparedSlices prepared;
+    const std::size_t n = slices.size();
+    prepared.terms.reserve(n);
+    double total_width = 0.0;
+    for (const Slice &s : slices)
+        total_width += s.width;
+    double cumulative = 0.0;
+    for (std::size_t i = 0; i < n; ++i) {
+        SliceTerms t = slice_terms(slices[i], kh, kv);
+        cumulative += slices[i].width;
+        // The function is read at each slice's right boundary, never at x = 0.
+        const double x_f =
+            total_width > 0.0 ? cumulative / total_width : static_cast<double>(i + 1) / static_cast<double>(n);
+        t.f_right = f(x_f);
+        prepared.terms.push_back(t);
+    }
+    prepared.E.assign(n + 1, 0.0);
+    prepared.X.assign(n + 1, 0.0);
+    prepared.seeds.assign(n + 1, 0.0);
+    return prepared;
+}
+
+void interslice_recursion(const PreparedSlices &p, double F, double lambda, IntersliceScheme scheme,
+                          const std::vector<double> *seeds, double m_alpha_floor) {
+    const std::size_t n = p.size();
+    p.E.assign(n + 1, 0.0);
+    p.X.assign(n + 1, 0.0);
+    p.N.resize(n);
+    // With a slice's left-side forces known, N(X_R) = (free - X_L + X_R) / m_alpha and
+    // E_R(X_R) = E_L + slope (free - X_L + X_R) + fixed are linear in the right-side shear, so every scheme
+    // needs the base normal force only once per slice, and the left-to-right chain is a few operations long:
+    // the recursion is the inner loop of every F evaluation.
+    const double inv_F = 1.0 / F;
+    double E_left = 0.0;
+    double X_left = 0.0;
+    for (std::size_t i = 0; i < n; ++i) {
+        const SliceTerms &t = p.terms[i];
+        const double inv_m = 1.0 / m_alpha_at(t, inv_F, m_alpha_floor);
+        const double free = t.vertical - t.cohesion_pore * inv_F;
+        // dE_R/dN, and the part of E_R that does not depend on N.
+        const double per_N = t.tan_phi * t.cos_a * inv_F - t.sin_a;
+        const double fixed =
+            (t.c_beta - t.u_beta * t.tan_phi) * t.cos_a * inv_F - t.horizontal - t.fos_horizontal * inv_F;
+        const double slope = per_N * inv_m;
+        const double lf = lambda * t.f_right;
+        const double E0 = E_left + slope * (free - X_left) + fixed; // E_R with no right-side shear
+        double E_right = E0;
+        double X_right = 0.0;
+        switch (scheme) {
+        case IntersliceScheme::ZeroFarShear:
+            X_right = lf * E_right;
+            break;
+        case IntersliceScheme::SeededFarShear: {
+            const double trial = seeds && i + 1 < seeds->size() ? (*seeds)[i + 1] : 0.0;
+            E_right = E0 + slope * trial;
+            X_right = lf * E_right;
+            break;
+        }
+        case IntersliceScheme::SolvedFarShear: {
+            // X_R = lf E_R(X_R) solved exactly; a fixed-point iteration where that is singular.
+            const double M = 1.0 - slope * lf;
+            if (std::fabs(M) > 1e-9) {
+                X_right = lf * E0 / M;
+                E_right = E0 + slope * X_right;
+                break;
+            }
+            double trial = 0.0;
+            for (int iteration = 1; iteration <= 40; ++iteration) {
+                E_right = E0 + slope * trial;
+                X_right = lf * E_right;
+                if (std::fabs(X_right - trial) < 1e-10)
+                    break;
+                trial = X_right;
+            }
+            break;
+        }
+        }
+        p.N[i] = (free - X_left + X_right) * inv_m;
+        p.E[i + 1] = E_right;
+        p.X[i + 1] = X_right;
+        E_left = E_right;
+        X_left = X_right;
+    }
+}
+
+IntersliceForces compute_interslice_forces(const std::vector<Slice> &slices, double F, double lambda,
+                                           const std::function<double(double)> &f, double kh, double kv,
+                                           IntersliceScheme scheme, const std::vector<double> *seeds,
+                                           double m_alpha_floor) {
+    const PreparedSlices prepared = prepare_slices(slices, f, kh, kv);
+    interslice_recursion(prepared, F, lambda, scheme, seeds, m_alpha_floor);
+    return {prepared.E, prepared.X};
+}
+
+LineOfThrust line_of_thrust(const std::vector<Slice> &slices, double F, double lambda,
+                            const std::function<double(double)> &f, double kh, double kv, double min_fraction,
+                            IntersliceScheme scheme, double m_alpha_floor) {
+    LineOfThrust result;
+    if (slices.empty())
+        return result;
+    const PreparedSlices p = prepare_slices(slices, f, kh, kv);
+    interslice_recursion(p, F, lambda, scheme, nullptr, m_alpha_floor);
+    const std::size_t n = p.size();
+    result.E = p.E;
+    result.arm.assign(n + 1, std::numeric_limits<double>::quiet_NaN());
+    double largest = 0.0;
+    for (double e : p.E)
+        largest = std::max(largest, std::fabs(e));
+    double S = 0.0;
+    for (std::size_t i = 0; i < n; ++i) {
+        const SliceTerms &t = p.terms[i];
+        const double X_left = p.X[i];
+        const double X_right = p.X[i + 1];
+        const double N = normal_force(t, F, X_left, X_right, m_alpha_floor);
+        // The slice's own moment about the centre, driving positive.
+        const double own =
+            t.moment_driving - N * t.normal_arm - ((N - t.u_beta) * t.tan_phi + t.c_beta) * t.R / F - t.fos_moment / F;
+        result.moment_scale += std::fabs(own);
+        S += own - t.x_left * X_left + t.x_right * X_right;
+        if (i + 1 < n && largest > 0.0 && std::fabs(p.E[i + 1]) >= min_fraction * largest)
+            result.arm[i + 1] = S / p.E[i + 1];
+    }
+    result.closing_moment = S;
+    return result;
+}
+
+// ---- Equilibrium sums ----
+
+Sides equilibrium_sides(const PreparedSlices &p, double F, double lambda, Mode mode, IntersliceScheme scheme,
+                        std::vector<double> *seeds, double m_alpha_floor) {
+    Sides sides;
+    const std::size_t n = p.size();
+    if (n == 0)
+        return sides;
+    interslice_recursion(p, F, lambda, scheme, seeds, m_alpha_floor);
+    if (seeds)
+        *seeds = p.X;
+    for (std::size_t i = 0; i < n; ++i) {
+        const SliceTerms &t = p.terms[i];
+        const double N = p.N[i];
+        const double base_resistance = t.c_beta + (N - t.u_beta) * t.tan_phi;
+        if (mode == Mode::moment) {
+            sides.resisting += base_resistance * t.R + t.fos_moment;
+            sides.driving += t.moment_driving - N * t.normal_arm;
+        } else {
+            sides.resisting += base_resistance * t.cos_a - t.fos_horizontal;
+            sides.driving += N * t.sin_a + t.horizontal;
+        }
+    }
+    return sides;
+}
+
+Sides equilibrium_sides(const std::vector<Slice> &slices, double F, double lambda,
+                        const std::function<double(double)> &f, Mode mode, double kh, double kv,
+                        IntersliceScheme scheme, std::vector<double> *seeds, double m_alpha_floor) {
+    return equilibrium_sides(prepare_slices(slices, f, kh, kv), F, lambda, mode, scheme, seeds, m_alpha_floor);
+}
+
+namespace {
+
+[[noreturn]] void throw_degenerate() {
+    throw std::domain_error("Degenerate equilibrium denominator.");
+}
+
+const char *mode_word(Mode mode) {
+    return mode == Mode::moment ? "moment" : "force";
+}
+
+} // namespace
+
+double F_iteration_step(const PreparedSlices &p, double F, double lambda, Mode mode, IntersliceScheme scheme,
+                        double m_alpha_floor) {
+    const Sides sides = equilibrium_sides(p, F, lambda, mode, scheme, nullptr, m_alpha_floor);
+    if (std::fabs(sides.driving) < 1e-9)
+        throw_degenerate();
+    return sides.resisting / sides.driving;
+}
+
+// One step is always taken from no seeds; the seed argument is accepted for the uniform signature only.
+double F_iteration_step(const std::vector<Slice> &slices, double F, double lambda,
+                        const std::function<double(double)> &f, Mode mode, double kh, double kv,
+                        IntersliceScheme scheme, std::vector<double> * /*seeds*/, double m_alpha_floor) {
+    return F_iteration_step(prepare_slices(slices, f, kh, kv), F, lambda, mode, scheme, m_alpha_floor);
+}
+
+// ---- Damped fixed point ----
+
+double solve_F_damped(const PreparedSlices &p, double lambda, Mode mode, double F_start, double tolerance,
+                      int max_iterations, double damping, IntersliceScheme scheme, double m_alpha_floor) {
+    // A damped iteration owns its seed vector; it lives in the prepared set to spare an allocation per solve.
+    std::vector<double> &seeds = p.seeds;
+    seeds.assign(p.size() + 1, 0.0);
+    double F = F_start;
+    for (int iteration = 0; iteration < max_iterations; ++iteration) {
+        const Sides sides = equilibrium_sides(p, F, lambda, mode, scheme, &seeds, m_alpha_floor);
+        if (std::fabs(sides.driving) < 1e-9)
+            throw_degenerate();
+        const double F_new = (1.0 - damping) * F + damping * sides.resisting / sides.driving;
+        if (std::fabs(F_new - F) < tolerance)
+            return F_new;
+        F = F_new;
+    }
+    throw std::runtime_error("damped fixed-point did not converge");
+}
+
+double solve_F_damped(const std::vector<Slice> &slices, double lambda, const std::function<double(double)> &f,
+                      Mode mode, double kh, double kv, double F_start, double tolerance, int max_iterations,
+                      double damping, IntersliceScheme scheme, double m_alpha_floor) {
+    return solve_F_damped(prepare_slices(slices, f, kh, kv), lambda, mode, F_start, tolerance, max_iterations, damping,
+                          scheme, m_alpha_floor);
+}
+
+// ---- Bracketing bisection ----
+
+namespace {
+
+// r(F) = F_new - F, or nothing where the trial is unusable.
+std::optional<double> residual(const PreparedSlices &p, double F, double lambda, Mode mode, IntersliceScheme scheme,
+                               double m_alpha_floor) {
+    Sides sides;
+    try {
+        sides = equilibrium_sides(p, F, lambda, mode, scheme, nullptr, m_alpha_floor);
+    } catch (const std::domain_error &) {
+        return std::nullopt;
+    }
+    if (std::fabs(sides.driving) < 1e-9)
+        return std::nullopt;
+    const double F_new = sides.resisting / sides.driving;
+    if (!(F_new > 0.0) || !std::isfinite(F_new) || F_new > 50.0)
+        return std::nullopt;
+    return F_new - F;
+}
+
+struct FBracket {
+    double lo = 0.0;
+    double hi = 0.0;
+    double far_end = 0.0; // the end the walk reached
+};
+
+// Walks away from the hint in growing steps until the residual changes sign.
+std::optional<FBracket> walk_for_bracket(const PreparedSlices &p, double lambda, Mode mode, IntersliceScheme scheme,
+                                         double m_alpha_floor, double F_hint, std::optional<double> hint_residual,
+                                         double direction) {
+    double previous_F = F_hint;
+    std::optional<double> previous_r = hint_residual;
+    double F = F_hint;
+    double step = 0.08;
+    for (int point = 0; point < 60; ++point) {
+        F += direction * step;
+        step *= 1.12;
+        if (F < 0.02 || F > 30.0)
+            break;
+        const std::optional<double> r = residual(p, F, lambda, mode, scheme, m_alpha_floor);
+        if (!r)
+            continue;
+        if (previous_r && *previous_r * *r < 0.0) {
+            if (direction > 0)
+                return FBracket{previous_F, F, F};
+            return FBracket{F, previous_F, F};
+        }
+        previous_F = F;
+        previous_r = r;
+    }
+    return std::nullopt;
+}
+
+// Bisects [lo, hi]; with strict set, returns nothing where the bracket does not close on a fixed point.
+std::optional<double> bisect_bracket(const PreparedSlices &p, double lambda, Mode mode, IntersliceScheme scheme,
+                                     double m_alpha_floor, double tolerance, double lo, double hi, bool strict) {
+    std::optional<double> r_lo = residual(p, lo, lambda, mode, scheme, m_alpha_floor);
+    if (!r_lo) {
+        if (strict)
+            return std::nullopt;
+        throw std::runtime_error("bracket endpoint F=" + format_f(lo) +
+                                 " has no usable residual: the bracket search returned an endpoint it could not "
+                                 "evaluate, which should not happen.");
+    }
+    for (int halving = 0; halving < 100; ++halving) {
+        double mid = (lo + hi) / 2.0;
+        std::optional<double> r = residual(p, mid, lambda, mode, scheme, m_alpha_floor);
+        if (!r) {
+            const double next = std::nextafter(mid, hi);
+            r = residual(p, next, lambda, mode, scheme, m_alpha_floor);
+            if (!r) {
+                if (strict)
+                    return std::nullopt;
+                return mid;
+            }
+            mid = next;
+        }
+        if (std::fabs(*r) < tolerance)
+            return mid;
+        if (hi - lo < 1e-9) {
+            if (strict)
+                return std::nullopt;
+            return mid;
+        }
+        if (*r_lo * *r < 0.0) {
+            hi = mid;
+        } else {
+            lo = mid;
+            r_lo = r;
+        }
+    }
+    if (strict)
+        return std::nullopt;
+    return (lo + hi) / 2.0;
+}
+
+} // namespace
+
+double solve_F_bisection(const PreparedSlices &p, double lambda, Mode mode, double tolerance, double F_hint,
+                         IntersliceScheme scheme, double m_alpha_floor, bool validate) {
+    const std::optional<double> hint_r = residual(p, F_hint, lambda, mode, scheme, m_alpha_floor);
+    const std::optional<FBracket> upper =
+        walk_for_bracket(p, lambda, mode, scheme, m_alpha_floor, F_hint, hint_r, +1.0);
+    const std::optional<FBracket> lower =
+        walk_for_bracket(p, lambda, mode, scheme, m_alpha_floor, F_hint, hint_r, -1.0);
+    if (!upper && !lower)
+        throw std::runtime_error("no sign change found near F_hint=" + format_f(F_hint) +
+                                 " in either direction; this likely indicates a genuinely degenerate geometry rather "
+                                 "than a numerical robustness issue.");
+    const FBracket *first = upper ? &*upper : &*lower;
+    const FBracket *second = nullptr;
+    if (upper && lower) {
+        // The bracket whose far end lies nearer the hint; the upper one on a tie.
+        if (std::fabs(lower->far_end - F_hint) < std::fabs(upper->far_end - F_hint)) {
+            first = &*lower;
+            second = &*upper;
+        } else {
+            second = &*lower;
+        }
+    }
+    if (!validate)
+        return *bisect_bracket(p, lambda, mode, scheme, m_alpha_floor, tolerance, first->lo, first->hi, false);
+    for (const FBracket *bracket : {first, second}) {
+        if (!bracket)
+            continue;
+        if (const std::optional<double> root =
+                bisect_bracket(p, lambda, mode, scheme, m_alpha_floor, tolerance, bracket->lo, bracket->hi, true))
+            return *root;
+    }
+    throw UnverifiedBrackets("every (F_new - F) sign change near F_hint=" + format_f(F_hint) +
+                             " straddles a pole: no bracket closes on a fixed point.");
+}
+
+double solve_F_bisection(const std::vector<Slice> &slices, double lambda, const std::function<double(double)> &f,
+                         Mode mode, double kh, double kv, double tolerance, double F_hint, IntersliceScheme scheme,
+                         double m_alpha_floor, bool validate) {
+    return solve_F_bisection(prepare_slices(slices, f, kh, kv), lambda, mode, tolerance, F_hint, scheme, m_alpha_floor,
+                             validate);
+}
+
+// ---- Layered solver ----
+
+double solve_F_layered(const PreparedSlices &p, double lambda, Mode mode, double F_start, double tolerance,
+                       int max_iterations, double damping, IntersliceScheme scheme, double m_alpha_floor,
+                       bool validate) {
+    // 1. The damped iteration; a result far from the start is distrusted (it may have run past a pole).
+    try {
+        const double F =
+            solve_F_damped(p, lambda, mode, F_start, tolerance, max_iterations, damping, scheme, m_alpha_floor);
+        const double ratio = F / F_start;
+        if (F > 0.0 && std::isfinite(F) && ratio > 1.0 / 3.0 && ratio < 3.0)
+            return F;
+    } catch (const std::domain_error &) {
+        throw;
+    } catch (const std::runtime_error &) {
+    }
+    // 2. The bracketing bisection.
+    bool pole = false;
+    try {
+        return solve_F_bisection(p, lambda, mode, tolerance, F_start, scheme, m_alpha_floor, validate);
+    } catch (const UnverifiedBrackets &) {
+        pole = true;
+    } catch (const std::runtime_error &) {
+        pole = false;
+    }
+    // 3. Other damped starts, each verified by one undamped step.
+    const double starts[6][2] = {{1.0, 0.5}, {2.0, 0.5}, {0.8, 0.3}, {1.3, 0.2}, {F_start, 0.3}, {F_start, 0.7}};
+    for (const auto &start : starts) {
+        try {
+            const double F =
+                solve_F_damped(p, lambda, mode, start[0], tolerance, max_iterations, start[1], scheme, m_alpha_floor);
+            if (F > 0.0 && std::isfinite(F) &&
+                std::fabs(F_iteration_step(p, F, lambda, mode, scheme, m_alpha_floor) - F) <
+                    std::max(std::fabs(F), 1.0) * tolerance)
+                return F;
+        } catch (const std::runtime_error &) {
+        } catch (const std::domain_error &) {
+        }
+    }
+    if (pole)
+        throw GLENoSolution(GLERefusal::NoVerifiedRoot,
+                            "the force equation's sign changes near F = " + format_f(F_start) +
+                                " all straddle an m_alpha pole, and no damped start reaches a fixed point: no root of "
+                                "this equation is verified.");
+    throw std::runtime_error(std::string("solve_F_implicit did not converge (mode=") + mode_word(mode) +
+                             ", lambda=" + format_f(lambda) +
+                             ") even after a bisection fallback and alternate damped-iteration retries.");
+}
+
+double solve_F_implicit(const std::vector<Slice> &slices, double lambda, const std::function<double(double)> &f,
+                        Mode mode, double kh, double kv, double F_start, double tolerance, int max_iterations,
+                        double damping, IntersliceScheme scheme, double m_alpha_floor) {
+    return solve_F_layered(prepare_slices(slices, f, kh, kv), lambda, mode, F_start, tolerance, max_iterations, damping,
+                           scheme, m_alpha_floor, false);
+}
+
+} // namespace slope_stability

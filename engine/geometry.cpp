@@ -1,0 +1,482 @@
+#include "engine/geometry.h"
+
+#include "engine/format.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace slope_stability {
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+
+// Depth of the circle below its centre at x; a radicand below 1e-9 (at or beyond the circle's
+// sides) is floored so that the base angle stays finite.
+double circle_depth_floored(double xc, double R, double x) {
+    const double radicand = R * R - (x - xc) * (x - xc);
+    return radicand < 1e-9 ? std::sqrt(1e-9) : std::sqrt(radicand);
+}
+
+// Elevation of the circle's lower arc at x, empty beyond its sides.
+std::optional<double> lower_arc(double xc, double yc, double R, double x) {
+    const double radicand = R * R - (x - xc) * (x - xc);
+    if (radicand < 0.0)
+        return std::nullopt;
+    return yc - std::sqrt(radicand);
+}
+
+using GroundFn = std::function<std::optional<double>(double)>;
+
+// Crossings of the circle's lower arc with a ground known only by its elevation: samples the arc
+// densely (and on each side of every break) and bisects each change between soil and air.
+std::vector<double> sampled_crossings(double xc, double yc, double R, const std::vector<double> &breaks,
+                                      const GroundFn &ground) {
+    std::vector<double> xs;
+    xs.reserve(2001 + 3 * breaks.size());
+    for (int i = 0; i <= 2000; ++i)
+        xs.push_back(xc - R + i * 2.0 * R / 2000.0);
+    for (double b : breaks) {
+        if (b > xc - R && b < xc + R) {
+            xs.push_back(b - 1e-9);
+            xs.push_back(b);
+            xs.push_back(b + 1e-9);
+        }
+    }
+    std::sort(xs.begin(), xs.end());
+
+    // K: ground minus circle, positive where the circle runs below the ground (inside the soil).
+    auto gap = [&](double x) -> std::optional<double> {
+        const auto arc = lower_arc(xc, yc, R, x);
+        if (!arc)
+            return std::nullopt;
+        const auto g = ground(x);
+        if (!g)
+            return std::nullopt;
+        return *g - *arc;
+    };
+    auto bisect = [&](double left, double k_left, double right) {
+        const bool left_positive = k_left > 0.0;
+        for (int i = 0; i < 60 && right - left > 1e-10; ++i) {
+            const double mid = 0.5 * (left + right);
+            const auto k = gap(mid);
+            if (!k)
+                break;
+            if ((*k > 0.0) == left_positive)
+                left = mid;
+            else
+                right = mid;
+        }
+        return left_positive ? left : right;
+    };
+
+    enum class State { none, inside, outside, touching };
+    State state = State::none;
+    const double t = 1e-6 * R;
+    double prev_x = 0.0;
+    double prev_k = 0.0;
+    std::vector<double> found;
+    for (double x : xs) {
+        const auto k = gap(x);
+        if (!k) {
+            state = State::none;
+            continue;
+        }
+        if (*k > t) {
+            if (state == State::outside)
+                found.push_back(bisect(prev_x, prev_k, x));
+            else if (state == State::touching)
+                found.push_back(prev_x);
+            state = State::inside;
+        } else if (state == State::inside) {
+            if (*k < -t) {
+                found.push_back(bisect(prev_x, prev_k, x));
+                state = State::outside;
+            } else {
+                found.push_back(x);
+                state = State::touching;
+            }
+        } else {
+            state = *k < -t ? State::outside : State::touching;
+        }
+        prev_x = x;
+        prev_k = *k;
+    }
+    return found;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+// GeometryEngine
+
+double GeometryEngine::gamma_w() const {
+    return 9.807;
+}
+
+void GeometryEngine::base_angle_and_length(double xc, double /*yc*/, double R, double x_mid, double width,
+                                           double &alpha, double &length) const {
+    if (circle_base_mode == 0) {
+        alpha = std::atan((xc - x_mid) / circle_depth_floored(xc, R, x_mid));
+    } else {
+        const double s_left = circle_depth_floored(xc, R, x_mid - 0.5 * width);
+        const double s_right = circle_depth_floored(xc, R, x_mid + 0.5 * width);
+        alpha = std::atan((s_right - s_left) / width);
+    }
+    length = width / std::cos(alpha);
+}
+
+bool GeometryEngine::circle_slice_base(double xc, double yc, double R, double x_left, double x_right, double &y_mid,
+                                       double &alpha, double &length) const {
+    if (circle_base_mode == 2) {
+        // An edge a hair outside the circle (rounding at the entry or exit) sits at the centre's level.
+        const double tolerance = -1e-9 * R * R;
+        const double r_left = R * R - (x_left - xc) * (x_left - xc);
+        const double r_right = R * R - (x_right - xc) * (x_right - xc);
+        if (r_left < tolerance || r_right < tolerance)
+            return false;
+        const double y_left = r_left < 0.0 ? yc : yc - std::sqrt(r_left);
+        const double y_right = r_right < 0.0 ? yc : yc - std::sqrt(r_right);
+        y_mid = 0.5 * (y_left + y_right);
+        alpha = std::atan((y_left - y_right) / (x_right - x_left));
+        length = std::hypot(x_right - x_left, y_left - y_right);
+        return true;
+    }
+    const double x_mid = 0.5 * (x_left + x_right);
+    const double radicand = R * R - (x_mid - xc) * (x_mid - xc);
+    if (radicand < 0.0)
+        return false;
+    y_mid = yc - std::sqrt(radicand);
+    base_angle_and_length(xc, yc, R, x_mid, x_right - x_left, alpha, length);
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Slip shapes
+
+SlipShape circular_shape(double xc, double yc, double R) {
+    SlipShape shape;
+    shape.crossings = [xc, yc, R](double x1, double y1, double x2, double y2) {
+        std::vector<double> result;
+        const double dx = x2 - x1;
+        const double dy = y2 - y1;
+        const double a = dx * dx + dy * dy;
+        if (a < 1e-18)
+            return result;
+        const double fx = x1 - xc;
+        const double fy = y1 - yc;
+        const double b = 2.0 * (dx * fx + dy * fy);
+        const double c = fx * fx + fy * fy - R * R;
+        const double disc = b * b - 4.0 * a * c;
+        if (disc < 0.0)
+            return result;
+        const double root = std::sqrt(disc);
+        for (double t : {(-b - root) / (2.0 * a), (-b + root) / (2.0 * a)})
+            if (t >= 0.0 && t <= 1.0)
+                result.push_back(t);
+        std::sort(result.begin(), result.end());
+        // Only the lower half of the circle is a slip surface.
+        result.erase(std::remove_if(result.begin(), result.end(), [&](double t) { return y1 + t * dy > yc; }),
+                     result.end());
+        return result;
+    };
+    shape.inside = [xc, yc, R](double x, double y) { return std::hypot(x - xc, y - yc) < R; };
+    shape.tangent = [xc, yc, R](double x, double y) { return std::make_pair(-(y - yc) / R, (x - xc) / R); };
+    shape.axis_x = xc;
+    shape.axis_y = yc;
+    shape.R = R;
+    return shape;
+}
+
+SlipShape polyline_shape(const std::vector<std::pair<double, double>> &points, double axis_x, double axis_y) {
+    // Each callable holds its own copy of the points, so the shape outlives the caller's vector.
+    SlipShape shape;
+    shape.crossings = [p = points](double x1, double y1, double x2, double y2) {
+        std::vector<double> found;
+        if (p.size() < 2)
+            return found;
+        for (std::size_t i = 0; i + 1 < p.size(); ++i) {
+            const double px = p[i].first, py = p[i].second;
+            const double qx = p[i + 1].first, qy = p[i + 1].second;
+            const double den = (x2 - x1) * (qy - py) - (y2 - y1) * (qx - px);
+            if (std::fabs(den) < 1e-18)
+                continue;
+            const double t = ((qy - py) * (px - x1) - (qx - px) * (py - y1)) / den;
+            const double u = ((px - x1) * (y2 - y1) - (py - y1) * (x2 - x1)) / den;
+            if (t >= -1e-12 && t <= 1.0 + 1e-12 && u >= -1e-12 && u <= 1.0 + 1e-12)
+                found.push_back(t);
+        }
+        std::sort(found.begin(), found.end());
+        // A crossing through a vertex is found on both segments that meet there; count it once.
+        std::vector<double> result;
+        for (double t : found)
+            if (result.empty() || t - result.back() > 1e-12)
+                result.push_back(t);
+        return result;
+    };
+    shape.inside = [p = points](double x, double y) {
+        if (p.size() < 2 || x < p.front().first || x > p.back().first)
+            return false;
+        for (std::size_t i = 1; i < p.size(); ++i) {
+            if (x <= p[i].first + 1e-12) {
+                const double x0 = p[i - 1].first, y0 = p[i - 1].second;
+                const double x1 = p[i].first, y1 = p[i].second;
+                const double elevation = x1 == x0 ? y1 : y0 + (x - x0) / (x1 - x0) * (y1 - y0);
+                return y > elevation;
+            }
+        }
+        return false;
+    };
+    shape.tangent = [p = points](double x, double /*y*/) {
+        if (p.size() < 2)
+            return std::make_pair(1.0, 0.0);
+        for (std::size_t i = 1; i < p.size(); ++i) {
+            if (x <= p[i].first + 1e-12) {
+                const double dx = p[i].first - p[i - 1].first;
+                const double dy = p[i].second - p[i - 1].second;
+                const double len = std::hypot(dx, dy);
+                if (len < 1e-18)
+                    return std::make_pair(1.0, 0.0);
+                return std::make_pair(dx / len, dy / len);
+            }
+        }
+        return std::make_pair(1.0, 0.0);
+    };
+    shape.axis_x = axis_x;
+    shape.axis_y = axis_y;
+    shape.R = 0.0;
+    return shape;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Circle entry and exit
+
+namespace detail {
+
+std::vector<double> circle_ground_crossings(double xc, double yc, double R,
+                                            const std::vector<std::pair<double, double>> &polyline) {
+    std::vector<double> xs;
+    if (polyline.size() < 2)
+        return xs;
+    const double tol = R > 1.0 ? 1e-9 * R : 1e-9;
+
+    for (std::size_t i = 0; i + 1 < polyline.size(); ++i) {
+        const double p0x = polyline[i].first, p0y = polyline[i].second;
+        const double dx = polyline[i + 1].first - p0x;
+        const double dy = polyline[i + 1].second - p0y;
+        const double dd = dx * dx + dy * dy;
+        if (dd < 1e-24)
+            continue;
+        const double fx = p0x - xc, fy = p0y - yc;
+        const double B = 2.0 * (dx * fx + dy * fy);
+        const double D = B * B - 4.0 * dd * (fx * fx + fy * fy - R * R);
+        if (D < 0.0)
+            continue;
+        const double root = std::sqrt(D);
+        const double s1 = (-B - root) / (2.0 * dd);
+        const double s2 = (-B + root) / (2.0 * dd);
+        const bool tangent = root <= std::max(std::fabs(B) * 1e-12, 1e-12);
+        for (int k = 0; k < (tangent ? 1 : 2); ++k) {
+            const double s = k == 0 ? s1 : s2;
+            if (s < -1e-12 || s > 1.0 + 1e-12)
+                continue;
+            if (p0y + s * dy > yc)
+                continue;
+            xs.push_back(p0x + s * dx);
+        }
+    }
+
+    // A polyline passing through the circle exactly at a vertex may give no segment root inside
+    // either segment's tolerance; probe each side of such a vertex.
+    for (std::size_t i = 1; i + 1 < polyline.size(); ++i) {
+        const double vx = polyline[i].first, vy = polyline[i].second;
+        if (vy > yc)
+            continue;
+        if (std::fabs(std::hypot(vx - xc, vy - yc) - R) > tol)
+            continue;
+        int sides[2] = {0, 0}; // -1 inside, +1 outside, 0 undecided
+        for (int k = 0; k < 2; ++k) {
+            const auto &other = polyline[k == 0 ? i - 1 : i + 1];
+            const double ox = other.first - vx, oy = other.second - vy;
+            const double len = std::hypot(ox, oy);
+            if (len < 1e-12)
+                continue;
+            const double step = std::min(0.5 * len, 1e-6 * std::max(R, 1.0));
+            const double px = vx + ox / len * step, py = vy + oy / len * step;
+            const double p = (px - xc) * (px - xc) + (py - yc) * (py - yc) - R * R;
+            if (std::fabs(p) <= 1e-12 * R * R)
+                continue;
+            sides[k] = p < 0.0 ? -1 : 1;
+        }
+        if (sides[0] != 0 && sides[1] != 0 && sides[0] != sides[1])
+            xs.push_back(vx);
+    }
+
+    std::sort(xs.begin(), xs.end());
+    std::vector<double> result;
+    for (double x : xs)
+        if (result.empty() || x - result.back() > tol)
+            result.push_back(x);
+    return result;
+}
+
+std::pair<double, double> find_entry_exit_x(double xc, double yc, double R, const std::vector<double> &breaks,
+                                            const std::function<std::optional<double>(double)> &ground,
+                                            const std::string &model_name,
+                                            const std::vector<std::pair<double, double>> &polyline) {
+    const std::vector<double> crossings = polyline.size() >= 2 ? circle_ground_crossings(xc, yc, R, polyline)
+                                                               : sampled_crossings(xc, yc, R, breaks, ground);
+    if (crossings.empty())
+        throw SurfaceGeometryError("The circle never meets the ground of the " + model_name +
+                                       ": there is no sliding mass to analyse. Check xc, yc and R against the section.",
+                                   0);
+    if (crossings.size() == 1)
+        throw SurfaceGeometryError("The circle meets the ground of the " + model_name +
+                                       " only once, at x=" + format_f(crossings.front()) +
+                                       ": it leaves through the EDGE of the model rather than daylighting, so the "
+                                       "mass has no second end. Widen the section or choose a smaller circle.",
+                                   1);
+
+    const double a = crossings[0];
+    const double b = crossings[1];
+    const double u = 1e-9 * std::max({std::fabs(a), std::fabs(b), 1.0});
+
+    std::vector<double> candidates = breaks;
+    for (const auto &vertex : polyline)
+        candidates.push_back(vertex.first);
+    std::sort(candidates.begin(), candidates.end());
+    std::vector<double> points{a};
+    for (double x : candidates)
+        if (x > a + u && x < b - u && x > points.back() + u)
+            points.push_back(x);
+    points.push_back(b);
+
+    struct Sample {
+        double x;
+        double k; // ground minus circle; 0 where either has no value
+        bool interior;
+    };
+    auto make_sample = [&](double x, bool may_be_interior) {
+        const auto arc = lower_arc(xc, yc, R, x);
+        const auto g = ground(x);
+        Sample s{x, 0.0, may_be_interior && g.has_value()};
+        if (arc && g)
+            s.k = *g - *arc;
+        return s;
+    };
+    std::vector<Sample> samples;
+    samples.reserve(2 * points.size());
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        samples.push_back(make_sample(points[i], i != 0 && i + 1 != points.size()));
+        if (i + 1 < points.size())
+            samples.push_back(make_sample(0.5 * (points[i] + points[i + 1]), false));
+    }
+
+    // A circle that grazes a ground corner (a bench toe) between its first two crossings and dives
+    // under the ground again ends its mass at that corner.
+    const double c = 1e-4 * R;
+    bool seen_soil = false;
+    for (std::size_t i = 0; i < samples.size(); ++i) {
+        if (!seen_soil) {
+            seen_soil = samples[i].k > c;
+            continue;
+        }
+        if (!(samples[i].interior && samples[i].k <= c))
+            continue;
+        std::size_t touch = i;
+        std::size_t j = i + 1;
+        for (; j < samples.size() && samples[j].k <= c; ++j)
+            if (samples[j].interior && samples[j].k < samples[touch].k)
+                touch = j;
+        if (j < samples.size())
+            return {a, samples[touch].x};
+        break;
+    }
+    return {a, b};
+}
+
+} // namespace detail
+
+// ---------------------------------------------------------------------------------------------
+// SimpleCircularGeometry
+
+SimpleCircularGeometry::SimpleCircularGeometry(double x1, double x2, double y1, double y2, double unit_weight, double c,
+                                               double phi_deg)
+    : x1(x1), x2(x2), y1(y1), y2(y2), unit_weight(unit_weight), c(c), phi_deg(phi_deg) {
+    circle_base_mode = 2;
+}
+
+double SimpleCircularGeometry::ground_elevation(double x) const {
+    if (x <= x1)
+        return y1;
+    if (x >= x2)
+        return y2;
+    return y1 + (x - x1) / (x2 - x1) * (y2 - y1);
+}
+
+std::pair<double, double> SimpleCircularGeometry::ground_bounds() const {
+    const double h = std::fabs(x2 - x1) / 2.0;
+    return {std::min(x1, x2) - h, std::max(x1, x2) + h};
+}
+
+std::pair<double, double> SimpleCircularGeometry::entry_exit_x(double xc, double yc, double R) const {
+    std::vector<double> xs{x1, x2, xc - R, xc + R};
+    std::sort(xs.begin(), xs.end());
+    std::vector<std::pair<double, double>> polyline;
+    for (double x : xs) {
+        if (x < xc - R || x > xc + R)
+            continue;
+        if (!polyline.empty() && polyline.back().first == x)
+            continue;
+        polyline.emplace_back(x, ground_elevation(x));
+    }
+    const GroundFn ground = [this](double x) -> std::optional<double> { return ground_elevation(x); };
+    return detail::find_entry_exit_x(xc, yc, R, {x1, x2}, ground, "slope geometry", polyline);
+}
+
+std::vector<Slice> SimpleCircularGeometry::generate_slices(double xc, double yc, double R, int n) const {
+    const auto [entry, exit] = entry_exit_x(xc, yc, R);
+    const int count = std::max(n, 1);
+    const double b = (exit - entry) / count;
+    std::vector<Slice> slices;
+    slices.reserve(static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i) {
+        const double x_mid = entry + (i + 0.5) * b;
+        const double ground = ground_elevation(x_mid);
+        const double radicand = R * R - (x_mid - xc) * (x_mid - xc);
+        double y_base = radicand < 0.0 ? yc - 1e-6 : yc - std::sqrt(radicand);
+        double alpha = 0.0;
+        double length = 0.0;
+        bool chord = false;
+        if (circle_base_mode == 2)
+            chord = circle_slice_base(xc, yc, R, x_mid - 0.5 * b, x_mid + 0.5 * b, y_base, alpha, length);
+        if (!chord)
+            base_angle_and_length(xc, yc, R, x_mid, b, alpha, length);
+        double h = ground - y_base;
+        double half_height = h / 2.0;
+        if (h < 1e-6) {
+            h = 1e-6;
+            half_height = 5e-7;
+        }
+        Slice s;
+        s.weight = h * unit_weight * b;
+        s.alpha = alpha;
+        s.base_length = length;
+        s.cohesion = c;
+        s.phi = phi_deg * kPi / 180.0;
+        if (chord) {
+            const double arm2 = R * R - length * length / 4.0;
+            s.shear_arm = arm2 > 0.0 ? std::sqrt(arm2) : 0.0;
+        } else {
+            s.shear_arm = R;
+        }
+        s.weight_arm = xc - x_mid;
+        s.width = b;
+        s.half_height = half_height;
+        s.circular = true;
+        slices.push_back(s);
+    }
+    return slices;
+}
+
+} // namespace slope_stability

@@ -1,0 +1,130 @@
+#pragma once
+// The engine's view of a cross-section (GeometryEngine), slip surfaces as the reinforcement
+// code sees them (SlipShape), the geometry exceptions and the circle-ground intersection.
+// x to the right, y up (m); the mass slides toward +x; a base angle is positive where the
+// base falls toward +x.
+#include "engine/core.h"
+
+#include <functional>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace slope_stability {
+
+// A slip surface that cannot be analysed. `kind` is read by the searches as their refusal code:
+// 0 the circle never meets the ground, 1 it meets the ground only once (leaves through the edge
+// of the model), 2 a polyline surface lies above the ground or meets it at a single point.
+class SurfaceGeometryError : public std::invalid_argument {
+public:
+    SurfaceGeometryError(const std::string &message, int kind) : std::invalid_argument(message), kind(kind) {}
+    int kind;
+};
+
+// A tension crack cannot be placed on the surface.
+class TensionCrackError : public std::invalid_argument {
+public:
+    using std::invalid_argument::invalid_argument;
+};
+
+// The whole trial surface lies inside the tension zone above the crack line.
+class CrackAboveError : public TensionCrackError {
+public:
+    CrackAboveError() : TensionCrackError("the slip surface lies above the tension crack line") {}
+};
+
+// A slip surface as the reinforcement code sees it. A copy owns its own copy of the captured
+// surface (the polyline), so shapes may be passed between threads freely.
+struct SlipShape {
+    // Parameters t in [0, 1] along the segment (x1, y1)-(x2, y2) where it crosses the surface, ascending.
+    std::function<std::vector<double>(double x1, double y1, double x2, double y2)> crossings;
+    // The point lies on the sliding-mass side of the surface.
+    std::function<bool(double x, double y)> inside;
+    // Unit tangent at x, pointing toward increasing x on the sliding arc.
+    std::function<std::pair<double, double>(double x, double y)> tangent;
+    double axis_x = 0.0;
+    double axis_y = 0.0;
+    double R = 0.0; // circle radius; 0 for a polyline shape
+};
+
+SlipShape circular_shape(double xc, double yc, double R);
+// `points` run left to right.
+SlipShape polyline_shape(const std::vector<std::pair<double, double>> &points, double axis_x, double axis_y);
+
+// The abstract section that slicing, the crack and reinforcement code and the searches work
+// against. Engines are built once and then only read: every operation is const and may be
+// called from several threads at once.
+class GeometryEngine {
+public:
+    virtual ~GeometryEngine() = default;
+
+    // Unit weight of water, kN/m3.
+    virtual double gamma_w() const;
+    // Slices of the trial circle between its entry and exit, left to right, `circular` set.
+    virtual std::vector<Slice> generate_slices(double xc, double yc, double R, int n) const = 0;
+    // (left x, right x) of the modelled ground.
+    virtual std::pair<double, double> ground_bounds() const = 0;
+    virtual double ground_elevation(double x) const = 0;
+    // (entry x, exit x), entry < exit; throws SurfaceGeometryError of kind 0 or 1.
+    virtual std::pair<double, double> entry_exit_x(double xc, double yc, double R) const = 0;
+
+    // Base angle and base length of the circular slice of middle x_mid and the given width.
+    void base_angle_and_length(double xc, double yc, double R, double x_mid, double width, double &alpha,
+                               double &length) const;
+    // Mid-slice base elevation, base angle and base length of the circular slice between two x;
+    // false when the circle does not reach that slice.
+    bool circle_slice_base(double xc, double yc, double R, double x_left, double x_right, double &y_mid, double &alpha,
+                           double &length) const;
+
+    // 0 tangent at mid-width, 1 chord between the edge points, 2 exact chord of circle_slice_base.
+    int circle_base_mode = 2;
+
+protected:
+    GeometryEngine() = default;
+    // Derived engines may be copied; the base alone never is (no slicing of an engine).
+    GeometryEngine(const GeometryEngine &) = default;
+    GeometryEngine(GeometryEngine &&) = default;
+    GeometryEngine &operator=(const GeometryEngine &) = default;
+    GeometryEngine &operator=(GeometryEngine &&) = default;
+};
+
+// An analytic section of one soil: flat ground at y1 left of x1, a straight face to (x2, y2),
+// flat ground at y2 beyond.
+class SimpleCircularGeometry : public GeometryEngine {
+public:
+    SimpleCircularGeometry(double x1, double x2, double y1, double y2, double unit_weight, double c, double phi_deg);
+
+    std::vector<Slice> generate_slices(double xc, double yc, double R, int n) const override;
+    std::pair<double, double> ground_bounds() const override;
+    double ground_elevation(double x) const override;
+    std::pair<double, double> entry_exit_x(double xc, double yc, double R) const override;
+
+    double x1;
+    double x2;
+    double y1;
+    double y2;
+    double unit_weight;
+    double c;
+    double phi_deg;
+};
+
+namespace detail {
+
+// Ascending, de-duplicated x where the lower half of the circle crosses the polyline; empty for
+// a polyline of fewer than 2 points.
+std::vector<double> circle_ground_crossings(double xc, double yc, double R,
+                                            const std::vector<std::pair<double, double>> &polyline);
+
+// Entry and exit of a circle on a ground given as a callable (empty where there is no ground),
+// with the polyline of that ground when there is one (fewer than 2 points: the ground is sampled).
+// `breaks` are the x of the section's corners; `model_name` only enters the messages.
+std::pair<double, double> find_entry_exit_x(double xc, double yc, double R, const std::vector<double> &breaks,
+                                            const std::function<std::optional<double>(double)> &ground,
+                                            const std::string &model_name,
+                                            const std::vector<std::pair<double, double>> &polyline);
+
+} // namespace detail
+
+} // namespace slope_stability

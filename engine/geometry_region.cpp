@@ -1,0 +1,273 @@
+// Construction of a region geometry: validation, the ground envelope and polyline, ground and
+// region lookups, and the entry and exit of circles on that ground.
+#include "engine/geometry_region.h"
+
+#include "engine/format.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+namespace slope_stability {
+
+namespace {
+
+double edge_elevation(const RegionGeometry::GroundEdge &e, double x) {
+    return e.y1 + (x - e.x1) / (e.x2 - e.x1) * (e.y2 - e.y1);
+}
+
+bool edge_spans(const RegionGeometry::GroundEdge &e, double x) {
+    return x >= std::min(e.x1, e.x2) && x <= std::max(e.x1, e.x2);
+}
+
+} // namespace
+
+RegionGeometry::RegionGeometry(std::vector<RegionPoint> points_in, std::vector<Region> regions_in,
+                               std::optional<std::vector<XY>> water_table_in, std::optional<double> ru_in,
+                               double water_unit_weight_in, std::vector<LiveLoad> live_loads_in)
+    : points(std::move(points_in)), regions(std::move(regions_in)), water_table(std::move(water_table_in)), ru(ru_in),
+      water_unit_weight(water_unit_weight_in), live_loads(std::move(live_loads_in)) {
+    if (regions.empty())
+        throw ModelGeometryError("RegionGeometry needs at least one region.");
+    // An engaged table counts even when empty: the caller asked for both kinds of water.
+    if (water_table.has_value() && ru.has_value())
+        throw ModelGeometryError("Pass at most one of water_table / ru, not both.");
+
+    for (const RegionPoint &p : points)
+        point_by_id[p.id] = p;
+
+    region_polygons.reserve(regions.size());
+    for (std::size_t i = 0; i < regions.size(); ++i) {
+        const Region &region = regions[i];
+        if (region.point_ids.size() < 3)
+            throw ModelGeometryError("Region " + std::to_string(region.id) +
+                                     " has fewer than 3 points: not a valid polygon.");
+        if (region_index_by_id.count(region.id) != 0)
+            throw ModelGeometryError("Duplicate region id " + std::to_string(region.id) + ".");
+        region_index_by_id[region.id] = i;
+        std::vector<XY> polygon;
+        polygon.reserve(region.point_ids.size());
+        for (int pid : region.point_ids) {
+            const auto found = point_by_id.find(pid);
+            if (found == point_by_id.end())
+                throw ModelGeometryError("Region " + std::to_string(region.id) + " references unknown point id " +
+                                         std::to_string(pid) + ".");
+            polygon.emplace_back(found->second.x, found->second.y);
+        }
+        region_polygons.push_back(std::move(polygon));
+    }
+
+    if (water_table && !water_table->empty())
+        std::stable_sort(water_table->begin(), water_table->end(),
+                         [](const XY &a, const XY &b) { return a.first < b.first; });
+
+    build_ground_envelope();
+    build_ground_polyline();
+}
+
+void RegionGeometry::build_ground_envelope() {
+    ground_edges.clear();
+    envelope_x.clear();
+    envelope_edge.clear();
+
+    for (const auto &polygon : region_polygons) {
+        for (std::size_t k = 0; k < polygon.size(); ++k) {
+            const XY &a = polygon[k];
+            const XY &b = polygon[(k + 1) % polygon.size()];
+            if (a.first == b.first)
+                continue; // a vertical edge has no elevation of its own
+            ground_edges.push_back({a.first, a.second, b.first, b.second});
+        }
+    }
+    if (ground_edges.empty())
+        return;
+
+    std::vector<double> stations;
+    stations.reserve(2 * ground_edges.size());
+    for (const GroundEdge &e : ground_edges) {
+        stations.push_back(e.x1);
+        stations.push_back(e.x2);
+    }
+    // Where two edges cross, the top edge may change: that x is a station too.
+    for (std::size_t i = 0; i < ground_edges.size(); ++i) {
+        const GroundEdge &e = ground_edges[i];
+        const double lo_i = std::min(e.x1, e.x2), hi_i = std::max(e.x1, e.x2);
+        const double s_i = (e.y2 - e.y1) / (e.x2 - e.x1);
+        const double b_i = e.y1 - s_i * e.x1;
+        for (std::size_t j = i + 1; j < ground_edges.size(); ++j) {
+            const GroundEdge &f = ground_edges[j];
+            const double lo = std::max(lo_i, std::min(f.x1, f.x2));
+            const double hi = std::min(hi_i, std::max(f.x1, f.x2));
+            if (lo >= hi)
+                continue;
+            const double s_j = (f.y2 - f.y1) / (f.x2 - f.x1);
+            if (s_i == s_j)
+                continue;
+            const double b_j = f.y1 - s_j * f.x1;
+            const double x = (b_j - b_i) / (s_i - s_j);
+            if (x > lo && x < hi)
+                stations.push_back(x);
+        }
+    }
+    std::sort(stations.begin(), stations.end());
+    stations.erase(std::unique(stations.begin(), stations.end()), stations.end());
+    if (stations.size() < 2)
+        return;
+
+    envelope_x = std::move(stations);
+    envelope_edge.assign(envelope_x.size() - 1, -1);
+    for (std::size_t i = 0; i + 1 < envelope_x.size(); ++i) {
+        const double mid = 0.5 * (envelope_x[i] + envelope_x[i + 1]);
+        int best = -1;
+        double best_y = 0.0;
+        for (std::size_t k = 0; k < ground_edges.size(); ++k) {
+            if (!edge_spans(ground_edges[k], mid))
+                continue;
+            const double y = edge_elevation(ground_edges[k], mid);
+            if (best < 0 || y > best_y) {
+                best = static_cast<int>(k);
+                best_y = y;
+            }
+        }
+        envelope_edge[i] = best;
+    }
+}
+
+void RegionGeometry::build_ground_polyline() {
+    ground_polyline.clear();
+    for (std::size_t i = 0; i < envelope_edge.size(); ++i) {
+        if (envelope_edge[i] < 0)
+            continue; // a gap: the polyline runs straight across it
+        const GroundEdge &e = ground_edges[static_cast<std::size_t>(envelope_edge[i])];
+        const XY left{envelope_x[i], edge_elevation(e, envelope_x[i])};
+        if (ground_polyline.empty() || ground_polyline.back() != left)
+            ground_polyline.push_back(left);
+        ground_polyline.emplace_back(envelope_x[i + 1], edge_elevation(e, envelope_x[i + 1]));
+    }
+}
+
+double RegionGeometry::gamma_w() const {
+    return water_unit_weight;
+}
+
+std::pair<double, double> RegionGeometry::ground_bounds() const {
+    double lo = points.empty() ? 0.0 : points.front().x;
+    double hi = lo;
+    for (const RegionPoint &p : points) {
+        lo = std::min(lo, p.x);
+        hi = std::max(hi, p.x);
+    }
+    return {lo, hi};
+}
+
+std::optional<double> RegionGeometry::ground_elevation_opt(double x) const {
+    if (envelope_x.empty() || x < envelope_x.front() || x > envelope_x.back())
+        return std::nullopt;
+    const std::size_t k =
+        static_cast<std::size_t>(std::upper_bound(envelope_x.begin(), envelope_x.end(), x) - envelope_x.begin());
+    // The interval starting at the last station at or left of x and the one before it: exactly at a
+    // station both sides are examined, so at a vertical step the higher side counts.
+    const std::size_t first = std::max<std::size_t>(k, 2) - 2;
+    const std::size_t last = std::min(k, envelope_edge.size());
+    bool found = false;
+    double best = -1e18;
+    for (std::size_t i = first; i < last; ++i) {
+        if (envelope_edge[i] < 0)
+            continue;
+        const GroundEdge &e = ground_edges[static_cast<std::size_t>(envelope_edge[i])];
+        if (!edge_spans(e, x))
+            continue;
+        const double y = edge_elevation(e, x);
+        if (y > best) {
+            best = y;
+            found = true;
+        }
+    }
+    if (!found)
+        return std::nullopt;
+    return best;
+}
+
+double RegionGeometry::ground_elevation(double x) const {
+    const auto y = ground_elevation_opt(x);
+    if (!y)
+        throw std::invalid_argument("ground_elevation(" + format_f(x) +
+                                    "): x is outside every region's horizontal extent.");
+    return *y;
+}
+
+bool RegionGeometry::point_in_polygon_impl(const std::vector<XY> &polygon, double x, double y) {
+    bool inside = false;
+    const std::size_t n = polygon.size();
+    for (std::size_t i = 0, j = n - 1; i < n; j = i++) {
+        const double xi = polygon[i].first, yi = polygon[i].second;
+        const double xj = polygon[j].first, yj = polygon[j].second;
+        if ((yi > y) != (yj > y)) {
+            const double x_at_y = xj + (y - yj) * (xi - xj) / (yi - yj);
+            if (x < x_at_y)
+                inside = !inside;
+        }
+    }
+    return inside;
+}
+
+const Region *RegionGeometry::region_containing(double x, double y) const {
+    for (std::size_t i = regions.size(); i-- > 0;) {
+        if (region_polygons[i].empty())
+            continue;
+        if (point_in_polygon_impl(region_polygons[i], x, y))
+            return &regions[i];
+    }
+    return nullptr;
+}
+
+bool RegionGeometry::point_in_region(const Region &region, double x, double y) const {
+    return point_in_polygon_impl(region_polygons[region_index_by_id.at(region.id)], x, y);
+}
+
+std::vector<RegionGeometry::XY> RegionGeometry::resolved_region_points(const Region &region) const {
+    return region_polygons[region_index_by_id.at(region.id)];
+}
+
+bool RegionGeometry::edge_on_ground(double x1, double y1, double x2, double y2) const {
+    if (envelope_x.empty())
+        return false;
+    const auto ground = ground_elevation_opt(0.5 * (x1 + x2));
+    if (!ground)
+        return false;
+    const double g = *ground - 1e-7;
+    if (std::fabs(x1 - x2) < 1e-12)
+        return std::max(y1, y2) >= g;
+    return 0.5 * (y1 + y2) >= g;
+}
+
+double RegionGeometry::water_table_at(double x) const {
+    if (!water_table || water_table->empty())
+        throw std::logic_error("water_table_at: the geometry has no water table.");
+    const std::vector<XY> &wt = *water_table;
+    if (x <= wt.front().first)
+        return wt.front().second;
+    if (x >= wt.back().first)
+        return wt.back().second;
+    for (std::size_t i = 0; i + 1 < wt.size(); ++i) {
+        const XY &a = wt[i];
+        const XY &b = wt[i + 1];
+        if (x >= a.first && x <= b.first) {
+            if (b.first == a.first)
+                return a.second;
+            return a.second + (x - a.first) / (b.first - a.first) * (b.second - a.second);
+        }
+    }
+    return wt.back().second;
+}
+
+std::pair<double, double> RegionGeometry::entry_exit_x(double xc, double yc, double R) const {
+    std::vector<double> breaks;
+    for (const auto &polygon : region_polygons)
+        for (const XY &corner : polygon)
+            breaks.push_back(corner.first);
+    const std::function<std::optional<double>(double)> ground = [this](double x) { return ground_elevation_opt(x); };
+    return detail::find_entry_exit_x(xc, yc, R, breaks, ground, "region geometry", ground_polyline);
+}
+
+} // namespace slope_stability

@@ -1,0 +1,128 @@
+#pragma once
+// The section the engine analyses: numbered points, soil regions over them, water (a water
+// table or ru), the unit weight of water and live loads; its ground surface, region lookups
+// and the slicing of circles and polylines.
+#include "engine/core.h"
+#include "engine/geometry.h"
+
+#include <functional>
+#include <optional>
+#include <stdexcept>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+namespace slope_stability {
+
+struct RegionPoint {
+    int id = 0;
+    double x = 0.0;
+    double y = 0.0;
+};
+
+struct Region {
+    int id = 0;
+    std::vector<int> point_ids; // corners in drawing order; the closing edge is implied
+    double unit_weight = 0.0;   // kN/m3
+    double c = 0.0;             // kPa
+    double phi_deg = 0.0;
+    bool pore_pressure_acts = true; // false: pore pressure at a base in this region is 0
+    std::optional<double> ru;       // replaces the global ru, and only where a global ru is given
+};
+
+// A section that the method of slices cannot cut into continuous columns of soil.
+class ModelGeometryError : public std::invalid_argument {
+public:
+    using std::invalid_argument::invalid_argument;
+};
+
+// Read-only once built: every operation is const and keeps no scratch state, so one geometry
+// is shared by the searches' worker threads. Only `load_breaks` may be filled by the caller,
+// before the geometry is shared.
+class RegionGeometry : public GeometryEngine {
+public:
+    using XY = std::pair<double, double>;
+
+    // One region edge as stored; the first end is the corner that comes first in the polygon.
+    struct GroundEdge {
+        double x1 = 0.0;
+        double y1 = 0.0;
+        double x2 = 0.0;
+        double y2 = 0.0;
+    };
+
+    // A slip surface prepared for slicing.
+    struct SlipSurfaceDef {
+        std::function<std::optional<double>(double x)> surface_y;
+        std::function<void(double x_mid, double width, double &alpha, double &length)> base_geometry;
+        double x_entry = 0.0;
+        double x_exit = 0.0;
+        double axis_x = 0.0;
+        double axis_y = 0.0;
+        bool circular = false;
+        double xc = 0.0;
+        double yc = 0.0;
+        double R = 1.0;
+        std::vector<double> breaks;   // extra hard breaks
+        std::vector<double> stations; // slice boundaries fixed in advance, used as they are
+    };
+
+    RegionGeometry(std::vector<RegionPoint> points, std::vector<Region> regions,
+                   std::optional<std::vector<XY>> water_table = std::nullopt, std::optional<double> ru = std::nullopt,
+                   double water_unit_weight = 9.807, std::vector<LiveLoad> live_loads = {});
+
+    double gamma_w() const override;
+    std::vector<Slice> generate_slices(double xc, double yc, double R, int n) const override;
+    // (smallest x, largest x) over all points, used by a region or not.
+    std::pair<double, double> ground_bounds() const override;
+    // Throws std::invalid_argument where x has no ground.
+    double ground_elevation(double x) const override;
+    std::pair<double, double> entry_exit_x(double xc, double yc, double R) const override;
+
+    std::optional<double> ground_elevation_opt(double x) const;
+
+    // Slices of a polyline surface given left to right, with its moment axis.
+    std::vector<Slice> generate_slices_on_polyline(const std::vector<XY> &points, double axis_x, double axis_y,
+                                                   int n) const;
+    // The def of a circle between its entry and exit.
+    SlipSurfaceDef circle_surface(double xc, double yc, double R) const;
+    // Slices of any def, left to right; n is a target count.
+    std::vector<Slice> generate_slices_on(const SlipSurfaceDef &def, int n) const;
+    std::vector<double> circle_stations(const SlipSurfaceDef &def, int n) const;
+    std::vector<double> polyline_stations(const SlipSurfaceDef &def, const std::vector<XY> &points, int n) const;
+
+    // The region whose polygon contains the point, later regions first; null when none.
+    const Region *region_containing(double x, double y) const;
+    // Throws std::out_of_range for an unknown region id.
+    bool point_in_region(const Region &region, double x, double y) const;
+    static bool point_in_polygon_impl(const std::vector<XY> &polygon, double x, double y);
+    // Throws std::out_of_range for an unknown region id.
+    std::vector<XY> resolved_region_points(const Region &region) const;
+    bool edge_on_ground(double x1, double y1, double x2, double y2) const;
+
+    // The water table interpolated at x, clamped to its end values; std::logic_error without a table.
+    double water_table_at(double x) const;
+
+    std::vector<RegionPoint> points;
+    std::vector<Region> regions;
+    std::unordered_map<int, RegionPoint> point_by_id;
+    std::unordered_map<int, std::size_t> region_index_by_id;
+    std::vector<std::vector<XY>> region_polygons;
+    std::vector<double> envelope_x;
+    std::vector<int> envelope_edge; // per interval of envelope_x: index into ground_edges, or -1
+    std::vector<GroundEdge> ground_edges;
+    std::vector<XY> ground_polyline;
+    std::optional<std::vector<XY>> water_table;
+    std::optional<double> ru;
+    double water_unit_weight = 9.807;
+    std::vector<LiveLoad> live_loads;
+    std::vector<double> load_breaks; // filled by the caller before slicing
+
+private:
+    void build_ground_envelope();
+    void build_ground_polyline();
+    void apply_ponded_water(std::vector<Slice> &slices, const std::vector<double> &stations,
+                            const SlipSurfaceDef &def) const;
+};
+
+} // namespace slope_stability

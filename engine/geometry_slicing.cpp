@@ -1,0 +1,735 @@
+// Slicing of circles and polylines on a region geometry: slip surface definitions, slice
+// stations at the section's breaks, the slices themselves and the ponded-water forces.
+#include "engine/format.h"
+#include "engine/geometry_region.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+namespace slope_stability {
+
+namespace {
+
+using XY = RegionGeometry::XY;
+
+constexpr double kPi = 3.14159265358979323846;
+
+struct StationBreak {
+    double x;
+    bool hard; // a hard break always becomes a station; a soft one may be dropped as a sliver
+};
+
+// Stations from a to b aiming at n slices of equal width, with a boundary at every break that
+// does not leave a sliver slice.
+std::vector<double> stations_from_breaks(double a, double b, std::vector<StationBreak> breaks, int n) {
+    std::sort(breaks.begin(), breaks.end(), [](const StationBreak &l, const StationBreak &r) { return l.x < r.x; });
+    std::vector<StationBreak> keys{{a, true}};
+    for (const StationBreak &br : breaks) {
+        if (br.x - keys.back().x < 1e-6)
+            keys.back().hard = keys.back().hard || br.hard;
+        else
+            keys.push_back(br);
+    }
+    keys.push_back({b, true});
+
+    const double d = (b - a) / (n <= 0 ? 1 : n);
+    std::vector<double> xs{a};
+    std::vector<bool> removable{false};
+    for (std::size_t i = 0; i + 1 < keys.size(); ++i) {
+        const double f = keys[i].x;
+        const double g = keys[i + 1].x;
+        const int k = std::max(1, static_cast<int>(std::floor((g - f) / d + 0.5)));
+        for (int j = 1; j < k; ++j) {
+            xs.push_back(f + j * (g - f) / k);
+            removable.push_back(false);
+        }
+        xs.push_back(g);
+        removable.push_back(!keys[i + 1].hard);
+    }
+    removable.back() = false;
+
+    // Sliver rule: a soft break much closer to one neighbour than to the other goes, unless its
+    // short side is the end of the mass.
+    const std::size_t m = xs.size();
+    std::vector<bool> kept(m, true);
+    for (std::size_t i = m >= 2 ? m - 2 : 0; i >= 1 && i < m; --i) {
+        if (!removable[i])
+            continue;
+        std::size_t l = i - 1;
+        while (!kept[l])
+            --l;
+        std::size_t r = i + 1;
+        while (!kept[r])
+            ++r;
+        const double left_gap = xs[i] - xs[l];
+        const double right_gap = xs[r] - xs[i];
+        if (std::min(left_gap, right_gap) >= 0.05 * std::max(left_gap, right_gap))
+            continue;
+        if (right_gap >= left_gap && l == 0)
+            continue;
+        if (right_gap < left_gap && r == m - 1)
+            continue;
+        kept[i] = false;
+    }
+    std::vector<double> result;
+    result.reserve(m);
+    for (std::size_t i = 0; i < m; ++i)
+        if (kept[i])
+            result.push_back(xs[i]);
+    return result;
+}
+
+bool param_ok(double t) {
+    return t >= -1e-12 && t <= 1.0 + 1e-12;
+}
+
+// Crossing of two segments, both parameters within a hair of [0, 1].
+std::optional<XY> segment_crossing(const XY &p1, const XY &p2, const XY &q1, const XY &q2) {
+    const double rx = p2.first - p1.first, ry = p2.second - p1.second;
+    const double sx = q2.first - q1.first, sy = q2.second - q1.second;
+    const double det = rx * sy - ry * sx;
+    if (std::fabs(det) < 1e-15)
+        return std::nullopt;
+    const double qpx = q1.first - p1.first, qpy = q1.second - p1.second;
+    const double t = (qpx * sy - qpy * sx) / det;
+    const double u = (qpx * ry - qpy * rx) / det;
+    if (!param_ok(t) || !param_ok(u))
+        return std::nullopt;
+    return XY{p1.first + t * rx, p1.second + t * ry};
+}
+
+// Crossings of a segment with the lower half of a circle; two roots closer than 1e-5 in x are one
+// (a grazing segment).
+std::vector<XY> lower_circle_crossings(double xc, double yc, double R, const XY &p, const XY &q) {
+    std::vector<XY> result;
+    const double dx = q.first - p.first, dy = q.second - p.second;
+    const double dd = dx * dx + dy * dy;
+    if (std::sqrt(dd) < 1e-9)
+        return result;
+    const double fx = p.first - xc, fy = p.second - yc;
+    const double B = 2.0 * (dx * fx + dy * fy);
+    const double D = B * B - 4.0 * dd * (fx * fx + fy * fy - R * R);
+    if (D < 0.0)
+        return result;
+    const double root = std::sqrt(D);
+    double roots[2] = {(-B - root) / (2.0 * dd), (-B + root) / (2.0 * dd)};
+    int count = 2;
+    if (std::fabs((roots[1] - roots[0]) * dx) < 1e-5) {
+        roots[0] = 0.5 * (roots[0] + roots[1]);
+        count = 1;
+    }
+    for (int i = 0; i < count; ++i) {
+        const double s = roots[i];
+        if (!param_ok(s))
+            continue;
+        const double y = p.second + s * dy;
+        if (!(y < yc))
+            continue;
+        result.emplace_back(p.first + s * dx, y);
+    }
+    return result;
+}
+
+std::optional<double> lower_arc(double xc, double yc, double R, double x) {
+    const double radicand = R * R - (x - xc) * (x - xc);
+    if (radicand < 0.0)
+        return std::nullopt;
+    return yc - std::sqrt(radicand);
+}
+
+// Linear value of a polyline at x on the first segment whose right end reaches x (no range check).
+double polyline_value(const std::vector<XY> &pts, double x) {
+    for (std::size_t i = 1; i < pts.size(); ++i) {
+        if (pts[i].first >= x - 1e-12) {
+            const XY &a = pts[i - 1];
+            const XY &b = pts[i];
+            return a.second + (x - a.first) / (b.first - a.first) * (b.second - a.second);
+        }
+    }
+    return pts.back().second;
+}
+
+template <typename Fn> void for_each_region_edge(const std::vector<std::vector<XY>> &polygons, Fn &&fn) {
+    for (const auto &polygon : polygons)
+        for (std::size_t k = 0; k < polygon.size(); ++k)
+            fn(polygon[k], polygon[(k + 1) % polygon.size()]);
+}
+
+bool has_water_table(const std::optional<std::vector<XY>> &wt) {
+    return wt && !wt->empty();
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Surface definitions
+
+RegionGeometry::SlipSurfaceDef RegionGeometry::circle_surface(double xc, double yc, double R) const {
+    SlipSurfaceDef def;
+    def.surface_y = [xc, yc, R](double x) { return lower_arc(xc, yc, R, x); };
+    def.base_geometry = [this, xc, yc, R](double x_mid, double width, double &alpha, double &length) {
+        base_angle_and_length(xc, yc, R, x_mid, width, alpha, length);
+    };
+    def.axis_x = xc;
+    def.axis_y = yc;
+    def.circular = true;
+    def.xc = xc;
+    def.yc = yc;
+    def.R = R;
+    const auto [entry, exit] = entry_exit_x(xc, yc, R);
+    def.x_entry = entry;
+    def.x_exit = exit;
+    return def;
+}
+
+std::vector<Slice> RegionGeometry::generate_slices(double xc, double yc, double R, int n) const {
+    return generate_slices_on(circle_surface(xc, yc, R), n);
+}
+
+std::vector<Slice> RegionGeometry::generate_slices_on_polyline(const std::vector<XY> &pts, double axis_x, double axis_y,
+                                                               int n) const {
+    if (pts.size() < 2)
+        throw std::invalid_argument("A slip surface needs at least two points.");
+    for (std::size_t i = 1; i < pts.size(); ++i)
+        if (!(pts[i].first > pts[i - 1].first))
+            throw std::invalid_argument("Slip surface points must run left to right with increasing x; a vertical "
+                                        "or reversed segment cannot be sliced in x.");
+
+    SlipSurfaceDef def;
+    def.surface_y = [pts](double x) -> std::optional<double> {
+        if (x < pts.front().first - 1e-9 || x > pts.back().first + 1e-9)
+            return std::nullopt;
+        return polyline_value(pts, x);
+    };
+    def.axis_x = axis_x;
+    def.axis_y = axis_y;
+    def.circular = false;
+    def.xc = 0.0;
+    def.yc = 0.0;
+    def.R = 1.0;
+    def.x_entry = pts.front().first;
+    def.x_exit = pts.back().first;
+
+    // Surface minus ground, empty where either has no value.
+    auto height_above_ground = [&](double x) -> std::optional<double> {
+        const auto g = ground_elevation_opt(x);
+        const auto s = def.surface_y(x);
+        if (!g || !s)
+            return std::nullopt;
+        return *s - *g;
+    };
+    // The surface enters the soil between `above` and `below`; returns the end in the soil.
+    auto bisect_entry = [&](double above, double below) {
+        for (int i = 0; i < 80; ++i) {
+            const double mid = 0.5 * (above + below);
+            const auto h = height_above_ground(mid);
+            if (!h)
+                break;
+            if (*h > 0.0)
+                above = mid;
+            else
+                below = mid;
+        }
+        return below;
+    };
+    const std::string above_message = "The slip surface lies above the ground along its whole length: there is no "
+                                      "soil between the two, so there is nothing to slice.";
+
+    // A surface drawn from above the ground starts where it enters the soil.
+    if (const auto h = height_above_ground(def.x_entry); h && *h > 1e-9) {
+        std::optional<double> below;
+        for (const XY &p : pts) {
+            const auto hp = height_above_ground(p.first);
+            if (hp && *hp <= 0.0) {
+                below = p.first;
+                break;
+            }
+        }
+        if (!below)
+            throw SurfaceGeometryError(above_message, 2);
+        def.x_entry = bisect_entry(def.x_entry, *below);
+    }
+    if (const auto h = height_above_ground(def.x_exit); h && *h > 1e-9) {
+        double below = def.x_entry;
+        for (std::size_t i = pts.size(); i-- > 0;) {
+            const auto hp = height_above_ground(pts[i].first);
+            if (hp && *hp <= 0.0) {
+                below = pts[i].first;
+                break;
+            }
+        }
+        def.x_exit = bisect_entry(def.x_exit, below);
+    }
+    // The bisections end within rounding of a touching vertex, so a mass narrower than the engine's
+    // x tolerance is a single point too.
+    if (!(def.x_exit > def.x_entry + 1e-9))
+        throw SurfaceGeometryError(
+            "The slip surface meets the ground at a single point only: there is no mass between its two ends.", 2);
+
+    def.base_geometry = [pts](double x_mid, double width, double &alpha, double &length) {
+        const double y_left = polyline_value(pts, x_mid - 0.5 * width);
+        const double y_right = polyline_value(pts, x_mid + 0.5 * width);
+        alpha = std::atan2(y_left - y_right, width);
+        length = std::hypot(width, y_right - y_left);
+    };
+    def.stations = polyline_stations(def, pts, n);
+    return generate_slices_on(def, n);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Stations
+
+std::vector<double> RegionGeometry::circle_stations(const SlipSurfaceDef &def, int n) const {
+    const double lo = def.x_entry + 1e-6;
+    const double hi = def.x_exit - 1e-6;
+    auto in_range = [&](double x) { return x > lo && x < hi; };
+    const double xc = def.xc, yc = def.yc, R = def.R;
+    std::vector<StationBreak> breaks;
+
+    for (double x : def.breaks)
+        if (in_range(x))
+            breaks.push_back({x, true});
+    for (double x : load_breaks)
+        if (in_range(x))
+            breaks.push_back({x, true});
+
+    for (const auto &polygon : region_polygons) {
+        for (const XY &corner : polygon) {
+            if (!in_range(corner.first))
+                continue;
+            const auto g = ground_elevation_opt(corner.first);
+            if (!g)
+                continue;
+            if (corner.second >= *g - 1e-7) {
+                breaks.push_back({corner.first, true}); // a kink of the ground
+            } else {
+                const auto arc = lower_arc(xc, yc, R, corner.first);
+                if (arc && corner.second > *arc + 1e-9)
+                    breaks.push_back({corner.first, false});
+            }
+        }
+    }
+
+    const bool water = has_water_table(water_table);
+    for_each_region_edge(region_polygons, [&](const XY &p, const XY &q) {
+        const bool on_ground = edge_on_ground(p.first, p.second, q.first, q.second);
+        if (!on_ground) {
+            for (const XY &c : lower_circle_crossings(xc, yc, R, p, q)) {
+                if (!in_range(c.first))
+                    continue;
+                const auto g = ground_elevation_opt(c.first);
+                if (g && c.second <= *g + 1e-7)
+                    breaks.push_back({c.first, false});
+            }
+        }
+        // The circle touching an edge (a grazing base) is a place where the column changes.
+        const double dx = q.first - p.first, dy = q.second - p.second;
+        const double dd = dx * dx + dy * dy;
+        if (dd > 0.0) {
+            const double u = ((xc - p.first) * dx + (yc - p.second) * dy) / dd;
+            const double fx = p.first + u * dx, fy = p.second + u * dy;
+            if (param_ok(u) && std::fabs(std::hypot(fx - xc, fy - yc) - R) <= 1e-6 && fy < yc && in_range(fx))
+                breaks.push_back({fx, false});
+        }
+        if (water && !on_ground) {
+            const auto &wt = *water_table;
+            for (std::size_t i = 0; i + 1 < wt.size(); ++i) {
+                const auto c = segment_crossing(p, q, wt[i], wt[i + 1]);
+                if (!c || !in_range(c->first))
+                    continue;
+                const auto arc = lower_arc(xc, yc, R, c->first);
+                if (arc && c->second > *arc)
+                    breaks.push_back({c->first, false});
+            }
+        }
+    });
+
+    if (water) {
+        const auto &wt = *water_table;
+        for (const XY &p : wt)
+            if (in_range(p.first))
+                breaks.push_back({p.first, true});
+        for (std::size_t i = 0; i + 1 < wt.size(); ++i) {
+            for (const XY &c : lower_circle_crossings(xc, yc, R, wt[i], wt[i + 1]))
+                if (in_range(c.first))
+                    breaks.push_back({c.first, false});
+            for (std::size_t k = 0; k + 1 < ground_polyline.size(); ++k) {
+                const auto c = segment_crossing(wt[i], wt[i + 1], ground_polyline[k], ground_polyline[k + 1]);
+                if (c && in_range(c->first))
+                    breaks.push_back({c->first, false});
+            }
+        }
+    }
+    return stations_from_breaks(def.x_entry, def.x_exit, std::move(breaks), n);
+}
+
+std::vector<double> RegionGeometry::polyline_stations(const SlipSurfaceDef &def, const std::vector<XY> &pts,
+                                                      int n) const {
+    const double lo = def.x_entry + 1e-6;
+    const double hi = def.x_exit - 1e-6;
+    auto in_range = [&](double x) { return x > lo && x < hi; };
+    std::vector<StationBreak> breaks;
+
+    for (const XY &p : pts)
+        if (in_range(p.first))
+            breaks.push_back({p.first, true});
+    for (double x : def.breaks)
+        if (in_range(x))
+            breaks.push_back({x, true});
+    for (double x : load_breaks)
+        if (in_range(x))
+            breaks.push_back({x, true});
+
+    for (const auto &polygon : region_polygons) {
+        for (const XY &corner : polygon) {
+            if (!in_range(corner.first))
+                continue;
+            const auto g = ground_elevation_opt(corner.first);
+            if (!g)
+                continue;
+            if (corner.second >= *g - 1e-7) {
+                breaks.push_back({corner.first, true});
+            } else {
+                const auto s = def.surface_y(corner.first);
+                if (s && corner.second > *s + 1e-9)
+                    breaks.push_back({corner.first, false});
+            }
+        }
+    }
+
+    const bool water = has_water_table(water_table);
+    for_each_region_edge(region_polygons, [&](const XY &p, const XY &q) {
+        if (edge_on_ground(p.first, p.second, q.first, q.second))
+            return;
+        for (std::size_t i = 0; i + 1 < pts.size(); ++i) {
+            const auto c = segment_crossing(p, q, pts[i], pts[i + 1]);
+            if (!c || !in_range(c->first))
+                continue;
+            const auto g = ground_elevation_opt(c->first);
+            if (g && c->second <= *g + 1e-7)
+                breaks.push_back({c->first, false});
+        }
+        if (!water)
+            return;
+        const auto &wt = *water_table;
+        for (std::size_t i = 0; i + 1 < wt.size(); ++i) {
+            const auto c = segment_crossing(p, q, wt[i], wt[i + 1]);
+            if (!c || !in_range(c->first))
+                continue;
+            const auto s = def.surface_y(c->first);
+            if (s && *s < c->second)
+                breaks.push_back({c->first, false});
+        }
+    });
+
+    if (water) {
+        const auto &wt = *water_table;
+        for (const XY &p : wt)
+            if (in_range(p.first))
+                breaks.push_back({p.first, true});
+        for (std::size_t i = 0; i + 1 < wt.size(); ++i) {
+            for (std::size_t k = 0; k + 1 < pts.size(); ++k) {
+                const auto c = segment_crossing(wt[i], wt[i + 1], pts[k], pts[k + 1]);
+                if (c && in_range(c->first))
+                    breaks.push_back({c->first, true});
+            }
+            for (std::size_t k = 0; k + 1 < ground_polyline.size(); ++k) {
+                const auto c = segment_crossing(wt[i], wt[i + 1], ground_polyline[k], ground_polyline[k + 1]);
+                if (c && in_range(c->first))
+                    breaks.push_back({c->first, false});
+            }
+        }
+    }
+    return stations_from_breaks(def.x_entry, def.x_exit, std::move(breaks), n);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Slices
+
+std::vector<Slice> RegionGeometry::generate_slices_on(const SlipSurfaceDef &def, int n) const {
+    std::vector<double> stations;
+    if (!def.stations.empty()) {
+        stations = def.stations;
+    } else if (def.circular) {
+        stations = circle_stations(def, n);
+    } else {
+        const int count = n <= 0 ? 1 : n;
+        const double span = def.x_exit - def.x_entry;
+        std::vector<double> xs;
+        for (int i = 0; i <= count; ++i)
+            xs.push_back(def.x_entry + span * i / count);
+        for (double x : def.breaks)
+            if (x > def.x_entry + 1e-9 && x < def.x_exit - 1e-9)
+                xs.push_back(x);
+        std::sort(xs.begin(), xs.end());
+        const double tol = std::max(span * 1e-6, 1e-9);
+        for (double x : xs)
+            if (stations.empty() || x - stations.back() > tol)
+                stations.push_back(x);
+        if (std::fabs(def.x_exit - stations.back()) > tol)
+            stations.push_back(def.x_exit);
+    }
+    if (stations.size() < 2)
+        return {};
+
+    const bool water = has_water_table(water_table);
+    const bool chord_base = def.circular && circle_base_mode == 2;
+    const double gw = water_unit_weight;
+    std::vector<Slice> slices;
+    slices.reserve(stations.size() - 1);
+    std::vector<double> column; // reused for every slice
+    bool ponded = false;
+
+    for (std::size_t i = 0; i + 1 < stations.size(); ++i) {
+        const double x_left = stations[i];
+        const double x_right = stations[i + 1];
+        const double b = x_right - x_left;
+        const double x_mid = 0.5 * (x_left + x_right);
+
+        const double ground = ground_elevation(x_mid);
+        auto degenerate = [x_mid] {
+            return std::invalid_argument("Degenerate slice at x=" + format_f(x_mid) + " (base >= ground elevation).");
+        };
+        double y_base = 0.0;
+        double alpha = 0.0;
+        double length = 0.0;
+        if (chord_base) {
+            if (!circle_slice_base(def.xc, def.yc, def.R, x_left, x_right, y_base, alpha, length))
+                throw degenerate();
+        } else {
+            const auto s = def.surface_y(x_mid);
+            if (!s)
+                throw degenerate();
+            y_base = *s;
+        }
+        if (y_base >= ground)
+            throw degenerate();
+
+        // The soil column from the base up to the ground, cut at every region boundary.
+        column.clear();
+        column.push_back(y_base);
+        column.push_back(ground);
+        for_each_region_edge(region_polygons, [&](const XY &p, const XY &q) {
+            if (p.first == q.first)
+                return;
+            if (x_mid < std::min(p.first, q.first) || x_mid > std::max(p.first, q.first))
+                return;
+            const double y = p.second + (x_mid - p.first) / (q.first - p.first) * (q.second - p.second);
+            if (y > y_base - 1e-9 && y < ground + 1e-9)
+                column.push_back(y);
+        });
+        std::sort(column.begin(), column.end());
+        std::size_t kept = 0;
+        for (std::size_t k = 0; k < column.size(); ++k)
+            if (kept == 0 || column[k] - column[kept - 1] > 1e-9)
+                column[kept++] = column[k];
+        column.resize(kept);
+        double column_sum = 0.0;
+        double empty_height = 0.0;
+        for (std::size_t k = 0; k + 1 < column.size(); ++k) {
+            const double y1 = column[k], y2 = column[k + 1];
+            const Region *region = region_containing(x_mid, 0.5 * (y1 + y2));
+            if (region)
+                column_sum += (y2 - y1) * region->unit_weight;
+            else
+                empty_height += y2 - y1;
+        }
+        if (empty_height > 1e-6)
+            throw ModelGeometryError(
+                "Overhanging/undercut geometry at x=" + format_f(x_mid) +
+                ": the vertical slice there is not a continuous column of soil; it contains " + format_f(empty_height) +
+                " m of empty space between the ground surface and the slip surface. The method of slices assumes "
+                "each slice runs continuously through soil from the ground down to the slip surface, so no "
+                "limit-equilibrium result here would be meaningful. Either the regions leave a gap that should be "
+                "filled, or the ground genuinely overhangs; an overhang needs a method that doesn't slice "
+                "vertically (e.g. FEM strength reduction), not a patched-up column integral.");
+
+        const Region *base_region = region_containing(x_mid, y_base + 1e-6);
+        if (!base_region)
+            throw std::invalid_argument("Slice base at x=" + format_f(x_mid) + ", y=" + format_f(y_base) +
+                                        " does not fall inside any region; check the region geometry covers the "
+                                        "full depth the search is exploring.");
+
+        if (!chord_base)
+            def.base_geometry(x_mid, b, alpha, length);
+
+        const double live = live_load_force_for_slice(live_loads, x_left, x_right);
+        double u = 0.0;
+        double w = 0.0;
+        bool water_applies = false;
+        if (water) {
+            const auto &wt = *water_table;
+            if (x_mid >= wt.front().first - 1e-9 && x_mid <= wt.back().first + 1e-9) {
+                w = water_table_at(x_mid);
+                u = w > y_base ? (w - y_base) * gw : 0.0;
+                water_applies = true;
+            }
+        } else if (ru) {
+            const double r = base_region->ru ? *base_region->ru : *ru;
+            u = r * (live / b + column_sum);
+        }
+
+        Slice s;
+        double surface_load = live;
+        if (water_applies && w > ground) {
+            surface_load += (w - ground) * gw * b;
+            s.ponded_load = u * b;
+            if (s.ponded_load != 0.0)
+                ponded = true;
+        }
+        s.weight = b * column_sum;
+        s.alpha = alpha;
+        s.base_length = length;
+        s.cohesion = base_region->c;
+        s.phi = base_region->phi_deg * kPi / 180.0;
+        s.pore_pressure = base_region->pore_pressure_acts ? u : 0.0;
+        s.shear_arm = -std::sin(alpha) * (x_mid - def.axis_x) - std::cos(alpha) * (y_base - def.axis_y);
+        s.weight_arm = def.axis_x - x_mid;
+        s.normal_arm = -std::cos(alpha) * (x_mid - def.axis_x) + std::sin(alpha) * (y_base - def.axis_y);
+        s.width = b;
+        s.half_height = std::max(1e-6, ground - y_base) / 2.0;
+        if (surface_load > 0.0) {
+            s.surface_load = surface_load;
+            s.load_angle = kPi / 2.0;
+            s.load_arm = def.axis_x - x_mid;
+        }
+        s.circular = def.circular;
+        slices.push_back(s);
+    }
+
+    if (ponded && water)
+        apply_ponded_water(slices, stations, def);
+    return slices;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Ponded water
+
+void RegionGeometry::apply_ponded_water(std::vector<Slice> &slices, const std::vector<double> &stations,
+                                        const SlipSurfaceDef &def) const {
+    const std::vector<XY> &wt = *water_table;
+    const double gw = water_unit_weight;
+    const double ay = def.axis_y;
+    const std::size_t N = slices.size();
+
+    auto within = [&](double x) { return x >= wt.front().first - 1e-9 && x <= wt.back().first + 1e-9; };
+    auto g = [&](double x) { return ground_elevation_opt(x); };
+    auto step_at = [&](double x) {
+        const auto l = g(x - 1e-9), r = g(x + 1e-9);
+        return l && r && std::fabs(*l - *r) >= 1e-6;
+    };
+    // Hydrostatic force of water with surface w on a vertical face from height b to height a, and
+    // its moment about the height ay.
+    auto T = [&](double w, double a, double b) { return gw * ((w * a - a * a / 2) - (w * b - b * b / 2)); };
+    auto M = [&](double w, double a, double b) {
+        auto part = [&](double h) { return (h * h / 2 - ay * h) * w - (h * h * h / 3 - ay * h * h / 2); };
+        return gw * (part(a) - part(b));
+    };
+    // Where the water leaves the ground between a dry and a wet x; returns the wet end.
+    auto boundary = [&](double dry, double wet) {
+        for (int i = 0; i < 60; ++i) {
+            const double mid = 0.5 * (dry + wet);
+            const auto gm = g(mid);
+            if (gm && within(mid) && water_table_at(mid) - *gm > 0.0)
+                wet = mid;
+            else
+                dry = mid;
+        }
+        return wet;
+    };
+
+    // 1. Water standing on each slice's top.
+    for (std::size_t i = 0; i < N; ++i) {
+        Slice &s = slices[i];
+        const double X = stations[i];
+        const double Y = stations[i + 1];
+        const auto uL = (i > 0 && step_at(X)) ? g(X + 1e-9) : g(X);
+        const auto uR = (i + 1 < N && step_at(Y)) ? g(Y - 1e-9) : g(Y);
+        if (!uL || !uR)
+            continue;
+        const bool wet_left = within(X) && water_table_at(X) - *uL > 1e-12;
+        const bool wet_right = within(Y) && water_table_at(Y) - *uR > 1e-12;
+        double xa, xb, hL, hR;
+        if (wet_left && wet_right) {
+            xa = X, xb = Y, hL = *uL, hR = *uR;
+        } else if (within(X) && !wet_left && wet_right) {
+            xa = boundary(X, Y), hL = water_table_at(xa), xb = Y, hR = *uR;
+        } else if (wet_left && within(Y) && !wet_right) {
+            xb = boundary(Y, X), hR = water_table_at(xb), xa = X, hL = *uL;
+        } else if (!within(X) && X < wt.front().first && wet_right) {
+            xa = boundary(X, Y), xb = Y, hR = *uR;
+            const auto ga = g(xa);
+            hL = ga ? *ga : *uR;
+        } else if (wet_left && !within(Y) && Y > wt.back().first) {
+            xb = boundary(Y, X), xa = X, hL = *uL;
+            const auto gb = g(xb);
+            hR = gb ? *gb : *uL;
+        } else {
+            s.ponded_thrust = 0.0;
+            s.ponded_moment = 0.0;
+            continue;
+        }
+        const double wm = 0.5 * (water_table_at(xa) + water_table_at(xb));
+        const double a = std::min(wm, hR);
+        const double b = std::min(wm, hL);
+        s.ponded_thrust = T(wm, a, b);
+        s.ponded_moment = def.circular ? -(((*uL + *uR) / 2) - ay) * s.ponded_thrust : -M(wm, a, b);
+    }
+
+    // 2. Water against steps in the ground pushes the higher slice away from the water.
+    if (stations.size() >= 3) {
+        for (std::size_t j = 1; j + 1 < stations.size(); ++j) {
+            const double x = stations[j];
+            if (!step_at(x) || !within(x))
+                continue;
+            const double w = water_table_at(x);
+            const double gL = *g(x - 1e-9);
+            const double gR = *g(x + 1e-9);
+            Slice *target = nullptr;
+            if (gR > gL && gL < w)
+                target = &slices[j];
+            else if (gL > gR && gR < w)
+                target = &slices[j - 1];
+            if (!target)
+                continue;
+            const double a = std::min(w, gR);
+            const double b = std::min(w, gL);
+            target->ponded_thrust += T(w, a, b);
+            target->ponded_moment -= M(w, a, b);
+        }
+    }
+
+    // 3. Water on each slice's right side between the slip surface and the ground.
+    for (std::size_t i = 0; i < N; ++i) {
+        const double x = stations[i + 1];
+        const auto ground = g(x);
+        const auto surface = def.surface_y(x);
+        if (!ground || !surface || !(*surface < *ground))
+            continue;
+        if (!within(x)) {
+            slices[i].step_water_force = 0.0;
+            continue;
+        }
+        const double w = water_table_at(x);
+        slices[i].step_water_force = T(w, std::min(w, *ground), std::min(w, *surface));
+    }
+
+    // 4. Water on the end faces of the mass.
+    auto end_force = [&](double x) -> std::optional<double> {
+        const auto ground = g(x);
+        const auto surface = def.surface_y(x);
+        if (!ground || !surface || !within(x))
+            return std::nullopt;
+        const double w = water_table_at(x);
+        return T(w, std::min(w, *ground), std::min(w, *surface));
+    };
+    if (N > 0) {
+        if (const auto e = end_force(def.x_entry))
+            slices.front().ponded_thrust += *e;
+        if (const auto e = end_force(def.x_exit))
+            slices.back().ponded_thrust -= *e;
+    }
+}
+
+} // namespace slope_stability

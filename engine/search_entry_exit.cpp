@@ -1,0 +1,297 @@
+// Entry-exit search: circles that enter the ground in an upslope range and leave it in a
+// downslope one, either tangent to depth lines below x-range points or as SLOPE/W's fan of
+// circles between points on two segments.
+#include "engine/format.h"
+#include "engine/geometry.h"
+#include "engine/geometry_region.h"
+#include "engine/search_internal.h"
+
+#include <algorithm>
+#include <cmath>
+#include <iostream>
+#include <limits>
+
+namespace slope_stability {
+namespace {
+
+double count_of(int n) {
+    return static_cast<double>(std::max(n, 0));
+}
+
+// The ground at x, empty where the section has none: a range that runs past the section's edge
+// skips those points instead of ending the whole search.
+std::optional<double> ground_at(const GeometryEngine &engine, double x) {
+    if (const auto *region = dynamic_cast<const RegionGeometry *>(&engine))
+        return region->ground_elevation_opt(x);
+    try {
+        const double y = engine.ground_elevation(x);
+        if (std::isfinite(y))
+            return y;
+    } catch (const std::exception &) {
+    }
+    return std::nullopt;
+}
+
+std::vector<double> abscissae(std::pair<double, double> range, int n) {
+    std::vector<double> xs;
+    if (n <= 0)
+        return xs;
+    xs.reserve(static_cast<std::size_t>(n));
+    if (n == 1) {
+        xs.push_back(range.first);
+        return xs;
+    }
+    for (int i = 0; i < n; ++i)
+        xs.push_back(range.first + (range.second - range.first) * i / (n - 1));
+    return xs;
+}
+
+struct Best {
+    std::optional<TrialResult> trial;
+    void offer(const std::optional<TrialResult> &r) {
+        if (r && (!trial || r->fs < trial->fs))
+            trial = r;
+    }
+};
+
+TrialResult finish(const GeometryEngine &engine, const EntryExitSearchParams &params, const AnalyzeOptions &options,
+                   const SliceHook &slice_hook, std::vector<TrialResult> &accepted, const TrialResult &best) {
+    if (params.verify_with_gle) {
+        return choose_gle_answered(engine, std::move(accepted), params.n_slices, options, slice_hook,
+                                   params.verify_progress, 0);
+    }
+    return best;
+}
+
+TrialResult x_range_search(const GeometryEngine &engine, const EntryExitSearchParams &params,
+                           const AnalyzeOptions &options, const SliceHook &slice_hook, const SearchProgress &progress,
+                           const TrialRecorder *recorder, std::vector<TrialResult> &accepted) {
+    const std::vector<double> entries = abscissae(params.entry_range, params.n_entry);
+    const std::vector<double> exits = abscissae(params.exit_range, params.n_exit);
+    const int depth_count = std::max(params.n_depths, 0);
+
+    // The exit ground is the same for every entry point.
+    std::vector<std::optional<double>> exit_ground;
+    exit_ground.reserve(exits.size());
+
+    Best best;
+    long long tried = 0;
+    long long valid = 0;
+    const int total = static_cast<int>(entries.size());
+    for (int i = 0; i < total; ++i) {
+        if (progress && !progress(i, total))
+            throw SearchCancelled();
+        if (exit_ground.empty()) {
+            for (const double x : exits)
+                exit_ground.push_back(ground_at(engine, x));
+        }
+        const double x_en = entries[static_cast<std::size_t>(i)];
+        const std::optional<double> y_en = ground_at(engine, x_en);
+        if (!y_en)
+            continue;
+        for (std::size_t k = 0; k < exits.size(); ++k) {
+            const double x_ex = exits[k];
+            if (!(x_en < x_ex) || !exit_ground[k])
+                continue;
+            const double y_ex = *exit_ground[k];
+            for (int d = 0; d < depth_count; ++d) {
+                const double depth =
+                    depth_count == 1 ? params.min_depth
+                                     : params.min_depth + (params.max_depth - params.min_depth) * d / (depth_count - 1);
+                const double y_line = std::min(*y_en, y_ex) - depth;
+                for (const Circle &c : circles_through_two_points_tangent_to_depth(x_en, *y_en, x_ex, y_ex, y_line)) {
+                    const std::optional<TrialResult> r =
+                        evaluate_trial_once(engine, c.xc, c.yc, c.radius, params.n_slices, options, slice_hook,
+                                            params.limits, &params, recorder, 0);
+                    ++tried;
+                    if (r)
+                        ++valid;
+                    best.offer(r);
+                }
+            }
+        }
+    }
+    if (params.verbose) {
+        std::cout << ("[entry-exit] tried " + std::to_string(tried) + " circles, " + std::to_string(valid) +
+                      " valid, best FS=" + format_g(best.trial ? best.trial->fs : -1.0) + "\n")
+                  << std::flush;
+    }
+    if (!best.trial) {
+        throw std::runtime_error(describe_trial_errors() +
+                                 "Entry-exit search found no valid trial surfaces; check that entry_range is upslope "
+                                 "of exit_range and depth range is reasonable.");
+    }
+    return finish(engine, params, options, slice_hook, accepted, *best.trial);
+}
+
+std::pair<double, double> point_on(const RangeSegment &s, int i, int increments) {
+    if (increments <= 0)
+        return {s.x1, s.y1};
+    const double t = static_cast<double>(i) / increments;
+    return {s.x1 + (s.x2 - s.x1) * t, s.y1 + (s.y2 - s.y1) * t};
+}
+
+TrialResult segment_search(const GeometryEngine &engine, const EntryExitSearchParams &params,
+                           const AnalyzeOptions &options, const SliceHook &slice_hook, const SearchProgress &progress,
+                           const TrialRecorder *recorder, std::vector<TrialResult> &accepted) {
+    const int ne = std::max(params.entry_increments, 0);
+    const int nx = std::max(params.exit_increments, 0);
+    const int nr = params.radius_increments;
+    const int per_pair = nr > 0 ? nr + 1 : 1;
+
+    Best best;
+    for (int i = 0; i <= ne; ++i) {
+        if (progress && !progress(i, ne + 1))
+            throw SearchCancelled();
+        const auto [x_en, y_en] = point_on(*params.entry_segment, i, params.entry_increments);
+        for (int k = 0; k <= nx; ++k) {
+            const auto [x_ex, y_ex] = point_on(*params.exit_segment, k, params.exit_increments);
+            if (!(x_ex > x_en))
+                continue;
+            // The deepest circle of the pair has its centre level with the higher point.
+            const double y_top = std::max(y_en, y_ex);
+            const double centre_x =
+                (x_ex * x_ex - x_en * x_en + (y_ex - y_top) * (y_ex - y_top) - (y_en - y_top) * (y_en - y_top)) /
+                (2.0 * (x_ex - x_en));
+            const double r_top = std::hypot(x_en - centre_x, y_en - y_top);
+            const double chord = std::hypot(x_ex - x_en, y_ex - y_en);
+            const double half = chord / 2.0;
+            const double radicand = r_top * r_top - half * half;
+            const double h_top = radicand > 0.0 ? r_top - std::sqrt(radicand) : r_top;
+            if (!(h_top > 0.0))
+                continue;
+            const double mid_x = 0.5 * (x_en + x_ex);
+            const double mid_y = 0.5 * (y_en + y_ex);
+            const double normal_x = -(y_ex - y_en) / chord;
+            const double normal_y = (x_ex - x_en) / chord;
+            for (int j = 0; j < per_pair; ++j) {
+                const double h = (nr > 0 ? 0.05 + 0.9 * j / nr : 0.05) * h_top;
+                const double radius = (h * h + half * half) / (2.0 * h);
+                const double xc = mid_x + (radius - h) * normal_x;
+                const double yc = mid_y + (radius - h) * normal_y;
+                const int trial_number = (i * (nx + 1) + k) * per_pair + j + 1;
+                best.offer(evaluate_trial_once(engine, xc, yc, radius, params.n_slices, options, slice_hook,
+                                               params.limits, &params, recorder, trial_number));
+            }
+        }
+    }
+    if (!best.trial) {
+        throw std::runtime_error(describe_trial_errors() +
+                                 "Entry-exit search found no valid trial surfaces among SLOPE/W-form circles; check "
+                                 "that the entry range is upslope of the exit range.");
+    }
+    return finish(engine, params, options, slice_hook, accepted, *best.trial);
+}
+
+} // namespace
+
+std::vector<Circle> circles_through_two_points_tangent_to_depth(double x1, double y1, double x2, double y2,
+                                                                double y_line) {
+    const double dx = x2 - x1;
+    const double dy = y2 - y1;
+    const double mx = 0.5 * (x1 + x2);
+    const double my = 0.5 * (y1 + y2);
+    const double k = my - y_line;
+    const double qa = dy * dy;
+    const double qb = -2.0 * dx * k;
+    const double qc = (dx * dx + dy * dy) / 4.0 - k * k;
+
+    std::vector<Circle> circles;
+    const auto add = [&](double t) {
+        const double radius = my + t * dx - y_line;
+        if (radius > 0.0)
+            circles.push_back(Circle{mx - t * dy, my + t * dx, radius});
+    };
+    if (qa < 1e-9) {
+        if (std::abs(qb) < 1e-9)
+            return circles;
+        add(-qc / qb);
+        return circles;
+    }
+    const double discriminant = qb * qb - 4.0 * qa * qc;
+    if (discriminant < 0.0)
+        return circles;
+    const double root = std::sqrt(discriminant);
+    add((root - qb) / (2.0 * qa));
+    add((-qb - root) / (2.0 * qa));
+    return circles;
+}
+
+std::optional<TrialRefusal> entry_exit_range_refusal(double x, const EntryExitSearchParams &params) {
+    const double lo = std::min(params.exit_range.first, params.exit_range.second);
+    const double hi = std::max(params.exit_range.first, params.exit_range.second);
+    const double tolerance = 1e-6 * std::max({1.0, std::abs(lo), std::abs(hi)});
+    if (x < lo - tolerance || x > hi + tolerance)
+        return TrialRefusal::ExitOutsideExitRange;
+    return std::nullopt;
+}
+
+std::optional<TrialRefusal> entry_exit_range_refusal(double x, double y, const EntryExitSearchParams &params) {
+    if (!params.exit_segment)
+        return entry_exit_range_refusal(x, params);
+    const RangeSegment &s = *params.exit_segment;
+    const double dx = s.x2 - s.x1;
+    const double dy = s.y2 - s.y1;
+    const double length2 = dx * dx + dy * dy;
+    double px = s.x1;
+    double py = s.y1;
+    if (length2 > 0.0) {
+        const double t = std::clamp(((x - s.x1) * dx + (y - s.y1) * dy) / length2, 0.0, 1.0);
+        px += t * dx;
+        py += t * dy;
+    }
+    const double tolerance = 1e-6 * std::max({1.0, std::abs(s.x1), std::abs(s.y1), std::abs(s.x2), std::abs(s.y2)});
+    if (std::hypot(x - px, y - py) > tolerance)
+        return TrialRefusal::ExitOutsideExitRange;
+    return std::nullopt;
+}
+
+TrialResult entry_exit_search(const GeometryEngine &engine, const EntryExitSearchParams &params,
+                              const AnalyzeOptions &options, const SliceHook &slice_hook,
+                              const SearchProgress &progress) {
+    const bool segment_form = params.entry_segment.has_value() && params.exit_segment.has_value();
+    if (segment_form) {
+        require_search_size((count_of(params.entry_increments) + 1.0) * (count_of(params.exit_increments) + 1.0) *
+                                (count_of(params.radius_increments) + 1.0),
+                            params.n_slices, "entry-exit search");
+    } else {
+        // Every entry point is visited even when no exit or depth is set, so each count weighs at least once.
+        require_search_size(std::max(count_of(params.n_entry), 1.0) * std::max(count_of(params.n_exit), 1.0) *
+                                std::max(count_of(params.n_depths), 1.0) * 2.0,
+                            params.n_slices, "entry-exit search");
+    }
+
+    clear_trial_errors();
+    std::vector<TrialResult> accepted;
+    TrialRecorder recorder{params.verdicts_out, params.tally_out, params.verify_with_gle ? &accepted : nullptr,
+                           nullptr};
+    const bool record = params.verify_with_gle || params.verdicts_out || params.tally_out;
+    const TrialRecorder *rec = record ? &recorder : nullptr;
+    if (segment_form)
+        return segment_search(engine, params, options, slice_hook, progress, rec, accepted);
+    return x_range_search(engine, params, options, slice_hook, progress, rec, accepted);
+}
+
+CriticalSurfaceReport find_critical_surface_and_verify_entry_exit(const GeometryEngine &engine,
+                                                                  const EntryExitSearchParams &params, int n_slices,
+                                                                  const AnalyzeOptions &options,
+                                                                  const SliceHook &slice_hook,
+                                                                  const SearchProgress &progress) {
+    EntryExitSearchParams copy = params;
+    copy.n_slices = n_slices;
+    const TrialResult trial = entry_exit_search(engine, copy, options, slice_hook, progress);
+    std::vector<Slice> slices = engine.generate_slices(trial.xc, trial.yc, trial.radius, n_slices);
+    if (slice_hook)
+        slice_hook(slices, trial.xc, trial.yc, trial.radius);
+    CriticalSurfaceReport report;
+    report.search = "entry_exit";
+    report.xc = trial.xc;
+    report.yc = trial.yc;
+    report.radius = trial.radius;
+    report.fs = trial.fs;
+    report.methods = analyze_all_methods(slices, options);
+    report.trial = trial;
+    return report;
+}
+
+} // namespace slope_stability

@@ -1,0 +1,95 @@
+#pragma once
+// The search code's own machinery, shared by its source files and its tests: trial evaluation
+// with its recorder and cache, the trial error log, the grid search's core routine and the
+// verification of candidates on worker threads. Callers outside the search use engine/search.h.
+#include "engine/search.h"
+
+#include <cstdint>
+#include <map>
+#include <set>
+#include <string>
+#include <tuple>
+#include <vector>
+
+namespace slope_stability {
+
+// The messages of the exceptions that refused trial circles, and the last model-geometry message.
+// One log per thread: a search evaluates its trials on one thread (its verification workers never
+// evaluate trials), so two searches on two threads cannot corrupt each other's explanation.
+struct TrialErrorLog {
+    std::set<std::string> trial_error_reasons;
+    std::string model_error_reason;
+};
+
+TrialErrorLog &trial_error_log();
+void clear_trial_errors();
+
+// Either x limit present, or a positive minimum area or depth.
+bool any_limit_set(const SlipSurfaceLimits &limits);
+
+// Key of the trial cache: the bit patterns of xc, yc and R and the slice count, so that only
+// bitwise-equal circles share an entry.
+using TrialCacheKey = std::tuple<std::uint64_t, std::uint64_t, std::uint64_t, int>;
+
+struct TrialCacheEntry {
+    std::optional<TrialResult> outcome;
+    std::vector<TrialVerdict> verdicts;
+    std::vector<TrialResult> accepted;
+};
+
+using TrialCache = std::map<TrialCacheKey, TrialCacheEntry>;
+
+// Where trials report; every member may be null.
+struct TrialRecorder {
+    std::vector<TrialVerdict> *verdicts = nullptr;
+    TrialTally *tally = nullptr;
+    std::vector<TrialResult> *accepted = nullptr; // the candidates of the verification
+    TrialCache *cache = nullptr;                  // read by evaluate_trial only
+
+    void add(const TrialVerdict &verdict) const;
+};
+
+// Slices, limits-tests, hooks and screens one circle. Every std::exception becomes a refusal.
+// `exit_check` is given by the entry-exit search only.
+std::optional<TrialResult> evaluate_trial_once(const GeometryEngine &engine, double xc, double yc, double radius,
+                                               int n_slices, const AnalyzeOptions &options, const SliceHook &slice_hook,
+                                               const SlipSurfaceLimits &limits, const EntryExitSearchParams *exit_check,
+                                               const TrialRecorder *recorder, int trial_number);
+
+// evaluate_trial_once behind the recorder's cache (bypassed without a cache or with a trial number).
+std::optional<TrialResult> evaluate_trial(const GeometryEngine &engine, double xc, double yc, double radius,
+                                          int n_slices, const AnalyzeOptions &options, const SliceHook &slice_hook,
+                                          const SlipSurfaceLimits &limits, const TrialRecorder *recorder,
+                                          int trial_number);
+
+// The grid-centre search. With `candidates_out` every accepted circle is appended there and the
+// best by screening F.S. is returned unverified (the caller verifies).
+TrialResult grid_center_search_impl(const GeometryEngine &engine, const GridSearchParams &params,
+                                    const AnalyzeOptions &options, const SliceHook &slice_hook,
+                                    const SearchProgress &progress, std::vector<TrialResult> *candidates_out,
+                                    TrialCache *cache);
+
+// Picks the critical circle among the candidates with Spencer and Morgenstern-Price.
+// lowest_n 0: the lowest Bishop circle that either method answers; N > 0: the lowest
+// Morgenstern-Price (Spencer where it has no root) among the N lowest Bishop circles.
+TrialResult choose_gle_answered(const GeometryEngine &engine, std::vector<TrialResult> candidates, int n_slices,
+                                const AnalyzeOptions &options, const SliceHook &slice_hook,
+                                const SearchProgress &progress, int lowest_n);
+
+// The machine's hardware threads, 1 when it reports none.
+unsigned hardware_threads();
+
+// Prepares items in order on the calling thread, solves them on min(count, hardware) workers and
+// stops at the first item, in order, for which `is_answer` holds, every lower item being done.
+// `prepare` may throw a std::exception (the item is then done unsolved); `solve` runs on a worker
+// and must not throw. Throws SearchCancelled, after every worker is joined, when progress says stop.
+std::optional<int> solve_in_order(int count, const std::function<std::vector<Slice>(int)> &prepare,
+                                  const std::function<void(int, std::vector<Slice> &)> &solve,
+                                  const std::function<bool(int)> &is_answer, const SearchProgress &progress,
+                                  int progress_total, unsigned hardware = hardware_threads());
+
+// Refuses, with a sentence, settings whose counts would make a search run for hours or exhaust
+// memory. `what` names the search in the sentence.
+void require_search_size(double circles, int n_slices, const char *what);
+
+} // namespace slope_stability

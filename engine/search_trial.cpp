@@ -1,0 +1,236 @@
+// Trial evaluation: one circle sliced, tested against the limits, hooked and screened by Bishop.
+// No failure of a single circle ever ends a search: each becomes a refusal code.
+#include "engine/format.h"
+#include "engine/geometry.h"
+#include "engine/geometry_region.h"
+#include "engine/search_internal.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+namespace slope_stability {
+namespace {
+
+constexpr double degrees_per_radian = 57.29577951308232;
+
+enum class Stage { slicing, hook, screening };
+
+// The refusal of an exception by the stage it came from; the caught class decides first.
+TrialRefusal surface_refusal(const SurfaceGeometryError &e, Stage stage) {
+    switch (stage) {
+    case Stage::slicing: {
+        const auto kind = static_cast<unsigned>(e.kind);
+        if (kind <= 2u)
+            return static_cast<TrialRefusal>(kind);
+        return TrialRefusal::SlicingFailed;
+    }
+    case Stage::hook:
+        return TrialRefusal::HookFailed;
+    case Stage::screening:
+        break;
+    }
+    return TrialRefusal::BishopRefused;
+}
+
+TrialRefusal other_refusal(Stage stage) {
+    switch (stage) {
+    case Stage::slicing:
+        return TrialRefusal::SlicingFailed;
+    case Stage::hook:
+        return TrialRefusal::HookFailed;
+    case Stage::screening:
+        break;
+    }
+    return TrialRefusal::BishopRefused;
+}
+
+std::uint64_t bits_of(double value) {
+    std::uint64_t bits = 0;
+    std::memcpy(&bits, &value, sizeof bits);
+    return bits;
+}
+
+// The exit test of the entry-exit search; logs its sentence when it refuses.
+std::optional<TrialRefusal> exit_refusal(const EntryExitSearchParams &settings, double xc, double yc, double radius,
+                                         double x_exit) {
+    if (settings.exit_segment) {
+        const double square = radius * radius - (x_exit - xc) * (x_exit - xc);
+        const double y_exit = square > 0.0 ? yc - std::sqrt(square) : yc;
+        const auto refusal = entry_exit_range_refusal(x_exit, y_exit, settings);
+        if (refusal) {
+            const RangeSegment &s = *settings.exit_segment;
+            trial_error_log().trial_error_reasons.insert(
+                std::string(trial_refusal_name(*refusal)) + ": the sliding mass comes out of the ground at (" +
+                format_g(x_exit) + ", " + format_g(y_exit) + "), off the exit range (" + format_g(s.x1) + ", " +
+                format_g(s.y1) + ") to (" + format_g(s.x2) + ", " + format_g(s.y2) + ") (SLOPE/W: E998)");
+        }
+        return refusal;
+    }
+    const double lo = std::min(settings.exit_range.first, settings.exit_range.second);
+    const double hi = std::max(settings.exit_range.first, settings.exit_range.second);
+    const double tolerance = 1e-6 * std::max({1.0, std::abs(lo), std::abs(hi)});
+    if (x_exit < lo - tolerance || x_exit > hi + tolerance) {
+        trial_error_log().trial_error_reasons.insert(
+            std::string(trial_refusal_name(TrialRefusal::ExitOutsideExitRange)) +
+            ": the sliding mass comes out of the ground outside the exit range " + format_g(lo) + " to " +
+            format_g(hi) + " (SLOPE/W: E998)");
+        return TrialRefusal::ExitOutsideExitRange;
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+std::optional<TrialResult> evaluate_trial_once(const GeometryEngine &engine, double xc, double yc, double radius,
+                                               int n_slices, const AnalyzeOptions &options, const SliceHook &slice_hook,
+                                               const SlipSurfaceLimits &limits, const EntryExitSearchParams *exit_check,
+                                               const TrialRecorder *recorder, int trial_number) {
+    constexpr double nan = std::numeric_limits<double>::quiet_NaN();
+    TrialVerdict verdict{xc, yc, radius, nan, nan, std::nullopt, false, trial_number};
+    const bool limits_set = any_limit_set(limits);
+
+    Stage stage = Stage::slicing;
+    std::optional<TrialRefusal> refusal;
+    std::vector<Slice> slices;
+    double fs = nan;
+    try {
+        slices = engine.generate_slices(xc, yc, radius, n_slices);
+
+        double x_left = nan;
+        double x_right = nan;
+        if (!slices.empty()) {
+            x_left = std::numeric_limits<double>::infinity();
+            x_right = -std::numeric_limits<double>::infinity();
+            for (const Slice &s : slices) {
+                const double x = xc - s.weight_arm;
+                x_left = std::min(x_left, x - s.width / 2.0);
+                x_right = std::max(x_right, x + s.width / 2.0);
+            }
+            if (exit_check || recorder) {
+                verdict.x_left = x_left;
+                verdict.x_right = x_right;
+            }
+        }
+
+        if (exit_check)
+            refusal = exit_refusal(*exit_check, xc, yc, radius, x_right);
+
+        if (!refusal && limits_set && !slices.empty()) {
+            if ((limits.x_left_limit && x_left < *limits.x_left_limit - 1e-9) ||
+                (limits.x_right_limit && x_right > *limits.x_right_limit + 1e-9)) {
+                refusal = TrialRefusal::SlipLimits;
+            } else {
+                refusal = mass_filter_refusal(slices, limits);
+            }
+        }
+
+        if (!refusal) {
+            stage = Stage::hook;
+            if (slice_hook)
+                slice_hook(slices, xc, yc, radius);
+            if (slices.empty()) {
+                refusal = TrialRefusal::NoSlices;
+            } else if (limits_set) {
+                refusal = mass_filter_refusal(slices, limits);
+            }
+        }
+
+        if (!refusal) {
+            stage = Stage::screening;
+            fs = bishop_simplified_FS(slices, options.kh, options.kv, 1.5, 1e-6, 200);
+            if (std::isnan(fs)) {
+                refusal = TrialRefusal::BishopNaN;
+            } else if (fs <= 0.0) {
+                refusal = TrialRefusal::BishopNotPositive;
+            } else if (fs > 20.0) {
+                refusal = TrialRefusal::BishopAbove20;
+            }
+        }
+    } catch (const ModelGeometryError &e) {
+        trial_error_log().model_error_reason = e.what();
+        refusal = TrialRefusal::ModelGeometry;
+    } catch (const CrackAboveError &e) {
+        trial_error_log().trial_error_reasons.insert(e.what());
+        refusal = TrialRefusal::AboveCrackLine;
+    } catch (const TensionCrackError &e) {
+        trial_error_log().trial_error_reasons.insert(e.what());
+        refusal = TrialRefusal::TensionCrack;
+    } catch (const SurfaceGeometryError &e) {
+        trial_error_log().trial_error_reasons.insert(e.what());
+        refusal = surface_refusal(e, stage);
+    } catch (const GLENoSolution &e) {
+        trial_error_log().trial_error_reasons.insert(e.what());
+        if (stage == Stage::screening) {
+            refusal = e.refusal == GLERefusal::NegligibleDriving ? TrialRefusal::NegligibleDriving
+                                                                 : TrialRefusal::BishopRefused;
+        } else {
+            refusal = other_refusal(stage);
+        }
+    } catch (const std::exception &e) {
+        trial_error_log().trial_error_reasons.insert(e.what());
+        refusal = other_refusal(stage);
+    }
+
+    if (refusal) {
+        verdict.refusal = refusal;
+        if (recorder)
+            recorder->add(verdict);
+        return std::nullopt;
+    }
+
+    TrialResult result;
+    result.fs = fs;
+    result.xc = xc;
+    result.yc = yc;
+    result.radius = radius;
+    result.slice_count = n_slices;
+    double max_angle = 0.0;
+    for (const Slice &s : slices) {
+        result.mass_area += s.width * 2.0 * s.half_height;
+        result.max_depth = std::max(result.max_depth, 2.0 * s.half_height);
+        max_angle = std::max(max_angle, std::abs(s.alpha));
+    }
+    result.exit_angle_deg = std::abs(slices.back().alpha) * degrees_per_radian;
+    result.crest_angle_deg = std::abs(slices.front().alpha) * degrees_per_radian;
+    result.max_angle_deg = max_angle * degrees_per_radian;
+
+    verdict.accepted = true;
+    if (recorder) {
+        recorder->add(verdict);
+        if (recorder->accepted)
+            recorder->accepted->push_back(result);
+    }
+    return result;
+}
+
+std::optional<TrialResult> evaluate_trial(const GeometryEngine &engine, double xc, double yc, double radius,
+                                          int n_slices, const AnalyzeOptions &options, const SliceHook &slice_hook,
+                                          const SlipSurfaceLimits &limits, const TrialRecorder *recorder,
+                                          int trial_number) {
+    if (!recorder || !recorder->cache || trial_number != 0) {
+        return evaluate_trial_once(engine, xc, yc, radius, n_slices, options, slice_hook, limits, nullptr, recorder,
+                                   trial_number);
+    }
+    const TrialCacheKey key{bits_of(xc), bits_of(yc), bits_of(radius), n_slices};
+    auto found = recorder->cache->find(key);
+    if (found == recorder->cache->end()) {
+        TrialCacheEntry entry;
+        TrialRecorder own;
+        own.verdicts = &entry.verdicts;
+        own.accepted = &entry.accepted;
+        entry.outcome =
+            evaluate_trial_once(engine, xc, yc, radius, n_slices, options, slice_hook, limits, nullptr, &own, 0);
+        found = recorder->cache->emplace(key, std::move(entry)).first;
+    }
+    const TrialCacheEntry &entry = found->second;
+    for (const TrialVerdict &verdict : entry.verdicts)
+        recorder->add(verdict);
+    if (recorder->accepted) {
+        recorder->accepted->insert(recorder->accepted->end(), entry.accepted.begin(), entry.accepted.end());
+    }
+    return entry.outcome;
+}
+
+} // namespace slope_stability

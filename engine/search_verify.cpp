@@ -1,0 +1,299 @@
+// Verification of candidate circles by Spencer and Morgenstern-Price on worker threads.
+// The calling thread alone slices and hooks (so neither the engine nor the hook has to be safe
+// for concurrent use); the workers only solve slices they own.
+#include "engine/geometry.h"
+#include "engine/search_internal.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <set>
+#include <thread>
+
+namespace slope_stability {
+namespace {
+
+// The shared state of one run. The calling thread's frame owns it and always joins the workers
+// before leaving, whatever way it leaves.
+class WorkerPool {
+public:
+    WorkerPool(int count, const std::function<void(int, std::vector<Slice> &)> &solve)
+        : done_(count, 0), solve_(solve) {}
+
+    WorkerPool(const WorkerPool &) = delete;
+    WorkerPool &operator=(const WorkerPool &) = delete;
+
+    ~WorkerPool() { stop_and_join(); }
+
+    void start(unsigned workers) {
+        threads_.reserve(workers);
+        for (unsigned k = 0; k < workers; ++k)
+            threads_.emplace_back([this] { work(); });
+    }
+
+    // Queues a prepared item, or marks it done at once when it has no slices.
+    void offer(int index, std::vector<Slice> &&slices, bool last) {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            if (slices.empty()) {
+                done_[static_cast<std::size_t>(index)] = 1;
+            } else {
+                queue_.emplace_back(index, std::move(slices));
+            }
+            if (last)
+                all_prepared_ = true;
+        }
+        if (last)
+            wake_.notify_all();
+    }
+
+    // Waits at most 50 ms for item `prefix` and returns the new done prefix.
+    int wait_for_prefix(int prefix) {
+        wake_.notify_all();
+        std::unique_lock<std::mutex> lock(mutex_);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(50);
+        const int count = static_cast<int>(done_.size());
+        while (prefix < count && !done_[static_cast<std::size_t>(prefix)]) {
+            if (wake_.wait_until(lock, deadline) == std::cv_status::timeout)
+                break;
+        }
+        while (prefix < count && done_[static_cast<std::size_t>(prefix)])
+            ++prefix;
+        return prefix;
+    }
+
+    void stop_and_join() {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            stop_ = true;
+        }
+        wake_.notify_all();
+        for (std::thread &t : threads_) {
+            if (t.joinable())
+                t.join();
+        }
+        threads_.clear();
+    }
+
+private:
+    void work() {
+        for (;;) {
+            std::unique_lock<std::mutex> lock(mutex_);
+            wake_.wait(lock, [this] { return stop_ || !queue_.empty() || all_prepared_; });
+            if (stop_ || queue_.empty())
+                return;
+            auto item = std::move(queue_.front());
+            queue_.pop_front();
+            lock.unlock();
+            // A solve in progress always finishes; an escaping exception would end the process,
+            // so anything the solver lets through leaves the item unsolved instead.
+            try {
+                solve_(item.first, item.second);
+            } catch (...) {
+            }
+            lock.lock();
+            done_[static_cast<std::size_t>(item.first)] = 1;
+            lock.unlock();
+            wake_.notify_all();
+        }
+    }
+
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::deque<std::pair<int, std::vector<Slice>>> queue_;
+    std::vector<unsigned char> done_;
+    bool stop_ = false;
+    bool all_prepared_ = false;
+    std::vector<std::thread> threads_;
+    const std::function<void(int, std::vector<Slice> &)> &solve_;
+};
+
+bool finite_answer(const MethodResult &result) {
+    return std::isfinite(result.fs);
+}
+
+} // namespace
+
+unsigned hardware_threads() {
+    const unsigned h = std::thread::hardware_concurrency();
+    return h == 0 ? 1u : h;
+}
+
+std::optional<int> solve_in_order(int count, const std::function<std::vector<Slice>(int)> &prepare,
+                                  const std::function<void(int, std::vector<Slice> &)> &solve,
+                                  const std::function<bool(int)> &is_answer, const SearchProgress &progress,
+                                  int progress_total, unsigned hardware) {
+    if (count < 0)
+        count = 0;
+    const unsigned h = hardware == 0 ? 1u : hardware;
+    const long long look_ahead = 2LL * h;
+
+    WorkerPool pool(count, solve);
+    pool.start(static_cast<unsigned>(std::min<long long>(count, h)));
+
+    int next = 0;   // next item to prepare
+    int prefix = 0; // every item below is done
+    int asked = 0;  // is_answer has been asked of every item below
+    std::optional<int> answer;
+    for (;;) {
+        if (next < count && next < prefix + look_ahead) {
+            std::vector<Slice> slices;
+            try {
+                slices = prepare(next);
+            } catch (const std::exception &) {
+                slices.clear();
+            }
+            ++next;
+            pool.offer(next - 1, std::move(slices), next == count);
+            continue;
+        }
+        if (prefix < count)
+            prefix = pool.wait_for_prefix(prefix);
+        while (!answer && asked < prefix) {
+            if (is_answer(asked))
+                answer = asked;
+            ++asked;
+        }
+        const bool finished = prefix >= count || answer.has_value();
+        if (progress && !progress(prefix, progress_total)) {
+            pool.stop_and_join();
+            throw SearchCancelled();
+        }
+        if (finished)
+            break;
+    }
+    pool.stop_and_join();
+    return answer;
+}
+
+TrialResult choose_gle_answered(const GeometryEngine &engine, std::vector<TrialResult> candidates, int n_slices,
+                                const AnalyzeOptions &options, const SliceHook &slice_hook,
+                                const SearchProgress &progress, int lowest_n) {
+    if (candidates.empty())
+        throw std::invalid_argument("choose_gle_answered: no candidate circles");
+
+    std::stable_sort(candidates.begin(), candidates.end(),
+                     [](const TrialResult &a, const TrialResult &b) { return a.fs < b.fs; });
+    {
+        std::set<std::tuple<long long, long long, long long>> seen;
+        std::vector<TrialResult> unique;
+        unique.reserve(candidates.size());
+        for (const TrialResult &c : candidates) {
+            if (seen.emplace(std::llround(c.xc * 1e6), std::llround(c.yc * 1e6), std::llround(c.radius * 1e6)).second) {
+                unique.push_back(c);
+            }
+        }
+        candidates.swap(unique);
+    }
+    const int count = static_cast<int>(candidates.size());
+
+    const auto prepare = [&](int i) {
+        const TrialResult &c = candidates[static_cast<std::size_t>(i)];
+        std::vector<Slice> slices = engine.generate_slices(c.xc, c.yc, c.radius, n_slices);
+        if (slice_hook)
+            slice_hook(slices, c.xc, c.yc, c.radius);
+        return slices;
+    };
+    const auto never = [](int) { return false; };
+
+    // Each entry is written by the one worker that solved the candidate, before its done flag is
+    // set under the lock, and read only after that flag was seen or the workers were joined.
+    std::vector<std::optional<GLERefusal>> refusal(static_cast<std::size_t>(count));
+
+    if (lowest_n >= 1) {
+        const int k = std::min(lowest_n, count);
+        std::vector<double> fs(static_cast<std::size_t>(k), 0.0);
+        std::vector<unsigned char> solved(static_cast<std::size_t>(k), 0);
+        const auto solve = [&](int i, std::vector<Slice> &slices) {
+            const auto at = static_cast<std::size_t>(i);
+            try {
+                const MethodResult r = analyze_slope(slices, Method::morgenstern_price, options);
+                if (finite_answer(r)) {
+                    fs[at] = r.fs;
+                    solved[at] = 1;
+                    return;
+                }
+            } catch (const GLENoSolution &e) {
+                refusal[at] = e.refusal;
+            } catch (const std::exception &) {
+            }
+            try {
+                const MethodResult r = analyze_slope(slices, Method::spencer, options);
+                if (finite_answer(r)) {
+                    fs[at] = r.fs;
+                    solved[at] = 1;
+                }
+            } catch (const std::exception &) {
+            }
+        };
+        solve_in_order(k, prepare, solve, never, progress, k);
+
+        int chosen = -1;
+        for (int i = 0; i < k; ++i) {
+            const auto at = static_cast<std::size_t>(i);
+            if (solved[at] && (chosen < 0 || fs[at] < fs[static_cast<std::size_t>(chosen)]))
+                chosen = i;
+        }
+        if (chosen >= 0) {
+            TrialResult result = candidates[static_cast<std::size_t>(chosen)];
+            result.gle_unsolved_below = 0;
+            result.gle_unsolved_by_refusal = {};
+            for (int i = 0; i < k; ++i) {
+                const auto at = static_cast<std::size_t>(i);
+                if (solved[at])
+                    continue;
+                ++result.gle_unsolved_below;
+                if (refusal[at]) {
+                    const auto code = static_cast<std::size_t>(*refusal[at]);
+                    if (code < result.gle_unsolved_by_refusal.size())
+                        ++result.gle_unsolved_by_refusal[code];
+                }
+            }
+            result.gle_answered = true;
+            result.lowest_n_examined = k;
+            return result;
+        }
+        std::fill(refusal.begin(), refusal.end(), std::nullopt);
+    }
+
+    std::vector<unsigned char> answered(static_cast<std::size_t>(count), 0);
+    const auto solve = [&](int i, std::vector<Slice> &slices) {
+        const auto at = static_cast<std::size_t>(i);
+        try {
+            if (finite_answer(analyze_slope(slices, Method::spencer, options))) {
+                answered[at] = 1;
+                return;
+            }
+        } catch (const std::exception &) {
+        }
+        try {
+            if (finite_answer(analyze_slope(slices, Method::morgenstern_price, options)))
+                answered[at] = 1;
+        } catch (const GLENoSolution &e) {
+            refusal[at] = e.refusal;
+        } catch (const std::exception &) {
+        }
+    };
+    const auto is_answer = [&](int i) { return answered[static_cast<std::size_t>(i)] != 0; };
+    const std::optional<int> first = solve_in_order(count, prepare, solve, is_answer, progress, count);
+
+    const int passed_over = first ? *first : count;
+    TrialResult result = candidates[static_cast<std::size_t>(first ? *first : 0)];
+    result.gle_unsolved_below = passed_over;
+    result.gle_unsolved_by_refusal = {};
+    for (int i = 0; i < passed_over; ++i) {
+        const auto &r = refusal[static_cast<std::size_t>(i)];
+        if (r) {
+            const auto code = static_cast<std::size_t>(*r);
+            if (code < result.gle_unsolved_by_refusal.size())
+                ++result.gle_unsolved_by_refusal[code];
+        }
+    }
+    result.gle_answered = first.has_value();
+    return result;
+}
+
+} // namespace slope_stability

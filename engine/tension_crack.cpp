@@ -1,0 +1,284 @@
+#include "engine/tension_crack.h"
+
+#include "engine/geometry_region.h"
+
+#include <algorithm>
+#include <cmath>
+#include <stdexcept>
+
+namespace slope_stability {
+
+namespace {
+
+using XY = std::pair<double, double>;
+
+constexpr double kPi = 3.14159265358979323846;
+
+// The lower arc of the circle at x (the centre's height where the circle does not reach).
+double circle_y(double xc, double yc, double R, double x) {
+    const double radicand = R * R - (x - xc) * (x - xc);
+    return radicand < 0.0 ? yc : yc - std::sqrt(radicand);
+}
+
+// The crack line at x from the first segment, in stored order, that spans x.
+std::optional<double> crack_line_y(const std::vector<XY> &line, double x) {
+    for (std::size_t k = 0; k + 1 < line.size(); ++k) {
+        const XY &a = line[k];
+        const XY &b = line[k + 1];
+        const double lo = std::min(a.first, b.first) - 1e-12;
+        const double hi = std::max(a.first, b.first) + 1e-12;
+        if (x < lo || x > hi)
+            continue;
+        const double dx = b.first - a.first;
+        if (std::fabs(dx) < 1e-12)
+            return 0.5 * (a.second + b.second);
+        return a.second + (x - a.first) / dx * (b.second - a.second);
+    }
+    return std::nullopt;
+}
+
+struct CrackSearch {
+    double xc, yc, R;
+    const std::vector<XY> &line;
+
+    // Circle minus crack line; empty where the line does not span x.
+    std::optional<double> gap(double x) const {
+        const std::optional<double> y = crack_line_y(line, x);
+        if (!y)
+            return std::nullopt;
+        return circle_y(xc, yc, R, x) - *y;
+    }
+
+    double bisect(double lo, double f_lo, double hi) const {
+        for (int i = 0; i < 80; ++i) {
+            const double mid = 0.5 * (lo + hi);
+            if (hi - lo <= 1e-13)
+                return mid;
+            const std::optional<double> f_mid = gap(mid);
+            if (!f_mid || *f_mid == 0.0)
+                return mid;
+            if ((f_lo < 0.0) != (*f_mid < 0.0)) {
+                hi = mid;
+            } else {
+                lo = mid;
+                f_lo = *f_mid;
+            }
+        }
+        return 0.5 * (lo + hi);
+    }
+};
+
+} // namespace
+
+double crack_water_depth(const CrackWater &water, double crack_top, double crack_bottom) {
+    if (water.water_fraction > 0.0)
+        return water.water_fraction * std::max(crack_top - crack_bottom, 0.0);
+    return water.water_depth;
+}
+
+double apply_crack_water(Slice &slice, double crack_bottom, double crack_top, double water_depth, double gamma_w,
+                         double axis_y) {
+    const double z = std::min(crack_top - crack_bottom, water_depth);
+    if (!(z > 0.0))
+        return 0.0;
+    slice.crack_water_force = 0.5 * gamma_w * z * z;
+    slice.crack_water_arm = axis_y - (crack_bottom + z / 3.0);
+    return slice.crack_water_force;
+}
+
+CrackedSlices apply_tension_crack(const GeometryEngine &engine, double xc, double yc, double R, int n,
+                                  const std::vector<XY> &crack_line, double water_depth,
+                                  std::optional<double> gamma_w) {
+    if (crack_line.size() < 2)
+        throw std::invalid_argument("apply_tension_crack: the crack line needs at least 2 points.");
+    const double gw = gamma_w ? *gamma_w : engine.gamma_w();
+    const auto [entry, exit] = engine.entry_exit_x(xc, yc, R);
+    const CrackSearch search{xc, yc, R, crack_line};
+
+    // Sign changes of circle minus crack line along the mass: the first is the crack, a second
+    // (the circle dipping back under the line) ends the mass there.
+    std::optional<double> crack;
+    std::optional<double> second;
+    std::optional<std::pair<double, double>> previous;
+    constexpr int samples = 4000;
+    for (int j = 0; j <= samples && !second; ++j) {
+        const double x = entry + j * (exit - entry) / samples;
+        const std::optional<double> f = search.gap(x);
+        if (!f) {
+            previous.reset();
+            continue;
+        }
+        if (previous && previous->second * *f <= 0.0) {
+            double root;
+            if (previous->second == 0.0)
+                root = previous->first;
+            else if (*f == 0.0)
+                root = x;
+            else
+                root = search.bisect(previous->first, previous->second, x);
+            if (!crack)
+                crack = root;
+            else if (std::fabs(root - *crack) > 1e-9)
+                second = root;
+        }
+        previous = std::make_pair(x, *f);
+    }
+
+    // A crack-line corner lying on the circle ahead of the crack, which the scan may step over.
+    if (crack && !second) {
+        for (const XY &v : crack_line) {
+            if (v.first > *crack + 1e-9 && v.first < exit - 1e-9 &&
+                std::fabs(circle_y(xc, yc, R, v.first) - v.second) <= 1e-7)
+                second = second ? std::min(*second, v.first) : v.first;
+        }
+    }
+
+    // Tangent touches, where the sign of the gap does not change.
+    for (std::size_t k = 0; k + 1 < crack_line.size(); ++k) {
+        const XY &a = crack_line[k];
+        const XY &b = crack_line[k + 1];
+        const double dx = b.first - a.first, dy = b.second - a.second;
+        const double len2 = dx * dx + dy * dy;
+        if (!(len2 > 0.0))
+            continue;
+        const double u = ((xc - a.first) * dx + (yc - a.second) * dy) / len2;
+        if (!(u > 1e-12 && u < 0.999999999999))
+            continue;
+        const double fx = a.first + u * dx, fy = a.second + u * dy;
+        if (!(fy < yc) || std::fabs(std::hypot(fx - xc, fy - yc) - R) > 1e-7)
+            continue;
+        if (!(fx > entry + 1e-9 && fx < exit - 1e-9))
+            continue;
+        if (!crack) {
+            crack = fx;
+        } else if (std::fabs(fx - *crack) > 1e-6 && !(second && std::fabs(fx - *second) <= 1e-6)) {
+            std::vector<double> xs{*crack, fx};
+            if (second)
+                xs.push_back(*second);
+            std::sort(xs.begin(), xs.end());
+            crack = xs[0];
+            second = xs[1];
+        }
+    }
+
+    if (!crack) {
+        double line_lo = crack_line.front().first, line_hi = line_lo;
+        for (const XY &v : crack_line) {
+            line_lo = std::min(line_lo, v.first);
+            line_hi = std::max(line_hi, v.first);
+        }
+        if (xc >= line_lo && xc <= line_hi) {
+            const double xt = std::min(exit, std::max(entry, xc));
+            const std::optional<double> yl = crack_line_y(crack_line, xt);
+            if (yl && circle_y(xc, yc, R, xt) >= *yl - 1e-9)
+                throw CrackAboveError();
+        }
+        CrackedSlices plain;
+        plain.slices = engine.generate_slices(xc, yc, R, n);
+        return plain;
+    }
+
+    std::vector<Slice> raw;
+    if (const auto *region = dynamic_cast<const RegionGeometry *>(&engine)) {
+        RegionGeometry::SlipSurfaceDef def = region->circle_surface(xc, yc, R);
+        def.x_entry = *crack;
+        if (second)
+            def.x_exit = *second;
+        raw = region->generate_slices_on(def, n);
+    } else {
+        raw = engine.generate_slices(xc, yc, R, n);
+    }
+    if (raw.empty())
+        throw std::invalid_argument("apply_tension_crack: the trial circle produced no slices.");
+
+    std::vector<Slice> kept;
+    kept.reserve(raw.size());
+    for (const Slice &s : raw) {
+        const double mid = xc - s.weight_arm;
+        const double left = mid - s.width / 2.0;
+        const double right = mid + s.width / 2.0;
+        if (right <= *crack + 1e-9)
+            continue;
+        double new_left = left, new_right = right;
+        if (second && left >= *second - 1e-9)
+            continue;
+        if (second && right > *second + 1e-9) {
+            new_left = std::max(*crack, left);
+            new_right = *second;
+        } else if (left >= *crack - 1e-9) {
+            kept.push_back(s);
+            continue;
+        } else {
+            new_left = *crack;
+        }
+        const double w = new_right - new_left;
+        if (w <= 1e-9)
+            continue;
+        Slice cut = s;
+        cut.weight = s.weight * (w / s.width);
+        cut.width = w;
+        cut.base_length = w / std::cos(s.alpha);
+        cut.weight_arm = xc - (new_left + w / 2.0);
+        if (cut.load_arm != 0.0)
+            cut.load_arm = cut.weight_arm;
+        kept.push_back(cut);
+    }
+    if (kept.size() < 2)
+        throw std::invalid_argument("apply_tension_crack: the crack line cuts away all but fewer than 2 slices of this "
+                                    "trial circle; nothing meaningful left to analyze. Move the crack line, or check "
+                                    "the trial circle.");
+
+    const double crack_top = engine.ground_elevation(*crack);
+    const double crack_bottom = circle_y(xc, yc, R, *crack);
+    const double depth = crack_top - crack_bottom;
+    const double z_w = std::min(depth, water_depth);
+    if (z_w > 0.0) {
+        kept.front().crack_water_force = 0.5 * gw * z_w * z_w;
+        kept.front().crack_water_arm = yc - (crack_bottom + z_w / 3.0);
+    }
+    // At a second crack the water stands to the same share of its depth and pushes back.
+    if (second && water_depth > 0.0) {
+        const double ratio = depth > 0.0 ? std::min(water_depth / depth, 1.0) : 0.0;
+        const double bottom_n = circle_y(xc, yc, R, *second);
+        const double z_n = engine.ground_elevation(*second) - bottom_n;
+        if (z_n > 0.0 && z_n * ratio > 0.0) {
+            const double h = z_n * ratio;
+            kept.back().crack_water_force = -0.5 * gw * h * h;
+            kept.back().crack_water_arm = yc - (bottom_n + h / 3.0);
+        }
+    }
+
+    CrackedSlices result;
+    result.slices = std::move(kept);
+    result.crack_x = *crack;
+    result.crack_top_y = crack_top;
+    result.crack_bottom_y = crack_bottom;
+    result.placed = true;
+    return result;
+}
+
+CrackedSlices apply_tension_crack(const GeometryEngine &engine, double xc, double yc, double R, int n,
+                                  const std::vector<XY> &crack_line, const CrackWater &water,
+                                  std::optional<double> gamma_w) {
+    if (!(water.water_fraction > 0.0))
+        return apply_tension_crack(engine, xc, yc, R, n, crack_line, water.water_depth, gamma_w);
+    CrackedSlices dry = apply_tension_crack(engine, xc, yc, R, n, crack_line, 0.0, gamma_w);
+    if (!dry.placed)
+        return dry;
+    const double depth = crack_water_depth(water, dry.crack_top_y, dry.crack_bottom_y);
+    return apply_tension_crack(engine, xc, yc, R, n, crack_line, depth, gamma_w);
+}
+
+int apply_tension_crack_angle(std::vector<Slice> &slices, double angle_deg) {
+    if (!(angle_deg > 0.0) || slices.size() <= 3)
+        return 0;
+    const double limit = angle_deg * kPi / 180.0;
+    const std::size_t most = slices.size() - 3;
+    std::size_t removed = 0;
+    while (removed < most && slices[removed].alpha > limit)
+        ++removed;
+    slices.erase(slices.begin(), slices.begin() + static_cast<std::ptrdiff_t>(removed));
+    return static_cast<int>(removed);
+}
+
+} // namespace slope_stability

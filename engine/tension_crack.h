@@ -1,0 +1,55 @@
+#pragma once
+// The tension crack on a circular slip surface, the water standing in it, and the crack-angle
+// rule that drops steep slices at the head of a surface.
+#include "engine/core.h"
+#include "engine/geometry.h"
+
+#include <optional>
+#include <utility>
+#include <vector>
+
+namespace slope_stability {
+
+// Water in the crack: a fill fraction of the crack's depth when positive, else a fixed depth (m).
+struct CrackWater {
+    double water_fraction = 0.0;
+    double water_depth = 0.0;
+};
+
+// Slices of a surface after placing a crack. When `placed` is false the slices are those of the
+// uncracked surface and the three elevations are 0.
+struct CrackedSlices {
+    std::vector<Slice> slices;
+    double crack_x = 0.0;
+    double crack_top_y = 0.0;    // ground at the crack
+    double crack_bottom_y = 0.0; // slip surface at the crack
+    bool placed = false;
+};
+
+// The water depth in a crack from crack_bottom up to crack_top.
+double crack_water_depth(const CrackWater &water, double crack_top, double crack_bottom);
+
+// Puts the thrust of water of the given depth (limited to the crack's depth) standing in the
+// crack on the slice, with its arm about the axis height; returns the thrust (0 leaves the slice).
+double apply_crack_water(Slice &slice, double crack_bottom, double crack_top, double water_depth, double gamma_w,
+                         double axis_y);
+
+// Places a crack where the circle rises above the crack line (a polyline bounding the tension
+// zone) and slices the mass in front of it into about n slices. gamma_w defaults to the engine's.
+// Throws std::invalid_argument for a crack line of fewer than 2 points or a crack that leaves
+// fewer than 2 slices, CrackAboveError when the whole circle lies in the tension zone, and lets
+// the engine's slicing errors through.
+CrackedSlices apply_tension_crack(const GeometryEngine &engine, double xc, double yc, double R, int n,
+                                  const std::vector<std::pair<double, double>> &crack_line, double water_depth,
+                                  std::optional<double> gamma_w = std::nullopt);
+// The same with the crack's water given as a fill fraction or a fixed depth; a fraction needs the
+// crack's depth, so the crack is placed dry first.
+CrackedSlices apply_tension_crack(const GeometryEngine &engine, double xc, double yc, double R, int n,
+                                  const std::vector<std::pair<double, double>> &crack_line, const CrackWater &water,
+                                  std::optional<double> gamma_w = std::nullopt);
+
+// Removes leading (entry-side) slices steeper than angle_deg, always leaving at least three;
+// returns how many it removed.
+int apply_tension_crack_angle(std::vector<Slice> &slices, double angle_deg);
+
+} // namespace slope_stability

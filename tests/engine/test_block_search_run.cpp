@@ -1,0 +1,288 @@
+// Whole block searches on a slope over a thin weak layer.
+#include "engine/block_search.h"
+#include "engine/core.h"
+#include "engine/geometry_region.h"
+#include "engine/search.h"
+#include "test_block_search_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cmath>
+#include <numeric>
+#include <stdexcept>
+#include <vector>
+
+using namespace slope_stability;
+using block_search_fixture::weak_layer_grids;
+using block_search_fixture::weak_layer_section;
+
+namespace {
+
+const BlockScreen janbu_screen = [](const std::vector<Slice> &slices) { return screen_with_janbu(slices, 0, 0); };
+const BlockJudge mp_judge = [](const std::vector<Slice> &slices) {
+    return judge_with_gle(slices, Method::morgenstern_price, 0, 0, 1e-5);
+};
+
+// Morgenstern-Price on the critical circle of a grid search with centres above the face and circles
+// reaching from just below the toe down into the firm base.
+double best_circle_fs(const RegionGeometry &section) {
+    GridSearchParams grid;
+    grid.xc_range = {40, 75};
+    grid.yc_range = {22, 52};
+    grid.min_depth_y = 9.5;
+    grid.max_depth_y = 1.0;
+    grid.nx = 8;
+    grid.ny = 8;
+    const CriticalSurfaceReport report =
+        find_critical_surface_and_verify_grid(section, grid, 30, AnalyzeOptions(), {}, {});
+    for (const auto &[method, result] : report.methods)
+        if (method == Method::morgenstern_price)
+            return result.fs;
+    ADD_FAILURE() << "no Morgenstern-Price row";
+    return 0;
+}
+
+void expect_consistent_tallies(const BlockSearchResult &r) {
+    EXPECT_GE(r.combinations, r.evaluated);
+    EXPECT_GE(r.evaluated, r.admissible);
+    EXPECT_GE(r.admissible, r.judged);
+    EXPECT_EQ(r.judged, r.solved + std::accumulate(r.refused_by.begin(), r.refused_by.end(), 0) + r.unsolved);
+}
+
+TEST(BlockSearchRun, FindsTheWeakLayerFarBelowTheBestCircle) {
+    const RegionGeometry section = weak_layer_section();
+    std::vector<BlockSearchPhase> phases;
+    std::vector<std::pair<int, int>> last_progress;
+    const BlockSearchResult r = block_search(
+        section, weak_layer_grids(), janbu_screen, mp_judge,
+        [&](int done, int total) {
+            last_progress = {{done, total}};
+            return true;
+        },
+        [&](BlockSearchPhase p) { phases.push_back(p); });
+
+    ASSERT_TRUE(r.found);
+    EXPECT_FALSE(r.cancelled);
+    EXPECT_EQ(phases, (std::vector<BlockSearchPhase>{BlockSearchPhase::screening, BlockSearchPhase::judging}));
+    EXPECT_TRUE(r.judged_in_order);
+    EXPECT_EQ(r.method, Method::morgenstern_price);
+    ASSERT_TRUE(r.lambda);
+    ASSERT_TRUE(r.screen_fs);
+
+    // The base runs inside the weak layer from under the crest to beyond the toe.
+    ASSERT_EQ(r.polyline.size(), 4u);
+    for (int k : {1, 2}) {
+        EXPECT_GE(r.polyline[k].second, 7.5);
+        EXPECT_LE(r.polyline[k].second, 8.0);
+    }
+    EXPECT_LE(r.polyline[1].first, 35.0);
+    EXPECT_GE(r.polyline[2].first, 62.0);
+    EXPECT_TRUE(std::isfinite(r.right_angle));
+    const auto axis = auto_moment_axis(r.polyline.front(), r.polyline.back());
+    EXPECT_DOUBLE_EQ(r.axis_x, axis.first);
+    EXPECT_DOUBLE_EQ(r.axis_y, axis.second);
+
+    const double circle = best_circle_fs(section);
+    EXPECT_LT(r.fs, 0.8 * circle) << "block " << r.fs << ", circle " << circle;
+
+    // 4 x 4 x 2 points with every left point left of every right point, 3 x 3 angles.
+    EXPECT_EQ(r.combinations, 8 * 8 * 9);
+    expect_consistent_tallies(r);
+    EXPECT_GT(r.solved, 0);
+    EXPECT_LT(r.judged, r.admissible); // the screening order spared most candidates the GLE solve
+    ASSERT_TRUE(r.lowest_screen_fs);
+    EXPECT_TRUE(r.lowest_screen_judged);
+    EXPECT_GE(r.threads, 1);
+    ASSERT_EQ(last_progress.size(), 1u);
+    EXPECT_EQ(last_progress[0].first, r.judged);
+    EXPECT_EQ(last_progress[0].second, r.judged);
+}
+
+TEST(BlockSearchRun, ThoroughJudgingAndOneThreadAgreeWithTheScreeningOrder) {
+    const RegionGeometry section = weak_layer_section();
+    BlockSearchParams params = weak_layer_grids();
+    const BlockSearchResult ordered = block_search(section, params, janbu_screen, mp_judge, {});
+
+    params.judge_in_order = false;
+    const BlockSearchResult thorough = block_search(section, params, janbu_screen, mp_judge, {});
+    EXPECT_FALSE(thorough.judged_in_order);
+    EXPECT_EQ(thorough.judged, thorough.admissible);
+    EXPECT_EQ(thorough.fs, ordered.fs);
+    EXPECT_EQ(thorough.polyline, ordered.polyline);
+
+    params.judge_in_order = true;
+    params.threads = 1;
+    const BlockSearchResult single = block_search(section, params, janbu_screen, mp_judge, {});
+    EXPECT_EQ(single.threads, 1);
+    EXPECT_EQ(single.fs, ordered.fs);
+    EXPECT_EQ(single.judged, ordered.judged);
+    EXPECT_EQ(single.solved, ordered.solved);
+}
+
+TEST(BlockSearchRun, RightToLeftSectionAnalysedMirroredGivesTheSameSurface) {
+    // A section drawn right to left: the caller negates x and mirrors the grids given in its frame.
+    const BlockSearchParams drawn = mirror_block_params(weak_layer_grids()); // the grids as drawn on it
+    const RegionGeometry drawn_section = weak_layer_section(true);
+    std::vector<RegionPoint> points = drawn_section.points;
+    for (auto &p : points)
+        p.x = -p.x;
+    const RegionGeometry analysed(points, drawn_section.regions);
+
+    const BlockSearchResult direct = block_search(weak_layer_section(), weak_layer_grids(), janbu_screen, mp_judge, {});
+    const BlockSearchResult mirrored = block_search(analysed, mirror_block_params(drawn), janbu_screen, mp_judge, {});
+    ASSERT_TRUE(mirrored.found);
+    EXPECT_NEAR(mirrored.fs, direct.fs, 1e-12);
+    EXPECT_EQ(mirrored.polyline, direct.polyline);
+}
+
+TEST(BlockSearchRun, CancellingReturnsTheBestSoFar) {
+    const RegionGeometry section = weak_layer_section();
+    {
+        // Cancelled while screening: nothing is judged and no final progress call is made.
+        std::vector<BlockSearchPhase> phases;
+        int calls = 0;
+        const BlockSearchResult r = block_search(
+            section, weak_layer_grids(), janbu_screen, mp_judge, [&](int, int) { return ++calls < 1; },
+            [&](BlockSearchPhase p) { phases.push_back(p); });
+        EXPECT_TRUE(r.cancelled);
+        EXPECT_FALSE(r.found);
+        EXPECT_EQ(r.judged, 0);
+        EXPECT_EQ(calls, 1);
+        EXPECT_EQ(phases, std::vector<BlockSearchPhase>{BlockSearchPhase::screening});
+        EXPECT_LT(r.evaluated, r.combinations);
+    }
+    {
+        // Cancelled in the second judging batch: the first batch's best stands.
+        BlockSearchParams params = weak_layer_grids();
+        params.threads = 1;
+        params.judge_minimum = 3;
+        int judging_calls = 0;
+        int judge_calls = 0;
+        bool judging = false;
+        int final_calls = 0;
+        const BlockSearchResult r = block_search(
+            section, params, janbu_screen,
+            [&](const std::vector<Slice> &slices) {
+                SurfaceVerdict v = mp_judge(slices);
+                v.solved = v.solved && ++judge_calls > 3; // nothing in the first batch is accepted
+                return v;
+            },
+            [&](int done, int total) {
+                if (done == total)
+                    ++final_calls;
+                if (!judging)
+                    return true;
+                return ++judging_calls <= 4; // three tasks of the first batch, one of the second
+            },
+            [&](BlockSearchPhase p) { judging = p == BlockSearchPhase::judging; });
+        EXPECT_TRUE(r.cancelled);
+        EXPECT_EQ(final_calls, 0);
+        EXPECT_EQ(r.judged, 4);
+        EXPECT_TRUE(r.found);
+        expect_consistent_tallies(r);
+    }
+}
+
+TEST(BlockSearchRun, ThrowingScreenOrJudgeCountsTheCandidateUnsolved) {
+    const RegionGeometry section = weak_layer_section();
+    std::atomic<int> calls{0};
+    const BlockScreen flaky_screen = [&](const std::vector<Slice> &slices) -> std::optional<double> {
+        if (calls.fetch_add(1) % 3 == 0)
+            throw std::runtime_error("screen failed");
+        return screen_with_janbu(slices, 0, 0);
+    };
+    const BlockSearchResult screened = block_search(section, weak_layer_grids(), flaky_screen, mp_judge, {});
+    EXPECT_GT(screened.screen_failed, 0);
+    EXPECT_TRUE(screened.found);
+
+    BlockSearchParams params = weak_layer_grids();
+    params.judge_in_order = false;
+    const BlockSearchResult judged = block_search(
+        section, params, janbu_screen,
+        [](const std::vector<Slice> &) -> SurfaceVerdict { throw std::runtime_error("judge failed"); }, {});
+    EXPECT_FALSE(judged.found);
+    EXPECT_GT(judged.judged, 0);
+    EXPECT_EQ(judged.unsolved, judged.judged);
+    EXPECT_EQ(judged.solved, 0);
+}
+
+TEST(BlockSearchRun, DaylightingBaseFormsThreeVertexCandidates) {
+    // Right points above the toe ground with rays that only rise into the air: the base itself must
+    // come out of the face, so only [G, P, D] candidates are formed, once per (P, Q, left angle).
+    const RegionGeometry section = weak_layer_section();
+    BlockSearchParams params = weak_layer_grids();
+    params.right = {70, 12, 70, 12, 80, 12, 0, 1, 10, 20, 1};
+    const BlockSearchResult r = block_search(section, params, janbu_screen, mp_judge, {});
+    EXPECT_EQ(r.combinations, 8 * 2 * 3 * 2);
+    EXPECT_LE(r.evaluated, 8 * 2 * 3);
+    ASSERT_TRUE(r.found);
+    EXPECT_EQ(r.polyline.size(), 3u);
+    EXPECT_TRUE(std::isnan(r.right_angle));
+    // The base comes out of the ground at its third vertex.
+    EXPECT_NEAR(*section.ground_elevation_opt(r.polyline[2].first), r.polyline[2].second, 1e-9);
+    EXPECT_GT(r.polyline[2].first, r.polyline[1].first);
+
+    params.base_may_daylight = false;
+    const BlockSearchResult none = block_search(section, params, janbu_screen, mp_judge, {});
+    EXPECT_FALSE(none.found);
+    EXPECT_EQ(none.evaluated, 0);
+    EXPECT_EQ(none.combinations, r.combinations);
+}
+
+TEST(BlockSearchRun, NoCandidatesEndsWithAnEmptyProgressCall) {
+    const RegionGeometry section = weak_layer_section();
+    BlockSearchParams params = weak_layer_grids();
+    std::swap(params.left, params.right); // every left point lies right of every right point
+    std::vector<std::pair<int, int>> calls;
+    const BlockSearchResult r = block_search(section, params, janbu_screen, mp_judge, [&](int d, int t) {
+        calls.emplace_back(d, t);
+        return true;
+    });
+    EXPECT_FALSE(r.found);
+    EXPECT_EQ(r.combinations, 0);
+    EXPECT_EQ(r.judged, 0);
+    EXPECT_EQ(calls, (std::vector<std::pair<int, int>>{{0, 0}}));
+}
+
+TEST(BlockSearchRun, ALeftRayWithoutGroundFormsNoCombination) {
+    const RegionGeometry section = weak_layer_section();
+    BlockSearchParams params = weak_layer_grids();
+    params.left.angle1 = 120, params.left.angle2 = 200, params.left.n_angle_div = 1; // 200: down and out
+    const BlockSearchResult r = block_search(section, params, janbu_screen, mp_judge, {});
+    EXPECT_EQ(r.combinations, 8 * 8 * 1 * 3);
+    EXPECT_TRUE(r.found);
+    EXPECT_EQ(r.left_angle, 120);
+}
+
+TEST(BlockSearchRun, XLimitsExcludeEnds) {
+    const RegionGeometry section = weak_layer_section();
+    BlockSearchParams params = weak_layer_grids();
+    const BlockSearchResult free_run = block_search(section, params, janbu_screen, mp_judge, {});
+    ASSERT_TRUE(free_run.found);
+    // Keep the left end half a metre left of the best one's.
+    const double left_end = free_run.polyline.front().first;
+    params.left_x_limits = {0, left_end - 0.5};
+    params.right_x_limits = {std::numeric_limits<double>::quiet_NaN(), 1000}; // NaN never excludes
+    const BlockSearchResult limited = block_search(section, params, janbu_screen, mp_judge, {});
+    ASSERT_TRUE(limited.found);
+    EXPECT_LE(limited.polyline.front().first, left_end - 0.5);
+    EXPECT_GE(limited.fs, free_run.fs);
+    EXPECT_LT(limited.admissible, free_run.admissible);
+    EXPECT_EQ(limited.combinations, free_run.combinations);
+}
+
+TEST(BlockSearchRun, ScreenAsJudgeLeavesNoGleTraces) {
+    const RegionGeometry section = weak_layer_section();
+    const BlockSearchResult r = block_search(section, weak_layer_grids(), janbu_screen, BlockProgress{});
+    ASSERT_TRUE(r.found);
+    EXPECT_FALSE(r.judged_in_order);
+    EXPECT_FALSE(r.lambda);
+    EXPECT_FALSE(r.method);
+    EXPECT_TRUE(std::isnan(r.shift_from_lambda0));
+    EXPECT_EQ(r.unsolved, 0);
+    EXPECT_EQ(r.judged, r.admissible);
+    EXPECT_FALSE(r.lowest_screen_fs); // nothing was screened
+}
+
+} // namespace

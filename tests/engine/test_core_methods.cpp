@@ -1,0 +1,460 @@
+// The slice records, the methods without interslice forces (Ordinary, Bishop, Janbu) and the method driver.
+#include "engine/core.h"
+#include "engine/core_internal.h"
+#include "tests/engine/test_core_slope.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using namespace slope_stability;
+using test_slope::kPi;
+
+double rad(double degrees) {
+    return degrees * kPi / 180.0;
+}
+
+// One slice of a circle of radius R about a centre above it; its weight acts at its middle.
+Slice circle_slice(double W, double alpha_deg, double beta, double c, double phi_deg, double u, double R) {
+    Slice s;
+    s.weight = W;
+    s.alpha = rad(alpha_deg);
+    s.base_length = beta;
+    s.fill_b_from_beta();
+    s.cohesion = c;
+    s.phi = rad(phi_deg);
+    s.pore_pressure = u;
+    s.shear_arm = R;
+    s.weight_arm = R * std::sin(s.alpha);
+    s.circular = true;
+    return s;
+}
+
+// Expects a GLENoSolution with this code whose message starts with prefix.
+template <typename Call> void expect_refusal(Call call, GLERefusal code, const std::string &prefix) {
+    try {
+        call();
+        ADD_FAILURE() << "no refusal";
+    } catch (const GLENoSolution &e) {
+        EXPECT_EQ(gle_refusal_name(e.refusal), std::string(gle_refusal_name(code))) << e.what();
+        EXPECT_EQ(std::string(e.what()).substr(0, prefix.size()), prefix) << e.what();
+    }
+}
+
+// ---- Records ----
+
+TEST(CoreRecords, RefusalNamesAndOutOfRangeCodes) {
+    const char *names[] = {"NoBracket",  "NoEvaluation", "NoVerifiedRoot",    "Inadmissible",
+                           "NetDriving", "Resistance",   "NegligibleDriving", "StartDependent"};
+    for (int code = 0; code < 8; ++code)
+        EXPECT_STREQ(gle_refusal_name(static_cast<GLERefusal>(code)), names[code]);
+    EXPECT_STREQ(gle_refusal_name(static_cast<GLERefusal>(8)), "?");
+    EXPECT_STREQ(gle_refusal_name(static_cast<GLERefusal>(-1)), "?");
+}
+
+TEST(CoreRecords, IntersliceFunctions) {
+    EXPECT_DOUBLE_EQ(f_trapezoidal(0.1, 0.2), 0.5);
+    EXPECT_DOUBLE_EQ(f_trapezoidal(0.95, 0.2), 0.25);
+    EXPECT_DOUBLE_EQ(f_trapezoidal(0.5, 0.2), 1.0);
+    // w = 0.5 is a triangle peaking at the middle.
+    EXPECT_DOUBLE_EQ(f_trapezoidal(0.25, 0.5), 0.5);
+    EXPECT_DOUBLE_EQ(f_trapezoidal(0.5, 0.5), 1.0);
+    EXPECT_DOUBLE_EQ(f_trapezoidal(0.75, 0.5), 0.5);
+    EXPECT_DOUBLE_EQ(f_constant(0.3), 1.0);
+    EXPECT_NEAR(f_half_sine(0.5), 1.0, 1e-15);
+    EXPECT_NEAR(f_half_sine(1.0), 0.0, 1e-15);
+}
+
+TEST(CoreRecords, DefaultsOfResultAndOptions) {
+    const MethodResult fresh;
+    EXPECT_TRUE(fresh.name.empty());
+    EXPECT_EQ(fresh.fs, 0.0);
+    EXPECT_FALSE(fresh.lambda || fresh.janbu_f0 || fresh.uncorrected_fs || fresh.note || fresh.refusal);
+    const AnalyzeOptions options;
+    EXPECT_FALSE(options.interslice_function);
+    EXPECT_EQ(options.janbu_soil_type, JanbuSoilType::CohesionAndFriction);
+    EXPECT_TRUE(options.janbu_corrected);
+    EXPECT_EQ(options.interslice_scheme, IntersliceScheme::SolvedFarShear);
+    EXPECT_EQ(options.m_alpha_floor, 0.0);
+    EXPECT_EQ(options.lambda_tolerance, 1e-5);
+}
+
+TEST(CoreRecords, LiveLoadOverlapWithEndsInEitherOrder) {
+    const std::vector<LiveLoad> forward{{2.0, 6.0, 10.0}};
+    const std::vector<LiveLoad> backward{{6.0, 2.0, 10.0}};
+    EXPECT_DOUBLE_EQ(live_load_force_for_slice(forward, 5.0, 8.0), 10.0);
+    EXPECT_DOUBLE_EQ(live_load_force_for_slice(backward, 5.0, 8.0), 10.0);
+    EXPECT_DOUBLE_EQ(live_load_force_for_slice(forward, 7.0, 9.0), 0.0);
+    EXPECT_DOUBLE_EQ(live_load_force_for_slice({{3.0, 3.0, 10.0}}, 0.0, 9.0), 0.0);
+}
+
+// ---- Base normal force ----
+
+TEST(CoreNormalForce, MatchesVerticalEquilibriumOfTheSlice) {
+    Slice s = circle_slice(120.0, 35.0, 2.5, 12.0, 30.0, 15.0, 10.0);
+    s.surface_load = 20.0;
+    s.load_angle = rad(80.0);
+    s.reinforcement_force = 30.0;
+    s.reinforcement_angle = rad(20.0);
+    const double F = 1.4;
+    const double kv = 0.05;
+    const double N = compute_N(s, F, 7.0, 11.0, 0.3, kv, 0.0);
+    // Vertical balance: N cos a + S sin a = W (1 + kv) + Q sin w - T sin t + X_R - X_L with S mobilised at F.
+    const double S = (s.cohesion * s.base_length + (N - s.pore_pressure * s.base_length) * std::tan(s.phi)) / F;
+    const double vertical = s.weight * (1.0 + kv) + s.surface_load * std::sin(s.load_angle) -
+                            s.reinforcement_force * std::sin(s.reinforcement_angle) + 11.0 - 7.0;
+    EXPECT_NEAR(N * std::cos(s.alpha) + S * std::sin(s.alpha), vertical, 1e-9);
+    // kh takes no part in it.
+    EXPECT_EQ(N, compute_N(s, F, 7.0, 11.0, 0.0, kv, 0.0));
+}
+
+TEST(CoreNormalForce, FloorKeepsTheSignOfMAlpha) {
+    // m_alpha = cos a + sin a tan phi / F = -0.05 for this uphill base.
+    Slice s = circle_slice(100.0, -80.0, 1.0, 0.0, 45.0, 0.0, 10.0);
+    const double F = -std::sin(s.alpha) / (std::cos(s.alpha) + 0.05);
+    const double m_alpha = std::cos(s.alpha) + std::sin(s.alpha) / F;
+    ASSERT_NEAR(m_alpha, -0.05, 1e-12);
+    EXPECT_NEAR(compute_N(s, F, 0.0, 0.0, 0.0, 0.0, 0.2), 100.0 / -0.2, 1e-9);
+    EXPECT_NEAR(compute_N(s, F, 0.0, 0.0, 0.0, 0.0, 0.0), 100.0 / m_alpha, 1e-6);
+}
+
+TEST(CoreNormalForce, RefusesMAlphaNearZero) {
+    Slice s = circle_slice(100.0, -45.0, 1.0, 0.0, 45.0, 0.0, 10.0); // m_alpha = cos 45 (1 - 1/F)
+    try {
+        compute_N(s, 1.0, 0.0, 0.0, 0.0, 0.0, 0.0);
+        FAIL() << "no error";
+    } catch (const std::domain_error &e) {
+        EXPECT_EQ(std::string(e.what()).rfind("m_alpha denominator ~ 0: slice base too steep for this F", 0), 0u);
+    }
+}
+
+// ---- Ordinary, Bishop and Janbu against hand calculation ----
+
+struct HandCase {
+    const char *name;
+    double W, alpha_deg, beta, c, phi_deg, u, kh, half_height;
+};
+
+class CoreHandCalculation : public ::testing::TestWithParam<HandCase> {};
+
+// A single slice on a circle of radius 10 is a block on an incline: each method has a closed form.
+TEST_P(CoreHandCalculation, SingleSliceMatchesClosedForms) {
+    const HandCase &h = GetParam();
+    const double R = 10.0;
+    Slice s = circle_slice(h.W, h.alpha_deg, h.beta, h.c, h.phi_deg, h.u, R);
+    s.half_height = h.half_height;
+    const double a = s.alpha;
+    const double t = std::tan(s.phi);
+    const double b = s.width;
+    const double x = s.weight_arm;
+    const double e = R * std::cos(a) - h.half_height;
+
+    // Ordinary: N' = W cos a - kh W sin a - u beta cos^2 a, moments about the centre.
+    const double n_ordinary = h.W * std::cos(a) - h.kh * h.W * std::sin(a) - h.u * h.beta * std::cos(a) * std::cos(a);
+    const double ordinary = (h.c * h.beta + n_ordinary * t) * R / (h.W * x + h.kh * h.W * e);
+    // Bishop: F m_alpha D = num R with m_alpha = cos a + sin a tan phi / F, solved for F.
+    const double D = h.W * x + h.kh * h.W * e;
+    const double num = h.c * b + (h.W - h.u * b) * t;
+    const double bishop = (num * R - std::sin(a) * t * D) / (std::cos(a) * D);
+    // Janbu: both force balances of the block give N = W cos a - kh W sin a, S = W sin a + kh W cos a.
+    const double n_janbu = h.W * std::cos(a) - h.kh * h.W * std::sin(a);
+    const double janbu = (h.c * h.beta + (n_janbu - h.u * h.beta) * t) / (h.W * std::sin(a) + h.kh * h.W * std::cos(a));
+
+    AnalyzeOptions options;
+    options.kh = h.kh;
+    const std::vector<Slice> slices{s};
+    EXPECT_NEAR(analyze_slope(slices, Method::fellenius, options).fs, ordinary, 1e-9);
+    EXPECT_NEAR(analyze_slope(slices, Method::bishop, options).fs, bishop, 1e-5);
+    const MethodResult j = analyze_slope(slices, Method::janbu, options);
+    EXPECT_NEAR(j.fs, janbu, 1e-5);
+    EXPECT_EQ(j.janbu_f0, 1.0); // one slice: no correction
+    if (h.c == 0.0 && h.u == 0.0 && h.kh == 0.0) {
+        const double expected = std::tan(s.phi) / std::tan(a);
+        EXPECT_NEAR(ordinary, expected, 1e-12);
+        EXPECT_NEAR(bishop, expected, 1e-12);
+        EXPECT_NEAR(janbu, expected, 1e-12);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, CoreHandCalculation,
+                         ::testing::Values(HandCase{"FrictionOnly", 100.0, 30.0, 2.0, 0.0, 30.0, 0.0, 0.0, 1.0},
+                                           HandCase{"SteepFriction", 150.0, 25.0, 3.0, 0.0, 35.0, 0.0, 0.0, 1.0},
+                                           HandCase{"CohesionAndPorePressure", 100.0, 30.0, 2.0, 10.0, 30.0, 20.0, 0.0,
+                                                    1.0},
+                                           HandCase{"Seismic", 180.0, 28.0, 2.5, 6.0, 32.0, 12.0, 0.15, 1.2}),
+                         [](const ::testing::TestParamInfo<HandCase> &info) { return std::string(info.param.name); });
+
+TEST(CoreOrdinary, ExtraForcesActOnlyThere) {
+    Slice s = circle_slice(100.0, 30.0, 2.0, 0.0, 30.0, 0.0, 10.0);
+    Slice loaded = s;
+    loaded.extra_vertical_force = 20.0;
+    loaded.extra_horizontal_force = 10.0;
+    const AnalyzeOptions options;
+    // V = 120 and H = -10 in the normal force; the driving moment is the weight's alone.
+    const double n_prime = 120.0 * std::cos(s.alpha) + 10.0 * std::sin(s.alpha);
+    EXPECT_NEAR(analyze_slope({loaded}, Method::fellenius, options).fs,
+                n_prime * std::tan(s.phi) / (100.0 * std::sin(s.alpha)), 1e-12);
+    EXPECT_EQ(analyze_slope({loaded}, Method::bishop, options).fs, analyze_slope({s}, Method::bishop, options).fs);
+}
+
+TEST(CoreBishop, SliceTermsAddUpToTheConvergedF) {
+    const std::vector<Slice> slices = test_slope::circle_slices(14.0, 26.0, 25.0, 24);
+    const double F = bishop_simplified_FS(slices, 0.1, 0.0, 1.5, 1e-9, 200);
+    double resisting = 0.0;
+    double driving = 0.0;
+    for (const Slice &s : slices) {
+        const BishopSliceTerms t = bishop_slice_term(s, 0.1, 0.0, F);
+        resisting += t.resisting_moment + t.reinforcement_fos_moment;
+        driving += t.driving_moment;
+    }
+    EXPECT_NEAR(resisting / driving, F, 1e-8);
+}
+
+// ---- Janbu correction ----
+
+// d and L of a circle's chord between the points where it meets the ground.
+double circle_f0(double xc, double yc, double R, double b1) {
+    const std::vector<Slice> fine = test_slope::circle_slices(xc, yc, R, 2);
+    const double x1 = xc - fine.front().weight_arm - fine.front().width / 2.0;
+    const double x2 = xc - fine.back().weight_arm + fine.back().width / 2.0;
+    const auto arc = [&](double x) { return yc - std::sqrt(R * R - (x - xc) * (x - xc)); };
+    const double dx = x2 - x1;
+    const double dy = arc(x2) - arc(x1);
+    const double L = std::hypot(dx, dy);
+    const double centre_to_chord = std::fabs((xc - x1) * dy - (yc - arc(x1)) * dx) / L;
+    const double r = (R - centre_to_chord) / L;
+    return 1.0 + b1 * (r - 1.4 * r * r);
+}
+
+TEST(CoreJanbuCorrection, DoesNotDependOnTheNumberOfSlices) {
+    const double expected = circle_f0(14.0, 26.0, 25.0, 0.5);
+    const double coarse =
+        janbu_correction_factor(test_slope::circle_slices(14.0, 26.0, 25.0, 8), JanbuSoilType::CohesionAndFriction);
+    const double fine =
+        janbu_correction_factor(test_slope::circle_slices(14.0, 26.0, 25.0, 80), JanbuSoilType::CohesionAndFriction);
+    EXPECT_GT(expected, 1.03); // a real correction, not the fallback of 1
+    EXPECT_NEAR(fine, expected, 1e-4);
+    EXPECT_NEAR(coarse, expected, 1e-3);
+    EXPECT_NEAR(coarse, fine, 1e-3);
+}
+
+TEST(CoreJanbuCorrection, SoilTypePicksB1AndOneSliceGivesOne) {
+    const std::vector<Slice> slices = test_slope::circle_slices(14.0, 26.0, 25.0, 40);
+    const double b1_half = janbu_correction_factor(slices, JanbuSoilType::CohesionAndFriction) - 1.0;
+    EXPECT_NEAR(janbu_correction_factor(slices, JanbuSoilType::CohesionOnly) - 1.0, b1_half * 0.69 / 0.50, 1e-12);
+    EXPECT_NEAR(janbu_correction_factor(slices, JanbuSoilType::FrictionOnly) - 1.0, b1_half * 0.31 / 0.50, 1e-12);
+    EXPECT_EQ(janbu_correction_factor({slices[10]}, JanbuSoilType::CohesionOnly), 1.0);
+    EXPECT_EQ(janbu_correction_factor({}, JanbuSoilType::CohesionOnly), 1.0);
+    std::vector<Slice> stacked(3, slices[10]);
+    EXPECT_EQ(janbu_correction_factor(stacked, JanbuSoilType::CohesionOnly), 1.0);
+}
+
+// ---- Refusals ----
+
+TEST(CoreRefusals, NonCircularSetsAreRefusedByOrdinaryAndBishop) {
+    std::vector<Slice> slices = test_slope::circle_slices(14.0, 26.0, 25.0, 20);
+    slices[7].circular = false;
+    const std::string tail = " is only defined for a circular slip surface. Its factor of safety comes from moment "
+                             "equilibrium alone, so it depends on which point the moments are taken about, and a "
+                             "non-circular surface has no natural one. Use Morgenstern-Price, Spencer or Janbu, "
+                             "which do not.";
+    try {
+        fellenius_sides(slices, 0.0, 0.0);
+        FAIL();
+    } catch (const std::invalid_argument &e) {
+        EXPECT_EQ(e.what(), "The Ordinary (Fellenius) method" + tail);
+    }
+    try {
+        bishop_simplified_FS(slices, 0.0, 0.0, 1.5, 1e-6, 200);
+        FAIL();
+    } catch (const std::invalid_argument &e) {
+        EXPECT_EQ(e.what(), "Bishop's simplified method" + tail);
+    }
+}
+
+TEST(CoreRefusals, SignRefusalsNameTheirCodeAndNumbers) {
+    // Two mirror slices about the centre: the driving moment cancels exactly.
+    const Slice left = circle_slice(100.0, 30.0, 2.0, 5.0, 30.0, 0.0, 10.0);
+    const Slice right = circle_slice(100.0, -30.0, 2.0, 5.0, 30.0, 0.0, 10.0);
+    expect_refusal(
+        [&] {
+            bishop_simplified_FS({left, right}, 0.0, 0.0, 1.5, 1e-6, 200);
+        },
+        GLERefusal::NegligibleDriving,
+        "negligible driving: Bishop's simplified method has a driving sum of 0, 0 of the scale it is "
+        "made of (1000), below the floor of 0.0001; the mass is balanced about its centre to round-off, "
+        "and no factor of safety of it means anything.");
+    // The uphill slice alone drives backwards.
+    expect_refusal([&] { fellenius_FS({right}, 0.0, 0.0); }, GLERefusal::NetDriving,
+                   "net driving <= 0: the Ordinary (Fellenius) method at lambda = 0 has a driving sum of -50 against "
+                   "a resisting sum of 60; this surface is not a sliding mechanism, and no factor of safety of "
+                   "it means anything.");
+    const Slice weightless = circle_slice(100.0, 30.0, 2.0, 0.0, 0.0, 0.0, 10.0);
+    expect_refusal([&] { fellenius_FS({weightless}, 0.0, 0.0); }, GLERefusal::Resistance,
+                   "resistance <= 0: the Ordinary (Fellenius) method at lambda = 0 has a driving sum of 50 against "
+                   "a resisting sum of 0;");
+    expect_refusal([&] { bishop_simplified_FS({left}, 0.0, 0.0, 1.5, 1e-6, 0); }, GLERefusal::NoEvaluation,
+                   "Bishop's iteration did not settle: no usable factor of safety for these slices.");
+}
+
+TEST(CoreRefusals, NegligibleComesBeforeTheSignAndPartsRuleDecides) {
+    // A driving sum of exactly 0 is negligible, not net driving.
+    expect_refusal(
+        [] {
+            refuse_on_sign({5.0, 0.0}, "the test sums", 10.0, true);
+        },
+        GLERefusal::NegligibleDriving, "negligible driving: the test sums");
+    // Without a scale there is no negligible test, and the sign test takes over.
+    expect_refusal(
+        [] {
+            refuse_on_sign({5.0, 0.0}, "the test sums", 0.0, true);
+        },
+        GLERefusal::NetDriving, "net driving <= 0: the test sums");
+    // Both sums negative: refused with positive parts required, passed without.
+    expect_refusal(
+        [] {
+            refuse_on_sign({-5.0, -2.0}, "the test sums", 10.0, true);
+        },
+        GLERefusal::NetDriving, "net driving <= 0");
+    EXPECT_NO_THROW(refuse_on_sign({-5.0, -2.0}, "the test sums", 10.0, false));
+    expect_refusal(
+        [] {
+            refuse_on_sign({-5.0, 2.0}, "the test sums", 10.0, false);
+        },
+        GLERefusal::NetDriving, "net driving <= 0");
+}
+
+// ---- Method driver ----
+
+TEST(CoreDriver, FiveRowsInMethodOrderOnACircle) {
+    const std::vector<Slice> slices = test_slope::circle_slices(14.0, 26.0, 25.0, 30);
+    AnalyzeOptions options;
+    options.kh = 0.1;
+    const auto rows = analyze_all_methods(slices, options);
+    ASSERT_EQ(rows.size(), 5u);
+    const char *names[] = {"Fellenius (Ordinary)", "Bishop Simplified", "Janbu Simplified (corrected)", "Spencer",
+                           "Morgenstern-Price"};
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        EXPECT_EQ(rows[i].first, all_methods()[i]);
+        EXPECT_EQ(rows[i].second.name, names[i]);
+        EXPECT_TRUE(std::isfinite(rows[i].second.fs));
+        EXPECT_FALSE(rows[i].second.note);
+        EXPECT_EQ(rows[i].second.lambda.has_value(), i >= 3);
+    }
+    const MethodResult &janbu = rows[2].second;
+    ASSERT_TRUE(janbu.janbu_f0 && janbu.uncorrected_fs);
+    EXPECT_NEAR(janbu.fs, *janbu.janbu_f0 * *janbu.uncorrected_fs, 1e-12);
+    // Bishop, Spencer and Morgenstern-Price agree closely on a circle; the Ordinary method is lower.
+    const double bishop = rows[1].second.fs;
+    EXPECT_NEAR(rows[3].second.fs, bishop, 0.02 * bishop);
+    EXPECT_NEAR(rows[4].second.fs, bishop, 0.02 * bishop);
+    EXPECT_LT(rows[0].second.fs, bishop);
+
+    options.janbu_corrected = false;
+    const MethodResult uncorrected = analyze_slope(slices, Method::janbu, options);
+    EXPECT_EQ(uncorrected.name, "Janbu Simplified (uncorrected)");
+    EXPECT_FALSE(uncorrected.janbu_f0 || uncorrected.uncorrected_fs);
+    EXPECT_NEAR(uncorrected.fs, *janbu.uncorrected_fs, 1e-12);
+}
+
+TEST(CoreDriver, PolylineKeepsOrdinaryAndBishopAsFailedRows) {
+    const std::vector<Slice> slices =
+        test_slope::polyline_slices({{2.0, 10.0}, {8.0, 3.0}, {26.0, -1.0}, {36.0, 0.0}}, 34, 16.0, 22.0);
+    const auto rows = analyze_all_methods(slices, AnalyzeOptions{});
+    ASSERT_EQ(rows.size(), 5u);
+    EXPECT_EQ(rows[0].second.name, "fellenius (did not converge)");
+    EXPECT_EQ(rows[1].second.name, "bishop (did not converge)");
+    for (int i : {0, 1}) {
+        EXPECT_TRUE(std::isnan(rows[i].second.fs));
+        ASSERT_TRUE(rows[i].second.note);
+        EXPECT_NE(rows[i].second.note->find("is only defined for a circular slip surface"), std::string::npos);
+        EXPECT_FALSE(rows[i].second.refusal);
+    }
+    for (int i : {2, 3, 4})
+        EXPECT_TRUE(std::isfinite(rows[i].second.fs)) << rows[i].second.name;
+}
+
+TEST(CoreDriver, RefusedMethodsKeepTheirCodeAndMessage) {
+    // Both moment sums negative (uphill bases under high pore pressure).
+    Slice s = circle_slice(100.0, -20.0, 2.0, 0.0, 30.0, 80.0, 10.0);
+    const auto rows = analyze_all_methods({s, s}, AnalyzeOptions{});
+    ASSERT_EQ(rows.size(), 5u);
+    for (const auto &row : rows) {
+        EXPECT_EQ(row.second.name, method_to_string(row.first) + " (did not converge)");
+        EXPECT_TRUE(std::isnan(row.second.fs));
+        ASSERT_TRUE(row.second.refusal) << row.second.name;
+        ASSERT_TRUE(row.second.note);
+        EXPECT_EQ(row.second.note->rfind("net driving <= 0: ", 0), 0u) << *row.second.note;
+    }
+}
+
+TEST(CoreDriver, MorgensternPriceDefaultsToHalfSine) {
+    const std::vector<Slice> slices = test_slope::circle_slices(14.0, 26.0, 25.0, 24);
+    AnalyzeOptions options;
+    options.kh = 0.05;
+    const MethodResult by_default = analyze_slope(slices, Method::morgenstern_price, options);
+    options.interslice_function = [](double x) { return std::sin(kPi * x); };
+    const MethodResult explicit_sine = analyze_slope(slices, Method::morgenstern_price, options);
+    EXPECT_NEAR(by_default.fs, explicit_sine.fs, 1e-12);
+    EXPECT_NEAR(*by_default.lambda, *explicit_sine.lambda, 1e-12);
+    // Spencer ignores the option.
+    options.interslice_function = [](double) { return 0.0; };
+    EXPECT_GT(std::fabs(*analyze_slope(slices, Method::spencer, options).lambda), 0.0);
+}
+
+TEST(CoreDriver, MethodKeysAndUnknownValues) {
+    for (Method method : all_methods())
+        EXPECT_EQ(method_from_string(method_to_string(method)), method);
+    EXPECT_EQ(method_to_string(Method::morgenstern_price), "morgenstern_price");
+    try {
+        method_from_string("Bishop");
+        FAIL();
+    } catch (const std::invalid_argument &e) {
+        EXPECT_STREQ(e.what(), "Unknown method: Bishop");
+    }
+    try {
+        analyze_slope({}, static_cast<Method>(7), AnalyzeOptions{});
+        FAIL();
+    } catch (const std::invalid_argument &e) {
+        EXPECT_STREQ(e.what(), "Unknown method.");
+    }
+    try {
+        method_to_string(static_cast<Method>(7));
+        FAIL();
+    } catch (const std::invalid_argument &e) {
+        EXPECT_STREQ(e.what(), "Unknown Method enum value.");
+    }
+}
+
+// The searches call the methods from several worker threads at once.
+TEST(CoreDriver, ConcurrentCallsGiveTheSerialAnswer) {
+    const std::vector<Slice> circle = test_slope::circle_slices(14.0, 26.0, 25.0, 30);
+    const std::vector<Slice> polyline =
+        test_slope::polyline_slices({{2.0, 10.0}, {8.0, 3.0}, {26.0, -1.0}, {36.0, 0.0}}, 34, 16.0, 22.0);
+    AnalyzeOptions options;
+    options.kh = 0.1;
+    const auto serial_circle = analyze_all_methods(circle, options);
+    const auto serial_polyline = analyze_all_methods(polyline, options);
+    std::vector<std::vector<std::pair<Method, MethodResult>>> results(8);
+    std::vector<std::thread> threads;
+    for (int i = 0; i < 8; ++i)
+        threads.emplace_back([&, i] { results[i] = analyze_all_methods(i % 2 ? polyline : circle, options); });
+    for (std::thread &t : threads)
+        t.join();
+    for (int i = 0; i < 8; ++i) {
+        const auto &serial = i % 2 ? serial_polyline : serial_circle;
+        for (std::size_t m = 0; m < serial.size(); ++m) {
+            const double a = serial[m].second.fs;
+            const double b = results[i][m].second.fs;
+            EXPECT_TRUE(a == b || (std::isnan(a) && std::isnan(b))) << serial[m].second.name;
+        }
+    }
+}
+
+} // namespace

@@ -1,0 +1,238 @@
+// Construction of a region geometry: validation, the ground envelope and polyline, and lookups.
+#include "engine/geometry_region.h"
+#include "test_geometry_sections.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <string>
+
+namespace {
+
+using namespace slope_stability;
+using geometry_test::Section;
+using geometry_test::XY;
+
+Region region(int id, std::vector<int> ids) {
+    Region r;
+    r.id = id;
+    r.point_ids = std::move(ids);
+    r.unit_weight = 18;
+    return r;
+}
+
+TEST(RegionGeometryConstruction, RefusesFaultyInputWithItsSentence) {
+    const std::vector<RegionPoint> square{{1, 0, 0}, {2, 10, 0}, {3, 10, 10}, {4, 0, 10}};
+    struct Case {
+        const char *name;
+        std::vector<Region> regions;
+        std::optional<std::vector<XY>> water;
+        std::optional<double> ru;
+        const char *message;
+    };
+    const Case cases[] = {
+        {"no regions", {}, std::nullopt, std::nullopt, "RegionGeometry needs at least one region."},
+        {"water and ru",
+         {region(1, {1, 2, 3})},
+         std::vector<XY>{{0, 5}, {10, 5}},
+         0.2,
+         "Pass at most one of water_table / ru, not both."},
+        {"empty water table and ru",
+         {region(1, {1, 2, 3})},
+         std::vector<XY>{},
+         0.2,
+         "Pass at most one of water_table / ru, not both."},
+        {"two corners",
+         {region(7, {1, 2})},
+         std::nullopt,
+         std::nullopt,
+         "Region 7 has fewer than 3 points: not a valid polygon."},
+        {"duplicate id",
+         {region(3, {1, 2, 3}), region(3, {1, 3, 4})},
+         std::nullopt,
+         std::nullopt,
+         "Duplicate region id 3."},
+        {"unknown point",
+         {region(2, {1, 2, 3}), region(5, {1, 99, 4}), region(6, {1})},
+         std::nullopt,
+         std::nullopt,
+         "Region 5 references unknown point id 99."},
+        {"first faulty region reported",
+         {region(-4, {1, 2}), region(-4, {1, 2, 3})},
+         std::nullopt,
+         std::nullopt,
+         "Region -4 has fewer than 3 points: not a valid polygon."},
+    };
+    for (const Case &c : cases) {
+        try {
+            RegionGeometry g(square, c.regions, c.water, c.ru);
+            ADD_FAILURE() << c.name << ": accepted";
+        } catch (const ModelGeometryError &e) {
+            EXPECT_STREQ(e.what(), c.message) << c.name;
+        }
+    }
+}
+
+TEST(RegionGeometryConstruction, LaterPointOfARepeatedIdWins) {
+    const std::vector<RegionPoint> points{{1, 0, 0}, {2, 10, 0}, {3, 10, 10}, {3, 10, 20}, {4, 0, 10}};
+    const RegionGeometry g(points, {region(1, {1, 2, 3, 4})});
+    EXPECT_EQ(g.region_polygons[0][2], XY(10, 20));
+    EXPECT_DOUBLE_EQ(g.ground_elevation(10), 20);
+    EXPECT_DOUBLE_EQ(g.ground_elevation(5), 15);
+}
+
+TEST(RegionGeometryConstruction, DefaultsAndWaterTableOrder) {
+    Section s;
+    s.region({{0, 0}, {10, 0}, {10, 10}, {0, 10}});
+    const auto plain = s.build();
+    EXPECT_FALSE(plain.water_table);
+    EXPECT_FALSE(plain.ru);
+    EXPECT_DOUBLE_EQ(plain.gamma_w(), 9.807);
+    EXPECT_TRUE(plain.live_loads.empty());
+    EXPECT_TRUE(plain.load_breaks.empty());
+    EXPECT_THROW(plain.water_table_at(1), std::logic_error);
+
+    // Given right to left, stored left to right; equal x keep their input order.
+    const auto wet = s.build(std::vector<XY>{{10, 4}, {5, 6}, {5, 7}, {0, 8}});
+    const std::vector<XY> sorted{{0, 8}, {5, 6}, {5, 7}, {10, 4}};
+    EXPECT_EQ(*wet.water_table, sorted);
+    // A segment of equal end x gives its left end's y.
+    EXPECT_DOUBLE_EQ(wet.water_table_at(5), 6);
+    EXPECT_DOUBLE_EQ(wet.water_table_at(-3), 8);
+    EXPECT_DOUBLE_EQ(wet.water_table_at(12), 4);
+    EXPECT_DOUBLE_EQ(wet.water_table_at(7.5), 5.5);
+
+    const RegionGeometry custom(s.points, s.regions, std::nullopt, 0.25, 10.0, {{1, 2, 3}});
+    EXPECT_DOUBLE_EQ(custom.gamma_w(), 10.0);
+    EXPECT_DOUBLE_EQ(*custom.ru, 0.25);
+}
+
+TEST(RegionGeometryConstruction, DegenerateRegionsAreAccepted) {
+    Section s;
+    s.region({{0, 0}, {10, 0}, {10, 10}, {0, 10}});
+    s.region({{0, 10}, {5, 12}, {10, 14}}); // three collinear corners above the square
+    const auto g = s.build();
+    EXPECT_DOUBLE_EQ(g.ground_elevation(5), 12);
+    EXPECT_DOUBLE_EQ(g.ground_elevation(10), 14);
+}
+
+// Ground envelope -------------------------------------------------------------------------------
+
+TEST(GroundEnvelope, CliffBetweenTwoBenches) {
+    Section s; // bench at 10 left of x = 20, vertical cliff, bench at 4 to the right
+    s.region({{0, 0}, {40, 0}, {40, 4}, {20, 4}, {20, 10}, {0, 10}});
+    const auto g = s.build();
+    for (const auto &e : g.ground_edges)
+        EXPECT_NE(e.x1, e.x2) << "vertical edge kept";
+    EXPECT_EQ(g.envelope_x, (std::vector<double>{0, 20, 40}));
+    EXPECT_DOUBLE_EQ(g.ground_elevation(20), 10);
+    EXPECT_DOUBLE_EQ(g.ground_elevation(20 - 1e-9), 10);
+    EXPECT_DOUBLE_EQ(g.ground_elevation(20 + 1e-9), 4);
+    const std::vector<XY> polyline{{0, 10}, {20, 10}, {20, 4}, {40, 4}};
+    EXPECT_EQ(g.ground_polyline, polyline);
+}
+
+TEST(GroundEnvelope, SharedEdgeAndInternalBoundariesNeverBecomeGround) {
+    Section one;
+    one.region({{0, 0}, {20, 0}, {20, 8}, {0, 10}});
+    Section two; // the same outline cut by a sloping internal boundary
+    two.region({{0, 0}, {20, 0}, {20, 3}, {0, 6}});
+    two.region({{0, 6}, {20, 3}, {20, 8}, {0, 10}});
+    const auto g1 = one.build();
+    const auto g2 = two.build();
+    int shared = 0; // the shared edge is kept once per region
+    for (const auto &e : g2.ground_edges)
+        shared += (std::min(e.y1, e.y2) == 3 && std::max(e.y1, e.y2) == 6);
+    EXPECT_EQ(shared, 2);
+    EXPECT_EQ(g1.ground_polyline, g2.ground_polyline);
+    for (double x : {0.0, 3.3, 10.0, 20.0})
+        EXPECT_DOUBLE_EQ(g1.ground_elevation(x), g2.ground_elevation(x));
+}
+
+TEST(GroundEnvelope, OverhangTopIsGroundItsUndersideIsNot) {
+    Section s;
+    s.region({{0, 0}, {20, 0}, {20, 10}, {0, 10}});
+    s.region({{20, 10}, {30, 12}, {30, 14}, {20, 14}}); // a ledge over empty space beyond x = 20
+    const auto g = s.build();
+    EXPECT_DOUBLE_EQ(g.ground_elevation(25), 14);
+    EXPECT_DOUBLE_EQ(g.ground_elevation(20), 14);
+    EXPECT_DOUBLE_EQ(g.ground_elevation(10), 10);
+    const std::vector<XY> polyline{{0, 10}, {20, 10}, {20, 14}, {30, 14}};
+    EXPECT_EQ(g.ground_polyline, polyline);
+}
+
+TEST(GroundEnvelope, CrossingEdgesSwapTheTopEdge) {
+    Section s; // two overlapping triangles whose top edges cross at x = 10
+    s.region({{0, 0}, {20, 0}, {20, 10}});
+    s.region({{0, 0}, {0, 10}, {20, 0}});
+    const auto g = s.build();
+    EXPECT_EQ(g.envelope_x, (std::vector<double>{0, 10, 20}));
+    EXPECT_DOUBLE_EQ(g.ground_elevation(5), 7.5);
+    EXPECT_DOUBLE_EQ(g.ground_elevation(15), 7.5);
+    EXPECT_DOUBLE_EQ(g.ground_elevation(10), 5);
+}
+
+TEST(GroundEnvelope, GapBetweenTwoGroupsHasNoGround) {
+    Section s;
+    s.region({{0, 0}, {20, 0}, {20, 10}, {0, 10}});
+    s.region({{30, 0}, {50, 0}, {50, 6}, {30, 6}});
+    const auto g = s.build();
+    EXPECT_EQ(g.envelope_edge[1], -1);
+    EXPECT_FALSE(g.ground_elevation_opt(25));
+    try {
+        g.ground_elevation(25);
+        ADD_FAILURE() << "no ground expected";
+    } catch (const std::invalid_argument &e) {
+        EXPECT_STREQ(e.what(), "ground_elevation(25.000000): x is outside every region's horizontal extent.");
+    }
+    const std::vector<XY> polyline{{0, 10}, {20, 10}, {30, 6}, {50, 6}};
+    EXPECT_EQ(g.ground_polyline, polyline);
+    // The ends of the envelope have ground; beyond them there is none.
+    EXPECT_DOUBLE_EQ(g.ground_elevation(0), 10);
+    EXPECT_DOUBLE_EQ(g.ground_elevation(50), 6);
+    EXPECT_FALSE(g.ground_elevation_opt(-1e-9));
+    EXPECT_FALSE(g.ground_elevation_opt(50 + 1e-9));
+}
+
+TEST(GroundBounds, CountsPointsThatNoRegionUses) {
+    Section s;
+    s.region({{0, 0}, {20, 0}, {20, 10}, {0, 10}});
+    s.point_id(-7, 3);
+    s.point_id(31, 3);
+    EXPECT_EQ(s.build().ground_bounds(), std::make_pair(-7.0, 31.0));
+}
+
+// Region lookups -------------------------------------------------------------------------------
+
+TEST(RegionLookup, LaterRegionWinsWhereRegionsOverlap) {
+    Section s;
+    s.region({{0, 0}, {20, 0}, {20, 10}, {0, 10}}, geometry_test::soil_of(18));
+    s.region({{5, 5}, {15, 5}, {15, 15}, {5, 15}}, geometry_test::soil_of(21));
+    const auto g = s.build();
+    EXPECT_EQ(g.region_containing(10, 7)->id, 2);
+    EXPECT_EQ(g.region_containing(2, 7)->id, 1);
+    EXPECT_EQ(g.region_containing(25, 7), nullptr);
+    EXPECT_TRUE(g.point_in_region(g.regions[0], 10, 7));
+    EXPECT_FALSE(g.point_in_region(g.regions[1], 2, 7));
+    Region stranger = g.regions[0];
+    stranger.id = 42;
+    EXPECT_THROW(g.point_in_region(stranger, 1, 1), std::out_of_range);
+    EXPECT_THROW(g.resolved_region_points(stranger), std::out_of_range);
+    EXPECT_EQ(g.resolved_region_points(g.regions[1]).size(), 4u);
+    EXPECT_FALSE(RegionGeometry::point_in_polygon_impl({}, 0, 0));
+}
+
+TEST(RegionLookup, EdgeOnGround) {
+    Section s;
+    s.region({{0, 0}, {20, 0}, {20, 4}, {10, 10}, {0, 10}});
+    const auto g = s.build();
+    EXPECT_TRUE(g.edge_on_ground(0, 10, 10, 10));
+    EXPECT_TRUE(g.edge_on_ground(10, 10, 20, 4));
+    EXPECT_TRUE(g.edge_on_ground(20, 0, 20, 4)); // vertical: its higher end is on the ground
+    EXPECT_FALSE(g.edge_on_ground(0, 0, 20, 0));
+    EXPECT_FALSE(g.edge_on_ground(30, 0, 40, 0));
+}
+
+} // namespace

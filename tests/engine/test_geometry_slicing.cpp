@@ -1,0 +1,640 @@
+// Slicing of circles and polylines: weights and pore pressures against hand calculation, slice
+// stations at the section's breaks, the slicing refusals and concurrent slicing of one geometry.
+#include "engine/geometry_region.h"
+#include "test_geometry_sections.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <string>
+#include <thread>
+
+namespace {
+
+using namespace slope_stability;
+using geometry_test::Section;
+using geometry_test::slice_edges;
+using geometry_test::Soil;
+using geometry_test::total_weight;
+using geometry_test::XY;
+
+constexpr double kGw = 9.807;
+constexpr double kPi = 3.14159265358979323846;
+
+Soil soil(double unit_weight, double c = 10, double phi = 30) {
+    Soil s;
+    s.unit_weight = unit_weight;
+    s.c = c;
+    s.phi_deg = phi;
+    return s;
+}
+
+// A block of one soil, 0..40 by 0..10.
+Section block(Soil s = soil(20)) {
+    Section sec;
+    sec.region({{0, 0}, {40, 0}, {40, 10}, {0, 10}}, s);
+    return sec;
+}
+
+std::vector<double> station_list(const std::vector<Slice> &slices, double axis_x) {
+    std::vector<double> xs;
+    for (const Slice &s : slices)
+        xs.push_back(slice_edges(s, axis_x).first);
+    if (!slices.empty())
+        xs.push_back(slice_edges(slices.back(), axis_x).second);
+    return xs;
+}
+
+bool has_station(const std::vector<double> &xs, double x, double tol = 1e-9) {
+    for (double s : xs)
+        if (std::fabs(s - x) <= tol)
+            return true;
+    return false;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Weights and pore pressures against hand calculation
+
+TEST(SlicingHandCheck, CircleInABlockWeighsItsSegment) {
+    const auto g = block().build();
+    // Circle (20, 20, 15) under flat ground at 10: a circular segment at distance d = 10 from the
+    // centre, area R^2 acos(d/R) - d sqrt(R^2 - d^2) = 77.4373 m2. The chord bases cut a little off
+    // it: each slice loses the sliver R^2 (t - sin t) / 2 between its chord and the arc it subtends.
+    const double R = 15, d = 10;
+    const double segment = R * R * std::acos(d / R) - d * std::sqrt(R * R - d * d);
+    const auto slices = g.generate_slices(20, 20, R, 30);
+    ASSERT_GE(slices.size(), 30u);
+    double cut_off = 0; // R^2 (t - sin t) / 2 per chord of subtended angle t
+    for (const Slice &s : slices) {
+        const double t = 2 * std::asin(s.base_length / (2 * R));
+        cut_off += R * R * (t - std::sin(t)) / 2;
+    }
+    const double w = total_weight(slices);
+    EXPECT_NEAR(w, 20 * (segment - cut_off), 1e-9 * w);
+    EXPECT_LT(cut_off, 2e-3 * segment);
+    // Symmetric circle, symmetric slices: the weight moments cancel.
+    double moment = 0;
+    for (const Slice &s : slices) {
+        moment += s.weight * s.weight_arm;
+        EXPECT_TRUE(s.circular);
+        EXPECT_DOUBLE_EQ(s.cohesion, 10);
+        EXPECT_DOUBLE_EQ(s.phi, 30 * kPi / 180);
+        EXPECT_NEAR(s.shear_arm, std::sqrt(R * R - s.base_length * s.base_length / 4), 1e-9);
+        EXPECT_NEAR(s.normal_arm, 0, 1e-9);
+        EXPECT_NEAR(s.base_length * std::cos(s.alpha), s.width, 1e-9);
+        EXPECT_DOUBLE_EQ(s.surface_load, 0);
+        EXPECT_DOUBLE_EQ(s.pore_pressure, 0);
+    }
+    EXPECT_NEAR(moment, 0, 1e-6 * w);
+    EXPECT_NEAR(slice_edges(slices.front(), 20).first, 20 - std::sqrt(R * R - d * d), 1e-9);
+    EXPECT_NEAR(slice_edges(slices.back(), 20).second, 20 + std::sqrt(R * R - d * d), 1e-9);
+}
+
+TEST(SlicingHandCheck, TrapezoidCutFromTwoLayers) {
+    Section sec; // 18 kN/m3 below y = 5, 20 kN/m3 above
+    sec.region({{0, 0}, {40, 0}, {40, 5}, {0, 5}}, soil(18, 5, 25));
+    sec.region({{0, 5}, {40, 5}, {40, 10}, {0, 10}}, soil(20, 10, 30));
+    const auto g = sec.build(std::vector<XY>{{0, 7}, {40, 7}});
+    // Polyline (5, 10) (10, 4) (30, 4) (35, 10): a trapezoid whose width at height y is
+    // 20 + (y - 4) x 10/6: 20.8333 m2 of it lies in the lower soil (4..5), 129.1667 m2 in the upper.
+    const std::vector<XY> surface{{5, 10}, {10, 4}, {30, 4}, {35, 10}};
+    const auto slices = g.generate_slices_on_polyline(surface, 20, 20, 20);
+    const double lower = 0.5 * (20 + (20 + 10.0 / 6)) * 1;
+    const double upper = 0.5 * ((20 + 10.0 / 6) + 30) * 5;
+    EXPECT_NEAR(total_weight(slices), 18 * lower + 20 * upper, 1e-9);
+    const auto xs = station_list(slices, 20);
+    for (double x : {5.0, 10.0, 30.0, 35.0})
+        EXPECT_TRUE(has_station(xs, x)) << x;
+    // The soil line y = 5 crosses the sloping sides at x = 5 + 5/6 x 5 and 35 - 5/6 x 5 (soft breaks);
+    // the water table y = 7 crosses them at 7.5 and 32.5 (hard breaks for a polyline).
+    for (double x : {7.5, 32.5})
+        EXPECT_TRUE(has_station(xs, x, 1e-9)) << x;
+    for (const Slice &s : slices) {
+        const double mid = 20 - s.weight_arm;
+        if (mid > 10 && mid < 30) {
+            // Flat base at 4 in the lower soil: u = (7 - 4) gw; column 1 m x 18 + 5 m x 20.
+            EXPECT_DOUBLE_EQ(s.alpha, 0);
+            EXPECT_DOUBLE_EQ(s.cohesion, 5);
+            EXPECT_NEAR(s.pore_pressure, 3 * kGw, 1e-12);
+            EXPECT_NEAR(s.weight, s.width * (18 + 100), 1e-9);
+            EXPECT_NEAR(s.half_height, 3, 1e-12);
+            // Moment axis (20, 20), 16 m above the flat base.
+            EXPECT_NEAR(s.shear_arm, 16, 1e-12);
+            EXPECT_NEAR(s.normal_arm, -(mid - 20), 1e-12);
+        }
+        EXPECT_FALSE(s.circular);
+    }
+    EXPECT_NEAR(slices.front().alpha, std::atan2(6, 5), 1e-12);
+    EXPECT_NEAR(slices.back().alpha, -std::atan2(6, 5), 1e-12);
+}
+
+TEST(SlicingHandCheck, PorePressureFromRu) {
+    // Flat base at 4 under 6 m of 20 kN/m3: vertical stress 120 kPa; plus 10 kPa of live load.
+    struct Case {
+        const char *name;
+        std::optional<double> global_ru;
+        std::optional<double> region_ru;
+        double q;
+        double expected_u;
+    } cases[] = {
+        {"global ru", 0.1, std::nullopt, 0, 12},
+        {"region ru replaces the global one", 0.1, 0.3, 0, 36},
+        {"region ru alone has no effect", std::nullopt, 0.3, 0, 0},
+        {"live load adds to the stress", 0.1, std::nullopt, 10, 13},
+    };
+    for (const Case &c : cases) {
+        Soil s = soil(20);
+        s.ru = c.region_ru;
+        const auto g = block(s).build(std::nullopt, c.global_ru, {{0, 40, c.q}});
+        const auto slices = g.generate_slices_on_polyline({{5, 10}, {10, 4}, {30, 4}, {35, 10}}, 20, 20, 10);
+        for (const Slice &sl : slices) {
+            const double mid = 20 - sl.weight_arm;
+            if (mid > 10 && mid < 30) {
+                EXPECT_NEAR(sl.pore_pressure, c.expected_u, 1e-9) << c.name;
+            }
+        }
+    }
+}
+
+TEST(SlicingHandCheck, LiveLoadStripInEitherOrder) {
+    const auto a = block().build(std::nullopt, std::nullopt, {{12, 17, 25}});
+    const auto b = block().build(std::nullopt, std::nullopt, {{17, 12, 25}});
+    const auto sa = a.generate_slices(20, 20, 15, 20);
+    const auto sb = b.generate_slices(20, 20, 15, 20);
+    ASSERT_EQ(sa.size(), sb.size());
+    double total = 0;
+    for (std::size_t i = 0; i < sa.size(); ++i) {
+        EXPECT_DOUBLE_EQ(sa[i].surface_load, sb[i].surface_load);
+        total += sa[i].surface_load;
+        if (sa[i].surface_load > 0) {
+            EXPECT_DOUBLE_EQ(sa[i].load_angle, kPi / 2);
+            EXPECT_DOUBLE_EQ(sa[i].load_arm, sa[i].weight_arm);
+        }
+    }
+    EXPECT_NEAR(total, 5 * 25, 1e-9);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Stations
+
+TEST(SliceStations, BreaksOfTheSection) {
+    // Bench at 10 (x < 10), face to the toe (20, 0), flat toe at 0, all over a base at -10.
+    Section bench;
+    bench.region({{0, -10}, {40, -10}, {40, 0}, {20, 0}, {10, 10}, {0, 10}});
+    struct Case {
+        const char *name;
+        std::optional<std::vector<XY>> water;
+        std::vector<double> load_breaks;
+        double xc, yc, R;
+        int n;
+        std::vector<double> expected;
+    } cases[] = {
+        // Ground corners inside the mass are hard breaks: no slice straddles a kink of the ground.
+        {"ground corners", std::nullopt, {}, 20, 20, 22, 8, {10, 20}},
+        {"load breaks", std::nullopt, {14.25}, 20, 20, 22, 8, {10, 14.25, 20}},
+        // Water-table points are hard breaks; where the table crosses the ground another break.
+        {"water table points", std::vector<XY>{{0, 2}, {25, 2}, {40, 1}}, {}, 20, 20, 22, 8, {10, 18, 20, 25}},
+    };
+    for (const Case &c : cases) {
+        auto g = bench.build(c.water);
+        g.load_breaks = c.load_breaks;
+        const auto xs = station_list(g.generate_slices(c.xc, c.yc, c.R, c.n), c.xc);
+        for (double x : c.expected)
+            EXPECT_TRUE(has_station(xs, x, 1e-7)) << c.name << " at " << x;
+    }
+}
+
+TEST(SliceStations, CliffInsideTheMassSplitsTheSlices) {
+    // Bench at 10 left of x = 20, vertical cliff, bench at 4 to the right.
+    Section s;
+    s.region({{0, -10}, {40, -10}, {40, 4}, {20, 4}, {20, 10}, {0, 10}});
+    const auto g = s.build();
+    const auto slices = g.generate_slices(25, 20, 18, 10);
+    EXPECT_NEAR(slice_edges(slices.front(), 25).first, 25 - std::sqrt(224.0), 1e-9);
+    EXPECT_NEAR(slice_edges(slices.back(), 25).second, 25 + std::sqrt(68.0), 1e-9);
+    int at_cliff = 0;
+    for (const Slice &sl : slices) {
+        const auto [l, r] = slice_edges(sl, 25);
+        const double mid = 0.5 * (l + r);
+        const double chord_mid =
+            0.5 * ((20 - std::sqrt(324 - (l - 25) * (l - 25))) + (20 - std::sqrt(324 - (r - 25) * (r - 25))));
+        const double ground = mid < 20 ? 10 : 4;
+        EXPECT_NEAR(sl.weight, (ground - chord_mid) * sl.width * 20, 1e-9) << mid;
+        at_cliff += std::fabs(r - 20) < 1e-12;
+    }
+    EXPECT_EQ(at_cliff, 1);
+}
+
+TEST(SliceStations, GrazingCircleBreaksWhereItTouchesABoundary) {
+    // The circle (20, 20, 15) touches the soil boundary y = 5 at its lowest point: with 3 slices aimed
+    // at, x = 20 is a station only because of that touch.
+    Section layered;
+    layered.region({{0, 0}, {40, 0}, {40, 5}, {0, 5}}, soil(18));
+    layered.region({{0, 5}, {40, 5}, {40, 10}, {0, 10}}, soil(20));
+    EXPECT_TRUE(has_station(station_list(layered.build().generate_slices(20, 20, 15, 3), 20), 20, 1e-9));
+    EXPECT_FALSE(has_station(station_list(block().build().generate_slices(20, 20, 15, 3), 20), 20, 1e-3));
+}
+
+// A block with an inner boundary: the lower 5 m split at x = 20.5 into two soils.
+Section split_block() {
+    Section s;
+    s.region({{-10, 0}, {20.5, 0}, {20.5, 5}, {-10, 5}}, soil(18));
+    s.region({{20.5, 0}, {50, 0}, {50, 5}, {20.5, 5}}, soil(19));
+    s.region({{-10, 5}, {50, 5}, {50, 10}, {-10, 10}}, soil(20));
+    return s;
+}
+
+TEST(SliceStations, SliverRuleOnSoftBreaks) {
+    const std::vector<XY> surface{{0, 10}, {1, 3}, {39, 3}, {40, 10}};
+    struct Case {
+        const char *name;
+        std::vector<double> load_breaks;
+        int n;
+        std::vector<double> present;
+        std::vector<double> absent;
+    } cases[] = {
+        // The boundary at 20.5 is a soft break 0.5 m from the hard load break at 20 in a stretch of
+        // target width 20 m: dropped.
+        {"soft break next to a hard one", {20}, 2, {20}, {20.5}},
+        // Without the load break the soft break stands alone and stays.
+        {"soft break alone", {}, 2, {20.5}, {}},
+        // Two breaks 1e-7 apart are one station.
+        {"merged breaks", {12, 12 + 1e-7}, 2, {12}, {12 + 1e-7}},
+        // n of 0 behaves as 1: slices only at the breaks.
+        {"n of zero", {}, 0, {1, 20.5, 39}, {10}},
+    };
+    for (const Case &c : cases) {
+        auto g = split_block().build();
+        g.load_breaks = c.load_breaks;
+        const auto xs = station_list(g.generate_slices_on_polyline(surface, 20, 20, c.n), 20);
+        for (double x : c.present)
+            EXPECT_TRUE(has_station(xs, x, 1e-9)) << c.name << " missing " << x;
+        for (double x : c.absent)
+            EXPECT_FALSE(has_station(xs, x, 1e-9)) << c.name << " has " << x;
+        if (c.n == 0) {
+            // Keys 0, 0.714, 1, 20.5, 39, 39.286, 40: one slice per stretch.
+            EXPECT_EQ(xs.size(), 7u) << c.name;
+        }
+    }
+}
+
+TEST(SliceStations, SoftBreakCloseToTheEndOfTheMassStays) {
+    // The soil line y = 5 crosses the first segment 0.25 m right of the entry: a soft break whose short
+    // side is the entry stays, however narrow the slice.
+    Section s;
+    s.region({{-10, 0}, {50, 0}, {50, 5}, {-10, 5}}, soil(18));
+    s.region({{-10, 5}, {50, 5}, {50, 10}, {-10, 10}}, soil(20));
+    const auto g = s.build();
+    const auto xs = station_list(g.generate_slices_on_polyline({{0, 10}, {0.5, 0}, {40, 0.5}}, 20, 20, 2), 20);
+    EXPECT_TRUE(has_station(xs, 0.25, 1e-9));
+}
+
+TEST(SliceStations, WaterTableCrossingTheSurfaceIsHardOnPolylinesSoftOnCircles) {
+    // Water at 6 m in the block; a hard load break 0.2 m beside each crossing of the surface.
+    auto g = block().build(std::vector<XY>{{-5, 6}, {45, 6}});
+    // The polyline side (8, 10)-(10, 5) meets the water at x = 9.6: a hard break, kept beside 9.8.
+    g.load_breaks = {9.8};
+    const auto poly = g.generate_slices_on_polyline({{8, 10}, {10, 5}, {30, 5}, {32, 10}}, 20, 20, 1);
+    EXPECT_TRUE(has_station(station_list(poly, 20), 9.6, 1e-9));
+    // The circle (20, 20, 15) meets the water at x = 20 - sqrt(29): a soft break, 5.8 m from the entry
+    // and 0.2 m from the load break, dropped as a sliver.
+    const double crossing = 20 - std::sqrt(29.0);
+    g.load_breaks = {crossing + 0.2};
+    const auto xs = station_list(g.generate_slices(20, 20, 15, 1), 20);
+    EXPECT_TRUE(has_station(xs, crossing + 0.2, 1e-9));
+    EXPECT_FALSE(has_station(xs, crossing, 1e-6));
+    EXPECT_TRUE(has_station(xs, 20 + std::sqrt(29.0), 1e-9)); // the other crossing stands alone
+    // Without the load break the crossing is a station.
+    g.load_breaks.clear();
+    EXPECT_TRUE(has_station(station_list(g.generate_slices(20, 20, 15, 1), 20), crossing, 1e-9));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Polylines entering above the ground
+
+TEST(PolylineTrim, SurfaceFromAboveTheGroundStartsWhereItEntersTheSoil) {
+    const auto g = block().build();
+    // (0, 12) to (10, 2) enters the ground y = 10 at x = 2; (30, 2) to (40, 12) leaves it at x = 38.
+    const auto slices = g.generate_slices_on_polyline({{0, 12}, {10, 2}, {30, 2}, {40, 12}}, 20, 20, 12);
+    EXPECT_NEAR(slice_edges(slices.front(), 20).first, 2, 1e-9);
+    EXPECT_NEAR(slice_edges(slices.back(), 20).second, 38, 1e-9);
+    // Trapezoid 36 m wide at the top, 20 m at the base, 8 m high.
+    EXPECT_NEAR(total_weight(slices), 20 * 0.5 * (36 + 20) * 8, 1e-6);
+}
+
+TEST(PolylineTrim, SurfaceStartingInTheSoilKeepsItsVerticalFace) {
+    const auto g = block().build();
+    const auto slices = g.generate_slices_on_polyline({{5, 9.5}, {10, 4}, {30, 4}, {35, 10}}, 20, 20, 12);
+    EXPECT_NEAR(slice_edges(slices.front(), 20).first, 5, 1e-12);
+    // Left slice column starts 0.5 m below the ground.
+    EXPECT_NEAR(total_weight(slices), 20 * (0.5 * (0.5 + 6) * 5 + 20 * 6 + 0.5 * 6 * 5), 1e-6);
+}
+
+TEST(PolylineTrim, RefusalsOfASurfaceWithoutMass) {
+    const auto g = block().build();
+    struct Case {
+        const char *name;
+        std::vector<XY> surface;
+        const char *message;
+    } cases[] = {
+        {"above the ground everywhere",
+         {{0, 12}, {20, 11}, {40, 12}},
+         "The slip surface lies above the ground along its whole length: there is no soil between the two, so "
+         "there is nothing to slice."},
+        {"touching the ground at one vertex",
+         {{0, 12}, {20, 10}, {40, 12}},
+         "The slip surface meets the ground at a single point only: there is no mass between its two ends."},
+    };
+    for (const Case &c : cases) {
+        try {
+            g.generate_slices_on_polyline(c.surface, 20, 20, 10);
+            ADD_FAILURE() << c.name;
+        } catch (const SurfaceGeometryError &e) {
+            EXPECT_EQ(e.kind, 2) << c.name;
+            EXPECT_STREQ(e.what(), c.message) << c.name;
+        }
+    }
+}
+
+TEST(PolylineTrim, InputRefusals) {
+    const auto g = block().build();
+    struct Case {
+        const char *name;
+        std::vector<XY> surface;
+        const char *message;
+    } cases[] = {
+        {"one point", {{5, 5}}, "A slip surface needs at least two points."},
+        {"vertical segment",
+         {{5, 10}, {5, 4}, {30, 10}},
+         "Slip surface points must run left to right with increasing x; a vertical or reversed segment cannot be "
+         "sliced in x."},
+        {"reversed",
+         {{30, 10}, {5, 4}},
+         "Slip surface points must run left to right with increasing x; a vertical or reversed segment cannot be "
+         "sliced in x."},
+    };
+    for (const Case &c : cases) {
+        try {
+            g.generate_slices_on_polyline(c.surface, 20, 20, 10);
+            ADD_FAILURE() << c.name;
+        } catch (const std::invalid_argument &e) {
+            EXPECT_STREQ(e.what(), c.message) << c.name;
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Slicing refusals of the section
+
+std::string slicing_message(const RegionGeometry &g, const std::vector<XY> &surface, int n) {
+    try {
+        g.generate_slices_on_polyline(surface, 20, 20, n);
+    } catch (const ModelGeometryError &e) {
+        return std::string("model: ") + e.what();
+    } catch (const std::invalid_argument &e) {
+        return e.what();
+    }
+    return "sliced";
+}
+
+TEST(SlicingRefusals, GapInASoilColumn) {
+    struct Case {
+        const char *name;
+        double gap;
+        const char *message_start;
+    } cases[] = {
+        {"2 mm gap", 0.002,
+         "model: Overhanging/undercut geometry at x=20.000000: the vertical slice there is not a continuous column "
+         "of soil; it contains 0.002000 m of empty space between the ground surface and the slip surface. The "
+         "method of slices assumes"},
+        {"1e-7 m gap is ignored", 1e-7, "sliced"},
+    };
+    for (const Case &c : cases) {
+        Section s;
+        s.region({{0, 0}, {40, 0}, {40, 5}, {0, 5}}, soil(18));
+        s.region({{0, 5 + c.gap}, {40, 5 + c.gap}, {40, 10}, {0, 10}}, soil(20));
+        // One slice from 10 to 30 over a flat base at 2: the column at x = 20 crosses the gap.
+        const auto g = s.build();
+        const std::string message = slicing_message(g, {{10, 2}, {30, 2}}, 1);
+        EXPECT_EQ(message.substr(0, std::string(c.message_start).size()), c.message_start) << c.name;
+    }
+}
+
+TEST(SlicingRefusals, CliffOverhangAndBaseAboveGround) {
+    Section over; // a ledge over empty space: the column under it is not continuous
+    over.region({{0, 0}, {40, 0}, {40, 4}, {0, 4}});
+    over.region({{0, 4}, {20, 4}, {20, 10}, {0, 10}});
+    over.region({{20, 8}, {30, 8}, {30, 10}, {20, 10}});
+    const auto g = over.build();
+    EXPECT_EQ(slicing_message(g, {{22, 2}, {28, 2}}, 1).substr(0, 42), "model: Overhanging/undercut geometry at x=");
+    // A vertical cliff is no overhang: slices on each side of it see their own column.
+    const auto cliff = slicing_message(g, {{15, 2}, {19.5, 2}}, 3);
+    EXPECT_EQ(cliff, "sliced");
+    // Base of the middle slice at 12.5 m, above the ground at 10.
+    EXPECT_EQ(slicing_message(block().build(), {{0, 10}, {10, 5}, {15, 20}, {20, 5}, {30, 10}}, 3),
+              "Degenerate slice at x=12.500000 (base >= ground elevation).");
+}
+
+TEST(SlicingRefusals, CircleDeeperThanTheSection) {
+    const auto g = block().build();
+    try {
+        g.generate_slices(20, 12, 14, 10);
+        ADD_FAILURE() << "the circle runs 2 m under the section";
+    } catch (const ModelGeometryError &e) {
+        EXPECT_NE(std::string(e.what()).find("m of empty space"), std::string::npos);
+    }
+}
+
+TEST(SlicingRefusals, CircleAcrossAGapBetweenTwoGroups) {
+    Section s;
+    s.region({{0, 0}, {20, 0}, {20, 10}, {0, 10}});
+    s.region({{22, 0}, {50, 0}, {50, 10}, {22, 10}});
+    const auto g = s.build();
+    // The polyline ground spans the gap, so the circle enters and leaves; the slice over the gap has
+    // no ground (or an empty column) and is refused.
+    EXPECT_THROW(g.generate_slices(21, 25, 20, 40), std::invalid_argument);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Water
+
+TEST(SlicingWater, PorePressureUnderAWaterTableThatCrossesTheSurface) {
+    // Water table from (0, 12) to (40, 4): above the ground (y = 10) left of x = 10, below it beyond.
+    const auto g = block().build(std::vector<XY>{{0, 12}, {40, 4}});
+    const auto slices = g.generate_slices_on_polyline({{2, 10}, {4, 2}, {36, 2}, {38, 10}}, 20, 20, 16);
+    const auto xs = station_list(slices, 20);
+    EXPECT_TRUE(has_station(xs, 10, 1e-9)); // the table meets the ground
+    for (const Slice &s : slices) {
+        const auto [l, r] = slice_edges(s, 20);
+        const double mid = 0.5 * (l + r);
+        const double w = 12 - 0.2 * mid;
+        const double y_base = mid < 4 ? 10 - 4 * (mid - 2) : (mid > 36 ? 2 + 4 * (mid - 36) : 2);
+        EXPECT_NEAR(s.pore_pressure, std::max(0.0, w - y_base) * kGw, 1e-9) << mid;
+        if (mid < 10) {
+            // Water standing on the ground: its weight is a vertical surface load.
+            EXPECT_NEAR(s.surface_load, (w - 10) * kGw * s.width, 1e-9) << mid;
+            EXPECT_NEAR(s.ponded_load, s.pore_pressure * s.width, 1e-9);
+        } else {
+            EXPECT_DOUBLE_EQ(s.surface_load, 0) << mid;
+            EXPECT_DOUBLE_EQ(s.ponded_load, 0);
+            EXPECT_DOUBLE_EQ(s.ponded_thrust, 0);
+        }
+    }
+}
+
+TEST(SlicingWater, NoPondedPassWhenWaterStaysBelowTheGround) {
+    const auto g = block().build(std::vector<XY>{{0, 8}, {40, 8}});
+    for (const Slice &s : g.generate_slices_on_polyline({{5, 10}, {10, 4}, {30, 4}, {35, 10}}, 20, 20, 10)) {
+        EXPECT_DOUBLE_EQ(s.ponded_thrust, 0);
+        EXPECT_DOUBLE_EQ(s.ponded_moment, 0);
+        EXPECT_DOUBLE_EQ(s.step_water_force, 0);
+    }
+}
+
+TEST(SlicingWater, DrySoilKeepsItsPondedLoadButNoPorePressure) {
+    Soil dry = soil(20);
+    dry.pore_pressure_acts = false;
+    const auto g = block(dry).build(std::vector<XY>{{0, 11}, {40, 11}});
+    for (const Slice &s : g.generate_slices_on_polyline({{5, 10}, {10, 4}, {30, 4}, {35, 10}}, 20, 20, 10)) {
+        EXPECT_DOUBLE_EQ(s.pore_pressure, 0);
+        const double y_base = 20 - s.weight_arm > 10 && 20 - s.weight_arm < 30 ? 4 : std::nan("");
+        if (!std::isnan(y_base)) {
+            EXPECT_NEAR(s.ponded_load, (11 - 4) * kGw * s.width, 1e-9);
+        }
+        EXPECT_NEAR(s.surface_load, 1 * kGw * s.width, 1e-9);
+    }
+}
+
+TEST(PondedWater, PondOverTheToePushesTheFaceBack) {
+    // Face from (10, 10) to (20, 0), toe flat at 0; water at 2 m stands over the toe and the face's foot.
+    Section s;
+    s.region({{0, -10}, {50, -10}, {50, 0}, {20, 0}, {10, 10}, {0, 10}});
+    const auto g = s.build(std::vector<XY>{{0, 2}, {50, 2}});
+    const auto slices = g.generate_slices(20, 20, 22, 30);
+    // The horizontal water force on the submerged face: gw h^2 / 2 toward -x, h = 2 m; on the level
+    // toe the water pushes nothing sideways; the exit lies on the toe where the surface meets the ground.
+    double thrust = 0, moment = 0, ponded = 0;
+    for (const Slice &sl : slices) {
+        thrust += sl.ponded_thrust;
+        ponded += sl.surface_load;
+        const auto [l, r] = slice_edges(sl, 20);
+        if (l >= 20 - 1e-9) {
+            EXPECT_NEAR(sl.ponded_thrust, 0, 1e-9) << l;
+        }
+        // Circle: the thrust acts at the mean ground level of the slice ends.
+        const double uL = g.ground_elevation(l), uR = g.ground_elevation(r);
+        EXPECT_NEAR(sl.ponded_moment, -((uL + uR) / 2 - 20) * sl.ponded_thrust, 1e-9);
+        moment += sl.ponded_moment;
+    }
+    EXPECT_NEAR(thrust, -kGw * 2 * 2 / 2, 1e-6);
+    // Weight of the ponded water over the mass: depth 2 over the toe up to the exit, the wedge on the face.
+    const double exit = 20 + std::sqrt(22.0 * 22 - 400);
+    EXPECT_NEAR(ponded, kGw * (2 * (exit - 20) + 0.5 * 2 * 2), 1e-9);
+    // The thrust toward -x acts below the centre: it resists, a negative driving moment.
+    EXPECT_LT(moment, 0);
+}
+
+TEST(PondedWater, StepUnderWaterPushesTheHigherSlice) {
+    // Ground at 0 left of x = 20, at 1 to the right (a vertical step of 1 m); water level 3.
+    Section s;
+    s.region({{0, -10}, {20, -10}, {20, 0}, {0, 0}});
+    s.region({{20, -10}, {40, -10}, {40, 1}, {20, 1}});
+    const auto g = s.build(std::vector<XY>{{0, 3}, {40, 3}});
+    // The polyline starts and ends on the ground, so the end faces carry no water force.
+    const auto slices = g.generate_slices_on_polyline({{5, 0}, {10, -3}, {30, -3}, {35, 1}}, 20, 10, 10);
+    // Force on the step face from 0 to 1 under water at 3: gw (3 - 0.5) = 2.5 gw toward +x; its moment
+    // about the axis height 10: gw integral of (3 - y)(y - 10) dy over 0..1 = -23.8333 gw, stored negated.
+    const double F = 2.5 * kGw;
+    const double M = -(1.0 / 3 - 13.0 / 2 + 30) * kGw;
+    int stepped = 0;
+    for (const Slice &sl : slices) {
+        const auto [l, r] = slice_edges(sl, 20);
+        if (std::fabs(l - 20) < 1e-9) {
+            ++stepped;
+            EXPECT_NEAR(sl.ponded_thrust, F, 1e-9);
+            EXPECT_NEAR(sl.ponded_moment, -M, 1e-9);
+        } else {
+            EXPECT_NEAR(sl.ponded_thrust, 0, 1e-9) << l;
+        }
+        // Side water on the right face between the base and the ground, up to the water level.
+        const double ground = r < 20 ? 0 : 1;
+        const double base = r <= 10 ? -0.6 * (r - 5) : (r <= 30 ? -3 : -3 + 0.8 * (r - 30));
+        const auto T = [](double w, double a, double b) { return kGw * ((w * a - a * a / 2) - (w * b - b * b / 2)); };
+        if (base < ground - 1e-12) {
+            EXPECT_NEAR(sl.step_water_force, T(3, ground, base), 1e-9) << r;
+        }
+    }
+    EXPECT_EQ(stepped, 1);
+}
+
+TEST(PondedWater, DryLowSideOfAStepAddsNothing) {
+    // Step up of 1 m at x = 20; the water table falls from 0.5 at x = 0 to -1.5 at x = 40, so water
+    // ponds on the low ground left of x = 10 but the low side of the step is dry.
+    Section s;
+    s.region({{0, -10}, {20, -10}, {20, 0}, {0, 0}});
+    s.region({{20, -10}, {40, -10}, {40, 1}, {20, 1}});
+    const auto g = s.build(std::vector<XY>{{0, 0.5}, {40, -1.5}});
+    const auto slices = g.generate_slices_on_polyline({{2, 0}, {6, -3}, {34, -3}, {38, 1}}, 20, 10, 10);
+    bool ponded = false;
+    for (const Slice &sl : slices) {
+        const auto [l, r] = slice_edges(sl, 20);
+        ponded = ponded || sl.ponded_load > 0;
+        if (l >= 10) {
+            EXPECT_DOUBLE_EQ(sl.ponded_thrust, 0) << l;
+            EXPECT_DOUBLE_EQ(sl.ponded_moment, 0) << l;
+        }
+    }
+    EXPECT_TRUE(ponded);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Concurrency
+
+TEST(SlicingConcurrency, ThreadsSlicingOneGeometryAgreeWithOneThread) {
+    Section s;
+    s.region({{0, -10}, {50, -10}, {50, 0}, {20, 0}, {10, 10}, {0, 10}}, soil(19));
+    s.region({{0, -10}, {50, -10}, {50, -4}, {0, -4}}, soil(21, 20, 25));
+    auto g = s.build(std::vector<XY>{{0, 6}, {20, 1}, {50, 1}}, std::nullopt, {{2, 6, 15}});
+    g.load_breaks = {2, 6};
+    std::vector<std::array<double, 3>> circles;
+    for (int i = 0; i < 40; ++i)
+        circles.push_back({18.0 + 0.25 * i, 18.0 + 0.1 * i, 18.0 + 0.15 * i});
+
+    auto slice_all = [&](std::vector<std::vector<Slice>> &out) {
+        out.clear();
+        for (const auto &c : circles) {
+            try {
+                out.push_back(g.generate_slices(c[0], c[1], c[2], 30));
+            } catch (const std::invalid_argument &) {
+                out.emplace_back();
+            }
+        }
+    };
+    std::vector<std::vector<Slice>> serial;
+    slice_all(serial);
+    std::size_t sliced = 0;
+    for (const auto &v : serial)
+        sliced += !v.empty();
+    ASSERT_GT(sliced, 20u);
+
+    std::vector<std::vector<std::vector<Slice>>> results(6);
+    std::vector<std::thread> threads;
+    for (auto &r : results)
+        threads.emplace_back([&] { slice_all(r); });
+    for (auto &t : threads)
+        t.join();
+    for (const auto &r : results) {
+        ASSERT_EQ(r.size(), serial.size());
+        for (std::size_t i = 0; i < r.size(); ++i) {
+            ASSERT_EQ(r[i].size(), serial[i].size());
+            for (std::size_t k = 0; k < r[i].size(); ++k) {
+                EXPECT_EQ(r[i][k].weight, serial[i][k].weight);
+                EXPECT_EQ(r[i][k].pore_pressure, serial[i][k].pore_pressure);
+                EXPECT_EQ(r[i][k].surface_load, serial[i][k].surface_load);
+            }
+        }
+    }
+}
+
+} // namespace

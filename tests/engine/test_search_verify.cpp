@@ -1,0 +1,224 @@
+// Verification of candidate circles on worker threads: the ordered solve with its look-ahead and
+// cancellation, and the two choice rules of Spencer and Morgenstern-Price.
+#include "test_search_fixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <mutex>
+#include <thread>
+
+namespace {
+
+using namespace slope_stability;
+using search_test::balanced_slices;
+using search_test::cohesive_slice;
+
+// Counts what the workers do, so a test can tell how many ran at once and whether all finished.
+struct SolveProbe {
+    std::atomic<int> active{0};
+    std::atomic<int> most_active{0};
+    std::atomic<int> started{0};
+    std::atomic<int> finished{0};
+    std::chrono::milliseconds pause{2};
+
+    void solve() {
+        ++started;
+        const int now = ++active;
+        int seen = most_active.load();
+        while (now > seen && !most_active.compare_exchange_weak(seen, now)) {
+        }
+        std::this_thread::sleep_for(pause);
+        --active;
+        ++finished;
+    }
+};
+
+struct OrderCase {
+    unsigned hardware;
+    int workers; // at most
+};
+
+class SolveInOrder : public ::testing::TestWithParam<OrderCase> {};
+
+TEST_P(SolveInOrder, StopsAtTheFirstAnswerWithinTheLookAhead) {
+    const OrderCase c = GetParam();
+    SolveProbe probe;
+    int most_prepared = -1;
+    std::vector<std::pair<int, int>> reports;
+    const auto answer = solve_in_order(
+        12,
+        [&](int i) {
+            most_prepared = std::max(most_prepared, i);
+            return std::vector<Slice>{cohesive_slice(1.0)};
+        },
+        [&](int, std::vector<Slice> &) { probe.solve(); }, [](int i) { return i == 5 || i == 9; },
+        [&](int done, int total) {
+            reports.emplace_back(done, total);
+            return true;
+        },
+        12, c.hardware);
+    ASSERT_EQ(answer, 5);
+    EXPECT_LE(probe.most_active.load(), c.workers);
+    EXPECT_EQ(probe.started.load(), probe.finished.load());
+    // Items are prepared at most 2 h places beyond the done prefix, and the prefix reaches 6.
+    const int h = c.hardware == 0 ? 1 : static_cast<int>(c.hardware);
+    EXPECT_LE(most_prepared, 5 + 2 * h);
+    ASSERT_FALSE(reports.empty());
+    EXPECT_GE(reports.back().first, 6);
+    for (std::size_t i = 0; i < reports.size(); ++i) {
+        EXPECT_EQ(reports[i].second, 12);
+        if (i > 0) {
+            EXPECT_GE(reports[i].first, reports[i - 1].first);
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Hardware, SolveInOrder, ::testing::Values(OrderCase{0, 1}, OrderCase{1, 1}, OrderCase{4, 4}));
+
+TEST(SolveInOrderRun, SolvesEverythingWithoutAnAnswerAndSkipsFailedPreparations) {
+    std::mutex mutex;
+    std::vector<int> solved;
+    const auto answer = solve_in_order(
+        7,
+        [](int i) {
+            if (i == 2)
+                throw std::runtime_error("no slices for this one");
+            if (i == 4)
+                return std::vector<Slice>{};
+            return std::vector<Slice>{cohesive_slice(1.0)};
+        },
+        [&](int i, std::vector<Slice> &) {
+            std::lock_guard<std::mutex> lock(mutex);
+            solved.push_back(i);
+        },
+        [](int) { return false; }, {}, 7, 3);
+    EXPECT_FALSE(answer);
+    std::sort(solved.begin(), solved.end());
+    EXPECT_EQ(solved, (std::vector<int>{0, 1, 3, 5, 6}));
+}
+
+TEST(SolveInOrderRun, CancelsFromTheFirstProgressCallAfterJoiningEveryWorker) {
+    SolveProbe probe;
+    probe.pause = std::chrono::milliseconds(30);
+    int calls = 0;
+    EXPECT_THROW(solve_in_order(
+                     16, [](int) { return std::vector<Slice>{cohesive_slice(1.0)}; },
+                     [&](int, std::vector<Slice> &) { probe.solve(); }, [](int) { return false; },
+                     [&](int, int) {
+                         ++calls;
+                         return false;
+                     },
+                     16, 4),
+                 SearchCancelled);
+    EXPECT_EQ(calls, 1);
+    // Joined: nothing still runs, and every solve that began has ended.
+    EXPECT_EQ(probe.active.load(), 0);
+    EXPECT_EQ(probe.started.load(), probe.finished.load());
+}
+
+TEST(SolveInOrderRun, PassesOnAForeignExceptionFromPreparationAfterJoining) {
+    SolveProbe probe;
+    EXPECT_THROW(solve_in_order(
+                     6,
+                     [](int i) {
+                         if (i == 1)
+                             throw 42;
+                         return std::vector<Slice>{cohesive_slice(1.0)};
+                     },
+                     [&](int, std::vector<Slice> &) { probe.solve(); }, [](int) { return false; }, {}, 6, 2),
+                 int);
+    EXPECT_EQ(probe.started.load(), probe.finished.load());
+}
+
+// Candidates on the simple slope, all about one centre; the hook makes chosen radii unsolvable.
+class ChooseGleAnswered : public ::testing::Test {
+protected:
+    static TrialResult candidate(double radius, double fs) {
+        TrialResult t;
+        t.xc = 30.0;
+        t.yc = 35.0;
+        t.radius = radius;
+        t.fs = fs;
+        return t;
+    }
+
+    SliceHook unsolvable(std::vector<double> radii) const {
+        return [radii](std::vector<Slice> &slices, double, double, double r) {
+            if (std::find(radii.begin(), radii.end(), r) != radii.end())
+                slices = balanced_slices();
+        };
+    }
+
+    static GLERefusal refusal_of_balanced_slices() {
+        try {
+            analyze_slope(balanced_slices(), Method::morgenstern_price, AnalyzeOptions());
+        } catch (const GLENoSolution &e) {
+            return e.refusal;
+        }
+        ADD_FAILURE() << "balanced slices were solved";
+        return GLERefusal::NoBracket;
+    }
+
+    double mp_fs(double radius) const {
+        return analyze_slope(slope.generate_slices(30.0, 35.0, radius, 20), Method::morgenstern_price, AnalyzeOptions())
+            .fs;
+    }
+
+    const RegionGeometry slope = search_test::simple_slope();
+};
+
+TEST_F(ChooseGleAnswered, DefaultRuleTakesTheLowestAnsweredAndCountsThoseBelow) {
+    // Given out of order: the rule sorts by Bishop F.S. first.
+    const TrialResult chosen = choose_gle_answered(slope, {candidate(30, 1.2), candidate(28, 1.0), candidate(29, 1.1)},
+                                                   20, AnalyzeOptions(), unsolvable({28, 30}), {}, 0);
+    EXPECT_EQ(chosen.radius, 29);
+    EXPECT_EQ(chosen.fs, 1.1); // the Bishop F.S. stays
+    EXPECT_TRUE(chosen.gle_answered);
+    EXPECT_EQ(chosen.gle_unsolved_below, 1);
+    EXPECT_EQ(chosen.lowest_n_examined, 0);
+    std::array<int, 8> expected{};
+    expected[static_cast<std::size_t>(refusal_of_balanced_slices())] = 1;
+    EXPECT_EQ(chosen.gle_unsolved_by_refusal, expected);
+}
+
+TEST_F(ChooseGleAnswered, UnansweredDuplicatesCountOnceAndBishopsLowestStands) {
+    const TrialResult chosen = choose_gle_answered(slope, {candidate(28, 1.5), candidate(28.0000001, 1.0)}, 20,
+                                                   AnalyzeOptions(), unsolvable({28, 28.0000001}), {}, 0);
+    EXPECT_EQ(chosen.fs, 1.0);
+    EXPECT_EQ(chosen.radius, 28.0000001);
+    EXPECT_FALSE(chosen.gle_answered);
+    EXPECT_EQ(chosen.gle_unsolved_below, 1);
+}
+
+TEST_F(ChooseGleAnswered, LowestNRuleTakesTheLowestMorgensternPrice) {
+    const std::vector<TrialResult> candidates{candidate(27, 1.0), candidate(29, 1.1), candidate(31, 1.2)};
+    const double fs27 = mp_fs(27);
+    const double fs29 = mp_fs(29);
+    const double fs31 = mp_fs(31);
+    const double lowest = std::min({fs27, fs29, fs31});
+    const TrialResult chosen = choose_gle_answered(slope, candidates, 20, AnalyzeOptions(), {}, {}, 10);
+    EXPECT_EQ(chosen.lowest_n_examined, 3);
+    EXPECT_EQ(chosen.gle_unsolved_below, 0);
+    EXPECT_TRUE(chosen.gle_answered);
+    EXPECT_EQ(chosen.radius, lowest == fs27 ? 27 : lowest == fs29 ? 29 : 31);
+}
+
+TEST_F(ChooseGleAnswered, LowestNRuleFallsBackToTheDefaultRuleWhenNoneIsSolved) {
+    const TrialResult chosen = choose_gle_answered(slope, {candidate(28, 1.0), candidate(29, 1.1)}, 20,
+                                                   AnalyzeOptions(), unsolvable({28}), {}, 1);
+    EXPECT_EQ(chosen.radius, 29);
+    EXPECT_EQ(chosen.lowest_n_examined, 0);
+    EXPECT_EQ(chosen.gle_unsolved_below, 1);
+}
+
+TEST_F(ChooseGleAnswered, ProgressFalseCancels) {
+    EXPECT_THROW(choose_gle_answered(
+                     slope, {candidate(28, 1.0), candidate(29, 1.1)}, 20, AnalyzeOptions(), {},
+                     [](int, int) { return false; }, 0),
+                 SearchCancelled);
+}
+
+} // namespace

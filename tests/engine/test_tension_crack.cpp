@@ -1,0 +1,220 @@
+#include "engine/geometry_region.h"
+#include "engine/tension_crack.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <stdexcept>
+#include <string>
+
+namespace {
+
+using namespace slope_stability;
+using XY = std::pair<double, double>;
+
+// Crest at y = 10 for x <= 10, a 1:2 face down to the toe (30, 0), flat ground beyond; one soil.
+RegionGeometry simple_slope() {
+    std::vector<RegionPoint> points{{1, 0, -10}, {2, 50, -10}, {3, 50, 0}, {4, 30, 0}, {5, 10, 10}, {6, 0, 10}};
+    Region soil;
+    soil.id = 1;
+    soil.point_ids = {1, 2, 3, 4, 5, 6};
+    soil.unit_weight = 18.0;
+    soil.c = 10.0;
+    soil.phi_deg = 30.0;
+    return RegionGeometry(points, {soil});
+}
+
+// The circle enters the crest at x = 26 - sqrt(429) and leaves the flat ground at x = 33; its
+// lowest point is (26, -1).
+constexpr double kXc = 26.0, kYc = 24.0, kR = 25.0;
+
+double slice_left(const Slice &s, double axis_x) {
+    return axis_x - s.weight_arm - s.width / 2;
+}
+double slice_right(const Slice &s, double axis_x) {
+    return axis_x - s.weight_arm + s.width / 2;
+}
+
+TEST(CrackWaterDepth, FractionOfTheCrackOrFixedDepth) {
+    EXPECT_DOUBLE_EQ(crack_water_depth({0.5, 7.0}, 10.0, 6.0), 2.0);
+    EXPECT_DOUBLE_EQ(crack_water_depth({0.5, 7.0}, 6.0, 10.0), 0.0);
+    EXPECT_DOUBLE_EQ(crack_water_depth({0.0, 7.0}, 10.0, 6.0), 7.0);
+}
+
+TEST(ApplyCrackWater, ThrustOfWaterLimitedToTheCrackDepth) {
+    Slice half;
+    EXPECT_NEAR(apply_crack_water(half, 6.0, 10.0, 2.0, 9.807, 24.0), 19.614, 1e-12);
+    EXPECT_NEAR(half.crack_water_force, 19.614, 1e-12);
+    EXPECT_NEAR(half.crack_water_arm, 24.0 - (6.0 + 2.0 / 3.0), 1e-12);
+
+    Slice full;
+    apply_crack_water(full, 6.0, 10.0, 9.0, 9.807, 24.0);
+    EXPECT_NEAR(full.crack_water_force, 0.5 * 9.807 * 16.0, 1e-12);
+
+    Slice dry;
+    EXPECT_EQ(apply_crack_water(dry, 6.0, 10.0, 0.0, 9.807, 24.0), 0.0);
+    EXPECT_EQ(dry.crack_water_force, 0.0);
+    EXPECT_EQ(dry.crack_water_arm, 0.0);
+}
+
+TEST(ApplyTensionCrack, FourMetreCrackHalfFullPushesTheFirstSlice) {
+    const RegionGeometry g = simple_slope();
+    const std::vector<XY> crack_line{{0, 6}, {20, 6}};
+    const CrackedSlices cracked = apply_tension_crack(g, kXc, kYc, kR, 30, crack_line, CrackWater{0.5, 0.0});
+    ASSERT_TRUE(cracked.placed);
+    const double expected_x = kXc - std::sqrt(kR * kR - 18.0 * 18.0);
+    EXPECT_NEAR(cracked.crack_x, expected_x, 1e-9);
+    EXPECT_NEAR(cracked.crack_top_y, 10.0, 1e-9);
+    EXPECT_NEAR(cracked.crack_bottom_y, 6.0, 1e-9);
+    ASSERT_GE(cracked.slices.size(), 2u);
+    EXPECT_NEAR(cracked.slices.front().crack_water_force, 19.614, 1e-6);
+    EXPECT_NEAR(cracked.slices.front().crack_water_arm, kYc - (6.0 + 2.0 / 3.0), 1e-6);
+    EXPECT_NEAR(slice_left(cracked.slices.front(), kXc), expected_x, 1e-9);
+    for (std::size_t i = 1; i < cracked.slices.size(); ++i)
+        EXPECT_EQ(cracked.slices[i].crack_water_force, 0.0);
+
+    // Behind the crack the soil is gone: lighter than the uncracked mass.
+    double cracked_weight = 0.0, whole_weight = 0.0;
+    for (const Slice &s : cracked.slices)
+        cracked_weight += s.weight;
+    for (const Slice &s : g.generate_slices(kXc, kYc, kR, 30))
+        whole_weight += s.weight;
+    EXPECT_LT(cracked_weight, whole_weight);
+}
+
+TEST(ApplyTensionCrack, FixedDepthBeyondTheCrackIsLimitedToItsDepth) {
+    const RegionGeometry g = simple_slope();
+    const CrackedSlices cracked = apply_tension_crack(g, kXc, kYc, kR, 20, {{0, 6}, {20, 6}}, 25.0, 10.0);
+    ASSERT_TRUE(cracked.placed);
+    EXPECT_NEAR(cracked.slices.front().crack_water_force, 0.5 * 10.0 * 16.0, 1e-6);
+}
+
+TEST(ApplyTensionCrack, SecondCrossingEndsTheMassWithBackwardWater) {
+    const RegionGeometry g = simple_slope();
+    // The arc dips below y = -0.5 between x = 26 -/+ sqrt(24.75).
+    const CrackedSlices cracked = apply_tension_crack(g, kXc, kYc, kR, 20, {{0, -0.5}, {50, -0.5}}, CrackWater{0.5, 0});
+    ASSERT_TRUE(cracked.placed);
+    const double first = kXc - std::sqrt(24.75), second = kXc + std::sqrt(24.75);
+    EXPECT_NEAR(cracked.crack_x, first, 1e-9);
+    EXPECT_NEAR(slice_right(cracked.slices.back(), kXc), second, 1e-6);
+    EXPECT_GT(cracked.slices.front().crack_water_force, 0.0);
+    // Half of the 0.5 m crack at the toe side: 0.25 m of water pushing back.
+    EXPECT_NEAR(cracked.slices.back().crack_water_force, -0.5 * 9.807 * 0.25 * 0.25, 1e-6);
+    EXPECT_NEAR(cracked.slices.back().crack_water_arm, kYc - (-0.5 + 0.25 / 3.0), 1e-6);
+}
+
+TEST(ApplyTensionCrack, TangentTouchPlacesTheCrackAtTheTouch) {
+    const RegionGeometry g = simple_slope();
+    const CrackedSlices cracked = apply_tension_crack(g, kXc, kYc, kR, 20, {{0, -1}, {50, -1}}, 0.0);
+    ASSERT_TRUE(cracked.placed);
+    EXPECT_NEAR(cracked.crack_x, 26.0, 1e-9);
+    EXPECT_NEAR(cracked.crack_top_y, 2.0, 1e-9);
+    EXPECT_NEAR(slice_left(cracked.slices.front(), kXc), 26.0, 1e-9);
+}
+
+TEST(ApplyTensionCrack, LinesThatNeverMeetTheCircle) {
+    const RegionGeometry g = simple_slope();
+    const std::size_t whole = g.generate_slices(kXc, kYc, kR, 20).size();
+
+    const CrackedSlices above = apply_tension_crack(g, kXc, kYc, kR, 20, {{0, 30}, {50, 30}}, 1.0);
+    EXPECT_FALSE(above.placed);
+    EXPECT_EQ(above.slices.size(), whole);
+    EXPECT_EQ(above.crack_x, 0.0);
+
+    // Everywhere below the circle with the centre over the line: the whole mass is in the tension zone.
+    EXPECT_THROW(apply_tension_crack(g, kXc, kYc, kR, 20, {{0, -20}, {50, -20}}, 1.0), CrackAboveError);
+    try {
+        apply_tension_crack(g, kXc, kYc, kR, 20, {{0, -20}, {50, -20}}, 1.0);
+    } catch (const CrackAboveError &e) {
+        EXPECT_STREQ(e.what(), "the slip surface lies above the tension crack line");
+    }
+
+    // Below the circle but away from the centre and never met: no crack.
+    const CrackedSlices aside = apply_tension_crack(g, kXc, kYc, kR, 20, {{0, -20}, {3, -20}}, 1.0);
+    EXPECT_FALSE(aside.placed);
+    EXPECT_EQ(aside.slices.size(), whole);
+}
+
+TEST(ApplyTensionCrack, RefusesOnePointLineBeforeAnythingElse) {
+    const RegionGeometry g = simple_slope();
+    try {
+        // This circle misses the section, yet the crack line is reported first.
+        apply_tension_crack(g, 100.0, 100.0, 1.0, 20, {{0, 6}}, 0.0);
+        FAIL() << "expected std::invalid_argument";
+    } catch (const TensionCrackError &) {
+        FAIL() << "a bad crack line is plain bad input";
+    } catch (const std::invalid_argument &e) {
+        EXPECT_STREQ(e.what(), "apply_tension_crack: the crack line needs at least 2 points.");
+    }
+}
+
+TEST(ApplyTensionCrack, CircleThatMissesTheGroundPassesItsOwnError) {
+    const RegionGeometry g = simple_slope();
+    EXPECT_THROW(apply_tension_crack(g, 25.0, 100.0, 5.0, 20, {{0, 6}, {20, 6}}, 0.0), SurfaceGeometryError);
+}
+
+// An engine other than the region geometry: its whole circle is sliced and trimmed at the crack.
+TEST(ApplyTensionCrack, TrimsSlicesOfAnotherEngineAtTheCrack) {
+    const SimpleCircularGeometry g(10.0, 30.0, 10.0, 0.0, 18.0, 10.0, 30.0);
+    const std::vector<Slice> whole = g.generate_slices(kXc, kYc, kR, 10);
+    ASSERT_EQ(whole.size(), 10u);
+    const double crack_x = kXc - std::sqrt(kR * kR - 18.0 * 18.0);
+    const CrackedSlices cracked = apply_tension_crack(g, kXc, kYc, kR, 10, {{0, 6}, {20, 6}}, 0.0);
+    ASSERT_TRUE(cracked.placed);
+    const Slice &first = cracked.slices.front();
+    EXPECT_NEAR(slice_left(first, kXc), crack_x, 1e-9);
+    // The straddling slice keeps its right edge and its weight per metre of width.
+    std::size_t straddling = 0;
+    while (slice_right(whole[straddling], kXc) <= crack_x)
+        ++straddling;
+    EXPECT_NEAR(slice_right(first, kXc), slice_right(whole[straddling], kXc), 1e-9);
+    EXPECT_NEAR(first.weight / first.width, whole[straddling].weight / whole[straddling].width, 1e-9);
+    EXPECT_NEAR(first.base_length, first.width / std::cos(first.alpha), 1e-12);
+    EXPECT_EQ(cracked.slices.size(), whole.size() - straddling);
+}
+
+TEST(ApplyTensionCrack, RefusesACrackThatLeavesOneSlice) {
+    const SimpleCircularGeometry g(10.0, 30.0, 10.0, 0.0, 18.0, 10.0, 30.0);
+    // The crack line climbs through the arc near x = 31.6, inside the last of three 9.2 m slices.
+    try {
+        apply_tension_crack(g, kXc, kYc, kR, 3, {{30, -5}, {32, 0.5}, {50, 0.5}}, 0.0);
+        FAIL() << "expected std::invalid_argument";
+    } catch (const std::invalid_argument &e) {
+        EXPECT_EQ(std::string(e.what()),
+                  "apply_tension_crack: the crack line cuts away all but fewer than 2 slices of this trial circle; "
+                  "nothing meaningful left to analyze. Move the crack line, or check the trial circle.");
+    }
+}
+
+struct AngleCase {
+    std::vector<double> alphas_deg;
+    double angle_deg;
+    int removed;
+};
+
+class CrackAngleRule : public ::testing::TestWithParam<AngleCase> {};
+
+TEST_P(CrackAngleRule, RemovesSteepLeadingSlicesKeepingThree) {
+    const AngleCase &c = GetParam();
+    std::vector<Slice> slices;
+    for (double a : c.alphas_deg) {
+        Slice s;
+        s.alpha = a * M_PI / 180.0;
+        slices.push_back(s);
+    }
+    EXPECT_EQ(apply_tension_crack_angle(slices, c.angle_deg), c.removed);
+    ASSERT_EQ(slices.size(), c.alphas_deg.size() - static_cast<std::size_t>(c.removed));
+    if (!slices.empty()) {
+        EXPECT_NEAR(slices.front().alpha, c.alphas_deg[c.removed] * M_PI / 180.0, 1e-15);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, CrackAngleRule,
+                         ::testing::Values(AngleCase{{70, 60, 50, 30, 10}, 45, 2},
+                                           AngleCase{{70, 60, 50, 40, 30, 10}, 45, 3},
+                                           AngleCase{{70, 60, 50, 40}, 45, 1}, // never fewer than three
+                                           AngleCase{{70, 60, 50}, 45, 0},     // three slices: nothing
+                                           AngleCase{{70, 60, 50, 30}, 0, 0},  // rule off
+                                           AngleCase{{30, 60, 50, 30, 10}, 45, 0}));
+
+} // namespace

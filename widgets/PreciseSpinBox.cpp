@@ -1,0 +1,19 @@
+#include "widgets/PreciseSpinBox.h"
+
+PreciseSpinBox::PreciseSpinBox(QWidget *parent) : QDoubleSpinBox(parent) {}
+
+PreciseSpinBox::~PreciseSpinBox() = default;
+
+QString PreciseSpinBox::textFromValue(double value) const {
+    const QLocale loc = locale();
+    QString text = loc.toString(value, 'f', shownDecimals_);
+    if (!isGroupSeparatorShown())
+        text.remove(loc.groupSeparator());
+    return text;
+}
+
+double PreciseSpinBox::valueFromText(const QString &text) const {
+    if (text == textFromValue(value()))
+        return value();
+    return QDoubleSpinBox::valueFromText(text);
+}

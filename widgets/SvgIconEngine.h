@@ -1,0 +1,62 @@
+#pragma once
+
+#include <QByteArray>
+#include <QColor>
+#include <QIcon>
+#include <QIconEngine>
+#include <QImage>
+#include <QString>
+
+// Draws an SVG resource as an icon, either in the file's own colours (greyed when disabled) or
+// recoloured per icon mode by replacing the keyword "currentColor".
+class SvgIconEngine : public QIconEngine {
+public:
+    struct Colors {
+        QColor normal;
+        QColor active;
+        QColor selected;
+        QColor disabled;
+    };
+
+    // Recolouring engine.
+    SvgIconEngine(const QString &path, const Colors &colours);
+    // Engine that keeps the file's colours.
+    explicit SvgIconEngine(const QString &path);
+    ~SvgIconEngine() override;
+
+    void paint(QPainter *painter, const QRect &rect, QIcon::Mode mode, QIcon::State state) override;
+    QPixmap pixmap(const QSize &size, QIcon::Mode mode, QIcon::State state) override;
+    QString key() const override;
+    QIconEngine *clone() const override;
+    QString iconName() override;
+    bool isNull() override;
+    QPixmap scaledPixmap(const QSize &size, QIcon::Mode mode, QIcon::State state, qreal scale) override;
+
+    static QIcon icon(const QString &path, const Colors &colours);
+    static QIcon fileColours(const QString &path);
+    static QIcon fileColoursMirrored(const QString &path);
+    // The disabled look of a file-colour icon: each visible pixel a light grey, 55 % of the way
+    // from its luminance to white.
+    static QImage greyed(const QImage &image);
+
+    // The SVG text drawn for mode.
+    QByteArray svgFor(QIcon::Mode mode) const;
+
+private:
+    SvgIconEngine(const SvgIconEngine &other) = default;
+
+    QByteArray svg_;
+    Colors colours_;
+    bool keepFileColours_ = false;
+    bool mirrored_ = false;
+    QString iconName_;
+};
+
+namespace tarvelo::icons {
+
+// The icon ":/icons/<name>.svg" in its file colours, made once per name and cached.
+QIcon get(const QString &name);
+// The same icon mirrored left to right, with a cache of its own.
+QIcon mirrored(const QString &name);
+
+} // namespace tarvelo::icons

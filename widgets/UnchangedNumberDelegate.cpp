@@ -1,0 +1,21 @@
+#include "widgets/UnchangedNumberDelegate.h"
+
+#include <QLineEdit>
+
+namespace tarvelo {
+
+void UnchangedNumberDelegate::setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const {
+    if (auto *edit = qobject_cast<QLineEdit *>(editor)) {
+        const QString newText = edit->text();
+        const QString oldText = index.model() ? index.model()->data(index, Qt::EditRole).toString() : QString();
+        bool newOk = false;
+        bool oldOk = false;
+        const double newValue = newText.trimmed().toDouble(&newOk);
+        const double oldValue = oldText.trimmed().toDouble(&oldOk);
+        if (newOk && oldOk && newValue == oldValue)
+            return;
+    }
+    QStyledItemDelegate::setModelData(editor, model, index);
+}
+
+} // namespace tarvelo
