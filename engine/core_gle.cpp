@@ -5,7 +5,6 @@
 #include "engine/format.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <limits>
 #include <optional>
@@ -17,15 +16,6 @@ constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double kLambdaStep = 0.05;
 
 const char *const kStartDependentReason = "The roots lie where Fm depends on its starting value.";
-
-// Three significant digits (printf %.3g), free of the C locale like the engine's other number text.
-std::string format_g3(double value) {
-    if (!std::isfinite(value))
-        return format_g(value);
-    char buffer[64];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 3);
-    return std::string(buffer, result.ptr);
-}
 
 bool usable_value(double F) {
     return std::isfinite(F) && F > 0.02;
@@ -289,7 +279,7 @@ private:
                            " at lambda " + format_g(closest_lambda_) + ", a gap of " + format_g(closest_gap_);
         const double mean = (closest_fm_ + closest_ff_) / 2.0;
         if (mean > 0.0)
-            text += " (" + format_g3(100.0 * closest_gap_ / mean) + "% of the factor of safety)";
+            text += " (" + format_g(100.0 * closest_gap_ / mean, 3) + "% of the factor of safety)";
         return text + ".";
     }
 
