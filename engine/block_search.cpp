@@ -282,11 +282,8 @@ bool positive_finite(double value) {
 } // namespace
 
 BlockSearchParams::BlockSearchParams() {
+    // No crack and the crack-angle rule off; 60 degrees is the angle offered when it is switched on.
     slice_options.n_slices = 30;
-    slice_options.crack_line.clear();
-    slice_options.crack_water_depth = 0.0;
-    slice_options.crack_water_fraction = 0.0;
-    slice_options.angle_enabled = false;
     slice_options.angle_deg = 60.0;
 }
 

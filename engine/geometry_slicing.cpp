@@ -160,6 +160,37 @@ bool has_water_table(const std::optional<std::vector<XY>> &wt) {
     return wt && !wt->empty();
 }
 
+// The caller's breaks, the load ends, and every region corner over the mass: a corner on the ground
+// is a kink of the surface (a hard break); one between the ground and the slip surface changes the
+// soil column.
+template <class InRange, class SurfaceY>
+void add_fixed_and_corner_breaks(const RegionGeometry &geometry, const RegionGeometry::SlipSurfaceDef &def,
+                                 const InRange &in_range, const SurfaceY &surface_y,
+                                 std::vector<StationBreak> &breaks) {
+    for (double x : def.breaks)
+        if (in_range(x))
+            breaks.push_back({x, true});
+    for (double x : geometry.load_breaks)
+        if (in_range(x))
+            breaks.push_back({x, true});
+    for (const auto &polygon : geometry.region_polygons) {
+        for (const RegionGeometry::XY &corner : polygon) {
+            if (!in_range(corner.first))
+                continue;
+            const auto g = geometry.ground_elevation_opt(corner.first);
+            if (!g)
+                continue;
+            if (corner.second >= *g - 1e-7) {
+                breaks.push_back({corner.first, true});
+            } else {
+                const auto s = surface_y(corner.first);
+                if (s && corner.second > *s + 1e-9)
+                    breaks.push_back({corner.first, false});
+            }
+        }
+    }
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -287,29 +318,7 @@ std::vector<double> RegionGeometry::circle_stations(const SlipSurfaceDef &def, i
     const double xc = def.xc, yc = def.yc, R = def.R;
     std::vector<StationBreak> breaks;
 
-    for (double x : def.breaks)
-        if (in_range(x))
-            breaks.push_back({x, true});
-    for (double x : load_breaks)
-        if (in_range(x))
-            breaks.push_back({x, true});
-
-    for (const auto &polygon : region_polygons) {
-        for (const XY &corner : polygon) {
-            if (!in_range(corner.first))
-                continue;
-            const auto g = ground_elevation_opt(corner.first);
-            if (!g)
-                continue;
-            if (corner.second >= *g - 1e-7) {
-                breaks.push_back({corner.first, true}); // a kink of the ground
-            } else {
-                const auto arc = lower_arc(xc, yc, R, corner.first);
-                if (arc && corner.second > *arc + 1e-9)
-                    breaks.push_back({corner.first, false});
-            }
-        }
-    }
+    add_fixed_and_corner_breaks(*this, def, in_range, [&](double x) { return lower_arc(xc, yc, R, x); }, breaks);
 
     const bool water = has_water_table(water_table);
     for_each_region_edge(region_polygons, [&](const XY &p, const XY &q) {
@@ -374,29 +383,7 @@ std::vector<double> RegionGeometry::polyline_stations(const SlipSurfaceDef &def,
     for (const XY &p : pts)
         if (in_range(p.first))
             breaks.push_back({p.first, true});
-    for (double x : def.breaks)
-        if (in_range(x))
-            breaks.push_back({x, true});
-    for (double x : load_breaks)
-        if (in_range(x))
-            breaks.push_back({x, true});
-
-    for (const auto &polygon : region_polygons) {
-        for (const XY &corner : polygon) {
-            if (!in_range(corner.first))
-                continue;
-            const auto g = ground_elevation_opt(corner.first);
-            if (!g)
-                continue;
-            if (corner.second >= *g - 1e-7) {
-                breaks.push_back({corner.first, true});
-            } else {
-                const auto s = def.surface_y(corner.first);
-                if (s && corner.second > *s + 1e-9)
-                    breaks.push_back({corner.first, false});
-            }
-        }
-    }
+    add_fixed_and_corner_breaks(*this, def, in_range, def.surface_y, breaks);
 
     const bool water = has_water_table(water_table);
     for_each_region_edge(region_polygons, [&](const XY &p, const XY &q) {

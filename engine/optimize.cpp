@@ -162,11 +162,8 @@ bool folds_sharply(const std::vector<XY> &polyline) {
 } // namespace
 
 OptimizeParams::OptimizeParams() {
+    // No crack and the crack-angle rule off; 60 degrees is the angle offered when it is switched on.
     slice_options.n_slices = 30;
-    slice_options.crack_line.clear();
-    slice_options.crack_water_depth = 0.0;
-    slice_options.crack_water_fraction = 0.0;
-    slice_options.angle_enabled = false;
     slice_options.angle_deg = 60.0;
     // The optimisation filters nothing unless the caller asks, whatever a search's defaults are.
     limits.x_left_limit.reset();

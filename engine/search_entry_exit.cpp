@@ -280,18 +280,7 @@ CriticalSurfaceReport find_critical_surface_and_verify_entry_exit(const Geometry
     EntryExitSearchParams copy = params;
     copy.n_slices = n_slices;
     const TrialResult trial = entry_exit_search(engine, copy, options, slice_hook, progress);
-    std::vector<Slice> slices = engine.generate_slices(trial.xc, trial.yc, trial.radius, n_slices);
-    if (slice_hook)
-        slice_hook(slices, trial.xc, trial.yc, trial.radius);
-    CriticalSurfaceReport report;
-    report.search = "entry_exit";
-    report.xc = trial.xc;
-    report.yc = trial.yc;
-    report.radius = trial.radius;
-    report.fs = trial.fs;
-    report.methods = analyze_all_methods(slices, options);
-    report.trial = trial;
-    return report;
+    return report_for(engine, trial, n_slices, options, slice_hook, "entry_exit");
 }
 
 } // namespace slope_stability

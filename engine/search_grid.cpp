@@ -592,8 +592,6 @@ GridFsScanResult grid_fs_scan(const GeometryEngine &engine, const GridSearchPara
     return result;
 }
 
-namespace {
-
 CriticalSurfaceReport report_for(const GeometryEngine &engine, const TrialResult &trial, int n_slices,
                                  const AnalyzeOptions &options, const SliceHook &slice_hook, const char *search) {
     std::vector<Slice> slices = engine.generate_slices(trial.xc, trial.yc, trial.radius, n_slices);
@@ -609,6 +607,8 @@ CriticalSurfaceReport report_for(const GeometryEngine &engine, const TrialResult
     report.trial = trial;
     return report;
 }
+
+namespace {
 
 SearchProgress grid_progress(const SearchProgress &progress, int index, int count) {
     return [progress, index, count](int done, int total) {

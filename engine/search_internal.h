@@ -92,4 +92,8 @@ std::optional<int> solve_in_order(int count, const std::function<std::vector<Sli
 // memory. `what` names the search in the sentence.
 void require_search_size(double circles, int n_slices, const char *what);
 
+// The report of a found circle: its slices (through the caller's hook) solved by every method.
+CriticalSurfaceReport report_for(const GeometryEngine &engine, const TrialResult &trial, int n_slices,
+                                 const AnalyzeOptions &options, const SliceHook &slice_hook, const char *search);
+
 } // namespace slope_stability

@@ -74,4 +74,16 @@ inline double total_weight(const std::vector<slope_stability::Slice> &slices) {
     return w;
 }
 
+// Crest at y = 10 for x <= 10, a 1:2 face down to the toe (30, 0), flat ground beyond; one soil.
+inline RegionGeometry simple_slope() {
+    std::vector<RegionPoint> points{{1, 0, -10}, {2, 50, -10}, {3, 50, 0}, {4, 30, 0}, {5, 10, 10}, {6, 0, 10}};
+    Region soil;
+    soil.id = 1;
+    soil.point_ids = {1, 2, 3, 4, 5, 6};
+    soil.unit_weight = 18.0;
+    soil.c = 10.0;
+    soil.phi_deg = 30.0;
+    return RegionGeometry(points, {soil});
+}
+
 } // namespace geometry_test

@@ -1,6 +1,8 @@
 #include "engine/geometry_region.h"
 #include "engine/tension_crack.h"
 
+#include "tests/engine/test_geometry_sections.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -12,17 +14,7 @@ namespace {
 using namespace slope_stability;
 using XY = std::pair<double, double>;
 
-// Crest at y = 10 for x <= 10, a 1:2 face down to the toe (30, 0), flat ground beyond; one soil.
-RegionGeometry simple_slope() {
-    std::vector<RegionPoint> points{{1, 0, -10}, {2, 50, -10}, {3, 50, 0}, {4, 30, 0}, {5, 10, 10}, {6, 0, 10}};
-    Region soil;
-    soil.id = 1;
-    soil.point_ids = {1, 2, 3, 4, 5, 6};
-    soil.unit_weight = 18.0;
-    soil.c = 10.0;
-    soil.phi_deg = 30.0;
-    return RegionGeometry(points, {soil});
-}
+using geometry_test::simple_slope;
 
 // The circle enters the crest at x = 26 - sqrt(429) and leaves the flat ground at x = 33; its
 // lowest point is (26, -1).
