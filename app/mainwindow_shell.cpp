@@ -1,26 +1,1792 @@
+// The window frame: construction order, the widget tree, window settings, window-wide keys and
+// events, the step rail and pages, the floating cards and canvas overlays, and the small widgets
+// and field factories the input pages share.
 #include "app/MainWindow.h"
 
+#include "app/WindowWidgets.h"
+#include "canvas/SlopeCanvas.h"
+#include "engine/geometry.h"
 #include "widgets/DialogFit.h"
+#include "widgets/HelpWindow.h"
+#include "widgets/PreciseSpinBox.h"
 #include "widgets/Preferences.h"
+#include "widgets/StatusLine.h"
+#include "widgets/StepPanel.h"
+#include "widgets/SvgIconEngine.h"
+#include "widgets/UnchangedNumberDelegate.h"
 #include "widgets/WheelGuard.h"
 
+#include <QAction>
+#include <QActionGroup>
 #include <QApplication>
+#include <QCheckBox>
+#include <QDoubleSpinBox>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLayout>
+#include <QLocale>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QSettings>
+#include <QShortcut>
+#include <QSplitter>
+#include <QStackedWidget>
+#include <QStatusBar>
+#include <QStyle>
+#include <QStyleOptionViewItem>
+#include <QStyledItemDelegate>
+#include <QTabWidget>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+#include <QUndoStack>
+#include <QVBoxLayout>
+#include <QWheelEvent>
+
+#include <algorithm>
+#include <cmath>
+
+const std::array<const char *, MainWindow::kStepCount> MainWindow::kStepTitles = {
+    QT_TRANSLATE_NOOP("MainWindow", "Geometry"),        QT_TRANSLATE_NOOP("MainWindow", "Materials"),
+    QT_TRANSLATE_NOOP("MainWindow", "Water and crack"), QT_TRANSLATE_NOOP("MainWindow", "Loads and seismic"),
+    QT_TRANSLATE_NOOP("MainWindow", "Reinforcement"),   QT_TRANSLATE_NOOP("MainWindow", "Analysis"),
+    QT_TRANSLATE_NOOP("MainWindow", "Slip surface"),    QT_TRANSLATE_NOOP("MainWindow", "Results")};
+
+const std::array<const char *, MainWindow::kStepCount> MainWindow::kStepIconNames = {
+    "geometry", "materials",    "water-crack", "loads-seismic", "reinforcement-loads",
+    "analysis", "slip-surface", "results"};
+
+namespace {
+
+const QString kWindowGroup = QStringLiteral("window");
+constexpr int kPanelMinWidth = 330;
+constexpr int kCardMaxWidth = 600;
+constexpr int kCasesMinWidth = 272;
+
+// Measures every rail item as if bold, so selecting one (drawn bold) never changes its size.
+class RailItemDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override {
+        measuring_ = true;
+        const QSize size = QStyledItemDelegate::sizeHint(option, index);
+        measuring_ = false;
+        return size;
+    }
+
+protected:
+    void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override {
+        QStyledItemDelegate::initStyleOption(option, index);
+        if (option->text.isEmpty())
+            return;
+        if (measuring_ || option->state.testFlag(QStyle::State_Selected))
+            option->font.setWeight(QFont::Bold);
+        option->decorationPosition = QStyleOptionViewItem::Top;
+        option->displayAlignment = Qt::AlignHCenter | Qt::AlignTop;
+        option->decorationAlignment = Qt::AlignHCenter | Qt::AlignTop;
+    }
+
+private:
+    mutable bool measuring_ = false;
+};
+
+QString menuNumber(double value) {
+    return QLocale::c().toString(value, 'g', QLocale::FloatingPointShortest);
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Construction and destruction
 
 MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent) {
     setObjectName(QStringLiteral("mainWindow"));
-    setWindowTitle(QStringLiteral("Tarvelo2026 — untitled"));
-    tarvelo::applySoilPalettePreference();
     tarvelo::installDialogFitter();
     tarvelo::installWheelGuard(qApp);
-    resize(1280, 800);
+    // Exact palette names only; anything else falls back to the default palette.
+    tarvelo::applySoilPalettePreference();
+    updateWindowTitle();
+    undoStack = new QUndoStack(this);
+    buildUi();
+    registerXYTables();
+
+    // The contour action and the Results page's check box mirror each other without echoing.
+    if (showContourAction && contourOverlayCheck) {
+        connect(showContourAction, &QAction::toggled, contourOverlayCheck, &QCheckBox::setChecked);
+        connect(contourOverlayCheck, &QCheckBox::toggled, this, [this](bool on) {
+            const bool wasBlocked = showContourAction->blockSignals(true);
+            showContourAction->setChecked(on);
+            showContourAction->blockSignals(wasBlocked);
+        });
+    }
+    refreshContourAction();
+
+    connect(canvas, &SlopeCanvas::boundaryPointMoved, this, &MainWindow::onCanvasRegionPointMoved);
+    connect(canvas, &SlopeCanvas::objectDeleteRequested, this, &MainWindow::onCanvasObjectDeleteRequested);
+    connect(canvas, &SlopeCanvas::deleteSelectionRequested, this, &MainWindow::onDeleteSelection);
+    connect(canvas, &SlopeCanvas::pickingFinished, this, &MainWindow::onMoveOffset);
+    const auto refreshMoveOffset = [this] {
+        if (moveOffsetDialog && moveOffsetDialog->isVisible())
+            showMoveOffsetPosition(moveOffsetDialog);
+    };
+    connect(canvas, &SlopeCanvas::selectionChanged, this, refreshMoveOffset);
+    connect(undoStack, &QUndoStack::indexChanged, this, refreshMoveOffset);
+    // Asked after a drag of region corners with their old positions; true undoes the move.
+    canvas->moveCheck = [this](const std::map<SlopeCanvas::ObjectKey, QPointF> &previous) {
+        return checkRegionMove(previous);
+    };
+    connect(canvas, &SlopeCanvas::drawingFinishRequested, this, &MainWindow::onCanvasDrawingFinishRequested);
+    connect(canvas, &SlopeCanvas::drawingCompleteRequested, this, [this] { finishPolylineDrawing(); });
+    connect(canvas, &SlopeCanvas::slipLimitsDragged, this, &MainWindow::onCanvasSlipLimitsDragged);
+    connect(canvas, &SlopeCanvas::regionDoubleClicked, this, &MainWindow::onRegionDoubleClicked);
+    connect(canvas, &SlopeCanvas::axisDoubleClicked, this,
+            [this](bool yAxis) { openAxesSettings(std::optional<bool>(yAxis)); });
+    connect(canvas, &SlopeCanvas::contourDoubleClicked, this, &MainWindow::openContourSettings);
+    connect(canvas, &SlopeCanvas::regionClicked, this, [this](int region) {
+        if (regionsTable && region >= 0 && region < regionsTable->rowCount())
+            regionsTable->selectRow(region);
+    });
+    connect(canvas, &SlopeCanvas::regionContextMenuRequested, this, [this](int region, QPoint globalPos) {
+        if (QMenu *menu = buildRegionContextMenu(region, this)) {
+            menu->exec(globalPos);
+            menu->deleteLater();
+        }
+    });
+    connect(canvas, &SlopeCanvas::regionLabelContextMenuRequested, this, [this](int region, QPoint globalPos) {
+        QMenu *menu = buildRegionContextMenu(region, this);
+        if (!menu)
+            menu = new QMenu(this);
+        menu->setObjectName(QStringLiteral("regionLabelMenu"));
+        QAction *first = menu->actions().isEmpty() ? nullptr : menu->actions().first();
+        auto *move = new QAction(tr("Move label"), menu);
+        connect(move, &QAction::triggered, this, [this, region] { canvas->startLabelMove(region); });
+        auto *reset = new QAction(tr("Reset label position"), menu);
+        connect(reset, &QAction::triggered, this, [this, region] { resetRegionLabelPosition(region); });
+        menu->insertAction(first, move);
+        menu->insertAction(first, reset);
+        if (first)
+            menu->insertSeparator(first);
+        menu->exec(globalPos);
+        menu->deleteLater();
+    });
+    connect(canvas, &SlopeCanvas::regionLabelMoved, this, &MainWindow::onRegionLabelMoved);
+    connect(canvas, &SlopeCanvas::gridAreaContextMenuRequested, this, &MainWindow::onGridAreaContextMenuRequested);
+    connect(canvas, &SlopeCanvas::circleExploreMenuRequested, this, &MainWindow::onCircleExploreMenuRequested);
+    connect(canvas, &SlopeCanvas::circleExploreDragged, this, &MainWindow::onCircleExploreDragged);
+    connect(canvas, &SlopeCanvas::circleExploreFinished, this, &MainWindow::onCircleExploreFinished);
+    connect(canvas, &SlopeCanvas::emptyAreaClicked, this, [this] {
+        canvas->clearSelection();
+        for (QTableWidget *table : {pointsTable, regionsTable, reinforcementTable}) {
+            if (table)
+                table->clearSelection();
+        }
+    });
+    connect(canvas, &SlopeCanvas::objectPressed, this, [this](int kind, int index) {
+        if (!reinforcementTable)
+            return;
+        constexpr int kReinforcementKind = -11;
+        if (kind != kReinforcementKind || index < 0) {
+            reinforcementTable->clearSelection();
+            return;
+        }
+        const int row = index / 65536; // index = item x 65536 + end
+        if (row >= reinforcementTable->rowCount()) {
+            reinforcementTable->clearSelection();
+            return;
+        }
+        const QModelIndexList selected = reinforcementTable->selectionModel()
+                                             ? reinforcementTable->selectionModel()->selectedRows()
+                                             : QModelIndexList{};
+        if (!(selected.size() == 1 && selected.first().row() == row))
+            reinforcementTable->selectRow(row);
+    });
+    connect(canvas, &SlopeCanvas::boundaryDragFinished, this, &MainWindow::onCanvasBoundaryDragFinished);
+    connect(canvas, &SlopeCanvas::boundaryPointInserted, this, &MainWindow::onCanvasRegionPointInserted);
+    connect(canvas, &SlopeCanvas::boundaryPointDeleteRequested, this, &MainWindow::onCanvasRegionPointDeleteRequested);
+    connect(canvas, &SlopeCanvas::autoFitChanged, this, [this](bool on) {
+        const QSignalBlocker blocker(zoomAutoButton);
+        zoomAutoButton->setChecked(on);
+    });
+    connect(canvas, &SlopeCanvas::pointClicked, this, &MainWindow::onCanvasPointClickedForNewRegion);
+    connect(canvas, &SlopeCanvas::backgroundPointPicked, this, &MainWindow::passBackgroundPick);
+
+    canvas->setSnapEnabled(true, snapSize);
+    refreshDraftingAidIndicators();
+
+    resetToDefaults();
+    // After the defaults, so that putting them in records no undo step.
+    connectUndoTriggers();
+
+    canvas->setDefaultWorkArea(0.0, 70.0, 0.0, 50.0);
+    canvas->zoomToExtent();
+    refreshDraftingAidIndicators();
+
+    cases.clear();
+    AnalysisCase first;
+    first.name = tr("Case 1");
+    first.ticked = true;
+    first.projectJson = projectToJsonString();
+    cases.push_back(first);
+    openCaseIndex = 0;
+    refreshCaseList();
+
+    lastSnapshot = documentToJsonString(true);
+    savedContentKeyText = savedContentKey(lastSnapshot);
+    windowBaseline = captureWindowState();
 }
 
-MainWindow::~MainWindow() = default;
+MainWindow::~MainWindow() {
+    // No signal of a dying child may reach a half-destroyed window.
+    if (reinforcementTable) {
+        disconnect(reinforcementTable->model(), nullptr, this, nullptr);
+        disconnect(reinforcementTable->horizontalScrollBar(), nullptr, this, nullptr);
+        reinforcementTable = nullptr;
+    }
+    const QList<QObject *> descendants = findChildren<QObject *>();
+    for (QObject *child : descendants)
+        disconnect(child, nullptr, this, nullptr);
+}
 
-// The project document is not part of this window yet; until it is, a project named on the
-// command line is refused with a reason rather than silently ignored.
-bool MainWindow::openProjectFile(const QString &, QString *error) {
-    if (error)
-        *error = tr("This build of the window cannot open projects yet.");
-    return false;
+// ---------------------------------------------------------------------------------------------
+// Window settings
+
+void MainWindow::saveWindowState() {
+    QSettings settings = tarvelo::preferencesStore();
+    settings.beginGroup(kWindowGroup);
+    settings.setValue(QStringLiteral("geometry"), saveGeometry());
+    settings.setValue(QStringLiteral("cases_card_width"), casesCardWidth);
+    if (stepRail)
+        settings.setValue(QStringLiteral("page"), stepRail->currentRow());
+    settings.setValue(QStringLiteral("cases_shown"), !casesFolded);
+    settings.setValue(QStringLiteral("panel_collapsed"), panelCollapsed);
+    settings.setValue(QStringLiteral("panel_width"), panelWidth);
+    settings.endGroup();
+}
+
+void MainWindow::restoreWindowState() {
+    QSettings settings = tarvelo::preferencesStore();
+    settings.beginGroup(kWindowGroup);
+    const QByteArray geometry = settings.value(QStringLiteral("geometry")).toByteArray();
+    if (!geometry.isEmpty())
+        restoreGeometry(geometry);
+    const int width = std::clamp(settings.value(QStringLiteral("panel_width"), kPanelMinWidth).toInt(), kPanelMinWidth,
+                                 kCardMaxWidth);
+    if (width != panelWidth) {
+        panelWidth = width;
+        layoutStepPanel();
+    }
+    const int cardWidth = std::clamp(settings.value(QStringLiteral("cases_card_width"), kCasesMinWidth).toInt(),
+                                     kCasesMinWidth, kCardMaxWidth);
+    if (cardWidth != casesCardWidth) {
+        casesCardWidth = cardWidth;
+        layoutStepPanel();
+    }
+    setCasesFolded(!settings.value(QStringLiteral("cases_shown"), true).toBool());
+    const int page = settings.value(QStringLiteral("page"), 0).toInt();
+    if (stepRail && page >= 0 && page < kStepCount) {
+        stepRail->setCurrentRow(page);
+        setPanelCollapsed(false);
+    }
+    if (settings.value(QStringLiteral("panel_collapsed"), false).toBool())
+        setPanelCollapsed(true);
+    settings.endGroup();
+}
+
+// ---------------------------------------------------------------------------------------------
+// The widget tree
+
+void MainWindow::buildUi() {
+    buildMenuBar();
+
+    // The cases group: buttons, the case list and the case card below it.
+    casesGroup = new QGroupBox(tr("Analysis cases"));
+    casesGroup->setObjectName(QStringLiteral("casesGroup"));
+    auto *casesLayout = new QVBoxLayout(casesGroup);
+    auto *buttonRow = new QHBoxLayout;
+    buttonRow->setContentsMargins(0, 0, 0, 0);
+    buttonRow->setSpacing(2);
+    const auto caseButton = [this, buttonRow](const QString &name, const QString &icon, const QString &tip,
+                                              void (MainWindow::*slot)()) {
+        auto *button = new QToolButton(casesGroup);
+        button->setObjectName(name);
+        button->setIcon(tarvelo::icons::get(icon));
+        button->setIconSize(QSize(16, 16));
+        button->setAutoRaise(true);
+        button->setToolTip(tip);
+        connect(button, &QToolButton::clicked, this, slot);
+        buttonRow->addWidget(button);
+        return button;
+    };
+    cloneCaseButton = caseButton(QStringLiteral("casesClone"), QStringLiteral("clone"), tr("Clone the open case"),
+                                 &MainWindow::onCloneCase);
+    renameCaseButton = caseButton(QStringLiteral("casesRename"), QStringLiteral("rename"), tr("Rename the open case"),
+                                  &MainWindow::onRenameCase);
+    deleteCaseButton = caseButton(QStringLiteral("casesDelete"), QStringLiteral("delete"), tr("Delete the open case"),
+                                  &MainWindow::onDeleteCase);
+    moveCaseUpButton = caseButton(QStringLiteral("casesUp"), QStringLiteral("move-up"),
+                                  tr("Move the open case up (Alt+Up)"), &MainWindow::onMoveCaseUp);
+    moveCaseDownButton = caseButton(QStringLiteral("casesDown"), QStringLiteral("move-down"),
+                                    tr("Move the open case down (Alt+Down)"), &MainWindow::onMoveCaseDown);
+    buttonRow->addStretch();
+    casesLayout->addLayout(buttonRow);
+    auto *caseUpKey = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_Up), casesGroup);
+    caseUpKey->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(caseUpKey, &QShortcut::activated, this, &MainWindow::onMoveCaseUp);
+    auto *caseDownKey = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_Down), casesGroup);
+    caseDownKey->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(caseDownKey, &QShortcut::activated, this, &MainWindow::onMoveCaseDown);
+
+    caseList = new StretchList<QListWidget>(casesGroup);
+    caseList->setObjectName(QStringLiteral("caseListWidget"));
+    caseList->setContextMenuPolicy(Qt::CustomContextMenu);
+    caseList->setDragDropMode(QAbstractItemView::InternalMove);
+    caseList->setDefaultDropAction(Qt::MoveAction);
+    caseList->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    caseList->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    caseList->viewport()->installEventFilter(this);
+    casesLayout->addWidget(caseList, 1);
+
+    casesBelow = new FitScroll(casesGroup);
+    casesBelow->setObjectName(QStringLiteral("casesBelow"));
+    casesBelow->setFrameShape(QFrame::NoFrame);
+    casesBelow->setWidgetResizable(true);
+    casesBelow->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    casesBelow->setAutoFillBackground(false);
+    auto *belowContent = new QWidget;
+    belowContent->setObjectName(QStringLiteral("casesBelowContent"));
+    belowContent->setAutoFillBackground(false);
+    auto *belowLayout = new QVBoxLayout(belowContent);
+    belowLayout->setContentsMargins(0, 0, 0, 0);
+    caseCard = new QFrame(belowContent);
+    caseCard->setObjectName(QStringLiteral("caseCard"));
+    caseCard->setFrameShape(QFrame::StyledPanel);
+    auto *cardLayout = new QVBoxLayout(caseCard);
+    cardLayout->setContentsMargins(6, 4, 6, 4);
+    cardLayout->setSpacing(2);
+    caseCardTitle = new QLabel(caseCard);
+    caseCardTitle->setObjectName(QStringLiteral("caseCardTitle"));
+    caseCardTitle->setWordWrap(true);
+    QFont titleFont = caseCardTitle->font();
+    titleFont.setWeight(QFont::Bold);
+    caseCardTitle->setFont(titleFont);
+    caseCardBody = new QLabel(caseCard);
+    caseCardBody->setObjectName(QStringLiteral("caseCardBody"));
+    caseCardBody->setWordWrap(true);
+    caseCardBody->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    caseCardWarning = new QLabel(caseCard);
+    caseCardWarning->setObjectName(QStringLiteral("caseCardWarning"));
+    caseCardWarning->setWordWrap(true);
+    caseCardWarning->setStyleSheet(QStringLiteral("background: #FFF3CD; color: #664D03; padding: 2px;"));
+    caseCardWarning->hide();
+    caseCardLog = new QLabel(QStringLiteral("<a href=\"log\">%1</a>").arg(tr("Full log...")), caseCard);
+    caseCardLog->setObjectName(QStringLiteral("caseCardLog"));
+    caseCardLog->setToolTip(tr("Every method's numbers and the search's status line"));
+    for (QLabel *label : {caseCardTitle, caseCardBody, caseCardWarning, caseCardLog})
+        cardLayout->addWidget(label);
+    belowLayout->addWidget(caseCard);
+    showTickedCasesCheck = new QCheckBox(tr("Show all ticked cases\non the section"), belowContent);
+    showTickedCasesCheck->setObjectName(QStringLiteral("showTickedCasesCheck"));
+    showTickedCasesCheck->setChecked(false);
+    belowLayout->addWidget(showTickedCasesCheck);
+    auto *casesHint = new QLabel(
+        tr("All cases share ONE geometry: Points, Region shapes and the Material library. Editing those updates "
+           "every case at once. Everything else is per-case: which Material each Region uses (including \"No "
+           "soil\"), water table, seismic, live loads, reinforcement, tension crack, search settings and results."),
+        belowContent);
+    casesHint->setObjectName(QStringLiteral("hint"));
+    casesHint->setWordWrap(true);
+    belowLayout->addWidget(casesHint);
+    helpTopic(casesHint, QStringLiteral("cases"), tr("Analysis cases: shared and per case"));
+    compareCasesButton = new QPushButton(tr("Compare cases..."), belowContent);
+    compareCasesButton->setObjectName(QStringLiteral("compareCasesButton"));
+    belowLayout->addWidget(compareCasesButton);
+    belowContent->installEventFilter(casesBelow);
+    casesBelow->setWidget(belowContent);
+    casesLayout->addWidget(casesBelow);
+
+    connect(caseList, &QListWidget::customContextMenuRequested, this, [this](const QPoint &pos) {
+        if (QMenu *menu = buildCaseContextMenu(this)) {
+            menu->exec(caseList->viewport()->mapToGlobal(pos));
+            menu->deleteLater();
+        }
+    });
+    connect(caseList->model(), &QAbstractItemModel::rowsMoved, this,
+            [this](const QModelIndex &, int start, int, const QModelIndex &, int row) { queueCaseMove(start, row); });
+    connect(caseList, &QListWidget::currentRowChanged, this, &MainWindow::onCaseSelectionChanged);
+    connect(caseList, &QListWidget::itemClicked, this, [this] { showResultsOnSection(); });
+    connect(caseList, &QListWidget::itemChanged, this, &MainWindow::onCaseCheckStateChanged);
+    connect(caseCardLog, &QLabel::linkActivated, this, [this] { showFullLog(); });
+    connect(showTickedCasesCheck, &QCheckBox::toggled, this, [this] { refreshCaseOverlays(); });
+    connect(compareCasesButton, &QPushButton::clicked, this, [this] { onCompareCases(); });
+
+    // The step panel's content: the input panel with the step pages.
+    settingsScroll = new QScrollArea;
+    settingsScroll->setObjectName(QStringLiteral("settingsScroll"));
+    settingsScroll->setWidgetResizable(true);
+    settingsScroll->setFrameShape(QFrame::NoFrame);
+    settingsPanel = new QWidget;
+    settingsPanel->setObjectName(QStringLiteral("settingsPanel"));
+    settingsPanel->installEventFilter(this);
+    auto *settingsLayout = new QVBoxLayout(settingsPanel);
+    QWidget *inputPanel = buildInputPanel();
+    if (QVBoxLayout *slipLayout = pageLayouts[SlipSurface]) {
+        slipLayout->insertWidget(std::min(1, slipLayout->count()), buildSearchPanel());
+        if (slipAxisGroup)
+            slipLayout->insertWidget(std::min(2, slipLayout->count()), slipAxisGroup);
+    }
+    fitPagesToNarrowPanel();
+    settingsLayout->addWidget(inputPanel, 1);
+    settingsLayout->activate();
+    if (stepPages && settingsPanel)
+        fitPanelToPage(true);
+    settingsScroll->setWidget(settingsPanel);
+    updateSettingsPanelFloor();
+
+    // The cases card.
+    railColumnHost = new QWidget;
+    railColumnHost->setObjectName(QStringLiteral("railColumnHost"));
+    casesGroup->setTitle(QString());
+    casesGroup->setFlat(true);
+    casesCard = new tarvelo::StepPanel;
+    casesCard->setObjectName(QStringLiteral("casesCard"));
+    casesCard->setGripOnLeft(true);
+    auto *casesCardLayout = new QVBoxLayout(casesCard);
+    casesCardLayout->setContentsMargins(7, 7, 7, 11);
+    casesCardLayout->setSpacing(0);
+    auto *casesHeader = new QWidget(casesCard);
+    casesHeader->setObjectName(QStringLiteral("casesHeader"));
+    auto *casesHeaderLayout = new QHBoxLayout(casesHeader);
+    casesHeaderLayout->setContentsMargins(10, 6, 4, 6);
+    casesHeaderLayout->setSpacing(6);
+    auto *casesHeaderIcon = new QLabel(casesHeader);
+    casesHeaderIcon->setObjectName(QStringLiteral("casesHeaderIcon"));
+    casesHeaderIcon->setPixmap(
+        barIcon(QStringLiteral("tabler:list-details")).pixmap(QSize(22, 22), devicePixelRatioF()));
+    auto *casesHeaderTitle = new QLabel(tr("Cases"), casesHeader);
+    casesHeaderTitle->setObjectName(QStringLiteral("casesHeaderTitle"));
+    QFont headerFont = casesHeaderTitle->font();
+    headerFont.setWeight(QFont::Bold);
+    casesHeaderTitle->setFont(headerFont);
+    casesFoldButton = new QToolButton(casesHeader);
+    casesFoldButton->setObjectName(QStringLiteral("casesFold"));
+    casesFoldButton->setAutoRaise(true);
+    casesFoldButton->setFocusPolicy(Qt::NoFocus);
+    casesFoldButton->setIcon(tarvelo::icons::mirrored(QStringLiteral("collapse")));
+    casesFoldButton->setToolTip(tr("Fold the list into a label (the label or the toolbar's Cases icon opens it)"));
+    casesHeaderLayout->addWidget(casesHeaderIcon);
+    casesHeaderLayout->addWidget(casesHeaderTitle, 1);
+    casesHeaderLayout->addWidget(casesFoldButton);
+    casesCardLayout->addWidget(casesHeader);
+    auto *casesRule = new QFrame(casesCard);
+    casesRule->setObjectName(QStringLiteral("casesHeaderRule"));
+    casesRule->setFrameShape(QFrame::HLine);
+    casesRule->setFrameShadow(QFrame::Plain);
+    casesRule->setStyleSheet(QStringLiteral("color: #e3e5e8;"));
+    casesCardLayout->addWidget(casesRule);
+    casesCardLayout->addWidget(casesGroup, 1);
+
+    // The cases toggle and the previous / next case actions.
+    casesToggleAction = new QAction(barIcon(QStringLiteral("tabler:list-details")), tr("Cases"), this);
+    casesToggleAction->setObjectName(QStringLiteral("casesToggle"));
+    casesToggleAction->setCheckable(true);
+    casesToggleAction->setChecked(true);
+    casesToggleAction->setIconVisibleInMenu(false);
+    casesToggleAction->setToolTip(tr("Open the list of analysis cases, or fold it into a label"));
+    const QList<QToolBar *> toolBars = findChildren<QToolBar *>();
+    if (!toolBars.isEmpty())
+        toolBars.first()->addAction(casesToggleAction);
+    previousCaseAction = new QAction(tr("Previous case"), this);
+    previousCaseAction->setObjectName(QStringLiteral("previousCaseAction"));
+    previousCaseAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_PageUp));
+    nextCaseAction = new QAction(tr("Next case"), this);
+    nextCaseAction->setObjectName(QStringLiteral("nextCaseAction"));
+    nextCaseAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_PageDown));
+    addAction(previousCaseAction);
+    addAction(nextCaseAction);
+    if (menuBar()) {
+        for (QAction *menuAction : menuBar()->actions()) {
+            if (menuAction->menu() && menuAction->text() == tr("&View")) {
+                QMenu *view = menuAction->menu();
+                view->addSeparator();
+                view->addAction(casesToggleAction);
+                view->addAction(previousCaseAction);
+                view->addAction(nextCaseAction);
+                break;
+            }
+        }
+    }
+    connect(casesFoldButton, &QToolButton::clicked, this, [this] {
+        casesToggleAction->setChecked(false);
+        setCasesFolded(true);
+    });
+    connect(casesToggleAction, &QAction::toggled, this, [this](bool on) { setCasesFolded(!on); });
+    connect(previousCaseAction, &QAction::triggered, this, [this] { stepCase(-1); });
+    connect(nextCaseAction, &QAction::triggered, this, [this] { stepCase(1); });
+
+    // The rail column at the window's left edge.
+    stepRailColumn = new QWidget;
+    stepRailColumn->setObjectName(QStringLiteral("stepRailColumn"));
+    stepRailColumnLayout = new QVBoxLayout(stepRailColumn);
+    stepRailColumnLayout->setContentsMargins(0, 0, 0, 8);
+    stepRailColumnLayout->setSpacing(0);
+    if (stepRail)
+        stepRailColumnLayout->addWidget(stepRail);
+    stepRailColumnLayout->addSpacing(6);
+    auto *showRule = new QFrame(stepRailColumn);
+    showRule->setObjectName(QStringLiteral("showRailRule"));
+    showRule->setFrameShape(QFrame::HLine);
+    showRule->setFrameShadow(QFrame::Sunken);
+    stepRailColumnLayout->addWidget(showRule);
+    stepRailColumnLayout->addSpacing(6);
+    if (showRailButton)
+        stepRailColumnLayout->addWidget(showRailButton, 0, Qt::AlignHCenter);
+    stepRailColumnLayout->addStretch();
+    if (railHelpButton)
+        stepRailColumnLayout->addWidget(railHelpButton, 0, Qt::AlignHCenter);
+    auto *railHostLayout = new QVBoxLayout(railColumnHost);
+    railHostLayout->setContentsMargins(0, 0, 0, 0);
+    auto *railRow = new QHBoxLayout;
+    railRow->setContentsMargins(0, 0, 0, 0);
+    railRow->setSpacing(4);
+    railRow->addWidget(stepRailColumn);
+    railHostLayout->addLayout(railRow, 1);
+
+    // The view area: the tabs with the canvas and the result views.
+    viewArea = new QWidget;
+    viewArea->setObjectName(QStringLiteral("viewArea"));
+    auto *viewLayout = new QVBoxLayout(viewArea);
+    viewTabs = new QTabWidget(viewArea);
+    viewTabs->setObjectName(QStringLiteral("viewTabs"));
+    viewTabs->setTabBarAutoHide(true);
+    canvas = new SlopeCanvas;
+    canvas->setObjectName(QStringLiteral("canvas"));
+    canvas->sliceBoundaryProvider = [this] { return reportedSliceBoundaries(); };
+    canvas->update();
+    canvas->setRegionsMode(true);
+    lambdaTab = new QWidget;
+    lambdaTab->setObjectName(QStringLiteral("lambdaTab"));
+    baseStressTab = new QWidget;
+    baseStressTab->setObjectName(QStringLiteral("baseStressTab"));
+    alongSurfaceTab = new QWidget;
+    alongSurfaceTab->setObjectName(QStringLiteral("alongSurfaceTab"));
+    viewTabs->addTab(canvas, tr("Cross Section"));
+    viewTabs->addTab(lambdaTab, tr("F.S. vs Lambda"));
+    viewTabs->addTab(baseStressTab, tr("Base Stresses"));
+    viewTabs->addTab(alongSurfaceTab, tr("Along Slip Surface"));
+    viewLayout->addWidget(viewTabs, 3);
+    connect(viewTabs, &QTabWidget::currentChanged, this, &MainWindow::onRightTabChanged);
+
+    // The zoom buttons and the drawing bar float over the canvas.
+    zoomButtons = new QWidget(canvas);
+    zoomButtons->setObjectName(QStringLiteral("zoomButtons"));
+    zoomButtons->setAutoFillBackground(true);
+    auto *zoomLayout = new QVBoxLayout(zoomButtons);
+    zoomLayout->setContentsMargins(2, 2, 2, 2);
+    zoomLayout->setSpacing(2);
+    const auto zoomButton = [this](const QString &name, const QString &icon, const QString &tip) {
+        auto *button = new QToolButton(zoomButtons);
+        button->setObjectName(name);
+        button->setIcon(barIcon(icon));
+        button->setIconSize(QSize(20, 20));
+        button->setFixedSize(32, 32);
+        button->setAutoRaise(true);
+        button->setToolTip(tip);
+        button->setFocusPolicy(Qt::NoFocus);
+        return button;
+    };
+    zoomAutoButton = zoomButton(QStringLiteral("zoomAuto"), QStringLiteral("viewfinder"),
+                                tr("Auto: keep the whole section in view"));
+    zoomAutoButton->setCheckable(true);
+    zoomAutoButton->setChecked(false);
+    QToolButton *zoomInButton = zoomButton(QStringLiteral("zoomIn"), QStringLiteral("zoom-in"), tr("Zoom in"));
+    QToolButton *zoomOutButton = zoomButton(QStringLiteral("zoomOut"), QStringLiteral("zoom-out"), tr("Zoom out"));
+    QToolButton *zoomExtentButton = zoomButton(QStringLiteral("zoomExtent"), QStringLiteral("arrows-maximize"),
+                                               tr("Zoom extent: the whole section"));
+    for (QToolButton *button : {zoomAutoButton, zoomInButton, zoomOutButton, zoomExtentButton})
+        zoomLayout->addWidget(button);
+    zoomButtons->adjustSize();
+    connect(zoomAutoButton, &QToolButton::toggled, this, &MainWindow::onAutoZoomToggled);
+    connect(zoomInButton, &QToolButton::clicked, this, [this] { onZoomIn(); });
+    connect(zoomOutButton, &QToolButton::clicked, this, [this] { onZoomOut(); });
+    connect(zoomExtentButton, &QToolButton::clicked, this, [this] { onZoomExtent(); });
+
+    drawBar = new QWidget(canvas);
+    drawBar->setObjectName(QStringLiteral("drawBar"));
+    drawBar->setAutoFillBackground(true);
+    auto *drawLayout = new QVBoxLayout(drawBar);
+    drawLayout->setContentsMargins(8, 3, 4, 3);
+    drawLayout->setSpacing(3);
+    auto *drawRow = new QHBoxLayout;
+    drawRow->setContentsMargins(0, 0, 0, 0);
+    drawRow->setSpacing(6);
+    drawBarText = new QLabel(drawBar);
+    drawBarText->setObjectName(QStringLiteral("drawBarText"));
+    drawBarText->setWordWrap(true);
+    drawBarFinish = new QPushButton(tr("Finish"), drawBar);
+    drawBarFinish->setObjectName(QStringLiteral("drawBarFinish"));
+    drawBarFinish->setFocusPolicy(Qt::NoFocus);
+    drawBarCancel = new QPushButton(tr("Cancel (Esc)"), drawBar);
+    drawBarCancel->setObjectName(QStringLiteral("drawBarCancel"));
+    drawBarCancel->setFocusPolicy(Qt::NoFocus);
+    drawRow->addWidget(drawBarText);
+    drawRow->addWidget(drawBarFinish);
+    drawRow->addWidget(drawBarCancel);
+    drawLayout->addLayout(drawRow);
+    drawBarDxfMove = new QWidget(drawBar);
+    drawBarDxfMove->setObjectName(QStringLiteral("drawBarDxfMove"));
+    auto *dxfLayout = new QHBoxLayout(drawBarDxfMove);
+    dxfLayout->setContentsMargins(0, 0, 0, 0);
+    dxfLayout->setSpacing(4);
+    const auto nudgeSpin = [this](const QString &name) {
+        auto *spin = new QDoubleSpinBox(drawBarDxfMove);
+        spin->setObjectName(name);
+        spin->setDecimals(3);
+        spin->setRange(-100000.0, 100000.0);
+        spin->setSuffix(QStringLiteral(" m"));
+        spin->setKeyboardTracking(false);
+        return spin;
+    };
+    drawBarDxfDx = nudgeSpin(QStringLiteral("drawBarDxfDx"));
+    drawBarDxfDy = nudgeSpin(QStringLiteral("drawBarDxfDy"));
+    drawBarDxfFollow = new QPushButton(tr("Move with the mouse"), drawBarDxfMove);
+    drawBarDxfFollow->setObjectName(QStringLiteral("drawBarDxfFollow"));
+    drawBarDxfFollow->setFocusPolicy(Qt::NoFocus);
+    dxfLayout->addWidget(new QLabel(tr("dx"), drawBarDxfMove));
+    dxfLayout->addWidget(drawBarDxfDx);
+    dxfLayout->addWidget(new QLabel(tr("dy"), drawBarDxfMove));
+    dxfLayout->addWidget(drawBarDxfDy);
+    dxfLayout->addWidget(drawBarDxfFollow);
+    drawLayout->addWidget(drawBarDxfMove, 0, Qt::AlignLeft);
+    drawBarDxfMove->hide();
+    drawBar->hide();
+    connect(drawBarFinish, &QPushButton::clicked, this, [this] { finishActiveDrawing(); });
+    connect(drawBarCancel, &QPushButton::clicked, this, [this] { onEscapePressed(); });
+    connect(drawBarDxfDx, &QDoubleSpinBox::valueChanged, this, [this] { onDxfNudgeChanged(); });
+    connect(drawBarDxfDy, &QDoubleSpinBox::valueChanged, this, [this] { onDxfNudgeChanged(); });
+    connect(drawBarDxfFollow, &QPushButton::clicked, this, [this] { onDxfFollowMouse(); });
+
+    // One-key tool shortcuts work while the canvas has the focus.
+    for (QAction *action : {drawRegionAction, drawWaterTableAction, drawCrackLineAction, drawLiveLoadAction,
+                            addReinforcementAction, placeTextAction, moveOffsetAction}) {
+        if (action)
+            canvas->addAction(action);
+    }
+    canvas->installEventFilter(this);
+    layoutCanvasOverlays();
+
+    // The results details: kept out of view, holding the result rows and the full status line.
+    resultsTable = new QTableWidget(0, 4);
+    resultsTable->setObjectName(QStringLiteral("resultsTable"));
+    resultsTable->setHorizontalHeaderLabels({tr("Case"), tr("Method"), tr("FS"), tr("Notes")});
+    resultsTable->horizontalHeader()->setStretchLastSection(true);
+    resultsTable->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    resultsTable->setSelectionMode(QAbstractItemView::NoSelection);
+    resultsDetails = new QWidget(viewArea);
+    resultsDetails->setObjectName(QStringLiteral("resultsDetails"));
+    auto *detailsLayout = new QVBoxLayout(resultsDetails);
+    detailsLayout->setContentsMargins(0, 0, 0, 0);
+    auto *detailsSplit = new QSplitter(Qt::Vertical, resultsDetails);
+    detailsSplit->setObjectName(QStringLiteral("resultsDetailsSplit"));
+    detailsSplit->setChildrenCollapsible(false);
+    detailsSplit->addWidget(resultsTable);
+    if (statusLine) {
+        auto *statusHolder = new QWidget;
+        auto *statusLayout = new QVBoxLayout(statusHolder);
+        statusLayout->setContentsMargins(0, 2, 0, 0);
+        auto *statusHint = new QLabel(tr("The whole status line of the last run (select to copy):"), statusHolder);
+        statusHint->setObjectName(QStringLiteral("hint"));
+        auto *statusScroll = new QScrollArea(statusHolder);
+        statusScroll->setObjectName(QStringLiteral("statusFullScroll"));
+        statusScroll->setWidgetResizable(true);
+        statusScroll->setFrameShape(QFrame::NoFrame);
+        statusLine->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        statusScroll->setWidget(statusLine);
+        statusLayout->addWidget(statusHint);
+        statusLayout->addWidget(statusScroll, 1);
+        detailsSplit->addWidget(statusHolder);
+        detailsSplit->setStretchFactor(1, 1);
+    }
+    detailsSplit->setStretchFactor(0, 2);
+    detailsLayout->addWidget(detailsSplit);
+    resultsDetails->hide();
+    viewLayout->addWidget(resultsDetails, 1);
+    connect(resultsTable->model(), &QAbstractItemModel::rowsRemoved, this, [this] {
+        if (resultsTable->rowCount() == 0)
+            refreshAnalysisWarnings();
+    });
+
+    // The step panel floats over the view area at the left, the cases card at the right.
+    stepPanel = new tarvelo::StepPanel(viewArea);
+    stepPanel->setObjectName(QStringLiteral("stepPanel"));
+    auto *panelLayout = new QVBoxLayout(stepPanel);
+    panelLayout->setContentsMargins(7, 7, 7, 11);
+    panelLayout->setSpacing(0);
+    auto *panelHeader = new QWidget(stepPanel);
+    panelHeader->setObjectName(QStringLiteral("stepPanelHeader"));
+    auto *panelHeaderLayout = new QHBoxLayout(panelHeader);
+    panelHeaderLayout->setContentsMargins(10, 6, 4, 6);
+    panelHeaderLayout->setSpacing(6);
+    stepPanelIcon = new QLabel(panelHeader);
+    stepPanelIcon->setObjectName(QStringLiteral("stepPanelIcon"));
+    stepPanelTitle = new QLabel(panelHeader);
+    stepPanelTitle->setObjectName(QStringLiteral("stepPanelTitle"));
+    QFont panelTitleFont = stepPanelTitle->font();
+    panelTitleFont.setWeight(QFont::Bold);
+    stepPanelTitle->setFont(panelTitleFont);
+    stepPanelKey = new QLabel(panelHeader);
+    stepPanelKey->setObjectName(QStringLiteral("stepPanelKey"));
+    stepPanelKey->setStyleSheet(QStringLiteral("color: #8a8f95;"));
+    stepPanelHelp = new QToolButton(panelHeader);
+    stepPanelHelp->setObjectName(QStringLiteral("stepPanelHelp"));
+    stepPanelHelp->setAutoRaise(true);
+    stepPanelHelp->setText(QStringLiteral("?"));
+    stepPanelHelp->setFocusPolicy(Qt::NoFocus);
+    collapsePanelButton = new QToolButton(panelHeader);
+    collapsePanelButton->setObjectName(QStringLiteral("collapsePanelButton"));
+    collapsePanelButton->setAutoRaise(true);
+    collapsePanelButton->setFocusPolicy(Qt::NoFocus);
+    collapsePanelButton->setIcon(barIcon(QStringLiteral("collapse")));
+    collapsePanelButton->setToolTip(tr("Fold the panel away (or click the open step again)"));
+    panelHeaderLayout->addWidget(stepPanelIcon);
+    panelHeaderLayout->addWidget(stepPanelTitle, 1);
+    panelHeaderLayout->addWidget(stepPanelKey);
+    panelHeaderLayout->addWidget(stepPanelHelp);
+    panelHeaderLayout->addWidget(collapsePanelButton);
+    panelLayout->addWidget(panelHeader);
+    auto *panelRule = new QFrame(stepPanel);
+    panelRule->setObjectName(QStringLiteral("stepPanelRule"));
+    panelRule->setFrameShape(QFrame::HLine);
+    panelRule->setFrameShadow(QFrame::Plain);
+    panelRule->setStyleSheet(QStringLiteral("color: #e3e5e8;"));
+    panelLayout->addWidget(panelRule);
+    panelLayout->addWidget(settingsScroll, 1);
+    connect(stepPanelHelp, &QToolButton::clicked, this, &MainWindow::showHelpForOpenPage);
+    connect(collapsePanelButton, &QToolButton::clicked, this, [this] { setPanelCollapsed(!panelCollapsed); });
+    connect(stepPanel, &tarvelo::StepPanel::widthDragged, this, &MainWindow::setPanelWidth);
+    casesCard->setParent(viewArea);
+    connect(casesCard, &tarvelo::StepPanel::widthDragged, this, &MainWindow::setCasesWidth);
+
+    // The chip that stands for the folded cases card.
+    casesFoldedChip = new CasesChip(viewTabs);
+    casesFoldedChip->setObjectName(QStringLiteral("casesFolded"));
+    casesFoldedChip->setCursor(Qt::PointingHandCursor);
+    casesFoldedChip->setStyleSheet(
+        QStringLiteral("QFrame#casesFolded { background: white; border: 1px solid #d5d8dc; border-radius: 8px; }"
+                       "QFrame#casesFolded:hover { background: #f3f5f7; }"));
+    casesFoldedChip->openButton->setIcon(barIcon(QStringLiteral("tabler:list-details")));
+    casesFoldedChip->openButton->setToolTip(tr("Open the list of analysis cases"));
+    casesFoldedChip->openList = [this] { showCasesChipList(); };
+    casesFoldedChip->stepBy = [this](int by) { stepCase(by); };
+    casesFoldedChip->hide();
+    connect(casesFoldedChip->openButton, &QToolButton::clicked, this, [this] {
+        casesToggleAction->setChecked(true);
+        setCasesFolded(false);
+    });
+
+    if (QStackedWidget *stack = tabsStack())
+        stack->installEventFilter(this);
+    viewArea->installEventFilter(this);
+    if (stepPages)
+        connect(stepPages, &QStackedWidget::currentChanged, this, [this] { refreshStepPanelHeader(); });
+    refreshStepPanelHeader();
+
+    auto *central = new QWidget;
+    central->setObjectName(QStringLiteral("centralArea"));
+    auto *centralLayout = new QHBoxLayout(central);
+    centralLayout->setContentsMargins(0, 0, 0, 0);
+    centralLayout->setSpacing(0);
+    centralLayout->addWidget(railColumnHost, 0);
+    centralLayout->addWidget(viewArea, 1);
+    setCentralWidget(central);
+    layoutStepPanel();
+    applyHelpTextVisibility();
+
+    resize(1400, 900);
+    restoreWindowState();
+
+    // The status bar: drafting aids, snap distance, pointer readout and the message bar.
+    QStatusBar *bar = statusBar();
+    const auto aidToggle = [this, bar](const QString &text, const QString &icon, const QString &tip,
+                                       void (MainWindow::*slot)(bool)) {
+        auto *button = new QPushButton(barIcon(icon), text);
+        button->setObjectName(icon + QStringLiteral("Toggle"));
+        button->setIconSize(QSize(14, 14));
+        button->setCheckable(true);
+        button->setFlat(true);
+        button->setFocusPolicy(Qt::NoFocus);
+        button->setToolTip(tip);
+        button->setMaximumHeight(20);
+        connect(button, &QPushButton::toggled, this, slot);
+        bar->addWidget(button, 0);
+        return button;
+    };
+    gridToggle =
+        aidToggle(tr("GRID"), QStringLiteral("grid"), tr("Show grid dots (F7)"), &MainWindow::onGridVisibleToggled);
+    snapToggle = aidToggle(tr("SNAP"), QStringLiteral("snap"), tr("Snap to grid (F9)"), &MainWindow::onSnapGridToggled);
+
+    auto *snapBox = new QFrame;
+    snapBox->setObjectName(QStringLiteral("snapSizeBox"));
+    snapBox->setFixedHeight(20);
+    auto *snapLayout = new QHBoxLayout(snapBox);
+    snapLayout->setContentsMargins(1, 1, 1, 1);
+    snapLayout->setSpacing(0);
+    snapSizeEdit = new SelectedOnEntryEdit(snapBox);
+    snapSizeEdit->setObjectName(QStringLiteral("snapSize"));
+    snapSizeEdit->setFrame(false);
+    snapSizeEdit->setFocusPolicy(Qt::ClickFocus);
+    snapSizeEdit->setToolTip(tr("Snap distance: the grid SNAP snaps to. Pick one or type one, then press Enter"));
+    snapSizeEdit->setMaximumHeight(20);
+    snapSizeEdit->setFixedWidth(snapSizeEdit->fontMetrics().horizontalAdvance(QStringLiteral("0.25 m")) + 8);
+    snapSizeEdit->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    snapSizeArrow = new QPushButton(QString(QChar(0x25BE)), snapBox);
+    snapSizeArrow->setObjectName(QStringLiteral("snapSizeArrow"));
+    snapSizeArrow->setFlat(true);
+    snapSizeArrow->setFocusPolicy(Qt::NoFocus);
+    snapSizeArrow->setToolTip(tr("Snap distances"));
+    snapSizeArrow->setMaximumHeight(18);
+    snapSizeArrow->setFixedWidth(14);
+    snapSizeMenu = new QMenu(snapSizeArrow);
+    snapSizeMenu->setObjectName(QStringLiteral("snapSizeMenu"));
+    snapSizeGroup = new QActionGroup(snapSizeMenu);
+    snapSizeGroup->setExclusive(false);
+    for (double preset : {0.25, 0.5, 1.0, 2.0, 2.5, 5.0, 10.0}) {
+        QAction *entry = snapSizeMenu->addAction(tr("%1 m").arg(menuNumber(preset)));
+        entry->setCheckable(true);
+        entry->setData(preset);
+        snapSizeGroup->addAction(entry);
+    }
+    snapLayout->addWidget(snapSizeEdit);
+    snapLayout->addWidget(snapSizeArrow);
+    bar->addWidget(snapBox, 0);
+    showSnapSize(1.0);
+    connect(snapSizeGroup, &QActionGroup::triggered, this, &MainWindow::onSnapSizeChosen);
+    connect(snapSizeEdit, &QLineEdit::editingFinished, this, &MainWindow::onSnapSizeTyped);
+    connect(snapSizeEdit, &QLineEdit::returnPressed, this, [this] {
+        if (canvas)
+            canvas->setFocus(Qt::OtherFocusReason);
+    });
+    connect(snapSizeArrow, &QPushButton::clicked, this, &MainWindow::openSnapSizeMenu);
+
+    osnapToggle = aidToggle(tr("OSNAP"), QStringLiteral("osnap"), tr("Snap to existing points (F3)"),
+                            &MainWindow::onObjectSnapToggled);
+    orthoToggle = aidToggle(tr("ORTHO"), QStringLiteral("ortho"), tr("Constrain drawing to horizontal/vertical (F8)"),
+                            &MainWindow::onOrthoToggled);
+    cursorCoordinates = new ReadoutLabel(QStringLiteral("x = \u2013, y = \u2013"));
+    cursorCoordinates->setObjectName(QStringLiteral("cursorCoordinates"));
+    bar->addWidget(cursorCoordinates, 0);
+    if (statusLine && statusLine->bar())
+        bar->addWidget(statusLine->bar(), 1);
+
+    resultsSummary = new TabCornerLabel(tr("No results yet (F5)"));
+    resultsSummary->setObjectName(QStringLiteral("resultsSummary"));
+    resultsSummary->setToolTip(tr("No results yet: press F5 or F.S. on the toolbar to run this case."));
+    resultsSummary->setTextFormat(Qt::RichText);
+    resultsSummary->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    resultsSummary->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    resultsSummary->installEventFilter(this);
+    viewTabs->setCornerWidget(resultsSummary, Qt::TopRightCorner);
+    statusFullLog = new QLabel(QStringLiteral("<a href=\"log\">%1</a>").arg(tr("Full log...")));
+    statusFullLog->setObjectName(QStringLiteral("statusFullLog"));
+    statusFullLog->setToolTip(tr("Every method's numbers and the search's status line"));
+    statusFullLog->hide();
+    connect(statusFullLog, &QLabel::linkActivated, this, [this] { showFullLog(); });
+    analysisDirectionLabel = new QLabel;
+    analysisDirectionLabel->setObjectName(QStringLiteral("analysisDirectionLabel"));
+    analysisDirectionLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    statusFileName = new QLabel;
+    statusFileName->setObjectName(QStringLiteral("statusFileName"));
+    statusFileName->setMinimumWidth(30);
+    // A file name is outside text: never let it be read as markup.
+    statusFileName->setTextFormat(Qt::PlainText);
+    bar->addPermanentWidget(statusFullLog, 0);
+    bar->addPermanentWidget(analysisDirectionLabel, 0);
+    bar->addPermanentWidget(statusFileName, 0);
+
+    updateWindowTitle();
+    layoutCanvasOverlays();
+
+    // The drafting aids answer their keys wherever the focus is, spin boxes and tables included.
+    const auto aidKey = [this](Qt::Key key, QPushButton *toggle) {
+        auto *shortcut = new QShortcut(QKeySequence(key), this);
+        shortcut->setContext(Qt::ApplicationShortcut);
+        connect(shortcut, &QShortcut::activated, toggle, &QPushButton::toggle);
+    };
+    aidKey(Qt::Key_F7, gridToggle);
+    aidKey(Qt::Key_F9, snapToggle);
+    aidKey(Qt::Key_F3, osnapToggle);
+    aidKey(Qt::Key_F8, orthoToggle);
+    auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    escape->setContext(Qt::WindowShortcut);
+    connect(escape, &QShortcut::activated, this, [this] { onEscapePressed(); });
+
+    connect(
+        canvas, &SlopeCanvas::drawingEnabledChanged, this, [this] { refreshSelectAction(); }, Qt::QueuedConnection);
+    connect(canvas, &SlopeCanvas::draftingAidsChanged, this, [this] { refreshDraftingAidIndicators(); });
+    connect(canvas, &SlopeCanvas::mouseWorldPositionChanged, this, &MainWindow::onCanvasMouseWorldPositionChanged);
+    connect(canvas, &SlopeCanvas::mouseLeftWidget, this, &MainWindow::onCanvasMouseLeftWidget);
+
+    const QList<QPushButton *> pushButtons = findChildren<QPushButton *>();
+    for (QPushButton *button : pushButtons) {
+        QWidget *parent = button->parentWidget();
+        if (!button->icon().isNull() && !button->text().isEmpty() && parent && !qobject_cast<QStatusBar *>(parent)) {
+            button->setIconSize(QSize(14, 14));
+            button->setProperty("iconText", true);
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Cases moved by drag, stepping, help, snap distance
+
+void MainWindow::queueCaseMove(int start, int row) {
+    // The list reports where the row was dropped before its own move ends; act once it has.
+    const int target = row > start ? row - 1 : row;
+    QTimer::singleShot(0, this, [this, start, target] {
+        if (target == start)
+            refreshCaseList();
+        else
+            moveCase(start, target);
+    });
+}
+
+void MainWindow::stepCase(int by) {
+    showResultsOnSection();
+    const int row = openCaseIndex + by;
+    if (caseList && row >= 0 && row < caseList->count())
+        caseList->setCurrentRow(row);
+}
+
+void MainWindow::showHelpForOpenPage() {
+    QString topic;
+    if (stepPages) {
+        if (QWidget *page = stepPages->currentWidget()) {
+            const QList<QLabel *> links = page->findChildren<QLabel *>(QStringLiteral("helpLink"));
+            for (QLabel *link : links) {
+                const QVariant id = link->property("helpTopic");
+                if (id.typeId() == QMetaType::QString && !id.toString().isEmpty()) {
+                    topic = id.toString();
+                    break;
+                }
+            }
+        }
+    }
+    showHelp(topic);
+}
+
+std::optional<double> MainWindow::parseSnapDistance(const QString &text) {
+    QString number = text.trimmed();
+    if (number.endsWith(QLatin1Char('m')) || number.endsWith(QLatin1Char('M')))
+        number.chop(1);
+    number = number.trimmed();
+    QLocale neutral = QLocale::c();
+    neutral.setNumberOptions(QLocale::OmitGroupSeparator | QLocale::RejectGroupSeparator);
+    bool ok = false;
+    const double value = neutral.toDouble(number, &ok);
+    if (!ok)
+        return std::nullopt;
+    return value;
+}
+
+void MainWindow::onSnapSizeChosen(QAction *entry) {
+    if (!entry)
+        return;
+    showSnapSize(entry->data().toDouble());
+    canvas->setSnapEnabled(canvas->snapEnabled, snapSize);
+    refreshDraftingAidIndicators();
+}
+
+void MainWindow::onSnapSizeTyped() {
+    const std::optional<double> value = parseSnapDistance(snapSizeEdit->text());
+    if (value && showSnapSize(*value)) {
+        canvas->setSnapEnabled(canvas->snapEnabled, snapSize);
+        refreshDraftingAidIndicators();
+    } else {
+        showSnapSize(snapSize);
+    }
+}
+
+void MainWindow::openSnapSizeMenu() {
+    const QPoint corner = snapSizeArrow->mapToGlobal(QPoint(0, 0));
+    snapSizeMenu->popup(corner - QPoint(0, snapSizeMenu->sizeHint().height()));
+    // Its bottom edge on the arrow's top edge, whatever height the menu took.
+    snapSizeMenu->move(corner.x(), corner.y() - snapSizeMenu->height());
+}
+
+// ---------------------------------------------------------------------------------------------
+// Region label reactions
+
+void MainWindow::onRegionLabelMoved(int region, double dx, double dy) {
+    if (region < 0 || region >= static_cast<int>(regions.size()))
+        return;
+    labelOffsets.resize(regions.size());
+    labelOffsets[static_cast<std::size_t>(region)] = std::make_pair(dx, dy);
+    canvas->setLayerLabelOffsets(labelOffsets);
+    pushSnapshotIfChanged(tr("Move Label"));
+    if (statusLine) {
+        statusLine->setStyleSheet(QStringLiteral("color: #069;"));
+        statusLine->setText(tr("Label moved; right-click it for Reset label position."));
+    }
+}
+
+void MainWindow::resetRegionLabelPosition(int region) {
+    if (region < 0 || region >= static_cast<int>(labelOffsets.size()))
+        return;
+    labelOffsets[static_cast<std::size_t>(region)].reset();
+    canvas->setLayerLabelOffsets(labelOffsets);
+    pushSnapshotIfChanged(tr("Reset Label Position"));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Window-wide keys and events
+
+bool MainWindow::eventFilter(QObject *watched, QEvent *event) {
+    const QEvent::Type type = event->type();
+
+    if (materialsList && (watched == materialsList || watched == materialsList->viewport())) {
+        if (materialDragFilter(watched, event))
+            return true;
+    }
+
+    if (watched == resultsSummary && type == QEvent::Resize)
+        fitResultsSummary();
+
+    // Copy and Paste in a coordinate table act on its rows, even when a window action has the
+    // same keys: the override is taken here so the key comes back to the table as a key press.
+    if (type == QEvent::ShortcutOverride || type == QEvent::KeyPress) {
+        for (const XYTable &table : xyTables) {
+            if (table.table != watched)
+                continue;
+            auto *key = static_cast<QKeyEvent *>(event);
+            const bool copy = key->matches(QKeySequence::Copy);
+            const bool paste = key->matches(QKeySequence::Paste);
+            if (copy || paste) {
+                event->accept();
+                if (type == QEvent::KeyPress) {
+                    if (copy)
+                        copyTableRows(table);
+                    else
+                        pasteIntoTable(table);
+                }
+                return true;
+            }
+            break;
+        }
+    }
+
+    if (canvas && watched == canvas) {
+        if (type == QEvent::Resize)
+            layoutCanvasOverlays();
+        if (type == QEvent::KeyPress && placingDxfLine) {
+            const double step = canvas->snapSpacing;
+            const int key = static_cast<QKeyEvent *>(event)->key();
+            if (step != 0.0 &&
+                (key == Qt::Key_Left || key == Qt::Key_Right || key == Qt::Key_Up || key == Qt::Key_Down)) {
+                if (key == Qt::Key_Left)
+                    dxfNudgeX -= step;
+                else if (key == Qt::Key_Right)
+                    dxfNudgeX += step;
+                else if (key == Qt::Key_Up)
+                    dxfNudgeY += step;
+                else
+                    dxfNudgeY -= step;
+                refreshDxfLinePlacement();
+                return true;
+            }
+        }
+    }
+
+    if (watched == viewArea && (type == QEvent::Resize || type == QEvent::Show))
+        layoutStepPanel();
+
+    if (type == QEvent::Resize && casesFoldedChip && watched == tabsStack())
+        placeCasesFoldedLabel();
+
+    if (settingsPanel && watched == settingsPanel && type == QEvent::LayoutRequest) {
+        updateSettingsPanelFloor();
+        if (stepPages)
+            fitPanelToPage(false);
+    }
+
+    if (caseRenameEditor && watched == caseRenameEditor) {
+        if (type == QEvent::ShortcutOverride && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape) {
+            event->accept();
+            return true;
+        }
+        if (type == QEvent::KeyPress && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape) {
+            event->accept();
+            finishCaseRename(false);
+            return true;
+        }
+    }
+
+    if (caseList && watched == caseList->viewport() && type == QEvent::MouseButtonDblClick) {
+        auto *mouse = static_cast<QMouseEvent *>(event);
+        if (mouse->button() == Qt::LeftButton) {
+            const QPoint pos = mouse->position().toPoint();
+            if (QListWidgetItem *item = caseList->itemAt(pos)) {
+                QStyleOptionViewItem option;
+                option.initFrom(caseList);
+                option.rect = caseList->visualItemRect(item);
+                option.features |= QStyleOptionViewItem::HasCheckIndicator;
+                const QRect check =
+                    caseList->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, caseList);
+                if (!check.contains(pos)) {
+                    startCaseRename(caseList->row(item));
+                    return true;
+                }
+            }
+        }
+    }
+
+    if (caseRenameRow >= 0 && type == QEvent::MouseButtonPress) {
+        auto *widget = qobject_cast<QWidget *>(watched);
+        if (widget && widget != caseRenameEditor && !(caseRenameEditor && caseRenameEditor->isAncestorOf(widget)))
+            finishCaseRename(true);
+    }
+
+    if (stepRail && watched == stepRail->viewport() && type == QEvent::MouseButtonPress) {
+        const int row = stepRail->currentRow();
+        railPressRow = (stepPages && stepPages->currentIndex() == row) ? row : -2;
+    }
+
+    if (stepRail && watched == stepRail && (type == QEvent::Resize || type == QEvent::Show) && !railFitPending)
+        scheduleRailFit();
+
+    return QMainWindow::eventFilter(watched, event);
+}
+
+bool MainWindow::finishActiveDrawing() {
+    if (drawingNewRegion)
+        onFinishNewRegion();
+    else if (drawingSplitLine)
+        onFinishSplitLine();
+    else if (drawingCrackLine)
+        onFinishTensionCrack();
+    else if (drawingWaterTable)
+        onFinishDrawWaterTable();
+    else if (placingDxfLine)
+        onConfirmDxfLine();
+    else
+        return false;
+    return true;
+}
+
+void MainWindow::keyPressEvent(QKeyEvent *event) {
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && finishActiveDrawing()) {
+        event->accept();
+        return;
+    }
+    QMainWindow::keyPressEvent(event);
+}
+
+void MainWindow::commitPendingEdits() {
+    // Losing the focus makes a spin box, line edit or cell editor commit what it holds.
+    if (QWidget *focused = QApplication::focusWidget())
+        focused->clearFocus();
+    if (canvas)
+        canvas->setFocus(Qt::OtherFocusReason);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Step rail and pages
+
+void MainWindow::buildStepPages() {
+    stepPages = new QStackedWidget;
+    stepPages->setObjectName(QStringLiteral("stepPages"));
+    for (int i = 0; i < kStepCount; ++i) {
+        auto *page = new StepPage(stepPages);
+        page->setObjectName(QStringLiteral("stepPage%1").arg(i + 1));
+        auto *layout = new QVBoxLayout(page);
+        layout->setContentsMargins(0, 0, 0, 0);
+        pageLayouts[static_cast<std::size_t>(i)] = layout;
+        stepPages->addWidget(page);
+    }
+
+    stepRail = new QListWidget;
+    stepRail->setObjectName(QStringLiteral("stepRail"));
+    stepRail->setFixedWidth(56);
+    stepRail->setSpacing(0);
+    stepRail->setProperty("railLabels", true);
+    stepRail->setIconSize(QSize(30, 30));
+    stepRail->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    stepRail->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    stepRail->setItemDelegate(new RailItemDelegate(stepRail));
+    connect(stepRail->verticalScrollBar(), &QScrollBar::rangeChanged, this, [this] { scheduleRailFit(); });
+    connect(stepRail->horizontalScrollBar(), &QScrollBar::rangeChanged, this, [this] { scheduleRailFit(); });
+    stepRail->installEventFilter(this);
+
+    stepRail->ensurePolished();
+    QFont measuring = stepRail->font();
+    measuring.setPointSize(8);
+    measuring.setWeight(QFont::Bold);
+    const QFontMetrics metrics(measuring);
+    // Rail labels are shown as written; titles and tool tips are translated.
+    const QStringList labels = {QStringLiteral("Geometry"),     QStringLiteral("Materials"), QStringLiteral("Water"),
+                                QStringLiteral("Loads"),        QStringLiteral("Reinforce"), QStringLiteral("Analysis"),
+                                QStringLiteral("Slip surface"), QStringLiteral("Results")};
+    int labelWidth = metrics.horizontalAdvance(tr("Show"));
+    for (const QString &label : labels) {
+        for (const QString &word : label.split(QLatin1Char(' '), Qt::SkipEmptyParts))
+            labelWidth = std::max(labelWidth, metrics.horizontalAdvance(word));
+    }
+    QFont itemFont = QApplication::font();
+    itemFont.setPointSize(8);
+    itemFont.setWeight(QFont::Normal);
+    for (int i = 0; i < kStepCount; ++i) {
+        const QString label = railLabelLines(labels[i], metrics, labelWidth);
+        auto *item =
+            new QListWidgetItem(barIcon(QString::fromLatin1(kStepIconNames[static_cast<std::size_t>(i)])), label);
+        item->setData(Qt::UserRole, label);
+        item->setData(Qt::FontRole, itemFont);
+        item->setData(Qt::ToolTipRole,
+                      tr("%1 %2 (Ctrl+%1)").arg(i + 1).arg(tr(kStepTitles[static_cast<std::size_t>(i)])));
+        item->setData(Qt::TextAlignmentRole, int(Qt::AlignHCenter | Qt::AlignTop));
+        stepRail->addItem(item);
+    }
+    stepRail->setSizeAdjustPolicy(QAbstractScrollArea::AdjustToContents);
+    stepRail->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    stepRail->ensurePolished();
+    const QMargins margins = stepRail->contentsMargins();
+    stepRail->setFixedWidth(stepRail->sizeHintForColumn(0) + 2 * stepRail->spacing() + margins.left() +
+                            margins.right());
+    stepRail->setCurrentRow(0);
+
+    connect(stepRail, &QListWidget::currentRowChanged, this, &MainWindow::onRailRowChanged);
+    stepRail->viewport()->installEventFilter(this);
+    connect(stepRail, &QListWidget::itemClicked, this, &MainWindow::onRailItemClicked);
+    connect(stepPages, &QStackedWidget::currentChanged, this, [this] {
+        if (stepPages && settingsPanel)
+            fitPanelToPage(true);
+    });
+
+    auto *showHost = new StepPage(stepPages);
+    showHost->setObjectName(QStringLiteral("showPageHost"));
+    auto *showLayout = new QVBoxLayout(showHost);
+    showLayout->setContentsMargins(0, 0, 0, 0);
+    showPage = buildShowPage();
+    if (showPage)
+        showLayout->addWidget(showPage);
+    showPageIndex = stepPages->addWidget(showHost);
+
+    showRailButton = new QToolButton;
+    showRailButton->setObjectName(QStringLiteral("showRailButton"));
+    showRailButton->setCheckable(true);
+    showRailButton->setAutoRaise(true);
+    showRailButton->setToolTip(tr("Show"));
+    showRailButton->setIcon(barIcon(QStringLiteral("eye")));
+    showRailButton->setIconSize(QSize(30, 30));
+    showRailButton->setText(tr("Show"));
+    showRailButton->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    connect(showRailButton, &QToolButton::clicked, this, [this] { openShowPage(); });
+
+    railHelpButton = new QToolButton;
+    railHelpButton->setObjectName(QStringLiteral("railHelpButton"));
+    railHelpButton->setAutoRaise(true);
+    railHelpButton->setIcon(barIcon(QStringLiteral("help")));
+    railHelpButton->setIconSize(QSize(20, 20));
+    railHelpButton->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    railHelpButton->setToolTip(tr("User guide (F1)"));
+    // An empty id matches no topic, so the guide opens at its first topic.
+    connect(railHelpButton, &QToolButton::clicked, this, [this] { showHelp(QString()); });
+}
+
+QVBoxLayout *MainWindow::pageLayout(Page page) const {
+    const int index = static_cast<int>(page);
+    return index >= 0 && index < kStepCount ? pageLayouts[static_cast<std::size_t>(index)] : nullptr;
+}
+
+void MainWindow::goToPage(Page page) {
+    if (stepRail)
+        stepRail->setCurrentRow(static_cast<int>(page));
+    setPanelCollapsed(false);
+}
+
+void MainWindow::openShowPage() {
+    if (!stepPages || showPageIndex < 0)
+        return;
+    if (panelCollapsed) {
+        setPanelCollapsed(false);
+    } else if (stepPages->currentIndex() == showPageIndex) {
+        setPanelCollapsed(true);
+        if (showRailButton)
+            showRailButton->setChecked(true);
+        return;
+    }
+    if (stepRail)
+        stepRail->setCurrentRow(-1);
+    stepPages->setCurrentIndex(showPageIndex);
+    if (showRailButton)
+        showRailButton->setChecked(true);
+}
+
+void MainWindow::onRailRowChanged(int row) {
+    if (row < 0)
+        return;
+    if (stepPages)
+        stepPages->setCurrentIndex(row);
+    if (showRailButton)
+        showRailButton->setChecked(false);
+}
+
+void MainWindow::onRailItemClicked(QListWidgetItem *item) {
+    // railPressRow was taken before the press changed the rail's row, so only a click on the
+    // step that was already open folds the panel.
+    const int row = stepRail && item ? stepRail->row(item) : -1;
+    if (panelCollapsed)
+        setPanelCollapsed(false);
+    else if (row >= 0 && row == railPressRow && stepPages && stepPages->currentIndex() == row)
+        setPanelCollapsed(true);
+    railPressRow = -2;
+}
+
+QString MainWindow::railLabelLines(const QString &text, const QFontMetrics &metrics, int width) {
+    if (metrics.horizontalAdvance(text) <= width)
+        return text;
+    QString best = text;
+    int bestWidth = metrics.horizontalAdvance(text);
+    for (int p = 1; p < text.size(); ++p) {
+        if (text.at(p) != QLatin1Char(' '))
+            continue;
+        const QString left = text.left(p);
+        const QString right = text.mid(p + 1);
+        const int candidateWidth = std::max(metrics.horizontalAdvance(left), metrics.horizontalAdvance(right));
+        if (candidateWidth < bestWidth) {
+            best = left + QLatin1Char('\n') + right;
+            bestWidth = candidateWidth;
+        }
+    }
+    return best;
+}
+
+void MainWindow::fitStepRailWidth() {
+    if (!stepRail || railFitting || stepRail->count() == 0)
+        return;
+    railFitting = true;
+    const QScrollBar *vertical = stepRail->verticalScrollBar();
+    const QScrollBar *horizontal = stepRail->horizontalScrollBar();
+    const int chromeX =
+        stepRail->width() - stepRail->viewport()->width() - (vertical->isVisible() ? vertical->width() : 0);
+    const int chromeY =
+        stepRail->height() - stepRail->viewport()->height() - (horizontal->isVisible() ? horizontal->height() : 0);
+    const int w = stepRail->sizeHintForColumn(0);
+    if (w > 0) {
+        const int width = w + 2 * stepRail->spacing() + chromeX;
+        if (width != stepRail->width())
+            stepRail->setFixedWidth(width);
+    }
+    const QRect last = stepRail->visualItemRect(stepRail->item(stepRail->count() - 1));
+    if (last.isValid()) {
+        const int h = chromeY + last.bottom() + stepRail->spacing() + vertical->value() + 1;
+        if (h > 0 && h != stepRail->height())
+            stepRail->setFixedHeight(h);
+    }
+    railFitting = false;
+}
+
+void MainWindow::scheduleRailFit() {
+    if (railFitPending)
+        return;
+    railFitPending = true;
+    QTimer::singleShot(0, this, [this] {
+        railFitPending = false;
+        fitStepRailWidth();
+    });
+}
+
+void MainWindow::showRailLabels(bool on) {
+    if (!stepRail)
+        return;
+    for (int i = 0; i < stepRail->count(); ++i) {
+        QListWidgetItem *item = stepRail->item(i);
+        item->setText(on ? item->data(Qt::UserRole).toString() : QString());
+    }
+    if (showRailButton)
+        showRailButton->setToolButtonStyle(on ? Qt::ToolButtonTextUnderIcon : Qt::ToolButtonIconOnly);
+    stepRail->setSpacing(on ? 0 : 4);
+    if (stepRail->property("railLabels").toBool() != on) {
+        stepRail->setProperty("railLabels", on);
+        stepRail->style()->unpolish(stepRail);
+        stepRail->style()->polish(stepRail);
+    }
+    stepRail->doItemsLayout();
+    fitStepRailWidth();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Step panel sizing and canvas overlays
+
+void MainWindow::layoutStepPanel() {
+    if (!stepPanel || !viewArea || !viewArea->layout())
+        return;
+    viewArea->setAutoFillBackground(true);
+    if (canvas) {
+        const QColor canvasColour = canvas->palette().color(QPalette::Window);
+        if (canvasColour != viewArea->palette().color(QPalette::Window)) {
+            QPalette palette = viewArea->palette();
+            palette.setBrush(QPalette::All, QPalette::Window, QBrush(canvasColour));
+            viewArea->setPalette(palette);
+        }
+    }
+    int cardWidth = 0;
+    const int left = panelCollapsed ? 0 : panelWidth + 20;
+    int right = 0;
+    if (casesCard) {
+        cardWidth = std::max(casesCard->minimumSizeHint().width() - 12, casesCardWidth);
+        right = casesFolded ? 0 : cardWidth + 20;
+    }
+    QLayout *layout = viewArea->layout();
+    const QMargins margins = layout->contentsMargins();
+    if (margins.left() != left || margins.right() != right)
+        layout->setContentsMargins(left, margins.top(), right, margins.bottom());
+
+    const int height = std::max(0, viewArea->height() - 20) + 12; // from y = 4 to y2 = max(0, H - 20) + 15
+    const int width = viewArea->width();
+    if (casesCard) {
+        casesCard->setVisible(!casesFolded);
+        if (!casesFolded) {
+            casesCard->setGeometry(width - cardWidth - 16, 4, cardWidth + 12, height);
+            casesCard->raise();
+        }
+    }
+    placeCasesFoldedLabel();
+    stepPanel->setVisible(!panelCollapsed);
+    if (!panelCollapsed) {
+        stepPanel->setGeometry(4, 4, panelWidth + 12, height);
+        stepPanel->raise();
+    }
+}
+
+void MainWindow::setPanelWidth(int width) {
+    width = std::clamp(width, kPanelMinWidth, kCardMaxWidth);
+    if (width == panelWidth)
+        return;
+    panelWidth = width;
+    layoutStepPanel();
+}
+
+void MainWindow::setPanelCollapsed(bool collapsed) {
+    if (!stepPanel || collapsed == panelCollapsed)
+        return;
+    panelCollapsed = collapsed;
+    layoutStepPanel();
+    if (!collapsePanelButton)
+        return;
+    if (collapsed) {
+        collapsePanelButton->setIcon(tarvelo::icons::mirrored(QStringLiteral("collapse")));
+        collapsePanelButton->setToolTip(tr("Open the panel"));
+    } else {
+        collapsePanelButton->setIcon(barIcon(QStringLiteral("collapse")));
+        collapsePanelButton->setToolTip(tr("Fold the panel away (or click the open step again)"));
+    }
+}
+
+void MainWindow::refreshStepPanelHeader() {
+    if (!stepPanelTitle || !stepPages)
+        return;
+    const int i = stepPages->currentIndex();
+    QIcon icon;
+    if (i >= 0 && i < kStepCount) {
+        icon = barIcon(QString::fromLatin1(kStepIconNames[static_cast<std::size_t>(i)]));
+        stepPanelTitle->setText(tr("%1 %2").arg(i + 1).arg(tr(kStepTitles[static_cast<std::size_t>(i)])));
+        if (stepPanelKey)
+            stepPanelKey->setText(QStringLiteral("Ctrl+%1").arg(i + 1));
+    } else {
+        icon = barIcon(QStringLiteral("eye"));
+        stepPanelTitle->setText(tr("Show"));
+        if (stepPanelKey)
+            stepPanelKey->clear();
+    }
+    if (stepPanelIcon)
+        stepPanelIcon->setPixmap(icon.pixmap(QSize(22, 22), devicePixelRatioF(), QIcon::Normal, QIcon::Off));
+    if (stepPanelHelp)
+        stepPanelHelp->setToolTip(tr("Help on this page"));
+}
+
+void MainWindow::fitPanelToPage(bool all) {
+    if (!stepPages || !settingsPanel)
+        return;
+    if (all) {
+        for (int i = 0; i < stepPages->count(); ++i)
+            stepPages->widget(i)->updateGeometry();
+        stepPages->updateGeometry();
+        for (QWidget *w = stepPages; w; w = w->parentWidget()) {
+            if (w->layout())
+                w->layout()->invalidate();
+            if (w == settingsPanel)
+                break;
+        }
+    } else {
+        stepPages->updateGeometry();
+    }
+    if (QLayout *layout = settingsPanel->layout()) {
+        layout->activate();
+        const int wanted = layout->sizeHint().height();
+        if (wanted != settingsPanel->minimumHeight())
+            settingsPanel->setMinimumHeight(wanted);
+    }
+}
+
+void MainWindow::fitPagesToNarrowPanel() {
+    for (Page page : {Analysis, SlipSurface, Results}) {
+        QVBoxLayout *layout = pageLayout(page);
+        QWidget *pageWidget = layout ? layout->parentWidget() : nullptr;
+        if (!pageWidget)
+            continue;
+        // Forms on these pages put a long label above its field rather than widen the panel.
+        const QList<QFormLayout *> forms = pageWidget->findChildren<QFormLayout *>();
+        for (QFormLayout *form : forms) {
+            if (form->fieldGrowthPolicy() == QFormLayout::FieldsStayAtSizeHint)
+                continue;
+            form->setRowWrapPolicy(QFormLayout::WrapLongRows);
+            for (int row = 0; row < form->rowCount(); ++row) {
+                QLayoutItem *item = form->itemAt(row, QFormLayout::LabelRole);
+                if (auto *label = item ? qobject_cast<QLabel *>(item->widget()) : nullptr)
+                    label->setWordWrap(true);
+            }
+        }
+    }
+}
+
+void MainWindow::updateSettingsPanelFloor() {
+    if (settingsScroll && settingsScroll->minimumWidth() != 0)
+        settingsScroll->setMinimumWidth(0);
+}
+
+void MainWindow::layoutCanvasOverlays() {
+    if (!canvas)
+        return;
+    const int width = canvas->width();
+    const int height = canvas->height();
+    if (zoomButtons) {
+        zoomButtons->adjustSize();
+        zoomButtons->move(width - zoomButtons->width() - 8, height - zoomButtons->height() - 8);
+        zoomButtons->raise();
+    }
+    const QRect chip = casesFoldedLabelOnCanvas();
+    if (drawBar && !drawBar->isHidden()) {
+        drawBar->setMaximumWidth(std::max(200, width - 16));
+        drawBar->adjustSize();
+        const int x = std::max(8, (width - drawBar->width()) / 2);
+        int y = 8;
+        if (zoomButtons && QRect(x, 8, drawBar->width(), drawBar->height()).intersects(zoomButtons->geometry()))
+            y = zoomButtons->geometry().bottom() + 8;
+        if (chip.isValid() && QRect(x, y, drawBar->width(), drawBar->height()).intersects(chip))
+            y = std::max(y, chip.bottom() + 8);
+        drawBar->move(x, y);
+        drawBar->raise();
+    }
+    std::vector<QRectF> keepOut;
+    if (zoomButtons && zoomButtons->parentWidget() == canvas && zoomButtons->isVisible())
+        keepOut.emplace_back(zoomButtons->geometry());
+    if (drawBar && drawBar->parentWidget() == canvas && drawBar->isVisible())
+        keepOut.emplace_back(drawBar->geometry());
+    if (chip.isValid())
+        keepOut.emplace_back(QRectF(chip.x(), chip.y(), chip.width(), chip.height()));
+    canvas->fsLabelKeepOut = std::move(keepOut);
+    canvas->update();
+}
+
+QStackedWidget *MainWindow::tabsStack() const {
+    if (!viewTabs)
+        return nullptr;
+    return viewTabs->findChild<QStackedWidget *>(QStringLiteral("qt_tabwidget_stackedwidget"),
+                                                 Qt::FindDirectChildrenOnly);
+}
+
+void MainWindow::onRightTabChanged(int index) {
+    if (viewTabs && viewTabs->widget(index) == canvas) {
+        setSectionToolsEnabled(true);
+        return;
+    }
+    // Leaving the section ends any drawing in progress.
+    setSectionToolsEnabled(false);
+    refreshResultTabs();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Table helpers
+
+void MainWindow::numericColumns(QTableWidget *table, const std::vector<int> &columns) {
+    if (!table)
+        return;
+    auto *delegate = new tarvelo::UnchangedNumberDelegate(table);
+    for (int column : columns)
+        table->setItemDelegateForColumn(column, delegate);
+}
+
+void MainWindow::greyUntilSelected(QTableWidget *table, QPushButton *deleteButton) {
+    if (!table || !deleteButton)
+        return;
+    const auto check = [table, deleteButton] {
+        const bool any = table->selectionModel() && !table->selectionModel()->selectedRows(0).isEmpty();
+        deleteButton->setEnabled(any);
+        deleteButton->setToolTip(any ? tr("Delete the selected row(s)") : tr("Select a row in the table first"));
+    };
+    connect(table, &QTableWidget::itemSelectionChanged, deleteButton, check);
+    check();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Small widgets and field factories
+
+StepPage::StepPage(QStackedWidget *stack, QWidget *parent) : QWidget(parent), stack_(stack) {}
+
+bool StepPage::hidden() const {
+    return stack_ && stack_->currentWidget() != this;
+}
+
+QSize StepPage::sizeHint() const {
+    return hidden() ? QSize(0, 0) : QWidget::sizeHint();
+}
+
+QSize StepPage::minimumSizeHint() const {
+    return hidden() ? QSize(0, 0) : QWidget::minimumSizeHint();
+}
+
+int StepPage::heightForWidth(int width) const {
+    return hidden() ? 0 : QWidget::heightForWidth(width);
+}
+
+FitScroll::FitScroll(QWidget *parent) : QScrollArea(parent) {}
+
+bool FitScroll::eventFilter(QObject *watched, QEvent *event) {
+    if (watched == widget() && event->type() == QEvent::LayoutRequest)
+        updateGeometry();
+    return QScrollArea::eventFilter(watched, event);
+}
+
+QSize FitScroll::sizeHint() const {
+    const QWidget *content = widget();
+    if (!content)
+        return QScrollArea::sizeHint();
+    const int contentsWidth = contentsRect().width();
+    const int height = (contentsWidth > 0 && content->hasHeightForWidth()) ? content->heightForWidth(contentsWidth)
+                                                                           : content->sizeHint().height();
+    return {QScrollArea::sizeHint().width(), height + 2 * frameWidth()};
+}
+
+QSize FitScroll::minimumSizeHint() const {
+    const QWidget *content = widget();
+    if (!content)
+        return QScrollArea::minimumSizeHint();
+    return {content->minimumSizeHint().width() + verticalScrollBar()->sizeHint().width() + 2 * frameWidth(), 0};
+}
+
+void FitScroll::resizeEvent(QResizeEvent *event) {
+    QScrollArea::resizeEvent(event);
+    // Only a new width changes the content's height for width.
+    if (event->size().width() != event->oldSize().width())
+        updateGeometry();
+}
+
+QSize ReadoutLabel::sizeHint() const {
+    QSize size = QLabel::sizeHint();
+    const int widest = fontMetrics().horizontalAdvance(QStringLiteral("x = -0000.000 m, y = -0000.000 m")) + 8;
+    size.setWidth(std::max(size.width(), widest));
+    return size;
+}
+
+QSize ReadoutLabel::minimumSizeHint() const {
+    return QLabel::sizeHint();
+}
+
+QSize TabCornerLabel::sizeHint() const {
+    if (auto *tabs = qobject_cast<QTabWidget *>(parentWidget())) {
+        const QSize bar = tabs->tabBar()->sizeHint();
+        return {std::max(0, tabs->width() - bar.width() - 12), bar.height()};
+    }
+    return QLabel::sizeHint();
+}
+
+QSize TabCornerLabel::minimumSizeHint() const {
+    return {0, 0};
+}
+
+void SelectedOnEntryEdit::focusInEvent(QFocusEvent *event) {
+    QLineEdit::focusInEvent(event);
+    // After the click that gave the focus has placed the cursor.
+    QTimer::singleShot(0, this, [this] { selectAll(); });
+}
+
+RowsFitText::RowsFitText(QTableWidget *table) : QObject(table), table_(table) {
+    if (table_)
+        table_->viewport()->installEventFilter(this);
+}
+
+bool RowsFitText::eventFilter(QObject *watched, QEvent *event) {
+    if (table_ && (event->type() == QEvent::Show || event->type() == QEvent::Resize))
+        QTimer::singleShot(0, table_, [table = table_] { table->resizeRowsToContents(); });
+    return QObject::eventFilter(watched, event);
+}
+
+CasesChip::CasesChip(QWidget *parent) : QFrame(parent) {
+    auto *layout = new QHBoxLayout(this);
+    layout->setContentsMargins(6, 3, 10, 3);
+    layout->setSpacing(6);
+    openButton = new QToolButton(this);
+    openButton->setObjectName(QStringLiteral("casesChipOpen"));
+    openButton->setAutoRaise(true);
+    openButton->setFocusPolicy(Qt::NoFocus);
+    openButton->setCursor(Qt::PointingHandCursor);
+    text = new QLabel(this);
+    text->setObjectName(QStringLiteral("casesChipText"));
+    text->setTextFormat(Qt::RichText);
+    text->setStyleSheet(QStringLiteral("font-weight: 600;"));
+    layout->addWidget(openButton);
+    layout->addWidget(text);
+}
+
+void CasesChip::mousePressEvent(QMouseEvent *event) {
+    if (event->button() == Qt::LeftButton && openList) {
+        openList();
+        event->accept();
+        return;
+    }
+    QFrame::mousePressEvent(event);
+}
+
+void CasesChip::wheelEvent(QWheelEvent *event) {
+    const int delta = event->angleDelta().y();
+    if (delta != 0 && stepBy) {
+        stepBy(delta > 0 ? -1 : 1);
+        event->accept();
+        return;
+    }
+    QFrame::wheelEvent(event);
+}
+
+QDoubleSpinBox *makeSpin(double min, double max, double value, int decimals, double step) {
+    auto *spin = new QDoubleSpinBox;
+    spin->setRange(min, max);
+    spin->setDecimals(decimals);
+    spin->setSingleStep(step);
+    spin->setValue(value);
+    return spin;
+}
+
+PreciseSpinBox *makePreciseSpin(double min, double max, double value, int shown, double step) {
+    auto *spin = new PreciseSpinBox;
+    spin->setShownDecimals(shown);
+    spin->setDecimals(17);
+    spin->setRange(min, max);
+    spin->setSingleStep(step);
+    spin->setValue(value);
+    return spin;
+}
+
+PreciseSpinBox *makePreciseSpin(double min, double max, double value) {
+    return makePreciseSpin(min, max, value, 4, 0.5);
+}
+
+QLabel *makeSubHeading(const QString &text) {
+    auto *label = new QLabel(text);
+    label->setObjectName(QStringLiteral("subHeading"));
+    return label;
 }

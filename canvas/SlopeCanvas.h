@@ -706,4 +706,6 @@ private:
     void paintSelection(QPainter &painter);
     void paintRubberBandAndSnapMark(QPainter &painter);
     double slipElevationAt(double x) const;
+    QPointF screenPoint(const WorldPoint &p) const { return worldToScreen(p.first, p.second); }
+    QPolygonF screenPolyline(const PointList &points) const;
 };

@@ -1,177 +1,630 @@
-// Painting. For now this draws the section's outlines, points, handles, the editing overlays and
-// the selection so that what the mouse does can be seen; the full layer order comes later.
+// Painting: the fixed order of the layers and the layers of the section itself (soil bands,
+// regions, ground, water, loads, crack, reinforcement, points, annotations). The analysis
+// overlays, search areas, labels, axes and editing previews have files of their own.
 #include "canvas/SlopeCanvas.h"
+#include "canvas/slopecanvas_paintutil.h"
 
 #include "widgets/Preferences.h"
 
 #include <QPainter>
 #include <QPainterPath>
 
+#include <algorithm>
 #include <cmath>
+#include <map>
 
-namespace {
-
-const QColor kPressedColour(255, 140, 0);
-const QColor kHoveredColour(255, 190, 80);
-const QColor kSelectedColour(210, 30, 30);
-
-} // namespace
+using namespace canvaspaint;
 
 void SlopeCanvas::paintEvent(QPaintEvent *e) {
     Q_UNUSED(e);
     drawnLabels.clear();
     pendingLabels.clear();
     unplacedLabels.clear();
+    fsLabelBox.reset();
+    depthLabelBoxes.clear();
+    backgroundDrawn = false;
 
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
+
+    paintSoilBands(painter);             // 2
+    paintGridDots(painter);              // 3
+    paintBackgroundDrawing(painter);     // 4
+    paintRegions(painter);               // 5
+    paintGroundAndLayerLines(painter);   // 6, 7
+    paintBoundaryPoints(painter);        // 8
+    paintWaterTable(painter);            // 9
+    paintLiveLoads(painter);             // 10
+    paintContours(painter);              // 11
+    paintCaseOverlays(painter);          // 12
+    paintSlidingMass(painter);           // 13
+    paintTrialCircle(painter);           // 14
+    paintSliceDiagram(painter);          // 15
+    paintSearchAreas(painter);           // 16
+    paintSlipPolyline(painter);          // 17
+    paintTensionCrack(painter);          // 18
+    paintReinforcement(painter);         // 19
+    paintLoosePoints(painter);           // 20
+    queuePointNumbers();                 // 21
+    paintAxes(painter);                  // 22
+    paintAnnotations(painter);           // 23
+    paintEditPreviews(painter);          // 24 to 27
+    queueRegionNames();                  // 28
+    paintTableHighlight(painter);        // 29
+    paintSlipLimits(painter);            // 30
+    paintOriginMarker(painter);          // 31
+    paintEmptyHint(painter);             // 32
+    paintSelection(painter);             // 33
+    placePendingLabels(painter);         // 34
+    paintRubberBandAndSnapMark(painter); // 35, 36
+}
+
+void SlopeCanvas::paintHandle(QPainter &painter, ObjectKey key, QPointF at, double radius, const QColor &fill,
+                              const QColor &edge) {
+    double r = radius;
+    QColor colour = fill;
+    if (pointDragActive && dragKey == key) {
+        r = 6.0;
+        colour = kPressedColour;
+    } else if (hoverKey && *hoverKey == key) {
+        r = 5.5;
+        colour = kHoveredColour;
+    }
+    painter.setPen(plainPen(edge, 1.0));
+    painter.setBrush(colour);
+    painter.drawEllipse(at, r, r);
+}
+
+// ---- Ground-profile mode: soil bands between the layer lines ----
+
+void SlopeCanvas::paintSoilBands(QPainter &painter) {
+    if (regionsMode || groundProfile.size() < 2 || !viewGroupOn(SoilColours))
+        return;
+    const double x0 = groundProfile.front().first;
+    const double xN = groundProfile.back().first;
+    if (!(x0 < xN))
+        return;
+    static const QColor kLayerColors[3] = {QColor(196, 164, 132), QColor(176, 144, 112), QColor(156, 124, 92)};
+    const std::size_t n = regionOutlines.size();
+    constexpr int kSamples = 80;
+    painter.setPen(Qt::NoPen);
+    for (std::size_t k = 0; k <= n; ++k) {
+        QPolygonF band;
+        std::vector<QPointF> bottom;
+        for (int i = 0; i <= kSamples; ++i) {
+            const double x = x0 + i * (xN - x0) / kSamples;
+            const double ground = groundElevationAt(x);
+            const double top = k == 0 ? ground : std::min(ground, interpPolyline(regionOutlines[k - 1], x));
+            const double low =
+                k < n ? std::min(ground, interpPolyline(regionOutlines[k], x)) : std::min(ground, worldYMin);
+            band << worldToScreen(x, top);
+            bottom.push_back(worldToScreen(x, low));
+        }
+        for (auto it = bottom.rbegin(); it != bottom.rend(); ++it)
+            band << *it;
+        painter.setBrush(kLayerColors[std::min<std::size_t>(k, 2)]);
+        painter.drawPolygon(band);
+    }
+}
+
+void SlopeCanvas::paintGridDots(QPainter &painter) {
+    const double s = snapSpacing;
+    if (!gridVisible || printBackground || !(s > 1e-9) || s * currentScale() < 8.0)
+        return;
+    const QPointF a = screenToWorld(QPointF(0.0, 0.0));
+    const QPointF b = screenToWorld(QPointF(width(), height()));
+    const double xmin = std::min(a.x(), b.x()), xmax = std::max(a.x(), b.x());
+    const double ymin = std::min(a.y(), b.y()), ymax = std::max(a.y(), b.y());
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(150, 150, 160, 140));
+    const long long i0 = static_cast<long long>(std::ceil(xmin / s));
+    const long long j0 = static_cast<long long>(std::ceil(ymin / s));
+    for (long long i = i0; i * s <= xmax; ++i)
+        for (long long j = j0; j * s <= ymax; ++j)
+            painter.drawEllipse(worldToScreen(i * s, j * s), 0.9, 0.9);
+}
+
+void SlopeCanvas::paintBackgroundDrawing(QPainter &painter) {
+    if (!backgroundShown() || printBackground)
+        return;
+    const QPointF p0 = worldToScreen(0.0, 0.0);
+    const QPointF p1 = worldToScreen(1.0, 0.0);
+    const QPointF p2 = worldToScreen(0.0, 1.0);
+    const QTransform worldToWidget(p1.x() - p0.x(), p1.y() - p0.y(), p2.x() - p0.x(), p2.y() - p0.y(), p0.x(), p0.y());
+    painter.save();
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.setOpacity(backgroundOpacity);
+    painter.setTransform(backgroundTransform * worldToWidget);
+    painter.drawImage(QPointF(0.0, 0.0), backgroundImage);
+    painter.restore();
+    backgroundDrawn = true;
+}
+
+// ---- Regions ----
+
+namespace {
+
+// Interval of a same-material neighbour edge (c, d) lying on the edge a-b, in edge parameters.
+std::optional<std::pair<double, double>> coveredPart(QPointF a, QPointF b, QPointF c, QPointF d) {
+    const QPointF ab = b - a;
+    const double len2 = QPointF::dotProduct(ab, ab);
+    const double len = std::sqrt(len2);
+    auto offLine = [&](QPointF p) { return std::abs(ab.x() * (p.y() - a.y()) - ab.y() * (p.x() - a.x())) / len; };
+    if (offLine(c) > 1e-6 || offLine(d) > 1e-6)
+        return std::nullopt;
+    double t0 = QPointF::dotProduct(c - a, ab) / len2;
+    double t1 = QPointF::dotProduct(d - a, ab) / len2;
+    if (t0 > t1)
+        std::swap(t0, t1);
+    t0 = std::clamp(t0, 0.0, 1.0);
+    t1 = std::clamp(t1, 0.0, 1.0);
+    return std::make_pair(t0, t1);
+}
+
+} // namespace
+
+void SlopeCanvas::paintRegions(QPainter &painter) {
+    if (!regionsMode || groundProfile.size() < 2)
+        return;
     const tarvelo::SoilPalette &palette = tarvelo::activeSoilPalette();
-    auto screen = [this](const WorldPoint &p) { return worldToScreen(p.first, p.second); };
-    auto polyline = [&](const PointList &points) {
+    const QColor lineColour = QColor::fromRgb(palette.lineColor);
+    auto materialOf = [this](std::size_t r) { return r < layerMaterialIds.size() ? layerMaterialIds[r] : -1; };
+    auto hasId = [this](std::size_t r) { return r < layerMaterialIds.size(); };
+    auto fillOf = [&](std::size_t r) {
+        const int id = materialOf(r);
+        QColor fill;
+        if (hasId(r) && id >= 0 && materialColours.count(id))
+            fill = materialColours.at(id);
+        else {
+            const int f = !hasId(r) || id < 0 ? static_cast<int>(r) : id >= 1 ? id - 1 : 0;
+            fill = palette.fill(f);
+        }
+        if (backgroundDrawn)
+            fill.setAlpha(std::min(fill.alpha(), 90));
+        return fill;
+    };
+    auto brushOf = [&](const QColor &fill) { return viewGroupOn(SoilColours) ? QBrush(fill) : QBrush(Qt::NoBrush); };
+    auto screenPolygon = [this](const PointList &points) {
         QPolygonF poly;
         for (const auto &p : points)
-            poly << screen(p);
+            poly << worldToScreen(p.first, p.second);
         return poly;
     };
-    auto handle = [&](ObjectKey key, QPointF at, double radius, const QColor &fill, const QColor &edge) {
-        double r = radius;
-        QColor colour = fill;
-        if (pointDragActive && dragKey == key) {
-            r = 6.0;
-            colour = kPressedColour;
-        } else if (hoverKey && *hoverKey == key) {
-            r = 5.5;
-            colour = kHoveredColour;
-        }
-        painter.setPen(QPen(edge, 1.0));
-        painter.setBrush(colour);
-        painter.drawEllipse(at, r, r);
-    };
 
-    // Regions and the ground.
-    if (regionsMode) {
+    if (sameMaterialEdgesShown) {
         for (std::size_t r = 0; r < regionOutlines.size(); ++r) {
-            if (regionOutlines[r].size() < 3 || regionHidden(static_cast<int>(r)))
+            if (regionOutlines[r].size() < 3)
                 continue;
-            const int id = r < layerMaterialIds.size() ? layerMaterialIds[r] : -1;
-            QColor fill;
-            if (id >= 0 && materialColours.count(id))
-                fill = materialColours.at(id);
-            else
-                fill = palette.fill(id >= 1 ? id - 1 : id == 0 ? 0 : static_cast<int>(r));
-            if (id == -2)
-                fill = QColor(190, 190, 190, 90);
-            painter.setPen(QPen(QColor::fromRgb(palette.lineColor), 1.2));
-            painter.setBrush(viewGroupOn(SoilColours) ? QBrush(fill) : QBrush(Qt::NoBrush));
-            painter.drawPolygon(polyline(regionOutlines[r]), Qt::OddEvenFill);
+            if (hasId(r) && materialOf(r) == -2) {
+                painter.setPen(QPen(QColor(140, 140, 140), 1.0, Qt::DashLine, Qt::SquareCap, Qt::BevelJoin));
+                painter.setBrush(brushOf(QColor(190, 190, 190, 90)));
+            } else {
+                painter.setPen(plainPen(lineColour, 1.2));
+                painter.setBrush(brushOf(fillOf(r)));
+            }
+            painter.drawPolygon(screenPolygon(regionOutlines[r]), Qt::OddEvenFill);
         }
-    }
-    if (!groundProfile.empty()) {
-        painter.setPen(QPen(regionsMode ? QColor(90, 60, 30, 120) : QColor(90, 60, 30), regionsMode ? 1.0 : 2.0));
-        painter.setBrush(Qt::NoBrush);
-        painter.drawPolyline(polyline(groundProfile));
+        return;
     }
 
-    // Water table.
-    if (waterTable && waterTable->size() >= 2 && viewGroupOn(WaterTableLine)) {
-        QPen pen(QColor::fromRgb(palette.waterColor), 1.5, Qt::DashDotLine);
+    // Same-material edges hidden: regions of one material are filled as one shape and the edges
+    // they share are left out, so a soil body split into pieces reads as one.
+    painter.setPen(Qt::NoPen);
+    std::map<int, QPainterPath> joined;
+    for (std::size_t r = 0; r < regionOutlines.size(); ++r) {
+        const PointList &outline = regionOutlines[r];
+        if (outline.size() < 3 || regionHidden(static_cast<int>(r)))
+            continue;
+        double area = 0.0;
+        for (std::size_t i = 0; i < outline.size(); ++i) {
+            const auto &p = outline[i];
+            const auto &q = outline[(i + 1) % outline.size()];
+            area += p.first * q.second - q.first * p.second;
+        }
+        PointList ordered = outline;
+        if (area < 0.0)
+            std::reverse(ordered.begin(), ordered.end());
+        QPainterPath path;
+        path.addPolygon(screenPolygon(ordered));
+        path.closeSubpath();
+        const int id = materialOf(r);
+        if (!hasId(r) || id < 0) {
+            QColor fill = palette.fill(static_cast<int>(r));
+            if (backgroundDrawn)
+                fill.setAlpha(std::min(fill.alpha(), 90));
+            painter.setBrush(brushOf(fill));
+            painter.drawPath(path);
+        } else {
+            joined[id].addPath(path);
+        }
+    }
+    for (auto &[id, path] : joined) {
+        path.setFillRule(Qt::WindingFill);
+        QColor fill = materialColours.count(id) ? materialColours.at(id) : palette.fill(id >= 1 ? id - 1 : 0);
+        if (backgroundDrawn)
+            fill.setAlpha(std::min(fill.alpha(), 90));
+        painter.setBrush(brushOf(fill));
+        painter.drawPath(path);
+    }
+
+    painter.setPen(plainPen(lineColour, 1.2));
+    painter.setBrush(Qt::NoBrush);
+    for (std::size_t r = 0; r < regionOutlines.size(); ++r) {
+        const PointList &outline = regionOutlines[r];
+        if (regionHidden(static_cast<int>(r)))
+            continue;
+        const std::size_t n = outline.size();
+        const int id = materialOf(r);
+        for (std::size_t i = 0; i < n; ++i) {
+            const QPointF a(outline[i].first, outline[i].second);
+            const QPointF b(outline[(i + 1) % n].first, outline[(i + 1) % n].second);
+            const QPointF ab = b - a;
+            const double len2 = QPointF::dotProduct(ab, ab);
+            if (len2 < 1e-24)
+                continue;
+            auto drawPart = [&](double t0, double t1) {
+                painter.drawLine(worldToScreen(a.x() + t0 * ab.x(), a.y() + t0 * ab.y()),
+                                 worldToScreen(a.x() + t1 * ab.x(), a.y() + t1 * ab.y()));
+            };
+            if (!hasId(r) || id < 0) {
+                drawPart(0.0, 1.0);
+                continue;
+            }
+            const double eps = 1e-6 / std::sqrt(len2);
+            std::vector<std::pair<double, double>> covered;
+            for (std::size_t o = 0; o < regionOutlines.size(); ++o) {
+                if (o == r || materialOf(o) != id || !hasId(o))
+                    continue;
+                const PointList &other = regionOutlines[o];
+                for (std::size_t j = 0; j < other.size(); ++j) {
+                    const QPointF c(other[j].first, other[j].second);
+                    const QPointF d(other[(j + 1) % other.size()].first, other[(j + 1) % other.size()].second);
+                    if (const auto part = coveredPart(a, b, c, d); part && part->second - part->first > eps)
+                        covered.push_back(*part);
+                }
+            }
+            std::sort(covered.begin(), covered.end());
+            double c = 0.0;
+            for (const auto &[s, t] : covered) {
+                if (s - c > eps)
+                    drawPart(c, s);
+                c = std::max(c, t);
+            }
+            if (1.0 - c > eps)
+                drawPart(c, 1.0);
+        }
+    }
+}
+
+void SlopeCanvas::paintGroundAndLayerLines(QPainter &painter) {
+    painter.setBrush(Qt::NoBrush);
+    if (!groundProfile.empty()) {
+        painter.setPen(regionsMode ? plainPen(QColor(90, 60, 30, 120), 1.0) : plainPen(QColor(90, 60, 30), 2.0));
+        painter.drawPolyline(screenPolyline(groundProfile));
+    }
+    if (regionsMode)
+        return;
+    painter.setPen(QPen(QColor(120, 90, 60, 180), 1.2, Qt::DashLine, Qt::SquareCap, Qt::BevelJoin));
+    for (const PointList &line : regionOutlines) {
+        if (line.size() < 2 || groundProfile.size() < 2 || !(line.front().first < line.back().first))
+            continue;
+        const double x0 = line.front().first, xN = line.back().first;
+        QPolygonF run;
+        auto flush = [&] {
+            if (run.size() >= 2)
+                painter.drawPolyline(run);
+            run.clear();
+        };
+        for (int i = 0; i <= 100; ++i) {
+            const double x = x0 + i * (xN - x0) / 100.0;
+            const double y = interpPolyline(line, x);
+            if (y <= groundElevationAt(x) + 1e-6)
+                run << worldToScreen(x, y);
+            else
+                flush();
+        }
+        flush();
+    }
+}
+
+void SlopeCanvas::paintBoundaryPoints(QPainter &painter) {
+    if (!viewGroupOn(Points) || !pointDraggingEnabled)
+        return;
+    if (!regionsMode)
+        for (std::size_t i = 0; i < groundProfile.size(); ++i)
+            paintHandle(painter, {-1, static_cast<int>(i)}, screenPoint(groundProfile[i]), 3.5, QColor(40, 110, 40),
+                        QColor(20, 70, 20));
+    for (std::size_t r = 0; r < regionOutlines.size(); ++r)
+        for (std::size_t i = 0; i < regionOutlines[r].size(); ++i) {
+            const WorldPoint &p = regionOutlines[r][i];
+            if (!regionsMode && p.second > groundElevationAt(p.first) + 1e-6)
+                continue;
+            paintHandle(painter, {static_cast<int>(r), static_cast<int>(i)}, screenPoint(p), 3.5, QColor(120, 90, 60),
+                        QColor(80, 55, 30));
+        }
+}
+
+// ---- Water table: ponded water over the ground, the line, its points ----
+
+void SlopeCanvas::paintWaterTable(QPainter &painter) {
+    if (!(viewGroupOn(WaterTableLine) || viewGroupOn(WaterTablePoints)) || !waterTable || waterTable->size() < 2 ||
+        groundProfile.empty())
+        return;
+    const PointList &water = *waterTable;
+    double wMin = water.front().first, wMax = water.front().first;
+    for (const auto &p : water) {
+        wMin = std::min(wMin, p.first);
+        wMax = std::max(wMax, p.first);
+    }
+    const double lo = std::max(wMin, groundProfile.front().first);
+    const double hi = std::min(wMax, groundProfile.back().first);
+    if (!(lo < hi))
+        return;
+    const QColor waterColour = QColor::fromRgb(tarvelo::activeSoilPalette().waterColor);
+    auto waterAt = [&](double x) { return interpPolyline(water, x); };
+    auto ponded = [&](double x) { return waterAt(x) - groundElevationAt(x) > 1e-6; };
+
+    // Ponded water: stretches where the water stands above the ground, closed at the crossings.
+    std::vector<double> xs;
+    for (int i = 0; i <= 100; ++i)
+        xs.push_back(lo + i * (hi - lo) / 100.0);
+    for (const auto &p : groundProfile)
+        if (p.first > lo && p.first < hi)
+            xs.push_back(p.first);
+    for (const auto &p : water)
+        if (p.first > lo && p.first < hi)
+            xs.push_back(p.first);
+    std::sort(xs.begin(), xs.end());
+    std::vector<double> samples;
+    for (double x : xs)
+        if (samples.empty() || x - samples.back() >= (hi - lo) * 1e-9)
+            samples.push_back(x);
+    std::vector<QPolygonF> pools;
+    std::vector<QPointF> top, bottom;
+    auto closePool = [&] {
+        if (top.size() >= 2) {
+            QPolygonF poly;
+            for (const QPointF &p : top)
+                poly << worldToScreen(p.x(), p.y());
+            for (auto it = bottom.rbegin(); it != bottom.rend(); ++it)
+                poly << worldToScreen(it->x(), it->y());
+            pools.push_back(poly);
+        }
+        top.clear();
+        bottom.clear();
+    };
+    bool wasPonded = false;
+    for (std::size_t i = 0; i < samples.size(); ++i) {
+        const double x = samples[i];
+        const bool isPonded = ponded(x);
+        if (i > 0 && isPonded != wasPonded) {
+            double a = samples[i - 1], b = x; // a keeps the previous state
+            for (int k = 0; k < 40; ++k) {
+                const double m = 0.5 * (a + b);
+                if (ponded(m) == wasPonded)
+                    a = m;
+                else
+                    b = m;
+            }
+            const double xc = wasPonded ? a : b; // the ponded end
+            const QPointF crossing(xc, waterAt(xc));
+            top.push_back(crossing);
+            bottom.push_back(crossing);
+            if (wasPonded)
+                closePool();
+        }
+        if (isPonded) {
+            top.emplace_back(x, waterAt(x));
+            bottom.emplace_back(x, groundElevationAt(x));
+        }
+        wasPonded = isPonded;
+    }
+    closePool();
+    if (viewGroupOn(WaterTableLine)) {
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(QColor(50, 130, 220, 110));
+        for (const QPolygonF &pool : pools)
+            painter.drawPolygon(pool);
+    }
+
+    PointList sorted = water;
+    std::stable_sort(sorted.begin(), sorted.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
+    PointList line;
+    if (sorted.front().first < lo)
+        line.emplace_back(lo, interpPolyline(sorted, lo));
+    for (const auto &p : sorted)
+        if (p.first >= lo && p.first <= hi)
+            line.push_back(p);
+    if (sorted.back().first > hi)
+        line.emplace_back(hi, interpPolyline(sorted, hi));
+    if (viewGroupOn(WaterTableLine)) {
+        painter.setPen(QPen(waterColour, 1.5, Qt::DashDotLine, Qt::SquareCap, Qt::BevelJoin));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawPolyline(screenPolyline(line));
+    }
+    if (viewGroupOn(WaterTablePoints))
+        for (std::size_t i = 0; i < water.size(); ++i)
+            paintHandle(painter, {-5, static_cast<int>(i)}, screenPoint(water[i]), 4.0, waterColour,
+                        QColor(15, 60, 130));
+}
+
+void SlopeCanvas::paintLiveLoads(QPainter &painter) {
+    if (!viewGroupOn(Loads) || liveLoads.empty() || groundProfile.empty())
+        return;
+    const QColor colour(160, 40, 140);
+    const QPen pen = plainPen(colour, 1.2);
+    for (std::size_t i = 0; i < liveLoads.size(); ++i) {
+        const auto &[x1, x2, q] = liveLoads[i];
+        if (x1 == x2)
+            continue;
+        const double a = std::min(x1, x2), b = std::max(x1, x2);
+        QPolygonF ground, raised;
+        for (const QPointF &w : liveLoadBandGround(static_cast<int>(i))) {
+            const QPointF s = worldToScreen(w.x(), w.y());
+            ground << s;
+            raised << s - QPointF(0.0, 18.0);
+        }
+        QPolygonF band = raised;
+        for (auto it = ground.rbegin(); it != ground.rend(); ++it)
+            band << *it;
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(QColor(160, 40, 140, 60));
+        painter.drawPolygon(band);
         painter.setPen(pen);
         painter.setBrush(Qt::NoBrush);
-        painter.drawPolyline(polyline(*waterTable));
-    }
-
-    // Search areas and surfaces.
-    painter.setBrush(Qt::NoBrush);
-    if (gridBounds && viewGroupOn(GridAndRadius)) {
-        painter.setPen(QPen(QColor(40, 90, 160), 1.2, Qt::DashLine));
-        painter.drawPolygon(polyline(gridCornerPoints()));
-    }
-    if (!gridPolygon.empty() && viewGroupOn(GridAndRadius)) {
-        painter.setPen(QPen(QColor(40, 90, 160), 1.2, Qt::DashLine));
-        painter.drawPolygon(polyline(gridPolygon));
-    }
-    if (circle && viewGroupOn(SlipSurface)) {
-        painter.setPen(QPen(QColor::fromRgb(palette.slipColor), 1.6));
-        const QPointF c = worldToScreen(circle->xc, circle->yc);
-        const double r = circle->r * currentScale();
-        if (const auto ends = computeEntryExitX()) {
-            QPolygonF arc;
-            for (int i = 0; i <= 60; ++i) {
-                const double x = ends->first + i * (ends->second - ends->first) / 60.0;
-                const double radicand = circle->r * circle->r - (x - circle->xc) * (x - circle->xc);
-                arc << worldToScreen(x, radicand < 0.0 ? circle->yc : circle->yc - std::sqrt(radicand));
-            }
-            painter.drawPolyline(arc);
-        } else {
-            painter.drawEllipse(c, r, r);
+        painter.drawPolyline(raised);
+        for (int k = 0; k <= 6; ++k) {
+            const double x = a + k * (b - a) / 6.0;
+            const QPointF s = worldToScreen(x, groundElevationAt(x));
+            painter.drawLine(s - QPointF(0.0, 18.0), s);
+            painter.drawLine(s, s + QPointF(-2.5, -5.0));
+            painter.drawLine(s, s + QPointF(2.5, -5.0));
         }
-        painter.drawEllipse(c, 3.0, 3.0);
+        const double xm = 0.5 * (a + b);
+        queueLoadLabel(worldToScreen(xm, groundElevationAt(xm)) - QPointF(0.0, 22.0), tr("%1 kPa").arg(q, 0, 'f', 1),
+                       colour);
     }
-    if (!slipPolyline.empty() && viewGroupOn(SlipSurface)) {
-        painter.setPen(QPen(QColor::fromRgb(palette.slipColor), 1.6));
-        painter.drawPolyline(polyline(slipPolyline));
-        for (std::size_t i = 0; i < slipPolyline.size(); ++i)
-            handle({-14, static_cast<int>(i)}, screen(slipPolyline[i]), 3.5, Qt::white, Qt::black);
-    }
-
-    // Reinforcement.
-    if (viewGroupOn(Reinforcement))
-        for (const ReinforcementItem &item : reinforcements) {
-            const QColor colour = item.selected ? kSelectedColour : QColor(40, 110, 170);
-            painter.setPen(QPen(colour, item.selected ? 3.4 : 2.6, Qt::SolidLine, Qt::RoundCap));
-            painter.drawLine(worldToScreen(item.x1, item.y1), worldToScreen(item.x2, item.y2));
+    for (std::size_t i = 0; i < liveLoads.size(); ++i)
+        for (int end = 0; end < 2; ++end) {
+            const ObjectKey key{-17, static_cast<int>(i) * 65536 + end};
+            const bool shown = (pressedKey && *pressedKey == key) || (pointDragActive && dragKey == key) ||
+                               (hoverKey && *hoverKey == key) || selectedKeys.count(key) != 0;
+            if (!shown)
+                continue;
+            const double x = end == 0 ? std::get<0>(liveLoads[i]) : std::get<1>(liveLoads[i]);
+            const QPointF s = worldToScreen(x, groundElevationAt(x)) - QPointF(0.0, 18.0);
+            painter.setPen(pen);
+            painter.setBrush(Qt::white);
+            painter.drawRect(QRectF(s - QPointF(4.0, 4.0), QSizeF(8.0, 8.0)));
         }
+}
 
-    // Handles of points.
-    if (viewGroupOn(Points) && pointDraggingEnabled) {
-        if (!regionsMode)
-            for (std::size_t i = 0; i < groundProfile.size(); ++i)
-                handle({-1, static_cast<int>(i)}, screen(groundProfile[i]), 3.5, QColor(40, 110, 40),
-                       QColor(20, 70, 20));
-        for (std::size_t r = 0; r < regionOutlines.size(); ++r)
-            for (std::size_t i = 0; i < regionOutlines[r].size(); ++i)
-                handle({static_cast<int>(r), static_cast<int>(i)}, screen(regionOutlines[r][i]), 3.5,
-                       QColor(120, 90, 60), QColor(80, 55, 30));
-    }
-    if (waterTable && viewGroupOn(WaterTablePoints))
-        for (std::size_t i = 0; i < waterTable->size(); ++i)
-            handle({-5, static_cast<int>(i)}, screen((*waterTable)[i]), 4.0, QColor::fromRgb(palette.waterColor),
-                   QColor(15, 60, 130));
-    if (viewGroupOn(Points))
-        for (std::size_t i = 0; i < standalonePoints.size(); ++i)
-            handle({-4, static_cast<int>(i)}, screen(standalonePoints[i]), 4.0, QColor(50, 100, 190),
-                   QColor(25, 55, 110));
+// ---- Crack, reinforcement, loose points, annotations ----
 
-    // Text and arrow annotations.
-    if (viewGroupOn(TextAndArrows)) {
-        painter.setPen(QPen(QColor(20, 20, 20), 1.6));
-        for (const ArrowSegment &a : arrowAnnotations)
-            painter.drawLine(worldToScreen(a[0], a[1]), worldToScreen(a[2], a[3]));
-        for (const LabelledPoint &t : textAnnotations)
-            painter.drawText(worldToScreen(std::get<0>(t), std::get<1>(t)) + QPointF(6.0, -6.0), std::get<2>(t));
-    }
-
-    // Drawing preview with its rubber band to the cursor.
-    if (!drawingPreview.empty()) {
-        QPolygonF preview = polyline(drawingPreview);
-        if (previewCursor)
-            preview << worldToScreen(previewCursor->x(), previewCursor->y());
-        painter.setPen(QPen(QColor(30, 30, 30), 1.2, Qt::DashLine));
+void SlopeCanvas::paintTensionCrack(QPainter &painter) {
+    if (!viewGroupOn(TensionCrack))
+        return;
+    if (tensionCrackLine.size() >= 2) {
+        painter.setPen(QPen(QColor(120, 90, 40), 1.4, Qt::DashDotLine, Qt::SquareCap, Qt::BevelJoin));
         painter.setBrush(Qt::NoBrush);
-        painter.drawPolyline(preview);
+        painter.drawPolyline(screenPolyline(tensionCrackLine));
+        painter.setPen(plainPen(QColor(90, 65, 25), 1.0));
+        painter.setBrush(QColor(120, 90, 40));
+        for (const auto &p : tensionCrackLine)
+            painter.drawEllipse(screenPoint(p), 3.0, 3.0);
+        deferPlainLabel(painter, "crack line", tr("Tension crack line"),
+                        screenPoint(tensionCrackLine.front()) + QPointF(4.0, -4.0), QColor(100, 75, 30));
     }
-
-    // Selection marks.
-    painter.setPen(QPen(kSelectedColour, 1.5));
-    painter.setBrush(Qt::NoBrush);
-    for (const ObjectKey &k : selectedKeys)
-        if (const auto w = pointWorldPos(k.first, k.second))
-            painter.drawRect(QRectF(worldToScreen(w->x(), w->y()) - QPointF(5.0, 5.0), QSizeF(10.0, 10.0)));
-
-    // Rubber band.
-    if (rubberBandStart && rubberBandEnd) {
-        painter.setPen(QPen(QColor(40, 90, 200), 1.0, Qt::DashLine));
-        painter.setBrush(QColor(40, 90, 200, 30));
-        painter.drawRect(QRectF(*rubberBandStart, *rubberBandEnd).normalized());
+    if (tensionCrack) {
+        const CrackFace &c = *tensionCrack;
+        painter.setPen(c.waterFilled ? plainPen(QColor(30, 100, 200), 2.0)
+                                     : QPen(QColor(110, 110, 110), 2.0, Qt::DashLine, Qt::SquareCap, Qt::BevelJoin));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawLine(worldToScreen(c.x, c.yTop), worldToScreen(c.x, c.yBottom));
+        deferPlainLabel(painter, "crack", c.waterFilled ? tr("Tension Crack (water-filled)") : tr("Tension Crack"),
+                        worldToScreen(c.x, c.yTop) + QPointF(4.0, 10.0),
+                        c.waterFilled ? QColor(20, 70, 150) : QColor(80, 80, 80));
     }
+}
+
+void SlopeCanvas::paintReinforcement(QPainter &painter) {
+    if (!viewGroupOn(Reinforcement))
+        return;
+    for (const ReinforcementItem &item : reinforcements) {
+        const QPointF p1 = worldToScreen(item.x1, item.y1);
+        const QPointF p2 = worldToScreen(item.x2, item.y2);
+        QColor colour = item.kind == 1   ? QColor(60, 70, 90)
+                        : item.kind == 2 ? QColor(20, 130, 90)
+                                         : QColor(40, 110, 170);
+        if (item.selected)
+            colour = QColor(210, 30, 30);
+        QPen pen(colour, item.selected ? 3.4 : 2.6, Qt::SolidLine, Qt::RoundCap, Qt::BevelJoin);
+        if (item.kind == 2)
+            pen.setDashPattern({6.0, 3.0});
+        painter.setPen(pen);
+        painter.setBrush(Qt::NoBrush);
+        painter.drawLine(p1, p2);
+
+        painter.setPen(plainPen(colour, 1.0));
+        painter.setBrush(colour);
+        const QPointF d = p2 - p1;
+        const double length = std::hypot(d.x(), d.y());
+        if (item.kind == 2 || item.kind == 1) {
+            if (length <= 1e-6)
+                continue;
+            const QPointF normal(-d.y() / length, d.x() / length);
+            if (item.kind == 2) {
+                const int n = std::max(2, static_cast<int>(length / 18.0));
+                for (int q = 0; q <= n; ++q) {
+                    const QPointF at = p1 + d * (static_cast<double>(q) / n);
+                    painter.drawLine(at - 3.0 * normal, at + 3.0 * normal);
+                }
+            } else {
+                const QPointF top = p2.y() < p1.y() ? p2 : p1; // the higher end on the widget
+                painter.drawLine(top - 5.0 * normal, top + 5.0 * normal);
+            }
+        } else {
+            painter.drawRect(QRectF(p2 - QPointF(3.5, 3.5), QSizeF(7.0, 7.0)));
+            painter.setBrush(Qt::NoBrush);
+            painter.drawEllipse(p1, 3.0, 3.0);
+        }
+    }
+}
+
+void SlopeCanvas::paintLoosePoints(QPainter &painter) {
+    if (!viewGroupOn(Points))
+        return;
+    for (std::size_t i = 0; i < standalonePoints.size(); ++i)
+        paintHandle(painter, {-4, static_cast<int>(i)}, screenPoint(standalonePoints[i]), 4.0, QColor(50, 100, 190),
+                    QColor(25, 55, 110));
+}
+
+void SlopeCanvas::paintAnnotations(QPainter &painter) {
+    if (!viewGroupOn(TextAndArrows) || (textAnnotations.empty() && arrowAnnotations.empty()))
+        return;
+    painter.save();
+    QFont font = painter.font();
+    font.setPointSizeF(9.0);
+    painter.setFont(font);
+    const QColor ink(20, 20, 20);
+    const bool handles = pointDraggingEnabled && !drawingEnabled;
+    auto annotationHandle = [&](ObjectKey key, QPointF at, const QColor &selectedFill) {
+        if (!handles)
+            return;
+        const bool pressed = pointDragActive && dragKey == key;
+        const bool hovered = hoverKey && *hoverKey == key;
+        if (pressed || hovered)
+            paintHandle(painter, key, at, 3.5, selectedFill, Qt::black);
+        else if (selectedKeys.count(key))
+            paintHandle(painter, key, at, 3.5, selectedFill, Qt::black);
+    };
+    for (std::size_t i = 0; i < arrowAnnotations.size(); ++i) {
+        const ArrowSegment &a = arrowAnnotations[i];
+        const QPointF s = worldToScreen(a[0], a[1]);
+        const QPointF e = worldToScreen(a[2], a[3]);
+        painter.setPen(plainPen(ink, 1.6));
+        painter.drawLine(s, e);
+        const double angle = std::atan2(e.y() - s.y(), e.x() - s.x());
+        QPolygonF head;
+        head << e << e - 9.0 * QPointF(std::cos(angle - M_PI / 8.0), std::sin(angle - M_PI / 8.0))
+             << e - 9.0 * QPointF(std::cos(angle + M_PI / 8.0), std::sin(angle + M_PI / 8.0));
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(ink);
+        painter.drawPolygon(head);
+        annotationHandle({-8, static_cast<int>(i)}, s, ink);
+        annotationHandle({-9, static_cast<int>(i)}, e, ink);
+    }
+    for (std::size_t i = 0; i < textAnnotations.size(); ++i) {
+        const auto &[x, y, text] = textAnnotations[i];
+        const QPointF anchor = worldToScreen(x, y);
+        annotationHandle({-7, static_cast<int>(i)}, anchor, QColor(40, 40, 40));
+        const QPointF a = anchor + QPointF(6.0, -6.0);
+        const QRect r = QFontMetrics(painter.font()).boundingRect(text);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(QColor(255, 255, 255, 200));
+        painter.drawRect(QRectF(a.x() - 2.0, a.y() - r.height(), r.width() + 4.0, r.height() + 4.0));
+        painter.setPen(ink);
+        labelText(painter, "annotation", a, text);
+    }
+    painter.restore();
 }

@@ -1,11 +1,14 @@
 // The world window: mapping between world metres and widget pixels, fitting the window to the
 // data, zoom, the saved view, a few shared geometric helpers, and the resolved axis ranges.
 #include "canvas/SlopeCanvas.h"
+#include "canvas/slopecanvas_paintutil.h"
 
 #include <QFontMetricsF>
 
 #include <algorithm>
 #include <cmath>
+
+using canvaspaint::axisNumberText;
 
 namespace {
 
@@ -23,11 +26,6 @@ void widen(double &lo, double &hi, double v) {
 // so that every mapped position, and so every coordinate the canvas reports, stays finite.
 bool finitePoint(double x, double y) {
     return std::isfinite(x) && std::isfinite(y);
-}
-
-// Round tick values; -0 would print with a sign.
-QString axisNumberText(double value, double step) {
-    return QString::number(value + 0.0, 'f', std::abs(step) < 1.0 ? 2 : 0);
 }
 
 double niceAutomaticStep(double span, bool yAxis) {

@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <thread>
 #include <cmath>
 #include <numeric>
 #include <stdexcept>
@@ -140,10 +142,23 @@ TEST(BlockSearchRun, CancellingReturnsTheBestSoFar) {
     const RegionGeometry section = weak_layer_section();
     {
         // Cancelled while screening: nothing is judged and no final progress call is made.
+        // The screen holds its workers until the first progress call, so that the screening cannot
+        // finish before the cancel arrives however the threads are scheduled.
         std::vector<BlockSearchPhase> phases;
+        std::atomic<bool> progress_seen{false};
         int calls = 0;
+        const BlockScreen held_screen = [&](const std::vector<Slice> &slices) {
+            const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+            while (!progress_seen.load() && std::chrono::steady_clock::now() < give_up)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            return janbu_screen(slices);
+        };
         const BlockSearchResult r = block_search(
-            section, weak_layer_grids(), janbu_screen, mp_judge, [&](int, int) { return ++calls < 1; },
+            section, weak_layer_grids(), held_screen, mp_judge,
+            [&](int, int) {
+                progress_seen.store(true);
+                return ++calls < 1;
+            },
             [&](BlockSearchPhase p) { phases.push_back(p); });
         EXPECT_TRUE(r.cancelled);
         EXPECT_FALSE(r.found);

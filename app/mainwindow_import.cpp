@@ -1,0 +1,18 @@
+// Imports and exports: GeoStudio files, DXF drawings and split lines, background drawings, the
+// legacy data file, typed dimensions, templates and model descriptions.
+//
+// Until these subsystems are built their commands do nothing and no DXF line is ever placed.
+#include "app/MainWindow.h"
+
+void MainWindow::refreshDxfLinePlacement() {}
+void MainWindow::onDxfNudgeChanged() {}
+void MainWindow::onDxfFollowMouse() {}
+void MainWindow::passBackgroundPick(double, double) {}
+void MainWindow::onImportDxf() {}
+void MainWindow::onImportGsz() {}
+void MainWindow::onExportGsz() {}
+void MainWindow::onBackgroundImage() {}
+void MainWindow::onNewFromDimensions() {}
+void MainWindow::onImportTvd() {}
+void MainWindow::onNewFromTemplate(const tarvelo::TmdDescription *, TmdBuilt *) {}
+void MainWindow::onNewFromAiDescription() {}

@@ -1,0 +1,276 @@
+// The default value of every input of the window, in one place: the state of an empty project.
+#include "app/MainWindow.h"
+
+#include "canvas/SlopeCanvas.h"
+#include "widgets/StatusLine.h"
+
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QLineEdit>
+#include <QSignalBlocker>
+#include <QSpinBox>
+#include <QTableWidget>
+
+namespace {
+
+enum class Signals { Open, Blocked };
+
+// One input's default. Inputs that the pages of other subsystems build are found by their
+// object names, so this table stays the one place that says what a new project starts from.
+struct InputDefault {
+    const char *objectName;
+    double value; // a spin box's value, a combo's index, a check box's tick (0 or 1)
+    Signals signals;
+};
+
+void setInputValue(QWidget *widget, double value) {
+    if (auto *spin = qobject_cast<QDoubleSpinBox *>(widget))
+        spin->setValue(value);
+    else if (auto *intSpin = qobject_cast<QSpinBox *>(widget))
+        intSpin->setValue(static_cast<int>(value));
+    else if (auto *combo = qobject_cast<QComboBox *>(widget))
+        combo->setCurrentIndex(static_cast<int>(value));
+    else if (auto *button = qobject_cast<QAbstractButton *>(widget))
+        button->setChecked(value != 0.0);
+}
+
+void applyDefaults(const QObject *root, std::initializer_list<InputDefault> defaults) {
+    for (const InputDefault &entry : defaults) {
+        QWidget *widget = root->findChild<QWidget *>(QString::fromLatin1(entry.objectName));
+        if (!widget)
+            continue;
+        if (entry.signals == Signals::Blocked) {
+            const QSignalBlocker blocker(widget);
+            setInputValue(widget, entry.value);
+        } else {
+            setInputValue(widget, entry.value);
+        }
+    }
+}
+
+void setChildVisible(const QObject *root, const char *objectName, bool visible) {
+    if (auto *widget = root->findChild<QWidget *>(QString::fromLatin1(objectName)))
+        widget->setVisible(visible);
+}
+
+void setChildEnabled(const QObject *root, const char *objectName, bool enabled) {
+    if (auto *widget = root->findChild<QWidget *>(QString::fromLatin1(objectName)))
+        widget->setEnabled(enabled);
+}
+
+// The block-grid table's two rows: corners, increments, the two projection angles and their
+// divisions. The increment and division columns are whole numbers.
+void writeBlockGridDefaults(QTableWidget *table) {
+    static const double rows[2][11] = {
+        {20, 10, 25, 10, 25, 5, 2, 2, 0, 45, 2},
+        {5, 15, 10, 15, 10, 10, 2, 2, 115, 135, 2},
+    };
+    if (!table || table->rowCount() < 2 || table->columnCount() < 11)
+        return;
+    // The table's own change handlers would record each cell as an edit.
+    const QSignalBlocker blocker(table);
+    for (int r = 0; r < 2; ++r) {
+        for (int c = 0; c < 11; ++c) {
+            const bool whole = c == 6 || c == 7 || c == 10;
+            const QString text =
+                whole ? QString::number(static_cast<long long>(rows[r][c])) : QString::number(rows[r][c], 'g', 10);
+            if (QTableWidgetItem *item = table->item(r, c))
+                item->setText(text);
+            else
+                table->setItem(r, c, new QTableWidgetItem(text));
+        }
+    }
+}
+
+} // namespace
+
+void MainWindow::resetToDefaults() {
+    // 1. Geometry, marks and view groups.
+    points.clear();
+    regions.clear();
+    applyViewGroups(0x1ffff);
+
+    // 2. Snapping on at 1 m.
+    if (canvas)
+        canvas->setSnapEnabled(true, 1.0);
+    showSnapSize(1.0);
+    if (canvas)
+        canvas->setSnapEnabled(canvas->snapEnabled, snapSize);
+    refreshDraftingAidIndicators();
+
+    // 3. Materials and assignments: no regions, so no per-region entries.
+    labelOffsets.clear();
+    if (canvas)
+        canvas->setLayerLabelOffsets({});
+    refreshMaterialsTable();
+    refreshPointsTable();
+    refreshRegionsTable();
+    refreshLoadsTable();
+
+    // 4. Water, seismic and crack, with the slip-surface filters in between.
+    applyDefaults(this, {{"porePressureModeCombo", 0, Signals::Open}});
+    refreshWaterTableTable();
+    applyDefaults(this, {{"ruSpin", 0, Signals::Open}});
+    onPorePressureModeChanged(0);
+    applyDefaults(this, {
+                            {"gammaW", 9.807, Signals::Open},
+                            {"gleLambdaTol", 1e-5, Signals::Open},
+                            {"khSpin", 0, Signals::Open},
+                            {"kvSpin", 0, Signals::Open},
+                            {"tensionCrackEnabledCheckBox", 0, Signals::Blocked},
+                            {"minSlidingAreaSpin", 1, Signals::Open},
+                            {"minDepthSpin", 0.1, Signals::Open},
+                            {"endAngleNoteCheckBox", 1, Signals::Open},
+                            {"crackWaterFraction", 0, Signals::Open},
+                            {"crackWaterDepthLegacy", 0, Signals::Open},
+                        });
+    drawingCrackLine = false;
+    drawingWaterTable = false;
+    refreshTensionCrackUi();
+    if (canvas)
+        canvas->clearTensionCrack();
+
+    // 5. Reinforcement.
+    refreshReinforcementsTable();
+    if (canvas)
+        canvas->clearReinforcements();
+
+    // 6. Results display.
+    applyDefaults(this, {{"sliceDiagramCheckBox", 0, Signals::Blocked}});
+    if (contourOverlayCheck) {
+        const QSignalBlocker blocker(contourOverlayCheck);
+        contourOverlayCheck->setChecked(false);
+    }
+    applyDefaults(this, {{"contourValuesCheckBox", 0, Signals::Blocked}});
+    if (canvas) {
+        canvas->clearSliceDiagram();
+        canvas->clearContourOverlay();
+        canvas->clearGridFsLabels();
+    }
+
+    // 7. Trial surface and search settings.
+    applyDefaults(this, {
+                            {"circleCenterX", -8.5, Signals::Open},
+                            {"circleCenterY", 21.5, Signals::Open},
+                            {"circleRadius", 23.612, Signals::Open},
+                            {"sliceCountSpin", 30, Signals::Open},
+                            {"searchMethodCombo", 0, Signals::Open},
+                            {"thoroughCheckBox", 0, Signals::Open},
+                            {"gridXIncSpin", 10, Signals::Open},
+                            {"gridYIncSpin", 10, Signals::Open},
+                            {"gridRadiiSpin", 10, Signals::Open},
+                        });
+    writeBlockGridDefaults(findChild<QTableWidget *>(QStringLiteral("blockGridTable")));
+    applyDefaults(this, {
+                            {"slipAxisXSpin", 15, Signals::Open},
+                            {"slipAxisYSpin", 30, Signals::Open},
+                            {"optimizeCheckBox", 0, Signals::Blocked},
+                            {"contourAutoScaleCheckBox", 1, Signals::Blocked},
+                            {"contourMinSpin", 1, Signals::Open},
+                            {"contourMaxSpin", 2.5, Signals::Open},
+                            {"contourIntervalSpin", 0.1, Signals::Open},
+                            {"optimizeSegmentsSpin", 8, Signals::Blocked},
+                        });
+    for (const char *name : {"contourMinSpin", "contourMaxSpin", "contourIntervalSpin"})
+        setChildEnabled(this, name, false);
+    refreshSearchMethodUi();
+
+    // 8. Grid of centres.
+    applyDefaults(this, {{"gridAutoCheckBox", 1, Signals::Blocked}});
+    setChildVisible(this, "gridBoxFields", false);
+    applyDefaults(this, {
+                            {"gridXcMinSpin", -20, Signals::Open},
+                            {"gridXcMaxSpin", 10, Signals::Open},
+                            {"gridYcMinSpin", 15, Signals::Open},
+                            {"gridYcMaxSpin", 45, Signals::Open},
+                            {"gridPolygonCheckBox", 0, Signals::Blocked},
+                        });
+    setChildVisible(this, "gridPolygonContainer", false);
+    refreshGridPolygonTable();
+
+    // 9. Annotations and a split line being drawn.
+    refreshTextAnnotationTable();
+    refreshArrowAnnotationTable();
+    drawingSplitLine = false;
+
+    // 10. Display and axes.
+    applyDefaults(this, {{"directionCombo", 0, Signals::Blocked}});
+    for (QCheckBox *box : {axisFrameCheck, xAxisAutoCheck, yAxisAutoCheck}) {
+        if (box) {
+            const QSignalBlocker blocker(box);
+            box->setChecked(true);
+        }
+    }
+    if (axisFontSpin) {
+        const QSignalBlocker blocker(axisFontSpin);
+        axisFontSpin->setValue(8);
+    }
+    lastXAxisRange = AxisRange{};
+    lastYAxisRange = AxisRange{};
+    refreshAxisFieldsEnabled();
+    for (QLabel *problem : {xAxisProblemLabel, yAxisProblemLabel}) {
+        if (problem) {
+            problem->clear();
+            problem->hide();
+        }
+    }
+    if (canvas)
+        canvas->setAxisRangeAuto();
+    if (originMarkerCheck) {
+        const QSignalBlocker blocker(originMarkerCheck);
+        originMarkerCheck->setChecked(true);
+    }
+    if (canvas)
+        canvas->setOriginMarkerVisible(true);
+    if (regionLabelsCheck) {
+        const QSignalBlocker blocker(regionLabelsCheck);
+        regionLabelsCheck->setChecked(true);
+    }
+    applyDefaults(this, {{"computationTableCombo", 0, Signals::Blocked}});
+    refreshComputationTableNote();
+    applyDefaults(this, {{"slipLimitsCheckBox", 0, Signals::Blocked}});
+    setChildVisible(this, "slipLimitFields", false);
+    if (canvas)
+        canvas->clearSlipLimits();
+    if (regionLabelModeCombo) {
+        const QSignalBlocker blocker(regionLabelModeCombo);
+        regionLabelModeCombo->setCurrentIndex(0);
+        // Its box was just ticked; a combo left disabled by Hide all would not come back.
+        regionLabelModeCombo->setEnabled(true);
+    }
+    const QString xTitle = tr("Distance (m)");
+    const QString yTitle = tr("Elevation (m)");
+    for (const auto &[edit, title] : {std::pair{xAxisTitleEdit, xTitle}, std::pair{yAxisTitleEdit, yTitle}}) {
+        if (edit) {
+            const QSignalBlocker blocker(edit);
+            edit->setText(title);
+        }
+    }
+    if (canvas) {
+        canvas->setAxisVisible(true);
+        canvas->setAxisFontSize(8);
+        canvas->setAxisLabels(xTitle, yTitle);
+    }
+    axisOriginX.reset();
+    axisOriginY.reset();
+    if (canvas)
+        canvas->resetAxisPosition();
+
+    // 11. Slip surface depth and moment axis.
+    applyDefaults(this, {{"depthAutoCheckBox", 1, Signals::Blocked}});
+    setChildEnabled(this, "depthFields", false);
+    applyDefaults(this, {
+                            {"axisAutoCheckBox", 0, Signals::Blocked},
+                            {"depthMinSpin", -1, Signals::Open},
+                            {"depthMaxSpin", -20, Signals::Open},
+                        });
+
+    // 12. Push it all into the canvas; no results, no message.
+    updateCanvasFromInputs();
+    if (resultsTable)
+        resultsTable->setRowCount(0);
+    if (statusLine)
+        statusLine->clear();
+}

@@ -1,0 +1,451 @@
+// Labels: immediate labels (drawn at once and recorded) and deferred labels (queued with their
+// candidate positions and placed at the end of the paint, in priority order, so that none covers
+// a recorded box or an earlier label). Deferred labels that find no place are either forced at
+// their first candidate or listed as unplaced for the tool tip and the report.
+#include "canvas/SlopeCanvas.h"
+#include "canvas/slopecanvas_paintutil.h"
+
+#include "widgets/Preferences.h"
+
+#include <QFontMetrics>
+#include <QFontMetricsF>
+#include <QPainter>
+
+#include <algorithm>
+#include <cmath>
+
+using namespace canvaspaint;
+
+QPolygonF SlopeCanvas::screenPolyline(const PointList &points) const {
+    QPolygonF poly;
+    poly.reserve(static_cast<int>(points.size()));
+    for (const auto &p : points)
+        poly << worldToScreen(p.first, p.second);
+    return poly;
+}
+
+// ---- Immediate labels ----
+
+void SlopeCanvas::labelText(QPainter &painter, const char *kind, const QPointF &baseline, const QString &text) {
+    painter.drawText(baseline, text);
+    const QFontMetricsF m(painter.font());
+    const QRectF box(baseline.x(), baseline.y() - m.ascent(), m.horizontalAdvance(text), m.height());
+    drawnLabels.push_back({QString::fromLatin1(kind), text, painter.transform().mapRect(box)});
+}
+
+void SlopeCanvas::labelText(QPainter &painter, const char *kind, const QRectF &rect, int flags, const QString &text) {
+    QRectF bounding;
+    painter.drawText(rect, flags, text, &bounding);
+    drawnLabels.push_back({QString::fromLatin1(kind), text, painter.transform().mapRect(bounding)});
+}
+
+void SlopeCanvas::drawAxisNumber(QPainter &painter, const char *kind, const QRectF &rect, int flags,
+                                 const QString &text) {
+    painter.save();
+    painter.setFont(axisNumberFont());
+    // A white rim keeps the numbers readable over soil colours and lines.
+    painter.setPen(QColor(255, 255, 255));
+    for (const QPointF offset : {QPointF(-1, -1), QPointF(1, -1), QPointF(-1, 1), QPointF(1, 1)})
+        painter.drawText(rect.translated(offset), flags, text);
+    painter.setPen(QColor(20, 20, 20));
+    labelText(painter, kind, rect, flags, text);
+    painter.restore();
+}
+
+// ---- Deferred labels ----
+
+namespace {
+
+// Box of a baseline-start label: (x, y - ascent, advance, height).
+std::function<QRectF(const QString &, const QPointF &)> baselineBox(const QFont &font) {
+    return [font](const QString &text, const QPointF &at) {
+        const QFontMetricsF m(font);
+        return QRectF(at.x(), at.y() - m.ascent(), m.horizontalAdvance(text), m.height());
+    };
+}
+
+double intersectionArea(const QRectF &a, const QRectF &b) {
+    const QRectF i = a.intersected(b);
+    return i.isValid() ? i.width() * i.height() : 0.0;
+}
+
+double boxGap(const QRectF &a, const QRectF &b) {
+    const double dx = std::max(0.0, std::max(a.left(), b.left()) - std::min(a.right(), b.right()));
+    const double dy = std::max(0.0, std::max(a.top(), b.top()) - std::min(a.bottom(), b.bottom()));
+    return std::hypot(dx, dy);
+}
+
+} // namespace
+
+void SlopeCanvas::deferPlainLabel(QPainter &painter, const char *kind, const QString &text, QPointF anchor,
+                                  const QColor &colour) {
+    const QFont font = familyFont(painter.font(), 8.0);
+    const QFontMetricsF m(font);
+    const double hp = m.height() + 2.0;
+    const double w = m.horizontalAdvance(text) + 8.0;
+    PendingLabel label;
+    label.priority = 2;
+    label.kind = QString::fromLatin1(kind);
+    label.text = text;
+    label.candidates.push_back(anchor);
+    for (int i = 1; i <= 3; ++i) {
+        const double up = i * hp, side = (i - 1) * hp;
+        for (const QPointF d :
+             {QPointF(0, up), QPointF(0, -up), QPointF(-w, side), QPointF(w, side), QPointF(-w, -side),
+              QPointF(w, -side), QPointF(-w, up), QPointF(w, up), QPointF(-w, -up), QPointF(w, -up)})
+            label.candidates.push_back(anchor + d);
+    }
+    label.boxAt = baselineBox(font);
+    const QString kindText = label.kind;
+    label.drawAt = [this, font, colour, kindText](QPainter &p, const QString &t, const QPointF &at) {
+        p.save();
+        p.setFont(font);
+        p.setPen(colour);
+        labelText(p, kindText.toLatin1().constData(), at, t);
+        p.restore();
+    };
+    label.forced = true;
+    pendingLabels.push_back(std::move(label));
+}
+
+void SlopeCanvas::queueLoadLabel(QPointF anchor, const QString &text, const QColor &colour) {
+    const QFont font = familyFont(this->font(), 8.0);
+    const QFontMetricsF m(font);
+    const double h = m.height();
+    const double adv = m.horizontalAdvance(text);
+    PendingLabel label;
+    label.priority = 2;
+    label.kind = QStringLiteral("load");
+    label.text = text;
+    label.candidates = {anchor, anchor - QPointF(0, h), anchor - QPointF(adv + 6.0, 0), anchor + QPointF(adv + 6.0, 0),
+                        anchor - QPointF(0, 2.0 * h)};
+    label.boxAt = baselineBox(font);
+    label.drawAt = [this, font, colour](QPainter &p, const QString &t, const QPointF &at) {
+        p.save();
+        p.setFont(font);
+        p.setPen(colour);
+        labelText(p, "load", at, t);
+        p.restore();
+    };
+    label.forced = true;
+    pendingLabels.push_back(std::move(label));
+}
+
+void SlopeCanvas::queueCaseOverlayLabel(QPointF anchor, const QString &text, const QColor &colour) {
+    const QFont font = familyFont(this->font(), 8.0);
+    const QFontMetrics m(font);
+    const double hh = m.height() + 2.0;
+    const double adv = m.horizontalAdvance(text);
+    const double a = (adv + 8.0) / 2.0;
+    const double sx = anchor.x(), sy = anchor.y();
+    PendingLabel label;
+    label.priority = 2;
+    label.kind = QStringLiteral("case overlay");
+    label.text = text;
+    label.candidates = {QPointF(sx, sy + 3 + hh / 2),         QPointF(sx, sy - 3 - hh / 2),
+                        QPointF(sx - a - 6, sy + 3 + hh / 2), QPointF(sx + a + 6, sy + 3 + hh / 2),
+                        QPointF(sx, sy + 6 + 1.5 * hh),       QPointF(sx, sy + 9 + 2.5 * hh)};
+    label.boxAt = [font](const QString &t, const QPointF &at) {
+        const QFontMetrics fm(font);
+        const double w = fm.horizontalAdvance(t) + 8.0;
+        const double h = fm.height() + 2.0;
+        return QRectF(at.x() - w / 2.0, at.y() - h / 2.0, w, h);
+    };
+    auto boxAt = label.boxAt;
+    label.drawAt = [this, font, colour, boxAt](QPainter &p, const QString &t, const QPointF &at) {
+        p.save();
+        p.setFont(font);
+        const QRectF box = boxAt(t, at);
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(255, 255, 255, 215));
+        p.drawRoundedRect(box, 2.0, 2.0);
+        p.setPen(colour);
+        labelText(p, "case overlay", box, Qt::AlignCenter, t);
+        p.restore();
+    };
+    label.forced = true;
+    pendingLabels.push_back(std::move(label));
+}
+
+void SlopeCanvas::queuePointNumbers() {
+    if (!viewGroupOn(PointNumbers) || pointLabels.empty())
+        return;
+    const QFont font = familyFont(this->font(), 8.0);
+    const QFontMetricsF m(font);
+    const bool dark = tarvelo::activeSoilPalette().dark;
+    for (const auto &[x, y, text] : pointLabels) {
+        const QPointF p = worldToScreen(x, y);
+        const double adv = m.horizontalAdvance(text);
+        PendingLabel label;
+        label.priority = 3;
+        label.kind = QStringLiteral("point number");
+        label.text = text;
+        label.candidates = {p + QPointF(6, -6), p + QPointF(-6 - adv, -6), p + QPointF(6, 6 + m.ascent()),
+                            p + QPointF(-6 - adv, 6 + m.ascent())};
+        label.boxAt = baselineBox(font);
+        label.drawAt = [this, font, dark](QPainter &painter, const QString &t, const QPointF &at) {
+            painter.save();
+            painter.setFont(font);
+            if (dark) {
+                painter.setPen(QColor(0, 0, 0));
+                for (const QPointF offset : {QPointF(-1, -1), QPointF(1, -1), QPointF(-1, 1), QPointF(1, 1)})
+                    painter.drawText(at + offset, t);
+                painter.setPen(QColor(255, 255, 255));
+            } else {
+                painter.setPen(QColor(60, 60, 60));
+            }
+            labelText(painter, "point number", at, t);
+            painter.restore();
+        };
+        label.forced = false;
+        label.reportText = tr("Point %1").arg(text);
+        label.anchor = p;
+        label.minGapSameKind = 0.3 * m.height();
+        pendingLabels.push_back(std::move(label));
+    }
+}
+
+void SlopeCanvas::queueRegionNames() {
+    regionLabelBoxes.clear();
+    regionLabelRegions.clear();
+    if (!viewGroupOn(RegionNames) || !regionLabelsVisible || !regionsMode || regionLabels.isEmpty())
+        return;
+    const QFont font = familyFont(this->font(), 9.0, QFont::Bold);
+    const tarvelo::SoilPalette &palette = tarvelo::activeSoilPalette();
+    const bool dark = palette.dark;
+    const QColor textColour = QColor::fromRgb(palette.labelColor);
+    auto boxAt = [font](const QString &t, const QPointF &at) {
+        const QRect r = QFontMetrics(font).boundingRect(t);
+        const double w = r.width() + 8.0, h = r.height() + 4.0;
+        return QRectF(at.x() - w / 2.0, at.y() - h / 2.0, w, h);
+    };
+    const int count = std::min<int>(regionLabels.size(), static_cast<int>(regionOutlines.size()));
+    for (int r = 0; r < count; ++r) {
+        const QString &name = regionLabels[r];
+        const PointList &outline = regionOutlines[static_cast<std::size_t>(r)];
+        if (name.isEmpty() || outline.size() < 3 || regionHidden(r))
+            continue;
+        const QPointF centroidWorld = polygonCentroid(outline);
+        const QPointF centroid = worldToScreen(centroidWorld.x(), centroidWorld.y());
+        std::optional<QPointF> offset;
+        if (labelMoveRegion == r)
+            offset = labelMovePos - centroidWorld;
+        else if (r < static_cast<int>(regionLabelOffsets.size()) && regionLabelOffsets[static_cast<std::size_t>(r)])
+            offset = QPointF(regionLabelOffsets[static_cast<std::size_t>(r)]->first,
+                             regionLabelOffsets[static_cast<std::size_t>(r)]->second);
+
+        PendingLabel label;
+        label.priority = 1;
+        label.kind = QStringLiteral("region name");
+        label.text = name;
+        QString digits;
+        for (const QChar c : name)
+            if (c.category() == QChar::Number_DecimalDigit)
+                digits += c;
+        if (!digits.isEmpty() && digits != name)
+            label.shortText = digits;
+        const QPolygonF polygon = screenPolyline(outline);
+        if (offset) {
+            const QPointF w = centroidWorld + *offset;
+            label.candidates = {worldToScreen(w.x(), w.y())};
+            label.forced = true;
+        } else {
+            label.candidates = {centroid, poleOfInaccessibility(polygon)};
+            label.keepInside = polygon;
+            label.forced = false;
+        }
+        label.boxAt = boxAt;
+        label.reportText = name;
+        label.anchor = centroid;
+        const bool userPlaced = offset.has_value();
+        label.drawAt = [this, font, dark, textColour, boxAt, r, userPlaced, centroid](QPainter &p, const QString &t,
+                                                                                      const QPointF &at) {
+            const QRectF box = boxAt(t, at);
+            regionLabelBoxes.push_back(box);
+            regionLabelRegions.push_back(r);
+            p.save();
+            p.setFont(font);
+            if (userPlaced && !box.contains(centroid)) {
+                // Leader from the box border back to the region it names.
+                const QLineF toAnchor(box.center(), centroid);
+                QPointF start = box.center();
+                const QLineF edges[4] = {
+                    QLineF(box.topLeft(), box.topRight()), QLineF(box.topRight(), box.bottomRight()),
+                    QLineF(box.bottomLeft(), box.bottomRight()), QLineF(box.topLeft(), box.bottomLeft())};
+                for (const QLineF &edge : edges) {
+                    QPointF hit;
+                    if (toAnchor.intersects(edge, &hit) == QLineF::BoundedIntersection)
+                        start = hit;
+                }
+                const QColor leader(50, 50, 55);
+                p.setPen(QPen(leader, 1.2, Qt::SolidLine, Qt::RoundCap, Qt::BevelJoin));
+                p.drawLine(start, centroid);
+                const QLineF back(centroid, start);
+                if (back.length() > 1.0) {
+                    QLineF one(centroid, start), two(centroid, start);
+                    one.setLength(7.0);
+                    two.setLength(7.0);
+                    one.setAngle(back.angle() + 25.0);
+                    two.setAngle(back.angle() - 25.0);
+                    p.drawLine(one);
+                    p.drawLine(two);
+                    p.setBrush(leader);
+                    p.drawPolygon(QPolygonF() << centroid << one.p2() << two.p2());
+                }
+            }
+            p.setPen(Qt::NoPen);
+            p.setBrush(dark ? QColor(0, 0, 0, 150) : QColor(255, 255, 255, 190));
+            p.drawRoundedRect(box, 3.0, 3.0);
+            p.setPen(textColour);
+            labelText(p, "region name", box, Qt::AlignCenter, t);
+            p.restore();
+        };
+        pendingLabels.push_back(std::move(label));
+    }
+}
+
+void SlopeCanvas::placePendingLabels(QPainter &painter) {
+    std::stable_sort(pendingLabels.begin(), pendingLabels.end(),
+                     [](const PendingLabel &a, const PendingLabel &b) { return a.priority < b.priority; });
+    std::vector<std::pair<QRectF, QString>> placed;
+    for (const DrawnLabel &d : drawnLabels)
+        placed.emplace_back(d.box, d.kind);
+    const std::vector<QRectF> bands = axisBands();
+    const QRectF widgetRect(0.0, 0.0, width(), height());
+
+    std::vector<PendingLabel> queue = std::move(pendingLabels);
+    pendingLabels.clear();
+    for (PendingLabel &label : queue) {
+        if (label.candidates.empty())
+            continue;
+        const bool avoidsAxes =
+            label.kind == QLatin1String("point number") || label.kind == QLatin1String("region name");
+        auto collides = [&](const QRectF &box, bool withAxes) {
+            for (const auto &[other, kind] : placed) {
+                if (intersectionArea(box, other) >= 4.0)
+                    return true;
+                if (label.minGapSameKind > 0.0 && kind == label.kind && boxGap(box, other) < label.minGapSameKind)
+                    return true;
+            }
+            if (withAxes && avoidsAxes)
+                for (const QRectF &band : bands)
+                    if (intersectionArea(box, band) >= 4.0)
+                        return true;
+            return false;
+        };
+        auto acceptable = [&](const QRectF &box, bool withAxes) {
+            if (!widgetRect.contains(box))
+                return false;
+            if (!label.keepInside.isEmpty())
+                for (const QPointF &corner : {box.topLeft(), box.topRight(), box.bottomLeft(), box.bottomRight()})
+                    if (!label.keepInside.containsPoint(corner, Qt::WindingFill))
+                        return false;
+            return !collides(box, withAxes);
+        };
+
+        std::optional<std::pair<QString, QPointF>> winner;
+        if (!collides(label.boxAt(label.text, label.candidates.front()), true))
+            winner = std::make_pair(label.text, label.candidates.front());
+        if (!winner) {
+            QStringList texts{label.text};
+            if (!label.shortText.isEmpty())
+                texts << label.shortText;
+            for (const QString &t : texts) {
+                for (const QPointF &c : label.candidates)
+                    if (acceptable(label.boxAt(t, c), true)) {
+                        winner = std::make_pair(t, c);
+                        break;
+                    }
+                if (winner)
+                    break;
+            }
+        }
+        if (!winner && !label.forced) {
+            unplacedLabels.push_back(
+                {label.kind, label.reportText.isEmpty() ? label.text : label.reportText, label.anchor});
+            continue;
+        }
+        if (!winner && avoidsAxes)
+            for (const QPointF &c : label.candidates)
+                if (acceptable(label.boxAt(label.text, c), false)) {
+                    winner = std::make_pair(label.text, c);
+                    break;
+                }
+        if (!winner)
+            winner = std::make_pair(label.text, label.candidates.front());
+        label.drawAt(painter, winner->first, winner->second);
+        placed.emplace_back(label.boxAt(winner->first, winner->second), label.kind);
+    }
+}
+
+// ---- Geometry of labels ----
+
+std::vector<QRectF> SlopeCanvas::regionCaptionBoxes() const {
+    std::vector<QRectF> boxes;
+    if (!regionLabelsVisible || !regionsMode || regionLabels.isEmpty())
+        return boxes;
+    const QFontMetrics m(familyFont(font(), 9.0, QFont::Bold));
+    const int count = std::min<int>(regionLabels.size(), static_cast<int>(regionOutlines.size()));
+    for (int r = 0; r < count; ++r) {
+        const PointList &outline = regionOutlines[static_cast<std::size_t>(r)];
+        if (regionLabels[r].isEmpty() || outline.size() < 3 || regionHidden(r))
+            continue;
+        const QRect tr = m.boundingRect(regionLabels[r]);
+        const QPointF c = polygonCentroid(outline);
+        const QPointF s = worldToScreen(c.x(), c.y());
+        const double w = tr.width() + 8.0, h = tr.height() + 4.0;
+        boxes.emplace_back(s.x() - w / 2.0, s.y() - h / 2.0, w, h);
+    }
+    return boxes;
+}
+
+QPointF SlopeCanvas::poleOfInaccessibility(const QPolygonF &polygon) {
+    const QRectF bounds = polygon.boundingRect();
+    QPointF best = bounds.center();
+    double bestDistance = -1.0;
+    auto outlineDistance = [&polygon](QPointF p) {
+        if (polygon.isEmpty())
+            return 1e300;
+        double d = 1e300;
+        const int n = polygon.size();
+        for (int k = 0; k < n; ++k) {
+            const QPointF a = polygon[(k + n - 1) % n];
+            const QPointF b = polygon[k];
+            d = std::min(d, distToSegmentPx(p, a, b));
+        }
+        return d;
+    };
+    for (int i = 0; i <= 24; ++i)
+        for (int j = 0; j <= 24; ++j) {
+            const QPointF sample(bounds.x() + i * bounds.width() / 24.0, bounds.y() + j * bounds.height() / 24.0);
+            if (!polygon.containsPoint(sample, Qt::WindingFill))
+                continue;
+            const double d = outlineDistance(sample);
+            if (d > bestDistance) {
+                bestDistance = d;
+                best = sample;
+            }
+        }
+    return best;
+}
+
+bool SlopeCanvas::lineCrossesBox(const QLineF &line, const QRectF &box) {
+    double t0 = 0.0, t1 = 1.0;
+    const double x0 = line.x1(), y0 = line.y1();
+    const double dx = line.dx(), dy = line.dy();
+    auto clip = [&](double p, double q) {
+        // p * t <= q keeps the part inside one side of a slab.
+        if (p == 0.0)
+            return q >= 0.0;
+        const double t = q / p;
+        if (p < 0.0)
+            t0 = std::max(t0, t);
+        else
+            t1 = std::min(t1, t);
+        return true;
+    };
+    if (!clip(-dx, x0 - box.left()) || !clip(dx, box.left() + box.width() - x0) || !clip(-dy, y0 - box.top()) ||
+        !clip(dy, box.top() + box.height() - y0))
+        return false;
+    return t1 > t0;
+}

@@ -1,0 +1,297 @@
+// A new window starts from the default value of every input, and recording the defaults makes
+// no undo step.
+#include "../widgets/TestSettings.h"
+
+#include "app/MainWindow.h"
+#include "app/WindowWidgets.h"
+#include "canvas/SlopeCanvas.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTableWidget>
+#include <QUndoStack>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+// The value an input shows: a spin box's value, a combo's index, a box's tick as 0 or 1.
+double inputValue(QWidget *widget) {
+    if (auto *spin = qobject_cast<QDoubleSpinBox *>(widget))
+        return spin->value();
+    if (auto *intSpin = qobject_cast<QSpinBox *>(widget))
+        return intSpin->value();
+    if (auto *combo = qobject_cast<QComboBox *>(widget))
+        return combo->currentIndex();
+    if (auto *box = qobject_cast<QAbstractButton *>(widget))
+        return box->isChecked() ? 1 : 0;
+    return -999;
+}
+
+} // namespace
+
+class TestDefaults : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void newWindowShowsTheDefaults_data();
+    void newWindowShowsTheDefaults();
+    void newWindowHasNoUndoStepAndAnEmptySection();
+    void canvasStartsFromTheDefaults();
+    void resetPutsEveryPageInputBack_data();
+    void resetPutsEveryPageInputBack();
+    void resetWritesTheBlockGridAsText();
+    void resetUndoesDisplayChanges();
+
+private:
+    PrivateSettings settings_;
+    std::unique_ptr<MainWindow> window_;
+};
+
+void TestDefaults::initTestCase() {
+    QVERIFY(settings_.isValid());
+}
+
+void TestDefaults::init() {
+    PrivateSettings::clear();
+    window_ = std::make_unique<MainWindow>();
+}
+
+void TestDefaults::cleanup() {
+    window_.reset();
+}
+
+void TestDefaults::newWindowShowsTheDefaults_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QVariant>("value");
+    QTest::newRow("axis frame") << "axisFrameCheck" << QVariant(true);
+    QTest::newRow("origin marker") << "originMarkerCheck" << QVariant(true);
+    QTest::newRow("font size") << "axisFontSpin" << QVariant(8);
+    QTest::newRow("x title") << "xAxisTitleEdit" << QVariant(QStringLiteral("Distance (m)"));
+    QTest::newRow("y title") << "yAxisTitleEdit" << QVariant(QStringLiteral("Elevation (m)"));
+    QTest::newRow("x auto") << "xAxisAutoCheck" << QVariant(true);
+    QTest::newRow("y auto") << "yAxisAutoCheck" << QVariant(true);
+    QTest::newRow("region labels") << "regionLabelsCheck" << QVariant(true);
+    QTest::newRow("label mode") << "regionLabelModeCombo" << QVariant(0);
+    QTest::newRow("same-material edges") << "sameMaterialEdgesCheck" << QVariant(true);
+    QTest::newRow("snap distance") << "snapSizeEdit" << QVariant(QStringLiteral("1 m"));
+    QTest::newRow("snap toggle") << "snapToggle" << QVariant(true);
+}
+
+void TestDefaults::newWindowShowsTheDefaults() {
+    QFETCH(QString, name);
+    QFETCH(QVariant, value);
+    const std::map<QString, QWidget *> widgets = {
+        {"axisFrameCheck", window_->axisFrameCheck},
+        {"originMarkerCheck", window_->originMarkerCheck},
+        {"axisFontSpin", window_->axisFontSpin},
+        {"xAxisTitleEdit", window_->xAxisTitleEdit},
+        {"yAxisTitleEdit", window_->yAxisTitleEdit},
+        {"xAxisAutoCheck", window_->xAxisAutoCheck},
+        {"yAxisAutoCheck", window_->yAxisAutoCheck},
+        {"regionLabelsCheck", window_->regionLabelsCheck},
+        {"regionLabelModeCombo", window_->regionLabelModeCombo},
+        {"sameMaterialEdgesCheck", window_->sameMaterialEdgesCheck},
+        {"snapSizeEdit", window_->snapSizeEdit},
+        {"snapToggle", window_->snapToggle},
+    };
+    QWidget *widget = widgets.at(name);
+    QVERIFY(widget);
+    if (auto *edit = qobject_cast<QLineEdit *>(widget))
+        QCOMPARE(edit->text(), value.toString());
+    else
+        QCOMPARE(inputValue(widget), value.toDouble());
+}
+
+void TestDefaults::newWindowHasNoUndoStepAndAnEmptySection() {
+    QCOMPARE(window_->undoStack->count(), 0);
+    QVERIFY(window_->points.empty());
+    QVERIFY(window_->regions.empty());
+    QVERIFY(window_->labelOffsets.empty());
+    QVERIFY(!window_->axisOriginX && !window_->axisOriginY);
+    QCOMPARE(window_->lastXAxisRange.max, 20.0);
+    QCOMPARE(window_->lastYAxisRange.interval, 5.0);
+    QVERIFY(window_->xAxisProblemLabel->isHidden());
+    QCOMPARE(window_->snapSize, 1.0);
+    QCOMPARE(window_->resultsTable->rowCount(), 0);
+}
+
+void TestDefaults::canvasStartsFromTheDefaults() {
+    const SlopeCanvas *canvas = window_->canvas;
+    QVERIFY(canvas->regionOutlines.empty());
+    QCOMPARE(canvas->viewGroups, 0x1ffffu);
+    QVERIFY(canvas->axisXAuto && canvas->axisYAuto);
+    QVERIFY(canvas->axesVisible);
+    QVERIFY(canvas->originMarkerVisible);
+    QCOMPARE(canvas->axisFontSize, 8);
+    QCOMPARE(canvas->axisXTitle, QStringLiteral("Distance (m)"));
+    QCOMPARE(canvas->axisYTitle, QStringLiteral("Elevation (m)"));
+    QVERIFY(canvas->snapEnabled);
+    QCOMPARE(canvas->snapSpacing, 1.0);
+    QVERIFY(!canvas->axisOriginX);
+}
+
+void TestDefaults::resetPutsEveryPageInputBack_data() {
+    // Inputs that the other input pages build, found by object name: name, kind, value before
+    // the reset, default, and whether the reset sets it with its signals blocked.
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<double>("before");
+    QTest::addColumn<double>("expected");
+    QTest::addColumn<bool>("blocked");
+    QTest::newRow("pore-pressure mode") << "porePressureModeCombo"
+                                        << "combo" << 2.0 << 0.0 << false;
+    QTest::newRow("ru") << "ruSpin"
+                        << "spin" << 0.3 << 0.0 << false;
+    QTest::newRow("gammaW") << "gammaW"
+                            << "spin" << 10.0 << 9.807 << false;
+    QTest::newRow("kh") << "khSpin"
+                        << "spin" << 0.2 << 0.0 << false;
+    QTest::newRow("tension crack") << "tensionCrackEnabledCheckBox"
+                                   << "check" << 1.0 << 0.0 << true;
+    QTest::newRow("min sliding area") << "minSlidingAreaSpin"
+                                      << "spin" << 5.0 << 1.0 << false;
+    QTest::newRow("min depth") << "minDepthSpin"
+                               << "spin" << 2.0 << 0.1 << false;
+    QTest::newRow("end-angle note") << "endAngleNoteCheckBox"
+                                    << "check" << 0.0 << 1.0 << false;
+    QTest::newRow("slice diagram") << "sliceDiagramCheckBox"
+                                   << "check" << 1.0 << 0.0 << true;
+    QTest::newRow("circle x") << "circleCenterX"
+                              << "spin" << 3.0 << -8.5 << false;
+    QTest::newRow("circle y") << "circleCenterY"
+                              << "spin" << 3.0 << 21.5 << false;
+    QTest::newRow("circle radius") << "circleRadius"
+                                   << "spin" << 3.0 << 23.612 << false;
+    QTest::newRow("slices") << "sliceCountSpin"
+                            << "int" << 50.0 << 30.0 << false;
+    QTest::newRow("search method") << "searchMethodCombo"
+                                   << "combo" << 2.0 << 0.0 << false;
+    QTest::newRow("grid x increments") << "gridXIncSpin"
+                                       << "int" << 4.0 << 10.0 << false;
+    QTest::newRow("moment axis y") << "slipAxisYSpin"
+                                   << "spin" << 1.0 << 30.0 << false;
+    QTest::newRow("optimize") << "optimizeCheckBox"
+                              << "check" << 1.0 << 0.0 << true;
+    QTest::newRow("contour auto scale") << "contourAutoScaleCheckBox"
+                                        << "check" << 0.0 << 1.0 << true;
+    QTest::newRow("contour max") << "contourMaxSpin"
+                                 << "spin" << 4.0 << 2.5 << false;
+    QTest::newRow("grid auto") << "gridAutoCheckBox"
+                               << "check" << 0.0 << 1.0 << true;
+    QTest::newRow("grid xc min") << "gridXcMinSpin"
+                                 << "spin" << 0.0 << -20.0 << false;
+    QTest::newRow("grid yc max") << "gridYcMaxSpin"
+                                 << "spin" << 0.0 << 45.0 << false;
+    QTest::newRow("direction") << "directionCombo"
+                               << "combo" << 1.0 << 0.0 << true;
+    QTest::newRow("computation table") << "computationTableCombo"
+                                       << "combo" << 1.0 << 0.0 << true;
+    QTest::newRow("slip limits") << "slipLimitsCheckBox"
+                                 << "check" << 1.0 << 0.0 << true;
+    QTest::newRow("depth auto") << "depthAutoCheckBox"
+                                << "check" << 0.0 << 1.0 << true;
+    QTest::newRow("moment axis auto") << "axisAutoCheckBox"
+                                      << "check" << 1.0 << 0.0 << true;
+    QTest::newRow("depth min") << "depthMinSpin"
+                               << "spin" << 0.0 << -1.0 << false;
+    QTest::newRow("depth max") << "depthMaxSpin"
+                               << "spin" << 0.0 << -20.0 << false;
+}
+
+void TestDefaults::resetPutsEveryPageInputBack() {
+    QFETCH(QString, name);
+    QFETCH(QString, kind);
+    QFETCH(double, before);
+    QFETCH(double, expected);
+    QFETCH(bool, blocked);
+
+    // Stands in for the page's own widget, with the page's range and a signal to watch.
+    QWidget *input = nullptr;
+    std::unique_ptr<QSignalSpy> spy;
+    if (kind == QLatin1String("spin")) {
+        auto *spin = new QDoubleSpinBox(window_.get());
+        spin->setRange(-1000, 1000);
+        spin->setDecimals(3);
+        spin->setValue(before);
+        spy = std::make_unique<QSignalSpy>(spin, &QDoubleSpinBox::valueChanged);
+        input = spin;
+    } else if (kind == QLatin1String("int")) {
+        auto *spin = new QSpinBox(window_.get());
+        spin->setRange(0, 1000);
+        spin->setValue(static_cast<int>(before));
+        spy = std::make_unique<QSignalSpy>(spin, &QSpinBox::valueChanged);
+        input = spin;
+    } else if (kind == QLatin1String("combo")) {
+        auto *combo = new QComboBox(window_.get());
+        combo->addItems({"a", "b", "c"});
+        combo->setCurrentIndex(static_cast<int>(before));
+        spy = std::make_unique<QSignalSpy>(combo, &QComboBox::currentIndexChanged);
+        input = combo;
+    } else {
+        auto *box = new QCheckBox(window_.get());
+        box->setChecked(before != 0.0);
+        spy = std::make_unique<QSignalSpy>(box, &QCheckBox::toggled);
+        input = box;
+    }
+    input->setObjectName(name);
+
+    window_->resetToDefaults();
+    QCOMPARE(inputValue(input), expected);
+    QCOMPARE(spy->count(), blocked ? 0 : 1);
+}
+
+void TestDefaults::resetWritesTheBlockGridAsText() {
+    auto *table = new QTableWidget(2, 11, window_.get());
+    table->setObjectName(QStringLiteral("blockGridTable"));
+    QSignalSpy edits(table, &QTableWidget::cellChanged);
+    window_->resetToDefaults();
+    const QStringList left = {"20", "10", "25", "10", "25", "5", "2", "2", "0", "45", "2"};
+    const QStringList right = {"5", "15", "10", "15", "10", "10", "2", "2", "115", "135", "2"};
+    for (int c = 0; c < 11; ++c) {
+        QCOMPARE(table->item(0, c)->text(), left[c]);
+        QCOMPARE(table->item(1, c)->text(), right[c]);
+    }
+    QCOMPARE(edits.count(), 0);
+}
+
+void TestDefaults::resetUndoesDisplayChanges() {
+    window_->applyViewGroups(0);
+    window_->regionLabelModeCombo->setCurrentIndex(2);
+    window_->axisFontSpin->setValue(12);
+    window_->xAxisAutoCheck->setChecked(false);
+    window_->xAxisIntervalSpin->setValue(0.001);
+    window_->applyAxisRangeToCanvas();
+    window_->axisOriginX = 4.0;
+    window_->showSnapSize(5);
+    window_->canvas->setSnapEnabled(false, 5);
+
+    window_->resetToDefaults();
+    QCOMPARE(window_->canvas->viewGroups, 0x1ffffu);
+    QVERIFY(window_->axisFrameCheck->isChecked());
+    QVERIFY(window_->regionLabelsCheck->isChecked());
+    QVERIFY(window_->regionLabelModeCombo->isEnabled());
+    QCOMPARE(window_->regionLabelModeCombo->currentIndex(), 0);
+    QCOMPARE(window_->axisFontSpin->value(), 8);
+    QVERIFY(window_->xAxisAutoCheck->isChecked());
+    QVERIFY(!window_->xAxisMinSpin->isEnabled());
+    QVERIFY(window_->xAxisProblemLabel->isHidden());
+    QVERIFY(window_->canvas->axisXAuto);
+    QVERIFY(!window_->axisOriginX);
+    QCOMPARE(window_->snapSize, 1.0);
+    QVERIFY(window_->canvas->snapEnabled);
+    QVERIFY(window_->snapToggle->isChecked());
+}
+
+QTEST_MAIN(TestDefaults)
+#include "tst_defaults.moc"

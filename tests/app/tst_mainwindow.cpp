@@ -1,0 +1,656 @@
+#include "../widgets/TestSettings.h"
+
+#include "app/MainWindow.h"
+#include "app/WindowWidgets.h"
+#include "canvas/SlopeCanvas.h"
+#include "widgets/HelpWindow.h"
+#include "widgets/Preferences.h"
+#include "widgets/StatusLine.h"
+#include "widgets/StepPanel.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QDoubleSpinBox>
+#include <QLayout>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QStackedWidget>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QToolButton>
+#include <QUndoStack>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+void storeWindowSettings(const QVariantMap &values) {
+    QSettings settings = tarvelo::preferencesStore();
+    settings.beginGroup(QStringLiteral("window"));
+    for (auto it = values.cbegin(); it != values.cend(); ++it)
+        settings.setValue(it.key(), it.value());
+    settings.endGroup();
+    settings.sync();
+}
+
+QVariant storedWindowSetting(const QString &key) {
+    QSettings settings = tarvelo::preferencesStore();
+    return settings.value(QStringLiteral("window/") + key);
+}
+
+// A click on a rail item as the user makes it: press (the event filter notes the open step
+// first), release, click.
+void clickRailRow(MainWindow &window, int row) {
+    const QRect rect = window.stepRail->visualItemRect(window.stepRail->item(row));
+    QTest::mouseClick(window.stepRail->viewport(), Qt::LeftButton, Qt::NoModifier, rect.center());
+}
+
+} // namespace
+
+class TestMainWindow : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+
+    void newWindowOnEmptySettings();
+    void restoredSettings_data();
+    void restoredSettings();
+    void settingsWrittenOnClose();
+    void panelWidthAndFolding();
+    void railClicksFoldAndUnfold();
+    void showButtonFoldsAndUnfolds();
+    void railLabelLines_data();
+    void railLabelLines();
+    void railFitsItsItems();
+    void stepPanelHeaderFollowsThePage();
+    void panelIsAsTallAsThePageOnShow();
+    void soilPalette_data();
+    void soilPalette();
+    void dxfLineNudgedByArrows();
+    void snapFieldParsing_data();
+    void snapFieldParsing();
+    void copyAndPasteReachCoordinateTable();
+    void draftingAidKeysActEverywhere();
+    void caseMovedByDrag_data();
+    void caseMovedByDrag();
+    void labelOffsets();
+    void outsideTextIsEscaped();
+    void overlaysKeepClear();
+    void helpButtonOpensFirstTopicWithoutLink();
+
+private:
+    std::unique_ptr<PrivateSettings> settings_;
+};
+
+void TestMainWindow::initTestCase() {
+    settings_ = std::make_unique<PrivateSettings>();
+    QVERIFY(settings_->isValid());
+}
+
+void TestMainWindow::init() {
+    PrivateSettings::clear();
+}
+
+void TestMainWindow::newWindowOnEmptySettings() {
+    MainWindow window;
+    QVERIFY(!window.isVisible());
+    QCOMPARE(window.casesCardWidth, 272);
+    QCOMPARE(window.panelWidth, 330);
+    QVERIFY(!window.panelCollapsed);
+    QVERIFY(!window.casesFolded);
+    QVERIFY(window.casesToggleAction->isChecked());
+    QCOMPARE(window.stepRail->currentRow(), int(MainWindow::Geometry));
+    QCOMPARE(window.stepPages->currentIndex(), 0);
+    QCOMPARE(window.stepPanelTitle->text(), QStringLiteral("1 Geometry"));
+    QCOMPARE(window.size(), QSize(1400, 900));
+
+    QCOMPARE(window.canvas->defaultWorkArea.xMin, 0.0);
+    QCOMPARE(window.canvas->defaultWorkArea.xMax, 70.0);
+    QCOMPARE(window.canvas->defaultWorkArea.yMin, 0.0);
+    QCOMPARE(window.canvas->defaultWorkArea.yMax, 50.0);
+    QVERIFY(window.canvas->snapEnabled);
+    QCOMPARE(window.canvas->snapSpacing, 1.0);
+
+    QCOMPARE(window.cases.size(), std::size_t(1));
+    QCOMPARE(window.cases.front().name, QStringLiteral("Case 1"));
+    QVERIFY(window.cases.front().ticked);
+    QCOMPARE(window.caseList->count(), 1);
+    QCOMPARE(window.caseList->item(0)->text(), QStringLiteral("Case 1"));
+    QCOMPARE(window.caseList->item(0)->checkState(), Qt::Checked);
+    QCOMPARE(window.openCaseIndex, 0);
+
+    QCOMPARE(window.undoStack->count(), 0);
+    QVERIFY(!window.projectModified);
+    QVERIFY(!window.isWindowModified());
+
+    // Hidden at start; everything else shows with its parent.
+    QVERIFY(window.resultsDetails->isHidden());
+    QVERIFY(window.drawBar->isHidden());
+    QVERIFY(window.statusFullLog->isHidden());
+    QVERIFY(window.casesFoldedChip->isHidden());
+    QVERIFY(window.caseCardWarning->isHidden());
+    QVERIFY(!window.zoomAutoButton->isChecked());
+    QVERIFY(!window.showTickedCasesCheck->isChecked());
+    QCOMPARE(window.viewTabs->count(), 4);
+    QCOMPARE(window.viewTabs->widget(0), static_cast<QWidget *>(window.canvas));
+}
+
+void TestMainWindow::restoredSettings_data() {
+    QTest::addColumn<QVariantMap>("stored");
+    QTest::addColumn<int>("panelWidth");
+    QTest::addColumn<int>("cardWidth");
+    QTest::addColumn<int>("row");
+    QTest::addColumn<bool>("collapsed");
+    QTest::addColumn<bool>("casesFolded");
+    QTest::newRow("panel too wide") << QVariantMap{{"panel_width", 1000}} << 600 << 272 << 0 << false << false;
+    QTest::newRow("panel too narrow") << QVariantMap{{"panel_width", 100}} << 330 << 272 << 0 << false << false;
+    QTest::newRow("unreadable width") << QVariantMap{{"panel_width", "wide"}} << 330 << 272 << 0 << false << false;
+    QTest::newRow("card too narrow") << QVariantMap{{"cases_card_width", 250}} << 330 << 272 << 0 << false << false;
+    QTest::newRow("widths kept") << QVariantMap{{"panel_width", 450}, {"cases_card_width", 400}} << 450 << 400 << 0
+                                 << false << false;
+    QTest::newRow("page and fold") << QVariantMap{{"page", 3}, {"panel_collapsed", true}} << 330 << 272 << 3 << true
+                                   << false;
+    QTest::newRow("show page stored") << QVariantMap{{"page", -1}} << 330 << 272 << 0 << false << false;
+    QTest::newRow("page out of range") << QVariantMap{{"page", 8}} << 330 << 272 << 0 << false << false;
+    QTest::newRow("cases hidden") << QVariantMap{{"cases_shown", false}} << 330 << 272 << 0 << false << true;
+}
+
+void TestMainWindow::restoredSettings() {
+    QFETCH(QVariantMap, stored);
+    QFETCH(int, panelWidth);
+    QFETCH(int, cardWidth);
+    QFETCH(int, row);
+    QFETCH(bool, collapsed);
+    QFETCH(bool, casesFolded);
+    storeWindowSettings(stored);
+    MainWindow window;
+    QCOMPARE(window.panelWidth, panelWidth);
+    QCOMPARE(window.casesCardWidth, cardWidth);
+    QCOMPARE(window.stepRail->currentRow(), row);
+    QCOMPARE(window.stepPages->currentIndex(), row);
+    QCOMPARE(window.panelCollapsed, collapsed);
+    QCOMPARE(window.casesFolded, casesFolded);
+    QCOMPARE(window.casesToggleAction->isChecked(), !casesFolded);
+}
+
+void TestMainWindow::settingsWrittenOnClose() {
+    {
+        MainWindow window;
+        window.setPanelWidth(480);
+        window.setCasesFolded(true);
+        window.openShowPage();
+        QVERIFY(window.close());
+    }
+    QCOMPARE(storedWindowSetting(QStringLiteral("panel_width")).toInt(), 480);
+    QCOMPARE(storedWindowSetting(QStringLiteral("page")).toInt(), -1);
+    QCOMPARE(storedWindowSetting(QStringLiteral("cases_shown")).toBool(), false);
+    QCOMPARE(storedWindowSetting(QStringLiteral("panel_collapsed")).toBool(), false);
+    QVERIFY(!storedWindowSetting(QStringLiteral("geometry")).toByteArray().isEmpty());
+
+    // The next start opens on the first step with the stored width and the cases folded.
+    MainWindow next;
+    QCOMPARE(next.stepRail->currentRow(), 0);
+    QCOMPARE(next.panelWidth, 480);
+    QVERIFY(next.casesFolded);
+}
+
+void TestMainWindow::panelWidthAndFolding() {
+    MainWindow window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QLayout *viewLayout = window.viewArea->layout();
+
+    window.setPanelWidth(100);
+    QCOMPARE(window.panelWidth, 330);
+    window.setPanelWidth(5000);
+    QCOMPARE(window.panelWidth, 600);
+    window.setPanelWidth(400);
+    QCOMPARE(window.stepPanel->geometry(), QRect(4, 4, 412, window.viewArea->height() - 8));
+    QCOMPARE(viewLayout->contentsMargins().left(), 420);
+    const int cardWidth = std::max(window.casesCard->minimumSizeHint().width() - 12, window.casesCardWidth);
+    QCOMPARE(viewLayout->contentsMargins().right(), cardWidth + 20);
+    QCOMPARE(window.casesCard->geometry().right(), window.viewArea->width() - 5);
+
+    // Folding gives the canvas the whole width on that side; unfolding restores the same width.
+    window.setPanelCollapsed(true);
+    QVERIFY(window.stepPanel->isHidden());
+    QCOMPARE(viewLayout->contentsMargins().left(), 0);
+    QCOMPARE(window.collapsePanelButton->toolTip(), QStringLiteral("Open the panel"));
+    window.setPanelCollapsed(false);
+    QVERIFY(window.stepPanel->isVisible());
+    QCOMPARE(window.stepPanel->width(), 412);
+
+    window.setCasesFolded(true);
+    QVERIFY(window.casesCard->isHidden());
+    QCOMPARE(viewLayout->contentsMargins().right(), 0);
+    QVERIFY(window.casesFoldedChip->isVisible());
+    QVERIFY(!window.casesToggleAction->isChecked());
+    window.casesToggleAction->setChecked(true);
+    QVERIFY(!window.casesFolded);
+    QVERIFY(window.casesFoldedChip->isHidden());
+}
+
+void TestMainWindow::railClicksFoldAndUnfold() {
+    MainWindow window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+    clickRailRow(window, MainWindow::Geometry); // the open step
+    QVERIFY(window.panelCollapsed);
+    clickRailRow(window, MainWindow::Geometry);
+    QVERIFY(!window.panelCollapsed);
+    QCOMPARE(window.stepPages->currentIndex(), 0);
+
+    clickRailRow(window, MainWindow::Water); // another step just switches
+    QVERIFY(!window.panelCollapsed);
+    QCOMPARE(window.stepPages->currentIndex(), int(MainWindow::Water));
+    QCOMPARE(window.stepPanelTitle->text(), QStringLiteral("3 Water and crack"));
+
+    window.setPanelCollapsed(true);
+    clickRailRow(window, MainWindow::Results); // while folded: unfold on the clicked step
+    QVERIFY(!window.panelCollapsed);
+    QCOMPARE(window.stepPages->currentIndex(), int(MainWindow::Results));
+
+    window.setPanelCollapsed(true);
+    window.goToPage(MainWindow::Loads);
+    QVERIFY(!window.panelCollapsed);
+    QCOMPARE(window.stepPages->currentIndex(), int(MainWindow::Loads));
+}
+
+void TestMainWindow::showButtonFoldsAndUnfolds() {
+    MainWindow window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QToolButton *show = window.showRailButton;
+
+    show->click();
+    QCOMPARE(window.stepPages->currentIndex(), window.showPageIndex);
+    QCOMPARE(window.stepRail->currentRow(), -1);
+    QVERIFY(show->isChecked());
+    QCOMPARE(window.stepPanelTitle->text(), QStringLiteral("Show"));
+    QVERIFY(window.stepPanelKey->text().isEmpty());
+
+    show->click(); // the Show page is open: fold, and stay checked
+    QVERIFY(window.panelCollapsed);
+    QVERIFY(show->isChecked());
+    show->click(); // unfold on the Show page
+    QVERIFY(!window.panelCollapsed);
+    QCOMPARE(window.stepPages->currentIndex(), window.showPageIndex);
+    QVERIFY(show->isChecked());
+
+    clickRailRow(window, MainWindow::Materials); // a step unchecks Show
+    QVERIFY(!show->isChecked());
+    QCOMPARE(window.stepPages->currentIndex(), int(MainWindow::Materials));
+    QVERIFY(!window.panelCollapsed);
+}
+
+void TestMainWindow::railLabelLines_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("widthOf"); // the label width W is the advance of this text
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("fits") << "Slip surface"
+                          << "Slip surface"
+                          << "Slip surface";
+    QTest::newRow("broken at its space") << "Slip surface"
+                                         << "surface"
+                                         << "Slip\nsurface";
+    QTest::newRow("no space stays whole") << "Reinforcement"
+                                          << "Re"
+                                          << "Reinforcement";
+    QTest::newRow("narrowest break wins") << "a bb cccc dd"
+                                          << "a"
+                                          << "a bb\ncccc dd";
+    QTest::newRow("leftmost of equal breaks") << "aa b aa"
+                                              << "a"
+                                              << "aa\nb aa";
+}
+
+void TestMainWindow::railLabelLines() {
+    QFETCH(QString, text);
+    QFETCH(QString, widthOf);
+    QFETCH(QString, expected);
+    const QFontMetrics metrics(QApplication::font());
+    QCOMPARE(MainWindow::railLabelLines(text, metrics, metrics.horizontalAdvance(widthOf)), expected);
+}
+
+void TestMainWindow::railFitsItsItems() {
+    MainWindow window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QTRY_VERIFY(!window.railFitPending);
+    QListWidget *rail = window.stepRail;
+    QCOMPARE(rail->count(), 8);
+    QStringList texts;
+    for (int i = 0; i < rail->count(); ++i)
+        texts << rail->item(i)->text();
+    QCOMPARE(texts.at(6), QStringLiteral("Slip\nsurface"));
+    QCOMPARE(rail->item(2)->toolTip(), QStringLiteral("3 Water and crack (Ctrl+3)"));
+    // Exactly as tall as its items: the last one ends just above the bottom edge.
+    const QRect last = rail->visualItemRect(rail->item(7));
+    QVERIFY2(rail->viewport()->rect().contains(last), "the last step is cut off");
+    QVERIFY(rail->viewport()->height() - last.bottom() <= 2);
+    QVERIFY(!rail->verticalScrollBar()->isVisible());
+
+    // Many range changes in one turn of the event loop give one fit.
+    for (int i = 0; i < 5; ++i)
+        window.scheduleRailFit();
+    QVERIFY(window.railFitPending);
+    QTRY_VERIFY(!window.railFitPending);
+
+    window.showRailLabels(false);
+    QVERIFY(rail->item(0)->text().isEmpty());
+    QCOMPARE(window.showRailButton->toolButtonStyle(), Qt::ToolButtonIconOnly);
+    QCOMPARE(rail->property("railLabels").toBool(), false);
+    window.showRailLabels(true);
+    QCOMPARE(rail->item(6)->text(), QStringLiteral("Slip\nsurface"));
+}
+
+void TestMainWindow::stepPanelHeaderFollowsThePage() {
+    MainWindow window;
+    const QStringList titles = {"1 Geometry",      "2 Materials", "3 Water and crack", "4 Loads and seismic",
+                                "5 Reinforcement", "6 Analysis",  "7 Slip surface",    "8 Results"};
+    for (int i = 0; i < 8; ++i) {
+        window.goToPage(MainWindow::Page(i));
+        QCOMPARE(window.stepPanelTitle->text(), titles.at(i));
+        QCOMPARE(window.stepPanelKey->text(), QStringLiteral("Ctrl+%1").arg(i + 1));
+    }
+    QCOMPARE(window.stepPanelHelp->toolTip(), QStringLiteral("Help on this page"));
+}
+
+void TestMainWindow::panelIsAsTallAsThePageOnShow() {
+    MainWindow window;
+    auto *tall = new QWidget;
+    tall->setMinimumHeight(900);
+    window.pageLayout(MainWindow::Geometry)->insertWidget(0, tall);
+    auto *low = new QWidget;
+    low->setMinimumHeight(40);
+    window.pageLayout(MainWindow::Materials)->insertWidget(0, low);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+    QTRY_VERIFY(window.settingsPanel->minimumHeight() >= 900); // the long page scrolls
+    window.goToPage(MainWindow::Materials);
+    QTRY_VERIFY(window.settingsPanel->minimumHeight() < 200); // the short one leaves no scroll range
+    QTRY_COMPARE(window.settingsScroll->verticalScrollBar()->maximum(), 0);
+    window.goToPage(MainWindow::Geometry);
+    QTRY_VERIFY(window.settingsPanel->minimumHeight() >= 900);
+}
+
+void TestMainWindow::soilPalette_data() {
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<int>("slot");
+    QTest::newRow("EARTH") << "EARTH" << 0;
+    QTest::newRow("CB_SAFE") << "CB_SAFE" << 3;
+    QTest::newRow("DEEP_EARTH") << "DEEP_EARTH" << 6;
+    QTest::newRow("lower case is not a name") << "earth" << 1;
+    QTest::newRow("unknown") << "NEON" << 1;
+}
+
+void TestMainWindow::soilPalette() {
+    QFETCH(QString, stored);
+    QFETCH(int, slot);
+    tarvelo::preferencesStore().setValue(QStringLiteral("display/soilPalette"), stored);
+    tarvelo::activeSoilPaletteSlot() = -1;
+    MainWindow window;
+    QCOMPARE(tarvelo::activeSoilPaletteSlot(), slot);
+}
+
+void TestMainWindow::dxfLineNudgedByArrows() {
+    MainWindow window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    window.canvas->setFocus();
+    QTest::keyClick(window.canvas, Qt::Key_Right); // no line waiting: the canvas has the key
+    QCOMPARE(window.dxfNudgeX, 0.0);
+
+    window.placingDxfLine = true;
+    QTest::keyClick(window.canvas, Qt::Key_Right);
+    QTest::keyClick(window.canvas, Qt::Key_Right);
+    QTest::keyClick(window.canvas, Qt::Key_Down);
+    QCOMPARE(window.dxfNudgeX, 2.0); // the default snap distance, 1 m, per key
+    QCOMPARE(window.dxfNudgeY, -1.0);
+    window.canvas->setSnapEnabled(false, 2.5); // the distance last given to the canvas counts
+    QTest::keyClick(window.canvas, Qt::Key_Left);
+    QTest::keyClick(window.canvas, Qt::Key_Up);
+    QCOMPARE(window.dxfNudgeX, -0.5);
+    QCOMPARE(window.dxfNudgeY, 1.5);
+    window.placingDxfLine = false;
+}
+
+void TestMainWindow::snapFieldParsing_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<double>("expected");
+    QTest::newRow("metres glued") << "2.5m" << 2.5;
+    QTest::newRow("capital M") << "2.5M" << 2.5;
+    QTest::newRow("blanks around") << " 2.5 m " << 2.5;
+    QTest::newRow("bare number") << "0.25" << 0.25;
+    QTest::newRow("not a preset") << "3" << 3.0;
+    QTest::newRow("zero refused") << "0" << 5.0;
+    QTest::newRow("negative refused") << "-1" << 5.0;
+    QTest::newRow("letters refused") << "abc" << 5.0;
+    QTest::newRow("decimal comma refused") << "2,5" << 5.0;
+    QTest::newRow("infinity refused") << "inf" << 5.0;
+}
+
+void TestMainWindow::snapFieldParsing() {
+    QFETCH(QString, typed);
+    QFETCH(double, expected);
+    MainWindow window;
+    QAction *five = nullptr;
+    for (QAction *entry : window.snapSizeGroup->actions()) {
+        if (entry->data().toDouble() == 5.0)
+            five = entry;
+    }
+    QVERIFY(five);
+    five->trigger(); // a menu entry sets the distance first
+    QCOMPARE(window.snapSize, 5.0);
+    QCOMPARE(window.canvas->snapSpacing, 5.0);
+
+    window.snapSizeEdit->setText(typed);
+    Q_EMIT window.snapSizeEdit->editingFinished();
+    QCOMPARE(window.snapSize, expected);
+    QCOMPARE(window.canvas->snapSpacing, expected);
+    QCOMPARE(MainWindow::parseSnapDistance(window.snapSizeEdit->text()).value_or(-1.0), expected);
+    for (QAction *entry : window.snapSizeGroup->actions())
+        QCOMPARE(entry->isChecked(), entry->data().toDouble() == expected);
+}
+
+void TestMainWindow::copyAndPasteReachCoordinateTable() {
+    MainWindow window;
+    auto *table = new QTableWidget(2, 2, window.settingsPanel);
+    table->setItem(0, 0, new QTableWidgetItem(QStringLiteral("1.5")));
+    table->setItem(0, 1, new QTableWidgetItem(QStringLiteral("2")));
+    table->setItem(1, 0, new QTableWidgetItem(QStringLiteral("3")));
+    table->setItem(1, 1, new QTableWidgetItem(QStringLiteral("4.25")));
+    auto *plain = new QTableWidget(1, 1, window.settingsPanel); // not a coordinate table
+    window.xyTables.push_back({table, QStringLiteral("Points"), 2});
+    table->installEventFilter(&window);
+
+    // Window actions bound to the same keys: the Edit menu's own, or stand-ins when it has none.
+    const auto actionsFor = [&window](QKeySequence::StandardKey key) {
+        QList<QAction *> bound;
+        for (QAction *action : window.findChildren<QAction *>()) {
+            if (action->shortcuts().contains(QKeySequence(key)))
+                bound << action;
+        }
+        if (bound.isEmpty()) {
+            auto *action = new QAction(QStringLiteral("stand-in"), &window);
+            action->setShortcut(key);
+            window.addAction(action);
+            bound << action;
+        }
+        return bound;
+    };
+    int windowCopies = 0;
+    int windowPastes = 0;
+    for (QAction *action : actionsFor(QKeySequence::Copy))
+        connect(action, &QAction::triggered, &window, [&windowCopies] { ++windowCopies; });
+    for (QAction *action : actionsFor(QKeySequence::Paste))
+        connect(action, &QAction::triggered, &window, [&windowPastes] { ++windowPastes; });
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    window.activateWindow();
+    QApplication::clipboard()->clear();
+
+    table->setFocus();
+    QTRY_VERIFY(table->hasFocus());
+    QTest::keySequence(table, QKeySequence::Copy);
+    QCOMPARE(windowCopies, 0);
+    QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("1.5\t2\n3\t4.25"));
+    QTest::keySequence(table, QKeySequence::Paste);
+    QCOMPARE(windowPastes, 0);
+
+    // Without the window's filter a window action takes the keys: the fault guarded against.
+    plain->setFocus();
+    QTRY_VERIFY(plain->hasFocus());
+    QApplication::clipboard()->clear();
+    QTest::keySequence(plain, QKeySequence::Copy);
+    QCOMPARE(windowCopies, 1);
+}
+
+void TestMainWindow::draftingAidKeysActEverywhere() {
+    MainWindow window;
+    auto *spin = new QDoubleSpinBox(window.settingsPanel);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    window.activateWindow();
+    spin->setFocus();
+    QTRY_VERIFY(spin->hasFocus());
+    const bool snapBefore = window.snapToggle->isChecked();
+    QTest::keyClick(spin, Qt::Key_F9);
+    QCOMPARE(window.snapToggle->isChecked(), !snapBefore);
+    const bool gridBefore = window.gridToggle->isChecked();
+    QTest::keyClick(spin, Qt::Key_F7);
+    QCOMPARE(window.gridToggle->isChecked(), !gridBefore);
+    QCOMPARE(window.canvas->gridVisible, !gridBefore);
+}
+
+void TestMainWindow::caseMovedByDrag_data() {
+    QTest::addColumn<int>("start");
+    QTest::addColumn<int>("row"); // where the list says the row was dropped
+    QTest::addColumn<QStringList>("order");
+    QTest::newRow("second below the fourth") << 1 << 4 << QStringList{"A", "C", "D", "B"};
+    QTest::newRow("fourth above the first") << 3 << 0 << QStringList{"D", "A", "B", "C"};
+}
+
+void TestMainWindow::caseMovedByDrag() {
+    QFETCH(int, start);
+    QFETCH(int, row);
+    QFETCH(QStringList, order);
+    const QStringList names = {"A", "B", "C", "D"};
+    MainWindow window;
+    window.cases.clear();
+    for (const QString &name : names) {
+        MainWindow::AnalysisCase analysisCase;
+        analysisCase.name = name;
+        window.cases.push_back(analysisCase);
+    }
+    window.openCaseIndex = start;
+    window.refreshCaseList();
+    const auto caseNames = [&window] {
+        QStringList result;
+        for (const MainWindow::AnalysisCase &analysisCase : window.cases)
+            result << analysisCase.name;
+        return result;
+    };
+    QVERIFY(window.caseList->model()->moveRow(QModelIndex(), start, QModelIndex(), row));
+    QTRY_COMPARE(caseNames(), order);
+    // The open case moved with its row, and the list shows the new order.
+    QCOMPARE(window.cases[static_cast<std::size_t>(window.openCaseIndex)].name, names.at(start));
+    QStringList rows;
+    for (int i = 0; i < window.caseList->count(); ++i)
+        rows << window.caseList->item(i)->text();
+    QCOMPARE(rows, order);
+}
+
+void TestMainWindow::labelOffsets() {
+    MainWindow window;
+    window.regions.resize(4);
+    window.labelOffsets.resize(2);
+
+    Q_EMIT window.canvas->regionLabelMoved(7, 1.0, 2.0); // beyond the regions: ignored
+    QCOMPARE(window.labelOffsets.size(), std::size_t(2));
+
+    Q_EMIT window.canvas->regionLabelMoved(3, 1.5, -2.0);
+    QCOMPARE(window.labelOffsets.size(), std::size_t(4));
+    QVERIFY(window.labelOffsets[3].has_value());
+    QCOMPARE(window.labelOffsets[3]->first, 1.5);
+    QCOMPARE(window.labelOffsets[3]->second, -2.0);
+    QVERIFY(!window.labelOffsets[2].has_value());
+    QCOMPARE(window.canvas->regionLabelOffsets.size(), std::size_t(4));
+    QCOMPARE(window.statusLine->text(), QStringLiteral("Label moved; right-click it for Reset label position."));
+
+    window.resetRegionLabelPosition(3);
+    QVERIFY(!window.labelOffsets[3].has_value());
+    QVERIFY(!window.canvas->regionLabelOffsets[3].has_value());
+    window.resetRegionLabelPosition(9); // beyond the list: ignored
+    QCOMPARE(window.labelOffsets.size(), std::size_t(4));
+}
+
+void TestMainWindow::outsideTextIsEscaped() {
+    MainWindow window;
+    window.cases.front().name = QStringLiteral("<b>Dam</b> & \"toe\"");
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    window.setCasesFolded(true);
+    const QString chip = window.casesFoldedChip->text->text();
+    QVERIFY2(chip.contains(QStringLiteral("&lt;b&gt;Dam&lt;/b&gt; &amp; &quot;toe&quot;")), qPrintable(chip));
+    QVERIFY(!chip.contains(QStringLiteral("<b>")));
+    QCOMPARE(window.casesFoldedChip->toolTip(), window.cases.front().name);
+    // A file name never reaches the status bar as markup.
+    QCOMPARE(window.statusFileName->textFormat(), Qt::PlainText);
+}
+
+void TestMainWindow::overlaysKeepClear() {
+    MainWindow window;
+    window.resize(1024, 700);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    SlopeCanvas *canvas = window.canvas;
+    const QRect zoom = window.zoomButtons->geometry();
+    QCOMPARE(zoom.right(), canvas->width() - 9);
+    QCOMPARE(zoom.bottom(), canvas->height() - 9);
+    QVERIFY(!canvas->fsLabelKeepOut.empty());
+    QCOMPARE(canvas->fsLabelKeepOut.front(), QRectF(zoom));
+
+    // A short, narrow canvas: the two-row drawing bar would cover the zoom buttons, so it goes below them.
+    window.drawBarText->setText(QStringLiteral("Click the corners of the new region, then press Finish"));
+    window.drawBarDxfMove->show(); // the second row of a DXF line being placed
+    window.drawBar->show();
+    canvas->resize(300, canvas->minimumHeight());
+    window.layoutCanvasOverlays();
+    const QRect bar = window.drawBar->geometry();
+    QVERIFY(QRect(bar.x(), 8, bar.width(), bar.height()).intersects(window.zoomButtons->geometry()));
+    QCOMPARE(bar.y(), window.zoomButtons->geometry().bottom() + 8);
+    QCOMPARE(canvas->fsLabelKeepOut.size(), std::size_t(2));
+}
+
+void TestMainWindow::helpButtonOpensFirstTopicWithoutLink() {
+    MainWindow window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    if (window.helpTopics.empty())
+        QSKIP("no help topics registered");
+    window.openShowPage();
+    const bool pageHasLink =
+        !window.stepPages->currentWidget()->findChildren<QLabel *>(QStringLiteral("helpLink")).isEmpty();
+    window.stepPanelHelp->click();
+    QVERIFY(window.helpWindow);
+    QVERIFY(window.helpWindow->isVisible());
+    if (!pageHasLink)
+        QCOMPARE(window.helpWindow->currentTopicId(), window.helpTopics.front().id);
+    window.helpWindow->close();
+    window.railHelpButton->click();
+    QCOMPARE(window.helpWindow->currentTopicId(), window.helpTopics.front().id);
+}
+
+QTEST_MAIN(TestMainWindow)
+#include "tst_mainwindow.moc"

@@ -1,0 +1,379 @@
+// The menus, the tool bar and the About box of the main window.
+#include "../widgets/TestSettings.h"
+
+#include "app/MainWindow.h"
+#include "canvas/SlopeCanvas.h"
+#include "widgets/HelpWindow.h"
+#include "widgets/SvgIconEngine.h"
+
+#include <QAction>
+#include <QDesktopServices>
+#include <QDialog>
+#include <QDir>
+#include <QLabel>
+#include <QLayout>
+#include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
+#include <QStackedWidget>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+#include <QUrl>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+QMenu *menuTitled(QMainWindow *window, const QString &title) {
+    for (QAction *action : window->menuBar()->actions()) {
+        if (action->text() == title)
+            return action->menu();
+    }
+    return nullptr;
+}
+
+QAction *actionTexted(QMenu *menu, const QString &text) {
+    if (!menu)
+        return nullptr;
+    for (QAction *action : menu->actions()) {
+        if (action->text() == text)
+            return action;
+    }
+    return nullptr;
+}
+
+// The texts of a menu's entries, "-" for a separator.
+QStringList entryTexts(QMenu *menu) {
+    QStringList texts;
+    for (QAction *action : menu->actions())
+        texts << (action->isSeparator() ? QStringLiteral("-") : action->text());
+    return texts;
+}
+
+} // namespace
+
+// Receives the URLs that the desktop's URL handler is asked to open.
+class UrlCatcher : public QObject {
+    Q_OBJECT
+public:
+    QList<QUrl> urls;
+public Q_SLOTS:
+    void open(const QUrl &url) { urls << url; }
+};
+
+class TestMenus : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void menuBarHoldsEightMenusInOrder();
+    void editMenuPlacesTheModesBeforeCopyPicture();
+    void drawMenuToolTipsNameTheKey_data();
+    void drawMenuToolTipsNameTheKey();
+    void drawToolActionsAreTheWholeDrawMenu();
+    void goToStepEntriesOpenTheirStep_data();
+    void goToStepEntriesOpenTheirStep();
+    void showPageEntryFoldsOnTheSecondChoice();
+    void keysReachTheirCommands();
+    void runButtonCentresNameAndKey();
+    void deleteObjectModeClearsSelect();
+    void splitButtonOffersTheVariantUsedLast();
+    void barIconSources();
+    void aboutBoxIsFixedAndOpensLinksOnlyByUrl();
+    void screenshotsOfEveryMenu();
+
+private:
+    PrivateSettings settings_;
+    std::unique_ptr<MainWindow> window_;
+};
+
+void TestMenus::initTestCase() {
+    QVERIFY(settings_.isValid());
+}
+
+void TestMenus::init() {
+    PrivateSettings::clear();
+    window_ = std::make_unique<MainWindow>();
+}
+
+void TestMenus::cleanup() {
+    window_.reset();
+}
+
+void TestMenus::menuBarHoldsEightMenusInOrder() {
+    QStringList titles;
+    for (QAction *action : window_->menuBar()->actions())
+        titles << action->text();
+    QCOMPARE(titles, QStringList({"&File", "&Edit", "&View", "&Draw", "&Materials", "&Analysis", "&Results", "&Help"}));
+}
+
+void TestMenus::editMenuPlacesTheModesBeforeCopyPicture() {
+    QMenu *edit = menuTitled(window_.get(), QStringLiteral("&Edit"));
+    QVERIFY(edit);
+    const QStringList texts = entryTexts(edit);
+    // The undo entries carry the next step's name; with an empty stack only the prefix.
+    QCOMPARE(texts, QStringList({"&Undo", "&Redo", "-", "Select", "Move Object", "Delete Object", "-", "&Copy picture",
+                                 "&Paste coordinates", "Move / &Offset...", "Re&number points and regions"}));
+    QVERIFY(!window_->undoAction->isEnabled());
+    QCOMPARE(window_->moveOffsetAction->toolTip(), QStringLiteral("Move / Offset  (M)"));
+    QCOMPARE(window_->moveOffsetAction->shortcutContext(), Qt::WidgetShortcut);
+}
+
+void TestMenus::drawMenuToolTipsNameTheKey_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("toolTip");
+    QTest::addColumn<QString>("key");
+    QTest::newRow("region") << "&Region"
+                            << "Region  (R)"
+                            << "R";
+    QTest::newRow("split line") << "&Split region by line"
+                                << "Split region by line"
+                                << "";
+    QTest::newRow("water table") << "&Water table"
+                                 << "Water table  (W)"
+                                 << "W";
+    QTest::newRow("crack line") << "Tension &crack line"
+                                << "Tension crack line  (K)"
+                                << "K";
+    QTest::newRow("live load") << "&Live load"
+                               << "Live load  (L)"
+                               << "L";
+    QTest::newRow("reinforcement") << "R&einforcement..."
+                                   << "Reinforcement  (A)"
+                                   << "A";
+    QTest::newRow("text") << "&Text"
+                          << "Text  (T)"
+                          << "T";
+    QTest::newRow("arrow") << "&Arrow"
+                           << "Arrow"
+                           << "";
+}
+
+void TestMenus::drawMenuToolTipsNameTheKey() {
+    QFETCH(QString, text);
+    QFETCH(QString, toolTip);
+    QFETCH(QString, key);
+    QAction *action = actionTexted(menuTitled(window_.get(), QStringLiteral("&Draw")), text);
+    QVERIFY(action);
+    QCOMPARE(action->toolTip(), toolTip);
+    QCOMPARE(action->shortcut(), QKeySequence(key));
+    if (!key.isEmpty()) {
+        // A bare letter fires only where the action is shown (the canvas), never in a text field.
+        QCOMPARE(action->shortcutContext(), Qt::WidgetShortcut);
+    }
+    QVERIFY(!action->statusTip().isEmpty());
+}
+
+void TestMenus::drawToolActionsAreTheWholeDrawMenu() {
+    QMenu *draw = menuTitled(window_.get(), QStringLiteral("&Draw"));
+    QVERIFY(draw);
+    QCOMPARE(window_->drawToolActions, draw->actions());
+    int separators = 0;
+    for (QAction *action : window_->drawToolActions)
+        separators += action->isSeparator() ? 1 : 0;
+    QCOMPARE(window_->drawToolActions.size() - separators, 11);
+    QCOMPARE(separators, 2);
+    QCOMPARE(window_->splitDxfAction->objectName(), QStringLiteral("splitDxfAction"));
+}
+
+void TestMenus::goToStepEntriesOpenTheirStep_data() {
+    QTest::addColumn<int>("step");
+    QTest::addColumn<QString>("text");
+    const char *const texts[] = {"&Geometry",      "&Materials", "&Water and crack", "&Loads and seismic",
+                                 "&Reinforcement", "&Analysis",  "&Slip surface",    "R&esults"};
+    for (int k = 0; k < 8; ++k)
+        QTest::addRow("Ctrl+%d", k + 1) << k << QString::fromLatin1(texts[k]);
+}
+
+void TestMenus::goToStepEntriesOpenTheirStep() {
+    QFETCH(int, step);
+    QFETCH(QString, text);
+    QMenu *view = menuTitled(window_.get(), QStringLiteral("&View"));
+    QVERIFY(view);
+    QMenu *steps = nullptr;
+    for (QAction *action : view->actions()) {
+        if (action->text() == QStringLiteral("Go to &step"))
+            steps = action->menu();
+    }
+    QVERIFY(steps);
+    QAction *entry = steps->actions().value(step);
+    QVERIFY(entry);
+    QCOMPARE(entry->text(), text);
+    QCOMPARE(entry->shortcut(), QKeySequence(QStringLiteral("Ctrl+%1").arg(step + 1)));
+
+    // From a folded panel the entry unfolds it on its step.
+    window_->setPanelCollapsed(true);
+    entry->trigger();
+    QCOMPARE(window_->stepRail->currentRow(), step);
+    QCOMPARE(window_->stepPages->currentIndex(), step);
+    QVERIFY(!window_->panelCollapsed);
+}
+
+void TestMenus::showPageEntryFoldsOnTheSecondChoice() {
+    QAction *showPage = window_->showPageAction;
+    QVERIFY(showPage);
+    QCOMPARE(showPage->toolTip(), QStringLiteral("What is drawn on the section (the Show page)"));
+    showPage->trigger();
+    QCOMPARE(window_->stepPages->currentIndex(), window_->showPageIndex);
+    QVERIFY(!window_->panelCollapsed);
+    QVERIFY(window_->showRailButton->isChecked());
+    showPage->trigger();
+    QVERIFY(window_->panelCollapsed);
+    QVERIFY(window_->showRailButton->isChecked());
+    showPage->trigger();
+    QVERIFY(!window_->panelCollapsed);
+    QCOMPARE(window_->stepPages->currentIndex(), window_->showPageIndex);
+}
+
+void TestMenus::keysReachTheirCommands() {
+    window_->show();
+    window_->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window_.get()));
+    window_->setPanelCollapsed(true);
+    QTest::keyClick(window_.get(), Qt::Key_6, Qt::ControlModifier);
+    QCOMPARE(window_->stepRail->currentRow(), 5);
+    QVERIFY(!window_->panelCollapsed);
+
+    QTest::keyClick(window_.get(), Qt::Key_F1);
+    QVERIFY(window_->helpWindow);
+    QVERIFY(window_->helpWindow->isVisible());
+    QCOMPARE(window_->helpWindow->currentTopicId(), window_->helpTopics.front().id);
+}
+
+void TestMenus::runButtonCentresNameAndKey() {
+    auto *run = window_->findChild<QToolButton *>(QStringLiteral("runToolButton"));
+    QVERIFY(run);
+    QAction *action = run->defaultAction();
+    QVERIFY(action);
+    QCOMPARE(action, window_->searchAction);
+    QCOMPARE(run->accessibleName(), QStringLiteral("F.S.  F5"));
+
+    QFont bold = run->font();
+    bold.setWeight(QFont::Bold);
+    QFont normal = run->font();
+    normal.setWeight(QFont::Normal);
+    const int nameWidth = QFontMetrics(bold).horizontalAdvance(QStringLiteral("F.S."));
+    const int keyWidth = QFontMetrics(normal).horizontalAdvance(QStringLiteral("F5"));
+    QCOMPARE(run->sizeHint().width(), nameWidth + keyWidth + 26);
+    QCOMPARE(run->minimumSizeHint(), run->sizeHint());
+
+    run->resize(run->sizeHint().width() + 40, run->sizeHint().height());
+    run->grab();
+    const QRect nameRect = run->property("nameRect").toRect();
+    const QRect keyRect = run->property("keyRect").toRect();
+    QCOMPARE(nameRect.width(), nameWidth);
+    QCOMPARE(keyRect.left() - nameRect.right() - 1, 6);
+    // Centred: the margins on both sides differ by at most the rounding of one pixel.
+    QVERIFY(qAbs(nameRect.left() - (run->width() - keyRect.right() - 1)) <= 1);
+}
+
+void TestMenus::deleteObjectModeClearsSelect() {
+    QVERIFY(window_->selectAction->isChecked());
+    window_->deleteObjectAction->setChecked(true);
+    QVERIFY(!window_->selectAction->isChecked());
+    window_->deleteObjectAction->setChecked(false);
+    QVERIFY(window_->selectAction->isChecked());
+}
+
+void TestMenus::splitButtonOffersTheVariantUsedLast() {
+    auto *toolBar = window_->findChild<QToolBar *>(QStringLiteral("mainToolBar"));
+    QVERIFY(toolBar);
+    auto *split = qobject_cast<QToolButton *>(toolBar->widgetForAction(window_->splitLineAction));
+    QVERIFY(split);
+    QCOMPARE(split->popupMode(), QToolButton::MenuButtonPopup);
+    QVERIFY(split->menu());
+    QCOMPARE(split->menu()->actions(), QList<QAction *>({window_->splitLineAction, window_->splitDxfAction}));
+
+    window_->splitDxfAction->trigger();
+    QCOMPARE(split->defaultAction(), window_->splitDxfAction);
+    window_->splitLineAction->trigger();
+    QCOMPARE(split->defaultAction(), window_->splitLineAction);
+}
+
+void TestMenus::barIconSources() {
+    // A plain name comes from the shared cache, whatever window asks.
+    QCOMPARE(window_->barIcon(QStringLiteral("eye")).cacheKey(), tarvelo::icons::get(QStringLiteral("eye")).cacheKey());
+    // A Tabler name is recoloured: a new icon each time, drawn from the Tabler folder.
+    const QIcon dots = window_->barIcon(QStringLiteral("tabler:dots"));
+    QVERIFY(!dots.isNull());
+    QVERIFY(dots.cacheKey() != window_->barIcon(QStringLiteral("tabler:dots")).cacheKey());
+    QVERIFY(!dots.pixmap(16, 16).isNull());
+}
+
+void TestMenus::aboutBoxIsFixedAndOpensLinksOnlyByUrl() {
+    UrlCatcher catcher;
+    QDesktopServices::setUrlHandler(QStringLiteral("https"), &catcher, "open");
+    QDesktopServices::setUrlHandler(QStringLiteral("file"), &catcher, "open");
+
+    QString text;
+    bool fixedSize = false;
+    bool textSeen = false;
+    QTimer::singleShot(0, this, [&] {
+        auto *box = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+        if (!box || box->objectName() != QStringLiteral("aboutBox"))
+            return;
+        fixedSize = box->layout()->sizeConstraint() == QLayout::SetFixedSize;
+        auto *label = box->findChild<QLabel *>(QStringLiteral("aboutText"));
+        if (label) {
+            textSeen = true;
+            text = label->text();
+            // A web link reaches the URL handler; anything else is not opened at all.
+            Q_EMIT label->linkActivated(QStringLiteral("https://www.tarvelo.example"));
+            Q_EMIT label->linkActivated(QStringLiteral("file:///bin/sh"));
+            Q_EMIT label->linkActivated(QStringLiteral("calc.exe"));
+            QVERIFY(label->minimumWidth() > 8);
+            if (!qEnvironmentVariableIsEmpty("TARVELO_SCREENSHOT_DIR"))
+                box->grab().save(QDir(qEnvironmentVariable("TARVELO_SCREENSHOT_DIR")).filePath("about.png"));
+        }
+        box->accept();
+    });
+    QAction *about = window_->findChild<QAction *>(QStringLiteral("aboutAction"));
+    QVERIFY(about);
+    about->trigger();
+
+    QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
+    QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+    QVERIFY(textSeen);
+    QVERIFY(fixedSize);
+    QVERIFY(text.contains(QStringLiteral("version 4.0.0-beta9 (build 057430a)")));
+    QVERIFY(text.contains(QStringLiteral("<b>Developed by</b>")));
+    QVERIFY(text.contains(QStringLiteral("<b>Software Tester (QC)</b>")));
+    QCOMPARE(catcher.urls, QList<QUrl>({QUrl(QStringLiteral("https://www.tarvelo.example"))}));
+}
+
+void TestMenus::screenshotsOfEveryMenu() {
+    const QString dir = qEnvironmentVariable("TARVELO_SCREENSHOT_DIR");
+    if (dir.isEmpty())
+        QSKIP("set TARVELO_SCREENSHOT_DIR to write the menu pictures");
+    window_->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window_.get()));
+    std::vector<QMenu *> menus;
+    for (QAction *action : window_->menuBar()->actions()) {
+        if (QMenu *menu = action->menu()) {
+            menus.push_back(menu);
+            for (QAction *sub : menu->actions()) {
+                if (sub->menu())
+                    menus.push_back(sub->menu());
+            }
+        }
+    }
+    for (QMenu *menu : menus) {
+        menu->popup(window_->mapToGlobal(QPoint(40, 40)));
+        QTest::qWait(50);
+        QString name = menu->title();
+        name.remove(QLatin1Char('&'));
+        name.replace(QLatin1Char(' '), QLatin1Char('-'));
+        QVERIFY(menu->grab().save(QDir(dir).filePath(QStringLiteral("menu-%1.png").arg(name.toLower()))));
+        menu->hide();
+    }
+    auto *toolBar = window_->findChild<QToolBar *>(QStringLiteral("mainToolBar"));
+    QVERIFY(toolBar->grab().save(QDir(dir).filePath(QStringLiteral("toolbar.png"))));
+}
+
+QTEST_MAIN(TestMenus)
+#include "tst_menus.moc"

@@ -1,0 +1,207 @@
+// The Show page and View > Show: the canvas's view-group mask, the submenu checks and the page's
+// boxes always agree.
+#include "../widgets/TestSettings.h"
+
+#include "app/MainWindow.h"
+#include "canvas/SlopeCanvas.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QMenu>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QUndoStack>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+constexpr unsigned kAll = 0x1ffff;
+
+// Every submenu entry and page box agrees with the canvas's mask.
+bool checksFollowMask(MainWindow &window, unsigned mask) {
+    for (int bit = 0; bit < 17; ++bit) {
+        const bool on = (mask >> bit) & 1u;
+        QAction *action = window.viewGroupActions[static_cast<std::size_t>(bit)];
+        QAbstractButton *box = window.showPageChecks[static_cast<std::size_t>(bit)];
+        if (bit == 8 || bit == 10) {
+            if (action || box)
+                return false;
+            continue;
+        }
+        if (!action || !box || action->isChecked() != on || box->isChecked() != on)
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+class TestShowPage : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void pageListsTheFifteenGroupsInMenuOrder();
+    void hidingEverythingLeavesAxesAndRegionNames();
+    void aFullMaskNeverTicksAnUntickedAxisFrame();
+    void hideAllThenShowAllRestoresEverything();
+    void pageBoxGoesThroughTheSubmenuEntry();
+    void submenuEntryHidesItsLayerAndUnticksItsBox();
+    void regionLabelControlsAreMadeOnce();
+    void screenshotOfTheShowPage();
+
+private:
+    PrivateSettings settings_;
+    std::unique_ptr<MainWindow> window_;
+};
+
+void TestShowPage::initTestCase() {
+    QVERIFY(settings_.isValid());
+}
+
+void TestShowPage::init() {
+    PrivateSettings::clear();
+    window_ = std::make_unique<MainWindow>();
+}
+
+void TestShowPage::cleanup() {
+    window_.reset();
+}
+
+void TestShowPage::pageListsTheFifteenGroupsInMenuOrder() {
+    const std::vector<int> order = {0, 9, 1, 2, 13, 3, 14, 15, 4, 5, 11, 12, 6, 16, 7};
+    const auto &entries = MainWindow::viewGroupEntries();
+    QCOMPARE(entries.size(), order.size());
+    QList<QAction *> expected;
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        QCOMPARE(entries[i].group, order[i]);
+        auto *box = window_->findChild<QCheckBox *>(QStringLiteral("showGroup%1").arg(order[i]));
+        QVERIFY(box);
+        QCOMPARE(box->text(), QString::fromLatin1(entries[i].label));
+        expected << window_->viewGroupActions[static_cast<std::size_t>(order[i])];
+    }
+    QVERIFY(checksFollowMask(*window_, kAll));
+    // The submenu holds the same entries in the same order, then Show all and Hide all.
+    const QList<QAction *> menuActions = window_->showMenu->actions();
+    QCOMPARE(menuActions.mid(0, 15), expected);
+    QCOMPARE(menuActions.value(16)->objectName(), QStringLiteral("viewGroupsShowAll"));
+    QCOMPARE(menuActions.value(17)->objectName(), QStringLiteral("viewGroupsHideAll"));
+    QVERIFY(window_->findChild<QCheckBox *>(QStringLiteral("showGroup4"))->toolTip().count(QLatin1Char('\n')) == 2);
+}
+
+void TestShowPage::hidingEverythingLeavesAxesAndRegionNames() {
+    window_->applyViewGroups(0);
+    QCOMPARE(window_->canvas->viewGroups, 0x500u);
+    QVERIFY(checksFollowMask(*window_, 0x500));
+    QVERIFY(!window_->axisFrameCheck->isChecked());
+    QVERIFY(!window_->originMarkerCheck->isChecked());
+    QVERIFY(!window_->regionLabelsCheck->isChecked());
+    QVERIFY(!window_->regionLabelModeCombo->isEnabled());
+    QVERIFY(!window_->canvas->axesVisible);
+    QVERIFY(!window_->canvas->originMarkerVisible);
+}
+
+void TestShowPage::aFullMaskNeverTicksAnUntickedAxisFrame() {
+    window_->applyViewGroups(0);
+    window_->applyViewGroups(kAll);
+    QCOMPARE(window_->canvas->viewGroups, kAll);
+    QVERIFY(checksFollowMask(*window_, kAll));
+    QVERIFY(!window_->axisFrameCheck->isChecked());
+    QVERIFY(!window_->regionLabelsCheck->isChecked());
+}
+
+void TestShowPage::hideAllThenShowAllRestoresEverything() {
+    auto *hideAll = window_->findChild<QPushButton *>(QStringLiteral("showPageNone"));
+    auto *showAll = window_->findChild<QPushButton *>(QStringLiteral("showPageAll"));
+    QVERIFY(hideAll && showAll);
+    const std::string before = window_->documentToJsonString(true);
+    hideAll->click();
+    QCOMPARE(window_->canvas->viewGroups, 0x500u);
+    QVERIFY(!window_->sameMaterialEdgesCheck->isChecked());
+    QVERIFY(!window_->canvas->sameMaterialEdgesShown);
+    const bool documentRecordsViewGroups = window_->documentToJsonString(true) != before;
+    showAll->click();
+
+    QCOMPARE(window_->canvas->viewGroups, kAll);
+    QVERIFY(checksFollowMask(*window_, kAll));
+    for (QCheckBox *box : {window_->axisFrameCheck, window_->originMarkerCheck, window_->regionLabelsCheck,
+                           window_->sameMaterialEdgesCheck})
+        QVERIFY(box->isChecked());
+    QVERIFY(window_->regionLabelModeCombo->isEnabled());
+    QVERIFY(window_->canvas->axesVisible);
+    QVERIFY(window_->canvas->originMarkerVisible);
+    QVERIFY(window_->canvas->sameMaterialEdgesShown);
+
+    if (!documentRecordsViewGroups)
+        QSKIP("the project document does not record the view groups yet, so no undo step is due");
+    QCOMPARE(window_->undoStack->count(), 2);
+    QCOMPARE(window_->undoStack->text(0), QStringLiteral("Hide All"));
+    QCOMPARE(window_->undoStack->text(1), QStringLiteral("Show All"));
+}
+
+void TestShowPage::pageBoxGoesThroughTheSubmenuEntry() {
+    auto *contour = window_->findChild<QCheckBox *>(QStringLiteral("showGroup4"));
+    QVERIFY(contour);
+    QAction *entry = window_->viewGroupActions[4];
+    QSignalSpy entrySpy(entry, &QAction::toggled);
+    contour->setChecked(false);
+    QCOMPARE(entrySpy.count(), 1);
+    QVERIFY(!entry->isChecked());
+    QCOMPARE(window_->canvas->viewGroups, kAll & ~(1u << 4));
+    contour->setChecked(true);
+    QCOMPARE(entrySpy.count(), 2);
+    QCOMPARE(window_->canvas->viewGroups, kAll);
+    QVERIFY(checksFollowMask(*window_, kAll));
+}
+
+void TestShowPage::submenuEntryHidesItsLayerAndUnticksItsBox() {
+    QAction *slices = window_->viewGroupActions[15];
+    QVERIFY(slices);
+    QCOMPARE(slices->text(), QStringLiteral("Sl&ice lines"));
+    slices->trigger();
+    QCOMPARE(window_->canvas->viewGroups, kAll & ~(1u << 15));
+    QVERIFY(!window_->showPageChecks[15]->isChecked());
+    QVERIFY(window_->showPageChecks[14]->isChecked());
+}
+
+void TestShowPage::regionLabelControlsAreMadeOnce() {
+    QCheckBox *labels = window_->regionLabelsCheck;
+    QComboBox *mode = window_->regionLabelModeCombo;
+    window_->makeRegionLabelControls();
+    QCOMPARE(window_->regionLabelsCheck, labels);
+    QCOMPARE(window_->regionLabelModeCombo, mode);
+    QCOMPARE(mode->count(), 3);
+    QCOMPARE(mode->itemText(2), QStringLiteral("Both"));
+    // Unticking the labels greys the mode, whichever path unticks it.
+    labels->setChecked(false);
+    QVERIFY(!mode->isEnabled());
+    labels->setChecked(true);
+    QVERIFY(mode->isEnabled());
+}
+
+void TestShowPage::screenshotOfTheShowPage() {
+    const QString dir = qEnvironmentVariable("TARVELO_SCREENSHOT_DIR");
+    if (dir.isEmpty())
+        QSKIP("set TARVELO_SCREENSHOT_DIR to write the Show page pictures");
+    window_->resize(1400, 900);
+    window_->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window_.get()));
+    window_->openShowPage();
+    QTest::qWait(100);
+    QVERIFY(window_->grab().save(QDir(dir).filePath(QStringLiteral("show-page-window.png"))));
+    QWidget *page = window_->stepPages->widget(window_->showPageIndex);
+    page->resize(window_->settingsScroll->viewport()->width(), page->sizeHint().height());
+    QVERIFY(page->grab().save(QDir(dir).filePath(QStringLiteral("show-page.png"))));
+}
+
+QTEST_MAIN(TestShowPage)
+#include "tst_showpage.moc"

@@ -1,0 +1,160 @@
+// The window title and the help topics: the title names the file and its modified mark, F1 and
+// the "(?)" links open the help window on their topic.
+#include "../widgets/TestSettings.h"
+
+#include "app/MainWindow.h"
+#include "canvas/SlopeCanvas.h"
+#include "widgets/HelpWindow.h"
+
+#include <QAction>
+#include <QDir>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QtTest>
+
+#include <memory>
+
+class TestTitle : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void titleSequence();
+    void userGuideOpensTheFirstTopic();
+    void helpLinksOpenTheirTopic_data();
+    void helpLinksOpenTheirTopic();
+    void hintsKeepOnlyLiveLabels();
+    void zoomCommandsReachTheCanvas();
+
+private:
+    PrivateSettings settings_;
+    std::unique_ptr<MainWindow> window_;
+};
+
+void TestTitle::initTestCase() {
+    QVERIFY(settings_.isValid());
+}
+
+void TestTitle::init() {
+    PrivateSettings::clear();
+    window_ = std::make_unique<MainWindow>();
+}
+
+void TestTitle::cleanup() {
+    window_.reset();
+}
+
+void TestTitle::titleSequence() {
+    QCOMPARE(window_->windowTitle(), QString::fromUtf8("Tarvelo2026 \u2014 untitled"));
+    QCOMPARE(window_->statusFileName->text(), QStringLiteral("untitled"));
+
+    window_->projectModified = true;
+    window_->updateWindowTitle();
+    QCOMPARE(window_->windowTitle(), QString::fromUtf8("Tarvelo2026 \u2014 untitled*"));
+
+    window_->projectPath = QStringLiteral("D:/work/slope.tvlp");
+    window_->projectModified = false;
+    window_->updateWindowTitle();
+    QCOMPARE(window_->windowTitle(), QString::fromUtf8("Tarvelo2026 \u2014 slope.tvlp"));
+    QCOMPARE(window_->statusFileName->text(), QStringLiteral("slope.tvlp"));
+    QCOMPARE(window_->statusFileName->toolTip(), QDir::toNativeSeparators(QStringLiteral("D:/work/slope.tvlp")));
+
+    // A file name is shown as text, never as markup.
+    window_->projectPath = QStringLiteral("/tmp/<b>bold</b>.tvlp");
+    window_->updateWindowTitle();
+    QCOMPARE(window_->statusFileName->textFormat(), Qt::PlainText);
+}
+
+void TestTitle::userGuideOpensTheFirstTopic() {
+    QVERIFY(!window_->helpTopics.empty());
+    QCOMPARE(window_->helpTopics.front().id, QStringLiteral("cases"));
+    QCOMPARE(window_->helpTopics.front().title, QStringLiteral("Analysis cases: shared and per case"));
+    QAction *userGuide = nullptr;
+    for (QAction *menu : window_->menuBar()->actions()) {
+        if (menu->text() == QStringLiteral("&Help") && menu->menu())
+            userGuide = menu->menu()->actions().value(0);
+    }
+    QVERIFY(userGuide);
+    QCOMPARE(userGuide->shortcut(), QKeySequence(Qt::Key_F1));
+    QVERIFY(!window_->helpWindow);
+    userGuide->trigger();
+    QVERIFY(window_->helpWindow);
+    QVERIFY(window_->helpWindow->isVisible());
+    QCOMPARE(window_->helpWindow->parent(), window_.get());
+    QCOMPARE(window_->helpWindow->currentTopicId(), QStringLiteral("cases"));
+    // The window is made once and reused.
+    tarvelo::HelpWindow *first = window_->helpWindow;
+    userGuide->trigger();
+    QCOMPARE(window_->helpWindow, first);
+}
+
+void TestTitle::helpLinksOpenTheirTopic_data() {
+    QTest::addColumn<QString>("link");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("prefixed") << "help:grid-box"
+                              << "grid-box";
+    QTest::newRow("bare id") << "grid-box"
+                             << "grid-box";
+    QTest::newRow("unknown id") << "help:no-such-topic"
+                                << "cases";
+    QTest::newRow("prefix is case-sensitive") << "HELP:grid-box"
+                                              << "cases";
+}
+
+void TestTitle::helpLinksOpenTheirTopic() {
+    QFETCH(QString, link);
+    QFETCH(QString, shown);
+    auto *label = new QLabel(QStringLiteral("The grid box holds the circle centres."), window_.get());
+    window_->helpTopic(label, QStringLiteral("grid-box"), QStringLiteral("The grid box"));
+    const tarvelo::HelpTopic &added = window_->helpTopics.back();
+    QCOMPARE(added.id, QStringLiteral("grid-box"));
+    QCOMPARE(added.body, QStringLiteral("The grid box holds the circle centres."));
+    QCOMPARE(label->objectName(), QStringLiteral("helpLink"));
+    QCOMPARE(label->property("helpTopic").toString(), QStringLiteral("grid-box"));
+    QCOMPARE(label->text(), QStringLiteral("<a href=\"help:grid-box\">(?)</a>"));
+    QCOMPARE(label->toolTip(), QStringLiteral("Help: The grid box"));
+
+    Q_EMIT label->linkActivated(link);
+    QVERIFY(window_->helpWindow);
+    QCOMPARE(window_->helpWindow->currentTopicId(), shown);
+}
+
+void TestTitle::hintsKeepOnlyLiveLabels() {
+    const std::size_t before = window_->hintLabels.size();
+    auto *first = new QLabel(window_.get());
+    auto *second = new QLabel(window_.get());
+    window_->registerHint(first);
+    window_->registerHint(second);
+    QCOMPARE(window_->hintLabels.size(), before + 2);
+    delete first;
+    auto *third = new QLabel(window_.get());
+    window_->registerHint(third);
+    QCOMPARE(window_->hintLabels.size(), before + 2);
+    QCOMPARE(window_->hintLabels.back().data(), third);
+    for (const auto &hint : window_->hintLabels)
+        QVERIFY(!hint.isNull());
+    second->show();
+    window_->applyHelpTextVisibility();
+    QVERIFY(second->isHidden());
+}
+
+void TestTitle::zoomCommandsReachTheCanvas() {
+    SlopeCanvas *canvas = window_->canvas;
+    canvas->resize(800, 600);
+    canvas->zoomToExtent();
+    const double span = canvas->worldXMax - canvas->worldXMin;
+    window_->onZoomIn();
+    QVERIFY(canvas->worldXMax - canvas->worldXMin < span);
+    window_->onZoomOut();
+    window_->onZoomOut();
+    QVERIFY(canvas->worldXMax - canvas->worldXMin > span);
+    window_->onAutoZoomToggled(true);
+    QVERIFY(canvas->autoFit);
+}
+
+QTEST_MAIN(TestTitle)
+#include "tst_title.moc"

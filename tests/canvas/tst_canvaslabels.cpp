@@ -1,0 +1,364 @@
+// Label placement on the painted canvas: region names and point numbers without overlap (and the
+// unplaced list when there is no room), the axes' steps and numbers, the critical F.S. label's
+// choice of candidate and its clearance from the drawing, and the depth captions.
+#include "canvastestsupport.h"
+#include "paintscenes.h"
+
+#include <QPainterPath>
+#include <QStandardPaths>
+#include <QTest>
+
+#include <cmath>
+
+using canvastest::makeCanvas;
+using canvastest::px;
+
+namespace {
+
+std::vector<SlopeCanvas::DrawnLabel> labelsOfKind(const SlopeCanvas &c, const char *kind) {
+    std::vector<SlopeCanvas::DrawnLabel> out;
+    for (const auto &label : c.drawnLabels)
+        if (label.kind == QLatin1String(kind))
+            out.push_back(label);
+    return out;
+}
+
+double overlapArea(const QRectF &a, const QRectF &b) {
+    const QRectF i = a.intersected(b);
+    return i.isValid() ? i.width() * i.height() : 0.0;
+}
+
+void paint(SlopeCanvas &c) {
+    c.grab();
+}
+
+// A canvas without axes or origin marker, so that only the labels under test compete.
+std::unique_ptr<SlopeCanvas> bareCanvas() {
+    auto c = makeCanvas();
+    c->setAxisVisible(false);
+    c->setOriginMarkerVisible(false);
+    return c;
+}
+
+} // namespace
+
+class TestCanvasLabels : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+
+    void lineCrossesBox_data() {
+        QTest::addColumn<QLineF>("line");
+        QTest::addColumn<bool>("crosses");
+        QTest::newRow("through") << QLineF(0, 5, 20, 5) << true;
+        QTest::newRow("along an edge") << QLineF(0, 0, 20, 0) << true;
+        QTest::newRow("meets only a corner") << QLineF(-5, 5, 5, -5) << false;
+        QTest::newRow("ends inside") << QLineF(5, 5, 30, 30) << true;
+        QTest::newRow("passes by") << QLineF(0, 15, 20, 15) << false;
+        QTest::newRow("parallel outside") << QLineF(12, 0, 12, 10) << false;
+    }
+    void lineCrossesBox() {
+        QFETCH(QLineF, line);
+        QFETCH(bool, crosses);
+        QCOMPARE(SlopeCanvas::lineCrossesBox(line, QRectF(0, 0, 10, 10)), crosses);
+    }
+
+    void poleOfInaccessibilityLiesInTheFattestPart() {
+        // An L: the corner square is the widest part, far from the centroid of the whole.
+        QPolygonF l;
+        l << QPointF(0, 0) << QPointF(300, 0) << QPointF(300, 40) << QPointF(40, 40) << QPointF(40, 300)
+          << QPointF(0, 300);
+        const QPointF pole = SlopeCanvas::poleOfInaccessibility(l);
+        QVERIFY(l.containsPoint(pole, Qt::WindingFill));
+        QVERIFY(pole.x() <= 40.0 || pole.y() <= 40.0);
+        // A polygon without area has no inside sample: the centre of its bounding box.
+        QPolygonF flat;
+        flat << QPointF(0, 0) << QPointF(100, 0) << QPointF(50, 0);
+        QCOMPARE(SlopeCanvas::poleOfInaccessibility(flat), QPointF(50, 0));
+    }
+
+    void regionNamesMoveToTheirPoleOrAreListedUnplaced() {
+        auto c = bareCanvas();
+        c->setRegionsMode(true);
+        // Region 0 is a small square around the centroid of the L-shaped region 1, whose own name
+        // must then move to the L's corner square.
+        const SlopeCanvas::PointList l = {{0, 0}, {45, 0}, {45, 12}, {20, 12}, {20, 28}, {0, 28}};
+        const QPointF centroid = SlopeCanvas::polygonCentroid(l);
+        const double cx = centroid.x(), cy = centroid.y();
+        const SlopeCanvas::PointList square = {{cx - 2, cy - 2}, {cx + 2, cy - 2}, {cx + 2, cy + 2}, {cx - 2, cy + 2}};
+        c->setLayerBoundaries({square, l, square});
+        c->setLayerMaterialIds({1, 2, 3});
+        c->setGroundProfile({{0, 28}, {20, 28}, {20, 12}, {45, 12}});
+        c->setLayerLabels({QStringLiteral("Alpha"), QStringLiteral("Beta"), QStringLiteral("Layer 3")});
+        paint(*c);
+
+        QCOMPARE(c->regionLabelRegions, (std::vector<int>{0, 1}));
+        const QPointF screenCentroid = c->worldToScreen(cx, cy);
+        QVERIFY(std::abs(c->regionLabelBoxes[0].center().x() - screenCentroid.x()) < 1.0);
+        QVERIFY(c->regionLabelBoxes[1].center().x() < c->worldToScreen(20, 0).x()); // in the L's corner
+        QCOMPARE(overlapArea(c->regionLabelBoxes[0], c->regionLabelBoxes[1]), 0.0);
+        // Region 2 has nowhere to go, not even with its digits alone.
+        QCOMPARE(c->unplacedLabels.size(), std::size_t(1));
+        QCOMPARE(c->unplacedLabels[0].kind, QStringLiteral("region name"));
+        QCOMPARE(c->unplacedLabels[0].text, QStringLiteral("Layer 3"));
+        QCOMPARE(c->unplacedLabels[0].anchor, screenCentroid);
+    }
+
+    void userPlacedRegionNameIsDrawnWhereverItWasPut() {
+        auto c = bareCanvas();
+        c->setRegionsMode(true);
+        const SlopeCanvas::PointList square = {{10, 10}, {20, 10}, {20, 20}, {10, 20}};
+        c->setLayerBoundaries({square, square});
+        c->setGroundProfile({{10, 20}, {20, 20}});
+        c->setLayerLabels({QStringLiteral("One"), QStringLiteral("Two")});
+        c->setLayerLabelOffsets({std::nullopt, std::make_pair(0.0, 0.0)});
+        paint(*c);
+        QCOMPARE(c->regionLabelRegions, (std::vector<int>{0, 1}));
+        QVERIFY(c->unplacedLabels.empty()); // forced over the other name
+        QCOMPARE(c->regionLabelBoxes[1].center(), c->worldToScreen(15, 15));
+    }
+
+    void pointNumbersTakeFreeCornersThenGoUnplaced() {
+        auto c = bareCanvas();
+        std::vector<SlopeCanvas::LabelledPoint> numbers;
+        for (int i = 1; i <= 5; ++i)
+            numbers.emplace_back(25.0, 15.0, QString::number(i));
+        c->setStandalonePoints({{25, 15}});
+        c->setPointLabels(numbers);
+        paint(*c);
+        const auto placed = labelsOfKind(*c, "point number");
+        QCOMPARE(placed.size(), std::size_t(4));
+        const QPointF p = px(25, 15);
+        // Upper right, upper left, lower right, lower left, in queue order.
+        QVERIFY(placed[0].box.left() > p.x() && placed[0].box.bottom() < p.y());
+        QVERIFY(placed[1].box.right() < p.x() && placed[1].box.bottom() < p.y());
+        QVERIFY(placed[2].box.left() > p.x() && placed[2].box.top() > p.y());
+        QVERIFY(placed[3].box.right() < p.x() && placed[3].box.top() > p.y());
+        for (std::size_t i = 0; i < placed.size(); ++i)
+            for (std::size_t j = i + 1; j < placed.size(); ++j)
+                QCOMPARE(overlapArea(placed[i].box, placed[j].box), 0.0);
+        QCOMPARE(c->unplacedLabels.size(), std::size_t(1));
+        QCOMPARE(c->unplacedLabels[0].text, QStringLiteral("Point 5"));
+        QCOMPARE(c->unplacedLabels[0].anchor, p);
+    }
+
+    void pointNumbersNeverCoverTheAxes() {
+        auto c = makeCanvas();
+        c->setOriginMarkerVisible(false);
+        c->setAxisRange(false, 0, 50, 10, false, 0, 30, 10);
+        c->setStandalonePoints({{20, -1}, {30, 5}});
+        c->setPointLabels({{20.0, -1.0, QStringLiteral("7")}, {30.0, 5.0, QStringLiteral("8")}});
+        paint(*c);
+        const auto placed = labelsOfKind(*c, "point number");
+        QCOMPARE(placed.size(), std::size_t(1));
+        QCOMPARE(placed[0].text, QStringLiteral("8"));
+        for (const QRectF &band : c->axisBands())
+            QVERIFY(overlapArea(placed[0].box, band) < 4.0);
+        QCOMPARE(c->unplacedLabels.size(), std::size_t(1));
+        QCOMPARE(c->unplacedLabels[0].text, QStringLiteral("Point 7"));
+    }
+
+    void plainLabelsMoveOffEarlierLabelsAndAreForcedWhenBlocked() {
+        auto c = bareCanvas();
+        c->setGroundProfile({{0, 20}, {50, 20}});
+        // A water-filled crack and a crack line starting at the same place: the second label moves.
+        c->setTensionCrack(20.0, 20.0, 12.0, true);
+        c->setTensionCrackLine({{20, 20}, {20, 12}});
+        paint(*c);
+        const auto line = labelsOfKind(*c, "crack line");
+        const auto crack = labelsOfKind(*c, "crack");
+        QCOMPARE(line.size(), std::size_t(1));
+        QCOMPARE(crack.size(), std::size_t(1));
+        QCOMPARE(crack[0].text, QStringLiteral("Tension Crack (water-filled)"));
+        QVERIFY(overlapArea(line[0].box, crack[0].box) < 4.0);
+    }
+
+    void axisStepsFollowTheExtent_data() {
+        QTest::addColumn<double>("xEnd");
+        QTest::addColumn<double>("yEnd");
+        QTest::addColumn<double>("xStep");
+        QTest::addColumn<double>("yStep");
+        QTest::addColumn<QStringList>("xNumbers");
+        // Content from (0, 0) to (xEnd, yEnd); the axes reach a tenth of the height further.
+        QTest::newRow("70 m") << 60.0 << 100.0 << 10.0 << 20.0
+                              << QStringList{"0", "10", "20", "30", "40", "50", "60", "70"};
+        QTest::newRow("12 m") << 10.0 << 20.0 << 2.0 << 5.0 << QStringList{"0", "2", "4", "6", "8", "10", "12"};
+        QTest::newRow("3 m") << 2.5 << 5.0 << 0.5 << 1.0
+                             << QStringList{"0.00", "0.50", "1.00", "1.50", "2.00", "2.50", "3.00"};
+    }
+    void axisStepsFollowTheExtent() {
+        QFETCH(double, xEnd);
+        QFETCH(double, yEnd);
+        QFETCH(double, xStep);
+        QFETCH(double, yStep);
+        QFETCH(QStringList, xNumbers);
+        auto c = paintscene::makeCanvas(900, 700);
+        c->setOriginMarkerVisible(false);
+        c->setStandalonePoints({{0, 0}, {xEnd, yEnd}});
+        c->zoomToExtent();
+        double x0, x1, y0, y1, sx, sy;
+        c->currentAxisRange(x0, x1, y0, y1, sx, sy);
+        QCOMPARE(sx, xStep);
+        QCOMPARE(sy, yStep);
+        paint(*c);
+        QStringList texts;
+        for (const auto &label : labelsOfKind(*c, "x tick"))
+            texts << label.text;
+        QCOMPARE(texts, xNumbers);
+        QCOMPARE(labelsOfKind(*c, "x title").size(), std::size_t(1));
+        QCOMPARE(labelsOfKind(*c, "y title").size(), std::size_t(1));
+        // Axis numbers never run into each other.
+        const auto ticks = labelsOfKind(*c, "x tick");
+        for (std::size_t i = 1; i < ticks.size(); ++i)
+            QVERIFY(ticks[i].box.left() >= ticks[i - 1].box.right());
+    }
+
+    void narrowCanvasThinsAutomaticStepsButKeepsManualTicks() {
+        auto c = paintscene::makeCanvas(300, 700);
+        c->setOriginMarkerVisible(false);
+        c->setStandalonePoints({{0, 0}, {1000, 100}});
+        c->zoomToExtent();
+        double x0, x1, y0, y1, sx, sy;
+        c->currentAxisRange(x0, x1, y0, y1, sx, sy);
+        QVERIFY(sx > 100.0); // 100 would leave the numbers no room on 190 pixels
+        paint(*c);
+        const auto autoTicks = labelsOfKind(*c, "x tick");
+        for (std::size_t i = 1; i < autoTicks.size(); ++i)
+            QVERIFY(autoTicks[i].box.left() >= autoTicks[i - 1].box.right());
+
+        // A manual step of 100 keeps its step; only every n-th tick is numbered, on multiples of n.
+        c->setAxisRange(false, 0, 1000, 100, true, 0, 0, 1);
+        c->currentAxisRange(x0, x1, y0, y1, sx, sy);
+        QCOMPARE(sx, 100.0);
+        paint(*c);
+        const int every = c->axisLabelEvery(100.0, false, 0.0, 1000.0);
+        QVERIFY(every > 1);
+        const auto manualTicks = labelsOfKind(*c, "x tick");
+        QCOMPARE(static_cast<int>(manualTicks.size()), 10 / every + 1);
+        for (const auto &label : manualTicks)
+            QCOMPARE(label.text.toInt() / 100 % every, 0);
+    }
+
+    void criticalFsLabelChoosesTheFirstFreeCandidate() {
+        auto c = bareCanvas();
+        c->setGroundProfile({{0, 10}, {50, 10}});
+        c->setCircle({25.0, 20.0, 14.0});
+        c->setCriticalFsLabel(1.234, QStringLiteral("Bishop"));
+        paint(*c);
+        const QPointF a = px(25, 20);
+        QVERIFY(c->fsLabelBox.has_value());
+        QRectF box = *c->fsLabelBox;
+        // Candidate 1: centred above the centre, 8 pixels clear of it.
+        QVERIFY(std::abs(box.center().x() - a.x()) < 1e-6);
+        QVERIFY(std::abs(box.bottom() - (a.y() - 8.0)) < 1e-6);
+        const QStringList texts = [&] {
+            QStringList t;
+            for (const auto &label : labelsOfKind(*c, "fs"))
+                t << label.text;
+            return t;
+        }();
+        QCOMPARE(texts, (QStringList{QStringLiteral("F.S."), QStringLiteral("Bishop"), QStringLiteral(" = 1.234")}));
+
+        // A floating panel over candidate 1 only: candidate 2, right of the centre.
+        c->fsLabelKeepOut = {QRectF(a.x() - 2.0, a.y() - 20.0, 4.0, 4.0)};
+        paint(*c);
+        box = *c->fsLabelBox;
+        QVERIFY(std::abs(box.left() - (a.x() + 8.0)) < 1e-6);
+        QVERIFY(std::abs(box.bottom() - (a.y() - 8.0)) < 1e-6);
+
+        // Paper does not have the window's panels: back to candidate 1.
+        c->setPrintBackground(true);
+        paint(*c);
+        QVERIFY(std::abs(c->fsLabelBox->center().x() - a.x()) < 1e-6);
+
+        // Panels over the first three candidates' row: the row above (candidate 4).
+        c->setPrintBackground(false);
+        c->fsLabelKeepOut = {QRectF(0.0, a.y() - 20.0, c->width(), 4.0)};
+        paint(*c);
+        QVERIFY(std::abs(c->fsLabelBox->center().x() - a.x()) < 1e-6);
+        QVERIFY(c->fsLabelBox->bottom() < a.y() - 8.0 - c->fsLabelBox->height() + 1e-6);
+    }
+
+    void criticalFsLabelOfAPolylineSitsAtTheMomentAxisClearOfItsCaption() {
+        auto c = bareCanvas();
+        c->setGroundProfile({{0, 20}, {50, 20}});
+        c->setSlipPolyline({{5, 20}, {15, 10}, {35, 10}, {45, 20}}, 25.0, 25.0);
+        c->setCriticalFsLabel(1.42, QStringLiteral("Spencer"));
+        c->setViewGroupShown(SlopeCanvas::SlipSurface, false); // the label stays, at the axis
+        paint(*c);
+        QVERIFY(c->fsLabelBox.has_value());
+        QVERIFY(labelsOfKind(*c, "moment axis").empty());
+        QVERIFY(std::abs(c->fsLabelBox->center().x() - px(25, 25).x()) < 1e-6);
+
+        c->setViewGroupShown(SlopeCanvas::SlipSurface, true);
+        paint(*c);
+        const auto caption = labelsOfKind(*c, "moment axis");
+        QCOMPARE(caption.size(), std::size_t(1));
+        QVERIFY(!c->fsLabelBox->intersects(caption[0].box));
+    }
+
+    void criticalFsLabelStaysClearOfTheDrawing() {
+        auto c = paintscene::makeCanvas();
+        paintscene::layeredSlope(*c);
+        paintscene::waterLoadAnchorCrack(*c);
+        paintscene::criticalCircleWithContours(*c);
+        paintscene::fit(*c);
+        paint(*c);
+        QVERIFY(c->fsLabelBox.has_value());
+        const QRectF box = *c->fsLabelBox;
+        QVERIFY(QRectF(0, 0, c->width(), c->height()).contains(box));
+        for (int i = 0; i + 1 < c->slipOutlinePx.size(); ++i)
+            QVERIFY(!SlopeCanvas::lineCrossesBox(QLineF(c->slipOutlinePx[i], c->slipOutlinePx[i + 1]), box));
+        QPainterPath mass;
+        mass.addPolygon(c->slidingMassPx);
+        QVERIFY(!mass.intersects(box));
+        for (const QRectF &band : c->axisBands())
+            QVERIFY(!band.intersects(box));
+        // Deferred labels placed afterwards keep off it.
+        for (const auto &label : c->drawnLabels)
+            if (label.kind != QLatin1String("fs"))
+                QVERIFY2(overlapArea(label.box, box) < 4.0 || label.kind == QLatin1String("grid caption"),
+                         qPrintable(label.kind + QLatin1Char(' ') + label.text));
+    }
+
+    void depthCaptionsAvoidEachOtherAndTheCorners() {
+        auto c = bareCanvas();
+        c->setRegionsMode(true);
+        c->setLayerBoundaries({{{0, 0}, {25, 0}, {25, 10}, {0, 10}}, {{25, 0}, {50, 0}, {50, 10}, {25, 10}}});
+        c->setGroundProfile({{0, 10}, {50, 10}});
+        c->setDepthRange(10.0, 10.0); // both on the ground line, through the shared corner at x = 25
+        paint(*c);
+        QCOMPARE(c->depthLabelBoxes.size(), std::size_t(2));
+        QVERIFY(!c->depthLabelBoxes[0].intersects(c->depthLabelBoxes[1]));
+        const QRectF corner(px(25, 10) - QPointF(5, 5), QSizeF(10, 10));
+        for (const QRectF &box : c->depthLabelBoxes)
+            QVERIFY(!box.intersects(corner));
+        QCOMPARE(labelsOfKind(*c, "depth").size(), std::size_t(2));
+    }
+
+    void selectionHintDropsBelowFloatingPanels() {
+        auto c = bareCanvas();
+        c->setRegionsMode(true);
+        c->setLayerBoundaries({{{0, 0}, {10, 0}, {10, 10}}, {{10, 10}, {10, 0}, {20, 0}}});
+        c->setGroundProfile({{0, 0}, {10, 10}, {20, 0}});
+        c->selectedKeys = {{0, 2}, {1, 0}};
+        c->fsLabelKeepOut = {QRectF(0, 0, 300, 30), QRectF(0, 30, 300, 20)};
+        const QImage image = paintscene::render(*c);
+        // The hint starts 4 pixels below the second panel; nothing of it above.
+        bool above = false, below = false;
+        for (int y = 0; y < 54; ++y)
+            for (int x = 10; x < 200; ++x)
+                above = above || image.pixelColor(x, y).blue() < 200 - 60;
+        for (int y = 54; y < 80; ++y)
+            for (int x = 10; x < 200; ++x) {
+                const QColor p = image.pixelColor(x, y);
+                below = below || (p.red() < 120 && p.blue() > 120);
+            }
+        QVERIFY(!above);
+        QVERIFY(below);
+    }
+};
+
+QTEST_MAIN(TestCanvasLabels)
+#include "tst_canvaslabels.moc"

@@ -1,0 +1,416 @@
+// Painting of the section and its overlays, checked on the rendered picture: fill colours, the
+// order of layers where two overlap, contour levels and band colours, paper mode, and the layers
+// that hide with the results. Also writes the reference pictures when asked (see the last test).
+#include "canvastestsupport.h"
+#include "paintscenes.h"
+
+#include "widgets/Preferences.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QPainterPath>
+#include <QStandardPaths>
+#include <QTest>
+
+#include <cmath>
+#include <limits>
+
+using canvastest::makeCanvas;
+using canvastest::px;
+using PointList = SlopeCanvas::PointList;
+
+namespace {
+
+QImage render(SlopeCanvas &c) {
+    return paintscene::render(c);
+}
+
+QColor at(const QImage &image, QPointF p) {
+    return image.pixelColor(static_cast<int>(std::floor(p.x())), static_cast<int>(std::floor(p.y())));
+}
+
+QString rgb(const QColor &c) {
+    return QStringLiteral("rgb(%1,%2,%3)").arg(c.red()).arg(c.green()).arg(c.blue());
+}
+
+// A section of one rectangular region (world 5..45 by 5..25) on the 10 px per metre test canvas.
+void oneRegion(SlopeCanvas &c, int materialId) {
+    c.setRegionsMode(true);
+    c.setAxisVisible(false);
+    c.setOriginMarkerVisible(false);
+    c.setLayerBoundaries({{{5, 5}, {45, 5}, {45, 25}, {5, 25}}});
+    c.setLayerMaterialIds({materialId});
+    c.setGroundProfile({{5, 25}, {45, 25}});
+}
+
+const double kNaN = std::numeric_limits<double>::quiet_NaN();
+
+} // namespace
+
+class TestCanvasPaint : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase() {
+        QStandardPaths::setTestModeEnabled(true);
+        tarvelo::activeSoilPaletteSlot() = tarvelo::kDefaultSoilPaletteSlot;
+    }
+
+    void regionFillColours_data() {
+        QTest::addColumn<int>("materialId");
+        QTest::addColumn<bool>("withColour");
+        QTest::addColumn<int>("paletteFill"); // -1: the material's own colour
+        QTest::newRow("material colour") << 3 << true << -1;
+        QTest::newRow("id 7 without colour") << 7 << false << 6;
+        QTest::newRow("id 14 wraps") << 14 << false << 1;
+        QTest::newRow("id 0") << 0 << false << 0;
+        QTest::newRow("own values at index 0") << -1 << false << 0;
+    }
+    void regionFillColours() {
+        QFETCH(int, materialId);
+        QFETCH(bool, withColour);
+        QFETCH(int, paletteFill);
+        auto c = makeCanvas();
+        oneRegion(*c, materialId);
+        if (withColour)
+            c->setMaterialColors({{materialId, QColor(10, 200, 30)}});
+        const QColor expected = paletteFill < 0 ? QColor(10, 200, 30) : tarvelo::activeSoilPalette().fill(paletteFill);
+        QCOMPARE(rgb(at(render(*c), px(25, 15))), rgb(expected));
+
+        c->setViewGroupShown(SlopeCanvas::SoilColours, false);
+        QCOMPARE(rgb(at(render(*c), px(25, 15))), rgb(QColor(245, 245, 250)));
+    }
+
+    void noSoilRegionIsTranslucentGrey() {
+        auto c = makeCanvas();
+        oneRegion(*c, -2);
+        const QColor pixel = at(render(*c), px(25, 15));
+        // rgb(190,190,190) at alpha 90 over the canvas background rgb(245,245,250).
+        const double a = 90.0 / 255.0;
+        QVERIFY2(std::abs(pixel.red() - (245 * (1 - a) + 190 * a)) <= 2 &&
+                     std::abs(pixel.blue() - (250 * (1 - a) + 190 * a)) <= 2,
+                 qPrintable(rgb(pixel)));
+    }
+
+    void regionsOverADrawingAreTranslucent() {
+        auto c = makeCanvas();
+        oneRegion(*c, 1);
+        c->setMaterialColors({{1, QColor(0, 0, 255)}});
+        QImage white(10, 10, QImage::Format_ARGB32);
+        white.fill(Qt::white);
+        c->setBackgroundImage(white, QTransform::fromScale(5.0, -3.0).translate(0.0, -10.0), 1.0, true);
+        QImage image = render(*c);
+        // Blue at alpha 90 over white leaves about 165 of red.
+        QVERIFY2(std::abs(at(image, px(25, 15)).red() - 165) <= 3, qPrintable(rgb(at(image, px(25, 15)))));
+
+        // Paper never shows the drawing, so the fill keeps its own alpha.
+        c->setPrintBackground(true);
+        image = render(*c);
+        QCOMPARE(rgb(at(image, px(25, 15))), rgb(QColor(0, 0, 255)));
+    }
+
+    void layersOverlapInTheFixedOrder() {
+        auto c = makeCanvas();
+        oneRegion(*c, 1);
+        c->setMaterialColors({{1, QColor(200, 200, 200)}});
+        // Water 2 m above the crest ponds over the whole region; an anchor runs through it.
+        c->setWaterTable({{5, 27}, {45, 27}});
+        c->setReinforcements({SlopeCanvas::ReinforcementItem{10.0, 26.0, 40.0, 26.0, 0, false}});
+        QImage image = render(*c);
+        const QColor pond = at(image, px(20, 26.5));
+        QVERIFY2(pond.blue() > pond.red() + 40, qPrintable(rgb(pond)));  // water over the background
+        QCOMPARE(rgb(at(image, px(25, 26))), rgb(QColor(40, 110, 170))); // reinforcement over the water
+
+        c->setReinforcements({SlopeCanvas::ReinforcementItem{10.0, 26.0, 40.0, 26.0, 2, true}});
+        image = render(*c);
+        // A selected element is red whatever its kind; a sheet's dashes leave gaps, so look along it.
+        bool red = false;
+        for (double x = 20.0; x < 21.0; x += 0.1)
+            red = red || rgb(at(image, px(x, 26))) == rgb(QColor(210, 30, 30));
+        QVERIFY(red);
+    }
+
+    void waterBelowTheGroundDoesNotPond() {
+        auto c = makeCanvas();
+        oneRegion(*c, 1);
+        c->setMaterialColors({{1, QColor(200, 200, 200)}});
+        c->setWaterTable({{5, 20}, {45, 20}});
+        const QImage image = render(*c);
+        QCOMPARE(rgb(at(image, px(25, 26))), rgb(QColor(245, 245, 250)));
+        QCOMPARE(rgb(at(image, px(25, 22))), rgb(QColor(200, 200, 200)));
+    }
+
+    void waterPondsOnlyOverADip() {
+        auto c = makeCanvas();
+        c->setAxisVisible(false);
+        c->setOriginMarkerVisible(false);
+        c->setViewGroupShown(SlopeCanvas::SoilColours, false);
+        // A dip from 10 m down to 6 m between x = 10 and 20; water at 8 m crosses its sides at 12.5 and 17.5.
+        c->setGroundProfile({{0, 10}, {10, 10}, {15, 6}, {20, 10}, {30, 10}});
+        c->setWaterTable({{0, 8}, {30, 8}});
+        const QImage image = render(*c);
+        const QColor pond = at(image, px(15, 7.5));
+        QVERIFY2(pond.blue() > pond.red() + 40, qPrintable(rgb(pond)));
+        for (const double x : {12.0, 18.0, 25.0})
+            QCOMPARE(rgb(at(image, px(x, 7.8))), rgb(QColor(245, 245, 250))); // under the water line, outside the dip
+    }
+
+    void reversedLiveLoadDrawsFromItsLowerEnd() {
+        auto c = makeCanvas();
+        c->setAxisVisible(false);
+        c->setOriginMarkerVisible(false);
+        c->setViewGroupShown(SlopeCanvas::SoilColours, false);
+        c->setGroundProfile({{0, 10}, {50, 10}});
+        c->setLiveLoads({{12.0, 4.0, 15.0}, {5.0, 5.0, 99.0}});
+        c->hoverKey = SlopeCanvas::ObjectKey{-17, 0}; // end 0 of load 0, at x = 12
+        const QImage image = render(*c);
+        const QColor band = at(image, px(8, 10) - QPointF(0, 9));
+        QVERIFY2(band.red() > band.green() + 30, qPrintable(rgb(band))); // the purple band
+        QCOMPARE(rgb(at(image, px(14, 10) - QPointF(0, 9))), rgb(QColor(245, 245, 250)));
+        QCOMPARE(rgb(at(image, px(12, 10) - QPointF(0, 18))), rgb(Qt::white)); // the end handle
+        QStringList texts;
+        for (const auto &label : c->drawnLabels)
+            if (label.kind == QLatin1String("load"))
+                texts << label.text;
+        QCOMPARE(texts, QStringList{QStringLiteral("15.0 kPa")}); // the zero-length load draws nothing
+    }
+
+    void paperModeLeavesOutGridDotsAndBackground_data() {
+        QTest::addColumn<double>("spacing");
+        QTest::addColumn<bool>("dotsOnScreen");
+        QTest::newRow("10 px apart") << 1.0 << true;
+        QTest::newRow("8 px apart") << 0.8 << true;
+        QTest::newRow("7.5 px apart") << 0.75 << false;
+    }
+    void paperModeLeavesOutGridDotsAndBackground() {
+        QFETCH(double, spacing);
+        QFETCH(bool, dotsOnScreen);
+        auto c = makeCanvas();
+        c->setAxisVisible(false);
+        c->setOriginMarkerVisible(false);
+        c->setStandalonePoints({{48, 28}}); // content, so no empty-project hint
+        c->setSnapEnabled(false, spacing);
+        c->setGridVisible(true);
+        auto countMarked = [](const QImage &image, QRgb background) {
+            int marked = 0;
+            for (int y = 0; y < image.height(); ++y)
+                for (int x = 0; x < image.width() - 80; ++x) // the loose point sits in the right strip
+                    marked += image.pixel(x, y) != background;
+            return marked;
+        };
+        const int onScreen = countMarked(render(*c), QColor(245, 245, 250).rgb());
+        QCOMPARE(onScreen > 1000, dotsOnScreen);
+        QCOMPARE(onScreen == 0, !dotsOnScreen);
+
+        c->setPrintBackground(true);
+        const QImage paper = render(*c);
+        QCOMPARE(countMarked(paper, QColor(Qt::white).rgb()), 0);
+        QCOMPARE(rgb(paper.pixelColor(600, 5)), rgb(Qt::white));
+    }
+
+    void contourLevels_data() {
+        QTest::addColumn<double>("low");
+        QTest::addColumn<double>("high");
+        QTest::addColumn<double>("step");
+        QTest::addColumn<int>("count");
+        QTest::addColumn<double>("first");
+        QTest::addColumn<double>("last");
+        QTest::newRow("1 to 2 automatic") << 1.0 << 2.0 << 0.0 << 11 << 1.0 << 2.0;
+        QTest::newRow("0.87 to 3.4 automatic") << 0.87 << 3.4 << 0.0 << 13 << 1.0 << 3.4;
+        QTest::newRow("capped at 61 levels") << 0.0 << 1.0 << 0.001 << 61 << 0.0 << 0.06;
+        QTest::newRow("given step") << 1.05 << 1.5 << 0.25 << 2 << 1.25 << 1.5;
+        QTest::newRow("empty range") << 1.0 << 1.0 << 0.0 << 0 << 0.0 << 0.0;
+    }
+    void contourLevels() {
+        QFETCH(double, low);
+        QFETCH(double, high);
+        QFETCH(double, step);
+        QFETCH(int, count);
+        QFETCH(double, first);
+        QFETCH(double, last);
+        SlopeCanvas c;
+        c.setContourGrids({}, low, high);
+        c.setContourScale(low, high, step);
+        const std::vector<double> levels = c.contourLevels();
+        QCOMPARE(static_cast<int>(levels.size()), count);
+        if (count > 0) {
+            QVERIFY(std::abs(levels.front() - first) < 1e-9);
+            QVERIFY(std::abs(levels.back() - last) < 1e-9);
+        }
+    }
+
+    void contourColourScale_data() {
+        QTest::addColumn<double>("value");
+        QTest::addColumn<QColor>("colour");
+        QTest::newRow("1.0") << 1.0 << QColor(220, 30, 30);
+        QTest::newRow("1.25") << 1.25 << QColor(245, 162, 32);
+        QTest::newRow("1.5") << 1.5 << QColor(152, 210, 55);
+        QTest::newRow("1.75") << 1.75 << QColor(45, 197, 182);
+        QTest::newRow("2.0") << 2.0 << QColor(40, 70, 220);
+        QTest::newRow("below") << 0.5 << QColor(220, 30, 30);
+        QTest::newRow("above") << 9.0 << QColor(40, 70, 220);
+    }
+    void contourColourScale() {
+        QFETCH(double, value);
+        QFETCH(QColor, colour);
+        QCOMPARE(rgb(SlopeCanvas::contourColour(value, 1.0, 2.0)), rgb(colour));
+    }
+
+    void contourBandsFillTheGridWithBandColours() {
+        auto c = makeCanvas();
+        c->setAxisVisible(false);
+        c->setOriginMarkerVisible(false);
+        c->setStandalonePoints({{48, 28}});
+        c->setContourStyle({true, false, false});
+        // Two rows of three centres; F.S. rises from 1.0 on the left to 2.0 on the right, with no
+        // value at the lower-right centre.
+        SlopeCanvas::ContourGrid grid;
+        grid.columns = 3;
+        grid.rows = 2;
+        grid.centres = {{10, 10}, {20, 10}, {30, 10}, {10, 20}, {20, 20}, {30, 20}};
+        grid.fsValues = {1.0, 1.5, kNaN, 1.0, 1.5, 2.0};
+        c->setContourGrids({grid}, 1.0, 2.0);
+        c->setContourScale(1.0, 2.0, 0.0);
+        const QImage image = render(*c);
+        const std::vector<double> levels = c->contourLevels();
+        auto band = [&](int k) { return rgb(SlopeCanvas::contourColour(0.5 * (levels[k] + levels[k + 1]), 1.0, 2.0)); };
+        // At x = 13.5 m the F.S. is 1.175, in the band 1.1 to 1.2, painted with the colour of 1.15.
+        QCOMPARE(rgb(at(image, px(13.5, 15) + QPointF(0.5, 0.5))), band(1));
+        QCOMPARE(rgb(at(image, px(17.5, 12) + QPointF(0.5, 0.5))), band(3));
+        // The cell with a missing F.S.: its lower-right triangle is left empty, the other is filled.
+        QCOMPARE(rgb(at(image, px(29, 11))), rgb(QColor(245, 245, 250)));
+        QCOMPARE(rgb(at(image, px(21, 19) + QPointF(0.5, 0.5))), band(5));
+
+        // Low equal to high: no levels, one band far above the scale.
+        c->setContourGrids({grid}, 1.5, 1.5);
+        QCOMPARE(rgb(at(render(*c), px(13.5, 15))), rgb(QColor(40, 70, 220)));
+    }
+
+    void resultsHiddenKeepsOnlySlipLimitsAndSearchAreas() {
+        auto c = paintscene::makeCanvas();
+        paintscene::layeredSlope(*c);
+        paintscene::criticalCircleWithContours(*c);
+        c->setSlipLimits(2.0, 57.0);
+        c->setCaseOverlays({SlopeCanvas::CaseOverlay{QStringLiteral("Case 2"),
+                                                     QColor(0, 0, 200),
+                                                     false,
+                                                     0,
+                                                     0,
+                                                     0,
+                                                     0,
+                                                     {},
+                                                     true,
+                                                     34.0,
+                                                     30.0,
+                                                     21.0,
+                                                     false,
+                                                     std::nullopt,
+                                                     true,
+                                                     1.1}});
+        paintscene::fit(*c);
+        render(*c);
+        QVERIFY(!c->slipOutlinePx.isEmpty());
+        QVERIFY(!c->slidingMassPx.isEmpty());
+        QCOMPARE(c->caseOutlinesPx.size(), std::size_t(1));
+        QVERIFY(c->fsLabelBox.has_value());
+
+        c->setResultsHidden(true);
+        const QImage image = render(*c);
+        QVERIFY(c->slipOutlinePx.isEmpty());
+        QVERIFY(c->slidingMassPx.isEmpty());
+        QVERIFY(c->caseOutlinesPx.empty());
+        QVERIFY(!c->fsLabelBox.has_value());
+        for (const auto &label : c->drawnLabels)
+            QVERIFY2(label.kind != QLatin1String("fs") && label.kind != QLatin1String("case overlay"),
+                     qPrintable(label.kind));
+        // The slip limits still show: taking them away changes the picture.
+        c->clearSlipLimits();
+        QVERIFY(render(*c) != image);
+    }
+
+    void trialCircleIsGreyAndDashedUntilAResultIsShown() {
+        auto c = paintscene::makeCanvas();
+        paintscene::layeredSlope(*c);
+        c->setCircle({paintscene::kCentreX, paintscene::kCentreY, paintscene::kRadius});
+        paintscene::fit(*c);
+        QImage image = render(*c);
+        const QPointF centre = c->worldToScreen(paintscene::kCentreX, paintscene::kCentreY);
+        QCOMPARE(rgb(at(image, centre)), rgb(QColor(245, 245, 250))); // no centre dot on a trial circle
+        QVERIFY(!c->fsLabelBox);
+
+        c->setCriticalFsLabel(1.3, QStringLiteral("Bishop"));
+        c->sliceBoundaryProvider = [] { return std::vector<double>{12.0}; }; // one value: no sliding mass
+        image = render(*c);
+        QVERIFY(c->slidingMassPx.isEmpty());
+        QVERIFY(c->fsLabelBox.has_value());
+        QCOMPARE(rgb(at(image, centre)), rgb(tarvelo::slipStylePreference().lineColor));
+    }
+
+    void sliceDiagramLabelsInnerBoundariesAtLeast42PixelsApart() {
+        auto c = makeCanvas();
+        c->setAxisVisible(false);
+        c->setOriginMarkerVisible(false);
+        c->setGroundProfile({{0, 20}, {50, 20}});
+        c->setSlipPolyline({{0, 20}, {10, 10}, {40, 10}, {50, 20}}, 25.0, 30.0);
+        // Boundaries 3 m (30 px) apart: every second inner one is labelled.
+        std::vector<double> xs, e, x;
+        for (int i = 0; i <= 12; ++i) {
+            xs.push_back(5.0 + 3.0 * i);
+            e.push_back(i == 1 ? -0.4 : 100.0 + i);
+            x.push_back(i == 1 ? 12.6 : -7.0);
+        }
+        c->setSliceDiagram(xs, e, x);
+        render(*c);
+        QStringList texts;
+        for (const auto &label : c->drawnLabels)
+            if (label.kind == QLatin1String("interslice"))
+                texts << label.text;
+        QCOMPARE(texts, (QStringList{QStringLiteral("E=0\nX=13"), QStringLiteral("E=103\nX=-7"),
+                                     QStringLiteral("E=105\nX=-7"), QStringLiteral("E=107\nX=-7"),
+                                     QStringLiteral("E=109\nX=-7"), QStringLiteral("E=111\nX=-7")}));
+    }
+
+    // Writes the reference pictures kept under tests/canvas/reference when
+    // TARVELO_WRITE_REFERENCE_PICTURES is set; otherwise checks that each one still renders the
+    // section's main parts.
+    void referencePictures() {
+        struct Scene {
+            const char *file;
+            std::function<void(SlopeCanvas &)> build;
+        };
+        const std::vector<Scene> scenes = {
+            {"layered_slope_critical_circle.png",
+             [](SlopeCanvas &c) {
+                 paintscene::layeredSlope(c);
+                 paintscene::waterLoadAnchorCrack(c);
+                 paintscene::criticalCircleWithContours(c);
+             }},
+            {"layered_slope_search_inputs.png",
+             [](SlopeCanvas &c) {
+                 paintscene::layeredSlope(c);
+                 paintscene::waterLoadAnchorCrack(c);
+                 paintscene::searchInputs(c);
+             }},
+        };
+        const QString folder = QFileInfo(QStringLiteral(__FILE__)).absolutePath() + QStringLiteral("/reference");
+        const bool write = qEnvironmentVariableIsSet("TARVELO_WRITE_REFERENCE_PICTURES");
+        for (const Scene &scene : scenes) {
+            auto c = paintscene::makeCanvas();
+            scene.build(*c);
+            paintscene::fit(*c);
+            const QImage image = render(*c);
+            QStringList kinds;
+            for (const auto &label : c->drawnLabels)
+                kinds << label.kind;
+            for (const char *kind : {"region name", "point number", "x tick", "y tick", "load"})
+                QVERIFY2(kinds.contains(QLatin1String(kind)), kind);
+            if (write) {
+                QDir().mkpath(folder);
+                QVERIFY(image.save(folder + QLatin1Char('/') + QLatin1String(scene.file)));
+            }
+        }
+    }
+};
+
+QTEST_MAIN(TestCanvasPaint)
+#include "tst_canvaspaint.moc"
