@@ -301,6 +301,10 @@ public:
     void onRegionDoubleClicked(int region);
     QMenu *buildRegionContextMenu(int region, QWidget *parent);
 
+    // ---- geometry editing II: split, move, Move / Offset, delete, annotations ----
+    // (defined in mainwindow_geometry_edit*.cpp)
+    // ---- end of geometry editing II block ----
+
     // ---- Soil, water, load and reinforcement inputs (mainwindow_inputs.cpp) ----
 
     QWidget *buildInputPanel();
@@ -587,6 +591,9 @@ public:
     QPointer<QDialog> moveOffsetDialog;
     bool drawingNewRegion = false;
     bool drawingSplitLine = false;
+
+    // ---- geometry editing II block ---- (members)
+    // ---- end of geometry editing II block ---- (members)
 
     // ---- Soil, water, load and reinforcement inputs: members (mainwindow_inputs.cpp) ----
 

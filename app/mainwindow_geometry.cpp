@@ -61,30 +61,14 @@ void MainWindow::setSectionToolsEnabled(bool) {}
 void MainWindow::refreshDrawOverlay() {}
 void MainWindow::refreshPointsTable() {}
 void MainWindow::refreshRegionsTable() {}
-void MainWindow::refreshTextAnnotationTable() {}
-void MainWindow::refreshArrowAnnotationTable() {}
 void MainWindow::onSelectMode() {}
 void MainWindow::onMoveObjectModeToggled(bool) {}
 void MainWindow::onDeleteObjectModeToggled(bool) {}
-void MainWindow::onDrawSplitLineClicked() {}
-void MainWindow::onPlaceTextAnnotationClicked() {}
-void MainWindow::onPlaceArrowAnnotationClicked() {}
-void MainWindow::onSplitByDxfLine() {}
 void MainWindow::onPasteCoordinates() {}
 void MainWindow::onRenumberPointsAndRegions() {}
-void MainWindow::onFinishSplitLine() {}
-void MainWindow::onConfirmDxfLine() {}
 void MainWindow::onEscapePressed() {}
 void MainWindow::onCanvasDrawingFinishRequested() {}
 bool MainWindow::finishPolylineDrawing() {
-    return false;
-}
-void MainWindow::onCanvasObjectDeleteRequested(int, int) {}
-void MainWindow::onDeleteSelection() {}
-void MainWindow::onMoveOffset() {}
-void MainWindow::showMoveOffsetPosition(QDialog *) {}
-// True undoes the move; with no region checks yet, every move stands.
-bool MainWindow::checkRegionMove(const std::map<std::pair<int, int>, QPointF> &) {
     return false;
 }
 void MainWindow::onRegionDoubleClicked(int) {}
@@ -92,23 +76,7 @@ QMenu *MainWindow::buildRegionContextMenu(int, QWidget *) {
     return nullptr;
 }
 
-void MainWindow::onCanvasRegionPointMoved(int, int, double, double) {}
-void MainWindow::onCanvasBoundaryDragFinished() {}
-void MainWindow::onCanvasRegionPointInserted(int, int, double, double) {}
-void MainWindow::onCanvasRegionPointDeleteRequested(int, int) {}
-void MainWindow::onAddTextAnnotation() {}
-void MainWindow::onDeleteTextAnnotation() {}
-void MainWindow::onTextAnnotationTableCellChanged(int, int) {}
-void MainWindow::onAddArrowAnnotation() {}
-void MainWindow::onDeleteArrowAnnotation() {}
-void MainWindow::onArrowAnnotationTableCellChanged(int, int) {}
 void MainWindow::onAddPoint() {}
-void MainWindow::onDeletePoint() {}
-QString MainWindow::pointsDeleteProblem(const std::vector<int> &) const {
-    return {};
-}
-void MainWindow::removePoints(const std::vector<int> &) {}
-void MainWindow::deletePoints(const std::vector<int> &) {}
 void MainWindow::onAddRegion() {}
 void MainWindow::onDeleteRegion() {}
 void MainWindow::refreshTableHighlight() {}
