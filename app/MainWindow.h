@@ -13,6 +13,7 @@
 #include <QStringList>
 
 #include <array>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -57,6 +58,7 @@ class GeometryEngine;
 }
 
 namespace tarvelo {
+struct ParsedRows;
 struct TmdDescription;
 class StatusLine;
 class StepPanel;
@@ -260,16 +262,53 @@ public Q_SLOTS:
 public:
     // ---- Geometry editing (mainwindow_geometry.cpp) ----
 
+    // One registered coordinate table: how many numbers a row has, whether a paste may replace
+    // the rows, and how rows are read from and written back into the window's model.
     struct XYTable {
+        using Rows = std::vector<std::vector<double>>;
+        XYTable(QTableWidget *table = nullptr, QString title = {}, int columns = 2, bool replaceAllowed = false,
+                std::function<Rows()> getRows = {}, std::function<void(const Rows &, bool)> setRows = {})
+            : table(table), title(std::move(title)), columns(columns), replaceAllowed(replaceAllowed),
+              getRows(std::move(getRows)), setRows(std::move(setRows)) {}
         QTableWidget *table = nullptr;
-        QString name;
+        QString title;
         int columns = 2;
+        bool replaceAllowed = false;
+        std::function<Rows()> getRows;
+        std::function<void(const Rows &, bool)> setRows;
+    };
+    // How an edit changed the positions of the regions, so that every value kept per region
+    // position (material references, label offsets, each case's own region values) follows.
+    struct RegionPositionChange {
+        enum Kind { Erase, ReplaceByPieces, Reorder };
+        Kind kind = Erase;
+        int index = 0;              // Erase / ReplaceByPieces: the position of the region
+        int pieces = 1;             // ReplaceByPieces: how many regions now stand at index
+        std::vector<int> newOrder;  // Reorder: newOrder[k] = the old position of the region now at k
     };
     void registerXYTables();
+    const XYTable *xyTableFor(const QObject *object) const;
+    QDialog *buildPasteDialog(const XYTable &table, const tarvelo::ParsedRows &parsed);
     void copyTableRows(const XYTable &table);
     void pasteIntoTable(const XYTable &table);
     void updateCanvasFromInputs();
+    void redrawKeepingResults();
     void rebuildCanvasRegions();
+    void applyRegionPositionChange(const RegionPositionChange &change);
+    int nextPointId() const;
+    int nextRegionId() const;
+    int selectedRegionRow() const;
+    void writeRegionCell(int row, int column, const QString &text);
+    void refreshRegionForm();
+    void refreshRegionsList();
+    void buildGeometryPage();
+    void cancelAllDrawingModes();
+    void cancelAnyDrawing();
+    bool clearAllPicks();
+    void cancelMoveOffsetPick();
+    QDialog *buildRegionSoilDialog(int region);
+    void applyRegionSoilDialog(QDialog *dialog, int region);
+    QStringList shareVerticesWithNewRegion(int index);
     bool anySectionToolActive() const;
     void refreshSelectAction();
     void setSectionToolsEnabled(bool on);
@@ -303,6 +342,53 @@ public:
 
     // ---- geometry editing II: split, move, Move / Offset, delete, annotations ----
     // (defined in mainwindow_geometry_edit*.cpp)
+
+    // Splitting regions by a line (mainwindow_geometry_edit.cpp)
+    using XY = std::pair<double, double>;
+    // One piece of a region cut by a line: its corners as the cut returns them, and the position
+    // in the regions list of the region it comes from.
+    struct SplitPiece {
+        std::vector<XY> polygon;
+        std::size_t regionIndex = 0;
+    };
+    void onCanvasPointClickedForSplitLine(double x, double y);
+    void onCancelSplitLine();
+    std::vector<SplitPiece> splitRegionsByLine(const std::vector<std::vector<XY>> &polygons,
+                                               const std::vector<XY> &line) const;
+    // Empty when the pieces are sound; otherwise what is wrong with them.
+    QString splitPiecesFault(const std::vector<std::vector<XY>> &polygons, const std::vector<SplitPiece> &pieces,
+                             const std::vector<XY> &line) const;
+
+    // Moving points and regions (mainwindow_geometry_edit_move.cpp)
+    // (problem, note): the problem refuses the move; the note names regions that stretch with it.
+    std::pair<QString, QString> checkRegionMove(const std::map<int, QPointF> &before,
+                                                const std::map<int, QPointF> &after) const;
+    void writeBlockGridHandle(int index, double x, double y);
+
+    // Move / Offset (mainwindow_geometry_edit_move.cpp)
+    QDialog *buildMoveOffsetDialog();
+    bool applyMoveOffsetDialog(QDialog *dialog);
+
+    // Deleting points, regions and objects (mainwindow_geometry_edit_delete.cpp)
+    bool isPointUsedByAnyRegion(int id) const;
+    int geomIndexOfLoosePoint(int n) const;
+    int eraseRegionWithItsPoints(int index);
+    // Point ids and the positions of the regions deleted with them (each list without repeats).
+    // Empty when no region kept would fall below three corners.
+    QString pointsDeleteProblem(const std::vector<int> &pointIds, const std::vector<int> &deletedRegions) const;
+    // Takes the points out of every outline and the points list; says what went.
+    QString removePoints(const std::vector<int> &pointIds, const std::vector<int> &deletedRegions);
+
+    // Text and arrow annotations (mainwindow_geometry_edit_annotations.cpp)
+    void onCanvasPointClickedForAnnotation(double x, double y);
+
+    // The DXF line placing's placed line: the file's points moved by the offset and the nudges
+    // (the drawing import's member, defined with splitting until that subsystem defines it).
+    std::vector<XY> placedDxfLine() const;
+    // Begins placing a line chosen in the DXF layer dialog: placement 0 at the file's own
+    // coordinates, 1 clicked on the section, 2 with the reference point at target.
+    void startDxfLinePlacement(const std::vector<XY> &line, const QString &name, int placement, int referenceIndex,
+                               XY target);
     // ---- end of geometry editing II block ----
 
     // ---- Soil, water, load and reinforcement inputs (mainwindow_inputs.cpp) ----
@@ -344,6 +430,10 @@ public:
     bool maybeSaveChanges(const QString &reason);
     void connectUndoTriggers();
     std::string projectToJsonString() const;
+    // Reads one project JSON text into the open case; throws a standard exception on a bad text.
+    void loadProjectFromJsonString(const std::string &text);
+    void loadDocumentFromJsonString(const std::string &text);
+    void applySnapshotForUndo(const std::string &text);
     std::string documentToJsonString(bool withResults);
     std::string savedContentKey(const std::string &document);
     WindowState captureWindowState();
@@ -469,7 +559,6 @@ public Q_SLOTS:
     void onRegionMaterialComboChanged(int index);                                   // inputs
     void onDrawNewRegionClicked();                                                  // geometry
     void onFinishNewRegion();                                                       // geometry
-    void shareVerticesWithNewRegion();                                              // geometry
     void onCancelNewRegion();                                                       // geometry
     void onCanvasPointClickedForNewRegion(double x, double y);                      // geometry
     void onShowSliceDiagramToggled(bool on);                                        // results
@@ -591,8 +680,70 @@ public:
     QPointer<QDialog> moveOffsetDialog;
     bool drawingNewRegion = false;
     bool drawingSplitLine = false;
+    bool moveOffsetPicking = false;
+    // One entry per region, same order: -1 Custom, -2 No soil, else a material id.
+    std::vector<int> regionMaterialIds;
+    bool refreshingTables = false;
+    bool syncingRegionSelection = false;
+    bool keepResultsOnRedraw = false;
+    bool sectionWasEmpty = true;
+    std::vector<int> newRegionPointIds;
+    std::vector<int> newRegionCreatedPointIds;
+    QTableWidget *regionsList = nullptr;
+    QWidget *regionForm = nullptr;
+    QLineEdit *regionId = nullptr;
+    class QComboBox *regionMaterial = nullptr;
+    QLineEdit *regionPoints = nullptr;
+    QLabel *regionSoil = nullptr;
+    QPushButton *regionSoilProperties = nullptr;
+    QLabel *regionFormHint = nullptr;
+    QPushButton *drawRegionButton = nullptr;
+    QPushButton *finishRegionButton = nullptr;
+    QPushButton *cancelRegionButton = nullptr;
+    // The material library as the geometry side reads it (the materials pages own its editing).
+    struct Material {
+        int id = 0;
+        QString name;
+        double unitWeight = 18.0;
+        double c = 10.0;
+        double phi = 25.0;
+        bool poreWater = true;
+        QString colour;
+    };
+    std::vector<Material> materials;
 
     // ---- geometry editing II block ---- (members)
+
+    // A free text label on the section, anchored at (x, y) in metres.
+    struct TextAnnotation {
+        double x = 0.0;
+        double y = 0.0;
+        QString text;
+    };
+    // An arrow on the section from its tail (x1, y1) to its head (x2, y2), in metres.
+    struct ArrowAnnotation {
+        double x1 = 0.0;
+        double y1 = 0.0;
+        double x2 = 0.0;
+        double y2 = 0.0;
+    };
+    std::vector<TextAnnotation> textAnnotations;   // in table order
+    std::vector<ArrowAnnotation> arrowAnnotations; // in table order
+    // The annotation tables of the search page ("Text Labels", "Arrows"), set by whoever builds it.
+    QTableWidget *textAnnotationTable = nullptr;
+    QTableWidget *arrowAnnotationTable = nullptr;
+    int annotationMode = 0; // 0 none, 1 a text is placed, 2 an arrow is drawn
+    std::vector<std::pair<double, double>> annotationClicks; // the arrow's clicks so far
+    std::vector<std::pair<double, double>> splitLinePoints;  // the split line, in click order
+    bool dragChangedInputs = false; // a drag moved an analysis input (not a text, arrow or axis)
+    bool moveRefused = false;       // the move check undid the last selection move
+    QString moveCheckText;          // why it was refused, or the regions that stretched with it
+    // The DXF line being placed (the drawing import's placing state, kept here until that
+    // subsystem declares its own): the file's points and where the placement moves them.
+    std::vector<std::pair<double, double>> dxfLinePoints;
+    std::pair<double, double> dxfLineOffset{0.0, 0.0};
+    QString dxfLineName;
+    int dxfLineReference = 0; // the point of the line that a click or a typed X, Y places
     // ---- end of geometry editing II block ---- (members)
 
     // ---- Soil, water, load and reinforcement inputs: members (mainwindow_inputs.cpp) ----

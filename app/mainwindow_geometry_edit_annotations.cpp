@@ -1,0 +1,277 @@
+// Geometry editing: text labels and arrows on the section, placed by clicks or typed in their
+// tables. They take no part in the analysis, so no change here drops the open case's results.
+#include "app/MainWindow.h"
+
+#include "app/mainwindow_geometry_edit_shared.h"
+#include "canvas/SlopeCanvas.h"
+
+#include <QApplication>
+#include <QInputDialog>
+#include <QItemSelectionModel>
+#include <QLineEdit>
+#include <QTableWidget>
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
+
+using geometry_edit::report;
+namespace kind = geometry_edit;
+
+namespace {
+
+QString fixed3(double value) {
+    return QString::number(value, 'f', 3);
+}
+
+// A typed coordinate: a number in the neutral locale (white space around it allowed) and finite.
+std::optional<double> typedCoordinate(const QString &text) {
+    bool ok = false;
+    const double value = text.toDouble(&ok);
+    if (!ok || !std::isfinite(value))
+        return std::nullopt;
+    return value;
+}
+
+int firstSelectedRow(const QTableWidget *table) {
+    if (!table || !table->selectionModel())
+        return -1;
+    const QModelIndexList rows = table->selectionModel()->selectedRows();
+    return rows.isEmpty() ? -1 : rows.first().row();
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Tables
+
+void MainWindow::refreshTextAnnotationTable() {
+    if (!textAnnotationTable)
+        return;
+    const bool wasRefreshing = refreshingTables;
+    refreshingTables = true;
+    textAnnotationTable->setRowCount(static_cast<int>(textAnnotations.size()));
+    for (int row = 0; row < static_cast<int>(textAnnotations.size()); ++row) {
+        const TextAnnotation &text = textAnnotations[static_cast<std::size_t>(row)];
+        textAnnotationTable->setItem(row, 0, new QTableWidgetItem(fixed3(text.x)));
+        textAnnotationTable->setItem(row, 1, new QTableWidgetItem(fixed3(text.y)));
+        textAnnotationTable->setItem(row, 2, new QTableWidgetItem(text.text));
+    }
+    refreshingTables = wasRefreshing;
+}
+
+void MainWindow::refreshArrowAnnotationTable() {
+    if (!arrowAnnotationTable)
+        return;
+    const bool wasRefreshing = refreshingTables;
+    refreshingTables = true;
+    arrowAnnotationTable->setRowCount(static_cast<int>(arrowAnnotations.size()));
+    for (int row = 0; row < static_cast<int>(arrowAnnotations.size()); ++row) {
+        const ArrowAnnotation &arrow = arrowAnnotations[static_cast<std::size_t>(row)];
+        const double values[] = {arrow.x1, arrow.y1, arrow.x2, arrow.y2};
+        for (int column = 0; column < 4; ++column)
+            arrowAnnotationTable->setItem(row, column, new QTableWidgetItem(fixed3(values[column])));
+    }
+    refreshingTables = wasRefreshing;
+}
+
+// The common ending of an annotation change: redraw keeping the results, record the step.
+namespace {
+void finishAnnotationChange(MainWindow &window, const QString &step) {
+    window.keepResultsOnRedraw = true;
+    window.updateCanvasFromInputs();
+    window.keepResultsOnRedraw = false;
+    window.pushSnapshotIfChanged(step);
+}
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Placing with clicks
+
+void MainWindow::onPlaceTextAnnotationClicked() {
+    // Escape must reach the canvas, not a field that had the focus.
+    if (QWidget *focused = QApplication::focusWidget())
+        focused->clearFocus();
+    canvas->setFocus(Qt::OtherFocusReason);
+    annotationMode = 1;
+    annotationClicks.clear();
+    canvas->setDrawingEnabled(true);
+    canvas->clearDrawingPreview();
+    report(statusLine, kind::kInfo, tr("Click where the label goes. Esc cancels."));
+}
+
+void MainWindow::onPlaceArrowAnnotationClicked() {
+    if (QWidget *focused = QApplication::focusWidget())
+        focused->clearFocus();
+    canvas->setFocus(Qt::OtherFocusReason);
+    annotationMode = 2;
+    annotationClicks.clear();
+    canvas->setDrawingEnabled(true);
+    canvas->clearDrawingPreview();
+    report(statusLine, kind::kInfo, tr("Click the arrow's tail, then its head. Esc cancels."));
+}
+
+void MainWindow::onCanvasPointClickedForAnnotation(double x, double y) {
+    if (annotationMode == 1) {
+        bool accepted = false;
+        const QString text = QInputDialog::getText(this, QStringLiteral("Text label"), QStringLiteral("Label:"),
+                                                   QLineEdit::Normal, QString(), &accepted);
+        annotationMode = 0;
+        canvas->setDrawingEnabled(false);
+        canvas->clearDrawingPreview();
+        if (!accepted || text.trimmed().isEmpty()) {
+            geometry_edit::clearReport(statusLine);
+            return;
+        }
+        textAnnotations.push_back({x, y, text});
+        refreshTextAnnotationTable();
+        finishAnnotationChange(*this, QStringLiteral("Place Text Label"));
+        report(statusLine, kind::kDone, tr("Label placed. Drag it on the section to move it."));
+        return;
+    }
+    annotationClicks.emplace_back(x, y);
+    canvas->setDrawingPreview(annotationClicks, false);
+    if (annotationClicks.size() < 2) {
+        if (statusLine)
+            statusLine->setText(tr("Now click the head."));
+        return;
+    }
+    const auto tail = annotationClicks[0];
+    const auto head = annotationClicks[1];
+    arrowAnnotations.push_back({tail.first, tail.second, head.first, head.second});
+    annotationMode = 0;
+    annotationClicks.clear();
+    canvas->setDrawingEnabled(false);
+    canvas->clearDrawingPreview();
+    refreshArrowAnnotationTable();
+    finishAnnotationChange(*this, QStringLiteral("Draw Arrow"));
+    report(statusLine, kind::kDone, tr("Arrow drawn. Drag either end on the section to adjust it."));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Adding and deleting rows
+
+void MainWindow::onAddTextAnnotation() {
+    TextAnnotation text{0.0, 0.0, QStringLiteral("Label")};
+    if (!points.empty()) {
+        text.x = points.front().x;
+        text.y = points.front().y;
+        for (const auto &point : points) {
+            text.x = std::min(text.x, point.x);
+            text.y = std::max(text.y, point.y);
+        }
+    }
+    textAnnotations.push_back(text);
+    refreshTextAnnotationTable();
+    finishAnnotationChange(*this, QStringLiteral("Add Text Annotation"));
+}
+
+void MainWindow::onAddArrowAnnotation() {
+    // Down and to the right, onto the top of the points' extent at the middle of its width.
+    ArrowAnnotation arrow{0.0, 5.0, 3.0, 0.0};
+    if (!points.empty()) {
+        double minX = points.front().x, maxX = minX, minY = points.front().y, maxY = minY;
+        for (const auto &point : points) {
+            minX = std::min(minX, point.x);
+            maxX = std::max(maxX, point.x);
+            minY = std::min(minY, point.y);
+            maxY = std::max(maxY, point.y);
+        }
+        const double width = maxX - minX;
+        const double height = maxY - minY;
+        const double tailAlong = width < 1.0 ? 0.3 : 0.3 * width;
+        const double headAlong = width < 1.0 ? 0.5 : 0.5 * width;
+        const double rise = height < 1.0 ? 0.2 : 0.2 * height;
+        arrow = {minX + tailAlong, maxY + rise, minX + headAlong, maxY};
+    }
+    arrowAnnotations.push_back(arrow);
+    refreshArrowAnnotationTable();
+    finishAnnotationChange(*this, QStringLiteral("Add Arrow Annotation"));
+}
+
+void MainWindow::onDeleteTextAnnotation() {
+    const int row = firstSelectedRow(textAnnotationTable);
+    if (row < 0) {
+        report(statusLine, kind::kError, tr("Select a text annotation row to delete first."));
+        return;
+    }
+    if (row >= static_cast<int>(textAnnotations.size()))
+        return;
+    textAnnotations.erase(textAnnotations.begin() + row);
+    refreshTextAnnotationTable();
+    finishAnnotationChange(*this, QStringLiteral("Delete Text Annotation"));
+}
+
+void MainWindow::onDeleteArrowAnnotation() {
+    const int row = firstSelectedRow(arrowAnnotationTable);
+    if (row < 0) {
+        report(statusLine, kind::kError, tr("Select an arrow annotation row to delete first."));
+        return;
+    }
+    if (row >= static_cast<int>(arrowAnnotations.size()))
+        return;
+    arrowAnnotations.erase(arrowAnnotations.begin() + row);
+    refreshArrowAnnotationTable();
+    finishAnnotationChange(*this, QStringLiteral("Delete Arrow Annotation"));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Typing in the tables
+
+void MainWindow::onTextAnnotationTableCellChanged(int row, int column) {
+    if (refreshingTables || !textAnnotationTable || row < 0 || row >= static_cast<int>(textAnnotations.size()))
+        return;
+    const QTableWidgetItem *item = textAnnotationTable->item(row, column);
+    if (!item)
+        return;
+    TextAnnotation &text = textAnnotations[static_cast<std::size_t>(row)];
+    if (column == 2) {
+        text.text = item->text();
+    } else {
+        const std::optional<double> value = typedCoordinate(item->text());
+        if (!value) {
+            report(statusLine, kind::kError, tr("X/Y values must be numbers."));
+            refreshTextAnnotationTable();
+            return;
+        }
+        if (column == 0)
+            text.x = *value;
+        else if (column == 1)
+            text.y = *value;
+    }
+    finishAnnotationChange(*this, QStringLiteral("Edit Text Annotation"));
+    geometry_edit::clearReport(statusLine);
+}
+
+void MainWindow::onArrowAnnotationTableCellChanged(int row, int column) {
+    if (refreshingTables || !arrowAnnotationTable || row < 0 || row >= static_cast<int>(arrowAnnotations.size()))
+        return;
+    const QTableWidgetItem *item = arrowAnnotationTable->item(row, column);
+    if (!item)
+        return;
+    const std::optional<double> value = typedCoordinate(item->text());
+    if (!value) {
+        report(statusLine, kind::kError, tr("Arrow coordinate values must be numbers."));
+        refreshArrowAnnotationTable();
+        return;
+    }
+    ArrowAnnotation &arrow = arrowAnnotations[static_cast<std::size_t>(row)];
+    switch (column) {
+    case 0:
+        arrow.x1 = *value;
+        break;
+    case 1:
+        arrow.y1 = *value;
+        break;
+    case 2:
+        arrow.x2 = *value;
+        break;
+    case 3:
+        arrow.y2 = *value;
+        break;
+    default:
+        return;
+    }
+    finishAnnotationChange(*this, QStringLiteral("Edit Arrow Annotation"));
+    geometry_edit::clearReport(statusLine);
+}

@@ -1,0 +1,423 @@
+// Geometry editing: deleting points, regions and objects, singly, by Delete Object or as the
+// canvas selection, with the refusal that keeps every region at three corners or more.
+#include "app/MainWindow.h"
+
+#include "app/mainwindow_geometry_edit_shared.h"
+#include "canvas/SlopeCanvas.h"
+
+#include <QItemSelectionModel>
+#include <QStringList>
+#include <QTableWidget>
+
+#include <algorithm>
+#include <map>
+#include <set>
+
+using geometry_edit::report;
+namespace kind = geometry_edit;
+
+namespace {
+
+bool contains(const std::vector<int> &list, int value) {
+    return std::find(list.begin(), list.end(), value) != list.end();
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Loose points and whole regions
+
+bool MainWindow::isPointUsedByAnyRegion(int id) const {
+    return std::any_of(regions.begin(), regions.end(),
+                       [id](const slope_stability::Region &region) { return contains(region.point_ids, id); });
+}
+
+int MainWindow::geomIndexOfLoosePoint(int n) const {
+    if (n < 0)
+        return -1;
+    int seen = 0;
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        if (isPointUsedByAnyRegion(points[i].id))
+            continue;
+        if (seen == n)
+            return static_cast<int>(i);
+        ++seen;
+    }
+    return -1;
+}
+
+int MainWindow::eraseRegionWithItsPoints(int index) {
+    if (index < 0 || index >= static_cast<int>(regions.size()))
+        return 0;
+    const std::vector<int> ids = regions[static_cast<std::size_t>(index)].point_ids;
+    regions.erase(regions.begin() + index);
+    if (index < static_cast<int>(regionMaterialIds.size()))
+        regionMaterialIds.erase(regionMaterialIds.begin() + index);
+    if (index < static_cast<int>(labelOffsets.size()))
+        labelOffsets.erase(labelOffsets.begin() + index);
+    RegionPositionChange change;
+    change.kind = RegionPositionChange::Erase;
+    change.index = index;
+    applyRegionPositionChange(change);
+    int removed = 0;
+    for (int id : ids) {
+        if (isPointUsedByAnyRegion(id))
+            continue;
+        const auto found = std::find_if(points.begin(), points.end(),
+                                        [id](const slope_stability::RegionPoint &p) { return p.id == id; });
+        if (found == points.end())
+            continue;
+        points.erase(found);
+        ++removed;
+    }
+    refreshRegionsTable();
+    if (removed > 0)
+        refreshPointsTable();
+    return removed;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Points
+
+QString MainWindow::pointsDeleteProblem(const std::vector<int> &pointIds,
+                                        const std::vector<int> &deletedRegions) const {
+    for (std::size_t r = 0; r < regions.size(); ++r) {
+        if (contains(deletedRegions, static_cast<int>(r)))
+            continue;
+        const auto &outline = regions[r].point_ids;
+        const int kept = static_cast<int>(
+            std::count_if(outline.begin(), outline.end(), [&](int id) { return !contains(pointIds, id); }));
+        const bool losesOne = kept < static_cast<int>(outline.size());
+        if (losesOne && kept < 3) {
+            const QString keeps = kept == 1 ? tr("1 point") : tr("%1 points").arg(kept);
+            return tr("Region %1 would keep only %2; delete the region first.").arg(regions[r].id).arg(keeps);
+        }
+    }
+    return {};
+}
+
+QString MainWindow::pointsDeleteProblem(const std::vector<int> &pointIds) const {
+    return pointsDeleteProblem(pointIds, {});
+}
+
+QString MainWindow::removePoints(const std::vector<int> &pointIds, const std::vector<int> &deletedRegions) {
+    QStringList regionNotes;
+    for (std::size_t r = 0; r < regions.size(); ++r) {
+        auto &outline = regions[r].point_ids;
+        const std::size_t before = outline.size();
+        outline.erase(std::remove_if(outline.begin(), outline.end(), [&](int id) { return contains(pointIds, id); }),
+                      outline.end());
+        if (outline.size() != before && !contains(deletedRegions, static_cast<int>(r)))
+            regionNotes << tr("Region %1").arg(regions[r].id);
+    }
+    points.erase(std::remove_if(points.begin(), points.end(),
+                                [&](const slope_stability::RegionPoint &p) { return contains(pointIds, p.id); }),
+                 points.end());
+
+    std::set<int> sorted(pointIds.begin(), pointIds.end());
+    QStringList numbers;
+    for (int id : sorted)
+        numbers << QString::number(id);
+    QString description = sorted.size() <= 1 ? tr("point %1").arg(numbers.join(QStringLiteral(", ")))
+                                             : tr("points %1").arg(numbers.join(QStringLiteral(", ")));
+    if (!regionNotes.isEmpty())
+        description = tr("%1 (%2)").arg(description, regionNotes.join(QStringLiteral(", ")));
+    return description;
+}
+
+void MainWindow::removePoints(const std::vector<int> &pointIds) {
+    removePoints(pointIds, {});
+}
+
+void MainWindow::deletePoints(const std::vector<int> &pointIds) {
+    const QString problem = pointsDeleteProblem(pointIds, {});
+    if (!problem.isEmpty()) {
+        report(statusLine, kind::kError, problem);
+        return;
+    }
+    const QString description = removePoints(pointIds, {});
+    refreshPointsTable();
+    refreshRegionsTable();
+    updateCanvasFromInputs();
+    pushSnapshotIfChanged(QStringLiteral("Delete Point"));
+    report(statusLine, kind::kDone, tr("Deleted %1. Ctrl+Z undoes.").arg(description));
+}
+
+void MainWindow::onDeletePoint() {
+    const QModelIndexList selected = pointsTable && pointsTable->selectionModel()
+                                         ? pointsTable->selectionModel()->selectedIndexes()
+                                         : QModelIndexList{};
+    if (selected.isEmpty()) {
+        report(statusLine, kind::kError, tr("Select a point row to delete first."));
+        return;
+    }
+    const int row = selected.first().row();
+    if (row >= 0 && row < static_cast<int>(points.size()))
+        deletePoints({points[static_cast<std::size_t>(row)].id});
+}
+
+// ---------------------------------------------------------------------------------------------
+// One point or one object from the canvas
+
+void MainWindow::onCanvasRegionPointDeleteRequested(int kindOfKey, int index) {
+    if (index < 0)
+        return;
+    if (kindOfKey >= 0) {
+        if (kindOfKey >= static_cast<int>(regions.size()))
+            return;
+        const auto &outline = regions[static_cast<std::size_t>(kindOfKey)].point_ids;
+        if (index >= static_cast<int>(outline.size()))
+            return;
+        deletePoints({outline[static_cast<std::size_t>(index)]});
+        return;
+    }
+    switch (kindOfKey) {
+    case kind::kLoosePoint: {
+        const int at = geomIndexOfLoosePoint(index);
+        if (at < 0)
+            return;
+        points.erase(points.begin() + at);
+        refreshPointsTable();
+        updateCanvasFromInputs();
+        pushSnapshotIfChanged(QStringLiteral("Delete Point"));
+        report(statusLine, kind::kDone, tr("Point deleted."));
+        return;
+    }
+    case kind::kText:
+        if (index >= static_cast<int>(textAnnotations.size()))
+            return;
+        textAnnotations.erase(textAnnotations.begin() + index);
+        refreshTextAnnotationTable();
+        updateCanvasFromInputs();
+        pushSnapshotIfChanged(QStringLiteral("Delete Text Annotation"));
+        report(statusLine, kind::kDone, tr("Text annotation deleted."));
+        return;
+    case kind::kArrowStart:
+    case kind::kArrowEnd:
+        if (index >= static_cast<int>(arrowAnnotations.size()))
+            return;
+        arrowAnnotations.erase(arrowAnnotations.begin() + index);
+        refreshArrowAnnotationTable();
+        updateCanvasFromInputs();
+        pushSnapshotIfChanged(QStringLiteral("Delete Arrow Annotation"));
+        report(statusLine, kind::kDone, tr("Arrow annotation deleted."));
+        return;
+    default:
+        // Water-table, search-polygon and slip-surface points belong to input lists this
+        // window does not hold yet.
+        return;
+    }
+}
+
+void MainWindow::onCanvasObjectDeleteRequested(int kindOfKey, int index) {
+    switch (kindOfKey) {
+    case kind::kGround:
+    case kind::kGridCorner:
+    case kind::kDepthHandle:
+    case kind::kAxisOrigin:
+    case kind::kMomentAxis:
+    case kind::kBlockGridHandle:
+        report(statusLine, kind::kError,
+               tr("That's part of the analysis setup (ground line, search area, depth range or axis), not a "
+                  "deletable object. Use its own panel on the left to change it."));
+        return;
+    default:
+        break;
+    }
+
+    QString name;
+    int pointsWent = 0;
+    bool keepResults = false;
+    if (kindOfKey >= 0) {
+        if (kindOfKey < static_cast<int>(regions.size())) {
+            name = QStringLiteral("Region %1").arg(regions[static_cast<std::size_t>(kindOfKey)].id);
+            pointsWent = eraseRegionWithItsPoints(kindOfKey);
+        }
+    } else if (kindOfKey == kind::kLoosePoint) {
+        const int at = geomIndexOfLoosePoint(index);
+        if (at >= 0) {
+            name = QStringLiteral("Point %1").arg(points[static_cast<std::size_t>(at)].id);
+            points.erase(points.begin() + at);
+            refreshPointsTable();
+        }
+    } else if (kindOfKey == kind::kText) {
+        if (index >= 0 && index < static_cast<int>(textAnnotations.size())) {
+            textAnnotations.erase(textAnnotations.begin() + index);
+            refreshTextAnnotationTable();
+            name = QStringLiteral("Text annotation");
+            keepResults = true;
+        }
+    } else if (kindOfKey == kind::kArrowStart || kindOfKey == kind::kArrowEnd) {
+        if (index >= 0 && index < static_cast<int>(arrowAnnotations.size())) {
+            arrowAnnotations.erase(arrowAnnotations.begin() + index);
+            refreshArrowAnnotationTable();
+            name = QStringLiteral("Arrow annotation");
+            keepResults = true;
+        }
+    }
+    // The water table, search polygon, reinforcement, crack line, slip surface and live loads
+    // are input lists this window does not hold yet: nothing of them is under the cursor.
+
+    if (name.isEmpty()) {
+        report(statusLine, kind::kNeutral, tr("Nothing deletable under the cursor."));
+        return;
+    }
+    keepResultsOnRedraw = keepResults;
+    updateCanvasFromInputs();
+    keepResultsOnRedraw = false;
+    pushSnapshotIfChanged(QStringLiteral("Delete ") + name);
+    report(statusLine, kind::kDone,
+           pointsWent > 0
+               ? tr("%1 deleted, with %n point(s) no other region used. Ctrl+Z undoes.", nullptr, pointsWent).arg(name)
+               : name + QStringLiteral(" deleted. Ctrl+Z undoes."));
+}
+
+// ---------------------------------------------------------------------------------------------
+// The selection
+
+void MainWindow::onDeleteSelection() {
+    if (canvas->selectedKeys.empty()) {
+        const int row = selectedRegionRow();
+        if (row != -1)
+            onCanvasObjectDeleteRequested(row, 0);
+        else
+            report(statusLine, kind::kNeutral,
+                   tr("Nothing selected: click a point or a region first, or press Ctrl+A."));
+        return;
+    }
+    if (canvas->selectedKeys.size() == 1) {
+        const SlopeCanvas::ObjectKey key = *canvas->selectedKeys.begin();
+        canvas->clearSelection();
+        const int k = key.first;
+        if (k == kind::kArrowEnd || k == kind::kArrowStart || k == kind::kText || k == kind::kWaterTablePoint ||
+            k == kind::kLoosePoint || k >= 0)
+            onCanvasRegionPointDeleteRequested(k, key.second);
+        else
+            onCanvasObjectDeleteRequested(k, key.second);
+        return;
+    }
+
+    // Sort the keys by what they name.
+    std::map<int, std::set<int>> cornersByRegion;
+    std::set<int> looseIds;
+    std::set<int> texts;
+    std::set<int> arrows;
+    for (const SlopeCanvas::ObjectKey &key : canvas->selectedKeys) {
+        if (key.first >= 0) {
+            if (key.first < static_cast<int>(regions.size()))
+                cornersByRegion[key.first].insert(key.second);
+        } else if (key.first == kind::kLoosePoint) {
+            const int at = geomIndexOfLoosePoint(key.second);
+            if (at >= 0)
+                looseIds.insert(points[static_cast<std::size_t>(at)].id);
+        } else if (key.first == kind::kText) {
+            texts.insert(key.second);
+        } else if (key.first == kind::kArrowStart || key.first == kind::kArrowEnd) {
+            arrows.insert(key.second);
+        }
+        // Water-table points, reinforcement, live loads and the crack line are input lists this
+        // window does not hold yet.
+    }
+
+    // Whole regions, and the corners of the others.
+    std::vector<int> wholeRegions;
+    std::set<int> wholeRegionIds;
+    for (const auto &[region, corners] : cornersByRegion) {
+        const auto &outline = regions[static_cast<std::size_t>(region)].point_ids;
+        if (static_cast<int>(corners.size()) >= static_cast<int>(outline.size())) {
+            wholeRegions.push_back(region);
+            wholeRegionIds.insert(outline.begin(), outline.end());
+        }
+    }
+    std::vector<int> pointsToDelete;
+    for (const auto &[region, corners] : cornersByRegion) {
+        if (contains(wholeRegions, region))
+            continue;
+        const auto &outline = regions[static_cast<std::size_t>(region)].point_ids;
+        for (int corner : corners) {
+            if (corner < 0 || corner >= static_cast<int>(outline.size()))
+                continue;
+            const int id = outline[static_cast<std::size_t>(corner)];
+            if (!wholeRegionIds.count(id) && !contains(pointsToDelete, id))
+                pointsToDelete.push_back(id);
+        }
+    }
+    const QString problem = pointsDeleteProblem(pointsToDelete, wholeRegions);
+    if (!problem.isEmpty()) {
+        report(statusLine, kind::kError, problem);
+        return;
+    }
+
+    QString description;
+    QStringList notes;
+    bool analysisChanged = false;
+    if (!pointsToDelete.empty()) {
+        description = removePoints(pointsToDelete, wholeRegions);
+        analysisChanged = true;
+    }
+    for (auto it = wholeRegions.rbegin(); it != wholeRegions.rend(); ++it) {
+        const int index = *it;
+        notes << QStringLiteral("Region %1").arg(regions[static_cast<std::size_t>(index)].id);
+        regions.erase(regions.begin() + index);
+        if (index < static_cast<int>(regionMaterialIds.size()))
+            regionMaterialIds.erase(regionMaterialIds.begin() + index);
+        if (index < static_cast<int>(labelOffsets.size()))
+            labelOffsets.erase(labelOffsets.begin() + index);
+        RegionPositionChange change;
+        change.kind = RegionPositionChange::Erase;
+        change.index = index;
+        applyRegionPositionChange(change);
+        analysisChanged = true;
+    }
+    for (auto it = texts.rbegin(); it != texts.rend(); ++it) {
+        if (*it < static_cast<int>(textAnnotations.size()))
+            textAnnotations.erase(textAnnotations.begin() + *it);
+    }
+    if (!texts.empty())
+        notes << tr("%n text(s)", nullptr, static_cast<int>(texts.size()));
+    for (auto it = arrows.rbegin(); it != arrows.rend(); ++it) {
+        if (*it < static_cast<int>(arrowAnnotations.size()))
+            arrowAnnotations.erase(arrowAnnotations.begin() + *it);
+    }
+    if (!arrows.empty())
+        notes << tr("%n arrow(s)", nullptr, static_cast<int>(arrows.size()));
+
+    for (int id : wholeRegionIds) {
+        if (!isPointUsedByAnyRegion(id))
+            looseIds.insert(id);
+    }
+    const std::size_t before = points.size();
+    points.erase(std::remove_if(points.begin(), points.end(),
+                                [&](const slope_stability::RegionPoint &p) {
+                                    return looseIds.count(p.id) && !isPointUsedByAnyRegion(p.id);
+                                }),
+                 points.end());
+    const int pointsGone = static_cast<int>(before - points.size());
+    if (pointsGone > 0) {
+        notes << tr("%n point(s)", nullptr, pointsGone);
+        analysisChanged = true;
+    }
+
+    canvas->clearSelection();
+    if (description.isEmpty() && notes.isEmpty()) {
+        report(statusLine, kind::kError, tr("Nothing deletable is selected."));
+        return;
+    }
+    refreshPointsTable();
+    refreshRegionsTable();
+    refreshWaterTableTable();
+    refreshReinforcementsTable();
+    refreshLoadsTable();
+    refreshTextAnnotationTable();
+    refreshArrowAnnotationTable();
+    refreshTensionCrackUi();
+    keepResultsOnRedraw = !analysisChanged;
+    updateCanvasFromInputs();
+    keepResultsOnRedraw = false;
+    pushSnapshotIfChanged(QStringLiteral("Delete Selection"));
+    QStringList parts;
+    if (!description.isEmpty())
+        parts << description;
+    parts << notes;
+    report(statusLine, kind::kDone, tr("Deleted %1. Ctrl+Z undoes.").arg(parts.join(QStringLiteral(", "))));
+}
