@@ -372,6 +372,8 @@ public:
     // Deleting points, regions and objects (mainwindow_geometry_edit_delete.cpp)
     bool isPointUsedByAnyRegion(int id) const;
     int geomIndexOfLoosePoint(int n) const;
+    // Takes region `index` out with its material entry and label offset, leaving its points.
+    void eraseRegionAt(int index);
     int eraseRegionWithItsPoints(int index);
     // Point ids and the positions of the regions deleted with them (each list without repeats).
     // Empty when no region kept would fall below three corners.
@@ -800,7 +802,6 @@ private:
     // ---- end of menus block ---- (private)
 
 private:
-    bool finishActiveDrawing();
     void onSnapSizeChosen(QAction *entry);
     void onSnapSizeTyped();
     void openSnapSizeMenu();

@@ -3,6 +3,7 @@
 #include "app/CoordinateText.h"
 #include "app/MainWindow.h"
 #include "app/WindowWidgets.h"
+#include "app/mainwindow_geometry_edit_shared.h"
 
 #include "canvas/SlopeCanvas.h"
 #include "engine/geometry_region.h"
@@ -39,6 +40,9 @@
 #include <map>
 #include <set>
 
+using geometry_edit::report;
+namespace kind = geometry_edit;
+
 namespace {
 
 const QColor kReadOnlyGrey(110, 110, 110);
@@ -56,16 +60,18 @@ std::optional<int> readInt(const QString &text) {
     return value;
 }
 
+// Some row other than `row` of a points or regions table already has `id`.
+template <class Record> bool idUsedByAnotherRow(const std::vector<Record> &records, int row, int id) {
+    for (int other = 0; other < int(records.size()); ++other) {
+        if (other != row && records[std::size_t(other)].id == id)
+            return true;
+    }
+    return false;
+}
+
 bool isHexColour(const QString &text) {
     static const QRegularExpression pattern(QStringLiteral("^#[0-9A-Fa-f]{6}$"));
     return text.size() == 7 && pattern.match(text).hasMatch();
-}
-
-void showStatus(tarvelo::StatusLine *line, const char *style, const QString &text) {
-    if (!line)
-        return;
-    line->setStyleSheet(QString::fromLatin1(style));
-    line->setText(text);
 }
 
 } // namespace
@@ -350,7 +356,7 @@ void MainWindow::onPointsTableCellChanged(int row, int column) {
     const QString text = item->text();
     slope_stability::RegionPoint &point = points[std::size_t(row)];
     const auto refuse = [this](const QString &message) {
-        showStatus(statusLine, "color: #a00;", message);
+        report(statusLine, kind::kError, message);
         refreshPointsTable();
     };
     if (column == 0) {
@@ -359,11 +365,9 @@ void MainWindow::onPointsTableCellChanged(int row, int column) {
             refuse(tr("Point ID must be an integer."));
             return;
         }
-        for (int other = 0; other < int(points.size()); ++other) {
-            if (other != row && points[std::size_t(other)].id == *id) {
-                refuse(tr("Point ID %1 is already used.").arg(*id));
-                return;
-            }
+        if (idUsedByAnotherRow(points, row, *id)) {
+            refuse(tr("Point ID %1 is already used.").arg(*id));
+            return;
         }
         const int oldId = point.id;
         point.id = *id;
@@ -443,7 +447,7 @@ void MainWindow::onRegionsTableCellChanged(int row, int column) {
     const QString text = item->text();
     slope_stability::Region &region = regions[std::size_t(row)];
     const auto refuse = [this](const QString &message) {
-        showStatus(statusLine, "color: #a00;", message);
+        report(statusLine, kind::kError, message);
         refreshRegionsTable();
     };
     if (column == 0) {
@@ -452,11 +456,9 @@ void MainWindow::onRegionsTableCellChanged(int row, int column) {
             refuse(tr("Region ID must be an integer."));
             return;
         }
-        for (int other = 0; other < int(regions.size()); ++other) {
-            if (other != row && regions[std::size_t(other)].id == *id) {
-                refuse(tr("Region ID %1 is already used.").arg(*id));
-                return;
-            }
+        if (idUsedByAnotherRow(regions, row, *id)) {
+            refuse(tr("Region ID %1 is already used.").arg(*id));
+            return;
         }
         region.id = *id;
     } else if (column == 1) {
@@ -657,9 +659,9 @@ void MainWindow::onAddRegion() {
     refreshRegionsTable();
     updateCanvasFromInputs();
     pushSnapshotIfChanged(tr("Add Region"));
-    showStatus(statusLine, "color: #069;",
-               tr("Region %1 added: fill in its Point IDs (at least 3, comma-separated) and material properties.")
-                   .arg(region.id));
+    report(statusLine, kind::kInfo,
+           tr("Region %1 added: fill in its Point IDs (at least 3, comma-separated) and material properties.")
+               .arg(region.id));
 }
 
 void MainWindow::onDeleteRegion() {
@@ -667,7 +669,7 @@ void MainWindow::onDeleteRegion() {
                                          ? regionsTable->selectionModel()->selectedIndexes()
                                          : QModelIndexList{};
     if (selected.isEmpty()) {
-        showStatus(statusLine, "color: #a00;", tr("Select a region row to delete first."));
+        report(statusLine, kind::kError, tr("Select a region row to delete first."));
         return;
     }
     const int row = selected.first().row();
@@ -677,11 +679,10 @@ void MainWindow::onDeleteRegion() {
     const int removed = eraseRegionWithItsPoints(row);
     updateCanvasFromInputs();
     pushSnapshotIfChanged(tr("Delete Region"));
-    showStatus(
-        statusLine, "color: #060;",
-        removed > 0
-            ? tr("Region %1 deleted with %n point(s) no other region used. Ctrl+Z undoes.", nullptr, removed).arg(id)
-            : tr("Region %1 deleted. Ctrl+Z undoes.").arg(id));
+    report(statusLine, kind::kDone,
+           removed > 0
+               ? tr("Region %1 deleted with %n point(s) no other region used. Ctrl+Z undoes.", nullptr, removed).arg(id)
+               : tr("Region %1 deleted. Ctrl+Z undoes.").arg(id));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -871,7 +872,7 @@ void MainWindow::redrawKeepingResults() {
 void MainWindow::onRenumberPointsAndRegions() {
     cancelAllDrawingModes();
     const auto refuse = [this](const QString &reason) {
-        showStatus(statusLine, "color: #a00;", tr("Not renumbered: %1. Nothing was changed.").arg(reason));
+        report(statusLine, kind::kError, tr("Not renumbered: %1. Nothing was changed.").arg(reason));
     };
     std::set<int> seen;
     for (const slope_stability::RegionPoint &p : points) {
@@ -902,7 +903,7 @@ void MainWindow::onRenumberPointsAndRegions() {
     for (std::size_t k = 0; k < regions.size(); ++k)
         already = already && regions[k].id == int(k) + 1;
     if (already) {
-        showStatus(statusLine, "color: #666;", tr("Already numbered 1..N."));
+        report(statusLine, kind::kNeutral, tr("Already numbered 1..N."));
         return;
     }
     // Cases whose stored results match their inputs keep them: renumbering changes names only.
@@ -938,8 +939,7 @@ void MainWindow::onRenumberPointsAndRegions() {
     }
     redrawKeepingResults();
     pushSnapshotIfChanged(tr("Renumber Points and Regions"));
-    showStatus(statusLine, "color: #060;",
-               tr("Renumbered %1 points and %2 regions.").arg(points.size()).arg(regions.size()));
+    report(statusLine, kind::kDone, tr("Renumbered %1 points and %2 regions.").arg(points.size()).arg(regions.size()));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -1075,8 +1075,8 @@ void MainWindow::applyRegionSoilDialog(QDialog *dialog, int index) {
 void MainWindow::onRegionDoubleClicked(int index) {
     QDialog *dialog = buildRegionSoilDialog(index);
     if (!dialog) {
-        showStatus(statusLine, "color: #069;",
-                   tr("This region has no soil (excluded from the analysis). Right click it to choose a material."));
+        report(statusLine, kind::kInfo,
+               tr("This region has no soil (excluded from the analysis). Right click it to choose a material."));
         return;
     }
     if (dialog->exec() == QDialog::Accepted)

@@ -69,6 +69,23 @@ std::map<int, XY> pointPositions(const std::vector<slope_stability::RegionPoint>
     return positions;
 }
 
+// Each region's outline as coordinates, in region order; an id with no point is left out.
+std::vector<std::vector<XY>> regionPolygons(const std::map<int, XY> &positions,
+                                            const std::vector<slope_stability::Region> &regions) {
+    std::vector<std::vector<XY>> polygons;
+    polygons.reserve(regions.size());
+    for (const auto &region : regions) {
+        std::vector<XY> polygon;
+        for (int id : region.point_ids) {
+            const auto found = positions.find(id);
+            if (found != positions.end())
+                polygon.push_back(found->second);
+        }
+        polygons.push_back(std::move(polygon));
+    }
+    return polygons;
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -187,17 +204,7 @@ void MainWindow::onFinishSplitLine() {
         return;
     }
     const std::map<int, XY> positions = pointPositions(points);
-    std::vector<std::vector<XY>> polygons;
-    polygons.reserve(regions.size());
-    for (const auto &region : regions) {
-        std::vector<XY> polygon;
-        for (int id : region.point_ids) {
-            const auto found = positions.find(id);
-            if (found != positions.end())
-                polygon.push_back(found->second);
-        }
-        polygons.push_back(std::move(polygon));
-    }
+    const std::vector<std::vector<XY>> polygons = regionPolygons(positions, regions);
 
     std::vector<SplitPiece> pieces;
     try {
@@ -406,16 +413,7 @@ void MainWindow::onConfirmDxfLine() {
         return;
     // Only a placement that would split at least one region can be confirmed.
     const std::map<int, XY> positions = pointPositions(points);
-    std::vector<std::vector<XY>> polygons;
-    for (const auto &region : regions) {
-        std::vector<XY> polygon;
-        for (int id : region.point_ids) {
-            const auto found = positions.find(id);
-            if (found != positions.end())
-                polygon.push_back(found->second);
-        }
-        polygons.push_back(std::move(polygon));
-    }
+    const std::vector<std::vector<XY>> polygons = regionPolygons(positions, regions);
     std::vector<int> pieceCount(polygons.size(), 0);
     try {
         for (const SplitPiece &piece : splitRegionsByLine(polygons, line))

@@ -46,10 +46,7 @@ int MainWindow::geomIndexOfLoosePoint(int n) const {
     return -1;
 }
 
-int MainWindow::eraseRegionWithItsPoints(int index) {
-    if (index < 0 || index >= static_cast<int>(regions.size()))
-        return 0;
-    const std::vector<int> ids = regions[static_cast<std::size_t>(index)].point_ids;
+void MainWindow::eraseRegionAt(int index) {
     regions.erase(regions.begin() + index);
     if (index < static_cast<int>(regionMaterialIds.size()))
         regionMaterialIds.erase(regionMaterialIds.begin() + index);
@@ -59,6 +56,13 @@ int MainWindow::eraseRegionWithItsPoints(int index) {
     change.kind = RegionPositionChange::Erase;
     change.index = index;
     applyRegionPositionChange(change);
+}
+
+int MainWindow::eraseRegionWithItsPoints(int index) {
+    if (index < 0 || index >= static_cast<int>(regions.size()))
+        return 0;
+    const std::vector<int> ids = regions[static_cast<std::size_t>(index)].point_ids;
+    eraseRegionAt(index);
     int removed = 0;
     for (int id : ids) {
         if (isPointUsedByAnyRegion(id))
@@ -163,44 +167,40 @@ void MainWindow::onCanvasRegionPointDeleteRequested(int kindOfKey, int index) {
     if (index < 0)
         return;
     if (kindOfKey >= 0) {
-        if (kindOfKey >= static_cast<int>(regions.size()))
-            return;
-        const auto &outline = regions[static_cast<std::size_t>(kindOfKey)].point_ids;
-        if (index >= static_cast<int>(outline.size()))
-            return;
-        deletePoints({outline[static_cast<std::size_t>(index)]});
+        if (const std::optional<int> id = geometry_edit::cornerPointId(regions, kindOfKey, index))
+            deletePoints({*id});
         return;
     }
+    // After an entry of one list went: its table, the canvas, one undo step and the status line.
+    const auto deleted = [this](void (MainWindow::*refreshTable)(), const QString &undoText, const QString &message) {
+        (this->*refreshTable)();
+        updateCanvasFromInputs();
+        pushSnapshotIfChanged(undoText);
+        report(statusLine, kind::kDone, message);
+    };
     switch (kindOfKey) {
     case kind::kLoosePoint: {
         const int at = geomIndexOfLoosePoint(index);
         if (at < 0)
             return;
         points.erase(points.begin() + at);
-        refreshPointsTable();
-        updateCanvasFromInputs();
-        pushSnapshotIfChanged(QStringLiteral("Delete Point"));
-        report(statusLine, kind::kDone, tr("Point deleted."));
+        deleted(&MainWindow::refreshPointsTable, QStringLiteral("Delete Point"), tr("Point deleted."));
         return;
     }
     case kind::kText:
         if (index >= static_cast<int>(textAnnotations.size()))
             return;
         textAnnotations.erase(textAnnotations.begin() + index);
-        refreshTextAnnotationTable();
-        updateCanvasFromInputs();
-        pushSnapshotIfChanged(QStringLiteral("Delete Text Annotation"));
-        report(statusLine, kind::kDone, tr("Text annotation deleted."));
+        deleted(&MainWindow::refreshTextAnnotationTable, QStringLiteral("Delete Text Annotation"),
+                tr("Text annotation deleted."));
         return;
     case kind::kArrowStart:
     case kind::kArrowEnd:
         if (index >= static_cast<int>(arrowAnnotations.size()))
             return;
         arrowAnnotations.erase(arrowAnnotations.begin() + index);
-        refreshArrowAnnotationTable();
-        updateCanvasFromInputs();
-        pushSnapshotIfChanged(QStringLiteral("Delete Arrow Annotation"));
-        report(statusLine, kind::kDone, tr("Arrow annotation deleted."));
+        deleted(&MainWindow::refreshArrowAnnotationTable, QStringLiteral("Delete Arrow Annotation"),
+                tr("Arrow annotation deleted."));
         return;
     default:
         // Water-table, search-polygon and slip-surface points belong to input lists this
@@ -333,13 +333,10 @@ void MainWindow::onDeleteSelection() {
     for (const auto &[region, corners] : cornersByRegion) {
         if (contains(wholeRegions, region))
             continue;
-        const auto &outline = regions[static_cast<std::size_t>(region)].point_ids;
         for (int corner : corners) {
-            if (corner < 0 || corner >= static_cast<int>(outline.size()))
-                continue;
-            const int id = outline[static_cast<std::size_t>(corner)];
-            if (!wholeRegionIds.count(id) && !contains(pointsToDelete, id))
-                pointsToDelete.push_back(id);
+            const std::optional<int> id = geometry_edit::cornerPointId(regions, region, corner);
+            if (id && !wholeRegionIds.count(*id) && !contains(pointsToDelete, *id))
+                pointsToDelete.push_back(*id);
         }
     }
     const QString problem = pointsDeleteProblem(pointsToDelete, wholeRegions);
@@ -358,15 +355,7 @@ void MainWindow::onDeleteSelection() {
     for (auto it = wholeRegions.rbegin(); it != wholeRegions.rend(); ++it) {
         const int index = *it;
         notes << QStringLiteral("Region %1").arg(regions[static_cast<std::size_t>(index)].id);
-        regions.erase(regions.begin() + index);
-        if (index < static_cast<int>(regionMaterialIds.size()))
-            regionMaterialIds.erase(regionMaterialIds.begin() + index);
-        if (index < static_cast<int>(labelOffsets.size()))
-            labelOffsets.erase(labelOffsets.begin() + index);
-        RegionPositionChange change;
-        change.kind = RegionPositionChange::Erase;
-        change.index = index;
-        applyRegionPositionChange(change);
+        eraseRegionAt(index);
         analysisChanged = true;
     }
     for (auto it = texts.rbegin(); it != texts.rend(); ++it) {

@@ -158,12 +158,10 @@ void MainWindow::onCanvasRegionPointMoved(int kindOfKey, int index, double x, do
     };
 
     if (kindOfKey >= 0) {
-        if (kindOfKey >= static_cast<int>(regions.size()))
+        const std::optional<int> corner = geometry_edit::cornerPointId(regions, kindOfKey, index);
+        if (!corner)
             return;
-        const auto &outline = regions[static_cast<std::size_t>(kindOfKey)].point_ids;
-        if (index >= static_cast<int>(outline.size()))
-            return;
-        const int id = outline[static_cast<std::size_t>(index)];
+        const int id = *corner;
         const auto found = std::find_if(points.begin(), points.end(),
                                         [id](const slope_stability::RegionPoint &p) { return p.id == id; });
         if (found == points.end())
@@ -319,12 +317,8 @@ void MainWindow::onCanvasBoundaryDragFinished() {
 bool MainWindow::checkRegionMove(const std::map<std::pair<int, int>, QPointF> &previousPositions) {
     std::map<int, QPointF> before;
     for (const auto &[key, position] : previousPositions) {
-        if (key.first < 0 || key.first >= static_cast<int>(regions.size()))
-            continue;
-        const auto &outline = regions[static_cast<std::size_t>(key.first)].point_ids;
-        if (key.second < 0 || key.second >= static_cast<int>(outline.size()))
-            continue;
-        before[outline[static_cast<std::size_t>(key.second)]] = position;
+        if (const std::optional<int> id = geometry_edit::cornerPointId(regions, key.first, key.second))
+            before[*id] = position;
     }
     moveCheckText.clear();
     moveRefused = false;
@@ -609,13 +603,11 @@ bool MainWindow::applyMoveOffsetDialog(QDialog *dialog) {
 
     std::map<int, QPointF> after;
     for (const SlopeCanvas::ObjectKey &key : canvas->selectedKeys) {
-        if (key.first < 0 || key.first >= static_cast<int>(regions.size()))
-            continue;
-        const auto &outline = regions[static_cast<std::size_t>(key.first)].point_ids;
-        if (key.second < 0 || key.second >= static_cast<int>(outline.size()))
+        const std::optional<int> id = geometry_edit::cornerPointId(regions, key.first, key.second);
+        if (!id)
             continue;
         if (const auto position = canvas->pointWorldPos(key.first, key.second))
-            after[outline[static_cast<std::size_t>(key.second)]] = *position + QPointF(dx, dy);
+            after[*id] = *position + QPointF(dx, dy);
     }
     const auto [problem, note] = checkRegionMove({}, after);
     if (!problem.isEmpty()) {

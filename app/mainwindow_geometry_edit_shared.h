@@ -1,10 +1,13 @@
 #pragma once
-// What the files of splitting, moving, deleting and annotating share: the status-line kinds and
-// the canvas's object-key kinds they act on.
+// What the geometry-editing files share: the status-line kinds, the canvas's object-key kinds
+// they act on, and the lookup of a region corner's point.
+#include "engine/geometry_region.h"
 #include "widgets/StatusLine.h"
 
 #include <QString>
 
+#include <cstddef>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -50,6 +53,17 @@ enum Kind {
     kBlockGridHandle = -16,
     kLiveLoadEnd = -17,
 };
+
+// The point ID at corner `corner` of region `region` (indices into `regions` and its outline),
+// or nothing when either is out of range.
+inline std::optional<int> cornerPointId(const std::vector<slope_stability::Region> &regions, int region, int corner) {
+    if (region < 0 || region >= static_cast<int>(regions.size()))
+        return std::nullopt;
+    const std::vector<int> &outline = regions[static_cast<std::size_t>(region)].point_ids;
+    if (corner < 0 || corner >= static_cast<int>(outline.size()))
+        return std::nullopt;
+    return outline[static_cast<std::size_t>(corner)];
+}
 
 } // namespace geometry_edit
 

@@ -2,6 +2,7 @@
 // out of them as tab-separated text.
 #include "app/CoordinateText.h"
 #include "app/MainWindow.h"
+#include "app/mainwindow_geometry_edit_shared.h"
 
 #include "widgets/StatusLine.h"
 
@@ -21,6 +22,9 @@
 
 #include <cmath>
 #include <set>
+
+using geometry_edit::report;
+namespace kind = geometry_edit;
 
 namespace tarvelo {
 
@@ -185,10 +189,7 @@ void MainWindow::pasteIntoTable(const XYTable &entry) {
         return;
     entry.setRows(parsed.rows, appendRows);
     pushSnapshotIfChanged(tr("Paste Coordinates"));
-    if (statusLine) {
-        statusLine->setStyleSheet(QStringLiteral("color: #060;"));
-        statusLine->setText(tr("%n row(s) pasted into %1.", nullptr, int(parsed.rows.size())).arg(entry.title));
-    }
+    report(statusLine, kind::kDone, tr("%n row(s) pasted into %1.", nullptr, int(parsed.rows.size())).arg(entry.title));
 }
 
 void MainWindow::onPasteCoordinates() {
@@ -199,11 +200,9 @@ void MainWindow::onPasteCoordinates() {
             return;
         }
     }
-    if (statusLine) {
-        statusLine->setStyleSheet(QStringLiteral("color: #069;"));
-        statusLine->setText(tr("Click in the table to paste into first (Points, Water table, Live loads, the "
-                               "polyline, the search polygon or Arrows), then Edit > Paste coordinates or Ctrl+V."));
-    }
+    report(statusLine, kind::kInfo,
+           tr("Click in the table to paste into first (Points, Water table, Live loads, the "
+              "polyline, the search polygon or Arrows), then Edit > Paste coordinates or Ctrl+V."));
 }
 
 void MainWindow::copyTableRows(const XYTable &entry) {
@@ -243,9 +242,6 @@ void MainWindow::copyTableRows(const XYTable &entry) {
         text = lines.join(QLatin1Char('\n'));
     }
     QApplication::clipboard()->setText(text);
-    if (statusLine) {
-        statusLine->setStyleSheet(QStringLiteral("color: #060;"));
-        statusLine->setText(tr("%n row(s) of %1 copied (tab-separated, for Excel or another table).", nullptr, copied)
-                                .arg(entry.title));
-    }
+    report(statusLine, kind::kDone,
+           tr("%n row(s) of %1 copied (tab-separated, for Excel or another table).", nullptr, copied).arg(entry.title));
 }

@@ -1,6 +1,7 @@
 // Geometry editing: the section tools and their modes (routing of clicks, finishing, cancelling,
 // Select and Escape, the draw bar) and drawing new regions on the canvas.
 #include "app/MainWindow.h"
+#include "app/mainwindow_geometry_edit_shared.h"
 
 #include "canvas/SlopeCanvas.h"
 #include "widgets/StatusLine.h"
@@ -14,16 +15,8 @@
 #include <cmath>
 #include <map>
 
-namespace {
-
-void showStatus(tarvelo::StatusLine *line, const char *style, const QString &text) {
-    if (!line)
-        return;
-    line->setStyleSheet(QString::fromLatin1(style));
-    line->setText(text);
-}
-
-} // namespace
+using geometry_edit::report;
+namespace kind = geometry_edit;
 
 // ---------------------------------------------------------------------------------------------
 // Modes
@@ -153,14 +146,9 @@ void MainWindow::onCanvasPointClickedForNewRegion(double x, double y) {
 }
 
 void MainWindow::onCanvasDrawingFinishRequested() {
-    if (drawingNewRegion)
-        onFinishNewRegion();
-    else if (drawingSplitLine)
-        onFinishSplitLine();
-    else if (drawingCrackLine)
-        onFinishTensionCrack();
-    else if (drawingWaterTable)
-        onFinishDrawWaterTable();
+    // A right click finishes a line being drawn; a placed DXF line waits for Finish, Enter or a double click.
+    if (drawingNewRegion || drawingSplitLine || drawingCrackLine || drawingWaterTable)
+        finishPolylineDrawing();
 }
 
 bool MainWindow::finishPolylineDrawing() {
@@ -264,25 +252,25 @@ void MainWindow::onSelectMode() {
     refreshSelectAction();
     const bool anythingSelected = clearAllPicks();
     if (toolWasActive)
-        showStatus(statusLine, "color: #666;", tr("Back to normal editing."));
+        report(statusLine, kind::kNeutral, tr("Back to normal editing."));
     else if (anythingSelected)
-        showStatus(statusLine, "color: #666;", tr("Selection cleared."));
+        report(statusLine, kind::kNeutral, tr("Selection cleared."));
 }
 
 void MainWindow::onEscapePressed() {
     if (moveOffsetPicking) {
         cancelMoveOffsetPick();
-        showStatus(statusLine, "color: #666;", tr("Move / Offset cancelled."));
+        report(statusLine, kind::kNeutral, tr("Move / Offset cancelled."));
         return;
     }
     if (annotationMode != 0) {
         cancelAnyDrawing();
-        showStatus(statusLine, "color: #666;", tr("Drawing cancelled."));
+        report(statusLine, kind::kNeutral, tr("Drawing cancelled."));
         return;
     }
     if (drawingNewRegion || drawingSplitLine || drawingCrackLine || drawingWaterTable || placingDxfLine) {
         cancelAllDrawingModes();
-        showStatus(statusLine, "color: #666;", tr("Drawing cancelled."));
+        report(statusLine, kind::kNeutral, tr("Drawing cancelled."));
         return;
     }
     if ((moveObjectAction && moveObjectAction->isChecked()) ||
@@ -291,11 +279,11 @@ void MainWindow::onEscapePressed() {
             if (action)
                 action->setChecked(false);
         }
-        showStatus(statusLine, "color: #666;", tr("Back to normal editing."));
+        report(statusLine, kind::kNeutral, tr("Back to normal editing."));
         return;
     }
     if (clearAllPicks())
-        showStatus(statusLine, "color: #666;", tr("Selection cleared."));
+        report(statusLine, kind::kNeutral, tr("Selection cleared."));
 }
 
 void MainWindow::onMoveObjectModeToggled(bool on) {
@@ -303,9 +291,9 @@ void MainWindow::onMoveObjectModeToggled(bool on) {
         deleteObjectAction->setChecked(false);
     if (canvas)
         canvas->setObjectSelectionMode(on);
-    showStatus(statusLine, "color: #069;",
-               on ? QStringLiteral("Move Object mode ON: click an object to select and drag all of it.")
-                  : QStringLiteral("Move Object mode off: back to moving individual points."));
+    report(statusLine, kind::kInfo,
+           on ? QStringLiteral("Move Object mode ON: click an object to select and drag all of it.")
+              : QStringLiteral("Move Object mode off: back to moving individual points."));
     refreshSelectAction();
 }
 
@@ -315,10 +303,10 @@ void MainWindow::onDeleteObjectModeToggled(bool on) {
     if (canvas)
         canvas->setObjectDeleteMode(on);
     if (on)
-        showStatus(statusLine, "color: #a00;",
-                   QStringLiteral("Delete Object mode ON: click an object to remove it (Ctrl+Z undoes)."));
+        report(statusLine, kind::kError,
+               QStringLiteral("Delete Object mode ON: click an object to remove it (Ctrl+Z undoes)."));
     else
-        showStatus(statusLine, "color: #069;", QStringLiteral("Delete Object mode off."));
+        report(statusLine, kind::kInfo, QStringLiteral("Delete Object mode off."));
     refreshSelectAction();
 }
 
@@ -375,9 +363,9 @@ void MainWindow::onDrawNewRegionClicked() {
         finishRegionButton->show();
     if (cancelRegionButton)
         cancelRegionButton->show();
-    showStatus(statusLine, "color: #069;",
-               tr("Click points on the section to draw a new region (clicking near an existing point reuses it). "
-                  "Need at least 3."));
+    report(statusLine, kind::kInfo,
+           tr("Click points on the section to draw a new region (clicking near an existing point reuses it). "
+              "Need at least 3."));
     refreshDrawOverlay();
 }
 
@@ -389,7 +377,7 @@ void MainWindow::onFinishNewRegion() {
     std::sort(distinct.begin(), distinct.end());
     distinct.erase(std::unique(distinct.begin(), distinct.end()), distinct.end());
     if (distinct.size() < 3) {
-        showStatus(statusLine, "color: #a00;", tr("Need at least 3 points to finish a region."));
+        report(statusLine, kind::kError, tr("Need at least 3 points to finish a region."));
         return;
     }
     slope_stability::Region region;
@@ -421,7 +409,7 @@ void MainWindow::onFinishNewRegion() {
             .arg(regions.back().point_ids.size());
     if (!notes.isEmpty())
         message += QLatin1Char(' ') + notes.join(QStringLiteral(", ")) + QLatin1Char('.');
-    showStatus(statusLine, "color: #060;", message);
+    report(statusLine, kind::kDone, message);
 }
 
 void MainWindow::onCancelNewRegion() {
@@ -444,7 +432,7 @@ void MainWindow::onCancelNewRegion() {
     refreshDrawOverlay();
     refreshPointsTable();
     redrawKeepingResults();
-    showStatus(statusLine, "color: #666;", tr("Region drawing canceled."));
+    report(statusLine, kind::kNeutral, tr("Region drawing canceled."));
 }
 
 namespace {

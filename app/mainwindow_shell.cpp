@@ -4,6 +4,7 @@
 #include "app/MainWindow.h"
 
 #include "app/WindowWidgets.h"
+#include "app/mainwindow_geometry_edit_shared.h"
 #include "canvas/SlopeCanvas.h"
 #include "engine/geometry.h"
 #include "widgets/DialogFit.h"
@@ -666,7 +667,7 @@ void MainWindow::buildUi() {
     drawLayout->addWidget(drawBarDxfMove, 0, Qt::AlignLeft);
     drawBarDxfMove->hide();
     drawBar->hide();
-    connect(drawBarFinish, &QPushButton::clicked, this, [this] { finishActiveDrawing(); });
+    connect(drawBarFinish, &QPushButton::clicked, this, [this] { finishPolylineDrawing(); });
     connect(drawBarCancel, &QPushButton::clicked, this, [this] { onEscapePressed(); });
     connect(drawBarDxfDx, &QDoubleSpinBox::valueChanged, this, [this] { onDxfNudgeChanged(); });
     connect(drawBarDxfDy, &QDoubleSpinBox::valueChanged, this, [this] { onDxfNudgeChanged(); });
@@ -1029,10 +1030,8 @@ void MainWindow::onRegionLabelMoved(int region, double dx, double dy) {
     labelOffsets[static_cast<std::size_t>(region)] = std::make_pair(dx, dy);
     canvas->setLayerLabelOffsets(labelOffsets);
     pushSnapshotIfChanged(tr("Move Label"));
-    if (statusLine) {
-        statusLine->setStyleSheet(QStringLiteral("color: #069;"));
-        statusLine->setText(tr("Label moved; right-click it for Reset label position."));
-    }
+    geometry_edit::report(statusLine, geometry_edit::kInfo,
+                          tr("Label moved; right-click it for Reset label position."));
 }
 
 void MainWindow::resetRegionLabelPosition(int region) {
@@ -1162,24 +1161,8 @@ bool MainWindow::eventFilter(QObject *watched, QEvent *event) {
     return QMainWindow::eventFilter(watched, event);
 }
 
-bool MainWindow::finishActiveDrawing() {
-    if (drawingNewRegion)
-        onFinishNewRegion();
-    else if (drawingSplitLine)
-        onFinishSplitLine();
-    else if (drawingCrackLine)
-        onFinishTensionCrack();
-    else if (drawingWaterTable)
-        onFinishDrawWaterTable();
-    else if (placingDxfLine)
-        onConfirmDxfLine();
-    else
-        return false;
-    return true;
-}
-
 void MainWindow::keyPressEvent(QKeyEvent *event) {
-    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && finishActiveDrawing()) {
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && finishPolylineDrawing()) {
         event->accept();
         return;
     }

@@ -91,15 +91,16 @@ void BM_TrialCircle(benchmark::State &state) {
     state.counters["accepted_share"] = static_cast<double>(accepted) / static_cast<double>(state.iterations());
 }
 
-void BM_GridSearchDefault(benchmark::State &state) {
+// One whole search per iteration on the three-soil slope, with its F.S. and the circles it tried.
+template <class Params, class Search>
+void run_default_search(benchmark::State &state, Params params, const Search &search) {
     const RegionGeometry section = three_soil_slope();
-    GridSearchParams params = default_grid();
     TrialTally tally;
     params.tally_out = &tally;
     CriticalSurfaceReport report;
     for (auto _ : state) {
         tally = TrialTally();
-        report = find_critical_surface_and_verify_grid(section, params, 30, AnalyzeOptions(), {}, {});
+        report = search(section, params, 30, AnalyzeOptions(), {}, {});
         benchmark::DoNotOptimize(report); // the whole record: the library mishandles a lone double member
     }
     state.counters["fs"] = report.fs;
@@ -108,21 +109,12 @@ void BM_GridSearchDefault(benchmark::State &state) {
         static_cast<double>(tally.tried) * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 
+void BM_GridSearchDefault(benchmark::State &state) {
+    run_default_search(state, default_grid(), find_critical_surface_and_verify_grid);
+}
+
 void BM_EntryExitDefault(benchmark::State &state) {
-    const RegionGeometry section = three_soil_slope();
-    EntryExitSearchParams params = default_entry_exit();
-    TrialTally tally;
-    params.tally_out = &tally;
-    CriticalSurfaceReport report;
-    for (auto _ : state) {
-        tally = TrialTally();
-        report = find_critical_surface_and_verify_entry_exit(section, params, 30, AnalyzeOptions(), {}, {});
-        benchmark::DoNotOptimize(report); // the whole record: the library mishandles a lone double member
-    }
-    state.counters["fs"] = report.fs;
-    state.counters["circles"] = tally.tried;
-    state.counters["circles_per_s"] = benchmark::Counter(
-        static_cast<double>(tally.tried) * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    run_default_search(state, default_entry_exit(), find_critical_surface_and_verify_entry_exit);
 }
 
 // Memory after 100 searches against memory after the first: a leak or an unbounded cache shows.

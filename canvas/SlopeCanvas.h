@@ -346,6 +346,14 @@ public:
 
     void resolveAxisRange(double &xMin, double &xMax, double &yMin, double &yMax, double &xStep, double &yStep) const;
     void currentAxisRange(double &xMin, double &xMax, double &yMin, double &yMax, double &xStep, double &yStep) const;
+    // The axes as drawn: the resolved steps, the origin (where the user put it, else at the low
+    // ends) and the far ends, which never fall short of the origin.
+    struct DrawnAxes {
+        double xStep, yStep;
+        double ox, oy;
+        double xTop, yTop;
+    };
+    DrawnAxes drawnAxes() const;
     QPointF drawnAxisOrigin() const;
     int axisLabelEvery(double step, bool yAxis, double low, double high) const;
     QFont axisNumberFont() const;
@@ -655,6 +663,7 @@ private:
     QPointF roundToSnapGrid(QPointF world) const;
 
     std::optional<ObjectKey> hitTestDragChain(QPointF pos) const;
+    std::optional<ObjectKey> hitTestHandleChain(QPointF pos, bool blockCornersFirst) const;
     void rightButtonChain(QMouseEvent *e);
     void editingPress(QMouseEvent *e);
     void togglePoints(const std::vector<ObjectKey> &keys);

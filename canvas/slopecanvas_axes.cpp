@@ -14,8 +14,6 @@ using namespace canvaspaint;
 
 namespace {
 
-constexpr int kMaxTicks = 100000; // a tiny manual step over a huge range must not stall the paint
-
 void drawAxisArrow(QPainter &painter, QPointF from, QPointF tip) {
     painter.drawLine(from, tip);
     const QPointF back = from - tip;
@@ -34,22 +32,12 @@ void drawAxisArrow(QPainter &painter, QPointF from, QPointF tip) {
     painter.restore();
 }
 
-// Whether the tick at v carries a number when only every n-th one does.
-bool numbered(double v, double step, int every) {
-    return every <= 1 || std::llabs(std::llround(v / step)) % every == 0;
-}
-
 } // namespace
 
 void SlopeCanvas::paintAxes(QPainter &painter) {
     if (!axesVisible || !viewGroupOn(Axes))
         return;
-    double xMin, xMax, yMin, yMax, xStep, yStep;
-    resolveAxisRange(xMin, xMax, yMin, yMax, xStep, yStep);
-    const double ox = axisOriginX ? *axisOriginX : xMin;
-    const double oy = axisOriginY ? *axisOriginY : yMin;
-    const double xTop = std::max(ox, xMax);
-    const double yTop = std::max(oy, yMax);
+    const auto [xStep, yStep, ox, oy, xTop, yTop] = drawnAxes();
 
     painter.save();
     painter.setPen(plainPen(QColor(60, 60, 60), 1.0));
@@ -65,10 +53,10 @@ void SlopeCanvas::paintAxes(QPainter &painter) {
     if (xStep > 0.0) {
         const int every = axisLabelEvery(xStep, false, ox, xTop);
         double v = std::ceil(ox / xStep) * xStep;
-        for (int i = 0; v <= xTop + 1e-6 && i < kMaxTicks; ++i, v += xStep) {
+        for (int i = 0; v <= xTop + 1e-6 && i < kMaxAxisTicks; ++i, v += xStep) {
             const QPointF p = worldToScreen(v, oy);
             painter.drawLine(p, p + QPointF(0.0, 5.0));
-            if (!numbered(v, xStep, every))
+            if (!axisTickNumbered(v, xStep, every))
                 continue;
             const QString text = axisNumberText(v, xStep);
             const double w = numberMetrics.horizontalAdvance(text) + 10.0;
@@ -87,9 +75,9 @@ void SlopeCanvas::paintAxes(QPainter &painter) {
     if (yStep > 0.0) {
         const int every = axisLabelEvery(yStep, true, oy, yTop);
         double v = std::ceil(oy / yStep) * yStep;
-        for (int i = 0; v <= yTop + 1e-6 && i < kMaxTicks; ++i, v += yStep) {
+        for (int i = 0; v <= yTop + 1e-6 && i < kMaxAxisTicks; ++i, v += yStep) {
             yTicks.push_back(v);
-            if (numbered(v, yStep, every))
+            if (axisTickNumbered(v, yStep, every))
                 yNumbers.push_back(v);
         }
     }

@@ -5,6 +5,7 @@
 // A candidate replaces the best so far at less or equal distance, so among candidates at the
 // same distance the one scanned last wins.
 #include "canvas/SlopeCanvas.h"
+#include "canvas/slopecanvas_paintutil.h"
 
 #include <QHelpEvent>
 #include <QKeyEvent>
@@ -13,14 +14,12 @@
 #include <algorithm>
 #include <cmath>
 
+using canvaspaint::pixelDistance;
+
 namespace {
 
 constexpr double kHandleRadius = 9.0;
 constexpr double kBodyRadius = 6.0;
-
-double pixelDistance(QPointF a, QPointF b) {
-    return std::hypot(a.x() - b.x(), a.y() - b.y());
-}
 
 // Nearest of a list of widget points within the handle radius, ties to the later one.
 template <typename Positions> std::optional<int> nearestHandle(QPointF pos, const Positions &positions) {
@@ -119,30 +118,33 @@ template <typename List, typename Fn> std::vector<QPointF> screenPoints(const Li
     return out;
 }
 
+// Nearest of a list of world points, as handles.
+std::optional<int> nearestPointHandle(const SlopeCanvas &canvas, QPointF pos, const SlopeCanvas::PointList &points) {
+    return nearestHandle(pos, screenPoints(points, [&canvas](const SlopeCanvas::WorldPoint &p) {
+                             return canvas.worldToScreen(p.first, p.second);
+                         }));
+}
+
 } // namespace
 
 std::optional<int> SlopeCanvas::hitTestGridCorner(QPointF pos) const {
     if (!gridBounds)
         return std::nullopt;
-    return nearestHandle(pos, screenPoints(gridCornerPoints(),
-                                           [this](const WorldPoint &p) { return worldToScreen(p.first, p.second); }));
+    return nearestPointHandle(*this, pos, gridCornerPoints());
 }
 
 std::optional<int> SlopeCanvas::hitTestStandalonePoint(QPointF pos) const {
-    return nearestHandle(
-        pos, screenPoints(standalonePoints, [this](const WorldPoint &p) { return worldToScreen(p.first, p.second); }));
+    return nearestPointHandle(*this, pos, standalonePoints);
 }
 
 std::optional<int> SlopeCanvas::hitTestWaterTablePoint(QPointF pos) const {
     if (!waterTable)
         return std::nullopt;
-    return nearestHandle(
-        pos, screenPoints(*waterTable, [this](const WorldPoint &p) { return worldToScreen(p.first, p.second); }));
+    return nearestPointHandle(*this, pos, *waterTable);
 }
 
 std::optional<int> SlopeCanvas::hitTestGridPolygonPoint(QPointF pos) const {
-    return nearestHandle(
-        pos, screenPoints(gridPolygon, [this](const WorldPoint &p) { return worldToScreen(p.first, p.second); }));
+    return nearestPointHandle(*this, pos, gridPolygon);
 }
 
 std::optional<int> SlopeCanvas::hitTestTextAnnotation(QPointF pos) const {
@@ -162,13 +164,11 @@ std::optional<int> SlopeCanvas::hitTestArrowEnd(QPointF pos) const {
 }
 
 std::optional<int> SlopeCanvas::hitTestTensionCrackLinePoint(QPointF pos) const {
-    return nearestHandle(
-        pos, screenPoints(tensionCrackLine, [this](const WorldPoint &p) { return worldToScreen(p.first, p.second); }));
+    return nearestPointHandle(*this, pos, tensionCrackLine);
 }
 
 std::optional<int> SlopeCanvas::hitTestSlipPolylinePoint(QPointF pos) const {
-    return nearestHandle(
-        pos, screenPoints(slipPolyline, [this](const WorldPoint &p) { return worldToScreen(p.first, p.second); }));
+    return nearestPointHandle(*this, pos, slipPolyline);
 }
 
 std::optional<int> SlopeCanvas::hitTestBlockCorner(QPointF pos) const {
@@ -281,44 +281,18 @@ std::optional<SlopeCanvas::ObjectKey> SlopeCanvas::hitTestBoundaryPoint(QPointF 
 }
 
 std::optional<SlopeCanvas::ObjectKey> SlopeCanvas::hitTestAnySelectable(QPointF pos) const {
-    if (auto i = hitTestGridCorner(pos))
-        return ObjectKey(-2, *i);
-    if (auto i = hitTestDepthHandle(pos))
-        return ObjectKey(-3, *i);
-    if (auto i = hitTestStandalonePoint(pos))
-        return ObjectKey(-4, *i);
-    if (auto i = hitTestWaterTablePoint(pos))
-        return ObjectKey(-5, *i);
-    if (auto i = hitTestGridPolygonPoint(pos))
-        return ObjectKey(-6, *i);
-    if (auto i = hitTestTextAnnotation(pos))
-        return ObjectKey(-7, *i);
-    if (auto i = hitTestArrowStart(pos))
-        return ObjectKey(-8, *i);
-    if (auto i = hitTestArrowEnd(pos))
-        return ObjectKey(-9, *i);
-    if (hitTestAxisOrigin(pos))
-        return ObjectKey(-10, 0);
-    if (auto e = hitTestReinforcementEnd(pos))
-        return ObjectKey(-11, (e->first << 16) | e->second);
-    if (auto e = hitTestLiveLoadEnd(pos))
-        return ObjectKey(-17, (e->first << 16) | e->second);
-    if (auto i = hitTestTensionCrackLinePoint(pos))
-        return ObjectKey(-12, *i);
-    if (auto i = hitTestSlipPolylinePoint(pos))
-        return ObjectKey(-14, *i);
-    if (auto i = hitTestBlockCorner(pos))
-        return ObjectKey(-16, *i);
-    if (hitTestSlipAxis(pos))
-        return ObjectKey(-15, 0);
-    if (auto side = hitTestSlipLimit(pos))
-        return ObjectKey(-13, *side);
-    return hitTestBoundaryPoint(pos);
+    return hitTestHandleChain(pos, false);
 }
 
 // The drag chain of a press: the same tests as hitTestAnySelectable, but block-grid handles are
 // tried before slip-polyline points and the moment axis.
 std::optional<SlopeCanvas::ObjectKey> SlopeCanvas::hitTestDragChain(QPointF pos) const {
+    return hitTestHandleChain(pos, true);
+}
+
+// Every handle test in priority order; the first hit wins. The two chains differ only in where
+// block-grid corners stand against slip-polyline points.
+std::optional<SlopeCanvas::ObjectKey> SlopeCanvas::hitTestHandleChain(QPointF pos, bool blockCornersFirst) const {
     if (auto i = hitTestGridCorner(pos))
         return ObjectKey(-2, *i);
     if (auto i = hitTestDepthHandle(pos))
@@ -343,10 +317,14 @@ std::optional<SlopeCanvas::ObjectKey> SlopeCanvas::hitTestDragChain(QPointF pos)
         return ObjectKey(-17, (e->first << 16) | e->second);
     if (auto i = hitTestTensionCrackLinePoint(pos))
         return ObjectKey(-12, *i);
-    if (auto i = hitTestBlockCorner(pos))
-        return ObjectKey(-16, *i);
+    if (blockCornersFirst)
+        if (auto i = hitTestBlockCorner(pos))
+            return ObjectKey(-16, *i);
     if (auto i = hitTestSlipPolylinePoint(pos))
         return ObjectKey(-14, *i);
+    if (!blockCornersFirst)
+        if (auto i = hitTestBlockCorner(pos))
+            return ObjectKey(-16, *i);
     if (hitTestSlipAxis(pos))
         return ObjectKey(-15, 0);
     if (auto side = hitTestSlipLimit(pos))

@@ -64,6 +64,18 @@ std::function<QRectF(const QString &, const QPointF &)> baselineBox(const QFont 
     };
 }
 
+// Drawing of a baseline-start label in one font and colour, recorded under its kind.
+std::function<void(QPainter &, const QString &, const QPointF &)>
+baselineDrawer(SlopeCanvas *canvas, const QFont &font, const QColor &colour, const QString &kind) {
+    return [canvas, font, colour, kind](QPainter &p, const QString &t, const QPointF &at) {
+        p.save();
+        p.setFont(font);
+        p.setPen(colour);
+        canvas->labelText(p, kind.toLatin1().constData(), at, t);
+        p.restore();
+    };
+}
+
 double intersectionArea(const QRectF &a, const QRectF &b) {
     const QRectF i = a.intersected(b);
     return i.isValid() ? i.width() * i.height() : 0.0;
@@ -96,14 +108,7 @@ void SlopeCanvas::deferPlainLabel(QPainter &painter, const char *kind, const QSt
             label.candidates.push_back(anchor + d);
     }
     label.boxAt = baselineBox(font);
-    const QString kindText = label.kind;
-    label.drawAt = [this, font, colour, kindText](QPainter &p, const QString &t, const QPointF &at) {
-        p.save();
-        p.setFont(font);
-        p.setPen(colour);
-        labelText(p, kindText.toLatin1().constData(), at, t);
-        p.restore();
-    };
+    label.drawAt = baselineDrawer(this, font, colour, label.kind);
     label.forced = true;
     pendingLabels.push_back(std::move(label));
 }
@@ -120,13 +125,7 @@ void SlopeCanvas::queueLoadLabel(QPointF anchor, const QString &text, const QCol
     label.candidates = {anchor, anchor - QPointF(0, h), anchor - QPointF(adv + 6.0, 0), anchor + QPointF(adv + 6.0, 0),
                         anchor - QPointF(0, 2.0 * h)};
     label.boxAt = baselineBox(font);
-    label.drawAt = [this, font, colour](QPainter &p, const QString &t, const QPointF &at) {
-        p.save();
-        p.setFont(font);
-        p.setPen(colour);
-        labelText(p, "load", at, t);
-        p.restore();
-    };
+    label.drawAt = baselineDrawer(this, font, colour, label.kind);
     label.forced = true;
     pendingLabels.push_back(std::move(label));
 }

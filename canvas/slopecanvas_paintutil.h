@@ -1,16 +1,24 @@
 #pragma once
-// Small pieces shared by the painting files of the canvas.
+// Small pieces shared by the files of the canvas: painting, and the pixel measure of hit testing
+// and snapping.
 #include <QColor>
 #include <QFont>
 #include <QPen>
+#include <QPointF>
 #include <QString>
 
 #include <cmath>
+#include <cstdlib>
 
 namespace canvaspaint {
 
 inline const QColor kPressedColour(255, 140, 0);
 inline const QColor kHoveredColour(255, 190, 80);
+
+// Distance between two widget positions, in pixels.
+inline double pixelDistance(QPointF a, QPointF b) {
+    return std::hypot(a.x() - b.x(), a.y() - b.y());
+}
 
 // A pen built from a colour alone: solid, square cap, bevel join.
 inline QPen plainPen(const QColor &colour, double width) {
@@ -28,6 +36,15 @@ inline QFont familyFont(const QFont &base, double points, int weight = QFont::No
 // An axis number: two decimals for steps below 1, none otherwise; + 0.0 keeps -0 from printing a sign.
 inline QString axisNumberText(double value, double step) {
     return QString::number(value + 0.0, 'f', std::abs(step) < 1.0 ? 2 : 0);
+}
+
+// Ticks run from the first multiple of the step at or above the low end. A tiny manual step over
+// a huge range would otherwise stall the paint; no axis shows this many ticks usefully.
+inline constexpr int kMaxAxisTicks = 100000;
+
+// Whether the axis tick at v carries a number when only every n-th one does.
+inline bool axisTickNumbered(double v, double step, int every) {
+    return every <= 1 || std::llabs(std::llround(v / step)) % every == 0;
 }
 
 } // namespace canvaspaint

@@ -2,9 +2,12 @@
 // rounding to the snap grid, with the spatial hash that keeps snapping to thousands of line ends
 // fast, and the region-edge snap of new-region drawing.
 #include "canvas/SlopeCanvas.h"
+#include "canvas/slopecanvas_paintutil.h"
 
 #include <algorithm>
 #include <cmath>
+
+using canvaspaint::pixelDistance;
 
 namespace {
 
@@ -14,10 +17,6 @@ constexpr double kMaxCells = 4096.0; // an extremely zoomed-out view skips the s
 
 std::uint64_t cellKey(std::int64_t cx, std::int64_t cy) {
     return (static_cast<std::uint64_t>(cx) << 32) ^ static_cast<std::uint64_t>(static_cast<std::uint32_t>(cy));
-}
-
-double pixelDistance(QPointF a, QPointF b) {
-    return std::hypot(a.x() - b.x(), a.y() - b.y());
 }
 
 } // namespace

@@ -9,6 +9,8 @@
 #include <cmath>
 
 using canvaspaint::axisNumberText;
+using canvaspaint::axisTickNumbered;
+using canvaspaint::kMaxAxisTicks;
 
 namespace {
 
@@ -20,6 +22,23 @@ void widen(double &lo, double &hi, double v) {
         return;
     lo = std::min(lo, v);
     hi = std::max(hi, v);
+}
+
+// The world window inside the margins: one scale for both axes (the smaller fit), the world
+// centred along the axis with room to spare.
+struct WindowMapping {
+    double scale;
+    double offsetX;
+    double offsetY;
+};
+
+WindowMapping windowMapping(int width, int height, double xMin, double xMax, double yMin, double yMax) {
+    const double px = std::max(1.0, width - 2.0 * kMargin);
+    const double py = std::max(1.0, height - 2.0 * kMargin);
+    const double sx = std::max(1e-6, xMax - xMin);
+    const double sy = std::max(1e-6, yMax - yMin);
+    const double s = std::min(px / sx, py / sy);
+    return {s, (px - sx * s) / 2.0 + kMargin, (py - sy * s) / 2.0 + kMargin};
 }
 
 // A point with a NaN or infinite coordinate has no place in the world window; fitting skips it
@@ -53,40 +72,20 @@ double nextNiceStep(double step) {
     return 10.0 * p;
 }
 
-// Tick values from the first multiple of step at or above low up to high. A tiny manual step
-// over a huge range would otherwise stall the paint; no axis shows this many ticks usefully.
-constexpr int kMaxTicks = 100000;
-
 } // namespace
 
 double SlopeCanvas::currentScale() const {
-    const double px = std::max(1.0, width() - 2.0 * kMargin);
-    const double py = std::max(1.0, height() - 2.0 * kMargin);
-    const double sx = std::max(1e-6, worldXMax - worldXMin);
-    const double sy = std::max(1e-6, worldYMax - worldYMin);
-    return std::min(px / sx, py / sy);
+    return windowMapping(width(), height(), worldXMin, worldXMax, worldYMin, worldYMax).scale;
 }
 
 QPointF SlopeCanvas::worldToScreen(double x, double y) const {
-    const double s = currentScale();
-    const double px = std::max(1.0, width() - 2.0 * kMargin);
-    const double py = std::max(1.0, height() - 2.0 * kMargin);
-    const double sx = std::max(1e-6, worldXMax - worldXMin);
-    const double sy = std::max(1e-6, worldYMax - worldYMin);
-    const double offsetX = (px - sx * s) / 2.0 + kMargin;
-    const double offsetY = (py - sy * s) / 2.0 + kMargin;
-    return QPointF(offsetX + (x - worldXMin) * s, offsetY + (worldYMax - y) * s);
+    const WindowMapping m = windowMapping(width(), height(), worldXMin, worldXMax, worldYMin, worldYMax);
+    return QPointF(m.offsetX + (x - worldXMin) * m.scale, m.offsetY + (worldYMax - y) * m.scale);
 }
 
 QPointF SlopeCanvas::screenToWorld(QPointF p) const {
-    const double s = currentScale();
-    const double px = std::max(1.0, width() - 2.0 * kMargin);
-    const double py = std::max(1.0, height() - 2.0 * kMargin);
-    const double sx = std::max(1e-6, worldXMax - worldXMin);
-    const double sy = std::max(1e-6, worldYMax - worldYMin);
-    const double offsetX = (px - sx * s) / 2.0 + kMargin;
-    const double offsetY = (py - sy * s) / 2.0 + kMargin;
-    return QPointF((p.x() - offsetX) / s + worldXMin, worldYMax - (p.y() - offsetY) / s);
+    const WindowMapping m = windowMapping(width(), height(), worldXMin, worldXMax, worldYMin, worldYMax);
+    return QPointF((p.x() - m.offsetX) / m.scale + worldXMin, worldYMax - (p.y() - m.offsetY) / m.scale);
 }
 
 QRectF SlopeCanvas::visibleWorldRect() const {
@@ -162,26 +161,9 @@ void SlopeCanvas::computeDataBounds() {
             worldYMax = defaultWorkArea.yMax;
             return;
         }
-        bool any = false;
+        // Without a ground the content is the loose points and region corners alone.
         double x0 = 0, x1 = 0, y0 = 0, y1 = 0;
-        auto take = [&](const WorldPoint &p) {
-            if (!finitePoint(p.first, p.second))
-                return;
-            if (!any) {
-                x0 = x1 = p.first;
-                y0 = y1 = p.second;
-                any = true;
-                return;
-            }
-            widen(x0, x1, p.first);
-            widen(y0, y1, p.second);
-        };
-        for (const auto &p : standalonePoints)
-            take(p);
-        for (const auto &outline : regionOutlines)
-            for (const auto &p : outline)
-                take(p);
-        if (!any) {
+        if (!contentBounds(x0, x1, y0, y1)) {
             worldXMin = 0.0;
             worldXMax = 1.0;
             worldYMin = 0.0;
@@ -474,33 +456,32 @@ void SlopeCanvas::currentAxisRange(double &xMin, double &xMax, double &yMin, dou
     resolveAxisRange(xMin, xMax, yMin, yMax, xStep, yStep);
 }
 
-QPointF SlopeCanvas::drawnAxisOrigin() const {
+SlopeCanvas::DrawnAxes SlopeCanvas::drawnAxes() const {
     double xMin, xMax, yMin, yMax, xStep, yStep;
     resolveAxisRange(xMin, xMax, yMin, yMax, xStep, yStep);
-    return QPointF(axisOriginX ? *axisOriginX : xMin, axisOriginY ? *axisOriginY : yMin);
+    const double ox = axisOriginX ? *axisOriginX : xMin;
+    const double oy = axisOriginY ? *axisOriginY : yMin;
+    return {xStep, yStep, ox, oy, std::max(ox, xMax), std::max(oy, yMax)};
+}
+
+QPointF SlopeCanvas::drawnAxisOrigin() const {
+    const DrawnAxes a = drawnAxes();
+    return QPointF(a.ox, a.oy);
 }
 
 std::optional<std::pair<QPointF, QPointF>> SlopeCanvas::axisArrowTips() const {
     if (!axesVisible || !viewGroupOn(Axes))
         return std::nullopt;
-    double xMin, xMax, yMin, yMax, xStep, yStep;
-    resolveAxisRange(xMin, xMax, yMin, yMax, xStep, yStep);
-    const double ox = axisOriginX ? *axisOriginX : xMin;
-    const double oy = axisOriginY ? *axisOriginY : yMin;
-    const QPointF xTip = worldToScreen(std::max(ox, xMax), oy) + QPointF(14.0, 0.0);
-    const QPointF yTip = worldToScreen(ox, std::max(oy, yMax)) + QPointF(0.0, -14.0);
+    const DrawnAxes a = drawnAxes();
+    const QPointF xTip = worldToScreen(a.xTop, a.oy) + QPointF(14.0, 0.0);
+    const QPointF yTip = worldToScreen(a.ox, a.yTop) + QPointF(0.0, -14.0);
     return std::make_pair(xTip, yTip);
 }
 
 std::vector<QRectF> SlopeCanvas::axisBands() const {
     if (!axesVisible || !viewGroupOn(Axes))
         return {};
-    double xMin, xMax, yMin, yMax, xStep, yStep;
-    resolveAxisRange(xMin, xMax, yMin, yMax, xStep, yStep);
-    const double ox = axisOriginX ? *axisOriginX : xMin;
-    const double oy = axisOriginY ? *axisOriginY : yMin;
-    const double xTop = std::max(ox, xMax);
-    const double yTop = std::max(oy, yMax);
+    const auto [xStep, yStep, ox, oy, xTop, yTop] = drawnAxes();
     const QPointF origin = worldToScreen(ox, oy);
     const QPointF xEnd = worldToScreen(xTop, oy);
     const QPointF yEnd = worldToScreen(ox, yTop);
@@ -512,8 +493,8 @@ std::vector<QRectF> SlopeCanvas::axisBands() const {
     if (yStep > 0.0) {
         const int every = axisLabelEvery(yStep, true, oy, yTop);
         double v = std::ceil(oy / yStep) * yStep;
-        for (int i = 0; v <= yTop + 1e-6 && i < kMaxTicks; ++i, v += yStep) {
-            if (every > 1 && static_cast<long long>(std::llround(std::abs(std::round(v / yStep)))) % every != 0)
+        for (int i = 0; v <= yTop + 1e-6 && i < kMaxAxisTicks; ++i, v += yStep) {
+            if (!axisTickNumbered(v, yStep, every))
                 continue;
             u = std::max(u, metrics.horizontalAdvance(axisNumberText(v, yStep)) + 6.0);
         }

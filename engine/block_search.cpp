@@ -53,6 +53,27 @@ XY bisect_to_ground(const RegionGeometry &geometry, const PointAt &point_at, dou
     return point_at(0.5 * (below + above));
 }
 
+// Marches a path that starts below the ground over the parameters (0, length] in march_steps
+// steps and bisects the first step that reaches the ground. None when a step leaves the ground
+// profile or the path never reaches the ground.
+template <class PointAt>
+std::optional<XY> march_to_ground(const RegionGeometry &geometry, const PointAt &point_at, double length) {
+    double previous = 0.0;
+    for (int i = 1; i <= march_steps; ++i) {
+        const double t = i * length / march_steps;
+        const XY point = point_at(t);
+        const auto ground = geometry.ground_elevation_opt(point.first);
+        if (!ground)
+            return std::nullopt;
+        if (*ground > point.second) {
+            previous = t;
+            continue;
+        }
+        return bisect_to_ground(geometry, point_at, previous, t);
+    }
+    return std::nullopt;
+}
+
 // Where the base P -> Q comes out of the ground, when P lies below the ground and Q does not.
 std::optional<XY> base_daylight(const RegionGeometry &geometry, XY p, XY q) {
     const auto ground_p = geometry.ground_elevation_opt(p.first);
@@ -64,20 +85,7 @@ std::optional<XY> base_daylight(const RegionGeometry &geometry, XY p, XY q) {
     const auto point_at = [&](double s) {
         return XY{p.first + s * (q.first - p.first), p.second + s * (q.second - p.second)};
     };
-    double previous = 0.0;
-    for (int i = 1; i <= march_steps; ++i) {
-        const double s = static_cast<double>(i) / march_steps;
-        const XY point = point_at(s);
-        const auto ground = geometry.ground_elevation_opt(point.first);
-        if (!ground)
-            return std::nullopt;
-        if (*ground > point.second) {
-            previous = s;
-            continue;
-        }
-        return bisect_to_ground(geometry, point_at, previous, s);
-    }
-    return std::nullopt;
+    return march_to_ground(geometry, point_at, 1.0);
 }
 
 // Equal values switch the test off; a NaN limit never excludes.
@@ -326,20 +334,7 @@ std::optional<std::pair<double, double>> ray_to_ground(const RegionGeometry &geo
     const double dx = std::cos(radians);
     const double dy = std::sin(radians);
     const auto point_at = [&](double t) { return XY{x0 + t * dx, y0 + t * dy}; };
-    double previous = 0.0;
-    for (int i = 1; i <= march_steps; ++i) {
-        const double t = i * length / march_steps;
-        const XY point = point_at(t);
-        const auto ground = geometry.ground_elevation_opt(point.first);
-        if (!ground)
-            return std::nullopt;
-        if (*ground > point.second) {
-            previous = t;
-            continue;
-        }
-        return bisect_to_ground(geometry, point_at, previous, t);
-    }
-    return std::nullopt;
+    return march_to_ground(geometry, point_at, length);
 }
 
 std::pair<double, double> auto_moment_axis(std::pair<double, double> a, std::pair<double, double> b) {
@@ -563,14 +558,20 @@ BlockSearchResult block_search(const RegionGeometry &geometry, const BlockSearch
     const int threads = (requested > 1 && n > 1) ? static_cast<int>(std::min<std::size_t>(requested, n)) : 1;
     result.threads = threads;
 
+    // Slices candidate i into its slot's marks: taken, and sliced when it could be.
+    const auto slice_slot = [&](std::uint64_t i) {
+        auto slices = slice_candidate(geometry, candidates[i], params, options);
+        slots.taken[i] = 1;
+        if (slices)
+            slots.sliced[i] = 1;
+        return slices;
+    };
     // A caller's screen or judge that throws must not end the process from a worker thread: the
     // candidate then simply has no screen F.S. or no verdict.
     const auto screen_task = [&](std::uint64_t i) {
-        auto slices = slice_candidate(geometry, candidates[i], params, options);
-        slots.taken[i] = 1;
+        const auto slices = slice_slot(i);
         if (!slices)
             return;
-        slots.sliced[i] = 1;
         std::optional<double> fs;
         try {
             fs = screen(*slices);
@@ -583,11 +584,9 @@ BlockSearchResult block_search(const RegionGeometry &geometry, const BlockSearch
     const auto judge_task = [&](std::uint64_t i) {
         // Slices are not kept from screening: holding every candidate's slices would cost far more
         // memory than slicing the few judged ones again.
-        auto slices = slice_candidate(geometry, candidates[i], params, options);
-        slots.taken[i] = 1;
+        const auto slices = slice_slot(i);
         if (!slices)
             return;
-        slots.sliced[i] = 1;
         try {
             slots.verdicts[i] = judge(*slices);
         } catch (...) {

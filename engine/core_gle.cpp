@@ -272,6 +272,19 @@ private:
         return e;
     }
 
+    // evaluate(lambda) when it gives two usable values; none when it throws or does not.
+    std::optional<Evaluation> usable_evaluation(double lambda) {
+        Evaluation e;
+        try {
+            e = evaluate(lambda);
+        } catch (const std::exception &) {
+            return std::nullopt;
+        }
+        if (!e.usable())
+            return std::nullopt;
+        return e;
+    }
+
     std::string closest_text() const {
         if (closest_gap_ > 1e17)
             return " No lambda in the range could be evaluated.";
@@ -394,31 +407,22 @@ private:
         std::vector<Bracket> crossings;
         seed_m_ = S0_m;
         seed_f_ = S0_f;
-        Evaluation zero;
-        try {
-            zero = evaluate(0.0);
-        } catch (const std::exception &) {
-            return crossings;
-        }
-        if (!zero.usable())
+        const std::optional<Evaluation> zero = usable_evaluation(0.0);
+        if (!zero)
             return crossings;
         int parted = 0;
         for (int d : {1, -1}) {
-            seed_m_ = zero.fm;
-            seed_f_ = zero.ff;
+            seed_m_ = zero->fm;
+            seed_f_ = zero->ff;
             double prev_lambda = 0.0;
-            Evaluation prev = zero;
+            Evaluation prev = *zero;
             int growth = 0;
             for (int k = 1;; ++k) {
                 const double lambda = k * d * kLambdaStep;
-                Evaluation e;
-                try {
-                    e = evaluate(lambda);
-                } catch (const std::exception &) {
+                const std::optional<Evaluation> usable = usable_evaluation(lambda);
+                if (!usable)
                     break;
-                }
-                if (!e.usable())
-                    break;
+                const Evaluation e = *usable;
                 // A jump of a quarter means the walk left the branch it started on.
                 if (std::fabs(e.fm - prev.fm) > 0.25 * prev.fm || std::fabs(e.ff - prev.ff) > 0.25 * prev.ff)
                     break;
@@ -483,19 +487,13 @@ private:
                     continue;
                 }
             }
-            Evaluation e;
-            try {
-                e = evaluate(lambda);
-            } catch (const std::exception &) {
+            const std::optional<Evaluation> usable = usable_evaluation(lambda);
+            if (!usable) {
                 failed = true;
                 have_prev = false;
                 continue;
             }
-            if (!e.usable()) {
-                failed = true;
-                have_prev = false;
-                continue;
-            }
+            const Evaluation e = *usable;
             const double G = e.gap();
             if (have_prev && prev.gap() * G <= 0.0) {
                 const double G_prev = prev.gap();
@@ -553,14 +551,10 @@ private:
             bool converged = false;
             for (int step = 0; step < steps_; ++step) {
                 const double mid = (lo + hi) / 2.0;
-                Evaluation e;
-                try {
-                    e = evaluate(mid);
-                } catch (const std::exception &) {
+                const std::optional<Evaluation> usable = usable_evaluation(mid);
+                if (!usable)
                     break;
-                }
-                if (!e.usable())
-                    break;
+                const Evaluation e = *usable;
                 const double G = e.gap();
                 have_mid = true;
                 mid_gap = std::fabs(G);

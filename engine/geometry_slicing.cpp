@@ -191,6 +191,27 @@ void add_fixed_and_corner_breaks(const RegionGeometry &geometry, const RegionGeo
     }
 }
 
+// The water table's points (hard breaks) and, segment by segment, where the slip surface crosses
+// it (added by `surface_crossings`) and where the ground line crosses it (soft breaks). The order
+// is kept: breaks at equal x merge into the first one sorted.
+template <class InRange, class SurfaceCrossings>
+void add_water_table_breaks(const RegionGeometry &geometry, const InRange &in_range, std::vector<StationBreak> &breaks,
+                            const SurfaceCrossings &surface_crossings) {
+    const auto &wt = *geometry.water_table;
+    const auto &ground = geometry.ground_polyline;
+    for (const XY &p : wt)
+        if (in_range(p.first))
+            breaks.push_back({p.first, true});
+    for (std::size_t i = 0; i + 1 < wt.size(); ++i) {
+        surface_crossings(wt[i], wt[i + 1]);
+        for (std::size_t k = 0; k + 1 < ground.size(); ++k) {
+            const auto c = segment_crossing(wt[i], wt[i + 1], ground[k], ground[k + 1]);
+            if (c && in_range(c->first))
+                breaks.push_back({c->first, false});
+        }
+    }
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -355,20 +376,11 @@ std::vector<double> RegionGeometry::circle_stations(const SlipSurfaceDef &def, i
     });
 
     if (water) {
-        const auto &wt = *water_table;
-        for (const XY &p : wt)
-            if (in_range(p.first))
-                breaks.push_back({p.first, true});
-        for (std::size_t i = 0; i + 1 < wt.size(); ++i) {
-            for (const XY &c : lower_circle_crossings(xc, yc, R, wt[i], wt[i + 1]))
+        add_water_table_breaks(*this, in_range, breaks, [&](const XY &w0, const XY &w1) {
+            for (const XY &c : lower_circle_crossings(xc, yc, R, w0, w1))
                 if (in_range(c.first))
                     breaks.push_back({c.first, false});
-            for (std::size_t k = 0; k + 1 < ground_polyline.size(); ++k) {
-                const auto c = segment_crossing(wt[i], wt[i + 1], ground_polyline[k], ground_polyline[k + 1]);
-                if (c && in_range(c->first))
-                    breaks.push_back({c->first, false});
-            }
-        }
+        });
     }
     return stations_from_breaks(def.x_entry, def.x_exit, std::move(breaks), n);
 }
@@ -411,22 +423,13 @@ std::vector<double> RegionGeometry::polyline_stations(const SlipSurfaceDef &def,
     });
 
     if (water) {
-        const auto &wt = *water_table;
-        for (const XY &p : wt)
-            if (in_range(p.first))
-                breaks.push_back({p.first, true});
-        for (std::size_t i = 0; i + 1 < wt.size(); ++i) {
+        add_water_table_breaks(*this, in_range, breaks, [&](const XY &w0, const XY &w1) {
             for (std::size_t k = 0; k + 1 < pts.size(); ++k) {
-                const auto c = segment_crossing(wt[i], wt[i + 1], pts[k], pts[k + 1]);
+                const auto c = segment_crossing(w0, w1, pts[k], pts[k + 1]);
                 if (c && in_range(c->first))
                     breaks.push_back({c->first, true});
             }
-            for (std::size_t k = 0; k + 1 < ground_polyline.size(); ++k) {
-                const auto c = segment_crossing(wt[i], wt[i + 1], ground_polyline[k], ground_polyline[k + 1]);
-                if (c && in_range(c->first))
-                    breaks.push_back({c->first, false});
-            }
-        }
+        });
     }
     return stations_from_breaks(def.x_entry, def.x_exit, std::move(breaks), n);
 }

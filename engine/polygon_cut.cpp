@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <optional>
 #include <stdexcept>
 
 namespace slope_stability {
@@ -60,6 +61,27 @@ bool in_slack_range(double t) {
     return t >= -kParamSlack && t <= 1.0 + kParamSlack;
 }
 
+// Where segment a0-a1 meets the line through b0-b1: t along a, u along b, and the point at t.
+struct SegmentMeeting {
+    double t = 0.0;
+    double u = 0.0;
+    PolygonPoint point;
+};
+
+// None for (nearly) parallel segments; the parameters are not limited to the segments.
+std::optional<SegmentMeeting> segment_meeting(const PolygonPoint &a0, const PolygonPoint &a1, const PolygonPoint &b0,
+                                              const PolygonPoint &b1) {
+    const double rx = a1.first - a0.first, ry = a1.second - a0.second;
+    const double sx = b1.first - b0.first, sy = b1.second - b0.second;
+    const double den = cross(rx, ry, sx, sy);
+    if (std::fabs(den) < kParallel)
+        return std::nullopt;
+    const double qx = b0.first - a0.first, qy = b0.second - a0.second;
+    const double t = cross(qx, qy, sx, sy) / den;
+    const double u = cross(qx, qy, rx, ry) / den;
+    return SegmentMeeting{t, u, {a0.first + t * rx, a0.second + t * ry}};
+}
+
 std::vector<Contact> find_contacts(const Polygon &p, const std::vector<PolygonPoint> &cut) {
     std::vector<Contact> contacts;
     const std::size_t n = p.size();
@@ -69,18 +91,10 @@ std::vector<Contact> find_contacts(const Polygon &p, const std::vector<PolygonPo
         const double rx = c1.first - c0.first, ry = c1.second - c0.second;
         const double base = static_cast<double>(i);
         for (std::size_t k = 0; k < n; ++k) {
-            const PolygonPoint &v0 = p[k];
-            const PolygonPoint &v1 = p[(k + 1) % n];
-            const double sx = v1.first - v0.first, sy = v1.second - v0.second;
-            const double den = cross(rx, ry, sx, sy);
-            if (std::fabs(den) < kParallel)
+            const auto m = segment_meeting(c0, c1, p[k], p[(k + 1) % n]);
+            if (!m || !in_slack_range(m->t) || !in_slack_range(m->u))
                 continue;
-            const double qx = v0.first - c0.first, qy = v0.second - c0.second;
-            const double t = cross(qx, qy, sx, sy) / den;
-            const double u = cross(qx, qy, rx, ry) / den;
-            if (!in_slack_range(t) || !in_slack_range(u))
-                continue;
-            contacts.push_back({base + clamp01(t), {c0.first + t * rx, c0.second + t * ry}});
+            contacts.push_back({base + clamp01(m->t), m->point});
         }
         const double rr = rx * rx + ry * ry;
         for (const PolygonPoint &v : p) {
@@ -300,22 +314,11 @@ std::vector<Polygon> subtract_polygon(const Polygon &subject_in, const Polygon &
     std::vector<Crossing> crossings;
     const std::size_t ns = subject.size(), nc = clip.size();
     for (std::size_t i = 0; i < ns; ++i) {
-        const PolygonPoint &s0 = subject[i];
-        const PolygonPoint &s1 = subject[(i + 1) % ns];
-        const double rx = s1.first - s0.first, ry = s1.second - s0.second;
         for (std::size_t j = 0; j < nc; ++j) {
-            const PolygonPoint &c0 = clip[j];
-            const PolygonPoint &c1 = clip[(j + 1) % nc];
-            const double sx = c1.first - c0.first, sy = c1.second - c0.second;
-            const double den = cross(rx, ry, sx, sy);
-            if (std::fabs(den) < kParallel)
+            const auto m = segment_meeting(subject[i], subject[(i + 1) % ns], clip[j], clip[(j + 1) % nc]);
+            if (!m || !in_slack_range(m->t) || !in_slack_range(m->u) || m->t < kParamSlack || m->u < kParamSlack)
                 continue;
-            const double qx = c0.first - s0.first, qy = c0.second - s0.second;
-            const double t = cross(qx, qy, sx, sy) / den;
-            const double u = cross(qx, qy, rx, ry) / den;
-            if (!in_slack_range(t) || !in_slack_range(u) || t < kParamSlack || u < kParamSlack)
-                continue;
-            crossings.push_back({i, t, j, u, {s0.first + t * rx, s0.second + t * ry}});
+            crossings.push_back({i, m->t, j, m->u, m->point});
         }
     }
 

@@ -9,6 +9,7 @@
 #include <exception>
 #include <iostream>
 #include <limits>
+#include <optional>
 
 namespace slope_stability {
 namespace {
@@ -624,6 +625,28 @@ bool same_limits(const SlipSurfaceLimits &a, const SlipSurfaceLimits &b) {
            a.min_depth == b.min_depth;
 }
 
+// The lowest factor of safety of run(0) .. run(count - 1). A grid that fails is passed over, a
+// cancellation ends them all, and when every grid fails the first failure is the answer.
+template <class Result, class Run> Result lowest_over_grids(int count, const Run &run) {
+    std::exception_ptr first_failure;
+    std::optional<Result> best;
+    for (int i = 0; i < count; ++i) {
+        try {
+            Result r = run(i);
+            if (!best || r.fs < best->fs)
+                best = std::move(r);
+        } catch (const SearchCancelled &) {
+            throw;
+        } catch (const std::exception &) {
+            if (!first_failure)
+                first_failure = std::current_exception();
+        }
+    }
+    if (!best)
+        std::rethrow_exception(first_failure);
+    return *best;
+}
+
 } // namespace
 
 CriticalSurfaceReport find_critical_surface_and_verify_grid(const GeometryEngine &engine,
@@ -648,29 +671,14 @@ CriticalSurfaceReport find_critical_surface_and_verify_grid_union(const Geometry
         return find_critical_surface_and_verify_grid(engine, grids[0], n_slices, options, slice_hook, progress);
     }
     const int count = static_cast<int>(grids.size());
-    std::exception_ptr first_failure;
 
     const bool any_slopew =
         std::any_of(grids.begin(), grids.end(), [](const GridSearchParams &g) { return g.slopew_grid.has_value(); });
     if (any_slopew) {
-        std::optional<CriticalSurfaceReport> best;
-        for (int i = 0; i < count; ++i) {
-            try {
-                CriticalSurfaceReport report =
-                    find_critical_surface_and_verify_grid(engine, grids[static_cast<std::size_t>(i)], n_slices, options,
-                                                          slice_hook, grid_progress(progress, i, count));
-                if (!best || report.fs < best->fs)
-                    best = std::move(report);
-            } catch (const SearchCancelled &) {
-                throw;
-            } catch (const std::exception &) {
-                if (!first_failure)
-                    first_failure = std::current_exception();
-            }
-        }
-        if (!best)
-            std::rethrow_exception(first_failure);
-        return *best;
+        return lowest_over_grids<CriticalSurfaceReport>(count, [&](int i) {
+            return find_critical_surface_and_verify_grid(engine, grids[static_cast<std::size_t>(i)], n_slices, options,
+                                                         slice_hook, grid_progress(progress, i, count));
+        });
     }
 
     clear_trial_errors();
@@ -679,31 +687,18 @@ CriticalSurfaceReport find_critical_surface_and_verify_grid_union(const Geometry
         share_cache = share_cache && same_limits(g.limits, grids[0].limits);
     TrialCache cache;
     std::vector<TrialResult> candidates;
-    std::optional<TrialResult> best;
-    for (int i = 0; i < count; ++i) {
+    const TrialResult best = lowest_over_grids<TrialResult>(count, [&](int i) {
         GridSearchParams copy = grids[static_cast<std::size_t>(i)];
         copy.n_slices = n_slices;
-        try {
-            const TrialResult r =
-                grid_center_search_impl(engine, copy, options, slice_hook, grid_progress(progress, i, count),
-                                        &candidates, share_cache ? &cache : nullptr);
-            if (!best || r.fs < best->fs)
-                best = r;
-        } catch (const SearchCancelled &) {
-            throw;
-        } catch (const std::exception &) {
-            if (!first_failure)
-                first_failure = std::current_exception();
-        }
-    }
-    if (!best)
-        std::rethrow_exception(first_failure);
+        return grid_center_search_impl(engine, copy, options, slice_hook, grid_progress(progress, i, count),
+                                       &candidates, share_cache ? &cache : nullptr);
+    });
 
     const GridSearchParams &first = grids[0];
     const TrialResult chosen = first.verify_with_gle
                                    ? choose_gle_answered(engine, std::move(candidates), n_slices, options, slice_hook,
                                                          first.verify_progress, first.lowest_n)
-                                   : *best;
+                                   : best;
     return report_for(engine, chosen, n_slices, options, slice_hook, "grid");
 }
 

@@ -17,23 +17,7 @@ constexpr double degrees_per_radian = 57.29577951308232;
 
 enum class Stage { slicing, hook, screening };
 
-// The refusal of an exception by the stage it came from; the caught class decides first.
-TrialRefusal surface_refusal(const SurfaceGeometryError &e, Stage stage) {
-    switch (stage) {
-    case Stage::slicing: {
-        const auto kind = static_cast<unsigned>(e.kind);
-        if (kind <= 2u)
-            return static_cast<TrialRefusal>(kind);
-        return TrialRefusal::SlicingFailed;
-    }
-    case Stage::hook:
-        return TrialRefusal::HookFailed;
-    case Stage::screening:
-        break;
-    }
-    return TrialRefusal::BishopRefused;
-}
-
+// The refusal of an exception by the stage it came from.
 TrialRefusal other_refusal(Stage stage) {
     switch (stage) {
     case Stage::slicing:
@@ -44,6 +28,14 @@ TrialRefusal other_refusal(Stage stage) {
         break;
     }
     return TrialRefusal::BishopRefused;
+}
+
+// A surface fault met while slicing names its own refusal when it has one (kinds 0 to 2).
+TrialRefusal surface_refusal(const SurfaceGeometryError &e, Stage stage) {
+    const auto kind = static_cast<unsigned>(e.kind);
+    if (stage == Stage::slicing && kind <= 2u)
+        return static_cast<TrialRefusal>(kind);
+    return other_refusal(stage);
 }
 
 std::uint64_t bits_of(double value) {

@@ -1,5 +1,7 @@
 #include "widgets/Preferences.h"
 
+#include "widgets/PreferenceKeys.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -7,28 +9,14 @@ namespace tarvelo {
 
 namespace {
 
-const QString kFsDecimals = QStringLiteral("display/fsDecimals");
-const QString kFsLabelColor = QStringLiteral("display/fsLabelColor");
-const QString kFsAllBlack = QStringLiteral("display/fsAllBlack");
-const QString kSlipLineColor = QStringLiteral("display/slipLineColor");
-const QString kSlipHalo = QStringLiteral("display/slipHalo");
-const QString kSlipHatchColor = QStringLiteral("display/slipHatchColor");
-const QString kSlipHatchPattern = QStringLiteral("display/slipHatchPattern");
-const QString kSlipHatchOpacity = QStringLiteral("display/slipHatchOpacity");
-const QString kSoilPalette = QStringLiteral("display/soilPalette");
+using namespace preference_keys;
+
 const QString kDefaultPaletteKey = QStringLiteral("PASTEL");
 
 const QColor kDefaultFsLabelColor(0xb4, 0x14, 0x14);
 const QColor kDefaultHatchColor(0xaa, 0x28, 0x28);
 // A stored slip line of this colour counts as "not chosen" and follows the palette.
 const QColor kUnchosenSlipLine(0xc8, 0x1e, 0x1e);
-
-QString limitKey(int i) {
-    return QStringLiteral("display/fsLimit%1").arg(i);
-}
-QString colourKey(int i) {
-    return QStringLiteral("display/fsColour%1").arg(i);
-}
 
 // The stored colour text parsed as Qt parses colour names; invalid when unreadable.
 QColor storedColour(const QSettings &store, const QString &key, const QColor &fallback) {

@@ -1,5 +1,7 @@
 #include "widgets/PreferencesDialog.h"
 
+#include "widgets/PreferenceKeys.h"
+
 #include <QCheckBox>
 #include <QColorDialog>
 #include <QComboBox>
@@ -21,36 +23,21 @@
 
 namespace {
 
-const QString kSaveComputedFs = QStringLiteral("results/saveComputedFs");
-const QString kFsDecimals = QStringLiteral("display/fsDecimals");
-const QString kFsLabelSize = QStringLiteral("display/fsLabelSize");
-const QString kFsPictureLabelSize = QStringLiteral("display/fsPictureLabelSize");
-const QString kFsLabelColor = QStringLiteral("display/fsLabelColor");
-const QString kFsLabelMethod = QStringLiteral("display/fsLabelMethod");
-const QString kFsLabelBackground = QStringLiteral("display/fsLabelBackground");
-const QString kSoilPalette = QStringLiteral("display/soilPalette");
+using namespace tarvelo::preference_keys;
 
 // Every key the dialog writes, in the order Cancel puts them back: the palette comes before the
 // slip style, whose line colour is stored only when it differs from the palette's.
 QStringList restoredKeys() {
-    QStringList keys = {kSaveComputedFs,
-                        kFsDecimals,
-                        kFsLabelSize,
-                        kFsPictureLabelSize,
-                        kFsLabelColor,
-                        kFsLabelMethod,
-                        kFsLabelBackground,
-                        kSoilPalette,
-                        QStringLiteral("display/slipLineColor"),
-                        QStringLiteral("display/slipHalo"),
-                        QStringLiteral("display/slipHatchColor"),
-                        QStringLiteral("display/slipHatchPattern"),
-                        QStringLiteral("display/slipHatchOpacity")};
+    QStringList keys = {
+        kSaveComputedFs, kFsDecimals,        kFsLabelSize,      kFsPictureLabelSize, kFsLabelColor,
+        kFsLabelMethod,  kFsLabelBackground, kSoilPalette,      kSlipLineColor,      kSlipHalo,
+        kSlipHatchColor, kSlipHatchPattern,  kSlipHatchOpacity,
+    };
     for (int i = 1; i <= 3; ++i)
-        keys << QStringLiteral("display/fsLimit%1").arg(i);
+        keys << limitKey(i);
     for (int i = 1; i <= 4; ++i)
-        keys << QStringLiteral("display/fsColour%1").arg(i);
-    keys << QStringLiteral("display/fsAllBlack");
+        keys << colourKey(i);
+    keys << kFsAllBlack;
     return keys;
 }
 

@@ -1,5 +1,5 @@
 // The axes settings of the Show page and the drafting aids of the status bar.
-#include "../widgets/TestSettings.h"
+#include "WindowTestCase.h"
 
 #include "app/MainWindow.h"
 #include "app/WindowWidgets.h"
@@ -19,14 +19,10 @@
 #include <limits>
 #include <memory>
 
-class TestAxes : public QObject {
+class TestAxes : public WindowTestCase {
     Q_OBJECT
 
 private Q_SLOTS:
-    void initTestCase();
-    void init();
-    void cleanup();
-
     void rangeProblems_data();
     void rangeProblems();
     void badRangeIsDrawnAutoWithARedLine();
@@ -37,24 +33,7 @@ private Q_SLOTS:
     void togglesFollowTheCanvas();
     void togglesSwitchTheCanvas();
     void pointerReadout();
-
-private:
-    PrivateSettings settings_;
-    std::unique_ptr<MainWindow> window_;
 };
-
-void TestAxes::initTestCase() {
-    QVERIFY(settings_.isValid());
-}
-
-void TestAxes::init() {
-    PrivateSettings::clear();
-    window_ = std::make_unique<MainWindow>();
-}
-
-void TestAxes::cleanup() {
-    window_.reset();
-}
 
 void TestAxes::rangeProblems_data() {
     QTest::addColumn<double>("min");
@@ -214,4 +193,5 @@ void TestAxes::pointerReadout() {
 }
 
 QTEST_MAIN(TestAxes)
+#include "moc_WindowTestCase.cpp"
 #include "tst_axes.moc"

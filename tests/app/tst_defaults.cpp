@@ -1,6 +1,6 @@
 // A new window starts from the default value of every input, and recording the defaults makes
 // no undo step.
-#include "../widgets/TestSettings.h"
+#include "WindowTestCase.h"
 
 #include "app/MainWindow.h"
 #include "app/WindowWidgets.h"
@@ -36,14 +36,10 @@ double inputValue(QWidget *widget) {
 
 } // namespace
 
-class TestDefaults : public QObject {
+class TestDefaults : public WindowTestCase {
     Q_OBJECT
 
 private Q_SLOTS:
-    void initTestCase();
-    void init();
-    void cleanup();
-
     void newWindowShowsTheDefaults_data();
     void newWindowShowsTheDefaults();
     void newWindowHasNoUndoStepAndAnEmptySection();
@@ -52,24 +48,7 @@ private Q_SLOTS:
     void resetPutsEveryPageInputBack();
     void resetWritesTheBlockGridAsText();
     void resetUndoesDisplayChanges();
-
-private:
-    PrivateSettings settings_;
-    std::unique_ptr<MainWindow> window_;
 };
-
-void TestDefaults::initTestCase() {
-    QVERIFY(settings_.isValid());
-}
-
-void TestDefaults::init() {
-    PrivateSettings::clear();
-    window_ = std::make_unique<MainWindow>();
-}
-
-void TestDefaults::cleanup() {
-    window_.reset();
-}
 
 void TestDefaults::newWindowShowsTheDefaults_data() {
     QTest::addColumn<QString>("name");
@@ -294,4 +273,5 @@ void TestDefaults::resetUndoesDisplayChanges() {
 }
 
 QTEST_MAIN(TestDefaults)
+#include "moc_WindowTestCase.cpp"
 #include "tst_defaults.moc"

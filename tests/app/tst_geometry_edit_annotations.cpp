@@ -1,5 +1,6 @@
 // Text and arrow annotations: placing by clicks, adding rows on an empty and a drawn section,
 // typed cells (non-numbers and non-finite numbers refused), deleting rows, and undo of each.
+#include "WindowTestCase.h"
 #include "tst_geometry_edit_fixture.h"
 
 #include "canvas/SlopeCanvas.h"
@@ -13,13 +14,11 @@
 
 #include <memory>
 
-class TestGeometryEditAnnotations : public QObject {
+class TestGeometryEditAnnotations : public WindowTestCase {
     Q_OBJECT
 
 private Q_SLOTS:
-    void initTestCase() { QVERIFY(settings_.isValid()); }
     void init();
-    void cleanup() { window_.reset(); }
 
     void addedRowsOnAnEmptySection();
     void anAddedArrowPointsOntoTheTopOfTheSection();
@@ -34,14 +33,10 @@ private:
     // Answers the next text dialog with text, or cancels it when text is null.
     void answerTextDialog(const QString &text);
     QString cell(QTableWidget *table, int row, int column) const { return table->item(row, column)->text(); }
-
-    PrivateSettings settings_;
-    std::unique_ptr<MainWindow> window_;
 };
 
 void TestGeometryEditAnnotations::init() {
-    PrivateSettings::clear();
-    window_ = std::make_unique<MainWindow>();
+    WindowTestCase::init();
     MainWindow &w = *window_;
     // The search page's two tables, wired as that page wires them.
     w.textAnnotationTable = new QTableWidget(0, 3, &w);
@@ -263,4 +258,5 @@ void TestGeometryEditAnnotations::deletingRows() {
 }
 
 QTEST_MAIN(TestGeometryEditAnnotations)
+#include "moc_WindowTestCase.cpp"
 #include "tst_geometry_edit_annotations.moc"

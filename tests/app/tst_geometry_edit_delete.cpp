@@ -1,5 +1,6 @@
 // Deleting points, regions and objects: the three-corner refusal, Delete Object on the analysis
 // setup, the order of a selection's deletion, and undo.
+#include "WindowTestCase.h"
 #include "tst_geometry_edit_fixture.h"
 
 #include "canvas/SlopeCanvas.h"
@@ -11,17 +12,10 @@
 
 using fixture::region;
 
-class TestGeometryEditDelete : public QObject {
+class TestGeometryEditDelete : public WindowTestCase {
     Q_OBJECT
 
 private Q_SLOTS:
-    void initTestCase() { QVERIFY(settings_.isValid()); }
-    void init() {
-        PrivateSettings::clear();
-        window_ = std::make_unique<MainWindow>();
-    }
-    void cleanup() { window_.reset(); }
-
     void aTrianglesCornerIsRefused();
     void aSquaresCornerLeavesEveryRegionThatUsesIt();
     void deleteObjectRefusesTheAnalysisSetup_data();
@@ -35,9 +29,6 @@ private Q_SLOTS:
 private:
     // A square (region 1: points 1, 2, 3, 4) and a triangle (region 2: 2, 5, 3) on its right.
     void squareAndTriangle();
-
-    PrivateSettings settings_;
-    std::unique_ptr<MainWindow> window_;
 };
 
 void TestGeometryEditDelete::squareAndTriangle() {
@@ -224,4 +215,5 @@ void TestGeometryEditDelete::deleteWithNothingSelectedTakesTheRegionsTableRow() 
 }
 
 QTEST_MAIN(TestGeometryEditDelete)
+#include "moc_WindowTestCase.cpp"
 #include "tst_geometry_edit_delete.moc"

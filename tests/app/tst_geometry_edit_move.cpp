@@ -1,6 +1,7 @@
 // Moving points and regions: dragged positions reach the model, the move check refuses new
 // crossings and overlaps of whole regions only, block grids move in screen coordinates, and
 // Move / Offset applies a typed offset through the same path with one undo step.
+#include "WindowTestCase.h"
 #include "tst_geometry_edit_fixture.h"
 
 #include "app/mainwindow_geometry_edit_shared.h"
@@ -22,17 +23,10 @@
 
 using fixture::region;
 
-class TestGeometryEditMove : public QObject {
+class TestGeometryEditMove : public WindowTestCase {
     Q_OBJECT
 
 private Q_SLOTS:
-    void initTestCase() { QVERIFY(settings_.isValid()); }
-    void init() {
-        PrivateSettings::clear();
-        window_ = std::make_unique<MainWindow>();
-    }
-    void cleanup() { window_.reset(); }
-
     void aSharedCornerMovesInBothRegions();
     void moveCheckOfWholeRegions_data();
     void moveCheckOfWholeRegions();
@@ -45,10 +39,6 @@ private Q_SLOTS:
     void moveOffsetRefusesAnOverlapAndMovesByAnOffset();
     void moveOffsetWithNothingPicked();
     void screenshotOfMoveOffset();
-
-private:
-    PrivateSettings settings_;
-    std::unique_ptr<MainWindow> window_;
 };
 
 void TestGeometryEditMove::aSharedCornerMovesInBothRegions() {
@@ -343,4 +333,5 @@ void TestGeometryEditMove::screenshotOfMoveOffset() {
 }
 
 QTEST_MAIN(TestGeometryEditMove)
+#include "moc_WindowTestCase.cpp"
 #include "tst_geometry_edit_move.moc"

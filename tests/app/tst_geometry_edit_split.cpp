@@ -1,5 +1,6 @@
 // Splitting regions by a line: the rebuilt and renumbered section, merged crossings and
 // T-junctions, the refusals that change nothing, and undo.
+#include "WindowTestCase.h"
 #include "tst_geometry_edit_fixture.h"
 
 #include "canvas/SlopeCanvas.h"
@@ -16,17 +17,10 @@ using Polygons = std::vector<std::vector<std::pair<double, double>>>;
 Q_DECLARE_METATYPE(Line)
 Q_DECLARE_METATYPE(Polygons)
 
-class TestGeometryEditSplit : public QObject {
+class TestGeometryEditSplit : public WindowTestCase {
     Q_OBJECT
 
 private Q_SLOTS:
-    void initTestCase() { QVERIFY(settings_.isValid()); }
-    void init() {
-        PrivateSettings::clear();
-        window_ = std::make_unique<MainWindow>();
-    }
-    void cleanup() { window_.reset(); }
-
     void splittingOneOfThreeRenumbersWithThePiecesAdjacent();
     void sharedCrossingsMergeAndNeighboursTakeTJunctions();
     void regionsTheLineDoesNotCutAreCarriedOverUnchanged();
@@ -44,9 +38,6 @@ private:
     // Three stacked layers with ids 4, 7 and 9, 30 m wide, and a loose point.
     void threeLayers();
     void drawLine(std::vector<std::pair<double, double>> line);
-
-    PrivateSettings settings_;
-    std::unique_ptr<MainWindow> window_;
 };
 
 void TestGeometryEditSplit::threeLayers() {
@@ -332,4 +323,5 @@ void TestGeometryEditSplit::aDxfLineIsPlacedAsTheDialogChose() {
 }
 
 QTEST_MAIN(TestGeometryEditSplit)
+#include "moc_WindowTestCase.cpp"
 #include "tst_geometry_edit_split.moc"

@@ -1,5 +1,5 @@
 // The menus, the tool bar and the About box of the main window.
-#include "../widgets/TestSettings.h"
+#include "WindowTestCase.h"
 
 #include "app/MainWindow.h"
 #include "canvas/SlopeCanvas.h"
@@ -63,14 +63,10 @@ public Q_SLOTS:
     void open(const QUrl &url) { urls << url; }
 };
 
-class TestMenus : public QObject {
+class TestMenus : public WindowTestCase {
     Q_OBJECT
 
 private Q_SLOTS:
-    void initTestCase();
-    void init();
-    void cleanup();
-
     void menuBarHoldsEightMenusInOrder();
     void editMenuPlacesTheModesBeforeCopyPicture();
     void drawMenuToolTipsNameTheKey_data();
@@ -86,24 +82,7 @@ private Q_SLOTS:
     void barIconSources();
     void aboutBoxIsFixedAndOpensLinksOnlyByUrl();
     void screenshotsOfEveryMenu();
-
-private:
-    PrivateSettings settings_;
-    std::unique_ptr<MainWindow> window_;
 };
-
-void TestMenus::initTestCase() {
-    QVERIFY(settings_.isValid());
-}
-
-void TestMenus::init() {
-    PrivateSettings::clear();
-    window_ = std::make_unique<MainWindow>();
-}
-
-void TestMenus::cleanup() {
-    window_.reset();
-}
 
 void TestMenus::menuBarHoldsEightMenusInOrder() {
     QStringList titles;
@@ -376,4 +355,5 @@ void TestMenus::screenshotsOfEveryMenu() {
 }
 
 QTEST_MAIN(TestMenus)
+#include "moc_WindowTestCase.cpp"
 #include "tst_menus.moc"

@@ -1,6 +1,6 @@
 // The Show page and View > Show: the canvas's view-group mask, the submenu checks and the page's
 // boxes always agree.
-#include "../widgets/TestSettings.h"
+#include "WindowTestCase.h"
 
 #include "app/MainWindow.h"
 #include "canvas/SlopeCanvas.h"
@@ -42,14 +42,10 @@ bool checksFollowMask(MainWindow &window, unsigned mask) {
 
 } // namespace
 
-class TestShowPage : public QObject {
+class TestShowPage : public WindowTestCase {
     Q_OBJECT
 
 private Q_SLOTS:
-    void initTestCase();
-    void init();
-    void cleanup();
-
     void pageListsTheFifteenGroupsInMenuOrder();
     void hidingEverythingLeavesAxesAndRegionNames();
     void aFullMaskNeverTicksAnUntickedAxisFrame();
@@ -58,24 +54,7 @@ private Q_SLOTS:
     void submenuEntryHidesItsLayerAndUnticksItsBox();
     void regionLabelControlsAreMadeOnce();
     void screenshotOfTheShowPage();
-
-private:
-    PrivateSettings settings_;
-    std::unique_ptr<MainWindow> window_;
 };
-
-void TestShowPage::initTestCase() {
-    QVERIFY(settings_.isValid());
-}
-
-void TestShowPage::init() {
-    PrivateSettings::clear();
-    window_ = std::make_unique<MainWindow>();
-}
-
-void TestShowPage::cleanup() {
-    window_.reset();
-}
 
 void TestShowPage::pageListsTheFifteenGroupsInMenuOrder() {
     const std::vector<int> order = {0, 9, 1, 2, 13, 3, 14, 15, 4, 5, 11, 12, 6, 16, 7};
@@ -204,4 +183,5 @@ void TestShowPage::screenshotOfTheShowPage() {
 }
 
 QTEST_MAIN(TestShowPage)
+#include "moc_WindowTestCase.cpp"
 #include "tst_showpage.moc"

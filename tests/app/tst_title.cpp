@@ -1,6 +1,6 @@
 // The window title and the help topics: the title names the file and its modified mark, F1 and
 // the "(?)" links open the help window on their topic.
-#include "../widgets/TestSettings.h"
+#include "WindowTestCase.h"
 
 #include "app/MainWindow.h"
 #include "canvas/SlopeCanvas.h"
@@ -15,38 +15,17 @@
 
 #include <memory>
 
-class TestTitle : public QObject {
+class TestTitle : public WindowTestCase {
     Q_OBJECT
 
 private Q_SLOTS:
-    void initTestCase();
-    void init();
-    void cleanup();
-
     void titleSequence();
     void userGuideOpensTheFirstTopic();
     void helpLinksOpenTheirTopic_data();
     void helpLinksOpenTheirTopic();
     void hintsKeepOnlyLiveLabels();
     void zoomCommandsReachTheCanvas();
-
-private:
-    PrivateSettings settings_;
-    std::unique_ptr<MainWindow> window_;
 };
-
-void TestTitle::initTestCase() {
-    QVERIFY(settings_.isValid());
-}
-
-void TestTitle::init() {
-    PrivateSettings::clear();
-    window_ = std::make_unique<MainWindow>();
-}
-
-void TestTitle::cleanup() {
-    window_.reset();
-}
 
 void TestTitle::titleSequence() {
     QCOMPARE(window_->windowTitle(), QString::fromUtf8("Tarvelo2026 \u2014 untitled"));
@@ -157,4 +136,5 @@ void TestTitle::zoomCommandsReachTheCanvas() {
 }
 
 QTEST_MAIN(TestTitle)
+#include "moc_WindowTestCase.cpp"
 #include "tst_title.moc"

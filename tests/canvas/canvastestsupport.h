@@ -23,6 +23,15 @@ inline std::unique_ptr<SlopeCanvas> makeCanvas() {
     return canvas;
 }
 
+// The same canvas without axes or origin marker, so that only what a test draws competes for
+// pixels and label room.
+inline std::unique_ptr<SlopeCanvas> bareCanvas() {
+    auto canvas = makeCanvas();
+    canvas->setAxisVisible(false);
+    canvas->setOriginMarkerVisible(false);
+    return canvas;
+}
+
 inline QPointF px(double x, double y) {
     return QPointF(55.0 + 10.0 * x, 355.0 - 10.0 * y);
 }

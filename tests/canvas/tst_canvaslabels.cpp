@@ -10,6 +10,7 @@
 
 #include <cmath>
 
+using canvastest::bareCanvas;
 using canvastest::makeCanvas;
 using canvastest::px;
 
@@ -30,14 +31,6 @@ double overlapArea(const QRectF &a, const QRectF &b) {
 
 void paint(SlopeCanvas &c) {
     c.grab();
-}
-
-// A canvas without axes or origin marker, so that only the labels under test compete.
-std::unique_ptr<SlopeCanvas> bareCanvas() {
-    auto c = makeCanvas();
-    c->setAxisVisible(false);
-    c->setOriginMarkerVisible(false);
-    return c;
 }
 
 } // namespace

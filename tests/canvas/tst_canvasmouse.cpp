@@ -28,6 +28,14 @@ std::unique_ptr<SlopeCanvas> shownCanvas() {
     return canvas;
 }
 
+// A shown canvas in regions mode with one region: the 10 m square at the world origin.
+std::unique_ptr<SlopeCanvas> squareRegionCanvas() {
+    auto canvas = shownCanvas();
+    canvas->setRegionsMode(true);
+    canvas->setLayerBoundaries({{{0, 0}, {10, 0}, {10, 10}, {0, 10}}});
+    return canvas;
+}
+
 QString globalText(const SlopeCanvas &c, QPointF pos) {
     const QPoint g = c.mapToGlobal(pos).toPoint();
     return QStringLiteral("%1;%2").arg(g.x()).arg(g.y());
@@ -175,9 +183,7 @@ private Q_SLOTS:
     }
 
     void pressInsideARegion() {
-        auto canvas = shownCanvas();
-        canvas->setRegionsMode(true);
-        canvas->setLayerBoundaries({{{0, 0}, {10, 0}, {10, 10}, {0, 10}}});
+        auto canvas = squareRegionCanvas();
         SignalLog log(canvas.get());
         press(canvas.get(), px(5, 5));
         QCOMPARE(log.take(), (QStringList{"objectPressed(0,0)", "emptyAreaClicked()", "regionClicked(0)"}));
@@ -269,9 +275,7 @@ private Q_SLOTS:
     void rightPresses() {
         QFETCH(QPointF, at);
         QFETCH(QString, expected);
-        auto canvas = shownCanvas();
-        canvas->setRegionsMode(true);
-        canvas->setLayerBoundaries({{{0, 0}, {10, 0}, {10, 10}, {0, 10}}});
+        auto canvas = squareRegionCanvas();
         canvas->setStandalonePoints({{20, 5}});
         canvas->setSlipPolyline({{30, 5}, {40, 5}}, 35, 12);
         canvas->setGridBounds(25, 45, 10, 20, 4, 4);
@@ -285,9 +289,7 @@ private Q_SLOTS:
     }
 
     void drawingTakesClicksAndFinishes() {
-        auto canvas = shownCanvas();
-        canvas->setRegionsMode(true);
-        canvas->setLayerBoundaries({{{0, 0}, {10, 0}, {10, 10}, {0, 10}}});
+        auto canvas = squareRegionCanvas();
         canvas->setSnapEnabled(true, 1.0);
         canvas->setDrawingEnabled(true);
         SignalLog log(canvas.get());
@@ -355,9 +357,7 @@ private Q_SLOTS:
     }
 
     void labelMoveEndsByClickOrEscape() {
-        auto canvas = shownCanvas();
-        canvas->setRegionsMode(true);
-        canvas->setLayerBoundaries({{{0, 0}, {10, 0}, {10, 10}, {0, 10}}});
+        auto canvas = squareRegionCanvas();
         SignalLog log(canvas.get());
 
         // Escape belongs to the canvas while a label moves, not to a window shortcut.

@@ -15,6 +15,7 @@
 #include <cmath>
 #include <limits>
 
+using canvastest::bareCanvas;
 using canvastest::makeCanvas;
 using canvastest::px;
 using PointList = SlopeCanvas::PointList;
@@ -141,9 +142,7 @@ private Q_SLOTS:
     }
 
     void waterPondsOnlyOverADip() {
-        auto c = makeCanvas();
-        c->setAxisVisible(false);
-        c->setOriginMarkerVisible(false);
+        auto c = bareCanvas();
         c->setViewGroupShown(SlopeCanvas::SoilColours, false);
         // A dip from 10 m down to 6 m between x = 10 and 20; water at 8 m crosses its sides at 12.5 and 17.5.
         c->setGroundProfile({{0, 10}, {10, 10}, {15, 6}, {20, 10}, {30, 10}});
@@ -156,9 +155,7 @@ private Q_SLOTS:
     }
 
     void reversedLiveLoadDrawsFromItsLowerEnd() {
-        auto c = makeCanvas();
-        c->setAxisVisible(false);
-        c->setOriginMarkerVisible(false);
+        auto c = bareCanvas();
         c->setViewGroupShown(SlopeCanvas::SoilColours, false);
         c->setGroundProfile({{0, 10}, {50, 10}});
         c->setLiveLoads({{12.0, 4.0, 15.0}, {5.0, 5.0, 99.0}});
@@ -185,9 +182,7 @@ private Q_SLOTS:
     void paperModeLeavesOutGridDotsAndBackground() {
         QFETCH(double, spacing);
         QFETCH(bool, dotsOnScreen);
-        auto c = makeCanvas();
-        c->setAxisVisible(false);
-        c->setOriginMarkerVisible(false);
+        auto c = bareCanvas();
         c->setStandalonePoints({{48, 28}}); // content, so no empty-project hint
         c->setSnapEnabled(false, spacing);
         c->setGridVisible(true);
@@ -257,9 +252,7 @@ private Q_SLOTS:
     }
 
     void contourBandsFillTheGridWithBandColours() {
-        auto c = makeCanvas();
-        c->setAxisVisible(false);
-        c->setOriginMarkerVisible(false);
+        auto c = bareCanvas();
         c->setStandalonePoints({{48, 28}});
         c->setContourStyle({true, false, false});
         // Two rows of three centres; F.S. rises from 1.0 on the left to 2.0 on the right, with no
@@ -347,9 +340,7 @@ private Q_SLOTS:
     }
 
     void sliceDiagramLabelsInnerBoundariesAtLeast42PixelsApart() {
-        auto c = makeCanvas();
-        c->setAxisVisible(false);
-        c->setOriginMarkerVisible(false);
+        auto c = bareCanvas();
         c->setGroundProfile({{0, 20}, {50, 20}});
         c->setSlipPolyline({{0, 20}, {10, 10}, {40, 10}, {50, 20}}, 25.0, 30.0);
         // Boundaries 3 m (30 px) apart: every second inner one is labelled.

@@ -14,6 +14,7 @@ namespace {
 using namespace slope_stability;
 using XY = std::pair<double, double>;
 
+using geometry_test::pile_row;
 using geometry_test::simple_slope;
 
 SlipSurfaceSpec circle(double xc, double yc, double R) {
@@ -159,15 +160,8 @@ TEST_F(FrontDoor, AngleRuleSeesTheCrackedSlices) {
 }
 
 TEST_F(FrontDoor, ReinforcementReachesPolylineSlices) {
-    Reinforcement pile;
-    pile.x1 = 20.0;
-    pile.y1 = 5.0;
-    pile.x2 = 20.0;
-    pile.y2 = -10.0;
-    pile.type = reinforcement_pile;
-    pile.capacity_mode = capacity_pile_shear;
+    Reinforcement pile = pile_row(20.0, 5.0, capacity_pile_shear);
     pile.pile_shear_capacity = 200.0;
-    pile.pile_spacing = 2.0;
     pile.fos_dependent = false;
     const AnalysisSlices a = generate_analysis_slices(geometry, polyline(), {pile}, options(20));
     double total = 0.0;

@@ -2,6 +2,7 @@
 // Small sections for the geometry tests: regions given by their corner coordinates, with
 // coinciding corners sharing one point id as a drawn section would.
 #include "engine/geometry_region.h"
+#include "engine/reinforcement.h"
 
 #include <optional>
 #include <utility>
@@ -23,9 +24,11 @@ struct Soil {
     std::optional<double> ru;
 };
 
-inline Soil soil_of(double unit_weight) {
+inline Soil soil_of(double unit_weight, double c = 10.0, double phi_deg = 30.0) {
     Soil s;
     s.unit_weight = unit_weight;
+    s.c = c;
+    s.phi_deg = phi_deg;
     return s;
 }
 
@@ -76,14 +79,21 @@ inline double total_weight(const std::vector<slope_stability::Slice> &slices) {
 
 // Crest at y = 10 for x <= 10, a 1:2 face down to the toe (30, 0), flat ground beyond; one soil.
 inline RegionGeometry simple_slope() {
-    std::vector<RegionPoint> points{{1, 0, -10}, {2, 50, -10}, {3, 50, 0}, {4, 30, 0}, {5, 10, 10}, {6, 0, 10}};
-    Region soil;
-    soil.id = 1;
-    soil.point_ids = {1, 2, 3, 4, 5, 6};
-    soil.unit_weight = 18.0;
-    soil.c = 10.0;
-    soil.phi_deg = 30.0;
-    return RegionGeometry(points, {soil});
+    return Section().region({{0, -10}, {50, -10}, {50, 0}, {30, 0}, {10, 10}, {0, 10}}, soil_of(18.0)).build();
+}
+
+// A row of piles 2 m apart standing in simple_slope from (x, top) down to y = -10; the caller
+// gives the capacity of the mode.
+inline slope_stability::Reinforcement pile_row(double x, double top, int capacity_mode) {
+    slope_stability::Reinforcement pile;
+    pile.x1 = x;
+    pile.y1 = top;
+    pile.x2 = x;
+    pile.y2 = -10.0;
+    pile.type = slope_stability::reinforcement_pile;
+    pile.capacity_mode = capacity_mode;
+    pile.pile_spacing = 2.0;
+    return pile;
 }
 
 } // namespace geometry_test

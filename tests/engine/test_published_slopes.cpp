@@ -2,6 +2,8 @@
 #include "engine/geometry_region.h"
 #include "engine/search.h"
 
+#include "tests/engine/test_geometry_sections.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -15,14 +17,9 @@ using namespace slope_stability;
 // The referee answer is F = 1.00. The study's section rises to the right; here it is mirrored so that the
 // mass slides toward +x, as the engine expects.
 RegionGeometry acads_1a() {
-    std::vector<RegionPoint> points{{1, 20, 20}, {2, 70, 20}, {3, 70, 25}, {4, 60, 25}, {5, 40, 35}, {6, 20, 35}};
-    Region soil;
-    soil.id = 1;
-    soil.point_ids = {1, 2, 3, 4, 5, 6};
-    soil.unit_weight = 20.0;
-    soil.c = 3.0;
-    soil.phi_deg = 19.6;
-    return RegionGeometry(points, {soil});
+    return geometry_test::Section()
+        .region({{20, 20}, {70, 20}, {70, 25}, {60, 25}, {40, 35}, {20, 35}}, geometry_test::soil_of(20.0, 3.0, 19.6))
+        .build();
 }
 
 void expect_near_referee(const CriticalSurfaceReport &report, double referee) {

@@ -14,6 +14,7 @@ namespace {
 using namespace slope_stability;
 using XY = std::pair<double, double>;
 
+using geometry_test::pile_row;
 using geometry_test::simple_slope;
 
 // Enters the crest near x = 5.3, lowest at (26, -1), leaves the flat ground at x = 33.
@@ -105,6 +106,15 @@ Reinforcement anchor_at_5(double beyond) {
     return r;
 }
 
+// The same anchor without bond, one per metre of slope: it carries shear only.
+Reinforcement shear_anchor_at_5() {
+    Reinforcement r = anchor_at_5(5.0);
+    r.bond_diameter = 0.0;
+    r.bond_stress = 0.0;
+    r.anchor_spacing = 1.0;
+    return r;
+}
+
 struct CapacityCase {
     const char *name;
     int mode;
@@ -180,15 +190,8 @@ TEST_F(Section, BondEndingOnTheSurfaceHasNoBondLength) {
 }
 
 TEST_F(Section, PileShearActsAlongTheChordAndCountsAsFixedAlongSurfaceForce) {
-    Reinforcement pile;
-    pile.x1 = 15.0;
-    pile.y1 = 7.5;
-    pile.x2 = 15.0;
-    pile.y2 = -10.0;
-    pile.type = reinforcement_pile;
-    pile.capacity_mode = capacity_pile_shear;
+    Reinforcement pile = pile_row(15.0, 7.5, capacity_pile_shear);
     pile.pile_shear_capacity = 200.0;
-    pile.pile_spacing = 2.0;
     pile.fos_dependent = false;
     apply_reinforcements(slices, {pile}, kXc, kYc, kR, &geometry);
 
@@ -206,15 +209,8 @@ TEST(PileShearOnPolyline, ActsAlongTheSurfaceTangent) {
     const RegionGeometry geometry = simple_slope();
     const std::vector<XY> surface{{5, 10}, {15, 0}, {25, -1}, {34, 0}};
     std::vector<Slice> slices = geometry.generate_slices_on_polyline(surface, 20.0, 30.0, 20);
-    Reinforcement pile;
-    pile.x1 = 20.0;
-    pile.y1 = 5.0;
-    pile.x2 = 20.0;
-    pile.y2 = -10.0;
-    pile.type = reinforcement_pile;
-    pile.capacity_mode = capacity_pile_shear;
+    Reinforcement pile = pile_row(20.0, 5.0, capacity_pile_shear);
     pile.pile_shear_capacity = 200.0;
-    pile.pile_spacing = 2.0;
     pile.shear_reduction = 2.0;
     apply_reinforcements(slices, {pile}, polyline_shape(surface, 20.0, 30.0), &geometry);
     const Slice &s = slices[slice_index_at(slices, 20.0, 20.0)];
@@ -266,11 +262,8 @@ TEST_F(Section, DistributedPulloutSpreadsTheBondOverTheSlicesItCrosses) {
 }
 
 TEST_F(Section, SpreadShearSharesTheShearAmongSlices) {
-    Reinforcement r = anchor_at_5(5.0);
-    r.bond_diameter = 0.0;
-    r.bond_stress = 0.0;
+    Reinforcement r = shear_anchor_at_5();
     r.shear_capacity = 64.0;
-    r.anchor_spacing = 1.0;
     r.spread_shear = true;
     apply_reinforcements(slices, {r}, kXc, kYc, kR, &geometry);
     double sum = 0.0;
@@ -292,10 +285,7 @@ struct BlendCase {
 class ShearBlend : public Section, public ::testing::WithParamInterface<BlendCase> {};
 
 TEST_P(ShearBlend, TurnsTheShearBetweenElementAndSurface) {
-    Reinforcement r = anchor_at_5(5.0);
-    r.bond_diameter = 0.0;
-    r.bond_stress = 0.0;
-    r.anchor_spacing = 1.0;
+    Reinforcement r = shear_anchor_at_5();
     r.shear_capacity = 30.0;
     r.shear_reduction = 2.0;
     r.shear_direction_blend = GetParam().blend;
@@ -320,14 +310,7 @@ INSTANTIATE_TEST_SUITE_P(Blends, ShearBlend,
                                            BlendCase{-1.0, 1.0, true}));
 
 Reinforcement ito_pile() {
-    Reinforcement pile;
-    pile.x1 = 15.0;
-    pile.y1 = 7.5;
-    pile.x2 = 15.0;
-    pile.y2 = -10.0;
-    pile.type = reinforcement_pile;
-    pile.capacity_mode = capacity_ito_matsui;
-    pile.pile_spacing = 2.0;
+    Reinforcement pile = pile_row(15.0, 7.5, capacity_ito_matsui);
     pile.ito_D2 = 1.0;
     pile.ito_c = 10.0;
     pile.ito_phi_deg = 30.0;

@@ -3,6 +3,7 @@
 #include "engine/geometry.h"
 #include "engine/geometry_region.h"
 #include "engine/search_internal.h"
+#include "tests/engine/test_geometry_sections.h"
 
 #include <functional>
 #include <utility>
@@ -15,14 +16,9 @@ using namespace slope_stability;
 // A homogeneous 2H:1V slope 10 m high: crest at y = 20 left of x = 20, toe at (40, 10), firm
 // base at y = 0. gamma 20 kN/m3, c' 10 kPa, phi' 25 degrees, no water.
 inline RegionGeometry simple_slope(double c = 10.0, double phi_deg = 25.0) {
-    std::vector<RegionPoint> points{{1, 0, 0}, {2, 70, 0}, {3, 70, 10}, {4, 40, 10}, {5, 20, 20}, {6, 0, 20}};
-    Region soil;
-    soil.id = 1;
-    soil.point_ids = {1, 2, 3, 4, 5, 6};
-    soil.unit_weight = 20.0;
-    soil.c = c;
-    soil.phi_deg = phi_deg;
-    return RegionGeometry(points, {soil});
+    return geometry_test::Section()
+        .region({{0, 0}, {70, 0}, {70, 10}, {40, 10}, {20, 20}, {0, 20}}, geometry_test::soil_of(20.0, c, phi_deg))
+        .build();
 }
 
 // The grid settings that suit simple_slope: centres above the face, lowest points between the

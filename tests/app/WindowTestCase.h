@@ -1,0 +1,28 @@
+#pragma once
+// The frame of a window test: the test case owns a private settings store, and each test function
+// gets a fresh window over an emptied store. A test file deriving from it includes
+// "moc_WindowTestCase.cpp" once, so that its slots are found by QtTest.
+#include "../widgets/TestSettings.h"
+
+#include "app/MainWindow.h"
+
+#include <QObject>
+#include <QtTest>
+
+#include <memory>
+
+class WindowTestCase : public QObject {
+    Q_OBJECT
+
+protected Q_SLOTS:
+    void initTestCase() { QVERIFY(settings_.isValid()); }
+    void init() {
+        PrivateSettings::clear();
+        window_ = std::make_unique<MainWindow>();
+    }
+    void cleanup() { window_.reset(); }
+
+protected:
+    PrivateSettings settings_;
+    std::unique_ptr<MainWindow> window_;
+};
