@@ -128,8 +128,15 @@ void SlopeCanvas::paintEmptyHint(QPainter &painter) {
     if (!withDrawing) {
         font.setPointSizeF(11.0);
         painter.setFont(font);
+        // On a narrow canvas the centred text reaches the axes; a light box under it keeps it legible.
+        const int flags = Qt::AlignCenter | Qt::TextWordWrap;
+        const QString text = emptyHintText(false);
+        const QRect textBox = painter.boundingRect(rect, flags, text).adjusted(-6, -4, 6, 4);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(QColor(255, 255, 255, 215));
+        painter.drawRoundedRect(textBox, 4, 4);
         painter.setPen(QColor(140, 140, 150));
-        painter.drawText(rect, Qt::AlignCenter | Qt::TextWordWrap, emptyHintText(false));
+        painter.drawText(rect, flags, text);
     } else {
         painter.setPen(Qt::NoPen);
         painter.setBrush(QColor(255, 255, 255, 215));
