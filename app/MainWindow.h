@@ -375,11 +375,6 @@ public:
     // Takes region `index` out with its material entry and label offset, leaving its points.
     void eraseRegionAt(int index);
     int eraseRegionWithItsPoints(int index);
-    // Point ids and the positions of the regions deleted with them (each list without repeats).
-    // Empty when no region kept would fall below three corners.
-    QString pointsDeleteProblem(const std::vector<int> &pointIds, const std::vector<int> &deletedRegions) const;
-    // Takes the points out of every outline and the points list; says what went.
-    QString removePoints(const std::vector<int> &pointIds, const std::vector<int> &deletedRegions);
 
     // Text and arrow annotations (mainwindow_geometry_edit_annotations.cpp)
     void onCanvasPointClickedForAnnotation(double x, double y);
@@ -546,9 +541,13 @@ public Q_SLOTS:
     void onDepthAutoToggled(bool on);                                               // runs
     void onAddPoint();                                                              // geometry
     void onDeletePoint();                                                           // geometry
-    QString pointsDeleteProblem(const std::vector<int> &pointIds) const;            // geometry
-    void removePoints(const std::vector<int> &pointIds);                            // geometry
-    void deletePoints(const std::vector<int> &pointIds);                            // geometry
+    // Point ids and the positions of the regions deleted with them (each list without repeats).
+    // Empty when no region kept would fall below three corners.
+    QString pointsDeleteProblem(const std::vector<int> &pointIds,
+                                const std::vector<int> &deletedRegions) const; // geometry
+    // Takes the points out of every outline and the points list; says what went.
+    QString removePoints(const std::vector<int> &pointIds, const std::vector<int> &deletedRegions); // geometry
+    bool deletePoints(const std::vector<int> &pointIds);                                             // geometry
     void onAddRegion();                                                             // geometry
     void onDeleteRegion();                                                          // geometry
     void refreshTableHighlight();                                                   // geometry

@@ -100,10 +100,6 @@ QString MainWindow::pointsDeleteProblem(const std::vector<int> &pointIds,
     return {};
 }
 
-QString MainWindow::pointsDeleteProblem(const std::vector<int> &pointIds) const {
-    return pointsDeleteProblem(pointIds, {});
-}
-
 QString MainWindow::removePoints(const std::vector<int> &pointIds, const std::vector<int> &deletedRegions) {
     QStringList regionNotes;
     for (std::size_t r = 0; r < regions.size(); ++r) {
@@ -129,15 +125,11 @@ QString MainWindow::removePoints(const std::vector<int> &pointIds, const std::ve
     return description;
 }
 
-void MainWindow::removePoints(const std::vector<int> &pointIds) {
-    removePoints(pointIds, {});
-}
-
-void MainWindow::deletePoints(const std::vector<int> &pointIds) {
+bool MainWindow::deletePoints(const std::vector<int> &pointIds) {
     const QString problem = pointsDeleteProblem(pointIds, {});
     if (!problem.isEmpty()) {
         report(statusLine, kind::kError, problem);
-        return;
+        return false;
     }
     const QString description = removePoints(pointIds, {});
     refreshPointsTable();
@@ -145,6 +137,7 @@ void MainWindow::deletePoints(const std::vector<int> &pointIds) {
     updateCanvasFromInputs();
     pushSnapshotIfChanged(QStringLiteral("Delete Point"));
     report(statusLine, kind::kDone, tr("Deleted %1. Ctrl+Z undoes.").arg(description));
+    return true;
 }
 
 void MainWindow::onDeletePoint() {
