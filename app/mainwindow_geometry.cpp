@@ -291,7 +291,7 @@ void MainWindow::buildGeometryPage() {
         }
         refreshRegionsTable();
         updateCanvasFromInputs();
-        pushSnapshotIfChanged(tr("Assign Material"));
+        pushSnapshotIfChanged(QStringLiteral("Assign Material"));
     });
 }
 
@@ -385,7 +385,7 @@ void MainWindow::onPointsTableCellChanged(int row, int column) {
         return;
     }
     updateCanvasFromInputs();
-    pushSnapshotIfChanged(tr("Edit Point"));
+    pushSnapshotIfChanged(QStringLiteral("Edit Point"));
     if (statusLine)
         statusLine->clear();
 }
@@ -407,7 +407,13 @@ void MainWindow::refreshRegionsTable() {
             ids << QString::number(id);
         regionsTable->setItem(row, 0, new QTableWidgetItem(QString::number(region.id)));
         regionsTable->setItem(row, 1, new QTableWidgetItem(ids.join(QLatin1Char(','))));
-        auto *material = new QTableWidgetItem;
+        // The material column's combo boxes come with the materials pages; the names show as text.
+        QString name = entry == -2 ? tr("(No soil, excluded)") : tr("Custom");
+        for (const Material &m : materials) {
+            if (m.id == entry)
+                name = m.name;
+        }
+        auto *material = new QTableWidgetItem(name);
         material->setFlags(material->flags() & ~Qt::ItemIsEditable);
         regionsTable->setItem(row, 2, material);
         const double values[3] = {region.unit_weight, region.c, region.phi_deg};
@@ -419,20 +425,6 @@ void MainWindow::refreshRegionsTable() {
             }
             regionsTable->setItem(row, 3 + k, cell);
         }
-    }
-    refreshingTables = false;
-    // The material column's combo boxes come with the materials pages; the names show as text.
-    refreshingTables = true;
-    for (int row = 0; row < int(regions.size()); ++row) {
-        const int entry = regionMaterialIds[std::size_t(row)];
-        QString name = tr("Custom");
-        if (entry == -2)
-            name = tr("(No soil, excluded)");
-        for (const Material &material : materials) {
-            if (material.id == entry)
-                name = material.name;
-        }
-        regionsTable->item(row, 2)->setText(name);
     }
     refreshingTables = false;
     refreshRegionsList();
@@ -494,7 +486,7 @@ void MainWindow::onRegionsTableCellChanged(int row, int column) {
         return;
     }
     updateCanvasFromInputs();
-    pushSnapshotIfChanged(tr("Edit Region"));
+    pushSnapshotIfChanged(QStringLiteral("Edit Region"));
     if (statusLine)
         statusLine->clear();
 }
@@ -643,7 +635,7 @@ void MainWindow::onAddPoint() {
     points.push_back({id, x, y});
     refreshPointsTable();
     updateCanvasFromInputs();
-    pushSnapshotIfChanged(tr("Add Point"));
+    pushSnapshotIfChanged(QStringLiteral("Add Point"));
 }
 
 void MainWindow::onAddRegion() {
@@ -658,7 +650,7 @@ void MainWindow::onAddRegion() {
     regionMaterialIds.push_back(-1);
     refreshRegionsTable();
     updateCanvasFromInputs();
-    pushSnapshotIfChanged(tr("Add Region"));
+    pushSnapshotIfChanged(QStringLiteral("Add Region"));
     report(statusLine, kind::kInfo,
            tr("Region %1 added: fill in its Point IDs (at least 3, comma-separated) and material properties.")
                .arg(region.id));
@@ -678,7 +670,7 @@ void MainWindow::onDeleteRegion() {
     const int id = regions[std::size_t(row)].id;
     const int removed = eraseRegionWithItsPoints(row);
     updateCanvasFromInputs();
-    pushSnapshotIfChanged(tr("Delete Region"));
+    pushSnapshotIfChanged(QStringLiteral("Delete Region"));
     report(statusLine, kind::kDone,
            removed > 0
                ? tr("Region %1 deleted with %n point(s) no other region used. Ctrl+Z undoes.", nullptr, removed).arg(id)
@@ -938,7 +930,7 @@ void MainWindow::onRenumberPointsAndRegions() {
         }
     }
     redrawKeepingResults();
-    pushSnapshotIfChanged(tr("Renumber Points and Regions"));
+    pushSnapshotIfChanged(QStringLiteral("Renumber Points and Regions"));
     report(statusLine, kind::kDone, tr("Renumbered %1 points and %2 regions.").arg(points.size()).arg(regions.size()));
 }
 
@@ -1045,7 +1037,7 @@ void MainWindow::applyRegionSoilDialog(QDialog *dialog, int index) {
             if (changed(chosen[k], current) && regionsTable && regionsTable->item(index, 3 + k))
                 regionsTable->item(index, 3 + k)->setText(asText(chosen[k]));
         }
-        pushSnapshotIfChanged(tr("Edit Region"));
+        pushSnapshotIfChanged(QStringLiteral("Edit Region"));
         return;
     }
     // A material's values change through the materials table, which validates them and carries
@@ -1110,7 +1102,7 @@ QMenu *MainWindow::buildRegionContextMenu(int index, QWidget *parent) {
         }
         refreshRegionsTable();
         updateCanvasFromInputs();
-        pushSnapshotIfChanged(tr("Assign Material"));
+        pushSnapshotIfChanged(QStringLiteral("Assign Material"));
     };
     for (const Material &material : materials) {
         QAction *action = use->addAction(material.name);

@@ -188,7 +188,7 @@ void MainWindow::pasteIntoTable(const XYTable &entry) {
     if (!accepted || parsed.rows.empty())
         return;
     entry.setRows(parsed.rows, appendRows);
-    pushSnapshotIfChanged(tr("Paste Coordinates"));
+    pushSnapshotIfChanged(QStringLiteral("Paste Coordinates"));
     report(statusLine, kind::kDone, tr("%n row(s) pasted into %1.", nullptr, int(parsed.rows.size())).arg(entry.title));
 }
 

@@ -402,7 +402,7 @@ void MainWindow::onFinishNewRegion() {
     refreshPointsTable();
     refreshRegionsTable();
     updateCanvasFromInputs();
-    pushSnapshotIfChanged(tr("Draw New Region"));
+    pushSnapshotIfChanged(QStringLiteral("Draw New Region"));
     QString message =
         QStringLiteral("Region %1 created with %2 points; set its material properties in the Regions table.")
             .arg(region.id)

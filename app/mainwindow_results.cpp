@@ -143,7 +143,7 @@ void MainWindow::moveCase(int from, int to) {
     else if (from > openCaseIndex && to <= openCaseIndex)
         ++openCaseIndex;
     refreshCaseList();
-    pushSnapshotIfChanged(tr("Reorder Analysis Cases"));
+    pushSnapshotIfChanged(QStringLiteral("Reorder Analysis Cases"));
 }
 
 void MainWindow::startCaseRename(int) {}

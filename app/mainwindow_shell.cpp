@@ -1029,7 +1029,7 @@ void MainWindow::onRegionLabelMoved(int region, double dx, double dy) {
     labelOffsets.resize(regions.size());
     labelOffsets[static_cast<std::size_t>(region)] = std::make_pair(dx, dy);
     canvas->setLayerLabelOffsets(labelOffsets);
-    pushSnapshotIfChanged(tr("Move Label"));
+    pushSnapshotIfChanged(QStringLiteral("Move Label"));
     geometry_edit::report(statusLine, geometry_edit::kInfo,
                           tr("Label moved; right-click it for Reset label position."));
 }
@@ -1039,7 +1039,7 @@ void MainWindow::resetRegionLabelPosition(int region) {
         return;
     labelOffsets[static_cast<std::size_t>(region)].reset();
     canvas->setLayerLabelOffsets(labelOffsets);
-    pushSnapshotIfChanged(tr("Reset Label Position"));
+    pushSnapshotIfChanged(QStringLiteral("Reset Label Position"));
 }
 
 // ---------------------------------------------------------------------------------------------
