@@ -16,3 +16,7 @@ void MainWindow::onNewFromDimensions() {}
 void MainWindow::onImportTvd() {}
 void MainWindow::onNewFromTemplate(const tarvelo::TmdDescription *, TmdBuilt *) {}
 void MainWindow::onNewFromAiDescription() {}
+
+// The pending DXF split line following the pointer is placed by the drawing import; until it
+// exists there is no line to move.
+void MainWindow::followDxfLineTo(double, double) {}
