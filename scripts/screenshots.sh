@@ -1,0 +1,70 @@
+#!/usr/bin/env bash
+# Screenshots of the window for a person to look at (not a test): the empty window at 1400 x 900
+# and 1024 x 700, and a three-layer slope drawn with the mouse as a user would, with the region
+# tool, grid snap on. Usage: scripts/screenshots.sh [build-dir] [out-dir]
+# Needs xvfb, xdotool and imagemagick (apt-get install xvfb xdotool imagemagick).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build_dir=${1:-build}
+out_dir=${2:-screenshots}
+mkdir -p "$out_dir"
+program="$build_dir/app/tarvelo"
+[ -x "$program" ] || { echo "screenshots: build the program first ($program)"; exit 1; }
+
+# A private home: the pictures show the defaults, and the user's settings are never touched.
+home=$(mktemp -d)
+trap 'rm -rf "$home"; kill "$app" "$xvfb" 2>/dev/null || true' EXIT
+export HOME="$home" XDG_CONFIG_HOME="$home/.config" XDG_DATA_HOME="$home/.local/share"
+
+display=:$((90 + RANDOM % 9))
+Xvfb "$display" -screen 0 1600x1000x24 -nolisten tcp &
+xvfb=$!
+export DISPLAY=$display
+sleep 1
+"$program" &
+app=$!
+
+window=""
+for _ in $(seq 1 60); do
+  window=$(xdotool search --sync --onlyvisible --name "Tarvelo" 2>/dev/null | tail -1 || true)
+  [ -n "$window" ] && break
+  sleep 0.25
+done
+[ -n "$window" ] || { echo "screenshots: no window"; exit 1; }
+sleep 2 # the splash screen hands over and the layout settles
+
+shoot() { import -window "$window" "$out_dir/$1.png"; echo "wrote $out_dir/$1.png"; }
+
+xdotool windowmove "$window" 0 0 windowsize --sync "$window" 1400 900
+sleep 1
+shoot window-1400x900
+xdotool windowsize --sync "$window" 1024 700
+sleep 1
+shoot window-1024x700
+xdotool windowsize --sync "$window" 1400 900
+sleep 1
+
+# The default view of an empty project at 1400 x 900 puts the origin at window pixel (475.5, 679.6)
+# with 8.21 pixels a metre (read off the first picture); auto zoom is off, so the view stays put
+# while drawing and a click lands on the metre the script names (SNAP is on by default).
+eval "$(xdotool getwindowgeometry --shell "$window")"
+view=(475.5 679.6 8.21)
+px() { awk -v x="$1" -v o="$X" -v a="${view[0]}" -v s="${view[2]}" 'BEGIN { printf "%d", o + a + s * x }'; }
+py() { awk -v y="$1" -v o="$Y" -v a="${view[1]}" -v s="${view[2]}" 'BEGIN { printf "%d", o + a - s * y }'; }
+click() { xdotool mousemove "$(px "$1")" "$(py "$2")" click 1; sleep 0.2; }
+draw_layer() {
+  xdotool mousemove "$(px 30)" "$(py 45)" click 1
+  sleep 0.3
+  xdotool key r
+  sleep 0.4
+  while [ $# -ge 2 ]; do click "$1" "$2"; shift 2; done
+  xdotool key Return
+  sleep 0.5
+}
+draw_layer 0 0 60 0 60 10 0 10
+# The first region zooms the view to the section: origin at (502.0, 521.4), 8.572 pixels a metre.
+view=(502.0 521.4 8.572)
+draw_layer 0 10 60 10 60 20 0 20
+draw_layer 0 20 60 20 60 25 35 25 20 35 0 35
+sleep 0.5
+shoot three-layers-1400x900
