@@ -100,7 +100,7 @@ void run_default_search(benchmark::State &state, Params params, const Search &se
     CriticalSurfaceReport report;
     for (auto _ : state) {
         tally = TrialTally();
-        report = search(section, params, 30, AnalyzeOptions(), {}, {});
+        report = search(section, params, 30, AnalyzeOptions(), {}, {}, {});
         benchmark::DoNotOptimize(report); // the whole record: the library mishandles a lone double member
     }
     state.counters["fs"] = report.fs;

@@ -164,9 +164,13 @@ private:
 struct FormedCandidates {
     std::vector<BlockCandidate> candidates;
     int combinations = 0;
+    bool cancelled = false; // forming stopped early; the candidates are those formed before
 };
 
-FormedCandidates form_candidates(const RegionGeometry &geometry, const BlockSearchParams &params) {
+// Forming alone can take seconds (a ray of up to 480 ground look-ups for every point and angle),
+// so the cancel query is asked before every ray and every pair of points.
+FormedCandidates form_candidates(const RegionGeometry &geometry, const BlockSearchParams &params,
+                                 const CancelQuery &cancel) {
     // Refuse before anything grows with the counts: huge divisions would exhaust memory first.
     const double counts[] = {grid_point_count(params.left), grid_point_count(params.right),
                              grid_angle_count(params.left), grid_angle_count(params.right)};
@@ -195,20 +199,32 @@ FormedCandidates form_candidates(const RegionGeometry &geometry, const BlockSear
     // A right ray depends only on its start and angle: find each once, when first needed.
     std::vector<std::vector<std::optional<XY>>> right_rays(right_points.size());
     std::vector<std::optional<XY>> left_rays(left_angles.size());
+    const auto stop = [&] {
+        formed.cancelled = asked_to_cancel(cancel);
+        return formed.cancelled;
+    };
     for (std::size_t p = 0; p < left_points.size(); ++p) {
         const XY P = left_points[p];
         const std::vector<std::size_t> partners = pairs.right_of(P.first);
         if (partners.empty())
             continue;
-        for (std::size_t a = 0; a < left_angles.size(); ++a)
+        for (std::size_t a = 0; a < left_angles.size(); ++a) {
+            if (stop())
+                return formed;
             left_rays[a] = ray_to_ground(geometry, P.first, P.second, left_angles[a], length);
+        }
         for (const std::size_t q : partners) {
+            if (stop())
+                return formed;
             const XY Q = right_points[q];
             auto &rays = right_rays[q];
             if (rays.empty()) {
                 rays.reserve(right_angles.size());
-                for (const double b : right_angles)
+                for (const double b : right_angles) {
+                    if (stop())
+                        return formed;
                     rays.push_back(ray_to_ground(geometry, Q.first, Q.second, b, length));
+                }
             }
             bool daylight_found = false;
             std::optional<XY> daylight;
@@ -456,12 +472,13 @@ std::vector<std::uint64_t> select_and_judge(const std::vector<double> &screen_fs
 }
 
 bool run_block_parallel(const std::vector<std::uint64_t> &indices, int threads,
-                        const std::function<void(std::uint64_t)> &task, const BlockProgress &progress) {
+                        const std::function<void(std::uint64_t)> &task, const BlockProgress &progress,
+                        const CancelQuery &cancel) {
     const std::size_t n = indices.size();
     const int total = static_cast<int>(std::min<std::size_t>(n, static_cast<std::size_t>(INT32_MAX)));
     if (threads < 2 || n <= 1) {
         for (std::size_t i = 0; i < n; ++i) {
-            if (progress && !progress(static_cast<int>(i), total))
+            if (asked_to_cancel(cancel) || (progress && !progress(static_cast<int>(i), total)))
                 return false;
             task(indices[i]);
         }
@@ -516,6 +533,11 @@ bool run_block_parallel(const std::vector<std::uint64_t> &indices, int threads,
             }
             if (failed.load())
                 break;
+            // The cancel query is asked every millisecond, not only at the 40 ms progress.
+            if (asked_to_cancel(cancel)) {
+                stop.exchange(true);
+                break;
+            }
             const auto now = clock::now();
             if (now >= next_progress) {
                 if (progress && !progress(static_cast<int>(std::min<std::size_t>(finished, INT32_MAX)), total)) {
@@ -540,14 +562,16 @@ bool run_block_parallel(const std::vector<std::uint64_t> &indices, int threads,
 
 BlockSearchResult block_search(const RegionGeometry &geometry, const BlockSearchParams &params,
                                const BlockScreen &screen, const BlockJudge &judge, const BlockProgress &progress,
-                               const BlockPhaseCallback &phase) {
+                               const BlockPhaseCallback &phase, const CancelQuery &cancel) {
     if (!judge)
         throw std::invalid_argument("block_search: a judge is required");
 
     BlockSearchResult result;
-    FormedCandidates formed = form_candidates(geometry, params);
+    FormedCandidates formed = form_candidates(geometry, params, cancel);
     const std::vector<BlockCandidate> &candidates = formed.candidates;
     result.combinations = formed.combinations;
+    // Cancelled while forming: nothing is screened or judged.
+    result.cancelled = formed.cancelled;
     const std::size_t n = candidates.size();
 
     CandidateSlots slots(n);
@@ -599,10 +623,10 @@ BlockSearchResult block_search(const RegionGeometry &geometry, const BlockSearch
     for (std::size_t i = 0; i < n; ++i)
         all[i] = i;
 
-    if (screen) {
+    if (screen && !result.cancelled) {
         if (phase)
             phase(BlockSearchPhase::screening);
-        if (!run_block_parallel(all, threads, screen_task, progress))
+        if (!run_block_parallel(all, threads, screen_task, progress, cancel))
             result.cancelled = true;
     }
 
@@ -622,7 +646,7 @@ BlockSearchResult block_search(const RegionGeometry &geometry, const BlockSearch
                         return progress(before + done, before + total);
                     };
                 }
-                if (!run_block_parallel(batch, threads, judge_task, batch_progress))
+                if (!run_block_parallel(batch, threads, judge_task, batch_progress, cancel))
                     result.cancelled = true;
                 sent_to_judging += static_cast<int>(batch.size());
             };
@@ -638,7 +662,7 @@ BlockSearchResult block_search(const RegionGeometry &geometry, const BlockSearch
                 to_judge = all;
             }
             sent_to_judging = static_cast<int>(to_judge.size());
-            if (!run_block_parallel(to_judge, threads, judge_task, progress))
+            if (!run_block_parallel(to_judge, threads, judge_task, progress, cancel))
                 result.cancelled = true;
         }
     }
@@ -706,7 +730,7 @@ BlockSearchResult block_search(const RegionGeometry &geometry, const BlockSearch
 }
 
 BlockSearchResult block_search(const RegionGeometry &geometry, const BlockSearchParams &params,
-                               const BlockScreen &screen, const BlockProgress &progress) {
+                               const BlockScreen &screen, const BlockProgress &progress, const CancelQuery &cancel) {
     if (!screen)
         throw std::invalid_argument("block_search: a judge is required");
     const BlockJudge judge = [&screen](const std::vector<Slice> &slices) {
@@ -720,7 +744,8 @@ BlockSearchResult block_search(const RegionGeometry &geometry, const BlockSearch
         }
         return verdict;
     };
-    BlockSearchResult result = block_search(geometry, params, BlockScreen{}, judge, progress, BlockPhaseCallback{});
+    BlockSearchResult result =
+        block_search(geometry, params, BlockScreen{}, judge, progress, BlockPhaseCallback{}, cancel);
     const BlockSearchResult fresh;
     result.lambda = fresh.lambda;
     result.method = fresh.method;

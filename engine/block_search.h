@@ -5,6 +5,7 @@
 // threads, and the lowest judged F.S. wins. The mass slides toward +x; a section that faces the
 // other way is mirrored by the caller (see mirror_block_params).
 #include "engine/analysis_slices.h"
+#include "engine/cancel.h"
 #include "engine/core.h"
 #include "engine/reinforcement.h"
 
@@ -105,19 +106,22 @@ using BlockPhaseCallback = std::function<void(BlockSearchPhase phase)>;
 // A run refuses grids and angles that could form more candidates than this, before forming any.
 constexpr long long max_block_combinations = 2000000;
 
-// The screen and the judge run on worker threads, several at once; progress and phase run on the
-// calling thread only. Cancellation does not throw: the result comes back with `cancelled` set
-// and the best candidate judged so far. An exception of the screen or the judge makes that
-// candidate unscreened or unsolved. Throws std::invalid_argument without a judge, or when the grids
-// could form more than max_block_combinations candidates.
+// The screen and the judge run on worker threads, several at once; progress, phase and cancel run
+// on the calling thread only. Progress false or cancel true (asked before every ray and pair while
+// the candidates are formed, and every millisecond while they are screened or judged) cancels.
+// Cancellation does not throw: the result comes back with `cancelled` set and the best candidate
+// judged so far. An exception of the screen or the judge makes that candidate unscreened or
+// unsolved. Throws std::invalid_argument without a judge, or when the grids could form more than
+// max_block_combinations candidates.
 BlockSearchResult block_search(const RegionGeometry &geometry, const BlockSearchParams &params,
                                const BlockScreen &screen, const BlockJudge &judge, const BlockProgress &progress,
-                               const BlockPhaseCallback &phase = {});
+                               const BlockPhaseCallback &phase = {}, const CancelQuery &cancel = {});
 
 // The same search with `screen` as the judge (a Morgenstern-Price verdict of the screen's value):
 // nothing is screened, and the result carries no lambda, method or refusal counts.
 BlockSearchResult block_search(const RegionGeometry &geometry, const BlockSearchParams &params,
-                               const BlockScreen &screen, const BlockProgress &progress);
+                               const BlockScreen &screen, const BlockProgress &progress,
+                               const CancelQuery &cancel = {});
 
 // A copy for the section mirrored in x: the grids exchange sides, their x are negated and each
 // angle a becomes 180 - a; the axis x is negated, and the x limits of the two ends are negated and
@@ -157,10 +161,12 @@ std::vector<std::uint64_t> select_and_judge(const std::vector<double> &screen_fs
 
 // Runs `task` on every index: on the calling thread when threads < 2 or there is at most one
 // index, else on min(threads, count) workers that take indices from an atomic counter. Progress
-// runs on the calling thread (before each task, or every 40 ms); false stops new work. Returns
-// true when every index was processed. Every worker is joined before it returns; an exception of a
-// worker's task stops the run and is rethrown here.
+// runs on the calling thread (before each task, or every 40 ms); false stops new work, and so does
+// cancel, asked on the calling thread before each task or every millisecond. Returns true when
+// every index was processed. Every worker is joined before it returns; an exception of a worker's
+// task stops the run and is rethrown here.
 bool run_block_parallel(const std::vector<std::uint64_t> &indices, int threads,
-                        const std::function<void(std::uint64_t)> &task, const BlockProgress &progress);
+                        const std::function<void(std::uint64_t)> &task, const BlockProgress &progress,
+                        const CancelQuery &cancel = {});
 
 } // namespace slope_stability

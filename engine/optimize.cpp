@@ -228,7 +228,7 @@ bool surface_is_sane(const RegionGeometry &geometry, const std::vector<std::pair
 
 OptimizeResult optimize_surface(const RegionGeometry &geometry, const std::vector<std::pair<double, double>> &start,
                                 const OptimizeParams &params, const OptimizeScreen &screen,
-                                const OptimizeProgress &progress) {
+                                const OptimizeProgress &progress, const CancelQuery &cancel) {
     if (start.size() < 2)
         throw std::invalid_argument("optimize_surface: the starting surface needs at least 2 points.");
     if (!screen)
@@ -274,8 +274,13 @@ OptimizeResult optimize_surface(const RegionGeometry &geometry, const std::vecto
             break;
         }
         const double sweep_start_fs = best;
-        for (std::size_t k = 0; k <= last; ++k) {
+        for (std::size_t k = 0; k <= last && !result.cancelled; ++k) {
             for (int t = 0; t < tries; ++t) {
+                // Asked per shape, not per sweep: a sweep over many vertices can take seconds.
+                if (asked_to_cancel(cancel)) {
+                    result.cancelled = true;
+                    break;
+                }
                 std::vector<XY> trial = working;
                 trial[k].first += uniform_symmetric(generator) * step;
                 if (k == 0 || k == last) {
@@ -295,6 +300,8 @@ OptimizeResult optimize_surface(const RegionGeometry &geometry, const std::vecto
                 }
             }
         }
+        if (result.cancelled)
+            break; // the sweep is not completed; its improvements so far stand
         result.sweeps = i + 1;
         step *= shrink;
         const double threshold = sweep_start_fs > 1.0 ? params.tolerance * sweep_start_fs : params.tolerance;

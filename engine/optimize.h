@@ -4,6 +4,7 @@
 // F.S. drops, and the steps shrink from sweep to sweep. The random numbers come from our own
 // generator, so one seed gives one result with every standard library.
 #include "engine/analysis_slices.h"
+#include "engine/cancel.h"
 #include "engine/core.h"
 #include "engine/reinforcement.h"
 #include "engine/search.h"
@@ -59,11 +60,12 @@ using OptimizeScreen = std::function<std::optional<double>(const std::vector<Sli
 using OptimizeProgress = std::function<bool(int sweep, int sweeps)>; // false stops
 
 // Runs on the calling thread. Throws std::invalid_argument when `start` has fewer than 2 points or
-// there is no screen. A screen that throws counts as giving no F.S. for that shape. A cancelled run
-// returns the best surface so far with `cancelled` set.
+// there is no screen. A screen that throws counts as giving no F.S. for that shape. Progress is
+// reported per sweep; cancel is asked before every shape tried. A run that either one cancels
+// returns the best surface so far with `cancelled` set, `sweeps` counting the completed sweeps.
 OptimizeResult optimize_surface(const RegionGeometry &geometry, const std::vector<std::pair<double, double>> &start,
                                 const OptimizeParams &params, const OptimizeScreen &screen,
-                                const OptimizeProgress &progress);
+                                const OptimizeProgress &progress, const CancelQuery &cancel = {});
 
 // Vertices strictly left to right, every interior vertex below the ground; `reason` (when not null)
 // receives the failure text.

@@ -3,6 +3,7 @@
 // refusal codes, acceptance limits, grid and entry-exit settings, the final report) and the
 // searches' front doors. The mass slides toward +x; a section that faces the other way is
 // mirrored by the caller before it gets here.
+#include "engine/cancel.h"
 #include "engine/core.h"
 
 #include <array>
@@ -170,7 +171,8 @@ struct GridSearchParams {
 // Throws std::invalid_argument naming the first range or depth bound that is not finite.
 void require_grid_params_set(const GridSearchParams &params, const char *caller);
 
-// Ends a search whose progress callback returned false; thrown after every worker is joined.
+// Ends a search whose progress callback returned false or whose cancel query returned true;
+// thrown after every worker is joined.
 class SearchCancelled : public std::runtime_error {
 public:
     SearchCancelled() : std::runtime_error("Search cancelled by the user.") {}
@@ -239,10 +241,14 @@ struct GridFsScanResult {
     double best_fs = std::numeric_limits<double>::quiet_NaN();
 };
 
+// The grid and entry-exit searches report progress per centre or entry point and ask `cancel`
+// before every trial circle (and while the verification waits for its workers); either one stops
+// them with SearchCancelled.
+
 // The grid-centre search alone (verified when the settings ask for it).
 TrialResult grid_center_search(const GeometryEngine &engine, const GridSearchParams &params,
                                const AnalyzeOptions &options, const SliceHook &slice_hook,
-                               const SearchProgress &progress);
+                               const SearchProgress &progress, const CancelQuery &cancel = {});
 
 GridFsScanResult grid_fs_scan(const GeometryEngine &engine, const GridSearchParams &params,
                               const AnalyzeOptions &options);
@@ -250,13 +256,13 @@ GridFsScanResult grid_fs_scan(const GeometryEngine &engine, const GridSearchPara
 CriticalSurfaceReport find_critical_surface_and_verify_grid(const GeometryEngine &engine,
                                                             const GridSearchParams &params, int n_slices,
                                                             const AnalyzeOptions &options, const SliceHook &slice_hook,
-                                                            const SearchProgress &progress);
+                                                            const SearchProgress &progress,
+                                                            const CancelQuery &cancel = {});
 
-CriticalSurfaceReport find_critical_surface_and_verify_grid_union(const GeometryEngine &engine,
-                                                                  const std::vector<GridSearchParams> &grids,
-                                                                  int n_slices, const AnalyzeOptions &options,
-                                                                  const SliceHook &slice_hook,
-                                                                  const SearchProgress &progress);
+CriticalSurfaceReport
+find_critical_surface_and_verify_grid_union(const GeometryEngine &engine, const std::vector<GridSearchParams> &grids,
+                                            int n_slices, const AnalyzeOptions &options, const SliceHook &slice_hook,
+                                            const SearchProgress &progress, const CancelQuery &cancel = {});
 
 // n points from entry to exit whose segments are tangent to the circle, the arc run
 // counter-clockwise; empty when the arc per segment reaches half a turn.
@@ -266,12 +272,11 @@ std::vector<std::pair<double, double>> circle_enclosing_polyline(double xc, doub
 
 TrialResult entry_exit_search(const GeometryEngine &engine, const EntryExitSearchParams &params,
                               const AnalyzeOptions &options, const SliceHook &slice_hook,
-                              const SearchProgress &progress);
+                              const SearchProgress &progress, const CancelQuery &cancel = {});
 
-CriticalSurfaceReport find_critical_surface_and_verify_entry_exit(const GeometryEngine &engine,
-                                                                  const EntryExitSearchParams &params, int n_slices,
-                                                                  const AnalyzeOptions &options,
-                                                                  const SliceHook &slice_hook,
-                                                                  const SearchProgress &progress);
+CriticalSurfaceReport
+find_critical_surface_and_verify_entry_exit(const GeometryEngine &engine, const EntryExitSearchParams &params,
+                                            int n_slices, const AnalyzeOptions &options, const SliceHook &slice_hook,
+                                            const SearchProgress &progress, const CancelQuery &cancel = {});
 
 } // namespace slope_stability

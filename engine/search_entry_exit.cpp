@@ -55,17 +55,19 @@ struct Best {
 };
 
 TrialResult finish(const GeometryEngine &engine, const EntryExitSearchParams &params, const AnalyzeOptions &options,
-                   const SliceHook &slice_hook, std::vector<TrialResult> &accepted, const TrialResult &best) {
+                   const SliceHook &slice_hook, const CancelQuery &cancel, std::vector<TrialResult> &accepted,
+                   const TrialResult &best) {
     if (params.verify_with_gle) {
         return choose_gle_answered(engine, std::move(accepted), params.n_slices, options, slice_hook,
-                                   params.verify_progress, 0);
+                                   params.verify_progress, 0, cancel);
     }
     return best;
 }
 
 TrialResult x_range_search(const GeometryEngine &engine, const EntryExitSearchParams &params,
                            const AnalyzeOptions &options, const SliceHook &slice_hook, const SearchProgress &progress,
-                           const TrialRecorder *recorder, std::vector<TrialResult> &accepted) {
+                           const CancelQuery &cancel, const TrialRecorder *recorder,
+                           std::vector<TrialResult> &accepted) {
     const std::vector<double> entries = abscissae(params.entry_range, params.n_entry);
     const std::vector<double> exits = abscissae(params.exit_range, params.n_exit);
     const int depth_count = std::max(params.n_depths, 0);
@@ -100,6 +102,9 @@ TrialResult x_range_search(const GeometryEngine &engine, const EntryExitSearchPa
                                      : params.min_depth + (params.max_depth - params.min_depth) * d / (depth_count - 1);
                 const double y_line = std::min(*y_en, y_ex) - depth;
                 for (const Circle &c : circles_through_two_points_tangent_to_depth(x_en, *y_en, x_ex, y_ex, y_line)) {
+                    // Asked per circle: one entry point may hold millions of them.
+                    if (asked_to_cancel(cancel))
+                        throw SearchCancelled();
                     const std::optional<TrialResult> r =
                         evaluate_trial_once(engine, c.xc, c.yc, c.radius, params.n_slices, options, slice_hook,
                                             params.limits, &params, recorder, 0);
@@ -121,7 +126,7 @@ TrialResult x_range_search(const GeometryEngine &engine, const EntryExitSearchPa
                                  "Entry-exit search found no valid trial surfaces; check that entry_range is upslope "
                                  "of exit_range and depth range is reasonable.");
     }
-    return finish(engine, params, options, slice_hook, accepted, *best.trial);
+    return finish(engine, params, options, slice_hook, cancel, accepted, *best.trial);
 }
 
 std::pair<double, double> point_on(const RangeSegment &s, int i, int increments) {
@@ -133,7 +138,8 @@ std::pair<double, double> point_on(const RangeSegment &s, int i, int increments)
 
 TrialResult segment_search(const GeometryEngine &engine, const EntryExitSearchParams &params,
                            const AnalyzeOptions &options, const SliceHook &slice_hook, const SearchProgress &progress,
-                           const TrialRecorder *recorder, std::vector<TrialResult> &accepted) {
+                           const CancelQuery &cancel, const TrialRecorder *recorder,
+                           std::vector<TrialResult> &accepted) {
     const int ne = std::max(params.entry_increments, 0);
     const int nx = std::max(params.exit_increments, 0);
     const int nr = params.radius_increments;
@@ -165,6 +171,8 @@ TrialResult segment_search(const GeometryEngine &engine, const EntryExitSearchPa
             const double normal_x = -(y_ex - y_en) / chord;
             const double normal_y = (x_ex - x_en) / chord;
             for (int j = 0; j < per_pair; ++j) {
+                if (asked_to_cancel(cancel))
+                    throw SearchCancelled();
                 const double h = (nr > 0 ? 0.05 + 0.9 * j / nr : 0.05) * h_top;
                 const double radius = (h * h + half * half) / (2.0 * h);
                 const double xc = mid_x + (radius - h) * normal_x;
@@ -180,7 +188,7 @@ TrialResult segment_search(const GeometryEngine &engine, const EntryExitSearchPa
                                  "Entry-exit search found no valid trial surfaces among SLOPE/W-form circles; check "
                                  "that the entry range is upslope of the exit range.");
     }
-    return finish(engine, params, options, slice_hook, accepted, *best.trial);
+    return finish(engine, params, options, slice_hook, cancel, accepted, *best.trial);
 }
 
 } // namespace
@@ -248,7 +256,7 @@ std::optional<TrialRefusal> entry_exit_range_refusal(double x, double y, const E
 
 TrialResult entry_exit_search(const GeometryEngine &engine, const EntryExitSearchParams &params,
                               const AnalyzeOptions &options, const SliceHook &slice_hook,
-                              const SearchProgress &progress) {
+                              const SearchProgress &progress, const CancelQuery &cancel) {
     const bool segment_form = params.entry_segment.has_value() && params.exit_segment.has_value();
     if (segment_form) {
         require_search_size((count_of(params.entry_increments) + 1.0) * (count_of(params.exit_increments) + 1.0) *
@@ -268,18 +276,17 @@ TrialResult entry_exit_search(const GeometryEngine &engine, const EntryExitSearc
     const bool record = params.verify_with_gle || params.verdicts_out || params.tally_out;
     const TrialRecorder *rec = record ? &recorder : nullptr;
     if (segment_form)
-        return segment_search(engine, params, options, slice_hook, progress, rec, accepted);
-    return x_range_search(engine, params, options, slice_hook, progress, rec, accepted);
+        return segment_search(engine, params, options, slice_hook, progress, cancel, rec, accepted);
+    return x_range_search(engine, params, options, slice_hook, progress, cancel, rec, accepted);
 }
 
-CriticalSurfaceReport find_critical_surface_and_verify_entry_exit(const GeometryEngine &engine,
-                                                                  const EntryExitSearchParams &params, int n_slices,
-                                                                  const AnalyzeOptions &options,
-                                                                  const SliceHook &slice_hook,
-                                                                  const SearchProgress &progress) {
+CriticalSurfaceReport
+find_critical_surface_and_verify_entry_exit(const GeometryEngine &engine, const EntryExitSearchParams &params,
+                                            int n_slices, const AnalyzeOptions &options, const SliceHook &slice_hook,
+                                            const SearchProgress &progress, const CancelQuery &cancel) {
     EntryExitSearchParams copy = params;
     copy.n_slices = n_slices;
-    const TrialResult trial = entry_exit_search(engine, copy, options, slice_hook, progress);
+    const TrialResult trial = entry_exit_search(engine, copy, options, slice_hook, progress, cancel);
     return report_for(engine, trial, n_slices, options, slice_hook, "entry_exit");
 }
 

@@ -287,7 +287,7 @@ void print_line(const std::string &line) {
 
 TrialResult slopew_grid_search(const GeometryEngine &engine, const GridSearchParams &params,
                                const AnalyzeOptions &options, const SliceHook &slice_hook,
-                               const SearchProgress &progress, TrialCache *cache) {
+                               const SearchProgress &progress, TrialCache *cache, const CancelQuery &cancel) {
     const GridSearchParams::SlopeWGrid &g = *params.slopew_grid;
     require_search_size((count_of(g.x_inc) + 1.0) * (count_of(g.y_inc) + 1.0) * (count_of(g.r_inc) + 1.0),
                         params.n_slices, "grid search");
@@ -332,6 +332,8 @@ TrialResult slopew_grid_search(const GeometryEngine &engine, const GridSearchPar
                 map->centres[cell] = {cx, cy};
 
             for (int j = 0; j < lines; ++j) {
+                if (asked_to_cancel(cancel))
+                    throw SearchCancelled();
                 GridSearchParams::SlopeWGrid::Point p = g.r_ul;
                 GridSearchParams::SlopeWGrid::Point q = g.r_ur;
                 if (g.r_inc >= 1) {
@@ -371,7 +373,7 @@ TrialResult slopew_grid_search(const GeometryEngine &engine, const GridSearchPar
     }
     if (params.verify_with_gle) {
         return choose_gle_answered(engine, std::move(candidates), params.n_slices, options, slice_hook,
-                                   params.verify_progress, params.lowest_n);
+                                   params.verify_progress, params.lowest_n, cancel);
     }
     return *best;
 }
@@ -381,9 +383,9 @@ TrialResult slopew_grid_search(const GeometryEngine &engine, const GridSearchPar
 TrialResult grid_center_search_impl(const GeometryEngine &engine, const GridSearchParams &params,
                                     const AnalyzeOptions &options, const SliceHook &slice_hook,
                                     const SearchProgress &progress, std::vector<TrialResult> *candidates_out,
-                                    TrialCache *cache) {
+                                    TrialCache *cache, const CancelQuery &cancel) {
     if (params.slopew_grid)
-        return slopew_grid_search(engine, params, options, slice_hook, progress, cache);
+        return slopew_grid_search(engine, params, options, slice_hook, progress, cache, cancel);
 
     require_grid_params_set(params, "grid_center_search");
     require_search_size(rectangular_circles(params), params.n_slices, "grid search");
@@ -404,6 +406,9 @@ TrialResult grid_center_search_impl(const GeometryEngine &engine, const GridSear
     const CentreSweep sweep(
         params, engine,
         [&](double xc, double yc, double radius) {
+            // Asked per circle, not per centre: one centre may hold millions of radii.
+            if (asked_to_cancel(cancel))
+                throw SearchCancelled();
             return evaluate_trial(engine, xc, yc, radius, params.n_slices, options, slice_hook, params.limits, rec, 0);
         },
         true, find_toe(engine));
@@ -516,16 +521,16 @@ TrialResult grid_center_search_impl(const GeometryEngine &engine, const GridSear
 
     if (params.verify_with_gle && !candidates_out) {
         return choose_gle_answered(engine, std::move(own_candidates), params.n_slices, options, slice_hook,
-                                   params.verify_progress, params.lowest_n);
+                                   params.verify_progress, params.lowest_n, cancel);
     }
     return *overall;
 }
 
 TrialResult grid_center_search(const GeometryEngine &engine, const GridSearchParams &params,
                                const AnalyzeOptions &options, const SliceHook &slice_hook,
-                               const SearchProgress &progress) {
+                               const SearchProgress &progress, const CancelQuery &cancel) {
     clear_trial_errors();
-    return grid_center_search_impl(engine, params, options, slice_hook, progress, nullptr, nullptr);
+    return grid_center_search_impl(engine, params, options, slice_hook, progress, nullptr, nullptr, cancel);
 }
 
 GridFsScanResult grid_fs_scan(const GeometryEngine &engine, const GridSearchParams &params,
@@ -652,23 +657,23 @@ template <class Result, class Run> Result lowest_over_grids(int count, const Run
 CriticalSurfaceReport find_critical_surface_and_verify_grid(const GeometryEngine &engine,
                                                             const GridSearchParams &params, int n_slices,
                                                             const AnalyzeOptions &options, const SliceHook &slice_hook,
-                                                            const SearchProgress &progress) {
+                                                            const SearchProgress &progress, const CancelQuery &cancel) {
     GridSearchParams copy = params;
     copy.n_slices = n_slices;
     clear_trial_errors();
-    const TrialResult trial = grid_center_search_impl(engine, copy, options, slice_hook, progress, nullptr, nullptr);
+    const TrialResult trial =
+        grid_center_search_impl(engine, copy, options, slice_hook, progress, nullptr, nullptr, cancel);
     return report_for(engine, trial, n_slices, options, slice_hook, "grid");
 }
 
-CriticalSurfaceReport find_critical_surface_and_verify_grid_union(const GeometryEngine &engine,
-                                                                  const std::vector<GridSearchParams> &grids,
-                                                                  int n_slices, const AnalyzeOptions &options,
-                                                                  const SliceHook &slice_hook,
-                                                                  const SearchProgress &progress) {
+CriticalSurfaceReport
+find_critical_surface_and_verify_grid_union(const GeometryEngine &engine, const std::vector<GridSearchParams> &grids,
+                                            int n_slices, const AnalyzeOptions &options, const SliceHook &slice_hook,
+                                            const SearchProgress &progress, const CancelQuery &cancel) {
     if (grids.empty())
         throw std::invalid_argument("find_critical_surface_and_verify_grid_union: no grid");
     if (grids.size() == 1) {
-        return find_critical_surface_and_verify_grid(engine, grids[0], n_slices, options, slice_hook, progress);
+        return find_critical_surface_and_verify_grid(engine, grids[0], n_slices, options, slice_hook, progress, cancel);
     }
     const int count = static_cast<int>(grids.size());
 
@@ -677,7 +682,7 @@ CriticalSurfaceReport find_critical_surface_and_verify_grid_union(const Geometry
     if (any_slopew) {
         return lowest_over_grids<CriticalSurfaceReport>(count, [&](int i) {
             return find_critical_surface_and_verify_grid(engine, grids[static_cast<std::size_t>(i)], n_slices, options,
-                                                         slice_hook, grid_progress(progress, i, count));
+                                                         slice_hook, grid_progress(progress, i, count), cancel);
         });
     }
 
@@ -691,13 +696,13 @@ CriticalSurfaceReport find_critical_surface_and_verify_grid_union(const Geometry
         GridSearchParams copy = grids[static_cast<std::size_t>(i)];
         copy.n_slices = n_slices;
         return grid_center_search_impl(engine, copy, options, slice_hook, grid_progress(progress, i, count),
-                                       &candidates, share_cache ? &cache : nullptr);
+                                       &candidates, share_cache ? &cache : nullptr, cancel);
     });
 
     const GridSearchParams &first = grids[0];
     const TrialResult chosen = first.verify_with_gle
                                    ? choose_gle_answered(engine, std::move(candidates), n_slices, options, slice_hook,
-                                                         first.verify_progress, first.lowest_n)
+                                                         first.verify_progress, first.lowest_n, cancel)
                                    : best;
     return report_for(engine, chosen, n_slices, options, slice_hook, "grid");
 }

@@ -67,14 +67,14 @@ std::optional<TrialResult> evaluate_trial(const GeometryEngine &engine, double x
 TrialResult grid_center_search_impl(const GeometryEngine &engine, const GridSearchParams &params,
                                     const AnalyzeOptions &options, const SliceHook &slice_hook,
                                     const SearchProgress &progress, std::vector<TrialResult> *candidates_out,
-                                    TrialCache *cache);
+                                    TrialCache *cache, const CancelQuery &cancel);
 
 // Picks the critical circle among the candidates with Spencer and Morgenstern-Price.
 // lowest_n 0: the lowest Bishop circle that either method answers; N > 0: the lowest
 // Morgenstern-Price (Spencer where it has no root) among the N lowest Bishop circles.
 TrialResult choose_gle_answered(const GeometryEngine &engine, std::vector<TrialResult> candidates, int n_slices,
                                 const AnalyzeOptions &options, const SliceHook &slice_hook,
-                                const SearchProgress &progress, int lowest_n);
+                                const SearchProgress &progress, int lowest_n, const CancelQuery &cancel = {});
 
 // The machine's hardware threads, 1 when it reports none.
 unsigned hardware_threads();
@@ -82,11 +82,13 @@ unsigned hardware_threads();
 // Prepares items in order on the calling thread, solves them on min(count, hardware) workers and
 // stops at the first item, in order, for which `is_answer` holds, every lower item being done.
 // `prepare` may throw a std::exception (the item is then done unsolved); `solve` runs on a worker
-// and must not throw. Throws SearchCancelled, after every worker is joined, when progress says stop.
+// and must not throw. Throws SearchCancelled, after every worker is joined, when progress says stop
+// or `cancel` (asked before each preparation and before each wait of at most 50 ms) says so.
 std::optional<int> solve_in_order(int count, const std::function<std::vector<Slice>(int)> &prepare,
                                   const std::function<void(int, std::vector<Slice> &)> &solve,
                                   const std::function<bool(int)> &is_answer, const SearchProgress &progress,
-                                  int progress_total, unsigned hardware = hardware_threads());
+                                  int progress_total, unsigned hardware = hardware_threads(),
+                                  const CancelQuery &cancel = {});
 
 // Refuses, with a sentence, settings whose counts would make a search run for hours or exhaust
 // memory. `what` names the search in the sentence.

@@ -125,7 +125,7 @@ unsigned hardware_threads() {
 std::optional<int> solve_in_order(int count, const std::function<std::vector<Slice>(int)> &prepare,
                                   const std::function<void(int, std::vector<Slice> &)> &solve,
                                   const std::function<bool(int)> &is_answer, const SearchProgress &progress,
-                                  int progress_total, unsigned hardware) {
+                                  int progress_total, unsigned hardware, const CancelQuery &cancel) {
     if (count < 0)
         count = 0;
     const unsigned h = hardware == 0 ? 1u : hardware;
@@ -139,6 +139,10 @@ std::optional<int> solve_in_order(int count, const std::function<std::vector<Sli
     int asked = 0;  // is_answer has been asked of every item below
     std::optional<int> answer;
     for (;;) {
+        if (asked_to_cancel(cancel)) {
+            pool.stop_and_join();
+            throw SearchCancelled();
+        }
         if (next < count && next < prefix + look_ahead) {
             std::vector<Slice> slices;
             try {
@@ -171,7 +175,7 @@ std::optional<int> solve_in_order(int count, const std::function<std::vector<Sli
 
 TrialResult choose_gle_answered(const GeometryEngine &engine, std::vector<TrialResult> candidates, int n_slices,
                                 const AnalyzeOptions &options, const SliceHook &slice_hook,
-                                const SearchProgress &progress, int lowest_n) {
+                                const SearchProgress &progress, int lowest_n, const CancelQuery &cancel) {
     if (candidates.empty())
         throw std::invalid_argument("choose_gle_answered: no candidate circles");
 
@@ -229,7 +233,7 @@ TrialResult choose_gle_answered(const GeometryEngine &engine, std::vector<TrialR
             } catch (const std::exception &) {
             }
         };
-        solve_in_order(k, prepare, solve, never, progress, k);
+        solve_in_order(k, prepare, solve, never, progress, k, hardware_threads(), cancel);
 
         int chosen = -1;
         for (int i = 0; i < k; ++i) {
@@ -278,7 +282,8 @@ TrialResult choose_gle_answered(const GeometryEngine &engine, std::vector<TrialR
         }
     };
     const auto is_answer = [&](int i) { return answered[static_cast<std::size_t>(i)] != 0; };
-    const std::optional<int> first = solve_in_order(count, prepare, solve, is_answer, progress, count);
+    const std::optional<int> first =
+        solve_in_order(count, prepare, solve, is_answer, progress, count, hardware_threads(), cancel);
 
     const int passed_over = first ? *first : count;
     TrialResult result = candidates[static_cast<std::size_t>(first ? *first : 0)];

@@ -3,6 +3,7 @@
 #include "engine/block_search.h"
 #include "engine/geometry_region.h"
 #include "test_block_search_fixture.h"
+#include "test_cancel_timer.h"
 
 #include <gtest/gtest.h>
 
@@ -281,6 +282,30 @@ TEST(BlockRunner, CancelStopsNewWorkAndJoins) {
     // Every started task finished before the runner returned, and most were never started.
     EXPECT_EQ(started.load(), finished.load());
     EXPECT_LT(started.load(), 400);
+}
+
+TEST(BlockRunner, CancelQueryStopsNewWorkBetweenProgressReports) {
+    for (const int threads : {1, 3}) {
+        // Four seconds of work on one thread; progress keeps answering true.
+        std::vector<std::uint64_t> indices(400);
+        for (std::size_t i = 0; i < indices.size(); ++i)
+            indices[i] = i;
+        std::atomic<int> started{0};
+        std::atomic<int> finished{0};
+        cancel_test::CancelAfter cancel(cancel_test::cancel_delay);
+        const bool complete = run_block_parallel(
+            indices, threads,
+            [&](std::uint64_t) {
+                started.fetch_add(1);
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                finished.fetch_add(1);
+            },
+            [](int, int) { return true; }, cancel.query());
+        EXPECT_LT(cancel.seconds_since_cancel(), cancel_test::answer_within_seconds) << threads << " threads";
+        EXPECT_FALSE(complete) << threads << " threads";
+        EXPECT_EQ(started.load(), finished.load()) << threads << " threads";
+        EXPECT_LT(started.load(), 400) << threads << " threads";
+    }
 }
 
 TEST(BlockRunner, AWorkersExceptionStopsTheRunAndReachesTheCaller) {

@@ -4,15 +4,16 @@
 #include "engine/geometry_region.h"
 #include "engine/search.h"
 #include "test_block_search_fixture.h"
+#include "test_cancel_timer.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
-#include <thread>
 #include <cmath>
 #include <numeric>
 #include <stdexcept>
+#include <thread>
 #include <vector>
 
 using namespace slope_stability;
@@ -197,6 +198,74 @@ TEST(BlockSearchRun, CancellingReturnsTheBestSoFar) {
         EXPECT_TRUE(r.found);
         expect_consistent_tallies(r);
     }
+}
+
+TEST(BlockSearchRun, CancelQueryAnswersWhileTheCandidatesAreFormed) {
+    // One left point with 400,000 projection angles: forming alone takes seconds, before any
+    // progress or phase call.
+    const RegionGeometry section = weak_layer_section();
+    BlockSearchParams params = weak_layer_grids();
+    params.left.nx = 0;
+    params.left.ny = 0;
+    params.left.n_angle_div = 400000;
+    params.right.nx = 0;
+    params.right.ny = 0;
+    params.right.n_angle_div = 0;
+    int progress_calls = 0;
+    std::vector<BlockSearchPhase> phases;
+    cancel_test::CancelAfter cancel(cancel_test::cancel_delay);
+    const BlockSearchResult r = block_search(
+        section, params, janbu_screen, mp_judge,
+        [&](int, int) {
+            ++progress_calls;
+            return true;
+        },
+        [&](BlockSearchPhase p) { phases.push_back(p); }, cancel.query());
+    EXPECT_LT(cancel.seconds_since_cancel(), cancel_test::answer_within_seconds);
+    EXPECT_TRUE(r.cancelled);
+    EXPECT_FALSE(r.found);
+    EXPECT_EQ(r.evaluated, 0);
+    EXPECT_LT(r.combinations, 400001);
+    EXPECT_EQ(progress_calls, 0); // no final call either
+    EXPECT_TRUE(phases.empty());
+}
+
+TEST(BlockSearchRun, CancelQueryThatNeverFiresChangesNothing) {
+    const RegionGeometry section = weak_layer_section();
+    BlockSearchParams params = weak_layer_grids();
+    params.threads = 1; // progress before each task, so the sequence is fixed
+    struct Run {
+        BlockSearchResult result;
+        std::vector<std::pair<int, int>> progress;
+        std::vector<BlockSearchPhase> phases;
+    };
+    const auto run = [&](const CancelQuery &cancel) {
+        Run out;
+        out.result = block_search(
+            section, params, janbu_screen, mp_judge,
+            [&](int done, int total) {
+                out.progress.emplace_back(done, total);
+                return true;
+            },
+            [&](BlockSearchPhase p) { out.phases.push_back(p); }, cancel);
+        return out;
+    };
+    const Run plain = run({});
+    int asked = 0;
+    const Run queried = run([&] {
+        ++asked;
+        return false;
+    });
+    EXPECT_EQ(queried.progress, plain.progress);
+    EXPECT_EQ(queried.phases, plain.phases);
+    ASSERT_TRUE(queried.result.found);
+    EXPECT_FALSE(queried.result.cancelled);
+    EXPECT_EQ(queried.result.fs, plain.result.fs);
+    EXPECT_EQ(queried.result.polyline, plain.result.polyline);
+    EXPECT_EQ(queried.result.combinations, plain.result.combinations);
+    EXPECT_EQ(queried.result.evaluated, plain.result.evaluated);
+    EXPECT_EQ(queried.result.judged, plain.result.judged);
+    EXPECT_GT(asked, queried.result.combinations); // every ray and pair, then every task
 }
 
 TEST(BlockSearchRun, ThrowingScreenOrJudgeCountsTheCandidateUnsolved) {

@@ -5,6 +5,7 @@
 #include "engine/geometry_region.h"
 #include "engine/optimize.h"
 #include "test_block_search_fixture.h"
+#include "test_cancel_timer.h"
 
 #include <gtest/gtest.h>
 
@@ -311,6 +312,72 @@ TEST(Optimize, CancelReturnsTheBestSoFar) {
     EXPECT_TRUE(r.found);
     EXPECT_LE(r.fs, r.start_fs);
     EXPECT_EQ(r.polyline.size(), block.size());
+}
+
+TEST(Optimize, CancelQueryAnswersWithinASweep) {
+    // 400 vertices and small steps: nearly every try is screened, and one sweep takes seconds.
+    const RegionGeometry section = weak_layer_section();
+    const Polyline block = weak_layer_block();
+    OptimizeParams params = params_for(block);
+    params.n_vertices = 400;
+    params.n_slices = 200;
+    params.shape_rules = false;
+    params.m_alpha_floor = 0;
+    params.step_start = 0.001;
+    params.step_end = 0.0005;
+    params.sweeps = 2;
+    std::vector<int> calls;
+    cancel_test::CancelAfter cancel(cancel_test::cancel_delay);
+    const OptimizeResult r = optimize_surface(
+        section, block, params, mp_screen,
+        [&](int sweep, int) {
+            calls.push_back(sweep);
+            return true;
+        },
+        cancel.query());
+    EXPECT_LT(cancel.seconds_since_cancel(), cancel_test::answer_within_seconds);
+    EXPECT_TRUE(r.cancelled);
+    EXPECT_EQ(calls, std::vector<int>{0}); // no final call
+    EXPECT_EQ(r.sweeps, 0);
+    EXPECT_LT(r.evaluations, 400 * 6);
+    ASSERT_TRUE(r.found) << r.reason;
+    EXPECT_LE(r.fs, r.start_fs);
+    EXPECT_EQ(r.polyline.size(), 400u);
+    EXPECT_TRUE(surface_is_sane(section, r.polyline, nullptr));
+}
+
+TEST(Optimize, CancelQueryThatNeverFiresChangesNothing) {
+    const RegionGeometry section = weak_layer_section();
+    const Polyline block = weak_layer_block();
+    OptimizeParams params = params_for(block);
+    params.n_vertices = 6;
+    params.sweeps = 5;
+    params.tries_per_vertex = 3;
+    std::vector<int> plain_calls;
+    const OptimizeResult plain = optimize_surface(section, block, params, mp_screen, [&](int sweep, int) {
+        plain_calls.push_back(sweep);
+        return true;
+    });
+    std::vector<int> calls;
+    int asked = 0;
+    const OptimizeResult r = optimize_surface(
+        section, block, params, mp_screen,
+        [&](int sweep, int) {
+            calls.push_back(sweep);
+            return true;
+        },
+        [&] {
+            ++asked;
+            return false;
+        });
+    EXPECT_EQ(calls, plain_calls);
+    EXPECT_EQ(r.polyline, plain.polyline);
+    EXPECT_EQ(r.fs, plain.fs);
+    EXPECT_EQ(r.evaluations, plain.evaluations);
+    EXPECT_EQ(r.improvements, plain.improvements);
+    EXPECT_EQ(r.sweeps, plain.sweeps);
+    EXPECT_FALSE(r.cancelled);
+    EXPECT_EQ(asked, 6 * 3 * r.sweeps);
 }
 
 TEST(Optimize, RefusesTooShortAStartOrNoScreen) {

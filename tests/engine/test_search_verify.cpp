@@ -1,5 +1,6 @@
 // Verification of candidate circles on worker threads: the ordered solve with its look-ahead and
 // cancellation, and the two choice rules of Spencer and Morgenstern-Price.
+#include "test_cancel_timer.h"
 #include "test_search_fixtures.h"
 
 #include <gtest/gtest.h>
@@ -117,6 +118,22 @@ TEST(SolveInOrderRun, CancelsFromTheFirstProgressCallAfterJoiningEveryWorker) {
     // Joined: nothing still runs, and every solve that began has ended.
     EXPECT_EQ(probe.active.load(), 0);
     EXPECT_EQ(probe.started.load(), probe.finished.load());
+}
+
+TEST(SolveInOrderRun, CancelQueryStopsBetweenProgressReportsAfterJoiningEveryWorker) {
+    // Two seconds of solves; the query fires after 0.2 s while progress keeps answering true.
+    SolveProbe probe;
+    probe.pause = std::chrono::milliseconds(40);
+    cancel_test::CancelAfter cancel(cancel_test::cancel_delay);
+    EXPECT_THROW(solve_in_order(
+                     100, [](int) { return std::vector<Slice>{cohesive_slice(1.0)}; },
+                     [&](int, std::vector<Slice> &) { probe.solve(); }, [](int) { return false; },
+                     [](int, int) { return true; }, 100, 2, cancel.query()),
+                 SearchCancelled);
+    EXPECT_LT(cancel.seconds_since_cancel(), cancel_test::answer_within_seconds);
+    EXPECT_EQ(probe.active.load(), 0);
+    EXPECT_EQ(probe.started.load(), probe.finished.load());
+    EXPECT_LT(probe.started.load(), 100);
 }
 
 TEST(SolveInOrderRun, PassesOnAForeignExceptionFromPreparationAfterJoining) {
