@@ -288,6 +288,17 @@ INSTANTIATE_TEST_SUITE_P(Cases, CoreGLESelfConsistency,
                                                    false, 0.0}),
                          [](const ::testing::TestParamInfo<GLECase> &info) { return std::string(info.param.name); });
 
+// The circle without the crest load, every weight acting at its base middle: Spencer's moment sum assumes every
+// force of a slice passes through the middle of its base on the circle.
+std::vector<Slice> unloaded_circle_on_its_base_middles() {
+    test_slope::SlopeCase no_load;
+    no_load.load_q = 0.0;
+    std::vector<Slice> slices = test_slope::circle_slices(14.0, 26.0, 25.0, 30, no_load);
+    for (Slice &s : slices)
+        s.weight_arm = s.shear_arm * std::sin(s.alpha);
+    return slices;
+}
+
 // Spencer's own formulation: the resultant Q of the interslice forces on each slice, inclined at theta, with
 // sum Q = 0 (force) and sum Q R cos(alpha - theta) = 0 (moment about the centre of a circle).
 double spencer_q_root(const std::vector<Slice> &slices, double theta, bool moment) {
@@ -314,12 +325,7 @@ double spencer_q_root(const std::vector<Slice> &slices, double theta, bool momen
 }
 
 TEST(CoreGLE, SpencerAgreesWithTheInterforceResultantFormulation) {
-    test_slope::SlopeCase no_load;
-    no_load.load_q = 0.0;
-    std::vector<Slice> slices = test_slope::circle_slices(14.0, 26.0, 25.0, 30, no_load);
-    // Spencer's moment sum assumes every force of a slice passes through its base middle on the circle.
-    for (Slice &s : slices)
-        s.weight_arm = s.shear_arm * std::sin(s.alpha);
+    const std::vector<Slice> slices = unloaded_circle_on_its_base_middles();
     const GLESolution solution =
         find_GLE_solution(slices, f_constant, 0.0, 0.0, -0.3, 0.3, 1e-5, 60, true, kSolved, 0.0, nullptr);
     const double theta = std::atan(solution.lambda);
@@ -386,6 +392,51 @@ TEST(CoreGLE, WalkFollowsBothCurvesAndFlagsADisagreeingPoint) {
     EXPECT_EQ(checked.points.size(), 3u);
     const GLETracePoint start{0.2, up.points[4].fm, up.points[4].ff, false};
     EXPECT_TRUE(std::isnan(walk_gle_curve(slices, f_constant, 0.1, 0.0, 1, 0.2, {}, kSolved, 0.0, &start).diverges_at));
+}
+
+// Every solved case of these tests with the factor and lambda the solver gave when they were written: a change
+// to the search that is meant for other surfaces must leave these answers alone.
+struct PinnedCase {
+    const char *name;
+    std::vector<Slice> (*slices)();
+    bool spencer;
+    double kh;
+    double fs;
+    double lambda;
+};
+
+std::vector<Slice> coarse_circle() {
+    return test_slope::circle_slices(14.0, 26.0, 25.0, 24);
+}
+
+TEST(CoreGLEPinned, EverySolvedCaseKeepsItsFactorAndLambda) {
+    const PinnedCase cases[] = {
+        {"SpencerCircle", realistic_circle, true, 0.1, 1.9062750910637023, 0.33810938492479781},
+        {"MorgensternPriceCircle", realistic_circle, false, 0.1, 1.9053989766565123, 0.41806502438569482},
+        {"SpencerAllLoads", loaded_circle, true, 0.05, 2.3312719092501641, 0.69876660648518296},
+        {"MorgensternPriceAllLoads", loaded_circle, false, 0.05, 2.3274243474265877, 0.8846601289598045},
+        {"SpencerPolyline", [] { return polyline(16.0, 22.0); }, true, 0.1, 1.3481502588434888, 0.47098127894376574},
+        {"MorgensternPricePolyline", [] { return polyline(16.0, 22.0); }, false, 0.1, 1.3242661908384228,
+         0.60635344877025044},
+        {"SpencerPolylineStatic", [] { return polyline(16.0, 22.0); }, true, 0.0, 1.7314523987023593,
+         0.31215659694188241},
+        {"MorgensternPricePolylineStatic", [] { return polyline(16.0, 22.0); }, false, 0.0, 1.7043607070593882,
+         0.41570879497445595},
+        {"SpencerPolylineHighAxis", [] { return polyline(6.0, 35.0); }, true, 0.1, 1.3481491811717603,
+         0.47097364462145164},
+        {"MorgensternPricePolylineHighAxis", [] { return polyline(6.0, 35.0); }, false, 0.1, 1.3242609362471891,
+         0.60629560319892051},
+        {"SpencerUnloadedCircle", unloaded_circle_on_its_base_middles, true, 0.0, 2.7921692216380301,
+         0.19095043055867808},
+        {"SpencerCoarseCircle", coarse_circle, true, 0.05, 2.2290191809800648, 0.26742723706678689},
+        {"MorgensternPriceCoarseCircle", coarse_circle, false, 0.05, 2.2285227270299828, 0.32896162930004802},
+    };
+    for (const PinnedCase &c : cases) {
+        const GLESolution s = find_GLE_solution(c.slices(), c.spencer ? f_constant : f_half_sine, c.kh, 0.0, -0.3, 0.3,
+                                                1e-5, 60, true, kSolved, 0.0, nullptr);
+        EXPECT_NEAR(s.fs, c.fs, 1e-9 * c.fs) << c.name;
+        EXPECT_NEAR(s.lambda, c.lambda, 1e-9) << c.name;
+    }
 }
 
 // ---- GLE refusals ----
