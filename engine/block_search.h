@@ -7,6 +7,7 @@
 #include "engine/analysis_slices.h"
 #include "engine/core.h"
 #include "engine/reinforcement.h"
+#include "engine/search.h"
 
 #include <array>
 #include <cstdint>
@@ -90,6 +91,12 @@ struct BlockSearchResult {
     std::array<int, 8> refused_by{}; // per GLERefusal code of the verdict
     int unsolved = 0;
     int screen_failed = 0;
+    // Admissible candidates whose screen F.S. is refused with m_alpha_floor_refusal, a slice's m_alpha
+    // being below surface_m_alpha_floor at it; counted here in place of screen_failed, and never judged in
+    // screening order.
+    int m_alpha_refused_screened = 0;
+    // Judged candidates refused the same way at their judge F.S.; counted here in place of solved.
+    int m_alpha_refused_judged = 0;
     std::optional<double> lowest_screen_fs;
     std::vector<std::pair<double, double>> lowest_screen_polyline;
     bool lowest_screen_judged = false;
@@ -106,10 +113,11 @@ using BlockPhaseCallback = std::function<void(BlockSearchPhase phase)>;
 constexpr long long max_block_combinations = 2000000;
 
 // The screen and the judge run on worker threads, several at once; progress and phase run on the
-// calling thread only. Cancellation does not throw: the result comes back with `cancelled` set
-// and the best candidate judged so far. An exception of the screen or the judge makes that
-// candidate unscreened or unsolved. Throws std::invalid_argument without a judge, or when the grids
-// could form more than max_block_combinations candidates.
+// calling thread only. A screen or judge F.S. at which a slice's m_alpha lies below surface_m_alpha_floor means
+// nothing: such a screen F.S. is not kept, and such a judge F.S. does not solve the candidate. Cancellation does
+// not throw: the result comes back with `cancelled` set and the best candidate judged so far. An exception of the
+// screen or the judge makes that candidate unscreened or unsolved. Throws std::invalid_argument without a judge, or
+// when the grids could form more than max_block_combinations candidates.
 BlockSearchResult block_search(const RegionGeometry &geometry, const BlockSearchParams &params,
                                const BlockScreen &screen, const BlockJudge &judge, const BlockProgress &progress,
                                const BlockPhaseCallback &phase = {});
