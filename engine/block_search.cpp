@@ -291,12 +291,20 @@ std::optional<std::vector<Slice>> slice_candidate(const RegionGeometry &geometry
 // workers never share a memory location.
 struct CandidateSlots {
     explicit CandidateSlots(std::size_t n)
-        : taken(n, 0), sliced(n, 0), judged(n, 0), screen_fs(n, nan_value), verdicts(n) {}
+        : taken(n, 0), sliced(n, 0), judged(n, 0), screen_below_floor(n, 0), judge_below_floor(n, 0),
+          screen_fs(n, nan_value), verdicts(n) {}
     std::vector<unsigned char> taken;
     std::vector<unsigned char> sliced;
     std::vector<unsigned char> judged;
+    // A slice's m_alpha lies below surface_m_alpha_floor at the screen F.S. (which is then not kept) or at the
+    // judge F.S. (which then does not count as solved).
+    std::vector<unsigned char> screen_below_floor;
+    std::vector<unsigned char> judge_below_floor;
     std::vector<double> screen_fs;
     std::vector<std::optional<SurfaceVerdict>> verdicts;
+
+    // Judged and solved, and not refused for its m_alpha.
+    bool accepted(std::size_t i) const { return !judge_below_floor[i] && verdict_accepted(verdicts[i]); }
 };
 
 bool positive_finite(double value) {
@@ -602,7 +610,11 @@ BlockSearchResult block_search(const RegionGeometry &geometry, const BlockSearch
         } catch (...) {
             fs.reset();
         }
-        if (fs && positive_finite(*fs))
+        if (!fs || !positive_finite(*fs))
+            return;
+        if (m_alpha_below_floor(*slices, *fs, surface_m_alpha_floor))
+            slots.screen_below_floor[i] = 1;
+        else
             slots.screen_fs[i] = *fs;
     };
     const auto judge_task = [&](std::uint64_t i) {
@@ -616,6 +628,9 @@ BlockSearchResult block_search(const RegionGeometry &geometry, const BlockSearch
         } catch (...) {
             slots.verdicts[i].reset();
         }
+        if (verdict_accepted(slots.verdicts[i]) &&
+            m_alpha_below_floor(*slices, slots.verdicts[i]->fs, surface_m_alpha_floor))
+            slots.judge_below_floor[i] = 1;
         slots.judged[i] = 1;
     };
 
@@ -650,7 +665,7 @@ BlockSearchResult block_search(const RegionGeometry &geometry, const BlockSearch
                     result.cancelled = true;
                 sent_to_judging += static_cast<int>(batch.size());
             };
-            const auto accepted = [&](std::uint64_t i) { return verdict_accepted(slots.verdicts[i]); };
+            const auto accepted = [&](std::uint64_t i) { return slots.accepted(i); };
             select_and_judge(slots.screen_fs, params.judge_window, params.judge_minimum, judge_batch, accepted);
         } else {
             std::vector<std::uint64_t> to_judge;
@@ -678,6 +693,8 @@ BlockSearchResult block_search(const RegionGeometry &geometry, const BlockSearch
                 if (std::isfinite(slots.screen_fs[i])) {
                     if (!lowest_screen || slots.screen_fs[i] < slots.screen_fs[*lowest_screen])
                         lowest_screen = i;
+                } else if (slots.screen_below_floor[i]) {
+                    ++result.m_alpha_refused_screened;
                 } else {
                     ++result.screen_failed;
                 }
@@ -687,7 +704,9 @@ BlockSearchResult block_search(const RegionGeometry &geometry, const BlockSearch
             continue;
         ++result.judged;
         const auto &verdict = slots.verdicts[i];
-        if (verdict_accepted(verdict)) {
+        if (slots.judge_below_floor[i]) {
+            ++result.m_alpha_refused_judged;
+        } else if (verdict_accepted(verdict)) {
             ++result.solved;
             if (!critical || verdict->fs < slots.verdicts[*critical]->fs)
                 critical = i;
@@ -721,7 +740,7 @@ BlockSearchResult block_search(const RegionGeometry &geometry, const BlockSearch
         result.lowest_screen_fs = slots.screen_fs[*lowest_screen];
         result.lowest_screen_polyline = candidates[*lowest_screen].polyline();
         result.lowest_screen_judged = slots.judged[*lowest_screen] != 0;
-        result.lowest_screen_solved = verdict_accepted(slots.verdicts[*lowest_screen]);
+        result.lowest_screen_solved = slots.accepted(*lowest_screen);
     }
 
     if (progress && !result.cancelled)

@@ -8,6 +8,7 @@
 #include "engine/cancel.h"
 #include "engine/core.h"
 #include "engine/reinforcement.h"
+#include "engine/search.h"
 
 #include <array>
 #include <cstdint>
@@ -91,6 +92,12 @@ struct BlockSearchResult {
     std::array<int, 8> refused_by{}; // per GLERefusal code of the verdict
     int unsolved = 0;
     int screen_failed = 0;
+    // Admissible candidates whose screen F.S. is refused with m_alpha_floor_refusal, a slice's m_alpha
+    // being below surface_m_alpha_floor at it; counted here in place of screen_failed, and never judged in
+    // screening order.
+    int m_alpha_refused_screened = 0;
+    // Judged candidates refused the same way at their judge F.S.; counted here in place of solved.
+    int m_alpha_refused_judged = 0;
     std::optional<double> lowest_screen_fs;
     std::vector<std::pair<double, double>> lowest_screen_polyline;
     bool lowest_screen_judged = false;
@@ -109,9 +116,11 @@ constexpr long long max_block_combinations = 2000000;
 // The screen and the judge run on worker threads, several at once; progress, phase and cancel run
 // on the calling thread only. Progress false or cancel true (asked before every ray and pair while
 // the candidates are formed, and every millisecond while they are screened or judged) cancels.
-// Cancellation does not throw: the result comes back with `cancelled` set and the best candidate
-// judged so far. An exception of the screen or the judge makes that candidate unscreened or
-// unsolved. Throws std::invalid_argument without a judge, or when the grids could form more than
+// A screen or judge F.S. at which a slice's m_alpha lies below surface_m_alpha_floor means nothing:
+// such a screen F.S. is not kept, and such a judge F.S. does not solve the candidate. Cancellation
+// does not throw: the result comes back with `cancelled` set and the best candidate judged so far.
+// An exception of the screen or the judge makes that candidate unscreened or unsolved. Throws
+// std::invalid_argument without a judge, or when the grids could form more than
 // max_block_combinations candidates.
 BlockSearchResult block_search(const RegionGeometry &geometry, const BlockSearchParams &params,
                                const BlockScreen &screen, const BlockJudge &judge, const BlockProgress &progress,

@@ -53,23 +53,81 @@ double solve_force(const PreparedSlices &p, double lambda, double start, Intersl
     return solve_F_layered(p, lambda, Mode::force, start, 1e-6, 500, 0.5, scheme, floor, false);
 }
 
-// Both values within 1e-4 (relative above 1) of a reference point; a reference value that is not finite
-// accepts anything.
+// Within the 1e-4 (relative above 1) to which two solves of one point agree; false when value is not finite.
+bool same_value(double value, double reference) {
+    const double allowed = std::fabs(reference) > 1.0 ? 1e-4 * std::fabs(reference) : 1e-4;
+    return std::isfinite(value) && std::fabs(value - reference) <= allowed;
+}
+
+// Both values the same as those of a reference point; a reference value that is not finite accepts anything.
 bool agrees_with(double fm, double ff, const GLETracePoint &reference) {
-    const auto close = [](double value, double ref) {
-        if (!std::isfinite(ref))
-            return true;
-        if (!std::isfinite(value))
-            return false;
-        const double allowed = std::fabs(ref) > 1.0 ? 1e-4 * std::fabs(ref) : 1e-4;
-        return std::fabs(value - ref) <= allowed;
-    };
+    const auto close = [](double value, double ref) { return !std::isfinite(ref) || same_value(value, ref); };
     return close(fm, reference.fm) && close(ff, reference.ff);
 }
 
+// A change of F between neighbouring walk points larger than this share of the earlier value is more than a
+// step of the walk warrants: the same quarter by which the outward walk tells that it left its branch.
+constexpr double kJumpShare = 0.25;
+// Halvings of a walk step that changed F by more than that share before the change counts as a jump: a
+// continuous curve changes less and less as the step shrinks, a jump to another branch does not.
+constexpr int kJumpHalvings = 4;
+
+double solve_curve(const PreparedSlices &p, Mode mode, double lambda, double start, IntersliceScheme scheme,
+                   double floor) {
+    return mode == Mode::moment ? solve_moment(p, lambda, start, scheme, floor)
+                                : solve_force(p, lambda, start, scheme, floor);
+}
+
+// Some slice's m_alpha = cos alpha + sin alpha tan phi' / F has opposite signs at the two F: its base normal
+// force passes through infinity and changes sign between them.
+bool m_alpha_changes_sign(const PreparedSlices &p, double F_a, double F_b) {
+    for (const SliceTerms &t : p.terms) {
+        const double at_a = t.cos_a + t.sin_a * t.tan_phi / F_a;
+        const double at_b = t.cos_a + t.sin_a * t.tan_phi / F_b;
+        if (at_a * at_b < 0.0)
+            return true;
+    }
+    return false;
+}
+
+// Whether one curve (F_m or F_f) runs from F_a at lambda_a to F_b at lambda_b, where a solve warm-started from
+// F_a gave F_b, without a jump. A step that changes F by more than kJumpShare, or takes some m_alpha through
+// zero, is walked again in two halves from F_a, which tells a steep stretch of one curve from a step that fell
+// onto another branch: it is a jump when the halves do not come back to F_b, or when a step still jumps after
+// every halving.
+bool curve_continues(const PreparedSlices &p, Mode mode, double lambda_a, double F_a, double lambda_b, double F_b,
+                     IntersliceScheme scheme, double floor, int halvings) {
+    if (!m_alpha_changes_sign(p, F_a, F_b) && std::fabs(F_b - F_a) <= kJumpShare * std::fabs(F_a))
+        return true;
+    if (halvings == 0)
+        return false;
+    const double lambda_mid = 0.5 * (lambda_a + lambda_b);
+    double F_mid = kNaN;
+    double F_end = kNaN;
+    try {
+        F_mid = solve_curve(p, mode, lambda_mid, F_a, scheme, floor);
+        F_end = solve_curve(p, mode, lambda_b, F_mid, scheme, floor);
+    } catch (const std::exception &) {
+        return false;
+    }
+    if (!std::isfinite(F_mid) || !same_value(F_end, F_b))
+        return false;
+    return curve_continues(p, mode, lambda_a, F_a, lambda_mid, F_mid, scheme, floor, halvings - 1) &&
+           curve_continues(p, mode, lambda_mid, F_mid, lambda_b, F_b, scheme, floor, halvings - 1);
+}
+
+// The last finite value of one curve met by a walk.
+struct CurvePoint {
+    double lambda = 0.0;
+    double F = kNaN;
+};
+
+// refuse_jumps: a step of F_m or F_f between neighbouring points that is not continuous (curve_continues) ends
+// the walk with diverges_at there. Root verification asks for it: a walk that only compares where it arrives can
+// jump to another branch on the way and still arrive at a root of that branch.
 GLEWalk walk_prepared(const PreparedSlices &p, double F_s, int direction, double lambda_end,
                       const std::vector<GLETracePoint> &known, IntersliceScheme scheme, double floor,
-                      const GLETracePoint *start) {
+                      const GLETracePoint *start, bool refuse_jumps = false) {
     GLEWalk walk;
     if (direction < 0 && lambda_end >= 0.0)
         return walk;
@@ -97,6 +155,8 @@ GLEWalk walk_prepared(const PreparedSlices &p, double F_s, int direction, double
 
     double seed_m = F_s;
     double seed_f = F_s;
+    CurvePoint last_m;
+    CurvePoint last_f;
     if (!upward) {
         double fm0 = kNaN;
         double ff0 = kNaN;
@@ -108,11 +168,20 @@ GLEWalk walk_prepared(const PreparedSlices &p, double F_s, int direction, double
             ff0 = solve_force(p, 0.0, F_s, scheme, floor);
         } catch (const std::exception &) {
         }
-        if (std::isfinite(fm0))
+        if (std::isfinite(fm0)) {
             seed_m = fm0;
-        if (std::isfinite(ff0))
+            last_m = {0.0, fm0};
+        }
+        if (std::isfinite(ff0)) {
             seed_f = ff0;
+            last_f = {0.0, ff0};
+        }
     }
+    const auto jumps = [&](Mode mode, const CurvePoint &last, double lambda, double F) {
+        if (!refuse_jumps || !std::isfinite(last.F) || !std::isfinite(F))
+            return false;
+        return !curve_continues(p, mode, last.lambda, last.F, lambda, F, scheme, floor, kJumpHalvings);
+    };
 
     for (double lambda : lambdas) {
         double fm = kNaN;
@@ -124,6 +193,10 @@ GLEWalk walk_prepared(const PreparedSlices &p, double F_s, int direction, double
         try {
             ff = solve_force(p, lambda, seed_f, scheme, floor);
         } catch (const std::exception &) {
+        }
+        if (jumps(Mode::moment, last_m, lambda, fm) || jumps(Mode::force, last_f, lambda, ff)) {
+            walk.diverges_at = lambda;
+            return walk;
         }
         if (start_here && std::fabs(start->lambda) >= std::fabs(lambda)) {
             if (lambda == start->lambda && !agrees_with(fm, ff, *start)) {
@@ -145,10 +218,14 @@ GLEWalk walk_prepared(const PreparedSlices &p, double F_s, int direction, double
                 return walk;
             }
         }
-        if (std::isfinite(fm))
+        if (std::isfinite(fm)) {
             seed_m = fm;
-        if (std::isfinite(ff))
+            last_m = {lambda, fm};
+        }
+        if (std::isfinite(ff)) {
             seed_f = ff;
+            last_f = {lambda, ff};
+        }
         walk.points.push_back({lambda, fm, ff, false});
     }
     return walk;
@@ -648,7 +725,8 @@ private:
             }
         }
         const GLETracePoint start{lambda, choice->fm, choice->ff, false};
-        const GLEWalk walk = walk_prepared(prepared_, F0_, lambda < 0.0 ? -1 : 1, lambda, {}, scheme_, floor_, &start);
+        const GLEWalk walk =
+            walk_prepared(prepared_, F0_, lambda < 0.0 ? -1 : 1, lambda, {}, scheme_, floor_, &start, true);
         if (!std::isnan(walk.diverges_at)) {
             raise(GLERefusal::StartDependent);
             return std::nullopt;

@@ -129,13 +129,8 @@ public:
         }
         if (!fs || !std::isfinite(*fs) || !(*fs > 0.0))
             return fail("it has no factor of safety");
-        if (params_.m_alpha_floor > 0.0) {
-            for (const Slice &slice : sliced.slices) {
-                const double m_alpha = std::cos(slice.alpha) + std::sin(slice.alpha) * std::tan(slice.phi) / *fs;
-                if (m_alpha < params_.m_alpha_floor)
-                    return fail("m_alpha falls below the floor on a slice");
-            }
-        }
+        if (m_alpha_below_floor(sliced.slices, *fs, params_.m_alpha_floor))
+            return fail(m_alpha_floor_refusal);
         return fs;
     }
 

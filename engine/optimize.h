@@ -35,7 +35,7 @@ struct OptimizeParams {
     double tolerance = 1e-5; // a smaller improvement per sweep (relative above F.S. 1) is a stall
     bool shape_rules = true; // segment steepness limit and one-way (upward) turning
     double max_steepness_deg = 75.0;
-    double m_alpha_floor = 0.2; // smallest m_alpha allowed on any slice at the found F.S.; 0 or less: no test
+    double m_alpha_floor = surface_m_alpha_floor; // smallest m_alpha on any slice at the found F.S.; 0 or less: no test
     std::vector<Reinforcement> reinforcements;
     AnalysisSliceOptions slice_options;
     double max_dropped_fraction = 1.0; // largest share of slices the crack-angle rule may drop

@@ -77,6 +77,15 @@ std::optional<TrialRefusal> mass_filter_refusal(const std::vector<Slice> &slices
     return std::nullopt;
 }
 
+bool m_alpha_below_floor(const std::vector<Slice> &slices, double F, double floor) {
+    if (!(floor > 0.0))
+        return false;
+    for (const Slice &s : slices)
+        if (std::cos(s.alpha) + std::sin(s.alpha) * std::tan(s.phi) / F < floor)
+            return true;
+    return false;
+}
+
 void require_grid_params_set(const GridSearchParams &params, const char *caller) {
     const std::pair<const char *, double> fields[] = {
         {"xc_range.first", params.xc_range.first}, {"xc_range.second", params.xc_range.second},

@@ -99,6 +99,16 @@ struct SlipSurfaceLimits {
 // MinArea or MinDepth when the slices' mass is below the limits; the x limits play no part.
 std::optional<TrialRefusal> mass_filter_refusal(const std::vector<Slice> &slices, const SlipSurfaceLimits &limits);
 
+// The smallest m_alpha = cos alpha + sin alpha tan phi' / F that a non-circular surface kept by the block search
+// or the optimisation may have on any slice at its own F.S.: below it the base normal force is near or past its
+// change of sign, and the F.S. means nothing.
+constexpr double surface_m_alpha_floor = 0.2;
+// The refusal of such a surface.
+constexpr const char *m_alpha_floor_refusal = "m_alpha falls below the floor on a slice";
+
+// Some slice's m_alpha at F lies below floor; never for a floor of 0 or less.
+bool m_alpha_below_floor(const std::vector<Slice> &slices, double F, double floor);
+
 // F.S. over one grid of centres: entry ix + nx iy is column ix, row iy.
 struct CentreGridFs {
     int nx = 0;

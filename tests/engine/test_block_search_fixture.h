@@ -35,4 +35,23 @@ inline slope_stability::BlockSearchParams weak_layer_grids() {
     return params;
 }
 
+// The same section with clean sand (c' 0, phi' 30 deg) above the seam and 60 kPa on the crest from x 10 to 35.
+inline slope_stability::RegionGeometry loaded_sand_section() {
+    const slope_stability::RegionGeometry clay = weak_layer_section();
+    std::vector<slope_stability::Region> regions = clay.regions;
+    regions[2].c = 0.0;
+    regions[2].phi_deg = 30.0;
+    return slope_stability::RegionGeometry(clay.points, std::move(regions), std::nullopt, std::nullopt, 9.807,
+                                           {{10.0, 35.0, 60.0}});
+}
+
+// The grids with the projection angles opened to 10 to 60 degrees above the horizontal on each side: the right
+// rays up to 60 degrees give exits far steeper than a sand's friction angle.
+inline slope_stability::BlockSearchParams weak_layer_grids_opened() {
+    slope_stability::BlockSearchParams params = weak_layer_grids();
+    params.left.angle1 = 120, params.left.angle2 = 170;
+    params.right.angle1 = 10, params.right.angle2 = 60;
+    return params;
+}
+
 } // namespace block_search_fixture

@@ -1,4 +1,5 @@
 // Whole block searches on a slope over a thin weak layer.
+#include "engine/analysis_slices.h"
 #include "engine/block_search.h"
 #include "engine/core.h"
 #include "engine/geometry_region.h"
@@ -11,6 +12,8 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <limits>
+#include <mutex>
 #include <numeric>
 #include <stdexcept>
 #include <thread>
@@ -50,7 +53,25 @@ void expect_consistent_tallies(const BlockSearchResult &r) {
     EXPECT_GE(r.combinations, r.evaluated);
     EXPECT_GE(r.evaluated, r.admissible);
     EXPECT_GE(r.admissible, r.judged);
-    EXPECT_EQ(r.judged, r.solved + std::accumulate(r.refused_by.begin(), r.refused_by.end(), 0) + r.unsolved);
+    EXPECT_GE(r.admissible, r.screen_failed + r.m_alpha_refused_screened);
+    EXPECT_EQ(r.judged, r.solved + std::accumulate(r.refused_by.begin(), r.refused_by.end(), 0) + r.unsolved +
+                            r.m_alpha_refused_judged);
+}
+
+// The smallest m_alpha = cos alpha + sin alpha tan phi' / F over a candidate's slices.
+double smallest_m_alpha(const RegionGeometry &section, const BlockSearchParams &params,
+                        const std::vector<std::pair<double, double>> &polyline, double axis_x, double axis_y,
+                        double F) {
+    SlipSurfaceSpec spec;
+    spec.polyline = polyline;
+    spec.axis_x = axis_x;
+    spec.axis_y = axis_y;
+    AnalysisSliceOptions options = params.slice_options;
+    options.n_slices = params.n_slices;
+    double smallest = std::numeric_limits<double>::infinity();
+    for (const Slice &s : generate_analysis_slices(section, spec, params.reinforcements, options).slices)
+        smallest = std::min(smallest, std::cos(s.alpha) + std::sin(s.alpha) * std::tan(s.phi) / F);
+    return smallest;
 }
 
 TEST(BlockSearchRun, FindsTheWeakLayerFarBelowTheBestCircle) {
@@ -100,6 +121,43 @@ TEST(BlockSearchRun, FindsTheWeakLayerFarBelowTheBestCircle) {
     ASSERT_EQ(last_progress.size(), 1u);
     EXPECT_EQ(last_progress[0].first, r.judged);
     EXPECT_EQ(last_progress[0].second, r.judged);
+}
+
+// Loaded sand over the seam, with the projection angles opened to 60 degrees: the steepest exits through the sand
+// give Janbu and Morgenstern-Price roots at which a slice's m_alpha is negative, far below every other candidate
+// (0.47 against 0.67). Those candidates are refused, and the search keeps an admissible surface.
+TEST(BlockSearchRun, RefusesCandidatesWhoseMAlphaFallsBelowTheFloor) {
+    const RegionGeometry section = block_search_fixture::loaded_sand_section();
+    const BlockSearchParams params = block_search_fixture::weak_layer_grids_opened();
+
+    const BlockSearchResult ordered = block_search(section, params, janbu_screen, mp_judge, {});
+    ASSERT_TRUE(ordered.found);
+    EXPECT_GE(smallest_m_alpha(section, params, ordered.polyline, ordered.axis_x, ordered.axis_y, ordered.fs),
+              surface_m_alpha_floor);
+    EXPECT_GT(ordered.m_alpha_refused_screened, 0);
+    expect_consistent_tallies(ordered);
+
+    // Judging every candidate shows what the refused ones would have given.
+    BlockSearchParams thorough_params = params;
+    thorough_params.judge_in_order = false;
+    std::mutex mutex;
+    double lowest_judged = std::numeric_limits<double>::infinity();
+    const BlockJudge recording_judge = [&](const std::vector<Slice> &slices) {
+        const SurfaceVerdict verdict = mp_judge(slices);
+        if (verdict_accepted(verdict)) {
+            const std::lock_guard<std::mutex> lock(mutex);
+            lowest_judged = std::min(lowest_judged, verdict.fs);
+        }
+        return verdict;
+    };
+    const BlockSearchResult thorough = block_search(section, thorough_params, janbu_screen, recording_judge, {});
+    ASSERT_TRUE(thorough.found);
+    EXPECT_DOUBLE_EQ(thorough.fs, ordered.fs);
+    EXPECT_EQ(thorough.judged, thorough.admissible);
+    EXPECT_GT(thorough.m_alpha_refused_judged, 0);
+    EXPECT_EQ(thorough.m_alpha_refused_screened, ordered.m_alpha_refused_screened);
+    expect_consistent_tallies(thorough);
+    EXPECT_LT(lowest_judged, 0.9 * thorough.fs);
 }
 
 TEST(BlockSearchRun, ThoroughJudgingAndOneThreadAgreeWithTheScreeningOrder) {

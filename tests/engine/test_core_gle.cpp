@@ -2,12 +2,15 @@
 #include "engine/core.h"
 #include "engine/core_internal.h"
 #include "tests/engine/test_core_slope.h"
+#include "tests/engine/test_jump_fixture.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <limits>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,6 +20,7 @@ using namespace slope_stability;
 using test_slope::kPi;
 
 constexpr IntersliceScheme kSolved = IntersliceScheme::SolvedFarShear;
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 // The realistic set: 30 slices of a circle through the slope, with pore pressure, a crest load and kh.
 std::vector<Slice> realistic_circle() {
@@ -288,6 +292,17 @@ INSTANTIATE_TEST_SUITE_P(Cases, CoreGLESelfConsistency,
                                                    false, 0.0}),
                          [](const ::testing::TestParamInfo<GLECase> &info) { return std::string(info.param.name); });
 
+// The circle without the crest load, every weight acting at its base middle: Spencer's moment sum assumes every
+// force of a slice passes through the middle of its base on the circle.
+std::vector<Slice> unloaded_circle_on_its_base_middles() {
+    test_slope::SlopeCase no_load;
+    no_load.load_q = 0.0;
+    std::vector<Slice> slices = test_slope::circle_slices(14.0, 26.0, 25.0, 30, no_load);
+    for (Slice &s : slices)
+        s.weight_arm = s.shear_arm * std::sin(s.alpha);
+    return slices;
+}
+
 // Spencer's own formulation: the resultant Q of the interslice forces on each slice, inclined at theta, with
 // sum Q = 0 (force) and sum Q R cos(alpha - theta) = 0 (moment about the centre of a circle).
 double spencer_q_root(const std::vector<Slice> &slices, double theta, bool moment) {
@@ -314,12 +329,7 @@ double spencer_q_root(const std::vector<Slice> &slices, double theta, bool momen
 }
 
 TEST(CoreGLE, SpencerAgreesWithTheInterforceResultantFormulation) {
-    test_slope::SlopeCase no_load;
-    no_load.load_q = 0.0;
-    std::vector<Slice> slices = test_slope::circle_slices(14.0, 26.0, 25.0, 30, no_load);
-    // Spencer's moment sum assumes every force of a slice passes through its base middle on the circle.
-    for (Slice &s : slices)
-        s.weight_arm = s.shear_arm * std::sin(s.alpha);
+    const std::vector<Slice> slices = unloaded_circle_on_its_base_middles();
     const GLESolution solution =
         find_GLE_solution(slices, f_constant, 0.0, 0.0, -0.3, 0.3, 1e-5, 60, true, kSolved, 0.0, nullptr);
     const double theta = std::atan(solution.lambda);
@@ -386,6 +396,145 @@ TEST(CoreGLE, WalkFollowsBothCurvesAndFlagsADisagreeingPoint) {
     EXPECT_EQ(checked.points.size(), 3u);
     const GLETracePoint start{0.2, up.points[4].fm, up.points[4].ff, false};
     EXPECT_TRUE(std::isnan(walk_gle_curve(slices, f_constant, 0.1, 0.0, 1, 0.2, {}, kSolved, 0.0, &start).diverges_at));
+}
+
+// Every solved case of these tests with the factor and lambda the solver gave when they were written: a change
+// to the search that is meant for other surfaces must leave these answers alone.
+struct PinnedCase {
+    const char *name;
+    std::vector<Slice> (*slices)();
+    bool spencer;
+    double kh;
+    double fs;
+    double lambda;
+};
+
+std::vector<Slice> coarse_circle() {
+    return test_slope::circle_slices(14.0, 26.0, 25.0, 24);
+}
+
+TEST(CoreGLEPinned, EverySolvedCaseKeepsItsFactorAndLambda) {
+    const PinnedCase cases[] = {
+        {"SpencerCircle", realistic_circle, true, 0.1, 1.9062750910637023, 0.33810938492479781},
+        {"MorgensternPriceCircle", realistic_circle, false, 0.1, 1.9053989766565123, 0.41806502438569482},
+        {"SpencerAllLoads", loaded_circle, true, 0.05, 2.3312719092501641, 0.69876660648518296},
+        {"MorgensternPriceAllLoads", loaded_circle, false, 0.05, 2.3274243474265877, 0.8846601289598045},
+        {"SpencerPolyline", [] { return polyline(16.0, 22.0); }, true, 0.1, 1.3481502588434888, 0.47098127894376574},
+        {"MorgensternPricePolyline", [] { return polyline(16.0, 22.0); }, false, 0.1, 1.3242661908384228,
+         0.60635344877025044},
+        {"SpencerPolylineStatic", [] { return polyline(16.0, 22.0); }, true, 0.0, 1.7314523987023593,
+         0.31215659694188241},
+        {"MorgensternPricePolylineStatic", [] { return polyline(16.0, 22.0); }, false, 0.0, 1.7043607070593882,
+         0.41570879497445595},
+        {"SpencerPolylineHighAxis", [] { return polyline(6.0, 35.0); }, true, 0.1, 1.3481491811717603,
+         0.47097364462145164},
+        {"MorgensternPricePolylineHighAxis", [] { return polyline(6.0, 35.0); }, false, 0.1, 1.3242609362471891,
+         0.60629560319892051},
+        {"SpencerUnloadedCircle", unloaded_circle_on_its_base_middles, true, 0.0, 2.7921692216380301,
+         0.19095043055867808},
+        {"SpencerCoarseCircle", coarse_circle, true, 0.05, 2.2290191809800648, 0.26742723706678689},
+        {"MorgensternPriceCoarseCircle", coarse_circle, false, 0.05, 2.2285227270299828, 0.32896162930004802},
+    };
+    for (const PinnedCase &c : cases) {
+        const GLESolution s = find_GLE_solution(c.slices(), c.spencer ? f_constant : f_half_sine, c.kh, 0.0, -0.3, 0.3,
+                                                1e-5, 60, true, kSolved, 0.0, nullptr);
+        EXPECT_NEAR(s.fs, c.fs, 1e-9 * c.fs) << c.name;
+        EXPECT_NEAR(s.lambda, c.lambda, 1e-9) << c.name;
+    }
+}
+
+// ---- Roots beyond a jump of the curves ----
+
+// A surface of the jump fixture whose Spencer curves, walked out from lambda = 0 in steps of 0.05, jump to another
+// branch that has a root of both equations (jumped_fs at jumped_lambda): the walk that only checked where it
+// arrived took that root. Morgenstern-Price and Janbu on the same slices keep their answers.
+struct JumpCase {
+    const char *name;
+    double c;
+    double phi_deg;
+    std::vector<std::pair<double, double>> surface;
+    double axis_x;
+    double axis_y;
+    double jumped_fs;
+    double jumped_lambda;
+    bool refused; // Spencer is refused rather than answered by the root its curves reach from lambda = 0
+    double janbu;
+    double morgenstern_price;
+    double morgenstern_price_lambda;
+};
+
+// F of one equation walked from lambda = 0 to lambda_end in steps of at most 0.01, each solve started from the
+// one before; none when a step changes F by more than a tenth.
+std::optional<double> walked_in_small_steps(const std::vector<Slice> &slices, Mode mode, double lambda_end) {
+    const int steps = static_cast<int>(std::ceil(std::fabs(lambda_end) / 0.01));
+    double F = solve_F_implicit(slices, 0.0, f_constant, mode, 0.0, 0.0, 1.5, 1e-6, 500, 0.5, kSolved, 0.0);
+    for (int k = 1; k <= steps; ++k) {
+        const double next = solve_F_implicit(slices, lambda_end * k / steps, f_constant, mode, 0.0, 0.0, F, 1e-6, 500,
+                                             0.5, kSolved, 0.0);
+        if (std::fabs(next - F) > 0.1 * F)
+            return std::nullopt;
+        F = next;
+    }
+    return F;
+}
+
+TEST(CoreGLEJump, SpencerTakesNoRootBeyondAJumpOfItsCurves) {
+    const JumpCase cases[] = {
+        {"SoftSoil", 9.8, 10.0, jump_fixture::soft_surface(), jump_fixture::soft_axis_x, jump_fixture::soft_axis_y,
+         1.054451, 0.510329, false, 1.439100203402, 1.460786548566, 0.304106384006},
+        // A 70 degree exit: both curves run off to infinity near lambda 0.27 and come back on another branch.
+        {"SteepExit",
+         4.8,
+         25.0,
+         {{6, 10}, {10, 1.8}, {15.6, 1.6}, {19.7, 1.6}, {20.9, 5}},
+         12.9,
+         13.0,
+         2.384839,
+         0.861291,
+         true,
+         3.162828,
+         4.579263,
+         0.291241},
+    };
+    for (const JumpCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<Slice> slices =
+            jump_fixture::slices(jump_fixture::section(c.c, c.phi_deg), c.surface, c.axis_x, c.axis_y);
+        // The root beyond the jump is still there, so the search has to pass it over.
+        for (Mode mode : {Mode::moment, Mode::force})
+            EXPECT_NEAR(solve_F_implicit(slices, c.jumped_lambda, f_constant, mode, 0.0, 0.0, c.jumped_fs, 1e-6, 500,
+                                         0.5, kSolved, 0.0),
+                        c.jumped_fs, 1e-5);
+
+        const AnalyzeOptions options;
+        if (c.refused) {
+            try {
+                analyze_slope(slices, Method::spencer, options);
+                ADD_FAILURE() << "Spencer was not refused";
+            } catch (const GLENoSolution &e) {
+                EXPECT_EQ(e.refusal, GLERefusal::StartDependent) << e.what();
+                EXPECT_EQ(std::string(e.what()).rfind("The roots lie where Fm depends on its starting value. Closest "
+                                                      "approach: Fm ",
+                                                      0),
+                          0u)
+                    << e.what();
+            }
+        } else {
+            const MethodResult spencer = analyze_slope(slices, Method::spencer, options);
+            EXPECT_GT(std::fabs(spencer.fs - c.jumped_fs), 0.1);
+            // Both curves reach the answer from lambda = 0 in small steps without a jump.
+            for (Mode mode : {Mode::moment, Mode::force}) {
+                const std::optional<double> walked = walked_in_small_steps(slices, mode, spencer.lambda.value_or(0.0));
+                EXPECT_NEAR(walked.value_or(kNaN), spencer.fs, 1e-3 * spencer.fs)
+                    << (mode == Mode::moment ? "moment" : "force");
+            }
+        }
+
+        EXPECT_NEAR(analyze_slope(slices, Method::janbu, options).fs, c.janbu, 1e-6);
+        const MethodResult mp = analyze_slope(slices, Method::morgenstern_price, options);
+        EXPECT_NEAR(mp.fs, c.morgenstern_price, 1e-6);
+        EXPECT_NEAR(mp.lambda.value_or(kNaN), c.morgenstern_price_lambda, 1e-6);
+    }
 }
 
 // ---- GLE refusals ----

@@ -6,6 +6,7 @@
 #include "engine/optimize.h"
 #include "test_block_search_fixture.h"
 #include "test_cancel_timer.h"
+#include "test_jump_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -30,6 +31,13 @@ const OptimizeScreen flat_screen = [](const std::vector<Slice> &) { return std::
 
 const OptimizeScreen mp_screen = [](const std::vector<Slice> &slices) -> std::optional<double> {
     const SurfaceVerdict v = judge_with_gle(slices, Method::morgenstern_price, 0, 0, 1e-5);
+    if (v.solved && std::isfinite(v.fs) && v.fs > 0)
+        return v.fs;
+    return std::nullopt;
+};
+
+const OptimizeScreen spencer_screen = [](const std::vector<Slice> &slices) -> std::optional<double> {
+    const SurfaceVerdict v = judge_with_gle(slices, Method::spencer, 0, 0, 1e-5);
     if (v.solved && std::isfinite(v.fs) && v.fs > 0)
         return v.fs;
     return std::nullopt;
@@ -294,6 +302,26 @@ TEST(Optimize, LowersTheFactorOfSafetyReproducibly) {
     const OptimizeResult other = optimize_surface(section, block, params, mp_screen, {});
     EXPECT_NE(other.polyline, first.polyline);
     EXPECT_LE(other.fs, other.start_fs);
+}
+
+// From a surface whose Spencer curves jump to another branch between lambda 0.25 and 0.30, with a root of that
+// branch 25 % below the lambda = 0 value: the walk by Spencer ends where the walk by Morgenstern-Price does, on a
+// surface where the two agree, instead of in the root beyond the jump.
+TEST(Optimize, SpencerDoesNotDescendAcrossAJumpOfItsCurves) {
+    const RegionGeometry section = jump_fixture::soft_section();
+    OptimizeParams params;
+    params.axis_x = jump_fixture::soft_axis_x;
+    params.axis_y = jump_fixture::soft_axis_y;
+    const OptimizeResult by_spencer =
+        optimize_surface(section, jump_fixture::soft_surface(), params, spencer_screen, {});
+    const OptimizeResult by_mp = optimize_surface(section, jump_fixture::soft_surface(), params, mp_screen, {});
+    ASSERT_TRUE(by_spencer.found);
+    ASSERT_TRUE(by_mp.found);
+    EXPECT_NEAR(by_spencer.fs, by_mp.fs, 0.05 * by_mp.fs);
+    const std::optional<double> mp_on_spencers =
+        mp_screen(jump_fixture::slices(section, by_spencer.polyline, params.axis_x, params.axis_y));
+    ASSERT_TRUE(mp_on_spencers);
+    EXPECT_NEAR(by_spencer.fs, *mp_on_spencers, 0.05 * *mp_on_spencers);
 }
 
 TEST(Optimize, CancelReturnsTheBestSoFar) {
