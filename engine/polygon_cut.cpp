@@ -19,38 +19,8 @@ struct Contact {
     PolygonPoint point;
 };
 
-double cross(double ax, double ay, double bx, double by) {
-    return ax * by - ay * bx;
-}
-
 bool same_point(const PolygonPoint &a, const PolygonPoint &b) {
     return std::fabs(a.first - b.first) <= kSamePoint && std::fabs(a.second - b.second) <= kSamePoint;
-}
-
-double signed_area(const Polygon &polygon) {
-    double twice = 0.0;
-    const std::size_t n = polygon.size();
-    for (std::size_t i = 0; i < n; ++i) {
-        const PolygonPoint &a = polygon[i];
-        const PolygonPoint &b = polygon[(i + 1) % n];
-        twice += a.first * b.second - b.first * a.second;
-    }
-    return 0.5 * twice;
-}
-
-// Even-odd ray rule; points exactly on an edge may fall either way.
-bool contains(const Polygon &polygon, const PolygonPoint &point) {
-    const double x = point.first;
-    const double y = point.second;
-    bool inside = false;
-    const std::size_t n = polygon.size();
-    for (std::size_t i = 0, j = n - 1; i < n; j = i++) {
-        const double xc = polygon[i].first, yc = polygon[i].second;
-        const double xp = polygon[j].first, yp = polygon[j].second;
-        if ((y < yc) != (y < yp) && x < (xp - xc) * (y - yc) / (yp - yc) + xc)
-            inside = !inside;
-    }
-    return inside;
 }
 
 double clamp01(double t) {
@@ -73,12 +43,12 @@ std::optional<SegmentMeeting> segment_meeting(const PolygonPoint &a0, const Poly
                                               const PolygonPoint &b1) {
     const double rx = a1.first - a0.first, ry = a1.second - a0.second;
     const double sx = b1.first - b0.first, sy = b1.second - b0.second;
-    const double den = cross(rx, ry, sx, sy);
+    const double den = cross(XY{rx, ry}, XY{sx, sy});
     if (std::fabs(den) < kParallel)
         return std::nullopt;
     const double qx = b0.first - a0.first, qy = b0.second - a0.second;
-    const double t = cross(qx, qy, sx, sy) / den;
-    const double u = cross(qx, qy, rx, ry) / den;
+    const double t = cross(XY{qx, qy}, XY{sx, sy}) / den;
+    const double u = cross(XY{qx, qy}, XY{rx, ry}) / den;
     return SegmentMeeting{t, u, {a0.first + t * rx, a0.second + t * ry}};
 }
 
@@ -223,30 +193,6 @@ void push_distinct(Polygon &out, const PolygonPoint &point) {
 
 } // namespace
 
-Polygon ensure_ccw(const Polygon &polygon) {
-    Polygon out = polygon;
-    if (signed_area(out) < 0.0)
-        std::reverse(out.begin(), out.end());
-    return out;
-}
-
-double distance_to_segment(const PolygonPoint &point, const PolygonPoint &a, const PolygonPoint &b) {
-    const double dx = b.first - a.first, dy = b.second - a.second;
-    const double len2 = dx * dx + dy * dy;
-    double t = 0.0;
-    if (len2 > 0.0)
-        t = clamp01(((point.first - a.first) * dx + (point.second - a.second) * dy) / len2);
-    return std::hypot(point.first - (a.first + t * dx), point.second - (a.second + t * dy));
-}
-
-bool on_boundary(const PolygonPoint &point, const Polygon &polygon) {
-    const std::size_t n = polygon.size();
-    for (std::size_t k = 0; k < n; ++k)
-        if (distance_to_segment(point, polygon[k], polygon[(k + 1) % n]) <= kSamePoint)
-            return true;
-    return false;
-}
-
 std::vector<Polygon> split_polygon_by_line(const Polygon &polygon, const std::vector<PolygonPoint> &cut_line) {
     if (polygon.size() < 3)
         throw std::invalid_argument("split_polygon_by_line: polygon needs at least 3 points.");
@@ -293,7 +239,7 @@ std::vector<Polygon> split_polygon_by_line(const Polygon &polygon, const std::ve
 
         const PolygonPoint probe{(chord[0].first + chord[1].first) / 2.0, (chord[0].second + chord[1].second) / 2.0};
         for (std::size_t k = 0; k < pieces.size(); ++k) {
-            if (!on_boundary(probe, pieces[k]) && contains(pieces[k], probe)) {
+            if (!on_boundary(probe, pieces[k]) && point_in_polygon(probe, pieces[k])) {
                 cut_piece(pieces, k, chord);
                 break;
             }
@@ -323,9 +269,9 @@ std::vector<Polygon> subtract_polygon(const Polygon &subject_in, const Polygon &
     }
 
     if (crossings.empty()) {
-        if (contains(clip, subject.front()))
+        if (point_in_polygon(subject.front(), clip))
             return {};
-        if (contains(subject, clip.front()))
+        if (point_in_polygon(clip.front(), subject))
             throw std::invalid_argument(
                 "subtract_polygon: clip is fully enclosed inside subject with no boundary contact; this would require "
                 "representing subject as a polygon with a hole, which this application's Region model (a single "
@@ -336,7 +282,8 @@ std::vector<Polygon> subtract_polygon(const Polygon &subject_in, const Polygon &
 
     const std::vector<TraceNode> s_nodes = with_crossings(subject, crossings, true);
     const std::vector<TraceNode> c_nodes = with_crossings(clip, crossings, false);
-    const std::vector<char> s_entering = entering_flags(s_nodes, contains(clip, subject.front()), crossings.size());
+    const std::vector<char> s_entering =
+        entering_flags(s_nodes, point_in_polygon(subject.front(), clip), crossings.size());
 
     // Where each crossing sits in each node list.
     std::vector<std::size_t> s_pos(crossings.size()), c_pos(crossings.size());
