@@ -15,9 +15,12 @@ using PolygonPoint = XY;
 // 2 points, or a line whose first or last segment has zero length.
 std::vector<Polygon> split_polygon_by_line(const Polygon &polygon, const std::vector<PolygonPoint> &cut_line);
 
-// What remains of subject outside clip. Throws std::invalid_argument when either has fewer
-// than 3 points or clip lies inside subject without touching it (the rest would need a hole),
-// std::runtime_error when a degenerate contact keeps the trace from closing.
+// What remains of subject outside clip, each piece counter-clockwise; the subject exactly as
+// given when clip takes nothing from it. Edges that touch or run along each other and shared
+// corners are cut like crossings. Throws std::invalid_argument when either has fewer than
+// 3 points, or when the rest would have to surround clip like a hole (clip inside subject,
+// meeting its outline nowhere or at a single point); std::runtime_error when outlines snapped
+// together within 1e-7 can no longer be traced into pieces.
 std::vector<Polygon> subtract_polygon(const Polygon &subject, const Polygon &clip);
 
 // ensure_ccw, on_boundary and distance_to_segment, which both use, are in engine/polygon.h.
