@@ -158,6 +158,28 @@ Polygon outline_without_repeats(const Polygon &outline) {
     return out;
 }
 
+// The line crosses, touches or runs back along itself. Its pieces would then overlap or leave a
+// cut unmade, so such a line is refused before anything is cut.
+bool touches_itself(const Polygon &line) {
+    for (std::size_t i = 0; i + 1 < line.size(); ++i) {
+        const PolygonPoint &a = line[i], &b = line[i + 1];
+        for (std::size_t j = i + 1; j + 1 < line.size(); ++j) {
+            const PolygonPoint &c = line[j], &d = line[j + 1];
+            if (j == i + 1) {
+                // Neighbours share b; they touch elsewhere only when one turns back along the other.
+                if (distance_to_segment(a, c, d) <= kSamePoint || distance_to_segment(d, a, b) <= kSamePoint)
+                    return true;
+                continue;
+            }
+            if (segments_cross(a, b, c, d) || distance_to_segment(a, c, d) <= kSamePoint ||
+                distance_to_segment(b, c, d) <= kSamePoint || distance_to_segment(c, a, b) <= kSamePoint ||
+                distance_to_segment(d, a, b) <= kSamePoint)
+                return true;
+        }
+    }
+    return false;
+}
+
 // Subtraction works on the overlay of the two outlines: each is cut at every point where it
 // meets the other (crossings, corners on edges, the ends of stretches they share), and points
 // within kSamePoint of each other become one node. Every piece of either outline between two
@@ -444,6 +466,9 @@ std::vector<Polygon> split_polygon_by_line(const Polygon &polygon, const std::ve
     const std::size_t m = cut_line.size();
     if (zero_length(cut_line[0], cut_line[1]) || zero_length(cut_line[m - 2], cut_line[m - 1]))
         throw std::invalid_argument("split_polygon_by_line: cutLine has a zero-length segment at one end.");
+    if (touches_itself(without_repeats(cut_line)))
+        throw std::invalid_argument("split_polygon_by_line: cutLine crosses, touches or runs back along itself, so "
+                                    "its pieces could overlap; draw a line that does not meet itself.");
 
     const Polygon p = ensure_ccw(polygon);
     std::vector<Contact> contacts = find_contacts(p, cut_line);

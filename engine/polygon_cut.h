@@ -12,7 +12,8 @@ using PolygonPoint = XY;
 // The pieces of polygon cut by the open polyline cut_line, each counter-clockwise.
 // A line that does not split the polygon returns it exactly as given (one element).
 // Throws std::invalid_argument for a polygon of fewer than 3 points, a line of fewer than
-// 2 points, or a line whose first or last segment has zero length.
+// 2 points, a line whose first or last segment has zero length, or a line that crosses, touches
+// or runs back along itself (its pieces could overlap), wherever that happens.
 std::vector<Polygon> split_polygon_by_line(const Polygon &polygon, const std::vector<PolygonPoint> &cut_line);
 
 // What remains of subject outside clip, each piece counter-clockwise; the subject exactly as

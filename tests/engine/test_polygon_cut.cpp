@@ -32,6 +32,8 @@ double total_area(const std::vector<Polygon> &pieces) {
 
 const Polygon kSquare{{0, 0}, {10, 0}, {10, 10}, {0, 10}};
 const Polygon kRectangle{{0, 0}, {10, 0}, {10, 5}, {0, 5}};
+const char *const kLineMeetsItself = "split_polygon_by_line: cutLine crosses, touches or runs back along itself, so "
+                                     "its pieces could overlap; draw a line that does not meet itself.";
 
 void expect_polygon(const Polygon &actual, const Polygon &expected) {
     ASSERT_EQ(actual.size(), expected.size());
@@ -148,21 +150,39 @@ TEST_P(SplitPolygonRefuses, WithItsSentence) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, SplitPolygonRefuses,
-    ::testing::Values(RefusalCase{"TwoCorners",
-                                  {{0, 0}, {1, 0}},
-                                  {{0, 0}, {1, 1}},
-                                  "split_polygon_by_line: polygon needs at least 3 points."},
-                      RefusalCase{
-                          "OnePointLine", kSquare, {{0, 0}}, "split_polygon_by_line: cutLine needs at least 2 points."},
-                      RefusalCase{"ZeroLengthFirstSegment",
-                                  kSquare,
-                                  {{-5, 4}, {-5, 4}, {15, 4}},
-                                  "split_polygon_by_line: cutLine has a zero-length segment at one end."},
-                      RefusalCase{"ZeroLengthLastSegment",
-                                  kSquare,
-                                  {{-5, 4}, {15, 4}, {15, 4}},
-                                  "split_polygon_by_line: cutLine has a zero-length segment at one end."}),
+    ::testing::Values(
+        RefusalCase{"TwoCorners",
+                    {{0, 0}, {1, 0}},
+                    {{0, 0}, {1, 1}},
+                    "split_polygon_by_line: polygon needs at least 3 points."},
+        RefusalCase{"OnePointLine", kSquare, {{0, 0}}, "split_polygon_by_line: cutLine needs at least 2 points."},
+        RefusalCase{"ZeroLengthFirstSegment",
+                    kSquare,
+                    {{-5, 4}, {-5, 4}, {15, 4}},
+                    "split_polygon_by_line: cutLine has a zero-length segment at one end."},
+        RefusalCase{"ZeroLengthLastSegment",
+                    kSquare,
+                    {{-5, 4}, {15, 4}, {15, 4}},
+                    "split_polygon_by_line: cutLine has a zero-length segment at one end."},
+        // Lines that meet themselves gave overlapping pieces (a total above the region's area)
+        // or left their second cut unmade.
+        RefusalCase{"RunsBackAlongItself", kRectangle, {{-1, 5}, {1, 4}, {-1, 5}, {11, 1}}, kLineMeetsItself},
+        RefusalCase{
+            "CrossesItself", {{0, 0}, {10, 0}, {10, 5}, {5, 5}}, {{1, 2}, {8, 3}, {3, 1}, {3, 6}}, kLineMeetsItself},
+        RefusalCase{
+            "CrossesItselfToMakeASecondCut", kRectangle, {{-1, 1}, {11, 4}, {11, 1}, {-1, 4}}, kLineMeetsItself},
+        // Where it meets itself does not matter: the window refuses the whole line.
+        RefusalCase{"MeetsItselfOutside", kSquare, {{-5, 4}, {15, 4}, {15, 8}, {13, 2}}, kLineMeetsItself},
+        // A zero-length segment in the middle is no meeting, but a closed loop is one.
+        RefusalCase{"ClosedLoop", kSquare, {{-5, 4}, {5, 4}, {5, 4}, {5, -5}, {-5, 4}}, kLineMeetsItself}),
     [](const ::testing::TestParamInfo<RefusalCase> &info) { return std::string(info.param.name); });
+
+TEST(SplitPolygonByLine, HairpinThatKeepsClearOfItselfCutsAStripExactly) {
+    const auto pieces = split_polygon_by_line(kRectangle, {{-1, 1}, {8, 1}, {8, 1.0001}, {-1, 1.0001}});
+    ASSERT_EQ(pieces.size(), 2u);
+    EXPECT_NEAR(total_area(pieces), 50.0, 1e-9);
+    EXPECT_NEAR(std::min(area(pieces[0]), area(pieces[1])), 8.0 * 0.0001, 1e-9);
+}
 
 TEST(SubtractPolygon, NotchCutFromTheEdgeLeavesTheRest) {
     // An excavation box overlapping the square's top edge.
