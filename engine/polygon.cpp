@@ -63,7 +63,9 @@ bool crosses_itself(const Polygon &polygon, double clearance) {
 }
 
 bool is_simple(const Polygon &polygon) {
-    return polygon.size() >= 3 && polygon_area(polygon) > 1e-12 && !crosses_itself(polygon);
+    // Written as "not at most" so that an area that is not a number refuses nothing, as the
+    // window's piece check always has.
+    return polygon.size() >= 3 && !(polygon_area(polygon) <= 1e-12) && !crosses_itself(polygon);
 }
 
 double distance_to_segment(const XY &point, const XY &a, const XY &b) {

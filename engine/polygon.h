@@ -29,8 +29,8 @@ bool segments_cross(const XY &p, const XY &q, const XY &r, const XY &s, double c
 // Two edges of polygon cross by segments_cross with that clearance. Neighbouring edges share a
 // corner, so they never count.
 bool crosses_itself(const Polygon &polygon, double clearance = 0.0);
-// A piece that can stand as a region: 3 corners or more, an area above 1e-12 and no two edges
-// crossing properly (corners may touch edges; such outlines are still accepted).
+// A piece that can stand as a region: 3 corners or more, no area of 1e-12 or less, and no two
+// edges crossing properly (corners may touch edges; such outlines are still accepted).
 bool is_simple(const Polygon &polygon);
 
 // Distance from point to the nearest point of the segment a..b (to a when it has no length).
@@ -43,7 +43,7 @@ bool on_boundary(const XY &point, const Polygon &polygon);
 // Even-odd rule with a ray towards larger x, the closing edge included. A point exactly on an
 // edge may fall either way; an empty polygon contains nothing.
 bool point_in_polygon(const XY &point, const Polygon &polygon);
-// Inside by the even-odd rule and farther than `clearance` from every edge.
+// Inside by the even-odd rule and no nearer than `clearance` to any edge.
 bool strictly_inside(const XY &point, const Polygon &polygon, double clearance = 1e-9);
 // Some test point of a lies strictly inside b (clearance 1e-9): a corner, the midpoint of an
 // edge, or, when all of those lie on b's outline (a square laid exactly on another), one point
