@@ -3,6 +3,7 @@
 #include "engine/geometry_region.h"
 
 #include "engine/format.h"
+#include "engine/polygon.h"
 
 #include <algorithm>
 #include <cmath>
@@ -196,33 +197,18 @@ double RegionGeometry::ground_elevation(double x) const {
     return *y;
 }
 
-bool RegionGeometry::point_in_polygon_impl(const std::vector<XY> &polygon, double x, double y) {
-    bool inside = false;
-    const std::size_t n = polygon.size();
-    for (std::size_t i = 0, j = n - 1; i < n; j = i++) {
-        const double xi = polygon[i].first, yi = polygon[i].second;
-        const double xj = polygon[j].first, yj = polygon[j].second;
-        if ((yi > y) != (yj > y)) {
-            const double x_at_y = xj + (y - yj) * (xi - xj) / (yi - yj);
-            if (x < x_at_y)
-                inside = !inside;
-        }
-    }
-    return inside;
-}
-
 const Region *RegionGeometry::region_containing(double x, double y) const {
     for (std::size_t i = regions.size(); i-- > 0;) {
         if (region_polygons[i].empty())
             continue;
-        if (point_in_polygon_impl(region_polygons[i], x, y))
+        if (point_in_polygon({x, y}, region_polygons[i]))
             return &regions[i];
     }
     return nullptr;
 }
 
 bool RegionGeometry::point_in_region(const Region &region, double x, double y) const {
-    return point_in_polygon_impl(region_polygons[region_index_by_id.at(region.id)], x, y);
+    return point_in_polygon({x, y}, region_polygons[region_index_by_id.at(region.id)]);
 }
 
 std::vector<RegionGeometry::XY> RegionGeometry::resolved_region_points(const Region &region) const {

@@ -95,7 +95,6 @@ public:
     const Region *region_containing(double x, double y) const;
     // Throws std::out_of_range for an unknown region id.
     bool point_in_region(const Region &region, double x, double y) const;
-    static bool point_in_polygon_impl(const std::vector<XY> &polygon, double x, double y);
     // Throws std::out_of_range for an unknown region id.
     std::vector<XY> resolved_region_points(const Region &region) const;
     bool edge_on_ground(double x1, double y1, double x2, double y2) const;

@@ -2,6 +2,7 @@
 // Grid and Radius form), the plain F.S. map, and the grid front doors that build the report.
 #include "engine/format.h"
 #include "engine/geometry.h"
+#include "engine/polygon.h"
 #include "engine/search_internal.h"
 
 #include <algorithm>
@@ -16,32 +17,14 @@ namespace {
 
 constexpr double nan_value = std::numeric_limits<double>::quiet_NaN();
 
-using XY = std::pair<double, double>;
-
 std::pair<double, double> sorted(std::pair<double, double> range) {
     if (range.second < range.first)
         std::swap(range.first, range.second);
     return range;
 }
 
-// Even-odd rule with a ray towards larger x; the closing edge counts.
-bool inside_polygon(const std::vector<XY> &polygon, double x, double y) {
-    bool inside = false;
-    const std::size_t n = polygon.size();
-    for (std::size_t i = 0, j = n - 1; i < n; j = i++) {
-        const XY &a = polygon[i];
-        const XY &b = polygon[j];
-        if ((a.second > y) != (b.second > y)) {
-            const double x_cross = a.first + (y - a.second) * (b.first - a.first) / (b.second - a.second);
-            if (x < x_cross)
-                inside = !inside;
-        }
-    }
-    return inside;
-}
-
 bool centre_allowed(const GridSearchParams &params, double xc, double yc) {
-    return params.grid_polygon.empty() || inside_polygon(params.grid_polygon, xc, yc);
+    return params.grid_polygon.empty() || point_in_polygon({xc, yc}, params.grid_polygon);
 }
 
 // The toe of the slope: where the steepest descent of the ground flattens to a quarter of its

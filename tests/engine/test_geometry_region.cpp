@@ -221,7 +221,6 @@ TEST(RegionLookup, LaterRegionWinsWhereRegionsOverlap) {
     EXPECT_THROW(g.point_in_region(stranger, 1, 1), std::out_of_range);
     EXPECT_THROW(g.resolved_region_points(stranger), std::out_of_range);
     EXPECT_EQ(g.resolved_region_points(g.regions[1]).size(), 4u);
-    EXPECT_FALSE(RegionGeometry::point_in_polygon_impl({}, 0, 0));
 }
 
 TEST(RegionLookup, EdgeOnGround) {

@@ -31,6 +31,9 @@ double total_area(const std::vector<Polygon> &pieces) {
 }
 
 const Polygon kSquare{{0, 0}, {10, 0}, {10, 10}, {0, 10}};
+const Polygon kRectangle{{0, 0}, {10, 0}, {10, 5}, {0, 5}};
+const char *const kLineMeetsItself = "split_polygon_by_line: cutLine crosses, touches or runs back along itself, so "
+                                     "its pieces could overlap; draw a line that does not meet itself.";
 
 void expect_polygon(const Polygon &actual, const Polygon &expected) {
     ASSERT_EQ(actual.size(), expected.size());
@@ -128,6 +131,7 @@ TEST(SplitPolygonByLine, ZeroLengthSegmentInTheMiddleIsAccepted) {
 }
 
 struct RefusalCase {
+    const char *name;
     Polygon polygon;
     Polygon cut;
     const char *message;
@@ -147,14 +151,38 @@ TEST_P(SplitPolygonRefuses, WithItsSentence) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, SplitPolygonRefuses,
     ::testing::Values(
-        RefusalCase{{{0, 0}, {1, 0}}, {{0, 0}, {1, 1}}, "split_polygon_by_line: polygon needs at least 3 points."},
-        RefusalCase{kSquare, {{0, 0}}, "split_polygon_by_line: cutLine needs at least 2 points."},
-        RefusalCase{kSquare,
+        RefusalCase{"TwoCorners",
+                    {{0, 0}, {1, 0}},
+                    {{0, 0}, {1, 1}},
+                    "split_polygon_by_line: polygon needs at least 3 points."},
+        RefusalCase{"OnePointLine", kSquare, {{0, 0}}, "split_polygon_by_line: cutLine needs at least 2 points."},
+        RefusalCase{"ZeroLengthFirstSegment",
+                    kSquare,
                     {{-5, 4}, {-5, 4}, {15, 4}},
                     "split_polygon_by_line: cutLine has a zero-length segment at one end."},
-        RefusalCase{kSquare,
+        RefusalCase{"ZeroLengthLastSegment",
+                    kSquare,
                     {{-5, 4}, {15, 4}, {15, 4}},
-                    "split_polygon_by_line: cutLine has a zero-length segment at one end."}));
+                    "split_polygon_by_line: cutLine has a zero-length segment at one end."},
+        // Lines that meet themselves gave overlapping pieces (a total above the region's area)
+        // or left their second cut unmade.
+        RefusalCase{"RunsBackAlongItself", kRectangle, {{-1, 5}, {1, 4}, {-1, 5}, {11, 1}}, kLineMeetsItself},
+        RefusalCase{
+            "CrossesItself", {{0, 0}, {10, 0}, {10, 5}, {5, 5}}, {{1, 2}, {8, 3}, {3, 1}, {3, 6}}, kLineMeetsItself},
+        RefusalCase{
+            "CrossesItselfToMakeASecondCut", kRectangle, {{-1, 1}, {11, 4}, {11, 1}, {-1, 4}}, kLineMeetsItself},
+        // Where it meets itself does not matter: the window refuses the whole line.
+        RefusalCase{"MeetsItselfOutside", kSquare, {{-5, 4}, {15, 4}, {15, 8}, {13, 2}}, kLineMeetsItself},
+        // A zero-length segment in the middle is no meeting, but a closed loop is one.
+        RefusalCase{"ClosedLoop", kSquare, {{-5, 4}, {5, 4}, {5, 4}, {5, -5}, {-5, 4}}, kLineMeetsItself}),
+    [](const ::testing::TestParamInfo<RefusalCase> &info) { return std::string(info.param.name); });
+
+TEST(SplitPolygonByLine, HairpinThatKeepsClearOfItselfCutsAStripExactly) {
+    const auto pieces = split_polygon_by_line(kRectangle, {{-1, 1}, {8, 1}, {8, 1.0001}, {-1, 1.0001}});
+    ASSERT_EQ(pieces.size(), 2u);
+    EXPECT_NEAR(total_area(pieces), 50.0, 1e-9);
+    EXPECT_NEAR(std::min(area(pieces[0]), area(pieces[1])), 8.0 * 0.0001, 1e-9);
+}
 
 TEST(SubtractPolygon, NotchCutFromTheEdgeLeavesTheRest) {
     // An excavation box overlapping the square's top edge.
@@ -187,6 +215,104 @@ TEST(SubtractPolygon, WithoutCrossings) {
 
     EXPECT_THROW(subtract_polygon(kSquare, {{4, 4}, {6, 4}, {6, 6}, {4, 6}}), std::invalid_argument);
     EXPECT_THROW(subtract_polygon(kSquare, {{4, 4}, {6, 4}}), std::invalid_argument);
+}
+
+// Outlines that touch, share corners or run along each other: each case lost the whole region,
+// kept a piece it should have removed, or returned more area than the subject had.
+struct ContactCase {
+    const char *name;
+    Polygon subject;
+    Polygon clip;
+    std::vector<Polygon> rest; // counter-clockwise, from the first corner the result gives
+};
+
+class SubtractPolygonInContact : public ::testing::TestWithParam<ContactCase> {};
+
+// The same loop of corners, whichever corner it starts from.
+bool same_loop(const Polygon &actual, const Polygon &expected) {
+    if (actual.size() != expected.size())
+        return false;
+    for (std::size_t shift = 0; shift < actual.size(); ++shift) {
+        bool all = true;
+        for (std::size_t i = 0; i < actual.size() && all; ++i) {
+            const auto &a = actual[(i + shift) % actual.size()];
+            all = std::fabs(a.first - expected[i].first) < 1e-9 && std::fabs(a.second - expected[i].second) < 1e-9;
+        }
+        if (all)
+            return true;
+    }
+    return false;
+}
+
+TEST_P(SubtractPolygonInContact, LeavesTheOutlinesOutsideTheClip) {
+    const ContactCase &c = GetParam();
+    const auto rest = subtract_polygon(c.subject, c.clip);
+    ASSERT_EQ(rest.size(), c.rest.size());
+    for (const Polygon &expected : c.rest) {
+        const bool found =
+            std::any_of(rest.begin(), rest.end(), [&](const Polygon &piece) { return same_loop(piece, expected); });
+        EXPECT_TRUE(found) << "a piece of area " << area(expected) << " is missing";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SubtractPolygonInContact,
+    ::testing::Values(
+        // A cut drawn up to the ground line, its top edge on the subject's: area 42.
+        ContactCase{"TopEdgeOnTheSubjects",
+                    kRectangle,
+                    {{3, 5}, {3, 3}, {7, 3}, {7, 5}},
+                    {{{0, 0}, {10, 0}, {10, 5}, {7, 5}, {7, 3}, {3, 3}, {3, 5}, {0, 5}}}},
+        ContactCase{"FirstCornerRepeatedAtTheEnd",
+                    {{0, 0}, {10, 0}, {10, 5}, {0, 5}, {0, 0}},
+                    {{-1, 3}, {3, 3}, {3, 6}, {-1, 6}},
+                    {{{0, 0}, {10, 0}, {10, 5}, {3, 5}, {3, 3}, {0, 3}}}},
+        ContactCase{
+            "CornerNotch", kRectangle, {{10, 5}, {6, 5}, {10, 2}}, {{{0, 0}, {10, 0}, {10, 2}, {6, 5}, {0, 5}}}},
+        ContactCase{
+            "SubjectInsideSharingALine", {{1, 1}, {2, 1}, {2, 2}, {1, 2}}, {{0, 0}, {2, 0}, {2, 4}, {0, 4}}, {}},
+        // Area 588/247; a piece of 6.84 came back from a subject of 4.
+        ContactCase{"CrossingTriangles",
+                    {{8, 9}, {4, 7}, {2, 4}},
+                    {{7, 7}, {2, 2}, {2, 6}},
+                    {{{8, 9}, {4, 7}, {46.0 / 13, 82.0 / 13}, {98.0 / 19, 126.0 / 19}}}},
+        ContactCase{"SameOutline", kRectangle, kRectangle, {}},
+        ContactCase{"HalfSharingThreeEdges",
+                    kRectangle,
+                    {{5, 0}, {10, 0}, {10, 5}, {5, 5}},
+                    {{{0, 0}, {5, 0}, {5, 5}, {0, 5}}}},
+        ContactCase{"ClipTouchingTopAndBottom",
+                    kRectangle,
+                    {{5, 5}, {3, 2}, {5, 0}, {7, 2}},
+                    {{{0, 0}, {5, 0}, {3, 2}, {5, 5}, {0, 5}}, {{5, 0}, {10, 0}, {10, 5}, {5, 5}, {7, 2}}}},
+        ContactCase{
+            "TwoPiecesMeetingAtACorner",
+            {{0, 0}, {4, 0}, {4, 4}, {0, 4}},
+            {{0, 2}, {2, 0}, {4, 2}, {2, 4}},
+            {{{0, 0}, {2, 0}, {0, 2}}, {{2, 0}, {4, 0}, {4, 2}}, {{4, 2}, {4, 4}, {2, 4}}, {{0, 2}, {2, 4}, {0, 4}}}}),
+    [](const ::testing::TestParamInfo<ContactCase> &info) { return std::string(info.param.name); });
+
+TEST(SubtractPolygon, ClipTouchingFromOutsideLeavesTheSubjectAsGiven) {
+    const Polygon cw{{0, 0}, {0, 5}, {10, 5}, {10, 0}};
+    for (const Polygon &clip : {Polygon{{10, 0}, {12, 0}, {12, 5}}, Polygon{{10, 0}, {12, 0}, {12, 5}, {10, 5}},
+                                Polygon{{10, 2}, {12, 0}, {12, 5}}}) {
+        const auto rest = subtract_polygon(cw, clip);
+        ASSERT_EQ(rest.size(), 1u);
+        expect_polygon(rest[0], cw);
+    }
+}
+
+TEST(SubtractPolygon, RefusesAClipThatTheRestWouldSurround) {
+    // Meeting the outline at one corner only, the rest would run round the clip and back.
+    try {
+        subtract_polygon(kRectangle, {{5, 5}, {4, 3}, {6, 3}});
+        FAIL() << "expected std::invalid_argument";
+    } catch (const std::invalid_argument &e) {
+        EXPECT_STREQ(e.what(), "subtract_polygon: clip lies inside subject and meets its outline at a single point "
+                               "only; the rest would surround clip like a hole, which this application's Region model "
+                               "(a single simple closed point loop) cannot express. Real excavation cuts should run "
+                               "along or across a region's own boundary.");
+    }
 }
 
 } // namespace
