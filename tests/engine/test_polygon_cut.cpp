@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <stdexcept>
 #include <string>
 
@@ -187,6 +188,30 @@ TEST(SubtractPolygon, WithoutCrossings) {
 
     EXPECT_THROW(subtract_polygon(kSquare, {{4, 4}, {6, 4}, {6, 6}, {4, 6}}), std::invalid_argument);
     EXPECT_THROW(subtract_polygon(kSquare, {{4, 4}, {6, 4}}), std::invalid_argument);
+}
+
+TEST(PolygonCut, PointsThatAreNotFiniteAreRefused) {
+    const double inf = std::numeric_limits<double>::infinity();
+    const auto message = [](const auto &call) {
+        try {
+            call();
+        } catch (const std::invalid_argument &e) {
+            return std::string(e.what());
+        }
+        return std::string("accepted");
+    };
+    EXPECT_EQ(message([&] {
+                  split_polygon_by_line(kSquare, {{-5, 4}, {inf, 4}});
+              }),
+              "split_polygon_by_line: a point of the polygon or of cutLine is not a pair of finite numbers.");
+    EXPECT_EQ(message([&] {
+                  split_polygon_by_line({{0, 0}, {10, 0}, {10, std::nan("")}}, {{-5, 4}, {15, 4}});
+              }),
+              "split_polygon_by_line: a point of the polygon or of cutLine is not a pair of finite numbers.");
+    EXPECT_EQ(message([&] {
+                  subtract_polygon(kSquare, {{3, 6}, {7, 6}, {7, -inf}});
+              }),
+              "subtract_polygon: a point of subject or clip is not a pair of finite numbers.");
 }
 
 } // namespace
