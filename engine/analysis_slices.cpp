@@ -1,8 +1,14 @@
 #include "engine/analysis_slices.h"
 
+#include "engine/core_internal.h"
+#include "engine/format.h"
+
+#include <algorithm>
 #include <cmath>
 #include <exception>
 #include <stdexcept>
+#include <string>
+#include <utility>
 
 namespace slope_stability {
 
@@ -27,6 +33,10 @@ CrackedSlices apply_tension_crack_on_polyline(const RegionGeometry &geometry, co
                                               double water_depth, std::optional<double> gamma_w) {
     if (crack_line.size() < 2)
         throw std::invalid_argument("apply_tension_crack_on_polyline: the crack line needs at least 2 points.");
+    if (!std::all_of(crack_line.begin(), crack_line.end(),
+                     [](const XY &p) { return std::isfinite(p.first) && std::isfinite(p.second); }))
+        throw std::invalid_argument(
+            "apply_tension_crack_on_polyline: a point of the crack line is not a pair of finite numbers.");
     const double gw = gamma_w ? *gamma_w : geometry.gamma_w();
     if (polyline.size() < 2)
         throw std::invalid_argument("A slip surface needs at least two points.");
@@ -110,6 +120,22 @@ CrackedSlices apply_tension_crack_on_polyline(const RegionGeometry &geometry, co
 AnalysisSlices generate_analysis_slices(const RegionGeometry &geometry, const SlipSurfaceSpec &spec,
                                         const std::vector<Reinforcement> &reinforcements,
                                         const AnalysisSliceOptions &options) {
+    for (std::size_t i = 0; i < options.crack_line.size(); ++i) {
+        const XY &p = options.crack_line[i];
+        if (!std::isfinite(p.first) || !std::isfinite(p.second))
+            throw std::invalid_argument("Point " + std::to_string(i + 1) + " of the tension crack line, (" +
+                                        format_g(p.first) + ", " + format_g(p.second) +
+                                        "), is not a pair of finite numbers.");
+    }
+    for (const auto &[name, value] :
+         {std::pair<const char *, double>{"crack water depth (m)", options.crack_water_depth},
+          {"crack water fill fraction", options.crack_water_fraction},
+          {"crack angle (degrees)", options.angle_deg}}) {
+        if (!std::isfinite(value))
+            throw std::invalid_argument("The " + std::string(name) + " of " + format_g(value) +
+                                        " is not a finite number.");
+    }
+
     AnalysisSlices result;
     if (options.crack_line.size() >= 2) {
         const CrackWater water{options.crack_water_fraction, options.crack_water_depth};
@@ -145,6 +171,16 @@ AnalysisSlices generate_analysis_slices(const RegionGeometry &geometry, const Sl
         else
             apply_reinforcements(result.slices, reinforcements, polyline_shape(spec.polyline, spec.axis_x, spec.axis_y),
                                  &geometry);
+    }
+    // The slicing refuses values that overflow; crack water and reinforcement add their own after it.
+    for (std::size_t i = 0; i < result.slices.size(); ++i) {
+        const auto [field, value] = non_finite_field(result.slices[i]);
+        if (field)
+            throw std::invalid_argument("Slice " + std::to_string(i + 1) + " of " +
+                                        std::to_string(result.slices.size()) + " comes out with a " + field + " of " +
+                                        format_g(value) +
+                                        ": the numbers of the section, the crack or the reinforcement are too large "
+                                        "for the engine's arithmetic.");
     }
     return result;
 }

@@ -44,7 +44,8 @@ struct AnalysisSlices {
 
 // Slices the surface, places the crack with its water, applies the crack-angle rule and the
 // reinforcement, in that order. A crack failure on a surface that slices without the crack is a
-// TensionCrackError; a surface that cannot be sliced throws its own error.
+// TensionCrackError; a surface that cannot be sliced throws its own error. Crack values that are not
+// finite, and slices whose values overflow, are refused with std::invalid_argument.
 AnalysisSlices generate_analysis_slices(const RegionGeometry &geometry, const SlipSurfaceSpec &spec,
                                         const std::vector<Reinforcement> &reinforcements,
                                         const AnalysisSliceOptions &options);

@@ -573,6 +573,7 @@ BlockSearchResult block_search(const RegionGeometry &geometry, const BlockSearch
                                const BlockPhaseCallback &phase, const CancelQuery &cancel) {
     if (!judge)
         throw std::invalid_argument("block_search: a judge is required");
+    require_slice_count(params.n_slices);
 
     BlockSearchResult result;
     FormedCandidates formed = form_candidates(geometry, params, cancel);

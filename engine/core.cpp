@@ -6,6 +6,9 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <stdexcept>
+#include <string>
+#include <utility>
 
 namespace slope_stability {
 namespace {
@@ -13,6 +16,13 @@ namespace {
 constexpr double kPi = 3.14159265358979323846;
 
 } // namespace
+
+void require_slice_count(int n) {
+    if (n > slice_and_walk_limit)
+        throw std::invalid_argument("The slip surface is to be cut into " + format_g(n, 10) +
+                                    " slices, more than the " + format_g(slice_and_walk_limit) +
+                                    " one surface may have.");
+}
 
 void Slice::fill_b_from_beta() {
     width = base_length * std::cos(alpha);
@@ -146,6 +156,73 @@ void require_circular(const std::vector<Slice> &slices, const std::string &metho
                                 "Spencer or Janbu, which do not.");
 }
 
+std::pair<const char *, double> non_finite_field(const Slice &slice) {
+    using Field = double Slice::*;
+    static const std::pair<const char *, Field> fields[] = {
+        {"weight", &Slice::weight},
+        {"base angle", &Slice::alpha},
+        {"base length", &Slice::base_length},
+        {"cohesion", &Slice::cohesion},
+        {"friction angle", &Slice::phi},
+        {"pore pressure", &Slice::pore_pressure},
+        {"shear arm", &Slice::shear_arm},
+        {"weight arm", &Slice::weight_arm},
+        {"normal arm", &Slice::normal_arm},
+        {"width", &Slice::width},
+        {"half height", &Slice::half_height},
+        {"surface load", &Slice::surface_load},
+        {"load angle", &Slice::load_angle},
+        {"load arm", &Slice::load_arm},
+        {"crack water force", &Slice::crack_water_force},
+        {"crack water arm", &Slice::crack_water_arm},
+        {"ponded load", &Slice::ponded_load},
+        {"ponded water moment", &Slice::ponded_moment},
+        {"ponded water thrust", &Slice::ponded_thrust},
+        {"step water force", &Slice::step_water_force},
+        {"reinforcement force (with the F.S.)", &Slice::reinforcement_fos_force},
+        {"reinforcement angle (with the F.S.)", &Slice::reinforcement_fos_angle},
+        {"reinforcement arm (with the F.S.)", &Slice::reinforcement_fos_arm},
+        {"reinforcement force", &Slice::reinforcement_force},
+        {"reinforcement angle", &Slice::reinforcement_angle},
+        {"reinforcement arm", &Slice::reinforcement_arm},
+        {"extra vertical force", &Slice::extra_vertical_force},
+        {"extra horizontal force", &Slice::extra_horizontal_force},
+    };
+    for (const auto &[name, field] : fields) {
+        if (!std::isfinite(slice.*field))
+            return {name, slice.*field};
+    }
+    return {nullptr, 0.0};
+}
+
+void require_finite_input(const std::vector<Slice> &slices, double kh, double kv, const char *what) {
+    for (const auto &[name, value] : {std::pair<const char *, double>{"kh", kh}, {"kv", kv}}) {
+        if (!std::isfinite(value))
+            throw std::invalid_argument("The seismic coefficient " + std::string(name) + " of " + format_g(value) +
+                                        " is not a finite number: " + std::string(what) +
+                                        " cannot be evaluated with it.");
+    }
+    for (std::size_t i = 0; i < slices.size(); ++i) {
+        const auto [name, value] = non_finite_field(slices[i]);
+        if (name)
+            throw std::invalid_argument("Slice " + std::to_string(i + 1) + " of " + std::to_string(slices.size()) +
+                                        " has a " + name + " of " + format_g(value) +
+                                        ", which is not a finite number: " + std::string(what) +
+                                        " cannot be evaluated on it.");
+    }
+}
+
+double require_usable_fs(double fs, const char *what) {
+    // Sums that overflow give inf or NaN, and a correction or an underflow can leave 0 or less: none of
+    // these is a factor of safety, however the sign tests came out.
+    if (!(std::isfinite(fs) && fs > 0.0))
+        throw GLENoSolution(GLERefusal::NoEvaluation, "A factor of safety of " + format_g(fs) + " from " +
+                                                          std::string(what) +
+                                                          " is not a finite positive number: no usable factor "
+                                                          "of safety comes out of these slices.");
+    return fs;
+}
+
 void throw_sign_refusal(GLERefusal code, const std::string &what, const std::string &tag, const Sides &sides) {
     throw GLENoSolution(code, tag + " <= 0: " + what + " at lambda = 0 has a driving sum of " +
                                   format_g(sides.driving) + " against a resisting sum of " + format_g(sides.resisting) +
@@ -176,6 +253,7 @@ void refuse_on_sign(const Sides &sides, const std::string &what, double scale, b
 
 Sides fellenius_sides(const std::vector<Slice> &slices, double kh, double kv) {
     require_circular(slices, "The Ordinary (Fellenius) method");
+    require_finite_input(slices, kh, kv, "the Ordinary (Fellenius) method");
     Sides sides;
     if (slices.empty())
         return sides;
@@ -212,7 +290,7 @@ Sides fellenius_sides(const std::vector<Slice> &slices, double kh, double kv) {
 double fellenius_FS(const std::vector<Slice> &slices, double kh, double kv) {
     const Sides sides = fellenius_sides(slices, kh, kv);
     refuse_on_sign(sides, "the Ordinary (Fellenius) method", force_scale(slices), true);
-    return sides.resisting / sides.driving;
+    return require_usable_fs(sides.resisting / sides.driving, "the Ordinary (Fellenius) method");
 }
 
 double ordinary_seed(const std::vector<Slice> &slices, double kh, double kv) {
@@ -264,6 +342,7 @@ struct BishopTerms {
 double bishop_simplified_FS(const std::vector<Slice> &slices, double kh, double kv, double F_start, double tolerance,
                             int max_iterations) {
     require_circular(slices, "Bishop's simplified method");
+    require_finite_input(slices, kh, kv, "Bishop's simplified method");
     thread_local std::vector<BishopTerms> terms;
     terms.clear();
     terms.reserve(slices.size());
@@ -298,7 +377,7 @@ double bishop_simplified_FS(const std::vector<Slice> &slices, double kh, double 
         refuse_on_sign(sides, "Bishop's simplified method", scale, true);
         const double F_new = sides.resisting / sides.driving;
         if (std::fabs(F_new - F) < tolerance)
-            return F_new;
+            return require_usable_fs(F_new, "Bishop's simplified method");
         F = F_new;
     }
     throw GLENoSolution(GLERefusal::NoEvaluation,
@@ -402,7 +481,9 @@ double janbu_uncorrected(const std::vector<Slice> &slices, const AnalyzeOptions 
 
 } // namespace
 
-MethodResult analyze_slope(const std::vector<Slice> &slices, Method method, const AnalyzeOptions &options) {
+namespace {
+
+MethodResult analyze_checked(const std::vector<Slice> &slices, Method method, const AnalyzeOptions &options) {
     MethodResult result;
     switch (method) {
     case Method::fellenius: {
@@ -446,6 +527,41 @@ MethodResult analyze_slope(const std::vector<Slice> &slices, Method method, cons
     }
     }
     throw std::invalid_argument("Unknown method.");
+}
+
+// The method as the refusal sentences name it; null for a value that is no method.
+const char *method_words(Method method) {
+    switch (method) {
+    case Method::fellenius:
+        return "the Ordinary (Fellenius) method";
+    case Method::bishop:
+        return "Bishop's simplified method";
+    case Method::janbu:
+        return "Janbu's simplified method";
+    case Method::spencer:
+        return "Spencer's method";
+    case Method::morgenstern_price:
+        return "the Morgenstern-Price method";
+    }
+    return nullptr;
+}
+
+} // namespace
+
+MethodResult analyze_slope(const std::vector<Slice> &slices, Method method, const AnalyzeOptions &options) {
+    const char *words = method_words(method);
+    if (!words)
+        return analyze_checked(slices, method, options); // refuses the value
+    for (const auto &[name, value] : {std::pair<const char *, double>{"m_alpha floor", options.m_alpha_floor},
+                                      {"lambda tolerance", options.lambda_tolerance}}) {
+        if (!std::isfinite(value))
+            throw std::invalid_argument("The " + std::string(name) + " of " + format_g(value) +
+                                        " is not a finite number: " + words + " cannot be run with it.");
+    }
+    require_finite_input(slices, options.kh, options.kv, words);
+    MethodResult result = analyze_checked(slices, method, options);
+    require_usable_fs(result.fs, words);
+    return result;
 }
 
 std::vector<std::pair<Method, MethodResult>> analyze_all_methods(const std::vector<Slice> &slices,

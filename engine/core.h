@@ -47,6 +47,15 @@ struct Slice {
     void fill_b_from_beta();
 };
 
+// The most slices one slip surface is cut into, and the most lambda values one walk or scan of the
+// general limit equilibrium solver evaluates. Past it a slip in a count, not a wish for precision, is
+// the likely cause, and the work would fill the memory or run for hours.
+constexpr int slice_and_walk_limit = 10000;
+
+// Throws std::invalid_argument with a sentence when a surface is to be cut into more than
+// slice_and_walk_limit slices (n of 0 or less counts as 1).
+void require_slice_count(int n);
+
 enum class Method { fellenius = 0, bishop = 1, janbu = 2, spencer = 3, morgenstern_price = 4 };
 
 enum class GLERefusal {
@@ -139,6 +148,9 @@ double compute_N(const Slice &slice, double F, double X_left, double X_right, do
 // (kh W, kv W).
 std::pair<double, double> seismic_forces(const Slice &slice, double kh, double kv);
 
+// The methods below refuse, with std::invalid_argument, a slice value or a seismic coefficient that is
+// not a finite number, and answer with a finite positive F or a refusal, never an F of inf, NaN or 0.
+
 // Ordinary method: moment sums divided by the mean radius. Refuses a non-circular set.
 Sides fellenius_sides(const std::vector<Slice> &slices, double kh, double kv);
 double fellenius_FS(const std::vector<Slice> &slices, double kh, double kv);
@@ -199,14 +211,16 @@ struct GLEWalk {
 
 // The lambda at which moment and force equilibrium give one F. Throws GLENoSolution (with its refusal
 // code and a sentence ending in the closest approach of the two curves) rather than return a value
-// that is not a verified root. trace may be null.
+// that is not a verified root. trace may be null. Throws std::invalid_argument for a lambda bound that is
+// not finite, or a range or bisection step count beyond slice_and_walk_limit.
 GLESolution find_GLE_solution(const std::vector<Slice> &slices, const std::function<double(double)> &f, double kh,
                               double kv, double lambda_lo, double lambda_hi, double tolerance, int steps,
                               bool search_wider, IntersliceScheme scheme, double m_alpha_floor,
                               std::vector<GLETracePoint> *trace);
 
 // Walks F_m and F_f continuously from lambda = 0 toward lambda_end in steps of 0.05. direction is +1 or -1;
-// start may be null.
+// start may be null. Throws std::invalid_argument for a lambda_end that is not finite, or a walk of more
+// than slice_and_walk_limit values.
 GLEWalk walk_gle_curve(const std::vector<Slice> &slices, const std::function<double(double)> &f, double kh, double kv,
                        int direction, double lambda_end, const std::vector<GLETracePoint> &known,
                        IntersliceScheme scheme, double m_alpha_floor, const GLETracePoint *start);
@@ -217,6 +231,8 @@ bool gle_root_is_admissible(double fm, double ff, double reference);
 
 // ---- Method driver ----
 
+// A result's fs is finite and positive; anything else is refused. Options that are not finite numbers are
+// refused with std::invalid_argument.
 MethodResult analyze_slope(const std::vector<Slice> &slices, Method method, const AnalyzeOptions &options);
 // One row per method in the order of all_methods(); a failed method keeps its place.
 std::vector<std::pair<Method, MethodResult>> analyze_all_methods(const std::vector<Slice> &slices,

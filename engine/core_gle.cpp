@@ -780,6 +780,21 @@ GLESolution find_GLE_solution(const std::vector<Slice> &slices, const std::funct
                               double kv, double lambda_lo, double lambda_hi, double tolerance, int steps,
                               bool search_wider, IntersliceScheme scheme, double m_alpha_floor,
                               std::vector<GLETracePoint> *trace) {
+    require_finite_input(slices, kh, kv, "the general limit equilibrium search");
+    if (!std::isfinite(lambda_lo) || !std::isfinite(lambda_hi))
+        throw std::invalid_argument("The lambda range from " + format_g(lambda_lo) + " to " + format_g(lambda_hi) +
+                                    " is not made of finite numbers: the general limit equilibrium search cannot "
+                                    "scan it.");
+    // The scan takes a value every 0.025, and each bisection step solves both equations once more.
+    const double scan_values = std::ceil(std::fabs(lambda_hi - lambda_lo) / 0.025);
+    if (scan_values > slice_and_walk_limit)
+        throw std::invalid_argument("The lambda range from " + format_g(lambda_lo) + " to " + format_g(lambda_hi) +
+                                    " takes " + format_g(scan_values, 10) + " scan values, more than the " +
+                                    format_g(slice_and_walk_limit) + " one scan may evaluate.");
+    if (steps > slice_and_walk_limit)
+        throw std::invalid_argument("The general limit equilibrium search is asked for " + format_g(steps, 10) +
+                                    " bisection steps, more than the " + format_g(slice_and_walk_limit) +
+                                    " one bracket may take.");
     GLESearch search(slices, f, kh, kv, tolerance, steps, search_wider, scheme, m_alpha_floor, trace);
     return search.run(lambda_lo, lambda_hi);
 }
@@ -787,6 +802,15 @@ GLESolution find_GLE_solution(const std::vector<Slice> &slices, const std::funct
 GLEWalk walk_gle_curve(const std::vector<Slice> &slices, const std::function<double(double)> &f, double kh, double kv,
                        int direction, double lambda_end, const std::vector<GLETracePoint> &known,
                        IntersliceScheme scheme, double m_alpha_floor, const GLETracePoint *start) {
+    require_finite_input(slices, kh, kv, "the lambda walk");
+    if (!std::isfinite(lambda_end))
+        throw std::invalid_argument("The lambda walk's end, lambda = " + format_g(lambda_end) +
+                                    ", is not a finite number.");
+    const double values = std::floor(std::fabs(lambda_end) / kLambdaStep) + 2.0 + static_cast<double>(known.size());
+    if (values > slice_and_walk_limit)
+        throw std::invalid_argument("The lambda walk to lambda = " + format_g(lambda_end) + " evaluates up to " +
+                                    format_g(values, 10) + " values, more than the " + format_g(slice_and_walk_limit) +
+                                    " one walk may evaluate.");
     const PreparedSlices prepared = prepare_slices(slices, f, kh, kv);
     return walk_prepared(prepared, ordinary_seed(slices, kh, kv), direction, lambda_end, known, scheme, m_alpha_floor,
                          start);

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace slope_stability {
@@ -17,6 +18,13 @@ public:
 };
 
 void require_circular(const std::vector<Slice> &slices, const std::string &method_words);
+// The name and value of the slice's first field that is not a finite number; a null name when every one is.
+std::pair<const char *, double> non_finite_field(const Slice &slice);
+// Refuses, with std::invalid_argument, a slice value or a seismic coefficient that is not a finite number;
+// `what` names the method in the sentence.
+void require_finite_input(const std::vector<Slice> &slices, double kh, double kv, const char *what);
+// fs when it is finite and positive; otherwise a GLENoSolution (NoEvaluation) naming `what`.
+double require_usable_fs(double fs, const char *what);
 void refuse_on_sign(const Sides &sides, const std::string &what, double scale, bool require_positive_parts);
 [[noreturn]] void throw_sign_refusal(GLERefusal code, const std::string &what, const std::string &tag,
                                      const Sides &sides);

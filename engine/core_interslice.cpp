@@ -416,6 +416,7 @@ double solve_F_layered(const PreparedSlices &p, double lambda, Mode mode, double
 double solve_F_implicit(const std::vector<Slice> &slices, double lambda, const std::function<double(double)> &f,
                         Mode mode, double kh, double kv, double F_start, double tolerance, int max_iterations,
                         double damping, IntersliceScheme scheme, double m_alpha_floor) {
+    require_finite_input(slices, kh, kv, "the F solver");
     return solve_F_layered(prepare_slices(slices, f, kh, kv), lambda, mode, F_start, tolerance, max_iterations, damping,
                            scheme, m_alpha_floor, false);
 }

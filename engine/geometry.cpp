@@ -1,5 +1,6 @@
 #include "engine/geometry.h"
 
+#include "engine/core_internal.h"
 #include "engine/format.h"
 
 #include <algorithm>
@@ -253,6 +254,19 @@ SlipShape polyline_shape(const std::vector<std::pair<double, double>> &points, d
 
 namespace detail {
 
+std::string soil_fault(double unit_weight, double c, double phi_deg) {
+    // Written so that NaN fails each test.
+    if (!(std::isfinite(unit_weight) && unit_weight >= 0.0))
+        return "a unit weight of " + format_g(unit_weight) + " kN/m3; a unit weight is a finite number of 0 or more";
+    if (!(std::isfinite(c) && c >= 0.0))
+        return "a cohesion c' of " + format_g(c) + " kPa; cohesion is a finite number of 0 or more";
+    // At 90 degrees tan phi' is infinite (in doubles 1.6e16): such a soil could never fail.
+    if (!(phi_deg >= 0.0 && phi_deg < 90.0))
+        return "a friction angle phi' of " + format_g(phi_deg) +
+               " degrees; a friction angle is at least 0 and below 90 degrees";
+    return {};
+}
+
 std::vector<double> circle_ground_crossings(double xc, double yc, double R,
                                             const std::vector<std::pair<double, double>> &polyline) {
     std::vector<double> xs;
@@ -324,8 +338,24 @@ std::pair<double, double> find_entry_exit_x(double xc, double yc, double R, cons
                                             const std::function<std::optional<double>(double)> &ground,
                                             const std::string &model_name,
                                             const std::vector<std::pair<double, double>> &polyline) {
+    if (!std::isfinite(xc) || !std::isfinite(yc) || !std::isfinite(R))
+        throw SurfaceGeometryError("The circle of centre (" + format_g(xc) + ", " + format_g(yc) + ") and radius " +
+                                       format_g(R) +
+                                       " is not made of finite numbers: there is no sliding mass to analyse.",
+                                   0);
+    if (!(R > 0.0))
+        throw SurfaceGeometryError("A circle of radius " + format_g(R) +
+                                       " has no sliding mass to analyse: the radius must be greater than 0.",
+                                   0);
     const std::vector<double> crossings = polyline.size() >= 2 ? circle_ground_crossings(xc, yc, R, polyline)
                                                                : sampled_crossings(xc, yc, R, breaks, ground);
+    // Squares of a circle far out (a centre or radius near 1e300) overflow into NaN crossings.
+    if (std::any_of(crossings.begin(), crossings.end(), [](double x) { return !std::isfinite(x); }))
+        throw SurfaceGeometryError("The circle of centre (" + format_g(xc) + ", " + format_g(yc) + ") and radius " +
+                                       format_g(R) +
+                                       " is too large for the engine's arithmetic: where it meets the ground cannot "
+                                       "be worked out.",
+                                   0);
     if (crossings.empty())
         throw SurfaceGeometryError("The circle never meets the ground of the " + model_name +
                                        ": there is no sliding mass to analyse. Check xc, yc and R against the section.",
@@ -404,6 +434,12 @@ SimpleCircularGeometry::SimpleCircularGeometry(double x1, double x2, double y1, 
                                                double phi_deg)
     : x1(x1), x2(x2), y1(y1), y2(y2), unit_weight(unit_weight), c(c), phi_deg(phi_deg) {
     circle_base_mode = 2;
+    if (!std::isfinite(x1) || !std::isfinite(x2) || !std::isfinite(y1) || !std::isfinite(y2))
+        throw std::invalid_argument("The slope face from (" + format_g(x1) + ", " + format_g(y1) + ") to (" +
+                                    format_g(x2) + ", " + format_g(y2) + ") is not made of finite numbers.");
+    const std::string fault = detail::soil_fault(unit_weight, c, phi_deg);
+    if (!fault.empty())
+        throw std::invalid_argument("The slope's soil has " + fault + ".");
 }
 
 double SimpleCircularGeometry::ground_elevation(double x) const {
@@ -435,6 +471,7 @@ std::pair<double, double> SimpleCircularGeometry::entry_exit_x(double xc, double
 }
 
 std::vector<Slice> SimpleCircularGeometry::generate_slices(double xc, double yc, double R, int n) const {
+    require_slice_count(n);
     const auto [entry, exit] = entry_exit_x(xc, yc, R);
     const int count = std::max(n, 1);
     const double b = (exit - entry) / count;
@@ -474,6 +511,12 @@ std::vector<Slice> SimpleCircularGeometry::generate_slices(double xc, double yc,
         s.width = b;
         s.half_height = half_height;
         s.circular = true;
+        const auto [field, value] = non_finite_field(s);
+        if (field)
+            throw std::invalid_argument("The slice at x=" + format_f(x_mid) + " comes out with a " + field + " of " +
+                                        format_g(value) +
+                                        ": the section's or the circle's numbers are too large for the "
+                                        "engine's arithmetic.");
         slices.push_back(s);
     }
     return slices;

@@ -62,7 +62,8 @@ public:
 
     // Unit weight of water, kN/m3.
     virtual double gamma_w() const;
-    // Slices of the trial circle between its entry and exit, left to right, `circular` set.
+    // Slices of the trial circle between its entry and exit, left to right, `circular` set. A circle that
+    // is not finite, or more than slice_and_walk_limit slices, is refused.
     virtual std::vector<Slice> generate_slices(double xc, double yc, double R, int n) const = 0;
     // (left x, right x) of the modelled ground.
     virtual std::pair<double, double> ground_bounds() const = 0;
@@ -94,6 +95,7 @@ protected:
 // flat ground at y2 beyond.
 class SimpleCircularGeometry : public GeometryEngine {
 public:
+    // Throws std::invalid_argument for a corner that is not finite or soil values outside any soil.
     SimpleCircularGeometry(double x1, double x2, double y1, double y2, double unit_weight, double c, double phi_deg);
 
     std::vector<Slice> generate_slices(double xc, double yc, double R, int n) const override;
@@ -111,6 +113,10 @@ public:
 };
 
 namespace detail {
+
+// What takes a soil outside any soil, as the rest of a sentence that names the soil ("a unit weight of
+// -5 kN/m3; a unit weight is a finite number of 0 or more"); empty when every value is one a soil can have.
+std::string soil_fault(double unit_weight, double c, double phi_deg);
 
 // Ascending, de-duplicated x where the lower half of the circle crosses the polyline; empty for
 // a polyline of fewer than 2 points.

@@ -34,6 +34,14 @@ RegionGeometry::RegionGeometry(std::vector<RegionPoint> points_in, std::vector<R
     if (water_table.has_value() && ru.has_value())
         throw ModelGeometryError("Pass at most one of water_table / ru, not both.");
 
+    // Values outside any section or soil would reach the slicing as numbers and come out as a factor
+    // of safety; they are refused here, where the sentence can still name the point or region.
+    const auto xy_text = [](double x, double y) { return "(" + format_g(x) + ", " + format_g(y) + ")"; };
+    for (const RegionPoint &p : points) {
+        if (!std::isfinite(p.x) || !std::isfinite(p.y))
+            throw ModelGeometryError("Point " + std::to_string(p.id) + " lies at " + xy_text(p.x, p.y) +
+                                     ", which is not a pair of finite numbers.");
+    }
     for (const RegionPoint &p : points)
         point_by_id[p.id] = p;
 
@@ -55,7 +63,34 @@ RegionGeometry::RegionGeometry(std::vector<RegionPoint> points_in, std::vector<R
                                          std::to_string(pid) + ".");
             polygon.emplace_back(found->second.x, found->second.y);
         }
+        const std::string fault = detail::soil_fault(region.unit_weight, region.c, region.phi_deg);
+        if (!fault.empty())
+            throw ModelGeometryError("Region " + std::to_string(region.id) + " has " + fault + ".");
+        if (region.ru && !std::isfinite(*region.ru))
+            throw ModelGeometryError("Region " + std::to_string(region.id) + " has a pore-pressure ratio ru of " +
+                                     format_g(*region.ru) + ", which is not a finite number.");
         region_polygons.push_back(std::move(polygon));
+    }
+
+    if (ru && !std::isfinite(*ru))
+        throw ModelGeometryError("The pore-pressure ratio ru of " + format_g(*ru) + " is not a finite number.");
+    if (water_table) {
+        for (std::size_t i = 0; i < water_table->size(); ++i) {
+            const XY &p = (*water_table)[i];
+            if (!std::isfinite(p.first) || !std::isfinite(p.second))
+                throw ModelGeometryError("Water table point " + std::to_string(i + 1) + " lies at " +
+                                         xy_text(p.first, p.second) + ", which is not a pair of finite numbers.");
+        }
+    }
+    if (!(std::isfinite(water_unit_weight) && water_unit_weight >= 0.0))
+        throw ModelGeometryError("The unit weight of water of " + format_g(water_unit_weight) +
+                                 " kN/m3 is not a finite number of 0 or more.");
+    for (std::size_t i = 0; i < live_loads.size(); ++i) {
+        const LiveLoad &load = live_loads[i];
+        if (!std::isfinite(load.x_start) || !std::isfinite(load.x_end) || !std::isfinite(load.q))
+            throw ModelGeometryError("Live load " + std::to_string(i + 1) + " from x=" + format_g(load.x_start) +
+                                     " to x=" + format_g(load.x_end) + " of " + format_g(load.q) +
+                                     " kPa is not given in finite numbers.");
     }
 
     if (water_table && !water_table->empty())

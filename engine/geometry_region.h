@@ -67,6 +67,9 @@ public:
         std::vector<double> stations; // slice boundaries fixed in advance, used as they are
     };
 
+    // Throws ModelGeometryError for a faulty polygon, a coordinate, water or load value that is not
+    // finite, and soil values outside any soil (a negative or non-finite unit weight or c', a phi' outside
+    // 0 to below 90 degrees).
     RegionGeometry(std::vector<RegionPoint> points, std::vector<Region> regions,
                    std::optional<std::vector<XY>> water_table = std::nullopt, std::optional<double> ru = std::nullopt,
                    double water_unit_weight = 9.807, std::vector<LiveLoad> live_loads = {});

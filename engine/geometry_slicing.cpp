@@ -1,5 +1,6 @@
 // Slicing of circles and polylines on a region geometry: slip surface definitions, slice
 // stations at the section's breaks, the slices themselves and the ponded-water forces.
+#include "engine/core_internal.h"
 #include "engine/format.h"
 #include "engine/geometry_region.h"
 
@@ -39,7 +40,10 @@ std::vector<double> stations_from_breaks(double a, double b, std::vector<Station
     for (std::size_t i = 0; i + 1 < keys.size(); ++i) {
         const double f = keys[i].x;
         const double g = keys[i + 1].x;
-        const int k = std::max(1, static_cast<int>(std::floor((g - f) / d + 0.5)));
+        // At most n slices fit between two keys; the bound also keeps a span that overflowed to inf or NaN
+        // from reaching the conversion to int.
+        const double fit = std::floor((g - f) / d + 0.5);
+        const int k = fit >= 1.0 && fit <= std::max(n, 1) ? static_cast<int>(fit) : 1;
         for (int j = 1; j < k; ++j) {
             xs.push_back(f + j * (g - f) / k);
             removable.push_back(false);
@@ -236,13 +240,24 @@ RegionGeometry::SlipSurfaceDef RegionGeometry::circle_surface(double xc, double 
 }
 
 std::vector<Slice> RegionGeometry::generate_slices(double xc, double yc, double R, int n) const {
+    require_slice_count(n);
     return generate_slices_on(circle_surface(xc, yc, R), n);
 }
 
 std::vector<Slice> RegionGeometry::generate_slices_on_polyline(const std::vector<XY> &pts, double axis_x, double axis_y,
                                                                int n) const {
+    require_slice_count(n);
     if (pts.size() < 2)
         throw std::invalid_argument("A slip surface needs at least two points.");
+    for (std::size_t i = 0; i < pts.size(); ++i) {
+        if (!std::isfinite(pts[i].first) || !std::isfinite(pts[i].second))
+            throw std::invalid_argument("Point " + std::to_string(i + 1) + " of the slip surface, (" +
+                                        format_g(pts[i].first) + ", " + format_g(pts[i].second) +
+                                        "), is not a pair of finite numbers: the surface cannot be sliced.");
+    }
+    if (!std::isfinite(axis_x) || !std::isfinite(axis_y))
+        throw std::invalid_argument("The moment axis of the slip surface, (" + format_g(axis_x) + ", " +
+                                    format_g(axis_y) + "), is not a pair of finite numbers.");
     for (std::size_t i = 1; i < pts.size(); ++i)
         if (!(pts[i].first > pts[i - 1].first))
             throw std::invalid_argument("Slip surface points must run left to right with increasing x; a vertical "
@@ -333,6 +348,7 @@ std::vector<Slice> RegionGeometry::generate_slices_on_polyline(const std::vector
 // Stations
 
 std::vector<double> RegionGeometry::circle_stations(const SlipSurfaceDef &def, int n) const {
+    require_slice_count(n);
     const double lo = def.x_entry + 1e-6;
     const double hi = def.x_exit - 1e-6;
     auto in_range = [&](double x) { return x > lo && x < hi; };
@@ -387,6 +403,7 @@ std::vector<double> RegionGeometry::circle_stations(const SlipSurfaceDef &def, i
 
 std::vector<double> RegionGeometry::polyline_stations(const SlipSurfaceDef &def, const std::vector<XY> &pts,
                                                       int n) const {
+    require_slice_count(n);
     const double lo = def.x_entry + 1e-6;
     const double hi = def.x_exit - 1e-6;
     auto in_range = [&](double x) { return x > lo && x < hi; };
@@ -438,6 +455,12 @@ std::vector<double> RegionGeometry::polyline_stations(const SlipSurfaceDef &def,
 // Slices
 
 std::vector<Slice> RegionGeometry::generate_slices_on(const SlipSurfaceDef &def, int n) const {
+    require_slice_count(n);
+    // A span that overflows (ends at +-1e308) has no slice widths to speak of.
+    if (!std::isfinite(def.x_exit - def.x_entry) || !std::isfinite(def.axis_x) || !std::isfinite(def.axis_y))
+        throw std::invalid_argument("The slip surface from x=" + format_g(def.x_entry) +
+                                    " to x=" + format_g(def.x_exit) + " about the axis (" + format_g(def.axis_x) +
+                                    ", " + format_g(def.axis_y) + ") is not made of finite numbers.");
     std::vector<double> stations;
     if (!def.stations.empty()) {
         stations = def.stations;
@@ -590,6 +613,16 @@ std::vector<Slice> RegionGeometry::generate_slices_on(const SlipSurfaceDef &def,
 
     if (ponded && water)
         apply_ponded_water(slices, stations, def);
+    // Finite inputs can still overflow (corners or circles near 1e308, a unit weight of 1e300 over a tall
+    // column); such a slice would reach the methods as a number.
+    for (std::size_t i = 0; i < slices.size(); ++i) {
+        const auto [field, value] = non_finite_field(slices[i]);
+        if (field)
+            throw std::invalid_argument("The slice at x=" + format_f(0.5 * (stations[i] + stations[i + 1])) +
+                                        " comes out with a " + field + " of " + format_g(value) +
+                                        ": the section's or the surface's numbers are too large for the "
+                                        "engine's arithmetic.");
+    }
     return slices;
 }
 

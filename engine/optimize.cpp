@@ -228,6 +228,7 @@ OptimizeResult optimize_surface(const RegionGeometry &geometry, const std::vecto
         throw std::invalid_argument("optimize_surface: the starting surface needs at least 2 points.");
     if (!screen)
         throw std::invalid_argument("optimize_surface: a screen is required.");
+    require_slice_count(params.n_slices);
 
     OptimizeResult result;
     AnalysisSliceOptions options = params.slice_options;

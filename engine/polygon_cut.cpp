@@ -14,6 +14,10 @@ constexpr double kParallel = 1e-12;  // cross products and areas below this are 
 constexpr double kParamSlack = 1e-9; // segment parameters may overshoot their ends by this
 constexpr double kSamePoint = 1e-7;  // points this close coincide; a point this close to an edge lies on it
 
+bool finite_point(const PolygonPoint &point) {
+    return std::isfinite(point.first) && std::isfinite(point.second);
+}
+
 struct Contact {
     double key = 0.0; // cut segment index plus the parameter along it
     PolygonPoint point;
@@ -460,6 +464,10 @@ std::vector<Polygon> split_polygon_by_line(const Polygon &polygon, const std::ve
         throw std::invalid_argument("split_polygon_by_line: polygon needs at least 3 points.");
     if (cut_line.size() < 2)
         throw std::invalid_argument("split_polygon_by_line: cutLine needs at least 2 points.");
+    if (!std::all_of(polygon.begin(), polygon.end(), finite_point) ||
+        !std::all_of(cut_line.begin(), cut_line.end(), finite_point))
+        throw std::invalid_argument(
+            "split_polygon_by_line: a point of the polygon or of cutLine is not a pair of finite numbers.");
     auto zero_length = [](const PolygonPoint &a, const PolygonPoint &b) {
         return std::fabs(b.first - a.first) < kParallel && std::fabs(b.second - a.second) < kParallel;
     };
@@ -518,6 +526,9 @@ std::vector<Polygon> split_polygon_by_line(const Polygon &polygon, const std::ve
 std::vector<Polygon> subtract_polygon(const Polygon &subject_in, const Polygon &clip_in) {
     if (subject_in.size() < 3 || clip_in.size() < 3)
         throw std::invalid_argument("subtract_polygon: both subject and clip need at least 3 points.");
+    if (!std::all_of(subject_in.begin(), subject_in.end(), finite_point) ||
+        !std::all_of(clip_in.begin(), clip_in.end(), finite_point))
+        throw std::invalid_argument("subtract_polygon: a point of subject or clip is not a pair of finite numbers.");
     const Polygon subject = outline_without_repeats(ensure_ccw(subject_in));
     const Polygon clip = outline_without_repeats(ensure_ccw(clip_in));
     // Without area, neither outline has anything to give or take.

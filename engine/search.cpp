@@ -154,15 +154,14 @@ void require_search_size(double circles, int n_slices, const char *what) {
     // A million circles already take about a minute; past this a typo in a count, not a wish
     // for thoroughness, is the likely cause, and the candidate list alone would fill the memory.
     constexpr double max_circles = 2.0e6;
-    constexpr int max_slices = 10000;
     if (!(circles <= max_circles)) {
         throw std::invalid_argument(std::string("The ") + what + " settings ask for about " + format_g(circles) +
                                     " trial circles, more than the two million one search may try; reduce the "
                                     "number of centres, points, radii or passes.");
     }
-    if (n_slices > max_slices) {
+    if (n_slices > slice_and_walk_limit) {
         throw std::invalid_argument(std::string("The ") + what + " settings ask for " + format_g(n_slices) +
-                                    " slices per trial circle, more than the " + format_g(max_slices) +
+                                    " slices per trial circle, more than the " + format_g(slice_and_walk_limit) +
                                     " a search may use.");
     }
 }

@@ -1,10 +1,12 @@
 #include "engine/tension_crack.h"
 
+#include "engine/format.h"
 #include "engine/geometry_region.h"
 
 #include <algorithm>
 #include <cmath>
 #include <stdexcept>
+#include <string>
 
 namespace slope_stability {
 
@@ -68,6 +70,24 @@ struct CrackSearch {
     }
 };
 
+// std::min would pass over a NaN depth and fill the crack to the top.
+void require_finite_water(double water_depth, double gamma_w) {
+    if (!std::isfinite(water_depth) || !std::isfinite(gamma_w))
+        throw std::invalid_argument("The water in the tension crack, " + format_g(water_depth) +
+                                    " m deep at a unit weight of " + format_g(gamma_w) +
+                                    " kN/m3, is not given in finite numbers.");
+}
+
+// The thrust of water standing z deep, refused when it overflows.
+double water_thrust(double gamma_w, double z) {
+    const double force = 0.5 * gamma_w * z * z;
+    if (!std::isfinite(force))
+        throw std::invalid_argument("The water in the tension crack pushes with a force of " + format_g(force) +
+                                    " kN/m: the unit weight of water or the depth of the crack is too large for the "
+                                    "engine's arithmetic.");
+    return force;
+}
+
 } // namespace
 
 double crack_water_depth(const CrackWater &water, double crack_top, double crack_bottom) {
@@ -78,10 +98,11 @@ double crack_water_depth(const CrackWater &water, double crack_top, double crack
 
 double apply_crack_water(Slice &slice, double crack_bottom, double crack_top, double water_depth, double gamma_w,
                          double axis_y) {
+    require_finite_water(water_depth, gamma_w);
     const double z = std::min(crack_top - crack_bottom, water_depth);
     if (!(z > 0.0))
         return 0.0;
-    slice.crack_water_force = 0.5 * gamma_w * z * z;
+    slice.crack_water_force = water_thrust(gamma_w, z);
     slice.crack_water_arm = axis_y - (crack_bottom + z / 3.0);
     return slice.crack_water_force;
 }
@@ -91,7 +112,11 @@ CrackedSlices apply_tension_crack(const GeometryEngine &engine, double xc, doubl
                                   std::optional<double> gamma_w) {
     if (crack_line.size() < 2)
         throw std::invalid_argument("apply_tension_crack: the crack line needs at least 2 points.");
+    if (!std::all_of(crack_line.begin(), crack_line.end(),
+                     [](const XY &p) { return std::isfinite(p.first) && std::isfinite(p.second); }))
+        throw std::invalid_argument("apply_tension_crack: a point of the crack line is not a pair of finite numbers.");
     const double gw = gamma_w ? *gamma_w : engine.gamma_w();
+    require_finite_water(water_depth, gw);
     const auto [entry, exit] = engine.entry_exit_x(xc, yc, R);
     const CrackSearch search{xc, yc, R, crack_line};
 
@@ -233,7 +258,7 @@ CrackedSlices apply_tension_crack(const GeometryEngine &engine, double xc, doubl
     const double depth = crack_top - crack_bottom;
     const double z_w = std::min(depth, water_depth);
     if (z_w > 0.0) {
-        kept.front().crack_water_force = 0.5 * gw * z_w * z_w;
+        kept.front().crack_water_force = water_thrust(gw, z_w);
         kept.front().crack_water_arm = yc - (crack_bottom + z_w / 3.0);
     }
     // At a second crack the water stands to the same share of its depth and pushes back.
@@ -243,7 +268,7 @@ CrackedSlices apply_tension_crack(const GeometryEngine &engine, double xc, doubl
         const double z_n = engine.ground_elevation(*second) - bottom_n;
         if (z_n > 0.0 && z_n * ratio > 0.0) {
             const double h = z_n * ratio;
-            kept.back().crack_water_force = -0.5 * gw * h * h;
+            kept.back().crack_water_force = -water_thrust(gw, h);
             kept.back().crack_water_arm = yc - (bottom_n + h / 3.0);
         }
     }

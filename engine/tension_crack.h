@@ -31,14 +31,15 @@ double crack_water_depth(const CrackWater &water, double crack_top, double crack
 
 // Puts the thrust of water of the given depth (limited to the crack's depth) standing in the
 // crack on the slice, with its arm about the axis height; returns the thrust (0 leaves the slice).
+// Throws std::invalid_argument for a depth or unit weight that is not finite, or a thrust that overflows.
 double apply_crack_water(Slice &slice, double crack_bottom, double crack_top, double water_depth, double gamma_w,
                          double axis_y);
 
 // Places a crack where the circle rises above the crack line (a polyline bounding the tension
 // zone) and slices the mass in front of it into about n slices. gamma_w defaults to the engine's.
-// Throws std::invalid_argument for a crack line of fewer than 2 points or a crack that leaves
-// fewer than 2 slices, CrackAboveError when the whole circle lies in the tension zone, and lets
-// the engine's slicing errors through.
+// Throws std::invalid_argument for a crack line of fewer than 2 points or with a point that is not
+// finite, water that is not finite, or a crack that leaves fewer than 2 slices, CrackAboveError
+// when the whole circle lies in the tension zone, and lets the engine's slicing errors through.
 CrackedSlices apply_tension_crack(const GeometryEngine &engine, double xc, double yc, double R, int n,
                                   const std::vector<std::pair<double, double>> &crack_line, double water_depth,
                                   std::optional<double> gamma_w = std::nullopt);

@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <stdexcept>
 #include <string>
 
@@ -116,6 +117,38 @@ TEST_F(FrontDoor, CrackFailureOnASliceableSurfaceIsATensionCrackError) {
         EXPECT_EQ(std::string(e.what()), "the tension crack could not be placed on this surface: "
                                          "apply_tension_crack_on_polyline: fewer than 2 slices remain behind the "
                                          "crack.");
+    }
+}
+
+TEST_F(FrontDoor, CrackValuesThatAreNotFiniteOrOverflowAreRefused) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    // Water so heavy that the thrust in the 2 m crack overflows; the surface slices without the crack.
+    const RegionGeometry heavy_water(geometry.points, geometry.regions, std::nullopt, std::nullopt, 1e308);
+    struct Case {
+        const char *name;
+        const RegionGeometry &geometry;
+        AnalysisSliceOptions options;
+        const char *message;
+    } cases[] = {
+        {"depth not a number", geometry, options(20, {{7, 0}, {7, 12}}, 0.0, nan),
+         "The crack water depth (m) of nan is not a finite number."},
+        {"fraction infinite", geometry, options(20, {{7, 0}, {7, 12}}, inf),
+         "The crack water fill fraction of inf is not a finite number."},
+        {"crack line point at infinity", geometry, options(20, {{7, 0}, {inf, 12}}),
+         "Point 2 of the tension crack line, (inf, 12), is not a pair of finite numbers."},
+        {"thrust overflows", heavy_water, options(20, {{7, 0}, {7, 12}}, 0.0, 2.0),
+         "the tension crack could not be placed on this surface: The water in the tension crack pushes with a force "
+         "of inf kN/m: the unit weight of water or the depth of the crack is too large for the engine's "
+         "arithmetic."},
+    };
+    for (const Case &c : cases) {
+        try {
+            generate_analysis_slices(c.geometry, polyline(), {}, c.options);
+            ADD_FAILURE() << c.name << ": sliced";
+        } catch (const std::invalid_argument &e) {
+            EXPECT_STREQ(e.what(), c.message) << c.name;
+        }
     }
 }
 

@@ -6,9 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <limits>
+#include <stdexcept>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -328,6 +331,104 @@ TEST(CoreRefusals, NegligibleComesBeforeTheSignAndPartsRuleDecides) {
             refuse_on_sign({-5.0, 2.0}, "the test sums", 10.0, false);
         },
         GLERefusal::NetDriving, "net driving <= 0");
+}
+
+TEST(CoreRefusals, ValuesThatAreNotFiniteNeverReachASum) {
+    const double inf = std::numeric_limits<double>::infinity();
+    std::vector<Slice> slices = test_slope::circle_slices(14.0, 26.0, 25.0, 20);
+    slices[4].weight = inf;
+    const std::pair<Method, const char *> words[] = {
+        {Method::fellenius, "the Ordinary (Fellenius) method"},
+        {Method::bishop, "Bishop's simplified method"},
+        {Method::janbu, "Janbu's simplified method"},
+        {Method::spencer, "Spencer's method"},
+        {Method::morgenstern_price, "the Morgenstern-Price method"},
+    };
+    for (const auto &[method, what] : words) {
+        try {
+            analyze_slope(slices, method, AnalyzeOptions());
+            ADD_FAILURE() << what << " answered";
+        } catch (const std::invalid_argument &e) {
+            EXPECT_EQ(e.what(), "Slice 5 of 20 has a weight of inf, which is not a finite number: " +
+                                    std::string(what) + " cannot be evaluated on it.");
+        }
+    }
+    slices[4].weight = 100.0;
+    slices[9].pore_pressure = std::nan("");
+    try {
+        bishop_simplified_FS(slices, 0.0, 0.0, 1.5, 1e-6, 200);
+        ADD_FAILURE() << "Bishop answered";
+    } catch (const std::invalid_argument &e) {
+        EXPECT_STREQ(e.what(), "Slice 10 of 20 has a pore pressure of nan, which is not a finite number: Bishop's "
+                               "simplified method cannot be evaluated on it.");
+    }
+    slices[9].pore_pressure = 0.0;
+    AnalyzeOptions options;
+    options.kh = std::nan("");
+    try {
+        analyze_slope(slices, Method::bishop, options);
+        ADD_FAILURE() << "a kh of NaN was used";
+    } catch (const std::invalid_argument &e) {
+        EXPECT_STREQ(e.what(), "The seismic coefficient kh of nan is not a finite number: Bishop's simplified method "
+                               "cannot be evaluated with it.");
+    }
+}
+
+TEST(CoreRefusals, AnAnswerThatIsNotAFinitePositiveNumberIsRefused) {
+    // Cohesion near the largest double: the resisting sum overflows while the sign tests pass.
+    Slice strong = circle_slice(100.0, 30.0, 2.0, 1e308, 30.0, 0.0, 10.0);
+    const std::string overflow = "A factor of safety of inf from the Ordinary (Fellenius) method is not a finite "
+                                 "positive number: no usable factor of safety comes out of these slices.";
+    expect_refusal([&] { fellenius_FS({strong}, 0.0, 0.0); }, GLERefusal::NoEvaluation, overflow);
+    expect_refusal([&] { analyze_slope({strong}, Method::fellenius, AnalyzeOptions()); }, GLERefusal::NoEvaluation,
+                   overflow);
+    expect_refusal([&] { bishop_simplified_FS({strong}, 0.0, 0.0, 1.5, 1e-6, 200); }, GLERefusal::NoEvaluation,
+                   "Bishop's iteration did not settle");
+    // A narrow, deep surface: Janbu's correction factor is negative, and so would its F.S. be.
+    const auto deep = test_slope::polyline_slices({{10, 10}, {11, -1}, {13, test_slope::ground(13)}}, 10, 15, 25);
+    AnalyzeOptions cohesive;
+    cohesive.janbu_soil_type = JanbuSoilType::CohesionOnly;
+    ASSERT_LT(janbu_correction_factor(deep, cohesive.janbu_soil_type), 0.0);
+    expect_refusal([&] { analyze_slope(deep, Method::janbu, cohesive); }, GLERefusal::NoEvaluation,
+                   "A factor of safety of -0.33929 from Janbu's simplified method is not a finite positive number");
+}
+
+TEST(CoreRefusals, LambdaRangesAndWalksPastTheBound) {
+    const std::vector<Slice> slices = test_slope::circle_slices(14.0, 26.0, 25.0, 10);
+    const auto gle = [&](double lo, double hi, int steps) {
+        return find_GLE_solution(slices, f_constant, 0.0, 0.0, lo, hi, 1e-5, steps, true,
+                                 IntersliceScheme::SolvedFarShear, 0.0, nullptr);
+    };
+    const auto walk = [&](double end) {
+        return walk_gle_curve(slices, f_half_sine, 0.0, 0.0, end < 0 ? -1 : 1, end, {},
+                              IntersliceScheme::SolvedFarShear, 0.0, nullptr);
+    };
+    struct Case {
+        const char *name;
+        std::function<void()> call;
+        const char *message;
+    } cases[] = {
+        {"range to infinity", [&] { gle(-0.3, std::numeric_limits<double>::infinity(), 60); },
+         "The lambda range from -0.3 to inf is not made of finite numbers: the general limit equilibrium search "
+         "cannot scan it."},
+        {"range wider than a scan may take", [&] { gle(-150, 150, 60); },
+         "The lambda range from -150 to 150 takes 12000 scan values, more than the 10000 one scan may evaluate."},
+        {"bisection steps past the bound", [&] { gle(-0.3, 0.3, 2147483647); },
+         "The general limit equilibrium search is asked for 2147483647 bisection steps, more than the 10000 one "
+         "bracket may take."},
+        {"walk to NaN", [&] { walk(std::nan("")); }, "The lambda walk's end, lambda = nan, is not a finite number."},
+        {"walk past the bound", [&] { walk(-600); },
+         "The lambda walk to lambda = -600 evaluates up to 12002 values, more than the 10000 one walk may "
+         "evaluate."},
+    };
+    for (const Case &c : cases) {
+        try {
+            c.call();
+            ADD_FAILURE() << c.name << ": ran";
+        } catch (const std::invalid_argument &e) {
+            EXPECT_STREQ(e.what(), c.message) << c.name;
+        }
+    }
 }
 
 // ---- Method driver ----

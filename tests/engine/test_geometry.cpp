@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <optional>
+#include <stdexcept>
 
 namespace {
 
@@ -211,6 +213,15 @@ TEST(EntryExit, RefusalsNameTheKindAndTheCrossing) {
          "The circle meets the ground of the region geometry only once, at x=31.339746: it leaves through the EDGE "
          "of the model rather than daylighting, so the mass has no second end. Widen the section or choose a "
          "smaller circle."},
+        {"centre not a number", std::nan(""), 20, 18, 0,
+         "The circle of centre (nan, 20) and radius 18 is not made of finite numbers: there is no sliding mass to "
+         "analyse."},
+        {"radius not positive", 20, 20, -18, 0,
+         "A circle of radius -18 has no sliding mass to analyse: the radius must be greater than 0."},
+        // Its squares overflow: the crossings would come out as NaN.
+        {"circle far out", 1e300, 20, 18, 0,
+         "The circle of centre (1e+300, 20) and radius 18 is too large for the engine's arithmetic: where it meets "
+         "the ground cannot be worked out."},
     };
     for (const Case &c : cases) {
         const auto e = surface_error([&] { g.entry_exit_x(c.xc, c.yc, c.R); });
@@ -308,6 +319,41 @@ TEST(SimpleCircularGeometry, SlicesAnAnalyticSlope) {
     EXPECT_EQ(engine.ground_bounds(), std::make_pair(5.0, 25.0));
     const auto e = surface_error([&] { engine.entry_exit_x(20, 100, 5); });
     EXPECT_NE(std::string(e.what()).find("the slope geometry"), std::string::npos);
+}
+
+TEST(SimpleCircularGeometry, RefusesCornersThatAreNotFiniteAndSoilOutsideAnySoil) {
+    const double inf = std::numeric_limits<double>::infinity();
+    struct Case {
+        const char *name;
+        double x2, unit_weight, c, phi_deg;
+        const char *message;
+    } cases[] = {
+        {"face ending at infinity", inf, 20, 5, 30,
+         "The slope face from (10, 10) to (inf, 0) is not made of finite numbers."},
+        {"negative unit weight", 20, -20, 5, 30,
+         "The slope's soil has a unit weight of -20 kN/m3; a unit weight is a finite number of 0 or more."},
+        {"negative c'", 20, 20, -5, 30,
+         "The slope's soil has a cohesion c' of -5 kPa; cohesion is a finite number of 0 or more."},
+        {"phi' of 90", 20, 20, 5, 90,
+         "The slope's soil has a friction angle phi' of 90 degrees; a friction angle is at least 0 and below 90 "
+         "degrees."},
+    };
+    for (const Case &c : cases) {
+        try {
+            SimpleCircularGeometry engine(10, c.x2, 10, 0, c.unit_weight, c.c, c.phi_deg);
+            ADD_FAILURE() << c.name << ": accepted";
+        } catch (const std::invalid_argument &e) {
+            EXPECT_STREQ(e.what(), c.message) << c.name;
+        }
+    }
+    const SimpleCircularGeometry engine(10, 20, 10, 0, 20, 5, 30);
+    try {
+        engine.generate_slices(20, 20, 22, slice_and_walk_limit + 1);
+        ADD_FAILURE() << "a count past the bound was sliced";
+    } catch (const std::invalid_argument &e) {
+        EXPECT_STREQ(e.what(), "The slip surface is to be cut into 10001 slices, more than the 10000 one surface may "
+                               "have.");
+    }
 }
 
 } // namespace

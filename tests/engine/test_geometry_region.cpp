@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <limits>
+#include <optional>
 #include <string>
 
 namespace {
@@ -71,6 +73,73 @@ TEST(RegionGeometryConstruction, RefusesFaultyInputWithItsSentence) {
             ADD_FAILURE() << c.name << ": accepted";
         } catch (const ModelGeometryError &e) {
             EXPECT_STREQ(e.what(), c.message) << c.name;
+        }
+    }
+}
+
+TEST(RegionGeometryConstruction, RefusesValuesOutsideAnySoilOrNotFinite) {
+    const double inf = std::numeric_limits<double>::infinity();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    struct Input {
+        std::vector<RegionPoint> points{{1, 0, 0}, {2, 10, 0}, {3, 10, 10}, {4, 0, 10}};
+        std::vector<Region> regions{region(1, {1, 2, 3, 4})};
+        std::optional<std::vector<XY>> water;
+        std::optional<double> ru;
+        double water_unit_weight = 9.807;
+        std::vector<LiveLoad> loads;
+    };
+    struct Case {
+        const char *name;
+        std::function<void(Input &)> spoil;
+        const char *message; // null: accepted
+    };
+    const Case cases[] = {
+        {"phi' of 90", [](Input &in) { in.regions[0].phi_deg = 90; },
+         "Region 1 has a friction angle phi' of 90 degrees; a friction angle is at least 0 and below 90 degrees."},
+        {"negative phi'", [](Input &in) { in.regions[0].phi_deg = -1; },
+         "Region 1 has a friction angle phi' of -1 degrees; a friction angle is at least 0 and below 90 degrees."},
+        {"phi' NaN", [&](Input &in) { in.regions[0].phi_deg = nan; },
+         "Region 1 has a friction angle phi' of nan degrees; a friction angle is at least 0 and below 90 degrees."},
+        {"phi' just below 90", [](Input &in) { in.regions[0].phi_deg = 89.999; }, nullptr},
+        {"negative c'", [](Input &in) { in.regions[0].c = -0.5; },
+         "Region 1 has a cohesion c' of -0.5 kPa; cohesion is a finite number of 0 or more."},
+        {"negative unit weight", [](Input &in) { in.regions[0].unit_weight = -1; },
+         "Region 1 has a unit weight of -1 kN/m3; a unit weight is a finite number of 0 or more."},
+        {"infinite unit weight", [&](Input &in) { in.regions[0].unit_weight = inf; },
+         "Region 1 has a unit weight of inf kN/m3; a unit weight is a finite number of 0 or more."},
+        {"weightless soil without strength (c' and phi' 0)", [](Input &in) { in.regions[0].unit_weight = 0; }, nullptr},
+        {"corner at infinity", [&](Input &in) { in.points[2].y = inf; },
+         "Point 3 lies at (10, inf), which is not a pair of finite numbers."},
+        {"unused point NaN",
+         [&](Input &in) {
+             in.points.push_back({9, nan, 1});
+         },
+         "Point 9 lies at (nan, 1), which is not a pair of finite numbers."},
+        {"region ru NaN", [&](Input &in) { in.regions[0].ru = nan; },
+         "Region 1 has a pore-pressure ratio ru of nan, which is not a finite number."},
+        {"global ru infinite", [&](Input &in) { in.ru = inf; },
+         "The pore-pressure ratio ru of inf is not a finite number."},
+        {"water table point at infinity",
+         [&](Input &in) {
+             in.water = std::vector<XY>{{0, 5}, {inf, 5}};
+         },
+         "Water table point 2 lies at (inf, 5), which is not a pair of finite numbers."},
+        {"negative unit weight of water", [](Input &in) { in.water_unit_weight = -9.8; },
+         "The unit weight of water of -9.8 kN/m3 is not a finite number of 0 or more."},
+        {"live load NaN",
+         [&](Input &in) {
+             in.loads = {{0, 5, nan}};
+         },
+         "Live load 1 from x=0 to x=5 of nan kPa is not given in finite numbers."},
+    };
+    for (const Case &c : cases) {
+        Input in;
+        c.spoil(in);
+        try {
+            RegionGeometry g(in.points, in.regions, in.water, in.ru, in.water_unit_weight, in.loads);
+            EXPECT_EQ(c.message, nullptr) << c.name << ": accepted";
+        } catch (const ModelGeometryError &e) {
+            EXPECT_STREQ(e.what(), c.message ? c.message : "(accepted)") << c.name;
         }
     }
 }

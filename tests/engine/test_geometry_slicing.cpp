@@ -7,6 +7,8 @@
 
 #include <array>
 #include <cmath>
+#include <functional>
+#include <limits>
 #include <string>
 #include <thread>
 
@@ -454,6 +456,63 @@ TEST(SlicingRefusals, CircleAcrossAGapBetweenTwoGroups) {
     // The polyline ground spans the gap, so the circle enters and leaves; the slice over the gap has
     // no ground (or an empty column) and is refused.
     EXPECT_THROW(g.generate_slices(21, 25, 20, 40), std::invalid_argument);
+}
+
+TEST(SlicingRefusals, SurfacesThatAreNotFiniteAndCountsPastTheBound) {
+    const auto g = block().build();
+    const double inf = std::numeric_limits<double>::infinity();
+    const std::string past_bound =
+        "The slip surface is to be cut into 10001 slices, more than the 10000 one surface may have.";
+    struct Case {
+        const char *name;
+        std::function<void()> slice;
+        std::string message;
+    } cases[] = {
+        {"polyline ending at x = +inf",
+         [&] {
+             g.generate_slices_on_polyline({{5, 10}, {20, 4}, {inf, 10}}, 20, 20, 10);
+         },
+         "Point 3 of the slip surface, (inf, 10), is not a pair of finite numbers: the surface cannot be sliced."},
+        {"axis not a number",
+         [&] {
+             g.generate_slices_on_polyline({{5, 10}, {20, 4}, {35, 10}}, std::nan(""), 20, 10);
+         },
+         "The moment axis of the slip surface, (nan, 20), is not a pair of finite numbers."},
+        {"polyline count past the bound",
+         [&] {
+             g.generate_slices_on_polyline({{5, 10}, {20, 4}, {35, 10}}, 20, 20, slice_and_walk_limit + 1);
+         },
+         past_bound},
+        {"circle count past the bound", [&] { g.generate_slices(20, 20, 14, slice_and_walk_limit + 1); }, past_bound},
+        {"circle count far past the bound", [&] { g.generate_slices(20, 20, 14, 2147483647); },
+         "The slip surface is to be cut into 2147483647 slices, more than the 10000 one surface may have."},
+    };
+    for (const Case &c : cases) {
+        try {
+            c.slice();
+            ADD_FAILURE() << c.name << ": sliced";
+        } catch (const std::invalid_argument &e) {
+            EXPECT_EQ(e.what(), c.message) << c.name;
+        }
+    }
+    // The bound itself is a count a user may ask for.
+    EXPECT_GE(g.generate_slices(20, 20, 14, slice_and_walk_limit).size(), 9999u);
+}
+
+TEST(SlicingRefusals, WeightThatOverflowsIsRefusedNotSliced) {
+    // A finite unit weight whose column weighs more than a double holds.
+    const auto g = block(soil(1e308)).build();
+    try {
+        const auto slices = g.generate_slices(20, 20, 14, 10);
+        ADD_FAILURE() << "sliced, first weight " << slices.front().weight;
+    } catch (const std::invalid_argument &e) {
+        const std::string message = e.what();
+        EXPECT_EQ(message.rfind("The slice at x=", 0), 0u) << message;
+        EXPECT_NE(message.find(" comes out with a weight of inf: the section's or the surface's numbers are too "
+                               "large for the engine's arithmetic."),
+                  std::string::npos)
+            << message;
+    }
 }
 
 // ---------------------------------------------------------------------------------------------

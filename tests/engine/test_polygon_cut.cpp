@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <stdexcept>
 #include <string>
 
@@ -313,6 +314,30 @@ TEST(SubtractPolygon, RefusesAClipThatTheRestWouldSurround) {
                                "(a single simple closed point loop) cannot express. Real excavation cuts should run "
                                "along or across a region's own boundary.");
     }
+}
+
+TEST(PolygonCut, PointsThatAreNotFiniteAreRefused) {
+    const double inf = std::numeric_limits<double>::infinity();
+    const auto message = [](const auto &call) {
+        try {
+            call();
+        } catch (const std::invalid_argument &e) {
+            return std::string(e.what());
+        }
+        return std::string("accepted");
+    };
+    EXPECT_EQ(message([&] {
+                  split_polygon_by_line(kSquare, {{-5, 4}, {inf, 4}});
+              }),
+              "split_polygon_by_line: a point of the polygon or of cutLine is not a pair of finite numbers.");
+    EXPECT_EQ(message([&] {
+                  split_polygon_by_line({{0, 0}, {10, 0}, {10, std::nan("")}}, {{-5, 4}, {15, 4}});
+              }),
+              "split_polygon_by_line: a point of the polygon or of cutLine is not a pair of finite numbers.");
+    EXPECT_EQ(message([&] {
+                  subtract_polygon(kSquare, {{3, 6}, {7, 6}, {7, -inf}});
+              }),
+              "subtract_polygon: a point of subject or clip is not a pair of finite numbers.");
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <stdexcept>
 #include <string>
 
@@ -138,6 +139,29 @@ TEST(ApplyTensionCrack, RefusesOnePointLineBeforeAnythingElse) {
     } catch (const std::invalid_argument &e) {
         EXPECT_STREQ(e.what(), "apply_tension_crack: the crack line needs at least 2 points.");
     }
+}
+
+TEST(ApplyTensionCrack, RefusesCrackLinesAndWaterThatAreNotFinite) {
+    const RegionGeometry g = simple_slope();
+    const double inf = std::numeric_limits<double>::infinity();
+    const auto message = [](const auto &call) {
+        try {
+            call();
+        } catch (const std::invalid_argument &e) {
+            return std::string(e.what());
+        }
+        return std::string("placed");
+    };
+    EXPECT_EQ(message([&] {
+                  apply_tension_crack(g, kXc, kYc, kR, 20, {{0, 6}, {inf, 6}}, 0.0);
+              }),
+              "apply_tension_crack: a point of the crack line is not a pair of finite numbers.");
+    // Before, std::min passed over a NaN depth and filled the crack to the top.
+    EXPECT_EQ(message([&] {
+                  apply_tension_crack(g, kXc, kYc, kR, 20, {{0, 6}, {20, 6}}, std::nan(""));
+              }),
+              "The water in the tension crack, nan m deep at a unit weight of 9.807 kN/m3, is not given in finite "
+              "numbers.");
 }
 
 TEST(ApplyTensionCrack, CircleThatMissesTheGroundPassesItsOwnError) {
