@@ -1,6 +1,7 @@
 // The project JSON and the document of cases, written and read without a window.
 #include "DocumentSamples.h"
 
+#include "document/ProjectDocument.h"
 #include "document/ProjectJson.h"
 
 #include <QtTest>
@@ -60,6 +61,7 @@ private Q_SLOTS:
     void missingMembersTakeTheirDefaults();
     void refusesWithASentence_data();
     void refusesWithASentence();
+    void documentIsCompactWithSortedKeys();
     void documentRoundTrip_data();
     void documentRoundTrip();
     void documentReadsWhatTheWriterStored();
@@ -266,6 +268,21 @@ void TestProjectJson::refusesWithASentence() {
     QFETCH(bool, asDocument);
     QFETCH(QString, sentence);
     QCOMPARE(refusalOf(text, asDocument), sentence);
+}
+
+void TestProjectJson::documentIsCompactWithSortedKeys() {
+    tarvelo::ProjectDocument document;
+    document.edit().points = {{1, 0, 0}};
+    document.startSingleCase(QStringLiteral("Case 1"));
+    const std::string text = document.documentToJsonString(true);
+    QVERIFY(text.find('\n') == std::string::npos);
+    const json parsed = json::parse(text);
+    QCOMPARE(parsed.at("current_case").get<int>(), 0);
+    QCOMPARE(parsed.at("cases").size(), std::size_t(1));
+    QCOMPARE(parsed.at("cases").at(0).at("state").at("geometry").at("points").size(), std::size_t(1));
+    // Keys in byte order, whatever order they were added in.
+    QVERIFY(text.find("\"arrow_annotations\"") < text.find("\"cases\""));
+    QVERIFY(text.find("\"cases\"") < text.find("\"format\""));
 }
 
 void TestProjectJson::documentRoundTrip_data() {
