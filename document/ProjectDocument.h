@@ -46,15 +46,17 @@ public:
     int openCaseIndex() const { return openCaseIndex_; }
     // Access for an edit of the list; say so with notifyChanged(Cases) when it is complete.
     std::vector<AnalysisCase> &editCases() { return cases_; }
-    // Replaces the list of cases; the open records become those of case openIndex. Emits casesChanged.
+    // Replaces the list of cases, with the open records counted as case openIndex's. Emits casesChanged.
     void setCases(std::vector<AnalysisCase> cases, int openIndex);
     // One case of this name holding the open records, and open. Emits casesChanged.
     void startSingleCase(const QString &name);
+    // Emits casesChanged when the tick changed.
     void setCaseTicked(int index, bool ticked);
-    // Moves a case in the list; the open case stays open wherever it went. Records the step
-    // "Reorder Analysis Cases".
+    // Moves a case in the list; the open case stays open wherever it went. Emits casesChanged
+    // when a case moved (the caller records the undo step).
     void moveCase(int from, int to);
-    // An edit of the inputs makes the open case's result stale.
+    // An edit of the inputs makes the open case's result stale. Emits casesChanged when there
+    // was one.
     void clearOpenCaseResults();
     // Keeps every other case's stored region values in step with the regions of the section:
     // the cases hold them by position, so an erased, split or reordered region must move in each.

@@ -158,8 +158,16 @@ void TestProjectDocument::noStepWhileLoadingOrWithoutChange() {
     document->edit().points.push_back({10, 2, 2});
     document->pushSnapshotIfChanged(QStringLiteral("Add Point"));
     QCOMPARE(stack.count(), 1);
+    // A view that answers a reload with a push of its own records nothing either.
+    connect(document.get(), &ProjectDocument::sectionChanged, this,
+            [&document] { document->pushSnapshotIfChanged(QStringLiteral("Echo")); });
     stack.undo();
     QVERIFY(document->state().points.empty());
+    QCOMPARE(stack.count(), 1);
+    QCOMPARE(stack.index(), 0);
+    stack.redo();
+    QCOMPARE(document->state().points.size(), std::size_t(2));
+    QCOMPARE(stack.count(), 1);
 }
 
 void TestProjectDocument::refusedTextChangesNothing() {
