@@ -1,5 +1,6 @@
 #pragma once
 
+#include "document/ProjectDocument.h"
 #include "engine/geometry_region.h"
 #include "widgets/HelpWindow.h"
 
@@ -230,8 +231,6 @@ public:
     QLabel *yAxisProblemLabel = nullptr;
     AxisRange lastXAxisRange;
     AxisRange lastYAxisRange;
-    std::optional<double> axisOriginX;
-    std::optional<double> axisOriginY;
 
     // Reset to defaults (mainwindow_menus_defaults.cpp)
     void resetToDefaults();
@@ -277,15 +276,6 @@ public:
         std::function<Rows()> getRows;
         std::function<void(const Rows &, bool)> setRows;
     };
-    // How an edit changed the positions of the regions, so that every value kept per region
-    // position (material references, label offsets, each case's own region values) follows.
-    struct RegionPositionChange {
-        enum Kind { Erase, ReplaceByPieces, Reorder };
-        Kind kind = Erase;
-        int index = 0;              // Erase / ReplaceByPieces: the position of the region
-        int pieces = 1;             // ReplaceByPieces: how many regions now stand at index
-        std::vector<int> newOrder;  // Reorder: newOrder[k] = the old position of the region now at k
-    };
     void registerXYTables();
     const XYTable *xyTableFor(const QObject *object) const;
     QDialog *buildPasteDialog(const XYTable &table, const tarvelo::ParsedRows &parsed);
@@ -294,7 +284,6 @@ public:
     void updateCanvasFromInputs();
     void redrawKeepingResults();
     void rebuildCanvasRegions();
-    void applyRegionPositionChange(const RegionPositionChange &change);
     int nextPointId() const;
     int nextRegionId() const;
     int selectedRegionRow() const;
@@ -406,37 +395,10 @@ public:
 
     // ---- Project document and files (mainwindow_document.cpp) ----
 
-    struct AnalysisCase {
-        QString name;
-        std::string projectJson;
-        bool ticked = true;
-        std::optional<double> criticalFs;
-        QString criticalMethod;
-        std::vector<QStringList> resultRows;
-        QStringList runLog;
-        std::string inputsPrint;
-        QString runTime;
-        QString runBuild;
-        bool loadedFromFile = false;
-    };
-    struct WindowState {
-        std::string document;
-        std::vector<std::pair<QString, QString>> fields; // (widget name, value)
-    };
+    // The project's data: the open case's records, the cases, snapshot undo and the modified flag.
+    tarvelo::ProjectDocument *document() const { return document_; }
+    // A project named on the command line: refused with a reason until projects can be opened.
     bool openProjectFile(const QString &path, QString *error);
-    bool maybeSaveChanges(const QString &reason);
-    void connectUndoTriggers();
-    std::string projectToJsonString() const;
-    // Reads one project JSON text into the open case; throws a standard exception on a bad text.
-    void loadProjectFromJsonString(const std::string &text);
-    void loadDocumentFromJsonString(const std::string &text);
-    void applySnapshotForUndo(const std::string &text);
-    std::string documentToJsonString(bool withResults);
-    std::string savedContentKey(const std::string &document);
-    WindowState captureWindowState();
-    void pushSnapshotIfChanged(const QString &stepName);
-    void refreshModified();
-    void showUndoStepOnBar(bool undone);
 
     // ---- Analysis runs (mainwindow_runs.cpp) ----
 
@@ -506,7 +468,7 @@ protected:
     // Window frame
     bool eventFilter(QObject *watched, QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
-    // Project document and files
+    // Window settings are kept on closing
     void closeEvent(QCloseEvent *event) override;
 
 public Q_SLOTS:
@@ -514,10 +476,6 @@ public Q_SLOTS:
     void onCalculateClicked();                                                      // runs
     void onSearchClicked();                                                         // runs
     void onPorePressureModeChanged(int mode);                                       // inputs
-    void onSaveProject();                                                           // document
-    void onSaveProjectQuick();                                                      // document
-    void onOpenProject();                                                           // document
-    void onNewProject();                                                            // document
     void onImportDxf();                                                             // import
     void onImportGsz();                                                             // import
     void onBackgroundImage();                                                       // import
@@ -555,8 +513,6 @@ public Q_SLOTS:
     void onDeleteMaterial();                                                        // inputs
     void onMaterialsTableCellChanged(int row, int column);                          // inputs
     void onAddPresetMaterial();                                                     // inputs
-    void onSaveMaterialLibrary();                                                   // document
-    void onLoadMaterialLibrary();                                                   // document
     void onRegionMaterialComboChanged(int index);                                   // inputs
     void onDrawNewRegionClicked();                                                  // geometry
     void onFinishNewRegion();                                                       // geometry
@@ -672,9 +628,6 @@ public:
 
     // ---- Geometry editing: members (mainwindow_geometry.cpp) ----
 
-    std::vector<slope_stability::RegionPoint> points;
-    std::vector<slope_stability::Region> regions;
-    std::vector<std::optional<std::pair<double, double>>> labelOffsets;
     std::vector<XYTable> xyTables;
     QTableWidget *pointsTable = nullptr;
     QTableWidget *regionsTable = nullptr;
@@ -682,8 +635,6 @@ public:
     bool drawingNewRegion = false;
     bool drawingSplitLine = false;
     bool moveOffsetPicking = false;
-    // One entry per region, same order: -1 Custom, -2 No soil, else a material id.
-    std::vector<int> regionMaterialIds;
     bool refreshingTables = false;
     bool syncingRegionSelection = false;
     bool keepResultsOnRedraw = false;
@@ -701,35 +652,9 @@ public:
     QPushButton *drawRegionButton = nullptr;
     QPushButton *finishRegionButton = nullptr;
     QPushButton *cancelRegionButton = nullptr;
-    // The material library as the geometry side reads it (the materials pages own its editing).
-    struct Material {
-        int id = 0;
-        QString name;
-        double unitWeight = 18.0;
-        double c = 10.0;
-        double phi = 25.0;
-        bool poreWater = true;
-        QString colour;
-    };
-    std::vector<Material> materials;
 
     // ---- geometry editing II block ---- (members)
 
-    // A free text label on the section, anchored at (x, y) in metres.
-    struct TextAnnotation {
-        double x = 0.0;
-        double y = 0.0;
-        QString text;
-    };
-    // An arrow on the section from its tail (x1, y1) to its head (x2, y2), in metres.
-    struct ArrowAnnotation {
-        double x1 = 0.0;
-        double y1 = 0.0;
-        double x2 = 0.0;
-        double y2 = 0.0;
-    };
-    std::vector<TextAnnotation> textAnnotations;   // in table order
-    std::vector<ArrowAnnotation> arrowAnnotations; // in table order
     // The annotation tables of the search page ("Text Labels", "Arrows"), set by whoever builds it.
     QTableWidget *textAnnotationTable = nullptr;
     QTableWidget *arrowAnnotationTable = nullptr;
@@ -756,24 +681,12 @@ public:
     bool drawingCrackLine = false;
     bool drawingWaterTable = false;
 
-    // ---- Project document and files: members (mainwindow_document.cpp) ----
-
-    std::vector<AnalysisCase> cases;
-    std::string lastSnapshot;
-    std::string savedContentKeyText;
-    WindowState windowBaseline;
-    QString projectPath;
-    bool projectModified = false;
-    bool applyingSnapshot = false;
-    bool loadingCase = false;
-
     // ---- Analysis runs: members (mainwindow_runs.cpp) ----
 
     std::unique_ptr<slope_stability::GeometryEngine> cachedGeometryEngine;
 
     // ---- Results and cases: members (mainwindow_results.cpp) ----
 
-    int openCaseIndex = 0;
     QLineEdit *caseRenameEditor = nullptr;
     int caseRenameRow = -1;
 
@@ -801,6 +714,17 @@ private:
     // ---- end of menus block ---- (private)
 
 private:
+    // ---- Project document (mainwindow_document.cpp) ----
+    // The window's views follow the document's change signals. An edit made here has already
+    // refreshed what it touched (a table being typed in must not be refilled under the cursor),
+    // so while the window notifies its own edit, its handlers stand aside.
+    void connectDocument();
+    void notifyOwnEdit(tarvelo::ProjectDocument::Parts parts);
+    // notifyOwnEdit, then record the undo step stepName when the document changed.
+    void commitEdit(tarvelo::ProjectDocument::Parts parts, const QString &stepName);
+    tarvelo::ProjectDocument *document_ = nullptr;
+    bool notifyingOwnEdit_ = false;
+
     void onSnapSizeChosen(QAction *entry);
     void onSnapSizeTyped();
     void openSnapSizeMenu();

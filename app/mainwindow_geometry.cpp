@@ -272,17 +272,18 @@ void MainWindow::buildGeometryPage() {
             writeRegionCell(row, 1, regionPoints->text().trimmed());
     });
     connect(regionMaterial, &QComboBox::activated, this, [this](int item) {
+        tarvelo::ProjectState &project = document_->edit();
         const int row = selectedRegionRow();
         if (row == -1)
             return;
         const int id = regionMaterial->itemData(item).toInt();
-        if (row < int(regionMaterialIds.size()) && regionMaterialIds[std::size_t(row)] == id)
+        if (row < int(project.regionMaterialIds.size()) && project.regionMaterialIds[std::size_t(row)] == id)
             return;
-        regionMaterialIds.resize(regions.size(), -1);
-        regionMaterialIds[std::size_t(row)] = id;
-        for (const Material &material : materials) {
+        project.regionMaterialIds.resize(project.regions.size(), -1);
+        project.regionMaterialIds[std::size_t(row)] = id;
+        for (const tarvelo::Material &material : project.materials) {
             if (material.id == id) {
-                slope_stability::Region &region = regions[std::size_t(row)];
+                slope_stability::Region &region = project.regions[std::size_t(row)];
                 region.unit_weight = material.unitWeight;
                 region.c = material.c;
                 region.phi_deg = material.phi;
@@ -291,7 +292,7 @@ void MainWindow::buildGeometryPage() {
         }
         refreshRegionsTable();
         updateCanvasFromInputs();
-        pushSnapshotIfChanged(QStringLiteral("Assign Material"));
+        commitEdit(tarvelo::ProjectDocument::Section, QStringLiteral("Assign Material"));
     });
 }
 
@@ -311,11 +312,11 @@ template <typename Items, typename IdOf> int smallestFreeId(const Items &items, 
 } // namespace
 
 int MainWindow::nextPointId() const {
-    return smallestFreeId(points, [](const slope_stability::RegionPoint &p) { return p.id; });
+    return smallestFreeId(document_->state().points, [](const slope_stability::RegionPoint &p) { return p.id; });
 }
 
 int MainWindow::nextRegionId() const {
-    return smallestFreeId(regions, [](const slope_stability::Region &r) { return r.id; });
+    return smallestFreeId(document_->state().regions, [](const slope_stability::Region &r) { return r.id; });
 }
 
 int MainWindow::selectedRegionRow() const {
@@ -327,19 +328,20 @@ int MainWindow::selectedRegionRow() const {
     int row = selected.first().row();
     for (const QModelIndex &index : selected)
         row = std::min(row, index.row());
-    return row >= 0 && row < int(regions.size()) ? row : -1;
+    return row >= 0 && row < int(document_->state().regions.size()) ? row : -1;
 }
 
 // ---------------------------------------------------------------------------------------------
 // The Points table
 
 void MainWindow::refreshPointsTable() {
+    const tarvelo::ProjectState &project = document_->state();
     if (!pointsTable)
         return;
     refreshingTables = true;
-    pointsTable->setRowCount(int(points.size()));
-    for (int row = 0; row < int(points.size()); ++row) {
-        const slope_stability::RegionPoint &p = points[std::size_t(row)];
+    pointsTable->setRowCount(int(project.points.size()));
+    for (int row = 0; row < int(project.points.size()); ++row) {
+        const slope_stability::RegionPoint &p = project.points[std::size_t(row)];
         pointsTable->setItem(row, 0, new QTableWidgetItem(QString::number(p.id)));
         pointsTable->setItem(row, 1, new QTableWidgetItem(fixed(p.x, 3)));
         pointsTable->setItem(row, 2, new QTableWidgetItem(fixed(p.y, 3)));
@@ -348,13 +350,14 @@ void MainWindow::refreshPointsTable() {
 }
 
 void MainWindow::onPointsTableCellChanged(int row, int column) {
-    if (refreshingTables || row < 0 || row >= int(points.size()) || !pointsTable)
+    tarvelo::ProjectState &project = document_->edit();
+    if (refreshingTables || row < 0 || row >= int(project.points.size()) || !pointsTable)
         return;
     const QTableWidgetItem *item = pointsTable->item(row, column);
     if (!item)
         return;
     const QString text = item->text();
-    slope_stability::RegionPoint &point = points[std::size_t(row)];
+    slope_stability::RegionPoint &point = project.points[std::size_t(row)];
     const auto refuse = [this](const QString &message) {
         report(statusLine, kind::kError, message);
         refreshPointsTable();
@@ -365,13 +368,13 @@ void MainWindow::onPointsTableCellChanged(int row, int column) {
             refuse(tr("Point ID must be an integer."));
             return;
         }
-        if (idUsedByAnotherRow(points, row, *id)) {
+        if (idUsedByAnotherRow(project.points, row, *id)) {
             refuse(tr("Point ID %1 is already used.").arg(*id));
             return;
         }
         const int oldId = point.id;
         point.id = *id;
-        for (slope_stability::Region &region : regions)
+        for (slope_stability::Region &region : project.regions)
             std::replace(region.point_ids.begin(), region.point_ids.end(), oldId, *id);
         refreshRegionsTable();
     } else if (column == 1 || column == 2) {
@@ -385,7 +388,7 @@ void MainWindow::onPointsTableCellChanged(int row, int column) {
         return;
     }
     updateCanvasFromInputs();
-    pushSnapshotIfChanged(QStringLiteral("Edit Point"));
+    commitEdit(tarvelo::ProjectDocument::Section, QStringLiteral("Edit Point"));
     if (statusLine)
         statusLine->clear();
 }
@@ -394,14 +397,15 @@ void MainWindow::onPointsTableCellChanged(int row, int column) {
 // The Regions table, list and form
 
 void MainWindow::refreshRegionsTable() {
+    tarvelo::ProjectState &project = document_->edit();
     if (!regionsTable)
         return;
     refreshingTables = true;
-    regionMaterialIds.resize(regions.size(), -1);
-    regionsTable->setRowCount(int(regions.size()));
-    for (int row = 0; row < int(regions.size()); ++row) {
-        const slope_stability::Region &region = regions[std::size_t(row)];
-        const int entry = regionMaterialIds[std::size_t(row)];
+    project.regionMaterialIds.resize(project.regions.size(), -1);
+    regionsTable->setRowCount(int(project.regions.size()));
+    for (int row = 0; row < int(project.regions.size()); ++row) {
+        const slope_stability::Region &region = project.regions[std::size_t(row)];
+        const int entry = project.regionMaterialIds[std::size_t(row)];
         QStringList ids;
         for (int id : region.point_ids)
             ids << QString::number(id);
@@ -409,7 +413,7 @@ void MainWindow::refreshRegionsTable() {
         regionsTable->setItem(row, 1, new QTableWidgetItem(ids.join(QLatin1Char(','))));
         // The material column's combo boxes come with the materials pages; the names show as text.
         QString name = entry == -2 ? tr("(No soil, excluded)") : tr("Custom");
-        for (const Material &m : materials) {
+        for (const tarvelo::Material &m : project.materials) {
             if (m.id == entry)
                 name = m.name;
         }
@@ -431,13 +435,14 @@ void MainWindow::refreshRegionsTable() {
 }
 
 void MainWindow::onRegionsTableCellChanged(int row, int column) {
-    if (refreshingTables || row < 0 || row >= int(regions.size()) || !regionsTable)
+    tarvelo::ProjectState &project = document_->edit();
+    if (refreshingTables || row < 0 || row >= int(project.regions.size()) || !regionsTable)
         return;
     const QTableWidgetItem *item = regionsTable->item(row, column);
     if (!item)
         return;
     const QString text = item->text();
-    slope_stability::Region &region = regions[std::size_t(row)];
+    slope_stability::Region &region = project.regions[std::size_t(row)];
     const auto refuse = [this](const QString &message) {
         report(statusLine, kind::kError, message);
         refreshRegionsTable();
@@ -448,7 +453,7 @@ void MainWindow::onRegionsTableCellChanged(int row, int column) {
             refuse(tr("Region ID must be an integer."));
             return;
         }
-        if (idUsedByAnotherRow(regions, row, *id)) {
+        if (idUsedByAnotherRow(project.regions, row, *id)) {
             refuse(tr("Region ID %1 is already used.").arg(*id));
             return;
         }
@@ -464,7 +469,7 @@ void MainWindow::onRegionsTableCellChanged(int row, int column) {
             ids.push_back(*id);
         }
         for (int id : ids) {
-            const bool exists = std::any_of(points.begin(), points.end(),
+            const bool exists = std::any_of(project.points.begin(), project.points.end(),
                                             [id](const slope_stability::RegionPoint &p) { return p.id == id; });
             if (!exists) {
                 refuse(tr("Point ID %1 doesn't exist; add it in the Points table first.").arg(id));
@@ -486,7 +491,7 @@ void MainWindow::onRegionsTableCellChanged(int row, int column) {
         return;
     }
     updateCanvasFromInputs();
-    pushSnapshotIfChanged(QStringLiteral("Edit Region"));
+    commitEdit(tarvelo::ProjectDocument::Section, QStringLiteral("Edit Region"));
     if (statusLine)
         statusLine->clear();
 }
@@ -506,6 +511,7 @@ void MainWindow::writeRegionCell(int row, int column, const QString &text) {
 }
 
 void MainWindow::refreshRegionForm() {
+    const tarvelo::ProjectState &project = document_->state();
     if (!regionForm)
         return;
     const int row = selectedRegionRow();
@@ -520,21 +526,21 @@ void MainWindow::refreshRegionForm() {
     };
     regionId->setText(cellText(0));
     regionPoints->setText(cellText(1));
-    const int entry = row < int(regionMaterialIds.size()) ? regionMaterialIds[std::size_t(row)] : -1;
+    const int entry = row < int(project.regionMaterialIds.size()) ? project.regionMaterialIds[std::size_t(row)] : -1;
     {
         const QSignalBlocker blocker(regionMaterial);
         regionMaterial->clear();
         regionMaterial->addItem(tr("Custom"), -1);
         regionMaterial->addItem(tr("(No soil, excluded)"), -2);
-        for (const Material &material : materials)
+        for (const tarvelo::Material &material : project.materials)
             regionMaterial->addItem(material.name.isEmpty() ? tr("(no name, ID %1)").arg(material.id) : material.name,
                                     material.id);
         const int item = regionMaterial->findData(entry);
         regionMaterial->setCurrentIndex(item >= 0 ? item : 0);
     }
     const QString summary = tr("γ %1 kN/m³ · c %2 kPa · φ %3°").arg(cellText(3), cellText(4), cellText(5));
-    const bool materialExists =
-        std::any_of(materials.begin(), materials.end(), [entry](const Material &m) { return m.id == entry; });
+    const bool materialExists = std::any_of(project.materials.begin(), project.materials.end(),
+                                            [entry](const tarvelo::Material &m) { return m.id == entry; });
     if (entry == -2)
         regionSoil->setText(tr("No soil: this region is left out of the analysis."));
     else if (materialExists)
@@ -545,15 +551,17 @@ void MainWindow::refreshRegionForm() {
 }
 
 void MainWindow::refreshRegionsList() {
+    const tarvelo::ProjectState &project = document_->state();
     if (!regionsList || !regionsTable)
         return;
     syncingRegionSelection = true;
-    regionsList->setRowCount(int(regions.size()));
-    for (int row = 0; row < int(regions.size()); ++row) {
-        const slope_stability::Region &region = regions[std::size_t(row)];
-        const int entry = row < int(regionMaterialIds.size()) ? regionMaterialIds[std::size_t(row)] : -1;
-        const Material *material = nullptr;
-        for (const Material &m : materials) {
+    regionsList->setRowCount(int(project.regions.size()));
+    for (int row = 0; row < int(project.regions.size()); ++row) {
+        const slope_stability::Region &region = project.regions[std::size_t(row)];
+        const int entry =
+            row < int(project.regionMaterialIds.size()) ? project.regionMaterialIds[std::size_t(row)] : -1;
+        const tarvelo::Material *material = nullptr;
+        for (const tarvelo::Material &m : project.materials) {
             if (m.id == entry)
                 material = &m;
         }
@@ -600,6 +608,7 @@ void MainWindow::refreshRegionsList() {
 }
 
 void MainWindow::refreshTableHighlight() {
+    const tarvelo::ProjectState &project = document_->state();
     if (!pointsTable || !regionsTable || !canvas)
         return;
     SlopeCanvas::PointList highlighted;
@@ -615,11 +624,11 @@ void MainWindow::refreshTableHighlight() {
             regionRows.insert(index.row());
     }
     for (int row : pointRows) {
-        if (row >= 0 && row < int(points.size()))
-            highlighted.emplace_back(points[std::size_t(row)].x, points[std::size_t(row)].y);
+        if (row >= 0 && row < int(project.points.size()))
+            highlighted.emplace_back(project.points[std::size_t(row)].x, project.points[std::size_t(row)].y);
     }
     for (int row : regionRows) {
-        if (row >= 0 && row < int(regions.size()))
+        if (row >= 0 && row < int(project.regions.size()))
             rows.push_back(row);
     }
     canvas->setTableHighlight(highlighted, rows);
@@ -629,28 +638,30 @@ void MainWindow::refreshTableHighlight() {
 // Add point, add region, delete region
 
 void MainWindow::onAddPoint() {
+    tarvelo::ProjectState &project = document_->edit();
     const int id = nextPointId();
-    const double x = points.empty() ? 0.0 : points.back().x + 2.0;
-    const double y = points.empty() ? 0.0 : points.back().y;
-    points.push_back({id, x, y});
+    const double x = project.points.empty() ? 0.0 : project.points.back().x + 2.0;
+    const double y = project.points.empty() ? 0.0 : project.points.back().y;
+    project.points.push_back({id, x, y});
     refreshPointsTable();
     updateCanvasFromInputs();
-    pushSnapshotIfChanged(QStringLiteral("Add Point"));
+    commitEdit(tarvelo::ProjectDocument::Section, QStringLiteral("Add Point"));
 }
 
 void MainWindow::onAddRegion() {
+    tarvelo::ProjectState &project = document_->edit();
     slope_stability::Region region;
     region.id = nextRegionId();
     region.unit_weight = 18.0;
     region.c = 10.0;
     region.phi_deg = 25.0;
     region.pore_pressure_acts = true;
-    regions.push_back(region);
-    regionMaterialIds.resize(regions.size() - 1, -1);
-    regionMaterialIds.push_back(-1);
+    project.regions.push_back(region);
+    project.regionMaterialIds.resize(project.regions.size() - 1, -1);
+    project.regionMaterialIds.push_back(-1);
     refreshRegionsTable();
     updateCanvasFromInputs();
-    pushSnapshotIfChanged(QStringLiteral("Add Region"));
+    commitEdit(tarvelo::ProjectDocument::Section, QStringLiteral("Add Region"));
     report(statusLine, kind::kInfo,
            tr("Region %1 added: fill in its Point IDs (at least 3, comma-separated) and material properties.")
                .arg(region.id));
@@ -665,12 +676,12 @@ void MainWindow::onDeleteRegion() {
         return;
     }
     const int row = selected.first().row();
-    if (row < 0 || row >= int(regions.size()))
+    if (row < 0 || row >= int(document_->state().regions.size()))
         return;
-    const int id = regions[std::size_t(row)].id;
+    const int id = document_->state().regions[std::size_t(row)].id;
     const int removed = eraseRegionWithItsPoints(row);
     updateCanvasFromInputs();
-    pushSnapshotIfChanged(QStringLiteral("Delete Region"));
+    commitEdit(tarvelo::ProjectDocument::Section, QStringLiteral("Delete Region"));
     report(statusLine, kind::kDone,
            removed > 0
                ? tr("Region %1 deleted with %n point(s) no other region used. Ctrl+Z undoes.", nullptr, removed).arg(id)
@@ -681,14 +692,15 @@ void MainWindow::onDeleteRegion() {
 // Pushing the section to the canvas
 
 void MainWindow::rebuildCanvasRegions() {
+    tarvelo::ProjectState &project = document_->edit();
     if (!canvas)
         return;
     std::map<int, std::pair<double, double>> byId;
-    for (const slope_stability::RegionPoint &p : points)
+    for (const slope_stability::RegionPoint &p : project.points)
         byId.emplace(p.id, std::make_pair(p.x, p.y)); // the first point of an id, as the tables show it
     std::vector<SlopeCanvas::PointList> outlines;
     std::set<int> usedIds;
-    for (const slope_stability::Region &region : regions) {
+    for (const slope_stability::Region &region : project.regions) {
         SlopeCanvas::PointList outline;
         for (int id : region.point_ids) {
             usedIds.insert(id);
@@ -701,22 +713,22 @@ void MainWindow::rebuildCanvasRegions() {
     canvas->setLayerBoundaries(outlines);
     refreshTableHighlight();
 
-    regionMaterialIds.resize(regions.size(), -1);
-    labelOffsets.resize(regions.size());
-    canvas->setLayerLabelOffsets(labelOffsets);
+    project.regionMaterialIds.resize(project.regions.size(), -1);
+    project.labelOffsets.resize(project.regions.size());
+    canvas->setLayerLabelOffsets(project.labelOffsets);
 
     const int mode = regionLabelModeCombo ? regionLabelModeCombo->currentIndex() : 0;
     QStringList labels;
-    for (std::size_t k = 0; k < regions.size(); ++k) {
-        const int entry = regionMaterialIds[k];
+    for (std::size_t k = 0; k < project.regions.size(); ++k) {
+        const int entry = project.regionMaterialIds[k];
         if (entry == -2) {
             labels << QString();
             continue;
         }
-        const QString idText = QStringLiteral("R%1").arg(regions[k].id);
+        const QString idText = QStringLiteral("R%1").arg(project.regions[k].id);
         QString materialText;
         if (entry >= 0) {
-            for (const Material &material : materials) {
+            for (const tarvelo::Material &material : project.materials) {
                 if (material.id == entry)
                     materialText = material.name;
             }
@@ -732,9 +744,9 @@ void MainWindow::rebuildCanvasRegions() {
     }
     canvas->setLayerLabels(labels);
     canvas->setLayerLabelsVisible(regionLabelsCheck && regionLabelsCheck->isChecked());
-    canvas->setLayerMaterialIds(regionMaterialIds);
+    canvas->setLayerMaterialIds(project.regionMaterialIds);
     std::map<int, QColor> colours;
-    for (const Material &material : materials) {
+    for (const tarvelo::Material &material : project.materials) {
         if (isHexColour(material.colour))
             colours[material.id] = QColor(material.colour);
     }
@@ -742,7 +754,7 @@ void MainWindow::rebuildCanvasRegions() {
 
     std::vector<SlopeCanvas::LabelledPoint> pointLabels;
     SlopeCanvas::PointList loose;
-    for (const slope_stability::RegionPoint &p : points) {
+    for (const slope_stability::RegionPoint &p : project.points) {
         pointLabels.emplace_back(p.x, p.y, QString::number(p.id));
         if (!usedIds.count(p.id))
             loose.emplace_back(p.x, p.y);
@@ -751,20 +763,20 @@ void MainWindow::rebuildCanvasRegions() {
     canvas->setStandalonePoints(loose);
 
     // The ground line: sampled from the engine's section so that it is the ground the analysis sees.
-    if (points.empty() || regions.empty()) {
+    if (project.points.empty() || project.regions.empty()) {
         canvas->setGroundProfile({});
         return;
     }
     try {
         std::vector<slope_stability::Region> usable;
-        for (std::size_t k = 0; k < regions.size(); ++k) {
-            if (regions[k].point_ids.size() >= 3 && regionMaterialIds[k] != -2)
-                usable.push_back(regions[k]);
+        for (std::size_t k = 0; k < project.regions.size(); ++k) {
+            if (project.regions[k].point_ids.size() >= 3 && project.regionMaterialIds[k] != -2)
+                usable.push_back(project.regions[k]);
         }
-        const slope_stability::RegionGeometry geometry(points, usable);
-        double xmin = points.front().x;
-        double xmax = points.front().x;
-        for (const slope_stability::RegionPoint &p : points) {
+        const slope_stability::RegionGeometry geometry(project.points, usable);
+        double xmin = project.points.front().x;
+        double xmax = project.points.front().x;
+        for (const slope_stability::RegionPoint &p : project.points) {
             xmin = std::min(xmin, p.x);
             xmax = std::max(xmax, p.x);
         }
@@ -772,7 +784,7 @@ void MainWindow::rebuildCanvasRegions() {
         for (int i = 0; i <= 60; ++i)
             samples.push_back(xmin + i * (xmax - xmin) / 60.0);
         const double eps = std::max(1e-9, (xmax - xmin) * 1e-6);
-        for (const slope_stability::RegionPoint &p : points) {
+        for (const slope_stability::RegionPoint &p : project.points) {
             samples.push_back(p.x);
             if (p.x - eps > xmin && p.x + eps < xmax) {
                 try {
@@ -808,11 +820,12 @@ void MainWindow::rebuildCanvasRegions() {
 }
 
 void MainWindow::updateCanvasFromInputs() {
+    const tarvelo::ProjectState &project = document_->state();
     // The axis fields follow the canvas once the whole update has reached it.
     QTimer::singleShot(0, this, [this] { refreshAxisRangeFields(); });
     refreshDrawOverlay();
     const bool wasEmpty = sectionWasEmpty;
-    sectionWasEmpty = points.empty() && regions.empty();
+    sectionWasEmpty = project.points.empty() && project.regions.empty();
     rebuildCanvasRegions();
     if (!canvas)
         return;
@@ -820,30 +833,26 @@ void MainWindow::updateCanvasFromInputs() {
         canvas->clearCriticalFsLabel();
         canvas->setResultsHidden(false);
     }
-    if (!loadingCase && !keepResultsOnRedraw) {
+    if (!document_->loadingCase() && !keepResultsOnRedraw) {
         if (resultsTable)
             resultsTable->setRowCount(0);
-        if (openCaseIndex >= 0 && openCaseIndex < int(cases.size())) {
-            AnalysisCase &open = cases[std::size_t(openCaseIndex)];
-            open.criticalFs.reset();
-            open.resultRows.clear();
-        }
+        document_->clearOpenCaseResults();
     }
-    if (axisOriginX && axisOriginY)
-        canvas->setAxisPosition(*axisOriginX, *axisOriginY);
-    if (textAnnotations.empty()) {
+    if (project.axisOriginX && project.axisOriginY)
+        canvas->setAxisPosition(*project.axisOriginX, *project.axisOriginY);
+    if (project.textAnnotations.empty()) {
         canvas->clearTextAnnotations();
     } else {
         std::vector<SlopeCanvas::LabelledPoint> texts;
-        for (const TextAnnotation &text : textAnnotations)
+        for (const tarvelo::TextAnnotation &text : project.textAnnotations)
             texts.emplace_back(text.x, text.y, text.text);
         canvas->setTextAnnotations(texts);
     }
-    if (arrowAnnotations.empty()) {
+    if (project.arrowAnnotations.empty()) {
         canvas->clearArrowAnnotations();
     } else {
         std::vector<SlopeCanvas::ArrowSegment> arrows;
-        for (const ArrowAnnotation &arrow : arrowAnnotations)
+        for (const tarvelo::ArrowAnnotation &arrow : project.arrowAnnotations)
             arrows.push_back({arrow.x1, arrow.y1, arrow.x2, arrow.y2});
         canvas->setArrowAnnotations(arrows);
     }
@@ -862,12 +871,13 @@ void MainWindow::redrawKeepingResults() {
 // Renumbering
 
 void MainWindow::onRenumberPointsAndRegions() {
+    tarvelo::ProjectState &project = document_->edit();
     cancelAllDrawingModes();
     const auto refuse = [this](const QString &reason) {
         report(statusLine, kind::kError, tr("Not renumbered: %1. Nothing was changed.").arg(reason));
     };
     std::set<int> seen;
-    for (const slope_stability::RegionPoint &p : points) {
+    for (const slope_stability::RegionPoint &p : project.points) {
         if (!seen.insert(p.id).second) {
             refuse(tr("two points have ID %1").arg(p.id));
             return;
@@ -875,7 +885,7 @@ void MainWindow::onRenumberPointsAndRegions() {
     }
     std::map<int, int> newId;
     int next = 1;
-    for (const slope_stability::Region &region : regions) {
+    for (const slope_stability::Region &region : project.regions) {
         for (int id : region.point_ids) {
             if (!seen.count(id)) {
                 refuse(tr("Region %1 lists point %2, which does not exist").arg(region.id).arg(id));
@@ -885,15 +895,15 @@ void MainWindow::onRenumberPointsAndRegions() {
                 newId[id] = next++;
         }
     }
-    for (const slope_stability::RegionPoint &p : points) {
+    for (const slope_stability::RegionPoint &p : project.points) {
         if (!newId.count(p.id))
             newId[p.id] = next++;
     }
     bool already = true;
-    for (std::size_t k = 0; k < points.size(); ++k)
-        already = already && points[k].id == int(k) + 1 && newId[points[k].id] == points[k].id;
-    for (std::size_t k = 0; k < regions.size(); ++k)
-        already = already && regions[k].id == int(k) + 1;
+    for (std::size_t k = 0; k < project.points.size(); ++k)
+        already = already && project.points[k].id == int(k) + 1 && newId[project.points[k].id] == project.points[k].id;
+    for (std::size_t k = 0; k < project.regions.size(); ++k)
+        already = already && project.regions[k].id == int(k) + 1;
     if (already) {
         report(statusLine, kind::kNeutral, tr("Already numbered 1..N."));
         return;
@@ -904,19 +914,19 @@ void MainWindow::onRenumberPointsAndRegions() {
     std::set<int> selectedIds;
     if (pointsTable && pointsTable->selectionModel()) {
         for (const QModelIndex &index : pointsTable->selectionModel()->selectedRows()) {
-            if (index.row() >= 0 && index.row() < int(points.size()))
-                selectedIds.insert(points[std::size_t(index.row())].id);
+            if (index.row() >= 0 && index.row() < int(project.points.size()))
+                selectedIds.insert(project.points[std::size_t(index.row())].id);
         }
     }
-    std::vector<slope_stability::RegionPoint> renumbered(points.size());
-    for (const slope_stability::RegionPoint &p : points) {
+    std::vector<slope_stability::RegionPoint> renumbered(project.points.size());
+    for (const slope_stability::RegionPoint &p : project.points) {
         const int id = newId[p.id];
         renumbered[std::size_t(id - 1)] = {id, p.x, p.y};
     }
-    points = std::move(renumbered);
-    for (std::size_t k = 0; k < regions.size(); ++k) {
-        regions[k].id = int(k) + 1;
-        for (int &id : regions[k].point_ids)
+    project.points = std::move(renumbered);
+    for (std::size_t k = 0; k < project.regions.size(); ++k) {
+        project.regions[k].id = int(k) + 1;
+        for (int &id : project.regions[k].point_ids)
             id = newId[id];
     }
     refreshPointsTable();
@@ -930,28 +940,30 @@ void MainWindow::onRenumberPointsAndRegions() {
         }
     }
     redrawKeepingResults();
-    pushSnapshotIfChanged(QStringLiteral("Renumber Points and Regions"));
-    report(statusLine, kind::kDone, tr("Renumbered %1 points and %2 regions.").arg(points.size()).arg(regions.size()));
+    commitEdit(tarvelo::ProjectDocument::Section, QStringLiteral("Renumber Points and Regions"));
+    report(statusLine, kind::kDone,
+           tr("Renumbered %1 points and %2 regions.").arg(project.points.size()).arg(project.regions.size()));
 }
 
 // ---------------------------------------------------------------------------------------------
 // Region soil dialog and region menu
 
 QDialog *MainWindow::buildRegionSoilDialog(int index) {
-    if (index < 0 || index >= int(regions.size()))
+    const tarvelo::ProjectState &project = document_->state();
+    if (index < 0 || index >= int(project.regions.size()))
         return nullptr;
-    int entry = index < int(regionMaterialIds.size()) ? regionMaterialIds[std::size_t(index)] : -1;
+    int entry = index < int(project.regionMaterialIds.size()) ? project.regionMaterialIds[std::size_t(index)] : -1;
     if (entry == -2)
         return nullptr;
-    const Material *material = nullptr;
-    for (const Material &m : materials) {
+    const tarvelo::Material *material = nullptr;
+    for (const tarvelo::Material &m : project.materials) {
         if (m.id == entry)
             material = &m;
     }
     // A material that no longer exists leaves the region with its own values.
     if (!material)
         entry = -1;
-    const slope_stability::Region &region = regions[std::size_t(index)];
+    const slope_stability::Region &region = project.regions[std::size_t(index)];
 
     auto *dialog = new QDialog(this);
     dialog->setObjectName(QStringLiteral("regionSoilDialog"));
@@ -963,9 +975,9 @@ QDialog *MainWindow::buildRegionSoilDialog(int index) {
     double values[3] = {region.unit_weight, region.c, region.phi_deg};
     if (material) {
         QStringList users;
-        for (std::size_t k = 0; k < regions.size(); ++k) {
-            if (k < regionMaterialIds.size() && regionMaterialIds[k] == entry)
-                users << QString::number(regions[k].id);
+        for (std::size_t k = 0; k < project.regions.size(); ++k) {
+            if (k < project.regionMaterialIds.size() && project.regionMaterialIds[k] == entry)
+                users << QString::number(project.regions[k].id);
         }
         heading->setText(tr("Material ") + QLatin1Char('"') + material->name + QLatin1Char('"') +
                          tr(", used by region(s) %2. A change here changes it for every region and every case "
@@ -1015,7 +1027,8 @@ QDialog *MainWindow::buildRegionSoilDialog(int index) {
 }
 
 void MainWindow::applyRegionSoilDialog(QDialog *dialog, int index) {
-    if (!dialog || index < 0 || index >= int(regions.size()))
+    tarvelo::ProjectState &project = document_->edit();
+    if (!dialog || index < 0 || index >= int(project.regions.size()))
         return;
     const int entry = dialog->property("materialId").toInt();
     const auto valueOf = [dialog](const char *name) {
@@ -1027,29 +1040,29 @@ void MainWindow::applyRegionSoilDialog(QDialog *dialog, int index) {
     const auto asText = [](double value) { return QLocale::c().toString(value, 'g', 10); };
     if (entry == -1) {
         // A region whose material went is Custom from now on, so the accepted values are kept.
-        if (index < int(regionMaterialIds.size()) && regionMaterialIds[std::size_t(index)] != -1) {
-            regionMaterialIds[std::size_t(index)] = -1;
+        if (index < int(project.regionMaterialIds.size()) && project.regionMaterialIds[std::size_t(index)] != -1) {
+            project.regionMaterialIds[std::size_t(index)] = -1;
             refreshRegionsTable();
         }
         for (int k = 0; k < 3; ++k) {
-            const slope_stability::Region &region = regions[std::size_t(index)];
+            const slope_stability::Region &region = project.regions[std::size_t(index)];
             const double current = k == 0 ? region.unit_weight : k == 1 ? region.c : region.phi_deg;
             if (changed(chosen[k], current) && regionsTable && regionsTable->item(index, 3 + k))
                 regionsTable->item(index, 3 + k)->setText(asText(chosen[k]));
         }
-        pushSnapshotIfChanged(QStringLiteral("Edit Region"));
+        commitEdit(tarvelo::ProjectDocument::Section, QStringLiteral("Edit Region"));
         return;
     }
     // A material's values change through the materials table, which validates them and carries
     // them to every region and case that uses the material.
     int row = -1;
-    for (int k = 0; k < int(materials.size()); ++k) {
-        if (materials[std::size_t(k)].id == entry)
+    for (int k = 0; k < int(project.materials.size()); ++k) {
+        if (project.materials[std::size_t(k)].id == entry)
             row = k;
     }
     if (row < 0 || !materialsList)
         return;
-    const Material material = materials[std::size_t(row)];
+    const tarvelo::Material material = project.materials[std::size_t(row)];
     const auto *nameField = dialog->findChild<QLineEdit *>(QStringLiteral("name"));
     const QString name = nameField ? nameField->text().trimmed() : QString();
     if (!name.isEmpty() && name != material.name && materialsList->item(row, 1))
@@ -1077,23 +1090,26 @@ void MainWindow::onRegionDoubleClicked(int index) {
 }
 
 QMenu *MainWindow::buildRegionContextMenu(int index, QWidget *parent) {
+    tarvelo::ProjectState &project = document_->edit();
     auto *menu = new QMenu(parent);
-    if (index < 0 || index >= int(regions.size()))
+    if (index < 0 || index >= int(project.regions.size()))
         return menu;
     menu->setObjectName(QStringLiteral("regionMenu"));
-    const int entry = index < int(regionMaterialIds.size()) ? regionMaterialIds[std::size_t(index)] : -1;
-    menu->addSection(tr("Region %1").arg(regions[std::size_t(index)].id));
+    const int entry =
+        index < int(project.regionMaterialIds.size()) ? project.regionMaterialIds[std::size_t(index)] : -1;
+    menu->addSection(tr("Region %1").arg(project.regions[std::size_t(index)].id));
     QMenu *use = menu->addMenu(barIcon(QStringLiteral("assign-material")), tr("Use material"));
     const auto assign = [this, index](int id) {
-        if (index >= int(regions.size()))
+        tarvelo::ProjectState &project = document_->edit();
+        if (index >= int(project.regions.size()))
             return;
-        regionMaterialIds.resize(regions.size(), -1);
-        if (regionMaterialIds[std::size_t(index)] == id)
+        project.regionMaterialIds.resize(project.regions.size(), -1);
+        if (project.regionMaterialIds[std::size_t(index)] == id)
             return;
-        regionMaterialIds[std::size_t(index)] = id;
-        for (const Material &material : materials) {
+        project.regionMaterialIds[std::size_t(index)] = id;
+        for (const tarvelo::Material &material : project.materials) {
             if (material.id == id) {
-                slope_stability::Region &region = regions[std::size_t(index)];
+                slope_stability::Region &region = project.regions[std::size_t(index)];
                 region.unit_weight = material.unitWeight;
                 region.c = material.c;
                 region.phi_deg = material.phi;
@@ -1102,9 +1118,9 @@ QMenu *MainWindow::buildRegionContextMenu(int index, QWidget *parent) {
         }
         refreshRegionsTable();
         updateCanvasFromInputs();
-        pushSnapshotIfChanged(QStringLiteral("Assign Material"));
+        commitEdit(tarvelo::ProjectDocument::Section, QStringLiteral("Assign Material"));
     };
-    for (const Material &material : materials) {
+    for (const tarvelo::Material &material : project.materials) {
         QAction *action = use->addAction(material.name);
         action->setCheckable(true);
         action->setChecked(material.id == entry);
@@ -1122,10 +1138,10 @@ QMenu *MainWindow::buildRegionContextMenu(int index, QWidget *parent) {
     connect(none, &QAction::triggered, this, [assign] { assign(-2); });
     QAction *newMaterial = menu->addAction(barIcon(QStringLiteral("add")), tr("New material..."));
     connect(newMaterial, &QAction::triggered, this, [this, assign, index] {
-        const std::size_t before = materials.size();
+        const std::size_t before = document_->state().materials.size();
         onAddMaterial();
-        if (materials.size() > before) {
-            assign(materials.back().id);
+        if (document_->state().materials.size() > before) {
+            assign(document_->state().materials.back().id);
             onRegionDoubleClicked(index);
         }
     });

@@ -199,12 +199,13 @@ QString MainWindow::splitPiecesFault(const std::vector<std::vector<XY>> &polygon
 // Applying the line
 
 void MainWindow::onFinishSplitLine() {
+    tarvelo::ProjectState &project = document_->edit();
     if (splitLinePoints.size() < 2) {
         report(statusLine, geometry_edit::kError, tr("Need at least 2 points to finish a split line."));
         return;
     }
-    const std::map<int, XY> positions = pointPositions(points);
-    const std::vector<std::vector<XY>> polygons = regionPolygons(positions, regions);
+    const std::map<int, XY> positions = pointPositions(project.points);
+    const std::vector<std::vector<XY>> polygons = regionPolygons(positions, project.regions);
 
     std::vector<SplitPiece> pieces;
     try {
@@ -219,8 +220,8 @@ void MainWindow::onFinishSplitLine() {
         return;
     }
 
-    std::vector<int> pieceCount(regions.size(), 0);
-    std::vector<int> fullPieceCount(regions.size(), 0); // pieces of three corners or more
+    std::vector<int> pieceCount(project.regions.size(), 0);
+    std::vector<int> fullPieceCount(project.regions.size(), 0); // pieces of three corners or more
     for (const SplitPiece &piece : pieces) {
         ++pieceCount[piece.regionIndex];
         if (piece.polygon.size() >= 3)
@@ -254,13 +255,13 @@ void MainWindow::onFinishSplitLine() {
         newPoints.push_back({id, p.first, p.second});
         return id;
     };
-    regionMaterialIds.resize(regions.size(), -1);
-    labelOffsets.resize(regions.size());
+    project.regionMaterialIds.resize(project.regions.size(), -1);
+    project.labelOffsets.resize(project.regions.size());
     std::vector<slope_stability::Region> newRegions;
     std::vector<int> newMaterialIds;
     std::vector<std::optional<std::pair<double, double>>> newOffsets;
-    for (std::size_t i = 0; i < regions.size(); ++i) {
-        const slope_stability::Region &parent = regions[i];
+    for (std::size_t i = 0; i < project.regions.size(); ++i) {
+        const slope_stability::Region &parent = project.regions[i];
         if (pieceCount[i] < 2) {
             slope_stability::Region kept = parent;
             kept.point_ids.clear();
@@ -271,8 +272,8 @@ void MainWindow::onFinishSplitLine() {
             }
             kept.id = static_cast<int>(newRegions.size()) + 1;
             newRegions.push_back(std::move(kept));
-            newMaterialIds.push_back(regionMaterialIds[i]);
-            newOffsets.push_back(labelOffsets[i]);
+            newMaterialIds.push_back(project.regionMaterialIds[i]);
+            newOffsets.push_back(project.labelOffsets[i]);
             continue;
         }
         for (const SplitPiece &piece : pieces) {
@@ -284,8 +285,8 @@ void MainWindow::onFinishSplitLine() {
                 region.point_ids.push_back(pointAt(corner));
             region.id = static_cast<int>(newRegions.size()) + 1;
             newRegions.push_back(std::move(region));
-            newMaterialIds.push_back(regionMaterialIds[i]);
-            newOffsets.push_back(fullPieceCount[i] == 1 ? labelOffsets[i] : std::nullopt);
+            newMaterialIds.push_back(project.regionMaterialIds[i]);
+            newOffsets.push_back(fullPieceCount[i] == 1 ? project.labelOffsets[i] : std::nullopt);
         }
     }
 
@@ -329,27 +330,27 @@ void MainWindow::onFinishSplitLine() {
 
     // Tell the document how the positions changed, the highest position first so that each
     // report's position still names the region it meant.
-    std::vector<RegionPositionChange> changes;
-    for (std::size_t i = regions.size(); i-- > 0;) {
+    std::vector<tarvelo::RegionPositionChange> changes;
+    for (std::size_t i = project.regions.size(); i-- > 0;) {
         if (pieceCount[i] < 2)
             continue;
-        RegionPositionChange change;
+        tarvelo::RegionPositionChange change;
         change.index = static_cast<int>(i);
         if (fullPieceCount[i] == 0) {
-            change.kind = RegionPositionChange::Erase;
+            change.kind = tarvelo::RegionPositionChange::Erase;
         } else {
-            change.kind = RegionPositionChange::ReplaceByPieces;
+            change.kind = tarvelo::RegionPositionChange::ReplaceByPieces;
             change.pieces = fullPieceCount[i];
         }
         changes.push_back(change);
     }
 
-    points = std::move(newPoints);
-    regions = std::move(newRegions);
-    for (const RegionPositionChange &change : changes)
-        applyRegionPositionChange(change);
-    regionMaterialIds = std::move(newMaterialIds);
-    labelOffsets = std::move(newOffsets);
+    project.points = std::move(newPoints);
+    project.regions = std::move(newRegions);
+    for (const tarvelo::RegionPositionChange &change : changes)
+        document_->applyRegionPositionChange(change);
+    project.regionMaterialIds = std::move(newMaterialIds);
+    project.labelOffsets = std::move(newOffsets);
 
     leaveTool();
     // Picks name regions by position and corners by index, which the rebuild has renumbered:
@@ -358,9 +359,9 @@ void MainWindow::onFinishSplitLine() {
     refreshPointsTable();
     refreshRegionsTable();
     updateCanvasFromInputs();
-    pushSnapshotIfChanged(QStringLiteral("Split Region by Line"));
+    commitEdit(tarvelo::ProjectDocument::Section, QStringLiteral("Split Region by Line"));
     report(statusLine, geometry_edit::kDone,
-           QStringLiteral("Split %1 region(s) into %2 total.").arg(cutRegions).arg(regions.size()));
+           QStringLiteral("Split %1 region(s) into %2 total.").arg(cutRegions).arg(project.regions.size()));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -412,8 +413,8 @@ void MainWindow::onConfirmDxfLine() {
     if (line.size() < 2)
         return;
     // Only a placement that would split at least one region can be confirmed.
-    const std::map<int, XY> positions = pointPositions(points);
-    const std::vector<std::vector<XY>> polygons = regionPolygons(positions, regions);
+    const std::map<int, XY> positions = pointPositions(document_->state().points);
+    const std::vector<std::vector<XY>> polygons = regionPolygons(positions, document_->state().regions);
     std::vector<int> pieceCount(polygons.size(), 0);
     try {
         for (const SplitPiece &piece : splitRegionsByLine(polygons, line))

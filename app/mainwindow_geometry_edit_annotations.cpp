@@ -46,13 +46,14 @@ int firstSelectedRow(const QTableWidget *table) {
 // Tables
 
 void MainWindow::refreshTextAnnotationTable() {
+    const tarvelo::ProjectState &project = document_->state();
     if (!textAnnotationTable)
         return;
     const bool wasRefreshing = refreshingTables;
     refreshingTables = true;
-    textAnnotationTable->setRowCount(static_cast<int>(textAnnotations.size()));
-    for (int row = 0; row < static_cast<int>(textAnnotations.size()); ++row) {
-        const TextAnnotation &text = textAnnotations[static_cast<std::size_t>(row)];
+    textAnnotationTable->setRowCount(static_cast<int>(project.textAnnotations.size()));
+    for (int row = 0; row < static_cast<int>(project.textAnnotations.size()); ++row) {
+        const tarvelo::TextAnnotation &text = project.textAnnotations[static_cast<std::size_t>(row)];
         textAnnotationTable->setItem(row, 0, new QTableWidgetItem(fixed3(text.x)));
         textAnnotationTable->setItem(row, 1, new QTableWidgetItem(fixed3(text.y)));
         textAnnotationTable->setItem(row, 2, new QTableWidgetItem(text.text));
@@ -61,29 +62,20 @@ void MainWindow::refreshTextAnnotationTable() {
 }
 
 void MainWindow::refreshArrowAnnotationTable() {
+    const tarvelo::ProjectState &project = document_->state();
     if (!arrowAnnotationTable)
         return;
     const bool wasRefreshing = refreshingTables;
     refreshingTables = true;
-    arrowAnnotationTable->setRowCount(static_cast<int>(arrowAnnotations.size()));
-    for (int row = 0; row < static_cast<int>(arrowAnnotations.size()); ++row) {
-        const ArrowAnnotation &arrow = arrowAnnotations[static_cast<std::size_t>(row)];
+    arrowAnnotationTable->setRowCount(static_cast<int>(project.arrowAnnotations.size()));
+    for (int row = 0; row < static_cast<int>(project.arrowAnnotations.size()); ++row) {
+        const tarvelo::ArrowAnnotation &arrow = project.arrowAnnotations[static_cast<std::size_t>(row)];
         const double values[] = {arrow.x1, arrow.y1, arrow.x2, arrow.y2};
         for (int column = 0; column < 4; ++column)
             arrowAnnotationTable->setItem(row, column, new QTableWidgetItem(fixed3(values[column])));
     }
     refreshingTables = wasRefreshing;
 }
-
-// The common ending of an annotation change: redraw keeping the results, record the step.
-namespace {
-void finishAnnotationChange(MainWindow &window, const QString &step) {
-    window.keepResultsOnRedraw = true;
-    window.updateCanvasFromInputs();
-    window.keepResultsOnRedraw = false;
-    window.pushSnapshotIfChanged(step);
-}
-} // namespace
 
 // ---------------------------------------------------------------------------------------------
 // Placing with clicks
@@ -123,9 +115,10 @@ void MainWindow::onCanvasPointClickedForAnnotation(double x, double y) {
             geometry_edit::clearReport(statusLine);
             return;
         }
-        textAnnotations.push_back({x, y, text});
+        document_->edit().textAnnotations.push_back({x, y, text});
         refreshTextAnnotationTable();
-        finishAnnotationChange(*this, QStringLiteral("Place Text Label"));
+        redrawKeepingResults();
+        commitEdit(tarvelo::ProjectDocument::Annotations, QStringLiteral("Place Text Label"));
         report(statusLine, kind::kDone, tr("Label placed. Drag it on the section to move it."));
         return;
     }
@@ -138,13 +131,14 @@ void MainWindow::onCanvasPointClickedForAnnotation(double x, double y) {
     }
     const auto tail = annotationClicks[0];
     const auto head = annotationClicks[1];
-    arrowAnnotations.push_back({tail.first, tail.second, head.first, head.second});
+    document_->edit().arrowAnnotations.push_back({tail.first, tail.second, head.first, head.second});
     annotationMode = 0;
     annotationClicks.clear();
     canvas->setDrawingEnabled(false);
     canvas->clearDrawingPreview();
     refreshArrowAnnotationTable();
-    finishAnnotationChange(*this, QStringLiteral("Draw Arrow"));
+    redrawKeepingResults();
+    commitEdit(tarvelo::ProjectDocument::Annotations, QStringLiteral("Draw Arrow"));
     report(statusLine, kind::kDone, tr("Arrow drawn. Drag either end on the section to adjust it."));
 }
 
@@ -152,26 +146,29 @@ void MainWindow::onCanvasPointClickedForAnnotation(double x, double y) {
 // Adding and deleting rows
 
 void MainWindow::onAddTextAnnotation() {
-    TextAnnotation text{0.0, 0.0, QStringLiteral("Label")};
-    if (!points.empty()) {
-        text.x = points.front().x;
-        text.y = points.front().y;
-        for (const auto &point : points) {
+    tarvelo::ProjectState &project = document_->edit();
+    tarvelo::TextAnnotation text{0.0, 0.0, QStringLiteral("Label")};
+    if (!project.points.empty()) {
+        text.x = project.points.front().x;
+        text.y = project.points.front().y;
+        for (const auto &point : project.points) {
             text.x = std::min(text.x, point.x);
             text.y = std::max(text.y, point.y);
         }
     }
-    textAnnotations.push_back(text);
+    project.textAnnotations.push_back(text);
     refreshTextAnnotationTable();
-    finishAnnotationChange(*this, QStringLiteral("Add Text Annotation"));
+    redrawKeepingResults();
+    commitEdit(tarvelo::ProjectDocument::Annotations, QStringLiteral("Add Text Annotation"));
 }
 
 void MainWindow::onAddArrowAnnotation() {
+    tarvelo::ProjectState &project = document_->edit();
     // Down and to the right, onto the top of the points' extent at the middle of its width.
-    ArrowAnnotation arrow{0.0, 5.0, 3.0, 0.0};
-    if (!points.empty()) {
-        double minX = points.front().x, maxX = minX, minY = points.front().y, maxY = minY;
-        for (const auto &point : points) {
+    tarvelo::ArrowAnnotation arrow{0.0, 5.0, 3.0, 0.0};
+    if (!project.points.empty()) {
+        double minX = project.points.front().x, maxX = minX, minY = project.points.front().y, maxY = minY;
+        for (const auto &point : project.points) {
             minX = std::min(minX, point.x);
             maxX = std::max(maxX, point.x);
             minY = std::min(minY, point.y);
@@ -184,47 +181,53 @@ void MainWindow::onAddArrowAnnotation() {
         const double rise = height < 1.0 ? 0.2 : 0.2 * height;
         arrow = {minX + tailAlong, maxY + rise, minX + headAlong, maxY};
     }
-    arrowAnnotations.push_back(arrow);
+    project.arrowAnnotations.push_back(arrow);
     refreshArrowAnnotationTable();
-    finishAnnotationChange(*this, QStringLiteral("Add Arrow Annotation"));
+    redrawKeepingResults();
+    commitEdit(tarvelo::ProjectDocument::Annotations, QStringLiteral("Add Arrow Annotation"));
 }
 
 void MainWindow::onDeleteTextAnnotation() {
+    tarvelo::ProjectState &project = document_->edit();
     const int row = firstSelectedRow(textAnnotationTable);
     if (row < 0) {
         report(statusLine, kind::kError, tr("Select a text annotation row to delete first."));
         return;
     }
-    if (row >= static_cast<int>(textAnnotations.size()))
+    if (row >= static_cast<int>(project.textAnnotations.size()))
         return;
-    textAnnotations.erase(textAnnotations.begin() + row);
+    project.textAnnotations.erase(project.textAnnotations.begin() + row);
     refreshTextAnnotationTable();
-    finishAnnotationChange(*this, QStringLiteral("Delete Text Annotation"));
+    redrawKeepingResults();
+    commitEdit(tarvelo::ProjectDocument::Annotations, QStringLiteral("Delete Text Annotation"));
 }
 
 void MainWindow::onDeleteArrowAnnotation() {
+    tarvelo::ProjectState &project = document_->edit();
     const int row = firstSelectedRow(arrowAnnotationTable);
     if (row < 0) {
         report(statusLine, kind::kError, tr("Select an arrow annotation row to delete first."));
         return;
     }
-    if (row >= static_cast<int>(arrowAnnotations.size()))
+    if (row >= static_cast<int>(project.arrowAnnotations.size()))
         return;
-    arrowAnnotations.erase(arrowAnnotations.begin() + row);
+    project.arrowAnnotations.erase(project.arrowAnnotations.begin() + row);
     refreshArrowAnnotationTable();
-    finishAnnotationChange(*this, QStringLiteral("Delete Arrow Annotation"));
+    redrawKeepingResults();
+    commitEdit(tarvelo::ProjectDocument::Annotations, QStringLiteral("Delete Arrow Annotation"));
 }
 
 // ---------------------------------------------------------------------------------------------
 // Typing in the tables
 
 void MainWindow::onTextAnnotationTableCellChanged(int row, int column) {
-    if (refreshingTables || !textAnnotationTable || row < 0 || row >= static_cast<int>(textAnnotations.size()))
+    if (refreshingTables || !textAnnotationTable || row < 0 ||
+        row >= static_cast<int>(document_->state().textAnnotations.size()))
         return;
     const QTableWidgetItem *item = textAnnotationTable->item(row, column);
     if (!item)
         return;
-    TextAnnotation &text = textAnnotations[static_cast<std::size_t>(row)];
+    tarvelo::TextAnnotation &text = document_->edit().textAnnotations[static_cast<std::size_t>(row)];
     if (column == 2) {
         text.text = item->text();
     } else {
@@ -239,12 +242,14 @@ void MainWindow::onTextAnnotationTableCellChanged(int row, int column) {
         else if (column == 1)
             text.y = *value;
     }
-    finishAnnotationChange(*this, QStringLiteral("Edit Text Annotation"));
+    redrawKeepingResults();
+    commitEdit(tarvelo::ProjectDocument::Annotations, QStringLiteral("Edit Text Annotation"));
     geometry_edit::clearReport(statusLine);
 }
 
 void MainWindow::onArrowAnnotationTableCellChanged(int row, int column) {
-    if (refreshingTables || !arrowAnnotationTable || row < 0 || row >= static_cast<int>(arrowAnnotations.size()))
+    if (refreshingTables || !arrowAnnotationTable || row < 0 ||
+        row >= static_cast<int>(document_->state().arrowAnnotations.size()))
         return;
     const QTableWidgetItem *item = arrowAnnotationTable->item(row, column);
     if (!item)
@@ -255,7 +260,7 @@ void MainWindow::onArrowAnnotationTableCellChanged(int row, int column) {
         refreshArrowAnnotationTable();
         return;
     }
-    ArrowAnnotation &arrow = arrowAnnotations[static_cast<std::size_t>(row)];
+    tarvelo::ArrowAnnotation &arrow = document_->edit().arrowAnnotations[static_cast<std::size_t>(row)];
     switch (column) {
     case 0:
         arrow.x1 = *value;
@@ -272,6 +277,7 @@ void MainWindow::onArrowAnnotationTableCellChanged(int row, int column) {
     default:
         return;
     }
-    finishAnnotationChange(*this, QStringLiteral("Edit Arrow Annotation"));
+    redrawKeepingResults();
+    commitEdit(tarvelo::ProjectDocument::Annotations, QStringLiteral("Edit Arrow Annotation"));
     geometry_edit::clearReport(statusLine);
 }

@@ -28,7 +28,7 @@ bool contains(const std::vector<int> &list, int value) {
 // Loose points and whole regions
 
 bool MainWindow::isPointUsedByAnyRegion(int id) const {
-    return std::any_of(regions.begin(), regions.end(),
+    return std::any_of(document_->state().regions.begin(), document_->state().regions.end(),
                        [id](const slope_stability::Region &region) { return contains(region.point_ids, id); });
 }
 
@@ -36,8 +36,8 @@ int MainWindow::geomIndexOfLoosePoint(int n) const {
     if (n < 0)
         return -1;
     int seen = 0;
-    for (std::size_t i = 0; i < points.size(); ++i) {
-        if (isPointUsedByAnyRegion(points[i].id))
+    for (std::size_t i = 0; i < document_->state().points.size(); ++i) {
+        if (isPointUsedByAnyRegion(document_->state().points[i].id))
             continue;
         if (seen == n)
             return static_cast<int>(i);
@@ -47,31 +47,33 @@ int MainWindow::geomIndexOfLoosePoint(int n) const {
 }
 
 void MainWindow::eraseRegionAt(int index) {
-    regions.erase(regions.begin() + index);
-    if (index < static_cast<int>(regionMaterialIds.size()))
-        regionMaterialIds.erase(regionMaterialIds.begin() + index);
-    if (index < static_cast<int>(labelOffsets.size()))
-        labelOffsets.erase(labelOffsets.begin() + index);
-    RegionPositionChange change;
-    change.kind = RegionPositionChange::Erase;
+    tarvelo::ProjectState &project = document_->edit();
+    project.regions.erase(project.regions.begin() + index);
+    if (index < static_cast<int>(project.regionMaterialIds.size()))
+        project.regionMaterialIds.erase(project.regionMaterialIds.begin() + index);
+    if (index < static_cast<int>(project.labelOffsets.size()))
+        project.labelOffsets.erase(project.labelOffsets.begin() + index);
+    tarvelo::RegionPositionChange change;
+    change.kind = tarvelo::RegionPositionChange::Erase;
     change.index = index;
-    applyRegionPositionChange(change);
+    document_->applyRegionPositionChange(change);
 }
 
 int MainWindow::eraseRegionWithItsPoints(int index) {
-    if (index < 0 || index >= static_cast<int>(regions.size()))
+    tarvelo::ProjectState &project = document_->edit();
+    if (index < 0 || index >= static_cast<int>(project.regions.size()))
         return 0;
-    const std::vector<int> ids = regions[static_cast<std::size_t>(index)].point_ids;
+    const std::vector<int> ids = project.regions[static_cast<std::size_t>(index)].point_ids;
     eraseRegionAt(index);
     int removed = 0;
     for (int id : ids) {
         if (isPointUsedByAnyRegion(id))
             continue;
-        const auto found = std::find_if(points.begin(), points.end(),
+        const auto found = std::find_if(project.points.begin(), project.points.end(),
                                         [id](const slope_stability::RegionPoint &p) { return p.id == id; });
-        if (found == points.end())
+        if (found == project.points.end())
             continue;
-        points.erase(found);
+        project.points.erase(found);
         ++removed;
     }
     refreshRegionsTable();
@@ -85,34 +87,37 @@ int MainWindow::eraseRegionWithItsPoints(int index) {
 
 QString MainWindow::pointsDeleteProblem(const std::vector<int> &pointIds,
                                         const std::vector<int> &deletedRegions) const {
-    for (std::size_t r = 0; r < regions.size(); ++r) {
+    const tarvelo::ProjectState &project = document_->state();
+    for (std::size_t r = 0; r < project.regions.size(); ++r) {
         if (contains(deletedRegions, static_cast<int>(r)))
             continue;
-        const auto &outline = regions[r].point_ids;
+        const auto &outline = project.regions[r].point_ids;
         const int kept = static_cast<int>(
             std::count_if(outline.begin(), outline.end(), [&](int id) { return !contains(pointIds, id); }));
         const bool losesOne = kept < static_cast<int>(outline.size());
         if (losesOne && kept < 3) {
             const QString keeps = kept == 1 ? tr("1 point") : tr("%1 points").arg(kept);
-            return tr("Region %1 would keep only %2; delete the region first.").arg(regions[r].id).arg(keeps);
+            return tr("Region %1 would keep only %2; delete the region first.").arg(project.regions[r].id).arg(keeps);
         }
     }
     return {};
 }
 
 QString MainWindow::removePoints(const std::vector<int> &pointIds, const std::vector<int> &deletedRegions) {
+    tarvelo::ProjectState &project = document_->edit();
     QStringList regionNotes;
-    for (std::size_t r = 0; r < regions.size(); ++r) {
-        auto &outline = regions[r].point_ids;
+    for (std::size_t r = 0; r < project.regions.size(); ++r) {
+        auto &outline = project.regions[r].point_ids;
         const std::size_t before = outline.size();
         outline.erase(std::remove_if(outline.begin(), outline.end(), [&](int id) { return contains(pointIds, id); }),
                       outline.end());
         if (outline.size() != before && !contains(deletedRegions, static_cast<int>(r)))
-            regionNotes << tr("Region %1").arg(regions[r].id);
+            regionNotes << tr("Region %1").arg(project.regions[r].id);
     }
-    points.erase(std::remove_if(points.begin(), points.end(),
-                                [&](const slope_stability::RegionPoint &p) { return contains(pointIds, p.id); }),
-                 points.end());
+    project.points.erase(
+        std::remove_if(project.points.begin(), project.points.end(),
+                       [&](const slope_stability::RegionPoint &p) { return contains(pointIds, p.id); }),
+        project.points.end());
 
     std::set<int> sorted(pointIds.begin(), pointIds.end());
     QStringList numbers;
@@ -135,7 +140,7 @@ bool MainWindow::deletePoints(const std::vector<int> &pointIds) {
     refreshPointsTable();
     refreshRegionsTable();
     updateCanvasFromInputs();
-    pushSnapshotIfChanged(QStringLiteral("Delete Point"));
+    commitEdit(tarvelo::ProjectDocument::Section, QStringLiteral("Delete Point"));
     report(statusLine, kind::kDone, tr("Deleted %1. Ctrl+Z undoes.").arg(description));
     return true;
 }
@@ -149,26 +154,28 @@ void MainWindow::onDeletePoint() {
         return;
     }
     const int row = selected.first().row();
-    if (row >= 0 && row < static_cast<int>(points.size()))
-        deletePoints({points[static_cast<std::size_t>(row)].id});
+    if (row >= 0 && row < static_cast<int>(document_->state().points.size()))
+        deletePoints({document_->state().points[static_cast<std::size_t>(row)].id});
 }
 
 // ---------------------------------------------------------------------------------------------
 // One point or one object from the canvas
 
 void MainWindow::onCanvasRegionPointDeleteRequested(int kindOfKey, int index) {
+    tarvelo::ProjectState &project = document_->edit();
     if (index < 0)
         return;
     if (kindOfKey >= 0) {
-        if (const std::optional<int> id = geometry_edit::cornerPointId(regions, kindOfKey, index))
+        if (const std::optional<int> id = geometry_edit::cornerPointId(project.regions, kindOfKey, index))
             deletePoints({*id});
         return;
     }
     // After an entry of one list went: its table, the canvas, one undo step and the status line.
-    const auto deleted = [this](void (MainWindow::*refreshTable)(), const QString &undoText, const QString &message) {
+    const auto deleted = [this](void (MainWindow::*refreshTable)(), tarvelo::ProjectDocument::Parts parts,
+                                const QString &undoText, const QString &message) {
         (this->*refreshTable)();
         updateCanvasFromInputs();
-        pushSnapshotIfChanged(undoText);
+        commitEdit(parts, undoText);
         report(statusLine, kind::kDone, message);
     };
     switch (kindOfKey) {
@@ -176,24 +183,25 @@ void MainWindow::onCanvasRegionPointDeleteRequested(int kindOfKey, int index) {
         const int at = geomIndexOfLoosePoint(index);
         if (at < 0)
             return;
-        points.erase(points.begin() + at);
-        deleted(&MainWindow::refreshPointsTable, QStringLiteral("Delete Point"), tr("Point deleted."));
+        project.points.erase(project.points.begin() + at);
+        deleted(&MainWindow::refreshPointsTable, tarvelo::ProjectDocument::Section, QStringLiteral("Delete Point"),
+                tr("Point deleted."));
         return;
     }
     case kind::kText:
-        if (index >= static_cast<int>(textAnnotations.size()))
+        if (index >= static_cast<int>(project.textAnnotations.size()))
             return;
-        textAnnotations.erase(textAnnotations.begin() + index);
-        deleted(&MainWindow::refreshTextAnnotationTable, QStringLiteral("Delete Text Annotation"),
-                tr("Text annotation deleted."));
+        project.textAnnotations.erase(project.textAnnotations.begin() + index);
+        deleted(&MainWindow::refreshTextAnnotationTable, tarvelo::ProjectDocument::Annotations,
+                QStringLiteral("Delete Text Annotation"), tr("Text annotation deleted."));
         return;
     case kind::kArrowStart:
     case kind::kArrowEnd:
-        if (index >= static_cast<int>(arrowAnnotations.size()))
+        if (index >= static_cast<int>(project.arrowAnnotations.size()))
             return;
-        arrowAnnotations.erase(arrowAnnotations.begin() + index);
-        deleted(&MainWindow::refreshArrowAnnotationTable, QStringLiteral("Delete Arrow Annotation"),
-                tr("Arrow annotation deleted."));
+        project.arrowAnnotations.erase(project.arrowAnnotations.begin() + index);
+        deleted(&MainWindow::refreshArrowAnnotationTable, tarvelo::ProjectDocument::Annotations,
+                QStringLiteral("Delete Arrow Annotation"), tr("Arrow annotation deleted."));
         return;
     default:
         // Water-table, search-polygon and slip-surface points belong to input lists this
@@ -203,6 +211,7 @@ void MainWindow::onCanvasRegionPointDeleteRequested(int kindOfKey, int index) {
 }
 
 void MainWindow::onCanvasObjectDeleteRequested(int kindOfKey, int index) {
+    tarvelo::ProjectState &project = document_->edit();
     switch (kindOfKey) {
     case kind::kGround:
     case kind::kGridCorner:
@@ -222,27 +231,27 @@ void MainWindow::onCanvasObjectDeleteRequested(int kindOfKey, int index) {
     int pointsWent = 0;
     bool keepResults = false;
     if (kindOfKey >= 0) {
-        if (kindOfKey < static_cast<int>(regions.size())) {
-            name = QStringLiteral("Region %1").arg(regions[static_cast<std::size_t>(kindOfKey)].id);
+        if (kindOfKey < static_cast<int>(project.regions.size())) {
+            name = QStringLiteral("Region %1").arg(project.regions[static_cast<std::size_t>(kindOfKey)].id);
             pointsWent = eraseRegionWithItsPoints(kindOfKey);
         }
     } else if (kindOfKey == kind::kLoosePoint) {
         const int at = geomIndexOfLoosePoint(index);
         if (at >= 0) {
-            name = QStringLiteral("Point %1").arg(points[static_cast<std::size_t>(at)].id);
-            points.erase(points.begin() + at);
+            name = QStringLiteral("Point %1").arg(project.points[static_cast<std::size_t>(at)].id);
+            project.points.erase(project.points.begin() + at);
             refreshPointsTable();
         }
     } else if (kindOfKey == kind::kText) {
-        if (index >= 0 && index < static_cast<int>(textAnnotations.size())) {
-            textAnnotations.erase(textAnnotations.begin() + index);
+        if (index >= 0 && index < static_cast<int>(project.textAnnotations.size())) {
+            project.textAnnotations.erase(project.textAnnotations.begin() + index);
             refreshTextAnnotationTable();
             name = QStringLiteral("Text annotation");
             keepResults = true;
         }
     } else if (kindOfKey == kind::kArrowStart || kindOfKey == kind::kArrowEnd) {
-        if (index >= 0 && index < static_cast<int>(arrowAnnotations.size())) {
-            arrowAnnotations.erase(arrowAnnotations.begin() + index);
+        if (index >= 0 && index < static_cast<int>(project.arrowAnnotations.size())) {
+            project.arrowAnnotations.erase(project.arrowAnnotations.begin() + index);
             refreshArrowAnnotationTable();
             name = QStringLiteral("Arrow annotation");
             keepResults = true;
@@ -258,7 +267,8 @@ void MainWindow::onCanvasObjectDeleteRequested(int kindOfKey, int index) {
     keepResultsOnRedraw = keepResults;
     updateCanvasFromInputs();
     keepResultsOnRedraw = false;
-    pushSnapshotIfChanged(QStringLiteral("Delete ") + name);
+    commitEdit(tarvelo::ProjectDocument::Section | tarvelo::ProjectDocument::Annotations,
+               QStringLiteral("Delete ") + name);
     report(statusLine, kind::kDone,
            pointsWent > 0
                ? tr("%1 deleted, with %n point(s) no other region used. Ctrl+Z undoes.", nullptr, pointsWent).arg(name)
@@ -269,6 +279,7 @@ void MainWindow::onCanvasObjectDeleteRequested(int kindOfKey, int index) {
 // The selection
 
 void MainWindow::onDeleteSelection() {
+    tarvelo::ProjectState &project = document_->edit();
     if (canvas->selectedKeys.empty()) {
         const int row = selectedRegionRow();
         if (row != -1)
@@ -297,12 +308,12 @@ void MainWindow::onDeleteSelection() {
     std::set<int> arrows;
     for (const SlopeCanvas::ObjectKey &key : canvas->selectedKeys) {
         if (key.first >= 0) {
-            if (key.first < static_cast<int>(regions.size()))
+            if (key.first < static_cast<int>(project.regions.size()))
                 cornersByRegion[key.first].insert(key.second);
         } else if (key.first == kind::kLoosePoint) {
             const int at = geomIndexOfLoosePoint(key.second);
             if (at >= 0)
-                looseIds.insert(points[static_cast<std::size_t>(at)].id);
+                looseIds.insert(project.points[static_cast<std::size_t>(at)].id);
         } else if (key.first == kind::kText) {
             texts.insert(key.second);
         } else if (key.first == kind::kArrowStart || key.first == kind::kArrowEnd) {
@@ -316,7 +327,7 @@ void MainWindow::onDeleteSelection() {
     std::vector<int> wholeRegions;
     std::set<int> wholeRegionIds;
     for (const auto &[region, corners] : cornersByRegion) {
-        const auto &outline = regions[static_cast<std::size_t>(region)].point_ids;
+        const auto &outline = project.regions[static_cast<std::size_t>(region)].point_ids;
         if (static_cast<int>(corners.size()) >= static_cast<int>(outline.size())) {
             wholeRegions.push_back(region);
             wholeRegionIds.insert(outline.begin(), outline.end());
@@ -327,7 +338,7 @@ void MainWindow::onDeleteSelection() {
         if (contains(wholeRegions, region))
             continue;
         for (int corner : corners) {
-            const std::optional<int> id = geometry_edit::cornerPointId(regions, region, corner);
+            const std::optional<int> id = geometry_edit::cornerPointId(project.regions, region, corner);
             if (id && !wholeRegionIds.count(*id) && !contains(pointsToDelete, *id))
                 pointsToDelete.push_back(*id);
         }
@@ -347,19 +358,19 @@ void MainWindow::onDeleteSelection() {
     }
     for (auto it = wholeRegions.rbegin(); it != wholeRegions.rend(); ++it) {
         const int index = *it;
-        notes << QStringLiteral("Region %1").arg(regions[static_cast<std::size_t>(index)].id);
+        notes << QStringLiteral("Region %1").arg(project.regions[static_cast<std::size_t>(index)].id);
         eraseRegionAt(index);
         analysisChanged = true;
     }
     for (auto it = texts.rbegin(); it != texts.rend(); ++it) {
-        if (*it < static_cast<int>(textAnnotations.size()))
-            textAnnotations.erase(textAnnotations.begin() + *it);
+        if (*it < static_cast<int>(project.textAnnotations.size()))
+            project.textAnnotations.erase(project.textAnnotations.begin() + *it);
     }
     if (!texts.empty())
         notes << tr("%n text(s)", nullptr, static_cast<int>(texts.size()));
     for (auto it = arrows.rbegin(); it != arrows.rend(); ++it) {
-        if (*it < static_cast<int>(arrowAnnotations.size()))
-            arrowAnnotations.erase(arrowAnnotations.begin() + *it);
+        if (*it < static_cast<int>(project.arrowAnnotations.size()))
+            project.arrowAnnotations.erase(project.arrowAnnotations.begin() + *it);
     }
     if (!arrows.empty())
         notes << tr("%n arrow(s)", nullptr, static_cast<int>(arrows.size()));
@@ -368,13 +379,13 @@ void MainWindow::onDeleteSelection() {
         if (!isPointUsedByAnyRegion(id))
             looseIds.insert(id);
     }
-    const std::size_t before = points.size();
-    points.erase(std::remove_if(points.begin(), points.end(),
-                                [&](const slope_stability::RegionPoint &p) {
-                                    return looseIds.count(p.id) && !isPointUsedByAnyRegion(p.id);
-                                }),
-                 points.end());
-    const int pointsGone = static_cast<int>(before - points.size());
+    const std::size_t before = project.points.size();
+    project.points.erase(std::remove_if(project.points.begin(), project.points.end(),
+                                        [&](const slope_stability::RegionPoint &p) {
+                                            return looseIds.count(p.id) && !isPointUsedByAnyRegion(p.id);
+                                        }),
+                         project.points.end());
+    const int pointsGone = static_cast<int>(before - project.points.size());
     if (pointsGone > 0) {
         notes << tr("%n point(s)", nullptr, pointsGone);
         analysisChanged = true;
@@ -396,7 +407,8 @@ void MainWindow::onDeleteSelection() {
     keepResultsOnRedraw = !analysisChanged;
     updateCanvasFromInputs();
     keepResultsOnRedraw = false;
-    pushSnapshotIfChanged(QStringLiteral("Delete Selection"));
+    commitEdit(tarvelo::ProjectDocument::Section | tarvelo::ProjectDocument::Annotations,
+               QStringLiteral("Delete Selection"));
     QStringList parts;
     if (!description.isEmpty())
         parts << description;

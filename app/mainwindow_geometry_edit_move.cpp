@@ -145,6 +145,7 @@ bool tarvelo::region_overlap_detail::anyOfInside(const std::vector<XY> &a, const
 // Writing dragged positions
 
 void MainWindow::onCanvasRegionPointMoved(int kindOfKey, int index, double x, double y) {
+    tarvelo::ProjectState &project = document_->edit();
     const bool annotationOrAxis = kindOfKey == kind::kText || kindOfKey == kind::kArrowStart ||
                                   kindOfKey == kind::kArrowEnd || kindOfKey == kind::kAxisOrigin;
     if (!annotationOrAxis)
@@ -158,13 +159,13 @@ void MainWindow::onCanvasRegionPointMoved(int kindOfKey, int index, double x, do
     };
 
     if (kindOfKey >= 0) {
-        const std::optional<int> corner = geometry_edit::cornerPointId(regions, kindOfKey, index);
+        const std::optional<int> corner = geometry_edit::cornerPointId(project.regions, kindOfKey, index);
         if (!corner)
             return;
         const int id = *corner;
-        const auto found = std::find_if(points.begin(), points.end(),
+        const auto found = std::find_if(project.points.begin(), project.points.end(),
                                         [id](const slope_stability::RegionPoint &p) { return p.id == id; });
-        if (found == points.end())
+        if (found == project.points.end())
             return;
         found->x = x;
         found->y = y;
@@ -178,23 +179,23 @@ void MainWindow::onCanvasRegionPointMoved(int kindOfKey, int index, double x, do
         const int at = geomIndexOfLoosePoint(index);
         if (at < 0)
             return;
-        points[static_cast<std::size_t>(at)].x = x;
-        points[static_cast<std::size_t>(at)].y = y;
+        project.points[static_cast<std::size_t>(at)].x = x;
+        project.points[static_cast<std::size_t>(at)].y = y;
         redrawKeeping(false);
         return;
     }
     case kind::kText:
-        if (index >= static_cast<int>(textAnnotations.size()))
+        if (index >= static_cast<int>(project.textAnnotations.size()))
             return;
-        textAnnotations[static_cast<std::size_t>(index)].x = x;
-        textAnnotations[static_cast<std::size_t>(index)].y = y;
+        project.textAnnotations[static_cast<std::size_t>(index)].x = x;
+        project.textAnnotations[static_cast<std::size_t>(index)].y = y;
         redrawKeeping(true);
         return;
     case kind::kArrowStart:
     case kind::kArrowEnd: {
-        if (index >= static_cast<int>(arrowAnnotations.size()))
+        if (index >= static_cast<int>(project.arrowAnnotations.size()))
             return;
-        ArrowAnnotation &arrow = arrowAnnotations[static_cast<std::size_t>(index)];
+        tarvelo::ArrowAnnotation &arrow = project.arrowAnnotations[static_cast<std::size_t>(index)];
         if (kindOfKey == kind::kArrowStart) {
             arrow.x1 = x;
             arrow.y1 = y;
@@ -206,8 +207,8 @@ void MainWindow::onCanvasRegionPointMoved(int kindOfKey, int index, double x, do
         return;
     }
     case kind::kAxisOrigin:
-        axisOriginX = x;
-        axisOriginY = y;
+        project.axisOriginX = x;
+        project.axisOriginY = y;
         return;
     case kind::kMomentAxis: {
         auto *axisX = findChild<QDoubleSpinBox *>(QStringLiteral("slipAxisXSpin"));
@@ -287,7 +288,9 @@ void MainWindow::onCanvasBoundaryDragFinished() {
     updateCanvasFromInputs();
     keepResultsOnRedraw = false;
     const int stepsBefore = undoStack->index();
-    pushSnapshotIfChanged(QStringLiteral("Move Point"));
+    commitEdit(tarvelo::ProjectDocument::Section | tarvelo::ProjectDocument::Annotations |
+                   tarvelo::ProjectDocument::ViewPrefs,
+               QStringLiteral("Move Point"));
     const bool recorded = undoStack->index() != stepsBefore;
 
     if (moveRefused) {
@@ -315,18 +318,20 @@ void MainWindow::onCanvasBoundaryDragFinished() {
 // The move check
 
 bool MainWindow::checkRegionMove(const std::map<std::pair<int, int>, QPointF> &previousPositions) {
+    const tarvelo::ProjectState &project = document_->state();
     std::map<int, QPointF> before;
     for (const auto &[key, position] : previousPositions) {
-        if (const std::optional<int> id = geometry_edit::cornerPointId(regions, key.first, key.second))
+        if (const std::optional<int> id = geometry_edit::cornerPointId(project.regions, key.first, key.second))
             before[*id] = position;
     }
     moveCheckText.clear();
     moveRefused = false;
-    const bool anyMoved = std::any_of(points.begin(), points.end(), [&before](const slope_stability::RegionPoint &p) {
-        const auto found = before.find(p.id);
-        // A NaN compares unequal, so it counts as moved.
-        return found != before.end() && !(p.x == found->second.x() && p.y == found->second.y());
-    });
+    const bool anyMoved =
+        std::any_of(project.points.begin(), project.points.end(), [&before](const slope_stability::RegionPoint &p) {
+            const auto found = before.find(p.id);
+            // A NaN compares unequal, so it counts as moved.
+            return found != before.end() && !(p.x == found->second.x() && p.y == found->second.y());
+        });
     if (!anyMoved)
         return false;
     const auto [problem, note] = checkRegionMove(before, {});
@@ -337,16 +342,17 @@ bool MainWindow::checkRegionMove(const std::map<std::pair<int, int>, QPointF> &p
 
 std::pair<QString, QString> MainWindow::checkRegionMove(const std::map<int, QPointF> &before,
                                                         const std::map<int, QPointF> &after) const {
+    const tarvelo::ProjectState &project = document_->state();
     std::map<int, int> selectedCorners;
     for (const SlopeCanvas::ObjectKey &key : canvas->selectedKeys)
         if (key.first >= 0)
             ++selectedCorners[key.first];
-    std::vector<bool> moved(regions.size(), false);
+    std::vector<bool> moved(project.regions.size(), false);
     std::set<int> movedIds;
     for (const auto &[region, count] : selectedCorners) {
-        if (region >= static_cast<int>(regions.size()))
+        if (region >= static_cast<int>(project.regions.size()))
             continue;
-        const auto &outline = regions[static_cast<std::size_t>(region)].point_ids;
+        const auto &outline = project.regions[static_cast<std::size_t>(region)].point_ids;
         if (outline.empty() || count < static_cast<int>(outline.size()))
             continue;
         moved[static_cast<std::size_t>(region)] = true;
@@ -356,7 +362,7 @@ std::pair<QString, QString> MainWindow::checkRegionMove(const std::map<int, QPoi
         return {};
 
     std::map<int, XY> current;
-    for (const auto &point : points)
+    for (const auto &point : project.points)
         current[point.id] = {point.x, point.y};
     const auto polygonOf = [&current](const std::vector<int> &outline, const std::map<int, QPointF> &primary) {
         std::vector<XY> polygon;
@@ -374,31 +380,33 @@ std::pair<QString, QString> MainWindow::checkRegionMove(const std::map<int, QPoi
     };
     std::vector<std::vector<XY>> afterPolygons;
     std::vector<std::vector<XY>> beforePolygons;
-    for (const auto &region : regions) {
+    for (const auto &region : project.regions) {
         afterPolygons.push_back(polygonOf(region.point_ids, after));
         beforePolygons.push_back(polygonOf(region.point_ids, before));
     }
 
-    for (std::size_t i = 0; i < regions.size(); ++i) {
+    for (std::size_t i = 0; i < project.regions.size(); ++i) {
         if (crossesItself(afterPolygons[i]) && !crossesItself(beforePolygons[i]))
-            return {tr("Not moved: Region %1 would cross itself.").arg(regions[i].id), QString()};
+            return {tr("Not moved: Region %1 would cross itself.").arg(project.regions[i].id), QString()};
     }
-    for (std::size_t i = 0; i < regions.size(); ++i) {
-        for (std::size_t j = i + 1; j < regions.size(); ++j) {
+    for (std::size_t i = 0; i < project.regions.size(); ++i) {
+        for (std::size_t j = i + 1; j < project.regions.size(); ++j) {
             if (afterPolygons[i].size() < 3 || afterPolygons[j].size() < 3)
                 continue;
             if (overlaps(afterPolygons[i], afterPolygons[j]) && !overlaps(beforePolygons[i], beforePolygons[j]))
-                return {tr("Not moved: Region %1 and Region %2 would overlap.").arg(regions[i].id).arg(regions[j].id),
+                return {tr("Not moved: Region %1 and Region %2 would overlap.")
+                            .arg(project.regions[i].id)
+                            .arg(project.regions[j].id),
                         QString()};
         }
     }
     QStringList stretched;
-    for (std::size_t i = 0; i < regions.size(); ++i) {
+    for (std::size_t i = 0; i < project.regions.size(); ++i) {
         if (moved[i])
             continue;
-        const auto &outline = regions[i].point_ids;
+        const auto &outline = project.regions[i].point_ids;
         if (std::any_of(outline.begin(), outline.end(), [&movedIds](int id) { return movedIds.count(id) > 0; }))
-            stretched << tr("Region %1").arg(regions[i].id);
+            stretched << tr("Region %1").arg(project.regions[i].id);
     }
     return {QString(), stretched.join(QStringLiteral(", "))};
 }
@@ -407,20 +415,23 @@ std::pair<QString, QString> MainWindow::checkRegionMove(const std::map<int, QPoi
 // Inserting a vertex into an edge
 
 void MainWindow::onCanvasRegionPointInserted(int kindOfKey, int afterIndex, double x, double y) {
-    if (kindOfKey < 0 || kindOfKey >= static_cast<int>(regions.size()))
+    tarvelo::ProjectState &project = document_->edit();
+    if (kindOfKey < 0 || kindOfKey >= static_cast<int>(project.regions.size()))
         return; // water-table, search-polygon and slip-surface points are lists this window does not hold yet
-    auto &outline = regions[static_cast<std::size_t>(kindOfKey)].point_ids;
+    auto &outline = project.regions[static_cast<std::size_t>(kindOfKey)].point_ids;
     if (afterIndex < 0 || afterIndex >= static_cast<int>(outline.size()))
         return;
     const int id = nextPointId();
-    points.push_back({id, x, y});
+    project.points.push_back({id, x, y});
     outline.insert(outline.begin() + afterIndex + 1, id);
     refreshPointsTable();
     refreshRegionsTable();
     updateCanvasFromInputs();
-    pushSnapshotIfChanged(QStringLiteral("Insert Point"));
+    commitEdit(tarvelo::ProjectDocument::Section, QStringLiteral("Insert Point"));
     report(statusLine, kind::kDone,
-           QStringLiteral("New point %1 inserted into Region %2.").arg(id).arg(regions[std::size_t(kindOfKey)].id));
+           QStringLiteral("New point %1 inserted into Region %2.")
+               .arg(id)
+               .arg(project.regions[std::size_t(kindOfKey)].id));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -473,7 +484,7 @@ QDialog *MainWindow::buildMoveOffsetDialog() {
     canvas->expandSelectionToWholeObjects();
     if (canvas->selectedKeys.empty() && regionsTable && regionsTable->selectionModel()) {
         for (const QModelIndex &row : regionsTable->selectionModel()->selectedRows())
-            if (row.row() < static_cast<int>(regions.size()))
+            if (row.row() < static_cast<int>(document_->state().regions.size()))
                 canvas->addObjectToSelection(row.row(), 0);
     }
 
@@ -603,7 +614,7 @@ bool MainWindow::applyMoveOffsetDialog(QDialog *dialog) {
 
     std::map<int, QPointF> after;
     for (const SlopeCanvas::ObjectKey &key : canvas->selectedKeys) {
-        const std::optional<int> id = geometry_edit::cornerPointId(regions, key.first, key.second);
+        const std::optional<int> id = geometry_edit::cornerPointId(document_->state().regions, key.first, key.second);
         if (!id)
             continue;
         if (const auto position = canvas->pointWorldPos(key.first, key.second))

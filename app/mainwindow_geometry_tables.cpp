@@ -87,14 +87,14 @@ void MainWindow::registerXYTables() {
     pointsEntry.replaceAllowed = false;
     pointsEntry.getRows = [this] {
         std::vector<std::vector<double>> rows;
-        for (const slope_stability::RegionPoint &p : points)
+        for (const slope_stability::RegionPoint &p : document_->state().points)
             rows.push_back({p.x, p.y});
         return rows;
     };
     // Points are only added: regions name them by id.
     pointsEntry.setRows = [this](const std::vector<std::vector<double>> &rows, bool) {
         for (const std::vector<double> &row : rows)
-            points.push_back({nextPointId(), row[0], row[1]});
+            document_->edit().points.push_back({nextPointId(), row[0], row[1]});
         refreshPointsTable();
         updateCanvasFromInputs();
     };
@@ -188,7 +188,7 @@ void MainWindow::pasteIntoTable(const XYTable &entry) {
     if (!accepted || parsed.rows.empty())
         return;
     entry.setRows(parsed.rows, appendRows);
-    pushSnapshotIfChanged(QStringLiteral("Paste Coordinates"));
+    commitEdit(tarvelo::ProjectDocument::Section, QStringLiteral("Paste Coordinates"));
     report(statusLine, kind::kDone, tr("%n row(s) pasted into %1.", nullptr, int(parsed.rows.size())).arg(entry.title));
 }
 

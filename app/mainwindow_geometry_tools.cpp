@@ -77,6 +77,7 @@ void MainWindow::refreshDrawOverlay() {
 }
 
 void MainWindow::onCanvasPointClickedForNewRegion(double x, double y) {
+    tarvelo::ProjectState &project = document_->edit();
     if (placingDxfLine) {
         if (dxfLineFollowsMouse)
             followDxfLineTo(x, y);
@@ -98,7 +99,7 @@ void MainWindow::onCanvasPointClickedForNewRegion(double x, double y) {
     int corner = 0;
     bool found = false;
     double best = 0.0;
-    for (const slope_stability::RegionPoint &p : points) {
+    for (const slope_stability::RegionPoint &p : project.points) {
         const double distance = std::hypot(p.x - x, p.y - y);
         if (distance <= radius && (!found || distance <= best)) {
             found = true;
@@ -114,7 +115,7 @@ void MainWindow::onCanvasPointClickedForNewRegion(double x, double y) {
             }
         }
         corner = nextPointId();
-        points.push_back({corner, x, y});
+        project.points.push_back({corner, x, y});
         newRegionCreatedPointIds.push_back(corner);
     }
     if (!newRegionPointIds.empty()) {
@@ -130,9 +131,9 @@ void MainWindow::onCanvasPointClickedForNewRegion(double x, double y) {
     if (canvas) {
         SlopeCanvas::PointList preview;
         for (int id : newRegionPointIds) {
-            const auto point = std::find_if(points.begin(), points.end(),
+            const auto point = std::find_if(project.points.begin(), project.points.end(),
                                             [id](const slope_stability::RegionPoint &p) { return p.id == id; });
-            if (point != points.end())
+            if (point != project.points.end())
                 preview.emplace_back(point->x, point->y);
         }
         canvas->setDrawingPreview(preview, true);
@@ -370,6 +371,7 @@ void MainWindow::onDrawNewRegionClicked() {
 }
 
 void MainWindow::onFinishNewRegion() {
+    tarvelo::ProjectState &project = document_->edit();
     while (newRegionPointIds.size() > 3 && newRegionPointIds.back() == newRegionPointIds.front())
         newRegionPointIds.pop_back();
     // Three distinct corners: an outline such as 1, 2, 1 encloses nothing.
@@ -387,10 +389,10 @@ void MainWindow::onFinishNewRegion() {
     region.c = 10.0;
     region.phi_deg = 25.0;
     region.pore_pressure_acts = true;
-    regionMaterialIds.resize(regions.size(), -1);
-    regions.push_back(region);
-    regionMaterialIds.push_back(-1);
-    const QStringList notes = shareVerticesWithNewRegion(int(regions.size()) - 1);
+    project.regionMaterialIds.resize(project.regions.size(), -1);
+    project.regions.push_back(region);
+    project.regionMaterialIds.push_back(-1);
+    const QStringList notes = shareVerticesWithNewRegion(int(project.regions.size()) - 1);
 
     drawingNewRegion = false;
     if (canvas) {
@@ -402,24 +404,25 @@ void MainWindow::onFinishNewRegion() {
     refreshPointsTable();
     refreshRegionsTable();
     updateCanvasFromInputs();
-    pushSnapshotIfChanged(QStringLiteral("Draw New Region"));
+    commitEdit(tarvelo::ProjectDocument::Section, QStringLiteral("Draw New Region"));
     QString message =
         QStringLiteral("Region %1 created with %2 points; set its material properties in the Regions table.")
             .arg(region.id)
-            .arg(regions.back().point_ids.size());
+            .arg(project.regions.back().point_ids.size());
     if (!notes.isEmpty())
         message += QLatin1Char(' ') + notes.join(QStringLiteral(", ")) + QLatin1Char('.');
     report(statusLine, kind::kDone, message);
 }
 
 void MainWindow::onCancelNewRegion() {
+    tarvelo::ProjectState &project = document_->edit();
     if (!newRegionCreatedPointIds.empty()) {
         const std::vector<int> created = newRegionCreatedPointIds;
-        points.erase(std::remove_if(points.begin(), points.end(),
-                                    [&created](const slope_stability::RegionPoint &p) {
-                                        return std::find(created.begin(), created.end(), p.id) != created.end();
-                                    }),
-                     points.end());
+        project.points.erase(std::remove_if(project.points.begin(), project.points.end(),
+                                            [&created](const slope_stability::RegionPoint &p) {
+                                                return std::find(created.begin(), created.end(), p.id) != created.end();
+                                            }),
+                             project.points.end());
         newRegionCreatedPointIds.clear();
     }
     drawingNewRegion = false;
@@ -488,29 +491,30 @@ std::vector<int> insertOnEdges(std::vector<int> &outline, const std::vector<int>
 } // namespace
 
 QStringList MainWindow::shareVerticesWithNewRegion(int index) {
+    tarvelo::ProjectState &project = document_->edit();
     QStringList notes;
-    if (index < 0 || index >= int(regions.size()))
+    if (index < 0 || index >= int(project.regions.size()))
         return notes;
     PointMap at;
-    for (const slope_stability::RegionPoint &p : points)
+    for (const slope_stability::RegionPoint &p : project.points)
         at[p.id] = {p.x, p.y}; // a repeated id: the later point wins
-    const std::vector<int> candidates = regions[std::size_t(index)].point_ids;
-    for (int k = 0; k < int(regions.size()); ++k) {
+    const std::vector<int> candidates = project.regions[std::size_t(index)].point_ids;
+    for (int k = 0; k < int(project.regions.size()); ++k) {
         if (k == index)
             continue;
-        for (int id : insertOnEdges(regions[std::size_t(k)].point_ids, candidates, at))
-            notes << QStringLiteral("Point %1 added to Region %2").arg(id).arg(regions[std::size_t(k)].id);
+        for (int id : insertOnEdges(project.regions[std::size_t(k)].point_ids, candidates, at))
+            notes << QStringLiteral("Point %1 added to Region %2").arg(id).arg(project.regions[std::size_t(k)].id);
     }
     std::vector<int> others;
-    for (int k = 0; k < int(regions.size()); ++k) {
+    for (int k = 0; k < int(project.regions.size()); ++k) {
         if (k == index)
             continue;
-        for (int id : regions[std::size_t(k)].point_ids) {
+        for (int id : project.regions[std::size_t(k)].point_ids) {
             if (std::find(others.begin(), others.end(), id) == others.end())
                 others.push_back(id);
         }
     }
-    slope_stability::Region &added = regions[std::size_t(index)];
+    slope_stability::Region &added = project.regions[std::size_t(index)];
     for (int id : insertOnEdges(added.point_ids, others, at))
         notes << QStringLiteral("Point %1 added to Region %2").arg(id).arg(added.id);
     return notes;

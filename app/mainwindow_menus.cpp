@@ -123,20 +123,16 @@ QIcon MainWindow::barIcon(const QString &name) const {
 void MainWindow::buildMenuBar() {
     QMenuBar *bar = menuBar();
 
-    // File
+    // File (opening and saving projects come with the project files; until then those do nothing)
     QMenu *fileMenu = bar->addMenu(tr("&File"));
     newProjectAction = fileMenu->addAction(barIcon(QStringLiteral("file-plus")), tr("&New project"));
     newProjectAction->setShortcut(QKeySequence::New);
-    connect(newProjectAction, &QAction::triggered, this, &MainWindow::onNewProject);
     openProjectAction = fileMenu->addAction(barIcon(QStringLiteral("folder-open")), tr("&Open project..."));
     openProjectAction->setShortcut(QKeySequence::Open);
-    connect(openProjectAction, &QAction::triggered, this, &MainWindow::onOpenProject);
     saveProjectAction = fileMenu->addAction(barIcon(QStringLiteral("device-floppy")), tr("&Save project"));
     saveProjectAction->setShortcut(QKeySequence::Save);
-    connect(saveProjectAction, &QAction::triggered, this, &MainWindow::onSaveProjectQuick);
     QAction *saveAs = fileMenu->addAction(barIcon(QStringLiteral("save-as")), tr("Save project &as..."));
     saveAs->setShortcut(QKeySequence::SaveAs);
-    connect(saveAs, &QAction::triggered, this, &MainWindow::onSaveProject);
     fileMenu->addSeparator();
     QAction *fromDimensions =
         fileMenu->addAction(barIcon(QStringLiteral("new-from-dimensions")), tr("New from &dimensions (a sketch)..."));
@@ -187,13 +183,10 @@ void MainWindow::buildMenuBar() {
     undoAction = undoStack->createUndoAction(this, QStringLiteral("&Undo"));
     undoAction->setIcon(barIcon(QStringLiteral("arrow-back-up")));
     undoAction->setShortcut(QKeySequence::Undo);
-    // After the stack's own connection, so the bar names the step just undone.
-    connect(undoAction, &QAction::triggered, this, [this] { showUndoStepOnBar(true); });
     editMenu->addAction(undoAction);
     redoAction = undoStack->createRedoAction(this, QStringLiteral("&Redo"));
     redoAction->setIcon(barIcon(QStringLiteral("arrow-forward-up")));
     redoAction->setShortcut(QKeySequence::Redo);
-    connect(redoAction, &QAction::triggered, this, [this] { showUndoStepOnBar(false); });
     editMenu->addAction(redoAction);
     editMenu->addSeparator();
     copyPictureAction = editMenu->addAction(barIcon(QStringLiteral("clipboard-copy")), tr("&Copy picture"));
@@ -254,7 +247,7 @@ void MainWindow::buildMenuBar() {
             if (canvas)
                 canvas->setViewGroupShown(static_cast<SlopeCanvas::ViewGroup>(group), checked);
             syncViewGroupChecks();
-            pushSnapshotIfChanged(QStringLiteral("Show / Hide"));
+            document_->pushSnapshotIfChanged(QStringLiteral("Show / Hide"));
         });
     }
     showMenu->addSeparator();

@@ -97,7 +97,7 @@ MainWindow::AxisGroupWidgets MainWindow::buildAxisGroup(const QString &heading, 
     connect(made.autoBox, &QCheckBox::toggled, this, [this](bool ticked) {
         refreshAxisFieldsEnabled();
         applyAxisRangeToCanvas();
-        pushSnapshotIfChanged(ticked ? QStringLiteral("Auto Axis Range") : QStringLiteral("Set Axis Range"));
+        document_->pushSnapshotIfChanged(ticked ? QStringLiteral("Auto Axis Range") : QStringLiteral("Set Axis Range"));
     });
     made.group = group;
     return made;
@@ -267,7 +267,7 @@ void MainWindow::pushAxisDisplayToCanvas() {
 void MainWindow::onAxisSettingsLive() {
     // A project or undo state being applied sets these fields one by one; the canvas takes the
     // settings once the whole state is in.
-    if (applyingSnapshot || loadingCase)
+    if (document_->applyingSnapshot() || document_->loadingCase())
         return;
     pushAxisDisplayToCanvas();
     applyAxisRangeToCanvas();
@@ -277,15 +277,15 @@ void MainWindow::onAxisSettingsChanged() {
     pushAxisDisplayToCanvas();
     applyAxisRangeToCanvas();
     rebuildCanvasRegions();
-    pushSnapshotIfChanged(QStringLiteral("Edit Axis Settings"));
+    document_->pushSnapshotIfChanged(QStringLiteral("Edit Axis Settings"));
 }
 
 void MainWindow::onResetAxisPosition() {
-    axisOriginX.reset();
-    axisOriginY.reset();
+    document_->edit().axisOriginX.reset();
+    document_->edit().axisOriginY.reset();
     if (canvas)
         canvas->resetAxisPosition();
-    pushSnapshotIfChanged(QStringLiteral("Reset Axis Position"));
+    commitEdit(tarvelo::ProjectDocument::ViewPrefs, QStringLiteral("Reset Axis Position"));
 }
 
 void MainWindow::openAxesSettings(std::optional<bool> yAxis) {

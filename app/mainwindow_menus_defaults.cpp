@@ -87,9 +87,10 @@ void writeBlockGridDefaults(QTableWidget *table) {
 } // namespace
 
 void MainWindow::resetToDefaults() {
+    tarvelo::ProjectState &project = document_->edit();
     // 1. Geometry, marks and view groups.
-    points.clear();
-    regions.clear();
+    project.points.clear();
+    project.regions.clear();
     applyViewGroups(0x1ffff);
 
     // 2. Snapping on at 1 m.
@@ -101,7 +102,7 @@ void MainWindow::resetToDefaults() {
     refreshDraftingAidIndicators();
 
     // 3. Materials and assignments: no regions, so no per-region entries.
-    labelOffsets.clear();
+    project.labelOffsets.clear();
     if (canvas)
         canvas->setLayerLabelOffsets({});
     refreshMaterialsTable();
@@ -253,8 +254,8 @@ void MainWindow::resetToDefaults() {
         canvas->setAxisFontSize(8);
         canvas->setAxisLabels(xTitle, yTitle);
     }
-    axisOriginX.reset();
-    axisOriginY.reset();
+    project.axisOriginX.reset();
+    project.axisOriginY.reset();
     if (canvas)
         canvas->resetAxisPosition();
 
@@ -273,4 +274,5 @@ void MainWindow::resetToDefaults() {
         resultsTable->setRowCount(0);
     if (statusLine)
         statusLine->clear();
+    notifyOwnEdit(tarvelo::ProjectDocument::Section | tarvelo::ProjectDocument::ViewPrefs);
 }

@@ -54,8 +54,9 @@ void MainWindow::applyHelpTextVisibility() {
 }
 
 void MainWindow::updateWindowTitle() {
+    const QString projectPath = document_->projectPath();
     const QString name = projectPath.isEmpty() ? QStringLiteral("untitled") : QFileInfo(projectPath).fileName();
-    const QString shown = projectModified ? name + QLatin1Char('*') : name;
+    const QString shown = document_->isModified() ? name + QLatin1Char('*') : name;
     setWindowTitle(QStringLiteral("Tarvelo2026 \u2014 %1").arg(shown));
     if (statusFileName) {
         // A file name is text, never markup.

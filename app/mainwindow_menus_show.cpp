@@ -107,7 +107,7 @@ void MainWindow::showAllOrNone(bool show) {
         canvas->setOriginMarkerVisible(originMarkerCheck->isChecked());
     }
     rebuildCanvasRegions();
-    pushSnapshotIfChanged(show ? QStringLiteral("Show All") : QStringLiteral("Hide All"));
+    document_->pushSnapshotIfChanged(show ? QStringLiteral("Show All") : QStringLiteral("Hide All"));
 }
 
 void MainWindow::makeRegionLabelControls() {
@@ -169,7 +169,8 @@ QWidget *MainWindow::buildShowPage() {
             connect(sameMaterialEdgesCheck, &QCheckBox::toggled, this, [this](bool on) {
                 if (canvas)
                     canvas->setSameMaterialEdgesShown(on);
-                pushSnapshotIfChanged(QStringLiteral("Show Boundaries Between Regions Of The Same Material"));
+                document_->pushSnapshotIfChanged(
+                    QStringLiteral("Show Boundaries Between Regions Of The Same Material"));
             });
             boxLayout->addWidget(sameMaterialEdgesCheck);
         }

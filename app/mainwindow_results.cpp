@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
+#include <QScopedValueRollback>
 #include <QSignalBlocker>
 #include <QStackedWidget>
 #include <QTabWidget>
@@ -24,7 +25,8 @@ void MainWindow::refreshCaseList() {
         return;
     const QSignalBlocker blocker(caseList);
     caseList->clear();
-    for (const AnalysisCase &analysisCase : cases) {
+    const int openCaseIndex = document_->openCaseIndex();
+    for (const tarvelo::AnalysisCase &analysisCase : document_->cases()) {
         auto *item = new QListWidgetItem(analysisCase.name, caseList);
         item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
         item->setCheckState(analysisCase.ticked ? Qt::Checked : Qt::Unchecked);
@@ -59,9 +61,11 @@ void MainWindow::setCasesWidth(int width) {
 
 // The position, the open case's name (escaped: it is the user's text) and its F.S.
 QString MainWindow::casesChipText() const {
+    const std::vector<tarvelo::AnalysisCase> &cases = document_->cases();
+    const int openCaseIndex = document_->openCaseIndex();
     if (openCaseIndex < 0 || openCaseIndex >= static_cast<int>(cases.size()))
         return {};
-    const AnalysisCase &open = cases[static_cast<std::size_t>(openCaseIndex)];
+    const tarvelo::AnalysisCase &open = cases[static_cast<std::size_t>(openCaseIndex)];
     const QString separator = QStringLiteral(" \u00b7 ");
     const QString fs = open.criticalFs ? QString::number(*open.criticalFs, 'f', 3) : tr("not run");
     return tr("%1/%2").arg(openCaseIndex + 1).arg(cases.size()) + separator + open.name.toHtmlEscaped() + separator +
@@ -75,6 +79,8 @@ void MainWindow::placeCasesFoldedLabel() {
         const QString text = casesChipText();
         if (text != casesFoldedChip->text->text()) {
             casesFoldedChip->text->setText(text);
+            const std::vector<tarvelo::AnalysisCase> &cases = document_->cases();
+            const int openCaseIndex = document_->openCaseIndex();
             const bool valid = openCaseIndex >= 0 && openCaseIndex < static_cast<int>(cases.size());
             casesFoldedChip->setToolTip(valid ? cases[static_cast<std::size_t>(openCaseIndex)].name : QString());
             casesFoldedChip->adjustSize();
@@ -111,10 +117,9 @@ void MainWindow::onCaseSelectionChanged(int) {}
 void MainWindow::onCaseCheckStateChanged(QListWidgetItem *item) {
     if (!item || !caseList)
         return;
-    const int row = caseList->row(item);
-    if (row < 0 || row >= static_cast<int>(cases.size()))
-        return;
-    cases[static_cast<std::size_t>(row)].ticked = item->checkState() == Qt::Checked;
+    // The list shows the tick already; rebuilding it under the click would drop the item clicked.
+    const QScopedValueRollback guard(notifyingOwnEdit_, true);
+    document_->setCaseTicked(caseList->row(item), item->checkState() == Qt::Checked);
 }
 
 void MainWindow::onCloneCase() {}
@@ -129,21 +134,8 @@ QMenu *MainWindow::buildCaseContextMenu(QWidget *) {
 }
 
 void MainWindow::moveCase(int from, int to) {
-    const int count = static_cast<int>(cases.size());
-    if (from < 0 || to < 0 || from >= count || to >= count || from == to)
-        return;
-    const AnalysisCase moving = cases[static_cast<std::size_t>(from)];
-    cases.erase(cases.begin() + from);
-    cases.insert(cases.begin() + to, moving);
-    // The open case stays open wherever it went.
-    if (openCaseIndex == from)
-        openCaseIndex = to;
-    else if (from < openCaseIndex && to >= openCaseIndex)
-        --openCaseIndex;
-    else if (from > openCaseIndex && to <= openCaseIndex)
-        ++openCaseIndex;
-    refreshCaseList();
-    pushSnapshotIfChanged(QStringLiteral("Reorder Analysis Cases"));
+    document_->moveCase(from, to); // the case list follows the document's signal
+    document_->pushSnapshotIfChanged(QStringLiteral("Reorder Analysis Cases"));
 }
 
 void MainWindow::startCaseRename(int) {}

@@ -113,10 +113,13 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent) {
     tarvelo::installWheelGuard(qApp);
     // Exact palette names only; anything else falls back to the default palette.
     tarvelo::applySoilPalettePreference();
+    document_ = new tarvelo::ProjectDocument(this);
     updateWindowTitle();
     undoStack = new QUndoStack(this);
+    document_->setUndoStack(undoStack);
     buildUi();
     registerXYTables();
+    connectDocument();
 
     // The contour action and the Results page's check box mirror each other without echoing.
     if (showContourAction && contourOverlayCheck) {
@@ -222,25 +225,15 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent) {
     refreshDraftingAidIndicators();
 
     resetToDefaults();
-    // After the defaults, so that putting them in records no undo step.
-    connectUndoTriggers();
 
     canvas->setDefaultWorkArea(0.0, 70.0, 0.0, 50.0);
     canvas->zoomToExtent();
     refreshDraftingAidIndicators();
 
-    cases.clear();
-    AnalysisCase first;
-    first.name = tr("Case 1");
-    first.ticked = true;
-    first.projectJson = projectToJsonString();
-    cases.push_back(first);
-    openCaseIndex = 0;
-    refreshCaseList();
-
-    lastSnapshot = documentToJsonString(true);
-    savedContentKeyText = savedContentKey(lastSnapshot);
-    windowBaseline = captureWindowState();
+    document_->startSingleCase(tr("Case 1"));
+    // The defaults are where undo starts, and nothing is modified yet.
+    document_->takeSnapshotBaseline();
+    document_->markUnmodified();
 }
 
 MainWindow::~MainWindow() {
@@ -959,7 +952,7 @@ void MainWindow::queueCaseMove(int start, int row) {
 
 void MainWindow::stepCase(int by) {
     showResultsOnSection();
-    const int row = openCaseIndex + by;
+    const int row = document_->openCaseIndex() + by;
     if (caseList && row >= 0 && row < caseList->count())
         caseList->setCurrentRow(row);
 }
@@ -1024,22 +1017,24 @@ void MainWindow::openSnapSizeMenu() {
 // Region label reactions
 
 void MainWindow::onRegionLabelMoved(int region, double dx, double dy) {
-    if (region < 0 || region >= static_cast<int>(regions.size()))
+    tarvelo::ProjectState &project = document_->edit();
+    if (region < 0 || region >= static_cast<int>(project.regions.size()))
         return;
-    labelOffsets.resize(regions.size());
-    labelOffsets[static_cast<std::size_t>(region)] = std::make_pair(dx, dy);
-    canvas->setLayerLabelOffsets(labelOffsets);
-    pushSnapshotIfChanged(QStringLiteral("Move Label"));
+    project.labelOffsets.resize(project.regions.size());
+    project.labelOffsets[static_cast<std::size_t>(region)] = std::make_pair(dx, dy);
+    canvas->setLayerLabelOffsets(project.labelOffsets);
+    commitEdit(tarvelo::ProjectDocument::Section, QStringLiteral("Move Label"));
     geometry_edit::report(statusLine, geometry_edit::kInfo,
                           tr("Label moved; right-click it for Reset label position."));
 }
 
 void MainWindow::resetRegionLabelPosition(int region) {
-    if (region < 0 || region >= static_cast<int>(labelOffsets.size()))
+    tarvelo::ProjectState &project = document_->edit();
+    if (region < 0 || region >= static_cast<int>(project.labelOffsets.size()))
         return;
-    labelOffsets[static_cast<std::size_t>(region)].reset();
-    canvas->setLayerLabelOffsets(labelOffsets);
-    pushSnapshotIfChanged(QStringLiteral("Reset Label Position"));
+    project.labelOffsets[static_cast<std::size_t>(region)].reset();
+    canvas->setLayerLabelOffsets(project.labelOffsets);
+    commitEdit(tarvelo::ProjectDocument::Section, QStringLiteral("Reset Label Position"));
 }
 
 // ---------------------------------------------------------------------------------------------

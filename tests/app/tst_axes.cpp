@@ -107,12 +107,12 @@ void TestAxes::autoBoxDisablesAndFillsTheFields() {
 
 void TestAxes::liveEditsWaitWhileAStateLoads() {
     SlopeCanvas *canvas = window_->canvas;
-    window_->loadingCase = true;
+    window_->document()->setLoadingCase(true);
     window_->axisFontSpin->setValue(14);
     window_->xAxisTitleEdit->setText(QStringLiteral("Chainage (m)"));
     QCOMPARE(canvas->axisFontSize, 8);
     QCOMPARE(canvas->axisXTitle, QStringLiteral("Distance (m)"));
-    window_->loadingCase = false;
+    window_->document()->setLoadingCase(false);
     window_->onAxisSettingsLive();
     QCOMPARE(canvas->axisFontSize, 14);
     QCOMPARE(canvas->axisXTitle, QStringLiteral("Chainage (m)"));

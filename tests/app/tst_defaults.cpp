@@ -94,10 +94,10 @@ void TestDefaults::newWindowShowsTheDefaults() {
 
 void TestDefaults::newWindowHasNoUndoStepAndAnEmptySection() {
     QCOMPARE(window_->undoStack->count(), 0);
-    QVERIFY(window_->points.empty());
-    QVERIFY(window_->regions.empty());
-    QVERIFY(window_->labelOffsets.empty());
-    QVERIFY(!window_->axisOriginX && !window_->axisOriginY);
+    QVERIFY(window_->document()->state().points.empty());
+    QVERIFY(window_->document()->state().regions.empty());
+    QVERIFY(window_->document()->state().labelOffsets.empty());
+    QVERIFY(!window_->document()->state().axisOriginX && !window_->document()->state().axisOriginY);
     QCOMPARE(window_->lastXAxisRange.max, 20.0);
     QCOMPARE(window_->lastYAxisRange.interval, 5.0);
     QVERIFY(window_->xAxisProblemLabel->isHidden());
@@ -251,7 +251,7 @@ void TestDefaults::resetUndoesDisplayChanges() {
     window_->xAxisAutoCheck->setChecked(false);
     window_->xAxisIntervalSpin->setValue(0.001);
     window_->applyAxisRangeToCanvas();
-    window_->axisOriginX = 4.0;
+    window_->document()->edit().axisOriginX = 4.0;
     window_->showSnapSize(5);
     window_->canvas->setSnapEnabled(false, 5);
 
@@ -266,7 +266,7 @@ void TestDefaults::resetUndoesDisplayChanges() {
     QVERIFY(!window_->xAxisMinSpin->isEnabled());
     QVERIFY(window_->xAxisProblemLabel->isHidden());
     QVERIFY(window_->canvas->axisXAuto);
-    QVERIFY(!window_->axisOriginX);
+    QVERIFY(!window_->document()->state().axisOriginX);
     QCOMPARE(window_->snapSize, 1.0);
     QVERIFY(window_->canvas->snapEnabled);
     QVERIFY(window_->snapToggle->isChecked());

@@ -26,7 +26,7 @@ namespace {
 using Ids = std::vector<int>;
 
 void setPoints(MainWindow &window, const std::vector<slope_stability::RegionPoint> &points) {
-    window.points = points;
+    window.document()->edit().points = points;
     window.refreshPointsTable();
 }
 
@@ -43,16 +43,16 @@ slope_stability::Region region(int id, Ids outline) {
 // A 10 x 5 block: points 1 (0, 0), 2 (10, 0), 3 (10, 5), 4 (0, 5) and region 1 over them.
 void block(MainWindow &window) {
     setPoints(window, {{1, 0, 0}, {2, 10, 0}, {3, 10, 5}, {4, 0, 5}});
-    window.regions = {region(1, {1, 2, 3, 4})};
-    window.regionMaterialIds = {-1};
+    window.document()->edit().regions = {region(1, {1, 2, 3, 4})};
+    window.document()->edit().regionMaterialIds = {-1};
     window.refreshRegionsTable();
     window.updateCanvasFromInputs();
-    window.lastSnapshot = window.documentToJsonString(true); // the starting state of the test
+    window.document()->takeSnapshotBaseline(); // the starting state of the test
 }
 
 Ids pointIds(const MainWindow &window) {
     Ids ids;
-    for (const auto &p : window.points)
+    for (const auto &p : window.document()->state().points)
         ids.push_back(p.id);
     return ids;
 }
@@ -128,8 +128,8 @@ void TestGeometry::nextIds() {
     QFETCH(int, next);
     MainWindow window;
     for (int id : used) {
-        window.points.push_back({id, 0, 0});
-        window.regions.push_back(region(id, {}));
+        window.document()->edit().points.push_back({id, 0, 0});
+        window.document()->edit().regions.push_back(region(id, {}));
     }
     QCOMPARE(window.nextPointId(), next);
     QCOMPARE(window.nextRegionId(), next);
@@ -167,7 +167,7 @@ void TestGeometry::pointsTableTyping() {
     block(window);
     const int stepsBefore = window.undoStack->count();
     typeInto(window.pointsTable, 1, column, text);
-    const auto &p = window.points[1];
+    const auto &p = window.document()->state().points[1];
     const double value = column == 0 ? p.id : column == 1 ? p.x : p.y;
     QCOMPARE(value, stored);
     if (message.isEmpty()) {
@@ -187,14 +187,14 @@ void TestGeometry::pointsTableTyping() {
 void TestGeometry::pointIdRewritesRegions() {
     MainWindow window;
     setPoints(window, {{7, 0, 0}, {2, 10, 0}, {3, 10, 5}});
-    window.regions = {region(1, {7, 2, 3}), region(2, {3, 7, 2})};
+    window.document()->edit().regions = {region(1, {7, 2, 3}), region(2, {3, 7, 2})};
     window.refreshRegionsTable();
     typeInto(window.pointsTable, 0, 0, QStringLiteral("12"));
-    QCOMPARE(window.regions[0].point_ids, (Ids{12, 2, 3}));
-    QCOMPARE(window.regions[1].point_ids, (Ids{3, 12, 2}));
+    QCOMPARE(window.document()->state().regions[0].point_ids, (Ids{12, 2, 3}));
+    QCOMPARE(window.document()->state().regions[1].point_ids, (Ids{3, 12, 2}));
     QCOMPARE(window.regionsTable->item(1, 1)->text(), QStringLiteral("3,12,2"));
     typeInto(window.pointsTable, 0, 0, QStringLiteral("2"));
-    QCOMPARE(window.points[0].id, 12);
+    QCOMPARE(window.document()->state().points[0].id, 12);
     QCOMPARE(window.pointsTable->item(0, 0)->text(), QStringLiteral("12"));
 }
 
@@ -234,13 +234,13 @@ void TestGeometry::regionsTableTyping() {
     QFETCH(double, unitWeight);
     MainWindow window;
     block(window);
-    window.regions.push_back(region(2, {}));
+    window.document()->edit().regions.push_back(region(2, {}));
     window.refreshRegionsTable();
     const int stepsBefore = window.undoStack->count();
     typeInto(window.regionsTable, 0, column, text);
-    QCOMPARE(window.regions[0].point_ids, outline);
-    QCOMPARE(window.regions[0].unit_weight, unitWeight);
-    QCOMPARE(window.regions[0].id, 1);
+    QCOMPARE(window.document()->state().regions[0].point_ids, outline);
+    QCOMPARE(window.document()->state().regions[0].unit_weight, unitWeight);
+    QCOMPARE(window.document()->state().regions[0].id, 1);
     if (message.isEmpty()) {
         QCOMPARE(window.undoStack->count(), stepsBefore + 1);
         QCOMPARE(window.undoStack->text(stepsBefore), QStringLiteral("Edit Region"));
@@ -253,9 +253,9 @@ void TestGeometry::regionsTableTyping() {
 void TestGeometry::linkedRegionCellsReadOnly() {
     MainWindow window;
     block(window);
-    window.materials.push_back({5, QStringLiteral("Clay"), 19, 5, 30, true, QString()});
-    window.regions.push_back(region(2, {}));
-    window.regionMaterialIds = {5, -2};
+    window.document()->edit().materials.push_back({5, QStringLiteral("Clay"), 19, 5, 30, true, QString()});
+    window.document()->edit().regions.push_back(region(2, {}));
+    window.document()->edit().regionMaterialIds = {5, -2};
     window.refreshRegionsTable();
     for (int column = 3; column <= 5; ++column) {
         QVERIFY(!(window.regionsTable->item(0, column)->flags() & Qt::ItemIsEditable));
@@ -281,7 +281,7 @@ void TestGeometry::formSameNumberRecordsNothing() {
     window.writeRegionCell(0, 3, QStringLiteral("18"));
     QCOMPARE(window.undoStack->count(), steps);
     window.writeRegionCell(0, 3, QStringLiteral("20"));
-    QCOMPARE(window.regions[0].unit_weight, 20.0);
+    QCOMPARE(window.document()->state().regions[0].unit_weight, 20.0);
     QCOMPARE(window.undoStack->count(), steps + 1);
 }
 
@@ -338,8 +338,8 @@ void TestGeometry::pasteIntoPoints() {
     });
     window.pasteIntoTable(window.xyTables.front());
     QCOMPARE(pointIds(window), (Ids{1, 3, 2, 4})); // new ids fill the gaps first
-    QCOMPARE(window.points[2].x, 7.0);
-    QCOMPARE(window.points[3].y, 10.0);
+    QCOMPARE(window.document()->state().points[2].x, 7.0);
+    QCOMPARE(window.document()->state().points[3].y, 10.0);
     QVERIFY(summary.startsWith(QStringLiteral("2 row(s) of 2 number(s) read.")));
     QVERIFY(summary.contains(QStringLiteral("line 3: \"nan 1\"")));
     QVERIFY(summary.contains(QLatin1Char('"') + QString(60, QLatin1Char('z')) + QLatin1Char('"')));
@@ -350,7 +350,7 @@ void TestGeometry::pasteIntoPoints() {
     // Cancelling changes nothing.
     QTimer::singleShot(0, this, [] { qobject_cast<QDialog *>(QApplication::activeModalWidget())->reject(); });
     window.pasteIntoTable(window.xyTables.front());
-    QCOMPARE(window.points.size(), std::size_t(4));
+    QCOMPARE(window.document()->state().points.size(), std::size_t(4));
 }
 
 void TestGeometry::copyPoints() {
@@ -378,9 +378,9 @@ void TestGeometry::drawRegionSharingCorners() {
     QCOMPARE(window.finishRegionButton->text(), QStringLiteral("Finish (4 points)"));
     Q_EMIT window.canvas->drawingCompleteRequested(); // double click
     QVERIFY(!window.drawingNewRegion);
-    QCOMPARE(window.regions.size(), std::size_t(2));
-    QCOMPARE(window.regions[1].point_ids, (Ids{4, 3, 5, 6, 7}));
-    QCOMPARE(window.regionMaterialIds, (Ids{-1, -1}));
+    QCOMPARE(window.document()->state().regions.size(), std::size_t(2));
+    QCOMPARE(window.document()->state().regions[1].point_ids, (Ids{4, 3, 5, 6, 7}));
+    QCOMPARE(window.document()->state().regionMaterialIds, (Ids{-1, -1}));
     QCOMPARE(window.statusLine->text(),
              QStringLiteral("Region 2 created with 5 points; set its material properties in the Regions table. "
                             "Point 3 added to Region 2."));
@@ -392,9 +392,9 @@ void TestGeometry::drawRegionSharingCorners() {
     for (const auto &[x, y] : std::vector<std::pair<double, double>>{{5, 5}, {5, 0}, {0, 0}})
         Q_EMIT window.canvas->pointClicked(x, y);
     Q_EMIT window.canvas->drawingFinishRequested(); // right click
-    QCOMPARE(window.regions.size(), std::size_t(3));
-    QCOMPARE(window.regions[0].point_ids, (Ids{1, 9, 2, 3, 8, 4}));
-    QCOMPARE(window.regions[1].point_ids, (Ids{4, 8, 3, 5, 6, 7}));
+    QCOMPARE(window.document()->state().regions.size(), std::size_t(3));
+    QCOMPARE(window.document()->state().regions[0].point_ids, (Ids{1, 9, 2, 3, 8, 4}));
+    QCOMPARE(window.document()->state().regions[1].point_ids, (Ids{4, 8, 3, 5, 6, 7}));
     QVERIFY(window.statusLine->text().endsWith(
         QStringLiteral("Point 9 added to Region 1, Point 8 added to Region 1, Point 8 added to Region 2.")));
 }
@@ -416,11 +416,11 @@ void TestGeometry::drawRegionByMouse() {
     click(10.1, 9.9);
     click(0, 10);
     QCOMPARE(window.newRegionPointIds, (Ids{4, 3, 5, 6}));
-    QCOMPARE(window.points[4].x, 10.0);
-    QCOMPARE(window.points[4].y, 10.0);
+    QCOMPARE(window.document()->state().points[4].x, 10.0);
+    QCOMPARE(window.document()->state().points[4].y, 10.0);
     click(0, 5); // back on the first corner finishes
     QVERIFY(!window.drawingNewRegion);
-    QCOMPARE(window.regions.back().point_ids, (Ids{4, 3, 5, 6}));
+    QCOMPARE(window.document()->state().regions.back().point_ids, (Ids{4, 3, 5, 6}));
     QCOMPARE(window.canvas->regionOutlines.size(), std::size_t(2));
 }
 
@@ -442,12 +442,12 @@ void TestGeometry::drawRegionClicks() {
     window.canvas->setObjectSnapEnabled(false);
     window.onDrawNewRegionClicked();
     for (int id : clicks) {
-        const auto &p = window.points[std::size_t(id - 1)];
+        const auto &p = window.document()->state().points[std::size_t(id - 1)];
         Q_EMIT window.canvas->pointClicked(p.x, p.y);
     }
     QCOMPARE(window.drawingNewRegion, !finished);
     if (finished) {
-        QCOMPARE(window.regions.back().point_ids, outline);
+        QCOMPARE(window.document()->state().regions.back().point_ids, outline);
         return;
     }
     QCOMPARE(window.newRegionPointIds, outline);
@@ -456,7 +456,7 @@ void TestGeometry::drawRegionClicks() {
     QCOMPARE(window.drawingNewRegion, !distinct);
     if (!distinct) {
         QCOMPARE(window.statusLine->text(), QStringLiteral("Need at least 3 points to finish a region."));
-        QCOMPARE(window.regions.size(), std::size_t(1));
+        QCOMPARE(window.document()->state().regions.size(), std::size_t(1));
     }
 }
 
@@ -564,17 +564,17 @@ void TestGeometry::moveAndDeleteModesExcludeEachOther() {
 void TestGeometry::renumber() {
     MainWindow window;
     setPoints(window, {{10, 1, 1}, {20, 2, 2}, {30, 3, 3}, {40, 4, 4}});
-    window.regions = {region(7, {30, 10, 20})};
+    window.document()->edit().regions = {region(7, {30, 10, 20})};
     window.refreshRegionsTable();
     window.pointsTable->selectRow(1); // old 20
     window.onRenumberPointsAndRegions();
     QCOMPARE(pointIds(window), (Ids{1, 2, 3, 4}));
-    QCOMPARE(window.points[0].x, 3.0); // old 30
-    QCOMPARE(window.points[1].x, 1.0); // old 10
-    QCOMPARE(window.points[2].x, 2.0); // old 20
-    QCOMPARE(window.points[3].x, 4.0); // the loose point comes last
-    QCOMPARE(window.regions[0].id, 1);
-    QCOMPARE(window.regions[0].point_ids, (Ids{1, 2, 3}));
+    QCOMPARE(window.document()->state().points[0].x, 3.0); // old 30
+    QCOMPARE(window.document()->state().points[1].x, 1.0); // old 10
+    QCOMPARE(window.document()->state().points[2].x, 2.0); // old 20
+    QCOMPARE(window.document()->state().points[3].x, 4.0); // the loose point comes last
+    QCOMPARE(window.document()->state().regions[0].id, 1);
+    QCOMPARE(window.document()->state().regions[0].point_ids, (Ids{1, 2, 3}));
     QCOMPARE(window.statusLine->text(), QStringLiteral("Renumbered 4 points and 1 regions."));
     QCOMPARE(window.undoStack->text(window.undoStack->count() - 1), QStringLiteral("Renumber Points and Regions"));
     const QModelIndexList selected = window.pointsTable->selectionModel()->selectedRows();
@@ -603,12 +603,12 @@ void TestGeometry::renumberRefused() {
     QFETCH(QString, message);
     MainWindow window;
     for (int id : pointIds)
-        window.points.push_back({id, double(id), 0});
-    window.regions = {region(3, outline)};
+        window.document()->edit().points.push_back({id, double(id), 0});
+    window.document()->edit().regions = {region(3, outline)};
     window.onRenumberPointsAndRegions();
     QCOMPARE(window.statusLine->text(), message);
     QCOMPARE(::pointIds(window), pointIds);
-    QCOMPARE(window.regions[0].point_ids, outline);
+    QCOMPARE(window.document()->state().regions[0].point_ids, outline);
     QCOMPARE(window.undoStack->count(), 0);
 }
 
@@ -624,11 +624,11 @@ void TestGeometry::soilDialogCustom() {
     };
     const int steps = window.undoStack->count();
     apply(18.0004, 25.0);
-    QCOMPARE(window.regions[0].unit_weight, 18.0);
+    QCOMPARE(window.document()->state().regions[0].unit_weight, 18.0);
     QCOMPARE(window.undoStack->count(), steps);
     apply(18.001, 31.5);
-    QCOMPARE(window.regions[0].unit_weight, 18.001);
-    QCOMPARE(window.regions[0].phi_deg, 31.5);
+    QCOMPARE(window.document()->state().regions[0].unit_weight, 18.001);
+    QCOMPARE(window.document()->state().regions[0].phi_deg, 31.5);
     QCOMPARE(window.undoStack->count(), steps + 2); // one step per changed cell
     QCOMPARE(window.undoStack->text(steps), QStringLiteral("Edit Region"));
 }
@@ -636,7 +636,7 @@ void TestGeometry::soilDialogCustom() {
 void TestGeometry::soilDialogMissingMaterialIsCustom() {
     MainWindow window;
     block(window);
-    window.regionMaterialIds = {5}; // material 5 was deleted
+    window.document()->edit().regionMaterialIds = {5}; // material 5 was deleted
     window.refreshRegionsTable();
     QDialog *dialog = window.buildRegionSoilDialog(0);
     QVERIFY(dialog);
@@ -645,15 +645,15 @@ void TestGeometry::soilDialogMissingMaterialIsCustom() {
     dialog->findChild<PreciseSpinBox *>(QStringLiteral("cohesion"))->setValue(42.0);
     window.applyRegionSoilDialog(dialog, 0);
     delete dialog;
-    QCOMPARE(window.regions[0].c, 42.0);
-    QCOMPARE(window.regionMaterialIds, (Ids{-1}));
+    QCOMPARE(window.document()->state().regions[0].c, 42.0);
+    QCOMPARE(window.document()->state().regionMaterialIds, (Ids{-1}));
     QVERIFY(window.regionsTable->item(0, 4)->flags() & Qt::ItemIsEditable);
 
     // With a material: the heading names every region that uses it, in order.
-    window.materials.push_back({4, QStringLiteral("<b>Clay</b>"), 19, 5, 30, true, QString()});
-    window.regions.push_back(region(5, {}));
-    window.regions.push_back(region(2, {}));
-    window.regionMaterialIds = {-1, 4, 4};
+    window.document()->edit().materials.push_back({4, QStringLiteral("<b>Clay</b>"), 19, 5, 30, true, QString()});
+    window.document()->edit().regions.push_back(region(5, {}));
+    window.document()->edit().regions.push_back(region(2, {}));
+    window.document()->edit().regionMaterialIds = {-1, 4, 4};
     QDialog *materialDialog = window.buildRegionSoilDialog(2);
     const QList<QLabel *> labels = materialDialog->findChildren<QLabel *>();
     bool named = false;
@@ -670,7 +670,7 @@ void TestGeometry::soilDialogMissingMaterialIsCustom() {
 void TestGeometry::soilDialogNoSoil() {
     MainWindow window;
     block(window);
-    window.regionMaterialIds = {-2};
+    window.document()->edit().regionMaterialIds = {-2};
     QVERIFY(!window.buildRegionSoilDialog(0));
     window.onRegionDoubleClicked(0);
     QCOMPARE(
@@ -708,54 +708,54 @@ void TestGeometry::undoOfEachEdit() {
         {"Add Region", [&] { window.onAddRegion(); }},
         {"Renumber Points and Regions",
          [&] {
-             window.points[0].id = 9;
-             window.regions[0].point_ids[0] = 9;
+             window.document()->edit().points[0].id = 9;
+             window.document()->edit().regions[0].point_ids[0] = 9;
              window.onRenumberPointsAndRegions();
          }},
     };
-    std::vector<std::string> documents{window.projectToJsonString()};
+    std::vector<std::string> documents{window.document()->projectToJsonString()};
     for (const Step &step : steps) {
         step.edit();
         QCOMPARE(window.undoStack->text(window.undoStack->count() - 1), step.name);
-        documents.push_back(window.projectToJsonString());
+        documents.push_back(window.document()->projectToJsonString());
     }
     QCOMPARE(window.undoStack->count(), int(steps.size()));
     for (int k = int(steps.size()) - 1; k >= 0; --k) {
         window.undoStack->undo();
-        QCOMPARE(window.projectToJsonString(), documents[std::size_t(k)]);
-        QCOMPARE(window.pointsTable->rowCount(), int(window.points.size()));
-        QCOMPARE(window.regionsTable->rowCount(), int(window.regions.size()));
+        QCOMPARE(window.document()->projectToJsonString(), documents[std::size_t(k)]);
+        QCOMPARE(window.pointsTable->rowCount(), int(window.document()->state().points.size()));
+        QCOMPARE(window.regionsTable->rowCount(), int(window.document()->state().regions.size()));
     }
-    QVERIFY(window.points.empty());
+    QVERIFY(window.document()->state().points.empty());
     for (std::size_t k = 1; k <= steps.size(); ++k) {
         window.undoStack->redo();
-        QCOMPARE(window.projectToJsonString(), documents[k]);
+        QCOMPARE(window.document()->projectToJsonString(), documents[k]);
     }
 }
 
 void TestGeometry::deleteRegion() {
     MainWindow window;
     block(window);
-    window.regions.push_back(region(2, {3, 4, 2}));
+    window.document()->edit().regions.push_back(region(2, {3, 4, 2}));
     window.refreshRegionsTable();
     window.onDeleteRegion();
     QCOMPARE(window.statusLine->text(), QStringLiteral("Select a region row to delete first."));
-    QCOMPARE(window.regions.size(), std::size_t(2));
-    const std::string before = window.projectToJsonString();
-    window.lastSnapshot = window.documentToJsonString(true);
+    QCOMPARE(window.document()->state().regions.size(), std::size_t(2));
+    const std::string before = window.document()->projectToJsonString();
+    window.document()->takeSnapshotBaseline();
     window.regionsTable->selectRow(1); // every point of region 2 is also region 1's
     window.onDeleteRegion();
     QCOMPARE(window.statusLine->text(), QStringLiteral("Region 2 deleted. Ctrl+Z undoes."));
-    QCOMPARE(window.points.size(), std::size_t(4));
+    QCOMPARE(window.document()->state().points.size(), std::size_t(4));
     window.regionsTable->selectRow(0);
     window.onDeleteRegion();
     QCOMPARE(window.statusLine->text(),
              QStringLiteral("Region 1 deleted with 4 point(s) no other region used. Ctrl+Z undoes."));
-    QVERIFY(window.points.empty());
+    QVERIFY(window.document()->state().points.empty());
     QCOMPARE(window.undoStack->text(window.undoStack->count() - 1), QStringLiteral("Delete Region"));
     window.undoStack->undo();
     window.undoStack->undo();
-    QCOMPARE(window.projectToJsonString(), before);
+    QCOMPARE(window.document()->projectToJsonString(), before);
     QCOMPARE(window.regionsTable->rowCount(), 2);
 }
 
@@ -769,8 +769,8 @@ void TestGeometry::canvasSync() {
 
     // A wall: two regions meet in a vertical step at x = 10; the ground has samples either side.
     setPoints(window, {{1, 0, 0}, {2, 10, 0}, {3, 10, 10}, {4, 0, 10}, {5, 20, 0}, {6, 20, 4}, {7, 10, 4}});
-    window.regions = {region(1, {1, 2, 7, 3, 4}), region(2, {2, 5, 6, 7})};
-    window.regionMaterialIds = {-1, -1};
+    window.document()->edit().regions = {region(1, {1, 2, 7, 3, 4}), region(2, {2, 5, 6, 7})};
+    window.document()->edit().regionMaterialIds = {-1, -1};
     window.refreshRegionsTable();
     window.updateCanvasFromInputs();
     const auto &ground = window.canvas->groundProfile;
@@ -783,7 +783,7 @@ void TestGeometry::canvasSync() {
             stepRight = true;
     }
     QVERIFY(stepLeft && stepRight);
-    window.regionMaterialIds = {-1, -2};
+    window.document()->edit().regionMaterialIds = {-1, -2};
     window.rebuildCanvasRegions();
     QCOMPARE(window.canvas->regionLabels.size(), qsizetype(2));
     QCOMPARE(window.canvas->regionLabels[0], QStringLiteral("R1"));

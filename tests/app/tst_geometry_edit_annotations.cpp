@@ -84,11 +84,11 @@ void TestGeometryEditAnnotations::addedRowsOnAnEmptySection() {
     QCOMPARE(w.undoStack->undoText(), QStringLiteral("Add Arrow Annotation"));
 
     w.undoStack->undo();
-    QVERIFY(w.arrowAnnotations.empty());
+    QVERIFY(w.document()->state().arrowAnnotations.empty());
     QCOMPARE(w.arrowAnnotationTable->rowCount(), 0);
-    QCOMPARE(w.textAnnotations.size(), std::size_t(1));
+    QCOMPARE(w.document()->state().textAnnotations.size(), std::size_t(1));
     w.undoStack->undo();
-    QVERIFY(w.textAnnotations.empty());
+    QVERIFY(w.document()->state().textAnnotations.empty());
     QCOMPARE(w.textAnnotationTable->rowCount(), 0);
 }
 
@@ -96,19 +96,19 @@ void TestGeometryEditAnnotations::anAddedArrowPointsOntoTheTopOfTheSection() {
     MainWindow &w = *window_;
     fixture::load(w, {{1, 10, 0}, {2, 50, 0}, {3, 50, 20}, {4, 10, 20}}, {});
     w.onAddArrowAnnotation();
-    const auto &arrow = w.arrowAnnotations.at(0);
+    const auto &arrow = w.document()->state().arrowAnnotations.at(0);
     QCOMPARE(arrow.x1, 22.0);
     QCOMPARE(arrow.y1, 24.0);
     QCOMPARE(arrow.x2, 30.0);
     QCOMPARE(arrow.y2, 20.0);
     w.onAddTextAnnotation();
-    QCOMPARE(w.textAnnotations.at(0).x, 10.0);
-    QCOMPARE(w.textAnnotations.at(0).y, 20.0);
+    QCOMPARE(w.document()->state().textAnnotations.at(0).x, 10.0);
+    QCOMPARE(w.document()->state().textAnnotations.at(0).y, 20.0);
 
     // A section narrower and flatter than a metre keeps the arrow a readable size.
     fixture::load(w, {{1, 2, 3}, {2, 2.5, 3.2}}, {});
     w.onAddArrowAnnotation();
-    const auto &small = w.arrowAnnotations.back();
+    const auto &small = w.document()->state().arrowAnnotations.back();
     QCOMPARE(small.x1, 2.3);
     QCOMPARE(small.y1, 3.4);
     QCOMPARE(small.x2, 2.5);
@@ -126,15 +126,15 @@ void TestGeometryEditAnnotations::aTextIsPlacedByAClickAndADialog() {
     w.onCanvasPointClickedForNewRegion(12.25, 3.5); // through the click router
     QCOMPARE(w.annotationMode, 0);
     QVERIFY(!w.canvas->drawingEnabled);
-    QCOMPARE(w.textAnnotations.size(), std::size_t(1));
-    QCOMPARE(w.textAnnotations[0].text, QStringLiteral(" Toe "));
+    QCOMPARE(w.document()->state().textAnnotations.size(), std::size_t(1));
+    QCOMPARE(w.document()->state().textAnnotations[0].text, QStringLiteral(" Toe "));
     QCOMPARE(cell(w.textAnnotationTable, 0, 0), QStringLiteral("12.250"));
     QCOMPARE(cell(w.textAnnotationTable, 0, 1), QStringLiteral("3.500"));
     QCOMPARE(w.undoStack->index(), stepsBefore + 1);
     QCOMPARE(w.undoStack->undoText(), QStringLiteral("Place Text Label"));
     QCOMPARE(fixture::status(w), QStringLiteral("Label placed. Drag it on the section to move it."));
     w.undoStack->undo();
-    QVERIFY(w.textAnnotations.empty());
+    QVERIFY(w.document()->state().textAnnotations.empty());
 }
 
 void TestGeometryEditAnnotations::aBlankTextAddsNothing() {
@@ -144,7 +144,7 @@ void TestGeometryEditAnnotations::aBlankTextAddsNothing() {
         answerTextDialog(answer);
         w.onCanvasPointClickedForAnnotation(1, 1);
         QCOMPARE(w.annotationMode, 0);
-        QVERIFY(w.textAnnotations.empty());
+        QVERIFY(w.document()->state().textAnnotations.empty());
         QCOMPARE(fixture::status(w), QString());
     }
 }
@@ -156,12 +156,12 @@ void TestGeometryEditAnnotations::anArrowIsDrawnByTwoClicks() {
     w.onCanvasPointClickedForAnnotation(1, 2);
     QCOMPARE(fixture::status(w), QStringLiteral("Now click the head."));
     QCOMPARE(w.canvas->drawingPreview.size(), std::size_t(1));
-    QVERIFY(w.arrowAnnotations.empty());
+    QVERIFY(w.document()->state().arrowAnnotations.empty());
     w.onCanvasPointClickedForAnnotation(3, 4);
-    QCOMPARE(w.arrowAnnotations.size(), std::size_t(1));
-    QCOMPARE(w.arrowAnnotations[0].x1, 1.0);
-    QCOMPARE(w.arrowAnnotations[0].y1, 2.0);
-    QCOMPARE(w.arrowAnnotations[0].x2, 3.0);
+    QCOMPARE(w.document()->state().arrowAnnotations.size(), std::size_t(1));
+    QCOMPARE(w.document()->state().arrowAnnotations[0].x1, 1.0);
+    QCOMPARE(w.document()->state().arrowAnnotations[0].y1, 2.0);
+    QCOMPARE(w.document()->state().arrowAnnotations[0].x2, 3.0);
     QCOMPARE(w.annotationMode, 0);
     QVERIFY(w.annotationClicks.empty());
     QVERIFY(w.canvas->drawingPreview.empty());
@@ -190,11 +190,11 @@ void TestGeometryEditAnnotations::typedCells() {
     QFETCH(bool, accepted);
     QFETCH(QString, shown);
     MainWindow &w = *window_;
-    w.textAnnotations = {{1, 2, QStringLiteral("Crest")}};
-    w.arrowAnnotations = {{1, 2, 3, 4}};
+    w.document()->edit().textAnnotations = {{1, 2, QStringLiteral("Crest")}};
+    w.document()->edit().arrowAnnotations = {{1, 2, 3, 4}};
     w.refreshTextAnnotationTable();
     w.refreshArrowAnnotationTable();
-    w.pushSnapshotIfChanged(QStringLiteral("Set up"));
+    w.document()->pushSnapshotIfChanged(QStringLiteral("Set up"));
     const int stepsBefore = w.undoStack->index();
     QTableWidget *table = arrowTable ? w.arrowAnnotationTable : w.textAnnotationTable;
     table->item(0, column)->setText(typed);
@@ -204,56 +204,56 @@ void TestGeometryEditAnnotations::typedCells() {
     if (!accepted) {
         QCOMPARE(fixture::status(w), arrowTable ? QStringLiteral("Arrow coordinate values must be numbers.")
                                                 : QStringLiteral("X/Y values must be numbers."));
-        QCOMPARE(w.textAnnotations[0].x, 1.0);
-        QCOMPARE(w.arrowAnnotations[0].x2, 3.0);
+        QCOMPARE(w.document()->state().textAnnotations[0].x, 1.0);
+        QCOMPARE(w.document()->state().arrowAnnotations[0].x2, 3.0);
         return;
     }
     QCOMPARE(fixture::status(w), QString());
     if (arrowTable) {
-        QCOMPARE(w.arrowAnnotations[0].y2, -7.25);
+        QCOMPARE(w.document()->state().arrowAnnotations[0].y2, -7.25);
         QCOMPARE(w.undoStack->undoText(), QStringLiteral("Edit Arrow Annotation"));
     } else if (column == 0) {
-        QCOMPARE(w.textAnnotations[0].x, 2.5);
+        QCOMPARE(w.document()->state().textAnnotations[0].x, 2.5);
         w.refreshTextAnnotationTable();
         QCOMPARE(cell(table, 0, 0), QStringLiteral("2.500"));
     } else {
-        QCOMPARE(w.textAnnotations[0].text, QString());
+        QCOMPARE(w.document()->state().textAnnotations[0].text, QString());
     }
     w.undoStack->undo();
-    QCOMPARE(w.textAnnotations[0].x, 1.0);
-    QCOMPARE(w.textAnnotations[0].text, QStringLiteral("Crest"));
-    QCOMPARE(w.arrowAnnotations[0].y2, 4.0);
+    QCOMPARE(w.document()->state().textAnnotations[0].x, 1.0);
+    QCOMPARE(w.document()->state().textAnnotations[0].text, QStringLiteral("Crest"));
+    QCOMPARE(w.document()->state().arrowAnnotations[0].y2, 4.0);
 }
 
 void TestGeometryEditAnnotations::deletingRows() {
     MainWindow &w = *window_;
-    w.textAnnotations = {{1, 1, QStringLiteral("a")}, {2, 2, QStringLiteral("b")}};
-    w.arrowAnnotations = {{0, 0, 1, 1}};
+    w.document()->edit().textAnnotations = {{1, 1, QStringLiteral("a")}, {2, 2, QStringLiteral("b")}};
+    w.document()->edit().arrowAnnotations = {{0, 0, 1, 1}};
     w.refreshTextAnnotationTable();
     w.refreshArrowAnnotationTable();
-    w.pushSnapshotIfChanged(QStringLiteral("Set up"));
+    w.document()->pushSnapshotIfChanged(QStringLiteral("Set up"));
 
     w.onDeleteTextAnnotation();
     QCOMPARE(fixture::status(w), QStringLiteral("Select a text annotation row to delete first."));
     w.onDeleteArrowAnnotation();
     QCOMPARE(fixture::status(w), QStringLiteral("Select an arrow annotation row to delete first."));
-    QCOMPARE(w.textAnnotations.size(), std::size_t(2));
+    QCOMPARE(w.document()->state().textAnnotations.size(), std::size_t(2));
 
     w.textAnnotationTable->selectRow(0);
     w.onDeleteTextAnnotation();
-    QCOMPARE(w.textAnnotations.size(), std::size_t(1));
-    QCOMPARE(w.textAnnotations[0].text, QStringLiteral("b"));
+    QCOMPARE(w.document()->state().textAnnotations.size(), std::size_t(1));
+    QCOMPARE(w.document()->state().textAnnotations[0].text, QStringLiteral("b"));
     QCOMPARE(cell(w.textAnnotationTable, 0, 2), QStringLiteral("b"));
     QCOMPARE(w.undoStack->undoText(), QStringLiteral("Delete Text Annotation"));
     w.arrowAnnotationTable->selectRow(0);
     w.onDeleteArrowAnnotation();
-    QVERIFY(w.arrowAnnotations.empty());
+    QVERIFY(w.document()->state().arrowAnnotations.empty());
     QCOMPARE(w.undoStack->undoText(), QStringLiteral("Delete Arrow Annotation"));
 
     w.undoStack->undo();
     w.undoStack->undo();
-    QCOMPARE(w.textAnnotations.size(), std::size_t(2));
-    QCOMPARE(w.arrowAnnotations.size(), std::size_t(1));
+    QCOMPARE(w.document()->state().textAnnotations.size(), std::size_t(2));
+    QCOMPARE(w.document()->state().arrowAnnotations.size(), std::size_t(1));
     QCOMPARE(w.textAnnotationTable->rowCount(), 2);
 }
 

@@ -42,8 +42,8 @@ void TestGeometryEditDelete::aTrianglesCornerIsRefused() {
     const int stepsBefore = w.undoStack->index();
     w.onCanvasRegionPointDeleteRequested(1, 1); // point 5, the triangle's own corner
     QCOMPARE(fixture::status(w), QStringLiteral("Region 2 would keep only 2 points; delete the region first."));
-    QCOMPARE(w.points.size(), std::size_t(5));
-    QCOMPARE(w.regions[1].point_ids, (std::vector<int>{2, 5, 3}));
+    QCOMPARE(w.document()->state().points.size(), std::size_t(5));
+    QCOMPARE(w.document()->state().regions[1].point_ids, (std::vector<int>{2, 5, 3}));
     QCOMPARE(w.undoStack->index(), stepsBefore);
     QCOMPARE(w.pointsDeleteProblem(std::vector<int>{2, 3}, {}),
              QStringLiteral("Region 1 would keep only 2 points; delete the region first."));
@@ -60,15 +60,15 @@ void TestGeometryEditDelete::aSquaresCornerLeavesEveryRegionThatUsesIt() {
     w.pointsTable->selectRow(1); // point 2
     w.onDeletePoint();
     QCOMPARE(fixture::status(w), QStringLiteral("Deleted point 2 (Region 1, Region 2). Ctrl+Z undoes."));
-    QCOMPARE(w.regions[0].point_ids, (std::vector<int>{1, 3, 4}));
-    QCOMPARE(w.regions[1].point_ids, (std::vector<int>{5, 6, 3}));
+    QCOMPARE(w.document()->state().regions[0].point_ids, (std::vector<int>{1, 3, 4}));
+    QCOMPARE(w.document()->state().regions[1].point_ids, (std::vector<int>{5, 6, 3}));
     QVERIFY(!fixture::position(w, 2));
     QCOMPARE(w.pointsTable->rowCount(), 5);
     QCOMPARE(w.undoStack->undoText(), QStringLiteral("Delete Point"));
 
     w.undoStack->undo();
-    QCOMPARE(w.regions[0].point_ids, (std::vector<int>{1, 2, 3, 4}));
-    QCOMPARE(w.regions[1].point_ids, (std::vector<int>{2, 5, 6, 3}));
+    QCOMPARE(w.document()->state().regions[0].point_ids, (std::vector<int>{1, 2, 3, 4}));
+    QCOMPARE(w.document()->state().regions[1].point_ids, (std::vector<int>{2, 5, 6, 3}));
     QCOMPARE(fixture::position(w, 2), std::optional(std::make_pair(10.0, 0.0)));
 
     w.pointsTable->clearSelection();
@@ -96,34 +96,34 @@ void TestGeometryEditDelete::deleteObjectRefusesTheAnalysisSetup() {
              QStringLiteral("That's part of the analysis setup (ground line, search area, depth range or axis), not a "
                             "deletable object. Use its own panel on the left to change it."));
     QCOMPARE(w.statusLine->styleSheet(), QStringLiteral("color: #a00;"));
-    QCOMPARE(w.points.size(), std::size_t(5));
-    QCOMPARE(w.regions.size(), std::size_t(2));
+    QCOMPARE(w.document()->state().points.size(), std::size_t(5));
+    QCOMPARE(w.document()->state().regions.size(), std::size_t(2));
     QCOMPARE(w.undoStack->index(), stepsBefore);
 }
 
 void TestGeometryEditDelete::deleteObjectTakesARegionWithItsOwnPoints() {
     MainWindow &w = *window_;
     squareAndTriangle();
-    w.regionMaterialIds = {4, -2};
-    w.labelOffsets = {std::make_pair(1.0, 1.0), std::nullopt};
-    w.pushSnapshotIfChanged(QStringLiteral("Set up"));
+    w.document()->edit().regionMaterialIds = {4, -2};
+    w.document()->edit().labelOffsets = {std::make_pair(1.0, 1.0), std::nullopt};
+    w.document()->pushSnapshotIfChanged(QStringLiteral("Set up"));
 
     // The square has two corners of its own (1 and 4).
     w.onCanvasObjectDeleteRequested(0, 0);
     QCOMPARE(fixture::status(w),
              QStringLiteral("Region 1 deleted, with 2 point(s) no other region used. Ctrl+Z undoes."));
-    QCOMPARE(w.regions.size(), std::size_t(1));
-    QCOMPARE(w.regionMaterialIds, (std::vector<int>{-2}));
-    QCOMPARE(w.labelOffsets.size(), std::size_t(1));
+    QCOMPARE(w.document()->state().regions.size(), std::size_t(1));
+    QCOMPARE(w.document()->state().regionMaterialIds, (std::vector<int>{-2}));
+    QCOMPARE(w.document()->state().labelOffsets.size(), std::size_t(1));
     QVERIFY(!fixture::position(w, 1));
     QVERIFY(!fixture::position(w, 4));
     QVERIFY(fixture::position(w, 2));
     QCOMPARE(w.undoStack->undoText(), QStringLiteral("Delete Region 1"));
 
     w.undoStack->undo();
-    QCOMPARE(w.regions.size(), std::size_t(2));
-    QCOMPARE(w.regionMaterialIds, (std::vector<int>{4, -2}));
-    QCOMPARE(w.points.size(), std::size_t(5));
+    QCOMPARE(w.document()->state().regions.size(), std::size_t(2));
+    QCOMPARE(w.document()->state().regionMaterialIds, (std::vector<int>{4, -2}));
+    QCOMPARE(w.document()->state().points.size(), std::size_t(5));
 
     // Every corner of the triangle but point 5 is shared: a region of only shared corners.
     fixture::load(w, {{1, 0, 0}, {2, 10, 0}, {3, 10, 10}, {4, 0, 10}}, {region(1, {1, 2, 3, 4}), region(2, {1, 2, 3})});
@@ -147,16 +147,16 @@ void TestGeometryEditDelete::aSelectionDeletesCornersThenRegionsThenLoosePoints(
     w.onDeleteSelection();
 
     QCOMPARE(fixture::status(w), QStringLiteral("Deleted point 6 (Region 2), Region 1, 2 point(s). Ctrl+Z undoes."));
-    QCOMPARE(w.regions.size(), std::size_t(1));
-    QCOMPARE(w.regions[0].point_ids, (std::vector<int>{2, 5, 7, 3}));
-    QCOMPARE(w.points.size(), std::size_t(4)); // 1, 4 and 6 went
+    QCOMPARE(w.document()->state().regions.size(), std::size_t(1));
+    QCOMPARE(w.document()->state().regions[0].point_ids, (std::vector<int>{2, 5, 7, 3}));
+    QCOMPARE(w.document()->state().points.size(), std::size_t(4)); // 1, 4 and 6 went
     QVERIFY(w.canvas->selectedKeys.empty());
     QCOMPARE(w.undoStack->undoText(), QStringLiteral("Delete Selection"));
 
     w.undoStack->undo();
-    QCOMPARE(w.regions.size(), std::size_t(2));
-    QCOMPARE(w.regions[1].point_ids, (std::vector<int>{2, 5, 6, 7, 3}));
-    QCOMPARE(w.points.size(), std::size_t(7));
+    QCOMPARE(w.document()->state().regions.size(), std::size_t(2));
+    QCOMPARE(w.document()->state().regions[1].point_ids, (std::vector<int>{2, 5, 6, 7, 3}));
+    QCOMPARE(w.document()->state().points.size(), std::size_t(7));
 }
 
 void TestGeometryEditDelete::aSelectionThatWouldBreakARegionChangesNothing() {
@@ -167,7 +167,7 @@ void TestGeometryEditDelete::aSelectionThatWouldBreakARegionChangesNothing() {
     w.onDeleteSelection();
     QCOMPARE(fixture::status(w), QStringLiteral("Region 2 would keep only 2 points; delete the region first."));
     QCOMPARE(w.canvas->selectedKeys.size(), std::size_t(2));
-    QCOMPARE(w.points.size(), std::size_t(5));
+    QCOMPARE(w.document()->state().points.size(), std::size_t(5));
     QCOMPARE(w.undoStack->index(), stepsBefore);
 }
 
@@ -177,19 +177,20 @@ void TestGeometryEditDelete::looseAndAnnotationKeysOfASelection() {
     fixture::load(w, {{1, 0, 0}, {2, 5, 5}, {3, 10, 0}, {4, 10, 10}}, {region(1, {1, 3, 4})});
     QCOMPARE(w.geomIndexOfLoosePoint(0), 1);
     QCOMPARE(w.geomIndexOfLoosePoint(1), -1);
-    w.textAnnotations = {{1, 1, QStringLiteral("a")}, {2, 2, QStringLiteral("b")}, {3, 3, QStringLiteral("c")}};
-    w.pushSnapshotIfChanged(QStringLiteral("Set up"));
+    w.document()->edit().textAnnotations = {
+        {1, 1, QStringLiteral("a")}, {2, 2, QStringLiteral("b")}, {3, 3, QStringLiteral("c")}};
+    w.document()->pushSnapshotIfChanged(QStringLiteral("Set up"));
 
     w.canvas->selectedKeys = {{-7, 0}, {-7, 2}};
     w.onDeleteSelection();
     QCOMPARE(fixture::status(w), QStringLiteral("Deleted 2 text(s). Ctrl+Z undoes."));
-    QCOMPARE(w.textAnnotations.size(), std::size_t(1));
-    QCOMPARE(w.textAnnotations[0].text, QStringLiteral("b"));
+    QCOMPARE(w.document()->state().textAnnotations.size(), std::size_t(1));
+    QCOMPARE(w.document()->state().textAnnotations[0].text, QStringLiteral("b"));
 
     w.canvas->selectedKeys = {{-7, 0}};
     w.onDeleteSelection();
     QCOMPARE(fixture::status(w), QStringLiteral("Text annotation deleted."));
-    QVERIFY(w.textAnnotations.empty());
+    QVERIFY(w.document()->state().textAnnotations.empty());
 
     w.canvas->selectedKeys = {{-4, 0}};
     w.onDeleteSelection();
@@ -210,7 +211,7 @@ void TestGeometryEditDelete::deleteWithNothingSelectedTakesTheRegionsTableRow() 
     w.onDeleteSelection();
     QCOMPARE(fixture::status(w),
              QStringLiteral("Region 2 deleted, with 1 point(s) no other region used. Ctrl+Z undoes."));
-    QCOMPARE(w.regions.size(), std::size_t(1));
+    QCOMPARE(w.document()->state().regions.size(), std::size_t(1));
     QVERIFY(!fixture::position(w, 5));
 }
 

@@ -28,25 +28,25 @@ inline slope_stability::Region region(int id, std::vector<int> ids, double unitW
 
 inline void load(MainWindow &window, std::vector<slope_stability::RegionPoint> points,
                  std::vector<slope_stability::Region> regions) {
-    window.points = std::move(points);
-    window.regions = std::move(regions);
-    window.regionMaterialIds.assign(window.regions.size(), -1);
-    window.labelOffsets.assign(window.regions.size(), std::nullopt);
-    window.refreshPointsTable();
-    window.refreshRegionsTable();
-    window.updateCanvasFromInputs();
-    window.pushSnapshotIfChanged(QStringLiteral("Set up"));
+    tarvelo::ProjectState &project = window.document()->edit();
+    project.points = std::move(points);
+    project.regions = std::move(regions);
+    project.regionMaterialIds.assign(project.regions.size(), -1);
+    project.labelOffsets.assign(project.regions.size(), std::nullopt);
+    // The tables and the canvas follow the document's signal.
+    window.document()->notifyChanged(tarvelo::ProjectDocument::Section);
+    window.document()->pushSnapshotIfChanged(QStringLiteral("Set up"));
 }
 
 inline std::optional<std::pair<double, double>> position(const MainWindow &window, int id) {
-    for (const auto &p : window.points)
+    for (const auto &p : window.document()->state().points)
         if (p.id == id)
             return std::make_pair(p.x, p.y);
     return std::nullopt;
 }
 
 inline int idAt(const MainWindow &window, double x, double y) {
-    for (const auto &p : window.points)
+    for (const auto &p : window.document()->state().points)
         if (std::abs(p.x - x) < 1e-9 && std::abs(p.y - y) < 1e-9)
             return p.id;
     return -1;

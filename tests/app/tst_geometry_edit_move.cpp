@@ -127,7 +127,7 @@ void TestGeometryEditMove::theCanvasMoveCheckUndoesARefusedMove() {
     for (int corner = 0; corner < 4; ++corner)
         starts[{0, corner}] = *w.canvas->pointWorldPos(0, corner);
     // The drag has already carried the left column 15 m into the others.
-    for (auto &point : w.points)
+    for (auto &point : w.document()->edit().points)
         if (point.id == 1 || point.id == 2 || point.id == 7 || point.id == 8)
             point.x += 15;
     QVERIFY(w.canvas->moveCheck(starts));
@@ -141,7 +141,7 @@ void TestGeometryEditMove::theCanvasMoveCheckUndoesARefusedMove() {
     starts.clear();
     for (int corner = 0; corner < 4; ++corner)
         starts[{0, corner}] = *w.canvas->pointWorldPos(0, corner);
-    for (auto &point : w.points)
+    for (auto &point : w.document()->edit().points)
         if (point.id <= 4)
             point.x += 1;
     QVERIFY(!w.canvas->moveCheck(starts));
@@ -217,22 +217,22 @@ void TestGeometryEditMove::blockGridHandlesMoveInScreenCoordinates() {
 void TestGeometryEditMove::textsAndArrowsFollowTheirDrag() {
     MainWindow &w = *window_;
     fixture::threeColumns(w);
-    w.textAnnotations = {{1, 1, QStringLiteral("a")}};
-    w.arrowAnnotations = {{0, 5, 3, 0}};
-    w.pushSnapshotIfChanged(QStringLiteral("Set up"));
+    w.document()->edit().textAnnotations = {{1, 1, QStringLiteral("a")}};
+    w.document()->edit().arrowAnnotations = {{0, 5, 3, 0}};
+    w.document()->pushSnapshotIfChanged(QStringLiteral("Set up"));
     w.onCanvasRegionPointMoved(-7, 0, 4, 4);
     w.onCanvasRegionPointMoved(-9, 0, 6, 1);
     w.onCanvasRegionPointMoved(-10, 0, -2, -3);
     QVERIFY(!w.dragChangedInputs);
-    QCOMPARE(w.textAnnotations[0].x, 4.0);
-    QCOMPARE(w.arrowAnnotations[0].x2, 6.0);
-    QCOMPARE(w.arrowAnnotations[0].x1, 0.0);
-    QCOMPARE(w.axisOriginX, std::optional<double>(-2.0));
+    QCOMPARE(w.document()->state().textAnnotations[0].x, 4.0);
+    QCOMPARE(w.document()->state().arrowAnnotations[0].x2, 6.0);
+    QCOMPARE(w.document()->state().arrowAnnotations[0].x1, 0.0);
+    QCOMPARE(w.document()->state().axisOriginX, std::optional<double>(-2.0));
     w.onCanvasBoundaryDragFinished();
     QCOMPARE(w.undoStack->undoText(), QStringLiteral("Move Point"));
     w.undoStack->undo();
-    QCOMPARE(w.textAnnotations[0].x, 1.0);
-    QCOMPARE(w.arrowAnnotations[0].x2, 3.0);
+    QCOMPARE(w.document()->state().textAnnotations[0].x, 1.0);
+    QCOMPARE(w.document()->state().arrowAnnotations[0].x2, 3.0);
 }
 
 void TestGeometryEditMove::insertingAVertexChangesOnlyThatRegion() {
@@ -240,8 +240,8 @@ void TestGeometryEditMove::insertingAVertexChangesOnlyThatRegion() {
     fixture::threeColumns(w);
     // Edge 1 of region 0 is 2-7, shared with region 1.
     w.onCanvasRegionPointInserted(0, 1, 10, 5);
-    QCOMPARE(w.regions[0].point_ids, (std::vector<int>{1, 2, 9, 7, 8}));
-    QCOMPARE(w.regions[1].point_ids, (std::vector<int>{2, 3, 6, 7}));
+    QCOMPARE(w.document()->state().regions[0].point_ids, (std::vector<int>{1, 2, 9, 7, 8}));
+    QCOMPARE(w.document()->state().regions[1].point_ids, (std::vector<int>{2, 3, 6, 7}));
     QCOMPARE(fixture::status(w), QStringLiteral("New point 9 inserted into Region 1."));
     QCOMPARE(w.undoStack->undoText(), QStringLiteral("Insert Point"));
 }
@@ -321,8 +321,8 @@ void TestGeometryEditMove::screenshotOfMoveOffset() {
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
     fixture::threeColumns(w);
-    w.textAnnotations = {{12, 12, QStringLiteral("Fill")}};
-    w.arrowAnnotations = {{9, 14, 11, 10}};
+    w.document()->edit().textAnnotations = {{12, 12, QStringLiteral("Fill")}};
+    w.document()->edit().arrowAnnotations = {{9, 14, 11, 10}};
     w.updateCanvasFromInputs();
     w.canvas->zoomToExtent();
     w.regionsTable->selectRow(1);

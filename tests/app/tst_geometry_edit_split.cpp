@@ -65,11 +65,11 @@ void TestGeometryEditSplit::drawLine(std::vector<std::pair<double, double>> line
 void TestGeometryEditSplit::splittingOneOfThreeRenumbersWithThePiecesAdjacent() {
     MainWindow &w = *window_;
     threeLayers();
-    w.regionMaterialIds = {-1, 3, -2};
-    w.regions[1].pore_pressure_acts = false;
-    w.regions[1].ru = 0.25;
-    w.labelOffsets = {std::make_pair(1.0, 2.0), std::make_pair(3.0, 4.0), std::make_pair(5.0, 6.0)};
-    w.pushSnapshotIfChanged(QStringLiteral("Set up"));
+    w.document()->edit().regionMaterialIds = {-1, 3, -2};
+    w.document()->edit().regions[1].pore_pressure_acts = false;
+    w.document()->edit().regions[1].ru = 0.25;
+    w.document()->edit().labelOffsets = {std::make_pair(1.0, 2.0), std::make_pair(3.0, 4.0), std::make_pair(5.0, 6.0)};
+    w.document()->pushSnapshotIfChanged(QStringLiteral("Set up"));
     const int stepsBefore = w.undoStack->index();
     w.canvas->addObjectToSelection(2, 0);
 
@@ -80,29 +80,31 @@ void TestGeometryEditSplit::splittingOneOfThreeRenumbersWithThePiecesAdjacent() 
 
     QCOMPARE(fixture::status(w), QStringLiteral("Split 1 region(s) into 4 total."));
     QVERIFY(!w.drawingSplitLine);
-    QCOMPARE(w.regions.size(), std::size_t(4));
+    QCOMPARE(w.document()->state().regions.size(), std::size_t(4));
     for (int k = 0; k < 4; ++k)
-        QCOMPARE(w.regions[std::size_t(k)].id, k + 1);
+        QCOMPARE(w.document()->state().regions[std::size_t(k)].id, k + 1);
     // The uncut bottom layer first, numbered in order of use; the loose point is gone.
-    QCOMPARE(w.regions[0].point_ids, (std::vector<int>{1, 2, 3, 4}));
+    QCOMPARE(w.document()->state().regions[0].point_ids, (std::vector<int>{1, 2, 3, 4}));
     QCOMPARE(fixture::idAt(w, 0, 0), 1);
     QCOMPARE(fixture::idAt(w, 50, 50), -1);
     // The middle layer's two pieces stand next to each other with its soil and material.
     for (std::size_t k : {std::size_t(1), std::size_t(2)}) {
-        QCOMPARE(w.regions[k].unit_weight, 19.0);
-        QCOMPARE(w.regions[k].c, 8.0);
-        QCOMPARE(w.regions[k].phi_deg, 28.0);
-        QVERIFY(!w.regions[k].pore_pressure_acts);
-        QCOMPARE(w.regions[k].ru, std::optional<double>(0.25));
-        QCOMPARE(w.regionMaterialIds[k], 3);
-        QVERIFY(!w.labelOffsets[k]);
-        QCOMPARE(w.regions[k].point_ids.size(), std::size_t(4));
+        QCOMPARE(w.document()->state().regions[k].unit_weight, 19.0);
+        QCOMPARE(w.document()->state().regions[k].c, 8.0);
+        QCOMPARE(w.document()->state().regions[k].phi_deg, 28.0);
+        QVERIFY(!w.document()->state().regions[k].pore_pressure_acts);
+        QCOMPARE(w.document()->state().regions[k].ru, std::optional<double>(0.25));
+        QCOMPARE(w.document()->state().regionMaterialIds[k], 3);
+        QVERIFY(!w.document()->state().labelOffsets[k]);
+        QCOMPARE(w.document()->state().regions[k].point_ids.size(), std::size_t(4));
     }
-    QCOMPARE(w.regions[3].unit_weight, 17.0);
-    QCOMPARE(w.regionMaterialIds[0], -1);
-    QCOMPARE(w.regionMaterialIds[3], -2);
-    QCOMPARE(w.labelOffsets[0], (std::optional<std::pair<double, double>>(std::make_pair(1.0, 2.0))));
-    QCOMPARE(w.labelOffsets[3], (std::optional<std::pair<double, double>>(std::make_pair(5.0, 6.0))));
+    QCOMPARE(w.document()->state().regions[3].unit_weight, 17.0);
+    QCOMPARE(w.document()->state().regionMaterialIds[0], -1);
+    QCOMPARE(w.document()->state().regionMaterialIds[3], -2);
+    QCOMPARE(w.document()->state().labelOffsets[0],
+             (std::optional<std::pair<double, double>>(std::make_pair(1.0, 2.0))));
+    QCOMPARE(w.document()->state().labelOffsets[3],
+             (std::optional<std::pair<double, double>>(std::make_pair(5.0, 6.0))));
     QVERIFY(fixture::idAt(w, 0, 7) > 0);
     QVERIFY(fixture::idAt(w, 30, 7) > 0);
     QCOMPARE(w.regionsTable->rowCount(), 4);
@@ -110,13 +112,13 @@ void TestGeometryEditSplit::splittingOneOfThreeRenumbersWithThePiecesAdjacent() 
     QCOMPARE(w.undoStack->undoText(), QStringLiteral("Split Region by Line"));
 
     w.undoStack->undo();
-    QCOMPARE(w.regions.size(), std::size_t(3));
-    QCOMPARE(w.regions[0].id, 4);
-    QCOMPARE(w.regions[1].id, 7);
-    QCOMPARE(w.regions[2].id, 9);
-    QCOMPARE(w.regions[1].point_ids, (std::vector<int>{13, 12, 14, 15}));
-    QCOMPARE(w.points.size(), std::size_t(9));
-    QCOMPARE(w.regionMaterialIds[1], 3);
+    QCOMPARE(w.document()->state().regions.size(), std::size_t(3));
+    QCOMPARE(w.document()->state().regions[0].id, 4);
+    QCOMPARE(w.document()->state().regions[1].id, 7);
+    QCOMPARE(w.document()->state().regions[2].id, 9);
+    QCOMPARE(w.document()->state().regions[1].point_ids, (std::vector<int>{13, 12, 14, 15}));
+    QCOMPARE(w.document()->state().points.size(), std::size_t(9));
+    QCOMPARE(w.document()->state().regionMaterialIds[1], 3);
 }
 
 void TestGeometryEditSplit::sharedCrossingsMergeAndNeighboursTakeTJunctions() {
@@ -127,20 +129,20 @@ void TestGeometryEditSplit::sharedCrossingsMergeAndNeighboursTakeTJunctions() {
     w.onFinishSplitLine();
 
     QCOMPARE(fixture::status(w), QStringLiteral("Split 2 region(s) into 5 total."));
-    QCOMPARE(w.regions.size(), std::size_t(5));
+    QCOMPARE(w.document()->state().regions.size(), std::size_t(5));
     const int shared = fixture::idAt(w, 10, 5);
     QVERIFY(shared > 0);
-    QCOMPARE(std::count_if(w.points.begin(), w.points.end(),
+    QCOMPARE(std::count_if(w.document()->state().points.begin(), w.document()->state().points.end(),
                            [](const auto &p) { return std::abs(p.x - 10) < 1e-6 && std::abs(p.y - 5) < 1e-6; }),
              1L);
     for (std::size_t k = 0; k < 4; ++k) {
-        const auto &ids = w.regions[k].point_ids;
+        const auto &ids = w.document()->state().regions[k].point_ids;
         QVERIFY2(std::find(ids.begin(), ids.end(), shared) != ids.end(), "every piece uses the merged crossing");
     }
     // The uncut third column takes the second column's new corner into its shared edge.
     const int junction = fixture::idAt(w, 20, 5);
     QVERIFY(junction > 0);
-    const auto &third = w.regions[4].point_ids;
+    const auto &third = w.document()->state().regions[4].point_ids;
     QCOMPARE(third.size(), std::size_t(5));
     const auto at = std::find(third.begin(), third.end(), junction);
     QVERIFY(at != third.end());
@@ -152,41 +154,42 @@ void TestGeometryEditSplit::sharedCrossingsMergeAndNeighboursTakeTJunctions() {
     QCOMPARE(fixture::position(w, after), std::optional(std::make_pair(20.0, 0.0)));
 
     w.undoStack->undo();
-    QCOMPARE(w.regions.size(), std::size_t(3));
-    QCOMPARE(w.regions[2].point_ids, (std::vector<int>{3, 4, 5, 6}));
+    QCOMPARE(w.document()->state().regions.size(), std::size_t(3));
+    QCOMPARE(w.document()->state().regions[2].point_ids, (std::vector<int>{3, 4, 5, 6}));
 }
 
 void TestGeometryEditSplit::regionsTheLineDoesNotCutAreCarriedOverUnchanged() {
     MainWindow &w = *window_;
     fixture::threeColumns(w);
     // A region still being filled in (two corners so far) and one naming a point that is gone.
-    w.points.push_back({9, 40, 0});
-    w.regions.push_back(region(20, {4, 9}, 21, 1, 33));
-    w.regions.push_back(region(21, {}, 16, 0, 20));
-    w.regionMaterialIds = {-1, -1, -1, 5, -2};
-    w.labelOffsets.resize(5);
-    w.labelOffsets[3] = std::make_pair(0.5, 0.5);
-    w.pushSnapshotIfChanged(QStringLiteral("Set up"));
+    w.document()->edit().points.push_back({9, 40, 0});
+    w.document()->edit().regions.push_back(region(20, {4, 9}, 21, 1, 33));
+    w.document()->edit().regions.push_back(region(21, {}, 16, 0, 20));
+    w.document()->edit().regionMaterialIds = {-1, -1, -1, 5, -2};
+    w.document()->edit().labelOffsets.resize(5);
+    w.document()->edit().labelOffsets[3] = std::make_pair(0.5, 0.5);
+    w.document()->pushSnapshotIfChanged(QStringLiteral("Set up"));
 
     drawLine({{-1, 5}, {11, 5}});
     w.onFinishSplitLine();
 
-    QCOMPARE(w.regions.size(), std::size_t(6));
-    const auto &filling = w.regions[4];
+    QCOMPARE(w.document()->state().regions.size(), std::size_t(6));
+    const auto &filling = w.document()->state().regions[4];
     QCOMPARE(filling.point_ids.size(), std::size_t(2));
     QCOMPARE(fixture::position(w, filling.point_ids[0]), std::optional(std::make_pair(30.0, 0.0)));
     QCOMPARE(fixture::position(w, filling.point_ids[1]), std::optional(std::make_pair(40.0, 0.0)));
     QCOMPARE(filling.unit_weight, 21.0);
-    QCOMPARE(w.regionMaterialIds[4], 5);
-    QCOMPARE(w.labelOffsets[4], (std::optional<std::pair<double, double>>(std::make_pair(0.5, 0.5))));
-    QVERIFY(w.regions[5].point_ids.empty());
-    QCOMPARE(w.regionMaterialIds[5], -2);
+    QCOMPARE(w.document()->state().regionMaterialIds[4], 5);
+    QCOMPARE(w.document()->state().labelOffsets[4],
+             (std::optional<std::pair<double, double>>(std::make_pair(0.5, 0.5))));
+    QVERIFY(w.document()->state().regions[5].point_ids.empty());
+    QCOMPARE(w.document()->state().regionMaterialIds[5], -2);
 }
 
 void TestGeometryEditSplit::aLineThatStopsInsideSplitsNothingAndLeavesTheTool() {
     MainWindow &w = *window_;
     fixture::threeColumns(w);
-    const auto regionsBefore = w.regions.size();
+    const auto regionsBefore = w.document()->state().regions.size();
     const int stepsBefore = w.undoStack->index();
     drawLine({{12, 5}, {18, 5}});
     w.onFinishSplitLine();
@@ -194,8 +197,8 @@ void TestGeometryEditSplit::aLineThatStopsInsideSplitsNothingAndLeavesTheTool() 
                                                 "way through the geometry."));
     QVERIFY(!w.drawingSplitLine);
     QVERIFY(w.splitLinePoints.empty());
-    QCOMPARE(w.regions.size(), regionsBefore);
-    QCOMPARE(w.regions[1].point_ids, (std::vector<int>{2, 3, 6, 7}));
+    QCOMPARE(w.document()->state().regions.size(), regionsBefore);
+    QCOMPARE(w.document()->state().regions[1].point_ids, (std::vector<int>{2, 3, 6, 7}));
     QCOMPARE(w.undoStack->index(), stepsBefore);
 }
 
@@ -213,15 +216,15 @@ void TestGeometryEditSplit::refusalsKeepTheToolAndTheSection() {
     QFETCH(QString, message);
     MainWindow &w = *window_;
     fixture::threeColumns(w);
-    const auto pointsBefore = w.points.size();
+    const auto pointsBefore = w.document()->state().points.size();
     w.onDrawSplitLineClicked();
     w.splitLinePoints = line; // clicks would drop the repeated point
     w.onFinishSplitLine();
     QCOMPARE(fixture::status(w), message);
     QVERIFY(w.drawingSplitLine);
     QCOMPARE(w.splitLinePoints.size(), line.size());
-    QCOMPARE(w.points.size(), pointsBefore);
-    QCOMPARE(w.regions[0].point_ids, (std::vector<int>{1, 2, 7, 8}));
+    QCOMPARE(w.document()->state().points.size(), pointsBefore);
+    QCOMPARE(w.document()->state().regions[0].point_ids, (std::vector<int>{1, 2, 7, 8}));
     w.onCancelSplitLine();
     QCOMPARE(fixture::status(w), QStringLiteral("Split line drawing canceled."));
     QVERIFY(!w.drawingSplitLine);
@@ -264,8 +267,8 @@ void TestGeometryEditSplit::aCrossedOutlineIsRefusedUnchanged() {
                                                 "where it has 0.000 m2. Nothing was changed."));
     QVERIFY(w.drawingSplitLine);
     QCOMPARE(w.splitLinePoints.size(), std::size_t(2));
-    QCOMPARE(w.regions.size(), std::size_t(1));
-    QCOMPARE(w.regions[0].point_ids, (std::vector<int>{1, 2, 3, 4}));
+    QCOMPARE(w.document()->state().regions.size(), std::size_t(1));
+    QCOMPARE(w.document()->state().regions[0].point_ids, (std::vector<int>{1, 2, 3, 4}));
     QCOMPARE(w.undoStack->index(), stepsBefore);
 }
 
@@ -286,14 +289,14 @@ void TestGeometryEditSplit::aPlacedDxfLineIsAppliedOnlyWhenItSplits() {
     w.dxfLineOffset = {-5, 2}; // the file's line lies along the bottom; placed 2 m up
     w.onConfirmDxfLine();
     QVERIFY(!w.placingDxfLine);
-    QCOMPARE(w.regions.size(), std::size_t(6));
+    QCOMPARE(w.document()->state().regions.size(), std::size_t(6));
 
     // One that crosses nothing cannot be confirmed.
     w.placingDxfLine = true;
     w.dxfLineOffset = {0, 50};
     w.onConfirmDxfLine();
     QVERIFY(w.placingDxfLine);
-    QCOMPARE(w.regions.size(), std::size_t(6));
+    QCOMPARE(w.document()->state().regions.size(), std::size_t(6));
 }
 
 void TestGeometryEditSplit::aDxfLineIsPlacedAsTheDialogChose() {
@@ -314,7 +317,7 @@ void TestGeometryEditSplit::aDxfLineIsPlacedAsTheDialogChose() {
     QVERIFY(w.canvas->drawingEnabled);
     w.onConfirmDxfLine();
     QVERIFY(w.placingDxfLine);
-    QCOMPARE(w.regions.size(), std::size_t(3));
+    QCOMPARE(w.document()->state().regions.size(), std::size_t(3));
 
     // "As in the file": where the file puts it.
     w.startDxfLinePlacement(line, QStringLiteral("CUT"), 0, 1, {0, 0});

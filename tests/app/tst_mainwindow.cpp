@@ -119,16 +119,16 @@ void TestMainWindow::newWindowOnEmptySettings() {
     QVERIFY(window.canvas->snapEnabled);
     QCOMPARE(window.canvas->snapSpacing, 1.0);
 
-    QCOMPARE(window.cases.size(), std::size_t(1));
-    QCOMPARE(window.cases.front().name, QStringLiteral("Case 1"));
-    QVERIFY(window.cases.front().ticked);
+    QCOMPARE(window.document()->cases().size(), std::size_t(1));
+    QCOMPARE(window.document()->cases().front().name, QStringLiteral("Case 1"));
+    QVERIFY(window.document()->cases().front().ticked);
     QCOMPARE(window.caseList->count(), 1);
     QCOMPARE(window.caseList->item(0)->text(), QStringLiteral("Case 1"));
     QCOMPARE(window.caseList->item(0)->checkState(), Qt::Checked);
-    QCOMPARE(window.openCaseIndex, 0);
+    QCOMPARE(window.document()->openCaseIndex(), 0);
 
     QCOMPARE(window.undoStack->count(), 0);
-    QVERIFY(!window.projectModified);
+    QVERIFY(!window.document()->isModified());
     QVERIFY(!window.isWindowModified());
 
     // Hidden at start; everything else shows with its parent.
@@ -547,24 +547,24 @@ void TestMainWindow::caseMovedByDrag() {
     QFETCH(QStringList, order);
     const QStringList names = {"A", "B", "C", "D"};
     MainWindow window;
-    window.cases.clear();
+    std::vector<tarvelo::AnalysisCase> cases;
     for (const QString &name : names) {
-        MainWindow::AnalysisCase analysisCase;
+        tarvelo::AnalysisCase analysisCase;
         analysisCase.name = name;
-        window.cases.push_back(analysisCase);
+        cases.push_back(analysisCase);
     }
-    window.openCaseIndex = start;
-    window.refreshCaseList();
+    window.document()->setCases(cases, start); // the list follows
     const auto caseNames = [&window] {
         QStringList result;
-        for (const MainWindow::AnalysisCase &analysisCase : window.cases)
+        for (const tarvelo::AnalysisCase &analysisCase : window.document()->cases())
             result << analysisCase.name;
         return result;
     };
     QVERIFY(window.caseList->model()->moveRow(QModelIndex(), start, QModelIndex(), row));
     QTRY_COMPARE(caseNames(), order);
     // The open case moved with its row, and the list shows the new order.
-    QCOMPARE(window.cases[static_cast<std::size_t>(window.openCaseIndex)].name, names.at(start));
+    QCOMPARE(window.document()->cases()[static_cast<std::size_t>(window.document()->openCaseIndex())].name,
+             names.at(start));
     QStringList rows;
     for (int i = 0; i < window.caseList->count(); ++i)
         rows << window.caseList->item(i)->text();
@@ -573,38 +573,38 @@ void TestMainWindow::caseMovedByDrag() {
 
 void TestMainWindow::labelOffsets() {
     MainWindow window;
-    window.regions.resize(4);
-    window.labelOffsets.resize(2);
+    window.document()->edit().regions.resize(4);
+    window.document()->edit().labelOffsets.resize(2);
 
     Q_EMIT window.canvas->regionLabelMoved(7, 1.0, 2.0); // beyond the regions: ignored
-    QCOMPARE(window.labelOffsets.size(), std::size_t(2));
+    QCOMPARE(window.document()->state().labelOffsets.size(), std::size_t(2));
 
     Q_EMIT window.canvas->regionLabelMoved(3, 1.5, -2.0);
-    QCOMPARE(window.labelOffsets.size(), std::size_t(4));
-    QVERIFY(window.labelOffsets[3].has_value());
-    QCOMPARE(window.labelOffsets[3]->first, 1.5);
-    QCOMPARE(window.labelOffsets[3]->second, -2.0);
-    QVERIFY(!window.labelOffsets[2].has_value());
+    QCOMPARE(window.document()->state().labelOffsets.size(), std::size_t(4));
+    QVERIFY(window.document()->state().labelOffsets[3].has_value());
+    QCOMPARE(window.document()->state().labelOffsets[3]->first, 1.5);
+    QCOMPARE(window.document()->state().labelOffsets[3]->second, -2.0);
+    QVERIFY(!window.document()->state().labelOffsets[2].has_value());
     QCOMPARE(window.canvas->regionLabelOffsets.size(), std::size_t(4));
     QCOMPARE(window.statusLine->text(), QStringLiteral("Label moved; right-click it for Reset label position."));
 
     window.resetRegionLabelPosition(3);
-    QVERIFY(!window.labelOffsets[3].has_value());
+    QVERIFY(!window.document()->state().labelOffsets[3].has_value());
     QVERIFY(!window.canvas->regionLabelOffsets[3].has_value());
     window.resetRegionLabelPosition(9); // beyond the list: ignored
-    QCOMPARE(window.labelOffsets.size(), std::size_t(4));
+    QCOMPARE(window.document()->state().labelOffsets.size(), std::size_t(4));
 }
 
 void TestMainWindow::outsideTextIsEscaped() {
     MainWindow window;
-    window.cases.front().name = QStringLiteral("<b>Dam</b> & \"toe\"");
+    window.document()->editCases().front().name = QStringLiteral("<b>Dam</b> & \"toe\"");
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     window.setCasesFolded(true);
     const QString chip = window.casesFoldedChip->text->text();
     QVERIFY2(chip.contains(QStringLiteral("&lt;b&gt;Dam&lt;/b&gt; &amp; &quot;toe&quot;")), qPrintable(chip));
     QVERIFY(!chip.contains(QStringLiteral("<b>")));
-    QCOMPARE(window.casesFoldedChip->toolTip(), window.cases.front().name);
+    QCOMPARE(window.casesFoldedChip->toolTip(), window.document()->cases().front().name);
     // A file name never reaches the status bar as markup.
     QCOMPARE(window.statusFileName->textFormat(), Qt::PlainText);
 }

@@ -102,12 +102,12 @@ void TestShowPage::hideAllThenShowAllRestoresEverything() {
     auto *hideAll = window_->findChild<QPushButton *>(QStringLiteral("showPageNone"));
     auto *showAll = window_->findChild<QPushButton *>(QStringLiteral("showPageAll"));
     QVERIFY(hideAll && showAll);
-    const std::string before = window_->documentToJsonString(true);
+    const std::string before = window_->document()->documentToJsonString(true);
     hideAll->click();
     QCOMPARE(window_->canvas->viewGroups, 0x500u);
     QVERIFY(!window_->sameMaterialEdgesCheck->isChecked());
     QVERIFY(!window_->canvas->sameMaterialEdgesShown);
-    const bool documentRecordsViewGroups = window_->documentToJsonString(true) != before;
+    const bool documentRecordsViewGroups = window_->document()->documentToJsonString(true) != before;
     showAll->click();
 
     QCOMPARE(window_->canvas->viewGroups, kAll);

@@ -31,20 +31,18 @@ void TestTitle::titleSequence() {
     QCOMPARE(window_->windowTitle(), QString::fromUtf8("Tarvelo2026 \u2014 untitled"));
     QCOMPARE(window_->statusFileName->text(), QStringLiteral("untitled"));
 
-    window_->projectModified = true;
-    window_->updateWindowTitle();
+    // The title follows the document: an edit marks it, a saved state and a path name it.
+    window_->onAddPoint();
     QCOMPARE(window_->windowTitle(), QString::fromUtf8("Tarvelo2026 \u2014 untitled*"));
 
-    window_->projectPath = QStringLiteral("D:/work/slope.tvlp");
-    window_->projectModified = false;
-    window_->updateWindowTitle();
+    window_->document()->setProjectPath(QStringLiteral("D:/work/slope.tvlp"));
+    window_->document()->markUnmodified();
     QCOMPARE(window_->windowTitle(), QString::fromUtf8("Tarvelo2026 \u2014 slope.tvlp"));
     QCOMPARE(window_->statusFileName->text(), QStringLiteral("slope.tvlp"));
     QCOMPARE(window_->statusFileName->toolTip(), QDir::toNativeSeparators(QStringLiteral("D:/work/slope.tvlp")));
 
     // A file name is shown as text, never as markup.
-    window_->projectPath = QStringLiteral("/tmp/<b>bold</b>.tvlp");
-    window_->updateWindowTitle();
+    window_->document()->setProjectPath(QStringLiteral("/tmp/<b>bold</b>.tvlp"));
     QCOMPARE(window_->statusFileName->textFormat(), Qt::PlainText);
 }
 

@@ -1,0 +1,450 @@
+#include "document/ProjectJson.h"
+
+#include <nlohmann/json.hpp>
+
+#include <cmath>
+#include <cstdint>
+#include <limits>
+
+namespace tarvelo {
+
+using json = nlohmann::json;
+
+namespace {
+
+// Deeper than any project the program writes (about six levels); a limit keeps a crafted text
+// from exhausting the stack when it is written out again.
+constexpr int kMaxDepth = 64;
+
+std::string toUtf8(const QString &text) {
+    return text.toUtf8().toStdString();
+}
+
+QString fromUtf8(const std::string &text) {
+    return QString::fromUtf8(text.data(), qsizetype(text.size()));
+}
+
+// A blank (NaN) number is written as null.
+json number(double value) {
+    return std::isfinite(value) ? json(value) : json(nullptr);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Writing
+
+json projectToJson(const ProjectState &state) {
+    json project = json::object();
+    project["format"] = "slope_stability_project";
+    project["version"] = 2;
+    json geometry = json::object();
+    geometry["points"] = json::array();
+    for (const slope_stability::RegionPoint &p : state.points)
+        geometry["points"].push_back({{"id", p.id}, {"x", number(p.x)}, {"y", number(p.y)}});
+    geometry["regions"] = json::array();
+    for (std::size_t k = 0; k < state.regions.size(); ++k) {
+        const slope_stability::Region &region = state.regions[k];
+        json object = {{"id", region.id},
+                       {"point_ids", region.point_ids},
+                       {"unit_weight", number(region.unit_weight)},
+                       {"c", number(region.c)},
+                       {"phi_deg", number(region.phi_deg)},
+                       {"material_id", k < state.regionMaterialIds.size() ? state.regionMaterialIds[k] : -1},
+                       {"pore_pressure_acts", region.pore_pressure_acts}};
+        if (k < state.labelOffsets.size() && state.labelOffsets[k])
+            object["label_offset"] = {number(state.labelOffsets[k]->first), number(state.labelOffsets[k]->second)};
+        geometry["regions"].push_back(object);
+    }
+    project["geometry"] = geometry;
+    project["materials"] = json::array();
+    for (const Material &material : state.materials) {
+        json object = {
+            {"id", material.id},       {"name", toUtf8(material.name)},   {"unit_weight", number(material.unitWeight)},
+            {"c", number(material.c)}, {"phi_deg", number(material.phi)}, {"pore_water_acts", material.poreWater}};
+        if (!material.colour.isEmpty())
+            object["color"] = toUtf8(material.colour);
+        project["materials"].push_back(object);
+    }
+    project["text_annotations"] = json::array();
+    for (const TextAnnotation &text : state.textAnnotations)
+        project["text_annotations"].push_back(
+            {{"x", number(text.x)}, {"y", number(text.y)}, {"text", toUtf8(text.text)}});
+    project["arrow_annotations"] = json::array();
+    for (const ArrowAnnotation &arrow : state.arrowAnnotations)
+        project["arrow_annotations"].push_back(
+            {{"x1", number(arrow.x1)}, {"y1", number(arrow.y1)}, {"x2", number(arrow.x2)}, {"y2", number(arrow.y2)}});
+    json prefs = json::object();
+    if (state.axisOriginX && state.axisOriginY)
+        prefs["axis_position"] = {{"x", number(*state.axisOriginX)}, {"y", number(*state.axisOriginY)}};
+    project["ui_prefs"] = prefs;
+    return project;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Reading: every refusal is a sentence that names what is wrong
+
+[[noreturn]] void refuse(const std::string &sentence) {
+    throw ProjectFormatError(sentence);
+}
+
+// "Point 3": the position in the file, counted from 1.
+std::string nth(const char *what, std::size_t index) {
+    return std::string(what) + ' ' + std::to_string(index + 1);
+}
+
+// True when brackets outside strings nest deeper than the limit. Checked before parsing, so that
+// a crafted text is never built, and cheaper than a parser callback.
+bool nestsTooDeep(const std::string &text) {
+    int depth = 0;
+    bool inString = false;
+    for (std::size_t k = 0; k < text.size(); ++k) {
+        const char c = text[k];
+        if (inString) {
+            if (c == '\\')
+                ++k;
+            else if (c == '"')
+                inString = false;
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > kMaxDepth)
+                return true;
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
+    }
+    return false;
+}
+
+json parse(const std::string &text) {
+    if (nestsTooDeep(text))
+        refuse("The project text is nested too deeply to be a Tarvelo project.");
+    try {
+        return json::parse(text);
+    } catch (const json::parse_error &error) {
+        if (text.find_first_not_of(" \t\r\n") == std::string::npos)
+            refuse("The project text is empty.");
+        refuse("The project text is not valid JSON (at character " + std::to_string(error.byte) + ").");
+    } catch (const json::out_of_range &) {
+        refuse("The project text holds a number too large to read.");
+    } catch (const json::exception &) {
+        refuse("The project text is not valid JSON.");
+    }
+}
+
+// An integer that fits an int; a whole number written with a fraction (3.0) counts.
+std::optional<int> intOf(const json &value) {
+    if (value.is_number_integer()) {
+        if (value.is_number_unsigned()) {
+            const auto n = value.get<std::uint64_t>();
+            if (n > std::uint64_t(std::numeric_limits<int>::max()))
+                return std::nullopt;
+            return int(n);
+        }
+        const auto n = value.get<std::int64_t>();
+        if (n < std::numeric_limits<int>::min() || n > std::numeric_limits<int>::max())
+            return std::nullopt;
+        return int(n);
+    }
+    if (value.is_number_float()) {
+        const double n = value.get<double>();
+        if (!std::isfinite(n) || n != std::floor(n) || n < std::numeric_limits<int>::min() ||
+            n > std::numeric_limits<int>::max())
+            return std::nullopt;
+        return int(n);
+    }
+    return std::nullopt;
+}
+
+// The members of one object of the file, read with the name the user knows it by.
+class Reader {
+public:
+    // notObject: the sentence for a value that is not an object, when "<owner> is not ..." would not read.
+    Reader(const json &object, std::string owner, const char *notObject = nullptr)
+        : object_(object), owner_(std::move(owner)) {
+        if (!object_.is_object())
+            refuse(notObject ? std::string(notObject) : owner_ + " is not a JSON object.");
+    }
+
+    bool has(const char *key) const { return object_.contains(key); }
+
+    int requiredInt(const char *key, const char *what) const {
+        const auto found = object_.find(key);
+        std::optional<int> value;
+        if (found != object_.end())
+            value = intOf(*found);
+        if (!value)
+            fault(what);
+        return *value;
+    }
+
+    int intOr(const char *key, int fallback, const char *what) const {
+        return has(key) ? requiredInt(key, what) : fallback;
+    }
+
+    // Missing gives the fallback, null a blank (NaN).
+    double numberOr(const char *key, double fallback, const char *what) const {
+        const auto found = object_.find(key);
+        if (found == object_.end())
+            return fallback;
+        if (found->is_null())
+            return std::nan("");
+        if (!found->is_number())
+            fault(what);
+        return found->get<double>();
+    }
+
+    double requiredNumber(const char *key, const char *what) const {
+        const auto found = object_.find(key);
+        if (found == object_.end() || !found->is_number())
+            fault(what);
+        return found->get<double>();
+    }
+
+    bool boolOr(const char *key, bool fallback, const char *what) const {
+        const auto found = object_.find(key);
+        if (found == object_.end())
+            return fallback;
+        if (!found->is_boolean())
+            fault(what);
+        return found->get<bool>();
+    }
+
+    std::string stringOr(const char *key, const std::string &fallback, const char *what) const {
+        const auto found = object_.find(key);
+        if (found == object_.end())
+            return fallback;
+        if (!found->is_string())
+            fault(what);
+        return found->get<std::string>();
+    }
+
+    // The elements of a list member; an absent list is empty.
+    const json &list(const char *key, const std::string &sentence) const {
+        static const json empty = json::array();
+        const auto found = object_.find(key);
+        if (found == object_.end())
+            return empty;
+        if (!found->is_array())
+            refuse(sentence);
+        return *found;
+    }
+
+    const json &object() const { return object_; }
+
+    [[noreturn]] void fault(const char *what) const { refuse(owner_ + " has no valid " + what + "."); }
+
+private:
+    const json &object_;
+    std::string owner_;
+};
+
+ProjectState projectFromJson(const json &project) {
+    if (!project.is_object())
+        refuse("This is not a Tarvelo project.");
+    const auto format = project.find("format");
+    if (format == project.end() || !format->is_string() || *format != "slope_stability_project")
+        refuse("This is not a Tarvelo project.");
+    const Reader root(project, "The project");
+
+    ProjectState state;
+    const auto geometryFound = project.find("geometry");
+    if (geometryFound == project.end())
+        refuse("The project has no geometry.");
+    const Reader geometry(*geometryFound, "The project's geometry");
+    const json &points = geometry.list("points", "The project's points are not a list.");
+    for (std::size_t k = 0; k < points.size(); ++k) {
+        const Reader p(points[k], nth("Point", k));
+        state.points.push_back(
+            {p.requiredInt("id", "id"), p.numberOr("x", 0.0, "x coordinate"), p.numberOr("y", 0.0, "y coordinate")});
+    }
+    const json &regions = geometry.list("regions", "The project's regions are not a list.");
+    for (std::size_t k = 0; k < regions.size(); ++k) {
+        const Reader r(regions[k], nth("Region", k));
+        slope_stability::Region region;
+        region.id = r.requiredInt("id", "id");
+        const json &outline = r.list("point_ids", nth("Region", k) + " has no valid list of point ids.");
+        for (const json &id : outline) {
+            const std::optional<int> value = intOf(id);
+            if (!value)
+                r.fault("list of point ids");
+            region.point_ids.push_back(*value);
+        }
+        region.unit_weight = r.numberOr("unit_weight", 18.0, "unit weight");
+        region.c = r.numberOr("c", 0.0, "cohesion");
+        region.phi_deg = r.numberOr("phi_deg", 0.0, "friction angle");
+        region.pore_pressure_acts = r.boolOr("pore_pressure_acts", true, "pore-pressure setting");
+        state.regions.push_back(region);
+        state.regionMaterialIds.push_back(r.intOr("material_id", -1, "material"));
+        // An offset is two numbers; anything else of another shape means the label sits where it falls.
+        std::optional<std::pair<double, double>> offset;
+        const auto found = regions[k].find("label_offset");
+        if (found != regions[k].end() && found->is_array() && found->size() == 2) {
+            if (!(*found)[0].is_number() || !(*found)[1].is_number())
+                r.fault("label offset");
+            offset = std::make_pair((*found)[0].get<double>(), (*found)[1].get<double>());
+        }
+        state.labelOffsets.push_back(offset);
+    }
+
+    const json &materials = root.list("materials", "The project's materials are not a list.");
+    for (std::size_t k = 0; k < materials.size(); ++k) {
+        const Reader m(materials[k], nth("Material", k));
+        Material material;
+        material.id = m.requiredInt("id", "id");
+        material.name = fromUtf8(m.stringOr("name", std::string(), "name"));
+        material.unitWeight = m.numberOr("unit_weight", 18.0, "unit weight");
+        material.c = m.numberOr("c", 0.0, "cohesion");
+        material.phi = m.numberOr("phi_deg", 0.0, "friction angle");
+        material.poreWater = m.boolOr("pore_water_acts", true, "pore-water setting");
+        material.colour = fromUtf8(m.stringOr("color", std::string(), "colour"));
+        state.materials.push_back(material);
+    }
+
+    const json &texts = root.list("text_annotations", "The project's text labels are not a list.");
+    for (std::size_t k = 0; k < texts.size(); ++k) {
+        const Reader t(texts[k], nth("Text label", k));
+        state.textAnnotations.push_back({t.numberOr("x", 0.0, "x coordinate"), t.numberOr("y", 0.0, "y coordinate"),
+                                         fromUtf8(t.stringOr("text", std::string(), "text"))});
+    }
+    const json &arrows = root.list("arrow_annotations", "The project's arrows are not a list.");
+    for (std::size_t k = 0; k < arrows.size(); ++k) {
+        const Reader a(arrows[k], nth("Arrow", k));
+        state.arrowAnnotations.push_back(
+            {a.numberOr("x1", 0.0, "tail x coordinate"), a.numberOr("y1", 0.0, "tail y coordinate"),
+             a.numberOr("x2", 0.0, "head x coordinate"), a.numberOr("y2", 0.0, "head y coordinate")});
+    }
+
+    if (root.has("ui_prefs")) {
+        const Reader prefs(project.at("ui_prefs"), "The project's view preferences",
+                           "The project's view preferences are not a JSON object.");
+        if (prefs.has("axis_position")) {
+            const Reader axis(prefs.object().at("axis_position"), "The axis position");
+            state.axisOriginX = axis.requiredNumber("x", "x coordinate");
+            state.axisOriginY = axis.requiredNumber("y", "y coordinate");
+        }
+    }
+    return state;
+}
+
+template <typename Values, typename Pad>
+void applyToList(Values &values, const RegionPositionChange &change, const Pad &pad) {
+    switch (change.kind) {
+    case RegionPositionChange::Erase:
+        if (change.index >= 0 && change.index < int(values.size()))
+            values.erase(values.begin() + change.index);
+        break;
+    case RegionPositionChange::ReplaceByPieces:
+        if (change.index >= 0 && change.index < int(values.size())) {
+            const auto value = values[std::size_t(change.index)];
+            values.erase(values.begin() + change.index);
+            for (int k = 0; k < change.pieces; ++k)
+                values.insert(values.begin() + change.index, value);
+        }
+        break;
+    case RegionPositionChange::Reorder: {
+        Values reordered = Values::array();
+        for (int old : change.newOrder)
+            reordered.push_back(old >= 0 && old < int(values.size()) ? values[std::size_t(old)] : pad);
+        values = std::move(reordered);
+        break;
+    }
+    }
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+
+std::string projectToJsonString(const ProjectState &state) {
+    return projectToJson(state).dump(2, ' ', false, json::error_handler_t::strict);
+}
+
+ProjectState projectFromJsonString(const std::string &text) {
+    return projectFromJson(parse(text));
+}
+
+std::string documentToJsonString(const DocumentContent &content, bool withResults) {
+    json document = projectToJson(content.open);
+    document["cases"] = json::array();
+    for (std::size_t k = 0; k < content.cases.size(); ++k) {
+        const AnalysisCase &entry = content.cases[k];
+        json object = {{"name", toUtf8(entry.name)}, {"checked", entry.ticked}};
+        json state = json::object();
+        if (int(k) == content.openCaseIndex) {
+            state = projectToJson(content.open);
+        } else {
+            // A stored text that does not parse is written as an empty state.
+            try {
+                if (!entry.projectJson.empty())
+                    state = json::parse(entry.projectJson);
+            } catch (const std::exception &) {
+            }
+        }
+        object["state"] = state;
+        const bool hasResult = withResults && entry.criticalFs.has_value();
+        object["critical_fs"] = hasResult ? json(*entry.criticalFs) : json(nullptr);
+        object["critical_fs_method"] = hasResult ? toUtf8(entry.criticalMethod) : std::string();
+        object["inputs_print"] = withResults ? entry.inputsPrint : std::string();
+        document["cases"].push_back(object);
+    }
+    document["current_case"] = content.openCaseIndex;
+    return document.dump(-1, ' ', false, json::error_handler_t::strict);
+}
+
+DocumentRead documentFromJsonString(const std::string &text) {
+    const json document = parse(text);
+    DocumentRead read;
+    read.open = projectFromJson(document);
+    const Reader root(document, "The project");
+    if (!root.has("cases"))
+        return read;
+    const json &list = root.list("cases", "The project's cases are not a list.");
+    std::vector<AnalysisCase> cases;
+    for (std::size_t k = 0; k < list.size(); ++k) {
+        const Reader c(list[k], nth("Case", k));
+        AnalysisCase entry;
+        entry.name = fromUtf8(c.stringOr("name", "Case", "name"));
+        entry.ticked = c.boolOr("checked", true, "tick mark");
+        if (c.has("state")) {
+            const json &state = list[k].at("state");
+            if (!state.is_object())
+                c.fault("state");
+            entry.projectJson = state.dump(2);
+        }
+        // A stored F.S. counts only with the inputs it was found for.
+        const std::string print = c.stringOr("inputs_print", std::string(), "inputs print");
+        if (c.has("critical_fs") && !list[k].at("critical_fs").is_null()) {
+            const double fs = c.requiredNumber("critical_fs", "factor of safety");
+            if (!print.empty()) {
+                entry.criticalFs = fs;
+                entry.inputsPrint = print;
+            }
+        }
+        entry.criticalMethod = fromUtf8(c.stringOr("critical_fs_method", std::string(), "method name"));
+        cases.push_back(entry);
+    }
+    const int current = root.intOr("current_case", 0, "open case number");
+    read.currentCase = current >= 0 && current < int(cases.size()) ? current : 0;
+    read.cases = std::move(cases);
+    return read;
+}
+
+void applyRegionPositionChangeToState(std::string &projectJson, const RegionPositionChange &change) {
+    if (projectJson.empty())
+        return;
+    try {
+        json state = parse(projectJson);
+        auto geometry = state.find("geometry");
+        if (geometry == state.end() || !geometry->is_object())
+            return;
+        auto regions = geometry->find("regions");
+        if (regions == geometry->end() || !regions->is_array())
+            return;
+        applyToList(*regions, change, json::object());
+        projectJson = state.dump(2, ' ', false, json::error_handler_t::strict);
+    } catch (const std::exception &) {
+        // A malformed state is left as it was.
+    }
+}
+
+} // namespace tarvelo

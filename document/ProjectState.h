@@ -1,0 +1,90 @@
+#pragma once
+// The project's data as plain records: what one analysis case holds (its section, the material
+// library, the annotations and the view preferences stored with it) and the list of cases.
+#include "engine/geometry_region.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace tarvelo {
+
+// One entry of the material library: the soil values a region takes when it names the material.
+struct Material {
+    int id = 0;
+    QString name;
+    double unitWeight = 18.0;
+    double c = 10.0;
+    double phi = 25.0;
+    bool poreWater = true;
+    QString colour; // "#rrggbb", or empty for the palette's colour of the id
+};
+
+// A free text label on the section, anchored at (x, y) in metres.
+struct TextAnnotation {
+    double x = 0.0;
+    double y = 0.0;
+    QString text;
+};
+
+// An arrow on the section from its tail (x1, y1) to its head (x2, y2), in metres.
+struct ArrowAnnotation {
+    double x1 = 0.0;
+    double y1 = 0.0;
+    double x2 = 0.0;
+    double y2 = 0.0;
+};
+
+// What the project JSON of one case holds. A blank number is held as NaN.
+struct ProjectState {
+    // The section
+    std::vector<slope_stability::RegionPoint> points;
+    std::vector<slope_stability::Region> regions;
+    // Per region, by position: where its label was dragged to, and what soil it uses
+    // (-1 Custom: its own values, -2 No soil: left out of the analysis, else a material id).
+    // Either may be shorter than the regions; a missing entry means no offset and Custom.
+    std::vector<std::optional<std::pair<double, double>>> labelOffsets;
+    std::vector<int> regionMaterialIds;
+
+    // The material library
+    std::vector<Material> materials;
+
+    // Annotations, in table order
+    std::vector<TextAnnotation> textAnnotations;
+    std::vector<ArrowAnnotation> arrowAnnotations;
+
+    // View preferences: where the axis origin was dragged to, both or neither
+    std::optional<double> axisOriginX;
+    std::optional<double> axisOriginY;
+};
+
+// One analysis case: its stored project JSON and what its last run left.
+struct AnalysisCase {
+    QString name;
+    std::string projectJson; // the case's state; the open case's is refreshed when the document is written
+    bool ticked = true;
+    std::optional<double> criticalFs;
+    QString criticalMethod;
+    std::vector<QStringList> resultRows;
+    QStringList runLog;
+    std::string inputsPrint;
+    QString runTime;
+    QString runBuild;
+    bool loadedFromFile = false;
+};
+
+// How an edit changed the positions of the regions, so that every value kept per region
+// position (material references, label offsets, each case's own region values) follows.
+struct RegionPositionChange {
+    enum Kind { Erase, ReplaceByPieces, Reorder };
+    Kind kind = Erase;
+    int index = 0;             // Erase / ReplaceByPieces: the position of the region
+    int pieces = 1;            // ReplaceByPieces: how many regions now stand at index
+    std::vector<int> newOrder; // Reorder: newOrder[k] = the old position of the region now at k
+};
+
+} // namespace tarvelo

@@ -1,0 +1,80 @@
+#pragma once
+// The records behind the stored texts in tests/data/document/: project.json is the project JSON
+// of sampleState(), and the two documents are sampleContent() with and without results.
+#include "document/ProjectJson.h"
+#include "document/ProjectState.h"
+
+#include <QFile>
+#include <QString>
+
+#include <cmath>
+#include <string>
+
+namespace samples {
+
+inline slope_stability::Region region(int id, std::vector<int> outline, double unitWeight, double c, double phi,
+                                      bool poreWater = true) {
+    slope_stability::Region r;
+    r.id = id;
+    r.point_ids = std::move(outline);
+    r.unit_weight = unitWeight;
+    r.c = c;
+    r.phi_deg = phi;
+    r.pore_pressure_acts = poreWater;
+    return r;
+}
+
+// Blanks, a material reference list shorter than the regions, one label offset, two materials
+// (one without a colour), annotations with non-ASCII text and a dragged axis origin.
+inline tarvelo::ProjectState sampleState() {
+    const double blank = std::nan("");
+    tarvelo::ProjectState state;
+    state.points = {{1, 0.1, 0}, {2, 10, 0}, {3, 10, 5}, {4, blank, 2.5}, {5, 1e-5, -3.25}};
+    state.regions = {region(4, {1, 2, 3}, 18, 12.5, 25), region(6, {3, 2, 1}, 19, blank, 33, false),
+                     region(8, {1, 2, 3, 4}, 20.5, 0, 0)};
+    state.regionMaterialIds = {-1, 7};
+    state.labelOffsets = {std::nullopt, std::make_pair(1.5, -2.0)};
+    state.materials.push_back({7, QString::fromUtf8("Sandy \xc3\xbc"), 19, 0, 33, false, QStringLiteral("#a0b0c0")});
+    state.materials.push_back({9, QStringLiteral("Clay \"soft\""), blank, 5, 20, true, QString()});
+    state.textAnnotations.push_back({1, 2, QStringLiteral("Crest")});
+    state.textAnnotations.push_back({-3.5, 4, QString::fromUtf8("Toe \xe2\x9c\x93\nline")});
+    state.arrowAnnotations.push_back({1, 2, 3, 4});
+    state.axisOriginX = 5.0;
+    state.axisOriginY = -1.0;
+    return state;
+}
+
+// Three cases, the second open: the first with a result and its inputs print, the second with a
+// result, unticked, the third never run and holding a small state of its own.
+inline tarvelo::DocumentContent sampleContent() {
+    tarvelo::DocumentContent content;
+    content.open = sampleState();
+    tarvelo::AnalysisCase first;
+    first.name = QStringLiteral("Case 1");
+    first.projectJson = tarvelo::projectToJsonString(content.open);
+    first.criticalFs = 1.234;
+    first.criticalMethod = QStringLiteral("Bishop");
+    first.inputsPrint = "inputs of case 1";
+    tarvelo::AnalysisCase second;
+    second.name = QString::fromUtf8("Dam \xc3\xa9t\xc3\xa9");
+    second.ticked = false;
+    second.criticalFs = 0.987654321;
+    second.criticalMethod = QStringLiteral("Spencer");
+    second.inputsPrint = "inputs of case 2";
+    tarvelo::AnalysisCase third;
+    third.name = QStringLiteral("Empty");
+    third.projectJson = "{\"format\": \"slope_stability_project\", \"geometry\": {\"points\": [], \"regions\": "
+                        "[{\"id\": 1, \"c\": 3.5}]}}";
+    content.cases = {first, second, third};
+    content.openCaseIndex = 1;
+    return content;
+}
+
+inline std::string stored(const char *name) {
+    QFile file(QStringLiteral(TARVELO_TEST_DATA "/document/") + QString::fromLatin1(name));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return file.readAll().toStdString();
+}
+
+} // namespace samples
