@@ -86,8 +86,8 @@ void MainWindow::onAutoZoomToggled(bool on) {
 }
 
 void MainWindow::onPreferences() {
-    PreferencesDialog dialog(this);
-    connect(&dialog, &PreferencesDialog::applied, this, &MainWindow::refreshFsDisplay);
+    tarvelo::PreferencesDialog dialog(this);
+    connect(&dialog, &tarvelo::PreferencesDialog::applied, this, &MainWindow::refreshFsDisplay);
     if (dialog.exec() == QDialog::Accepted)
         refreshFsDisplay();
 }

@@ -1,12 +1,14 @@
 #include "../widgets/TestSettings.h"
 
 #include "app/MainWindow.h"
-#include "app/WindowWidgets.h"
 #include "canvas/SlopeCanvas.h"
+#include "widgets/CasesChip.h"
 #include "widgets/HelpWindow.h"
 #include "widgets/Preferences.h"
+#include "widgets/SelectedOnEntryEdit.h"
 #include "widgets/StatusLine.h"
 #include "widgets/StepPanel.h"
+#include "widgets/StretchList.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -18,6 +20,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QStackedWidget>
 #include <QTabWidget>
@@ -601,7 +604,7 @@ void TestMainWindow::outsideTextIsEscaped() {
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     window.setCasesFolded(true);
-    const QString chip = window.casesFoldedChip->text->text();
+    const QString chip = window.casesFoldedChip->text();
     QVERIFY2(chip.contains(QStringLiteral("&lt;b&gt;Dam&lt;/b&gt; &amp; &quot;toe&quot;")), qPrintable(chip));
     QVERIFY(!chip.contains(QStringLiteral("<b>")));
     QCOMPARE(window.casesFoldedChip->toolTip(), window.cases.front().name);

@@ -13,6 +13,8 @@
 #include <QSpinBox>
 #include <QtTest>
 
+using tarvelo::PreferencesDialog;
+
 namespace {
 
 using Snapshot = QMap<QString, QString>;
