@@ -200,12 +200,11 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent) {
     connect(canvas, &SlopeCanvas::objectPressed, this, [this](int kind, int index) {
         if (!reinforcementTable)
             return;
-        constexpr int kReinforcementKind = -11;
-        if (kind != kReinforcementKind || index < 0) {
+        if (tarvelo::objectKind(kind) != tarvelo::ObjectKind::ReinforcementEnd || index < 0) {
             reinforcementTable->clearSelection();
             return;
         }
-        const int row = index / 65536; // index = item x 65536 + end
+        const int row = tarvelo::packedItem(index);
         if (row >= reinforcementTable->rowCount()) {
             reinforcementTable->clearSelection();
             return;

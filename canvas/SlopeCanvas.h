@@ -6,9 +6,14 @@
 // through the signals and the two function members it supplies (the selection-move check and
 // the slice-boundary provider). Apart from calling those two, the canvas never calls the window.
 //
+// An object the user can press is named by a key (kind, index): the kinds are tarvelo::ObjectKind
+// as ints, and the two-ended items pack their item and end into the index (canvas/ObjectKind.h).
+//
 // World coordinates are metres with y up; they reach widget pixels only through worldToScreen
 // and screenToWorld. The stored model is public data: the window, the picture export and the
 // report read several members directly, and a few (marked below) are written by the window.
+#include "canvas/ObjectKind.h"
+
 #include <QColor>
 #include <QFont>
 #include <QImage>
@@ -382,6 +387,9 @@ public:
 
     // ---- Object keys and selection ----
 
+    static ObjectKey keyOf(tarvelo::ObjectKind kind, int index) { return {tarvelo::kindValue(kind), index}; }
+    // A kind whose keys the selection takes: region corners, loose and water-table points, texts,
+    // arrow ends, reinforcement and live-load ends, crack-line points.
     static bool isObjectKey(int kind);
     std::optional<QPointF> pointWorldPos(int kind, int index) const;
     void setPointWorldPos(int kind, int index, double x, double y);

@@ -14,6 +14,8 @@
 #include <map>
 
 using namespace canvaspaint;
+using tarvelo::ObjectKind;
+using tarvelo::packItemEnd;
 
 void SlopeCanvas::paintEvent(QPaintEvent *e) {
     Q_UNUSED(e);
@@ -332,8 +334,8 @@ void SlopeCanvas::paintBoundaryPoints(QPainter &painter) {
         return;
     if (!regionsMode)
         for (std::size_t i = 0; i < groundProfile.size(); ++i)
-            paintHandle(painter, {-1, static_cast<int>(i)}, screenPoint(groundProfile[i]), 3.5, QColor(40, 110, 40),
-                        QColor(20, 70, 20));
+            paintHandle(painter, keyOf(ObjectKind::Ground, static_cast<int>(i)), screenPoint(groundProfile[i]), 3.5,
+                        QColor(40, 110, 40), QColor(20, 70, 20));
     for (std::size_t r = 0; r < regionOutlines.size(); ++r)
         for (std::size_t i = 0; i < regionOutlines[r].size(); ++i) {
             const WorldPoint &p = regionOutlines[r][i];
@@ -444,8 +446,8 @@ void SlopeCanvas::paintWaterTable(QPainter &painter) {
     }
     if (viewGroupOn(WaterTablePoints))
         for (std::size_t i = 0; i < water.size(); ++i)
-            paintHandle(painter, {-5, static_cast<int>(i)}, screenPoint(water[i]), 4.0, waterColour,
-                        QColor(15, 60, 130));
+            paintHandle(painter, keyOf(ObjectKind::WaterTablePoint, static_cast<int>(i)), screenPoint(water[i]), 4.0,
+                        waterColour, QColor(15, 60, 130));
 }
 
 void SlopeCanvas::paintLiveLoads(QPainter &painter) {
@@ -486,7 +488,7 @@ void SlopeCanvas::paintLiveLoads(QPainter &painter) {
     }
     for (std::size_t i = 0; i < liveLoads.size(); ++i)
         for (int end = 0; end < 2; ++end) {
-            const ObjectKey key{-17, static_cast<int>(i) * 65536 + end};
+            const ObjectKey key = keyOf(ObjectKind::LiveLoadEnd, packItemEnd(static_cast<int>(i), end));
             const bool shown = (pressedKey && *pressedKey == key) || (pointDragActive && dragKey == key) ||
                                (hoverKey && *hoverKey == key) || selectedKeys.count(key) != 0;
             if (!shown)
@@ -575,8 +577,8 @@ void SlopeCanvas::paintLoosePoints(QPainter &painter) {
     if (!viewGroupOn(Points))
         return;
     for (std::size_t i = 0; i < standalonePoints.size(); ++i)
-        paintHandle(painter, {-4, static_cast<int>(i)}, screenPoint(standalonePoints[i]), 4.0, QColor(50, 100, 190),
-                    QColor(25, 55, 110));
+        paintHandle(painter, keyOf(ObjectKind::LoosePoint, static_cast<int>(i)), screenPoint(standalonePoints[i]), 4.0,
+                    QColor(50, 100, 190), QColor(25, 55, 110));
 }
 
 void SlopeCanvas::paintAnnotations(QPainter &painter) {
@@ -611,13 +613,13 @@ void SlopeCanvas::paintAnnotations(QPainter &painter) {
         painter.setPen(Qt::NoPen);
         painter.setBrush(ink);
         painter.drawPolygon(head);
-        annotationHandle({-8, static_cast<int>(i)}, s, ink);
-        annotationHandle({-9, static_cast<int>(i)}, e, ink);
+        annotationHandle(keyOf(ObjectKind::ArrowStart, static_cast<int>(i)), s, ink);
+        annotationHandle(keyOf(ObjectKind::ArrowEnd, static_cast<int>(i)), e, ink);
     }
     for (std::size_t i = 0; i < textAnnotations.size(); ++i) {
         const auto &[x, y, text] = textAnnotations[i];
         const QPointF anchor = worldToScreen(x, y);
-        annotationHandle({-7, static_cast<int>(i)}, anchor, QColor(40, 40, 40));
+        annotationHandle(keyOf(ObjectKind::Text, static_cast<int>(i)), anchor, QColor(40, 40, 40));
         const QPointF a = anchor + QPointF(6.0, -6.0);
         const QRect r = QFontMetrics(painter.font()).boundingRect(text);
         painter.setPen(Qt::NoPen);

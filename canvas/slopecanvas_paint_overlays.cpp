@@ -14,6 +14,7 @@
 #include <cmath>
 
 using namespace canvaspaint;
+using tarvelo::ObjectKind;
 
 double SlopeCanvas::slipElevationAt(double x) const {
     if (slipPolyline.size() >= 2) {
@@ -292,12 +293,13 @@ void SlopeCanvas::paintSlipPolyline(QPainter &painter) {
                             : style.lineColor == QColor(200, 30, 30) ? QColor(150, 20, 20)
                                                                      : style.lineColor.darker(133);
         for (std::size_t i = 0; i < slipPolyline.size(); ++i)
-            paintHandle(painter, {-14, static_cast<int>(i)}, line[static_cast<int>(i)], 4.0, fill, edge);
+            paintHandle(painter, keyOf(ObjectKind::SlipPolylinePoint, static_cast<int>(i)), line[static_cast<int>(i)],
+                        4.0, fill, edge);
     }
     if (slipAxis) {
         const QPointF a = screenPoint(*slipAxis);
         if (viewGroupOn(SlipSurface)) {
-            const ObjectKey key{-15, 0};
+            const ObjectKey key = keyOf(ObjectKind::MomentAxis, 0);
             const bool active = (pressedKey && *pressedKey == key) || (hoverKey && *hoverKey == key);
             const QColor colour = active ? QColor(255, 140, 0) : QColor(200, 30, 30);
             painter.save();
