@@ -2,6 +2,7 @@
 // events, the step rail and pages, the floating cards and canvas overlays.
 #include "app/MainWindow.h"
 
+#include "app/DisplayPreferences.h"
 #include "app/mainwindow_geometry_edit_shared.h"
 #include "canvas/SlopeCanvas.h"
 #include "engine/geometry.h"
@@ -119,11 +120,10 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent) {
     setObjectName(QStringLiteral("mainWindow"));
     tarvelo::installDialogFitter();
     tarvelo::installWheelGuard(qApp);
-    // Exact palette names only; anything else falls back to the default palette.
-    tarvelo::applySoilPalettePreference();
     updateWindowTitle();
     undoStack = new QUndoStack(this);
     buildUi();
+    tarvelo::applyDisplayPreferences(*canvas);
     registerXYTables();
 
     // The contour action and the Results page's check box mirror each other without echoing.

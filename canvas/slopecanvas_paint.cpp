@@ -4,8 +4,6 @@
 #include "canvas/SlopeCanvas.h"
 #include "canvas/slopecanvas_paintutil.h"
 
-#include "widgets/Preferences.h"
-
 #include <QPainter>
 #include <QPainterPath>
 
@@ -168,7 +166,7 @@ std::optional<std::pair<double, double>> coveredPart(QPointF a, QPointF b, QPoin
 void SlopeCanvas::paintRegions(QPainter &painter) {
     if (!regionsMode || groundProfile.size() < 2)
         return;
-    const tarvelo::SoilPalette &palette = tarvelo::activeSoilPalette();
+    const tarvelo::SoilPalette &palette = soilPalette_;
     const QColor lineColour = QColor::fromRgb(palette.lineColor);
     auto materialOf = [this](std::size_t r) { return r < layerMaterialIds.size() ? layerMaterialIds[r] : -1; };
     auto hasId = [this](std::size_t r) { return r < layerMaterialIds.size(); };
@@ -362,7 +360,7 @@ void SlopeCanvas::paintWaterTable(QPainter &painter) {
     const double hi = std::min(wMax, groundProfile.back().first);
     if (!(lo < hi))
         return;
-    const QColor waterColour = QColor::fromRgb(tarvelo::activeSoilPalette().waterColor);
+    const QColor waterColour = QColor::fromRgb(soilPalette_.waterColor);
     auto waterAt = [&](double x) { return interpPolyline(water, x); };
     auto ponded = [&](double x) { return waterAt(x) - groundElevationAt(x) > 1e-6; };
 

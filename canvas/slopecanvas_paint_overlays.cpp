@@ -5,8 +5,6 @@
 #include "canvas/SlopeCanvas.h"
 #include "canvas/slopecanvas_paintutil.h"
 
-#include "widgets/Preferences.h"
-
 #include <QFontMetrics>
 #include <QPainter>
 
@@ -42,7 +40,7 @@ void SlopeCanvas::paintCaseOverlays(QPainter &painter) {
     caseOutlinesPx.clear();
     if (resultsHidden || !viewGroupOn(SlipSurface) || caseOverlays.empty() || groundProfile.size() < 2)
         return;
-    const int decimals = tarvelo::fsDecimalsPreference();
+    const int decimals = fsDecimals_;
     for (const CaseOverlay &o : caseOverlays) {
         painter.setPen(QPen(o.colour, 1.0, Qt::DashLine, Qt::SquareCap, Qt::BevelJoin));
         if (o.gridPolygon.size() >= 3) {
@@ -216,7 +214,7 @@ void SlopeCanvas::paintExploreMarker(QPainter &painter, QPointF p) {
     painter.drawLine(QPointF(p.x() - 3.0, p.y()), QPointF(p.x() + 3.0, p.y()));
     painter.drawLine(QPointF(p.x(), p.y() - 3.0), QPointF(p.x(), p.y() + 3.0));
 
-    QString text = exploreFs ? tr("FS = %1").arg(*exploreFs, 0, 'f', tarvelo::fsDecimalsPreference()) : tr("FS \u2026");
+    QString text = exploreFs ? tr("FS = %1").arg(*exploreFs, 0, 'f', fsDecimals_) : tr("FS \u2026");
     if (exploreCentreOutsideGrid)
         text += tr("  (outside grid)");
     const QFont font = familyFont(painter.font(), 9.0, QFont::Bold);

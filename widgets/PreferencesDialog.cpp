@@ -470,16 +470,13 @@ void PreferencesDialog::restoreOpened() {
     // Put every key back as it was stored, absent keys removed: writing the typed values back
     // would turn a slip line that followed the palette into a fixed colour, and absent keys into
     // stored defaults.
-    {
-        QSettings store = preferencesStore();
-        for (const auto &[key, value] : opened_->stored) {
-            if (value.isValid())
-                store.setValue(key, value);
-            else
-                store.remove(key);
-        }
+    QSettings store = preferencesStore();
+    for (const auto &[key, value] : opened_->stored) {
+        if (value.isValid())
+            store.setValue(key, value);
+        else
+            store.remove(key);
     }
-    applySoilPalettePreference();
 }
 
 void PreferencesDialog::reject() {
