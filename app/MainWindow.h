@@ -47,12 +47,6 @@ class QToolButton;
 class QUndoStack;
 class QVBoxLayout;
 class SlopeCanvas;
-class CasesChip;
-class FitScroll;
-class ReadoutLabel;
-class SelectedOnEntryEdit;
-class TabCornerLabel;
-template <typename Base> class StretchList;
 
 namespace slope_stability {
 class GeometryEngine;
@@ -61,8 +55,14 @@ class GeometryEngine;
 namespace tarvelo {
 struct ParsedRows;
 struct TmdDescription;
+class CasesChip;
+class FitScroll;
+class ReadoutLabel;
+class SelectedOnEntryEdit;
 class StatusLine;
 class StepPanel;
+class TabCornerLabel;
+template <typename Base> class StretchList;
 } // namespace tarvelo
 
 // The one main window. Its members belong to many subsystems: each group below is headed by
@@ -552,17 +552,17 @@ public:
     QWidget *viewArea = nullptr;
     QWidget *resultsDetails = nullptr;
     QTableWidget *resultsTable = nullptr;
-    TabCornerLabel *resultsSummary = nullptr;
+    tarvelo::TabCornerLabel *resultsSummary = nullptr;
     tarvelo::StatusLine *statusLine = nullptr;
     QLabel *statusFullLog = nullptr;
     QLabel *analysisDirectionLabel = nullptr;
     QLabel *statusFileName = nullptr;
-    ReadoutLabel *cursorCoordinates = nullptr;
+    tarvelo::ReadoutLabel *cursorCoordinates = nullptr;
     QPushButton *gridToggle = nullptr;
     QPushButton *snapToggle = nullptr;
     QPushButton *osnapToggle = nullptr;
     QPushButton *orthoToggle = nullptr;
-    SelectedOnEntryEdit *snapSizeEdit = nullptr;
+    tarvelo::SelectedOnEntryEdit *snapSizeEdit = nullptr;
     QPushButton *snapSizeArrow = nullptr;
     QMenu *snapSizeMenu = nullptr;
     QActionGroup *snapSizeGroup = nullptr;
@@ -598,11 +598,11 @@ public:
     QAction *casesToggleAction = nullptr;
     QAction *previousCaseAction = nullptr;
     QAction *nextCaseAction = nullptr;
-    CasesChip *casesFoldedChip = nullptr;
-    FitScroll *casesBelow = nullptr;
+    tarvelo::CasesChip *casesFoldedChip = nullptr;
+    tarvelo::FitScroll *casesBelow = nullptr;
     bool casesFolded = false;
     int casesCardWidth = 272;
-    StretchList<QListWidget> *caseList = nullptr;
+    tarvelo::StretchList<QListWidget> *caseList = nullptr;
     QGroupBox *casesGroup = nullptr;
     QToolButton *cloneCaseButton = nullptr;
     QToolButton *renameCaseButton = nullptr;

@@ -2,11 +2,11 @@
 // and form, pushing the section to the canvas, renumbering, and the region soil dialog and menu.
 #include "app/CoordinateText.h"
 #include "app/MainWindow.h"
-#include "app/WindowWidgets.h"
 #include "app/mainwindow_geometry_edit_shared.h"
 
 #include "canvas/SlopeCanvas.h"
 #include "engine/geometry_region.h"
+#include "widgets/Fields.h"
 #include "widgets/PreciseSpinBox.h"
 #include "widgets/Preferences.h"
 #include "widgets/StatusLine.h"
@@ -995,7 +995,7 @@ QDialog *MainWindow::buildRegionSoilDialog(int index) {
         form->addRow(heading);
     }
     const auto spin = [dialog](const char *name, double max, double value) {
-        PreciseSpinBox *box = makePreciseSpin(0.0, max, value, 3, 1.0);
+        tarvelo::PreciseSpinBox *box = tarvelo::makePreciseSpin(0.0, max, value, 3, 1.0);
         box->setParent(dialog);
         box->setObjectName(QString::fromLatin1(name));
         return box;
@@ -1032,7 +1032,7 @@ void MainWindow::applyRegionSoilDialog(QDialog *dialog, int index) {
         return;
     const int entry = dialog->property("materialId").toInt();
     const auto valueOf = [dialog](const char *name) {
-        const auto *box = dialog->findChild<PreciseSpinBox *>(QString::fromLatin1(name));
+        const auto *box = dialog->findChild<tarvelo::PreciseSpinBox *>(QString::fromLatin1(name));
         return box ? box->value() : 0.0;
     };
     const double chosen[3] = {valueOf("unitWeight"), valueOf("cohesion"), valueOf("phi")};

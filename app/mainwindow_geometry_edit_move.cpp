@@ -241,8 +241,8 @@ void MainWindow::writeBlockGridHandle(int index, double x, double y) {
     auto *table = findChild<QTableWidget *>(QStringLiteral("blockGridView"));
     if (!table || index < 0 || index > 7)
         return;
-    const int row = index / 4;
-    const int handle = index % 4;
+    const int row = tarvelo::blockHandleGrid(index);
+    const int handle = tarvelo::blockHandle(index);
     const bool wasRefreshing = refreshingTables;
     refreshingTables = true;
     const auto cell = [table, row](int column) {
@@ -478,8 +478,7 @@ QDialog *MainWindow::buildMoveOffsetDialog() {
     // Table selections become canvas picks.
     if (reinforcementTable && reinforcementTable->isVisible() && reinforcementTable->selectionModel()) {
         for (const QModelIndex &row : reinforcementTable->selectionModel()->selectedRows())
-            canvas->addObjectToSelection(kind::kReinforcementEnd,
-                                         static_cast<int>(static_cast<unsigned>(row.row()) << 16));
+            canvas->addObjectToSelection(kind::kReinforcementEnd, tarvelo::packItemEnd(row.row(), 0));
     }
     canvas->expandSelectionToWholeObjects();
     if (canvas->selectedKeys.empty() && regionsTable && regionsTable->selectionModel()) {

@@ -1,6 +1,7 @@
 #pragma once
 // What the geometry-editing files share: the status-line kinds, the canvas's object-key kinds
 // they act on, and the lookup of a region corner's point.
+#include "canvas/ObjectKind.h"
 #include "engine/geometry_region.h"
 #include "widgets/StatusLine.h"
 
@@ -33,25 +34,26 @@ inline void clearReport(tarvelo::StatusLine *line) {
     line->clear();
 }
 
-// Canvas object kinds (a kind of 0 or more is a region, its index a corner).
-enum Kind {
-    kGround = -1,
-    kGridCorner = -2,
-    kDepthHandle = -3,
-    kLoosePoint = -4,
-    kWaterTablePoint = -5,
-    kSearchPolygonPoint = -6,
-    kText = -7,
-    kArrowStart = -8,
-    kArrowEnd = -9,
-    kAxisOrigin = -10,
-    kReinforcementEnd = -11,
-    kCrackLinePoint = -12,
-    kSlipLimit = -13,
-    kSlipPolylinePoint = -14,
-    kMomentAxis = -15,
-    kBlockGridHandle = -16,
-    kLiveLoadEnd = -17,
+// The canvas's object kinds as the ints its keys and signals carry (a kind of 0 or more is a
+// region, its index a corner).
+enum Kind : int {
+    kGround = tarvelo::kindValue(tarvelo::ObjectKind::Ground),
+    kGridCorner = tarvelo::kindValue(tarvelo::ObjectKind::GridCorner),
+    kDepthHandle = tarvelo::kindValue(tarvelo::ObjectKind::DepthHandle),
+    kLoosePoint = tarvelo::kindValue(tarvelo::ObjectKind::LoosePoint),
+    kWaterTablePoint = tarvelo::kindValue(tarvelo::ObjectKind::WaterTablePoint),
+    kSearchPolygonPoint = tarvelo::kindValue(tarvelo::ObjectKind::SearchPolygonPoint),
+    kText = tarvelo::kindValue(tarvelo::ObjectKind::Text),
+    kArrowStart = tarvelo::kindValue(tarvelo::ObjectKind::ArrowStart),
+    kArrowEnd = tarvelo::kindValue(tarvelo::ObjectKind::ArrowEnd),
+    kAxisOrigin = tarvelo::kindValue(tarvelo::ObjectKind::AxisOrigin),
+    kReinforcementEnd = tarvelo::kindValue(tarvelo::ObjectKind::ReinforcementEnd),
+    kCrackLinePoint = tarvelo::kindValue(tarvelo::ObjectKind::CrackLinePoint),
+    kSlipLimit = tarvelo::kindValue(tarvelo::ObjectKind::SlipLimit),
+    kSlipPolylinePoint = tarvelo::kindValue(tarvelo::ObjectKind::SlipPolylinePoint),
+    kMomentAxis = tarvelo::kindValue(tarvelo::ObjectKind::MomentAxis),
+    kBlockGridHandle = tarvelo::kindValue(tarvelo::ObjectKind::BlockGridHandle),
+    kLiveLoadEnd = tarvelo::kindValue(tarvelo::ObjectKind::LiveLoadEnd),
 };
 
 // The point ID at corner `corner` of region `region` (indices into `regions` and its outline),

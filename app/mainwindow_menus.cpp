@@ -112,10 +112,10 @@ QIcon MainWindow::barIcon(const QString &name) const {
     if (name.startsWith(tablerPrefix)) {
         tarvelo::initResources();
         const QString file = QStringLiteral(":/icons/tabler/%1.svg").arg(name.mid(tablerPrefix.size()));
-        SvgIconEngine::Colors colours{tokenColour(QStringLiteral("@textSecondary")),
-                                      tokenColour(QStringLiteral("@text")), tokenColour(QStringLiteral("@accentText")),
-                                      tokenColour(QStringLiteral("@disabled"))};
-        return SvgIconEngine::icon(file, colours);
+        tarvelo::SvgIconEngine::Colors colours{
+            tokenColour(QStringLiteral("@textSecondary")), tokenColour(QStringLiteral("@text")),
+            tokenColour(QStringLiteral("@accentText")), tokenColour(QStringLiteral("@disabled"))};
+        return tarvelo::SvgIconEngine::icon(file, colours);
     }
     return tarvelo::icons::get(name);
 }

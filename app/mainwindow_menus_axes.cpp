@@ -2,8 +2,9 @@
 // keeps the state; the window mirrors it and pushes changes in.
 #include "app/MainWindow.h"
 
-#include "app/WindowWidgets.h"
 #include "canvas/SlopeCanvas.h"
+#include "widgets/ReadoutLabel.h"
+#include "widgets/SelectedOnEntryEdit.h"
 
 #include <QAction>
 #include <QActionGroup>

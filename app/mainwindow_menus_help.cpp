@@ -1,6 +1,7 @@
 // Help topics and hint labels, the window title, the zoom commands and the Preferences command.
 #include "app/MainWindow.h"
 
+#include "app/DisplayPreferences.h"
 #include "canvas/SlopeCanvas.h"
 #include "widgets/HelpWindow.h"
 #include "widgets/PreferencesDialog.h"
@@ -87,8 +88,14 @@ void MainWindow::onAutoZoomToggled(bool on) {
 }
 
 void MainWindow::onPreferences() {
-    PreferencesDialog dialog(this);
-    connect(&dialog, &PreferencesDialog::applied, this, &MainWindow::refreshFsDisplay);
-    if (dialog.exec() == QDialog::Accepted)
+    tarvelo::PreferencesDialog dialog(this);
+    // Apply, and Cancel after an Apply, announce a changed store.
+    const auto applied = [this] {
+        if (canvas)
+            tarvelo::applyDisplayPreferences(*canvas);
         refreshFsDisplay();
+    };
+    connect(&dialog, &tarvelo::PreferencesDialog::applied, this, applied);
+    if (dialog.exec() == QDialog::Accepted)
+        applied();
 }

@@ -4,8 +4,9 @@
 // and unfold, the chip names the open case, and the case commands do nothing.
 #include "app/MainWindow.h"
 
-#include "app/WindowWidgets.h"
 #include "canvas/SlopeCanvas.h"
+#include "widgets/CasesChip.h"
+#include "widgets/StretchList.h"
 
 #include <QAction>
 #include <QApplication>
@@ -77,8 +78,8 @@ void MainWindow::placeCasesFoldedLabel() {
         return;
     if (casesCard && casesFolded) {
         const QString text = casesChipText();
-        if (text != casesFoldedChip->text->text()) {
-            casesFoldedChip->text->setText(text);
+        if (text != casesFoldedChip->text()) {
+            casesFoldedChip->setText(text);
             const std::vector<tarvelo::AnalysisCase> &cases = document_->cases();
             const int openCaseIndex = document_->openCaseIndex();
             const bool valid = openCaseIndex >= 0 && openCaseIndex < static_cast<int>(cases.size());

@@ -1,19 +1,24 @@
 // The window frame: construction order, the widget tree, window settings, window-wide keys and
-// events, the step rail and pages, the floating cards and canvas overlays, and the small widgets
-// and field factories the input pages share.
+// events, the step rail and pages, the floating cards and canvas overlays.
 #include "app/MainWindow.h"
 
-#include "app/WindowWidgets.h"
+#include "app/DisplayPreferences.h"
 #include "app/mainwindow_geometry_edit_shared.h"
 #include "canvas/SlopeCanvas.h"
 #include "engine/geometry.h"
+#include "widgets/CasesChip.h"
 #include "widgets/DialogFit.h"
+#include "widgets/FitScroll.h"
 #include "widgets/HelpWindow.h"
-#include "widgets/PreciseSpinBox.h"
 #include "widgets/Preferences.h"
+#include "widgets/ReadoutLabel.h"
+#include "widgets/SelectedOnEntryEdit.h"
 #include "widgets/StatusLine.h"
+#include "widgets/StepPage.h"
 #include "widgets/StepPanel.h"
+#include "widgets/StretchList.h"
 #include "widgets/SvgIconEngine.h"
+#include "widgets/TabCornerLabel.h"
 #include "widgets/UnchangedNumberDelegate.h"
 #include "widgets/WheelGuard.h"
 
@@ -27,7 +32,10 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLayout>
+#include <QLineEdit>
+#include <QListWidget>
 #include <QLocale>
 #include <QMenu>
 #include <QMenuBar>
@@ -43,6 +51,7 @@
 #include <QStyleOptionViewItem>
 #include <QStyledItemDelegate>
 #include <QTabWidget>
+#include <QTableWidget>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
@@ -111,13 +120,12 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent) {
     setObjectName(QStringLiteral("mainWindow"));
     tarvelo::installDialogFitter();
     tarvelo::installWheelGuard(qApp);
-    // Exact palette names only; anything else falls back to the default palette.
-    tarvelo::applySoilPalettePreference();
     document_ = new tarvelo::ProjectDocument(this);
     updateWindowTitle();
     undoStack = new QUndoStack(this);
     document_->setUndoStack(undoStack);
     buildUi();
+    tarvelo::applyDisplayPreferences(*canvas);
     registerXYTables();
     connectDocument();
 
@@ -195,12 +203,11 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent) {
     connect(canvas, &SlopeCanvas::objectPressed, this, [this](int kind, int index) {
         if (!reinforcementTable)
             return;
-        constexpr int kReinforcementKind = -11;
-        if (kind != kReinforcementKind || index < 0) {
+        if (tarvelo::objectKind(kind) != tarvelo::ObjectKind::ReinforcementEnd || index < 0) {
             reinforcementTable->clearSelection();
             return;
         }
-        const int row = index / 65536; // index = item x 65536 + end
+        const int row = tarvelo::packedItem(index);
         if (row >= reinforcementTable->rowCount()) {
             reinforcementTable->clearSelection();
             return;
@@ -337,7 +344,7 @@ void MainWindow::buildUi() {
     caseDownKey->setContext(Qt::WidgetWithChildrenShortcut);
     connect(caseDownKey, &QShortcut::activated, this, &MainWindow::onMoveCaseDown);
 
-    caseList = new StretchList<QListWidget>(casesGroup);
+    caseList = new tarvelo::StretchList<QListWidget>(casesGroup);
     caseList->setObjectName(QStringLiteral("caseListWidget"));
     caseList->setContextMenuPolicy(Qt::CustomContextMenu);
     caseList->setDragDropMode(QAbstractItemView::InternalMove);
@@ -347,7 +354,7 @@ void MainWindow::buildUi() {
     caseList->viewport()->installEventFilter(this);
     casesLayout->addWidget(caseList, 1);
 
-    casesBelow = new FitScroll(casesGroup);
+    casesBelow = new tarvelo::FitScroll(casesGroup);
     casesBelow->setObjectName(QStringLiteral("casesBelow"));
     casesBelow->setFrameShape(QFrame::NoFrame);
     casesBelow->setWidgetResizable(true);
@@ -768,18 +775,18 @@ void MainWindow::buildUi() {
     connect(casesCard, &tarvelo::StepPanel::widthDragged, this, &MainWindow::setCasesWidth);
 
     // The chip that stands for the folded cases card.
-    casesFoldedChip = new CasesChip(viewTabs);
+    casesFoldedChip = new tarvelo::CasesChip(viewTabs);
     casesFoldedChip->setObjectName(QStringLiteral("casesFolded"));
     casesFoldedChip->setCursor(Qt::PointingHandCursor);
     casesFoldedChip->setStyleSheet(
         QStringLiteral("QFrame#casesFolded { background: white; border: 1px solid #d5d8dc; border-radius: 8px; }"
                        "QFrame#casesFolded:hover { background: #f3f5f7; }"));
-    casesFoldedChip->openButton->setIcon(barIcon(QStringLiteral("tabler:list-details")));
-    casesFoldedChip->openButton->setToolTip(tr("Open the list of analysis cases"));
-    casesFoldedChip->openList = [this] { showCasesChipList(); };
-    casesFoldedChip->stepBy = [this](int by) { stepCase(by); };
+    casesFoldedChip->openButton()->setIcon(barIcon(QStringLiteral("tabler:list-details")));
+    casesFoldedChip->openButton()->setToolTip(tr("Open the list of analysis cases"));
+    connect(casesFoldedChip, &tarvelo::CasesChip::listRequested, this, &MainWindow::showCasesChipList);
+    connect(casesFoldedChip, &tarvelo::CasesChip::stepRequested, this, &MainWindow::stepCase);
     casesFoldedChip->hide();
-    connect(casesFoldedChip->openButton, &QToolButton::clicked, this, [this] {
+    connect(casesFoldedChip->openButton(), &QToolButton::clicked, this, [this] {
         casesToggleAction->setChecked(true);
         setCasesFolded(false);
     });
@@ -831,7 +838,7 @@ void MainWindow::buildUi() {
     auto *snapLayout = new QHBoxLayout(snapBox);
     snapLayout->setContentsMargins(1, 1, 1, 1);
     snapLayout->setSpacing(0);
-    snapSizeEdit = new SelectedOnEntryEdit(snapBox);
+    snapSizeEdit = new tarvelo::SelectedOnEntryEdit(snapBox);
     snapSizeEdit->setObjectName(QStringLiteral("snapSize"));
     snapSizeEdit->setFrame(false);
     snapSizeEdit->setFocusPolicy(Qt::ClickFocus);
@@ -872,13 +879,13 @@ void MainWindow::buildUi() {
                             &MainWindow::onObjectSnapToggled);
     orthoToggle = aidToggle(tr("ORTHO"), QStringLiteral("ortho"), tr("Constrain drawing to horizontal/vertical (F8)"),
                             &MainWindow::onOrthoToggled);
-    cursorCoordinates = new ReadoutLabel(QStringLiteral("x = \u2013, y = \u2013"));
+    cursorCoordinates = new tarvelo::ReadoutLabel(QStringLiteral("x = \u2013, y = \u2013"));
     cursorCoordinates->setObjectName(QStringLiteral("cursorCoordinates"));
     bar->addWidget(cursorCoordinates, 0);
     if (statusLine && statusLine->bar())
         bar->addWidget(statusLine->bar(), 1);
 
-    resultsSummary = new TabCornerLabel(tr("No results yet (F5)"));
+    resultsSummary = new tarvelo::TabCornerLabel(tr("No results yet (F5)"));
     resultsSummary->setObjectName(QStringLiteral("resultsSummary"));
     resultsSummary->setToolTip(tr("No results yet: press F5 or F.S. on the toolbar to run this case."));
     resultsSummary->setTextFormat(Qt::RichText);
@@ -1179,7 +1186,7 @@ void MainWindow::buildStepPages() {
     stepPages = new QStackedWidget;
     stepPages->setObjectName(QStringLiteral("stepPages"));
     for (int i = 0; i < kStepCount; ++i) {
-        auto *page = new StepPage(stepPages);
+        auto *page = new tarvelo::StepPage(stepPages);
         page->setObjectName(QStringLiteral("stepPage%1").arg(i + 1));
         auto *layout = new QVBoxLayout(page);
         layout->setContentsMargins(0, 0, 0, 0);
@@ -1244,7 +1251,7 @@ void MainWindow::buildStepPages() {
             fitPanelToPage(true);
     });
 
-    auto *showHost = new StepPage(stepPages);
+    auto *showHost = new tarvelo::StepPage(stepPages);
     showHost->setObjectName(QStringLiteral("showPageHost"));
     auto *showLayout = new QVBoxLayout(showHost);
     showLayout->setContentsMargins(0, 0, 0, 0);
@@ -1609,162 +1616,4 @@ void MainWindow::greyUntilSelected(QTableWidget *table, QPushButton *deleteButto
     };
     connect(table, &QTableWidget::itemSelectionChanged, deleteButton, check);
     check();
-}
-
-// ---------------------------------------------------------------------------------------------
-// Small widgets and field factories
-
-StepPage::StepPage(QStackedWidget *stack, QWidget *parent) : QWidget(parent), stack_(stack) {}
-
-bool StepPage::hidden() const {
-    return stack_ && stack_->currentWidget() != this;
-}
-
-QSize StepPage::sizeHint() const {
-    return hidden() ? QSize(0, 0) : QWidget::sizeHint();
-}
-
-QSize StepPage::minimumSizeHint() const {
-    return hidden() ? QSize(0, 0) : QWidget::minimumSizeHint();
-}
-
-int StepPage::heightForWidth(int width) const {
-    return hidden() ? 0 : QWidget::heightForWidth(width);
-}
-
-FitScroll::FitScroll(QWidget *parent) : QScrollArea(parent) {}
-
-bool FitScroll::eventFilter(QObject *watched, QEvent *event) {
-    if (watched == widget() && event->type() == QEvent::LayoutRequest)
-        updateGeometry();
-    return QScrollArea::eventFilter(watched, event);
-}
-
-QSize FitScroll::sizeHint() const {
-    const QWidget *content = widget();
-    if (!content)
-        return QScrollArea::sizeHint();
-    const int contentsWidth = contentsRect().width();
-    const int height = (contentsWidth > 0 && content->hasHeightForWidth()) ? content->heightForWidth(contentsWidth)
-                                                                           : content->sizeHint().height();
-    return {QScrollArea::sizeHint().width(), height + 2 * frameWidth()};
-}
-
-QSize FitScroll::minimumSizeHint() const {
-    const QWidget *content = widget();
-    if (!content)
-        return QScrollArea::minimumSizeHint();
-    return {content->minimumSizeHint().width() + verticalScrollBar()->sizeHint().width() + 2 * frameWidth(), 0};
-}
-
-void FitScroll::resizeEvent(QResizeEvent *event) {
-    QScrollArea::resizeEvent(event);
-    // Only a new width changes the content's height for width.
-    if (event->size().width() != event->oldSize().width())
-        updateGeometry();
-}
-
-QSize ReadoutLabel::sizeHint() const {
-    QSize size = QLabel::sizeHint();
-    const int widest = fontMetrics().horizontalAdvance(QStringLiteral("x = -0000.000 m, y = -0000.000 m")) + 8;
-    size.setWidth(std::max(size.width(), widest));
-    return size;
-}
-
-QSize ReadoutLabel::minimumSizeHint() const {
-    return QLabel::sizeHint();
-}
-
-QSize TabCornerLabel::sizeHint() const {
-    if (auto *tabs = qobject_cast<QTabWidget *>(parentWidget())) {
-        const QSize bar = tabs->tabBar()->sizeHint();
-        return {std::max(0, tabs->width() - bar.width() - 12), bar.height()};
-    }
-    return QLabel::sizeHint();
-}
-
-QSize TabCornerLabel::minimumSizeHint() const {
-    return {0, 0};
-}
-
-void SelectedOnEntryEdit::focusInEvent(QFocusEvent *event) {
-    QLineEdit::focusInEvent(event);
-    // After the click that gave the focus has placed the cursor.
-    QTimer::singleShot(0, this, [this] { selectAll(); });
-}
-
-RowsFitText::RowsFitText(QTableWidget *table) : QObject(table), table_(table) {
-    if (table_)
-        table_->viewport()->installEventFilter(this);
-}
-
-bool RowsFitText::eventFilter(QObject *watched, QEvent *event) {
-    if (table_ && (event->type() == QEvent::Show || event->type() == QEvent::Resize))
-        QTimer::singleShot(0, table_, [table = table_] { table->resizeRowsToContents(); });
-    return QObject::eventFilter(watched, event);
-}
-
-CasesChip::CasesChip(QWidget *parent) : QFrame(parent) {
-    auto *layout = new QHBoxLayout(this);
-    layout->setContentsMargins(6, 3, 10, 3);
-    layout->setSpacing(6);
-    openButton = new QToolButton(this);
-    openButton->setObjectName(QStringLiteral("casesChipOpen"));
-    openButton->setAutoRaise(true);
-    openButton->setFocusPolicy(Qt::NoFocus);
-    openButton->setCursor(Qt::PointingHandCursor);
-    text = new QLabel(this);
-    text->setObjectName(QStringLiteral("casesChipText"));
-    text->setTextFormat(Qt::RichText);
-    text->setStyleSheet(QStringLiteral("font-weight: 600;"));
-    layout->addWidget(openButton);
-    layout->addWidget(text);
-}
-
-void CasesChip::mousePressEvent(QMouseEvent *event) {
-    if (event->button() == Qt::LeftButton && openList) {
-        openList();
-        event->accept();
-        return;
-    }
-    QFrame::mousePressEvent(event);
-}
-
-void CasesChip::wheelEvent(QWheelEvent *event) {
-    const int delta = event->angleDelta().y();
-    if (delta != 0 && stepBy) {
-        stepBy(delta > 0 ? -1 : 1);
-        event->accept();
-        return;
-    }
-    QFrame::wheelEvent(event);
-}
-
-QDoubleSpinBox *makeSpin(double min, double max, double value, int decimals, double step) {
-    auto *spin = new QDoubleSpinBox;
-    spin->setRange(min, max);
-    spin->setDecimals(decimals);
-    spin->setSingleStep(step);
-    spin->setValue(value);
-    return spin;
-}
-
-PreciseSpinBox *makePreciseSpin(double min, double max, double value, int shown, double step) {
-    auto *spin = new PreciseSpinBox;
-    spin->setShownDecimals(shown);
-    spin->setDecimals(17);
-    spin->setRange(min, max);
-    spin->setSingleStep(step);
-    spin->setValue(value);
-    return spin;
-}
-
-PreciseSpinBox *makePreciseSpin(double min, double max, double value) {
-    return makePreciseSpin(min, max, value, 4, 0.5);
-}
-
-QLabel *makeSubHeading(const QString &text) {
-    auto *label = new QLabel(text);
-    label->setObjectName(QStringLiteral("subHeading"));
-    return label;
 }

@@ -6,9 +6,15 @@
 // through the signals and the two function members it supplies (the selection-move check and
 // the slice-boundary provider). Apart from calling those two, the canvas never calls the window.
 //
+// An object the user can press is named by a key (kind, index): the kinds are tarvelo::ObjectKind
+// as ints, and the two-ended items pack their item and end into the index (canvas/ObjectKind.h).
+//
 // World coordinates are metres with y up; they reach widget pixels only through worldToScreen
 // and screenToWorld. The stored model is public data: the window, the picture export and the
 // report read several members directly, and a few (marked below) are written by the window.
+#include "canvas/ObjectKind.h"
+#include "widgets/DisplayStyle.h"
+
 #include <QColor>
 #include <QFont>
 #include <QImage>
@@ -36,10 +42,6 @@
 #include <vector>
 
 class QPainter;
-
-namespace tarvelo {
-struct SlipStyle;
-}
 
 class SlopeCanvas : public QWidget {
     Q_OBJECT
@@ -312,6 +314,19 @@ public:
     void setAxisPosition(double x, double y);
     void resetAxisPosition();
 
+    // ---- Display settings: the window sets them from the display preferences ----
+
+    // Fills of regions without a material colour, outlines, labels and the water table.
+    void setSoilPalette(const tarvelo::SoilPalette &palette);
+    const tarvelo::SoilPalette &soilPalette() const { return soilPalette_; }
+    // The critical slip surface and its sliding mass, while useSlipStyle is set.
+    void setSlipStyle(const tarvelo::SlipStyle &style);
+    // Decimals of every F.S. the canvas writes, 2..6.
+    void setFsDecimals(int decimals);
+    int fsDecimals() const { return fsDecimals_; }
+    void setFsLabelStyle(const tarvelo::FsLabelStyle &style);
+    const tarvelo::FsLabelStyle &fsLabelStyle() const { return fsLabelStyle_; }
+
     // ---- Read operations of the model ----
 
     bool regionHidden(int index) const;
@@ -382,6 +397,9 @@ public:
 
     // ---- Object keys and selection ----
 
+    static ObjectKey keyOf(tarvelo::ObjectKind kind, int index) { return {tarvelo::kindValue(kind), index}; }
+    // A kind whose keys the selection takes: region corners, loose and water-table points, texts,
+    // arrow ends, reinforcement and live-load ends, crack-line points.
     static bool isObjectKey(int kind);
     std::optional<QPointF> pointWorldPos(int kind, int index) const;
     void setPointWorldPos(int kind, int index, double x, double y);
@@ -655,6 +673,12 @@ protected:
 
 private:
     int eventDepth = 0; // nesting of event(): announcements wait for the outermost event
+
+    // Until the window sets them: the preferences as read from an empty store.
+    tarvelo::SoilPalette soilPalette_ = tarvelo::soilPalettes()[tarvelo::kDefaultSoilPaletteSlot];
+    tarvelo::SlipStyle slipStyle_;
+    int fsDecimals_ = 3;
+    tarvelo::FsLabelStyle fsLabelStyle_;
 
     bool viewGroupOn(ViewGroup group) const { return (viewGroups >> (static_cast<unsigned>(group) % 32u)) & 1u; }
     void refitIfAuto();

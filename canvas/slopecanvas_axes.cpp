@@ -11,6 +11,7 @@
 #include <cmath>
 
 using namespace canvaspaint;
+using tarvelo::ObjectKind;
 
 namespace {
 
@@ -105,7 +106,7 @@ void SlopeCanvas::paintAxes(QPainter &painter) {
     painter.restore();
 
     // The axis-origin handle.
-    const ObjectKey key{-10, 0};
+    const ObjectKey key = keyOf(ObjectKind::AxisOrigin, 0);
     double radius = 4.0;
     QColor fill(60, 60, 60);
     if (pressedKey && *pressedKey == key) {

@@ -4,8 +4,6 @@
 #include "canvas/SlopeCanvas.h"
 #include "canvas/slopecanvas_paintutil.h"
 
-#include "widgets/Preferences.h"
-
 #include <QPainter>
 
 #include <algorithm>
@@ -212,7 +210,7 @@ void SlopeCanvas::paintContours(QPainter &painter) {
         font.setPointSizeF(7.0);
         painter.setFont(font);
         painter.setPen(QColor(40, 40, 40));
-        const int decimals = tarvelo::fsDecimalsPreference();
+        const int decimals = fsDecimals_;
         for (const auto &[x, y, fs] : gridFsLabels) {
             if (std::isnan(fs))
                 continue;

@@ -5,8 +5,6 @@
 #include "canvas/SlopeCanvas.h"
 #include "canvas/slopecanvas_paintutil.h"
 
-#include "widgets/Preferences.h"
-
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QPainterPath>
@@ -53,7 +51,7 @@ SlopeCanvas::SlipOutline SlopeCanvas::slipOutline(double xc, double yc, double r
 
 tarvelo::SlipStyle SlopeCanvas::slipStyle() const {
     if (useSlipStyle)
-        return tarvelo::slipStylePreference();
+        return slipStyle_;
     tarvelo::SlipStyle fixed;
     fixed.lineColor = QColor(200, 30, 30);
     fixed.halo = false;
@@ -64,18 +62,11 @@ tarvelo::SlipStyle SlopeCanvas::slipStyle() const {
 }
 
 void SlopeCanvas::drawCriticalFsLabel(QPainter &painter, const QPointF &anchor) {
-    QSettings store = tarvelo::preferencesStore();
-    auto intSetting = [&store](const char *key, int fallback) {
-        bool ok = false;
-        const int v = store.value(QLatin1String(key)).toInt(&ok);
-        return std::clamp(ok ? v : fallback, 8, 48);
-    };
-    const int size = paperSizing ? intSetting("display/fsPictureLabelSize", 12) : intSetting("display/fsLabelSize", 18);
-    const bool withMethod = store.value(QStringLiteral("display/fsLabelMethod"), true).toBool();
-    const bool withBackground = store.value(QStringLiteral("display/fsLabelBackground"), true).toBool();
-    const QColor stored(store.value(QStringLiteral("display/fsLabelColor")).toString());
-    const QColor ink = stored.isValid() ? stored : QColor(180, 20, 20);
-    const int decimals = std::clamp(tarvelo::fsDecimalsPreference(), 2, 6);
+    const int size = paperSizing ? fsLabelStyle_.pictureSize : fsLabelStyle_.size;
+    const bool withMethod = fsLabelStyle_.withMethod;
+    const bool withBackground = fsLabelStyle_.withBackground;
+    const QColor ink = fsLabelStyle_.colour;
+    const int decimals = fsDecimals_;
 
     QFont big = painter.font();
     big.setPointSizeF(size);

@@ -15,6 +15,13 @@
 #include <cmath>
 
 using canvaspaint::pixelDistance;
+using tarvelo::blockHandle;
+using tarvelo::blockHandleGrid;
+using tarvelo::kindValue;
+using tarvelo::ObjectKind;
+using tarvelo::objectKind;
+using tarvelo::packBlockHandle;
+using tarvelo::packItemEnd;
 
 namespace {
 
@@ -76,10 +83,10 @@ double SlopeCanvas::interpPolyline(const PointList &points, double x) {
 }
 
 QPointF SlopeCanvas::blockCornerPos(int i) const {
-    if (i < 0 || i / 4 >= static_cast<int>(blockGrids.size()))
+    if (i < 0 || blockHandleGrid(i) >= static_cast<int>(blockGrids.size()))
         return QPointF(0.0, 0.0);
-    const BlockGridOverlay &g = blockGrids[static_cast<std::size_t>(i / 4)];
-    switch (i % 4) {
+    const BlockGridOverlay &g = blockGrids[static_cast<std::size_t>(blockHandleGrid(i))];
+    switch (blockHandle(i)) {
     case 0:
         return QPointF(g.originX + g.vx, g.originY + g.vy);
     case 1:
@@ -178,11 +185,11 @@ std::optional<int> SlopeCanvas::hitTestBlockCorner(QPointF pos) const {
     std::optional<int> hit;
     for (int g = 0; g < static_cast<int>(blockGrids.size()); ++g)
         for (int slot = 0; slot < 3; ++slot) {
-            const QPointF w = blockCornerPos(4 * g + slot);
+            const QPointF w = blockCornerPos(packBlockHandle(g, slot));
             const double d = pixelDistance(pos, worldToScreen(w.x(), w.y()));
             if (d <= best) {
                 best = d;
-                hit = 4 * g + slot;
+                hit = packBlockHandle(g, slot);
             }
         }
     return hit;
@@ -273,7 +280,7 @@ std::optional<SlopeCanvas::ObjectKey> SlopeCanvas::hitTestBoundaryPoint(QPointF 
     };
     if (!regionsMode)
         for (std::size_t i = 0; i < groundProfile.size(); ++i)
-            consider(groundProfile[i], {-1, static_cast<int>(i)});
+            consider(groundProfile[i], keyOf(ObjectKind::Ground, static_cast<int>(i)));
     for (std::size_t r = 0; r < regionOutlines.size(); ++r)
         for (std::size_t i = 0; i < regionOutlines[r].size(); ++i)
             consider(regionOutlines[r][i], {static_cast<int>(r), static_cast<int>(i)});
@@ -294,41 +301,41 @@ std::optional<SlopeCanvas::ObjectKey> SlopeCanvas::hitTestDragChain(QPointF pos)
 // block-grid corners stand against slip-polyline points.
 std::optional<SlopeCanvas::ObjectKey> SlopeCanvas::hitTestHandleChain(QPointF pos, bool blockCornersFirst) const {
     if (auto i = hitTestGridCorner(pos))
-        return ObjectKey(-2, *i);
+        return keyOf(ObjectKind::GridCorner, *i);
     if (auto i = hitTestDepthHandle(pos))
-        return ObjectKey(-3, *i);
+        return keyOf(ObjectKind::DepthHandle, *i);
     if (auto i = hitTestStandalonePoint(pos))
-        return ObjectKey(-4, *i);
+        return keyOf(ObjectKind::LoosePoint, *i);
     if (auto i = hitTestWaterTablePoint(pos))
-        return ObjectKey(-5, *i);
+        return keyOf(ObjectKind::WaterTablePoint, *i);
     if (auto i = hitTestGridPolygonPoint(pos))
-        return ObjectKey(-6, *i);
+        return keyOf(ObjectKind::SearchPolygonPoint, *i);
     if (auto i = hitTestTextAnnotation(pos))
-        return ObjectKey(-7, *i);
+        return keyOf(ObjectKind::Text, *i);
     if (auto i = hitTestArrowStart(pos))
-        return ObjectKey(-8, *i);
+        return keyOf(ObjectKind::ArrowStart, *i);
     if (auto i = hitTestArrowEnd(pos))
-        return ObjectKey(-9, *i);
+        return keyOf(ObjectKind::ArrowEnd, *i);
     if (hitTestAxisOrigin(pos))
-        return ObjectKey(-10, 0);
+        return keyOf(ObjectKind::AxisOrigin, 0);
     if (auto e = hitTestReinforcementEnd(pos))
-        return ObjectKey(-11, (e->first << 16) | e->second);
+        return keyOf(ObjectKind::ReinforcementEnd, packItemEnd(e->first, e->second));
     if (auto e = hitTestLiveLoadEnd(pos))
-        return ObjectKey(-17, (e->first << 16) | e->second);
+        return keyOf(ObjectKind::LiveLoadEnd, packItemEnd(e->first, e->second));
     if (auto i = hitTestTensionCrackLinePoint(pos))
-        return ObjectKey(-12, *i);
+        return keyOf(ObjectKind::CrackLinePoint, *i);
     if (blockCornersFirst)
         if (auto i = hitTestBlockCorner(pos))
-            return ObjectKey(-16, *i);
+            return keyOf(ObjectKind::BlockGridHandle, *i);
     if (auto i = hitTestSlipPolylinePoint(pos))
-        return ObjectKey(-14, *i);
+        return keyOf(ObjectKind::SlipPolylinePoint, *i);
     if (!blockCornersFirst)
         if (auto i = hitTestBlockCorner(pos))
-            return ObjectKey(-16, *i);
+            return keyOf(ObjectKind::BlockGridHandle, *i);
     if (hitTestSlipAxis(pos))
-        return ObjectKey(-15, 0);
+        return keyOf(ObjectKind::MomentAxis, 0);
     if (auto side = hitTestSlipLimit(pos))
-        return ObjectKey(-13, *side);
+        return keyOf(ObjectKind::SlipLimit, *side);
     return hitTestBoundaryPoint(pos);
 }
 
@@ -345,19 +352,19 @@ std::optional<SlopeCanvas::ObjectKey> SlopeCanvas::hitTestObjectBody(QPointF pos
     for (std::size_t i = 0; i < reinforcements.size(); ++i) {
         const ReinforcementItem &r = reinforcements[i];
         if (near(r.x1, r.y1, r.x2, r.y2))
-            return ObjectKey(-11, static_cast<int>(i) << 16);
+            return keyOf(ObjectKind::ReinforcementEnd, packItemEnd(static_cast<int>(i), 0));
     }
     if (auto i = polylineHit(tensionCrackLine))
-        return ObjectKey(-12, *i);
+        return keyOf(ObjectKind::CrackLinePoint, *i);
     if (auto i = polylineHit(slipPolyline))
-        return ObjectKey(-14, *i);
+        return keyOf(ObjectKind::SlipPolylinePoint, *i);
     if (waterTable)
         if (auto i = polylineHit(*waterTable))
-            return ObjectKey(-5, *i);
+            return keyOf(ObjectKind::WaterTablePoint, *i);
     for (std::size_t i = 0; i < arrowAnnotations.size(); ++i) {
         const ArrowSegment &a = arrowAnnotations[i];
         if (near(a[0], a[1], a[2], a[3]))
-            return ObjectKey(-8, static_cast<int>(i));
+            return keyOf(ObjectKind::ArrowStart, static_cast<int>(i));
     }
     if (gridBounds) {
         const PointList c = gridCornerPoints();
@@ -365,14 +372,14 @@ std::optional<SlopeCanvas::ObjectKey> SlopeCanvas::hitTestObjectBody(QPointF pos
             const WorldPoint &a = c[i];
             const WorldPoint &b = c[(i + 1) % 4];
             if (near(a.first, a.second, b.first, b.second))
-                return ObjectKey(-2, 0);
+                return keyOf(ObjectKind::GridCorner, 0);
         }
     }
     for (std::size_t i = 0; i < gridPolygon.size(); ++i) {
         const WorldPoint &a = gridPolygon[i];
         const WorldPoint &b = gridPolygon[(i + 1) % gridPolygon.size()];
         if (near(a.first, a.second, b.first, b.second))
-            return ObjectKey(-6, static_cast<int>(i));
+            return keyOf(ObjectKind::SearchPolygonPoint, static_cast<int>(i));
     }
     if (regionsMode)
         if (auto r = regionAt(pos))
@@ -384,7 +391,8 @@ std::optional<SlopeCanvas::ObjectKey> SlopeCanvas::hitTestGridEdge(QPointF pos) 
     if (!viewGroupOn(GridAndRadius))
         return std::nullopt;
     const auto body = hitTestObjectBody(pos);
-    if (body && (body->first == -2 || body->first == -6))
+    if (body && (objectKind(body->first) == ObjectKind::GridCorner ||
+                 objectKind(body->first) == ObjectKind::SearchPolygonPoint))
         return body;
     return std::nullopt;
 }
@@ -422,24 +430,26 @@ std::optional<SlopeCanvas::SegmentHit> SlopeCanvas::hitTestLineSegment(QPointF p
                              index, kind};
         }
     };
-    auto openPolyline = [&](const PointList &points, int kind) {
+    auto openPolyline = [&](const PointList &points, ObjectKind kind) {
+        for (std::size_t i = 0; i + 1 < points.size(); ++i)
+            consider(points[i], points[i + 1], kindValue(kind), static_cast<int>(i));
+    };
+    // A region's outline: kind is its region number.
+    auto closedPolygon = [&](const PointList &points, int kind) {
         for (std::size_t i = 0; i + 1 < points.size(); ++i)
             consider(points[i], points[i + 1], kind, static_cast<int>(i));
-    };
-    auto closedPolygon = [&](const PointList &points, int kind) {
-        openPolyline(points, kind);
         if (points.size() >= 3)
             consider(points.back(), points.front(), kind, static_cast<int>(points.size()) - 1);
     };
     if (!regionsMode)
-        openPolyline(groundProfile, -1);
+        openPolyline(groundProfile, ObjectKind::Ground);
     for (std::size_t r = 0; r < regionOutlines.size(); ++r)
         if (regionOutlines[r].size() >= 2)
             closedPolygon(regionOutlines[r], static_cast<int>(r));
     if (waterTable)
-        openPolyline(*waterTable, -5);
-    openPolyline(slipPolyline, -14);
-    closedPolygon(gridPolygon, -6);
+        openPolyline(*waterTable, ObjectKind::WaterTablePoint);
+    openPolyline(slipPolyline, ObjectKind::SlipPolylinePoint);
+    closedPolygon(gridPolygon, kindValue(ObjectKind::SearchPolygonPoint));
     return hit;
 }
 

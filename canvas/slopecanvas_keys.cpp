@@ -4,19 +4,16 @@
 
 #include <algorithm>
 
-namespace {
+using tarvelo::blockHandle;
+using tarvelo::blockHandleGrid;
+using tarvelo::kindValue;
+using tarvelo::ObjectKind;
+using tarvelo::objectKind;
+using tarvelo::packedEnd;
+using tarvelo::packedItem;
+using tarvelo::packItemEnd;
 
-// Reinforcement ends and live-load ends pack the item into the upper 16 bits of the index and
-// the end into the lower bits (any non-zero lower bits mean the second end).
-int packedItem(int index) {
-    return index >> 16;
-}
-int packedEnd(int index) {
-    return (index & 0xffff) != 0 ? 1 : 0;
-}
-int packedBase(int index) {
-    return static_cast<int>(static_cast<unsigned>(index) & 0xffff0000u);
-}
+namespace {
 
 template <typename List> bool validIndex(const List &list, int index) {
     return index >= 0 && index < static_cast<int>(list.size());
@@ -29,8 +26,20 @@ template <typename List> auto &at(List &list, int index) {
 } // namespace
 
 bool SlopeCanvas::isObjectKey(int kind) {
-    return kind >= 0 || kind == -4 || kind == -5 || kind == -7 || kind == -8 || kind == -9 || kind == -11 ||
-           kind == -12 || kind == -17;
+    switch (objectKind(kind)) {
+    case ObjectKind::Region:
+    case ObjectKind::LoosePoint:
+    case ObjectKind::WaterTablePoint:
+    case ObjectKind::Text:
+    case ObjectKind::ArrowStart:
+    case ObjectKind::ArrowEnd:
+    case ObjectKind::ReinforcementEnd:
+    case ObjectKind::CrackLinePoint:
+    case ObjectKind::LiveLoadEnd:
+        return true;
+    default:
+        return false;
+    }
 }
 
 std::optional<QPointF> SlopeCanvas::pointWorldPos(int kind, int index) const {
@@ -40,65 +49,65 @@ std::optional<QPointF> SlopeCanvas::pointWorldPos(int kind, int index) const {
             return std::nullopt;
         return point(at(at(regionOutlines, kind), index));
     }
-    switch (kind) {
-    case -1:
+    switch (objectKind(kind)) {
+    case ObjectKind::Ground:
         return validIndex(groundProfile, index) ? point(at(groundProfile, index)) : std::nullopt;
-    case -2: {
+    case ObjectKind::GridCorner: {
         const PointList corners = gridCornerPoints();
         return validIndex(corners, index) ? point(at(corners, index)) : std::nullopt;
     }
-    case -3: {
+    case ObjectKind::DepthHandle: {
         if (!depthRange || (index != 0 && index != 1))
             return std::nullopt;
         const double x = groundProfile.empty() ? 0.0 : (groundProfile.front().first + groundProfile.back().first) / 2.0;
         return QPointF(x, index == 0 ? depthRange->first : depthRange->second);
     }
-    case -4:
+    case ObjectKind::LoosePoint:
         return validIndex(standalonePoints, index) ? point(at(standalonePoints, index)) : std::nullopt;
-    case -5:
+    case ObjectKind::WaterTablePoint:
         return waterTable && validIndex(*waterTable, index) ? point(at(*waterTable, index)) : std::nullopt;
-    case -6:
+    case ObjectKind::SearchPolygonPoint:
         return validIndex(gridPolygon, index) ? point(at(gridPolygon, index)) : std::nullopt;
-    case -7:
+    case ObjectKind::Text:
         if (!validIndex(textAnnotations, index))
             return std::nullopt;
         return QPointF(std::get<0>(at(textAnnotations, index)), std::get<1>(at(textAnnotations, index)));
-    case -8:
+    case ObjectKind::ArrowStart:
         if (!validIndex(arrowAnnotations, index))
             return std::nullopt;
         return QPointF(at(arrowAnnotations, index)[0], at(arrowAnnotations, index)[1]);
-    case -9:
+    case ObjectKind::ArrowEnd:
         if (!validIndex(arrowAnnotations, index))
             return std::nullopt;
         return QPointF(at(arrowAnnotations, index)[2], at(arrowAnnotations, index)[3]);
-    case -10:
+    case ObjectKind::AxisOrigin:
         if (index != 0 || !axisOriginX || !axisOriginY)
             return std::nullopt;
         return QPointF(*axisOriginX, *axisOriginY);
-    case -11: {
+    case ObjectKind::ReinforcementEnd: {
         const int item = packedItem(index);
         if (!validIndex(reinforcements, item))
             return std::nullopt;
         const ReinforcementItem &r = at(reinforcements, item);
         return packedEnd(index) == 0 ? QPointF(r.x1, r.y1) : QPointF(r.x2, r.y2);
     }
-    case -12:
+    case ObjectKind::CrackLinePoint:
         return validIndex(tensionCrackLine, index) ? point(at(tensionCrackLine, index)) : std::nullopt;
-    case -13: {
+    case ObjectKind::SlipLimit: {
         const std::optional<double> &limit = index == 0 ? slipLimitLeft : slipLimitRight;
         if ((index != 0 && index != 1) || !limit)
             return std::nullopt;
         return QPointF(*limit, groundElevationAt(*limit));
     }
-    case -14:
+    case ObjectKind::SlipPolylinePoint:
         return validIndex(slipPolyline, index) ? point(at(slipPolyline, index)) : std::nullopt;
-    case -15:
+    case ObjectKind::MomentAxis:
         return index == 0 && slipAxis ? point(*slipAxis) : std::nullopt;
-    case -16:
-        if (index < 0 || index / 4 >= static_cast<int>(blockGrids.size()))
+    case ObjectKind::BlockGridHandle:
+        if (index < 0 || blockHandleGrid(index) >= static_cast<int>(blockGrids.size()))
             return std::nullopt;
         return blockCornerPos(index);
-    case -17: {
+    case ObjectKind::LiveLoadEnd: {
         const int item = packedItem(index);
         if (!validIndex(liveLoads, item))
             return std::nullopt;
@@ -115,12 +124,12 @@ void SlopeCanvas::setPointWorldPos(int kind, int index, double x, double y) {
         if (validIndex(regionOutlines, kind) && validIndex(at(regionOutlines, kind), index))
             at(at(regionOutlines, kind), index) = WorldPoint(x, y);
     } else {
-        switch (kind) {
-        case -1:
+        switch (objectKind(kind)) {
+        case ObjectKind::Ground:
             if (!regionsMode && validIndex(groundProfile, index))
                 at(groundProfile, index) = WorldPoint(x, y);
             break;
-        case -2:
+        case ObjectKind::GridCorner:
             // The bounds are not reordered: a corner dragged past the opposite edge crosses it.
             if (gridBounds) {
                 if (index == 0 || index == 3)
@@ -133,49 +142,49 @@ void SlopeCanvas::setPointWorldPos(int kind, int index, double x, double y) {
                     gridBounds->yMin = y;
             }
             break;
-        case -3:
+        case ObjectKind::DepthHandle:
             if (depthRange && index == 0)
                 depthRange->first = y;
             else if (depthRange && index == 1)
                 depthRange->second = y;
             break;
-        case -4:
+        case ObjectKind::LoosePoint:
             if (validIndex(standalonePoints, index))
                 at(standalonePoints, index) = WorldPoint(x, y);
             break;
-        case -5:
+        case ObjectKind::WaterTablePoint:
             if (waterTable && validIndex(*waterTable, index))
                 at(*waterTable, index) = WorldPoint(x, y);
             break;
-        case -6:
+        case ObjectKind::SearchPolygonPoint:
             if (validIndex(gridPolygon, index))
                 at(gridPolygon, index) = WorldPoint(x, y);
             break;
-        case -7:
+        case ObjectKind::Text:
             if (validIndex(textAnnotations, index)) {
                 std::get<0>(at(textAnnotations, index)) = x;
                 std::get<1>(at(textAnnotations, index)) = y;
             }
             break;
-        case -8:
+        case ObjectKind::ArrowStart:
             if (validIndex(arrowAnnotations, index)) {
                 at(arrowAnnotations, index)[0] = x;
                 at(arrowAnnotations, index)[1] = y;
             }
             break;
-        case -9:
+        case ObjectKind::ArrowEnd:
             if (validIndex(arrowAnnotations, index)) {
                 at(arrowAnnotations, index)[2] = x;
                 at(arrowAnnotations, index)[3] = y;
             }
             break;
-        case -10:
+        case ObjectKind::AxisOrigin:
             if (index == 0) {
                 axisOriginX = x;
                 axisOriginY = y;
             }
             break;
-        case -11: {
+        case ObjectKind::ReinforcementEnd: {
             const int item = packedItem(index);
             if (validIndex(reinforcements, item)) {
                 ReinforcementItem &r = at(reinforcements, item);
@@ -189,30 +198,30 @@ void SlopeCanvas::setPointWorldPos(int kind, int index, double x, double y) {
             }
             break;
         }
-        case -12:
+        case ObjectKind::CrackLinePoint:
             if (validIndex(tensionCrackLine, index))
                 at(tensionCrackLine, index) = WorldPoint(x, y);
             break;
-        case -13:
+        case ObjectKind::SlipLimit:
             // The limits keep their order: each stops at the other.
             if (index == 0)
                 slipLimitLeft = slipLimitRight ? std::min(x, *slipLimitRight) : x;
             else if (index == 1)
                 slipLimitRight = slipLimitLeft ? std::max(x, *slipLimitLeft) : x;
             break;
-        case -14:
+        case ObjectKind::SlipPolylinePoint:
             if (validIndex(slipPolyline, index))
                 at(slipPolyline, index) = WorldPoint(x, y);
             break;
-        case -15:
+        case ObjectKind::MomentAxis:
             if (index == 0 && slipAxis)
                 slipAxis = WorldPoint(x, y);
             break;
-        case -16: {
-            if (index < 0 || index / 4 >= static_cast<int>(blockGrids.size()))
+        case ObjectKind::BlockGridHandle: {
+            if (index < 0 || blockHandleGrid(index) >= static_cast<int>(blockGrids.size()))
                 break;
-            BlockGridOverlay &g = at(blockGrids, index / 4);
-            const int slot = index % 4;
+            BlockGridOverlay &g = at(blockGrids, blockHandleGrid(index));
+            const int slot = blockHandle(index);
             if (slot == 1) {
                 g.originX = x;
                 g.originY = y;
@@ -225,7 +234,7 @@ void SlopeCanvas::setPointWorldPos(int kind, int index, double x, double y) {
             }
             break;
         }
-        case -17: {
+        case ObjectKind::LiveLoadEnd: {
             const int item = packedItem(index);
             if (validIndex(liveLoads, item)) {
                 if (packedEnd(index) == 0)
@@ -251,13 +260,13 @@ SlopeCanvas::PointList SlopeCanvas::gridCornerPoints() const {
 }
 
 std::optional<SlopeCanvas::ObjectKey> SlopeCanvas::twoEndedObjectOf(ObjectKey key) {
-    switch (key.first) {
-    case -11:
-    case -17:
+    switch (objectKind(key.first)) {
+    case ObjectKind::ReinforcementEnd:
+    case ObjectKind::LiveLoadEnd:
         return ObjectKey(key.first, packedItem(key.second));
-    case -8:
-    case -9:
-        return ObjectKey(-8, key.second);
+    case ObjectKind::ArrowStart:
+    case ObjectKind::ArrowEnd:
+        return keyOf(ObjectKind::ArrowStart, key.second);
     default:
         return std::nullopt;
     }
@@ -276,36 +285,36 @@ std::vector<SlopeCanvas::ObjectKey> SlopeCanvas::objectPointsFor(int kind, int i
             keys.emplace_back(kind, index);
         return keys;
     }
-    switch (kind) {
-    case -1:
+    switch (objectKind(kind)) {
+    case ObjectKind::Ground:
         every(groundProfile.size());
         break;
-    case -2:
+    case ObjectKind::GridCorner:
         every(4);
         break;
-    case -3:
-    case -13:
+    case ObjectKind::DepthHandle:
+    case ObjectKind::SlipLimit:
         every(2);
         break;
-    case -5:
+    case ObjectKind::WaterTablePoint:
         if (waterTable)
             every(waterTable->size());
         break;
-    case -6:
+    case ObjectKind::SearchPolygonPoint:
         every(gridPolygon.size());
         break;
-    case -8:
-    case -9:
-        keys = {{-8, index}, {-9, index}};
+    case ObjectKind::ArrowStart:
+    case ObjectKind::ArrowEnd:
+        keys = {keyOf(ObjectKind::ArrowStart, index), keyOf(ObjectKind::ArrowEnd, index)};
         break;
-    case -11:
-    case -17:
-        keys = {{kind, packedBase(index)}, {kind, packedBase(index) + 1}};
+    case ObjectKind::ReinforcementEnd:
+    case ObjectKind::LiveLoadEnd:
+        keys = {{kind, packItemEnd(packedItem(index), 0)}, {kind, packItemEnd(packedItem(index), 1)}};
         break;
-    case -12:
+    case ObjectKind::CrackLinePoint:
         every(tensionCrackLine.size());
         break;
-    case -14:
+    case ObjectKind::SlipPolylinePoint:
         every(slipPolyline.size());
         break;
     default:
@@ -322,38 +331,38 @@ std::vector<SlopeCanvas::ObjectKey> SlopeCanvas::allSelectablePoints() const {
             keys.emplace_back(kind, static_cast<int>(i));
     };
     if (!regionsMode)
-        every(-1, groundProfile.size());
+        every(kindValue(ObjectKind::Ground), groundProfile.size());
     if (gridBounds)
-        every(-2, 4);
+        every(kindValue(ObjectKind::GridCorner), 4);
     if (depthRange)
-        every(-3, 2);
+        every(kindValue(ObjectKind::DepthHandle), 2);
     if (slipLimitLeft)
-        keys.emplace_back(-13, 0);
+        keys.push_back(keyOf(ObjectKind::SlipLimit, 0));
     if (slipLimitRight)
-        keys.emplace_back(-13, 1);
-    every(-4, standalonePoints.size());
+        keys.push_back(keyOf(ObjectKind::SlipLimit, 1));
+    every(kindValue(ObjectKind::LoosePoint), standalonePoints.size());
     if (waterTable)
-        every(-5, waterTable->size());
-    every(-6, gridPolygon.size());
-    every(-7, textAnnotations.size());
+        every(kindValue(ObjectKind::WaterTablePoint), waterTable->size());
+    every(kindValue(ObjectKind::SearchPolygonPoint), gridPolygon.size());
+    every(kindValue(ObjectKind::Text), textAnnotations.size());
     for (std::size_t i = 0; i < arrowAnnotations.size(); ++i) {
-        keys.emplace_back(-8, static_cast<int>(i));
-        keys.emplace_back(-9, static_cast<int>(i));
+        keys.push_back(keyOf(ObjectKind::ArrowStart, static_cast<int>(i)));
+        keys.push_back(keyOf(ObjectKind::ArrowEnd, static_cast<int>(i)));
     }
     if (axisOriginX && axisOriginY)
-        keys.emplace_back(-10, 0);
+        keys.push_back(keyOf(ObjectKind::AxisOrigin, 0));
     for (std::size_t i = 0; i < reinforcements.size(); ++i) {
-        keys.emplace_back(-11, static_cast<int>(i) << 16);
-        keys.emplace_back(-11, (static_cast<int>(i) << 16) | 1);
+        keys.push_back(keyOf(ObjectKind::ReinforcementEnd, packItemEnd(static_cast<int>(i), 0)));
+        keys.push_back(keyOf(ObjectKind::ReinforcementEnd, packItemEnd(static_cast<int>(i), 1)));
     }
     for (std::size_t i = 0; i < liveLoads.size(); ++i) {
-        keys.emplace_back(-17, static_cast<int>(i) << 16);
-        keys.emplace_back(-17, (static_cast<int>(i) << 16) | 1);
+        keys.push_back(keyOf(ObjectKind::LiveLoadEnd, packItemEnd(static_cast<int>(i), 0)));
+        keys.push_back(keyOf(ObjectKind::LiveLoadEnd, packItemEnd(static_cast<int>(i), 1)));
     }
-    every(-12, tensionCrackLine.size());
-    every(-14, slipPolyline.size());
+    every(kindValue(ObjectKind::CrackLinePoint), tensionCrackLine.size());
+    every(kindValue(ObjectKind::SlipPolylinePoint), slipPolyline.size());
     if (slipAxis && !slipPolyline.empty())
-        keys.emplace_back(-15, 0);
+        keys.push_back(keyOf(ObjectKind::MomentAxis, 0));
     for (std::size_t r = 0; r < regionOutlines.size(); ++r)
         every(static_cast<int>(r), regionOutlines[r].size());
     return keys;
@@ -421,17 +430,17 @@ int SlopeCanvas::selectedObjectCount() const {
         const auto position = pointWorldPos(k.first, k.second);
         if (!position)
             continue;
-        switch (k.first) {
-        case -11:
-        case -17:
+        switch (objectKind(k.first)) {
+        case ObjectKind::ReinforcementEnd:
+        case ObjectKind::LiveLoadEnd:
             groupedObjects.insert({k.first, packedItem(k.second)});
             continue;
-        case -8:
-        case -9:
-            groupedObjects.insert({-8, k.second});
+        case ObjectKind::ArrowStart:
+        case ObjectKind::ArrowEnd:
+            groupedObjects.insert(keyOf(ObjectKind::ArrowStart, k.second));
             continue;
-        case -2:
-        case -6:
+        case ObjectKind::GridCorner:
+        case ObjectKind::SearchPolygonPoint:
             groupedObjects.insert({k.first, 0});
             continue;
         default:
@@ -454,13 +463,13 @@ int SlopeCanvas::selectedObjectCount() const {
 void SlopeCanvas::expandSelectionToWholeObjects() {
     std::set<ObjectKey> objects;
     for (const ObjectKey &k : selectedKeys)
-        if (k.first == -11 || k.first == -17 || k.first == -8 || k.first == -9)
-            objects.insert(*twoEndedObjectOf(k));
+        if (const auto object = twoEndedObjectOf(k))
+            objects.insert(*object);
     // One end of one element stays a single point that can be moved on its own.
     if (objects.size() < 2)
         return;
     for (const ObjectKey &o : objects) {
-        const int index = o.first == -8 ? o.second : static_cast<int>(static_cast<unsigned>(o.second) << 16);
+        const int index = objectKind(o.first) == ObjectKind::ArrowStart ? o.second : packItemEnd(o.second, 0);
         for (const ObjectKey &k : objectPointsFor(o.first, index))
             selectedKeys.insert(k);
     }

@@ -5,8 +5,6 @@
 #include "canvas/SlopeCanvas.h"
 #include "canvas/slopecanvas_paintutil.h"
 
-#include "widgets/Preferences.h"
-
 #include <QFontMetrics>
 #include <QFontMetricsF>
 #include <QPainter>
@@ -171,7 +169,7 @@ void SlopeCanvas::queuePointNumbers() {
         return;
     const QFont font = familyFont(this->font(), 8.0);
     const QFontMetricsF m(font);
-    const bool dark = tarvelo::activeSoilPalette().dark;
+    const bool dark = soilPalette_.dark;
     for (const auto &[x, y, text] : pointLabels) {
         const QPointF p = worldToScreen(x, y);
         const double adv = m.horizontalAdvance(text);
@@ -210,7 +208,7 @@ void SlopeCanvas::queueRegionNames() {
     if (!viewGroupOn(RegionNames) || !regionLabelsVisible || !regionsMode || regionLabels.isEmpty())
         return;
     const QFont font = familyFont(this->font(), 9.0, QFont::Bold);
-    const tarvelo::SoilPalette &palette = tarvelo::activeSoilPalette();
+    const tarvelo::SoilPalette &palette = soilPalette_;
     const bool dark = palette.dark;
     const QColor textColour = QColor::fromRgb(palette.labelColor);
     auto boxAt = [font](const QString &t, const QPointF &at) {

@@ -34,6 +34,8 @@ SlopeCanvas::SlopeCanvas(QWidget *parent) : QWidget(parent) {
     setFocusPolicy(Qt::ClickFocus);
     axisXTitle = tr("Distance (m)");
     axisYTitle = tr("Elevation (m)");
+    // A slip line nobody chose is drawn in the palette's colour.
+    slipStyle_.lineColor = QColor(soilPalette_.slipColor);
 }
 
 SlopeCanvas::~SlopeCanvas() = default;
@@ -674,6 +676,32 @@ void SlopeCanvas::resetAxisPosition() {
     axisOriginX.reset();
     axisOriginY.reset();
     refitIfAuto();
+    update();
+}
+
+// ---- Display settings ----
+
+void SlopeCanvas::setSoilPalette(const tarvelo::SoilPalette &palette) {
+    soilPalette_ = palette;
+    update();
+}
+
+void SlopeCanvas::setSlipStyle(const tarvelo::SlipStyle &style) {
+    slipStyle_ = style;
+    update();
+}
+
+void SlopeCanvas::setFsDecimals(int decimals) {
+    fsDecimals_ = std::clamp(decimals, 2, 6);
+    update();
+}
+
+void SlopeCanvas::setFsLabelStyle(const tarvelo::FsLabelStyle &style) {
+    fsLabelStyle_ = style;
+    fsLabelStyle_.size = std::clamp(style.size, 8, 48);
+    fsLabelStyle_.pictureSize = std::clamp(style.pictureSize, 8, 48);
+    if (!style.colour.isValid())
+        fsLabelStyle_.colour = tarvelo::FsLabelStyle().colour;
     update();
 }
 

@@ -12,6 +12,11 @@
 #include <climits>
 #include <cmath>
 
+using tarvelo::kindValue;
+using tarvelo::ObjectKind;
+using tarvelo::objectKind;
+using tarvelo::packItemEnd;
+
 namespace {
 
 constexpr double kClickTolerance = 3.0;    // press and release closer than this are a click
@@ -78,7 +83,7 @@ void SlopeCanvas::groupObjectPress(ObjectKey key, QPointF pressPosition, QPointF
         startSelectionMove(pressWorld);
         return;
     }
-    if (key.first == -8) {
+    if (objectKind(key.first) == ObjectKind::ArrowStart) {
         emptyAreaPress(pressPosition);
         return;
     }
@@ -112,7 +117,7 @@ void SlopeCanvas::editingPress(QMouseEvent *e) {
         rubberBandEnd = pos;
     };
     auto liveLoadPress = [&] {
-        const ObjectKey key(-17, static_cast<int>(static_cast<unsigned>(*L) << 16));
+        const ObjectKey key = keyOf(ObjectKind::LiveLoadEnd, packItemEnd(*L, 0));
         if (ctrl) {
             togglePoints(objectPointsFor(key.first, key.second));
             return;
@@ -149,7 +154,7 @@ void SlopeCanvas::editingPress(QMouseEvent *e) {
         }
         Q_EMIT objectPressed(H->first, H->second);
         // Grid corners drag alone even inside a larger selection.
-        if (H->first != -2 && selectedKeys.count(*H) && selectedKeys.size() >= 2) {
+        if (objectKind(H->first) != ObjectKind::GridCorner && selectedKeys.count(*H) && selectedKeys.size() >= 2) {
             startSelectionMove(world);
             return;
         }
@@ -161,9 +166,9 @@ void SlopeCanvas::editingPress(QMouseEvent *e) {
         pressPos = pos;
         dragKey = hitTestDragChain(pos).value_or(*H);
         pointDragActive = true;
-        if (dragKey.first == -3)
+        if (objectKind(dragKey.first) == ObjectKind::DepthHandle)
             setCursor(Qt::SizeVerCursor);
-        else if (dragKey.first == -17)
+        else if (objectKind(dragKey.first) == ObjectKind::LiveLoadEnd)
             setCursor(Qt::SizeHorCursor);
         else
             setCursor(Qt::ClosedHandCursor);
@@ -189,7 +194,8 @@ void SlopeCanvas::editingPress(QMouseEvent *e) {
         return;
     }
     if (ctrl) {
-        if (B && (B->first == -11 || B->first == -8))
+        if (B &&
+            (objectKind(B->first) == ObjectKind::ReinforcementEnd || objectKind(B->first) == ObjectKind::ArrowStart))
             togglePoints(objectPointsFor(B->first, B->second));
         else
             startAdditiveBand();
@@ -197,7 +203,7 @@ void SlopeCanvas::editingPress(QMouseEvent *e) {
     }
     if (B) {
         Q_EMIT objectPressed(B->first, B->second);
-        if (B->first == -11 || B->first == -8)
+        if (objectKind(B->first) == ObjectKind::ReinforcementEnd || objectKind(B->first) == ObjectKind::ArrowStart)
             groupObjectPress(*B, pos, world);
         else
             emptyAreaPress(pos);
@@ -217,21 +223,21 @@ void SlopeCanvas::rightButtonChain(QMouseEvent *e) {
                 }
         auto requestDelete = [this](int kind, int index) { Q_EMIT boundaryPointDeleteRequested(kind, index); };
         if (const auto i = hitTestStandalonePoint(pos))
-            return requestDelete(-4, *i);
+            return requestDelete(kindValue(ObjectKind::LoosePoint), *i);
         if (const auto i = hitTestWaterTablePoint(pos))
-            return requestDelete(-5, *i);
+            return requestDelete(kindValue(ObjectKind::WaterTablePoint), *i);
         if (const auto i = hitTestSlipPolylinePoint(pos))
-            return requestDelete(-14, *i);
+            return requestDelete(kindValue(ObjectKind::SlipPolylinePoint), *i);
         if (hitTestSlipAxis(pos))
             return; // the moment axis cannot be deleted; the press must not fall through to a menu
         if (const auto i = hitTestGridPolygonPoint(pos))
-            return requestDelete(-6, *i);
+            return requestDelete(kindValue(ObjectKind::SearchPolygonPoint), *i);
         if (const auto i = hitTestTextAnnotation(pos))
-            return requestDelete(-7, *i);
+            return requestDelete(kindValue(ObjectKind::Text), *i);
         if (const auto i = hitTestArrowStart(pos))
-            return requestDelete(-8, *i);
+            return requestDelete(kindValue(ObjectKind::ArrowStart), *i);
         if (const auto i = hitTestArrowEnd(pos))
-            return requestDelete(-9, *i);
+            return requestDelete(kindValue(ObjectKind::ArrowEnd), *i);
         if (const auto k = hitTestBoundaryPoint(pos))
             return requestDelete(k->first, k->second);
         if (const auto s = hitTestLineSegment(pos)) {
@@ -380,9 +386,9 @@ void SlopeCanvas::updateHover(QPointF pos) {
     if (hit) {
         if (hit != hoverKey) {
             hoverKey = hit;
-            if (hit->first == -3)
+            if (objectKind(hit->first) == ObjectKind::DepthHandle)
                 setCursor(Qt::SizeVerCursor);
-            else if (hit->first == -13)
+            else if (objectKind(hit->first) == ObjectKind::SlipLimit)
                 setCursor(Qt::SizeHorCursor);
             else
                 setCursor(Qt::OpenHandCursor);
@@ -397,7 +403,8 @@ void SlopeCanvas::updateHover(QPointF pos) {
         update();
     }
     const auto body = viewGroupOn(GridAndRadius) ? hitTestObjectBody(pos) : std::nullopt;
-    if (body && (body->first == -2 || body->first == -6)) {
+    if (body && (objectKind(body->first) == ObjectKind::GridCorner ||
+                 objectKind(body->first) == ObjectKind::SearchPolygonPoint)) {
         if (!gridEdgeHovered) {
             gridEdgeHovered = true;
             setCursor(Qt::SizeAllCursor);
@@ -511,8 +518,8 @@ void SlopeCanvas::releaseRubberBand() {
         // Two-ended objects are taken only whole: a band over one end selects neither.
         for (const ObjectKey &k : inside) {
             if (const auto object = twoEndedObjectOf(k)) {
-                const int index = object->first == -8 ? object->second
-                                                      : static_cast<int>(static_cast<unsigned>(object->second) << 16);
+                const int index = objectKind(object->first) == ObjectKind::ArrowStart ? object->second
+                                                                                      : packItemEnd(object->second, 0);
                 const std::vector<ObjectKey> ends = objectPointsFor(object->first, index);
                 if (!std::all_of(ends.begin(), ends.end(), [&](const ObjectKey &end) { return inside.count(end); }))
                     continue;

@@ -4,8 +4,6 @@
 #include "canvas/SlopeCanvas.h"
 #include "canvas/slopecanvas_paintutil.h"
 
-#include "widgets/Preferences.h"
-
 #include <QPainter>
 #include <QPainterPath>
 
@@ -14,6 +12,8 @@
 #include <map>
 
 using namespace canvaspaint;
+using tarvelo::ObjectKind;
+using tarvelo::packItemEnd;
 
 void SlopeCanvas::paintEvent(QPaintEvent *e) {
     Q_UNUSED(e);
@@ -166,7 +166,7 @@ std::optional<std::pair<double, double>> coveredPart(QPointF a, QPointF b, QPoin
 void SlopeCanvas::paintRegions(QPainter &painter) {
     if (!regionsMode || groundProfile.size() < 2)
         return;
-    const tarvelo::SoilPalette &palette = tarvelo::activeSoilPalette();
+    const tarvelo::SoilPalette &palette = soilPalette_;
     const QColor lineColour = QColor::fromRgb(palette.lineColor);
     auto materialOf = [this](std::size_t r) { return r < layerMaterialIds.size() ? layerMaterialIds[r] : -1; };
     auto hasId = [this](std::size_t r) { return r < layerMaterialIds.size(); };
@@ -332,8 +332,8 @@ void SlopeCanvas::paintBoundaryPoints(QPainter &painter) {
         return;
     if (!regionsMode)
         for (std::size_t i = 0; i < groundProfile.size(); ++i)
-            paintHandle(painter, {-1, static_cast<int>(i)}, screenPoint(groundProfile[i]), 3.5, QColor(40, 110, 40),
-                        QColor(20, 70, 20));
+            paintHandle(painter, keyOf(ObjectKind::Ground, static_cast<int>(i)), screenPoint(groundProfile[i]), 3.5,
+                        QColor(40, 110, 40), QColor(20, 70, 20));
     for (std::size_t r = 0; r < regionOutlines.size(); ++r)
         for (std::size_t i = 0; i < regionOutlines[r].size(); ++i) {
             const WorldPoint &p = regionOutlines[r][i];
@@ -360,7 +360,7 @@ void SlopeCanvas::paintWaterTable(QPainter &painter) {
     const double hi = std::min(wMax, groundProfile.back().first);
     if (!(lo < hi))
         return;
-    const QColor waterColour = QColor::fromRgb(tarvelo::activeSoilPalette().waterColor);
+    const QColor waterColour = QColor::fromRgb(soilPalette_.waterColor);
     auto waterAt = [&](double x) { return interpPolyline(water, x); };
     auto ponded = [&](double x) { return waterAt(x) - groundElevationAt(x) > 1e-6; };
 
@@ -444,8 +444,8 @@ void SlopeCanvas::paintWaterTable(QPainter &painter) {
     }
     if (viewGroupOn(WaterTablePoints))
         for (std::size_t i = 0; i < water.size(); ++i)
-            paintHandle(painter, {-5, static_cast<int>(i)}, screenPoint(water[i]), 4.0, waterColour,
-                        QColor(15, 60, 130));
+            paintHandle(painter, keyOf(ObjectKind::WaterTablePoint, static_cast<int>(i)), screenPoint(water[i]), 4.0,
+                        waterColour, QColor(15, 60, 130));
 }
 
 void SlopeCanvas::paintLiveLoads(QPainter &painter) {
@@ -486,7 +486,7 @@ void SlopeCanvas::paintLiveLoads(QPainter &painter) {
     }
     for (std::size_t i = 0; i < liveLoads.size(); ++i)
         for (int end = 0; end < 2; ++end) {
-            const ObjectKey key{-17, static_cast<int>(i) * 65536 + end};
+            const ObjectKey key = keyOf(ObjectKind::LiveLoadEnd, packItemEnd(static_cast<int>(i), end));
             const bool shown = (pressedKey && *pressedKey == key) || (pointDragActive && dragKey == key) ||
                                (hoverKey && *hoverKey == key) || selectedKeys.count(key) != 0;
             if (!shown)
@@ -575,8 +575,8 @@ void SlopeCanvas::paintLoosePoints(QPainter &painter) {
     if (!viewGroupOn(Points))
         return;
     for (std::size_t i = 0; i < standalonePoints.size(); ++i)
-        paintHandle(painter, {-4, static_cast<int>(i)}, screenPoint(standalonePoints[i]), 4.0, QColor(50, 100, 190),
-                    QColor(25, 55, 110));
+        paintHandle(painter, keyOf(ObjectKind::LoosePoint, static_cast<int>(i)), screenPoint(standalonePoints[i]), 4.0,
+                    QColor(50, 100, 190), QColor(25, 55, 110));
 }
 
 void SlopeCanvas::paintAnnotations(QPainter &painter) {
@@ -611,13 +611,13 @@ void SlopeCanvas::paintAnnotations(QPainter &painter) {
         painter.setPen(Qt::NoPen);
         painter.setBrush(ink);
         painter.drawPolygon(head);
-        annotationHandle({-8, static_cast<int>(i)}, s, ink);
-        annotationHandle({-9, static_cast<int>(i)}, e, ink);
+        annotationHandle(keyOf(ObjectKind::ArrowStart, static_cast<int>(i)), s, ink);
+        annotationHandle(keyOf(ObjectKind::ArrowEnd, static_cast<int>(i)), e, ink);
     }
     for (std::size_t i = 0; i < textAnnotations.size(); ++i) {
         const auto &[x, y, text] = textAnnotations[i];
         const QPointF anchor = worldToScreen(x, y);
-        annotationHandle({-7, static_cast<int>(i)}, anchor, QColor(40, 40, 40));
+        annotationHandle(keyOf(ObjectKind::Text, static_cast<int>(i)), anchor, QColor(40, 40, 40));
         const QPointF a = anchor + QPointF(6.0, -6.0);
         const QRect r = QFontMetrics(painter.font()).boundingRect(text);
         painter.setPen(Qt::NoPen);

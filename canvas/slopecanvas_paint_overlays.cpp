@@ -5,8 +5,6 @@
 #include "canvas/SlopeCanvas.h"
 #include "canvas/slopecanvas_paintutil.h"
 
-#include "widgets/Preferences.h"
-
 #include <QFontMetrics>
 #include <QPainter>
 
@@ -14,6 +12,7 @@
 #include <cmath>
 
 using namespace canvaspaint;
+using tarvelo::ObjectKind;
 
 double SlopeCanvas::slipElevationAt(double x) const {
     if (slipPolyline.size() >= 2) {
@@ -41,7 +40,7 @@ void SlopeCanvas::paintCaseOverlays(QPainter &painter) {
     caseOutlinesPx.clear();
     if (resultsHidden || !viewGroupOn(SlipSurface) || caseOverlays.empty() || groundProfile.size() < 2)
         return;
-    const int decimals = tarvelo::fsDecimalsPreference();
+    const int decimals = fsDecimals_;
     for (const CaseOverlay &o : caseOverlays) {
         painter.setPen(QPen(o.colour, 1.0, Qt::DashLine, Qt::SquareCap, Qt::BevelJoin));
         if (o.gridPolygon.size() >= 3) {
@@ -215,7 +214,7 @@ void SlopeCanvas::paintExploreMarker(QPainter &painter, QPointF p) {
     painter.drawLine(QPointF(p.x() - 3.0, p.y()), QPointF(p.x() + 3.0, p.y()));
     painter.drawLine(QPointF(p.x(), p.y() - 3.0), QPointF(p.x(), p.y() + 3.0));
 
-    QString text = exploreFs ? tr("FS = %1").arg(*exploreFs, 0, 'f', tarvelo::fsDecimalsPreference()) : tr("FS \u2026");
+    QString text = exploreFs ? tr("FS = %1").arg(*exploreFs, 0, 'f', fsDecimals_) : tr("FS \u2026");
     if (exploreCentreOutsideGrid)
         text += tr("  (outside grid)");
     const QFont font = familyFont(painter.font(), 9.0, QFont::Bold);
@@ -292,12 +291,13 @@ void SlopeCanvas::paintSlipPolyline(QPainter &painter) {
                             : style.lineColor == QColor(200, 30, 30) ? QColor(150, 20, 20)
                                                                      : style.lineColor.darker(133);
         for (std::size_t i = 0; i < slipPolyline.size(); ++i)
-            paintHandle(painter, {-14, static_cast<int>(i)}, line[static_cast<int>(i)], 4.0, fill, edge);
+            paintHandle(painter, keyOf(ObjectKind::SlipPolylinePoint, static_cast<int>(i)), line[static_cast<int>(i)],
+                        4.0, fill, edge);
     }
     if (slipAxis) {
         const QPointF a = screenPoint(*slipAxis);
         if (viewGroupOn(SlipSurface)) {
-            const ObjectKey key{-15, 0};
+            const ObjectKey key = keyOf(ObjectKind::MomentAxis, 0);
             const bool active = (pressedKey && *pressedKey == key) || (hoverKey && *hoverKey == key);
             const QColor colour = active ? QColor(255, 140, 0) : QColor(200, 30, 30);
             painter.save();

@@ -12,6 +12,8 @@
 #include <cmath>
 
 using namespace canvaspaint;
+using tarvelo::ObjectKind;
+using tarvelo::packBlockHandle;
 
 namespace {
 
@@ -50,8 +52,8 @@ void SlopeCanvas::paintSearchAreas(QPainter &painter) {
         labelText(painter, "polygon caption", screenPoint(gridPolygon.front()) + QPointF(3.0, -4.0),
                   tr("Grid search area (custom shape)"));
         for (std::size_t i = 0; i < gridPolygon.size(); ++i)
-            paintHandle(painter, {-6, static_cast<int>(i)}, screenPoint(gridPolygon[i]), 4.0, kAreaGrey,
-                        kSearchAreaHandleEdge);
+            paintHandle(painter, keyOf(ObjectKind::SearchPolygonPoint, static_cast<int>(i)),
+                        screenPoint(gridPolygon[i]), 4.0, kAreaGrey, kSearchAreaHandleEdge);
     }
 
     if (gridBounds) {
@@ -87,8 +89,8 @@ void SlopeCanvas::paintSearchAreas(QPainter &painter) {
                     worldToScreen(g.xMin + i * (g.xMax - g.xMin) / dx, g.yMin + j * (g.yMax - g.yMin) / dy), 1.6, 1.6);
         const PointList corners = gridCornerPoints();
         for (std::size_t k = 0; k < corners.size(); ++k)
-            paintHandle(painter, {-2, static_cast<int>(k)}, screenPoint(corners[k]), 4.0, kAreaGrey,
-                        kSearchAreaHandleEdge);
+            paintHandle(painter, keyOf(ObjectKind::GridCorner, static_cast<int>(k)), screenPoint(corners[k]), 4.0,
+                        kAreaGrey, kSearchAreaHandleEdge);
     }
 
     if (depthRange && !groundProfile.empty()) {
@@ -194,8 +196,10 @@ void SlopeCanvas::paintSearchAreas(QPainter &painter) {
             depthLabelBoxes.push_back(boxOf(chosen));
         }
         const double xh = 0.5 * (groundProfile.front().first + groundProfile.back().first);
-        paintHandle(painter, {-3, 0}, worldToScreen(xh, depthRange->first), 4.0, kDepthColour, kDepthTextColour);
-        paintHandle(painter, {-3, 1}, worldToScreen(xh, depthRange->second), 4.0, kDepthColour, kDepthTextColour);
+        paintHandle(painter, keyOf(ObjectKind::DepthHandle, 0), worldToScreen(xh, depthRange->first), 4.0, kDepthColour,
+                    kDepthTextColour);
+        paintHandle(painter, keyOf(ObjectKind::DepthHandle, 1), worldToScreen(xh, depthRange->second), 4.0,
+                    kDepthColour, kDepthTextColour);
     }
 
     if (!blockGrids.empty()) {
@@ -214,8 +218,8 @@ void SlopeCanvas::paintSearchAreas(QPainter &painter) {
         }
         for (std::size_t g = 0; g < blockGrids.size(); ++g)
             for (int slot = 0; slot < 3; ++slot) {
-                const int index = 4 * static_cast<int>(g) + slot;
-                const ObjectKey key{-16, index};
+                const int index = packBlockHandle(static_cast<int>(g), slot);
+                const ObjectKey key = keyOf(ObjectKind::BlockGridHandle, index);
                 const QPointF w = blockCornerPos(index);
                 const QPointF s = worldToScreen(w.x(), w.y());
                 double half = 3.6;

@@ -522,4 +522,73 @@ std::vector<Slice> SimpleCircularGeometry::generate_slices(double xc, double yc,
     return slices;
 }
 
+// ---------------------------------------------------------------------------------------------
+// Circle entry and exit on a ground line
+
+namespace {
+
+using Polyline = std::vector<std::pair<double, double>>;
+
+// Linear between the line's points, the end elevations beyond them; a vertical step gives the
+// elevation of its first point.
+double line_elevation(const Polyline &line, double x) {
+    if (x <= line.front().first)
+        return line.front().second;
+    if (x >= line.back().first)
+        return line.back().second;
+    for (std::size_t i = 0; i + 1 < line.size(); ++i) {
+        std::pair<double, double> a = line[i];
+        std::pair<double, double> b = line[i + 1];
+        if (b.first < a.first)
+            std::swap(a, b);
+        if (x < a.first || x > b.first)
+            continue;
+        if (b.first == a.first)
+            return a.second;
+        return a.second + (x - a.first) * (b.second - a.second) / (b.first - a.first);
+    }
+    return 0.0;
+}
+
+std::optional<std::pair<double, double>> entry_exit_from_left(double xc, double yc, double R, const Polyline &ground,
+                                                              const GroundFn &at) {
+    std::vector<double> vertex_xs;
+    vertex_xs.reserve(ground.size());
+    for (const auto &p : ground)
+        vertex_xs.push_back(p.first);
+    try {
+        return detail::find_entry_exit_x(xc, yc, R, vertex_xs, at, "section", ground);
+    } catch (const std::exception &) {
+        return std::nullopt; // fewer than two crossings
+    }
+}
+
+} // namespace
+
+std::optional<std::pair<double, double>> circle_entry_exit(double xc, double yc, double R, const Polyline &ground,
+                                                           bool from_right) {
+    if (ground.size() < 2 || detail::circle_ground_crossings(xc, yc, R, ground).size() < 2)
+        return std::nullopt;
+    const double left = ground.front().first;
+    const double right = ground.back().first;
+    const GroundFn at = [&ground, left, right](double x) -> std::optional<double> {
+        if (x < left || x > right)
+            return std::nullopt;
+        return line_elevation(ground, x);
+    };
+    if (!from_right)
+        return entry_exit_from_left(xc, yc, R, ground, at);
+
+    // The mirrored line is asked at -x of the line as given, so that both sides read the same
+    // elevations.
+    Polyline mirrored;
+    mirrored.reserve(ground.size());
+    for (auto it = ground.rbegin(); it != ground.rend(); ++it)
+        mirrored.emplace_back(-it->first, it->second);
+    const auto ends = entry_exit_from_left(-xc, yc, R, mirrored, [&at](double x) { return at(-x); });
+    if (!ends)
+        return std::nullopt;
+    return std::make_pair(-ends->second, -ends->first);
+}
+
 } // namespace slope_stability

@@ -133,4 +133,13 @@ std::pair<double, double> find_entry_exit_x(double xc, double yc, double R, cons
 
 } // namespace detail
 
+// Where a circle enters and leaves a ground line given left to right (no ground beyond its ends),
+// by the crossing and touch rules the analysis slices by: the first two crossings of the lower
+// arc, the second cut short where the arc touches a ground corner between two stretches inside
+// the soil. From the right, the same rules on the mirrored line: the last two crossings, scanned
+// from the right-hand one. Nothing when the circle does not cut the ground twice.
+std::optional<std::pair<double, double>> circle_entry_exit(double xc, double yc, double R,
+                                                           const std::vector<std::pair<double, double>> &ground,
+                                                           bool from_right);
+
 } // namespace slope_stability

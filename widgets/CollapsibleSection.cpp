@@ -8,6 +8,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+namespace tarvelo {
+
 CollapsibleSection::CollapsibleSection(const QString &title, QWidget *parent)
     : QWidget(parent), header_(new QWidget(this)), toggle_(new QToolButton(header_)), summary_(new QLabel(header_)),
       body_(new QWidget(this)), bodyLayout_(new QVBoxLayout(body_)) {
@@ -121,3 +123,5 @@ bool CollapsibleSection::eventFilter(QObject *watched, QEvent *event) {
     }
     return QWidget::eventFilter(watched, event);
 }
+
+} // namespace tarvelo

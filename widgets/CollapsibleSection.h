@@ -7,6 +7,8 @@ class QLabel;
 class QToolButton;
 class QVBoxLayout;
 
+namespace tarvelo {
+
 // A titled block of a form that folds: a header with a toggle arrow and the title, a one-line
 // summary at the right of the header while folded, and a body for the block's widgets. The
 // folded or open state can be remembered in the settings under "ui/sections/<key>".
@@ -52,3 +54,5 @@ private:
     QString settingsKey_;
     bool expanded_ = false;
 };
+
+} // namespace tarvelo

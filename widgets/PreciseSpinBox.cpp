@@ -1,5 +1,7 @@
 #include "widgets/PreciseSpinBox.h"
 
+namespace tarvelo {
+
 PreciseSpinBox::PreciseSpinBox(QWidget *parent) : QDoubleSpinBox(parent) {}
 
 PreciseSpinBox::~PreciseSpinBox() = default;
@@ -17,3 +19,5 @@ double PreciseSpinBox::valueFromText(const QString &text) const {
         return value();
     return QDoubleSpinBox::valueFromText(text);
 }
+
+} // namespace tarvelo

@@ -2,6 +2,8 @@
 
 #include <QDoubleSpinBox>
 
+namespace tarvelo {
+
 // A number box that shows a few decimals but keeps its value in full (the base's decimals are
 // set to 17 by its maker): reading back the text it displays gives the stored value, not the
 // displayed rounding, so looking at a number without changing it never alters it.
@@ -19,3 +21,5 @@ public:
 private:
     int shownDecimals_ = 2;
 };
+
+} // namespace tarvelo

@@ -52,23 +52,25 @@ QString twoDecimals(double value) {
 
 } // namespace
 
+namespace tarvelo {
+
 PreferencesDialog::PreferencesDialog(QWidget *parent) : QDialog(parent), opened_(std::make_shared<Opened>()) {
     setWindowTitle(tr("Preferences"));
     setObjectName(QStringLiteral("preferencesDialog"));
 
     {
-        const QSettings store = tarvelo::preferencesStore();
+        const QSettings store = preferencesStore();
         Opened &o = *opened_;
         o.saveComputedFs = store.value(kSaveComputedFs, false).toBool();
         o.fsDecimals = std::clamp(store.value(kFsDecimals, 3).toInt(), 2, 6);
         o.fsLabelSize = std::clamp(store.value(kFsLabelSize, 18).toInt(), 8, 48);
         o.fsPictureLabelSize = std::clamp(store.value(kFsPictureLabelSize, 12).toInt(), 8, 48);
-        o.fsLabelColor = tarvelo::fsLabelColorPreference();
+        o.fsLabelColor = fsLabelColorPreference();
         o.fsLabelMethod = store.value(kFsLabelMethod, true).toBool();
         o.fsLabelBackground = store.value(kFsLabelBackground, true).toBool();
-        o.slipStyle = tarvelo::slipStylePreference();
-        o.criteria = tarvelo::fsCriteriaPreference();
-        o.soilPaletteKey = tarvelo::soilPalettePreference();
+        o.slipStyle = slipStylePreference();
+        o.criteria = fsCriteriaPreference();
+        o.soilPaletteKey = soilPalettePreference();
         for (const QString &key : restoredKeys())
             o.stored.emplace_back(key, store.contains(key) ? store.value(key) : QVariant());
     }
@@ -190,7 +192,7 @@ void PreferencesDialog::buildCriteriaGroup(QVBoxLayout *column) {
     auto *grid = new QGridLayout;
     box->addLayout(grid);
 
-    const tarvelo::FsCriteria &criteria = opened_->criteria;
+    const FsCriteria &criteria = opened_->criteria;
     grid->addWidget(new QLabel(tr("Limits"), this), 0, 0);
     auto *limits = new QHBoxLayout;
     for (int i = 0; i < 3; ++i) {
@@ -254,7 +256,7 @@ void PreferencesDialog::buildCriteriaGroup(QVBoxLayout *column) {
 void PreferencesDialog::buildSlipGroup(QVBoxLayout *column) {
     auto *group = new QGroupBox(tr("Slip surface on the section and in the report"), this);
     auto *form = new QFormLayout(group);
-    const tarvelo::SlipStyle &style = opened_->slipStyle;
+    const SlipStyle &style = opened_->slipStyle;
 
     slipLineColorButton_ = new QPushButton(this);
     slipLineColorButton_->setObjectName(QStringLiteral("slipLineColorButton"));
@@ -281,7 +283,7 @@ void PreferencesDialog::buildSlipGroup(QVBoxLayout *column) {
     patternCombo_ = new QComboBox(this);
     patternCombo_->setObjectName(QStringLiteral("slipPatternCombo"));
     for (int pattern = 0; pattern <= 5; ++pattern)
-        patternCombo_->addItem(tarvelo::slipPatternName(pattern));
+        patternCombo_->addItem(slipPatternName(pattern));
     patternCombo_->setCurrentIndex(style.hatchPattern);
 
     opacitySpin_ = new QSpinBox(this);
@@ -319,10 +321,10 @@ void PreferencesDialog::buildPaletteGroup(QVBoxLayout *column) {
 
     paletteCombo_ = new QComboBox(this);
     paletteCombo_->setObjectName(QStringLiteral("soilPaletteCombo"));
-    int current = tarvelo::kDefaultSoilPaletteSlot;
-    const auto &palettes = tarvelo::soilPalettes();
-    for (int slot = 0; slot < tarvelo::kSoilPaletteCount; ++slot) {
-        const tarvelo::SoilPalette &palette = palettes[static_cast<std::size_t>(slot)];
+    int current = kDefaultSoilPaletteSlot;
+    const auto &palettes = soilPalettes();
+    for (int slot = 0; slot < kSoilPaletteCount; ++slot) {
+        const SoilPalette &palette = palettes[static_cast<std::size_t>(slot)];
         paletteCombo_->addItem(QLatin1String(palette.displayName), QLatin1String(palette.key));
         if (opened_->soilPaletteKey == QLatin1String(palette.key))
             current = slot;
@@ -379,8 +381,8 @@ void PreferencesDialog::refreshFsLevelLabels() {
 }
 
 void PreferencesDialog::refreshSoilPaletteStrip() {
-    const int slot = std::clamp(paletteCombo_->currentIndex(), 0, tarvelo::kSoilPaletteCount - 1);
-    const tarvelo::SoilPalette &palette = tarvelo::soilPalettes()[static_cast<std::size_t>(slot)];
+    const int slot = std::clamp(paletteCombo_->currentIndex(), 0, kSoilPaletteCount - 1);
+    const SoilPalette &palette = soilPalettes()[static_cast<std::size_t>(slot)];
     QPixmap strip(264, 16);
     strip.fill(Qt::transparent);
     QPainter painter(&strip);
@@ -391,7 +393,7 @@ void PreferencesDialog::refreshSoilPaletteStrip() {
 }
 
 void PreferencesDialog::restoreCriteriaDefaults() {
-    const tarvelo::FsCriteria defaults;
+    const FsCriteria defaults;
     for (int i = 0; i < 3; ++i)
         limitSpins_[i]->setValue(defaults.limits[i]);
     for (int band = 0; band < 4; ++band)
@@ -401,15 +403,15 @@ void PreferencesDialog::restoreCriteriaDefaults() {
 
 void PreferencesDialog::restoreSlipDefaults() {
     // The palette in force, not the one chosen in the combo: the combo is not applied yet.
-    setSlipLineColor(QColor(tarvelo::activeSoilPalette().slipColor));
+    setSlipLineColor(QColor(activeSoilPalette().slipColor));
     haloCheck_->setChecked(true);
     setSlipHatchColor(QColor(0xaa, 0x28, 0x28));
     patternCombo_->setCurrentIndex(0);
     opacitySpin_->setValue(43);
 }
 
-bool PreferencesDialog::criteriaFromFields(tarvelo::FsCriteria *out) {
-    tarvelo::FsCriteria criteria;
+bool PreferencesDialog::criteriaFromFields(FsCriteria *out) {
+    FsCriteria criteria;
     for (int i = 0; i < 3; ++i)
         criteria.limits[i] = limitSpins_[i]->value();
     criteria.colours = levelColours_;
@@ -425,18 +427,18 @@ bool PreferencesDialog::criteriaFromFields(tarvelo::FsCriteria *out) {
     return false;
 }
 
-void PreferencesDialog::storeFromFields(const tarvelo::FsCriteria &criteria) {
-    tarvelo::setFsCriteriaPreference(criteria);
-    tarvelo::setSoilPalettePreference(paletteCombo_->currentData().toString());
-    tarvelo::SlipStyle style;
+void PreferencesDialog::storeFromFields(const FsCriteria &criteria) {
+    setFsCriteriaPreference(criteria);
+    setSoilPalettePreference(paletteCombo_->currentData().toString());
+    SlipStyle style;
     style.lineColor = slipLineColor_;
     style.halo = haloCheck_->isChecked();
     style.hatchColor = slipHatchColor_;
     style.hatchPattern = patternCombo_->currentIndex();
     style.hatchOpacity = opacitySpin_->value();
-    tarvelo::setSlipStylePreference(style);
+    setSlipStylePreference(style);
 
-    QSettings store = tarvelo::preferencesStore();
+    QSettings store = preferencesStore();
     store.setValue(kSaveComputedFs, saveComputedCheck_->isChecked());
     store.setValue(kFsDecimals, std::clamp(decimalsSpin_->value(), 2, 6));
     store.setValue(kFsLabelSize, std::clamp(labelSizeSpin_->value(), 8, 48));
@@ -447,7 +449,7 @@ void PreferencesDialog::storeFromFields(const tarvelo::FsCriteria &criteria) {
 }
 
 bool PreferencesDialog::apply() {
-    tarvelo::FsCriteria criteria;
+    FsCriteria criteria;
     if (!criteriaFromFields(&criteria))
         return false;
     storeFromFields(criteria);
@@ -457,7 +459,7 @@ bool PreferencesDialog::apply() {
 }
 
 void PreferencesDialog::accept() {
-    tarvelo::FsCriteria criteria;
+    FsCriteria criteria;
     if (!criteriaFromFields(&criteria))
         return;
     storeFromFields(criteria);
@@ -468,16 +470,13 @@ void PreferencesDialog::restoreOpened() {
     // Put every key back as it was stored, absent keys removed: writing the typed values back
     // would turn a slip line that followed the palette into a fixed colour, and absent keys into
     // stored defaults.
-    {
-        QSettings store = tarvelo::preferencesStore();
-        for (const auto &[key, value] : opened_->stored) {
-            if (value.isValid())
-                store.setValue(key, value);
-            else
-                store.remove(key);
-        }
+    QSettings store = preferencesStore();
+    for (const auto &[key, value] : opened_->stored) {
+        if (value.isValid())
+            store.setValue(key, value);
+        else
+            store.remove(key);
     }
-    tarvelo::applySoilPalettePreference();
 }
 
 void PreferencesDialog::reject() {
@@ -488,3 +487,5 @@ void PreferencesDialog::reject() {
     }
     QDialog::reject();
 }
+
+} // namespace tarvelo

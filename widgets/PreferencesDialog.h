@@ -20,6 +20,8 @@ class QSlider;
 class QSpinBox;
 class QVBoxLayout;
 
+namespace tarvelo {
+
 // The editor of the display preferences. Apply writes them all and emits applied(); OK writes
 // and closes; Cancel closes and, after an Apply, puts the store back as it was at opening.
 // Nothing is written while the user only edits fields.
@@ -36,8 +38,8 @@ public:
         QColor fsLabelColor;
         bool fsLabelMethod = true;
         bool fsLabelBackground = true;
-        tarvelo::SlipStyle slipStyle;
-        tarvelo::FsCriteria criteria;
+        SlipStyle slipStyle;
+        FsCriteria criteria;
         QString soilPaletteKey;
         // Every key the dialog writes, as stored (an invalid value for a key that was absent),
         // so that Cancel can put the store back exactly.
@@ -51,8 +53,8 @@ public:
     void accept() override;
     void reject() override;
 
-    bool criteriaFromFields(tarvelo::FsCriteria *out);
-    void storeFromFields(const tarvelo::FsCriteria &criteria);
+    bool criteriaFromFields(FsCriteria *out);
+    void storeFromFields(const FsCriteria &criteria);
     void setFsLevelColour(int band, const QColor &colour);
     void setFsLabelColor(const QColor &colour);
     void setSlipLineColor(const QColor &colour);
@@ -103,3 +105,5 @@ private:
     QPushButton *criteriaRestoreButton_ = nullptr;
     QLabel *criteriaError_ = nullptr;
 };
+
+} // namespace tarvelo

@@ -12,10 +12,12 @@
 
 #include <cmath>
 
+namespace tarvelo {
+
 namespace {
 
 QByteArray readFile(const QString &path) {
-    tarvelo::initResources();
+    initResources();
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return {};
@@ -145,7 +147,7 @@ bool SvgIconEngine::isNull() {
     return !QSvgRenderer(svg_).isValid();
 }
 
-namespace tarvelo::icons {
+namespace icons {
 
 namespace {
 
@@ -171,4 +173,6 @@ QIcon mirrored(const QString &name) {
     return cached(cache, name, true);
 }
 
-} // namespace tarvelo::icons
+} // namespace icons
+
+} // namespace tarvelo

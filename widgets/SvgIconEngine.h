@@ -7,6 +7,8 @@
 #include <QImage>
 #include <QString>
 
+namespace tarvelo {
+
 // Draws an SVG resource as an icon, either in the file's own colours (greyed when disabled) or
 // recoloured per icon mode by replacing the keyword "currentColor".
 class SvgIconEngine : public QIconEngine {
@@ -52,11 +54,13 @@ private:
     QString iconName_;
 };
 
-namespace tarvelo::icons {
+namespace icons {
 
 // The icon ":/icons/<name>.svg" in its file colours, made once per name and cached.
 QIcon get(const QString &name);
 // The same icon mirrored left to right, with a cache of its own.
 QIcon mirrored(const QString &name);
 
-} // namespace tarvelo::icons
+} // namespace icons
+
+} // namespace tarvelo

@@ -2,8 +2,9 @@
 #include "WindowTestCase.h"
 
 #include "app/MainWindow.h"
-#include "app/WindowWidgets.h"
 #include "canvas/SlopeCanvas.h"
+#include "widgets/ReadoutLabel.h"
+#include "widgets/SelectedOnEntryEdit.h"
 
 #include <QAction>
 #include <QActionGroup>

@@ -3,8 +3,8 @@
 #include "WindowTestCase.h"
 
 #include "app/MainWindow.h"
-#include "app/WindowWidgets.h"
 #include "canvas/SlopeCanvas.h"
+#include "widgets/SelectedOnEntryEdit.h"
 
 #include <QCheckBox>
 #include <QComboBox>

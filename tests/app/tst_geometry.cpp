@@ -617,8 +617,8 @@ void TestGeometry::soilDialogCustom() {
     block(window);
     const auto apply = [&window](double unitWeight, double phi) {
         QDialog *dialog = window.buildRegionSoilDialog(0);
-        dialog->findChild<PreciseSpinBox *>(QStringLiteral("unitWeight"))->setValue(unitWeight);
-        dialog->findChild<PreciseSpinBox *>(QStringLiteral("phi"))->setValue(phi);
+        dialog->findChild<tarvelo::PreciseSpinBox *>(QStringLiteral("unitWeight"))->setValue(unitWeight);
+        dialog->findChild<tarvelo::PreciseSpinBox *>(QStringLiteral("phi"))->setValue(phi);
         window.applyRegionSoilDialog(dialog, 0);
         delete dialog;
     };
@@ -642,7 +642,7 @@ void TestGeometry::soilDialogMissingMaterialIsCustom() {
     QVERIFY(dialog);
     QCOMPARE(dialog->property("materialId").toInt(), -1);
     QVERIFY(!dialog->findChild<QWidget *>(QStringLiteral("name")));
-    dialog->findChild<PreciseSpinBox *>(QStringLiteral("cohesion"))->setValue(42.0);
+    dialog->findChild<tarvelo::PreciseSpinBox *>(QStringLiteral("cohesion"))->setValue(42.0);
     window.applyRegionSoilDialog(dialog, 0);
     delete dialog;
     QCOMPARE(window.document()->state().regions[0].c, 42.0);

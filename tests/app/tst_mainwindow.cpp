@@ -1,27 +1,34 @@
 #include "../widgets/TestSettings.h"
 
 #include "app/MainWindow.h"
-#include "app/WindowWidgets.h"
 #include "canvas/SlopeCanvas.h"
+#include "widgets/CasesChip.h"
 #include "widgets/HelpWindow.h"
 #include "widgets/Preferences.h"
+#include "widgets/PreferencesDialog.h"
+#include "widgets/SelectedOnEntryEdit.h"
 #include "widgets/StatusLine.h"
 #include "widgets/StepPanel.h"
+#include "widgets/StretchList.h"
 
 #include <QAction>
 #include <QActionGroup>
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QLayout>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QScrollBar>
+#include <QSpinBox>
 #include <QStackedWidget>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QTimer>
 #include <QToolButton>
 #include <QUndoStack>
 #include <QtTest>
@@ -74,6 +81,7 @@ private Q_SLOTS:
     void panelIsAsTallAsThePageOnShow();
     void soilPalette_data();
     void soilPalette();
+    void displayPreferencesReachTheCanvas();
     void dxfLineNudgedByArrows();
     void snapFieldParsing_data();
     void snapFieldParsing();
@@ -398,9 +406,49 @@ void TestMainWindow::soilPalette() {
     QFETCH(QString, stored);
     QFETCH(int, slot);
     tarvelo::preferencesStore().setValue(QStringLiteral("display/soilPalette"), stored);
-    tarvelo::activeSoilPaletteSlot() = -1;
     MainWindow window;
-    QCOMPARE(tarvelo::activeSoilPaletteSlot(), slot);
+    QCOMPARE(QLatin1String(window.canvas->soilPalette().key), QLatin1String(tarvelo::soilPalettes()[slot].key));
+}
+
+// The canvas draws with what the window hands it: the stored preferences at construction, the
+// new ones on Apply and the old ones again on a Cancel after it.
+void TestMainWindow::displayPreferencesReachTheCanvas() {
+    {
+        QSettings store = tarvelo::preferencesStore();
+        store.setValue(QStringLiteral("display/fsDecimals"), 4);
+        store.setValue(QStringLiteral("display/fsLabelSize"), 30);
+        store.setValue(QStringLiteral("display/fsLabelMethod"), false);
+        store.setValue(QStringLiteral("display/slipHatchPattern"), 2);
+    }
+    MainWindow window;
+    QCOMPARE(window.canvas->fsDecimals(), 4);
+    QCOMPARE(window.canvas->fsLabelStyle().size, 30);
+    QVERIFY(!window.canvas->fsLabelStyle().withMethod);
+    QCOMPARE(window.canvas->slipStyle().hatchPattern, 2);
+    QCOMPARE(QLatin1String(window.canvas->soilPalette().key), QLatin1String("PASTEL"));
+
+    // Read inside the dialog, checked after it closed (a failed check must not leave it open).
+    bool applied = false;
+    int decimalsAfterApply = 0;
+    QString paletteAfterApply;
+    QTimer::singleShot(0, &window, [&] {
+        auto *dialog = qobject_cast<tarvelo::PreferencesDialog *>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        dialog->findChild<QSpinBox *>(QStringLiteral("fsDecimalsSpin"))->setValue(6);
+        auto *palettes = dialog->findChild<QComboBox *>(QStringLiteral("soilPaletteCombo"));
+        palettes->setCurrentIndex(palettes->findData(QStringLiteral("DEEP_EARTH")));
+        applied = dialog->apply();
+        decimalsAfterApply = window.canvas->fsDecimals();
+        paletteAfterApply = QLatin1String(window.canvas->soilPalette().key);
+        dialog->reject();
+    });
+    window.onPreferences();
+    QVERIFY(applied);
+    QCOMPARE(decimalsAfterApply, 6);
+    QCOMPARE(paletteAfterApply, QStringLiteral("DEEP_EARTH"));
+    QCOMPARE(window.canvas->fsDecimals(), 4);
+    QCOMPARE(QLatin1String(window.canvas->soilPalette().key), QLatin1String("PASTEL"));
 }
 
 void TestMainWindow::dxfLineNudgedByArrows() {
@@ -601,7 +649,7 @@ void TestMainWindow::outsideTextIsEscaped() {
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     window.setCasesFolded(true);
-    const QString chip = window.casesFoldedChip->text->text();
+    const QString chip = window.casesFoldedChip->text();
     QVERIFY2(chip.contains(QStringLiteral("&lt;b&gt;Dam&lt;/b&gt; &amp; &quot;toe&quot;")), qPrintable(chip));
     QVERIFY(!chip.contains(QStringLiteral("<b>")));
     QCOMPARE(window.casesFoldedChip->toolTip(), window.document()->cases().front().name);

@@ -2,6 +2,7 @@
 
 #include "app/MainWindow.h"
 #include "app/Startup.h"
+#include "canvas/SlopeCanvas.h"
 
 #include "widgets/Branding.h"
 #include "widgets/Preferences.h"
@@ -239,10 +240,9 @@ void TestStartup::splashHold() {
 
 void TestStartup::mainWindowOpensAndCloses() {
     tarvelo::preferencesStore().setValue(QStringLiteral("display/soilPalette"), QStringLiteral("DEEP_EARTH"));
-    tarvelo::activeSoilPaletteSlot() = 1;
     auto *window = new MainWindow;
     QCOMPARE(window->windowTitle(), QStringLiteral("Tarvelo2026 — untitled"));
-    QCOMPARE(tarvelo::activeSoilPaletteSlot(), 6);
+    QCOMPARE(QLatin1String(window->canvas->soilPalette().key), QLatin1String("DEEP_EARTH"));
     QVERIFY(qApp->property("tarveloWheelGuard").toBool());
     QVERIFY(!window->isVisible());
     window->show();

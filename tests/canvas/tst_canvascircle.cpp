@@ -1,5 +1,6 @@
-// Where a circle enters and leaves the displayed ground, in both analysis directions, and the
-// explore mode that drags the trial circle by its centre or its arc.
+// The canvas asks for a circle's entry and exit on its own ground, in the analysis direction it
+// was given (the rules themselves are the engine's and tested there), and the explore mode that
+// drags the trial circle by its centre or its arc.
 #include "canvastestsupport.h"
 
 #include <QStandardPaths>
@@ -27,12 +28,6 @@ PointList wavyGround() {
     return {{0, 9}, {2, arc(2)}, {5, 6}, {8, arc(8)}, {10, -1}, {12, arc(12)}, {16, 6}, {20, arc(20)}, {22, 9}};
 }
 
-// A V-shaped ground whose vertex at x = 5 lies `gap` above the lowest point (5, 5) of the circle
-// centred at (5, 10) with radius 5; the arc runs in the soil on both sides of it.
-PointList valley(double gap) {
-    return {{0, 9}, {5, 5 + gap}, {10, 9}};
-}
-
 bool near(double a, double b) {
     return std::abs(a - b) <= 1e-9;
 }
@@ -44,65 +39,6 @@ class TestCanvasCircle : public QObject {
 
 private Q_SLOTS:
     void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
-
-    void entryAndExit_data() {
-        QTest::addColumn<PointList>("ground");
-        QTest::addColumn<QList<double>>("circle");
-        QTest::addColumn<bool>("fromRight");
-        QTest::addColumn<QList<double>>("expected"); // empty: no sliding mass
-        const QList<double> big{11, 10, 10};
-        QTest::newRow("four crossings, from the left: the first two")
-            << wavyGround() << big << false << QList<double>{2, 8};
-        QTest::newRow("four crossings, from the right: the last two")
-            << wavyGround() << big << true << QList<double>{12, 20};
-        QTest::newRow("ground of one point") << PointList{{5, 5}} << big << false << QList<double>{};
-        QTest::newRow("circle wholly above the ground")
-            << PointList{{0, 0}, {30, 0}} << QList<double>{10, 20, 5} << false << QList<double>{};
-        QTest::newRow("circle tangent to the ground: one crossing")
-            << PointList{{0, 0}, {20, 0}} << QList<double>{10, 5, 5} << false << QList<double>{};
-    }
-
-    void entryAndExit() {
-        QFETCH(PointList, ground);
-        QFETCH(QList<double>, circle);
-        QFETCH(bool, fromRight);
-        QFETCH(QList<double>, expected);
-        SlopeCanvas canvas;
-        canvas.setGroundProfile(ground);
-        const auto ends = canvas.computeEntryExitXFor(circle[0], circle[1], circle[2], fromRight);
-        QCOMPARE(ends.has_value(), !expected.isEmpty());
-        if (ends)
-            QVERIFY2(near(ends->first, expected[0]) && near(ends->second, expected[1]),
-                     qPrintable(QStringLiteral("%1 %2").arg(ends->first, 0, 'g', 17).arg(ends->second, 0, 'g', 17)));
-    }
-
-    void touchingVertexCutsTheMassOnTheFarSide_data() {
-        QTest::addColumn<double>("gap");
-        QTest::addColumn<bool>("cut");
-        QTest::newRow("within 1e-4 R of the surface: cut at the vertex") << 1e-4 << true;
-        QTest::newRow("just inside the tolerance") << 4.9e-4 << true;
-        QTest::newRow("inside the soil by more than the tolerance") << 1e-2 << false;
-    }
-
-    void touchingVertexCutsTheMassOnTheFarSide() {
-        QFETCH(double, gap);
-        QFETCH(bool, cut);
-        SlopeCanvas canvas;
-        canvas.setGroundProfile(valley(gap));
-        // The arc leaves the ground where the valley's sides cross it; left and right alike.
-        const auto left = canvas.computeEntryExitXFor(5, 10, 5, false);
-        const auto right = canvas.computeEntryExitXFor(5, 10, 5, true);
-        QVERIFY(left && right);
-        QVERIFY(left->first < 2.0 && right->second > 8.0);
-        QVERIFY(near(left->first, 10.0 - right->second)); // the valley is symmetric
-        if (cut) {
-            QCOMPARE(left->second, 5.0);
-            QCOMPARE(right->first, 5.0);
-        } else {
-            QVERIFY(near(left->second, right->second));
-            QVERIFY(near(right->first, left->first));
-        }
-    }
 
     void directionComesFromTheCanvas() {
         SlopeCanvas canvas;

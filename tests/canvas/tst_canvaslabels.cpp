@@ -1,6 +1,7 @@
 // Label placement on the painted canvas: region names and point numbers without overlap (and the
 // unplaced list when there is no room), the axes' steps and numbers, the critical F.S. label's
-// choice of candidate and its clearance from the drawing, and the depth captions.
+// choice of candidate, its clearance from the drawing and the display settings it is written in,
+// and the depth captions.
 #include "canvastestsupport.h"
 #include "paintscenes.h"
 
@@ -271,6 +272,39 @@ private Q_SLOTS:
         paint(*c);
         QVERIFY(std::abs(c->fsLabelBox->center().x() - a.x()) < 1e-6);
         QVERIFY(c->fsLabelBox->bottom() < a.y() - 8.0 - c->fsLabelBox->height() + 1e-6);
+    }
+
+    void criticalFsLabelFollowsTheDisplaySettings() {
+        auto c = bareCanvas();
+        c->setGroundProfile({{0, 10}, {50, 10}});
+        c->setCircle({25.0, 20.0, 14.0});
+        c->setCriticalFsLabel(1.234, QStringLiteral("Bishop"));
+        auto texts = [&c] {
+            QStringList t;
+            for (const auto &label : labelsOfKind(*c, "fs"))
+                t << label.text;
+            return t;
+        };
+        tarvelo::FsLabelStyle style;
+        style.withMethod = false;
+        c->setFsLabelStyle(style);
+        paint(*c);
+        const double screenHeight = c->fsLabelBox->height();
+        QCOMPARE(texts(), (QStringList{QStringLiteral("F.S."), QStringLiteral(" = 1.234")}));
+
+        c->setFsDecimals(9); // six at most
+        style.size = 36;
+        c->setFsLabelStyle(style);
+        paint(*c);
+        QCOMPARE(texts(), (QStringList{QStringLiteral("F.S."), QStringLiteral(" = 1.234000")}));
+        QVERIFY(c->fsLabelBox->height() > 1.5 * screenHeight);
+
+        // An exported picture writes it in the picture size.
+        style.pictureSize = 9;
+        c->setFsLabelStyle(style);
+        c->paperSizing = true;
+        paint(*c);
+        QVERIFY(c->fsLabelBox->height() < screenHeight);
     }
 
     void criticalFsLabelOfAPolylineSitsAtTheMomentAxisClearOfItsCaption() {

@@ -4,7 +4,7 @@
 #include "canvastestsupport.h"
 #include "paintscenes.h"
 
-#include "widgets/Preferences.h"
+#include "widgets/DisplayStyle.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -52,30 +52,35 @@ class TestCanvasPaint : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    void initTestCase() {
-        QStandardPaths::setTestModeEnabled(true);
-        tarvelo::activeSoilPaletteSlot() = tarvelo::kDefaultSoilPaletteSlot;
-    }
+    void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
 
     void regionFillColours_data() {
         QTest::addColumn<int>("materialId");
         QTest::addColumn<bool>("withColour");
+        QTest::addColumn<int>("paletteSlot"); // -1: none set, the default palette
         QTest::addColumn<int>("paletteFill"); // -1: the material's own colour
-        QTest::newRow("material colour") << 3 << true << -1;
-        QTest::newRow("id 7 without colour") << 7 << false << 6;
-        QTest::newRow("id 14 wraps") << 14 << false << 1;
-        QTest::newRow("id 0") << 0 << false << 0;
-        QTest::newRow("own values at index 0") << -1 << false << 0;
+        QTest::newRow("material colour") << 3 << true << 6 << -1;
+        QTest::newRow("id 7 without colour") << 7 << false << -1 << 6;
+        QTest::newRow("id 14 wraps") << 14 << false << -1 << 1;
+        QTest::newRow("id 0") << 0 << false << -1 << 0;
+        QTest::newRow("own values at index 0") << -1 << false << -1 << 0;
+        QTest::newRow("palette set by the window") << 7 << false << 0 << 6;
     }
     void regionFillColours() {
         QFETCH(int, materialId);
         QFETCH(bool, withColour);
+        QFETCH(int, paletteSlot);
         QFETCH(int, paletteFill);
         auto c = makeCanvas();
         oneRegion(*c, materialId);
         if (withColour)
             c->setMaterialColors({{materialId, QColor(10, 200, 30)}});
-        const QColor expected = paletteFill < 0 ? QColor(10, 200, 30) : tarvelo::activeSoilPalette().fill(paletteFill);
+        const auto &palettes = tarvelo::soilPalettes();
+        if (paletteSlot >= 0)
+            c->setSoilPalette(palettes[static_cast<std::size_t>(paletteSlot)]);
+        const auto &palette =
+            palettes[static_cast<std::size_t>(paletteSlot >= 0 ? paletteSlot : tarvelo::kDefaultSoilPaletteSlot)];
+        const QColor expected = paletteFill < 0 ? QColor(10, 200, 30) : palette.fill(paletteFill);
         QCOMPARE(rgb(at(render(*c), px(25, 15))), rgb(expected));
 
         c->setViewGroupShown(SlopeCanvas::SoilColours, false);
@@ -336,7 +341,9 @@ private Q_SLOTS:
         image = render(*c);
         QVERIFY(c->slidingMassPx.isEmpty());
         QVERIFY(c->fsLabelBox.has_value());
-        QCOMPARE(rgb(at(image, centre)), rgb(tarvelo::slipStylePreference().lineColor));
+        // A slip line nobody chose: the palette's slip colour.
+        const QColor unchosen(tarvelo::soilPalettes()[tarvelo::kDefaultSoilPaletteSlot].slipColor);
+        QCOMPARE(rgb(at(image, centre)), rgb(unchosen));
     }
 
     void sliceDiagramLabelsInnerBoundariesAtLeast42PixelsApart() {

@@ -303,6 +303,65 @@ TEST(EntryExit, SampledGroundWithoutAPolyline) {
     EXPECT_NE(std::string(e.what()).find("ground of the test ground only once, at x=-8.660254"), std::string::npos);
 }
 
+// The lower arc of the circle (11, 10, 10).
+double wavy_arc(double x) {
+    return 10.0 - std::sqrt(100.0 - (x - 11.0) * (x - 11.0));
+}
+
+TEST(EntryExitOnAGroundLine, FirstTwoCrossingsFromTheStartSide) {
+    // The circle (11, 10, 10) crosses this ground at x = 2, 8, 12 and 20: in the soil between 2
+    // and 8 and between 12 and 20, above the arc between 8 and 12.
+    const std::vector<XY> wavy{{0, 9},  {2, wavy_arc(2)},   {5, 6}, {8, wavy_arc(8)}, {10, -1}, {12, wavy_arc(12)},
+                               {16, 6}, {20, wavy_arc(20)}, {22, 9}};
+    struct Case {
+        const char *name;
+        std::vector<XY> ground;
+        double xc, yc, R;
+        bool from_right;
+        std::optional<std::pair<double, double>> expected;
+    } cases[] = {
+        {"four crossings, from the left: the first two", wavy, 11, 10, 10, false, std::make_pair(2.0, 8.0)},
+        {"four crossings, from the right: the last two", wavy, 11, 10, 10, true, std::make_pair(12.0, 20.0)},
+        {"ground of one point", {{5, 5}}, 11, 10, 10, false, std::nullopt},
+        {"circle wholly above the ground", {{0, 0}, {30, 0}}, 10, 20, 5, false, std::nullopt},
+        {"circle tangent to the ground: one crossing", {{0, 0}, {20, 0}}, 10, 5, 5, false, std::nullopt},
+        {"leaves through the end of the line", {{0, 0}, {12, 0}}, 10, 5, 10, true, std::nullopt},
+    };
+    for (const Case &c : cases) {
+        const auto ends = circle_entry_exit(c.xc, c.yc, c.R, c.ground, c.from_right);
+        ASSERT_EQ(ends.has_value(), c.expected.has_value()) << c.name;
+        if (ends) {
+            EXPECT_NEAR(ends->first, c.expected->first, 1e-9) << c.name;
+            EXPECT_NEAR(ends->second, c.expected->second, 1e-9) << c.name;
+        }
+    }
+}
+
+TEST(EntryExitOnAGroundLine, TouchingCornerCutsTheMassOnTheFarSide) {
+    // A V whose corner at x = 5 lies `gap` above the lowest point (5, 5) of the circle (5, 10, 5);
+    // the arc runs in the soil on both sides of it.
+    struct Case {
+        double gap;
+        bool cut;
+    } cases[] = {{1e-4, true}, {4.9e-4, true}, {1e-2, false}}; // the touch tolerance is 1e-4 R
+    for (const Case &c : cases) {
+        const std::vector<XY> valley{{0, 9}, {5, 5 + c.gap}, {10, 9}};
+        const auto left = circle_entry_exit(5, 10, 5, valley, false);
+        const auto right = circle_entry_exit(5, 10, 5, valley, true);
+        ASSERT_TRUE(left && right) << c.gap;
+        EXPECT_LT(left->first, 2.0) << c.gap;
+        EXPECT_GT(right->second, 8.0) << c.gap;
+        EXPECT_NEAR(left->first, 10.0 - right->second, 1e-9) << c.gap; // the valley is symmetric
+        if (c.cut) {
+            EXPECT_EQ(left->second, 5.0) << c.gap;
+            EXPECT_EQ(right->first, 5.0) << c.gap;
+        } else {
+            EXPECT_NEAR(left->second, right->second, 1e-9) << c.gap;
+            EXPECT_NEAR(right->first, left->first, 1e-9) << c.gap;
+        }
+    }
+}
+
 TEST(SimpleCircularGeometry, SlicesAnAnalyticSlope) {
     // Face from (10, 10) to (20, 0); flat at 10 to the left, at 0 to the right.
     const SimpleCircularGeometry engine(10, 20, 10, 0, 20, 5, 30);

@@ -8,6 +8,8 @@
 #include <QVBoxLayout>
 #include <QtTest>
 
+using tarvelo::CollapsibleSection;
+
 namespace {
 
 struct Parts {

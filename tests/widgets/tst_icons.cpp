@@ -7,6 +7,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+using tarvelo::SvgIconEngine;
+
 namespace {
 
 // A left-aligned bar stroked in currentColor, so that a mirror moves it to the right.

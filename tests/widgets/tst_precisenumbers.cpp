@@ -6,6 +6,8 @@
 #include <QStandardItemModel>
 #include <QtTest>
 
+using tarvelo::PreciseSpinBox;
+
 namespace {
 
 // As the window's maker builds them: full precision inside, a few decimals shown.

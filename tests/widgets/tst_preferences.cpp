@@ -19,6 +19,8 @@ private Q_SLOTS:
     void fsDecimals();
     void fsLabelColor_data();
     void fsLabelColor();
+    void fsLabelStyleRead_data();
+    void fsLabelStyleRead();
     void criteriaRead_data();
     void criteriaRead();
     void criteriaWriteOnlyWhenFalling();
@@ -45,7 +47,6 @@ void TestPreferences::initTestCase() {
 
 void TestPreferences::init() {
     PrivateSettings::clear();
-    tarvelo::activeSoilPaletteSlot() = tarvelo::kDefaultSoilPaletteSlot;
 }
 
 void TestPreferences::storeIsTheDefaultSettings() {
@@ -91,6 +92,40 @@ void TestPreferences::fsLabelColor() {
     if (stored.isValid())
         tarvelo::preferencesStore().setValue(QStringLiteral("display/fsLabelColor"), stored);
     QCOMPARE(tarvelo::fsLabelColorPreference().name(), expected);
+}
+
+void TestPreferences::fsLabelStyleRead_data() {
+    QTest::addColumn<QVariantMap>("stored");
+    QTest::addColumn<int>("size");
+    QTest::addColumn<int>("pictureSize");
+    QTest::addColumn<bool>("withMethod");
+    QTest::newRow("absent") << QVariantMap{} << 18 << 12 << true;
+    QTest::newRow("stored") << QVariantMap{{"display/fsLabelSize", 30},
+                                           {"display/fsPictureLabelSize", 9},
+                                           {"display/fsLabelMethod", false}}
+                            << 30 << 9 << false;
+    QTest::newRow("out of range") << QVariantMap{{"display/fsLabelSize", 90}, {"display/fsPictureLabelSize", 2}} << 48
+                                  << 8 << true;
+    QTest::newRow("no number keeps the default")
+        << QVariantMap{{"display/fsLabelSize", "big"}, {"display/fsPictureLabelSize", ""}} << 18 << 12 << true;
+}
+
+void TestPreferences::fsLabelStyleRead() {
+    QFETCH(QVariantMap, stored);
+    QFETCH(int, size);
+    QFETCH(int, pictureSize);
+    QFETCH(bool, withMethod);
+    {
+        QSettings store = tarvelo::preferencesStore();
+        for (auto it = stored.cbegin(); it != stored.cend(); ++it)
+            store.setValue(it.key(), it.value());
+    }
+    const tarvelo::FsLabelStyle style = tarvelo::fsLabelStylePreference();
+    QCOMPARE(style.size, size);
+    QCOMPARE(style.pictureSize, pictureSize);
+    QCOMPARE(style.withMethod, withMethod);
+    QVERIFY(style.withBackground);
+    QCOMPARE(style.colour.name(), QStringLiteral("#b41414"));
 }
 
 void TestPreferences::criteriaRead_data() {
@@ -281,10 +316,10 @@ void TestPreferences::paletteKey() {
     QFETCH(QString, key);
     QFETCH(int, slot);
     QCOMPARE(tarvelo::soilPalettePreference(), QStringLiteral("PASTEL"));
-    tarvelo::activeSoilPaletteSlot() = 3;
+    tarvelo::setSoilPalettePreference(QStringLiteral("CB_SAFE"));
     tarvelo::setSoilPalettePreference(key);
     QCOMPARE(tarvelo::soilPalettePreference(), key); // stored as given
-    QCOMPARE(tarvelo::activeSoilPaletteSlot(), slot);
+    QCOMPARE(&tarvelo::activeSoilPalette(), &tarvelo::soilPalettes()[static_cast<std::size_t>(slot)]);
 }
 
 void TestPreferences::paletteTable() {

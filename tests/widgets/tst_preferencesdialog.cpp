@@ -13,9 +13,16 @@
 #include <QSpinBox>
 #include <QtTest>
 
+using tarvelo::PreferencesDialog;
+
 namespace {
 
 using Snapshot = QMap<QString, QString>;
+
+// The key of the palette in force.
+QLatin1String activePalette() {
+    return QLatin1String(tarvelo::activeSoilPalette().key);
+}
 
 Snapshot snapshot() {
     Snapshot all;
@@ -95,7 +102,6 @@ void TestPreferencesDialog::initTestCase() {
 
 void TestPreferencesDialog::init() {
     PrivateSettings::clear();
-    tarvelo::applySoilPalettePreference();
 }
 
 void TestPreferencesDialog::layoutAndInitialValues() {
@@ -135,7 +141,7 @@ void TestPreferencesDialog::cancelWithoutApplyWritesNothing() {
     QCOMPARE(d.result(), int(QDialog::Rejected));
     QVERIFY(snapshot().isEmpty());
     QCOMPARE(applied.size(), 0);
-    QCOMPARE(tarvelo::activeSoilPaletteSlot(), 1);
+    QCOMPARE(activePalette(), QLatin1String("PASTEL"));
 }
 
 void TestPreferencesDialog::applyThenCancelRestoresExactly_data() {
@@ -156,8 +162,7 @@ void TestPreferencesDialog::applyThenCancelRestoresExactly() {
         for (auto it = stored.cbegin(); it != stored.cend(); ++it)
             store.setValue(it.key(), it.value());
     }
-    tarvelo::applySoilPalettePreference();
-    const int slotAtOpening = tarvelo::activeSoilPaletteSlot();
+    const QLatin1String paletteAtOpening = activePalette();
     const Snapshot before = snapshot();
 
     PreferencesDialog d;
@@ -165,7 +170,7 @@ void TestPreferencesDialog::applyThenCancelRestoresExactly() {
     editEverything(d);
     QVERIFY(d.apply());
     QCOMPARE(applied.size(), 1);
-    QCOMPARE(tarvelo::activeSoilPaletteSlot(), 6);
+    QCOMPARE(activePalette(), QLatin1String("DEEP_EARTH"));
     QCOMPARE(tarvelo::fsDecimalsPreference(), 5);
     QCOMPARE(tarvelo::slipStylePreference().lineColor.name(), QStringLiteral("#008000"));
     QCOMPARE(d.result(), 0);
@@ -178,7 +183,7 @@ void TestPreferencesDialog::applyThenCancelRestoresExactly() {
     d.reject();
     QCOMPARE(applied.size(), 3);
     QCOMPARE(snapshot(), before);
-    QCOMPARE(tarvelo::activeSoilPaletteSlot(), slotAtOpening);
+    QCOMPARE(activePalette(), paletteAtOpening);
     QCOMPARE(d.result(), int(QDialog::Rejected));
 }
 
@@ -210,7 +215,7 @@ void TestPreferencesDialog::okWritesAndCloses() {
     QCOMPARE(style.hatchColor.name(), QStringLiteral("#0000ff"));
     QCOMPARE(style.hatchPattern, 4);
     QCOMPARE(style.hatchOpacity, 70);
-    QCOMPARE(tarvelo::activeSoilPaletteSlot(), 6);
+    QCOMPARE(activePalette(), QLatin1String("DEEP_EARTH"));
 }
 
 void TestPreferencesDialog::fallingLimitsRequired_data() {
@@ -257,7 +262,7 @@ void TestPreferencesDialog::paletteComboDrawsStripOnly() {
     const QImage deep = strip->pixmap().toImage();
     QCOMPARE(deep.pixelColor(5, 8).name(), QStringLiteral("#5e4b35"));
     QCOMPARE(deep.pixelColor(22 * 11 + 5, 8).name(), QStringLiteral("#4c4237"));
-    QCOMPARE(tarvelo::activeSoilPaletteSlot(), 1);
+    QCOMPARE(activePalette(), QLatin1String("PASTEL"));
     QVERIFY(snapshot().isEmpty());
 }
 
