@@ -16,6 +16,7 @@
 #include <cmath>
 #include <exception>
 #include <map>
+#include <set>
 
 using geometry_edit::report;
 
@@ -289,6 +290,16 @@ void SectionEditor::onFinishSplitLine() {
                 rebuilt.push_back(entry.second);
         }
         region.point_ids = std::move(rebuilt);
+    }
+
+    // Points no region used stay, as points of their own: after the T-junctions, so that one
+    // lying on an edge does not become a corner of it.
+    std::set<int> usedIds;
+    for (const slope_stability::Region &region : project.regions)
+        usedIds.insert(region.point_ids.begin(), region.point_ids.end());
+    for (const slope_stability::RegionPoint &point : project.points) {
+        if (!usedIds.count(point.id))
+            pointAt({point.x, point.y});
     }
 
     // Tell the document how the positions changed, the highest position first so that each

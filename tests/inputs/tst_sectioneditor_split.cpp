@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <set>
 
 using fixture::region;
 using Line = std::vector<std::pair<double, double>>;
@@ -27,6 +28,7 @@ private Q_SLOTS:
     void sharedCrossingsMergeAndNeighboursTakeTJunctions();
     void regionsTheLineDoesNotCutAreCarriedOverUnchanged();
     void aLineThatStopsInsideSplitsNothingAndLeavesTheTool();
+    void pointsNoRegionUsesAreKept();
     void refusalsKeepTheToolAndTheSection_data();
     void refusalsKeepTheToolAndTheSection();
     void faultyPiecesAreNamed_data();
@@ -88,10 +90,10 @@ void TestSectionEditorSplit::splittingOneOfThreeRenumbersWithThePiecesAdjacent()
     QCOMPARE(e.state().regions.size(), std::size_t(4));
     for (int k = 0; k < 4; ++k)
         QCOMPARE(e.state().regions[std::size_t(k)].id, k + 1);
-    // The uncut bottom layer first, numbered in order of use; the loose point is gone.
+    // The uncut bottom layer first, numbered in order of use; the loose point is kept.
     QCOMPARE(e.state().regions[0].point_ids, (std::vector<int>{1, 2, 3, 4}));
     QCOMPARE(fixture::idAt(e, 0, 0), 1);
-    QCOMPARE(fixture::idAt(e, 50, 50), -1);
+    QVERIFY(fixture::idAt(e, 50, 50) > 0);
     // The middle layer's two pieces stand next to each other with its soil and material.
     for (std::size_t k : {std::size_t(1), std::size_t(2)}) {
         QCOMPARE(e.state().regions[k].unit_weight, 19.0);
@@ -186,6 +188,40 @@ void TestSectionEditorSplit::regionsTheLineDoesNotCutAreCarriedOverUnchanged() {
     QCOMPARE(e.state().labelOffsets[4], (std::optional<std::pair<double, double>>(std::make_pair(0.5, 0.5))));
     QVERIFY(e.state().regions[5].point_ids.empty());
     QCOMPARE(e.state().regionMaterialIds[5], -2);
+}
+
+void TestSectionEditorSplit::pointsNoRegionUsesAreKept() {
+    fixture::Editor &e = *e_;
+    threeLayers();
+    // Two more points used by no region: one far off, one lying on the middle layer's top edge
+    // (a loose point on an edge stays loose: it is not a T-junction of any region).
+    e.edit().points.push_back({41, -20, 3});
+    e.edit().points.push_back({42, 15, 10});
+    e.document.pushSnapshotIfChanged(QStringLiteral("Set up"));
+
+    drawLine({{-1, 7}, {31, 7}});
+    e->onFinishSplitLine();
+    QCOMPARE(e.status(), QStringLiteral("Split 1 region(s) into 4 total."));
+    const auto isLoose = [&e](int id) {
+        for (const auto &region : e.state().regions)
+            if (std::find(region.point_ids.begin(), region.point_ids.end(), id) != region.point_ids.end())
+                return false;
+        return true;
+    };
+    for (const auto &[x, y] : std::vector<std::pair<double, double>>{{50, 50}, {-20, 3}, {15, 10}}) {
+        const int id = fixture::idAt(e, x, y);
+        QVERIFY2(id > 0, "a point no region uses survives the split");
+        QVERIFY(isLoose(id));
+    }
+    // Every point id is still one point's.
+    std::set<int> ids;
+    for (const auto &p : e.state().points)
+        QVERIFY(ids.insert(p.id).second);
+
+    e.undoStack.undo();
+    QCOMPARE(e.state().points.size(), std::size_t(11));
+    QCOMPARE(fixture::idAt(e, -20, 3), 41);
+    QCOMPARE(fixture::idAt(e, 15, 10), 42);
 }
 
 void TestSectionEditorSplit::aLineThatStopsInsideSplitsNothingAndLeavesTheTool() {
