@@ -62,6 +62,7 @@ class SelectedOnEntryEdit;
 class StatusLine;
 class StepPanel;
 class TabCornerLabel;
+class SectionEditor;
 template <typename Base> class StretchList;
 } // namespace tarvelo
 
@@ -281,9 +282,6 @@ public:
     QDialog *buildPasteDialog(const XYTable &table, const tarvelo::ParsedRows &parsed);
     void copyTableRows(const XYTable &table);
     void pasteIntoTable(const XYTable &table);
-    void updateCanvasFromInputs();
-    void redrawKeepingResults();
-    void rebuildCanvasRegions();
     int nextPointId() const;
     int nextRegionId() const;
     int selectedRegionRow() const;
@@ -291,91 +289,19 @@ public:
     void refreshRegionForm();
     void refreshRegionsList();
     void buildGeometryPage();
-    void cancelAllDrawingModes();
-    void cancelAnyDrawing();
-    bool clearAllPicks();
-    void cancelMoveOffsetPick();
     QDialog *buildRegionSoilDialog(int region);
     void applyRegionSoilDialog(QDialog *dialog, int region);
-    QStringList shareVerticesWithNewRegion(int index);
-    bool anySectionToolActive() const;
-    void refreshSelectAction();
-    void setSectionToolsEnabled(bool on);
-    void refreshDrawOverlay();
     void refreshPointsTable();
     void refreshRegionsTable();
-    void refreshTextAnnotationTable();
-    void refreshArrowAnnotationTable();
-    void onSelectMode();
-    void onMoveObjectModeToggled(bool on);
-    void onDeleteObjectModeToggled(bool on);
-    void onDrawSplitLineClicked();
-    void onPlaceTextAnnotationClicked();
-    void onPlaceArrowAnnotationClicked();
-    void onSplitByDxfLine();
     void onPasteCoordinates();
     void onRenumberPointsAndRegions();
-    void onFinishSplitLine();
-    void onConfirmDxfLine();
-    void onEscapePressed();
-    void onCanvasDrawingFinishRequested();
-    bool finishPolylineDrawing();
-    void onCanvasObjectDeleteRequested(int kind, int index);
-    void onDeleteSelection();
-    void onMoveOffset();
-    void showMoveOffsetPosition(QDialog *dialog);
-    // Asked after a drag of region corners with their positions before it; true undoes the move.
-    bool checkRegionMove(const std::map<std::pair<int, int>, QPointF> &previousPositions);
     void onRegionDoubleClicked(int region);
     QMenu *buildRegionContextMenu(int region, QWidget *parent);
 
-    // ---- geometry editing II: split, move, Move / Offset, delete, annotations ----
-    // (defined in mainwindow_geometry_edit*.cpp)
-
-    // Splitting regions by a line (mainwindow_geometry_edit.cpp)
-    using XY = std::pair<double, double>;
-    // One piece of a region cut by a line: its corners as the cut returns them, and the position
-    // in the regions list of the region it comes from.
-    struct SplitPiece {
-        std::vector<XY> polygon;
-        std::size_t regionIndex = 0;
-    };
-    void onCanvasPointClickedForSplitLine(double x, double y);
-    void onCancelSplitLine();
-    std::vector<SplitPiece> splitRegionsByLine(const std::vector<std::vector<XY>> &polygons,
-                                               const std::vector<XY> &line) const;
-    // Empty when the pieces are sound; otherwise what is wrong with them.
-    QString splitPiecesFault(const std::vector<std::vector<XY>> &polygons, const std::vector<SplitPiece> &pieces,
-                             const std::vector<XY> &line) const;
-
-    // Moving points and regions (mainwindow_geometry_edit_move.cpp)
-    // (problem, note): the problem refuses the move; the note names regions that stretch with it.
-    std::pair<QString, QString> checkRegionMove(const std::map<int, QPointF> &before,
-                                                const std::map<int, QPointF> &after) const;
+    // The section editor: drawing, splitting, moving, deleting and annotations on the canvas.
+    tarvelo::SectionEditor *sectionEditor() const { return sectionEditor_; }
+    // Block grids are window inputs in screen coordinates, written as a handle is dragged.
     void writeBlockGridHandle(int index, double x, double y);
-
-    // Move / Offset (mainwindow_geometry_edit_move.cpp)
-    QDialog *buildMoveOffsetDialog();
-    bool applyMoveOffsetDialog(QDialog *dialog);
-
-    // Deleting points, regions and objects (mainwindow_geometry_edit_delete.cpp)
-    bool isPointUsedByAnyRegion(int id) const;
-    int geomIndexOfLoosePoint(int n) const;
-    // Takes region `index` out with its material entry and label offset, leaving its points.
-    void eraseRegionAt(int index);
-    int eraseRegionWithItsPoints(int index);
-
-    // Text and arrow annotations (mainwindow_geometry_edit_annotations.cpp)
-    void onCanvasPointClickedForAnnotation(double x, double y);
-
-    // The DXF line placing's placed line: the file's points moved by the offset and the nudges
-    // (the drawing import's member, defined with splitting until that subsystem defines it).
-    std::vector<XY> placedDxfLine() const;
-    // Begins placing a line chosen in the DXF layer dialog: placement 0 at the file's own
-    // coordinates, 1 clicked on the section, 2 with the reference point at target.
-    void startDxfLinePlacement(const std::vector<XY> &line, const QString &name, int placement, int referenceIndex,
-                               XY target);
-    // ---- end of geometry editing II block ----
 
     // ---- Soil, water, load and reinforcement inputs (mainwindow_inputs.cpp) ----
 
@@ -481,31 +407,14 @@ public Q_SLOTS:
     void onBackgroundImage();                                                       // import
     void onPrintExportReport();                                                     // report
     void exportReportToPdf();                                                       // report
-    void onCanvasRegionPointMoved(int kind, int index, double x, double y);         // geometry
-    void onCanvasBoundaryDragFinished();                                            // geometry
-    void onCanvasRegionPointInserted(int kind, int afterIndex, double x, double y); // geometry
-    void onCanvasRegionPointDeleteRequested(int kind, int index);                   // geometry
     void onGridAutoToggled(bool on);                                                // runs
     void onGridPolygonEnabledToggled(bool on);                                      // runs
     void onAddGridPolygonPoint();                                                   // runs
     void onDeleteGridPolygonPoint();                                                // runs
     void onGridPolygonTableCellChanged(int row, int column);                        // runs
-    void onAddTextAnnotation();                                                     // geometry
-    void onDeleteTextAnnotation();                                                  // geometry
-    void onTextAnnotationTableCellChanged(int row, int column);                     // geometry
-    void onAddArrowAnnotation();                                                    // geometry
-    void onDeleteArrowAnnotation();                                                 // geometry
-    void onArrowAnnotationTableCellChanged(int row, int column);                    // geometry
     void onDepthAutoToggled(bool on);                                               // runs
     void onAddPoint();                                                              // geometry
     void onDeletePoint();                                                           // geometry
-    // Point ids and the positions of the regions deleted with them (each list without repeats).
-    // Empty when no region kept would fall below three corners.
-    QString pointsDeleteProblem(const std::vector<int> &pointIds,
-                                const std::vector<int> &deletedRegions) const; // geometry
-    // Takes the points out of every outline and the points list; says what went.
-    QString removePoints(const std::vector<int> &pointIds, const std::vector<int> &deletedRegions); // geometry
-    bool deletePoints(const std::vector<int> &pointIds);                                             // geometry
     void onAddRegion();                                                             // geometry
     void onDeleteRegion();                                                          // geometry
     void refreshTableHighlight();                                                   // geometry
@@ -514,10 +423,6 @@ public Q_SLOTS:
     void onMaterialsTableCellChanged(int row, int column);                          // inputs
     void onAddPresetMaterial();                                                     // inputs
     void onRegionMaterialComboChanged(int index);                                   // inputs
-    void onDrawNewRegionClicked();                                                  // geometry
-    void onFinishNewRegion();                                                       // geometry
-    void onCancelNewRegion();                                                       // geometry
-    void onCanvasPointClickedForNewRegion(double x, double y);                      // geometry
     void onShowSliceDiagramToggled(bool on);                                        // results
     void onShowContourOverlayToggled(bool on);                                      // runs
     void onAnalysisDirectionChanged(int index);                                     // runs
@@ -631,16 +536,8 @@ public:
     std::vector<XYTable> xyTables;
     QTableWidget *pointsTable = nullptr;
     QTableWidget *regionsTable = nullptr;
-    QPointer<QDialog> moveOffsetDialog;
-    bool drawingNewRegion = false;
-    bool drawingSplitLine = false;
-    bool moveOffsetPicking = false;
     bool refreshingTables = false;
     bool syncingRegionSelection = false;
-    bool keepResultsOnRedraw = false;
-    bool sectionWasEmpty = true;
-    std::vector<int> newRegionPointIds;
-    std::vector<int> newRegionCreatedPointIds;
     QTableWidget *regionsList = nullptr;
     QWidget *regionForm = nullptr;
     QLineEdit *regionId = nullptr;
@@ -653,24 +550,6 @@ public:
     QPushButton *finishRegionButton = nullptr;
     QPushButton *cancelRegionButton = nullptr;
 
-    // ---- geometry editing II block ---- (members)
-
-    // The annotation tables of the search page ("Text Labels", "Arrows"), set by whoever builds it.
-    QTableWidget *textAnnotationTable = nullptr;
-    QTableWidget *arrowAnnotationTable = nullptr;
-    int annotationMode = 0; // 0 none, 1 a text is placed, 2 an arrow is drawn
-    std::vector<std::pair<double, double>> annotationClicks; // the arrow's clicks so far
-    std::vector<std::pair<double, double>> splitLinePoints;  // the split line, in click order
-    bool dragChangedInputs = false; // a drag moved an analysis input (not a text, arrow or axis)
-    bool moveRefused = false;       // the move check undid the last selection move
-    QString moveCheckText;          // why it was refused, or the regions that stretched with it
-    // The DXF line being placed (the drawing import's placing state, kept here until that
-    // subsystem declares its own): the file's points and where the placement moves them.
-    std::vector<std::pair<double, double>> dxfLinePoints;
-    std::pair<double, double> dxfLineOffset{0.0, 0.0};
-    QString dxfLineName;
-    int dxfLineReference = 0; // the point of the line that a click or a typed X, Y places
-    // ---- end of geometry editing II block ---- (members)
 
     // ---- Soil, water, load and reinforcement inputs: members (mainwindow_inputs.cpp) ----
 
@@ -690,12 +569,6 @@ public:
     QLineEdit *caseRenameEditor = nullptr;
     int caseRenameRow = -1;
 
-    // ---- Drawing and legacy import: members (mainwindow_import.cpp) ----
-
-    bool placingDxfLine = false;
-    double dxfNudgeX = 0.0;
-    double dxfNudgeY = 0.0;
-    bool dxfLineFollowsMouse = false;
 
 private:
     // ---- menus, tool bar, Show page, help and title, axes and drafting aids, defaults ---- (private)
@@ -733,4 +606,11 @@ private:
     void stepCase(int by);
     void onRailRowChanged(int row);
     void onRailItemClicked(QListWidgetItem *item);
+
+    // ---- Section editor (mainwindow_sectioneditor.cpp) ----
+    // Made with the canvas; the window serves it the frame's draw bar, commands and tables.
+    class SectionServices;
+    void buildSectionEditor();
+    SectionServices *sectionServices_ = nullptr; // a child of the window, as the editor
+    tarvelo::SectionEditor *sectionEditor_ = nullptr;
 };

@@ -6,6 +6,7 @@
 #include "app/MainWindow.h"
 
 #include "canvas/SlopeCanvas.h"
+#include "inputs/SectionEditor.h"
 
 #include <QCloseEvent>
 #include <QScopedValueRollback>
@@ -31,20 +32,20 @@ void MainWindow::connectDocument() {
             }));
     // Texts and arrows take no part in the analysis: the results stay.
     connect(document_, &ProjectDocument::annotationsChanged, this, unlessOwnEdit([this] {
-                refreshTextAnnotationTable();
-                refreshArrowAnnotationTable();
-                redrawKeepingResults();
+                sectionEditor_->refreshTextAnnotationTable();
+                sectionEditor_->refreshArrowAnnotationTable();
+                sectionEditor_->redrawKeepingResults();
             }));
     // The library shows in the regions' names, labels and colours.
     connect(document_, &ProjectDocument::materialsChanged, this, unlessOwnEdit([this] {
                 refreshMaterialsTable();
                 refreshRegionsTable();
-                rebuildCanvasRegions();
+                sectionEditor_->rebuildCanvasRegions();
             }));
     connect(document_, &ProjectDocument::sectionChanged, this, unlessOwnEdit([this] {
                 refreshPointsTable();
                 refreshRegionsTable();
-                updateCanvasFromInputs();
+                sectionEditor_->updateCanvasFromInputs();
             }));
     connect(document_, &ProjectDocument::casesChanged, this, unlessOwnEdit([this] { refreshCaseList(); }));
     connect(document_, &ProjectDocument::modifiedChanged, this, &MainWindow::updateWindowTitle);

@@ -2,7 +2,8 @@
 // and form, pushing the section to the canvas, renumbering, and the region soil dialog and menu.
 #include "app/CoordinateText.h"
 #include "app/MainWindow.h"
-#include "app/mainwindow_geometry_edit_shared.h"
+#include "inputs/GeometryEditShared.h"
+#include "inputs/SectionEditor.h"
 
 #include "canvas/SlopeCanvas.h"
 #include "engine/geometry_region.h"
@@ -213,9 +214,9 @@ void MainWindow::buildGeometryPage() {
     connect(regionsTable, &QTableWidget::cellChanged, this, &MainWindow::onRegionsTableCellChanged);
     connect(addRegion, &QPushButton::clicked, this, &MainWindow::onAddRegion);
     connect(deleteRegion, &QPushButton::clicked, this, &MainWindow::onDeleteRegion);
-    connect(drawRegionButton, &QPushButton::clicked, this, &MainWindow::onDrawNewRegionClicked);
-    connect(finishRegionButton, &QPushButton::clicked, this, &MainWindow::onFinishNewRegion);
-    connect(cancelRegionButton, &QPushButton::clicked, this, &MainWindow::onCancelNewRegion);
+    connect(drawRegionButton, &QPushButton::clicked, this, [this] { sectionEditor_->onDrawNewRegionClicked(); });
+    connect(finishRegionButton, &QPushButton::clicked, this, [this] { sectionEditor_->onFinishNewRegion(); });
+    connect(cancelRegionButton, &QPushButton::clicked, this, [this] { sectionEditor_->onCancelNewRegion(); });
     connect(regionsTable, &QTableWidget::itemSelectionChanged, this, [this] {
         refreshTableHighlight();
         if (!syncingRegionSelection && regionsList) {
@@ -231,7 +232,7 @@ void MainWindow::buildGeometryPage() {
     });
     connect(regionsTable->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             [this](const QItemSelection &selected, const QItemSelection &deselected) {
-                if (!moveOffsetDialog || !canvas)
+                if (!sectionEditor_->moveOffsetDialog() || !canvas)
                     return;
                 for (const QModelIndex &index : deselected.indexes()) {
                     if (index.column() == 0)
@@ -291,7 +292,7 @@ void MainWindow::buildGeometryPage() {
             }
         }
         refreshRegionsTable();
-        updateCanvasFromInputs();
+        sectionEditor_->updateCanvasFromInputs();
         commitEdit(tarvelo::ProjectDocument::Section, QStringLiteral("Assign Material"));
     });
 }
@@ -387,7 +388,7 @@ void MainWindow::onPointsTableCellChanged(int row, int column) {
     } else {
         return;
     }
-    updateCanvasFromInputs();
+    sectionEditor_->updateCanvasFromInputs();
     commitEdit(tarvelo::ProjectDocument::Section, QStringLiteral("Edit Point"));
     if (statusLine)
         statusLine->clear();
@@ -490,7 +491,7 @@ void MainWindow::onRegionsTableCellChanged(int row, int column) {
     } else {
         return;
     }
-    updateCanvasFromInputs();
+    sectionEditor_->updateCanvasFromInputs();
     commitEdit(tarvelo::ProjectDocument::Section, QStringLiteral("Edit Region"));
     if (statusLine)
         statusLine->clear();
@@ -635,7 +636,7 @@ void MainWindow::refreshTableHighlight() {
 }
 
 // ---------------------------------------------------------------------------------------------
-// Add point, add region, delete region
+// Add point, add region, delete point, delete region
 
 void MainWindow::onAddPoint() {
     tarvelo::ProjectState &project = document_->edit();
@@ -644,7 +645,7 @@ void MainWindow::onAddPoint() {
     const double y = project.points.empty() ? 0.0 : project.points.back().y;
     project.points.push_back({id, x, y});
     refreshPointsTable();
-    updateCanvasFromInputs();
+    sectionEditor_->updateCanvasFromInputs();
     commitEdit(tarvelo::ProjectDocument::Section, QStringLiteral("Add Point"));
 }
 
@@ -660,11 +661,24 @@ void MainWindow::onAddRegion() {
     project.regionMaterialIds.resize(project.regions.size() - 1, -1);
     project.regionMaterialIds.push_back(-1);
     refreshRegionsTable();
-    updateCanvasFromInputs();
+    sectionEditor_->updateCanvasFromInputs();
     commitEdit(tarvelo::ProjectDocument::Section, QStringLiteral("Add Region"));
     report(statusLine, kind::kInfo,
            tr("Region %1 added: fill in its Point IDs (at least 3, comma-separated) and material properties.")
                .arg(region.id));
+}
+
+void MainWindow::onDeletePoint() {
+    const QModelIndexList selected = pointsTable && pointsTable->selectionModel()
+                                         ? pointsTable->selectionModel()->selectedIndexes()
+                                         : QModelIndexList{};
+    if (selected.isEmpty()) {
+        report(statusLine, kind::kError, tr("Select a point row to delete first."));
+        return;
+    }
+    const int row = selected.first().row();
+    if (row >= 0 && row < static_cast<int>(document_->state().points.size()))
+        sectionEditor_->deletePoints({document_->state().points[static_cast<std::size_t>(row)].id});
 }
 
 void MainWindow::onDeleteRegion() {
@@ -679,8 +693,8 @@ void MainWindow::onDeleteRegion() {
     if (row < 0 || row >= int(document_->state().regions.size()))
         return;
     const int id = document_->state().regions[std::size_t(row)].id;
-    const int removed = eraseRegionWithItsPoints(row);
-    updateCanvasFromInputs();
+    const int removed = sectionEditor_->eraseRegionWithItsPoints(row);
+    sectionEditor_->updateCanvasFromInputs();
     commitEdit(tarvelo::ProjectDocument::Section, QStringLiteral("Delete Region"));
     report(statusLine, kind::kDone,
            removed > 0
@@ -689,190 +703,11 @@ void MainWindow::onDeleteRegion() {
 }
 
 // ---------------------------------------------------------------------------------------------
-// Pushing the section to the canvas
-
-void MainWindow::rebuildCanvasRegions() {
-    tarvelo::ProjectState &project = document_->edit();
-    if (!canvas)
-        return;
-    std::map<int, std::pair<double, double>> byId;
-    for (const slope_stability::RegionPoint &p : project.points)
-        byId.emplace(p.id, std::make_pair(p.x, p.y)); // the first point of an id, as the tables show it
-    std::vector<SlopeCanvas::PointList> outlines;
-    std::set<int> usedIds;
-    for (const slope_stability::Region &region : project.regions) {
-        SlopeCanvas::PointList outline;
-        for (int id : region.point_ids) {
-            usedIds.insert(id);
-            const auto found = byId.find(id);
-            if (found != byId.end())
-                outline.push_back(found->second);
-        }
-        outlines.push_back(outline);
-    }
-    canvas->setLayerBoundaries(outlines);
-    refreshTableHighlight();
-
-    project.regionMaterialIds.resize(project.regions.size(), -1);
-    project.labelOffsets.resize(project.regions.size());
-    canvas->setLayerLabelOffsets(project.labelOffsets);
-
-    const int mode = regionLabelModeCombo ? regionLabelModeCombo->currentIndex() : 0;
-    QStringList labels;
-    for (std::size_t k = 0; k < project.regions.size(); ++k) {
-        const int entry = project.regionMaterialIds[k];
-        if (entry == -2) {
-            labels << QString();
-            continue;
-        }
-        const QString idText = QStringLiteral("R%1").arg(project.regions[k].id);
-        QString materialText;
-        if (entry >= 0) {
-            for (const tarvelo::Material &material : project.materials) {
-                if (material.id == entry)
-                    materialText = material.name;
-            }
-        } else {
-            materialText = tr("Custom");
-        }
-        if (mode == 1)
-            labels << materialText;
-        else if (mode == 2)
-            labels << (materialText.isEmpty() ? idText : idText + QStringLiteral(" - ") + materialText);
-        else
-            labels << idText;
-    }
-    canvas->setLayerLabels(labels);
-    canvas->setLayerLabelsVisible(regionLabelsCheck && regionLabelsCheck->isChecked());
-    canvas->setLayerMaterialIds(project.regionMaterialIds);
-    std::map<int, QColor> colours;
-    for (const tarvelo::Material &material : project.materials) {
-        if (isHexColour(material.colour))
-            colours[material.id] = QColor(material.colour);
-    }
-    canvas->setMaterialColors(colours);
-
-    std::vector<SlopeCanvas::LabelledPoint> pointLabels;
-    SlopeCanvas::PointList loose;
-    for (const slope_stability::RegionPoint &p : project.points) {
-        pointLabels.emplace_back(p.x, p.y, QString::number(p.id));
-        if (!usedIds.count(p.id))
-            loose.emplace_back(p.x, p.y);
-    }
-    canvas->setPointLabels(pointLabels);
-    canvas->setStandalonePoints(loose);
-
-    // The ground line: sampled from the engine's section so that it is the ground the analysis sees.
-    if (project.points.empty() || project.regions.empty()) {
-        canvas->setGroundProfile({});
-        return;
-    }
-    try {
-        std::vector<slope_stability::Region> usable;
-        for (std::size_t k = 0; k < project.regions.size(); ++k) {
-            if (project.regions[k].point_ids.size() >= 3 && project.regionMaterialIds[k] != -2)
-                usable.push_back(project.regions[k]);
-        }
-        const slope_stability::RegionGeometry geometry(project.points, usable);
-        double xmin = project.points.front().x;
-        double xmax = project.points.front().x;
-        for (const slope_stability::RegionPoint &p : project.points) {
-            xmin = std::min(xmin, p.x);
-            xmax = std::max(xmax, p.x);
-        }
-        std::vector<double> samples;
-        for (int i = 0; i <= 60; ++i)
-            samples.push_back(xmin + i * (xmax - xmin) / 60.0);
-        const double eps = std::max(1e-9, (xmax - xmin) * 1e-6);
-        for (const slope_stability::RegionPoint &p : project.points) {
-            samples.push_back(p.x);
-            if (p.x - eps > xmin && p.x + eps < xmax) {
-                try {
-                    // A vertical step (a wall) needs a sample on each side of its corner.
-                    if (std::abs(geometry.ground_elevation(p.x - eps) - geometry.ground_elevation(p.x + eps)) > 1e-6) {
-                        samples.push_back(p.x - eps);
-                        samples.push_back(p.x + eps);
-                    }
-                } catch (const std::exception &) {
-                }
-            }
-        }
-        std::sort(samples.begin(), samples.end());
-        std::vector<double> kept;
-        for (double x : samples) {
-            if (kept.empty() || x - kept.back() > 1e-9)
-                kept.push_back(x);
-        }
-        SlopeCanvas::PointList profile;
-        for (double x : kept) {
-            try {
-                profile.emplace_back(x, geometry.ground_elevation(x));
-            } catch (const std::exception &) {
-            }
-        }
-        if (profile.size() >= 2) {
-            canvas->setAnalysisFromRight(false);
-            canvas->setGroundProfile(profile);
-        }
-    } catch (const std::exception &) {
-        // An unusable section keeps the last good ground line.
-    }
-}
-
-void MainWindow::updateCanvasFromInputs() {
-    const tarvelo::ProjectState &project = document_->state();
-    // The axis fields follow the canvas once the whole update has reached it.
-    QTimer::singleShot(0, this, [this] { refreshAxisRangeFields(); });
-    refreshDrawOverlay();
-    const bool wasEmpty = sectionWasEmpty;
-    sectionWasEmpty = project.points.empty() && project.regions.empty();
-    rebuildCanvasRegions();
-    if (!canvas)
-        return;
-    if (!keepResultsOnRedraw) {
-        canvas->clearCriticalFsLabel();
-        canvas->setResultsHidden(false);
-    }
-    if (!document_->loadingCase() && !keepResultsOnRedraw) {
-        if (resultsTable)
-            resultsTable->setRowCount(0);
-        document_->clearOpenCaseResults();
-    }
-    if (project.axisOriginX && project.axisOriginY)
-        canvas->setAxisPosition(*project.axisOriginX, *project.axisOriginY);
-    if (project.textAnnotations.empty()) {
-        canvas->clearTextAnnotations();
-    } else {
-        std::vector<SlopeCanvas::LabelledPoint> texts;
-        for (const tarvelo::TextAnnotation &text : project.textAnnotations)
-            texts.emplace_back(text.x, text.y, text.text);
-        canvas->setTextAnnotations(texts);
-    }
-    if (project.arrowAnnotations.empty()) {
-        canvas->clearArrowAnnotations();
-    } else {
-        std::vector<SlopeCanvas::ArrowSegment> arrows;
-        for (const tarvelo::ArrowAnnotation &arrow : project.arrowAnnotations)
-            arrows.push_back({arrow.x1, arrow.y1, arrow.x2, arrow.y2});
-        canvas->setArrowAnnotations(arrows);
-    }
-    refreshCaseOverlays();
-    if (wasEmpty && !sectionWasEmpty)
-        canvas->zoomToExtent();
-}
-
-void MainWindow::redrawKeepingResults() {
-    keepResultsOnRedraw = true;
-    updateCanvasFromInputs();
-    keepResultsOnRedraw = false;
-}
-
-// ---------------------------------------------------------------------------------------------
 // Renumbering
 
 void MainWindow::onRenumberPointsAndRegions() {
     tarvelo::ProjectState &project = document_->edit();
-    cancelAllDrawingModes();
+    sectionEditor_->cancelAllDrawingModes();
     const auto refuse = [this](const QString &reason) {
         report(statusLine, kind::kError, tr("Not renumbered: %1. Nothing was changed.").arg(reason));
     };
@@ -939,7 +774,7 @@ void MainWindow::onRenumberPointsAndRegions() {
                                                   QItemSelectionModel::Select | QItemSelectionModel::Rows);
         }
     }
-    redrawKeepingResults();
+    sectionEditor_->redrawKeepingResults();
     commitEdit(tarvelo::ProjectDocument::Section, QStringLiteral("Renumber Points and Regions"));
     report(statusLine, kind::kDone,
            tr("Renumbered %1 points and %2 regions.").arg(project.points.size()).arg(project.regions.size()));
@@ -1117,7 +952,7 @@ QMenu *MainWindow::buildRegionContextMenu(int index, QWidget *parent) {
             }
         }
         refreshRegionsTable();
-        updateCanvasFromInputs();
+        sectionEditor_->updateCanvasFromInputs();
         commitEdit(tarvelo::ProjectDocument::Section, QStringLiteral("Assign Material"));
     };
     for (const tarvelo::Material &material : project.materials) {

@@ -2,7 +2,8 @@
 // out of them as tab-separated text.
 #include "app/CoordinateText.h"
 #include "app/MainWindow.h"
-#include "app/mainwindow_geometry_edit_shared.h"
+#include "inputs/GeometryEditShared.h"
+#include "inputs/SectionEditor.h"
 
 #include "widgets/StatusLine.h"
 
@@ -96,7 +97,7 @@ void MainWindow::registerXYTables() {
         for (const std::vector<double> &row : rows)
             document_->edit().points.push_back({nextPointId(), row[0], row[1]});
         refreshPointsTable();
-        updateCanvasFromInputs();
+        sectionEditor_->updateCanvasFromInputs();
     };
     xyTables.push_back(pointsEntry);
     // The water table, slip polyline, search polygon, live loads and arrows register here once

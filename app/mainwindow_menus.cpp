@@ -3,6 +3,7 @@
 #include "app/MainWindow.h"
 
 #include "canvas/SlopeCanvas.h"
+#include "inputs/SectionEditor.h"
 #include "widgets/Branding.h"
 #include "widgets/SvgIconEngine.h"
 #include "widgets/Theme.h"
@@ -205,7 +206,7 @@ void MainWindow::buildMenuBar() {
     moveOffsetAction->setShortcutContext(Qt::WidgetShortcut);
     moveOffsetAction->setToolTip(tr("Move / Offset  (M)"));
     moveOffsetAction->setStatusTip(tr("Move what is picked on the section by dx, dy or to x, y"));
-    connect(moveOffsetAction, &QAction::triggered, this, &MainWindow::onMoveOffset);
+    connect(moveOffsetAction, &QAction::triggered, this, [this] { sectionEditor_->onMoveOffset(); });
     renumberAction = editMenu->addAction(tr("Re&number points and regions"));
     renumberAction->setToolTip(tr("Regions 1..N in table order; points 1..N region by region, loose points last"));
     connect(renumberAction, &QAction::triggered, this, &MainWindow::onRenumberPointsAndRegions);
@@ -284,7 +285,7 @@ void MainWindow::buildMenuBar() {
         }
         // Queued: the overlay must describe the tool after its own handler has started it.
         connect(
-            action, &QAction::triggered, this, [this] { refreshDrawOverlay(); }, Qt::QueuedConnection);
+            action, &QAction::triggered, this, [this] { sectionEditor_->refreshDrawOverlay(); }, Qt::QueuedConnection);
         return action;
     };
     QAction *pointAction = drawMenu->addAction(barIcon(QStringLiteral("point")), tr("&Point"));
@@ -295,15 +296,15 @@ void MainWindow::buildMenuBar() {
     drawRegionAction =
         addDrawAction("polygon", tr("&Region"),
                       tr("Draw a region (R): click its corners on the section; double click or Enter finishes"), "R");
-    connect(drawRegionAction, &QAction::triggered, this, &MainWindow::onDrawNewRegionClicked);
+    connect(drawRegionAction, &QAction::triggered, this, [this] { sectionEditor_->onDrawNewRegionClicked(); });
     splitLineAction =
         addDrawAction("slice", tr("&Split region by line"), tr("Split a region by a line drawn across it"), nullptr);
-    connect(splitLineAction, &QAction::triggered, this, &MainWindow::onDrawSplitLineClicked);
+    connect(splitLineAction, &QAction::triggered, this, [this] { sectionEditor_->onDrawSplitLineClicked(); });
     splitDxfAction = drawMenu->addAction(barIcon(QStringLiteral("slice-dxf")), tr("Split region by &DXF line..."));
     splitDxfAction->setObjectName(QStringLiteral("splitDxfAction"));
     splitDxfAction->setToolTip(tr("Split regions by a line from a DXF file: one drawing layer, put on the section, "
                                   "moved if need be, then confirmed"));
-    connect(splitDxfAction, &QAction::triggered, this, &MainWindow::onSplitByDxfLine);
+    connect(splitDxfAction, &QAction::triggered, this, [this] { sectionEditor_->onSplitByDxfLine(); });
     drawMenu->addSeparator();
     drawWaterTableAction = addDrawAction(
         "water-table", tr("&Water table"),
@@ -327,10 +328,10 @@ void MainWindow::buildMenuBar() {
     connect(addReinforcementAction, &QAction::triggered, this, &MainWindow::onAddReinforcement);
     drawMenu->addSeparator();
     placeTextAction = addDrawAction("typography", tr("&Text"), tr("Place a text label (T): click where it goes"), "T");
-    connect(placeTextAction, &QAction::triggered, this, &MainWindow::onPlaceTextAnnotationClicked);
+    connect(placeTextAction, &QAction::triggered, this, [this] { sectionEditor_->onPlaceTextAnnotationClicked(); });
     placeArrowAction =
         addDrawAction("arrow-narrow-right", tr("&Arrow"), tr("Draw an arrow: click its tail, then its head"), nullptr);
-    connect(placeArrowAction, &QAction::triggered, this, &MainWindow::onPlaceArrowAnnotationClicked);
+    connect(placeArrowAction, &QAction::triggered, this, [this] { sectionEditor_->onPlaceArrowAnnotationClicked(); });
     QAction *textTable = drawMenu->addAction(barIcon(QStringLiteral("text-table")), tr("Text and arrows &table..."));
     connect(textTable, &QAction::triggered, this, [this] {
         if (QDialog *dialog = textArrowsDialog) {
@@ -418,7 +419,7 @@ void MainWindow::buildToolBar() {
     selectAction->setToolTip(tr("Select (Esc)"));
     selectAction->setStatusTip(tr("Select: end the drawing or Move / Delete Object in progress and go back to "
                                   "ordinary editing; Esc does the same"));
-    connect(selectAction, &QAction::triggered, this, &MainWindow::onSelectMode);
+    connect(selectAction, &QAction::triggered, this, [this] { sectionEditor_->onSelectMode(); });
 
     moveObjectAction = new QAction(barIcon(QStringLiteral("arrows-move-horizontal")), tr("Move Object"), this);
     moveObjectAction->setCheckable(true);
@@ -427,7 +428,8 @@ void MainWindow::buildToolBar() {
         tr("Move Object: click any object (a region, the grid search area, the water table, a pile/anchor, the "
            "tension crack line) to select ALL of it at once and drag it. Ctrl+Click adds another whole object; "
            "Shift while dragging locks to one axis. Turn off to go back to moving individual points."));
-    connect(moveObjectAction, &QAction::toggled, this, &MainWindow::onMoveObjectModeToggled);
+    connect(moveObjectAction, &QAction::toggled, this,
+            [this](bool on) { sectionEditor_->onMoveObjectModeToggled(on); });
 
     deleteObjectAction = new QAction(barIcon(QStringLiteral("eraser")), tr("Delete Object"), this);
     deleteObjectAction->setCheckable(true);
@@ -436,7 +438,8 @@ void MainWindow::buildToolBar() {
         tr("Delete Object: click any object (a region, the water table, a pile/anchor, the tension crack line, an "
            "annotation, a loose point) to remove all of it at once. Ctrl+Z undoes. Turn off to go back to normal "
            "editing."));
-    connect(deleteObjectAction, &QAction::toggled, this, &MainWindow::onDeleteObjectModeToggled);
+    connect(deleteObjectAction, &QAction::toggled, this,
+            [this](bool on) { sectionEditor_->onDeleteObjectModeToggled(on); });
 
     // Select shows "nothing else is running": connected after the modes' own handlers.
     auto keepSelectCheck = [this] {
@@ -444,7 +447,7 @@ void MainWindow::buildToolBar() {
             return;
         const bool modeOn = (moveObjectAction && moveObjectAction->isChecked()) ||
                             (deleteObjectAction && deleteObjectAction->isChecked());
-        selectAction->setChecked(!modeOn && !anySectionToolActive());
+        selectAction->setChecked(!modeOn && !sectionEditor_->anySectionToolActive());
     };
     connect(moveObjectAction, &QAction::toggled, this, keepSelectCheck);
     connect(deleteObjectAction, &QAction::toggled, this, keepSelectCheck);
@@ -505,8 +508,6 @@ void MainWindow::buildToolBar() {
     toolBar->addWidget(spacer);
     if (showPageAction)
         toolBar->addAction(showPageAction);
-
-    refreshDrawOverlay();
 }
 
 void MainWindow::showAboutBox() {

@@ -3,6 +3,7 @@
 #include "app/MainWindow.h"
 
 #include "canvas/SlopeCanvas.h"
+#include "inputs/SectionEditor.h"
 #include "widgets/ReadoutLabel.h"
 #include "widgets/SelectedOnEntryEdit.h"
 
@@ -277,7 +278,7 @@ void MainWindow::onAxisSettingsLive() {
 void MainWindow::onAxisSettingsChanged() {
     pushAxisDisplayToCanvas();
     applyAxisRangeToCanvas();
-    rebuildCanvasRegions();
+    sectionEditor_->rebuildCanvasRegions();
     document_->pushSnapshotIfChanged(QStringLiteral("Edit Axis Settings"));
 }
 
@@ -387,7 +388,7 @@ bool MainWindow::showSnapSize(double x) {
 void MainWindow::onCanvasMouseWorldPositionChanged(double x, double y) {
     if (cursorCoordinates)
         cursorCoordinates->setText(tr("x = %1 m, y = %2 m").arg(x, 0, 'f', 3).arg(y, 0, 'f', 3));
-    if (placingDxfLine && dxfLineFollowsMouse)
+    if (sectionEditor_ && sectionEditor_->placingDxfLine() && sectionEditor_->dxfLineFollowsMouse())
         followDxfLineTo(x, y);
 }
 

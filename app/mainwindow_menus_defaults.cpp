@@ -2,6 +2,7 @@
 #include "app/MainWindow.h"
 
 #include "canvas/SlopeCanvas.h"
+#include "inputs/SectionEditor.h"
 #include "widgets/StatusLine.h"
 
 #include <QAbstractButton>
@@ -192,9 +193,10 @@ void MainWindow::resetToDefaults() {
     refreshGridPolygonTable();
 
     // 9. Annotations and a split line being drawn.
-    refreshTextAnnotationTable();
-    refreshArrowAnnotationTable();
-    drawingSplitLine = false;
+    sectionEditor_->refreshTextAnnotationTable();
+    sectionEditor_->refreshArrowAnnotationTable();
+    if (sectionEditor_->drawingSplitLine())
+        sectionEditor_->onCancelSplitLine();
 
     // 10. Display and axes.
     applyDefaults(this, {{"directionCombo", 0, Signals::Blocked}});
@@ -269,7 +271,7 @@ void MainWindow::resetToDefaults() {
                         });
 
     // 12. Push it all into the canvas; no results, no message.
-    updateCanvasFromInputs();
+    sectionEditor_->updateCanvasFromInputs();
     if (resultsTable)
         resultsTable->setRowCount(0);
     if (statusLine)

@@ -4,6 +4,7 @@
 #include "app/MainWindow.h"
 
 #include "canvas/SlopeCanvas.h"
+#include "inputs/SectionEditor.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -106,7 +107,7 @@ void MainWindow::showAllOrNone(bool show) {
         canvas->setAxisVisible(axisFrameCheck->isChecked());
         canvas->setOriginMarkerVisible(originMarkerCheck->isChecked());
     }
-    rebuildCanvasRegions();
+    sectionEditor_->rebuildCanvasRegions();
     document_->pushSnapshotIfChanged(show ? QStringLiteral("Show All") : QStringLiteral("Hide All"));
 }
 

@@ -3,9 +3,10 @@
 #include "app/MainWindow.h"
 
 #include "app/DisplayPreferences.h"
-#include "app/mainwindow_geometry_edit_shared.h"
 #include "canvas/SlopeCanvas.h"
 #include "engine/geometry.h"
+#include "inputs/GeometryEditShared.h"
+#include "inputs/SectionEditor.h"
 #include "widgets/CasesChip.h"
 #include "widgets/DialogFit.h"
 #include "widgets/FitScroll.h"
@@ -140,22 +141,7 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent) {
     }
     refreshContourAction();
 
-    connect(canvas, &SlopeCanvas::boundaryPointMoved, this, &MainWindow::onCanvasRegionPointMoved);
-    connect(canvas, &SlopeCanvas::objectDeleteRequested, this, &MainWindow::onCanvasObjectDeleteRequested);
-    connect(canvas, &SlopeCanvas::deleteSelectionRequested, this, &MainWindow::onDeleteSelection);
-    connect(canvas, &SlopeCanvas::pickingFinished, this, &MainWindow::onMoveOffset);
-    const auto refreshMoveOffset = [this] {
-        if (moveOffsetDialog && moveOffsetDialog->isVisible())
-            showMoveOffsetPosition(moveOffsetDialog);
-    };
-    connect(canvas, &SlopeCanvas::selectionChanged, this, refreshMoveOffset);
-    connect(undoStack, &QUndoStack::indexChanged, this, refreshMoveOffset);
-    // Asked after a drag of region corners with their old positions; true undoes the move.
-    canvas->moveCheck = [this](const std::map<SlopeCanvas::ObjectKey, QPointF> &previous) {
-        return checkRegionMove(previous);
-    };
-    connect(canvas, &SlopeCanvas::drawingFinishRequested, this, &MainWindow::onCanvasDrawingFinishRequested);
-    connect(canvas, &SlopeCanvas::drawingCompleteRequested, this, [this] { finishPolylineDrawing(); });
+    // The section's editing signals (moves, deletions, clicks of the tools) go to the section editor.
     connect(canvas, &SlopeCanvas::slipLimitsDragged, this, &MainWindow::onCanvasSlipLimitsDragged);
     connect(canvas, &SlopeCanvas::regionDoubleClicked, this, &MainWindow::onRegionDoubleClicked);
     connect(canvas, &SlopeCanvas::axisDoubleClicked, this,
@@ -218,14 +204,10 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent) {
         if (!(selected.size() == 1 && selected.first().row() == row))
             reinforcementTable->selectRow(row);
     });
-    connect(canvas, &SlopeCanvas::boundaryDragFinished, this, &MainWindow::onCanvasBoundaryDragFinished);
-    connect(canvas, &SlopeCanvas::boundaryPointInserted, this, &MainWindow::onCanvasRegionPointInserted);
-    connect(canvas, &SlopeCanvas::boundaryPointDeleteRequested, this, &MainWindow::onCanvasRegionPointDeleteRequested);
     connect(canvas, &SlopeCanvas::autoFitChanged, this, [this](bool on) {
         const QSignalBlocker blocker(zoomAutoButton);
         zoomAutoButton->setChecked(on);
     });
-    connect(canvas, &SlopeCanvas::pointClicked, this, &MainWindow::onCanvasPointClickedForNewRegion);
     connect(canvas, &SlopeCanvas::backgroundPointPicked, this, &MainWindow::passBackgroundPick);
 
     canvas->setSnapEnabled(true, snapSize);
@@ -571,6 +553,7 @@ void MainWindow::buildUi() {
     canvas->sliceBoundaryProvider = [this] { return reportedSliceBoundaries(); };
     canvas->update();
     canvas->setRegionsMode(true);
+    buildSectionEditor();
     lambdaTab = new QWidget;
     lambdaTab->setObjectName(QStringLiteral("lambdaTab"));
     baseStressTab = new QWidget;
@@ -667,8 +650,8 @@ void MainWindow::buildUi() {
     drawLayout->addWidget(drawBarDxfMove, 0, Qt::AlignLeft);
     drawBarDxfMove->hide();
     drawBar->hide();
-    connect(drawBarFinish, &QPushButton::clicked, this, [this] { finishPolylineDrawing(); });
-    connect(drawBarCancel, &QPushButton::clicked, this, [this] { onEscapePressed(); });
+    connect(drawBarFinish, &QPushButton::clicked, this, [this] { sectionEditor_->finishPolylineDrawing(); });
+    connect(drawBarCancel, &QPushButton::clicked, this, [this] { sectionEditor_->onEscapePressed(); });
     connect(drawBarDxfDx, &QDoubleSpinBox::valueChanged, this, [this] { onDxfNudgeChanged(); });
     connect(drawBarDxfDy, &QDoubleSpinBox::valueChanged, this, [this] { onDxfNudgeChanged(); });
     connect(drawBarDxfFollow, &QPushButton::clicked, this, [this] { onDxfFollowMouse(); });
@@ -925,10 +908,8 @@ void MainWindow::buildUi() {
     aidKey(Qt::Key_F8, orthoToggle);
     auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
     escape->setContext(Qt::WindowShortcut);
-    connect(escape, &QShortcut::activated, this, [this] { onEscapePressed(); });
+    connect(escape, &QShortcut::activated, this, [this] { sectionEditor_->onEscapePressed(); });
 
-    connect(
-        canvas, &SlopeCanvas::drawingEnabledChanged, this, [this] { refreshSelectAction(); }, Qt::QueuedConnection);
     connect(canvas, &SlopeCanvas::draftingAidsChanged, this, [this] { refreshDraftingAidIndicators(); });
     connect(canvas, &SlopeCanvas::mouseWorldPositionChanged, this, &MainWindow::onCanvasMouseWorldPositionChanged);
     connect(canvas, &SlopeCanvas::mouseLeftWidget, this, &MainWindow::onCanvasMouseLeftWidget);
@@ -1084,19 +1065,19 @@ bool MainWindow::eventFilter(QObject *watched, QEvent *event) {
     if (canvas && watched == canvas) {
         if (type == QEvent::Resize)
             layoutCanvasOverlays();
-        if (type == QEvent::KeyPress && placingDxfLine) {
+        if (type == QEvent::KeyPress && sectionEditor_ && sectionEditor_->placingDxfLine()) {
             const double step = canvas->snapSpacing;
             const int key = static_cast<QKeyEvent *>(event)->key();
             if (step != 0.0 &&
                 (key == Qt::Key_Left || key == Qt::Key_Right || key == Qt::Key_Up || key == Qt::Key_Down)) {
                 if (key == Qt::Key_Left)
-                    dxfNudgeX -= step;
+                    sectionEditor_->nudgeDxfLine(-step, 0.0);
                 else if (key == Qt::Key_Right)
-                    dxfNudgeX += step;
+                    sectionEditor_->nudgeDxfLine(step, 0.0);
                 else if (key == Qt::Key_Up)
-                    dxfNudgeY += step;
+                    sectionEditor_->nudgeDxfLine(0.0, step);
                 else
-                    dxfNudgeY -= step;
+                    sectionEditor_->nudgeDxfLine(0.0, -step);
                 refreshDxfLinePlacement();
                 return true;
             }
@@ -1164,7 +1145,7 @@ bool MainWindow::eventFilter(QObject *watched, QEvent *event) {
 }
 
 void MainWindow::keyPressEvent(QKeyEvent *event) {
-    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && finishPolylineDrawing()) {
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && sectionEditor_->finishPolylineDrawing()) {
         event->accept();
         return;
     }
@@ -1587,11 +1568,11 @@ QStackedWidget *MainWindow::tabsStack() const {
 
 void MainWindow::onRightTabChanged(int index) {
     if (viewTabs && viewTabs->widget(index) == canvas) {
-        setSectionToolsEnabled(true);
+        sectionEditor_->setSectionToolsEnabled(true);
         return;
     }
     // Leaving the section ends any drawing in progress.
-    setSectionToolsEnabled(false);
+    sectionEditor_->setSectionToolsEnabled(false);
     refreshResultTabs();
 }
 

@@ -3,6 +3,7 @@
 #include "app/CoordinateText.h"
 #include "app/MainWindow.h"
 #include "canvas/SlopeCanvas.h"
+#include "inputs/SectionEditor.h"
 #include "widgets/PreciseSpinBox.h"
 #include "widgets/StatusLine.h"
 
@@ -46,7 +47,7 @@ void block(MainWindow &window) {
     window.document()->edit().regions = {region(1, {1, 2, 3, 4})};
     window.document()->edit().regionMaterialIds = {-1};
     window.refreshRegionsTable();
-    window.updateCanvasFromInputs();
+    window.sectionEditor()->updateCanvasFromInputs();
     window.document()->takeSnapshotBaseline(); // the starting state of the test
 }
 
@@ -83,14 +84,7 @@ private Q_SLOTS:
     void parseRows();
     void pasteIntoPoints();
     void copyPoints();
-    void drawRegionSharingCorners();
     void drawRegionByMouse();
-    void drawRegionClicks_data();
-    void drawRegionClicks();
-    void drawRegionSnapReuse();
-    void cancelDrawingRemovesCreatedPoints();
-    void escapeOrder();
-    void moveAndDeleteModesExcludeEachOther();
     void renumber();
     void renumberRefused_data();
     void renumberRefused();
@@ -99,7 +93,6 @@ private Q_SLOTS:
     void soilDialogNoSoil();
     void undoOfEachEdit();
     void deleteRegion();
-    void canvasSync();
 
 private:
     std::unique_ptr<PrivateSettings> settings_;
@@ -365,40 +358,6 @@ void TestGeometry::copyPoints() {
              QStringLiteral("1 row(s) of Points copied (tab-separated, for Excel or another table)."));
 }
 
-void TestGeometry::drawRegionSharingCorners() {
-    MainWindow window;
-    block(window);
-    window.canvas->setObjectSnapEnabled(false);
-    window.onDrawNewRegionClicked();
-    QVERIFY(window.drawingNewRegion);
-    // Above the block: (0, 5) is corner 4; (20, 5) and the rest are new. Corner 3 at (10, 5)
-    // lies inside the new region's bottom edge and joins its outline.
-    for (const auto &[x, y] : std::vector<std::pair<double, double>>{{0, 5}, {20, 5}, {20, 10}, {0, 10}})
-        Q_EMIT window.canvas->pointClicked(x, y);
-    QCOMPARE(window.finishRegionButton->text(), QStringLiteral("Finish (4 points)"));
-    Q_EMIT window.canvas->drawingCompleteRequested(); // double click
-    QVERIFY(!window.drawingNewRegion);
-    QCOMPARE(window.document()->state().regions.size(), std::size_t(2));
-    QCOMPARE(window.document()->state().regions[1].point_ids, (Ids{4, 3, 5, 6, 7}));
-    QCOMPARE(window.document()->state().regionMaterialIds, (Ids{-1, -1}));
-    QCOMPARE(window.statusLine->text(),
-             QStringLiteral("Region 2 created with 5 points; set its material properties in the Regions table. "
-                            "Point 3 added to Region 2."));
-    QCOMPARE(window.undoStack->text(window.undoStack->count() - 1), QStringLiteral("Draw New Region"));
-
-    // Below the block's top edge: a new corner at (5, 5) lies on the block's edge 3-4 and is
-    // inserted there, between the edge's two ends.
-    window.onDrawNewRegionClicked();
-    for (const auto &[x, y] : std::vector<std::pair<double, double>>{{5, 5}, {5, 0}, {0, 0}})
-        Q_EMIT window.canvas->pointClicked(x, y);
-    Q_EMIT window.canvas->drawingFinishRequested(); // right click
-    QCOMPARE(window.document()->state().regions.size(), std::size_t(3));
-    QCOMPARE(window.document()->state().regions[0].point_ids, (Ids{1, 9, 2, 3, 8, 4}));
-    QCOMPARE(window.document()->state().regions[1].point_ids, (Ids{4, 8, 3, 5, 6, 7}));
-    QVERIFY(window.statusLine->text().endsWith(
-        QStringLiteral("Point 9 added to Region 1, Point 8 added to Region 1, Point 8 added to Region 2.")));
-}
-
 void TestGeometry::drawRegionByMouse() {
     MainWindow window;
     block(window);
@@ -415,150 +374,13 @@ void TestGeometry::drawRegionByMouse() {
     click(10, 5);
     click(10.1, 9.9);
     click(0, 10);
-    QCOMPARE(window.newRegionPointIds, (Ids{4, 3, 5, 6}));
+    QCOMPARE(window.sectionEditor()->newRegionPointIds(), (Ids{4, 3, 5, 6}));
     QCOMPARE(window.document()->state().points[4].x, 10.0);
     QCOMPARE(window.document()->state().points[4].y, 10.0);
     click(0, 5); // back on the first corner finishes
-    QVERIFY(!window.drawingNewRegion);
+    QVERIFY(!window.sectionEditor()->drawingNewRegion());
     QCOMPARE(window.document()->state().regions.back().point_ids, (Ids{4, 3, 5, 6}));
     QCOMPARE(window.canvas->regionOutlines.size(), std::size_t(2));
-}
-
-void TestGeometry::drawRegionClicks_data() {
-    QTest::addColumn<Ids>("clicks"); // existing points 1..4 of the block, by id
-    QTest::addColumn<bool>("finished");
-    QTest::addColumn<Ids>("outline");
-    QTest::newRow("back to the first finishes") << Ids{1, 2, 3, 1} << true << Ids{1, 2, 3};
-    QTest::newRow("repeat of the last ignored") << Ids{1, 2, 2, 3} << false << Ids{1, 2, 3};
-    QTest::newRow("1, 2, 1 is no region") << Ids{1, 2, 1} << false << Ids{1, 2, 1};
-}
-
-void TestGeometry::drawRegionClicks() {
-    QFETCH(Ids, clicks);
-    QFETCH(bool, finished);
-    QFETCH(Ids, outline);
-    MainWindow window;
-    block(window);
-    window.canvas->setObjectSnapEnabled(false);
-    window.onDrawNewRegionClicked();
-    for (int id : clicks) {
-        const auto &p = window.document()->state().points[std::size_t(id - 1)];
-        Q_EMIT window.canvas->pointClicked(p.x, p.y);
-    }
-    QCOMPARE(window.drawingNewRegion, !finished);
-    if (finished) {
-        QCOMPARE(window.document()->state().regions.back().point_ids, outline);
-        return;
-    }
-    QCOMPARE(window.newRegionPointIds, outline);
-    window.onFinishNewRegion();
-    const bool distinct = std::set<int>(outline.begin(), outline.end()).size() >= 3;
-    QCOMPARE(window.drawingNewRegion, !distinct);
-    if (!distinct) {
-        QCOMPARE(window.statusLine->text(), QStringLiteral("Need at least 3 points to finish a region."));
-        QCOMPARE(window.document()->state().regions.size(), std::size_t(1));
-    }
-}
-
-void TestGeometry::drawRegionSnapReuse() {
-    MainWindow window;
-    block(window);
-    window.canvas->setObjectSnapEnabled(false);
-    window.onDrawNewRegionClicked();
-    Q_EMIT window.canvas->pointClicked(0.001, 0.0); // 1 mm away, no object snap: a new point
-    QCOMPARE(window.newRegionPointIds, (Ids{5}));
-    window.onCancelNewRegion();
-    window.canvas->setObjectSnapEnabled(true);
-    window.snapSize = 1.0;
-    window.onDrawNewRegionClicked();
-    Q_EMIT window.canvas->pointClicked(0.8, 0.0); // within the snap size: point 1 reused
-    QCOMPARE(window.newRegionPointIds, (Ids{1}));
-    QCOMPARE(window.drawBarText->text(), QStringLiteral("Region: 1 point(s); double click or Enter finishes"));
-}
-
-void TestGeometry::cancelDrawingRemovesCreatedPoints() {
-    MainWindow window;
-    block(window);
-    window.canvas->setObjectSnapEnabled(false);
-    const int steps = window.undoStack->count();
-    window.onDrawNewRegionClicked();
-    Q_EMIT window.canvas->pointClicked(30, 0);
-    Q_EMIT window.canvas->pointClicked(30, 5);
-    QVERIFY(!window.drawBarFinish->isEnabled());
-    Q_EMIT window.canvas->pointClicked(10, 5);
-    QVERIFY(window.drawBarFinish->isEnabled());
-    QCOMPARE(window.pointsTable->rowCount(), 6);
-    window.onCancelNewRegion();
-    QCOMPARE(pointIds(window), (Ids{1, 2, 3, 4}));
-    QCOMPARE(window.pointsTable->rowCount(), 4);
-    QCOMPARE(window.statusLine->text(), QStringLiteral("Region drawing canceled."));
-    QCOMPARE(window.undoStack->count(), steps);
-    QVERIFY(window.drawRegionButton->isVisibleTo(window.drawRegionButton->parentWidget()));
-}
-
-void TestGeometry::escapeOrder() {
-    MainWindow window;
-    block(window);
-    window.canvas->setObjectSnapEnabled(false);
-    QVERIFY(window.selectAction->isChecked());
-    window.onDrawNewRegionClicked();
-    Q_EMIT window.canvas->pointClicked(30, 0);
-    Q_EMIT window.canvas->pointClicked(30, 5);
-    QVERIFY(!window.selectAction->isChecked());
-    QVERIFY(window.drawBar->isVisibleTo(window.drawBar->parentWidget()));
-    // A text placed while the region is drawn takes the next click and the first Escape.
-    window.annotationMode = 1;
-    window.onEscapePressed();
-    QCOMPARE(window.annotationMode, 0);
-    QVERIFY(window.drawingNewRegion);
-    QCOMPARE(window.statusLine->text(), QStringLiteral("Drawing cancelled."));
-    window.onEscapePressed();
-    QVERIFY(!window.drawingNewRegion);
-    QCOMPARE(pointIds(window), (Ids{1, 2, 3, 4}));
-    QVERIFY(!window.drawBar->isVisibleTo(window.drawBar->parentWidget()));
-    QCOMPARE(window.statusLine->text(), QStringLiteral("Drawing cancelled."));
-    QVERIFY(window.selectAction->isChecked());
-
-    window.moveObjectAction->setChecked(true);
-    QVERIFY(!window.selectAction->isChecked());
-    window.onEscapePressed();
-    QVERIFY(!window.moveObjectAction->isChecked());
-    QCOMPARE(window.statusLine->text(), QStringLiteral("Back to normal editing."));
-
-    window.pointsTable->selectRow(1);
-    window.statusLine->clear();
-    window.onEscapePressed();
-    QCOMPARE(window.statusLine->text(), QStringLiteral("Selection cleared."));
-    QVERIFY(!window.pointsTable->selectionModel()->hasSelection());
-    window.statusLine->clear();
-    window.onEscapePressed();
-    QVERIFY(window.statusLine->text().isEmpty());
-}
-
-void TestGeometry::moveAndDeleteModesExcludeEachOther() {
-    MainWindow window;
-    // A line tool ends the object picking of Move / Offset.
-    window.moveOffsetPicking = true;
-    window.canvas->pickingMode = true;
-    window.onDrawNewRegionClicked();
-    QVERIFY(!window.moveOffsetPicking);
-    QVERIFY(!window.canvas->pickingMode);
-    window.onSelectMode();
-    QVERIFY(!window.drawingNewRegion);
-    QCOMPARE(window.statusLine->text(), QStringLiteral("Back to normal editing."));
-    window.moveObjectAction->setChecked(true);
-    window.deleteObjectAction->setChecked(true);
-    QVERIFY(!window.moveObjectAction->isChecked());
-    QCOMPARE(window.statusLine->text(),
-             QStringLiteral("Delete Object mode ON: click an object to remove it (Ctrl+Z undoes)."));
-    QVERIFY(!window.selectAction->isChecked());
-    // Starting a region ends nothing of these two; leaving the section tab ends all.
-    window.setSectionToolsEnabled(false);
-    QVERIFY(!window.deleteObjectAction->isChecked());
-    QVERIFY(!window.deleteObjectAction->isEnabled());
-    window.setSectionToolsEnabled(true);
-    QVERIFY(window.deleteObjectAction->isEnabled());
-    QVERIFY(!window.deleteObjectAction->isChecked());
 }
 
 void TestGeometry::renumber() {
@@ -697,12 +519,12 @@ void TestGeometry::undoOfEachEdit() {
         {"Edit Point", [&] { typeInto(window.pointsTable, 1, 2, QStringLiteral("4")); }},
         {"Draw New Region",
          [&] {
-             window.onDrawNewRegionClicked();
+             window.sectionEditor()->onDrawNewRegionClicked();
              Q_EMIT window.canvas->pointClicked(0, 0);
              Q_EMIT window.canvas->pointClicked(2, 0);
              Q_EMIT window.canvas->pointClicked(2, 4);
              Q_EMIT window.canvas->pointClicked(0, 3);
-             window.onFinishNewRegion();
+             window.sectionEditor()->onFinishNewRegion();
          }},
         {"Edit Region", [&] { typeInto(window.regionsTable, 0, 4, QStringLiteral("12")); }},
         {"Add Region", [&] { window.onAddRegion(); }},
@@ -740,6 +562,8 @@ void TestGeometry::deleteRegion() {
     window.refreshRegionsTable();
     window.onDeleteRegion();
     QCOMPARE(window.statusLine->text(), QStringLiteral("Select a region row to delete first."));
+    window.onDeletePoint();
+    QCOMPARE(window.statusLine->text(), QStringLiteral("Select a point row to delete first."));
     QCOMPARE(window.document()->state().regions.size(), std::size_t(2));
     const std::string before = window.document()->projectToJsonString();
     window.document()->takeSnapshotBaseline();
@@ -757,37 +581,12 @@ void TestGeometry::deleteRegion() {
     window.undoStack->undo();
     QCOMPARE(window.document()->projectToJsonString(), before);
     QCOMPARE(window.regionsTable->rowCount(), 2);
-}
 
-void TestGeometry::canvasSync() {
-    MainWindow window;
-    // Points without regions: no ground line, every point loose.
-    setPoints(window, {{1, 0, 0}, {2, 10, 0}});
-    window.updateCanvasFromInputs();
-    QVERIFY(window.canvas->groundProfile.empty());
-    QCOMPARE(window.canvas->standalonePoints.size(), std::size_t(2));
-
-    // A wall: two regions meet in a vertical step at x = 10; the ground has samples either side.
-    setPoints(window, {{1, 0, 0}, {2, 10, 0}, {3, 10, 10}, {4, 0, 10}, {5, 20, 0}, {6, 20, 4}, {7, 10, 4}});
-    window.document()->edit().regions = {region(1, {1, 2, 7, 3, 4}), region(2, {2, 5, 6, 7})};
-    window.document()->edit().regionMaterialIds = {-1, -1};
-    window.refreshRegionsTable();
-    window.updateCanvasFromInputs();
-    const auto &ground = window.canvas->groundProfile;
-    QVERIFY(ground.size() > 2);
-    bool stepLeft = false, stepRight = false;
-    for (const auto &[x, y] : ground) {
-        if (x < 10 && x > 9.99 && std::abs(y - 10) < 1e-9)
-            stepLeft = true;
-        if (x > 10 && x < 10.01 && std::abs(y - 4) < 1e-9)
-            stepRight = true;
-    }
-    QVERIFY(stepLeft && stepRight);
-    window.document()->edit().regionMaterialIds = {-1, -2};
-    window.rebuildCanvasRegions();
-    QCOMPARE(window.canvas->regionLabels.size(), qsizetype(2));
-    QCOMPARE(window.canvas->regionLabels[0], QStringLiteral("R1"));
-    QVERIFY(window.canvas->regionLabels[1].isEmpty()); // No soil has no label
+    // The Points table's row goes through the editor's deletion.
+    window.pointsTable->selectRow(0);
+    window.onDeletePoint();
+    QCOMPARE(window.statusLine->text(), QStringLiteral("Deleted point 1 (Region 1). Ctrl+Z undoes."));
+    QCOMPARE(window.pointsTable->rowCount(), 3);
 }
 
 QTEST_MAIN(TestGeometry)

@@ -2,6 +2,7 @@
 
 #include "app/MainWindow.h"
 #include "canvas/SlopeCanvas.h"
+#include "inputs/SectionEditor.h"
 #include "widgets/CasesChip.h"
 #include "widgets/HelpWindow.h"
 #include "widgets/Preferences.h"
@@ -455,22 +456,25 @@ void TestMainWindow::dxfLineNudgedByArrows() {
     MainWindow window;
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
+    tarvelo::SectionEditor &editor = *window.sectionEditor();
     window.canvas->setFocus();
     QTest::keyClick(window.canvas, Qt::Key_Right); // no line waiting: the canvas has the key
-    QCOMPARE(window.dxfNudgeX, 0.0);
+    QVERIFY(!editor.placingDxfLine());
 
-    window.placingDxfLine = true;
+    // A line placed as in the file: its first point shows the nudges.
+    editor.startDxfLinePlacement({{0, 0}, {10, 0}}, QStringLiteral("CUT"), 0, 0, {0, 0});
+    QVERIFY(editor.placingDxfLine());
+    window.canvas->setFocus();
     QTest::keyClick(window.canvas, Qt::Key_Right);
     QTest::keyClick(window.canvas, Qt::Key_Right);
     QTest::keyClick(window.canvas, Qt::Key_Down);
-    QCOMPARE(window.dxfNudgeX, 2.0); // the default snap distance, 1 m, per key
-    QCOMPARE(window.dxfNudgeY, -1.0);
+    using Line = std::vector<std::pair<double, double>>;
+    // The default snap distance, 1 m, per key.
+    QCOMPARE(editor.placedDxfLine(), (Line{{2, -1}, {12, -1}}));
     window.canvas->setSnapEnabled(false, 2.5); // the distance last given to the canvas counts
     QTest::keyClick(window.canvas, Qt::Key_Left);
     QTest::keyClick(window.canvas, Qt::Key_Up);
-    QCOMPARE(window.dxfNudgeX, -0.5);
-    QCOMPARE(window.dxfNudgeY, 1.5);
-    window.placingDxfLine = false;
+    QCOMPARE(editor.placedDxfLine(), (Line{{-0.5, 1.5}, {9.5, 1.5}}));
 }
 
 void TestMainWindow::snapFieldParsing_data() {

@@ -1,5 +1,5 @@
 #pragma once
-// What the geometry-editing files share: the status-line kinds, the canvas's object-key kinds
+// What the section's editing files share: the status-line kinds, the canvas's object-key kinds
 // they act on, and the lookup of a region corner's point.
 #include "canvas/ObjectKind.h"
 #include "engine/geometry_region.h"
@@ -68,11 +68,3 @@ inline std::optional<int> cornerPointId(const std::vector<slope_stability::Regio
 }
 
 } // namespace geometry_edit
-
-namespace tarvelo::region_overlap_detail {
-
-// Some test point of polygon a (a corner, an edge's midpoint, or one sample inside it) lies
-// strictly inside polygon b: more than 1e-9 m from every edge of b and inside by the even-odd rule.
-bool anyOfInside(const std::vector<std::pair<double, double>> &a, const std::vector<std::pair<double, double>> &b);
-
-} // namespace tarvelo::region_overlap_detail

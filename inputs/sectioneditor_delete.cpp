@@ -1,20 +1,23 @@
-// Geometry editing: deleting points, regions and objects, singly, by Delete Object or as the
+// The section editor: deleting points, regions and objects, singly, by Delete Object or as the
 // canvas selection, with the refusal that keeps every region at three corners or more.
-#include "app/MainWindow.h"
+#include "inputs/SectionEditor.h"
 
-#include "app/mainwindow_geometry_edit_shared.h"
 #include "canvas/SlopeCanvas.h"
+#include "inputs/GeometryEditShared.h"
 
 #include <QItemSelectionModel>
 #include <QStringList>
 #include <QTableWidget>
 
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <set>
 
 using geometry_edit::report;
 namespace kind = geometry_edit;
+
+namespace tarvelo {
 
 namespace {
 
@@ -27,12 +30,12 @@ bool contains(const std::vector<int> &list, int value) {
 // ---------------------------------------------------------------------------------------------
 // Loose points and whole regions
 
-bool MainWindow::isPointUsedByAnyRegion(int id) const {
+bool SectionEditor::isPointUsedByAnyRegion(int id) const {
     return std::any_of(document_->state().regions.begin(), document_->state().regions.end(),
                        [id](const slope_stability::Region &region) { return contains(region.point_ids, id); });
 }
 
-int MainWindow::geomIndexOfLoosePoint(int n) const {
+int SectionEditor::geomIndexOfLoosePoint(int n) const {
     if (n < 0)
         return -1;
     int seen = 0;
@@ -46,21 +49,21 @@ int MainWindow::geomIndexOfLoosePoint(int n) const {
     return -1;
 }
 
-void MainWindow::eraseRegionAt(int index) {
-    tarvelo::ProjectState &project = document_->edit();
+void SectionEditor::eraseRegionAt(int index) {
+    ProjectState &project = document_->edit();
     project.regions.erase(project.regions.begin() + index);
     if (index < static_cast<int>(project.regionMaterialIds.size()))
         project.regionMaterialIds.erase(project.regionMaterialIds.begin() + index);
     if (index < static_cast<int>(project.labelOffsets.size()))
         project.labelOffsets.erase(project.labelOffsets.begin() + index);
-    tarvelo::RegionPositionChange change;
-    change.kind = tarvelo::RegionPositionChange::Erase;
+    RegionPositionChange change;
+    change.kind = RegionPositionChange::Erase;
     change.index = index;
     document_->applyRegionPositionChange(change);
 }
 
-int MainWindow::eraseRegionWithItsPoints(int index) {
-    tarvelo::ProjectState &project = document_->edit();
+int SectionEditor::eraseRegionWithItsPoints(int index) {
+    ProjectState &project = document_->edit();
     if (index < 0 || index >= static_cast<int>(project.regions.size()))
         return 0;
     const std::vector<int> ids = project.regions[static_cast<std::size_t>(index)].point_ids;
@@ -76,18 +79,18 @@ int MainWindow::eraseRegionWithItsPoints(int index) {
         project.points.erase(found);
         ++removed;
     }
-    refreshRegionsTable();
+    services_->refreshRegionsTable();
     if (removed > 0)
-        refreshPointsTable();
+        services_->refreshPointsTable();
     return removed;
 }
 
 // ---------------------------------------------------------------------------------------------
 // Points
 
-QString MainWindow::pointsDeleteProblem(const std::vector<int> &pointIds,
-                                        const std::vector<int> &deletedRegions) const {
-    const tarvelo::ProjectState &project = document_->state();
+QString SectionEditor::pointsDeleteProblem(const std::vector<int> &pointIds,
+                                           const std::vector<int> &deletedRegions) const {
+    const ProjectState &project = document_->state();
     for (std::size_t r = 0; r < project.regions.size(); ++r) {
         if (contains(deletedRegions, static_cast<int>(r)))
             continue;
@@ -103,8 +106,8 @@ QString MainWindow::pointsDeleteProblem(const std::vector<int> &pointIds,
     return {};
 }
 
-QString MainWindow::removePoints(const std::vector<int> &pointIds, const std::vector<int> &deletedRegions) {
-    tarvelo::ProjectState &project = document_->edit();
+QString SectionEditor::removePoints(const std::vector<int> &pointIds, const std::vector<int> &deletedRegions) {
+    ProjectState &project = document_->edit();
     QStringList regionNotes;
     for (std::size_t r = 0; r < project.regions.size(); ++r) {
         auto &outline = project.regions[r].point_ids;
@@ -130,39 +133,26 @@ QString MainWindow::removePoints(const std::vector<int> &pointIds, const std::ve
     return description;
 }
 
-bool MainWindow::deletePoints(const std::vector<int> &pointIds) {
+bool SectionEditor::deletePoints(const std::vector<int> &pointIds) {
     const QString problem = pointsDeleteProblem(pointIds, {});
     if (!problem.isEmpty()) {
-        report(statusLine, kind::kError, problem);
+        report(statusLine_, kind::kError, problem);
         return false;
     }
     const QString description = removePoints(pointIds, {});
-    refreshPointsTable();
-    refreshRegionsTable();
+    services_->refreshPointsTable();
+    services_->refreshRegionsTable();
     updateCanvasFromInputs();
-    commitEdit(tarvelo::ProjectDocument::Section, QStringLiteral("Delete Point"));
-    report(statusLine, kind::kDone, tr("Deleted %1. Ctrl+Z undoes.").arg(description));
+    services_->commitEdit(ProjectDocument::Section, QStringLiteral("Delete Point"));
+    report(statusLine_, kind::kDone, tr("Deleted %1. Ctrl+Z undoes.").arg(description));
     return true;
-}
-
-void MainWindow::onDeletePoint() {
-    const QModelIndexList selected = pointsTable && pointsTable->selectionModel()
-                                         ? pointsTable->selectionModel()->selectedIndexes()
-                                         : QModelIndexList{};
-    if (selected.isEmpty()) {
-        report(statusLine, kind::kError, tr("Select a point row to delete first."));
-        return;
-    }
-    const int row = selected.first().row();
-    if (row >= 0 && row < static_cast<int>(document_->state().points.size()))
-        deletePoints({document_->state().points[static_cast<std::size_t>(row)].id});
 }
 
 // ---------------------------------------------------------------------------------------------
 // One point or one object from the canvas
 
-void MainWindow::onCanvasRegionPointDeleteRequested(int kindOfKey, int index) {
-    tarvelo::ProjectState &project = document_->edit();
+void SectionEditor::onCanvasRegionPointDeleteRequested(int kindOfKey, int index) {
+    ProjectState &project = document_->edit();
     if (index < 0)
         return;
     if (kindOfKey >= 0) {
@@ -171,12 +161,12 @@ void MainWindow::onCanvasRegionPointDeleteRequested(int kindOfKey, int index) {
         return;
     }
     // After an entry of one list went: its table, the canvas, one undo step and the status line.
-    const auto deleted = [this](void (MainWindow::*refreshTable)(), tarvelo::ProjectDocument::Parts parts,
+    const auto deleted = [this](const std::function<void()> &refreshTable, ProjectDocument::Parts parts,
                                 const QString &undoText, const QString &message) {
-        (this->*refreshTable)();
+        refreshTable();
         updateCanvasFromInputs();
-        commitEdit(parts, undoText);
-        report(statusLine, kind::kDone, message);
+        services_->commitEdit(parts, undoText);
+        report(statusLine_, kind::kDone, message);
     };
     switch (kindOfKey) {
     case kind::kLoosePoint: {
@@ -184,7 +174,7 @@ void MainWindow::onCanvasRegionPointDeleteRequested(int kindOfKey, int index) {
         if (at < 0)
             return;
         project.points.erase(project.points.begin() + at);
-        deleted(&MainWindow::refreshPointsTable, tarvelo::ProjectDocument::Section, QStringLiteral("Delete Point"),
+        deleted([this] { services_->refreshPointsTable(); }, ProjectDocument::Section, QStringLiteral("Delete Point"),
                 tr("Point deleted."));
         return;
     }
@@ -192,7 +182,7 @@ void MainWindow::onCanvasRegionPointDeleteRequested(int kindOfKey, int index) {
         if (index >= static_cast<int>(project.textAnnotations.size()))
             return;
         project.textAnnotations.erase(project.textAnnotations.begin() + index);
-        deleted(&MainWindow::refreshTextAnnotationTable, tarvelo::ProjectDocument::Annotations,
+        deleted([this] { refreshTextAnnotationTable(); }, ProjectDocument::Annotations,
                 QStringLiteral("Delete Text Annotation"), tr("Text annotation deleted."));
         return;
     case kind::kArrowStart:
@@ -200,7 +190,7 @@ void MainWindow::onCanvasRegionPointDeleteRequested(int kindOfKey, int index) {
         if (index >= static_cast<int>(project.arrowAnnotations.size()))
             return;
         project.arrowAnnotations.erase(project.arrowAnnotations.begin() + index);
-        deleted(&MainWindow::refreshArrowAnnotationTable, tarvelo::ProjectDocument::Annotations,
+        deleted([this] { refreshArrowAnnotationTable(); }, ProjectDocument::Annotations,
                 QStringLiteral("Delete Arrow Annotation"), tr("Arrow annotation deleted."));
         return;
     default:
@@ -210,8 +200,8 @@ void MainWindow::onCanvasRegionPointDeleteRequested(int kindOfKey, int index) {
     }
 }
 
-void MainWindow::onCanvasObjectDeleteRequested(int kindOfKey, int index) {
-    tarvelo::ProjectState &project = document_->edit();
+void SectionEditor::onCanvasObjectDeleteRequested(int kindOfKey, int index) {
+    ProjectState &project = document_->edit();
     switch (kindOfKey) {
     case kind::kGround:
     case kind::kGridCorner:
@@ -219,7 +209,7 @@ void MainWindow::onCanvasObjectDeleteRequested(int kindOfKey, int index) {
     case kind::kAxisOrigin:
     case kind::kMomentAxis:
     case kind::kBlockGridHandle:
-        report(statusLine, kind::kError,
+        report(statusLine_, kind::kError,
                tr("That's part of the analysis setup (ground line, search area, depth range or axis), not a "
                   "deletable object. Use its own panel on the left to change it."));
         return;
@@ -240,7 +230,7 @@ void MainWindow::onCanvasObjectDeleteRequested(int kindOfKey, int index) {
         if (at >= 0) {
             name = QStringLiteral("Point %1").arg(project.points[static_cast<std::size_t>(at)].id);
             project.points.erase(project.points.begin() + at);
-            refreshPointsTable();
+            services_->refreshPointsTable();
         }
     } else if (kindOfKey == kind::kText) {
         if (index >= 0 && index < static_cast<int>(project.textAnnotations.size())) {
@@ -261,15 +251,14 @@ void MainWindow::onCanvasObjectDeleteRequested(int kindOfKey, int index) {
     // are input lists this window does not hold yet: nothing of them is under the cursor.
 
     if (name.isEmpty()) {
-        report(statusLine, kind::kNeutral, tr("Nothing deletable under the cursor."));
+        report(statusLine_, kind::kNeutral, tr("Nothing deletable under the cursor."));
         return;
     }
-    keepResultsOnRedraw = keepResults;
+    keepResultsOnRedraw_ = keepResults;
     updateCanvasFromInputs();
-    keepResultsOnRedraw = false;
-    commitEdit(tarvelo::ProjectDocument::Section | tarvelo::ProjectDocument::Annotations,
-               QStringLiteral("Delete ") + name);
-    report(statusLine, kind::kDone,
+    keepResultsOnRedraw_ = false;
+    services_->commitEdit(ProjectDocument::Section | ProjectDocument::Annotations, QStringLiteral("Delete ") + name);
+    report(statusLine_, kind::kDone,
            pointsWent > 0
                ? tr("%1 deleted, with %n point(s) no other region used. Ctrl+Z undoes.", nullptr, pointsWent).arg(name)
                : name + QStringLiteral(" deleted. Ctrl+Z undoes."));
@@ -278,20 +267,21 @@ void MainWindow::onCanvasObjectDeleteRequested(int kindOfKey, int index) {
 // ---------------------------------------------------------------------------------------------
 // The selection
 
-void MainWindow::onDeleteSelection() {
-    tarvelo::ProjectState &project = document_->edit();
-    if (canvas->selectedKeys.empty()) {
-        const int row = selectedRegionRow();
-        if (row != -1)
+void SectionEditor::onDeleteSelection() {
+    ProjectState &project = document_->edit();
+    if (canvas_->selectedKeys.empty()) {
+        const std::vector<int> rows = services_->selectedRegionRows();
+        const int row = rows.empty() ? -1 : *std::min_element(rows.begin(), rows.end());
+        if (row >= 0 && row < static_cast<int>(project.regions.size()))
             onCanvasObjectDeleteRequested(row, 0);
         else
-            report(statusLine, kind::kNeutral,
+            report(statusLine_, kind::kNeutral,
                    tr("Nothing selected: click a point or a region first, or press Ctrl+A."));
         return;
     }
-    if (canvas->selectedKeys.size() == 1) {
-        const SlopeCanvas::ObjectKey key = *canvas->selectedKeys.begin();
-        canvas->clearSelection();
+    if (canvas_->selectedKeys.size() == 1) {
+        const SlopeCanvas::ObjectKey key = *canvas_->selectedKeys.begin();
+        canvas_->clearSelection();
         const int k = key.first;
         if (k == kind::kArrowEnd || k == kind::kArrowStart || k == kind::kText || k == kind::kWaterTablePoint ||
             k == kind::kLoosePoint || k >= 0)
@@ -306,7 +296,7 @@ void MainWindow::onDeleteSelection() {
     std::set<int> looseIds;
     std::set<int> texts;
     std::set<int> arrows;
-    for (const SlopeCanvas::ObjectKey &key : canvas->selectedKeys) {
+    for (const SlopeCanvas::ObjectKey &key : canvas_->selectedKeys) {
         if (key.first >= 0) {
             if (key.first < static_cast<int>(project.regions.size()))
                 cornersByRegion[key.first].insert(key.second);
@@ -345,7 +335,7 @@ void MainWindow::onDeleteSelection() {
     }
     const QString problem = pointsDeleteProblem(pointsToDelete, wholeRegions);
     if (!problem.isEmpty()) {
-        report(statusLine, kind::kError, problem);
+        report(statusLine_, kind::kError, problem);
         return;
     }
 
@@ -391,27 +381,24 @@ void MainWindow::onDeleteSelection() {
         analysisChanged = true;
     }
 
-    canvas->clearSelection();
+    canvas_->clearSelection();
     if (description.isEmpty() && notes.isEmpty()) {
-        report(statusLine, kind::kError, tr("Nothing deletable is selected."));
+        report(statusLine_, kind::kError, tr("Nothing deletable is selected."));
         return;
     }
-    refreshPointsTable();
-    refreshRegionsTable();
-    refreshWaterTableTable();
-    refreshReinforcementsTable();
-    refreshLoadsTable();
+    services_->refreshPointsTable();
+    services_->refreshRegionsTable();
     refreshTextAnnotationTable();
     refreshArrowAnnotationTable();
-    refreshTensionCrackUi();
-    keepResultsOnRedraw = !analysisChanged;
+    keepResultsOnRedraw_ = !analysisChanged;
     updateCanvasFromInputs();
-    keepResultsOnRedraw = false;
-    commitEdit(tarvelo::ProjectDocument::Section | tarvelo::ProjectDocument::Annotations,
-               QStringLiteral("Delete Selection"));
+    keepResultsOnRedraw_ = false;
+    services_->commitEdit(ProjectDocument::Section | ProjectDocument::Annotations, QStringLiteral("Delete Selection"));
     QStringList parts;
     if (!description.isEmpty())
         parts << description;
     parts << notes;
-    report(statusLine, kind::kDone, tr("Deleted %1. Ctrl+Z undoes.").arg(parts.join(QStringLiteral(", "))));
+    report(statusLine_, kind::kDone, tr("Deleted %1. Ctrl+Z undoes.").arg(parts.join(QStringLiteral(", "))));
 }
+
+} // namespace tarvelo

@@ -1,12 +1,13 @@
-// Geometry editing: splitting regions by a clicked line or a placed DXF line.
+// The section editor: splitting regions by a clicked line or a placed DXF line.
 //
 // The cut itself is the engine's; here the pieces are checked, the section is rebuilt and
 // renumbered from them, and corners that meet are merged so that neighbours share points.
-#include "app/MainWindow.h"
+#include "inputs/SectionEditor.h"
 
-#include "app/mainwindow_geometry_edit_shared.h"
 #include "canvas/SlopeCanvas.h"
+#include "engine/polygon.h"
 #include "engine/polygon_cut.h"
+#include "inputs/GeometryEditShared.h"
 
 #include <QDialog>
 #include <QString>
@@ -15,52 +16,15 @@
 #include <cmath>
 #include <exception>
 #include <map>
+#include <set>
 
 using geometry_edit::report;
 
+namespace tarvelo {
+
 namespace {
 
-using XY = MainWindow::XY;
-
-double shoelaceArea(const std::vector<XY> &polygon) {
-    double sum = 0.0;
-    const std::size_t n = polygon.size();
-    for (std::size_t i = 0; i < n; ++i) {
-        const XY &a = polygon[i];
-        const XY &b = polygon[(i + 1) % n];
-        sum += a.first * b.second - b.first * a.second;
-    }
-    return std::abs(sum) / 2.0;
-}
-
-double cross(const XY &o, const XY &a, const XY &b) {
-    return (a.first - o.first) * (b.second - o.second) - (a.second - o.second) * (b.first - o.first);
-}
-
-// Each segment's ends lie strictly on opposite sides of the other's line.
-bool crossProperly(const XY &p, const XY &q, const XY &r, const XY &s) {
-    const double o1 = cross(p, q, r);
-    const double o2 = cross(p, q, s);
-    const double o3 = cross(r, s, p);
-    const double o4 = cross(r, s, q);
-    return ((o1 > 0 && o2 < 0) || (o1 < 0 && o2 > 0)) && ((o3 > 0 && o4 < 0) || (o3 < 0 && o4 > 0));
-}
-
-bool isSimplePiece(const std::vector<XY> &polygon) {
-    const std::size_t n = polygon.size();
-    if (n < 3 || shoelaceArea(polygon) <= 1e-12)
-        return false;
-    for (std::size_t i = 0; i < n; ++i) {
-        for (std::size_t j = i + 1; j < n; ++j) {
-            // Neighbouring edges share a corner.
-            if (j == i + 1 || (i == 0 && j == n - 1))
-                continue;
-            if (crossProperly(polygon[i], polygon[(i + 1) % n], polygon[j], polygon[(j + 1) % n]))
-                return false;
-        }
-    }
-    return true;
-}
+using XY = SectionEditor::XY;
 
 std::map<int, XY> pointPositions(const std::vector<slope_stability::RegionPoint> &points) {
     std::map<int, XY> positions;
@@ -91,43 +55,43 @@ std::vector<std::vector<XY>> regionPolygons(const std::map<int, XY> &positions,
 // ---------------------------------------------------------------------------------------------
 // The clicked split line
 
-void MainWindow::onDrawSplitLineClicked() {
+void SectionEditor::onDrawSplitLineClicked() {
     cancelAllDrawingModes();
-    drawingSplitLine = true;
-    splitLinePoints.clear();
-    canvas->setDrawingEnabled(true);
-    canvas->setDrawingPreview({}, false);
-    report(statusLine, geometry_edit::kInfo,
+    drawingSplitLine_ = true;
+    splitLinePoints_.clear();
+    canvas_->setDrawingEnabled(true);
+    canvas_->setDrawingPreview({}, false);
+    report(statusLine_, geometry_edit::kInfo,
            tr("Click a line across the section: every Region it crosses will be split along it. Need at least 2 "
               "points."));
     refreshDrawOverlay();
 }
 
-void MainWindow::onCanvasPointClickedForSplitLine(double x, double y) {
-    if (!splitLinePoints.empty()) {
-        const XY &last = splitLinePoints.back();
+void SectionEditor::onCanvasPointClickedForSplitLine(double x, double y) {
+    if (!splitLinePoints_.empty()) {
+        const XY &last = splitLinePoints_.back();
         if (std::hypot(x - last.first, y - last.second) < 1e-6)
             return;
     }
-    splitLinePoints.emplace_back(x, y);
-    canvas->setDrawingPreview(splitLinePoints, false);
+    splitLinePoints_.emplace_back(x, y);
+    canvas_->setDrawingPreview(splitLinePoints_, false);
     refreshDrawOverlay();
 }
 
-void MainWindow::onCancelSplitLine() {
-    drawingSplitLine = false;
-    splitLinePoints.clear();
-    canvas->setDrawingEnabled(false);
-    canvas->clearDrawingPreview();
-    report(statusLine, geometry_edit::kNeutral, tr("Split line drawing canceled."));
+void SectionEditor::onCancelSplitLine() {
+    drawingSplitLine_ = false;
+    splitLinePoints_.clear();
+    canvas_->setDrawingEnabled(false);
+    canvas_->clearDrawingPreview();
+    report(statusLine_, geometry_edit::kNeutral, tr("Split line drawing canceled."));
     refreshDrawOverlay();
 }
 
 // ---------------------------------------------------------------------------------------------
 // Cutting and checking
 
-std::vector<MainWindow::SplitPiece> MainWindow::splitRegionsByLine(const std::vector<std::vector<XY>> &polygons,
-                                                                   const std::vector<XY> &line) const {
+std::vector<SectionEditor::SplitPiece> SectionEditor::splitRegionsByLine(const std::vector<std::vector<XY>> &polygons,
+                                                                         const std::vector<XY> &line) const {
     std::vector<SplitPiece> pieces;
     for (std::size_t i = 0; i < polygons.size(); ++i) {
         if (polygons[i].size() < 3)
@@ -138,8 +102,8 @@ std::vector<MainWindow::SplitPiece> MainWindow::splitRegionsByLine(const std::ve
     return pieces;
 }
 
-QString MainWindow::splitPiecesFault(const std::vector<std::vector<XY>> &polygons,
-                                     const std::vector<SplitPiece> &pieces, const std::vector<XY> &line) const {
+QString SectionEditor::splitPiecesFault(const std::vector<std::vector<XY>> &polygons,
+                                        const std::vector<SplitPiece> &pieces, const std::vector<XY> &line) const {
     double left = 0.0, right = 0.0, bottom = 0.0, top = 0.0;
     bool any = false;
     const auto extend = [&](const XY &p) {
@@ -166,7 +130,7 @@ QString MainWindow::splitPiecesFault(const std::vector<std::vector<XY>> &polygon
         if (piece.regionIndex >= polygons.size())
             continue;
         ++pieceCount[piece.regionIndex];
-        pieceArea[piece.regionIndex] += shoelaceArea(piece.polygon);
+        pieceArea[piece.regionIndex] += slope_stability::polygon_area(piece.polygon);
         for (const XY &corner : piece.polygon) {
             if (corner.first < left - margin || corner.first > right + margin || corner.second < bottom - margin ||
                 corner.second > top + margin)
@@ -179,7 +143,7 @@ QString MainWindow::splitPiecesFault(const std::vector<std::vector<XY>> &polygon
     for (std::size_t i = 0; i < polygons.size(); ++i) {
         if (pieceCount[i] < 2)
             continue;
-        const double area = shoelaceArea(polygons[i]);
+        const double area = slope_stability::polygon_area(polygons[i]);
         if (std::abs(pieceArea[i] - area) > (area + 1.0) * 1e-6)
             return tr("the pieces of region %1 would have an area of %2 m2 where it has %3 m2")
                 .arg(i + 1)
@@ -189,7 +153,7 @@ QString MainWindow::splitPiecesFault(const std::vector<std::vector<XY>> &polygon
     for (const SplitPiece &piece : pieces) {
         if (piece.regionIndex >= polygons.size() || pieceCount[piece.regionIndex] < 2)
             continue;
-        if (!isSimplePiece(piece.polygon))
+        if (!slope_stability::is_simple(piece.polygon))
             return tr("a piece of region %1 would not be a simple polygon").arg(piece.regionIndex + 1);
     }
     return {};
@@ -198,10 +162,10 @@ QString MainWindow::splitPiecesFault(const std::vector<std::vector<XY>> &polygon
 // ---------------------------------------------------------------------------------------------
 // Applying the line
 
-void MainWindow::onFinishSplitLine() {
-    tarvelo::ProjectState &project = document_->edit();
-    if (splitLinePoints.size() < 2) {
-        report(statusLine, geometry_edit::kError, tr("Need at least 2 points to finish a split line."));
+void SectionEditor::onFinishSplitLine() {
+    ProjectState &project = document_->edit();
+    if (splitLinePoints_.size() < 2) {
+        report(statusLine_, geometry_edit::kError, tr("Need at least 2 points to finish a split line."));
         return;
     }
     const std::map<int, XY> positions = pointPositions(project.points);
@@ -209,14 +173,14 @@ void MainWindow::onFinishSplitLine() {
 
     std::vector<SplitPiece> pieces;
     try {
-        pieces = splitRegionsByLine(polygons, splitLinePoints);
+        pieces = splitRegionsByLine(polygons, splitLinePoints_);
     } catch (const std::exception &error) {
-        report(statusLine, geometry_edit::kError, tr("Split error: %1").arg(QString::fromStdString(error.what())));
+        report(statusLine_, geometry_edit::kError, tr("Split error: %1").arg(QString::fromStdString(error.what())));
         return;
     }
-    const QString fault = splitPiecesFault(polygons, pieces, splitLinePoints);
+    const QString fault = splitPiecesFault(polygons, pieces, splitLinePoints_);
     if (!fault.isEmpty()) {
-        report(statusLine, geometry_edit::kError, tr("Not split: %1. Nothing was changed.").arg(fault));
+        report(statusLine_, geometry_edit::kError, tr("Not split: %1. Nothing was changed.").arg(fault));
         return;
     }
 
@@ -230,14 +194,14 @@ void MainWindow::onFinishSplitLine() {
     const int cutRegions =
         static_cast<int>(std::count_if(pieceCount.begin(), pieceCount.end(), [](int n) { return n >= 2; }));
     const auto leaveTool = [this] {
-        drawingSplitLine = false;
-        splitLinePoints.clear();
-        canvas->setDrawingEnabled(false);
-        canvas->clearDrawingPreview();
+        drawingSplitLine_ = false;
+        splitLinePoints_.clear();
+        canvas_->setDrawingEnabled(false);
+        canvas_->clearDrawingPreview();
     };
     if (cutRegions == 0) {
         leaveTool();
-        report(statusLine, geometry_edit::kError,
+        report(statusLine_, geometry_edit::kError,
                tr("That line didn't cross any Region; nothing was split. Draw it all the way through the geometry."));
         refreshDrawOverlay();
         return;
@@ -328,18 +292,28 @@ void MainWindow::onFinishSplitLine() {
         region.point_ids = std::move(rebuilt);
     }
 
+    // Points no region used stay, as points of their own: after the T-junctions, so that one
+    // lying on an edge does not become a corner of it.
+    std::set<int> usedIds;
+    for (const slope_stability::Region &region : project.regions)
+        usedIds.insert(region.point_ids.begin(), region.point_ids.end());
+    for (const slope_stability::RegionPoint &point : project.points) {
+        if (!usedIds.count(point.id))
+            pointAt({point.x, point.y});
+    }
+
     // Tell the document how the positions changed, the highest position first so that each
     // report's position still names the region it meant.
-    std::vector<tarvelo::RegionPositionChange> changes;
+    std::vector<RegionPositionChange> changes;
     for (std::size_t i = project.regions.size(); i-- > 0;) {
         if (pieceCount[i] < 2)
             continue;
-        tarvelo::RegionPositionChange change;
+        RegionPositionChange change;
         change.index = static_cast<int>(i);
         if (fullPieceCount[i] == 0) {
-            change.kind = tarvelo::RegionPositionChange::Erase;
+            change.kind = RegionPositionChange::Erase;
         } else {
-            change.kind = tarvelo::RegionPositionChange::ReplaceByPieces;
+            change.kind = RegionPositionChange::ReplaceByPieces;
             change.pieces = fullPieceCount[i];
         }
         changes.push_back(change);
@@ -347,7 +321,7 @@ void MainWindow::onFinishSplitLine() {
 
     project.points = std::move(newPoints);
     project.regions = std::move(newRegions);
-    for (const tarvelo::RegionPositionChange &change : changes)
+    for (const RegionPositionChange &change : changes)
         document_->applyRegionPositionChange(change);
     project.regionMaterialIds = std::move(newMaterialIds);
     project.labelOffsets = std::move(newOffsets);
@@ -355,59 +329,63 @@ void MainWindow::onFinishSplitLine() {
     leaveTool();
     // Picks name regions by position and corners by index, which the rebuild has renumbered:
     // a Delete after the split must not take some other region's corners.
-    canvas->clearSelection();
-    refreshPointsTable();
-    refreshRegionsTable();
+    canvas_->clearSelection();
+    services_->refreshPointsTable();
+    services_->refreshRegionsTable();
     updateCanvasFromInputs();
-    commitEdit(tarvelo::ProjectDocument::Section, QStringLiteral("Split Region by Line"));
-    report(statusLine, geometry_edit::kDone,
+    services_->commitEdit(ProjectDocument::Section, QStringLiteral("Split Region by Line"));
+    report(statusLine_, geometry_edit::kDone,
            QStringLiteral("Split %1 region(s) into %2 total.").arg(cutRegions).arg(project.regions.size()));
 }
 
 // ---------------------------------------------------------------------------------------------
 // The DXF split line
 
-std::vector<MainWindow::XY> MainWindow::placedDxfLine() const {
+std::vector<SectionEditor::XY> SectionEditor::placedDxfLine() const {
     std::vector<XY> line;
-    line.reserve(dxfLinePoints.size());
-    for (const XY &p : dxfLinePoints)
-        line.emplace_back(p.first + dxfLineOffset.first + dxfNudgeX, p.second + dxfLineOffset.second + dxfNudgeY);
+    line.reserve(dxfLinePoints_.size());
+    for (const XY &p : dxfLinePoints_)
+        line.emplace_back(p.first + dxfLineOffset_.first + dxfNudge_.first,
+                          p.second + dxfLineOffset_.second + dxfNudge_.second);
     return line;
 }
 
 // The layer dialog and the DXF reader belong to the drawing import, which this build does not
 // have yet; the command leaves every other tool, as it will before asking for a file, and the
 // line the dialog chooses goes to startDxfLinePlacement.
-void MainWindow::onSplitByDxfLine() {
+void SectionEditor::onSplitByDxfLine() {
     cancelAllDrawingModes();
 }
 
-void MainWindow::startDxfLinePlacement(const std::vector<XY> &line, const QString &name, int placement,
-                                       int referenceIndex, XY target) {
-    dxfLinePoints = line;
-    dxfLineName = name.isEmpty() ? tr("(no layer)") : name;
-    dxfLineFollowsMouse = false;
-    dxfLineOffset = {0.0, 0.0};
-    dxfNudgeX = 0.0;
-    dxfNudgeY = 0.0;
-    dxfLineReference = 0;
+void SectionEditor::startDxfLinePlacement(const std::vector<XY> &line, const QString &name, int placement,
+                                          int referenceIndex, XY target) {
+    dxfLinePoints_ = line;
+    dxfLineName_ = name.isEmpty() ? tr("(no layer)") : name;
+    dxfLineFollowsMouse_ = false;
+    dxfLineOffset_ = {0.0, 0.0};
+    dxfNudge_ = {0.0, 0.0};
+    dxfLineReference_ = 0;
     if (placement != 0 && !line.empty()) {
-        dxfLineReference = std::clamp(referenceIndex, 0, static_cast<int>(line.size()) - 1);
+        dxfLineReference_ = std::clamp(referenceIndex, 0, static_cast<int>(line.size()) - 1);
         if (placement == 2) {
-            const XY &reference = line[static_cast<std::size_t>(dxfLineReference)];
-            dxfLineOffset = {target.first - reference.first, target.second - reference.second};
+            const XY &reference = line[static_cast<std::size_t>(dxfLineReference_)];
+            dxfLineOffset_ = {target.first - reference.first, target.second - reference.second};
         } else {
-            dxfLineFollowsMouse = true;
+            dxfLineFollowsMouse_ = true;
         }
     }
-    canvas->setDrawingEnabled(dxfLineFollowsMouse);
-    placingDxfLine = true;
-    canvas->setFocus();
-    refreshDxfLinePlacement();
+    canvas_->setDrawingEnabled(dxfLineFollowsMouse_);
+    placingDxfLine_ = true;
+    canvas_->setFocus();
 }
 
-void MainWindow::onConfirmDxfLine() {
-    if (!placingDxfLine || dxfLineFollowsMouse)
+void SectionEditor::nudgeDxfLine(double dx, double dy) {
+    dxfNudge_.first += dx;
+    dxfNudge_.second += dy;
+}
+
+void SectionEditor::onConfirmDxfLine() {
+    if (!placingDxfLine_ || dxfLineFollowsMouse_)
         return;
     const std::vector<XY> line = placedDxfLine();
     if (line.size() < 2)
@@ -425,11 +403,17 @@ void MainWindow::onConfirmDxfLine() {
     if (std::none_of(pieceCount.begin(), pieceCount.end(), [](int n) { return n >= 2; }))
         return;
 
-    placingDxfLine = false;
-    dxfLineFollowsMouse = false;
-    canvas->clearSplitLinePreview();
-    splitLinePoints = line;
-    drawingSplitLine = true;
-    onFinishSplitLine();
+    placingDxfLine_ = false;
+    dxfLineFollowsMouse_ = false;
+    canvas_->clearSplitLinePreview();
+    finishSplitLine(line);
     refreshDrawOverlay();
 }
+
+void SectionEditor::finishSplitLine(const std::vector<XY> &line) {
+    splitLinePoints_ = line;
+    drawingSplitLine_ = true;
+    onFinishSplitLine();
+}
+
+} // namespace tarvelo

@@ -1,0 +1,211 @@
+// The window's side of the section editor: the editor is made with the canvas, and the window
+// serves it the frame's draw bar and commands, the tables of the pages and the views of the
+// other subsystems that follow an edit of the section.
+#include "app/MainWindow.h"
+
+#include "canvas/SlopeCanvas.h"
+#include "inputs/SectionEditor.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QTableWidget>
+
+#include <algorithm>
+#include <set>
+
+class MainWindow::SectionServices : public QObject, public tarvelo::SectionEditorServices {
+public:
+    explicit SectionServices(MainWindow *window) : QObject(window), w(window) {}
+
+    void showDrawBar(const tarvelo::DrawBarState &state) override {
+        if (!w->drawBar || !w->drawBarText || !w->drawBarFinish)
+            return;
+        const QString text = state.keepText ? w->drawBarText->text() : state.text;
+        if (text.isEmpty()) {
+            if (!w->drawBar->isHidden()) {
+                w->drawBar->hide();
+                w->layoutCanvasOverlays();
+            }
+            return;
+        }
+        w->drawBarText->setText(text);
+        w->drawBarFinish->setText(state.finishText);
+        w->drawBarFinish->setVisible(state.finishShown);
+        w->drawBarFinish->setEnabled(state.finishEnabled);
+        if (w->drawBarDxfMove)
+            w->drawBarDxfMove->setVisible(state.dxfMoveShown);
+        w->drawBar->show();
+        w->layoutCanvasOverlays();
+    }
+
+    void setSelectChecked(bool checked) override {
+        if (w->selectAction)
+            w->selectAction->setChecked(checked);
+    }
+
+    bool isObjectModeOn(ObjectMode mode) const override {
+        const QAction *action = actionOf(mode);
+        return action && action->isChecked();
+    }
+
+    void setObjectModeOn(ObjectMode mode, bool on) override {
+        if (QAction *action = actionOf(mode))
+            action->setChecked(on);
+    }
+
+    void setSectionCommandsEnabled(bool enabled) override {
+        for (QAction *action : w->drawToolActions) {
+            if (action)
+                action->setEnabled(enabled);
+        }
+        for (QAction *action : {w->moveObjectAction, w->deleteObjectAction}) {
+            if (!action)
+                continue;
+            if (!enabled)
+                action->setChecked(false);
+            action->setEnabled(enabled);
+        }
+        if (w->showPage)
+            w->showPage->setEnabled(enabled);
+    }
+
+    int regionLabelMode() const override {
+        return w->regionLabelModeCombo ? w->regionLabelModeCombo->currentIndex() : 0;
+    }
+
+    bool regionLabelsShown() const override { return w->regionLabelsCheck && w->regionLabelsCheck->isChecked(); }
+
+    double snapDistance() const override { return w->snapSize; }
+
+    void commitEdit(tarvelo::ProjectDocument::Parts parts, const QString &stepName) override {
+        w->commitEdit(parts, stepName);
+    }
+
+    void refreshAxisRangeFields() override { w->refreshAxisRangeFields(); }
+
+    void clearResultRows() override {
+        if (w->resultsTable)
+            w->resultsTable->setRowCount(0);
+    }
+
+    void refreshCaseOverlays() override { w->refreshCaseOverlays(); }
+
+    void moveAnalysisHandle(int kind, int index, double x, double y) override {
+        if (tarvelo::objectKind(kind) == tarvelo::ObjectKind::BlockGridHandle) {
+            w->writeBlockGridHandle(index, x, y);
+            return;
+        }
+        if (tarvelo::objectKind(kind) != tarvelo::ObjectKind::MomentAxis)
+            return;
+        auto *axisX = w->findChild<QDoubleSpinBox *>(QStringLiteral("slipAxisXSpin"));
+        auto *axisY = w->findChild<QDoubleSpinBox *>(QStringLiteral("slipAxisYSpin"));
+        if (axisX) {
+            const QSignalBlocker blocker(axisX);
+            axisX->setValue(x);
+        }
+        if (axisY) {
+            const QSignalBlocker blocker(axisY);
+            axisY->setValue(y);
+        }
+    }
+
+    void refreshPointsTable() override { w->refreshPointsTable(); }
+    void refreshRegionsTable() override { w->refreshRegionsTable(); }
+    void refreshTableHighlight() override { w->refreshTableHighlight(); }
+
+    std::vector<int> selectedRegionRows() const override {
+        std::set<int> rows;
+        if (w->regionsTable && w->regionsTable->selectionModel()) {
+            for (const QModelIndex &index : w->regionsTable->selectionModel()->selectedIndexes())
+                rows.insert(index.row());
+        }
+        return {rows.begin(), rows.end()};
+    }
+
+    bool clearTableSelections() override {
+        bool any = false;
+        for (QTableWidget *table : {w->pointsTable, w->regionsTable, w->reinforcementTable}) {
+            if (table && table->selectionModel() && table->selectionModel()->hasSelection()) {
+                any = true;
+                table->clearSelection();
+            }
+        }
+        return any;
+    }
+
+private:
+    QAction *actionOf(ObjectMode mode) const {
+        return mode == ObjectMode::Move ? w->moveObjectAction : w->deleteObjectAction;
+    }
+
+    MainWindow *w;
+};
+
+void MainWindow::buildSectionEditor() {
+    sectionServices_ = new SectionServices(this);
+    sectionEditor_ = new tarvelo::SectionEditor(document_, undoStack, canvas, statusLine, sectionServices_, this);
+    // The Regions page's buttons: Finish and Cancel take Draw's place while a region is drawn.
+    connect(sectionEditor_, &tarvelo::SectionEditor::drawingNewRegionChanged, this, [this](bool drawing) {
+        if (drawRegionButton)
+            drawRegionButton->setVisible(!drawing);
+        if (finishRegionButton) {
+            finishRegionButton->setVisible(drawing);
+            if (!drawing)
+                finishRegionButton->setText(tr("Finish (>=3 points)"));
+        }
+        if (cancelRegionButton)
+            cancelRegionButton->setVisible(drawing);
+    });
+    connect(sectionEditor_, &tarvelo::SectionEditor::newRegionPointsChanged, this, [this](int count) {
+        if (finishRegionButton)
+            finishRegionButton->setText(
+                tr("Finish (%1 point%2)").arg(count).arg(count == 1 ? QString() : QStringLiteral("s")));
+    });
+}
+
+// Block grids are window inputs in screen coordinates like every other input: only the engine
+// input mirrors them for a right-to-left analysis, so nothing is negated here.
+void MainWindow::writeBlockGridHandle(int index, double x, double y) {
+    auto *table = findChild<QTableWidget *>(QStringLiteral("blockGridView"));
+    if (!table || index < 0 || index > 7)
+        return;
+    const int row = tarvelo::blockHandleGrid(index);
+    const int handle = tarvelo::blockHandle(index);
+    const bool wasRefreshing = refreshingTables;
+    refreshingTables = true;
+    const auto cell = [table, row](int column) {
+        const QTableWidgetItem *item = table->item(row, column);
+        return item ? item->text().toDouble() : 0.0;
+    };
+    const auto write = [table, row](int column, double value) {
+        table->setItem(row, column, new QTableWidgetItem(QString::number(value, 'g', 10)));
+    };
+    if (handle == 0) {
+        write(0, x);
+        write(1, y);
+    } else if (handle == 1) {
+        // The lower-left corner carries the whole grid with it.
+        const double dx = x - cell(2);
+        const double dy = y - cell(3);
+        const double upperLeftX = cell(0) + dx;
+        const double upperLeftY = cell(1) + dy;
+        const double lowerRightX = cell(4) + dx;
+        const double lowerRightY = cell(5) + dy;
+        write(0, upperLeftX);
+        write(1, upperLeftY);
+        write(2, x);
+        write(3, y);
+        write(4, lowerRightX);
+        write(5, lowerRightY);
+    } else {
+        write(4, x);
+        write(5, y);
+    }
+    refreshingTables = wasRefreshing;
+}

@@ -1,0 +1,278 @@
+#pragma once
+// The section editor: the section tools and their modes on the canvas (drawing new regions,
+// splitting regions by a clicked or a placed DXF line, moving points and whole regions with the
+// move check and Move / Offset, deleting, text and arrow annotations), and the canvas kept in
+// step with the project document.
+#include "document/ProjectDocument.h"
+
+#include <QObject>
+#include <QPointF>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+
+#include <map>
+#include <utility>
+#include <vector>
+
+class QDialog;
+class QTableWidget;
+class QUndoStack;
+class SlopeCanvas;
+
+namespace tarvelo {
+
+class StatusLine;
+
+// What the draw bar over the canvas says while a tool runs.
+struct DrawBarState {
+    QString text;          // empty (and keepText false): no tool runs and the bar is hidden
+    bool keepText = false; // the bar keeps the text it shows (a DXF line being placed writes its own)
+    QString finishText;
+    bool finishShown = true;
+    bool finishEnabled = false;
+    bool dxfMoveShown = false; // the nudge row of a DXF line being placed
+};
+
+// What the editor needs from the window around it: the frame's draw bar and commands, the views
+// of other subsystems that follow an edit of the section, and the pages' tables.
+class SectionEditorServices {
+public:
+    enum class ObjectMode { Move, Delete };
+
+    virtual ~SectionEditorServices() = default;
+
+    virtual void showDrawBar(const DrawBarState &state) = 0;
+    // Select stays checked while no section tool or object mode runs.
+    virtual void setSelectChecked(bool checked) = 0;
+    // The Move Object and Delete Object modes, as the frame's commands hold them. Switching one
+    // reaches the editor's onMoveObjectModeToggled or onDeleteObjectModeToggled.
+    virtual bool isObjectModeOn(ObjectMode mode) const = 0;
+    virtual void setObjectModeOn(ObjectMode mode, bool on) = 0;
+    // The drawing commands, the object modes and the Show page, usable only while the section is shown.
+    virtual void setSectionCommandsEnabled(bool enabled) = 0;
+    // How region labels read (0 the region's ID, 1 its material, 2 both) and whether they show.
+    virtual int regionLabelMode() const = 0;
+    virtual bool regionLabelsShown() const = 0;
+    // How near a click must come to a point to reuse it, while object snap is on.
+    virtual double snapDistance() const = 0;
+
+    // Records an edit of the editor's: the document signals parts without the window's views
+    // refreshing what the editor has refreshed, and the undo step stepName is pushed.
+    virtual void commitEdit(ProjectDocument::Parts parts, const QString &stepName) = 0;
+
+    // Views of other subsystems that follow the section on the canvas.
+    virtual void refreshAxisRangeFields() = 0;
+    virtual void clearResultRows() = 0; // the open case's results went with an edit of the inputs
+    virtual void refreshCaseOverlays() = 0;
+    // A drag of a handle of the analysis setup (the moment axis, a block grid corner) that the
+    // editor does not hold.
+    virtual void moveAnalysisHandle(int kind, int index, double x, double y) = 0;
+
+    // The Geometry page's tables.
+    virtual void refreshPointsTable() = 0;
+    virtual void refreshRegionsTable() = 0;
+    virtual void refreshTableHighlight() = 0;
+    // The rows picked in the Regions table, in order.
+    virtual std::vector<int> selectedRegionRows() const = 0;
+    // Clears every table selection of the input pages; true when there was one.
+    virtual bool clearTableSelections() = 0;
+};
+
+class SectionEditor : public QObject {
+    Q_OBJECT
+
+public:
+    using XY = std::pair<double, double>;
+    // One piece of a region cut by a line: its corners as the cut returns them, and the position
+    // in the regions list of the region it comes from.
+    struct SplitPiece {
+        std::vector<XY> polygon;
+        std::size_t regionIndex = 0;
+    };
+
+    // Connects itself to the canvas's editing signals. Everything given outlives the editor;
+    // statusLine may be null.
+    SectionEditor(ProjectDocument *document, QUndoStack *undoStack, SlopeCanvas *canvas, StatusLine *statusLine,
+                  SectionEditorServices *services, QObject *parent = nullptr);
+    ~SectionEditor() override;
+
+    // ---- The canvas kept in step with the document ----
+    void updateCanvasFromInputs();
+    void redrawKeepingResults();
+    void rebuildCanvasRegions();
+
+    // ---- Tools and modes ----
+    bool drawingNewRegion() const { return drawingNewRegion_; }
+    bool drawingSplitLine() const { return drawingSplitLine_; }
+    bool moveOffsetPicking() const { return moveOffsetPicking_; }
+    int annotationMode() const { return annotationMode_; } // 0 none, 1 a text is placed, 2 an arrow is drawn
+    bool anySectionToolActive() const;
+    void refreshSelectAction();
+    void refreshDrawOverlay();
+    void cancelAllDrawingModes();
+    void cancelAnyDrawing();
+    bool clearAllPicks();
+    void cancelMoveOffsetPick();
+    void setSectionToolsEnabled(bool enabled);
+    void onSelectMode();
+    void onEscapePressed();
+    void onMoveObjectModeToggled(bool on);
+    void onDeleteObjectModeToggled(bool on);
+    // Every click on the canvas: a corner, a split line point, an annotation or a DXF placing.
+    void onCanvasPointClickedForNewRegion(double x, double y);
+    void onCanvasDrawingFinishRequested();
+    // Finishes the line tool that runs; false when none does.
+    bool finishPolylineDrawing();
+
+    // ---- Drawing new regions ----
+    const std::vector<int> &newRegionPointIds() const { return newRegionPointIds_; }
+    void onDrawNewRegionClicked();
+    void onFinishNewRegion();
+    void onCancelNewRegion();
+    // Puts the corners of region index into the edges of the others they lie in, and the others'
+    // corners into its edges; says which points went where.
+    QStringList shareVerticesWithNewRegion(int index);
+    int nextPointId() const;
+    int nextRegionId() const;
+
+    // ---- Splitting by a line ----
+    const std::vector<XY> &splitLinePoints() const { return splitLinePoints_; }
+    void onDrawSplitLineClicked();
+    void onCanvasPointClickedForSplitLine(double x, double y);
+    void onCancelSplitLine();
+    void onFinishSplitLine();
+    // Splits along line as if it had been clicked with the split tool.
+    void finishSplitLine(const std::vector<XY> &line);
+    std::vector<SplitPiece> splitRegionsByLine(const std::vector<std::vector<XY>> &polygons,
+                                               const std::vector<XY> &line) const;
+    // Empty when the pieces are sound; otherwise what is wrong with them.
+    QString splitPiecesFault(const std::vector<std::vector<XY>> &polygons, const std::vector<SplitPiece> &pieces,
+                             const std::vector<XY> &line) const;
+
+    // ---- The DXF split line being placed ----
+    bool placingDxfLine() const { return placingDxfLine_; }
+    bool dxfLineFollowsMouse() const { return dxfLineFollowsMouse_; }
+    QString dxfLineName() const { return dxfLineName_; }
+    int dxfLineReference() const { return dxfLineReference_; } // the point a click or a typed X, Y places
+    // The file's points moved by the offset and the nudges.
+    std::vector<XY> placedDxfLine() const;
+    void nudgeDxfLine(double dx, double dy);
+    void onSplitByDxfLine();
+    // Begins placing a line chosen in the DXF layer dialog: placement 0 at the file's own
+    // coordinates, 1 clicked on the section, 2 with the reference point at target.
+    void startDxfLinePlacement(const std::vector<XY> &line, const QString &name, int placement, int referenceIndex,
+                               XY target);
+    void onConfirmDxfLine();
+
+    // ---- Moving ----
+    bool dragChangedInputs() const { return dragChangedInputs_; }
+    bool moveRefused() const { return moveRefused_; }
+    QString moveCheckText() const { return moveCheckText_; }
+    void onCanvasRegionPointMoved(int kind, int index, double x, double y);
+    void onCanvasBoundaryDragFinished();
+    void onCanvasRegionPointInserted(int kind, int afterIndex, double x, double y);
+    // Asked after a drag of region corners with their positions before it; true undoes the move.
+    bool checkRegionMove(const std::map<std::pair<int, int>, QPointF> &previousPositions);
+    // (problem, note): the problem refuses the move; the note names regions that stretch with it.
+    std::pair<QString, QString> checkRegionMove(const std::map<int, QPointF> &before,
+                                                const std::map<int, QPointF> &after) const;
+
+    // ---- Move / Offset ----
+    QDialog *moveOffsetDialog() const;
+    void onMoveOffset();
+    QDialog *buildMoveOffsetDialog();
+    void showMoveOffsetPosition(QDialog *dialog);
+    bool applyMoveOffsetDialog(QDialog *dialog);
+
+    // ---- Deleting ----
+    bool isPointUsedByAnyRegion(int id) const;
+    // The position in the points list of loose point n (counted among the points no region uses).
+    int geomIndexOfLoosePoint(int n) const;
+    // Takes region index out with its material entry and label offset, leaving its points.
+    void eraseRegionAt(int index);
+    // Takes region index out with the points no other region uses; returns how many points went.
+    int eraseRegionWithItsPoints(int index);
+    // Point ids and the positions of the regions deleted with them (each list without repeats).
+    // Empty when no region kept would fall below three corners.
+    QString pointsDeleteProblem(const std::vector<int> &pointIds, const std::vector<int> &deletedRegions) const;
+    // Takes the points out of every outline and the points list; says what went.
+    QString removePoints(const std::vector<int> &pointIds, const std::vector<int> &deletedRegions);
+    bool deletePoints(const std::vector<int> &pointIds);
+    void onCanvasRegionPointDeleteRequested(int kind, int index);
+    void onCanvasObjectDeleteRequested(int kind, int index);
+    void onDeleteSelection();
+
+    // ---- Text and arrow annotations ----
+    // The annotation tables ("Text Labels", "Arrows") of whichever page builds them; their typed
+    // cells reach the editor. Either may be null.
+    void setAnnotationTables(QTableWidget *textTable, QTableWidget *arrowTable);
+    QTableWidget *textAnnotationTable() const;
+    QTableWidget *arrowAnnotationTable() const;
+    const std::vector<XY> &annotationClicks() const { return annotationClicks_; }
+    void refreshTextAnnotationTable();
+    void refreshArrowAnnotationTable();
+    void onPlaceTextAnnotationClicked();
+    void onPlaceArrowAnnotationClicked();
+    void onCanvasPointClickedForAnnotation(double x, double y);
+    void onAddTextAnnotation();
+    void onAddArrowAnnotation();
+    void onDeleteTextAnnotation();
+    void onDeleteArrowAnnotation();
+    void onTextAnnotationTableCellChanged(int row, int column);
+    void onArrowAnnotationTableCellChanged(int row, int column);
+
+Q_SIGNALS:
+    // A new region began or ended being drawn (finished or cancelled).
+    void drawingNewRegionChanged(bool drawing);
+    // The region being drawn has count corners now.
+    void newRegionPointsChanged(int count);
+
+private:
+    void setDrawingNewRegion(bool drawing);
+    QWidget *dialogParent() const;
+
+    ProjectDocument *document_;
+    QUndoStack *undoStack_;
+    QPointer<SlopeCanvas> canvas_;
+    StatusLine *statusLine_;
+    SectionEditorServices *services_;
+
+    // The canvas sync
+    bool keepResultsOnRedraw_ = false;
+    bool sectionWasEmpty_ = true;
+
+    // New regions
+    bool drawingNewRegion_ = false;
+    std::vector<int> newRegionPointIds_;
+    std::vector<int> newRegionCreatedPointIds_; // points made by this drawing's clicks
+
+    // Split lines
+    bool drawingSplitLine_ = false;
+    std::vector<XY> splitLinePoints_; // in click order
+
+    // The DXF line being placed: the file's points and where the placement moves them.
+    bool placingDxfLine_ = false;
+    bool dxfLineFollowsMouse_ = false;
+    std::vector<XY> dxfLinePoints_;
+    XY dxfLineOffset_{0.0, 0.0};
+    XY dxfNudge_{0.0, 0.0};
+    QString dxfLineName_;
+    int dxfLineReference_ = 0;
+
+    // Moving
+    bool moveOffsetPicking_ = false;
+    QPointer<QDialog> moveOffsetDialog_;
+    bool dragChangedInputs_ = false; // a drag moved an analysis input (not a text, arrow or axis)
+    bool moveRefused_ = false;       // the move check undid the last selection move
+    QString moveCheckText_;          // why it was refused, or the regions that stretched with it
+
+    // Annotations
+    int annotationMode_ = 0;
+    std::vector<XY> annotationClicks_; // the arrow's clicks so far
+    QPointer<QTableWidget> textAnnotationTable_;
+    QPointer<QTableWidget> arrowAnnotationTable_;
+    bool refreshingAnnotationTables_ = false;
+};
+
+} // namespace tarvelo

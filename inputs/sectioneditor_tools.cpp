@@ -1,0 +1,704 @@
+// The section editor: its tools and their modes (routing of clicks, finishing, cancelling,
+// Select and Escape, the draw bar), drawing new regions on the canvas, and the canvas kept in
+// step with the document.
+#include "inputs/SectionEditor.h"
+
+#include "canvas/SlopeCanvas.h"
+#include "engine/geometry_region.h"
+#include "inputs/GeometryEditShared.h"
+#include "widgets/Preferences.h"
+#include "widgets/StatusLine.h"
+
+#include <QDialog>
+#include <QRegularExpression>
+#include <QTimer>
+#include <QUndoStack>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <set>
+
+using geometry_edit::report;
+namespace kind = geometry_edit;
+
+namespace tarvelo {
+
+namespace {
+
+using Mode = SectionEditorServices::ObjectMode;
+
+} // namespace
+
+SectionEditor::SectionEditor(ProjectDocument *document, QUndoStack *undoStack, SlopeCanvas *canvas,
+                             StatusLine *statusLine, SectionEditorServices *services, QObject *parent)
+    : QObject(parent), document_(document), undoStack_(undoStack), canvas_(canvas), statusLine_(statusLine),
+      services_(services) {
+    connect(canvas_, &SlopeCanvas::boundaryPointMoved, this, &SectionEditor::onCanvasRegionPointMoved);
+    connect(canvas_, &SlopeCanvas::objectDeleteRequested, this, &SectionEditor::onCanvasObjectDeleteRequested);
+    connect(canvas_, &SlopeCanvas::deleteSelectionRequested, this, &SectionEditor::onDeleteSelection);
+    connect(canvas_, &SlopeCanvas::pickingFinished, this, &SectionEditor::onMoveOffset);
+    const auto refreshMoveOffset = [this] {
+        if (moveOffsetDialog_ && moveOffsetDialog_->isVisible())
+            showMoveOffsetPosition(moveOffsetDialog_);
+    };
+    connect(canvas_, &SlopeCanvas::selectionChanged, this, refreshMoveOffset);
+    connect(undoStack_, &QUndoStack::indexChanged, this, refreshMoveOffset);
+    canvas_->moveCheck = [this](const std::map<SlopeCanvas::ObjectKey, QPointF> &previous) {
+        return checkRegionMove(previous);
+    };
+    connect(canvas_, &SlopeCanvas::drawingFinishRequested, this, &SectionEditor::onCanvasDrawingFinishRequested);
+    connect(canvas_, &SlopeCanvas::drawingCompleteRequested, this, [this] { finishPolylineDrawing(); });
+    connect(canvas_, &SlopeCanvas::boundaryDragFinished, this, &SectionEditor::onCanvasBoundaryDragFinished);
+    connect(canvas_, &SlopeCanvas::boundaryPointInserted, this, &SectionEditor::onCanvasRegionPointInserted);
+    connect(canvas_, &SlopeCanvas::boundaryPointDeleteRequested, this,
+            &SectionEditor::onCanvasRegionPointDeleteRequested);
+    connect(canvas_, &SlopeCanvas::pointClicked, this, &SectionEditor::onCanvasPointClickedForNewRegion);
+    connect(
+        canvas_, &SlopeCanvas::drawingEnabledChanged, this, [this] { refreshSelectAction(); }, Qt::QueuedConnection);
+}
+
+SectionEditor::~SectionEditor() {
+    // The check reaches back into this editor.
+    if (canvas_)
+        canvas_->moveCheck = nullptr;
+}
+
+void SectionEditor::setDrawingNewRegion(bool drawing) {
+    if (drawingNewRegion_ == drawing)
+        return;
+    drawingNewRegion_ = drawing;
+    Q_EMIT drawingNewRegionChanged(drawing);
+}
+
+QWidget *SectionEditor::dialogParent() const {
+    return canvas_->window();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Modes
+
+bool SectionEditor::anySectionToolActive() const {
+    return drawingNewRegion_ || drawingSplitLine_ || placingDxfLine_ || moveOffsetPicking_ || annotationMode_ != 0 ||
+           services_->isObjectModeOn(Mode::Move) || services_->isObjectModeOn(Mode::Delete);
+}
+
+void SectionEditor::refreshSelectAction() {
+    services_->setSelectChecked(!anySectionToolActive());
+}
+
+void SectionEditor::refreshDrawOverlay() {
+    refreshSelectAction();
+    const QString finishes = tr("double click or Enter finishes");
+    DrawBarState bar;
+    bar.finishText = tr("Finish");
+    if (placingDxfLine_) {
+        // The DXF line placing keeps its own text in the bar.
+        bar.keepText = true;
+        bar.finishText = tr("Confirm split");
+        bar.finishEnabled = !dxfLineFollowsMouse_;
+        bar.dxfMoveShown = true;
+    } else if (drawingNewRegion_) {
+        bar.text = tr("Region: %n point(s); ", nullptr, int(newRegionPointIds_.size())) + finishes;
+        bar.finishEnabled = newRegionPointIds_.size() >= 3;
+    } else if (drawingSplitLine_) {
+        bar.text = tr("Split line: %n point(s); ", nullptr, int(splitLinePoints_.size())) + finishes;
+        bar.finishEnabled = splitLinePoints_.size() >= 2;
+    } else if (annotationMode_ == 1) {
+        bar.text = tr("Text: click where the label goes");
+        bar.finishShown = false;
+    } else if (annotationMode_ == 2) {
+        bar.text = tr("Arrow: click its tail, then its head");
+        bar.finishShown = false;
+    }
+    services_->showDrawBar(bar);
+}
+
+void SectionEditor::onCanvasPointClickedForNewRegion(double x, double y) {
+    ProjectState &project = document_->edit();
+    // A DXF line being placed takes the click; where it follows the pointer is the drawing
+    // import's.
+    if (placingDxfLine_)
+        return;
+    if (drawingSplitLine_) {
+        onCanvasPointClickedForSplitLine(x, y);
+        return;
+    }
+    if (annotationMode_ != 0) {
+        onCanvasPointClickedForAnnotation(x, y);
+        return;
+    }
+    if (!drawingNewRegion_)
+        return;
+
+    // The corner click of a new region.
+    const double radius = canvas_ && canvas_->objectSnapEnabled ? services_->snapDistance() : 1e-6;
+    int corner = 0;
+    bool found = false;
+    double best = 0.0;
+    for (const slope_stability::RegionPoint &p : project.points) {
+        const double distance = std::hypot(p.x - x, p.y - y);
+        if (distance <= radius && (!found || distance <= best)) {
+            found = true;
+            best = distance;
+            corner = p.id;
+        }
+    }
+    if (!found) {
+        if (canvas_) {
+            if (const std::optional<QPointF> onEdge = canvas_->nearestRegionEdgePoint(x, y)) {
+                x = onEdge->x();
+                y = onEdge->y();
+            }
+        }
+        corner = nextPointId();
+        project.points.push_back({corner, x, y});
+        newRegionCreatedPointIds_.push_back(corner);
+    }
+    if (!newRegionPointIds_.empty()) {
+        if (corner == newRegionPointIds_.back())
+            return;
+        if (newRegionPointIds_.size() >= 3 && corner == newRegionPointIds_.front()) {
+            onFinishNewRegion();
+            return;
+        }
+    }
+    newRegionPointIds_.push_back(corner);
+    services_->refreshPointsTable();
+    if (canvas_) {
+        SlopeCanvas::PointList preview;
+        for (int id : newRegionPointIds_) {
+            const auto point = std::find_if(project.points.begin(), project.points.end(),
+                                            [id](const slope_stability::RegionPoint &p) { return p.id == id; });
+            if (point != project.points.end())
+                preview.emplace_back(point->x, point->y);
+        }
+        canvas_->setDrawingPreview(preview, true);
+    }
+    Q_EMIT newRegionPointsChanged(int(newRegionPointIds_.size()));
+    refreshDrawOverlay();
+}
+
+void SectionEditor::onCanvasDrawingFinishRequested() {
+    // A right click finishes a line being drawn; a placed DXF line waits for Finish, Enter or a double click.
+    if (drawingNewRegion_ || drawingSplitLine_)
+        finishPolylineDrawing();
+}
+
+bool SectionEditor::finishPolylineDrawing() {
+    if (drawingNewRegion_)
+        onFinishNewRegion();
+    else if (drawingSplitLine_)
+        onFinishSplitLine();
+    else if (placingDxfLine_)
+        onConfirmDxfLine();
+    else
+        return false;
+    return true;
+}
+
+void SectionEditor::cancelMoveOffsetPick() {
+    if (moveOffsetDialog_) {
+        QDialog *dialog = moveOffsetDialog_;
+        moveOffsetDialog_.clear();
+        dialog->reject();
+    }
+    if (moveOffsetPicking_) {
+        moveOffsetPicking_ = false;
+        if (canvas_)
+            canvas_->pickingMode = false;
+        refreshSelectAction();
+    }
+}
+
+void SectionEditor::cancelAllDrawingModes() {
+    cancelMoveOffsetPick();
+    if (drawingNewRegion_)
+        onCancelNewRegion();
+    if (drawingSplitLine_)
+        onCancelSplitLine();
+    refreshDrawOverlay();
+}
+
+void SectionEditor::cancelAnyDrawing() {
+    const auto drawingOff = [this] {
+        if (canvas_) {
+            canvas_->setDrawingEnabled(false);
+            canvas_->clearDrawingPreview();
+        }
+    };
+    if (annotationMode_ != 0) {
+        annotationMode_ = 0;
+        annotationClicks_.clear();
+        drawingOff();
+        if (statusLine_)
+            statusLine_->clear();
+    } else if (drawingNewRegion_) {
+        onCancelNewRegion();
+    } else if (drawingSplitLine_) {
+        onCancelSplitLine();
+    }
+    refreshDrawOverlay();
+}
+
+bool SectionEditor::clearAllPicks() {
+    bool any = false;
+    if (canvas_) {
+        any = canvas_->selectedObjectCount() > 0;
+        canvas_->clearSelection();
+    }
+    if (services_->clearTableSelections())
+        any = true;
+    return any;
+}
+
+void SectionEditor::onSelectMode() {
+    const bool toolWasActive = anySectionToolActive();
+    while (annotationMode_ != 0) {
+        const int before = annotationMode_;
+        cancelAnyDrawing();
+        if (annotationMode_ == before)
+            break;
+    }
+    cancelAllDrawingModes();
+    services_->setObjectModeOn(Mode::Move, false);
+    services_->setObjectModeOn(Mode::Delete, false);
+    refreshSelectAction();
+    const bool anythingSelected = clearAllPicks();
+    if (toolWasActive)
+        report(statusLine_, kind::kNeutral, tr("Back to normal editing."));
+    else if (anythingSelected)
+        report(statusLine_, kind::kNeutral, tr("Selection cleared."));
+}
+
+void SectionEditor::onEscapePressed() {
+    if (moveOffsetPicking_) {
+        cancelMoveOffsetPick();
+        report(statusLine_, kind::kNeutral, tr("Move / Offset cancelled."));
+        return;
+    }
+    if (annotationMode_ != 0) {
+        cancelAnyDrawing();
+        report(statusLine_, kind::kNeutral, tr("Drawing cancelled."));
+        return;
+    }
+    if (drawingNewRegion_ || drawingSplitLine_ || placingDxfLine_) {
+        cancelAllDrawingModes();
+        report(statusLine_, kind::kNeutral, tr("Drawing cancelled."));
+        return;
+    }
+    if (services_->isObjectModeOn(Mode::Move) || services_->isObjectModeOn(Mode::Delete)) {
+        services_->setObjectModeOn(Mode::Move, false);
+        services_->setObjectModeOn(Mode::Delete, false);
+        report(statusLine_, kind::kNeutral, tr("Back to normal editing."));
+        return;
+    }
+    if (clearAllPicks())
+        report(statusLine_, kind::kNeutral, tr("Selection cleared."));
+}
+
+void SectionEditor::onMoveObjectModeToggled(bool on) {
+    if (on && services_->isObjectModeOn(Mode::Delete))
+        services_->setObjectModeOn(Mode::Delete, false);
+    if (canvas_)
+        canvas_->setObjectSelectionMode(on);
+    report(statusLine_, kind::kInfo,
+           on ? QStringLiteral("Move Object mode ON: click an object to select and drag all of it.")
+              : QStringLiteral("Move Object mode off: back to moving individual points."));
+    refreshSelectAction();
+}
+
+void SectionEditor::onDeleteObjectModeToggled(bool on) {
+    if (on && services_->isObjectModeOn(Mode::Move))
+        services_->setObjectModeOn(Mode::Move, false);
+    if (canvas_)
+        canvas_->setObjectDeleteMode(on);
+    if (on)
+        report(statusLine_, kind::kError,
+               QStringLiteral("Delete Object mode ON: click an object to remove it (Ctrl+Z undoes)."));
+    else
+        report(statusLine_, kind::kInfo, QStringLiteral("Delete Object mode off."));
+    refreshSelectAction();
+}
+
+void SectionEditor::setSectionToolsEnabled(bool enabled) {
+    if (!enabled) {
+        cancelAllDrawingModes();
+        cancelAnyDrawing();
+    }
+    services_->setSectionCommandsEnabled(enabled);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Drawing new regions
+
+void SectionEditor::onDrawNewRegionClicked() {
+    cancelAllDrawingModes();
+    newRegionPointIds_.clear();
+    newRegionCreatedPointIds_.clear();
+    setDrawingNewRegion(true);
+    if (canvas_) {
+        canvas_->setDrawingEnabled(true);
+        canvas_->setDrawingPreview({}, false);
+    }
+    report(statusLine_, kind::kInfo,
+           tr("Click points on the section to draw a new region (clicking near an existing point reuses it). "
+              "Need at least 3."));
+    refreshDrawOverlay();
+}
+
+void SectionEditor::onFinishNewRegion() {
+    ProjectState &project = document_->edit();
+    while (newRegionPointIds_.size() > 3 && newRegionPointIds_.back() == newRegionPointIds_.front())
+        newRegionPointIds_.pop_back();
+    // Three distinct corners: an outline such as 1, 2, 1 encloses nothing.
+    std::vector<int> distinct = newRegionPointIds_;
+    std::sort(distinct.begin(), distinct.end());
+    distinct.erase(std::unique(distinct.begin(), distinct.end()), distinct.end());
+    if (distinct.size() < 3) {
+        report(statusLine_, kind::kError, tr("Need at least 3 points to finish a region."));
+        return;
+    }
+    slope_stability::Region region;
+    region.id = nextRegionId();
+    region.point_ids = newRegionPointIds_;
+    region.unit_weight = 18.0;
+    region.c = 10.0;
+    region.phi_deg = 25.0;
+    region.pore_pressure_acts = true;
+    project.regionMaterialIds.resize(project.regions.size(), -1);
+    project.regions.push_back(region);
+    project.regionMaterialIds.push_back(-1);
+    const QStringList notes = shareVerticesWithNewRegion(int(project.regions.size()) - 1);
+
+    setDrawingNewRegion(false);
+    if (canvas_) {
+        canvas_->setDrawingEnabled(false);
+        canvas_->clearDrawingPreview();
+    }
+    refreshDrawOverlay();
+    services_->refreshPointsTable();
+    services_->refreshRegionsTable();
+    updateCanvasFromInputs();
+    services_->commitEdit(ProjectDocument::Section, QStringLiteral("Draw New Region"));
+    QString message =
+        QStringLiteral("Region %1 created with %2 points; set its material properties in the Regions table.")
+            .arg(region.id)
+            .arg(project.regions.back().point_ids.size());
+    if (!notes.isEmpty())
+        message += QLatin1Char(' ') + notes.join(QStringLiteral(", ")) + QLatin1Char('.');
+    report(statusLine_, kind::kDone, message);
+}
+
+void SectionEditor::onCancelNewRegion() {
+    ProjectState &project = document_->edit();
+    if (!newRegionCreatedPointIds_.empty()) {
+        const std::vector<int> created = newRegionCreatedPointIds_;
+        project.points.erase(std::remove_if(project.points.begin(), project.points.end(),
+                                            [&created](const slope_stability::RegionPoint &p) {
+                                                return std::find(created.begin(), created.end(), p.id) != created.end();
+                                            }),
+                             project.points.end());
+        newRegionCreatedPointIds_.clear();
+    }
+    newRegionPointIds_.clear();
+    setDrawingNewRegion(false);
+    if (canvas_) {
+        canvas_->setDrawingEnabled(false);
+        canvas_->clearDrawingPreview();
+    }
+    refreshDrawOverlay();
+    services_->refreshPointsTable();
+    redrawKeepingResults();
+    report(statusLine_, kind::kNeutral, tr("Region drawing canceled."));
+}
+
+namespace {
+
+using PointMap = std::map<int, std::pair<double, double>>;
+
+// Inserts into an outline every candidate that lies inside one of its edges (more than 1e-6 m
+// from both ends, within 1e-6 m of the edge); returns the inserted ids by edge, then along it.
+std::vector<int> insertOnEdges(std::vector<int> &outline, const std::vector<int> &candidates, const PointMap &at) {
+    const std::vector<int> before = outline;
+    const std::size_t n = before.size();
+    if (n < 1)
+        return {};
+    std::vector<int> rebuilt;
+    std::vector<int> inserted;
+    for (std::size_t i = 0; i < n; ++i) {
+        rebuilt.push_back(before[i]);
+        const auto a = at.find(before[i]);
+        const auto b = at.find(before[(i + 1) % n]);
+        if (a == at.end() || b == at.end())
+            continue; // an id without a point has no edge to test
+        const double ax = a->second.first, ay = a->second.second;
+        const double dx = b->second.first - ax, dy = b->second.second - ay;
+        const double length2 = dx * dx + dy * dy;
+        if (length2 < 1e-18)
+            continue;
+        const double length = std::sqrt(length2);
+        std::vector<std::pair<double, int>> kept;
+        for (int id : candidates) {
+            if (std::find(before.begin(), before.end(), id) != before.end())
+                continue;
+            const auto p = at.find(id);
+            if (p == at.end())
+                continue;
+            const double t = ((p->second.first - ax) * dx + (p->second.second - ay) * dy) / length2;
+            if (!(t * length > 1e-6 && (1.0 - t) * length > 1e-6))
+                continue;
+            const double distance = std::hypot(p->second.first - (ax + t * dx), p->second.second - (ay + t * dy));
+            if (distance > 1e-6)
+                continue;
+            kept.emplace_back(t, id);
+        }
+        std::sort(kept.begin(), kept.end());
+        for (const auto &[t, id] : kept) {
+            rebuilt.push_back(id);
+            inserted.push_back(id);
+        }
+    }
+    outline = rebuilt;
+    return inserted;
+}
+
+} // namespace
+
+QStringList SectionEditor::shareVerticesWithNewRegion(int index) {
+    ProjectState &project = document_->edit();
+    QStringList notes;
+    if (index < 0 || index >= int(project.regions.size()))
+        return notes;
+    PointMap at;
+    for (const slope_stability::RegionPoint &p : project.points)
+        at[p.id] = {p.x, p.y}; // a repeated id: the later point wins
+    const std::vector<int> candidates = project.regions[std::size_t(index)].point_ids;
+    for (int k = 0; k < int(project.regions.size()); ++k) {
+        if (k == index)
+            continue;
+        for (int id : insertOnEdges(project.regions[std::size_t(k)].point_ids, candidates, at))
+            notes << QStringLiteral("Point %1 added to Region %2").arg(id).arg(project.regions[std::size_t(k)].id);
+    }
+    std::vector<int> others;
+    for (int k = 0; k < int(project.regions.size()); ++k) {
+        if (k == index)
+            continue;
+        for (int id : project.regions[std::size_t(k)].point_ids) {
+            if (std::find(others.begin(), others.end(), id) == others.end())
+                others.push_back(id);
+        }
+    }
+    slope_stability::Region &added = project.regions[std::size_t(index)];
+    for (int id : insertOnEdges(added.point_ids, others, at))
+        notes << QStringLiteral("Point %1 added to Region %2").arg(id).arg(added.id);
+    return notes;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Ids of new points and regions
+
+namespace {
+template <typename Items, typename IdOf> int smallestFreeId(const Items &items, IdOf idOf) {
+    std::set<int> used;
+    for (const auto &item : items)
+        used.insert(idOf(item));
+    int id = 1;
+    while (used.count(id))
+        ++id;
+    return id;
+}
+
+bool isHexColour(const QString &text) {
+    static const QRegularExpression pattern(QStringLiteral("^#[0-9A-Fa-f]{6}$"));
+    return text.size() == 7 && pattern.match(text).hasMatch();
+}
+} // namespace
+
+int SectionEditor::nextPointId() const {
+    return smallestFreeId(document_->state().points, [](const slope_stability::RegionPoint &p) { return p.id; });
+}
+
+int SectionEditor::nextRegionId() const {
+    return smallestFreeId(document_->state().regions, [](const slope_stability::Region &r) { return r.id; });
+}
+
+// ---------------------------------------------------------------------------------------------
+// The canvas kept in step with the document
+
+void SectionEditor::rebuildCanvasRegions() {
+    ProjectState &project = document_->edit();
+    if (!canvas_)
+        return;
+    std::map<int, std::pair<double, double>> byId;
+    for (const slope_stability::RegionPoint &p : project.points)
+        byId.emplace(p.id, std::make_pair(p.x, p.y)); // the first point of an id, as the tables show it
+    std::vector<SlopeCanvas::PointList> outlines;
+    std::set<int> usedIds;
+    for (const slope_stability::Region &region : project.regions) {
+        SlopeCanvas::PointList outline;
+        for (int id : region.point_ids) {
+            usedIds.insert(id);
+            const auto found = byId.find(id);
+            if (found != byId.end())
+                outline.push_back(found->second);
+        }
+        outlines.push_back(outline);
+    }
+    canvas_->setLayerBoundaries(outlines);
+    services_->refreshTableHighlight();
+
+    project.regionMaterialIds.resize(project.regions.size(), -1);
+    project.labelOffsets.resize(project.regions.size());
+    canvas_->setLayerLabelOffsets(project.labelOffsets);
+
+    const int mode = services_->regionLabelMode();
+    QStringList labels;
+    for (std::size_t k = 0; k < project.regions.size(); ++k) {
+        const int entry = project.regionMaterialIds[k];
+        if (entry == -2) {
+            labels << QString();
+            continue;
+        }
+        const QString idText = QStringLiteral("R%1").arg(project.regions[k].id);
+        QString materialText;
+        if (entry >= 0) {
+            for (const Material &material : project.materials) {
+                if (material.id == entry)
+                    materialText = material.name;
+            }
+        } else {
+            materialText = tr("Custom");
+        }
+        if (mode == 1)
+            labels << materialText;
+        else if (mode == 2)
+            labels << (materialText.isEmpty() ? idText : idText + QStringLiteral(" - ") + materialText);
+        else
+            labels << idText;
+    }
+    canvas_->setLayerLabels(labels);
+    canvas_->setLayerLabelsVisible(services_->regionLabelsShown());
+    canvas_->setLayerMaterialIds(project.regionMaterialIds);
+    std::map<int, QColor> colours;
+    for (const Material &material : project.materials) {
+        if (isHexColour(material.colour))
+            colours[material.id] = QColor(material.colour);
+    }
+    canvas_->setMaterialColors(colours);
+
+    std::vector<SlopeCanvas::LabelledPoint> pointLabels;
+    SlopeCanvas::PointList loose;
+    for (const slope_stability::RegionPoint &p : project.points) {
+        pointLabels.emplace_back(p.x, p.y, QString::number(p.id));
+        if (!usedIds.count(p.id))
+            loose.emplace_back(p.x, p.y);
+    }
+    canvas_->setPointLabels(pointLabels);
+    canvas_->setStandalonePoints(loose);
+
+    // The ground line: sampled from the engine's section so that it is the ground the analysis sees.
+    if (project.points.empty() || project.regions.empty()) {
+        canvas_->setGroundProfile({});
+        return;
+    }
+    try {
+        std::vector<slope_stability::Region> usable;
+        for (std::size_t k = 0; k < project.regions.size(); ++k) {
+            if (project.regions[k].point_ids.size() >= 3 && project.regionMaterialIds[k] != -2)
+                usable.push_back(project.regions[k]);
+        }
+        const slope_stability::RegionGeometry geometry(project.points, usable);
+        double xmin = project.points.front().x;
+        double xmax = project.points.front().x;
+        for (const slope_stability::RegionPoint &p : project.points) {
+            xmin = std::min(xmin, p.x);
+            xmax = std::max(xmax, p.x);
+        }
+        std::vector<double> samples;
+        for (int i = 0; i <= 60; ++i)
+            samples.push_back(xmin + i * (xmax - xmin) / 60.0);
+        const double eps = std::max(1e-9, (xmax - xmin) * 1e-6);
+        for (const slope_stability::RegionPoint &p : project.points) {
+            samples.push_back(p.x);
+            if (p.x - eps > xmin && p.x + eps < xmax) {
+                try {
+                    // A vertical step (a wall) needs a sample on each side of its corner.
+                    if (std::abs(geometry.ground_elevation(p.x - eps) - geometry.ground_elevation(p.x + eps)) > 1e-6) {
+                        samples.push_back(p.x - eps);
+                        samples.push_back(p.x + eps);
+                    }
+                } catch (const std::exception &) {
+                }
+            }
+        }
+        std::sort(samples.begin(), samples.end());
+        std::vector<double> kept;
+        for (double x : samples) {
+            if (kept.empty() || x - kept.back() > 1e-9)
+                kept.push_back(x);
+        }
+        SlopeCanvas::PointList profile;
+        for (double x : kept) {
+            try {
+                profile.emplace_back(x, geometry.ground_elevation(x));
+            } catch (const std::exception &) {
+            }
+        }
+        if (profile.size() >= 2) {
+            canvas_->setAnalysisFromRight(false);
+            canvas_->setGroundProfile(profile);
+        }
+    } catch (const std::exception &) {
+        // An unusable section keeps the last good ground line.
+    }
+}
+
+void SectionEditor::updateCanvasFromInputs() {
+    const ProjectState &project = document_->state();
+    // The axis fields follow the canvas once the whole update has reached it.
+    QTimer::singleShot(0, this, [this] { services_->refreshAxisRangeFields(); });
+    refreshDrawOverlay();
+    const bool wasEmpty = sectionWasEmpty_;
+    sectionWasEmpty_ = project.points.empty() && project.regions.empty();
+    rebuildCanvasRegions();
+    if (!canvas_)
+        return;
+    if (!keepResultsOnRedraw_) {
+        canvas_->clearCriticalFsLabel();
+        canvas_->setResultsHidden(false);
+    }
+    if (!document_->loadingCase() && !keepResultsOnRedraw_) {
+        services_->clearResultRows();
+        document_->clearOpenCaseResults();
+    }
+    if (project.axisOriginX && project.axisOriginY)
+        canvas_->setAxisPosition(*project.axisOriginX, *project.axisOriginY);
+    if (project.textAnnotations.empty()) {
+        canvas_->clearTextAnnotations();
+    } else {
+        std::vector<SlopeCanvas::LabelledPoint> texts;
+        for (const TextAnnotation &text : project.textAnnotations)
+            texts.emplace_back(text.x, text.y, text.text);
+        canvas_->setTextAnnotations(texts);
+    }
+    if (project.arrowAnnotations.empty()) {
+        canvas_->clearArrowAnnotations();
+    } else {
+        std::vector<SlopeCanvas::ArrowSegment> arrows;
+        for (const ArrowAnnotation &arrow : project.arrowAnnotations)
+            arrows.push_back({arrow.x1, arrow.y1, arrow.x2, arrow.y2});
+        canvas_->setArrowAnnotations(arrows);
+    }
+    services_->refreshCaseOverlays();
+    if (wasEmpty && !sectionWasEmpty_)
+        canvas_->zoomToExtent();
+}
+
+void SectionEditor::redrawKeepingResults() {
+    keepResultsOnRedraw_ = true;
+    updateCanvasFromInputs();
+    keepResultsOnRedraw_ = false;
+}
+
+} // namespace tarvelo
