@@ -46,7 +46,6 @@ void MainWindow::connectDocument() {
                 refreshRegionsTable();
                 updateCanvasFromInputs();
             }));
-    connect(document_, &ProjectDocument::casesChanged, this, unlessOwnEdit([this] { refreshCaseList(); }));
     connect(document_, &ProjectDocument::modifiedChanged, this, &MainWindow::updateWindowTitle);
     connect(document_, &ProjectDocument::projectPathChanged, this, &MainWindow::updateWindowTitle);
 }

@@ -856,7 +856,6 @@ void MainWindow::updateCanvasFromInputs() {
             arrows.push_back({arrow.x1, arrow.y1, arrow.x2, arrow.y2});
         canvas->setArrowAnnotations(arrows);
     }
-    refreshCaseOverlays();
     if (wasEmpty && !sectionWasEmpty)
         canvas->zoomToExtent();
 }
