@@ -74,7 +74,7 @@ public:
     QRect casesFoldedLabelOnCanvas() const;
     // Moves the case at from to to, as one undo step.
     void moveCase(int from, int to);
-    // Moves the list's current row by `by`, staying within the list.
+    // Makes the row `by` rows from the open case current in the list; nothing beyond either end.
     void stepCase(int by);
 
 Q_SIGNALS:
