@@ -55,7 +55,7 @@ class GeometryEngine;
 namespace tarvelo {
 struct ParsedRows;
 struct TmdDescription;
-class CasesChip;
+class CasesPanel;
 class FitScroll;
 class ReadoutLabel;
 class SelectedOnEntryEdit;
@@ -338,37 +338,10 @@ public:
     void refreshDirectionLine();
     void onCanvasSlipLimitsDragged(double left, double right);
 
-    // ---- Results and cases (mainwindow_results.cpp) ----
+    // ---- Results and cases ----
 
-    void refreshCaseList();
-    void setCasesFolded(bool folded);
-    void setCasesWidth(int width);
-    void placeCasesFoldedLabel();
-    QRect casesFoldedLabelOnCanvas() const;
-    void showCasesChipList();
-    void onCaseSelectionChanged(int row);
-    void onCaseCheckStateChanged(QListWidgetItem *item);
-    void onCloneCase();
-    void onRenameCase();
-    void onDeleteCase();
-    void onMoveCaseUp();
-    void onMoveCaseDown();
-    void onCompareCases();
-    QMenu *buildCaseContextMenu(QWidget *parent);
-    void moveCase(int from, int to);
-    void startCaseRename(int row);
-    void finishCaseRename(bool apply);
-    void showResultsOnSection();
-    void openContourSettings();
-    void showFullLog();
-    std::vector<double> reportedSliceBoundaries() const;
-    void fitResultsSummary();
-    void refreshResultTabs();
-    void refreshAnalysisWarnings();
-    void refreshFsDisplay();
-    void refreshComputationTableNote();
-    void onShowComputationTable();
-    QString casesChipText() const;
+    // The cases card, its chip and its actions.
+    tarvelo::CasesPanel *casesPanel() const { return casesPanel_; }
 
     // ---- Reports and picture export (mainwindow_report.cpp) ----
 
@@ -423,15 +396,12 @@ public Q_SLOTS:
     void onMaterialsTableCellChanged(int row, int column);                          // inputs
     void onAddPresetMaterial();                                                     // inputs
     void onRegionMaterialComboChanged(int index);                                   // inputs
-    void onShowSliceDiagramToggled(bool on);                                        // results
     void onShowContourOverlayToggled(bool on);                                      // runs
     void onAnalysisDirectionChanged(int index);                                     // runs
     void onGridAreaContextMenuRequested(QPoint globalPos);                          // runs
-    void refreshCaseOverlays();                                                     // results
     void onCircleExploreMenuRequested(QPoint globalPos);                            // runs
     void onCircleExploreDragged(double xc, double yc, double radius);               // runs
     void onCircleExploreFinished(double xc, double yc, double radius);              // runs
-    void onViewSliceDetails();                                                      // results
     void onPointsTableCellChanged(int row, int column);                             // geometry
     void onRegionsTableCellChanged(int row, int column);                            // geometry
     void onAddLoad();                                                               // inputs
@@ -498,29 +468,6 @@ public:
     int railPressRow = -2;
     bool railFitPending = false;
     bool railFitting = false;
-    tarvelo::StepPanel *casesCard = nullptr;
-    QToolButton *casesFoldButton = nullptr;
-    QAction *casesToggleAction = nullptr;
-    QAction *previousCaseAction = nullptr;
-    QAction *nextCaseAction = nullptr;
-    tarvelo::CasesChip *casesFoldedChip = nullptr;
-    tarvelo::FitScroll *casesBelow = nullptr;
-    bool casesFolded = false;
-    int casesCardWidth = 272;
-    tarvelo::StretchList<QListWidget> *caseList = nullptr;
-    QGroupBox *casesGroup = nullptr;
-    QToolButton *cloneCaseButton = nullptr;
-    QToolButton *renameCaseButton = nullptr;
-    QToolButton *deleteCaseButton = nullptr;
-    QToolButton *moveCaseUpButton = nullptr;
-    QToolButton *moveCaseDownButton = nullptr;
-    QFrame *caseCard = nullptr;
-    QLabel *caseCardTitle = nullptr;
-    QLabel *caseCardBody = nullptr;
-    QLabel *caseCardWarning = nullptr;
-    QLabel *caseCardLog = nullptr;
-    QCheckBox *showTickedCasesCheck = nullptr;
-    QPushButton *compareCasesButton = nullptr;
 
     // Step rail and pages
     QStackedWidget *stepPages = nullptr;
@@ -564,11 +511,6 @@ public:
 
     std::unique_ptr<slope_stability::GeometryEngine> cachedGeometryEngine;
 
-    // ---- Results and cases: members (mainwindow_results.cpp) ----
-
-    QLineEdit *caseRenameEditor = nullptr;
-    int caseRenameRow = -1;
-
 
 private:
     // ---- menus, tool bar, Show page, help and title, axes and drafting aids, defaults ---- (private)
@@ -597,13 +539,12 @@ private:
     void commitEdit(tarvelo::ProjectDocument::Parts parts, const QString &stepName);
     tarvelo::ProjectDocument *document_ = nullptr;
     bool notifyingOwnEdit_ = false;
+    tarvelo::CasesPanel *casesPanel_ = nullptr; // the cases card, its chip and actions
 
     void onSnapSizeChosen(QAction *entry);
     void onSnapSizeTyped();
     void openSnapSizeMenu();
     void showHelpForOpenPage();
-    void queueCaseMove(int start, int row);
-    void stepCase(int by);
     void onRailRowChanged(int row);
     void onRailItemClicked(QListWidgetItem *item);
 

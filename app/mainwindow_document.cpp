@@ -47,7 +47,6 @@ void MainWindow::connectDocument() {
                 refreshRegionsTable();
                 sectionEditor_->updateCanvasFromInputs();
             }));
-    connect(document_, &ProjectDocument::casesChanged, this, unlessOwnEdit([this] { refreshCaseList(); }));
     connect(document_, &ProjectDocument::modifiedChanged, this, &MainWindow::updateWindowTitle);
     connect(document_, &ProjectDocument::projectPathChanged, this, &MainWindow::updateWindowTitle);
 }

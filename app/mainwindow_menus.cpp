@@ -367,12 +367,9 @@ void MainWindow::buildMenuBar() {
 
     // Results
     QMenu *resultsMenu = bar->addMenu(tr("&Results"));
-    connect(resultsMenu->addAction(barIcon(QStringLiteral("full-log")), tr("&Full log...")), &QAction::triggered, this,
-            [this] { showFullLog(); });
-    connect(resultsMenu->addAction(barIcon(QStringLiteral("slice-forces")), tr("&Slice forces...")),
-            &QAction::triggered, this, &MainWindow::onViewSliceDetails);
-    connect(resultsMenu->addAction(barIcon(QStringLiteral("computation-table")), tr("Computation &table...")),
-            &QAction::triggered, this, [this] { onShowComputationTable(); });
+    resultsMenu->addAction(barIcon(QStringLiteral("full-log")), tr("&Full log..."));
+    resultsMenu->addAction(barIcon(QStringLiteral("slice-forces")), tr("&Slice forces..."));
+    resultsMenu->addAction(barIcon(QStringLiteral("computation-table")), tr("Computation &table..."));
     QAction *contourPage = resultsMenu->addAction(barIcon(QStringLiteral("results")), tr("&Contour..."));
     contourPage->setToolTip(tr("The F.S. contour and its scale, on the Results page"));
     connect(contourPage, &QAction::triggered, this, [this] { goToPage(Page::Results); });
@@ -380,8 +377,7 @@ void MainWindow::buildMenuBar() {
     showContourAction->setCheckable(true);
     showContourAction->setToolTip(tr("Show the F.S. contour of the grid search on the section"));
     resultsMenu->addSeparator();
-    connect(resultsMenu->addAction(barIcon(QStringLiteral("compare-cases")), tr("&Compare cases...")),
-            &QAction::triggered, this, [this] { onCompareCases(); });
+    resultsMenu->addAction(barIcon(QStringLiteral("compare-cases")), tr("&Compare cases..."));
 
     // Help
     QMenu *helpMenu = bar->addMenu(tr("&Help"));

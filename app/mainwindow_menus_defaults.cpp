@@ -232,7 +232,6 @@ void MainWindow::resetToDefaults() {
         regionLabelsCheck->setChecked(true);
     }
     applyDefaults(this, {{"computationTableCombo", 0, Signals::Blocked}});
-    refreshComputationTableNote();
     applyDefaults(this, {{"slipLimitsCheckBox", 0, Signals::Blocked}});
     setChildVisible(this, "slipLimitFields", false);
     if (canvas)

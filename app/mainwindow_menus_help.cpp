@@ -93,7 +93,6 @@ void MainWindow::onPreferences() {
     const auto applied = [this] {
         if (canvas)
             tarvelo::applyDisplayPreferences(*canvas);
-        refreshFsDisplay();
     };
     connect(&dialog, &tarvelo::PreferencesDialog::applied, this, applied);
     if (dialog.exec() == QDialog::Accepted)

@@ -94,8 +94,6 @@ public:
             w->resultsTable->setRowCount(0);
     }
 
-    void refreshCaseOverlays() override { w->refreshCaseOverlays(); }
-
     void moveAnalysisHandle(int kind, int index, double x, double y) override {
         if (tarvelo::objectKind(kind) == tarvelo::ObjectKind::BlockGridHandle) {
             w->writeBlockGridHandle(index, x, y);

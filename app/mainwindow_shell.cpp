@@ -8,8 +8,8 @@
 #include "inputs/GeometryEditShared.h"
 #include "inputs/SectionEditor.h"
 #include "widgets/CasesChip.h"
+#include "results/CasesPanel.h"
 #include "widgets/DialogFit.h"
-#include "widgets/FitScroll.h"
 #include "widgets/HelpWindow.h"
 #include "widgets/Preferences.h"
 #include "widgets/ReadoutLabel.h"
@@ -17,7 +17,6 @@
 #include "widgets/StatusLine.h"
 #include "widgets/StepPage.h"
 #include "widgets/StepPanel.h"
-#include "widgets/StretchList.h"
 #include "widgets/SvgIconEngine.h"
 #include "widgets/TabCornerLabel.h"
 #include "widgets/UnchangedNumberDelegate.h"
@@ -40,8 +39,8 @@
 #include <QLocale>
 #include <QMenu>
 #include <QMenuBar>
-#include <QMouseEvent>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QSettings>
 #include <QShortcut>
@@ -146,7 +145,6 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent) {
     connect(canvas, &SlopeCanvas::regionDoubleClicked, this, &MainWindow::onRegionDoubleClicked);
     connect(canvas, &SlopeCanvas::axisDoubleClicked, this,
             [this](bool yAxis) { openAxesSettings(std::optional<bool>(yAxis)); });
-    connect(canvas, &SlopeCanvas::contourDoubleClicked, this, &MainWindow::openContourSettings);
     connect(canvas, &SlopeCanvas::regionClicked, this, [this](int region) {
         if (regionsTable && region >= 0 && region < regionsTable->rowCount())
             regionsTable->selectRow(region);
@@ -244,10 +242,10 @@ void MainWindow::saveWindowState() {
     QSettings settings = tarvelo::preferencesStore();
     settings.beginGroup(kWindowGroup);
     settings.setValue(QStringLiteral("geometry"), saveGeometry());
-    settings.setValue(QStringLiteral("cases_card_width"), casesCardWidth);
+    settings.setValue(QStringLiteral("cases_card_width"), casesPanel_->casesCardWidth());
     if (stepRail)
         settings.setValue(QStringLiteral("page"), stepRail->currentRow());
-    settings.setValue(QStringLiteral("cases_shown"), !casesFolded);
+    settings.setValue(QStringLiteral("cases_shown"), !casesPanel_->casesFolded());
     settings.setValue(QStringLiteral("panel_collapsed"), panelCollapsed);
     settings.setValue(QStringLiteral("panel_width"), panelWidth);
     settings.endGroup();
@@ -267,11 +265,8 @@ void MainWindow::restoreWindowState() {
     }
     const int cardWidth = std::clamp(settings.value(QStringLiteral("cases_card_width"), kCasesMinWidth).toInt(),
                                      kCasesMinWidth, kCardMaxWidth);
-    if (cardWidth != casesCardWidth) {
-        casesCardWidth = cardWidth;
-        layoutStepPanel();
-    }
-    setCasesFolded(!settings.value(QStringLiteral("cases_shown"), true).toBool());
+    casesPanel_->setCasesWidth(cardWidth);
+    casesPanel_->setCasesFolded(!settings.value(QStringLiteral("cases_shown"), true).toBool());
     const int page = settings.value(QStringLiteral("page"), 0).toInt();
     if (stepRail && page >= 0 && page < kStepCount) {
         stepRail->setCurrentRow(page);
@@ -288,126 +283,12 @@ void MainWindow::restoreWindowState() {
 void MainWindow::buildUi() {
     buildMenuBar();
 
-    // The cases group: buttons, the case list and the case card below it.
-    casesGroup = new QGroupBox(tr("Analysis cases"));
-    casesGroup->setObjectName(QStringLiteral("casesGroup"));
-    auto *casesLayout = new QVBoxLayout(casesGroup);
-    auto *buttonRow = new QHBoxLayout;
-    buttonRow->setContentsMargins(0, 0, 0, 0);
-    buttonRow->setSpacing(2);
-    const auto caseButton = [this, buttonRow](const QString &name, const QString &icon, const QString &tip,
-                                              void (MainWindow::*slot)()) {
-        auto *button = new QToolButton(casesGroup);
-        button->setObjectName(name);
-        button->setIcon(tarvelo::icons::get(icon));
-        button->setIconSize(QSize(16, 16));
-        button->setAutoRaise(true);
-        button->setToolTip(tip);
-        connect(button, &QToolButton::clicked, this, slot);
-        buttonRow->addWidget(button);
-        return button;
-    };
-    cloneCaseButton = caseButton(QStringLiteral("casesClone"), QStringLiteral("clone"), tr("Clone the open case"),
-                                 &MainWindow::onCloneCase);
-    renameCaseButton = caseButton(QStringLiteral("casesRename"), QStringLiteral("rename"), tr("Rename the open case"),
-                                  &MainWindow::onRenameCase);
-    deleteCaseButton = caseButton(QStringLiteral("casesDelete"), QStringLiteral("delete"), tr("Delete the open case"),
-                                  &MainWindow::onDeleteCase);
-    moveCaseUpButton = caseButton(QStringLiteral("casesUp"), QStringLiteral("move-up"),
-                                  tr("Move the open case up (Alt+Up)"), &MainWindow::onMoveCaseUp);
-    moveCaseDownButton = caseButton(QStringLiteral("casesDown"), QStringLiteral("move-down"),
-                                    tr("Move the open case down (Alt+Down)"), &MainWindow::onMoveCaseDown);
-    buttonRow->addStretch();
-    casesLayout->addLayout(buttonRow);
-    auto *caseUpKey = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_Up), casesGroup);
-    caseUpKey->setContext(Qt::WidgetWithChildrenShortcut);
-    connect(caseUpKey, &QShortcut::activated, this, &MainWindow::onMoveCaseUp);
-    auto *caseDownKey = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_Down), casesGroup);
-    caseDownKey->setContext(Qt::WidgetWithChildrenShortcut);
-    connect(caseDownKey, &QShortcut::activated, this, &MainWindow::onMoveCaseDown);
-
-    caseList = new tarvelo::StretchList<QListWidget>(casesGroup);
-    caseList->setObjectName(QStringLiteral("caseListWidget"));
-    caseList->setContextMenuPolicy(Qt::CustomContextMenu);
-    caseList->setDragDropMode(QAbstractItemView::InternalMove);
-    caseList->setDefaultDropAction(Qt::MoveAction);
-    caseList->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    caseList->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-    caseList->viewport()->installEventFilter(this);
-    casesLayout->addWidget(caseList, 1);
-
-    casesBelow = new tarvelo::FitScroll(casesGroup);
-    casesBelow->setObjectName(QStringLiteral("casesBelow"));
-    casesBelow->setFrameShape(QFrame::NoFrame);
-    casesBelow->setWidgetResizable(true);
-    casesBelow->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    casesBelow->setAutoFillBackground(false);
-    auto *belowContent = new QWidget;
-    belowContent->setObjectName(QStringLiteral("casesBelowContent"));
-    belowContent->setAutoFillBackground(false);
-    auto *belowLayout = new QVBoxLayout(belowContent);
-    belowLayout->setContentsMargins(0, 0, 0, 0);
-    caseCard = new QFrame(belowContent);
-    caseCard->setObjectName(QStringLiteral("caseCard"));
-    caseCard->setFrameShape(QFrame::StyledPanel);
-    auto *cardLayout = new QVBoxLayout(caseCard);
-    cardLayout->setContentsMargins(6, 4, 6, 4);
-    cardLayout->setSpacing(2);
-    caseCardTitle = new QLabel(caseCard);
-    caseCardTitle->setObjectName(QStringLiteral("caseCardTitle"));
-    caseCardTitle->setWordWrap(true);
-    QFont titleFont = caseCardTitle->font();
-    titleFont.setWeight(QFont::Bold);
-    caseCardTitle->setFont(titleFont);
-    caseCardBody = new QLabel(caseCard);
-    caseCardBody->setObjectName(QStringLiteral("caseCardBody"));
-    caseCardBody->setWordWrap(true);
-    caseCardBody->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    caseCardWarning = new QLabel(caseCard);
-    caseCardWarning->setObjectName(QStringLiteral("caseCardWarning"));
-    caseCardWarning->setWordWrap(true);
-    caseCardWarning->setStyleSheet(QStringLiteral("background: #FFF3CD; color: #664D03; padding: 2px;"));
-    caseCardWarning->hide();
-    caseCardLog = new QLabel(QStringLiteral("<a href=\"log\">%1</a>").arg(tr("Full log...")), caseCard);
-    caseCardLog->setObjectName(QStringLiteral("caseCardLog"));
-    caseCardLog->setToolTip(tr("Every method's numbers and the search's status line"));
-    for (QLabel *label : {caseCardTitle, caseCardBody, caseCardWarning, caseCardLog})
-        cardLayout->addWidget(label);
-    belowLayout->addWidget(caseCard);
-    showTickedCasesCheck = new QCheckBox(tr("Show all ticked cases\non the section"), belowContent);
-    showTickedCasesCheck->setObjectName(QStringLiteral("showTickedCasesCheck"));
-    showTickedCasesCheck->setChecked(false);
-    belowLayout->addWidget(showTickedCasesCheck);
-    auto *casesHint = new QLabel(
-        tr("All cases share ONE geometry: Points, Region shapes and the Material library. Editing those updates "
-           "every case at once. Everything else is per-case: which Material each Region uses (including \"No "
-           "soil\"), water table, seismic, live loads, reinforcement, tension crack, search settings and results."),
-        belowContent);
-    casesHint->setObjectName(QStringLiteral("hint"));
-    casesHint->setWordWrap(true);
-    belowLayout->addWidget(casesHint);
-    helpTopic(casesHint, QStringLiteral("cases"), tr("Analysis cases: shared and per case"));
-    compareCasesButton = new QPushButton(tr("Compare cases..."), belowContent);
-    compareCasesButton->setObjectName(QStringLiteral("compareCasesButton"));
-    belowLayout->addWidget(compareCasesButton);
-    belowContent->installEventFilter(casesBelow);
-    casesBelow->setWidget(belowContent);
-    casesLayout->addWidget(casesBelow);
-
-    connect(caseList, &QListWidget::customContextMenuRequested, this, [this](const QPoint &pos) {
-        if (QMenu *menu = buildCaseContextMenu(this)) {
-            menu->exec(caseList->viewport()->mapToGlobal(pos));
-            menu->deleteLater();
-        }
-    });
-    connect(caseList->model(), &QAbstractItemModel::rowsMoved, this,
-            [this](const QModelIndex &, int start, int, const QModelIndex &, int row) { queueCaseMove(start, row); });
-    connect(caseList, &QListWidget::currentRowChanged, this, &MainWindow::onCaseSelectionChanged);
-    connect(caseList, &QListWidget::itemClicked, this, [this] { showResultsOnSection(); });
-    connect(caseList, &QListWidget::itemChanged, this, &MainWindow::onCaseCheckStateChanged);
-    connect(caseCardLog, &QLabel::linkActivated, this, [this] { showFullLog(); });
-    connect(showTickedCasesCheck, &QCheckBox::toggled, this, [this] { refreshCaseOverlays(); });
-    connect(compareCasesButton, &QPushButton::clicked, this, [this] { onCompareCases(); });
+    // The cases card, with its help topic the window's first.
+    casesPanel_ = new tarvelo::CasesPanel(document_, barIcon(QStringLiteral("tabler:list-details")), this);
+    helpTopic(casesPanel_->casesHint(), QStringLiteral("cases"), tr("Analysis cases: shared and per case"));
+    connect(casesPanel_, &tarvelo::CasesPanel::casesFoldedChanged, this, [this] { layoutStepPanel(); });
+    connect(casesPanel_, &tarvelo::CasesPanel::casesCardWidthChanged, this, [this] { layoutStepPanel(); });
+    connect(casesPanel_, &tarvelo::CasesPanel::casesFoldedLabelPlaced, this, &MainWindow::layoutCanvasOverlays);
 
     // The step panel's content: the input panel with the step pages.
     settingsScroll = new QScrollArea;
@@ -435,62 +316,13 @@ void MainWindow::buildUi() {
     // The cases card.
     railColumnHost = new QWidget;
     railColumnHost->setObjectName(QStringLiteral("railColumnHost"));
-    casesGroup->setTitle(QString());
-    casesGroup->setFlat(true);
-    casesCard = new tarvelo::StepPanel;
-    casesCard->setObjectName(QStringLiteral("casesCard"));
-    casesCard->setGripOnLeft(true);
-    auto *casesCardLayout = new QVBoxLayout(casesCard);
-    casesCardLayout->setContentsMargins(7, 7, 7, 11);
-    casesCardLayout->setSpacing(0);
-    auto *casesHeader = new QWidget(casesCard);
-    casesHeader->setObjectName(QStringLiteral("casesHeader"));
-    auto *casesHeaderLayout = new QHBoxLayout(casesHeader);
-    casesHeaderLayout->setContentsMargins(10, 6, 4, 6);
-    casesHeaderLayout->setSpacing(6);
-    auto *casesHeaderIcon = new QLabel(casesHeader);
-    casesHeaderIcon->setObjectName(QStringLiteral("casesHeaderIcon"));
-    casesHeaderIcon->setPixmap(
-        barIcon(QStringLiteral("tabler:list-details")).pixmap(QSize(22, 22), devicePixelRatioF()));
-    auto *casesHeaderTitle = new QLabel(tr("Cases"), casesHeader);
-    casesHeaderTitle->setObjectName(QStringLiteral("casesHeaderTitle"));
-    QFont headerFont = casesHeaderTitle->font();
-    headerFont.setWeight(QFont::Bold);
-    casesHeaderTitle->setFont(headerFont);
-    casesFoldButton = new QToolButton(casesHeader);
-    casesFoldButton->setObjectName(QStringLiteral("casesFold"));
-    casesFoldButton->setAutoRaise(true);
-    casesFoldButton->setFocusPolicy(Qt::NoFocus);
-    casesFoldButton->setIcon(tarvelo::icons::mirrored(QStringLiteral("collapse")));
-    casesFoldButton->setToolTip(tr("Fold the list into a label (the label or the toolbar's Cases icon opens it)"));
-    casesHeaderLayout->addWidget(casesHeaderIcon);
-    casesHeaderLayout->addWidget(casesHeaderTitle, 1);
-    casesHeaderLayout->addWidget(casesFoldButton);
-    casesCardLayout->addWidget(casesHeader);
-    auto *casesRule = new QFrame(casesCard);
-    casesRule->setObjectName(QStringLiteral("casesHeaderRule"));
-    casesRule->setFrameShape(QFrame::HLine);
-    casesRule->setFrameShadow(QFrame::Plain);
-    casesRule->setStyleSheet(QStringLiteral("color: #e3e5e8;"));
-    casesCardLayout->addWidget(casesRule);
-    casesCardLayout->addWidget(casesGroup, 1);
-
     // The cases toggle and the previous / next case actions.
-    casesToggleAction = new QAction(barIcon(QStringLiteral("tabler:list-details")), tr("Cases"), this);
-    casesToggleAction->setObjectName(QStringLiteral("casesToggle"));
-    casesToggleAction->setCheckable(true);
-    casesToggleAction->setChecked(true);
-    casesToggleAction->setIconVisibleInMenu(false);
-    casesToggleAction->setToolTip(tr("Open the list of analysis cases, or fold it into a label"));
+    QAction *casesToggleAction = casesPanel_->casesToggleAction();
+    QAction *previousCaseAction = casesPanel_->previousCaseAction();
+    QAction *nextCaseAction = casesPanel_->nextCaseAction();
     const QList<QToolBar *> toolBars = findChildren<QToolBar *>();
     if (!toolBars.isEmpty())
         toolBars.first()->addAction(casesToggleAction);
-    previousCaseAction = new QAction(tr("Previous case"), this);
-    previousCaseAction->setObjectName(QStringLiteral("previousCaseAction"));
-    previousCaseAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_PageUp));
-    nextCaseAction = new QAction(tr("Next case"), this);
-    nextCaseAction->setObjectName(QStringLiteral("nextCaseAction"));
-    nextCaseAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_PageDown));
     addAction(previousCaseAction);
     addAction(nextCaseAction);
     if (menuBar()) {
@@ -505,13 +337,6 @@ void MainWindow::buildUi() {
             }
         }
     }
-    connect(casesFoldButton, &QToolButton::clicked, this, [this] {
-        casesToggleAction->setChecked(false);
-        setCasesFolded(true);
-    });
-    connect(casesToggleAction, &QAction::toggled, this, [this](bool on) { setCasesFolded(!on); });
-    connect(previousCaseAction, &QAction::triggered, this, [this] { stepCase(-1); });
-    connect(nextCaseAction, &QAction::triggered, this, [this] { stepCase(1); });
 
     // The rail column at the window's left edge.
     stepRailColumn = new QWidget;
@@ -550,7 +375,6 @@ void MainWindow::buildUi() {
     viewTabs->setTabBarAutoHide(true);
     canvas = new SlopeCanvas;
     canvas->setObjectName(QStringLiteral("canvas"));
-    canvas->sliceBoundaryProvider = [this] { return reportedSliceBoundaries(); };
     canvas->update();
     canvas->setRegionsMode(true);
     buildSectionEditor();
@@ -701,10 +525,6 @@ void MainWindow::buildUi() {
     detailsLayout->addWidget(detailsSplit);
     resultsDetails->hide();
     viewLayout->addWidget(resultsDetails, 1);
-    connect(resultsTable->model(), &QAbstractItemModel::rowsRemoved, this, [this] {
-        if (resultsTable->rowCount() == 0)
-            refreshAnalysisWarnings();
-    });
 
     // The step panel floats over the view area at the left, the cases card at the right.
     stepPanel = new tarvelo::StepPanel(viewArea);
@@ -754,28 +574,11 @@ void MainWindow::buildUi() {
     connect(stepPanelHelp, &QToolButton::clicked, this, &MainWindow::showHelpForOpenPage);
     connect(collapsePanelButton, &QToolButton::clicked, this, [this] { setPanelCollapsed(!panelCollapsed); });
     connect(stepPanel, &tarvelo::StepPanel::widthDragged, this, &MainWindow::setPanelWidth);
-    casesCard->setParent(viewArea);
-    connect(casesCard, &tarvelo::StepPanel::widthDragged, this, &MainWindow::setCasesWidth);
+    casesPanel_->card()->setParent(viewArea);
 
     // The chip that stands for the folded cases card.
-    casesFoldedChip = new tarvelo::CasesChip(viewTabs);
-    casesFoldedChip->setObjectName(QStringLiteral("casesFolded"));
-    casesFoldedChip->setCursor(Qt::PointingHandCursor);
-    casesFoldedChip->setStyleSheet(
-        QStringLiteral("QFrame#casesFolded { background: white; border: 1px solid #d5d8dc; border-radius: 8px; }"
-                       "QFrame#casesFolded:hover { background: #f3f5f7; }"));
-    casesFoldedChip->openButton()->setIcon(barIcon(QStringLiteral("tabler:list-details")));
-    casesFoldedChip->openButton()->setToolTip(tr("Open the list of analysis cases"));
-    connect(casesFoldedChip, &tarvelo::CasesChip::listRequested, this, &MainWindow::showCasesChipList);
-    connect(casesFoldedChip, &tarvelo::CasesChip::stepRequested, this, &MainWindow::stepCase);
-    casesFoldedChip->hide();
-    connect(casesFoldedChip->openButton(), &QToolButton::clicked, this, [this] {
-        casesToggleAction->setChecked(true);
-        setCasesFolded(false);
-    });
+    casesPanel_->attachToView(viewTabs, canvas);
 
-    if (QStackedWidget *stack = tabsStack())
-        stack->installEventFilter(this);
     viewArea->installEventFilter(this);
     if (stepPages)
         connect(stepPages, &QStackedWidget::currentChanged, this, [this] { refreshStepPanelHeader(); });
@@ -874,13 +677,11 @@ void MainWindow::buildUi() {
     resultsSummary->setTextFormat(Qt::RichText);
     resultsSummary->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     resultsSummary->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    resultsSummary->installEventFilter(this);
     viewTabs->setCornerWidget(resultsSummary, Qt::TopRightCorner);
     statusFullLog = new QLabel(QStringLiteral("<a href=\"log\">%1</a>").arg(tr("Full log...")));
     statusFullLog->setObjectName(QStringLiteral("statusFullLog"));
     statusFullLog->setToolTip(tr("Every method's numbers and the search's status line"));
     statusFullLog->hide();
-    connect(statusFullLog, &QLabel::linkActivated, this, [this] { showFullLog(); });
     analysisDirectionLabel = new QLabel;
     analysisDirectionLabel->setObjectName(QStringLiteral("analysisDirectionLabel"));
     analysisDirectionLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
@@ -925,25 +726,7 @@ void MainWindow::buildUi() {
 }
 
 // ---------------------------------------------------------------------------------------------
-// Cases moved by drag, stepping, help, snap distance
-
-void MainWindow::queueCaseMove(int start, int row) {
-    // The list reports where the row was dropped before its own move ends; act once it has.
-    const int target = row > start ? row - 1 : row;
-    QTimer::singleShot(0, this, [this, start, target] {
-        if (target == start)
-            refreshCaseList();
-        else
-            moveCase(start, target);
-    });
-}
-
-void MainWindow::stepCase(int by) {
-    showResultsOnSection();
-    const int row = document_->openCaseIndex() + by;
-    if (caseList && row >= 0 && row < caseList->count())
-        caseList->setCurrentRow(row);
-}
+// Help, snap distance
 
 void MainWindow::showHelpForOpenPage() {
     QString topic;
@@ -1036,9 +819,6 @@ bool MainWindow::eventFilter(QObject *watched, QEvent *event) {
             return true;
     }
 
-    if (watched == resultsSummary && type == QEvent::Resize)
-        fitResultsSummary();
-
     // Copy and Paste in a coordinate table act on its rows, even when a window action has the
     // same keys: the override is taken here so the key comes back to the table as a key press.
     if (type == QEvent::ShortcutOverride || type == QEvent::KeyPress) {
@@ -1087,50 +867,10 @@ bool MainWindow::eventFilter(QObject *watched, QEvent *event) {
     if (watched == viewArea && (type == QEvent::Resize || type == QEvent::Show))
         layoutStepPanel();
 
-    if (type == QEvent::Resize && casesFoldedChip && watched == tabsStack())
-        placeCasesFoldedLabel();
-
     if (settingsPanel && watched == settingsPanel && type == QEvent::LayoutRequest) {
         updateSettingsPanelFloor();
         if (stepPages)
             fitPanelToPage(false);
-    }
-
-    if (caseRenameEditor && watched == caseRenameEditor) {
-        if (type == QEvent::ShortcutOverride && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape) {
-            event->accept();
-            return true;
-        }
-        if (type == QEvent::KeyPress && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape) {
-            event->accept();
-            finishCaseRename(false);
-            return true;
-        }
-    }
-
-    if (caseList && watched == caseList->viewport() && type == QEvent::MouseButtonDblClick) {
-        auto *mouse = static_cast<QMouseEvent *>(event);
-        if (mouse->button() == Qt::LeftButton) {
-            const QPoint pos = mouse->position().toPoint();
-            if (QListWidgetItem *item = caseList->itemAt(pos)) {
-                QStyleOptionViewItem option;
-                option.initFrom(caseList);
-                option.rect = caseList->visualItemRect(item);
-                option.features |= QStyleOptionViewItem::HasCheckIndicator;
-                const QRect check =
-                    caseList->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, caseList);
-                if (!check.contains(pos)) {
-                    startCaseRename(caseList->row(item));
-                    return true;
-                }
-            }
-        }
-    }
-
-    if (caseRenameRow >= 0 && type == QEvent::MouseButtonPress) {
-        auto *widget = qobject_cast<QWidget *>(watched);
-        if (widget && widget != caseRenameEditor && !(caseRenameEditor && caseRenameEditor->isAncestorOf(widget)))
-            finishCaseRename(true);
     }
 
     if (stepRail && watched == stepRail->viewport() && type == QEvent::MouseButtonPress) {
@@ -1400,11 +1140,13 @@ void MainWindow::layoutStepPanel() {
             viewArea->setPalette(palette);
         }
     }
+    tarvelo::StepPanel *casesCard = casesPanel_ ? casesPanel_->card() : nullptr;
+    const bool casesFolded = casesPanel_ && casesPanel_->casesFolded();
     int cardWidth = 0;
     const int left = panelCollapsed ? 0 : panelWidth + 20;
     int right = 0;
     if (casesCard) {
-        cardWidth = std::max(casesCard->minimumSizeHint().width() - 12, casesCardWidth);
+        cardWidth = std::max(casesCard->minimumSizeHint().width() - 12, casesPanel_->casesCardWidth());
         right = casesFolded ? 0 : cardWidth + 20;
     }
     QLayout *layout = viewArea->layout();
@@ -1420,8 +1162,8 @@ void MainWindow::layoutStepPanel() {
             casesCard->setGeometry(width - cardWidth - 16, 4, cardWidth + 12, height);
             casesCard->raise();
         }
+        casesPanel_->placeCasesFoldedLabel();
     }
-    placeCasesFoldedLabel();
     stepPanel->setVisible(!panelCollapsed);
     if (!panelCollapsed) {
         stepPanel->setGeometry(4, 4, panelWidth + 12, height);
@@ -1535,7 +1277,7 @@ void MainWindow::layoutCanvasOverlays() {
         zoomButtons->move(width - zoomButtons->width() - 8, height - zoomButtons->height() - 8);
         zoomButtons->raise();
     }
-    const QRect chip = casesFoldedLabelOnCanvas();
+    const QRect chip = casesPanel_ ? casesPanel_->casesFoldedLabelOnCanvas() : QRect();
     if (drawBar && !drawBar->isHidden()) {
         drawBar->setMaximumWidth(std::max(200, width - 16));
         drawBar->adjustSize();
@@ -1573,7 +1315,6 @@ void MainWindow::onRightTabChanged(int index) {
     }
     // Leaving the section ends any drawing in progress.
     sectionEditor_->setSectionToolsEnabled(false);
-    refreshResultTabs();
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -64,7 +64,6 @@ public:
     // Views of other subsystems that follow the section on the canvas.
     virtual void refreshAxisRangeFields() = 0;
     virtual void clearResultRows() = 0; // the open case's results went with an edit of the inputs
-    virtual void refreshCaseOverlays() = 0;
     // A drag of a handle of the analysis setup (the moment axis, a block grid corner) that the
     // editor does not hold.
     virtual void moveAnalysisHandle(int kind, int index, double x, double y) = 0;

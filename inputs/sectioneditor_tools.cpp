@@ -690,7 +690,6 @@ void SectionEditor::updateCanvasFromInputs() {
             arrows.push_back({arrow.x1, arrow.y1, arrow.x2, arrow.y2});
         canvas_->setArrowAnnotations(arrows);
     }
-    services_->refreshCaseOverlays();
     if (wasEmpty && !sectionWasEmpty_)
         canvas_->zoomToExtent();
 }

@@ -3,6 +3,7 @@
 #include "app/MainWindow.h"
 #include "canvas/SlopeCanvas.h"
 #include "inputs/SectionEditor.h"
+#include "results/CasesPanel.h"
 #include "widgets/CasesChip.h"
 #include "widgets/HelpWindow.h"
 #include "widgets/Preferences.h"
@@ -22,6 +23,7 @@
 #include <QLayout>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -30,6 +32,7 @@
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTimer>
+#include <QToolBar>
 #include <QToolButton>
 #include <QUndoStack>
 #include <QtTest>
@@ -88,10 +91,9 @@ private Q_SLOTS:
     void snapFieldParsing();
     void copyAndPasteReachCoordinateTable();
     void draftingAidKeysActEverywhere();
-    void caseMovedByDrag_data();
-    void caseMovedByDrag();
     void labelOffsets();
     void outsideTextIsEscaped();
+    void casesPanelInTheFrame();
     void overlaysKeepClear();
     void helpButtonOpensFirstTopicWithoutLink();
 
@@ -111,11 +113,12 @@ void TestMainWindow::init() {
 void TestMainWindow::newWindowOnEmptySettings() {
     MainWindow window;
     QVERIFY(!window.isVisible());
-    QCOMPARE(window.casesCardWidth, 272);
+    tarvelo::CasesPanel *cases = window.casesPanel();
+    QCOMPARE(cases->casesCardWidth(), 272);
     QCOMPARE(window.panelWidth, 330);
     QVERIFY(!window.panelCollapsed);
-    QVERIFY(!window.casesFolded);
-    QVERIFY(window.casesToggleAction->isChecked());
+    QVERIFY(!cases->casesFolded());
+    QVERIFY(cases->casesToggleAction()->isChecked());
     QCOMPARE(window.stepRail->currentRow(), int(MainWindow::Geometry));
     QCOMPARE(window.stepPages->currentIndex(), 0);
     QCOMPARE(window.stepPanelTitle->text(), QStringLiteral("1 Geometry"));
@@ -131,9 +134,9 @@ void TestMainWindow::newWindowOnEmptySettings() {
     QCOMPARE(window.document()->cases().size(), std::size_t(1));
     QCOMPARE(window.document()->cases().front().name, QStringLiteral("Case 1"));
     QVERIFY(window.document()->cases().front().ticked);
-    QCOMPARE(window.caseList->count(), 1);
-    QCOMPARE(window.caseList->item(0)->text(), QStringLiteral("Case 1"));
-    QCOMPARE(window.caseList->item(0)->checkState(), Qt::Checked);
+    QCOMPARE(cases->caseList()->count(), 1);
+    QCOMPARE(cases->caseList()->item(0)->text(), QStringLiteral("Case 1"));
+    QCOMPARE(cases->caseList()->item(0)->checkState(), Qt::Checked);
     QCOMPARE(window.document()->openCaseIndex(), 0);
 
     QCOMPARE(window.undoStack->count(), 0);
@@ -144,10 +147,8 @@ void TestMainWindow::newWindowOnEmptySettings() {
     QVERIFY(window.resultsDetails->isHidden());
     QVERIFY(window.drawBar->isHidden());
     QVERIFY(window.statusFullLog->isHidden());
-    QVERIFY(window.casesFoldedChip->isHidden());
-    QVERIFY(window.caseCardWarning->isHidden());
+    QVERIFY(cases->chip()->isHidden());
     QVERIFY(!window.zoomAutoButton->isChecked());
-    QVERIFY(!window.showTickedCasesCheck->isChecked());
     QCOMPARE(window.viewTabs->count(), 4);
     QCOMPARE(window.viewTabs->widget(0), static_cast<QWidget *>(window.canvas));
 }
@@ -182,19 +183,19 @@ void TestMainWindow::restoredSettings() {
     storeWindowSettings(stored);
     MainWindow window;
     QCOMPARE(window.panelWidth, panelWidth);
-    QCOMPARE(window.casesCardWidth, cardWidth);
+    QCOMPARE(window.casesPanel()->casesCardWidth(), cardWidth);
     QCOMPARE(window.stepRail->currentRow(), row);
     QCOMPARE(window.stepPages->currentIndex(), row);
     QCOMPARE(window.panelCollapsed, collapsed);
-    QCOMPARE(window.casesFolded, casesFolded);
-    QCOMPARE(window.casesToggleAction->isChecked(), !casesFolded);
+    QCOMPARE(window.casesPanel()->casesFolded(), casesFolded);
+    QCOMPARE(window.casesPanel()->casesToggleAction()->isChecked(), !casesFolded);
 }
 
 void TestMainWindow::settingsWrittenOnClose() {
     {
         MainWindow window;
         window.setPanelWidth(480);
-        window.setCasesFolded(true);
+        window.casesPanel()->setCasesFolded(true);
         window.openShowPage();
         QVERIFY(window.close());
     }
@@ -208,7 +209,7 @@ void TestMainWindow::settingsWrittenOnClose() {
     MainWindow next;
     QCOMPARE(next.stepRail->currentRow(), 0);
     QCOMPARE(next.panelWidth, 480);
-    QVERIFY(next.casesFolded);
+    QVERIFY(next.casesPanel()->casesFolded());
 }
 
 void TestMainWindow::panelWidthAndFolding() {
@@ -224,9 +225,10 @@ void TestMainWindow::panelWidthAndFolding() {
     window.setPanelWidth(400);
     QCOMPARE(window.stepPanel->geometry(), QRect(4, 4, 412, window.viewArea->height() - 8));
     QCOMPARE(viewLayout->contentsMargins().left(), 420);
-    const int cardWidth = std::max(window.casesCard->minimumSizeHint().width() - 12, window.casesCardWidth);
+    tarvelo::CasesPanel *cases = window.casesPanel();
+    const int cardWidth = std::max(cases->card()->minimumSizeHint().width() - 12, cases->casesCardWidth());
     QCOMPARE(viewLayout->contentsMargins().right(), cardWidth + 20);
-    QCOMPARE(window.casesCard->geometry().right(), window.viewArea->width() - 5);
+    QCOMPARE(cases->card()->geometry().right(), window.viewArea->width() - 5);
 
     // Folding gives the canvas the whole width on that side; unfolding restores the same width.
     window.setPanelCollapsed(true);
@@ -237,14 +239,21 @@ void TestMainWindow::panelWidthAndFolding() {
     QVERIFY(window.stepPanel->isVisible());
     QCOMPARE(window.stepPanel->width(), 412);
 
-    window.setCasesFolded(true);
-    QVERIFY(window.casesCard->isHidden());
+    cases->setCasesFolded(true);
+    QVERIFY(cases->card()->isHidden());
     QCOMPARE(viewLayout->contentsMargins().right(), 0);
-    QVERIFY(window.casesFoldedChip->isVisible());
-    QVERIFY(!window.casesToggleAction->isChecked());
-    window.casesToggleAction->setChecked(true);
-    QVERIFY(!window.casesFolded);
-    QVERIFY(window.casesFoldedChip->isHidden());
+    QVERIFY(cases->chip()->isVisible());
+    QVERIFY(!cases->casesToggleAction()->isChecked());
+    cases->casesToggleAction()->setChecked(true);
+    QVERIFY(!cases->casesFolded());
+    QVERIFY(cases->chip()->isHidden());
+    QCOMPARE(cases->card()->geometry().right(), window.viewArea->width() - 5);
+
+    // A width dragged on the card's grip lays the card out again, its right edge kept.
+    Q_EMIT cases->card()->widthDragged(400);
+    QCOMPARE(cases->casesCardWidth(), 400);
+    QCOMPARE(viewLayout->contentsMargins().right(), std::max(cases->card()->minimumSizeHint().width() - 12, 400) + 20);
+    QCOMPARE(cases->card()->geometry().right(), window.viewArea->width() - 5);
 }
 
 void TestMainWindow::railClicksFoldAndUnfold() {
@@ -585,44 +594,6 @@ void TestMainWindow::draftingAidKeysActEverywhere() {
     QCOMPARE(window.canvas->gridVisible, !gridBefore);
 }
 
-void TestMainWindow::caseMovedByDrag_data() {
-    QTest::addColumn<int>("start");
-    QTest::addColumn<int>("row"); // where the list says the row was dropped
-    QTest::addColumn<QStringList>("order");
-    QTest::newRow("second below the fourth") << 1 << 4 << QStringList{"A", "C", "D", "B"};
-    QTest::newRow("fourth above the first") << 3 << 0 << QStringList{"D", "A", "B", "C"};
-}
-
-void TestMainWindow::caseMovedByDrag() {
-    QFETCH(int, start);
-    QFETCH(int, row);
-    QFETCH(QStringList, order);
-    const QStringList names = {"A", "B", "C", "D"};
-    MainWindow window;
-    std::vector<tarvelo::AnalysisCase> cases;
-    for (const QString &name : names) {
-        tarvelo::AnalysisCase analysisCase;
-        analysisCase.name = name;
-        cases.push_back(analysisCase);
-    }
-    window.document()->setCases(cases, start); // the list follows
-    const auto caseNames = [&window] {
-        QStringList result;
-        for (const tarvelo::AnalysisCase &analysisCase : window.document()->cases())
-            result << analysisCase.name;
-        return result;
-    };
-    QVERIFY(window.caseList->model()->moveRow(QModelIndex(), start, QModelIndex(), row));
-    QTRY_COMPARE(caseNames(), order);
-    // The open case moved with its row, and the list shows the new order.
-    QCOMPARE(window.document()->cases()[static_cast<std::size_t>(window.document()->openCaseIndex())].name,
-             names.at(start));
-    QStringList rows;
-    for (int i = 0; i < window.caseList->count(); ++i)
-        rows << window.caseList->item(i)->text();
-    QCOMPARE(rows, order);
-}
-
 void TestMainWindow::labelOffsets() {
     MainWindow window;
     window.document()->edit().regions.resize(4);
@@ -649,16 +620,53 @@ void TestMainWindow::labelOffsets() {
 
 void TestMainWindow::outsideTextIsEscaped() {
     MainWindow window;
-    window.document()->editCases().front().name = QStringLiteral("<b>Dam</b> & \"toe\"");
-    window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
-    window.setCasesFolded(true);
-    const QString chip = window.casesFoldedChip->text();
-    QVERIFY2(chip.contains(QStringLiteral("&lt;b&gt;Dam&lt;/b&gt; &amp; &quot;toe&quot;")), qPrintable(chip));
-    QVERIFY(!chip.contains(QStringLiteral("<b>")));
-    QCOMPARE(window.casesFoldedChip->toolTip(), window.document()->cases().front().name);
     // A file name never reaches the status bar as markup.
     QCOMPARE(window.statusFileName->textFormat(), Qt::PlainText);
+}
+
+// The window places the cases card and chip over its view, gives their actions its menu, tool
+// bar and keys, and keeps the canvas's overlays clear of the chip.
+void TestMainWindow::casesPanelInTheFrame() {
+    MainWindow window;
+    window.resize(1024, 700);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    tarvelo::CasesPanel *cases = window.casesPanel();
+    QCOMPARE(cases->card()->parentWidget(), window.viewArea);
+    QCOMPARE(cases->chip()->parentWidget(), static_cast<QWidget *>(window.viewTabs));
+
+    QMenu *view = nullptr;
+    for (QAction *menu : window.menuBar()->actions()) {
+        if (menu->text() == QStringLiteral("&View"))
+            view = menu->menu();
+    }
+    QVERIFY(view);
+    const QList<QAction *> entries = view->actions();
+    QVERIFY(entries.size() >= 4);
+    QVERIFY(entries.at(entries.size() - 4)->isSeparator());
+    QCOMPARE(entries.mid(entries.size() - 3),
+             (QList<QAction *>{cases->casesToggleAction(), cases->previousCaseAction(), cases->nextCaseAction()}));
+    QCOMPARE(cases->casesToggleAction()->text(), QStringLiteral("Cases"));
+    QCOMPARE(cases->previousCaseAction()->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_PageUp));
+    QCOMPARE(cases->nextCaseAction()->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_PageDown));
+    QVERIFY(window.actions().contains(cases->previousCaseAction()));
+    QVERIFY(window.actions().contains(cases->nextCaseAction()));
+    const QList<QToolBar *> toolBars = window.findChildren<QToolBar *>();
+    QVERIFY(!toolBars.isEmpty());
+    QCOMPARE(toolBars.first()->actions().last(), cases->casesToggleAction());
+
+    // Folded from the tool bar: the chip shows, and the F.S. label keeps out of its place.
+    cases->casesToggleAction()->trigger();
+    QVERIFY(cases->casesFolded());
+    const QRect chip = cases->casesFoldedLabelOnCanvas();
+    QVERIFY(chip.isValid());
+    QCOMPARE(chip.topLeft(), window.canvas->mapFromGlobal(cases->chip()->mapToGlobal(QPoint(0, 0))));
+    QVERIFY(std::find(window.canvas->fsLabelKeepOut.begin(), window.canvas->fsLabelKeepOut.end(), QRectF(chip)) !=
+            window.canvas->fsLabelKeepOut.end());
+    cases->chip()->openButton()->click();
+    QVERIFY(!cases->casesFolded());
+    QVERIFY(!cases->casesFoldedLabelOnCanvas().isValid());
+    QCOMPARE(window.canvas->fsLabelKeepOut.size(), std::size_t(1)); // the zoom buttons only
 }
 
 void TestMainWindow::overlaysKeepClear() {

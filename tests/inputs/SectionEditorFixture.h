@@ -83,7 +83,6 @@ public:
     }
     void refreshAxisRangeFields() override {}
     void clearResultRows() override { ++resultRowsCleared; }
-    void refreshCaseOverlays() override {}
     void moveAnalysisHandle(int kind, int index, double x, double y) override {
         handleMoves.push_back({kind, index, x, y});
     }
