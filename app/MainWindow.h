@@ -2,6 +2,7 @@
 
 #include "document/ProjectDocument.h"
 #include "engine/geometry_region.h"
+#include "inputs/GeometryPageServices.h"
 #include "widgets/HelpWindow.h"
 
 #include <QIcon>
@@ -53,10 +54,11 @@ class GeometryEngine;
 }
 
 namespace tarvelo {
-struct ParsedRows;
 struct TmdDescription;
 class CasesChip;
+class CoordinateTables;
 class FitScroll;
+class GeometryPage;
 class ReadoutLabel;
 class SelectedOnEntryEdit;
 class StatusLine;
@@ -67,7 +69,7 @@ template <typename Base> class StretchList;
 
 // The one main window. Its members belong to many subsystems: each group below is headed by
 // its subsystem and defined in that subsystem's mainwindow_<subsystem>.cpp file.
-class MainWindow : public QMainWindow {
+class MainWindow : public QMainWindow, public tarvelo::GeometryPageServices {
     Q_OBJECT
 
 public:
@@ -261,42 +263,22 @@ public Q_SLOTS:
 public:
     // ---- Geometry editing (mainwindow_geometry.cpp) ----
 
-    // One registered coordinate table: how many numbers a row has, whether a paste may replace
-    // the rows, and how rows are read from and written back into the window's model.
-    struct XYTable {
-        using Rows = std::vector<std::vector<double>>;
-        XYTable(QTableWidget *table = nullptr, QString title = {}, int columns = 2, bool replaceAllowed = false,
-                std::function<Rows()> getRows = {}, std::function<void(const Rows &, bool)> setRows = {})
-            : table(table), title(std::move(title)), columns(columns), replaceAllowed(replaceAllowed),
-              getRows(std::move(getRows)), setRows(std::move(setRows)) {}
-        QTableWidget *table = nullptr;
-        QString title;
-        int columns = 2;
-        bool replaceAllowed = false;
-        std::function<Rows()> getRows;
-        std::function<void(const Rows &, bool)> setRows;
-    };
-    void registerXYTables();
-    const XYTable *xyTableFor(const QObject *object) const;
-    QDialog *buildPasteDialog(const XYTable &table, const tarvelo::ParsedRows &parsed);
-    void copyTableRows(const XYTable &table);
-    void pasteIntoTable(const XYTable &table);
+    // The Geometry step page (inputs/GeometryPage) and the registry of coordinate tables, made in
+    // the window's construction (mainwindow_geometry_page.cpp).
+    tarvelo::GeometryPage *geometryPage() const { return geometryPage_; }
+    tarvelo::CoordinateTables *coordinateTables() const { return coordinateTables_; }
+    void addGeometryPage();
     void updateCanvasFromInputs();
     void redrawKeepingResults();
     void rebuildCanvasRegions();
+    // The page's, for the section editing that calls them through the window.
     int nextPointId() const;
     int nextRegionId() const;
     int selectedRegionRow() const;
-    void writeRegionCell(int row, int column, const QString &text);
-    void refreshRegionForm();
-    void refreshRegionsList();
-    void buildGeometryPage();
     void cancelAllDrawingModes();
     void cancelAnyDrawing();
     bool clearAllPicks();
     void cancelMoveOffsetPick();
-    QDialog *buildRegionSoilDialog(int region);
-    void applyRegionSoilDialog(QDialog *dialog, int region);
     QStringList shareVerticesWithNewRegion(int index);
     bool anySectionToolActive() const;
     void refreshSelectAction();
@@ -313,8 +295,6 @@ public:
     void onPlaceTextAnnotationClicked();
     void onPlaceArrowAnnotationClicked();
     void onSplitByDxfLine();
-    void onPasteCoordinates();
-    void onRenumberPointsAndRegions();
     void onFinishSplitLine();
     void onConfirmDxfLine();
     void onEscapePressed();
@@ -326,8 +306,6 @@ public:
     void showMoveOffsetPosition(QDialog *dialog);
     // Asked after a drag of region corners with their positions before it; true undoes the move.
     bool checkRegionMove(const std::map<std::pair<int, int>, QPointF> &previousPositions);
-    void onRegionDoubleClicked(int region);
-    QMenu *buildRegionContextMenu(int region, QWidget *parent);
 
     // ---- geometry editing II: split, move, Move / Offset, delete, annotations ----
     // (defined in mainwindow_geometry_edit*.cpp)
@@ -497,8 +475,6 @@ public Q_SLOTS:
     void onDeleteArrowAnnotation();                                                 // geometry
     void onArrowAnnotationTableCellChanged(int row, int column);                    // geometry
     void onDepthAutoToggled(bool on);                                               // runs
-    void onAddPoint();                                                              // geometry
-    void onDeletePoint();                                                           // geometry
     // Point ids and the positions of the regions deleted with them (each list without repeats).
     // Empty when no region kept would fall below three corners.
     QString pointsDeleteProblem(const std::vector<int> &pointIds,
@@ -506,8 +482,6 @@ public Q_SLOTS:
     // Takes the points out of every outline and the points list; says what went.
     QString removePoints(const std::vector<int> &pointIds, const std::vector<int> &deletedRegions); // geometry
     bool deletePoints(const std::vector<int> &pointIds);                                             // geometry
-    void onAddRegion();                                                             // geometry
-    void onDeleteRegion();                                                          // geometry
     void refreshTableHighlight();                                                   // geometry
     void onAddMaterial();                                                           // inputs
     void onDeleteMaterial();                                                        // inputs
@@ -527,8 +501,6 @@ public Q_SLOTS:
     void onCircleExploreDragged(double xc, double yc, double radius);               // runs
     void onCircleExploreFinished(double xc, double yc, double radius);              // runs
     void onViewSliceDetails();                                                      // results
-    void onPointsTableCellChanged(int row, int column);                             // geometry
-    void onRegionsTableCellChanged(int row, int column);                            // geometry
     void onAddLoad();                                                               // inputs
     void onDeleteLoad();                                                            // inputs
     void onLoadsTableCellChanged(int row, int column);                              // inputs
@@ -628,30 +600,15 @@ public:
 
     // ---- Geometry editing: members (mainwindow_geometry.cpp) ----
 
-    std::vector<XYTable> xyTables;
-    QTableWidget *pointsTable = nullptr;
-    QTableWidget *regionsTable = nullptr;
     QPointer<QDialog> moveOffsetDialog;
     bool drawingNewRegion = false;
     bool drawingSplitLine = false;
     bool moveOffsetPicking = false;
     bool refreshingTables = false;
-    bool syncingRegionSelection = false;
     bool keepResultsOnRedraw = false;
     bool sectionWasEmpty = true;
     std::vector<int> newRegionPointIds;
     std::vector<int> newRegionCreatedPointIds;
-    QTableWidget *regionsList = nullptr;
-    QWidget *regionForm = nullptr;
-    QLineEdit *regionId = nullptr;
-    class QComboBox *regionMaterial = nullptr;
-    QLineEdit *regionPoints = nullptr;
-    QLabel *regionSoil = nullptr;
-    QPushButton *regionSoilProperties = nullptr;
-    QLabel *regionFormHint = nullptr;
-    QPushButton *drawRegionButton = nullptr;
-    QPushButton *finishRegionButton = nullptr;
-    QPushButton *cancelRegionButton = nullptr;
 
     // ---- geometry editing II block ---- (members)
 
@@ -733,4 +690,15 @@ private:
     void stepCase(int by);
     void onRailRowChanged(int row);
     void onRailItemClicked(QListWidgetItem *item);
+
+private:
+    // ---- The Geometry page and the coordinate tables: members (mainwindow_geometry_page.cpp) ----
+    // What the page asks of the window, besides the window functions of the same names.
+    bool moveOffsetDialogOpen() const override;
+    QTableWidget *materialsTable() const override;
+    void reportStatus(tarvelo::StatusKind kind, const QString &text) override;
+    void clearStatus() override;
+
+    tarvelo::CoordinateTables *coordinateTables_ = nullptr;
+    tarvelo::GeometryPage *geometryPage_ = nullptr;
 };

@@ -145,19 +145,6 @@ bool MainWindow::deletePoints(const std::vector<int> &pointIds) {
     return true;
 }
 
-void MainWindow::onDeletePoint() {
-    const QModelIndexList selected = pointsTable && pointsTable->selectionModel()
-                                         ? pointsTable->selectionModel()->selectedIndexes()
-                                         : QModelIndexList{};
-    if (selected.isEmpty()) {
-        report(statusLine, kind::kError, tr("Select a point row to delete first."));
-        return;
-    }
-    const int row = selected.first().row();
-    if (row >= 0 && row < static_cast<int>(document_->state().points.size()))
-        deletePoints({document_->state().points[static_cast<std::size_t>(row)].id});
-}
-
 // ---------------------------------------------------------------------------------------------
 // One point or one object from the canvas
 

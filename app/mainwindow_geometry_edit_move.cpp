@@ -5,6 +5,7 @@
 
 #include "app/mainwindow_geometry_edit_shared.h"
 #include "canvas/SlopeCanvas.h"
+#include "inputs/GeometryPage.h"
 
 #include <QAction>
 #include <QButtonGroup>
@@ -481,8 +482,8 @@ QDialog *MainWindow::buildMoveOffsetDialog() {
             canvas->addObjectToSelection(kind::kReinforcementEnd, tarvelo::packItemEnd(row.row(), 0));
     }
     canvas->expandSelectionToWholeObjects();
-    if (canvas->selectedKeys.empty() && regionsTable && regionsTable->selectionModel()) {
-        for (const QModelIndex &row : regionsTable->selectionModel()->selectedRows())
+    if (canvas->selectedKeys.empty() && geometryPage_->regionsTable()->selectionModel()) {
+        for (const QModelIndex &row : geometryPage_->regionsTable()->selectionModel()->selectedRows())
             if (row.row() < static_cast<int>(document_->state().regions.size()))
                 canvas->addObjectToSelection(row.row(), 0);
     }

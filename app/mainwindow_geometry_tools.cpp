@@ -4,6 +4,7 @@
 #include "app/mainwindow_geometry_edit_shared.h"
 
 #include "canvas/SlopeCanvas.h"
+#include "inputs/GeometryPage.h"
 #include "widgets/StatusLine.h"
 
 #include <QAction>
@@ -138,11 +139,7 @@ void MainWindow::onCanvasPointClickedForNewRegion(double x, double y) {
         }
         canvas->setDrawingPreview(preview, true);
     }
-    if (finishRegionButton) {
-        const int count = int(newRegionPointIds.size());
-        finishRegionButton->setText(
-            tr("Finish (%1 point%2)").arg(count).arg(count == 1 ? QString() : QStringLiteral("s")));
-    }
+    geometryPage_->showNewRegionPointCount(int(newRegionPointIds.size()));
     refreshDrawOverlay();
 }
 
@@ -228,7 +225,7 @@ bool MainWindow::clearAllPicks() {
         any = canvas->selectedObjectCount() > 0;
         canvas->clearSelection();
     }
-    for (QTableWidget *table : {pointsTable, regionsTable, reinforcementTable}) {
+    for (QTableWidget *table : {geometryPage_->pointsTable(), geometryPage_->regionsTable(), reinforcementTable}) {
         if (table && table->selectionModel() && table->selectionModel()->hasSelection()) {
             any = true;
             table->clearSelection();
@@ -334,21 +331,6 @@ void MainWindow::setSectionToolsEnabled(bool enabled) {
 // ---------------------------------------------------------------------------------------------
 // Drawing new regions
 
-namespace {
-
-void resetRegionButtons(QPushButton *draw, QPushButton *finish, QPushButton *cancel, const QString &finishText) {
-    if (draw)
-        draw->show();
-    if (finish) {
-        finish->hide();
-        finish->setText(finishText);
-    }
-    if (cancel)
-        cancel->hide();
-}
-
-} // namespace
-
 void MainWindow::onDrawNewRegionClicked() {
     cancelAllDrawingModes();
     drawingNewRegion = true;
@@ -358,12 +340,7 @@ void MainWindow::onDrawNewRegionClicked() {
         canvas->setDrawingEnabled(true);
         canvas->setDrawingPreview({}, false);
     }
-    if (drawRegionButton)
-        drawRegionButton->hide();
-    if (finishRegionButton)
-        finishRegionButton->show();
-    if (cancelRegionButton)
-        cancelRegionButton->show();
+    geometryPage_->showNewRegionDrawing(true);
     report(statusLine, kind::kInfo,
            tr("Click points on the section to draw a new region (clicking near an existing point reuses it). "
               "Need at least 3."));
@@ -399,7 +376,7 @@ void MainWindow::onFinishNewRegion() {
         canvas->setDrawingEnabled(false);
         canvas->clearDrawingPreview();
     }
-    resetRegionButtons(drawRegionButton, finishRegionButton, cancelRegionButton, tr("Finish (>=3 points)"));
+    geometryPage_->showNewRegionDrawing(false);
     refreshDrawOverlay();
     refreshPointsTable();
     refreshRegionsTable();
@@ -431,7 +408,7 @@ void MainWindow::onCancelNewRegion() {
         canvas->setDrawingEnabled(false);
         canvas->clearDrawingPreview();
     }
-    resetRegionButtons(drawRegionButton, finishRegionButton, cancelRegionButton, tr("Finish (>=3 points)"));
+    geometryPage_->showNewRegionDrawing(false);
     refreshDrawOverlay();
     refreshPointsTable();
     redrawKeepingResults();

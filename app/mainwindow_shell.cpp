@@ -6,6 +6,7 @@
 #include "app/mainwindow_geometry_edit_shared.h"
 #include "canvas/SlopeCanvas.h"
 #include "engine/geometry.h"
+#include "inputs/GeometryPage.h"
 #include "widgets/CasesChip.h"
 #include "widgets/DialogFit.h"
 #include "widgets/FitScroll.h"
@@ -126,7 +127,7 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent) {
     document_->setUndoStack(undoStack);
     buildUi();
     tarvelo::applyDisplayPreferences(*canvas);
-    registerXYTables();
+    addGeometryPage();
     connectDocument();
 
     // The contour action and the Results page's check box mirror each other without echoing.
@@ -157,22 +158,23 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent) {
     connect(canvas, &SlopeCanvas::drawingFinishRequested, this, &MainWindow::onCanvasDrawingFinishRequested);
     connect(canvas, &SlopeCanvas::drawingCompleteRequested, this, [this] { finishPolylineDrawing(); });
     connect(canvas, &SlopeCanvas::slipLimitsDragged, this, &MainWindow::onCanvasSlipLimitsDragged);
-    connect(canvas, &SlopeCanvas::regionDoubleClicked, this, &MainWindow::onRegionDoubleClicked);
+    connect(canvas, &SlopeCanvas::regionDoubleClicked, geometryPage_, &tarvelo::GeometryPage::onRegionDoubleClicked);
     connect(canvas, &SlopeCanvas::axisDoubleClicked, this,
             [this](bool yAxis) { openAxesSettings(std::optional<bool>(yAxis)); });
     connect(canvas, &SlopeCanvas::contourDoubleClicked, this, &MainWindow::openContourSettings);
     connect(canvas, &SlopeCanvas::regionClicked, this, [this](int region) {
-        if (regionsTable && region >= 0 && region < regionsTable->rowCount())
+        QTableWidget *regionsTable = geometryPage_->regionsTable();
+        if (region >= 0 && region < regionsTable->rowCount())
             regionsTable->selectRow(region);
     });
     connect(canvas, &SlopeCanvas::regionContextMenuRequested, this, [this](int region, QPoint globalPos) {
-        if (QMenu *menu = buildRegionContextMenu(region, this)) {
+        if (QMenu *menu = geometryPage_->buildRegionContextMenu(region, this)) {
             menu->exec(globalPos);
             menu->deleteLater();
         }
     });
     connect(canvas, &SlopeCanvas::regionLabelContextMenuRequested, this, [this](int region, QPoint globalPos) {
-        QMenu *menu = buildRegionContextMenu(region, this);
+        QMenu *menu = geometryPage_->buildRegionContextMenu(region, this);
         if (!menu)
             menu = new QMenu(this);
         menu->setObjectName(QStringLiteral("regionLabelMenu"));
@@ -195,7 +197,7 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent) {
     connect(canvas, &SlopeCanvas::circleExploreFinished, this, &MainWindow::onCircleExploreFinished);
     connect(canvas, &SlopeCanvas::emptyAreaClicked, this, [this] {
         canvas->clearSelection();
-        for (QTableWidget *table : {pointsTable, regionsTable, reinforcementTable}) {
+        for (QTableWidget *table : {geometryPage_->pointsTable(), geometryPage_->regionsTable(), reinforcementTable}) {
             if (table)
                 table->clearSelection();
         }
@@ -1057,29 +1059,6 @@ bool MainWindow::eventFilter(QObject *watched, QEvent *event) {
 
     if (watched == resultsSummary && type == QEvent::Resize)
         fitResultsSummary();
-
-    // Copy and Paste in a coordinate table act on its rows, even when a window action has the
-    // same keys: the override is taken here so the key comes back to the table as a key press.
-    if (type == QEvent::ShortcutOverride || type == QEvent::KeyPress) {
-        for (const XYTable &table : xyTables) {
-            if (table.table != watched)
-                continue;
-            auto *key = static_cast<QKeyEvent *>(event);
-            const bool copy = key->matches(QKeySequence::Copy);
-            const bool paste = key->matches(QKeySequence::Paste);
-            if (copy || paste) {
-                event->accept();
-                if (type == QEvent::KeyPress) {
-                    if (copy)
-                        copyTableRows(table);
-                    else
-                        pasteIntoTable(table);
-                }
-                return true;
-            }
-            break;
-        }
-    }
 
     if (canvas && watched == canvas) {
         if (type == QEvent::Resize)

@@ -57,13 +57,13 @@ void TestGeometryEditDelete::aSquaresCornerLeavesEveryRegionThatUsesIt() {
     // Two squares sharing the edge 2-3; the right one also has point 6.
     fixture::load(w, {{1, 0, 0}, {2, 10, 0}, {3, 10, 10}, {4, 0, 10}, {5, 20, 0}, {6, 20, 10}},
                   {region(1, {1, 2, 3, 4}), region(2, {2, 5, 6, 3})});
-    w.pointsTable->selectRow(1); // point 2
-    w.onDeletePoint();
+    w.geometryPage()->pointsTable()->selectRow(1); // point 2
+    w.geometryPage()->onDeletePoint();
     QCOMPARE(fixture::status(w), QStringLiteral("Deleted point 2 (Region 1, Region 2). Ctrl+Z undoes."));
     QCOMPARE(w.document()->state().regions[0].point_ids, (std::vector<int>{1, 3, 4}));
     QCOMPARE(w.document()->state().regions[1].point_ids, (std::vector<int>{5, 6, 3}));
     QVERIFY(!fixture::position(w, 2));
-    QCOMPARE(w.pointsTable->rowCount(), 5);
+    QCOMPARE(w.geometryPage()->pointsTable()->rowCount(), 5);
     QCOMPARE(w.undoStack->undoText(), QStringLiteral("Delete Point"));
 
     w.undoStack->undo();
@@ -71,8 +71,8 @@ void TestGeometryEditDelete::aSquaresCornerLeavesEveryRegionThatUsesIt() {
     QCOMPARE(w.document()->state().regions[1].point_ids, (std::vector<int>{2, 5, 6, 3}));
     QCOMPARE(fixture::position(w, 2), std::optional(std::make_pair(10.0, 0.0)));
 
-    w.pointsTable->clearSelection();
-    w.onDeletePoint();
+    w.geometryPage()->pointsTable()->clearSelection();
+    w.geometryPage()->onDeletePoint();
     QCOMPARE(fixture::status(w), QStringLiteral("Select a point row to delete first."));
 }
 
@@ -207,7 +207,7 @@ void TestGeometryEditDelete::deleteWithNothingSelectedTakesTheRegionsTableRow() 
     squareAndTriangle();
     w.onDeleteSelection();
     QCOMPARE(fixture::status(w), QStringLiteral("Nothing selected: click a point or a region first, or press Ctrl+A."));
-    w.regionsTable->selectRow(1);
+    w.geometryPage()->regionsTable()->selectRow(1);
     w.onDeleteSelection();
     QCOMPARE(fixture::status(w),
              QStringLiteral("Region 2 deleted, with 1 point(s) no other region used. Ctrl+Z undoes."));

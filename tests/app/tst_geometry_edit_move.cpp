@@ -250,7 +250,7 @@ void TestGeometryEditMove::moveOffsetRefusesAnOverlapAndMovesByAnOffset() {
     MainWindow &w = *window_;
     fixture::load(w, {{1, 0, 0}, {2, 10, 0}, {3, 10, 10}, {4, 0, 10}, {5, 20, 0}, {6, 20, 10}, {7, 30, 0}, {8, 30, 10}},
                   {region(1, {1, 2, 3, 4}), region(2, {2, 5, 6, 3}), region(3, {5, 7, 8, 6})});
-    w.regionsTable->selectRow(0);
+    w.geometryPage()->regionsTable()->selectRow(0);
     w.onMoveOffset();
     QDialog *dialog = w.moveOffsetDialog;
     QVERIFY(dialog);
@@ -325,7 +325,7 @@ void TestGeometryEditMove::screenshotOfMoveOffset() {
     w.document()->edit().arrowAnnotations = {{9, 14, 11, 10}};
     w.updateCanvasFromInputs();
     w.canvas->zoomToExtent();
-    w.regionsTable->selectRow(1);
+    w.geometryPage()->regionsTable()->selectRow(1);
     w.onMoveOffset();
     QTest::qWait(100);
     QVERIFY(w.grab().save(QDir(dir).filePath(QStringLiteral("move-offset-window.png"))));

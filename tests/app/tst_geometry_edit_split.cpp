@@ -107,7 +107,7 @@ void TestGeometryEditSplit::splittingOneOfThreeRenumbersWithThePiecesAdjacent() 
              (std::optional<std::pair<double, double>>(std::make_pair(5.0, 6.0))));
     QVERIFY(fixture::idAt(w, 0, 7) > 0);
     QVERIFY(fixture::idAt(w, 30, 7) > 0);
-    QCOMPARE(w.regionsTable->rowCount(), 4);
+    QCOMPARE(w.geometryPage()->regionsTable()->rowCount(), 4);
     QCOMPARE(w.undoStack->index(), stepsBefore + 1);
     QCOMPARE(w.undoStack->undoText(), QStringLiteral("Split Region by Line"));
 
