@@ -53,9 +53,10 @@ class GeometryEngine;
 }
 
 namespace tarvelo {
-struct ParsedRows;
 struct TmdDescription;
 class CasesPanel;
+class CoordinateTables;
+class GeometryPage;
 class FitScroll;
 class ReadoutLabel;
 class SelectedOnEntryEdit;
@@ -262,41 +263,11 @@ public Q_SLOTS:
 public:
     // ---- Geometry editing (mainwindow_geometry.cpp) ----
 
-    // One registered coordinate table: how many numbers a row has, whether a paste may replace
-    // the rows, and how rows are read from and written back into the window's model.
-    struct XYTable {
-        using Rows = std::vector<std::vector<double>>;
-        XYTable(QTableWidget *table = nullptr, QString title = {}, int columns = 2, bool replaceAllowed = false,
-                std::function<Rows()> getRows = {}, std::function<void(const Rows &, bool)> setRows = {})
-            : table(table), title(std::move(title)), columns(columns), replaceAllowed(replaceAllowed),
-              getRows(std::move(getRows)), setRows(std::move(setRows)) {}
-        QTableWidget *table = nullptr;
-        QString title;
-        int columns = 2;
-        bool replaceAllowed = false;
-        std::function<Rows()> getRows;
-        std::function<void(const Rows &, bool)> setRows;
-    };
-    void registerXYTables();
-    const XYTable *xyTableFor(const QObject *object) const;
-    QDialog *buildPasteDialog(const XYTable &table, const tarvelo::ParsedRows &parsed);
-    void copyTableRows(const XYTable &table);
-    void pasteIntoTable(const XYTable &table);
-    int nextPointId() const;
-    int nextRegionId() const;
-    int selectedRegionRow() const;
-    void writeRegionCell(int row, int column, const QString &text);
-    void refreshRegionForm();
-    void refreshRegionsList();
-    void buildGeometryPage();
-    QDialog *buildRegionSoilDialog(int region);
-    void applyRegionSoilDialog(QDialog *dialog, int region);
-    void refreshPointsTable();
-    void refreshRegionsTable();
-    void onPasteCoordinates();
-    void onRenumberPointsAndRegions();
-    void onRegionDoubleClicked(int region);
-    QMenu *buildRegionContextMenu(int region, QWidget *parent);
+    // The Geometry step page (inputs/GeometryPage) and the registry of coordinate tables, made in
+    // the window's construction (mainwindow_geometry_page.cpp).
+    tarvelo::GeometryPage *geometryPage() const { return geometryPage_; }
+    tarvelo::CoordinateTables *coordinateTables() const { return coordinateTables_; }
+    void addGeometryPage();
 
     // The section editor: drawing, splitting, moving, deleting and annotations on the canvas.
     tarvelo::SectionEditor *sectionEditor() const { return sectionEditor_; }
@@ -386,11 +357,6 @@ public Q_SLOTS:
     void onDeleteGridPolygonPoint();                                                // runs
     void onGridPolygonTableCellChanged(int row, int column);                        // runs
     void onDepthAutoToggled(bool on);                                               // runs
-    void onAddPoint();                                                              // geometry
-    void onDeletePoint();                                                           // geometry
-    void onAddRegion();                                                             // geometry
-    void onDeleteRegion();                                                          // geometry
-    void refreshTableHighlight();                                                   // geometry
     void onAddMaterial();                                                           // inputs
     void onDeleteMaterial();                                                        // inputs
     void onMaterialsTableCellChanged(int row, int column);                          // inputs
@@ -402,8 +368,6 @@ public Q_SLOTS:
     void onCircleExploreMenuRequested(QPoint globalPos);                            // runs
     void onCircleExploreDragged(double xc, double yc, double radius);               // runs
     void onCircleExploreFinished(double xc, double yc, double radius);              // runs
-    void onPointsTableCellChanged(int row, int column);                             // geometry
-    void onRegionsTableCellChanged(int row, int column);                            // geometry
     void onAddLoad();                                                               // inputs
     void onDeleteLoad();                                                            // inputs
     void onLoadsTableCellChanged(int row, int column);                              // inputs
@@ -480,22 +444,6 @@ public:
 
     // ---- Geometry editing: members (mainwindow_geometry.cpp) ----
 
-    std::vector<XYTable> xyTables;
-    QTableWidget *pointsTable = nullptr;
-    QTableWidget *regionsTable = nullptr;
-    bool refreshingTables = false;
-    bool syncingRegionSelection = false;
-    QTableWidget *regionsList = nullptr;
-    QWidget *regionForm = nullptr;
-    QLineEdit *regionId = nullptr;
-    class QComboBox *regionMaterial = nullptr;
-    QLineEdit *regionPoints = nullptr;
-    QLabel *regionSoil = nullptr;
-    QPushButton *regionSoilProperties = nullptr;
-    QLabel *regionFormHint = nullptr;
-    QPushButton *drawRegionButton = nullptr;
-    QPushButton *finishRegionButton = nullptr;
-    QPushButton *cancelRegionButton = nullptr;
 
 
     // ---- Soil, water, load and reinforcement inputs: members (mainwindow_inputs.cpp) ----
@@ -554,4 +502,11 @@ private:
     void buildSectionEditor();
     SectionServices *sectionServices_ = nullptr; // a child of the window, as the editor
     tarvelo::SectionEditor *sectionEditor_ = nullptr;
+    bool refreshingTables = false; // set while code fills a table, so its cell handlers record nothing
+
+    // ---- The Geometry page and the coordinate tables (mainwindow_geometry_page.cpp) ----
+    class PageServices; // what the page asks of the window and the section editor
+    PageServices *pageServices_ = nullptr;
+    tarvelo::CoordinateTables *coordinateTables_ = nullptr;
+    tarvelo::GeometryPage *geometryPage_ = nullptr;
 };

@@ -5,6 +5,8 @@
 // a reason rather than silently ignored.
 #include "app/MainWindow.h"
 
+#include "inputs/GeometryPage.h"
+
 #include "canvas/SlopeCanvas.h"
 #include "inputs/SectionEditor.h"
 
@@ -39,12 +41,12 @@ void MainWindow::connectDocument() {
     // The library shows in the regions' names, labels and colours.
     connect(document_, &ProjectDocument::materialsChanged, this, unlessOwnEdit([this] {
                 refreshMaterialsTable();
-                refreshRegionsTable();
+                geometryPage_->refreshRegionsTable();
                 sectionEditor_->rebuildCanvasRegions();
             }));
     connect(document_, &ProjectDocument::sectionChanged, this, unlessOwnEdit([this] {
-                refreshPointsTable();
-                refreshRegionsTable();
+                geometryPage_->refreshPointsTable();
+                geometryPage_->refreshRegionsTable();
                 sectionEditor_->updateCanvasFromInputs();
             }));
     connect(document_, &ProjectDocument::modifiedChanged, this, &MainWindow::updateWindowTitle);

@@ -4,6 +4,8 @@
 
 #include "canvas/SlopeCanvas.h"
 #include "inputs/SectionEditor.h"
+#include "inputs/CoordinateTables.h"
+#include "inputs/GeometryPage.h"
 #include "widgets/Branding.h"
 #include "widgets/SvgIconEngine.h"
 #include "widgets/Theme.h"
@@ -199,7 +201,7 @@ void MainWindow::buildMenuBar() {
         editMenu->addAction(barIcon(QStringLiteral("paste-coordinates")), tr("&Paste coordinates"));
     pasteCoordinates->setToolTip(
         tr("Paste x, y rows from Excel, a CSV file or Notepad into the table that has the focus"));
-    connect(pasteCoordinates, &QAction::triggered, this, &MainWindow::onPasteCoordinates);
+    connect(pasteCoordinates, &QAction::triggered, this, [this] { coordinateTables_->onPasteCoordinates(); });
     moveOffsetAction = editMenu->addAction(barIcon(QStringLiteral("arrows-move")), tr("Move / &Offset..."));
     moveOffsetAction->setShortcut(QKeySequence(QStringLiteral("M")));
     // A bare letter must not fire while a text field has the focus.
@@ -209,7 +211,7 @@ void MainWindow::buildMenuBar() {
     connect(moveOffsetAction, &QAction::triggered, this, [this] { sectionEditor_->onMoveOffset(); });
     renumberAction = editMenu->addAction(tr("Re&number points and regions"));
     renumberAction->setToolTip(tr("Regions 1..N in table order; points 1..N region by region, loose points last"));
-    connect(renumberAction, &QAction::triggered, this, &MainWindow::onRenumberPointsAndRegions);
+    connect(renumberAction, &QAction::triggered, this, [this] { geometryPage_->onRenumberPointsAndRegions(); });
 
     // View
     QMenu *viewMenu = bar->addMenu(tr("&View"));
@@ -291,7 +293,7 @@ void MainWindow::buildMenuBar() {
     QAction *pointAction = drawMenu->addAction(barIcon(QStringLiteral("point")), tr("&Point"));
     connect(pointAction, &QAction::triggered, this, [this] {
         goToPage(Page::Geometry);
-        onAddPoint();
+        geometryPage_->onAddPoint();
     });
     drawRegionAction =
         addDrawAction("polygon", tr("&Region"),

@@ -2,6 +2,7 @@
 #include "app/MainWindow.h"
 
 #include "canvas/SlopeCanvas.h"
+#include "inputs/GeometryPage.h"
 #include "inputs/SectionEditor.h"
 #include "widgets/StatusLine.h"
 
@@ -107,8 +108,10 @@ void MainWindow::resetToDefaults() {
     if (canvas)
         canvas->setLayerLabelOffsets({});
     refreshMaterialsTable();
-    refreshPointsTable();
-    refreshRegionsTable();
+    if (geometryPage_) {
+        geometryPage_->refreshPointsTable();
+        geometryPage_->refreshRegionsTable();
+    }
     refreshLoadsTable();
 
     // 4. Water, seismic and crack, with the slip-surface filters in between.

@@ -4,6 +4,7 @@
 #include "app/MainWindow.h"
 
 #include "canvas/SlopeCanvas.h"
+#include "inputs/GeometryPage.h"
 #include "inputs/SectionEditor.h"
 
 #include <QAction>
@@ -113,14 +114,24 @@ public:
         }
     }
 
-    void refreshPointsTable() override { w->refreshPointsTable(); }
-    void refreshRegionsTable() override { w->refreshRegionsTable(); }
-    void refreshTableHighlight() override { w->refreshTableHighlight(); }
+    void refreshPointsTable() override {
+        if (w->geometryPage_)
+            w->geometryPage_->refreshPointsTable();
+    }
+    void refreshRegionsTable() override {
+        if (w->geometryPage_)
+            w->geometryPage_->refreshRegionsTable();
+    }
+    void refreshTableHighlight() override {
+        if (w->geometryPage_)
+            w->geometryPage_->refreshTableHighlight();
+    }
 
     std::vector<int> selectedRegionRows() const override {
         std::set<int> rows;
-        if (w->regionsTable && w->regionsTable->selectionModel()) {
-            for (const QModelIndex &index : w->regionsTable->selectionModel()->selectedIndexes())
+        QTableWidget *regions = w->geometryPage_ ? w->geometryPage_->regionsTable() : nullptr;
+        if (regions && regions->selectionModel()) {
+            for (const QModelIndex &index : regions->selectionModel()->selectedIndexes())
                 rows.insert(index.row());
         }
         return {rows.begin(), rows.end()};
@@ -128,7 +139,9 @@ public:
 
     bool clearTableSelections() override {
         bool any = false;
-        for (QTableWidget *table : {w->pointsTable, w->regionsTable, w->reinforcementTable}) {
+        QTableWidget *points = w->geometryPage_ ? w->geometryPage_->pointsTable() : nullptr;
+        QTableWidget *regions = w->geometryPage_ ? w->geometryPage_->regionsTable() : nullptr;
+        for (QTableWidget *table : {points, regions, w->reinforcementTable}) {
             if (table && table->selectionModel() && table->selectionModel()->hasSelection()) {
                 any = true;
                 table->clearSelection();
@@ -150,20 +163,12 @@ void MainWindow::buildSectionEditor() {
     sectionEditor_ = new tarvelo::SectionEditor(document_, undoStack, canvas, statusLine, sectionServices_, this);
     // The Regions page's buttons: Finish and Cancel take Draw's place while a region is drawn.
     connect(sectionEditor_, &tarvelo::SectionEditor::drawingNewRegionChanged, this, [this](bool drawing) {
-        if (drawRegionButton)
-            drawRegionButton->setVisible(!drawing);
-        if (finishRegionButton) {
-            finishRegionButton->setVisible(drawing);
-            if (!drawing)
-                finishRegionButton->setText(tr("Finish (>=3 points)"));
-        }
-        if (cancelRegionButton)
-            cancelRegionButton->setVisible(drawing);
+        if (geometryPage_)
+            geometryPage_->showNewRegionDrawing(drawing);
     });
     connect(sectionEditor_, &tarvelo::SectionEditor::newRegionPointsChanged, this, [this](int count) {
-        if (finishRegionButton)
-            finishRegionButton->setText(
-                tr("Finish (%1 point%2)").arg(count).arg(count == 1 ? QString() : QStringLiteral("s")));
+        if (geometryPage_)
+            geometryPage_->showNewRegionPointCount(count);
     });
 }
 

@@ -7,6 +7,7 @@
 #include "engine/geometry.h"
 #include "inputs/GeometryEditShared.h"
 #include "inputs/SectionEditor.h"
+#include "inputs/GeometryPage.h"
 #include "widgets/CasesChip.h"
 #include "results/CasesPanel.h"
 #include "widgets/DialogFit.h"
@@ -126,7 +127,7 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent) {
     document_->setUndoStack(undoStack);
     buildUi();
     tarvelo::applyDisplayPreferences(*canvas);
-    registerXYTables();
+    addGeometryPage();
     connectDocument();
 
     // The contour action and the Results page's check box mirror each other without echoing.
@@ -142,21 +143,22 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent) {
 
     // The section's editing signals (moves, deletions, clicks of the tools) go to the section editor.
     connect(canvas, &SlopeCanvas::slipLimitsDragged, this, &MainWindow::onCanvasSlipLimitsDragged);
-    connect(canvas, &SlopeCanvas::regionDoubleClicked, this, &MainWindow::onRegionDoubleClicked);
+    connect(canvas, &SlopeCanvas::regionDoubleClicked, geometryPage_, &tarvelo::GeometryPage::onRegionDoubleClicked);
     connect(canvas, &SlopeCanvas::axisDoubleClicked, this,
             [this](bool yAxis) { openAxesSettings(std::optional<bool>(yAxis)); });
     connect(canvas, &SlopeCanvas::regionClicked, this, [this](int region) {
-        if (regionsTable && region >= 0 && region < regionsTable->rowCount())
+        QTableWidget *regionsTable = geometryPage_->regionsTable();
+        if (region >= 0 && region < regionsTable->rowCount())
             regionsTable->selectRow(region);
     });
     connect(canvas, &SlopeCanvas::regionContextMenuRequested, this, [this](int region, QPoint globalPos) {
-        if (QMenu *menu = buildRegionContextMenu(region, this)) {
+        if (QMenu *menu = geometryPage_->buildRegionContextMenu(region, this)) {
             menu->exec(globalPos);
             menu->deleteLater();
         }
     });
     connect(canvas, &SlopeCanvas::regionLabelContextMenuRequested, this, [this](int region, QPoint globalPos) {
-        QMenu *menu = buildRegionContextMenu(region, this);
+        QMenu *menu = geometryPage_->buildRegionContextMenu(region, this);
         if (!menu)
             menu = new QMenu(this);
         menu->setObjectName(QStringLiteral("regionLabelMenu"));
@@ -179,7 +181,7 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent) {
     connect(canvas, &SlopeCanvas::circleExploreFinished, this, &MainWindow::onCircleExploreFinished);
     connect(canvas, &SlopeCanvas::emptyAreaClicked, this, [this] {
         canvas->clearSelection();
-        for (QTableWidget *table : {pointsTable, regionsTable, reinforcementTable}) {
+        for (QTableWidget *table : {geometryPage_->pointsTable(), geometryPage_->regionsTable(), reinforcementTable}) {
             if (table)
                 table->clearSelection();
         }
@@ -819,28 +821,6 @@ bool MainWindow::eventFilter(QObject *watched, QEvent *event) {
             return true;
     }
 
-    // Copy and Paste in a coordinate table act on its rows, even when a window action has the
-    // same keys: the override is taken here so the key comes back to the table as a key press.
-    if (type == QEvent::ShortcutOverride || type == QEvent::KeyPress) {
-        for (const XYTable &table : xyTables) {
-            if (table.table != watched)
-                continue;
-            auto *key = static_cast<QKeyEvent *>(event);
-            const bool copy = key->matches(QKeySequence::Copy);
-            const bool paste = key->matches(QKeySequence::Paste);
-            if (copy || paste) {
-                event->accept();
-                if (type == QEvent::KeyPress) {
-                    if (copy)
-                        copyTableRows(table);
-                    else
-                        pasteIntoTable(table);
-                }
-                return true;
-            }
-            break;
-        }
-    }
 
     if (canvas && watched == canvas) {
         if (type == QEvent::Resize)

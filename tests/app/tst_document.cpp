@@ -2,6 +2,7 @@
 #include "../widgets/TestSettings.h"
 
 #include "app/MainWindow.h"
+#include "inputs/GeometryPage.h"
 
 #include <QTableWidget>
 #include <QUndoStack>
@@ -57,13 +58,13 @@ void TestDocument::loadedProjectReachesTheTables() {
     MainWindow window;
     window.document()->loadProjectFromJsonString(text);
     QCOMPARE(window.document()->projectToJsonString(), text);
-    QCOMPARE(window.pointsTable->rowCount(), 3);
-    QCOMPARE(window.regionsTable->item(1, 1)->text(), QStringLiteral("3,2,1"));
-    QCOMPARE(window.regionsTable->item(1, 2)->text(), QStringLiteral("Sandy ü"));
+    QCOMPARE(window.geometryPage()->pointsTable()->rowCount(), 3);
+    QCOMPARE(window.geometryPage()->regionsTable()->item(1, 1)->text(), QStringLiteral("3,2,1"));
+    QCOMPARE(window.geometryPage()->regionsTable()->item(1, 2)->text(), QStringLiteral("Sandy ü"));
 
     QVERIFY_THROWS_EXCEPTION(tarvelo::ProjectFormatError,
                              window.document()->loadProjectFromJsonString("{\"format\": \"other\"}"));
-    QCOMPARE(window.pointsTable->rowCount(), 3);
+    QCOMPARE(window.geometryPage()->pointsTable()->rowCount(), 3);
 }
 
 void TestDocument::snapshotOnlyWhenChanged() {
@@ -71,7 +72,7 @@ void TestDocument::snapshotOnlyWhenChanged() {
     tarvelo::ProjectDocument *document = window.document();
     document->pushSnapshotIfChanged(QStringLiteral("Nothing"));
     QCOMPARE(window.undoStack->count(), 0);
-    window.onAddPoint();
+    window.geometryPage()->onAddPoint();
     QCOMPARE(window.undoStack->count(), 1);
     QCOMPARE(window.undoStack->undoText(), QStringLiteral("Add Point"));
     QVERIFY(window.windowTitle().endsWith(QLatin1Char('*')));
@@ -82,10 +83,10 @@ void TestDocument::snapshotOnlyWhenChanged() {
     QCOMPARE(window.undoStack->count(), 1);
     window.undoStack->undo();
     QVERIFY(document->state().points.empty());
-    QCOMPARE(window.pointsTable->rowCount(), 0);
+    QCOMPARE(window.geometryPage()->pointsTable()->rowCount(), 0);
     QVERIFY(!window.windowTitle().endsWith(QLatin1Char('*')));
     window.undoStack->redo();
-    QCOMPARE(window.pointsTable->rowCount(), 1);
+    QCOMPARE(window.geometryPage()->pointsTable()->rowCount(), 1);
 }
 
 QTEST_MAIN(TestDocument)

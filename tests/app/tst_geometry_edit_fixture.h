@@ -4,6 +4,7 @@
 #include "../widgets/TestSettings.h"
 
 #include "app/MainWindow.h"
+#include "inputs/GeometryPage.h"
 #include "widgets/StatusLine.h"
 
 #include <QUndoStack>

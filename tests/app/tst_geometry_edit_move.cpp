@@ -16,7 +16,6 @@ class TestGeometryEditMove : public WindowTestCase {
 
 private Q_SLOTS:
     void blockGridHandlesMoveInScreenCoordinates();
-    void screenshotOfMoveOffset();
 };
 
 void TestGeometryEditMove::blockGridHandlesMoveInScreenCoordinates() {
@@ -45,28 +44,6 @@ void TestGeometryEditMove::blockGridHandlesMoveInScreenCoordinates() {
     w.sectionEditor()->onCanvasRegionPointMoved(-16, 6, -4.5, 7);
     QCOMPARE(cell(1, 4), -4.5);
     QCOMPARE(cell(1, 5), 7.0);
-    QVERIFY(!w.refreshingTables);
-}
-
-void TestGeometryEditMove::screenshotOfMoveOffset() {
-    const QString dir = qEnvironmentVariable("TARVELO_SCREENSHOT_DIR");
-    if (dir.isEmpty())
-        QSKIP("set TARVELO_SCREENSHOT_DIR to write the Move / Offset pictures");
-    MainWindow &w = *window_;
-    w.resize(1400, 900);
-    w.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&w));
-    fixture::threeColumns(w);
-    w.document()->edit().textAnnotations = {{12, 12, QStringLiteral("Fill")}};
-    w.document()->edit().arrowAnnotations = {{9, 14, 11, 10}};
-    w.sectionEditor()->updateCanvasFromInputs();
-    w.canvas->zoomToExtent();
-    w.regionsTable->selectRow(1);
-    w.sectionEditor()->onMoveOffset();
-    QTest::qWait(100);
-    QVERIFY(w.grab().save(QDir(dir).filePath(QStringLiteral("move-offset-window.png"))));
-    QVERIFY(w.sectionEditor()->moveOffsetDialog()->grab().save(
-        QDir(dir).filePath(QStringLiteral("move-offset-dialog.png"))));
 }
 
 QTEST_MAIN(TestGeometryEditMove)

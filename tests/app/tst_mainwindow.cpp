@@ -4,6 +4,7 @@
 #include "canvas/SlopeCanvas.h"
 #include "inputs/SectionEditor.h"
 #include "results/CasesPanel.h"
+#include "inputs/CoordinateTables.h"
 #include "widgets/CasesChip.h"
 #include "widgets/HelpWindow.h"
 #include "widgets/Preferences.h"
@@ -532,8 +533,7 @@ void TestMainWindow::copyAndPasteReachCoordinateTable() {
     table->setItem(1, 0, new QTableWidgetItem(QStringLiteral("3")));
     table->setItem(1, 1, new QTableWidgetItem(QStringLiteral("4.25")));
     auto *plain = new QTableWidget(1, 1, window.settingsPanel); // not a coordinate table
-    window.xyTables.push_back({table, QStringLiteral("Points"), 2});
-    table->installEventFilter(&window);
+    window.coordinateTables()->add({table, QStringLiteral("Points"), 2});
 
     // Window actions bound to the same keys: the Edit menu's own, or stand-ins when it has none.
     const auto actionsFor = [&window](QKeySequence::StandardKey key) {

@@ -4,6 +4,7 @@
 
 #include "app/MainWindow.h"
 #include "canvas/SlopeCanvas.h"
+#include "inputs/GeometryPage.h"
 #include "widgets/HelpWindow.h"
 
 #include <QAction>
@@ -32,7 +33,7 @@ void TestTitle::titleSequence() {
     QCOMPARE(window_->statusFileName->text(), QStringLiteral("untitled"));
 
     // The title follows the document: an edit marks it, a saved state and a path name it.
-    window_->onAddPoint();
+    window_->geometryPage()->onAddPoint();
     QCOMPARE(window_->windowTitle(), QString::fromUtf8("Tarvelo2026 \u2014 untitled*"));
 
     window_->document()->setProjectPath(QStringLiteral("D:/work/slope.tvlp"));

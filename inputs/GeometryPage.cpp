@@ -1,16 +1,13 @@
-// Geometry editing: the section model of points and regions, their tables, the regions list
-// and form, pushing the section to the canvas, renumbering, and the region soil dialog and menu.
-#include "app/CoordinateText.h"
-#include "app/MainWindow.h"
-#include "inputs/GeometryEditShared.h"
-#include "inputs/SectionEditor.h"
+#include "inputs/GeometryPage.h"
 
 #include "canvas/SlopeCanvas.h"
-#include "engine/geometry_region.h"
+#include "document/ProjectDocument.h"
+#include "inputs/CoordinateTables.h"
+#include "inputs/PastedRows.h"
 #include "widgets/Fields.h"
 #include "widgets/PreciseSpinBox.h"
 #include "widgets/Preferences.h"
-#include "widgets/StatusLine.h"
+#include "widgets/UnchangedNumberDelegate.h"
 
 #include <QAbstractItemView>
 #include <QBrush>
@@ -32,17 +29,15 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTableWidget>
-#include <QTimer>
-#include <QUndoStack>
 #include <QVBoxLayout>
 
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <optional>
 #include <set>
 
-using geometry_edit::report;
-namespace kind = geometry_edit;
+namespace tarvelo {
 
 namespace {
 
@@ -75,7 +70,12 @@ bool isHexColour(const QString &text) {
     return text.size() == 7 && pattern.match(text).hasMatch();
 }
 
-} // namespace
+// An edit that types the same number as the cell shows writes nothing.
+void numericColumns(QTableWidget *table, const std::vector<int> &columns) {
+    auto *delegate = new UnchangedNumberDelegate(table);
+    for (int column : columns)
+        table->setItemDelegateForColumn(column, delegate);
+}
 
 // The swatch of a regions-list row: a hatched grey square for a region's own values, a white
 // one for No soil, else the colour.
@@ -97,210 +97,6 @@ QIcon regionSwatch(const QColor &colour, bool custom, bool noSoil) {
     return QIcon(picture);
 }
 
-// ---------------------------------------------------------------------------------------------
-// The Geometry page's widgets
-
-void MainWindow::buildGeometryPage() {
-    QVBoxLayout *layout = pageLayout(Geometry);
-    if (!layout)
-        return;
-    auto *page = new QWidget;
-    page->setObjectName(QStringLiteral("geometryEditor"));
-    auto *column = new QVBoxLayout(page);
-    column->setContentsMargins(0, 0, 0, 0);
-
-    column->addWidget(new QLabel(tr("Points")));
-    pointsTable = new QTableWidget(0, 3, page);
-    pointsTable->setObjectName(QStringLiteral("pointsTable"));
-    pointsTable->setHorizontalHeaderLabels({tr("ID"), tr("X (m)"), tr("Y (m)")});
-    pointsTable->setSelectionBehavior(QAbstractItemView::SelectRows);
-    pointsTable->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
-    pointsTable->setMinimumHeight(140);
-    numericColumns(pointsTable, {1, 2});
-    column->addWidget(pointsTable);
-    auto *pointButtons = new QHBoxLayout;
-    auto *addPoint = new QPushButton(tr("Add"), page);
-    addPoint->setObjectName(QStringLiteral("pointsAdd"));
-    auto *deletePoint = new QPushButton(tr("Delete"), page);
-    deletePoint->setObjectName(QStringLiteral("pointsDelete"));
-    pointButtons->addWidget(addPoint);
-    pointButtons->addWidget(deletePoint);
-    pointButtons->addStretch();
-    column->addLayout(pointButtons);
-
-    column->addWidget(new QLabel(tr("Regions")));
-    regionsTable = new QTableWidget(0, 6, page);
-    regionsTable->setObjectName(QStringLiteral("regionsTable"));
-    regionsTable->setHorizontalHeaderLabels(
-        {tr("ID"), tr("Point IDs"), tr("Material"), tr("Unit Wt"), tr("Cohesion"), tr("Phi (deg)")});
-    regionsTable->setSelectionBehavior(QAbstractItemView::SelectRows);
-    regionsTable->setMinimumHeight(120);
-    numericColumns(regionsTable, {3, 4, 5});
-    column->addWidget(regionsTable);
-    auto *regionButtons = new QHBoxLayout;
-    auto *addRegion = new QPushButton(tr("Add"), page);
-    addRegion->setObjectName(QStringLiteral("regionsAdd"));
-    addRegion->setToolTip(tr("Add a region (then type its point IDs)"));
-    auto *deleteRegion = new QPushButton(tr("Delete"), page);
-    deleteRegion->setObjectName(QStringLiteral("regionsDelete"));
-    deleteRegion->setToolTip(tr("Delete the selected region"));
-    drawRegionButton = new QPushButton(barIcon(QStringLiteral("polygon")), tr("Draw"), page);
-    drawRegionButton->setObjectName(QStringLiteral("drawRegionButton"));
-    finishRegionButton = new QPushButton(tr("Finish (>=3 points)"), page);
-    finishRegionButton->setObjectName(QStringLiteral("finishRegionButton"));
-    cancelRegionButton = new QPushButton(tr("Cancel drawing"), page);
-    cancelRegionButton->setObjectName(QStringLiteral("cancelRegionButton"));
-    finishRegionButton->hide();
-    cancelRegionButton->hide();
-    for (QPushButton *button : {addRegion, deleteRegion, drawRegionButton})
-        regionButtons->addWidget(button);
-    regionButtons->addStretch();
-    column->addLayout(regionButtons);
-    // Finishing and cancelling take the place of the row's end while a region is drawn.
-    auto *drawingButtons = new QHBoxLayout;
-    drawingButtons->addWidget(finishRegionButton);
-    drawingButtons->addWidget(cancelRegionButton);
-    drawingButtons->addStretch();
-    column->addLayout(drawingButtons);
-
-    regionsList = new QTableWidget(0, 3, page);
-    regionsList->setObjectName(QStringLiteral("regionsList"));
-    regionsList->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    regionsList->setShowGrid(false);
-    regionsList->setSelectionBehavior(QAbstractItemView::SelectRows);
-    regionsList->setSelectionMode(QAbstractItemView::SingleSelection);
-    regionsList->setHorizontalHeaderLabels({tr("ID"), QString(), tr("Material")});
-    regionsList->verticalHeader()->hide();
-    regionsList->horizontalHeader()->setStretchLastSection(true);
-    regionsList->horizontalHeader()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
-    regionsList->horizontalHeader()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
-    column->addWidget(regionsList);
-
-    regionForm = new QWidget(page);
-    regionForm->setObjectName(QStringLiteral("regionForm"));
-    auto *form = new QFormLayout(regionForm);
-    form->setContentsMargins(0, 0, 0, 0);
-    regionId = new QLineEdit(regionForm);
-    regionId->setObjectName(QStringLiteral("regionId"));
-    regionMaterial = new QComboBox(regionForm);
-    regionMaterial->setObjectName(QStringLiteral("regionMaterial"));
-    regionPoints = new QLineEdit(regionForm);
-    regionPoints->setObjectName(QStringLiteral("regionPoints"));
-    regionPoints->setToolTip(tr("The region's closed polygon, e.g. 1,2,3,4 (the first ID is not repeated)"));
-    regionSoil = new QLabel(regionForm);
-    regionSoil->setObjectName(QStringLiteral("regionSoil"));
-    regionSoil->setWordWrap(true);
-    regionSoil->setTextFormat(Qt::PlainText); // carries material names
-    regionSoilProperties = new QPushButton(tr("Soil properties..."), regionForm);
-    regionSoilProperties->setObjectName(QStringLiteral("regionSoilProperties"));
-    form->addRow(tr("ID"), regionId);
-    form->addRow(tr("Material"), regionMaterial);
-    form->addRow(tr("Point IDs"), regionPoints);
-    form->addRow(regionSoil);
-    form->addRow(regionSoilProperties);
-    column->addWidget(regionForm);
-    regionFormHint = new QLabel(tr("Select a region in the list or on the section to edit it."), page);
-    regionFormHint->setObjectName(QStringLiteral("regionFormHint"));
-    regionFormHint->setWordWrap(true);
-    column->addWidget(regionFormHint);
-    regionForm->hide();
-
-    layout->insertWidget(0, page);
-
-    connect(pointsTable, &QTableWidget::cellChanged, this, &MainWindow::onPointsTableCellChanged);
-    connect(addPoint, &QPushButton::clicked, this, &MainWindow::onAddPoint);
-    connect(deletePoint, &QPushButton::clicked, this, &MainWindow::onDeletePoint);
-    connect(pointsTable, &QTableWidget::itemSelectionChanged, this, &MainWindow::refreshTableHighlight);
-    connect(regionsTable, &QTableWidget::cellChanged, this, &MainWindow::onRegionsTableCellChanged);
-    connect(addRegion, &QPushButton::clicked, this, &MainWindow::onAddRegion);
-    connect(deleteRegion, &QPushButton::clicked, this, &MainWindow::onDeleteRegion);
-    connect(drawRegionButton, &QPushButton::clicked, this, [this] { sectionEditor_->onDrawNewRegionClicked(); });
-    connect(finishRegionButton, &QPushButton::clicked, this, [this] { sectionEditor_->onFinishNewRegion(); });
-    connect(cancelRegionButton, &QPushButton::clicked, this, [this] { sectionEditor_->onCancelNewRegion(); });
-    connect(regionsTable, &QTableWidget::itemSelectionChanged, this, [this] {
-        refreshTableHighlight();
-        if (!syncingRegionSelection && regionsList) {
-            syncingRegionSelection = true;
-            const int row = selectedRegionRow();
-            if (row >= 0)
-                regionsList->selectRow(row);
-            else
-                regionsList->clearSelection();
-            syncingRegionSelection = false;
-        }
-        refreshRegionForm();
-    });
-    connect(regionsTable->selectionModel(), &QItemSelectionModel::selectionChanged, this,
-            [this](const QItemSelection &selected, const QItemSelection &deselected) {
-                if (!sectionEditor_->moveOffsetDialog() || !canvas)
-                    return;
-                for (const QModelIndex &index : deselected.indexes()) {
-                    if (index.column() == 0)
-                        canvas->removeObjectFromSelection(index.row(), 0);
-                }
-                for (const QModelIndex &index : selected.indexes()) {
-                    if (index.column() == 0)
-                        canvas->addObjectToSelection(index.row(), 0);
-                }
-            });
-    connect(regionsList, &QTableWidget::itemSelectionChanged, this, [this] {
-        if (syncingRegionSelection)
-            return;
-        syncingRegionSelection = true;
-        const QModelIndexList rows =
-            regionsList->selectionModel() ? regionsList->selectionModel()->selectedRows() : QModelIndexList{};
-        if (rows.isEmpty())
-            regionsTable->clearSelection();
-        else
-            regionsTable->selectRow(rows.first().row());
-        syncingRegionSelection = false;
-        refreshRegionForm();
-    });
-    connect(regionsList, &QTableWidget::cellDoubleClicked, this, [this](int row, int) { onRegionDoubleClicked(row); });
-    connect(regionSoilProperties, &QPushButton::clicked, this, [this] {
-        const int row = selectedRegionRow();
-        if (row != -1)
-            onRegionDoubleClicked(row);
-    });
-    connect(regionId, &QLineEdit::editingFinished, this, [this] {
-        const int row = selectedRegionRow();
-        if (row != -1)
-            writeRegionCell(row, 0, regionId->text().trimmed());
-    });
-    connect(regionPoints, &QLineEdit::editingFinished, this, [this] {
-        const int row = selectedRegionRow();
-        if (row != -1)
-            writeRegionCell(row, 1, regionPoints->text().trimmed());
-    });
-    connect(regionMaterial, &QComboBox::activated, this, [this](int item) {
-        tarvelo::ProjectState &project = document_->edit();
-        const int row = selectedRegionRow();
-        if (row == -1)
-            return;
-        const int id = regionMaterial->itemData(item).toInt();
-        if (row < int(project.regionMaterialIds.size()) && project.regionMaterialIds[std::size_t(row)] == id)
-            return;
-        project.regionMaterialIds.resize(project.regions.size(), -1);
-        project.regionMaterialIds[std::size_t(row)] = id;
-        for (const tarvelo::Material &material : project.materials) {
-            if (material.id == id) {
-                slope_stability::Region &region = project.regions[std::size_t(row)];
-                region.unit_weight = material.unitWeight;
-                region.c = material.c;
-                region.phi_deg = material.phi;
-                region.pore_pressure_acts = material.poreWater;
-            }
-        }
-        refreshRegionsTable();
-        sectionEditor_->updateCanvasFromInputs();
-        commitEdit(tarvelo::ProjectDocument::Section, QStringLiteral("Assign Material"));
-    });
-}
-
-// ---------------------------------------------------------------------------------------------
-// Ids and selection
-
-namespace {
 template <typename Items, typename IdOf> int smallestFreeId(const Items &items, IdOf idOf) {
     std::set<int> used;
     for (const auto &item : items)
@@ -310,57 +106,267 @@ template <typename Items, typename IdOf> int smallestFreeId(const Items &items, 
         ++id;
     return id;
 }
+
 } // namespace
 
-int MainWindow::nextPointId() const {
-    return smallestFreeId(document_->state().points, [](const slope_stability::RegionPoint &p) { return p.id; });
+GeometryPage::GeometryPage(ProjectDocument &document, SlopeCanvas *canvas, GeometryPageServices &services,
+                           CoordinateTables &coordinateTables, QWidget *parent)
+    : QWidget(parent), document_(document), canvas_(canvas), services_(services), coordinateTables_(coordinateTables) {
+    buildGeometryPage();
+    registerXYTables();
 }
 
-int MainWindow::nextRegionId() const {
-    return smallestFreeId(document_->state().regions, [](const slope_stability::Region &r) { return r.id; });
+GeometryPage::~GeometryPage() = default;
+
+// ---------------------------------------------------------------------------------------------
+// The page's widgets
+
+void GeometryPage::buildGeometryPage() {
+    setObjectName(QStringLiteral("geometryEditor"));
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+
+    column->addWidget(new QLabel(tr("Points")));
+    pointsTable_ = new QTableWidget(0, 3, this);
+    pointsTable_->setObjectName(QStringLiteral("pointsTable"));
+    pointsTable_->setHorizontalHeaderLabels({tr("ID"), tr("X (m)"), tr("Y (m)")});
+    pointsTable_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    pointsTable_->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    pointsTable_->setMinimumHeight(140);
+    numericColumns(pointsTable_, {1, 2});
+    column->addWidget(pointsTable_);
+    auto *pointButtons = new QHBoxLayout;
+    auto *addPoint = new QPushButton(tr("Add"), this);
+    addPoint->setObjectName(QStringLiteral("pointsAdd"));
+    auto *deletePoint = new QPushButton(tr("Delete"), this);
+    deletePoint->setObjectName(QStringLiteral("pointsDelete"));
+    pointButtons->addWidget(addPoint);
+    pointButtons->addWidget(deletePoint);
+    pointButtons->addStretch();
+    column->addLayout(pointButtons);
+
+    column->addWidget(new QLabel(tr("Regions")));
+    regionsTable_ = new QTableWidget(0, 6, this);
+    regionsTable_->setObjectName(QStringLiteral("regionsTable"));
+    regionsTable_->setHorizontalHeaderLabels(
+        {tr("ID"), tr("Point IDs"), tr("Material"), tr("Unit Wt"), tr("Cohesion"), tr("Phi (deg)")});
+    regionsTable_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    regionsTable_->setMinimumHeight(120);
+    numericColumns(regionsTable_, {3, 4, 5});
+    column->addWidget(regionsTable_);
+    auto *regionButtons = new QHBoxLayout;
+    auto *addRegion = new QPushButton(tr("Add"), this);
+    addRegion->setObjectName(QStringLiteral("regionsAdd"));
+    addRegion->setToolTip(tr("Add a region (then type its point IDs)"));
+    auto *deleteRegion = new QPushButton(tr("Delete"), this);
+    deleteRegion->setObjectName(QStringLiteral("regionsDelete"));
+    deleteRegion->setToolTip(tr("Delete the selected region"));
+    drawRegionButton_ = new QPushButton(services_.barIcon(QStringLiteral("polygon")), tr("Draw"), this);
+    drawRegionButton_->setObjectName(QStringLiteral("drawRegionButton"));
+    finishRegionButton_ = new QPushButton(tr("Finish (>=3 points)"), this);
+    finishRegionButton_->setObjectName(QStringLiteral("finishRegionButton"));
+    cancelRegionButton_ = new QPushButton(tr("Cancel drawing"), this);
+    cancelRegionButton_->setObjectName(QStringLiteral("cancelRegionButton"));
+    finishRegionButton_->hide();
+    cancelRegionButton_->hide();
+    for (QPushButton *button : {addRegion, deleteRegion, drawRegionButton_})
+        regionButtons->addWidget(button);
+    regionButtons->addStretch();
+    column->addLayout(regionButtons);
+    // Finishing and cancelling take the place of the row's end while a region is drawn.
+    auto *drawingButtons = new QHBoxLayout;
+    drawingButtons->addWidget(finishRegionButton_);
+    drawingButtons->addWidget(cancelRegionButton_);
+    drawingButtons->addStretch();
+    column->addLayout(drawingButtons);
+
+    regionsList_ = new QTableWidget(0, 3, this);
+    regionsList_->setObjectName(QStringLiteral("regionsList"));
+    regionsList_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    regionsList_->setShowGrid(false);
+    regionsList_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    regionsList_->setSelectionMode(QAbstractItemView::SingleSelection);
+    regionsList_->setHorizontalHeaderLabels({tr("ID"), QString(), tr("Material")});
+    regionsList_->verticalHeader()->hide();
+    regionsList_->horizontalHeader()->setStretchLastSection(true);
+    regionsList_->horizontalHeader()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+    regionsList_->horizontalHeader()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
+    column->addWidget(regionsList_);
+
+    regionForm_ = new QWidget(this);
+    regionForm_->setObjectName(QStringLiteral("regionForm"));
+    auto *form = new QFormLayout(regionForm_);
+    form->setContentsMargins(0, 0, 0, 0);
+    regionId_ = new QLineEdit(regionForm_);
+    regionId_->setObjectName(QStringLiteral("regionId"));
+    regionMaterial_ = new QComboBox(regionForm_);
+    regionMaterial_->setObjectName(QStringLiteral("regionMaterial"));
+    regionPoints_ = new QLineEdit(regionForm_);
+    regionPoints_->setObjectName(QStringLiteral("regionPoints"));
+    regionPoints_->setToolTip(tr("The region's closed polygon, e.g. 1,2,3,4 (the first ID is not repeated)"));
+    regionSoil_ = new QLabel(regionForm_);
+    regionSoil_->setObjectName(QStringLiteral("regionSoil"));
+    regionSoil_->setWordWrap(true);
+    regionSoil_->setTextFormat(Qt::PlainText); // carries material names
+    regionSoilProperties_ = new QPushButton(tr("Soil properties..."), regionForm_);
+    regionSoilProperties_->setObjectName(QStringLiteral("regionSoilProperties"));
+    form->addRow(tr("ID"), regionId_);
+    form->addRow(tr("Material"), regionMaterial_);
+    form->addRow(tr("Point IDs"), regionPoints_);
+    form->addRow(regionSoil_);
+    form->addRow(regionSoilProperties_);
+    column->addWidget(regionForm_);
+    regionFormHint_ = new QLabel(tr("Select a region in the list or on the section to edit it."), this);
+    regionFormHint_->setObjectName(QStringLiteral("regionFormHint"));
+    regionFormHint_->setWordWrap(true);
+    column->addWidget(regionFormHint_);
+    regionForm_->hide();
+
+    connect(pointsTable_, &QTableWidget::cellChanged, this, &GeometryPage::onPointsTableCellChanged);
+    connect(addPoint, &QPushButton::clicked, this, &GeometryPage::onAddPoint);
+    connect(deletePoint, &QPushButton::clicked, this, &GeometryPage::onDeletePoint);
+    connect(pointsTable_, &QTableWidget::itemSelectionChanged, this, &GeometryPage::refreshTableHighlight);
+    connect(regionsTable_, &QTableWidget::cellChanged, this, &GeometryPage::onRegionsTableCellChanged);
+    connect(addRegion, &QPushButton::clicked, this, &GeometryPage::onAddRegion);
+    connect(deleteRegion, &QPushButton::clicked, this, &GeometryPage::onDeleteRegion);
+    connect(drawRegionButton_, &QPushButton::clicked, this, [this] { services_.onDrawNewRegionClicked(); });
+    connect(finishRegionButton_, &QPushButton::clicked, this, [this] { services_.onFinishNewRegion(); });
+    connect(cancelRegionButton_, &QPushButton::clicked, this, [this] { services_.onCancelNewRegion(); });
+    connect(regionsTable_, &QTableWidget::itemSelectionChanged, this, [this] {
+        refreshTableHighlight();
+        if (!syncingRegionSelection_) {
+            syncingRegionSelection_ = true;
+            const int row = selectedRegionRow();
+            if (row >= 0)
+                regionsList_->selectRow(row);
+            else
+                regionsList_->clearSelection();
+            syncingRegionSelection_ = false;
+        }
+        refreshRegionForm();
+    });
+    connect(regionsTable_->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            [this](const QItemSelection &selected, const QItemSelection &deselected) {
+                if (!services_.moveOffsetDialogOpen() || !canvas_)
+                    return;
+                for (const QModelIndex &index : deselected.indexes()) {
+                    if (index.column() == 0)
+                        canvas_->removeObjectFromSelection(index.row(), 0);
+                }
+                for (const QModelIndex &index : selected.indexes()) {
+                    if (index.column() == 0)
+                        canvas_->addObjectToSelection(index.row(), 0);
+                }
+            });
+    connect(regionsList_, &QTableWidget::itemSelectionChanged, this, [this] {
+        if (syncingRegionSelection_)
+            return;
+        syncingRegionSelection_ = true;
+        const QModelIndexList rows =
+            regionsList_->selectionModel() ? regionsList_->selectionModel()->selectedRows() : QModelIndexList{};
+        if (rows.isEmpty())
+            regionsTable_->clearSelection();
+        else
+            regionsTable_->selectRow(rows.first().row());
+        syncingRegionSelection_ = false;
+        refreshRegionForm();
+    });
+    connect(regionsList_, &QTableWidget::cellDoubleClicked, this, [this](int row, int) { onRegionDoubleClicked(row); });
+    connect(regionSoilProperties_, &QPushButton::clicked, this, [this] {
+        const int row = selectedRegionRow();
+        if (row != -1)
+            onRegionDoubleClicked(row);
+    });
+    connect(regionId_, &QLineEdit::editingFinished, this, [this] {
+        const int row = selectedRegionRow();
+        if (row != -1)
+            writeRegionCell(row, 0, regionId_->text().trimmed());
+    });
+    connect(regionPoints_, &QLineEdit::editingFinished, this, [this] {
+        const int row = selectedRegionRow();
+        if (row != -1)
+            writeRegionCell(row, 1, regionPoints_->text().trimmed());
+    });
+    connect(regionMaterial_, &QComboBox::activated, this, [this](int item) {
+        const int row = selectedRegionRow();
+        if (row != -1)
+            assignMaterial(row, regionMaterial_->itemData(item).toInt());
+    });
 }
 
-int MainWindow::selectedRegionRow() const {
-    if (!regionsTable || !regionsTable->selectionModel())
+void GeometryPage::registerXYTables() {
+    CoordinateTables::XYTable points;
+    points.table = pointsTable_;
+    points.title = tr("Points");
+    points.columns = 2;
+    points.replaceAllowed = false;
+    points.firstColumn = 1; // the id comes first, and pasted rows do not carry it
+    points.getRows = [this] {
+        std::vector<std::vector<double>> rows;
+        for (const slope_stability::RegionPoint &p : document_.state().points)
+            rows.push_back({p.x, p.y});
+        return rows;
+    };
+    // Points are only added: regions name them by id.
+    points.setRows = [this](const std::vector<std::vector<double>> &rows, bool) {
+        for (const std::vector<double> &row : rows)
+            document_.edit().points.push_back({nextPointId(), row[0], row[1]});
+        refreshPointsTable();
+        services_.updateCanvasFromInputs();
+    };
+    coordinateTables_.add(points);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Ids and selection
+
+int GeometryPage::nextPointId() const {
+    return smallestFreeId(document_.state().points, [](const slope_stability::RegionPoint &p) { return p.id; });
+}
+
+int GeometryPage::nextRegionId() const {
+    return smallestFreeId(document_.state().regions, [](const slope_stability::Region &r) { return r.id; });
+}
+
+int GeometryPage::selectedRegionRow() const {
+    if (!regionsTable_->selectionModel())
         return -1;
-    const QModelIndexList selected = regionsTable->selectionModel()->selectedIndexes();
+    const QModelIndexList selected = regionsTable_->selectionModel()->selectedIndexes();
     if (selected.isEmpty())
         return -1;
     int row = selected.first().row();
     for (const QModelIndex &index : selected)
         row = std::min(row, index.row());
-    return row >= 0 && row < int(document_->state().regions.size()) ? row : -1;
+    return row >= 0 && row < int(document_.state().regions.size()) ? row : -1;
 }
 
 // ---------------------------------------------------------------------------------------------
 // The Points table
 
-void MainWindow::refreshPointsTable() {
-    const tarvelo::ProjectState &project = document_->state();
-    if (!pointsTable)
-        return;
-    refreshingTables = true;
-    pointsTable->setRowCount(int(project.points.size()));
+void GeometryPage::refreshPointsTable() {
+    const ProjectState &project = document_.state();
+    refreshingTables_ = true;
+    pointsTable_->setRowCount(int(project.points.size()));
     for (int row = 0; row < int(project.points.size()); ++row) {
         const slope_stability::RegionPoint &p = project.points[std::size_t(row)];
-        pointsTable->setItem(row, 0, new QTableWidgetItem(QString::number(p.id)));
-        pointsTable->setItem(row, 1, new QTableWidgetItem(fixed(p.x, 3)));
-        pointsTable->setItem(row, 2, new QTableWidgetItem(fixed(p.y, 3)));
+        pointsTable_->setItem(row, 0, new QTableWidgetItem(QString::number(p.id)));
+        pointsTable_->setItem(row, 1, new QTableWidgetItem(fixed(p.x, 3)));
+        pointsTable_->setItem(row, 2, new QTableWidgetItem(fixed(p.y, 3)));
     }
-    refreshingTables = false;
+    refreshingTables_ = false;
 }
 
-void MainWindow::onPointsTableCellChanged(int row, int column) {
-    tarvelo::ProjectState &project = document_->edit();
-    if (refreshingTables || row < 0 || row >= int(project.points.size()) || !pointsTable)
+void GeometryPage::onPointsTableCellChanged(int row, int column) {
+    ProjectState &project = document_.edit();
+    if (refreshingTables_ || row < 0 || row >= int(project.points.size()))
         return;
-    const QTableWidgetItem *item = pointsTable->item(row, column);
+    const QTableWidgetItem *item = pointsTable_->item(row, column);
     if (!item)
         return;
     const QString text = item->text();
     slope_stability::RegionPoint &point = project.points[std::size_t(row)];
     const auto refuse = [this](const QString &message) {
-        report(statusLine, kind::kError, message);
+        services_.reportStatus(StatusKind::Error, message);
         refreshPointsTable();
     };
     if (column == 0) {
@@ -379,48 +385,49 @@ void MainWindow::onPointsTableCellChanged(int row, int column) {
             std::replace(region.point_ids.begin(), region.point_ids.end(), oldId, *id);
         refreshRegionsTable();
     } else if (column == 1 || column == 2) {
-        const std::optional<double> value = tarvelo::finiteNumber(text);
-        if (!value) {
+        if (!finiteNumber(text)) {
             refuse(column == 1 ? tr("X must be a number.") : tr("Y must be a number."));
+            return;
+        }
+        const std::optional<double> value = coordinateNumber(text);
+        if (!value) {
+            refuse(column == 1 ? tr("X must lie within ±10000000 m.") : tr("Y must lie within ±10000000 m."));
             return;
         }
         (column == 1 ? point.x : point.y) = *value;
     } else {
         return;
     }
-    sectionEditor_->updateCanvasFromInputs();
-    commitEdit(tarvelo::ProjectDocument::Section, QStringLiteral("Edit Point"));
-    if (statusLine)
-        statusLine->clear();
+    services_.updateCanvasFromInputs();
+    services_.commitEdit(ProjectDocument::Section, QStringLiteral("Edit Point"));
+    services_.clearStatus();
 }
 
 // ---------------------------------------------------------------------------------------------
 // The Regions table, list and form
 
-void MainWindow::refreshRegionsTable() {
-    tarvelo::ProjectState &project = document_->edit();
-    if (!regionsTable)
-        return;
-    refreshingTables = true;
+void GeometryPage::refreshRegionsTable() {
+    ProjectState &project = document_.edit();
+    refreshingTables_ = true;
     project.regionMaterialIds.resize(project.regions.size(), -1);
-    regionsTable->setRowCount(int(project.regions.size()));
+    regionsTable_->setRowCount(int(project.regions.size()));
     for (int row = 0; row < int(project.regions.size()); ++row) {
         const slope_stability::Region &region = project.regions[std::size_t(row)];
         const int entry = project.regionMaterialIds[std::size_t(row)];
         QStringList ids;
         for (int id : region.point_ids)
             ids << QString::number(id);
-        regionsTable->setItem(row, 0, new QTableWidgetItem(QString::number(region.id)));
-        regionsTable->setItem(row, 1, new QTableWidgetItem(ids.join(QLatin1Char(','))));
+        regionsTable_->setItem(row, 0, new QTableWidgetItem(QString::number(region.id)));
+        regionsTable_->setItem(row, 1, new QTableWidgetItem(ids.join(QLatin1Char(','))));
         // The material column's combo boxes come with the materials pages; the names show as text.
         QString name = entry == -2 ? tr("(No soil, excluded)") : tr("Custom");
-        for (const tarvelo::Material &m : project.materials) {
+        for (const Material &m : project.materials) {
             if (m.id == entry)
                 name = m.name;
         }
         auto *material = new QTableWidgetItem(name);
         material->setFlags(material->flags() & ~Qt::ItemIsEditable);
-        regionsTable->setItem(row, 2, material);
+        regionsTable_->setItem(row, 2, material);
         const double values[3] = {region.unit_weight, region.c, region.phi_deg};
         for (int k = 0; k < 3; ++k) {
             auto *cell = new QTableWidgetItem(entry == -2 ? QString() : fixed(values[k], 2));
@@ -428,24 +435,24 @@ void MainWindow::refreshRegionsTable() {
                 cell->setFlags(cell->flags() & ~Qt::ItemIsEditable);
                 cell->setForeground(kReadOnlyGrey);
             }
-            regionsTable->setItem(row, 3 + k, cell);
+            regionsTable_->setItem(row, 3 + k, cell);
         }
     }
-    refreshingTables = false;
+    refreshingTables_ = false;
     refreshRegionsList();
 }
 
-void MainWindow::onRegionsTableCellChanged(int row, int column) {
-    tarvelo::ProjectState &project = document_->edit();
-    if (refreshingTables || row < 0 || row >= int(project.regions.size()) || !regionsTable)
+void GeometryPage::onRegionsTableCellChanged(int row, int column) {
+    ProjectState &project = document_.edit();
+    if (refreshingTables_ || row < 0 || row >= int(project.regions.size()))
         return;
-    const QTableWidgetItem *item = regionsTable->item(row, column);
+    const QTableWidgetItem *item = regionsTable_->item(row, column);
     if (!item)
         return;
     const QString text = item->text();
     slope_stability::Region &region = project.regions[std::size_t(row)];
     const auto refuse = [this](const QString &message) {
-        report(statusLine, kind::kError, message);
+        services_.reportStatus(StatusKind::Error, message);
         refreshRegionsTable();
     };
     if (column == 0) {
@@ -479,7 +486,7 @@ void MainWindow::onRegionsTableCellChanged(int row, int column) {
         }
         region.point_ids = ids;
     } else if (column >= 3 && column <= 5) {
-        const std::optional<double> value = tarvelo::finiteNumber(text);
+        const std::optional<double> value = finiteNumber(text);
         if (!value) {
             static const char *const messages[3] = {QT_TR_NOOP("Unit weight must be a number."),
                                                     QT_TR_NOOP("Cohesion must be a number."),
@@ -491,78 +498,72 @@ void MainWindow::onRegionsTableCellChanged(int row, int column) {
     } else {
         return;
     }
-    sectionEditor_->updateCanvasFromInputs();
-    commitEdit(tarvelo::ProjectDocument::Section, QStringLiteral("Edit Region"));
-    if (statusLine)
-        statusLine->clear();
+    services_.updateCanvasFromInputs();
+    services_.commitEdit(ProjectDocument::Section, QStringLiteral("Edit Region"));
+    services_.clearStatus();
 }
 
-void MainWindow::writeRegionCell(int row, int column, const QString &text) {
-    if (refreshingTables || !regionsTable)
+void GeometryPage::writeRegionCell(int row, int column, const QString &text) {
+    if (refreshingTables_)
         return;
-    QTableWidgetItem *item = regionsTable->item(row, column);
+    QTableWidgetItem *item = regionsTable_->item(row, column);
     if (!item)
         return;
     const bool numeric = column == 0 || (column >= 3 && column <= 5);
-    if (item->text() == text || (numeric && tarvelo::sameNumber(item->text(), text))) {
+    if (item->text() == text || (numeric && sameNumber(item->text(), text))) {
         refreshRegionForm();
         return;
     }
     item->setText(text);
 }
 
-void MainWindow::refreshRegionForm() {
-    const tarvelo::ProjectState &project = document_->state();
-    if (!regionForm)
-        return;
+void GeometryPage::refreshRegionForm() {
+    const ProjectState &project = document_.state();
     const int row = selectedRegionRow();
-    regionForm->setVisible(row != -1);
-    if (regionFormHint)
-        regionFormHint->setVisible(row == -1);
+    regionForm_->setVisible(row != -1);
+    regionFormHint_->setVisible(row == -1);
     if (row == -1)
         return;
     const auto cellText = [this, row](int column) {
-        const QTableWidgetItem *item = regionsTable->item(row, column);
+        const QTableWidgetItem *item = regionsTable_->item(row, column);
         return item ? item->text() : QString();
     };
-    regionId->setText(cellText(0));
-    regionPoints->setText(cellText(1));
+    regionId_->setText(cellText(0));
+    regionPoints_->setText(cellText(1));
     const int entry = row < int(project.regionMaterialIds.size()) ? project.regionMaterialIds[std::size_t(row)] : -1;
     {
-        const QSignalBlocker blocker(regionMaterial);
-        regionMaterial->clear();
-        regionMaterial->addItem(tr("Custom"), -1);
-        regionMaterial->addItem(tr("(No soil, excluded)"), -2);
-        for (const tarvelo::Material &material : project.materials)
-            regionMaterial->addItem(material.name.isEmpty() ? tr("(no name, ID %1)").arg(material.id) : material.name,
-                                    material.id);
-        const int item = regionMaterial->findData(entry);
-        regionMaterial->setCurrentIndex(item >= 0 ? item : 0);
+        const QSignalBlocker blocker(regionMaterial_);
+        regionMaterial_->clear();
+        regionMaterial_->addItem(tr("Custom"), -1);
+        regionMaterial_->addItem(tr("(No soil, excluded)"), -2);
+        for (const Material &material : project.materials)
+            regionMaterial_->addItem(material.name.isEmpty() ? tr("(no name, ID %1)").arg(material.id) : material.name,
+                                     material.id);
+        const int item = regionMaterial_->findData(entry);
+        regionMaterial_->setCurrentIndex(item >= 0 ? item : 0);
     }
     const QString summary = tr("γ %1 kN/m³ · c %2 kPa · φ %3°").arg(cellText(3), cellText(4), cellText(5));
     const bool materialExists = std::any_of(project.materials.begin(), project.materials.end(),
-                                            [entry](const tarvelo::Material &m) { return m.id == entry; });
+                                            [entry](const Material &m) { return m.id == entry; });
     if (entry == -2)
-        regionSoil->setText(tr("No soil: this region is left out of the analysis."));
+        regionSoil_->setText(tr("No soil: this region is left out of the analysis."));
     else if (materialExists)
-        regionSoil->setText(tr("%1 (the material's); edit it on the Materials page").arg(summary));
+        regionSoil_->setText(tr("%1 (the material's); edit it on the Materials page").arg(summary));
     else
-        regionSoil->setText(tr("%1 (this region's own values)").arg(summary));
-    regionSoilProperties->setEnabled(entry != -2);
+        regionSoil_->setText(tr("%1 (this region's own values)").arg(summary));
+    regionSoilProperties_->setEnabled(entry != -2);
 }
 
-void MainWindow::refreshRegionsList() {
-    const tarvelo::ProjectState &project = document_->state();
-    if (!regionsList || !regionsTable)
-        return;
-    syncingRegionSelection = true;
-    regionsList->setRowCount(int(project.regions.size()));
+void GeometryPage::refreshRegionsList() {
+    const ProjectState &project = document_.state();
+    syncingRegionSelection_ = true;
+    regionsList_->setRowCount(int(project.regions.size()));
     for (int row = 0; row < int(project.regions.size()); ++row) {
         const slope_stability::Region &region = project.regions[std::size_t(row)];
         const int entry =
             row < int(project.regionMaterialIds.size()) ? project.regionMaterialIds[std::size_t(row)] : -1;
-        const tarvelo::Material *material = nullptr;
-        for (const tarvelo::Material &m : project.materials) {
+        const Material *material = nullptr;
+        for (const Material &m : project.materials) {
             if (m.id == entry)
                 material = &m;
         }
@@ -573,7 +574,7 @@ void MainWindow::refreshRegionsList() {
             if (isHexColour(material->colour)) {
                 colour = QColor(material->colour);
             } else {
-                colour = tarvelo::soilFillForMaterial(material->id);
+                colour = soilFillForMaterial(material->id);
             }
         }
         auto *idItem = new QTableWidgetItem(QString::number(region.id));
@@ -592,36 +593,36 @@ void MainWindow::refreshRegionsList() {
                                            custom ? tr("; this region's own values (Custom)") : QString());
         for (QTableWidgetItem *item : {idItem, swatchItem, nameItem})
             item->setToolTip(tip);
-        regionsList->setItem(row, 0, idItem);
-        regionsList->setItem(row, 1, swatchItem);
-        regionsList->setItem(row, 2, nameItem);
+        regionsList_->setItem(row, 0, idItem);
+        regionsList_->setItem(row, 1, swatchItem);
+        regionsList_->setItem(row, 2, nameItem);
     }
-    const int rowHeight = regionsList->verticalHeader()->defaultSectionSize();
-    regionsList->setMinimumHeight(regionsList->horizontalHeader()->sizeHint().height() + 3 * rowHeight +
-                                  2 * regionsList->frameWidth());
+    const int rowHeight = regionsList_->verticalHeader()->defaultSectionSize();
+    regionsList_->setMinimumHeight(regionsList_->horizontalHeader()->sizeHint().height() + 3 * rowHeight +
+                                   2 * regionsList_->frameWidth());
     const int selected = selectedRegionRow();
     if (selected >= 0)
-        regionsList->selectRow(selected);
+        regionsList_->selectRow(selected);
     else
-        regionsList->clearSelection();
-    syncingRegionSelection = false;
+        regionsList_->clearSelection();
+    syncingRegionSelection_ = false;
     refreshRegionForm();
 }
 
-void MainWindow::refreshTableHighlight() {
-    const tarvelo::ProjectState &project = document_->state();
-    if (!pointsTable || !regionsTable || !canvas)
+void GeometryPage::refreshTableHighlight() {
+    const ProjectState &project = document_.state();
+    if (!canvas_)
         return;
     SlopeCanvas::PointList highlighted;
     std::vector<int> rows;
     std::set<int> pointRows;
     std::set<int> regionRows;
-    if (pointsTable->selectionModel()) {
-        for (const QModelIndex &index : pointsTable->selectionModel()->selectedIndexes())
+    if (pointsTable_->selectionModel()) {
+        for (const QModelIndex &index : pointsTable_->selectionModel()->selectedIndexes())
             pointRows.insert(index.row());
     }
-    if (regionsTable->selectionModel()) {
-        for (const QModelIndex &index : regionsTable->selectionModel()->selectedIndexes())
+    if (regionsTable_->selectionModel()) {
+        for (const QModelIndex &index : regionsTable_->selectionModel()->selectedIndexes())
             regionRows.insert(index.row());
     }
     for (int row : pointRows) {
@@ -632,25 +633,53 @@ void MainWindow::refreshTableHighlight() {
         if (row >= 0 && row < int(project.regions.size()))
             rows.push_back(row);
     }
-    canvas->setTableHighlight(highlighted, rows);
+    canvas_->setTableHighlight(highlighted, rows);
 }
 
 // ---------------------------------------------------------------------------------------------
-// Add point, add region, delete point, delete region
+// Drawing a new region: the buttons
 
-void MainWindow::onAddPoint() {
-    tarvelo::ProjectState &project = document_->edit();
+void GeometryPage::showNewRegionDrawing(bool drawing) {
+    drawRegionButton_->setVisible(!drawing);
+    finishRegionButton_->setVisible(drawing);
+    cancelRegionButton_->setVisible(drawing);
+    if (!drawing)
+        finishRegionButton_->setText(tr("Finish (>=3 points)"));
+}
+
+void GeometryPage::showNewRegionPointCount(int count) {
+    finishRegionButton_->setText(
+        tr("Finish (%1 point%2)").arg(count).arg(count == 1 ? QString() : QStringLiteral("s")));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Add and delete points and regions
+
+void GeometryPage::onAddPoint() {
+    ProjectState &project = document_.edit();
     const int id = nextPointId();
     const double x = project.points.empty() ? 0.0 : project.points.back().x + 2.0;
     const double y = project.points.empty() ? 0.0 : project.points.back().y;
     project.points.push_back({id, x, y});
     refreshPointsTable();
-    sectionEditor_->updateCanvasFromInputs();
-    commitEdit(tarvelo::ProjectDocument::Section, QStringLiteral("Add Point"));
+    services_.updateCanvasFromInputs();
+    services_.commitEdit(ProjectDocument::Section, QStringLiteral("Add Point"));
 }
 
-void MainWindow::onAddRegion() {
-    tarvelo::ProjectState &project = document_->edit();
+void GeometryPage::onDeletePoint() {
+    const QModelIndexList selected =
+        pointsTable_->selectionModel() ? pointsTable_->selectionModel()->selectedIndexes() : QModelIndexList{};
+    if (selected.isEmpty()) {
+        services_.reportStatus(StatusKind::Error, tr("Select a point row to delete first."));
+        return;
+    }
+    const int row = selected.first().row();
+    if (row >= 0 && row < static_cast<int>(document_.state().points.size()))
+        services_.deletePoints({document_.state().points[static_cast<std::size_t>(row)].id});
+}
+
+void GeometryPage::onAddRegion() {
+    ProjectState &project = document_.edit();
     slope_stability::Region region;
     region.id = nextRegionId();
     region.unit_weight = 18.0;
@@ -661,55 +690,43 @@ void MainWindow::onAddRegion() {
     project.regionMaterialIds.resize(project.regions.size() - 1, -1);
     project.regionMaterialIds.push_back(-1);
     refreshRegionsTable();
-    sectionEditor_->updateCanvasFromInputs();
-    commitEdit(tarvelo::ProjectDocument::Section, QStringLiteral("Add Region"));
-    report(statusLine, kind::kInfo,
-           tr("Region %1 added: fill in its Point IDs (at least 3, comma-separated) and material properties.")
-               .arg(region.id));
+    services_.updateCanvasFromInputs();
+    services_.commitEdit(ProjectDocument::Section, QStringLiteral("Add Region"));
+    services_.reportStatus(
+        StatusKind::Info,
+        tr("Region %1 added: fill in its Point IDs (at least 3, comma-separated) and material properties.")
+            .arg(region.id));
 }
 
-void MainWindow::onDeletePoint() {
-    const QModelIndexList selected = pointsTable && pointsTable->selectionModel()
-                                         ? pointsTable->selectionModel()->selectedIndexes()
-                                         : QModelIndexList{};
+void GeometryPage::onDeleteRegion() {
+    const QModelIndexList selected =
+        regionsTable_->selectionModel() ? regionsTable_->selectionModel()->selectedIndexes() : QModelIndexList{};
     if (selected.isEmpty()) {
-        report(statusLine, kind::kError, tr("Select a point row to delete first."));
+        services_.reportStatus(StatusKind::Error, tr("Select a region row to delete first."));
         return;
     }
     const int row = selected.first().row();
-    if (row >= 0 && row < static_cast<int>(document_->state().points.size()))
-        sectionEditor_->deletePoints({document_->state().points[static_cast<std::size_t>(row)].id});
-}
-
-void MainWindow::onDeleteRegion() {
-    const QModelIndexList selected = regionsTable && regionsTable->selectionModel()
-                                         ? regionsTable->selectionModel()->selectedIndexes()
-                                         : QModelIndexList{};
-    if (selected.isEmpty()) {
-        report(statusLine, kind::kError, tr("Select a region row to delete first."));
+    if (row < 0 || row >= int(document_.state().regions.size()))
         return;
-    }
-    const int row = selected.first().row();
-    if (row < 0 || row >= int(document_->state().regions.size()))
-        return;
-    const int id = document_->state().regions[std::size_t(row)].id;
-    const int removed = sectionEditor_->eraseRegionWithItsPoints(row);
-    sectionEditor_->updateCanvasFromInputs();
-    commitEdit(tarvelo::ProjectDocument::Section, QStringLiteral("Delete Region"));
-    report(statusLine, kind::kDone,
-           removed > 0
-               ? tr("Region %1 deleted with %n point(s) no other region used. Ctrl+Z undoes.", nullptr, removed).arg(id)
-               : tr("Region %1 deleted. Ctrl+Z undoes.").arg(id));
+    const int id = document_.state().regions[std::size_t(row)].id;
+    const int removed = services_.eraseRegionWithItsPoints(row);
+    services_.updateCanvasFromInputs();
+    services_.commitEdit(ProjectDocument::Section, QStringLiteral("Delete Region"));
+    services_.reportStatus(
+        StatusKind::Done,
+        removed > 0
+            ? tr("Region %1 deleted with %n point(s) no other region used. Ctrl+Z undoes.", nullptr, removed).arg(id)
+            : tr("Region %1 deleted. Ctrl+Z undoes.").arg(id));
 }
 
 // ---------------------------------------------------------------------------------------------
 // Renumbering
 
-void MainWindow::onRenumberPointsAndRegions() {
-    tarvelo::ProjectState &project = document_->edit();
-    sectionEditor_->cancelAllDrawingModes();
+void GeometryPage::onRenumberPointsAndRegions() {
+    ProjectState &project = document_.edit();
+    services_.cancelAllDrawingModes();
     const auto refuse = [this](const QString &reason) {
-        report(statusLine, kind::kError, tr("Not renumbered: %1. Nothing was changed.").arg(reason));
+        services_.reportStatus(StatusKind::Error, tr("Not renumbered: %1. Nothing was changed.").arg(reason));
     };
     std::set<int> seen;
     for (const slope_stability::RegionPoint &p : project.points) {
@@ -740,15 +757,15 @@ void MainWindow::onRenumberPointsAndRegions() {
     for (std::size_t k = 0; k < project.regions.size(); ++k)
         already = already && project.regions[k].id == int(k) + 1;
     if (already) {
-        report(statusLine, kind::kNeutral, tr("Already numbered 1..N."));
+        services_.reportStatus(StatusKind::Neutral, tr("Already numbered 1..N."));
         return;
     }
     // Cases whose stored results match their inputs keep them: renumbering changes names only.
     // (The inputs print comes with the project document; until then no case holds a print.)
 
     std::set<int> selectedIds;
-    if (pointsTable && pointsTable->selectionModel()) {
-        for (const QModelIndex &index : pointsTable->selectionModel()->selectedRows()) {
+    if (pointsTable_->selectionModel()) {
+        for (const QModelIndex &index : pointsTable_->selectionModel()->selectedRows()) {
             if (index.row() >= 0 && index.row() < int(project.points.size()))
                 selectedIds.insert(project.points[std::size_t(index.row())].id);
         }
@@ -766,32 +783,31 @@ void MainWindow::onRenumberPointsAndRegions() {
     }
     refreshPointsTable();
     refreshRegionsTable();
-    if (pointsTable) {
-        pointsTable->clearSelection();
-        for (int old : selectedIds) {
-            const int row = newId[old] - 1;
-            pointsTable->selectionModel()->select(pointsTable->model()->index(row, 0),
-                                                  QItemSelectionModel::Select | QItemSelectionModel::Rows);
-        }
+    pointsTable_->clearSelection();
+    for (int old : selectedIds) {
+        const int row = newId[old] - 1;
+        pointsTable_->selectionModel()->select(pointsTable_->model()->index(row, 0),
+                                               QItemSelectionModel::Select | QItemSelectionModel::Rows);
     }
-    sectionEditor_->redrawKeepingResults();
-    commitEdit(tarvelo::ProjectDocument::Section, QStringLiteral("Renumber Points and Regions"));
-    report(statusLine, kind::kDone,
-           tr("Renumbered %1 points and %2 regions.").arg(project.points.size()).arg(project.regions.size()));
+    services_.redrawKeepingResults();
+    services_.commitEdit(ProjectDocument::Section, QStringLiteral("Renumber Points and Regions"));
+    services_.reportStatus(
+        StatusKind::Done,
+        tr("Renumbered %1 points and %2 regions.").arg(project.points.size()).arg(project.regions.size()));
 }
 
 // ---------------------------------------------------------------------------------------------
 // Region soil dialog and region menu
 
-QDialog *MainWindow::buildRegionSoilDialog(int index) {
-    const tarvelo::ProjectState &project = document_->state();
+QDialog *GeometryPage::buildRegionSoilDialog(int index) {
+    const ProjectState &project = document_.state();
     if (index < 0 || index >= int(project.regions.size()))
         return nullptr;
     int entry = index < int(project.regionMaterialIds.size()) ? project.regionMaterialIds[std::size_t(index)] : -1;
     if (entry == -2)
         return nullptr;
-    const tarvelo::Material *material = nullptr;
-    for (const tarvelo::Material &m : project.materials) {
+    const Material *material = nullptr;
+    for (const Material &m : project.materials) {
         if (m.id == entry)
             material = &m;
     }
@@ -830,7 +846,7 @@ QDialog *MainWindow::buildRegionSoilDialog(int index) {
         form->addRow(heading);
     }
     const auto spin = [dialog](const char *name, double max, double value) {
-        tarvelo::PreciseSpinBox *box = tarvelo::makePreciseSpin(0.0, max, value, 3, 1.0);
+        PreciseSpinBox *box = makePreciseSpin(0.0, max, value, 3, 1.0);
         box->setParent(dialog);
         box->setObjectName(QString::fromLatin1(name));
         return box;
@@ -861,13 +877,13 @@ QDialog *MainWindow::buildRegionSoilDialog(int index) {
     return dialog;
 }
 
-void MainWindow::applyRegionSoilDialog(QDialog *dialog, int index) {
-    tarvelo::ProjectState &project = document_->edit();
+void GeometryPage::applyRegionSoilDialog(QDialog *dialog, int index) {
+    ProjectState &project = document_.edit();
     if (!dialog || index < 0 || index >= int(project.regions.size()))
         return;
     const int entry = dialog->property("materialId").toInt();
     const auto valueOf = [dialog](const char *name) {
-        const auto *box = dialog->findChild<tarvelo::PreciseSpinBox *>(QString::fromLatin1(name));
+        const auto *box = dialog->findChild<PreciseSpinBox *>(QString::fromLatin1(name));
         return box ? box->value() : 0.0;
     };
     const double chosen[3] = {valueOf("unitWeight"), valueOf("cohesion"), valueOf("phi")};
@@ -882,10 +898,10 @@ void MainWindow::applyRegionSoilDialog(QDialog *dialog, int index) {
         for (int k = 0; k < 3; ++k) {
             const slope_stability::Region &region = project.regions[std::size_t(index)];
             const double current = k == 0 ? region.unit_weight : k == 1 ? region.c : region.phi_deg;
-            if (changed(chosen[k], current) && regionsTable && regionsTable->item(index, 3 + k))
-                regionsTable->item(index, 3 + k)->setText(asText(chosen[k]));
+            if (changed(chosen[k], current) && regionsTable_->item(index, 3 + k))
+                regionsTable_->item(index, 3 + k)->setText(asText(chosen[k]));
         }
-        commitEdit(tarvelo::ProjectDocument::Section, QStringLiteral("Edit Region"));
+        services_.commitEdit(ProjectDocument::Section, QStringLiteral("Edit Region"));
         return;
     }
     // A material's values change through the materials table, which validates them and carries
@@ -895,9 +911,10 @@ void MainWindow::applyRegionSoilDialog(QDialog *dialog, int index) {
         if (project.materials[std::size_t(k)].id == entry)
             row = k;
     }
+    QTableWidget *materialsList = services_.materialsTable();
     if (row < 0 || !materialsList)
         return;
-    const tarvelo::Material material = project.materials[std::size_t(row)];
+    const Material material = project.materials[std::size_t(row)];
     const auto *nameField = dialog->findChild<QLineEdit *>(QStringLiteral("name"));
     const QString name = nameField ? nameField->text().trimmed() : QString();
     if (!name.isEmpty() && name != material.name && materialsList->item(row, 1))
@@ -912,11 +929,12 @@ void MainWindow::applyRegionSoilDialog(QDialog *dialog, int index) {
         materialsList->item(row, 5)->setCheckState(poreWater->isChecked() ? Qt::Checked : Qt::Unchecked);
 }
 
-void MainWindow::onRegionDoubleClicked(int index) {
+void GeometryPage::onRegionDoubleClicked(int index) {
     QDialog *dialog = buildRegionSoilDialog(index);
     if (!dialog) {
-        report(statusLine, kind::kInfo,
-               tr("This region has no soil (excluded from the analysis). Right click it to choose a material."));
+        services_.reportStatus(
+            StatusKind::Info,
+            tr("This region has no soil (excluded from the analysis). Right click it to choose a material."));
         return;
     }
     if (dialog->exec() == QDialog::Accepted)
@@ -924,8 +942,31 @@ void MainWindow::onRegionDoubleClicked(int index) {
     dialog->deleteLater();
 }
 
-QMenu *MainWindow::buildRegionContextMenu(int index, QWidget *parent) {
-    tarvelo::ProjectState &project = document_->edit();
+// The region takes the material's values, or keeps its own (-1), or has no soil (-2).
+void GeometryPage::assignMaterial(int index, int id) {
+    ProjectState &project = document_.edit();
+    if (index < 0 || index >= int(project.regions.size()))
+        return;
+    project.regionMaterialIds.resize(project.regions.size(), -1);
+    if (project.regionMaterialIds[std::size_t(index)] == id)
+        return;
+    project.regionMaterialIds[std::size_t(index)] = id;
+    for (const Material &material : project.materials) {
+        if (material.id == id) {
+            slope_stability::Region &region = project.regions[std::size_t(index)];
+            region.unit_weight = material.unitWeight;
+            region.c = material.c;
+            region.phi_deg = material.phi;
+            region.pore_pressure_acts = material.poreWater;
+        }
+    }
+    refreshRegionsTable();
+    services_.updateCanvasFromInputs();
+    services_.commitEdit(ProjectDocument::Section, QStringLiteral("Assign Material"));
+}
+
+QMenu *GeometryPage::buildRegionContextMenu(int index, QWidget *parent) {
+    const ProjectState &project = document_.state();
     auto *menu = new QMenu(parent);
     if (index < 0 || index >= int(project.regions.size()))
         return menu;
@@ -933,55 +974,31 @@ QMenu *MainWindow::buildRegionContextMenu(int index, QWidget *parent) {
     const int entry =
         index < int(project.regionMaterialIds.size()) ? project.regionMaterialIds[std::size_t(index)] : -1;
     menu->addSection(tr("Region %1").arg(project.regions[std::size_t(index)].id));
-    QMenu *use = menu->addMenu(barIcon(QStringLiteral("assign-material")), tr("Use material"));
-    const auto assign = [this, index](int id) {
-        tarvelo::ProjectState &project = document_->edit();
-        if (index >= int(project.regions.size()))
-            return;
-        project.regionMaterialIds.resize(project.regions.size(), -1);
-        if (project.regionMaterialIds[std::size_t(index)] == id)
-            return;
-        project.regionMaterialIds[std::size_t(index)] = id;
-        for (const tarvelo::Material &material : project.materials) {
-            if (material.id == id) {
-                slope_stability::Region &region = project.regions[std::size_t(index)];
-                region.unit_weight = material.unitWeight;
-                region.c = material.c;
-                region.phi_deg = material.phi;
-                region.pore_pressure_acts = material.poreWater;
-            }
-        }
-        refreshRegionsTable();
-        sectionEditor_->updateCanvasFromInputs();
-        commitEdit(tarvelo::ProjectDocument::Section, QStringLiteral("Assign Material"));
-    };
-    for (const tarvelo::Material &material : project.materials) {
+    QMenu *use = menu->addMenu(services_.barIcon(QStringLiteral("assign-material")), tr("Use material"));
+    for (const Material &material : project.materials) {
         QAction *action = use->addAction(material.name);
         action->setCheckable(true);
         action->setChecked(material.id == entry);
         const int id = material.id;
-        connect(action, &QAction::triggered, this, [assign, id] { assign(id); });
+        connect(action, &QAction::triggered, this, [this, index, id] { assignMaterial(index, id); });
     }
     use->addSeparator();
     QAction *custom = use->addAction(tr("Custom (the region's own values)"));
     custom->setCheckable(true);
     custom->setChecked(entry == -1);
-    connect(custom, &QAction::triggered, this, [assign] { assign(-1); });
+    connect(custom, &QAction::triggered, this, [this, index] { assignMaterial(index, -1); });
     QAction *none = use->addAction(tr("(No soil, excluded)"));
     none->setCheckable(true);
     none->setChecked(entry == -2);
-    connect(none, &QAction::triggered, this, [assign] { assign(-2); });
-    QAction *newMaterial = menu->addAction(barIcon(QStringLiteral("add")), tr("New material..."));
-    connect(newMaterial, &QAction::triggered, this, [this, assign, index] {
-        const std::size_t before = document_->state().materials.size();
-        onAddMaterial();
-        if (document_->state().materials.size() > before) {
-            assign(document_->state().materials.back().id);
-            onRegionDoubleClicked(index);
-        }
-    });
+    connect(none, &QAction::triggered, this, [this, index] { assignMaterial(index, -2); });
+    // Adding a material belongs to the materials page; until it exists the entry only shows where
+    // the command will be.
+    QAction *newMaterial = menu->addAction(services_.barIcon(QStringLiteral("add")), tr("New material..."));
+    newMaterial->setObjectName(QStringLiteral("regionMenuNewMaterial"));
     QAction *soil = menu->addAction(tr("Soil properties..."));
     soil->setEnabled(entry != -2);
     connect(soil, &QAction::triggered, this, [this, index] { onRegionDoubleClicked(index); });
     return menu;
 }
+
+} // namespace tarvelo

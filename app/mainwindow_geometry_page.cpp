@@ -1,0 +1,67 @@
+// The window's side of the Geometry page: making it with the registry of coordinate tables, and
+// what the page asks of the window.
+#include "app/MainWindow.h"
+
+#include "inputs/GeometryEditShared.h"
+#include "inputs/SectionEditor.h"
+#include "inputs/CoordinateTables.h"
+#include "inputs/GeometryPage.h"
+#include "widgets/StatusLine.h"
+
+#include <QVBoxLayout>
+
+// What the page asks: the section editor's commands, the window's status line, undo steps, icons
+// and the materials table.
+class MainWindow::PageServices : public QObject, public tarvelo::GeometryPageServices {
+public:
+    explicit PageServices(MainWindow *window) : QObject(window), w(window) {}
+
+    void updateCanvasFromInputs() override { w->sectionEditor_->updateCanvasFromInputs(); }
+    void redrawKeepingResults() override { w->sectionEditor_->redrawKeepingResults(); }
+    void cancelAllDrawingModes() override { w->sectionEditor_->cancelAllDrawingModes(); }
+    void onDrawNewRegionClicked() override { w->sectionEditor_->onDrawNewRegionClicked(); }
+    void onFinishNewRegion() override { w->sectionEditor_->onFinishNewRegion(); }
+    void onCancelNewRegion() override { w->sectionEditor_->onCancelNewRegion(); }
+    bool deletePoints(const std::vector<int> &pointIds) override { return w->sectionEditor_->deletePoints(pointIds); }
+    int eraseRegionWithItsPoints(int index) override { return w->sectionEditor_->eraseRegionWithItsPoints(index); }
+    bool moveOffsetDialogOpen() const override { return w->sectionEditor_->moveOffsetDialog() != nullptr; }
+    QTableWidget *materialsTable() const override { return w->materialsList; }
+    void commitEdit(tarvelo::ProjectDocument::Parts parts, const QString &stepName) override {
+        w->commitEdit(parts, stepName);
+    }
+    void reportStatus(tarvelo::StatusKind kind, const QString &text) override {
+        const char *style = geometry_edit::kNeutral;
+        switch (kind) {
+        case tarvelo::StatusKind::Done:
+            style = geometry_edit::kDone;
+            break;
+        case tarvelo::StatusKind::Info:
+            style = geometry_edit::kInfo;
+            break;
+        case tarvelo::StatusKind::Error:
+            style = geometry_edit::kError;
+            break;
+        case tarvelo::StatusKind::Neutral:
+            break;
+        }
+        geometry_edit::report(w->statusLine, style, text);
+    }
+    void clearStatus() override {
+        if (w->statusLine)
+            w->statusLine->clear();
+    }
+    QIcon barIcon(const QString &name) const override { return w->barIcon(name); }
+
+private:
+    MainWindow *w;
+};
+
+void MainWindow::addGeometryPage() {
+    pageServices_ = new PageServices(this);
+    coordinateTables_ = new tarvelo::CoordinateTables(
+        this, [this](const QString &stepName) { commitEdit(tarvelo::ProjectDocument::Section, stepName); },
+        [this](tarvelo::StatusKind kind, const QString &text) { pageServices_->reportStatus(kind, text); }, this);
+    geometryPage_ = new tarvelo::GeometryPage(*document_, canvas, *pageServices_, *coordinateTables_, this);
+    if (QVBoxLayout *layout = pageLayout(Geometry))
+        layout->insertWidget(0, geometryPage_);
+}

@@ -1,0 +1,53 @@
+#pragma once
+// What the Geometry page asks of the window around it: drawing the section again, drawing a new
+// region and deleting points and regions (the section editor's work on the canvas), recording an
+// undo step, the status line, the icons and the Materials page's table.
+#include "document/ProjectDocument.h"
+
+#include <QIcon>
+#include <QString>
+
+#include <vector>
+
+class QTableWidget;
+
+namespace tarvelo {
+
+// The kinds of status-line message, each shown in its own colour.
+enum class StatusKind { Done, Info, Error, Neutral };
+
+class GeometryPageServices {
+public:
+    virtual ~GeometryPageServices() = default;
+
+    // The section changed: draw it again, dropping results that no longer match it.
+    virtual void updateCanvasFromInputs() = 0;
+    // The same, keeping the results: the change renamed things only.
+    virtual void redrawKeepingResults() = 0;
+    // Ends every drawing, picking and placing mode of the canvas.
+    virtual void cancelAllDrawingModes() = 0;
+    // Starting, finishing and cancelling the drawing of a new region on the canvas.
+    virtual void onDrawNewRegionClicked() = 0;
+    virtual void onFinishNewRegion() = 0;
+    virtual void onCancelNewRegion() = 0;
+    // Deletes the points, or refuses when a region would keep fewer than three corners; records
+    // its own undo step and says what went. False when nothing was deleted.
+    virtual bool deletePoints(const std::vector<int> &pointIds) = 0;
+    // Takes region `index` out with the points no other region uses; returns how many points went.
+    virtual int eraseRegionWithItsPoints(int index) = 0;
+    // While the Move / Offset dialog is open, the regions picked on the section follow the
+    // Regions table's selection.
+    virtual bool moveOffsetDialogOpen() const = 0;
+    // The Materials page's table: a material's values change through its cells, which check them
+    // and carry them to every region and case that uses the material.
+    virtual QTableWidget *materialsTable() const = 0;
+    // Signals what an edit of the page changed and records the undo step stepName when the
+    // document differs from the last recorded state.
+    virtual void commitEdit(ProjectDocument::Parts parts, const QString &stepName) = 0;
+    virtual void reportStatus(StatusKind kind, const QString &text) = 0;
+    virtual void clearStatus() = 0;
+    // The window's icon of that name.
+    virtual QIcon barIcon(const QString &name) const = 0;
+};
+
+} // namespace tarvelo

@@ -1,0 +1,40 @@
+#pragma once
+// Rows of numbers read from text pasted out of a spreadsheet, a CSV file or an editor: a reader
+// of outside text that needs no window, so that it can be fed mutated input.
+#include <QString>
+
+#include <cstddef>
+#include <optional>
+#include <utility>
+#include <vector>
+
+namespace tarvelo {
+
+// Coordinates beyond this many metres either way are refused: no section is that large, and a
+// number such as 1e308 leaves the drawing without a scale.
+inline constexpr double kCoordinateLimit = 1e7;
+
+// Rows of numbers read from pasted text, and the lines that could not be read.
+struct ParsedRows {
+    std::vector<std::vector<double>> rows;                // each exactly `columns` numbers, in text order
+    std::vector<std::pair<int, QString>> unreadableLines; // (line number from 1, the line as it stood)
+    // The rows (indices into rows) whose line held more numbers than the table takes: "75,5<TAB>2,5"
+    // with decimal commas reads as the row 75, 5 followed by 2 and 5, which must not pass unseen.
+    std::vector<std::size_t> rowsWithExtraNumbers;
+};
+
+// Splits text into rows of `columns` numbers: fields are separated by tabs, commas, semicolons
+// and white space; a line with too few fields or a field that is not a coordinate (see
+// coordinateNumber) is unreadable; empty lines are skipped.
+ParsedRows parseRows(const QString &text, int columns);
+
+// True when both texts read as numbers (C locale) and the numbers are equal: 25 and 25.00 are.
+bool sameNumber(const QString &a, const QString &b);
+
+// A typed cell number: read in the C locale and finite; nothing otherwise.
+std::optional<double> finiteNumber(const QString &text);
+
+// A typed or pasted coordinate: a finite number within kCoordinateLimit either way; nothing otherwise.
+std::optional<double> coordinateNumber(const QString &text);
+
+} // namespace tarvelo

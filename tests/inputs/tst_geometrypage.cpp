@@ -1,0 +1,522 @@
+// The Geometry page without a window: its tables, form, paste and copy, renumbering and the
+// region soil dialog and menu, over a document and a canvas.
+#include "../widgets/TestSettings.h"
+#include "GeometryPageFixture.h"
+
+#include "widgets/PreciseSpinBox.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTimer>
+#include <QtTest>
+
+#include <memory>
+
+using namespace pagetest;
+
+class TestGeometryPage : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+
+    void nextIds_data();
+    void nextIds();
+    void pointsTableTyping_data();
+    void pointsTableTyping();
+    void pointIdRewritesRegions();
+    void regionsTableTyping_data();
+    void regionsTableTyping();
+    void linkedRegionCellsReadOnly();
+    void formSameNumberRecordsNothing();
+    void pasteIntoPoints();
+    void pasteMarksRowsWithMoreNumbers();
+    void copyPoints();
+    void deletePointAsksTheEditor();
+    void drawingButtonsFollowTheEditor();
+    void renumber();
+    void renumberRefused_data();
+    void renumberRefused();
+    void soilDialogCustom();
+    void soilDialogMissingMaterialIsCustom();
+    void soilDialogNoSoil();
+
+private:
+    std::unique_ptr<PrivateSettings> settings_;
+};
+
+void TestGeometryPage::initTestCase() {
+    settings_ = std::make_unique<PrivateSettings>();
+    QVERIFY(settings_->isValid());
+}
+
+void TestGeometryPage::init() {
+    PrivateSettings::clear();
+}
+
+void TestGeometryPage::nextIds_data() {
+    QTest::addColumn<Ids>("used");
+    QTest::addColumn<int>("next");
+    QTest::newRow("gap") << Ids{1, 2, 4} << 3;
+    QTest::newRow("no 1") << Ids{2, 3} << 1;
+    QTest::newRow("none") << Ids{} << 1;
+    QTest::newRow("zero and negative do not count") << Ids{0, -5} << 1;
+}
+
+void TestGeometryPage::nextIds() {
+    QFETCH(Ids, used);
+    QFETCH(int, next);
+    PageFixture f;
+    for (int id : used) {
+        f.document.edit().points.push_back({id, 0, 0});
+        f.document.edit().regions.push_back(region(id, {}));
+    }
+    QCOMPARE(f.page.nextPointId(), next);
+    QCOMPARE(f.page.nextRegionId(), next);
+}
+
+void TestGeometryPage::pointsTableTyping_data() {
+    QTest::addColumn<int>("column");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("message"); // empty: accepted
+    QTest::addColumn<double>("stored");
+    QTest::newRow("x accepted") << 1 << "2.5"
+                                << "" << 2.5;
+    QTest::newRow("y accepted") << 2 << "-1e1"
+                                << "" << -10.0;
+    QTest::newRow("x at the limit") << 1 << "-1e7"
+                                    << "" << -1e7;
+    QTest::newRow("x text") << 1 << "abc"
+                            << "X must be a number." << 10.0;
+    QTest::newRow("x nan") << 1 << "nan"
+                           << "X must be a number." << 10.0;
+    QTest::newRow("y inf") << 2 << "inf"
+                           << "Y must be a number." << 0.0;
+    QTest::newRow("y -inf") << 2 << "-inf"
+                            << "Y must be a number." << 0.0;
+    QTest::newRow("x huge") << 1 << "1e308"
+                            << "X must lie within ±10000000 m." << 10.0;
+    QTest::newRow("y just beyond the limit") << 2 << "-10000000.5"
+                                             << "Y must lie within ±10000000 m." << 0.0;
+    QTest::newRow("id text") << 0 << "x"
+                             << "Point ID must be an integer." << 2.0;
+    QTest::newRow("id taken") << 0 << "1"
+                              << "Point ID 1 is already used." << 2.0;
+}
+
+void TestGeometryPage::pointsTableTyping() {
+    QFETCH(int, column);
+    QFETCH(QString, text);
+    QFETCH(QString, message);
+    QFETCH(double, stored);
+    PageFixture f;
+    block(f);
+    f.services.status = QStringLiteral("an earlier message");
+    const int stepsBefore = f.undoStack.count();
+    typeInto(f.page.pointsTable(), 1, column, text);
+    const auto &p = f.document.state().points[1];
+    const double value = column == 0 ? p.id : column == 1 ? p.x : p.y;
+    QCOMPARE(value, stored);
+    if (message.isEmpty()) {
+        QCOMPARE(f.page.pointsTable()->item(1, column)->text(), text); // kept as typed until the next refill
+        QCOMPARE(f.undoStack.count(), stepsBefore + 1);
+        QCOMPARE(f.undoStack.text(stepsBefore), QStringLiteral("Edit Point"));
+        QVERIFY(f.services.status.isEmpty());
+        QCOMPARE(f.services.redraws, 1);
+    } else {
+        QCOMPARE(f.services.status, message);
+        QVERIFY(f.services.statusKind == tarvelo::StatusKind::Error);
+        QCOMPARE(f.undoStack.count(), stepsBefore);
+        QCOMPARE(f.services.redraws, 0);
+        // The refused cell shows the stored value again.
+        const QString shown = column == 0 ? QStringLiteral("2") : QLocale::c().toString(stored, 'f', 3);
+        QCOMPARE(f.page.pointsTable()->item(1, column)->text(), shown);
+    }
+}
+
+void TestGeometryPage::pointIdRewritesRegions() {
+    PageFixture f;
+    setPoints(f, {{7, 0, 0}, {2, 10, 0}, {3, 10, 5}});
+    f.document.edit().regions = {region(1, {7, 2, 3}), region(2, {3, 7, 2})};
+    f.page.refreshRegionsTable();
+    typeInto(f.page.pointsTable(), 0, 0, QStringLiteral("12"));
+    QCOMPARE(f.document.state().regions[0].point_ids, (Ids{12, 2, 3}));
+    QCOMPARE(f.document.state().regions[1].point_ids, (Ids{3, 12, 2}));
+    QCOMPARE(f.page.regionsTable()->item(1, 1)->text(), QStringLiteral("3,12,2"));
+    typeInto(f.page.pointsTable(), 0, 0, QStringLiteral("2"));
+    QCOMPARE(f.document.state().points[0].id, 12);
+    QCOMPARE(f.page.pointsTable()->item(0, 0)->text(), QStringLiteral("12"));
+}
+
+void TestGeometryPage::regionsTableTyping_data() {
+    QTest::addColumn<int>("column");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<Ids>("outline");
+    QTest::addColumn<double>("unitWeight");
+    QTest::newRow("ids with blanks and an empty piece") << 1 << "1, 2,,3"
+                                                        << "" << Ids{1, 2, 3} << 18.0;
+    QTest::newRow("ids emptied") << 1 << ""
+                                 << "" << Ids{} << 18.0;
+    QTest::newRow("id not an integer") << 1 << "1,2,x"
+                                       << "Point IDs must be a comma-separated list of integers." << Ids{1, 2, 3, 4}
+                                       << 18.0;
+    QTest::newRow("id without a point") << 1 << "1,2,99"
+                                        << "Point ID 99 doesn't exist; add it in the Points table first."
+                                        << Ids{1, 2, 3, 4} << 18.0;
+    QTest::newRow("unit weight") << 3 << "19.5"
+                                 << "" << Ids{1, 2, 3, 4} << 19.5;
+    QTest::newRow("unit weight inf") << 3 << "inf"
+                                     << "Unit weight must be a number." << Ids{1, 2, 3, 4} << 18.0;
+    QTest::newRow("cohesion nan") << 4 << "nan"
+                                  << "Cohesion must be a number." << Ids{1, 2, 3, 4} << 18.0;
+    QTest::newRow("phi -inf") << 5 << "-inf"
+                              << "Friction angle must be a number." << Ids{1, 2, 3, 4} << 18.0;
+    QTest::newRow("region id taken") << 0 << "2"
+                                     << "Region ID 2 is already used." << Ids{1, 2, 3, 4} << 18.0;
+}
+
+void TestGeometryPage::regionsTableTyping() {
+    QFETCH(int, column);
+    QFETCH(QString, text);
+    QFETCH(QString, message);
+    QFETCH(Ids, outline);
+    QFETCH(double, unitWeight);
+    PageFixture f;
+    block(f);
+    f.document.edit().regions.push_back(region(2, {}));
+    f.page.refreshRegionsTable();
+    const int stepsBefore = f.undoStack.count();
+    typeInto(f.page.regionsTable(), 0, column, text);
+    QCOMPARE(f.document.state().regions[0].point_ids, outline);
+    QCOMPARE(f.document.state().regions[0].unit_weight, unitWeight);
+    QCOMPARE(f.document.state().regions[0].id, 1);
+    if (message.isEmpty()) {
+        QCOMPARE(f.undoStack.count(), stepsBefore + 1);
+        QCOMPARE(f.undoStack.text(stepsBefore), QStringLiteral("Edit Region"));
+    } else {
+        QCOMPARE(f.services.status, message);
+        QCOMPARE(f.undoStack.count(), stepsBefore);
+    }
+}
+
+void TestGeometryPage::linkedRegionCellsReadOnly() {
+    PageFixture f;
+    block(f);
+    f.document.edit().materials.push_back({5, QStringLiteral("Clay"), 19, 5, 30, true, QString()});
+    f.document.edit().regions.push_back(region(2, {}));
+    f.document.edit().regionMaterialIds = {5, -2};
+    f.page.refreshRegionsTable();
+    QTableWidget *regions = f.page.regionsTable();
+    for (int column = 3; column <= 5; ++column) {
+        QVERIFY(!(regions->item(0, column)->flags() & Qt::ItemIsEditable));
+        QCOMPARE(regions->item(0, column)->foreground().color(), QColor(110, 110, 110));
+        QVERIFY(!regions->item(0, column)->text().isEmpty());
+        QVERIFY(regions->item(1, column)->text().isEmpty());
+        QVERIFY(!(regions->item(1, column)->flags() & Qt::ItemIsEditable));
+    }
+    // The list names the material; No soil in italics with a white swatch.
+    auto *list = f.page.findChild<QTableWidget *>(QStringLiteral("regionsList"));
+    QCOMPARE(list->item(0, 2)->text(), QStringLiteral("Clay"));
+    QCOMPARE(list->item(1, 2)->text(), QStringLiteral("(No soil)"));
+    QVERIFY(list->item(1, 2)->font().italic());
+    const QImage swatch = list->item(1, 1)->icon().pixmap(14, 14).toImage();
+    QCOMPARE(QColor(swatch.pixel(6, 6)), QColor(Qt::white));
+}
+
+void TestGeometryPage::formSameNumberRecordsNothing() {
+    PageFixture f;
+    block(f);
+    f.page.regionsTable()->selectRow(0);
+    auto *form = f.page.findChild<QWidget *>(QStringLiteral("regionForm"));
+    QVERIFY(form->isVisibleTo(form->parentWidget()));
+    const int steps = f.undoStack.count();
+    f.page.writeRegionCell(0, 3, QStringLiteral("18"));
+    QCOMPARE(f.undoStack.count(), steps);
+    f.page.writeRegionCell(0, 3, QStringLiteral("20"));
+    QCOMPARE(f.document.state().regions[0].unit_weight, 20.0);
+    QCOMPARE(f.undoStack.count(), steps + 1);
+}
+
+void TestGeometryPage::pasteIntoPoints() {
+    PageFixture f;
+    setPoints(f, {{1, 0, 0}, {3, 5, 0}});
+    QCOMPARE(int(f.tables.tables().size()), 1);
+    const tarvelo::CoordinateTables::XYTable points = f.tables.tables().front();
+    QCOMPARE(f.tables.xyTableFor(f.page.pointsTable())->title, QStringLiteral("Points"));
+    QApplication::clipboard()->setText(QStringLiteral("7\t8\n9;10\nnan 1\n2e7 1\n") + QString(80, QLatin1Char('z')));
+    QString summary;
+    QStringList headers;
+    QTimer::singleShot(0, this, [&summary, &headers] {
+        auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+        QVERIFY(dialog);
+        QCOMPARE(dialog->objectName(), QStringLiteral("pasteDialog"));
+        summary = dialog->findChild<QLabel *>(QStringLiteral("pasteSummary"))->text();
+        QVERIFY(!dialog->findChild<QWidget *>(QStringLiteral("replace"))->isEnabled());
+        QVERIFY(!dialog->findChild<QLabel *>(QStringLiteral("pasteExtraNumbers")));
+        const auto *preview = dialog->findChild<QTableWidget *>(QStringLiteral("pastePreview"));
+        for (int c = 0; c < preview->columnCount(); ++c)
+            headers << preview->horizontalHeaderItem(c)->text();
+        dialog->accept();
+    });
+    f.tables.pasteIntoTable(points);
+    QCOMPARE(pointIds(f), (Ids{1, 3, 2, 4})); // new ids fill the gaps first
+    QCOMPARE(f.document.state().points[2].x, 7.0);
+    QCOMPARE(f.document.state().points[3].y, 10.0);
+    QCOMPARE(headers, (QStringList{QStringLiteral("X (m)"), QStringLiteral("Y (m)")}));
+    QVERIFY(summary.startsWith(QStringLiteral("2 row(s) of 2 number(s) read.")));
+    QVERIFY(summary.contains(QStringLiteral("line 3: \"nan 1\"")));
+    QVERIFY(summary.contains(QStringLiteral("line 4: \"2e7 1\""))); // beyond any section
+    QVERIFY(summary.contains(QLatin1Char('"') + QString(60, QLatin1Char('z')) + QLatin1Char('"')));
+    QCOMPARE(f.undoStack.text(f.undoStack.count() - 1), QStringLiteral("Paste Coordinates"));
+    QCOMPARE(f.services.status, QStringLiteral("2 row(s) pasted into Points."));
+    QCOMPARE(f.page.pointsTable()->rowCount(), 4);
+
+    // Cancelling changes nothing.
+    QTimer::singleShot(0, this, [] { qobject_cast<QDialog *>(QApplication::activeModalWidget())->reject(); });
+    f.tables.pasteIntoTable(points);
+    QCOMPARE(f.document.state().points.size(), std::size_t(4));
+}
+
+// "75,5<TAB>2,5" with decimal commas reads as 75, 5 with two numbers to spare: the preview marks
+// such a row, says why, and pastes it only when ticked.
+void TestGeometryPage::pasteMarksRowsWithMoreNumbers() {
+    PageFixture f;
+    const tarvelo::CoordinateTables::XYTable points = f.tables.tables().front();
+    QApplication::clipboard()->setText(QStringLiteral("75,5\t2,5\n1 2\n3;4;x\n"));
+    QString note;
+    QString tip;
+    QVariant checks[3];
+    QTimer::singleShot(0, this, [&] {
+        auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        if (const auto *label = dialog->findChild<QLabel *>(QStringLiteral("pasteExtraNumbers")))
+            note = label->text();
+        const auto *preview = dialog->findChild<QTableWidget *>(QStringLiteral("pastePreview"));
+        tip = preview->item(0, 1)->toolTip();
+        for (int row = 0; row < 3 && row < preview->rowCount(); ++row)
+            checks[row] = preview->item(row, 0)->data(Qt::CheckStateRole);
+        dialog->accept();
+    });
+    f.tables.pasteIntoTable(points);
+    QVERIFY(checks[0].isValid());
+    QCOMPARE(checks[0].toInt(), int(Qt::Unchecked));
+    QVERIFY(!checks[1].isValid()); // "1 2" is as it should be
+    QVERIFY(!checks[2].isValid()); // a word to spare is no number
+    QCOMPARE(note, QStringLiteral("1 marked row(s) had more numbers than columns: a decimal comma? They are left out "
+                                  "unless you tick them."));
+    QCOMPARE(tip, QStringLiteral("more numbers than columns: a decimal comma?"));
+    QCOMPARE(f.document.state().points.size(), std::size_t(2));
+    QCOMPARE(f.document.state().points[0].x, 1.0);
+    QCOMPARE(f.document.state().points[1].x, 3.0);
+    QCOMPARE(f.services.status, QStringLiteral("2 row(s) pasted into Points."));
+
+    // Only marked rows: nothing to paste until one is ticked, then that row goes in as shown.
+    QApplication::clipboard()->setText(QStringLiteral("75,5\t2,5\n"));
+    bool okBefore = true;
+    bool okAfter = false;
+    QTimer::singleShot(0, this, [&] {
+        auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        QPushButton *ok = dialog->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok);
+        okBefore = ok->isEnabled();
+        dialog->findChild<QTableWidget *>(QStringLiteral("pastePreview"))->item(0, 0)->setCheckState(Qt::Checked);
+        okAfter = ok->isEnabled();
+        dialog->accept();
+    });
+    f.tables.pasteIntoTable(points);
+    QVERIFY(!okBefore);
+    QVERIFY(okAfter);
+    QCOMPARE(f.document.state().points.size(), std::size_t(3));
+    QCOMPARE(f.document.state().points[2].x, 75.0);
+    QCOMPARE(f.document.state().points[2].y, 5.0);
+}
+
+void TestGeometryPage::copyPoints() {
+    PageFixture f;
+    setPoints(f, {{1, 0.1, 2}, {2, 3, 4}, {3, 5, 6}});
+    const tarvelo::CoordinateTables::XYTable points = f.tables.tables().front();
+    f.tables.copyTableRows(points);
+    QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("0.1\t2\n3\t4\n5\t6\n"));
+    f.page.pointsTable()->selectRow(2);
+    f.tables.copyTableRows(points);
+    QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("5\t6\n"));
+    QCOMPARE(f.services.status,
+             QStringLiteral("1 row(s) of Points copied (tab-separated, for Excel or another table)."));
+}
+
+void TestGeometryPage::deletePointAsksTheEditor() {
+    PageFixture f;
+    block(f);
+    f.page.onDeletePoint();
+    QCOMPARE(f.services.status, QStringLiteral("Select a point row to delete first."));
+    QVERIFY(f.services.deletedPoints.empty());
+    f.page.pointsTable()->selectRow(2);
+    f.page.onDeletePoint();
+    QCOMPARE(f.services.deletedPoints, (Ids{3}));
+}
+
+void TestGeometryPage::drawingButtonsFollowTheEditor() {
+    PageFixture f;
+    const auto button = [&f](const char *name) { return f.page.findChild<QPushButton *>(QString::fromLatin1(name)); };
+    const auto shown = [](QWidget *widget) { return widget->isVisibleTo(widget->parentWidget()); };
+    button("drawRegionButton")->click();
+    QCOMPARE(f.services.drawingCalls, (QStringList{QStringLiteral("draw")}));
+    f.page.showNewRegionDrawing(true);
+    QVERIFY(!shown(button("drawRegionButton")));
+    QVERIFY(shown(button("finishRegionButton")));
+    QVERIFY(shown(button("cancelRegionButton")));
+    f.page.showNewRegionPointCount(1);
+    QCOMPARE(button("finishRegionButton")->text(), QStringLiteral("Finish (1 point)"));
+    f.page.showNewRegionPointCount(4);
+    QCOMPARE(button("finishRegionButton")->text(), QStringLiteral("Finish (4 points)"));
+    button("finishRegionButton")->click();
+    button("cancelRegionButton")->click();
+    QCOMPARE(f.services.drawingCalls,
+             (QStringList{QStringLiteral("draw"), QStringLiteral("finish"), QStringLiteral("cancel")}));
+    f.page.showNewRegionDrawing(false);
+    QVERIFY(shown(button("drawRegionButton")));
+    QVERIFY(!shown(button("finishRegionButton")));
+    QVERIFY(!shown(button("cancelRegionButton")));
+    QCOMPARE(button("finishRegionButton")->text(), QStringLiteral("Finish (>=3 points)"));
+}
+
+void TestGeometryPage::renumber() {
+    PageFixture f;
+    setPoints(f, {{10, 1, 1}, {20, 2, 2}, {30, 3, 3}, {40, 4, 4}});
+    f.document.edit().regions = {region(7, {30, 10, 20})};
+    f.page.refreshRegionsTable();
+    f.page.pointsTable()->selectRow(1); // old 20
+    f.page.onRenumberPointsAndRegions();
+    QCOMPARE(f.services.drawingModesCancelled, 1);
+    QCOMPARE(pointIds(f), (Ids{1, 2, 3, 4}));
+    QCOMPARE(f.document.state().points[0].x, 3.0); // old 30
+    QCOMPARE(f.document.state().points[1].x, 1.0); // old 10
+    QCOMPARE(f.document.state().points[2].x, 2.0); // old 20
+    QCOMPARE(f.document.state().points[3].x, 4.0); // the loose point comes last
+    QCOMPARE(f.document.state().regions[0].id, 1);
+    QCOMPARE(f.document.state().regions[0].point_ids, (Ids{1, 2, 3}));
+    QCOMPARE(f.services.status, QStringLiteral("Renumbered 4 points and 1 regions."));
+    QCOMPARE(f.undoStack.text(f.undoStack.count() - 1), QStringLiteral("Renumber Points and Regions"));
+    // Renaming keeps the results.
+    QCOMPARE(f.services.redrawsKeepingResults, 1);
+    QCOMPARE(f.services.redraws, 0);
+    const QModelIndexList selected = f.page.pointsTable()->selectionModel()->selectedRows();
+    QCOMPARE(selected.size(), 1);
+    QCOMPARE(selected.first().row(), 2);
+    const int steps = f.undoStack.count();
+    f.page.onRenumberPointsAndRegions();
+    QCOMPARE(f.services.status, QStringLiteral("Already numbered 1..N."));
+    QCOMPARE(f.undoStack.count(), steps);
+}
+
+void TestGeometryPage::renumberRefused_data() {
+    QTest::addColumn<Ids>("pointIds");
+    QTest::addColumn<Ids>("outline");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("repeated id") << Ids{4, 4, 5} << Ids{4, 5}
+                                 << "Not renumbered: two points have ID 4. Nothing was changed.";
+    QTest::newRow("missing point")
+        << Ids{1, 2, 3} << Ids{1, 9, 2}
+        << "Not renumbered: Region 3 lists point 9, which does not exist. Nothing was changed.";
+}
+
+void TestGeometryPage::renumberRefused() {
+    QFETCH(Ids, pointIds);
+    QFETCH(Ids, outline);
+    QFETCH(QString, message);
+    PageFixture f;
+    for (int id : pointIds)
+        f.document.edit().points.push_back({id, double(id), 0});
+    f.document.edit().regions = {region(3, outline)};
+    f.page.onRenumberPointsAndRegions();
+    QCOMPARE(f.services.status, message);
+    QCOMPARE(pagetest::pointIds(f), pointIds);
+    QCOMPARE(f.document.state().regions[0].point_ids, outline);
+    QCOMPARE(f.undoStack.count(), 0);
+}
+
+void TestGeometryPage::soilDialogCustom() {
+    PageFixture f;
+    block(f);
+    const auto apply = [&f](double unitWeight, double phi) {
+        QDialog *dialog = f.page.buildRegionSoilDialog(0);
+        dialog->findChild<tarvelo::PreciseSpinBox *>(QStringLiteral("unitWeight"))->setValue(unitWeight);
+        dialog->findChild<tarvelo::PreciseSpinBox *>(QStringLiteral("phi"))->setValue(phi);
+        f.page.applyRegionSoilDialog(dialog, 0);
+        delete dialog;
+    };
+    const int steps = f.undoStack.count();
+    apply(18.0004, 25.0);
+    QCOMPARE(f.document.state().regions[0].unit_weight, 18.0);
+    QCOMPARE(f.undoStack.count(), steps);
+    apply(18.001, 31.5);
+    QCOMPARE(f.document.state().regions[0].unit_weight, 18.001);
+    QCOMPARE(f.document.state().regions[0].phi_deg, 31.5);
+    QCOMPARE(f.undoStack.count(), steps + 2); // one step per changed cell
+    QCOMPARE(f.undoStack.text(steps), QStringLiteral("Edit Region"));
+}
+
+void TestGeometryPage::soilDialogMissingMaterialIsCustom() {
+    PageFixture f;
+    block(f);
+    f.document.edit().regionMaterialIds = {5}; // material 5 was deleted
+    f.page.refreshRegionsTable();
+    QDialog *dialog = f.page.buildRegionSoilDialog(0);
+    QVERIFY(dialog);
+    QCOMPARE(dialog->property("materialId").toInt(), -1);
+    QVERIFY(!dialog->findChild<QWidget *>(QStringLiteral("name")));
+    dialog->findChild<tarvelo::PreciseSpinBox *>(QStringLiteral("cohesion"))->setValue(42.0);
+    f.page.applyRegionSoilDialog(dialog, 0);
+    delete dialog;
+    QCOMPARE(f.document.state().regions[0].c, 42.0);
+    QCOMPARE(f.document.state().regionMaterialIds, (Ids{-1}));
+    QVERIFY(f.page.regionsTable()->item(0, 4)->flags() & Qt::ItemIsEditable);
+
+    // With a material: the heading names every region that uses it, in order.
+    f.document.edit().materials.push_back({4, QStringLiteral("<b>Clay</b>"), 19, 5, 30, true, QString()});
+    f.document.edit().regions.push_back(region(5, {}));
+    f.document.edit().regions.push_back(region(2, {}));
+    f.document.edit().regionMaterialIds = {-1, 4, 4};
+    QDialog *materialDialog = f.page.buildRegionSoilDialog(2);
+    const QList<QLabel *> labels = materialDialog->findChildren<QLabel *>();
+    bool named = false;
+    for (const QLabel *label : labels) {
+        if (label->text().startsWith(QStringLiteral("Material \"<b>Clay</b>\", used by region(s) 5, 2."))) {
+            named = true;
+            QCOMPARE(label->textFormat(), Qt::PlainText);
+        }
+    }
+    QVERIFY(named);
+    delete materialDialog;
+}
+
+void TestGeometryPage::soilDialogNoSoil() {
+    PageFixture f;
+    block(f);
+    f.document.edit().regionMaterialIds = {-2};
+    QVERIFY(!f.page.buildRegionSoilDialog(0));
+    f.page.onRegionDoubleClicked(0);
+    QCOMPARE(
+        f.services.status,
+        QStringLiteral("This region has no soil (excluded from the analysis). Right click it to choose a material."));
+    QMenu *menu = f.page.buildRegionContextMenu(0, &f.page);
+    QCOMPARE(menu->objectName(), QStringLiteral("regionMenu"));
+    const QList<QAction *> actions = menu->actions();
+    QCOMPARE(actions.last()->text(), QStringLiteral("Soil properties..."));
+    QVERIFY(!actions.last()->isEnabled());
+    delete menu;
+}
+
+QTEST_MAIN(TestGeometryPage)
+#include "tst_geometrypage.moc"

@@ -1,0 +1,100 @@
+// The pasted-rows reader: separators, unreadable lines, the coordinate bound and the rows that
+// hold more numbers than the table takes.
+#include "inputs/PastedRows.h"
+
+#include <QStringList>
+#include <QtTest>
+
+class TestPastedRows : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void parseRows_data();
+    void parseRows();
+    void numbers_data();
+    void numbers();
+};
+
+void TestPastedRows::parseRows_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("columns");
+    QTest::addColumn<QString>("rows");       // rows joined by |, numbers by space
+    QTest::addColumn<QString>("unreadable"); // line numbers joined by space
+    QTest::addColumn<QString>("extra");      // indices of rows with more numbers, joined by space
+    QTest::newRow("mixed line ends, blank skipped") << "1;2\r\n\r\n3\t4\r5 6 7" << 2 << "1 2|3 4|5 6"
+                                                    << ""
+                                                    << "2";
+    QTest::newRow("header line left out") << "x;y\n1,2" << 2 << "1 2"
+                                          << "1"
+                                          << "";
+    QTest::newRow("comma always separates") << "1,5;2" << 2 << "1 5"
+                                            << ""
+                                            << "0";
+    QTest::newRow("decimal commas give numbers to spare") << "75,5\t2,5\n1\t2" << 2 << "75 5|1 2"
+                                                          << ""
+                                                          << "0";
+    QTest::newRow("a word to spare is no number") << "1 2 left\n3 4 nan" << 2 << "1 2|3 4"
+                                                  << ""
+                                                  << "1";
+    QTest::newRow("non-finite refused") << "inf 1\n2 nan\n-inf 3\n4 5" << 2 << "4 5"
+                                        << "1 2 3"
+                                        << "";
+    QTest::newRow("beyond ten thousand km refused") << "1e308 1\n2 -1.5e7\n1e7 -1e7" << 2 << "10000000 -10000000"
+                                                    << "1 2"
+                                                    << "";
+    QTest::newRow("too few fields") << "1 2\n3" << 3 << ""
+                                    << "1 2"
+                                    << "";
+}
+
+void TestPastedRows::parseRows() {
+    QFETCH(QString, text);
+    QFETCH(int, columns);
+    QFETCH(QString, rows);
+    QFETCH(QString, unreadable);
+    QFETCH(QString, extra);
+    const tarvelo::ParsedRows parsed = tarvelo::parseRows(text, columns);
+    QStringList gotRows;
+    for (const auto &row : parsed.rows) {
+        QCOMPARE(int(row.size()), columns);
+        QStringList numbers;
+        for (double v : row)
+            numbers << QString::number(v, 'g', 10);
+        gotRows << numbers.join(QLatin1Char(' '));
+    }
+    QCOMPARE(gotRows.join(QLatin1Char('|')), rows);
+    QStringList gotLines;
+    for (const auto &[line, lineText] : parsed.unreadableLines)
+        gotLines << QString::number(line);
+    QCOMPARE(gotLines.join(QLatin1Char(' ')), unreadable);
+    QStringList gotExtra;
+    for (std::size_t row : parsed.rowsWithExtraNumbers)
+        gotExtra << QString::number(row);
+    QCOMPARE(gotExtra.join(QLatin1Char(' ')), extra);
+}
+
+void TestPastedRows::numbers_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("finite");
+    QTest::addColumn<bool>("coordinate");
+    QTest::newRow("plain") << " 2.5 " << true << true;
+    QTest::newRow("decimal comma") << "2,5" << false << false;
+    QTest::newRow("nan") << "nan" << false << false;
+    QTest::newRow("at the bound") << "-1e7" << true << true;
+    QTest::newRow("beyond the bound") << "10000000.001" << true << false;
+    QTest::newRow("largest double") << "1.7976931348623157e308" << true << false;
+    QTest::newRow("overflow") << "1e309" << false << false;
+}
+
+void TestPastedRows::numbers() {
+    QFETCH(QString, text);
+    QFETCH(bool, finite);
+    QFETCH(bool, coordinate);
+    QCOMPARE(tarvelo::finiteNumber(text).has_value(), finite);
+    QCOMPARE(tarvelo::coordinateNumber(text).has_value(), coordinate);
+    QVERIFY(tarvelo::sameNumber(QStringLiteral("25"), QStringLiteral(" 25.00")));
+    QVERIFY(!tarvelo::sameNumber(QStringLiteral("x"), QStringLiteral("x")));
+}
+
+QTEST_GUILESS_MAIN(TestPastedRows)
+#include "tst_pastedrows.moc"
