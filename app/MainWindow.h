@@ -48,13 +48,8 @@ class QUndoStack;
 class QVBoxLayout;
 class SlopeCanvas;
 
-namespace slope_stability {
-class GeometryEngine;
-}
-
 namespace tarvelo {
 struct ParsedRows;
-struct TmdDescription;
 class CasesChip;
 class FitScroll;
 class ReadoutLabel;
@@ -157,13 +152,11 @@ public:
     QAction *placeTextAction = nullptr;
     QAction *placeArrowAction = nullptr;
     QList<QAction *> drawToolActions; // the whole Draw menu, separators included
-    QAction *gridSearchAction = nullptr;
     QAction *showContourAction = nullptr;
     QAction *selectAction = nullptr;
     QAction *moveObjectAction = nullptr;
     QAction *deleteObjectAction = nullptr;
-    QAction *searchAction = nullptr;     // the run action, made by createSearchAction
-    QPointer<QDialog> textArrowsDialog; // the "Text and arrows" dialog, made with the search panel
+    QAction *searchAction = nullptr; // the run action
 
     // Show page and view groups (mainwindow_menus_show.cpp)
     struct ViewGroupEntry {
@@ -234,10 +227,6 @@ public:
 
     // Reset to defaults (mainwindow_menus_defaults.cpp)
     void resetToDefaults();
-
-    // Drawing and legacy import: the pending DXF split line follows the pointer to (x, y)
-    // (defined with the other import members; a placeholder until they exist)
-    void followDxfLineTo(double x, double y);
 
 public Q_SLOTS:
     // Slots of the frame's commands, callable by name
@@ -380,18 +369,16 @@ public:
     // ---- Soil, water, load and reinforcement inputs (mainwindow_inputs.cpp) ----
 
     QWidget *buildInputPanel();
-    bool materialDragFilter(QObject *watched, QEvent *event);
+    // Called by the geometry editing only, which takes them along when it moves out of the window.
     void onFinishTensionCrack();
     void onFinishDrawWaterTable();
-    void onDrawWaterTableClicked();
-    void onDrawTensionCrackClicked();
-    void onDrawLiveLoadClicked();
-    void onAddReinforcement();
-    void refreshMaterialsTable();
     void refreshLoadsTable();
     void refreshReinforcementsTable();
     void refreshWaterTableTable();
     void refreshTensionCrackUi();
+    void onAddMaterial();
+    void refreshDxfLinePlacement();
+    void followDxfLineTo(double x, double y);
 
     // ---- Project document and files (mainwindow_document.cpp) ----
 
@@ -399,18 +386,6 @@ public:
     tarvelo::ProjectDocument *document() const { return document_; }
     // A project named on the command line: refused with a reason until projects can be opened.
     bool openProjectFile(const QString &path, QString *error);
-
-    // ---- Analysis runs (mainwindow_runs.cpp) ----
-
-    QWidget *buildSearchPanel();
-    void refreshSearchMethodUi();
-    void refreshGridPolygonTable();
-    void setBlockGridTableValues(std::vector<double> left, std::vector<double> right, double axisX, double axisY);
-    QAction *createSearchAction();
-    void onGridSearchAsked();
-    void refreshContourAction();
-    void refreshDirectionLine();
-    void onCanvasSlipLimitsDragged(double left, double right);
 
     // ---- Results and cases (mainwindow_results.cpp) ----
 
@@ -444,26 +419,6 @@ public:
     void onShowComputationTable();
     QString casesChipText() const;
 
-    // ---- Reports and picture export (mainwindow_report.cpp) ----
-
-    void onExportPicture();
-    void onCopyPicture();
-
-    // ---- GeoStudio exchange, drawing and legacy import, templates and model descriptions
-    //      (mainwindow_import.cpp) ----
-
-    struct TmdBuilt;
-    void onExportGsz();
-    void onNewFromDimensions();
-    void onImportTvd();
-    void onNewFromTemplate(const tarvelo::TmdDescription *description, TmdBuilt *built);
-    void onNewFromAiDescription();
-
-    void refreshDxfLinePlacement();
-    void onDxfNudgeChanged();
-    void onDxfFollowMouse();
-    void passBackgroundPick(double u, double v);
-
 protected:
     // Window frame
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -473,30 +428,16 @@ protected:
 
 public Q_SLOTS:
     // The window's slots, callable by name; each is defined with the subsystem that owns it.
-    void onCalculateClicked();                                                      // runs
-    void onSearchClicked();                                                         // runs
-    void onPorePressureModeChanged(int mode);                                       // inputs
-    void onImportDxf();                                                             // import
-    void onImportGsz();                                                             // import
-    void onBackgroundImage();                                                       // import
-    void onPrintExportReport();                                                     // report
-    void exportReportToPdf();                                                       // report
     void onCanvasRegionPointMoved(int kind, int index, double x, double y);         // geometry
     void onCanvasBoundaryDragFinished();                                            // geometry
     void onCanvasRegionPointInserted(int kind, int afterIndex, double x, double y); // geometry
     void onCanvasRegionPointDeleteRequested(int kind, int index);                   // geometry
-    void onGridAutoToggled(bool on);                                                // runs
-    void onGridPolygonEnabledToggled(bool on);                                      // runs
-    void onAddGridPolygonPoint();                                                   // runs
-    void onDeleteGridPolygonPoint();                                                // runs
-    void onGridPolygonTableCellChanged(int row, int column);                        // runs
     void onAddTextAnnotation();                                                     // geometry
     void onDeleteTextAnnotation();                                                  // geometry
     void onTextAnnotationTableCellChanged(int row, int column);                     // geometry
     void onAddArrowAnnotation();                                                    // geometry
     void onDeleteArrowAnnotation();                                                 // geometry
     void onArrowAnnotationTableCellChanged(int row, int column);                    // geometry
-    void onDepthAutoToggled(bool on);                                               // runs
     void onAddPoint();                                                              // geometry
     void onDeletePoint();                                                           // geometry
     // Point ids and the positions of the regions deleted with them (each list without repeats).
@@ -509,37 +450,15 @@ public Q_SLOTS:
     void onAddRegion();                                                             // geometry
     void onDeleteRegion();                                                          // geometry
     void refreshTableHighlight();                                                   // geometry
-    void onAddMaterial();                                                           // inputs
-    void onDeleteMaterial();                                                        // inputs
-    void onMaterialsTableCellChanged(int row, int column);                          // inputs
-    void onAddPresetMaterial();                                                     // inputs
-    void onRegionMaterialComboChanged(int index);                                   // inputs
     void onDrawNewRegionClicked();                                                  // geometry
     void onFinishNewRegion();                                                       // geometry
     void onCancelNewRegion();                                                       // geometry
     void onCanvasPointClickedForNewRegion(double x, double y);                      // geometry
     void onShowSliceDiagramToggled(bool on);                                        // results
-    void onShowContourOverlayToggled(bool on);                                      // runs
-    void onAnalysisDirectionChanged(int index);                                     // runs
-    void onGridAreaContextMenuRequested(QPoint globalPos);                          // runs
     void refreshCaseOverlays();                                                     // results
-    void onCircleExploreMenuRequested(QPoint globalPos);                            // runs
-    void onCircleExploreDragged(double xc, double yc, double radius);               // runs
-    void onCircleExploreFinished(double xc, double yc, double radius);              // runs
     void onViewSliceDetails();                                                      // results
     void onPointsTableCellChanged(int row, int column);                             // geometry
     void onRegionsTableCellChanged(int row, int column);                            // geometry
-    void onAddLoad();                                                               // inputs
-    void onDeleteLoad();                                                            // inputs
-    void onLoadsTableCellChanged(int row, int column);                              // inputs
-    void onAddWaterPoint();                                                         // inputs
-    void onDeleteWaterPoint();                                                      // inputs
-    void onWaterTableCellChanged(int row, int column);                              // inputs
-    void onSlipShapeChanged(int index);                                             // runs
-    void onAddSlipPoint();                                                          // runs
-    void onDeleteSlipPoint();                                                       // runs
-    void onSlipPolylineCellChanged(int row, int column);                            // runs
-    void onSlipAxisChanged();                                                       // runs
 public:
     // ---- Window frame: members (mainwindow_shell.cpp) ----
 
@@ -676,21 +595,15 @@ public:
 
     QTableWidget *materialsList = nullptr;
     QTableWidget *reinforcementTable = nullptr;
-    QGroupBox *slipAxisGroup = nullptr; // the moment-axis box of the Slip surface page
-    QCheckBox *contourOverlayCheck = nullptr;
     bool drawingCrackLine = false;
     bool drawingWaterTable = false;
-
-    // ---- Analysis runs: members (mainwindow_runs.cpp) ----
-
-    std::unique_ptr<slope_stability::GeometryEngine> cachedGeometryEngine;
 
     // ---- Results and cases: members (mainwindow_results.cpp) ----
 
     QLineEdit *caseRenameEditor = nullptr;
     int caseRenameRow = -1;
 
-    // ---- Drawing and legacy import: members (mainwindow_import.cpp) ----
+    // ---- Drawing and legacy import: members (placing a DXF split line) ----
 
     bool placingDxfLine = false;
     double dxfNudgeX = 0.0;

@@ -37,7 +37,6 @@ void MainWindow::connectDocument() {
             }));
     // The library shows in the regions' names, labels and colours.
     connect(document_, &ProjectDocument::materialsChanged, this, unlessOwnEdit([this] {
-                refreshMaterialsTable();
                 refreshRegionsTable();
                 rebuildCanvasRegions();
             }));

@@ -387,8 +387,6 @@ bool MainWindow::showSnapSize(double x) {
 void MainWindow::onCanvasMouseWorldPositionChanged(double x, double y) {
     if (cursorCoordinates)
         cursorCoordinates->setText(tr("x = %1 m, y = %2 m").arg(x, 0, 'f', 3).arg(y, 0, 'f', 3));
-    if (placingDxfLine && dxfLineFollowsMouse)
-        followDxfLineTo(x, y);
 }
 
 void MainWindow::onCanvasMouseLeftWidget() {

@@ -105,16 +105,12 @@ void MainWindow::resetToDefaults() {
     project.labelOffsets.clear();
     if (canvas)
         canvas->setLayerLabelOffsets({});
-    refreshMaterialsTable();
     refreshPointsTable();
     refreshRegionsTable();
-    refreshLoadsTable();
 
     // 4. Water, seismic and crack, with the slip-surface filters in between.
     applyDefaults(this, {{"porePressureModeCombo", 0, Signals::Open}});
-    refreshWaterTableTable();
     applyDefaults(this, {{"ruSpin", 0, Signals::Open}});
-    onPorePressureModeChanged(0);
     applyDefaults(this, {
                             {"gammaW", 9.807, Signals::Open},
                             {"gleLambdaTol", 1e-5, Signals::Open},
@@ -129,21 +125,15 @@ void MainWindow::resetToDefaults() {
                         });
     drawingCrackLine = false;
     drawingWaterTable = false;
-    refreshTensionCrackUi();
     if (canvas)
         canvas->clearTensionCrack();
 
     // 5. Reinforcement.
-    refreshReinforcementsTable();
     if (canvas)
         canvas->clearReinforcements();
 
     // 6. Results display.
     applyDefaults(this, {{"sliceDiagramCheckBox", 0, Signals::Blocked}});
-    if (contourOverlayCheck) {
-        const QSignalBlocker blocker(contourOverlayCheck);
-        contourOverlayCheck->setChecked(false);
-    }
     applyDefaults(this, {{"contourValuesCheckBox", 0, Signals::Blocked}});
     if (canvas) {
         canvas->clearSliceDiagram();
@@ -176,7 +166,6 @@ void MainWindow::resetToDefaults() {
                         });
     for (const char *name : {"contourMinSpin", "contourMaxSpin", "contourIntervalSpin"})
         setChildEnabled(this, name, false);
-    refreshSearchMethodUi();
 
     // 8. Grid of centres.
     applyDefaults(this, {{"gridAutoCheckBox", 1, Signals::Blocked}});
@@ -189,7 +178,6 @@ void MainWindow::resetToDefaults() {
                             {"gridPolygonCheckBox", 0, Signals::Blocked},
                         });
     setChildVisible(this, "gridPolygonContainer", false);
-    refreshGridPolygonTable();
 
     // 9. Annotations and a split line being drawn.
     refreshTextAnnotationTable();

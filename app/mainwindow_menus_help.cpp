@@ -51,7 +51,6 @@ void MainWindow::applyHelpTextVisibility() {
         if (hint)
             hint->setVisible(showHelpTexts);
     }
-    refreshSearchMethodUi();
 }
 
 void MainWindow::updateWindowTitle() {

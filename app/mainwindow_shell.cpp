@@ -129,17 +129,6 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent) {
     registerXYTables();
     connectDocument();
 
-    // The contour action and the Results page's check box mirror each other without echoing.
-    if (showContourAction && contourOverlayCheck) {
-        connect(showContourAction, &QAction::toggled, contourOverlayCheck, &QCheckBox::setChecked);
-        connect(contourOverlayCheck, &QCheckBox::toggled, this, [this](bool on) {
-            const bool wasBlocked = showContourAction->blockSignals(true);
-            showContourAction->setChecked(on);
-            showContourAction->blockSignals(wasBlocked);
-        });
-    }
-    refreshContourAction();
-
     connect(canvas, &SlopeCanvas::boundaryPointMoved, this, &MainWindow::onCanvasRegionPointMoved);
     connect(canvas, &SlopeCanvas::objectDeleteRequested, this, &MainWindow::onCanvasObjectDeleteRequested);
     connect(canvas, &SlopeCanvas::deleteSelectionRequested, this, &MainWindow::onDeleteSelection);
@@ -156,7 +145,6 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent) {
     };
     connect(canvas, &SlopeCanvas::drawingFinishRequested, this, &MainWindow::onCanvasDrawingFinishRequested);
     connect(canvas, &SlopeCanvas::drawingCompleteRequested, this, [this] { finishPolylineDrawing(); });
-    connect(canvas, &SlopeCanvas::slipLimitsDragged, this, &MainWindow::onCanvasSlipLimitsDragged);
     connect(canvas, &SlopeCanvas::regionDoubleClicked, this, &MainWindow::onRegionDoubleClicked);
     connect(canvas, &SlopeCanvas::axisDoubleClicked, this,
             [this](bool yAxis) { openAxesSettings(std::optional<bool>(yAxis)); });
@@ -189,10 +177,6 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent) {
         menu->deleteLater();
     });
     connect(canvas, &SlopeCanvas::regionLabelMoved, this, &MainWindow::onRegionLabelMoved);
-    connect(canvas, &SlopeCanvas::gridAreaContextMenuRequested, this, &MainWindow::onGridAreaContextMenuRequested);
-    connect(canvas, &SlopeCanvas::circleExploreMenuRequested, this, &MainWindow::onCircleExploreMenuRequested);
-    connect(canvas, &SlopeCanvas::circleExploreDragged, this, &MainWindow::onCircleExploreDragged);
-    connect(canvas, &SlopeCanvas::circleExploreFinished, this, &MainWindow::onCircleExploreFinished);
     connect(canvas, &SlopeCanvas::emptyAreaClicked, this, [this] {
         canvas->clearSelection();
         for (QTableWidget *table : {pointsTable, regionsTable, reinforcementTable}) {
@@ -226,7 +210,6 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent) {
         zoomAutoButton->setChecked(on);
     });
     connect(canvas, &SlopeCanvas::pointClicked, this, &MainWindow::onCanvasPointClickedForNewRegion);
-    connect(canvas, &SlopeCanvas::backgroundPointPicked, this, &MainWindow::passBackgroundPick);
 
     canvas->setSnapEnabled(true, snapSize);
     refreshDraftingAidIndicators();
@@ -437,11 +420,6 @@ void MainWindow::buildUi() {
     settingsPanel->installEventFilter(this);
     auto *settingsLayout = new QVBoxLayout(settingsPanel);
     QWidget *inputPanel = buildInputPanel();
-    if (QVBoxLayout *slipLayout = pageLayouts[SlipSurface]) {
-        slipLayout->insertWidget(std::min(1, slipLayout->count()), buildSearchPanel());
-        if (slipAxisGroup)
-            slipLayout->insertWidget(std::min(2, slipLayout->count()), slipAxisGroup);
-    }
     fitPagesToNarrowPanel();
     settingsLayout->addWidget(inputPanel, 1);
     settingsLayout->activate();
@@ -669,9 +647,6 @@ void MainWindow::buildUi() {
     drawBar->hide();
     connect(drawBarFinish, &QPushButton::clicked, this, [this] { finishPolylineDrawing(); });
     connect(drawBarCancel, &QPushButton::clicked, this, [this] { onEscapePressed(); });
-    connect(drawBarDxfDx, &QDoubleSpinBox::valueChanged, this, [this] { onDxfNudgeChanged(); });
-    connect(drawBarDxfDy, &QDoubleSpinBox::valueChanged, this, [this] { onDxfNudgeChanged(); });
-    connect(drawBarDxfFollow, &QPushButton::clicked, this, [this] { onDxfFollowMouse(); });
 
     // One-key tool shortcuts work while the canvas has the focus.
     for (QAction *action : {drawRegionAction, drawWaterTableAction, drawCrackLineAction, drawLiveLoadAction,
@@ -1050,11 +1025,6 @@ void MainWindow::resetRegionLabelPosition(int region) {
 bool MainWindow::eventFilter(QObject *watched, QEvent *event) {
     const QEvent::Type type = event->type();
 
-    if (materialsList && (watched == materialsList || watched == materialsList->viewport())) {
-        if (materialDragFilter(watched, event))
-            return true;
-    }
-
     if (watched == resultsSummary && type == QEvent::Resize)
         fitResultsSummary();
 
@@ -1181,6 +1151,32 @@ void MainWindow::commitPendingEdits() {
 
 // ---------------------------------------------------------------------------------------------
 // Step rail and pages
+
+QWidget *MainWindow::buildInputPanel() {
+    buildStepPages();
+    // The least summariser until the runs write their own: every line kept, nothing passed over.
+    statusLine = new tarvelo::StatusLine;
+    statusLine->setObjectName(QStringLiteral("statusLine"));
+    statusLine->setSummariser([](const QString &plain) {
+        tarvelo::StatusLineSummary summary;
+        summary.lines = plain.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        QStringList escaped;
+        for (const QString &line : summary.lines)
+            escaped << line.toHtmlEscaped();
+        summary.html = escaped.join(QStringLiteral("<br>"));
+        return summary;
+    });
+    for (QVBoxLayout *layout : pageLayouts) {
+        if (layout)
+            layout->addStretch();
+    }
+    auto *panel = new QWidget;
+    panel->setObjectName(QStringLiteral("inputPanel"));
+    auto *layout = new QVBoxLayout(panel);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(stepPages, 1);
+    return panel;
+}
 
 void MainWindow::buildStepPages() {
     stepPages = new QStackedWidget;
