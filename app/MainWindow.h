@@ -79,6 +79,8 @@ public:
 
     void saveWindowState();
     void restoreWindowState();
+    // The stored or default size, made no larger than the screen's available area.
+    void fitToScreen();
     void buildUi();
     void commitPendingEdits();
 

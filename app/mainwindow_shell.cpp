@@ -41,6 +41,7 @@
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollBar>
 #include <QSettings>
 #include <QShortcut>
@@ -78,6 +79,7 @@ const QString kWindowGroup = QStringLiteral("window");
 constexpr int kPanelMinWidth = 330;
 constexpr int kCardMaxWidth = 600;
 constexpr int kCasesMinWidth = 272;
+constexpr int kCanvasMinWidth = 260;
 
 // Measures every rail item as if bold, so selecting one (drawn bold) never changes its size.
 class RailItemDelegate : public QStyledItemDelegate {
@@ -281,6 +283,16 @@ void MainWindow::restoreWindowState() {
     if (settings.value(QStringLiteral("panel_collapsed"), false).toBool())
         setPanelCollapsed(true);
     settings.endGroup();
+}
+
+void MainWindow::fitToScreen() {
+    const QScreen *shown = screen();
+    if (!shown)
+        return;
+    // Never smaller than the window can be: below that the layout would overlap.
+    const QSize fitted = size().boundedTo(shown->availableGeometry().size()).expandedTo(minimumSizeHint());
+    if (fitted != size())
+        resize(fitted);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -549,6 +561,8 @@ void MainWindow::buildUi() {
     canvas->sliceBoundaryProvider = [this] { return reportedSliceBoundaries(); };
     canvas->update();
     canvas->setRegionsMode(true);
+    // Narrow enough that the window, with both cards open, fits a 1,024 px screen with its frame.
+    canvas->setMinimumWidth(kCanvasMinWidth);
     lambdaTab = new QWidget;
     lambdaTab->setObjectName(QStringLiteral("lambdaTab"));
     baseStressTab = new QWidget;
@@ -786,6 +800,7 @@ void MainWindow::buildUi() {
 
     resize(1400, 900);
     restoreWindowState();
+    fitToScreen();
 
     // The status bar: drafting aids, snap distance, pointer readout and the message bar.
     QStatusBar *bar = statusBar();
@@ -1493,6 +1508,9 @@ void MainWindow::refreshStepPanelHeader() {
 void MainWindow::fitPanelToPage(bool all) {
     if (!stepPages || !settingsPanel)
         return;
+    // Only a change of page needs the cached hints dropped: a change inside the page has dropped
+    // them on its way up. Dropping them on every layout request would post the next one, so the
+    // idle window would lay itself out without end.
     if (all) {
         for (int i = 0; i < stepPages->count(); ++i)
             stepPages->widget(i)->updateGeometry();
@@ -1503,8 +1521,6 @@ void MainWindow::fitPanelToPage(bool all) {
             if (w == settingsPanel)
                 break;
         }
-    } else {
-        stepPages->updateGeometry();
     }
     if (QLayout *layout = settingsPanel->layout()) {
         layout->activate();

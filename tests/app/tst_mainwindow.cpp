@@ -22,6 +22,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSpinBox>
@@ -118,7 +119,10 @@ void TestMainWindow::newWindowOnEmptySettings() {
     QCOMPARE(window.stepRail->currentRow(), int(MainWindow::Geometry));
     QCOMPARE(window.stepPages->currentIndex(), 0);
     QCOMPARE(window.stepPanelTitle->text(), QStringLiteral("1 Geometry"));
-    QCOMPARE(window.size(), QSize(1400, 900));
+    // 1400 x 900, or what of it the screen has room for.
+    QCOMPARE(window.size(), QSize(1400, 900)
+                                .boundedTo(window.screen()->availableGeometry().size())
+                                .expandedTo(window.minimumSizeHint()));
 
     QCOMPARE(window.canvas->defaultWorkArea.xMin, 0.0);
     QCOMPARE(window.canvas->defaultWorkArea.xMax, 70.0);
