@@ -46,6 +46,7 @@ class QTableWidget;
 class QToolButton;
 class QUndoStack;
 class QVBoxLayout;
+class DraftingAidsBar;
 class SlopeCanvas;
 
 namespace tarvelo {
@@ -113,10 +114,6 @@ public:
     // Region label reactions
     void onRegionLabelMoved(int region, double dx, double dy);
     void resetRegionLabelPosition(int region);
-
-    // The snap distance typed into the status bar, "2.5", "2.5m" or " 2.5 M ": the number, or
-    // nothing when the text is not one (read in the neutral locale whatever the user's).
-    static std::optional<double> parseSnapDistance(const QString &text);
 
     // ---- menus, tool bar, Show page, help and title, axes and drafting aids, defaults ----
     // (members of the frame's commands; defined in mainwindow_menus*.cpp)
@@ -205,8 +202,6 @@ public:
     // Empty when the range can be drawn; otherwise the sentence that says why not.
     QString axisRangeProblem(double min, double max, double interval) const;
     void openAxesSettings(std::optional<bool> yAxis);
-    void refreshDraftingAidIndicators();
-    bool showSnapSize(double x);
 
     QWidget *axesBox = nullptr;
     QCheckBox *axisFrameCheck = nullptr;
@@ -240,13 +235,6 @@ public Q_SLOTS:
     void onAxisSettingsChanged();
     void onAxisSettingsLive();
     void onResetAxisPosition();
-    void onCanvasMouseWorldPositionChanged(double x, double y);
-    void onCanvasMouseLeftWidget();
-    void onSnapSettingsChanged();
-    void onGridVisibleToggled(bool on);
-    void onSnapGridToggled(bool on);
-    void onObjectSnapToggled(bool on);
-    void onOrthoToggled(bool on);
     // ---- end of menus block ----
 
 public:
@@ -478,16 +466,7 @@ public:
     QLabel *statusFullLog = nullptr;
     QLabel *analysisDirectionLabel = nullptr;
     QLabel *statusFileName = nullptr;
-    tarvelo::ReadoutLabel *cursorCoordinates = nullptr;
-    QPushButton *gridToggle = nullptr;
-    QPushButton *snapToggle = nullptr;
-    QPushButton *osnapToggle = nullptr;
-    QPushButton *orthoToggle = nullptr;
-    tarvelo::SelectedOnEntryEdit *snapSizeEdit = nullptr;
-    QPushButton *snapSizeArrow = nullptr;
-    QMenu *snapSizeMenu = nullptr;
-    QActionGroup *snapSizeGroup = nullptr;
-    double snapSize = 1.0;
+    double snapSize = 1.0; // the drafting aids' snap distance, for the section tools
     QWidget *zoomButtons = nullptr;
     QToolButton *zoomAutoButton = nullptr;
     QPointer<QWidget> drawBar;
@@ -640,9 +619,7 @@ private:
     tarvelo::ProjectDocument *document_ = nullptr;
     bool notifyingOwnEdit_ = false;
 
-    void onSnapSizeChosen(QAction *entry);
-    void onSnapSizeTyped();
-    void openSnapSizeMenu();
+    DraftingAidsBar *draftingAids_ = nullptr;
     void showHelpForOpenPage();
     void queueCaseMove(int start, int row);
     void stepCase(int by);

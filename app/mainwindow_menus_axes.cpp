@@ -1,5 +1,5 @@
-// The axes settings of the Show page and the four drafting aids of the status bar. The canvas
-// keeps the state; the window mirrors it and pushes changes in.
+// The axes settings of the Show page. The canvas keeps the state; the window mirrors it and
+// pushes changes in.
 #include "app/MainWindow.h"
 
 #include "canvas/SlopeCanvas.h"
@@ -315,81 +315,4 @@ void MainWindow::openAxesSettings(std::optional<bool> yAxis) {
         settingsScroll->ensureWidgetVisible(axesBox);
     }
     settingsScroll->horizontalScrollBar()->setValue(0);
-}
-
-void MainWindow::onGridVisibleToggled(bool on) {
-    if (canvas)
-        canvas->setGridVisible(on);
-}
-
-void MainWindow::onSnapGridToggled(bool on) {
-    if (canvas)
-        canvas->setSnapEnabled(on, snapSize);
-    // The canvas does not announce snapping changes.
-    refreshDraftingAidIndicators();
-}
-
-void MainWindow::onObjectSnapToggled(bool on) {
-    if (canvas)
-        canvas->setObjectSnapEnabled(on);
-}
-
-void MainWindow::onOrthoToggled(bool on) {
-    if (canvas)
-        canvas->setOrthoEnabled(on);
-}
-
-void MainWindow::onSnapSettingsChanged() {
-    if (canvas)
-        canvas->setSnapEnabled(canvas->snapEnabled, snapSize);
-    refreshDraftingAidIndicators();
-}
-
-void MainWindow::refreshDraftingAidIndicators() {
-    if (!canvas)
-        return;
-    const std::pair<QPushButton *, bool> aids[] = {
-        {gridToggle, canvas->gridVisible},
-        {snapToggle, canvas->snapEnabled},
-        {osnapToggle, canvas->objectSnapEnabled},
-        {orthoToggle, canvas->orthoEnabled},
-    };
-    for (const auto &[toggle, on] : aids) {
-        if (!toggle)
-            continue;
-        {
-            const QSignalBlocker blocker(toggle);
-            toggle->setChecked(on);
-        }
-        toggle->setStyleSheet(on ? QStringLiteral("font-weight: bold; color: #0a5;") : QStringLiteral("color: #999;"));
-    }
-    if (snapSizeArrow) {
-        snapSizeArrow->setEnabled(canvas->snapEnabled);
-        if (snapSizeEdit)
-            snapSizeEdit->setEnabled(canvas->snapEnabled);
-    }
-}
-
-bool MainWindow::showSnapSize(double x) {
-    if (!snapSizeGroup || !std::isfinite(x) || x <= 1e-9)
-        return false;
-    snapSize = x;
-    for (QAction *preset : snapSizeGroup->actions()) {
-        const bool match = std::abs(preset->data().toDouble() - x) < 1e-9;
-        preset->setCheckable(match);
-        preset->setChecked(match);
-    }
-    if (snapSizeEdit)
-        snapSizeEdit->setText(tr("%1 m").arg(QString::number(x, 'g', QLocale::FloatingPointShortest)));
-    return true;
-}
-
-void MainWindow::onCanvasMouseWorldPositionChanged(double x, double y) {
-    if (cursorCoordinates)
-        cursorCoordinates->setText(tr("x = %1 m, y = %2 m").arg(x, 0, 'f', 3).arg(y, 0, 'f', 3));
-}
-
-void MainWindow::onCanvasMouseLeftWidget() {
-    if (cursorCoordinates)
-        cursorCoordinates->setText(tr("x = \u2013, y = \u2013"));
 }

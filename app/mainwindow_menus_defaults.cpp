@@ -1,6 +1,7 @@
 // The default value of every input of the window, in one place: the state of an empty project.
 #include "app/MainWindow.h"
 
+#include "app/DraftingAidsBar.h"
 #include "canvas/SlopeCanvas.h"
 #include "widgets/StatusLine.h"
 
@@ -96,10 +97,10 @@ void MainWindow::resetToDefaults() {
     // 2. Snapping on at 1 m.
     if (canvas)
         canvas->setSnapEnabled(true, 1.0);
-    showSnapSize(1.0);
-    if (canvas)
-        canvas->setSnapEnabled(canvas->snapEnabled, snapSize);
-    refreshDraftingAidIndicators();
+    if (draftingAids_) {
+        draftingAids_->showSnapSize(1.0);
+        draftingAids_->onSnapSettingsChanged();
+    }
 
     // 3. Materials and assignments: no regions, so no per-region entries.
     project.labelOffsets.clear();

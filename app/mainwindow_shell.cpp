@@ -3,6 +3,7 @@
 #include "app/MainWindow.h"
 
 #include "app/DisplayPreferences.h"
+#include "app/DraftingAidsBar.h"
 #include "app/mainwindow_geometry_edit_shared.h"
 #include "canvas/SlopeCanvas.h"
 #include "engine/geometry.h"
@@ -109,10 +110,6 @@ private:
     mutable bool measuring_ = false;
 };
 
-QString menuNumber(double value) {
-    return QLocale::c().toString(value, 'g', QLocale::FloatingPointShortest);
-}
-
 } // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -214,13 +211,13 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent) {
     connect(canvas, &SlopeCanvas::pointClicked, this, &MainWindow::onCanvasPointClickedForNewRegion);
 
     canvas->setSnapEnabled(true, snapSize);
-    refreshDraftingAidIndicators();
+    draftingAids_->refreshDraftingAidIndicators();
 
     resetToDefaults();
 
     canvas->setDefaultWorkArea(0.0, 70.0, 0.0, 50.0);
     canvas->zoomToExtent();
-    refreshDraftingAidIndicators();
+    draftingAids_->refreshDraftingAidIndicators();
 
     document_->startSingleCase(tr("Case 1"));
     // The defaults are where undo starts, and nothing is modified yet.
@@ -804,74 +801,10 @@ void MainWindow::buildUi() {
 
     // The status bar: drafting aids, snap distance, pointer readout and the message bar.
     QStatusBar *bar = statusBar();
-    const auto aidToggle = [this, bar](const QString &text, const QString &icon, const QString &tip,
-                                       void (MainWindow::*slot)(bool)) {
-        auto *button = new QPushButton(barIcon(icon), text);
-        button->setObjectName(icon + QStringLiteral("Toggle"));
-        button->setIconSize(QSize(14, 14));
-        button->setCheckable(true);
-        button->setFlat(true);
-        button->setFocusPolicy(Qt::NoFocus);
-        button->setToolTip(tip);
-        button->setMaximumHeight(20);
-        connect(button, &QPushButton::toggled, this, slot);
-        bar->addWidget(button, 0);
-        return button;
-    };
-    gridToggle =
-        aidToggle(tr("GRID"), QStringLiteral("grid"), tr("Show grid dots (F7)"), &MainWindow::onGridVisibleToggled);
-    snapToggle = aidToggle(tr("SNAP"), QStringLiteral("snap"), tr("Snap to grid (F9)"), &MainWindow::onSnapGridToggled);
-
-    auto *snapBox = new QFrame;
-    snapBox->setObjectName(QStringLiteral("snapSizeBox"));
-    snapBox->setFixedHeight(20);
-    auto *snapLayout = new QHBoxLayout(snapBox);
-    snapLayout->setContentsMargins(1, 1, 1, 1);
-    snapLayout->setSpacing(0);
-    snapSizeEdit = new tarvelo::SelectedOnEntryEdit(snapBox);
-    snapSizeEdit->setObjectName(QStringLiteral("snapSize"));
-    snapSizeEdit->setFrame(false);
-    snapSizeEdit->setFocusPolicy(Qt::ClickFocus);
-    snapSizeEdit->setToolTip(tr("Snap distance: the grid SNAP snaps to. Pick one or type one, then press Enter"));
-    snapSizeEdit->setMaximumHeight(20);
-    snapSizeEdit->setFixedWidth(snapSizeEdit->fontMetrics().horizontalAdvance(QStringLiteral("0.25 m")) + 8);
-    snapSizeEdit->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    snapSizeArrow = new QPushButton(QString(QChar(0x25BE)), snapBox);
-    snapSizeArrow->setObjectName(QStringLiteral("snapSizeArrow"));
-    snapSizeArrow->setFlat(true);
-    snapSizeArrow->setFocusPolicy(Qt::NoFocus);
-    snapSizeArrow->setToolTip(tr("Snap distances"));
-    snapSizeArrow->setMaximumHeight(18);
-    snapSizeArrow->setFixedWidth(14);
-    snapSizeMenu = new QMenu(snapSizeArrow);
-    snapSizeMenu->setObjectName(QStringLiteral("snapSizeMenu"));
-    snapSizeGroup = new QActionGroup(snapSizeMenu);
-    snapSizeGroup->setExclusive(false);
-    for (double preset : {0.25, 0.5, 1.0, 2.0, 2.5, 5.0, 10.0}) {
-        QAction *entry = snapSizeMenu->addAction(tr("%1 m").arg(menuNumber(preset)));
-        entry->setCheckable(true);
-        entry->setData(preset);
-        snapSizeGroup->addAction(entry);
-    }
-    snapLayout->addWidget(snapSizeEdit);
-    snapLayout->addWidget(snapSizeArrow);
-    bar->addWidget(snapBox, 0);
-    showSnapSize(1.0);
-    connect(snapSizeGroup, &QActionGroup::triggered, this, &MainWindow::onSnapSizeChosen);
-    connect(snapSizeEdit, &QLineEdit::editingFinished, this, &MainWindow::onSnapSizeTyped);
-    connect(snapSizeEdit, &QLineEdit::returnPressed, this, [this] {
-        if (canvas)
-            canvas->setFocus(Qt::OtherFocusReason);
-    });
-    connect(snapSizeArrow, &QPushButton::clicked, this, &MainWindow::openSnapSizeMenu);
-
-    osnapToggle = aidToggle(tr("OSNAP"), QStringLiteral("osnap"), tr("Snap to existing points (F3)"),
-                            &MainWindow::onObjectSnapToggled);
-    orthoToggle = aidToggle(tr("ORTHO"), QStringLiteral("ortho"), tr("Constrain drawing to horizontal/vertical (F8)"),
-                            &MainWindow::onOrthoToggled);
-    cursorCoordinates = new tarvelo::ReadoutLabel(QStringLiteral("x = \u2013, y = \u2013"));
-    cursorCoordinates->setObjectName(QStringLiteral("cursorCoordinates"));
-    bar->addWidget(cursorCoordinates, 0);
+    draftingAids_ = new DraftingAidsBar(canvas, this);
+    connect(draftingAids_, &DraftingAidsBar::snapSizeChanged, this, [this](double size) { snapSize = size; });
+    for (QWidget *aid : draftingAids_->widgets())
+        bar->addWidget(aid, 0);
     if (statusLine && statusLine->bar())
         bar->addWidget(statusLine->bar(), 1);
 
@@ -903,25 +836,12 @@ void MainWindow::buildUi() {
     updateWindowTitle();
     layoutCanvasOverlays();
 
-    // The drafting aids answer their keys wherever the focus is, spin boxes and tables included.
-    const auto aidKey = [this](Qt::Key key, QPushButton *toggle) {
-        auto *shortcut = new QShortcut(QKeySequence(key), this);
-        shortcut->setContext(Qt::ApplicationShortcut);
-        connect(shortcut, &QShortcut::activated, toggle, &QPushButton::toggle);
-    };
-    aidKey(Qt::Key_F7, gridToggle);
-    aidKey(Qt::Key_F9, snapToggle);
-    aidKey(Qt::Key_F3, osnapToggle);
-    aidKey(Qt::Key_F8, orthoToggle);
     auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
     escape->setContext(Qt::WindowShortcut);
     connect(escape, &QShortcut::activated, this, [this] { onEscapePressed(); });
 
     connect(
         canvas, &SlopeCanvas::drawingEnabledChanged, this, [this] { refreshSelectAction(); }, Qt::QueuedConnection);
-    connect(canvas, &SlopeCanvas::draftingAidsChanged, this, [this] { refreshDraftingAidIndicators(); });
-    connect(canvas, &SlopeCanvas::mouseWorldPositionChanged, this, &MainWindow::onCanvasMouseWorldPositionChanged);
-    connect(canvas, &SlopeCanvas::mouseLeftWidget, this, &MainWindow::onCanvasMouseLeftWidget);
 
     const QList<QPushButton *> pushButtons = findChildren<QPushButton *>();
     for (QPushButton *button : pushButtons) {
@@ -934,7 +854,7 @@ void MainWindow::buildUi() {
 }
 
 // ---------------------------------------------------------------------------------------------
-// Cases moved by drag, stepping, help, snap distance
+// Cases moved by drag, stepping, help
 
 void MainWindow::queueCaseMove(int start, int row) {
     // The list reports where the row was dropped before its own move ends; act once it has.
@@ -969,45 +889,6 @@ void MainWindow::showHelpForOpenPage() {
         }
     }
     showHelp(topic);
-}
-
-std::optional<double> MainWindow::parseSnapDistance(const QString &text) {
-    QString number = text.trimmed();
-    if (number.endsWith(QLatin1Char('m')) || number.endsWith(QLatin1Char('M')))
-        number.chop(1);
-    number = number.trimmed();
-    QLocale neutral = QLocale::c();
-    neutral.setNumberOptions(QLocale::OmitGroupSeparator | QLocale::RejectGroupSeparator);
-    bool ok = false;
-    const double value = neutral.toDouble(number, &ok);
-    if (!ok)
-        return std::nullopt;
-    return value;
-}
-
-void MainWindow::onSnapSizeChosen(QAction *entry) {
-    if (!entry)
-        return;
-    showSnapSize(entry->data().toDouble());
-    canvas->setSnapEnabled(canvas->snapEnabled, snapSize);
-    refreshDraftingAidIndicators();
-}
-
-void MainWindow::onSnapSizeTyped() {
-    const std::optional<double> value = parseSnapDistance(snapSizeEdit->text());
-    if (value && showSnapSize(*value)) {
-        canvas->setSnapEnabled(canvas->snapEnabled, snapSize);
-        refreshDraftingAidIndicators();
-    } else {
-        showSnapSize(snapSize);
-    }
-}
-
-void MainWindow::openSnapSizeMenu() {
-    const QPoint corner = snapSizeArrow->mapToGlobal(QPoint(0, 0));
-    snapSizeMenu->popup(corner - QPoint(0, snapSizeMenu->sizeHint().height()));
-    // Its bottom edge on the arrow's top edge, whatever height the menu took.
-    snapSizeMenu->move(corner.x(), corner.y() - snapSizeMenu->height());
 }
 
 // ---------------------------------------------------------------------------------------------

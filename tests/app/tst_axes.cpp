@@ -1,4 +1,4 @@
-// The axes settings of the Show page and the drafting aids of the status bar.
+// The axes settings of the Show page.
 #include "WindowTestCase.h"
 
 #include "app/MainWindow.h"
@@ -29,11 +29,6 @@ private Q_SLOTS:
     void badRangeIsDrawnAutoWithARedLine();
     void autoBoxDisablesAndFillsTheFields();
     void liveEditsWaitWhileAStateLoads();
-    void snapPresetsFollowTheDistance_data();
-    void snapPresetsFollowTheDistance();
-    void togglesFollowTheCanvas();
-    void togglesSwitchTheCanvas();
-    void pointerReadout();
 };
 
 void TestAxes::rangeProblems_data() {
@@ -117,80 +112,6 @@ void TestAxes::liveEditsWaitWhileAStateLoads() {
     window_->onAxisSettingsLive();
     QCOMPARE(canvas->axisFontSize, 14);
     QCOMPARE(canvas->axisXTitle, QStringLiteral("Chainage (m)"));
-}
-
-void TestAxes::snapPresetsFollowTheDistance_data() {
-    QTest::addColumn<double>("distance");
-    QTest::addColumn<bool>("accepted");
-    QTest::addColumn<QString>("shown");
-    QTest::addColumn<double>("checkedPreset"); // 0: none
-    QTest::newRow("2.5 preset") << 2.5 << true << "2.5 m" << 2.5;
-    QTest::newRow("0.25 preset") << 0.25 << true << "0.25 m" << 0.25;
-    QTest::newRow("0.3 no preset") << 0.3 << true << "0.3 m" << 0.0;
-    QTest::newRow("zero refused") << 0.0 << false << "1 m" << 1.0;
-    QTest::newRow("negative refused") << -1.0 << false << "1 m" << 1.0;
-    QTest::newRow("NaN refused") << std::numeric_limits<double>::quiet_NaN() << false << "1 m" << 1.0;
-}
-
-void TestAxes::snapPresetsFollowTheDistance() {
-    QFETCH(double, distance);
-    QFETCH(bool, accepted);
-    QFETCH(QString, shown);
-    QFETCH(double, checkedPreset);
-    QCOMPARE(window_->showSnapSize(distance), accepted);
-    QCOMPARE(window_->snapSizeEdit->text(), shown);
-    QCOMPARE(window_->snapSize, accepted ? distance : 1.0);
-    int checked = 0;
-    for (QAction *preset : window_->snapSizeGroup->actions()) {
-        if (preset->isChecked()) {
-            ++checked;
-            QCOMPARE(preset->data().toDouble(), checkedPreset);
-        }
-        // Only the matching entry shows a mark at all.
-        QCOMPARE(preset->isCheckable(), preset->isChecked());
-    }
-    QCOMPARE(checked, checkedPreset > 0 ? 1 : 0);
-}
-
-void TestAxes::togglesFollowTheCanvas() {
-    SlopeCanvas *canvas = window_->canvas;
-    canvas->setGridVisible(true);
-    QVERIFY(window_->gridToggle->isChecked());
-    QCOMPARE(window_->gridToggle->styleSheet(), QStringLiteral("font-weight: bold; color: #0a5;"));
-    canvas->setOrthoEnabled(true);
-    QVERIFY(window_->orthoToggle->isChecked());
-    canvas->setObjectSnapEnabled(false);
-    QVERIFY(!window_->osnapToggle->isChecked());
-    QCOMPARE(window_->osnapToggle->styleSheet(), QStringLiteral("color: #999;"));
-    // Snapping is on at start, with its distance field live.
-    QVERIFY(window_->snapToggle->isChecked());
-    QVERIFY(window_->snapSizeArrow->isEnabled());
-}
-
-void TestAxes::togglesSwitchTheCanvas() {
-    SlopeCanvas *canvas = window_->canvas;
-    window_->snapToggle->click();
-    QVERIFY(!canvas->snapEnabled);
-    QVERIFY(!window_->snapSizeArrow->isEnabled());
-    QVERIFY(!window_->snapSizeEdit->isEnabled());
-    window_->showSnapSize(2.5);
-    window_->snapToggle->click();
-    QVERIFY(canvas->snapEnabled);
-    QCOMPARE(canvas->snapSpacing, 2.5);
-    window_->gridToggle->click();
-    QVERIFY(canvas->gridVisible);
-    window_->orthoToggle->click();
-    QVERIFY(canvas->orthoEnabled);
-    const bool osnap = canvas->objectSnapEnabled;
-    window_->osnapToggle->click();
-    QCOMPARE(canvas->objectSnapEnabled, !osnap);
-}
-
-void TestAxes::pointerReadout() {
-    Q_EMIT window_->canvas->mouseWorldPositionChanged(12.3456, -4.0);
-    QCOMPARE(window_->cursorCoordinates->text(), QStringLiteral("x = 12.346 m, y = -4.000 m"));
-    Q_EMIT window_->canvas->mouseLeftWidget();
-    QCOMPARE(window_->cursorCoordinates->text(), QString::fromUtf8("x = \u2013, y = \u2013"));
 }
 
 QTEST_MAIN(TestAxes)

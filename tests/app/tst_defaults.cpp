@@ -81,8 +81,8 @@ void TestDefaults::newWindowShowsTheDefaults() {
         {"regionLabelsCheck", window_->regionLabelsCheck},
         {"regionLabelModeCombo", window_->regionLabelModeCombo},
         {"sameMaterialEdgesCheck", window_->sameMaterialEdgesCheck},
-        {"snapSizeEdit", window_->snapSizeEdit},
-        {"snapToggle", window_->snapToggle},
+        {"snapSizeEdit", window_->findChild<QWidget *>(QStringLiteral("snapSize"))},
+        {"snapToggle", window_->findChild<QWidget *>(QStringLiteral("snapToggle"))},
     };
     QWidget *widget = widgets.at(name);
     QVERIFY(widget);
@@ -101,7 +101,7 @@ void TestDefaults::newWindowHasNoUndoStepAndAnEmptySection() {
     QCOMPARE(window_->lastXAxisRange.max, 20.0);
     QCOMPARE(window_->lastYAxisRange.interval, 5.0);
     QVERIFY(window_->xAxisProblemLabel->isHidden());
-    QCOMPARE(window_->snapSize, 1.0);
+    QCOMPARE(window_->canvas->snapSpacing, 1.0);
     QCOMPARE(window_->resultsTable->rowCount(), 0);
 }
 
@@ -252,7 +252,9 @@ void TestDefaults::resetUndoesDisplayChanges() {
     window_->xAxisIntervalSpin->setValue(0.001);
     window_->applyAxisRangeToCanvas();
     window_->document()->edit().axisOriginX = 4.0;
-    window_->showSnapSize(5);
+    auto *snapField = window_->findChild<QLineEdit *>(QStringLiteral("snapSize"));
+    snapField->setText(QStringLiteral("5"));
+    Q_EMIT snapField->editingFinished();
     window_->canvas->setSnapEnabled(false, 5);
 
     window_->resetToDefaults();
@@ -267,9 +269,10 @@ void TestDefaults::resetUndoesDisplayChanges() {
     QVERIFY(window_->xAxisProblemLabel->isHidden());
     QVERIFY(window_->canvas->axisXAuto);
     QVERIFY(!window_->document()->state().axisOriginX);
-    QCOMPARE(window_->snapSize, 1.0);
+    QCOMPARE(snapField->text(), QStringLiteral("1 m"));
+    QCOMPARE(window_->canvas->snapSpacing, 1.0);
     QVERIFY(window_->canvas->snapEnabled);
-    QVERIFY(window_->snapToggle->isChecked());
+    QVERIFY(window_->findChild<QAbstractButton *>(QStringLiteral("snapToggle"))->isChecked());
 }
 
 QTEST_MAIN(TestDefaults)

@@ -84,8 +84,6 @@ private Q_SLOTS:
     void soilPalette();
     void displayPreferencesReachTheCanvas();
     void dxfLineNudgedByArrows();
-    void snapFieldParsing_data();
-    void snapFieldParsing();
     void copyAndPasteReachCoordinateTable();
     void draftingAidKeysActEverywhere();
     void caseMovedByDrag_data();
@@ -120,9 +118,9 @@ void TestMainWindow::newWindowOnEmptySettings() {
     QCOMPARE(window.stepPages->currentIndex(), 0);
     QCOMPARE(window.stepPanelTitle->text(), QStringLiteral("1 Geometry"));
     // 1400 x 900, or what of it the screen has room for.
-    QCOMPARE(window.size(), QSize(1400, 900)
-                                .boundedTo(window.screen()->availableGeometry().size())
-                                .expandedTo(window.minimumSizeHint()));
+    QCOMPARE(
+        window.size(),
+        QSize(1400, 900).boundedTo(window.screen()->availableGeometry().size()).expandedTo(window.minimumSizeHint()));
 
     QCOMPARE(window.canvas->defaultWorkArea.xMin, 0.0);
     QCOMPARE(window.canvas->defaultWorkArea.xMax, 70.0);
@@ -477,44 +475,6 @@ void TestMainWindow::dxfLineNudgedByArrows() {
     window.placingDxfLine = false;
 }
 
-void TestMainWindow::snapFieldParsing_data() {
-    QTest::addColumn<QString>("typed");
-    QTest::addColumn<double>("expected");
-    QTest::newRow("metres glued") << "2.5m" << 2.5;
-    QTest::newRow("capital M") << "2.5M" << 2.5;
-    QTest::newRow("blanks around") << " 2.5 m " << 2.5;
-    QTest::newRow("bare number") << "0.25" << 0.25;
-    QTest::newRow("not a preset") << "3" << 3.0;
-    QTest::newRow("zero refused") << "0" << 5.0;
-    QTest::newRow("negative refused") << "-1" << 5.0;
-    QTest::newRow("letters refused") << "abc" << 5.0;
-    QTest::newRow("decimal comma refused") << "2,5" << 5.0;
-    QTest::newRow("infinity refused") << "inf" << 5.0;
-}
-
-void TestMainWindow::snapFieldParsing() {
-    QFETCH(QString, typed);
-    QFETCH(double, expected);
-    MainWindow window;
-    QAction *five = nullptr;
-    for (QAction *entry : window.snapSizeGroup->actions()) {
-        if (entry->data().toDouble() == 5.0)
-            five = entry;
-    }
-    QVERIFY(five);
-    five->trigger(); // a menu entry sets the distance first
-    QCOMPARE(window.snapSize, 5.0);
-    QCOMPARE(window.canvas->snapSpacing, 5.0);
-
-    window.snapSizeEdit->setText(typed);
-    Q_EMIT window.snapSizeEdit->editingFinished();
-    QCOMPARE(window.snapSize, expected);
-    QCOMPARE(window.canvas->snapSpacing, expected);
-    QCOMPARE(MainWindow::parseSnapDistance(window.snapSizeEdit->text()).value_or(-1.0), expected);
-    for (QAction *entry : window.snapSizeGroup->actions())
-        QCOMPARE(entry->isChecked(), entry->data().toDouble() == expected);
-}
-
 void TestMainWindow::copyAndPasteReachCoordinateTable() {
     MainWindow window;
     auto *table = new QTableWidget(2, 2, window.settingsPanel);
@@ -576,12 +536,15 @@ void TestMainWindow::draftingAidKeysActEverywhere() {
     window.activateWindow();
     spin->setFocus();
     QTRY_VERIFY(spin->hasFocus());
-    const bool snapBefore = window.snapToggle->isChecked();
+    auto *snapToggle = window.findChild<QPushButton *>(QStringLiteral("snapToggle"));
+    auto *gridToggle = window.findChild<QPushButton *>(QStringLiteral("gridToggle"));
+    QVERIFY(snapToggle && gridToggle);
+    const bool snapBefore = snapToggle->isChecked();
     QTest::keyClick(spin, Qt::Key_F9);
-    QCOMPARE(window.snapToggle->isChecked(), !snapBefore);
-    const bool gridBefore = window.gridToggle->isChecked();
+    QCOMPARE(snapToggle->isChecked(), !snapBefore);
+    const bool gridBefore = gridToggle->isChecked();
     QTest::keyClick(spin, Qt::Key_F7);
-    QCOMPARE(window.gridToggle->isChecked(), !gridBefore);
+    QCOMPARE(gridToggle->isChecked(), !gridBefore);
     QCOMPARE(window.canvas->gridVisible, !gridBefore);
 }
 
