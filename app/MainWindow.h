@@ -47,6 +47,7 @@ class QToolButton;
 class QUndoStack;
 class QVBoxLayout;
 class DraftingAidsBar;
+class HelpTopics;
 class SlopeCanvas;
 
 namespace tarvelo {
@@ -74,6 +75,7 @@ public:
     static constexpr int kStepCount = 8;
     static const std::array<const char *, kStepCount> kStepTitles;
     static const std::array<const char *, kStepCount> kStepIconNames;
+    static const std::array<const char *, kStepCount> kStepHelpTopics;
 
     explicit MainWindow(QWidget *parent = nullptr);
     ~MainWindow() override;
@@ -177,17 +179,10 @@ public:
     class QComboBox *regionLabelModeCombo = nullptr;
 
     // Help topics, window title, zoom and preferences (mainwindow_menus_help.cpp)
-    void addHelpTopic(const QString &id, const QString &title, const QString &body);
+    // The topics, their links, the help window and the hint labels.
+    HelpTopics *help() const { return help_; }
     void helpTopic(QLabel *label, const QString &id, const QString &title);
-    void showHelp(const QString &id);
-    void registerHint(QLabel *label);
-    void applyHelpTextVisibility();
     void updateWindowTitle();
-
-    std::vector<tarvelo::HelpTopic> helpTopics;
-    tarvelo::HelpWindow *helpWindow = nullptr; // made on first use, child of the window
-    std::vector<QPointer<QLabel>> hintLabels;
-    bool showHelpTexts = false;
 
     // Axes and drafting aids (mainwindow_menus_axes.cpp)
     struct AxisRange {
@@ -620,6 +615,7 @@ private:
     bool notifyingOwnEdit_ = false;
 
     DraftingAidsBar *draftingAids_ = nullptr;
+    HelpTopics *help_ = nullptr;
     void showHelpForOpenPage();
     void queueCaseMove(int start, int row);
     void stepCase(int by);

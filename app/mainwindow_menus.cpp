@@ -2,6 +2,7 @@
 // subsystem that owns it, and the About box.
 #include "app/MainWindow.h"
 
+#include "app/HelpTopics.h"
 #include "canvas/SlopeCanvas.h"
 #include "widgets/Branding.h"
 #include "widgets/SvgIconEngine.h"
@@ -363,7 +364,7 @@ void MainWindow::buildMenuBar() {
     QMenu *helpMenu = bar->addMenu(tr("&Help"));
     QAction *userGuide = helpMenu->addAction(barIcon(QStringLiteral("user-guide")), tr("&User guide"));
     userGuide->setShortcut(QKeySequence(Qt::Key_F1));
-    connect(userGuide, &QAction::triggered, this, [this] { showHelp(QString()); });
+    connect(userGuide, &QAction::triggered, this, [this] { help_->showHelp(QString()); });
     helpMenu->addSeparator();
     QAction *about = helpMenu->addAction(tarvelo::appIcon(), tr("&About Tarvelo2026"));
     about->setObjectName(QStringLiteral("aboutAction"));

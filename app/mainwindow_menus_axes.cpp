@@ -2,6 +2,7 @@
 // pushes changes in.
 #include "app/MainWindow.h"
 
+#include "app/HelpTopics.h"
 #include "canvas/SlopeCanvas.h"
 #include "widgets/ReadoutLabel.h"
 #include "widgets/SelectedOnEntryEdit.h"
@@ -164,7 +165,7 @@ QWidget *MainWindow::buildAxesBox() {
                                "crossing on the section to move it; Reset axis position puts it back."),
                             box);
     hint->setWordWrap(true);
-    registerHint(hint);
+    help_->registerHint(hint);
     auto *helpLabel = new QLabel(hint->text(), box);
     helpTopic(helpLabel, QStringLiteral("axes"), tr("Axes and labels"));
     hintRow->addWidget(hint, 1);

@@ -4,6 +4,7 @@
 
 #include "app/DisplayPreferences.h"
 #include "app/DraftingAidsBar.h"
+#include "app/HelpTopics.h"
 #include "app/mainwindow_geometry_edit_shared.h"
 #include "canvas/SlopeCanvas.h"
 #include "engine/geometry.h"
@@ -74,6 +75,11 @@ const std::array<const char *, MainWindow::kStepCount> MainWindow::kStepIconName
     "geometry", "materials",    "water-crack", "loads-seismic", "reinforcement-loads",
     "analysis", "slip-surface", "results"};
 
+// Each step's first help topic, by page.
+const std::array<const char *, MainWindow::kStepCount> MainWindow::kStepHelpTopics = {
+    "regions",       "materials", "water-table",      "live-loads",
+    "reinforcement", "direction", "polyline-surface", "slice-diagram"};
+
 namespace {
 
 const QString kWindowGroup = QStringLiteral("window");
@@ -123,6 +129,7 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent) {
     updateWindowTitle();
     undoStack = new QUndoStack(this);
     document_->setUndoStack(undoStack);
+    help_ = new HelpTopics(this);
     buildUi();
     tarvelo::applyDisplayPreferences(*canvas);
     registerXYTables();
@@ -793,7 +800,7 @@ void MainWindow::buildUi() {
     centralLayout->addWidget(viewArea, 1);
     setCentralWidget(central);
     layoutStepPanel();
-    applyHelpTextVisibility();
+    help_->applyHelpTextVisibility();
 
     resize(1400, 900);
     restoreWindowState();
@@ -887,8 +894,13 @@ void MainWindow::showHelpForOpenPage() {
                 }
             }
         }
+        // A step without a link of its own opens the topic of its subject, once that is registered.
+        const int step = stepPages->currentIndex();
+        if (topic.isEmpty() && step >= 0 && step < kStepCount &&
+            help_->hasTopic(QString::fromLatin1(kStepHelpTopics[static_cast<std::size_t>(step)])))
+            topic = QString::fromLatin1(kStepHelpTopics[static_cast<std::size_t>(step)]);
     }
-    showHelp(topic);
+    help_->showHelp(topic);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -1066,6 +1078,12 @@ QWidget *MainWindow::buildInputPanel() {
         if (layout)
             layout->addStretch();
     }
+    // The Geometry step's topic, which its "?" opens.
+    help_->addHelpTopic(
+        QStringLiteral("regions"), tr("Regions and their points"),
+        tr("\"Point IDs\" lists the region's closed polygon, e.g. \"1,2,3,4\" (don't repeat the first id at the end). "
+           "Regions sharing an edge just list the same two point ids; moving that point on the section updates every "
+           "region using it at once."));
     auto *panel = new QWidget;
     panel->setObjectName(QStringLiteral("inputPanel"));
     auto *layout = new QVBoxLayout(panel);
@@ -1171,7 +1189,7 @@ void MainWindow::buildStepPages() {
     railHelpButton->setToolButtonStyle(Qt::ToolButtonIconOnly);
     railHelpButton->setToolTip(tr("User guide (F1)"));
     // An empty id matches no topic, so the guide opens at its first topic.
-    connect(railHelpButton, &QToolButton::clicked, this, [this] { showHelp(QString()); });
+    connect(railHelpButton, &QToolButton::clicked, this, [this] { help_->showHelp(QString()); });
 }
 
 QVBoxLayout *MainWindow::pageLayout(Page page) const {

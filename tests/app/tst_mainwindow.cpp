@@ -1,5 +1,6 @@
 #include "../widgets/TestSettings.h"
 
+#include "app/HelpTopics.h"
 #include "app/MainWindow.h"
 #include "canvas/SlopeCanvas.h"
 #include "widgets/CasesChip.h"
@@ -652,19 +653,19 @@ void TestMainWindow::helpButtonOpensFirstTopicWithoutLink() {
     MainWindow window;
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
-    if (window.helpTopics.empty())
+    if (window.help()->topics().empty())
         QSKIP("no help topics registered");
     window.openShowPage();
     const bool pageHasLink =
         !window.stepPages->currentWidget()->findChildren<QLabel *>(QStringLiteral("helpLink")).isEmpty();
     window.stepPanelHelp->click();
-    QVERIFY(window.helpWindow);
-    QVERIFY(window.helpWindow->isVisible());
+    QVERIFY(window.help()->helpWindow());
+    QVERIFY(window.help()->helpWindow()->isVisible());
     if (!pageHasLink)
-        QCOMPARE(window.helpWindow->currentTopicId(), window.helpTopics.front().id);
-    window.helpWindow->close();
+        QCOMPARE(window.help()->helpWindow()->currentTopicId(), window.help()->topics().front().id);
+    window.help()->helpWindow()->close();
     window.railHelpButton->click();
-    QCOMPARE(window.helpWindow->currentTopicId(), window.helpTopics.front().id);
+    QCOMPARE(window.help()->helpWindow()->currentTopicId(), window.help()->topics().front().id);
 }
 
 QTEST_MAIN(TestMainWindow)

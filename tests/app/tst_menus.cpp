@@ -1,6 +1,7 @@
 // The menus, the tool bar and the About box of the main window.
 #include "WindowTestCase.h"
 
+#include "app/HelpTopics.h"
 #include "app/MainWindow.h"
 #include "canvas/SlopeCanvas.h"
 #include "widgets/HelpWindow.h"
@@ -219,9 +220,9 @@ void TestMenus::keysReachTheirCommands() {
     QVERIFY(!window_->panelCollapsed);
 
     QTest::keyClick(window_.get(), Qt::Key_F1);
-    QVERIFY(window_->helpWindow);
-    QVERIFY(window_->helpWindow->isVisible());
-    QCOMPARE(window_->helpWindow->currentTopicId(), window_->helpTopics.front().id);
+    QVERIFY(window_->help()->helpWindow());
+    QVERIFY(window_->help()->helpWindow()->isVisible());
+    QCOMPARE(window_->help()->helpWindow()->currentTopicId(), window_->help()->topics().front().id);
 }
 
 void TestMenus::runButtonCentresNameAndKey() {
