@@ -48,6 +48,7 @@ class QUndoStack;
 class QVBoxLayout;
 class DraftingAidsBar;
 class HelpTopics;
+class ShowPage;
 class SlopeCanvas;
 
 namespace tarvelo {
@@ -141,7 +142,6 @@ public:
     QAction *moveOffsetAction = nullptr;
     QAction *renumberAction = nullptr;
     QMenu *showMenu = nullptr;
-    std::vector<QAction *> viewGroupActions; // by view-group bit; null for bits 8 and 10
     QAction *showPageAction = nullptr;
     QAction *drawRegionAction = nullptr;
     QAction *splitLineAction = nullptr;
@@ -159,63 +159,15 @@ public:
     QAction *deleteObjectAction = nullptr;
     QAction *searchAction = nullptr; // the run action
 
-    // Show page and view groups (mainwindow_menus_show.cpp)
-    struct ViewGroupEntry {
-        int group;            // the canvas's view-group bit
-        const char *menuText; // View > Show entry, with its mnemonic
-        const char *label;    // the Show page's check box
-    };
-    static const std::vector<ViewGroupEntry> &viewGroupEntries();
-    void applyViewGroups(unsigned mask);
-    void syncViewGroupChecks();
-    unsigned viewGroupsMask() const;
-    void showAllOrNone(bool show);
-    QWidget *buildShowPage();
-    void makeRegionLabelControls();
-
-    std::vector<class QAbstractButton *> showPageChecks; // by view-group bit; null for bits 8 and 10
-    QCheckBox *sameMaterialEdgesCheck = nullptr;
-    QCheckBox *regionLabelsCheck = nullptr;
-    class QComboBox *regionLabelModeCombo = nullptr;
-
     // Help topics, window title, zoom and preferences (mainwindow_menus_help.cpp)
     // The topics, their links, the help window and the hint labels.
     HelpTopics *help() const { return help_; }
     void helpTopic(QLabel *label, const QString &id, const QString &title);
     void updateWindowTitle();
 
-    // Axes and drafting aids (mainwindow_menus_axes.cpp)
-    struct AxisRange {
-        double min = 0.0;
-        double max = 20.0;
-        double interval = 5.0;
-    };
-    QWidget *buildAxesBox();
-    void refreshAxisFieldsEnabled();
-    void refreshAxisRangeFields();
-    void applyAxisRangeToCanvas();
-    // Empty when the range can be drawn; otherwise the sentence that says why not.
-    QString axisRangeProblem(double min, double max, double interval) const;
+    // Axes settings (mainwindow_menus_axes.cpp): the Show page's Axes box opened at an axis
+    // (the whole box without one).
     void openAxesSettings(std::optional<bool> yAxis);
-
-    QWidget *axesBox = nullptr;
-    QCheckBox *axisFrameCheck = nullptr;
-    QCheckBox *originMarkerCheck = nullptr;
-    class QSpinBox *axisFontSpin = nullptr;
-    QLineEdit *xAxisTitleEdit = nullptr;
-    QLineEdit *yAxisTitleEdit = nullptr;
-    QCheckBox *xAxisAutoCheck = nullptr;
-    QCheckBox *yAxisAutoCheck = nullptr;
-    QDoubleSpinBox *xAxisMinSpin = nullptr;
-    QDoubleSpinBox *xAxisMaxSpin = nullptr;
-    QDoubleSpinBox *xAxisIntervalSpin = nullptr;
-    QDoubleSpinBox *yAxisMinSpin = nullptr;
-    QDoubleSpinBox *yAxisMaxSpin = nullptr;
-    QDoubleSpinBox *yAxisIntervalSpin = nullptr;
-    QLabel *xAxisProblemLabel = nullptr;
-    QLabel *yAxisProblemLabel = nullptr;
-    AxisRange lastXAxisRange;
-    AxisRange lastYAxisRange;
 
     // Reset to defaults (mainwindow_menus_defaults.cpp)
     void resetToDefaults();
@@ -228,7 +180,6 @@ public Q_SLOTS:
     void onZoomOut();
     void onAutoZoomToggled(bool on);
     void onAxisSettingsChanged();
-    void onAxisSettingsLive();
     void onResetAxisPosition();
     // ---- end of menus block ----
 
@@ -588,18 +539,13 @@ public:
 
 private:
     // ---- menus, tool bar, Show page, help and title, axes and drafting aids, defaults ---- (private)
-    // (members of the frame's commands; defined in mainwindow_menus*.cpp)
-    struct AxisGroupWidgets {
-        QWidget *group = nullptr;
-        QLineEdit *title = nullptr;
-        QCheckBox *autoBox = nullptr;
-        QDoubleSpinBox *min = nullptr;
-        QDoubleSpinBox *max = nullptr;
-        QDoubleSpinBox *interval = nullptr;
-        QLabel *problem = nullptr;
-    };
-    AxisGroupWidgets buildAxisGroup(const QString &heading, const QString &objectName, const QString &defaultTitle);
-    void pushAxisDisplayToCanvas();
+    std::vector<QAction *> viewGroupActions; // View > Show, by view-group bit; null for bits 8 and 10
+    ShowPage *showPage_ = nullptr;
+    // The Show page's region label controls, read by the geometry editing when it draws labels.
+    QCheckBox *regionLabelsCheck = nullptr;
+    class QComboBox *regionLabelModeCombo = nullptr;
+    // The axes box shows the ranges the canvas drew; the geometry editing asks after a redraw.
+    void refreshAxisRangeFields();
     // ---- end of menus block ---- (private)
 
 private:

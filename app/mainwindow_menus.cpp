@@ -3,6 +3,7 @@
 #include "app/MainWindow.h"
 
 #include "app/HelpTopics.h"
+#include "app/ShowPage.h"
 #include "canvas/SlopeCanvas.h"
 #include "widgets/Branding.h"
 #include "widgets/SvgIconEngine.h"
@@ -225,7 +226,7 @@ void MainWindow::buildMenuBar() {
 
     showMenu = viewMenu->addMenu(tr("S&how"));
     viewGroupActions.assign(17, nullptr);
-    for (const ViewGroupEntry &entry : viewGroupEntries()) {
+    for (const ShowPage::ViewGroupEntry &entry : ShowPage::viewGroupEntries()) {
         QAction *groupAction = showMenu->addAction(tr(entry.menuText));
         groupAction->setCheckable(true);
         groupAction->setChecked(true);
@@ -234,17 +235,18 @@ void MainWindow::buildMenuBar() {
         connect(groupAction, &QAction::toggled, this, [this, group](bool checked) {
             if (canvas)
                 canvas->setViewGroupShown(static_cast<SlopeCanvas::ViewGroup>(group), checked);
-            syncViewGroupChecks();
+            if (showPage_)
+                showPage_->syncViewGroupChecks();
             document_->pushSnapshotIfChanged(QStringLiteral("Show / Hide"));
         });
     }
     showMenu->addSeparator();
     QAction *showAll = showMenu->addAction(tr("Show &all"));
     showAll->setObjectName(QStringLiteral("viewGroupsShowAll"));
-    connect(showAll, &QAction::triggered, this, [this] { showAllOrNone(true); });
+    connect(showAll, &QAction::triggered, this, [this] { showPage_->showAllOrNone(true); });
     QAction *hideAll = showMenu->addAction(tr("&Hide all"));
     hideAll->setObjectName(QStringLiteral("viewGroupsHideAll"));
-    connect(hideAll, &QAction::triggered, this, [this] { showAllOrNone(false); });
+    connect(hideAll, &QAction::triggered, this, [this] { showPage_->showAllOrNone(false); });
     viewMenu->addSeparator();
     showPageAction = viewMenu->addAction(barIcon(QStringLiteral("eye")), tr("Show &page"));
     showPageAction->setToolTip(tr("What is drawn on the section (the Show page)"));

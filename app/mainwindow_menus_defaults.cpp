@@ -1,7 +1,9 @@
 // The default value of every input of the window, in one place: the state of an empty project.
 #include "app/MainWindow.h"
 
+#include "app/AxesSettingsBox.h"
 #include "app/DraftingAidsBar.h"
+#include "app/ShowPage.h"
 #include "canvas/SlopeCanvas.h"
 #include "widgets/StatusLine.h"
 
@@ -92,7 +94,7 @@ void MainWindow::resetToDefaults() {
     // 1. Geometry, marks and view groups.
     project.points.clear();
     project.regions.clear();
-    applyViewGroups(0x1ffff);
+    showPage_->applyViewGroups(0x1ffff);
 
     // 2. Snapping on at 1 m.
     if (canvas)
@@ -187,33 +189,7 @@ void MainWindow::resetToDefaults() {
 
     // 10. Display and axes.
     applyDefaults(this, {{"directionCombo", 0, Signals::Blocked}});
-    for (QCheckBox *box : {axisFrameCheck, xAxisAutoCheck, yAxisAutoCheck}) {
-        if (box) {
-            const QSignalBlocker blocker(box);
-            box->setChecked(true);
-        }
-    }
-    if (axisFontSpin) {
-        const QSignalBlocker blocker(axisFontSpin);
-        axisFontSpin->setValue(8);
-    }
-    lastXAxisRange = AxisRange{};
-    lastYAxisRange = AxisRange{};
-    refreshAxisFieldsEnabled();
-    for (QLabel *problem : {xAxisProblemLabel, yAxisProblemLabel}) {
-        if (problem) {
-            problem->clear();
-            problem->hide();
-        }
-    }
-    if (canvas)
-        canvas->setAxisRangeAuto();
-    if (originMarkerCheck) {
-        const QSignalBlocker blocker(originMarkerCheck);
-        originMarkerCheck->setChecked(true);
-    }
-    if (canvas)
-        canvas->setOriginMarkerVisible(true);
+    showPage_->axes()->resetToDefaults();
     if (regionLabelsCheck) {
         const QSignalBlocker blocker(regionLabelsCheck);
         regionLabelsCheck->setChecked(true);
@@ -229,19 +205,6 @@ void MainWindow::resetToDefaults() {
         regionLabelModeCombo->setCurrentIndex(0);
         // Its box was just ticked; a combo left disabled by Hide all would not come back.
         regionLabelModeCombo->setEnabled(true);
-    }
-    const QString xTitle = tr("Distance (m)");
-    const QString yTitle = tr("Elevation (m)");
-    for (const auto &[edit, title] : {std::pair{xAxisTitleEdit, xTitle}, std::pair{yAxisTitleEdit, yTitle}}) {
-        if (edit) {
-            const QSignalBlocker blocker(edit);
-            edit->setText(title);
-        }
-    }
-    if (canvas) {
-        canvas->setAxisVisible(true);
-        canvas->setAxisFontSize(8);
-        canvas->setAxisLabels(xTitle, yTitle);
     }
     project.axisOriginX.reset();
     project.axisOriginY.reset();

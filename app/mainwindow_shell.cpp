@@ -4,7 +4,9 @@
 
 #include "app/DisplayPreferences.h"
 #include "app/DraftingAidsBar.h"
+#include "app/AxesSettingsBox.h"
 #include "app/HelpTopics.h"
+#include "app/ShowPage.h"
 #include "app/mainwindow_geometry_edit_shared.h"
 #include "canvas/SlopeCanvas.h"
 #include "engine/geometry.h"
@@ -567,6 +569,7 @@ void MainWindow::buildUi() {
     canvas->setRegionsMode(true);
     // Narrow enough that the window, with both cards open, fits a 1,024 px screen with its frame.
     canvas->setMinimumWidth(kCanvasMinWidth);
+    showPage_->setCanvas(canvas);
     lambdaTab = new QWidget;
     lambdaTab->setObjectName(QStringLiteral("lambdaTab"));
     baseStressTab = new QWidget;
@@ -1061,6 +1064,12 @@ void MainWindow::commitPendingEdits() {
 // Step rail and pages
 
 QWidget *MainWindow::buildInputPanel() {
+    // The Geometry step's topic, which its "?" opens.
+    help_->addHelpTopic(
+        QStringLiteral("regions"), tr("Regions and their points"),
+        tr("\"Point IDs\" lists the region's closed polygon, e.g. \"1,2,3,4\" (don't repeat the first id at the end). "
+           "Regions sharing an edge just list the same two point ids; moving that point on the section updates every "
+           "region using it at once."));
     buildStepPages();
     // The least summariser until the runs write their own: every line kept, nothing passed over.
     statusLine = new tarvelo::StatusLine;
@@ -1078,12 +1087,6 @@ QWidget *MainWindow::buildInputPanel() {
         if (layout)
             layout->addStretch();
     }
-    // The Geometry step's topic, which its "?" opens.
-    help_->addHelpTopic(
-        QStringLiteral("regions"), tr("Regions and their points"),
-        tr("\"Point IDs\" lists the region's closed polygon, e.g. \"1,2,3,4\" (don't repeat the first id at the end). "
-           "Regions sharing an edge just list the same two point ids; moving that point on the section updates every "
-           "region using it at once."));
     auto *panel = new QWidget;
     panel->setObjectName(QStringLiteral("inputPanel"));
     auto *layout = new QVBoxLayout(panel);
@@ -1165,9 +1168,16 @@ void MainWindow::buildStepPages() {
     showHost->setObjectName(QStringLiteral("showPageHost"));
     auto *showLayout = new QVBoxLayout(showHost);
     showLayout->setContentsMargins(0, 0, 0, 0);
-    showPage = buildShowPage();
-    if (showPage)
-        showLayout->addWidget(showPage);
+    showPage_ = new ShowPage(document_, help_, viewGroupActions);
+    showPage = showPage_;
+    showLayout->addWidget(showPage_);
+    regionLabelsCheck = showPage_->regionLabelsCheck();
+    regionLabelModeCombo = showPage_->regionLabelModeCombo();
+    connect(showPage_, &ShowPage::regionLabelsEdited, this, &MainWindow::onAxisSettingsChanged);
+    connect(showPage_, &ShowPage::regionsRedrawNeeded, this, [this] { rebuildCanvasRegions(); });
+    AxesSettingsBox *axes = showPage_->axes();
+    connect(axes, &AxesSettingsBox::edited, this, &MainWindow::onAxisSettingsChanged);
+    connect(axes, &AxesSettingsBox::resetPositionRequested, this, &MainWindow::onResetAxisPosition);
     showPageIndex = stepPages->addWidget(showHost);
 
     showRailButton = new QToolButton;
