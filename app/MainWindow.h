@@ -129,35 +129,10 @@ public:
     QIcon barIcon(const QString &name) const;
     void showAboutBox();
 
-    QAction *newProjectAction = nullptr;
-    QAction *openProjectAction = nullptr;
-    QAction *saveProjectAction = nullptr;
-    QAction *newFromTemplateAction = nullptr;
-    QAction *newFromAiAction = nullptr;
-    QAction *printReportAction = nullptr;
-    QAction *exportPictureAction = nullptr;
-    QAction *undoAction = nullptr;
-    QAction *redoAction = nullptr;
-    QAction *copyPictureAction = nullptr;
-    QAction *moveOffsetAction = nullptr;
-    QAction *renumberAction = nullptr;
-    QMenu *showMenu = nullptr;
-    QAction *showPageAction = nullptr;
-    QAction *drawRegionAction = nullptr;
-    QAction *splitLineAction = nullptr;
-    QAction *splitDxfAction = nullptr;
-    QAction *drawWaterTableAction = nullptr;
-    QAction *drawCrackLineAction = nullptr;
-    QAction *drawLiveLoadAction = nullptr;
-    QAction *addReinforcementAction = nullptr;
-    QAction *placeTextAction = nullptr;
-    QAction *placeArrowAction = nullptr;
-    QList<QAction *> drawToolActions; // the whole Draw menu, separators included
-    QAction *showContourAction = nullptr;
+    // The editing modes of the tool bar, reached by the section tools' tests until those move.
     QAction *selectAction = nullptr;
     QAction *moveObjectAction = nullptr;
     QAction *deleteObjectAction = nullptr;
-    QAction *searchAction = nullptr; // the run action
 
     // Help topics, window title, zoom and preferences (mainwindow_menus_help.cpp)
     // The topics, their links, the help window and the hint labels.
@@ -540,6 +515,33 @@ public:
 private:
     // ---- menus, tool bar, Show page, help and title, axes and drafting aids, defaults ---- (private)
     std::vector<QAction *> viewGroupActions; // View > Show, by view-group bit; null for bits 8 and 10
+    // The frame's commands (mainwindow_menus.cpp).
+    QAction *newProjectAction = nullptr;
+    QAction *openProjectAction = nullptr;
+    QAction *saveProjectAction = nullptr;
+    QAction *newFromTemplateAction = nullptr;
+    QAction *newFromAiAction = nullptr;
+    QAction *printReportAction = nullptr;
+    QAction *exportPictureAction = nullptr;
+    QAction *undoAction = nullptr;
+    QAction *redoAction = nullptr;
+    QAction *copyPictureAction = nullptr;
+    QAction *moveOffsetAction = nullptr;
+    QAction *renumberAction = nullptr;
+    QMenu *showMenu = nullptr;
+    QAction *showPageAction = nullptr;
+    QAction *drawRegionAction = nullptr;
+    QAction *splitLineAction = nullptr;
+    QAction *splitDxfAction = nullptr;
+    QAction *drawWaterTableAction = nullptr;
+    QAction *drawCrackLineAction = nullptr;
+    QAction *drawLiveLoadAction = nullptr;
+    QAction *addReinforcementAction = nullptr;
+    QAction *placeTextAction = nullptr;
+    QAction *placeArrowAction = nullptr;
+    QList<QAction *> drawToolActions; // the whole Draw menu, separators included
+    QAction *showContourAction = nullptr;
+    QAction *searchAction = nullptr; // the run action
     ShowPage *showPage_ = nullptr;
     // The Show page's region label controls, read by the geometry editing when it draws labels.
     QCheckBox *regionLabelsCheck = nullptr;

@@ -2,9 +2,9 @@
 // events, the step rail and pages, the floating cards and canvas overlays.
 #include "app/MainWindow.h"
 
+#include "app/AxesSettingsBox.h"
 #include "app/DisplayPreferences.h"
 #include "app/DraftingAidsBar.h"
-#include "app/AxesSettingsBox.h"
 #include "app/HelpTopics.h"
 #include "app/ShowPage.h"
 #include "app/mainwindow_geometry_edit_shared.h"
