@@ -46,14 +46,12 @@ class QTableWidget;
 class QToolButton;
 class QUndoStack;
 class QVBoxLayout;
+class DraftingAidsBar;
+class HelpTopics;
+class ShowPage;
 class SlopeCanvas;
 
-namespace slope_stability {
-class GeometryEngine;
-}
-
 namespace tarvelo {
-struct TmdDescription;
 class CasesPanel;
 class CoordinateTables;
 class GeometryPage;
@@ -80,12 +78,15 @@ public:
     static constexpr int kStepCount = 8;
     static const std::array<const char *, kStepCount> kStepTitles;
     static const std::array<const char *, kStepCount> kStepIconNames;
+    static const std::array<const char *, kStepCount> kStepHelpTopics;
 
     explicit MainWindow(QWidget *parent = nullptr);
     ~MainWindow() override;
 
     void saveWindowState();
     void restoreWindowState();
+    // The stored or default size, made no larger than the screen's available area.
+    void fitToScreen();
     void buildUi();
     void commitPendingEdits();
 
@@ -119,10 +120,6 @@ public:
     void onRegionLabelMoved(int region, double dx, double dy);
     void resetRegionLabelPosition(int region);
 
-    // The snap distance typed into the status bar, "2.5", "2.5m" or " 2.5 M ": the number, or
-    // nothing when the text is not one (read in the neutral locale whatever the user's).
-    static std::optional<double> parseSnapDistance(const QString &text);
-
     // ---- menus, tool bar, Show page, help and title, axes and drafting aids, defaults ----
     // (members of the frame's commands; defined in mainwindow_menus*.cpp)
 
@@ -134,112 +131,23 @@ public:
     QIcon barIcon(const QString &name) const;
     void showAboutBox();
 
-    QAction *newProjectAction = nullptr;
-    QAction *openProjectAction = nullptr;
-    QAction *saveProjectAction = nullptr;
-    QAction *newFromTemplateAction = nullptr;
-    QAction *newFromAiAction = nullptr;
-    QAction *printReportAction = nullptr;
-    QAction *exportPictureAction = nullptr;
-    QAction *undoAction = nullptr;
-    QAction *redoAction = nullptr;
-    QAction *copyPictureAction = nullptr;
-    QAction *moveOffsetAction = nullptr;
-    QAction *renumberAction = nullptr;
-    QMenu *showMenu = nullptr;
-    std::vector<QAction *> viewGroupActions; // by view-group bit; null for bits 8 and 10
-    QAction *showPageAction = nullptr;
-    QAction *drawRegionAction = nullptr;
-    QAction *splitLineAction = nullptr;
-    QAction *splitDxfAction = nullptr;
-    QAction *drawWaterTableAction = nullptr;
-    QAction *drawCrackLineAction = nullptr;
-    QAction *drawLiveLoadAction = nullptr;
-    QAction *addReinforcementAction = nullptr;
-    QAction *placeTextAction = nullptr;
-    QAction *placeArrowAction = nullptr;
-    QList<QAction *> drawToolActions; // the whole Draw menu, separators included
-    QAction *gridSearchAction = nullptr;
-    QAction *showContourAction = nullptr;
+    // The editing modes of the tool bar, reached by the section tools' tests until those move.
     QAction *selectAction = nullptr;
     QAction *moveObjectAction = nullptr;
     QAction *deleteObjectAction = nullptr;
-    QAction *searchAction = nullptr;     // the run action, made by createSearchAction
-    QPointer<QDialog> textArrowsDialog; // the "Text and arrows" dialog, made with the search panel
-
-    // Show page and view groups (mainwindow_menus_show.cpp)
-    struct ViewGroupEntry {
-        int group;            // the canvas's view-group bit
-        const char *menuText; // View > Show entry, with its mnemonic
-        const char *label;    // the Show page's check box
-    };
-    static const std::vector<ViewGroupEntry> &viewGroupEntries();
-    void applyViewGroups(unsigned mask);
-    void syncViewGroupChecks();
-    unsigned viewGroupsMask() const;
-    void showAllOrNone(bool show);
-    QWidget *buildShowPage();
-    void makeRegionLabelControls();
-
-    std::vector<class QAbstractButton *> showPageChecks; // by view-group bit; null for bits 8 and 10
-    QCheckBox *sameMaterialEdgesCheck = nullptr;
-    QCheckBox *regionLabelsCheck = nullptr;
-    class QComboBox *regionLabelModeCombo = nullptr;
 
     // Help topics, window title, zoom and preferences (mainwindow_menus_help.cpp)
-    void addHelpTopic(const QString &id, const QString &title, const QString &body);
+    // The topics, their links, the help window and the hint labels.
+    HelpTopics *help() const { return help_; }
     void helpTopic(QLabel *label, const QString &id, const QString &title);
-    void showHelp(const QString &id);
-    void registerHint(QLabel *label);
-    void applyHelpTextVisibility();
     void updateWindowTitle();
 
-    std::vector<tarvelo::HelpTopic> helpTopics;
-    tarvelo::HelpWindow *helpWindow = nullptr; // made on first use, child of the window
-    std::vector<QPointer<QLabel>> hintLabels;
-    bool showHelpTexts = false;
-
-    // Axes and drafting aids (mainwindow_menus_axes.cpp)
-    struct AxisRange {
-        double min = 0.0;
-        double max = 20.0;
-        double interval = 5.0;
-    };
-    QWidget *buildAxesBox();
-    void refreshAxisFieldsEnabled();
-    void refreshAxisRangeFields();
-    void applyAxisRangeToCanvas();
-    // Empty when the range can be drawn; otherwise the sentence that says why not.
-    QString axisRangeProblem(double min, double max, double interval) const;
+    // Axes settings (mainwindow_menus_axes.cpp): the Show page's Axes box opened at an axis
+    // (the whole box without one).
     void openAxesSettings(std::optional<bool> yAxis);
-    void refreshDraftingAidIndicators();
-    bool showSnapSize(double x);
-
-    QWidget *axesBox = nullptr;
-    QCheckBox *axisFrameCheck = nullptr;
-    QCheckBox *originMarkerCheck = nullptr;
-    class QSpinBox *axisFontSpin = nullptr;
-    QLineEdit *xAxisTitleEdit = nullptr;
-    QLineEdit *yAxisTitleEdit = nullptr;
-    QCheckBox *xAxisAutoCheck = nullptr;
-    QCheckBox *yAxisAutoCheck = nullptr;
-    QDoubleSpinBox *xAxisMinSpin = nullptr;
-    QDoubleSpinBox *xAxisMaxSpin = nullptr;
-    QDoubleSpinBox *xAxisIntervalSpin = nullptr;
-    QDoubleSpinBox *yAxisMinSpin = nullptr;
-    QDoubleSpinBox *yAxisMaxSpin = nullptr;
-    QDoubleSpinBox *yAxisIntervalSpin = nullptr;
-    QLabel *xAxisProblemLabel = nullptr;
-    QLabel *yAxisProblemLabel = nullptr;
-    AxisRange lastXAxisRange;
-    AxisRange lastYAxisRange;
 
     // Reset to defaults (mainwindow_menus_defaults.cpp)
     void resetToDefaults();
-
-    // Drawing and legacy import: the pending DXF split line follows the pointer to (x, y)
-    // (defined with the other import members; a placeholder until they exist)
-    void followDxfLineTo(double x, double y);
 
 public Q_SLOTS:
     // Slots of the frame's commands, callable by name
@@ -249,15 +157,7 @@ public Q_SLOTS:
     void onZoomOut();
     void onAutoZoomToggled(bool on);
     void onAxisSettingsChanged();
-    void onAxisSettingsLive();
     void onResetAxisPosition();
-    void onCanvasMouseWorldPositionChanged(double x, double y);
-    void onCanvasMouseLeftWidget();
-    void onSnapSettingsChanged();
-    void onGridVisibleToggled(bool on);
-    void onSnapGridToggled(bool on);
-    void onObjectSnapToggled(bool on);
-    void onOrthoToggled(bool on);
     // ---- end of menus block ----
 
 public:
@@ -277,18 +177,16 @@ public:
     // ---- Soil, water, load and reinforcement inputs (mainwindow_inputs.cpp) ----
 
     QWidget *buildInputPanel();
-    bool materialDragFilter(QObject *watched, QEvent *event);
+    // Called by the geometry editing only, which takes them along when it moves out of the window.
     void onFinishTensionCrack();
     void onFinishDrawWaterTable();
-    void onDrawWaterTableClicked();
-    void onDrawTensionCrackClicked();
-    void onDrawLiveLoadClicked();
-    void onAddReinforcement();
-    void refreshMaterialsTable();
     void refreshLoadsTable();
     void refreshReinforcementsTable();
     void refreshWaterTableTable();
     void refreshTensionCrackUi();
+    void onAddMaterial();
+    void refreshDxfLinePlacement();
+    void followDxfLineTo(double x, double y);
 
     // ---- Project document and files (mainwindow_document.cpp) ----
 
@@ -297,42 +195,9 @@ public:
     // A project named on the command line: refused with a reason until projects can be opened.
     bool openProjectFile(const QString &path, QString *error);
 
-    // ---- Analysis runs (mainwindow_runs.cpp) ----
-
-    QWidget *buildSearchPanel();
-    void refreshSearchMethodUi();
-    void refreshGridPolygonTable();
-    void setBlockGridTableValues(std::vector<double> left, std::vector<double> right, double axisX, double axisY);
-    QAction *createSearchAction();
-    void onGridSearchAsked();
-    void refreshContourAction();
-    void refreshDirectionLine();
-    void onCanvasSlipLimitsDragged(double left, double right);
-
-    // ---- Results and cases ----
 
     // The cases card, its chip and its actions.
     tarvelo::CasesPanel *casesPanel() const { return casesPanel_; }
-
-    // ---- Reports and picture export (mainwindow_report.cpp) ----
-
-    void onExportPicture();
-    void onCopyPicture();
-
-    // ---- GeoStudio exchange, drawing and legacy import, templates and model descriptions
-    //      (mainwindow_import.cpp) ----
-
-    struct TmdBuilt;
-    void onExportGsz();
-    void onNewFromDimensions();
-    void onImportTvd();
-    void onNewFromTemplate(const tarvelo::TmdDescription *description, TmdBuilt *built);
-    void onNewFromAiDescription();
-
-    void refreshDxfLinePlacement();
-    void onDxfNudgeChanged();
-    void onDxfFollowMouse();
-    void passBackgroundPick(double u, double v);
 
 protected:
     // Window frame
@@ -343,42 +208,6 @@ protected:
 
 public Q_SLOTS:
     // The window's slots, callable by name; each is defined with the subsystem that owns it.
-    void onCalculateClicked();                                                      // runs
-    void onSearchClicked();                                                         // runs
-    void onPorePressureModeChanged(int mode);                                       // inputs
-    void onImportDxf();                                                             // import
-    void onImportGsz();                                                             // import
-    void onBackgroundImage();                                                       // import
-    void onPrintExportReport();                                                     // report
-    void exportReportToPdf();                                                       // report
-    void onGridAutoToggled(bool on);                                                // runs
-    void onGridPolygonEnabledToggled(bool on);                                      // runs
-    void onAddGridPolygonPoint();                                                   // runs
-    void onDeleteGridPolygonPoint();                                                // runs
-    void onGridPolygonTableCellChanged(int row, int column);                        // runs
-    void onDepthAutoToggled(bool on);                                               // runs
-    void onAddMaterial();                                                           // inputs
-    void onDeleteMaterial();                                                        // inputs
-    void onMaterialsTableCellChanged(int row, int column);                          // inputs
-    void onAddPresetMaterial();                                                     // inputs
-    void onRegionMaterialComboChanged(int index);                                   // inputs
-    void onShowContourOverlayToggled(bool on);                                      // runs
-    void onAnalysisDirectionChanged(int index);                                     // runs
-    void onGridAreaContextMenuRequested(QPoint globalPos);                          // runs
-    void onCircleExploreMenuRequested(QPoint globalPos);                            // runs
-    void onCircleExploreDragged(double xc, double yc, double radius);               // runs
-    void onCircleExploreFinished(double xc, double yc, double radius);              // runs
-    void onAddLoad();                                                               // inputs
-    void onDeleteLoad();                                                            // inputs
-    void onLoadsTableCellChanged(int row, int column);                              // inputs
-    void onAddWaterPoint();                                                         // inputs
-    void onDeleteWaterPoint();                                                      // inputs
-    void onWaterTableCellChanged(int row, int column);                              // inputs
-    void onSlipShapeChanged(int index);                                             // runs
-    void onAddSlipPoint();                                                          // runs
-    void onDeleteSlipPoint();                                                       // runs
-    void onSlipPolylineCellChanged(int row, int column);                            // runs
-    void onSlipAxisChanged();                                                       // runs
 public:
     // ---- Window frame: members (mainwindow_shell.cpp) ----
 
@@ -396,16 +225,7 @@ public:
     QLabel *statusFullLog = nullptr;
     QLabel *analysisDirectionLabel = nullptr;
     QLabel *statusFileName = nullptr;
-    tarvelo::ReadoutLabel *cursorCoordinates = nullptr;
-    QPushButton *gridToggle = nullptr;
-    QPushButton *snapToggle = nullptr;
-    QPushButton *osnapToggle = nullptr;
-    QPushButton *orthoToggle = nullptr;
-    tarvelo::SelectedOnEntryEdit *snapSizeEdit = nullptr;
-    QPushButton *snapSizeArrow = nullptr;
-    QMenu *snapSizeMenu = nullptr;
-    QActionGroup *snapSizeGroup = nullptr;
-    double snapSize = 1.0;
+    double snapSize = 1.0; // the drafting aids' snap distance, for the section tools
     QWidget *zoomButtons = nullptr;
     QToolButton *zoomAutoButton = nullptr;
     QPointer<QWidget> drawBar;
@@ -450,30 +270,46 @@ public:
 
     QTableWidget *materialsList = nullptr;
     QTableWidget *reinforcementTable = nullptr;
-    QGroupBox *slipAxisGroup = nullptr; // the moment-axis box of the Slip surface page
-    QCheckBox *contourOverlayCheck = nullptr;
     bool drawingCrackLine = false;
     bool drawingWaterTable = false;
-
-    // ---- Analysis runs: members (mainwindow_runs.cpp) ----
-
-    std::unique_ptr<slope_stability::GeometryEngine> cachedGeometryEngine;
 
 
 private:
     // ---- menus, tool bar, Show page, help and title, axes and drafting aids, defaults ---- (private)
-    // (members of the frame's commands; defined in mainwindow_menus*.cpp)
-    struct AxisGroupWidgets {
-        QWidget *group = nullptr;
-        QLineEdit *title = nullptr;
-        QCheckBox *autoBox = nullptr;
-        QDoubleSpinBox *min = nullptr;
-        QDoubleSpinBox *max = nullptr;
-        QDoubleSpinBox *interval = nullptr;
-        QLabel *problem = nullptr;
-    };
-    AxisGroupWidgets buildAxisGroup(const QString &heading, const QString &objectName, const QString &defaultTitle);
-    void pushAxisDisplayToCanvas();
+    std::vector<QAction *> viewGroupActions; // View > Show, by view-group bit; null for bits 8 and 10
+    // The frame's commands (mainwindow_menus.cpp).
+    QAction *newProjectAction = nullptr;
+    QAction *openProjectAction = nullptr;
+    QAction *saveProjectAction = nullptr;
+    QAction *newFromTemplateAction = nullptr;
+    QAction *newFromAiAction = nullptr;
+    QAction *printReportAction = nullptr;
+    QAction *exportPictureAction = nullptr;
+    QAction *undoAction = nullptr;
+    QAction *redoAction = nullptr;
+    QAction *copyPictureAction = nullptr;
+    QAction *moveOffsetAction = nullptr;
+    QAction *renumberAction = nullptr;
+    QMenu *showMenu = nullptr;
+    QAction *showPageAction = nullptr;
+    QAction *drawRegionAction = nullptr;
+    QAction *splitLineAction = nullptr;
+    QAction *splitDxfAction = nullptr;
+    QAction *drawWaterTableAction = nullptr;
+    QAction *drawCrackLineAction = nullptr;
+    QAction *drawLiveLoadAction = nullptr;
+    QAction *addReinforcementAction = nullptr;
+    QAction *placeTextAction = nullptr;
+    QAction *placeArrowAction = nullptr;
+    QList<QAction *> drawToolActions; // the whole Draw menu, separators included
+    QAction *showContourAction = nullptr;
+    QAction *searchAction = nullptr; // the run action
+    ShowPage *showPage_ = nullptr;
+    // The Show page's region label controls, read by the geometry editing when it draws labels.
+    QCheckBox *regionLabelsCheck = nullptr;
+    class QComboBox *regionLabelModeCombo = nullptr;
+    // The axes box shows the ranges the canvas drew; the geometry editing asks after a redraw.
+    void refreshAxisRangeFields();
     // ---- end of menus block ---- (private)
 
 private:
@@ -489,9 +325,8 @@ private:
     bool notifyingOwnEdit_ = false;
     tarvelo::CasesPanel *casesPanel_ = nullptr; // the cases card, its chip and actions
 
-    void onSnapSizeChosen(QAction *entry);
-    void onSnapSizeTyped();
-    void openSnapSizeMenu();
+    DraftingAidsBar *draftingAids_ = nullptr;
+    HelpTopics *help_ = nullptr;
     void showHelpForOpenPage();
     void onRailRowChanged(int row);
     void onRailItemClicked(QListWidgetItem *item);

@@ -40,7 +40,7 @@ void MainWindow::connectDocument() {
             }));
     // The library shows in the regions' names, labels and colours.
     connect(document_, &ProjectDocument::materialsChanged, this, unlessOwnEdit([this] {
-                refreshMaterialsTable();
+
                 geometryPage_->refreshRegionsTable();
                 sectionEditor_->rebuildCanvasRegions();
             }));

@@ -2,6 +2,8 @@
 // subsystem that owns it, and the About box.
 #include "app/MainWindow.h"
 
+#include "app/HelpTopics.h"
+#include "app/ShowPage.h"
 #include "canvas/SlopeCanvas.h"
 #include "inputs/SectionEditor.h"
 #include "inputs/CoordinateTables.h"
@@ -137,42 +139,30 @@ void MainWindow::buildMenuBar() {
     QAction *saveAs = fileMenu->addAction(barIcon(QStringLiteral("save-as")), tr("Save project &as..."));
     saveAs->setShortcut(QKeySequence::SaveAs);
     fileMenu->addSeparator();
-    QAction *fromDimensions =
-        fileMenu->addAction(barIcon(QStringLiteral("new-from-dimensions")), tr("New from &dimensions (a sketch)..."));
-    connect(fromDimensions, &QAction::triggered, this, &MainWindow::onNewFromDimensions);
+    fileMenu->addAction(barIcon(QStringLiteral("new-from-dimensions")), tr("New from &dimensions (a sketch)..."));
     newFromTemplateAction = fileMenu->addAction(barIcon(QStringLiteral("template")), tr("New from &Template..."));
     newFromTemplateAction->setToolTip(tr("New from Template: a whole section from a few dimensions"));
-    connect(newFromTemplateAction, &QAction::triggered, this, [this] { onNewFromTemplate(nullptr, nullptr); });
     newFromAiAction =
         fileMenu->addAction(barIcon(QStringLiteral("new-from-ai")), tr("New from &AI description (.tmd.json)..."));
     newFromAiAction->setToolTip(tr("A section and its cases from a model description your own AI wrote"));
-    connect(newFromAiAction, &QAction::triggered, this, &MainWindow::onNewFromAiDescription);
     fileMenu->addSeparator();
 
     QMenu *importMenu = fileMenu->addMenu(barIcon(QStringLiteral("import")), tr("&Import"));
-    connect(importMenu->addAction(barIcon(QStringLiteral("import-gsz")), tr("&GeoStudio 2012 / 2018 / 2023 (.gsz)...")),
-            &QAction::triggered, this, &MainWindow::onImportGsz);
-    connect(importMenu->addAction(barIcon(QStringLiteral("import-tvd")), tr("&Tarvelo 2.0 (.tvd)...")),
-            &QAction::triggered, this, &MainWindow::onImportTvd);
-    connect(importMenu->addAction(barIcon(QStringLiteral("import-dxf")), tr("&DXF...")), &QAction::triggered, this,
-            &MainWindow::onImportDxf);
-    connect(importMenu->addAction(barIcon(QStringLiteral("import-background")),
-                                  tr("&Background image (trace a drawing)...")),
-            &QAction::triggered, this, &MainWindow::onBackgroundImage);
+    importMenu->addAction(barIcon(QStringLiteral("import-gsz")), tr("&GeoStudio 2012 / 2018 / 2023 (.gsz)..."));
+    importMenu->addAction(barIcon(QStringLiteral("import-tvd")), tr("&Tarvelo 2.0 (.tvd)..."));
+    importMenu->addAction(barIcon(QStringLiteral("import-dxf")), tr("&DXF..."));
+    importMenu->addAction(barIcon(QStringLiteral("import-background")), tr("&Background image (trace a drawing)..."));
     QMenu *exportMenu = fileMenu->addMenu(barIcon(QStringLiteral("export")), tr("&Export"));
     exportMenu->setObjectName(QStringLiteral("exportMenu"));
     QAction *exportGsz = exportMenu->addAction(barIcon(QStringLiteral("export-gsz")), tr("&GeoStudio 2012 (*.gsz)..."));
     exportGsz->setObjectName(QStringLiteral("exportGszAction"));
-    connect(exportGsz, &QAction::triggered, this, &MainWindow::onExportGsz);
     fileMenu->addSeparator();
 
     printReportAction =
         fileMenu->addAction(barIcon(QStringLiteral("file-type-pdf")), tr("&Print / export report (PDF)..."));
     printReportAction->setShortcut(QKeySequence::Print);
-    connect(printReportAction, &QAction::triggered, this, &MainWindow::onPrintExportReport);
     exportPictureAction = fileMenu->addAction(barIcon(QStringLiteral("export-picture")), tr("Export pi&cture..."));
     exportPictureAction->setObjectName(QStringLiteral("exportPictureAction"));
-    connect(exportPictureAction, &QAction::triggered, this, &MainWindow::onExportPicture);
     fileMenu->addSeparator();
     QAction *preferences = fileMenu->addAction(barIcon(QStringLiteral("preferences")), tr("&Preferences..."));
     preferences->setObjectName(QStringLiteral("preferencesAction"));
@@ -196,7 +186,6 @@ void MainWindow::buildMenuBar() {
     copyPictureAction->setShortcut(QKeySequence::Copy);
     copyPictureAction->setObjectName(QStringLiteral("copyPictureAction"));
     copyPictureAction->setToolTip(tr("The section as the report draws it, for Word, Excel or PowerPoint"));
-    connect(copyPictureAction, &QAction::triggered, this, &MainWindow::onCopyPicture);
     QAction *pasteCoordinates =
         editMenu->addAction(barIcon(QStringLiteral("paste-coordinates")), tr("&Paste coordinates"));
     pasteCoordinates->setToolTip(
@@ -240,7 +229,7 @@ void MainWindow::buildMenuBar() {
 
     showMenu = viewMenu->addMenu(tr("S&how"));
     viewGroupActions.assign(17, nullptr);
-    for (const ViewGroupEntry &entry : viewGroupEntries()) {
+    for (const ShowPage::ViewGroupEntry &entry : ShowPage::viewGroupEntries()) {
         QAction *groupAction = showMenu->addAction(tr(entry.menuText));
         groupAction->setCheckable(true);
         groupAction->setChecked(true);
@@ -249,17 +238,18 @@ void MainWindow::buildMenuBar() {
         connect(groupAction, &QAction::toggled, this, [this, group](bool checked) {
             if (canvas)
                 canvas->setViewGroupShown(static_cast<SlopeCanvas::ViewGroup>(group), checked);
-            syncViewGroupChecks();
+            if (showPage_)
+                showPage_->syncViewGroupChecks();
             document_->pushSnapshotIfChanged(QStringLiteral("Show / Hide"));
         });
     }
     showMenu->addSeparator();
     QAction *showAll = showMenu->addAction(tr("Show &all"));
     showAll->setObjectName(QStringLiteral("viewGroupsShowAll"));
-    connect(showAll, &QAction::triggered, this, [this] { showAllOrNone(true); });
+    connect(showAll, &QAction::triggered, this, [this] { showPage_->showAllOrNone(true); });
     QAction *hideAll = showMenu->addAction(tr("&Hide all"));
     hideAll->setObjectName(QStringLiteral("viewGroupsHideAll"));
-    connect(hideAll, &QAction::triggered, this, [this] { showAllOrNone(false); });
+    connect(hideAll, &QAction::triggered, this, [this] { showPage_->showAllOrNone(false); });
     viewMenu->addSeparator();
     showPageAction = viewMenu->addAction(barIcon(QStringLiteral("eye")), tr("Show &page"));
     showPageAction->setToolTip(tr("What is drawn on the section (the Show page)"));
@@ -311,36 +301,22 @@ void MainWindow::buildMenuBar() {
     drawWaterTableAction = addDrawAction(
         "water-table", tr("&Water table"),
         tr("Draw the water table (W): click its points; double click, Enter or right click ends it"), "W");
-    connect(drawWaterTableAction, &QAction::triggered, this, [this] {
-        goToPage(Page::Water);
-        onDrawWaterTableClicked();
-    });
+    connect(drawWaterTableAction, &QAction::triggered, this, [this] { goToPage(Page::Water); });
     drawCrackLineAction =
         addDrawAction("tension-crack", tr("Tension &crack line"),
                       tr("Draw the tension crack line (K): click along it; double click or Enter ends it"), "K");
-    connect(drawCrackLineAction, &QAction::triggered, this, &MainWindow::onDrawTensionCrackClicked);
     drawLiveLoadAction = addDrawAction("live-load", tr("&Live load"),
                                        tr("Draw a live load (L): click where it starts and where it ends"), "L");
-    connect(drawLiveLoadAction, &QAction::triggered, this, [this] {
-        goToPage(Page::Loads);
-        onDrawLiveLoadClicked();
-    });
+    connect(drawLiveLoadAction, &QAction::triggered, this, [this] { goToPage(Page::Loads); });
     addReinforcementAction = addDrawAction("reinforcement", tr("R&einforcement..."),
                                            tr("Add a reinforcement: an anchor, a sheet or a pile (A)"), "A");
-    connect(addReinforcementAction, &QAction::triggered, this, &MainWindow::onAddReinforcement);
     drawMenu->addSeparator();
     placeTextAction = addDrawAction("typography", tr("&Text"), tr("Place a text label (T): click where it goes"), "T");
     connect(placeTextAction, &QAction::triggered, this, [this] { sectionEditor_->onPlaceTextAnnotationClicked(); });
     placeArrowAction =
         addDrawAction("arrow-narrow-right", tr("&Arrow"), tr("Draw an arrow: click its tail, then its head"), nullptr);
     connect(placeArrowAction, &QAction::triggered, this, [this] { sectionEditor_->onPlaceArrowAnnotationClicked(); });
-    QAction *textTable = drawMenu->addAction(barIcon(QStringLiteral("text-table")), tr("Text and arrows &table..."));
-    connect(textTable, &QAction::triggered, this, [this] {
-        if (QDialog *dialog = textArrowsDialog) {
-            dialog->show();
-            dialog->raise();
-        }
-    });
+    drawMenu->addAction(barIcon(QStringLiteral("text-table")), tr("Text and arrows &table..."));
     drawToolActions = drawMenu->actions();
 
     // Materials
@@ -353,13 +329,17 @@ void MainWindow::buildMenuBar() {
 
     // Analysis
     QMenu *analysisMenu = bar->addMenu(tr("&Analysis"));
-    if (QAction *run = createSearchAction())
-        searchAction = run;
-    if (searchAction)
-        analysisMenu->addAction(searchAction);
-    gridSearchAction = analysisMenu->addAction(barIcon(QStringLiteral("grid-search")), tr("&Grid search"));
-    gridSearchAction->setToolTip(tr("Search with a grid of centres and radii, and show its area on the section"));
-    connect(gridSearchAction, &QAction::triggered, this, &MainWindow::onGridSearchAsked);
+    searchAction = new QAction(barIcon(QStringLiteral("fs")), tr("&Run (F.S.)"), this);
+    searchAction->setObjectName(QStringLiteral("searchAction"));
+    searchAction->setIconText(tr("F.S."));
+    searchAction->setShortcut(QKeySequence(Qt::Key_F5));
+    searchAction->setToolTip(tr("Calculate the factor of safety (F5)"));
+    searchAction->setStatusTip(tr("Calculate the factor of safety of the open case"));
+    // What a field holds counts before a run; the run itself comes with the analysis runs.
+    connect(searchAction, &QAction::triggered, this, &MainWindow::commitPendingEdits);
+    analysisMenu->addAction(searchAction);
+    QAction *gridSearch = analysisMenu->addAction(barIcon(QStringLiteral("grid-search")), tr("&Grid search"));
+    gridSearch->setToolTip(tr("Search with a grid of centres and radii, and show its area on the section"));
     analysisMenu->addSeparator();
     QAction *searchSettings = analysisMenu->addAction(barIcon(QStringLiteral("slip-surface")),
                                                       tr("&Settings, search method, limits and filters"));
@@ -385,7 +365,7 @@ void MainWindow::buildMenuBar() {
     QMenu *helpMenu = bar->addMenu(tr("&Help"));
     QAction *userGuide = helpMenu->addAction(barIcon(QStringLiteral("user-guide")), tr("&User guide"));
     userGuide->setShortcut(QKeySequence(Qt::Key_F1));
-    connect(userGuide, &QAction::triggered, this, [this] { showHelp(QString()); });
+    connect(userGuide, &QAction::triggered, this, [this] { help_->showHelp(QString()); });
     helpMenu->addSeparator();
     QAction *about = helpMenu->addAction(tarvelo::appIcon(), tr("&About Tarvelo2026"));
     about->setObjectName(QStringLiteral("aboutAction"));

@@ -1,6 +1,9 @@
 // The default value of every input of the window, in one place: the state of an empty project.
 #include "app/MainWindow.h"
 
+#include "app/AxesSettingsBox.h"
+#include "app/DraftingAidsBar.h"
+#include "app/ShowPage.h"
 #include "canvas/SlopeCanvas.h"
 #include "inputs/GeometryPage.h"
 #include "inputs/SectionEditor.h"
@@ -93,32 +96,28 @@ void MainWindow::resetToDefaults() {
     // 1. Geometry, marks and view groups.
     project.points.clear();
     project.regions.clear();
-    applyViewGroups(0x1ffff);
+    showPage_->applyViewGroups(0x1ffff);
 
     // 2. Snapping on at 1 m.
     if (canvas)
         canvas->setSnapEnabled(true, 1.0);
-    showSnapSize(1.0);
-    if (canvas)
-        canvas->setSnapEnabled(canvas->snapEnabled, snapSize);
-    refreshDraftingAidIndicators();
+    if (draftingAids_) {
+        draftingAids_->showSnapSize(1.0);
+        draftingAids_->onSnapSettingsChanged();
+    }
 
     // 3. Materials and assignments: no regions, so no per-region entries.
     project.labelOffsets.clear();
     if (canvas)
         canvas->setLayerLabelOffsets({});
-    refreshMaterialsTable();
     if (geometryPage_) {
         geometryPage_->refreshPointsTable();
         geometryPage_->refreshRegionsTable();
     }
-    refreshLoadsTable();
 
     // 4. Water, seismic and crack, with the slip-surface filters in between.
     applyDefaults(this, {{"porePressureModeCombo", 0, Signals::Open}});
-    refreshWaterTableTable();
     applyDefaults(this, {{"ruSpin", 0, Signals::Open}});
-    onPorePressureModeChanged(0);
     applyDefaults(this, {
                             {"gammaW", 9.807, Signals::Open},
                             {"gleLambdaTol", 1e-5, Signals::Open},
@@ -133,21 +132,15 @@ void MainWindow::resetToDefaults() {
                         });
     drawingCrackLine = false;
     drawingWaterTable = false;
-    refreshTensionCrackUi();
     if (canvas)
         canvas->clearTensionCrack();
 
     // 5. Reinforcement.
-    refreshReinforcementsTable();
     if (canvas)
         canvas->clearReinforcements();
 
     // 6. Results display.
     applyDefaults(this, {{"sliceDiagramCheckBox", 0, Signals::Blocked}});
-    if (contourOverlayCheck) {
-        const QSignalBlocker blocker(contourOverlayCheck);
-        contourOverlayCheck->setChecked(false);
-    }
     applyDefaults(this, {{"contourValuesCheckBox", 0, Signals::Blocked}});
     if (canvas) {
         canvas->clearSliceDiagram();
@@ -180,7 +173,6 @@ void MainWindow::resetToDefaults() {
                         });
     for (const char *name : {"contourMinSpin", "contourMaxSpin", "contourIntervalSpin"})
         setChildEnabled(this, name, false);
-    refreshSearchMethodUi();
 
     // 8. Grid of centres.
     applyDefaults(this, {{"gridAutoCheckBox", 1, Signals::Blocked}});
@@ -193,7 +185,6 @@ void MainWindow::resetToDefaults() {
                             {"gridPolygonCheckBox", 0, Signals::Blocked},
                         });
     setChildVisible(this, "gridPolygonContainer", false);
-    refreshGridPolygonTable();
 
     // 9. Annotations and a split line being drawn.
     sectionEditor_->refreshTextAnnotationTable();
@@ -203,33 +194,7 @@ void MainWindow::resetToDefaults() {
 
     // 10. Display and axes.
     applyDefaults(this, {{"directionCombo", 0, Signals::Blocked}});
-    for (QCheckBox *box : {axisFrameCheck, xAxisAutoCheck, yAxisAutoCheck}) {
-        if (box) {
-            const QSignalBlocker blocker(box);
-            box->setChecked(true);
-        }
-    }
-    if (axisFontSpin) {
-        const QSignalBlocker blocker(axisFontSpin);
-        axisFontSpin->setValue(8);
-    }
-    lastXAxisRange = AxisRange{};
-    lastYAxisRange = AxisRange{};
-    refreshAxisFieldsEnabled();
-    for (QLabel *problem : {xAxisProblemLabel, yAxisProblemLabel}) {
-        if (problem) {
-            problem->clear();
-            problem->hide();
-        }
-    }
-    if (canvas)
-        canvas->setAxisRangeAuto();
-    if (originMarkerCheck) {
-        const QSignalBlocker blocker(originMarkerCheck);
-        originMarkerCheck->setChecked(true);
-    }
-    if (canvas)
-        canvas->setOriginMarkerVisible(true);
+    showPage_->axes()->resetToDefaults();
     if (regionLabelsCheck) {
         const QSignalBlocker blocker(regionLabelsCheck);
         regionLabelsCheck->setChecked(true);
@@ -244,19 +209,6 @@ void MainWindow::resetToDefaults() {
         regionLabelModeCombo->setCurrentIndex(0);
         // Its box was just ticked; a combo left disabled by Hide all would not come back.
         regionLabelModeCombo->setEnabled(true);
-    }
-    const QString xTitle = tr("Distance (m)");
-    const QString yTitle = tr("Elevation (m)");
-    for (const auto &[edit, title] : {std::pair{xAxisTitleEdit, xTitle}, std::pair{yAxisTitleEdit, yTitle}}) {
-        if (edit) {
-            const QSignalBlocker blocker(edit);
-            edit->setText(title);
-        }
-    }
-    if (canvas) {
-        canvas->setAxisVisible(true);
-        canvas->setAxisFontSize(8);
-        canvas->setAxisLabels(xTitle, yTitle);
     }
     project.axisOriginX.reset();
     project.axisOriginY.reset();

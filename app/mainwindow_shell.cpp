@@ -2,7 +2,11 @@
 // events, the step rail and pages, the floating cards and canvas overlays.
 #include "app/MainWindow.h"
 
+#include "app/AxesSettingsBox.h"
 #include "app/DisplayPreferences.h"
+#include "app/DraftingAidsBar.h"
+#include "app/HelpTopics.h"
+#include "app/ShowPage.h"
 #include "canvas/SlopeCanvas.h"
 #include "engine/geometry.h"
 #include "inputs/GeometryEditShared.h"
@@ -42,6 +46,7 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScreen>
 #include <QScrollBar>
 #include <QSettings>
 #include <QShortcut>
@@ -73,12 +78,18 @@ const std::array<const char *, MainWindow::kStepCount> MainWindow::kStepIconName
     "geometry", "materials",    "water-crack", "loads-seismic", "reinforcement-loads",
     "analysis", "slip-surface", "results"};
 
+// Each step's first help topic, by page.
+const std::array<const char *, MainWindow::kStepCount> MainWindow::kStepHelpTopics = {
+    "regions",       "materials", "water-table",      "live-loads",
+    "reinforcement", "direction", "polyline-surface", "slice-diagram"};
+
 namespace {
 
 const QString kWindowGroup = QStringLiteral("window");
 constexpr int kPanelMinWidth = 330;
 constexpr int kCardMaxWidth = 600;
 constexpr int kCasesMinWidth = 272;
+constexpr int kCanvasMinWidth = 260;
 
 // Measures every rail item as if bold, so selecting one (drawn bold) never changes its size.
 class RailItemDelegate : public QStyledItemDelegate {
@@ -108,10 +119,6 @@ private:
     mutable bool measuring_ = false;
 };
 
-QString menuNumber(double value) {
-    return QLocale::c().toString(value, 'g', QLocale::FloatingPointShortest);
-}
-
 } // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -125,24 +132,13 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent) {
     updateWindowTitle();
     undoStack = new QUndoStack(this);
     document_->setUndoStack(undoStack);
+    help_ = new HelpTopics(this);
     buildUi();
     tarvelo::applyDisplayPreferences(*canvas);
     addGeometryPage();
     connectDocument();
 
-    // The contour action and the Results page's check box mirror each other without echoing.
-    if (showContourAction && contourOverlayCheck) {
-        connect(showContourAction, &QAction::toggled, contourOverlayCheck, &QCheckBox::setChecked);
-        connect(contourOverlayCheck, &QCheckBox::toggled, this, [this](bool on) {
-            const bool wasBlocked = showContourAction->blockSignals(true);
-            showContourAction->setChecked(on);
-            showContourAction->blockSignals(wasBlocked);
-        });
-    }
-    refreshContourAction();
-
     // The section's editing signals (moves, deletions, clicks of the tools) go to the section editor.
-    connect(canvas, &SlopeCanvas::slipLimitsDragged, this, &MainWindow::onCanvasSlipLimitsDragged);
     connect(canvas, &SlopeCanvas::regionDoubleClicked, geometryPage_, &tarvelo::GeometryPage::onRegionDoubleClicked);
     connect(canvas, &SlopeCanvas::axisDoubleClicked, this,
             [this](bool yAxis) { openAxesSettings(std::optional<bool>(yAxis)); });
@@ -175,10 +171,6 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent) {
         menu->deleteLater();
     });
     connect(canvas, &SlopeCanvas::regionLabelMoved, this, &MainWindow::onRegionLabelMoved);
-    connect(canvas, &SlopeCanvas::gridAreaContextMenuRequested, this, &MainWindow::onGridAreaContextMenuRequested);
-    connect(canvas, &SlopeCanvas::circleExploreMenuRequested, this, &MainWindow::onCircleExploreMenuRequested);
-    connect(canvas, &SlopeCanvas::circleExploreDragged, this, &MainWindow::onCircleExploreDragged);
-    connect(canvas, &SlopeCanvas::circleExploreFinished, this, &MainWindow::onCircleExploreFinished);
     connect(canvas, &SlopeCanvas::emptyAreaClicked, this, [this] {
         canvas->clearSelection();
         for (QTableWidget *table : {geometryPage_->pointsTable(), geometryPage_->regionsTable(), reinforcementTable}) {
@@ -208,16 +200,15 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent) {
         const QSignalBlocker blocker(zoomAutoButton);
         zoomAutoButton->setChecked(on);
     });
-    connect(canvas, &SlopeCanvas::backgroundPointPicked, this, &MainWindow::passBackgroundPick);
 
     canvas->setSnapEnabled(true, snapSize);
-    refreshDraftingAidIndicators();
+    draftingAids_->refreshDraftingAidIndicators();
 
     resetToDefaults();
 
     canvas->setDefaultWorkArea(0.0, 70.0, 0.0, 50.0);
     canvas->zoomToExtent();
-    refreshDraftingAidIndicators();
+    draftingAids_->refreshDraftingAidIndicators();
 
     document_->startSingleCase(tr("Case 1"));
     // The defaults are where undo starts, and nothing is modified yet.
@@ -279,6 +270,16 @@ void MainWindow::restoreWindowState() {
     settings.endGroup();
 }
 
+void MainWindow::fitToScreen() {
+    const QScreen *shown = screen();
+    if (!shown)
+        return;
+    // Never smaller than the window can be: below that the layout would overlap.
+    const QSize fitted = size().boundedTo(shown->availableGeometry().size()).expandedTo(minimumSizeHint());
+    if (fitted != size())
+        resize(fitted);
+}
+
 // ---------------------------------------------------------------------------------------------
 // The widget tree
 
@@ -302,11 +303,6 @@ void MainWindow::buildUi() {
     settingsPanel->installEventFilter(this);
     auto *settingsLayout = new QVBoxLayout(settingsPanel);
     QWidget *inputPanel = buildInputPanel();
-    if (QVBoxLayout *slipLayout = pageLayouts[SlipSurface]) {
-        slipLayout->insertWidget(std::min(1, slipLayout->count()), buildSearchPanel());
-        if (slipAxisGroup)
-            slipLayout->insertWidget(std::min(2, slipLayout->count()), slipAxisGroup);
-    }
     fitPagesToNarrowPanel();
     settingsLayout->addWidget(inputPanel, 1);
     settingsLayout->activate();
@@ -380,6 +376,9 @@ void MainWindow::buildUi() {
     canvas->update();
     canvas->setRegionsMode(true);
     buildSectionEditor();
+    // Narrow enough that the window, with both cards open, fits a 1,024 px screen with its frame.
+    canvas->setMinimumWidth(kCanvasMinWidth);
+    showPage_->setCanvas(canvas);
     lambdaTab = new QWidget;
     lambdaTab->setObjectName(QStringLiteral("lambdaTab"));
     baseStressTab = new QWidget;
@@ -478,9 +477,6 @@ void MainWindow::buildUi() {
     drawBar->hide();
     connect(drawBarFinish, &QPushButton::clicked, this, [this] { sectionEditor_->finishPolylineDrawing(); });
     connect(drawBarCancel, &QPushButton::clicked, this, [this] { sectionEditor_->onEscapePressed(); });
-    connect(drawBarDxfDx, &QDoubleSpinBox::valueChanged, this, [this] { onDxfNudgeChanged(); });
-    connect(drawBarDxfDy, &QDoubleSpinBox::valueChanged, this, [this] { onDxfNudgeChanged(); });
-    connect(drawBarDxfFollow, &QPushButton::clicked, this, [this] { onDxfFollowMouse(); });
 
     // One-key tool shortcuts work while the canvas has the focus.
     for (QAction *action : {drawRegionAction, drawWaterTableAction, drawCrackLineAction, drawLiveLoadAction,
@@ -595,81 +591,18 @@ void MainWindow::buildUi() {
     centralLayout->addWidget(viewArea, 1);
     setCentralWidget(central);
     layoutStepPanel();
-    applyHelpTextVisibility();
+    help_->applyHelpTextVisibility();
 
     resize(1400, 900);
     restoreWindowState();
+    fitToScreen();
 
     // The status bar: drafting aids, snap distance, pointer readout and the message bar.
     QStatusBar *bar = statusBar();
-    const auto aidToggle = [this, bar](const QString &text, const QString &icon, const QString &tip,
-                                       void (MainWindow::*slot)(bool)) {
-        auto *button = new QPushButton(barIcon(icon), text);
-        button->setObjectName(icon + QStringLiteral("Toggle"));
-        button->setIconSize(QSize(14, 14));
-        button->setCheckable(true);
-        button->setFlat(true);
-        button->setFocusPolicy(Qt::NoFocus);
-        button->setToolTip(tip);
-        button->setMaximumHeight(20);
-        connect(button, &QPushButton::toggled, this, slot);
-        bar->addWidget(button, 0);
-        return button;
-    };
-    gridToggle =
-        aidToggle(tr("GRID"), QStringLiteral("grid"), tr("Show grid dots (F7)"), &MainWindow::onGridVisibleToggled);
-    snapToggle = aidToggle(tr("SNAP"), QStringLiteral("snap"), tr("Snap to grid (F9)"), &MainWindow::onSnapGridToggled);
-
-    auto *snapBox = new QFrame;
-    snapBox->setObjectName(QStringLiteral("snapSizeBox"));
-    snapBox->setFixedHeight(20);
-    auto *snapLayout = new QHBoxLayout(snapBox);
-    snapLayout->setContentsMargins(1, 1, 1, 1);
-    snapLayout->setSpacing(0);
-    snapSizeEdit = new tarvelo::SelectedOnEntryEdit(snapBox);
-    snapSizeEdit->setObjectName(QStringLiteral("snapSize"));
-    snapSizeEdit->setFrame(false);
-    snapSizeEdit->setFocusPolicy(Qt::ClickFocus);
-    snapSizeEdit->setToolTip(tr("Snap distance: the grid SNAP snaps to. Pick one or type one, then press Enter"));
-    snapSizeEdit->setMaximumHeight(20);
-    snapSizeEdit->setFixedWidth(snapSizeEdit->fontMetrics().horizontalAdvance(QStringLiteral("0.25 m")) + 8);
-    snapSizeEdit->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    snapSizeArrow = new QPushButton(QString(QChar(0x25BE)), snapBox);
-    snapSizeArrow->setObjectName(QStringLiteral("snapSizeArrow"));
-    snapSizeArrow->setFlat(true);
-    snapSizeArrow->setFocusPolicy(Qt::NoFocus);
-    snapSizeArrow->setToolTip(tr("Snap distances"));
-    snapSizeArrow->setMaximumHeight(18);
-    snapSizeArrow->setFixedWidth(14);
-    snapSizeMenu = new QMenu(snapSizeArrow);
-    snapSizeMenu->setObjectName(QStringLiteral("snapSizeMenu"));
-    snapSizeGroup = new QActionGroup(snapSizeMenu);
-    snapSizeGroup->setExclusive(false);
-    for (double preset : {0.25, 0.5, 1.0, 2.0, 2.5, 5.0, 10.0}) {
-        QAction *entry = snapSizeMenu->addAction(tr("%1 m").arg(menuNumber(preset)));
-        entry->setCheckable(true);
-        entry->setData(preset);
-        snapSizeGroup->addAction(entry);
-    }
-    snapLayout->addWidget(snapSizeEdit);
-    snapLayout->addWidget(snapSizeArrow);
-    bar->addWidget(snapBox, 0);
-    showSnapSize(1.0);
-    connect(snapSizeGroup, &QActionGroup::triggered, this, &MainWindow::onSnapSizeChosen);
-    connect(snapSizeEdit, &QLineEdit::editingFinished, this, &MainWindow::onSnapSizeTyped);
-    connect(snapSizeEdit, &QLineEdit::returnPressed, this, [this] {
-        if (canvas)
-            canvas->setFocus(Qt::OtherFocusReason);
-    });
-    connect(snapSizeArrow, &QPushButton::clicked, this, &MainWindow::openSnapSizeMenu);
-
-    osnapToggle = aidToggle(tr("OSNAP"), QStringLiteral("osnap"), tr("Snap to existing points (F3)"),
-                            &MainWindow::onObjectSnapToggled);
-    orthoToggle = aidToggle(tr("ORTHO"), QStringLiteral("ortho"), tr("Constrain drawing to horizontal/vertical (F8)"),
-                            &MainWindow::onOrthoToggled);
-    cursorCoordinates = new tarvelo::ReadoutLabel(QStringLiteral("x = \u2013, y = \u2013"));
-    cursorCoordinates->setObjectName(QStringLiteral("cursorCoordinates"));
-    bar->addWidget(cursorCoordinates, 0);
+    draftingAids_ = new DraftingAidsBar(canvas, this);
+    connect(draftingAids_, &DraftingAidsBar::snapSizeChanged, this, [this](double size) { snapSize = size; });
+    for (QWidget *aid : draftingAids_->widgets())
+        bar->addWidget(aid, 0);
     if (statusLine && statusLine->bar())
         bar->addWidget(statusLine->bar(), 1);
 
@@ -699,23 +632,10 @@ void MainWindow::buildUi() {
     updateWindowTitle();
     layoutCanvasOverlays();
 
-    // The drafting aids answer their keys wherever the focus is, spin boxes and tables included.
-    const auto aidKey = [this](Qt::Key key, QPushButton *toggle) {
-        auto *shortcut = new QShortcut(QKeySequence(key), this);
-        shortcut->setContext(Qt::ApplicationShortcut);
-        connect(shortcut, &QShortcut::activated, toggle, &QPushButton::toggle);
-    };
-    aidKey(Qt::Key_F7, gridToggle);
-    aidKey(Qt::Key_F9, snapToggle);
-    aidKey(Qt::Key_F3, osnapToggle);
-    aidKey(Qt::Key_F8, orthoToggle);
     auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
     escape->setContext(Qt::WindowShortcut);
     connect(escape, &QShortcut::activated, this, [this] { sectionEditor_->onEscapePressed(); });
 
-    connect(canvas, &SlopeCanvas::draftingAidsChanged, this, [this] { refreshDraftingAidIndicators(); });
-    connect(canvas, &SlopeCanvas::mouseWorldPositionChanged, this, &MainWindow::onCanvasMouseWorldPositionChanged);
-    connect(canvas, &SlopeCanvas::mouseLeftWidget, this, &MainWindow::onCanvasMouseLeftWidget);
 
     const QList<QPushButton *> pushButtons = findChildren<QPushButton *>();
     for (QPushButton *button : pushButtons) {
@@ -728,7 +648,7 @@ void MainWindow::buildUi() {
 }
 
 // ---------------------------------------------------------------------------------------------
-// Help, snap distance
+// Help
 
 void MainWindow::showHelpForOpenPage() {
     QString topic;
@@ -743,47 +663,13 @@ void MainWindow::showHelpForOpenPage() {
                 }
             }
         }
+        // A step without a link of its own opens the topic of its subject, once that is registered.
+        const int step = stepPages->currentIndex();
+        if (topic.isEmpty() && step >= 0 && step < kStepCount &&
+            help_->hasTopic(QString::fromLatin1(kStepHelpTopics[static_cast<std::size_t>(step)])))
+            topic = QString::fromLatin1(kStepHelpTopics[static_cast<std::size_t>(step)]);
     }
-    showHelp(topic);
-}
-
-std::optional<double> MainWindow::parseSnapDistance(const QString &text) {
-    QString number = text.trimmed();
-    if (number.endsWith(QLatin1Char('m')) || number.endsWith(QLatin1Char('M')))
-        number.chop(1);
-    number = number.trimmed();
-    QLocale neutral = QLocale::c();
-    neutral.setNumberOptions(QLocale::OmitGroupSeparator | QLocale::RejectGroupSeparator);
-    bool ok = false;
-    const double value = neutral.toDouble(number, &ok);
-    if (!ok)
-        return std::nullopt;
-    return value;
-}
-
-void MainWindow::onSnapSizeChosen(QAction *entry) {
-    if (!entry)
-        return;
-    showSnapSize(entry->data().toDouble());
-    canvas->setSnapEnabled(canvas->snapEnabled, snapSize);
-    refreshDraftingAidIndicators();
-}
-
-void MainWindow::onSnapSizeTyped() {
-    const std::optional<double> value = parseSnapDistance(snapSizeEdit->text());
-    if (value && showSnapSize(*value)) {
-        canvas->setSnapEnabled(canvas->snapEnabled, snapSize);
-        refreshDraftingAidIndicators();
-    } else {
-        showSnapSize(snapSize);
-    }
-}
-
-void MainWindow::openSnapSizeMenu() {
-    const QPoint corner = snapSizeArrow->mapToGlobal(QPoint(0, 0));
-    snapSizeMenu->popup(corner - QPoint(0, snapSizeMenu->sizeHint().height()));
-    // Its bottom edge on the arrow's top edge, whatever height the menu took.
-    snapSizeMenu->move(corner.x(), corner.y() - snapSizeMenu->height());
+    help_->showHelp(topic);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -815,11 +701,6 @@ void MainWindow::resetRegionLabelPosition(int region) {
 
 bool MainWindow::eventFilter(QObject *watched, QEvent *event) {
     const QEvent::Type type = event->type();
-
-    if (materialsList && (watched == materialsList || watched == materialsList->viewport())) {
-        if (materialDragFilter(watched, event))
-            return true;
-    }
 
 
     if (canvas && watched == canvas) {
@@ -882,6 +763,38 @@ void MainWindow::commitPendingEdits() {
 
 // ---------------------------------------------------------------------------------------------
 // Step rail and pages
+
+QWidget *MainWindow::buildInputPanel() {
+    // The Geometry step's topic, which its "?" opens.
+    help_->addHelpTopic(
+        QStringLiteral("regions"), tr("Regions and their points"),
+        tr("\"Point IDs\" lists the region's closed polygon, e.g. \"1,2,3,4\" (don't repeat the first id at the end). "
+           "Regions sharing an edge just list the same two point ids; moving that point on the section updates every "
+           "region using it at once."));
+    buildStepPages();
+    // The least summariser until the runs write their own: every line kept, nothing passed over.
+    statusLine = new tarvelo::StatusLine;
+    statusLine->setObjectName(QStringLiteral("statusLine"));
+    statusLine->setSummariser([](const QString &plain) {
+        tarvelo::StatusLineSummary summary;
+        summary.lines = plain.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        QStringList escaped;
+        for (const QString &line : summary.lines)
+            escaped << line.toHtmlEscaped();
+        summary.html = escaped.join(QStringLiteral("<br>"));
+        return summary;
+    });
+    for (QVBoxLayout *layout : pageLayouts) {
+        if (layout)
+            layout->addStretch();
+    }
+    auto *panel = new QWidget;
+    panel->setObjectName(QStringLiteral("inputPanel"));
+    auto *layout = new QVBoxLayout(panel);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(stepPages, 1);
+    return panel;
+}
 
 void MainWindow::buildStepPages() {
     stepPages = new QStackedWidget;
@@ -956,9 +869,16 @@ void MainWindow::buildStepPages() {
     showHost->setObjectName(QStringLiteral("showPageHost"));
     auto *showLayout = new QVBoxLayout(showHost);
     showLayout->setContentsMargins(0, 0, 0, 0);
-    showPage = buildShowPage();
-    if (showPage)
-        showLayout->addWidget(showPage);
+    showPage_ = new ShowPage(document_, help_, viewGroupActions);
+    showPage = showPage_;
+    showLayout->addWidget(showPage_);
+    regionLabelsCheck = showPage_->regionLabelsCheck();
+    regionLabelModeCombo = showPage_->regionLabelModeCombo();
+    connect(showPage_, &ShowPage::regionLabelsEdited, this, &MainWindow::onAxisSettingsChanged);
+    connect(showPage_, &ShowPage::regionsRedrawNeeded, this, [this] { if (sectionEditor_) sectionEditor_->rebuildCanvasRegions(); });
+    AxesSettingsBox *axes = showPage_->axes();
+    connect(axes, &AxesSettingsBox::edited, this, &MainWindow::onAxisSettingsChanged);
+    connect(axes, &AxesSettingsBox::resetPositionRequested, this, &MainWindow::onResetAxisPosition);
     showPageIndex = stepPages->addWidget(showHost);
 
     showRailButton = new QToolButton;
@@ -980,7 +900,7 @@ void MainWindow::buildStepPages() {
     railHelpButton->setToolButtonStyle(Qt::ToolButtonIconOnly);
     railHelpButton->setToolTip(tr("User guide (F1)"));
     // An empty id matches no topic, so the guide opens at its first topic.
-    connect(railHelpButton, &QToolButton::clicked, this, [this] { showHelp(QString()); });
+    connect(railHelpButton, &QToolButton::clicked, this, [this] { help_->showHelp(QString()); });
 }
 
 QVBoxLayout *MainWindow::pageLayout(Page page) const {
@@ -1200,6 +1120,9 @@ void MainWindow::refreshStepPanelHeader() {
 void MainWindow::fitPanelToPage(bool all) {
     if (!stepPages || !settingsPanel)
         return;
+    // Only a change of page needs the cached hints dropped: a change inside the page has dropped
+    // them on its way up. Dropping them on every layout request would post the next one, so the
+    // idle window would lay itself out without end.
     if (all) {
         for (int i = 0; i < stepPages->count(); ++i)
             stepPages->widget(i)->updateGeometry();
@@ -1210,8 +1133,6 @@ void MainWindow::fitPanelToPage(bool all) {
             if (w == settingsPanel)
                 break;
         }
-    } else {
-        stepPages->updateGeometry();
     }
     if (QLayout *layout = settingsPanel->layout()) {
         layout->activate();

@@ -1,40 +1,55 @@
-// The axes settings of the Show page and the drafting aids of the status bar.
-#include "WindowTestCase.h"
-
-#include "app/MainWindow.h"
+// The Axes box of the Show page, built over a document and a canvas without a window.
+#include "app/AxesSettingsBox.h"
 #include "canvas/SlopeCanvas.h"
-#include "widgets/ReadoutLabel.h"
-#include "widgets/SelectedOnEntryEdit.h"
+#include "document/ProjectDocument.h"
 
-#include <QAction>
-#include <QActionGroup>
 #include <QCheckBox>
 #include <QDoubleSpinBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPushButton>
 #include <QSpinBox>
+#include <QUndoStack>
 #include <QtTest>
 
 #include <cmath>
 #include <limits>
 #include <memory>
 
-class TestAxes : public WindowTestCase {
+class TestAxes : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
+    void init();
+    void cleanup();
     void rangeProblems_data();
     void rangeProblems();
     void badRangeIsDrawnAutoWithARedLine();
     void autoBoxDisablesAndFillsTheFields();
     void liveEditsWaitWhileAStateLoads();
-    void snapPresetsFollowTheDistance_data();
-    void snapPresetsFollowTheDistance();
-    void togglesFollowTheCanvas();
-    void togglesSwitchTheCanvas();
-    void pointerReadout();
+    void editsAreAnnounced();
+
+private:
+    template <typename T> T *child(const char *name) const { return box_->findChild<T *>(QString::fromLatin1(name)); }
+
+    std::unique_ptr<QWidget> host_;
+    tarvelo::ProjectDocument *document_ = nullptr;
+    SlopeCanvas *canvas_ = nullptr;
+    AxesSettingsBox *box_ = nullptr;
 };
+
+void TestAxes::init() {
+    host_ = std::make_unique<QWidget>();
+    document_ = new tarvelo::ProjectDocument(host_.get());
+    document_->setUndoStack(new QUndoStack(host_.get()));
+    canvas_ = new SlopeCanvas(host_.get());
+    box_ = new AxesSettingsBox(document_, nullptr, host_.get());
+    box_->setCanvas(canvas_);
+    box_->resetToDefaults();
+}
+
+void TestAxes::cleanup() {
+    host_.reset();
+}
 
 void TestAxes::rangeProblems_data() {
     QTest::addColumn<double>("min");
@@ -59,140 +74,77 @@ void TestAxes::rangeProblems() {
     QFETCH(double, max);
     QFETCH(double, interval);
     QFETCH(QString, problem);
-    QCOMPARE(window_->axisRangeProblem(min, max, interval), problem);
+    QCOMPARE(AxesSettingsBox::axisRangeProblem(min, max, interval), problem);
 }
 
 void TestAxes::badRangeIsDrawnAutoWithARedLine() {
-    SlopeCanvas *canvas = window_->canvas;
-    window_->xAxisAutoCheck->setChecked(false);
-    window_->xAxisMinSpin->setValue(0);
-    window_->xAxisMaxSpin->setValue(20);
-    window_->xAxisIntervalSpin->setValue(0.09);
-    window_->applyAxisRangeToCanvas();
-    QVERIFY(!window_->xAxisProblemLabel->isHidden());
-    QCOMPARE(window_->xAxisProblemLabel->text(),
+    auto *xProblem = child<QLabel>("axisXProblem");
+    child<QCheckBox>("axisXAuto")->setChecked(false);
+    child<QDoubleSpinBox>("axisXMin")->setValue(0);
+    child<QDoubleSpinBox>("axisXMax")->setValue(20);
+    child<QDoubleSpinBox>("axisXInterval")->setValue(0.09);
+    box_->applyAxisRangeToCanvas();
+    QVERIFY(!xProblem->isHidden());
+    QCOMPARE(xProblem->text(),
              QStringLiteral("More than 200 ticks: make the interval larger. The axis is drawn Auto until then."));
-    QVERIFY(canvas->axisXAuto);
-    QVERIFY(window_->yAxisProblemLabel->isHidden());
+    QVERIFY(canvas_->axisXAuto);
+    QVERIFY(child<QLabel>("axisYProblem")->isHidden());
     // The typed range is kept, so one fix brings it back.
-    QCOMPARE(window_->lastXAxisRange.interval, 0.09);
+    QCOMPARE(box_->lastXAxisRange().interval, 0.09);
 
-    window_->xAxisIntervalSpin->setValue(0.1);
-    window_->applyAxisRangeToCanvas();
-    QVERIFY(window_->xAxisProblemLabel->isHidden());
-    QVERIFY(!canvas->axisXAuto);
-    QCOMPARE(canvas->axisXMax, 20.0);
-    QCOMPARE(canvas->axisXStep, 0.1);
+    child<QDoubleSpinBox>("axisXInterval")->setValue(0.1);
+    box_->applyAxisRangeToCanvas();
+    QVERIFY(xProblem->isHidden());
+    QVERIFY(!canvas_->axisXAuto);
+    QCOMPARE(canvas_->axisXMax, 20.0);
+    QCOMPARE(canvas_->axisXStep, 0.1);
 }
 
 void TestAxes::autoBoxDisablesAndFillsTheFields() {
-    QCheckBox *autoBox = window_->yAxisAutoCheck;
+    auto *autoBox = child<QCheckBox>("axisYAuto");
+    auto *yMin = child<QDoubleSpinBox>("axisYMin");
+    auto *yMax = child<QDoubleSpinBox>("axisYMax");
     QVERIFY(autoBox->isChecked());
-    QVERIFY(!window_->yAxisMinSpin->isEnabled());
-    window_->refreshAxisRangeFields();
-    double xMin, xMax, yMin, yMax, xStep, yStep;
-    window_->canvas->currentAxisRange(xMin, xMax, yMin, yMax, xStep, yStep);
-    QCOMPARE(window_->yAxisMinSpin->value(), std::round(yMin * 100) / 100);
-    QCOMPARE(window_->yAxisMaxSpin->value(), std::round(yMax * 100) / 100);
+    QVERIFY(!yMin->isEnabled());
+    box_->refreshAxisRangeFields();
+    double xMin, xMax, yMinDrawn, yMaxDrawn, xStep, yStep;
+    canvas_->currentAxisRange(xMin, xMax, yMinDrawn, yMaxDrawn, xStep, yStep);
+    QCOMPARE(yMin->value(), std::round(yMinDrawn * 100) / 100);
+    QCOMPARE(yMax->value(), std::round(yMaxDrawn * 100) / 100);
 
     autoBox->setChecked(false);
-    for (QDoubleSpinBox *field : {window_->yAxisMinSpin, window_->yAxisMaxSpin, window_->yAxisIntervalSpin})
+    for (QDoubleSpinBox *field : {yMin, yMax, child<QDoubleSpinBox>("axisYInterval")})
         QVERIFY(field->isEnabled());
     // Unticking starts the manual range from the drawn one.
-    QCOMPARE(window_->lastYAxisRange.max, window_->yAxisMaxSpin->value());
-    QVERIFY(!window_->canvas->axisYAuto);
+    QCOMPARE(box_->lastYAxisRange().max, yMax->value());
+    QVERIFY(!canvas_->axisYAuto);
     autoBox->setChecked(true);
-    QVERIFY(!window_->yAxisIntervalSpin->isEnabled());
-    QVERIFY(window_->canvas->axisYAuto);
+    QVERIFY(!child<QDoubleSpinBox>("axisYInterval")->isEnabled());
+    QVERIFY(canvas_->axisYAuto);
 }
 
 void TestAxes::liveEditsWaitWhileAStateLoads() {
-    SlopeCanvas *canvas = window_->canvas;
-    window_->document()->setLoadingCase(true);
-    window_->axisFontSpin->setValue(14);
-    window_->xAxisTitleEdit->setText(QStringLiteral("Chainage (m)"));
-    QCOMPARE(canvas->axisFontSize, 8);
-    QCOMPARE(canvas->axisXTitle, QStringLiteral("Distance (m)"));
-    window_->document()->setLoadingCase(false);
-    window_->onAxisSettingsLive();
-    QCOMPARE(canvas->axisFontSize, 14);
-    QCOMPARE(canvas->axisXTitle, QStringLiteral("Chainage (m)"));
+    document_->setLoadingCase(true);
+    child<QSpinBox>("axisFontSize")->setValue(14);
+    child<QLineEdit>("axisXTitle")->setText(QStringLiteral("Chainage (m)"));
+    QCOMPARE(canvas_->axisFontSize, 8);
+    QCOMPARE(canvas_->axisXTitle, QStringLiteral("Distance (m)"));
+    document_->setLoadingCase(false);
+    box_->onAxisSettingsLive();
+    QCOMPARE(canvas_->axisFontSize, 14);
+    QCOMPARE(canvas_->axisXTitle, QStringLiteral("Chainage (m)"));
 }
 
-void TestAxes::snapPresetsFollowTheDistance_data() {
-    QTest::addColumn<double>("distance");
-    QTest::addColumn<bool>("accepted");
-    QTest::addColumn<QString>("shown");
-    QTest::addColumn<double>("checkedPreset"); // 0: none
-    QTest::newRow("2.5 preset") << 2.5 << true << "2.5 m" << 2.5;
-    QTest::newRow("0.25 preset") << 0.25 << true << "0.25 m" << 0.25;
-    QTest::newRow("0.3 no preset") << 0.3 << true << "0.3 m" << 0.0;
-    QTest::newRow("zero refused") << 0.0 << false << "1 m" << 1.0;
-    QTest::newRow("negative refused") << -1.0 << false << "1 m" << 1.0;
-    QTest::newRow("NaN refused") << std::numeric_limits<double>::quiet_NaN() << false << "1 m" << 1.0;
-}
-
-void TestAxes::snapPresetsFollowTheDistance() {
-    QFETCH(double, distance);
-    QFETCH(bool, accepted);
-    QFETCH(QString, shown);
-    QFETCH(double, checkedPreset);
-    QCOMPARE(window_->showSnapSize(distance), accepted);
-    QCOMPARE(window_->snapSizeEdit->text(), shown);
-    QCOMPARE(window_->snapSize, accepted ? distance : 1.0);
-    int checked = 0;
-    for (QAction *preset : window_->snapSizeGroup->actions()) {
-        if (preset->isChecked()) {
-            ++checked;
-            QCOMPARE(preset->data().toDouble(), checkedPreset);
-        }
-        // Only the matching entry shows a mark at all.
-        QCOMPARE(preset->isCheckable(), preset->isChecked());
-    }
-    QCOMPARE(checked, checkedPreset > 0 ? 1 : 0);
-}
-
-void TestAxes::togglesFollowTheCanvas() {
-    SlopeCanvas *canvas = window_->canvas;
-    canvas->setGridVisible(true);
-    QVERIFY(window_->gridToggle->isChecked());
-    QCOMPARE(window_->gridToggle->styleSheet(), QStringLiteral("font-weight: bold; color: #0a5;"));
-    canvas->setOrthoEnabled(true);
-    QVERIFY(window_->orthoToggle->isChecked());
-    canvas->setObjectSnapEnabled(false);
-    QVERIFY(!window_->osnapToggle->isChecked());
-    QCOMPARE(window_->osnapToggle->styleSheet(), QStringLiteral("color: #999;"));
-    // Snapping is on at start, with its distance field live.
-    QVERIFY(window_->snapToggle->isChecked());
-    QVERIFY(window_->snapSizeArrow->isEnabled());
-}
-
-void TestAxes::togglesSwitchTheCanvas() {
-    SlopeCanvas *canvas = window_->canvas;
-    window_->snapToggle->click();
-    QVERIFY(!canvas->snapEnabled);
-    QVERIFY(!window_->snapSizeArrow->isEnabled());
-    QVERIFY(!window_->snapSizeEdit->isEnabled());
-    window_->showSnapSize(2.5);
-    window_->snapToggle->click();
-    QVERIFY(canvas->snapEnabled);
-    QCOMPARE(canvas->snapSpacing, 2.5);
-    window_->gridToggle->click();
-    QVERIFY(canvas->gridVisible);
-    window_->orthoToggle->click();
-    QVERIFY(canvas->orthoEnabled);
-    const bool osnap = canvas->objectSnapEnabled;
-    window_->osnapToggle->click();
-    QCOMPARE(canvas->objectSnapEnabled, !osnap);
-}
-
-void TestAxes::pointerReadout() {
-    Q_EMIT window_->canvas->mouseWorldPositionChanged(12.3456, -4.0);
-    QCOMPARE(window_->cursorCoordinates->text(), QStringLiteral("x = 12.346 m, y = -4.000 m"));
-    Q_EMIT window_->canvas->mouseLeftWidget();
-    QCOMPARE(window_->cursorCoordinates->text(), QString::fromUtf8("x = \u2013, y = \u2013"));
+void TestAxes::editsAreAnnounced() {
+    QSignalSpy edited(box_, &AxesSettingsBox::edited);
+    QSignalSpy reset(box_, &AxesSettingsBox::resetPositionRequested);
+    box_->axisFrameCheck()->setChecked(false);
+    box_->originMarkerCheck()->setChecked(false);
+    Q_EMIT child<QLineEdit>("axisYTitle")->editingFinished();
+    QCOMPARE(edited.count(), 3);
+    child<QAbstractButton>("resetAxisPosition")->click();
+    QCOMPARE(reset.count(), 1);
 }
 
 QTEST_MAIN(TestAxes)
-#include "moc_WindowTestCase.cpp"
 #include "tst_axes.moc"

@@ -2,10 +2,13 @@
 // no undo step.
 #include "WindowTestCase.h"
 
+#include "app/AxesSettingsBox.h"
 #include "app/MainWindow.h"
+#include "app/ShowPage.h"
 #include "canvas/SlopeCanvas.h"
 #include "widgets/SelectedOnEntryEdit.h"
 
+#include <QAbstractButton>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDoubleSpinBox>
@@ -53,38 +56,25 @@ private Q_SLOTS:
 void TestDefaults::newWindowShowsTheDefaults_data() {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QVariant>("value");
-    QTest::newRow("axis frame") << "axisFrameCheck" << QVariant(true);
-    QTest::newRow("origin marker") << "originMarkerCheck" << QVariant(true);
-    QTest::newRow("font size") << "axisFontSpin" << QVariant(8);
-    QTest::newRow("x title") << "xAxisTitleEdit" << QVariant(QStringLiteral("Distance (m)"));
-    QTest::newRow("y title") << "yAxisTitleEdit" << QVariant(QStringLiteral("Elevation (m)"));
-    QTest::newRow("x auto") << "xAxisAutoCheck" << QVariant(true);
-    QTest::newRow("y auto") << "yAxisAutoCheck" << QVariant(true);
-    QTest::newRow("region labels") << "regionLabelsCheck" << QVariant(true);
-    QTest::newRow("label mode") << "regionLabelModeCombo" << QVariant(0);
-    QTest::newRow("same-material edges") << "sameMaterialEdgesCheck" << QVariant(true);
-    QTest::newRow("snap distance") << "snapSizeEdit" << QVariant(QStringLiteral("1 m"));
+    QTest::newRow("axis frame") << "showAxisFrame" << QVariant(true);
+    QTest::newRow("origin marker") << "showOriginMarker" << QVariant(true);
+    QTest::newRow("font size") << "axisFontSize" << QVariant(8);
+    QTest::newRow("x title") << "axisXTitle" << QVariant(QStringLiteral("Distance (m)"));
+    QTest::newRow("y title") << "axisYTitle" << QVariant(QStringLiteral("Elevation (m)"));
+    QTest::newRow("x auto") << "axisXAuto" << QVariant(true);
+    QTest::newRow("y auto") << "axisYAuto" << QVariant(true);
+    QTest::newRow("region labels") << "showRegionLabels" << QVariant(true);
+    QTest::newRow("label mode") << "regionLabelMode" << QVariant(0);
+    QTest::newRow("same-material edges") << "showSameMaterialEdges" << QVariant(true);
+    QTest::newRow("snap distance") << "snapSize" << QVariant(QStringLiteral("1 m"));
     QTest::newRow("snap toggle") << "snapToggle" << QVariant(true);
 }
 
 void TestDefaults::newWindowShowsTheDefaults() {
     QFETCH(QString, name);
     QFETCH(QVariant, value);
-    const std::map<QString, QWidget *> widgets = {
-        {"axisFrameCheck", window_->axisFrameCheck},
-        {"originMarkerCheck", window_->originMarkerCheck},
-        {"axisFontSpin", window_->axisFontSpin},
-        {"xAxisTitleEdit", window_->xAxisTitleEdit},
-        {"yAxisTitleEdit", window_->yAxisTitleEdit},
-        {"xAxisAutoCheck", window_->xAxisAutoCheck},
-        {"yAxisAutoCheck", window_->yAxisAutoCheck},
-        {"regionLabelsCheck", window_->regionLabelsCheck},
-        {"regionLabelModeCombo", window_->regionLabelModeCombo},
-        {"sameMaterialEdgesCheck", window_->sameMaterialEdgesCheck},
-        {"snapSizeEdit", window_->snapSizeEdit},
-        {"snapToggle", window_->snapToggle},
-    };
-    QWidget *widget = widgets.at(name);
+    // The name of each row is the widget's object name.
+    QWidget *widget = window_->findChild<QWidget *>(name);
     QVERIFY(widget);
     if (auto *edit = qobject_cast<QLineEdit *>(widget))
         QCOMPARE(edit->text(), value.toString());
@@ -98,10 +88,11 @@ void TestDefaults::newWindowHasNoUndoStepAndAnEmptySection() {
     QVERIFY(window_->document()->state().regions.empty());
     QVERIFY(window_->document()->state().labelOffsets.empty());
     QVERIFY(!window_->document()->state().axisOriginX && !window_->document()->state().axisOriginY);
-    QCOMPARE(window_->lastXAxisRange.max, 20.0);
-    QCOMPARE(window_->lastYAxisRange.interval, 5.0);
-    QVERIFY(window_->xAxisProblemLabel->isHidden());
-    QCOMPARE(window_->snapSize, 1.0);
+    auto *axes = window_->findChild<AxesSettingsBox *>();
+    QCOMPARE(axes->lastXAxisRange().max, 20.0);
+    QCOMPARE(axes->lastYAxisRange().interval, 5.0);
+    QVERIFY(window_->findChild<QLabel *>(QStringLiteral("axisXProblem"))->isHidden());
+    QCOMPARE(window_->canvas->snapSpacing, 1.0);
     QCOMPARE(window_->resultsTable->rowCount(), 0);
 }
 
@@ -245,31 +236,38 @@ void TestDefaults::resetWritesTheBlockGridAsText() {
 }
 
 void TestDefaults::resetUndoesDisplayChanges() {
-    window_->applyViewGroups(0);
-    window_->regionLabelModeCombo->setCurrentIndex(2);
-    window_->axisFontSpin->setValue(12);
-    window_->xAxisAutoCheck->setChecked(false);
-    window_->xAxisIntervalSpin->setValue(0.001);
-    window_->applyAxisRangeToCanvas();
+    auto *showPage = window_->findChild<ShowPage *>();
+    auto *labelMode = window_->findChild<QComboBox *>(QStringLiteral("regionLabelMode"));
+    auto *fontSize = window_->findChild<QSpinBox *>(QStringLiteral("axisFontSize"));
+    auto *xAuto = window_->findChild<QCheckBox *>(QStringLiteral("axisXAuto"));
+    showPage->applyViewGroups(0);
+    labelMode->setCurrentIndex(2);
+    fontSize->setValue(12);
+    xAuto->setChecked(false);
+    window_->findChild<QDoubleSpinBox *>(QStringLiteral("axisXInterval"))->setValue(0.001);
+    showPage->axes()->applyAxisRangeToCanvas();
     window_->document()->edit().axisOriginX = 4.0;
-    window_->showSnapSize(5);
+    auto *snapField = window_->findChild<QLineEdit *>(QStringLiteral("snapSize"));
+    snapField->setText(QStringLiteral("5"));
+    Q_EMIT snapField->editingFinished();
     window_->canvas->setSnapEnabled(false, 5);
 
     window_->resetToDefaults();
     QCOMPARE(window_->canvas->viewGroups, 0x1ffffu);
-    QVERIFY(window_->axisFrameCheck->isChecked());
-    QVERIFY(window_->regionLabelsCheck->isChecked());
-    QVERIFY(window_->regionLabelModeCombo->isEnabled());
-    QCOMPARE(window_->regionLabelModeCombo->currentIndex(), 0);
-    QCOMPARE(window_->axisFontSpin->value(), 8);
-    QVERIFY(window_->xAxisAutoCheck->isChecked());
-    QVERIFY(!window_->xAxisMinSpin->isEnabled());
-    QVERIFY(window_->xAxisProblemLabel->isHidden());
+    QVERIFY(window_->findChild<QCheckBox *>(QStringLiteral("showAxisFrame"))->isChecked());
+    QVERIFY(window_->findChild<QCheckBox *>(QStringLiteral("showRegionLabels"))->isChecked());
+    QVERIFY(labelMode->isEnabled());
+    QCOMPARE(labelMode->currentIndex(), 0);
+    QCOMPARE(fontSize->value(), 8);
+    QVERIFY(xAuto->isChecked());
+    QVERIFY(!window_->findChild<QDoubleSpinBox *>(QStringLiteral("axisXMin"))->isEnabled());
+    QVERIFY(window_->findChild<QLabel *>(QStringLiteral("axisXProblem"))->isHidden());
     QVERIFY(window_->canvas->axisXAuto);
     QVERIFY(!window_->document()->state().axisOriginX);
-    QCOMPARE(window_->snapSize, 1.0);
+    QCOMPARE(snapField->text(), QStringLiteral("1 m"));
+    QCOMPARE(window_->canvas->snapSpacing, 1.0);
     QVERIFY(window_->canvas->snapEnabled);
-    QVERIFY(window_->snapToggle->isChecked());
+    QVERIFY(window_->findChild<QAbstractButton *>(QStringLiteral("snapToggle"))->isChecked());
 }
 
 QTEST_MAIN(TestDefaults)

@@ -1,5 +1,6 @@
 #include "../widgets/TestSettings.h"
 
+#include "app/HelpTopics.h"
 #include "app/MainWindow.h"
 #include "canvas/SlopeCanvas.h"
 #include "inputs/SectionEditor.h"
@@ -26,6 +27,7 @@
 #include <QListWidget>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSpinBox>
@@ -88,8 +90,6 @@ private Q_SLOTS:
     void soilPalette();
     void displayPreferencesReachTheCanvas();
     void dxfLineNudgedByArrows();
-    void snapFieldParsing_data();
-    void snapFieldParsing();
     void copyAndPasteReachCoordinateTable();
     void draftingAidKeysActEverywhere();
     void labelOffsets();
@@ -123,7 +123,10 @@ void TestMainWindow::newWindowOnEmptySettings() {
     QCOMPARE(window.stepRail->currentRow(), int(MainWindow::Geometry));
     QCOMPARE(window.stepPages->currentIndex(), 0);
     QCOMPARE(window.stepPanelTitle->text(), QStringLiteral("1 Geometry"));
-    QCOMPARE(window.size(), QSize(1400, 900));
+    // 1400 x 900, or what of it the screen has room for.
+    QCOMPARE(
+        window.size(),
+        QSize(1400, 900).boundedTo(window.screen()->availableGeometry().size()).expandedTo(window.minimumSizeHint()));
 
     QCOMPARE(window.canvas->defaultWorkArea.xMin, 0.0);
     QCOMPARE(window.canvas->defaultWorkArea.xMax, 70.0);
@@ -487,44 +490,6 @@ void TestMainWindow::dxfLineNudgedByArrows() {
     QCOMPARE(editor.placedDxfLine(), (Line{{-0.5, 1.5}, {9.5, 1.5}}));
 }
 
-void TestMainWindow::snapFieldParsing_data() {
-    QTest::addColumn<QString>("typed");
-    QTest::addColumn<double>("expected");
-    QTest::newRow("metres glued") << "2.5m" << 2.5;
-    QTest::newRow("capital M") << "2.5M" << 2.5;
-    QTest::newRow("blanks around") << " 2.5 m " << 2.5;
-    QTest::newRow("bare number") << "0.25" << 0.25;
-    QTest::newRow("not a preset") << "3" << 3.0;
-    QTest::newRow("zero refused") << "0" << 5.0;
-    QTest::newRow("negative refused") << "-1" << 5.0;
-    QTest::newRow("letters refused") << "abc" << 5.0;
-    QTest::newRow("decimal comma refused") << "2,5" << 5.0;
-    QTest::newRow("infinity refused") << "inf" << 5.0;
-}
-
-void TestMainWindow::snapFieldParsing() {
-    QFETCH(QString, typed);
-    QFETCH(double, expected);
-    MainWindow window;
-    QAction *five = nullptr;
-    for (QAction *entry : window.snapSizeGroup->actions()) {
-        if (entry->data().toDouble() == 5.0)
-            five = entry;
-    }
-    QVERIFY(five);
-    five->trigger(); // a menu entry sets the distance first
-    QCOMPARE(window.snapSize, 5.0);
-    QCOMPARE(window.canvas->snapSpacing, 5.0);
-
-    window.snapSizeEdit->setText(typed);
-    Q_EMIT window.snapSizeEdit->editingFinished();
-    QCOMPARE(window.snapSize, expected);
-    QCOMPARE(window.canvas->snapSpacing, expected);
-    QCOMPARE(MainWindow::parseSnapDistance(window.snapSizeEdit->text()).value_or(-1.0), expected);
-    for (QAction *entry : window.snapSizeGroup->actions())
-        QCOMPARE(entry->isChecked(), entry->data().toDouble() == expected);
-}
-
 void TestMainWindow::copyAndPasteReachCoordinateTable() {
     MainWindow window;
     auto *table = new QTableWidget(2, 2, window.settingsPanel);
@@ -585,12 +550,15 @@ void TestMainWindow::draftingAidKeysActEverywhere() {
     window.activateWindow();
     spin->setFocus();
     QTRY_VERIFY(spin->hasFocus());
-    const bool snapBefore = window.snapToggle->isChecked();
+    auto *snapToggle = window.findChild<QPushButton *>(QStringLiteral("snapToggle"));
+    auto *gridToggle = window.findChild<QPushButton *>(QStringLiteral("gridToggle"));
+    QVERIFY(snapToggle && gridToggle);
+    const bool snapBefore = snapToggle->isChecked();
     QTest::keyClick(spin, Qt::Key_F9);
-    QCOMPARE(window.snapToggle->isChecked(), !snapBefore);
-    const bool gridBefore = window.gridToggle->isChecked();
+    QCOMPARE(snapToggle->isChecked(), !snapBefore);
+    const bool gridBefore = gridToggle->isChecked();
     QTest::keyClick(spin, Qt::Key_F7);
-    QCOMPARE(window.gridToggle->isChecked(), !gridBefore);
+    QCOMPARE(gridToggle->isChecked(), !gridBefore);
     QCOMPARE(window.canvas->gridVisible, !gridBefore);
 }
 
@@ -697,19 +665,19 @@ void TestMainWindow::helpButtonOpensFirstTopicWithoutLink() {
     MainWindow window;
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
-    if (window.helpTopics.empty())
+    if (window.help()->topics().empty())
         QSKIP("no help topics registered");
     window.openShowPage();
     const bool pageHasLink =
         !window.stepPages->currentWidget()->findChildren<QLabel *>(QStringLiteral("helpLink")).isEmpty();
     window.stepPanelHelp->click();
-    QVERIFY(window.helpWindow);
-    QVERIFY(window.helpWindow->isVisible());
+    QVERIFY(window.help()->helpWindow());
+    QVERIFY(window.help()->helpWindow()->isVisible());
     if (!pageHasLink)
-        QCOMPARE(window.helpWindow->currentTopicId(), window.helpTopics.front().id);
-    window.helpWindow->close();
+        QCOMPARE(window.help()->helpWindow()->currentTopicId(), window.help()->topics().front().id);
+    window.help()->helpWindow()->close();
     window.railHelpButton->click();
-    QCOMPARE(window.helpWindow->currentTopicId(), window.helpTopics.front().id);
+    QCOMPARE(window.help()->helpWindow()->currentTopicId(), window.help()->topics().front().id);
 }
 
 QTEST_MAIN(TestMainWindow)

@@ -1,6 +1,7 @@
 // The menus, the tool bar and the About box of the main window.
 #include "WindowTestCase.h"
 
+#include "app/HelpTopics.h"
 #include "app/MainWindow.h"
 #include "canvas/SlopeCanvas.h"
 #include "widgets/HelpWindow.h"
@@ -98,9 +99,10 @@ void TestMenus::editMenuPlacesTheModesBeforeCopyPicture() {
     // The undo entries carry the next step's name; with an empty stack only the prefix.
     QCOMPARE(texts, QStringList({"&Undo", "&Redo", "-", "Select", "Move Object", "Delete Object", "-", "&Copy picture",
                                  "&Paste coordinates", "Move / &Offset...", "Re&number points and regions"}));
-    QVERIFY(!window_->undoAction->isEnabled());
-    QCOMPARE(window_->moveOffsetAction->toolTip(), QStringLiteral("Move / Offset  (M)"));
-    QCOMPARE(window_->moveOffsetAction->shortcutContext(), Qt::WidgetShortcut);
+    QVERIFY(!actionTexted(edit, QStringLiteral("&Undo"))->isEnabled());
+    QAction *moveOffset = actionTexted(edit, QStringLiteral("Move / &Offset..."));
+    QCOMPARE(moveOffset->toolTip(), QStringLiteral("Move / Offset  (M)"));
+    QCOMPARE(moveOffset->shortcutContext(), Qt::WidgetShortcut);
 }
 
 void TestMenus::drawMenuToolTipsNameTheKey_data() {
@@ -151,13 +153,13 @@ void TestMenus::drawMenuToolTipsNameTheKey() {
 void TestMenus::drawToolActionsAreTheWholeDrawMenu() {
     QMenu *draw = menuTitled(window_.get(), QStringLiteral("&Draw"));
     QVERIFY(draw);
-    QCOMPARE(window_->drawToolActions, draw->actions());
     int separators = 0;
-    for (QAction *action : window_->drawToolActions)
+    for (QAction *action : draw->actions())
         separators += action->isSeparator() ? 1 : 0;
-    QCOMPARE(window_->drawToolActions.size() - separators, 11);
+    QCOMPARE(draw->actions().size() - separators, 11);
     QCOMPARE(separators, 2);
-    QCOMPARE(window_->splitDxfAction->objectName(), QStringLiteral("splitDxfAction"));
+    QCOMPARE(actionTexted(draw, QStringLiteral("Split region by &DXF line..."))->objectName(),
+             QStringLiteral("splitDxfAction"));
 }
 
 void TestMenus::goToStepEntriesOpenTheirStep_data() {
@@ -194,7 +196,7 @@ void TestMenus::goToStepEntriesOpenTheirStep() {
 }
 
 void TestMenus::showPageEntryFoldsOnTheSecondChoice() {
-    QAction *showPage = window_->showPageAction;
+    QAction *showPage = actionTexted(menuTitled(window_.get(), QStringLiteral("&View")), QStringLiteral("Show &page"));
     QVERIFY(showPage);
     QCOMPARE(showPage->toolTip(), QStringLiteral("What is drawn on the section (the Show page)"));
     showPage->trigger();
@@ -219,9 +221,9 @@ void TestMenus::keysReachTheirCommands() {
     QVERIFY(!window_->panelCollapsed);
 
     QTest::keyClick(window_.get(), Qt::Key_F1);
-    QVERIFY(window_->helpWindow);
-    QVERIFY(window_->helpWindow->isVisible());
-    QCOMPARE(window_->helpWindow->currentTopicId(), window_->helpTopics.front().id);
+    QVERIFY(window_->help()->helpWindow());
+    QVERIFY(window_->help()->helpWindow()->isVisible());
+    QCOMPARE(window_->help()->helpWindow()->currentTopicId(), window_->help()->topics().front().id);
 }
 
 void TestMenus::runButtonCentresNameAndKey() {
@@ -229,7 +231,9 @@ void TestMenus::runButtonCentresNameAndKey() {
     QVERIFY(run);
     QAction *action = run->defaultAction();
     QVERIFY(action);
-    QCOMPARE(action, window_->searchAction);
+    QCOMPARE(action, window_->findChild<QAction *>(QStringLiteral("searchAction")));
+    QCOMPARE(action,
+             actionTexted(menuTitled(window_.get(), QStringLiteral("&Analysis")), QStringLiteral("&Run (F.S.)")));
     QCOMPARE(run->accessibleName(), QStringLiteral("F.S.  F5"));
 
     QFont bold = run->font();
@@ -252,26 +256,35 @@ void TestMenus::runButtonCentresNameAndKey() {
 }
 
 void TestMenus::deleteObjectModeClearsSelect() {
-    QVERIFY(window_->selectAction->isChecked());
-    window_->deleteObjectAction->setChecked(true);
-    QVERIFY(!window_->selectAction->isChecked());
-    window_->deleteObjectAction->setChecked(false);
-    QVERIFY(window_->selectAction->isChecked());
+    QMenu *edit = menuTitled(window_.get(), QStringLiteral("&Edit"));
+    QAction *select = actionTexted(edit, QStringLiteral("Select"));
+    QAction *deleteObject = actionTexted(edit, QStringLiteral("Delete Object"));
+    QVERIFY(select && deleteObject);
+    QCOMPARE(select, window_->findChild<QAction *>(QStringLiteral("selectAction")));
+    QVERIFY(select->isChecked());
+    deleteObject->setChecked(true);
+    QVERIFY(!select->isChecked());
+    deleteObject->setChecked(false);
+    QVERIFY(select->isChecked());
 }
 
 void TestMenus::splitButtonOffersTheVariantUsedLast() {
     auto *toolBar = window_->findChild<QToolBar *>(QStringLiteral("mainToolBar"));
     QVERIFY(toolBar);
-    auto *split = qobject_cast<QToolButton *>(toolBar->widgetForAction(window_->splitLineAction));
+    QMenu *draw = menuTitled(window_.get(), QStringLiteral("&Draw"));
+    QAction *splitLine = actionTexted(draw, QStringLiteral("&Split region by line"));
+    auto *splitDxf = window_->findChild<QAction *>(QStringLiteral("splitDxfAction"));
+    QVERIFY(splitLine && splitDxf);
+    auto *split = qobject_cast<QToolButton *>(toolBar->widgetForAction(splitLine));
     QVERIFY(split);
     QCOMPARE(split->popupMode(), QToolButton::MenuButtonPopup);
     QVERIFY(split->menu());
-    QCOMPARE(split->menu()->actions(), QList<QAction *>({window_->splitLineAction, window_->splitDxfAction}));
+    QCOMPARE(split->menu()->actions(), QList<QAction *>({splitLine, splitDxf}));
 
-    window_->splitDxfAction->trigger();
-    QCOMPARE(split->defaultAction(), window_->splitDxfAction);
-    window_->splitLineAction->trigger();
-    QCOMPARE(split->defaultAction(), window_->splitLineAction);
+    splitDxf->trigger();
+    QCOMPARE(split->defaultAction(), splitDxf);
+    splitLine->trigger();
+    QCOMPARE(split->defaultAction(), splitLine);
 }
 
 void TestMenus::barIconSources() {

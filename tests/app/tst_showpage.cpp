@@ -3,6 +3,7 @@
 #include "WindowTestCase.h"
 
 #include "app/MainWindow.h"
+#include "app/ShowPage.h"
 #include "canvas/SlopeCanvas.h"
 
 #include <QAbstractButton>
@@ -24,11 +25,29 @@ namespace {
 constexpr unsigned kAll = 0x1ffff;
 
 // Every submenu entry and page box agrees with the canvas's mask.
+// The View > Show entry of a view group, found by its text.
+QAction *viewGroupAction(MainWindow &window, int group) {
+    for (const ShowPage::ViewGroupEntry &entry : ShowPage::viewGroupEntries()) {
+        if (entry.group != group)
+            continue;
+        for (QAction *action : window.findChildren<QAction *>()) {
+            if (action->isCheckable() && action->text() == QString::fromLatin1(entry.menuText))
+                return action;
+        }
+    }
+    return nullptr;
+}
+
+QCheckBox *box(MainWindow &window, const char *name) {
+    return window.findChild<QCheckBox *>(QString::fromLatin1(name));
+}
+
 bool checksFollowMask(MainWindow &window, unsigned mask) {
+    auto *page = window.findChild<ShowPage *>();
     for (int bit = 0; bit < 17; ++bit) {
         const bool on = (mask >> bit) & 1u;
-        QAction *action = window.viewGroupActions[static_cast<std::size_t>(bit)];
-        QAbstractButton *box = window.showPageChecks[static_cast<std::size_t>(bit)];
+        QAction *action = viewGroupAction(window, bit);
+        QAbstractButton *box = page->viewGroupCheck(bit);
         if (bit == 8 || bit == 10) {
             if (action || box)
                 return false;
@@ -58,7 +77,7 @@ private Q_SLOTS:
 
 void TestShowPage::pageListsTheFifteenGroupsInMenuOrder() {
     const std::vector<int> order = {0, 9, 1, 2, 13, 3, 14, 15, 4, 5, 11, 12, 6, 16, 7};
-    const auto &entries = MainWindow::viewGroupEntries();
+    const auto &entries = ShowPage::viewGroupEntries();
     QCOMPARE(entries.size(), order.size());
     QList<QAction *> expected;
     for (std::size_t i = 0; i < order.size(); ++i) {
@@ -66,11 +85,17 @@ void TestShowPage::pageListsTheFifteenGroupsInMenuOrder() {
         auto *box = window_->findChild<QCheckBox *>(QStringLiteral("showGroup%1").arg(order[i]));
         QVERIFY(box);
         QCOMPARE(box->text(), QString::fromLatin1(entries[i].label));
-        expected << window_->viewGroupActions[static_cast<std::size_t>(order[i])];
+        expected << viewGroupAction(*window_, order[i]);
     }
     QVERIFY(checksFollowMask(*window_, kAll));
     // The submenu holds the same entries in the same order, then Show all and Hide all.
-    const QList<QAction *> menuActions = window_->showMenu->actions();
+    QMenu *showMenu = nullptr;
+    for (QMenu *menu : window_->findChildren<QMenu *>()) {
+        if (menu->title() == QStringLiteral("S&how"))
+            showMenu = menu;
+    }
+    QVERIFY(showMenu);
+    const QList<QAction *> menuActions = showMenu->actions();
     QCOMPARE(menuActions.mid(0, 15), expected);
     QCOMPARE(menuActions.value(16)->objectName(), QStringLiteral("viewGroupsShowAll"));
     QCOMPARE(menuActions.value(17)->objectName(), QStringLiteral("viewGroupsHideAll"));
@@ -78,24 +103,24 @@ void TestShowPage::pageListsTheFifteenGroupsInMenuOrder() {
 }
 
 void TestShowPage::hidingEverythingLeavesAxesAndRegionNames() {
-    window_->applyViewGroups(0);
+    window_->findChild<ShowPage *>()->applyViewGroups(0);
     QCOMPARE(window_->canvas->viewGroups, 0x500u);
     QVERIFY(checksFollowMask(*window_, 0x500));
-    QVERIFY(!window_->axisFrameCheck->isChecked());
-    QVERIFY(!window_->originMarkerCheck->isChecked());
-    QVERIFY(!window_->regionLabelsCheck->isChecked());
-    QVERIFY(!window_->regionLabelModeCombo->isEnabled());
+    QVERIFY(!box(*window_, "showAxisFrame")->isChecked());
+    QVERIFY(!box(*window_, "showOriginMarker")->isChecked());
+    QVERIFY(!box(*window_, "showRegionLabels")->isChecked());
+    QVERIFY(!window_->findChild<QComboBox *>(QStringLiteral("regionLabelMode"))->isEnabled());
     QVERIFY(!window_->canvas->axesVisible);
     QVERIFY(!window_->canvas->originMarkerVisible);
 }
 
 void TestShowPage::aFullMaskNeverTicksAnUntickedAxisFrame() {
-    window_->applyViewGroups(0);
-    window_->applyViewGroups(kAll);
+    window_->findChild<ShowPage *>()->applyViewGroups(0);
+    window_->findChild<ShowPage *>()->applyViewGroups(kAll);
     QCOMPARE(window_->canvas->viewGroups, kAll);
     QVERIFY(checksFollowMask(*window_, kAll));
-    QVERIFY(!window_->axisFrameCheck->isChecked());
-    QVERIFY(!window_->regionLabelsCheck->isChecked());
+    QVERIFY(!box(*window_, "showAxisFrame")->isChecked());
+    QVERIFY(!box(*window_, "showRegionLabels")->isChecked());
 }
 
 void TestShowPage::hideAllThenShowAllRestoresEverything() {
@@ -105,17 +130,17 @@ void TestShowPage::hideAllThenShowAllRestoresEverything() {
     const std::string before = window_->document()->documentToJsonString(true);
     hideAll->click();
     QCOMPARE(window_->canvas->viewGroups, 0x500u);
-    QVERIFY(!window_->sameMaterialEdgesCheck->isChecked());
+    QVERIFY(!box(*window_, "showSameMaterialEdges")->isChecked());
     QVERIFY(!window_->canvas->sameMaterialEdgesShown);
     const bool documentRecordsViewGroups = window_->document()->documentToJsonString(true) != before;
     showAll->click();
 
     QCOMPARE(window_->canvas->viewGroups, kAll);
     QVERIFY(checksFollowMask(*window_, kAll));
-    for (QCheckBox *box : {window_->axisFrameCheck, window_->originMarkerCheck, window_->regionLabelsCheck,
-                           window_->sameMaterialEdgesCheck})
+    for (QCheckBox *box : {box(*window_, "showAxisFrame"), box(*window_, "showOriginMarker"),
+                           box(*window_, "showRegionLabels"), box(*window_, "showSameMaterialEdges")})
         QVERIFY(box->isChecked());
-    QVERIFY(window_->regionLabelModeCombo->isEnabled());
+    QVERIFY(window_->findChild<QComboBox *>(QStringLiteral("regionLabelMode"))->isEnabled());
     QVERIFY(window_->canvas->axesVisible);
     QVERIFY(window_->canvas->originMarkerVisible);
     QVERIFY(window_->canvas->sameMaterialEdgesShown);
@@ -130,7 +155,7 @@ void TestShowPage::hideAllThenShowAllRestoresEverything() {
 void TestShowPage::pageBoxGoesThroughTheSubmenuEntry() {
     auto *contour = window_->findChild<QCheckBox *>(QStringLiteral("showGroup4"));
     QVERIFY(contour);
-    QAction *entry = window_->viewGroupActions[4];
+    QAction *entry = viewGroupAction(*window_, 4);
     QSignalSpy entrySpy(entry, &QAction::toggled);
     contour->setChecked(false);
     QCOMPARE(entrySpy.count(), 1);
@@ -143,21 +168,23 @@ void TestShowPage::pageBoxGoesThroughTheSubmenuEntry() {
 }
 
 void TestShowPage::submenuEntryHidesItsLayerAndUnticksItsBox() {
-    QAction *slices = window_->viewGroupActions[15];
+    QAction *slices = viewGroupAction(*window_, 15);
     QVERIFY(slices);
     QCOMPARE(slices->text(), QStringLiteral("Sl&ice lines"));
     slices->trigger();
     QCOMPARE(window_->canvas->viewGroups, kAll & ~(1u << 15));
-    QVERIFY(!window_->showPageChecks[15]->isChecked());
-    QVERIFY(window_->showPageChecks[14]->isChecked());
+    QVERIFY(!window_->findChild<ShowPage *>()->viewGroupCheck(15)->isChecked());
+    QVERIFY(window_->findChild<ShowPage *>()->viewGroupCheck(14)->isChecked());
 }
 
 void TestShowPage::regionLabelControlsAreMadeOnce() {
-    QCheckBox *labels = window_->regionLabelsCheck;
-    QComboBox *mode = window_->regionLabelModeCombo;
-    window_->makeRegionLabelControls();
-    QCOMPARE(window_->regionLabelsCheck, labels);
-    QCOMPARE(window_->regionLabelModeCombo, mode);
+    QCOMPARE(window_->findChildren<QCheckBox *>(QStringLiteral("showRegionLabels")).size(), 1);
+    QCOMPARE(window_->findChildren<QComboBox *>(QStringLiteral("regionLabelMode")).size(), 1);
+    QCheckBox *labels = box(*window_, "showRegionLabels");
+    auto *mode = window_->findChild<QComboBox *>(QStringLiteral("regionLabelMode"));
+    // Both sit in the page's list, not in the Axes box.
+    QVERIFY(window_->findChild<QWidget *>(QStringLiteral("showPageBox"))->isAncestorOf(labels));
+    QVERIFY(window_->findChild<QWidget *>(QStringLiteral("showPageBox"))->isAncestorOf(mode));
     QCOMPARE(mode->count(), 3);
     QCOMPARE(mode->itemText(2), QStringLiteral("Both"));
     // Unticking the labels greys the mode, whichever path unticks it.

@@ -1,7 +1,8 @@
-// The window title and the help topics: the title names the file and its modified mark, F1 and
-// the "(?)" links open the help window on their topic.
+// The window title and the help of the frame: the title names the file and its modified mark, F1
+// and each step's "?" open the help window on their topic.
 #include "WindowTestCase.h"
 
+#include "app/HelpTopics.h"
 #include "app/MainWindow.h"
 #include "canvas/SlopeCanvas.h"
 #include "inputs/GeometryPage.h"
@@ -12,6 +13,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QToolButton>
 #include <QtTest>
 
 #include <memory>
@@ -22,9 +24,8 @@ class TestTitle : public WindowTestCase {
 private Q_SLOTS:
     void titleSequence();
     void userGuideOpensTheFirstTopic();
-    void helpLinksOpenTheirTopic_data();
-    void helpLinksOpenTheirTopic();
-    void hintsKeepOnlyLiveLabels();
+    void stepHelpOpensTheStepsTopic_data();
+    void stepHelpOpensTheStepsTopic();
     void zoomCommandsReachTheCanvas();
 };
 
@@ -48,9 +49,9 @@ void TestTitle::titleSequence() {
 }
 
 void TestTitle::userGuideOpensTheFirstTopic() {
-    QVERIFY(!window_->helpTopics.empty());
-    QCOMPARE(window_->helpTopics.front().id, QStringLiteral("cases"));
-    QCOMPARE(window_->helpTopics.front().title, QStringLiteral("Analysis cases: shared and per case"));
+    QVERIFY(!window_->help()->topics().empty());
+    QCOMPARE(window_->help()->topics().front().id, QStringLiteral("cases"));
+    QCOMPARE(window_->help()->topics().front().title, QStringLiteral("Analysis cases: shared and per case"));
     QAction *userGuide = nullptr;
     for (QAction *menu : window_->menuBar()->actions()) {
         if (menu->text() == QStringLiteral("&Help") && menu->menu())
@@ -58,66 +59,35 @@ void TestTitle::userGuideOpensTheFirstTopic() {
     }
     QVERIFY(userGuide);
     QCOMPARE(userGuide->shortcut(), QKeySequence(Qt::Key_F1));
-    QVERIFY(!window_->helpWindow);
+    QVERIFY(!window_->help()->helpWindow());
     userGuide->trigger();
-    QVERIFY(window_->helpWindow);
-    QVERIFY(window_->helpWindow->isVisible());
-    QCOMPARE(window_->helpWindow->parent(), window_.get());
-    QCOMPARE(window_->helpWindow->currentTopicId(), QStringLiteral("cases"));
+    QVERIFY(window_->help()->helpWindow());
+    QVERIFY(window_->help()->helpWindow()->isVisible());
+    QCOMPARE(window_->help()->helpWindow()->parent(), window_.get());
+    QCOMPARE(window_->help()->helpWindow()->currentTopicId(), QStringLiteral("cases"));
     // The window is made once and reused.
-    tarvelo::HelpWindow *first = window_->helpWindow;
+    tarvelo::HelpWindow *first = window_->help()->helpWindow();
     userGuide->trigger();
-    QCOMPARE(window_->helpWindow, first);
+    QCOMPARE(window_->help()->helpWindow(), first);
 }
 
-void TestTitle::helpLinksOpenTheirTopic_data() {
-    QTest::addColumn<QString>("link");
-    QTest::addColumn<QString>("shown");
-    QTest::newRow("prefixed") << "help:grid-box"
-                              << "grid-box";
-    QTest::newRow("bare id") << "grid-box"
-                             << "grid-box";
-    QTest::newRow("unknown id") << "help:no-such-topic"
-                                << "cases";
-    QTest::newRow("prefix is case-sensitive") << "HELP:grid-box"
-                                              << "cases";
+void TestTitle::stepHelpOpensTheStepsTopic_data() {
+    QTest::addColumn<bool>("showPage");
+    QTest::addColumn<QString>("topic");
+    QTest::newRow("Geometry") << false << "regions";
+    QTest::newRow("Show") << true << "axes";
 }
 
-void TestTitle::helpLinksOpenTheirTopic() {
-    QFETCH(QString, link);
-    QFETCH(QString, shown);
-    auto *label = new QLabel(QStringLiteral("The grid box holds the circle centres."), window_.get());
-    window_->helpTopic(label, QStringLiteral("grid-box"), QStringLiteral("The grid box"));
-    const tarvelo::HelpTopic &added = window_->helpTopics.back();
-    QCOMPARE(added.id, QStringLiteral("grid-box"));
-    QCOMPARE(added.body, QStringLiteral("The grid box holds the circle centres."));
-    QCOMPARE(label->objectName(), QStringLiteral("helpLink"));
-    QCOMPARE(label->property("helpTopic").toString(), QStringLiteral("grid-box"));
-    QCOMPARE(label->text(), QStringLiteral("<a href=\"help:grid-box\">(?)</a>"));
-    QCOMPARE(label->toolTip(), QStringLiteral("Help: The grid box"));
-
-    Q_EMIT label->linkActivated(link);
-    QVERIFY(window_->helpWindow);
-    QCOMPARE(window_->helpWindow->currentTopicId(), shown);
-}
-
-void TestTitle::hintsKeepOnlyLiveLabels() {
-    const std::size_t before = window_->hintLabels.size();
-    auto *first = new QLabel(window_.get());
-    auto *second = new QLabel(window_.get());
-    window_->registerHint(first);
-    window_->registerHint(second);
-    QCOMPARE(window_->hintLabels.size(), before + 2);
-    delete first;
-    auto *third = new QLabel(window_.get());
-    window_->registerHint(third);
-    QCOMPARE(window_->hintLabels.size(), before + 2);
-    QCOMPARE(window_->hintLabels.back().data(), third);
-    for (const auto &hint : window_->hintLabels)
-        QVERIFY(!hint.isNull());
-    second->show();
-    window_->applyHelpTextVisibility();
-    QVERIFY(second->isHidden());
+void TestTitle::stepHelpOpensTheStepsTopic() {
+    QFETCH(bool, showPage);
+    QFETCH(QString, topic);
+    if (showPage)
+        window_->openShowPage();
+    else
+        window_->goToPage(MainWindow::Geometry);
+    window_->findChild<QToolButton *>(QStringLiteral("stepPanelHelp"))->click();
+    QVERIFY(window_->help()->helpWindow());
+    QCOMPARE(window_->help()->helpWindow()->currentTopicId(), topic);
 }
 
 void TestTitle::zoomCommandsReachTheCanvas() {

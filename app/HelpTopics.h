@@ -1,0 +1,46 @@
+#pragma once
+
+#include "widgets/HelpWindow.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include <vector>
+
+class QLabel;
+class QWidget;
+
+// The window's help: the topics every page registers from its explanatory labels, the "(?)"
+// links that open them, the help window that shows them (made on first use, a child of the
+// window), and the hint labels whose visibility is switched together.
+class HelpTopics : public QObject {
+    Q_OBJECT
+
+public:
+    explicit HelpTopics(QWidget *window);
+
+    // Appends a topic; an id registered before is not checked for.
+    void addHelpTopic(const QString &id, const QString &title, const QString &body);
+    // Registers the label's text as the body of topic `id` and turns the label into its link.
+    void helpTopic(QLabel *label, const QString &id, const QString &title);
+    // Opens the help window at topic `id`, or at the first topic when no topic has that id.
+    void showHelp(const QString &id);
+    void registerHint(QLabel *label);
+    // Shows or hides every hint label that still exists, as showHelpTexts() says.
+    void applyHelpTextVisibility();
+
+    bool hasTopic(const QString &id) const;
+    const std::vector<tarvelo::HelpTopic> &topics() const { return topics_; }
+    const std::vector<QPointer<QLabel>> &hintLabels() const { return hintLabels_; }
+    bool showHelpTexts() const { return showHelpTexts_; }
+    // Null until help is first asked for.
+    tarvelo::HelpWindow *helpWindow() const { return helpWindow_; }
+
+private:
+    QWidget *window_ = nullptr;
+    std::vector<tarvelo::HelpTopic> topics_;
+    tarvelo::HelpWindow *helpWindow_ = nullptr;
+    std::vector<QPointer<QLabel>> hintLabels_;
+    bool showHelpTexts_ = false;
+};
