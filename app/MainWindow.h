@@ -177,16 +177,6 @@ public:
     // ---- Soil, water, load and reinforcement inputs (mainwindow_inputs.cpp) ----
 
     QWidget *buildInputPanel();
-    // Called by the geometry editing only, which takes them along when it moves out of the window.
-    void onFinishTensionCrack();
-    void onFinishDrawWaterTable();
-    void refreshLoadsTable();
-    void refreshReinforcementsTable();
-    void refreshWaterTableTable();
-    void refreshTensionCrackUi();
-    void onAddMaterial();
-    void refreshDxfLinePlacement();
-    void followDxfLineTo(double x, double y);
 
     // ---- Project document and files (mainwindow_document.cpp) ----
 

@@ -719,7 +719,6 @@ bool MainWindow::eventFilter(QObject *watched, QEvent *event) {
                     sectionEditor_->nudgeDxfLine(0.0, step);
                 else
                     sectionEditor_->nudgeDxfLine(0.0, -step);
-                refreshDxfLinePlacement();
                 return true;
             }
         }
