@@ -1,40 +1,24 @@
 #pragma once
 
 #include "document/ProjectDocument.h"
-#include "engine/geometry_region.h"
-#include "widgets/HelpWindow.h"
 
 #include <QIcon>
 #include <QMainWindow>
-#include <QPoint>
-#include <QPointF>
 #include <QPointer>
-#include <QRect>
 #include <QString>
-#include <QStringList>
 
 #include <array>
-#include <functional>
-#include <map>
-#include <memory>
 #include <optional>
-#include <string>
-#include <utility>
 #include <vector>
 
 class QAction;
-class QActionGroup;
 class QCheckBox;
 class QCloseEvent;
-class QDialog;
-class QDoubleSpinBox;
+class QComboBox;
 class QEvent;
 class QFontMetrics;
-class QFrame;
-class QGroupBox;
 class QKeyEvent;
 class QLabel;
-class QLineEdit;
 class QListWidget;
 class QListWidgetItem;
 class QMenu;
@@ -55,24 +39,18 @@ namespace tarvelo {
 class CasesPanel;
 class CoordinateTables;
 class GeometryPage;
-class FitScroll;
-class ReadoutLabel;
-class SelectedOnEntryEdit;
 class StatusLine;
 class StepPanel;
-class TabCornerLabel;
 class SectionEditor;
-template <typename Base> class StretchList;
 } // namespace tarvelo
 
-// The one main window. Its members belong to many subsystems: each group below is headed by
-// its subsystem and defined in that subsystem's mainwindow_<subsystem>.cpp file.
+// The one main window. Its members belong to many subsystems, each defined in that subsystem's
+// mainwindow_<subsystem>.cpp file.
 class MainWindow : public QMainWindow {
     Q_OBJECT
 
 public:
     // ---- Window frame (mainwindow_shell.cpp) ----
-
     // The steps of the rail, in rail order; the value is the rail row and the page index.
     enum Page { Geometry = 0, Materials, Water, Loads, Reinforce, Analysis, SlipSurface, Results };
     static constexpr int kStepCount = 8;
@@ -82,6 +60,13 @@ public:
 
     explicit MainWindow(QWidget *parent = nullptr);
     ~MainWindow() override;
+
+    SlopeCanvas *canvas() const { return canvas_; }
+    QUndoStack *undoStack() const { return undoStack_; }
+    tarvelo::StatusLine *statusLine() const { return statusLine_; }
+    QStackedWidget *stepPages() const { return stepPages_; }
+    bool panelCollapsed() const { return panelCollapsed_; }
+    int panelWidth() const { return panelWidth_; }
 
     void saveWindowState();
     void restoreWindowState();
@@ -120,10 +105,9 @@ public:
     void onRegionLabelMoved(int region, double dx, double dy);
     void resetRegionLabelPosition(int region);
 
-    // ---- menus, tool bar, Show page, help and title, axes and drafting aids, defaults ----
-    // (members of the frame's commands; defined in mainwindow_menus*.cpp)
+    QWidget *buildInputPanel();
 
-    // Menus and tool bar (mainwindow_menus.cpp)
+    // ---- Menus and tool bar (mainwindow_menus.cpp) ----
     void buildMenuBar();
     void buildToolBar();
     // The one source of the window's icons: "tabler:<name>" is recoloured from the theme,
@@ -131,23 +115,37 @@ public:
     QIcon barIcon(const QString &name) const;
     void showAboutBox();
 
-    // The editing modes of the tool bar, reached by the section tools' tests until those move.
-    QAction *selectAction = nullptr;
-    QAction *moveObjectAction = nullptr;
-    QAction *deleteObjectAction = nullptr;
-
-    // Help topics, window title, zoom and preferences (mainwindow_menus_help.cpp)
+    // ---- Help topics, window title, zoom and preferences (mainwindow_menus_help.cpp) ----
     // The topics, their links, the help window and the hint labels.
     HelpTopics *help() const { return help_; }
     void helpTopic(QLabel *label, const QString &id, const QString &title);
     void updateWindowTitle();
 
-    // Axes settings (mainwindow_menus_axes.cpp): the Show page's Axes box opened at an axis
-    // (the whole box without one).
+    // ---- Axes settings (mainwindow_menus_axes.cpp) ----
+    // The Show page's Axes box opened at an axis (the whole box without one).
     void openAxesSettings(std::optional<bool> yAxis);
 
-    // Reset to defaults (mainwindow_menus_defaults.cpp)
+    // ---- Reset to defaults (mainwindow_menus_defaults.cpp) ----
     void resetToDefaults();
+
+    // ---- The Geometry page and the coordinate tables (mainwindow_geometry_page.cpp) ----
+    tarvelo::GeometryPage *geometryPage() const { return geometryPage_; }
+    tarvelo::CoordinateTables *coordinateTables() const { return coordinateTables_; }
+    void addGeometryPage();
+
+    // ---- Section editor (mainwindow_sectioneditor.cpp) ----
+    // Drawing, splitting, moving, deleting and annotations on the canvas.
+    tarvelo::SectionEditor *sectionEditor() const { return sectionEditor_; }
+    // Block grids are window inputs in screen coordinates, written as a handle is dragged.
+    void writeBlockGridHandle(int index, double x, double y);
+
+    // ---- Project document and files (mainwindow_document.cpp) ----
+    // The project's data: the open case's records, the cases, snapshot undo and the modified flag.
+    tarvelo::ProjectDocument *document() const { return document_; }
+    // A project named on the command line: refused with a reason until projects can be opened.
+    bool openProjectFile(const QString &path, QString *error);
+    // The cases card, its chip and its actions.
+    tarvelo::CasesPanel *casesPanel() const { return casesPanel_; }
 
 public Q_SLOTS:
     // Slots of the frame's commands, callable by name
@@ -158,62 +156,27 @@ public Q_SLOTS:
     void onAutoZoomToggled(bool on);
     void onAxisSettingsChanged();
     void onResetAxisPosition();
-    // ---- end of menus block ----
-
-public:
-    // ---- Geometry editing (mainwindow_geometry.cpp) ----
-
-    // The Geometry step page (inputs/GeometryPage) and the registry of coordinate tables, made in
-    // the window's construction (mainwindow_geometry_page.cpp).
-    tarvelo::GeometryPage *geometryPage() const { return geometryPage_; }
-    tarvelo::CoordinateTables *coordinateTables() const { return coordinateTables_; }
-    void addGeometryPage();
-
-    // The section editor: drawing, splitting, moving, deleting and annotations on the canvas.
-    tarvelo::SectionEditor *sectionEditor() const { return sectionEditor_; }
-    // Block grids are window inputs in screen coordinates, written as a handle is dragged.
-    void writeBlockGridHandle(int index, double x, double y);
-
-    // ---- Soil, water, load and reinforcement inputs (mainwindow_inputs.cpp) ----
-
-    QWidget *buildInputPanel();
-
-    // ---- Project document and files (mainwindow_document.cpp) ----
-
-    // The project's data: the open case's records, the cases, snapshot undo and the modified flag.
-    tarvelo::ProjectDocument *document() const { return document_; }
-    // A project named on the command line: refused with a reason until projects can be opened.
-    bool openProjectFile(const QString &path, QString *error);
-
-
-    // The cases card, its chip and its actions.
-    tarvelo::CasesPanel *casesPanel() const { return casesPanel_; }
 
 protected:
-    // Window frame
     bool eventFilter(QObject *watched, QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     // Window settings are kept on closing
     void closeEvent(QCloseEvent *event) override;
 
-public Q_SLOTS:
-    // The window's slots, callable by name; each is defined with the subsystem that owns it.
-public:
-    // ---- Window frame: members (mainwindow_shell.cpp) ----
+private:
+    // ---- Window frame (mainwindow_shell.cpp) ----
+    void showHelpForOpenPage();
+    void onRailRowChanged(int row);
+    void onRailItemClicked(QListWidgetItem *item);
 
-    QUndoStack *undoStack = nullptr;
-    SlopeCanvas *canvas = nullptr;
+    QUndoStack *undoStack_ = nullptr;
+    SlopeCanvas *canvas_ = nullptr;
     QTabWidget *viewTabs = nullptr;
-    QWidget *lambdaTab = nullptr;
-    QWidget *baseStressTab = nullptr;
-    QWidget *alongSurfaceTab = nullptr;
     QWidget *viewArea = nullptr;
     QWidget *resultsDetails = nullptr;
     QTableWidget *resultsTable = nullptr;
-    tarvelo::TabCornerLabel *resultsSummary = nullptr;
-    tarvelo::StatusLine *statusLine = nullptr;
+    tarvelo::StatusLine *statusLine_ = nullptr;
     QLabel *statusFullLog = nullptr;
-    QLabel *analysisDirectionLabel = nullptr;
     QLabel *statusFileName = nullptr;
     double snapSize = 1.0; // the drafting aids' snap distance, for the section tools
     QWidget *zoomButtons = nullptr;
@@ -221,11 +184,7 @@ public:
     QPointer<QWidget> drawBar;
     QLabel *drawBarText = nullptr;
     QPushButton *drawBarFinish = nullptr;
-    QPushButton *drawBarCancel = nullptr;
     QWidget *drawBarDxfMove = nullptr;
-    QDoubleSpinBox *drawBarDxfDx = nullptr;
-    QDoubleSpinBox *drawBarDxfDy = nullptr;
-    QPushButton *drawBarDxfFollow = nullptr;
     tarvelo::StepPanel *stepPanel = nullptr;
     QLabel *stepPanelIcon = nullptr;
     QLabel *stepPanelTitle = nullptr;
@@ -234,40 +193,26 @@ public:
     QToolButton *collapsePanelButton = nullptr;
     QScrollArea *settingsScroll = nullptr;
     QWidget *settingsPanel = nullptr;
-    int panelWidth = 330;
-    bool panelCollapsed = false;
-    QWidget *railColumnHost = nullptr;
-    QWidget *stepRailColumn = nullptr;
-    QVBoxLayout *stepRailColumnLayout = nullptr;
+    int panelWidth_ = 330;
+    bool panelCollapsed_ = false;
     int railPressRow = -2;
     bool railFitPending = false;
     bool railFitting = false;
-
-    // Step rail and pages
-    QStackedWidget *stepPages = nullptr;
+    QStackedWidget *stepPages_ = nullptr;
     std::array<QVBoxLayout *, kStepCount> pageLayouts{};
     QListWidget *stepRail = nullptr;
-    QWidget *showPage = nullptr;
     int showPageIndex = -1;
     QToolButton *showRailButton = nullptr;
     QToolButton *railHelpButton = nullptr;
+    DraftingAidsBar *draftingAids_ = nullptr;
+    HelpTopics *help_ = nullptr;
 
-    // ---- Geometry editing: members (mainwindow_geometry.cpp) ----
-
-
-
-    // ---- Soil, water, load and reinforcement inputs: members (mainwindow_inputs.cpp) ----
-
-    QTableWidget *materialsList = nullptr;
-    QTableWidget *reinforcementTable = nullptr;
-    bool drawingCrackLine = false;
-    bool drawingWaterTable = false;
-
-
-private:
-    // ---- menus, tool bar, Show page, help and title, axes and drafting aids, defaults ---- (private)
+    // ---- Menus, tool bar, Show page and axes (mainwindow_menus*.cpp) ----
     std::vector<QAction *> viewGroupActions; // View > Show, by view-group bit; null for bits 8 and 10
-    // The frame's commands (mainwindow_menus.cpp).
+    // The frame's commands, the tool bar's editing modes first.
+    QAction *selectAction = nullptr;
+    QAction *moveObjectAction = nullptr;
+    QAction *deleteObjectAction = nullptr;
     QAction *newProjectAction = nullptr;
     QAction *openProjectAction = nullptr;
     QAction *saveProjectAction = nullptr;
@@ -297,12 +242,10 @@ private:
     ShowPage *showPage_ = nullptr;
     // The Show page's region label controls, read by the geometry editing when it draws labels.
     QCheckBox *regionLabelsCheck = nullptr;
-    class QComboBox *regionLabelModeCombo = nullptr;
+    QComboBox *regionLabelModeCombo = nullptr;
     // The axes box shows the ranges the canvas drew; the geometry editing asks after a redraw.
     void refreshAxisRangeFields();
-    // ---- end of menus block ---- (private)
 
-private:
     // ---- Project document (mainwindow_document.cpp) ----
     // The window's views follow the document's change signals. An edit made here has already
     // refreshed what it touched (a table being typed in must not be refilled under the cursor),
@@ -314,12 +257,6 @@ private:
     tarvelo::ProjectDocument *document_ = nullptr;
     bool notifyingOwnEdit_ = false;
     tarvelo::CasesPanel *casesPanel_ = nullptr; // the cases card, its chip and actions
-
-    DraftingAidsBar *draftingAids_ = nullptr;
-    HelpTopics *help_ = nullptr;
-    void showHelpForOpenPage();
-    void onRailRowChanged(int row);
-    void onRailItemClicked(QListWidgetItem *item);
 
     // ---- Section editor (mainwindow_sectioneditor.cpp) ----
     // Made with the canvas; the window serves it the frame's draw bar, commands and tables.

@@ -25,12 +25,12 @@ void MainWindow::connectDocument() {
     };
     connect(document_, &ProjectDocument::viewPrefsChanged, this, unlessOwnEdit([this] {
                 const tarvelo::ProjectState &project = document_->state();
-                if (!canvas)
+                if (!canvas_)
                     return;
                 if (project.axisOriginX && project.axisOriginY)
-                    canvas->setAxisPosition(*project.axisOriginX, *project.axisOriginY);
+                    canvas_->setAxisPosition(*project.axisOriginX, *project.axisOriginY);
                 else
-                    canvas->resetAxisPosition();
+                    canvas_->resetAxisPosition();
             }));
     // Texts and arrows take no part in the analysis: the results stay.
     connect(document_, &ProjectDocument::annotationsChanged, this, unlessOwnEdit([this] {
@@ -40,7 +40,6 @@ void MainWindow::connectDocument() {
             }));
     // The library shows in the regions' names, labels and colours.
     connect(document_, &ProjectDocument::materialsChanged, this, unlessOwnEdit([this] {
-
                 geometryPage_->refreshRegionsTable();
                 sectionEditor_->rebuildCanvasRegions();
             }));

@@ -2,10 +2,10 @@
 // what the page asks of the window.
 #include "app/MainWindow.h"
 
-#include "inputs/GeometryEditShared.h"
-#include "inputs/SectionEditor.h"
 #include "inputs/CoordinateTables.h"
+#include "inputs/GeometryEditShared.h"
 #include "inputs/GeometryPage.h"
+#include "inputs/SectionEditor.h"
 #include "widgets/StatusLine.h"
 
 #include <QVBoxLayout>
@@ -25,7 +25,7 @@ public:
     bool deletePoints(const std::vector<int> &pointIds) override { return w->sectionEditor_->deletePoints(pointIds); }
     int eraseRegionWithItsPoints(int index) override { return w->sectionEditor_->eraseRegionWithItsPoints(index); }
     bool moveOffsetDialogOpen() const override { return w->sectionEditor_->moveOffsetDialog() != nullptr; }
-    QTableWidget *materialsTable() const override { return w->materialsList; }
+    QTableWidget *materialsTable() const override { return nullptr; }
     void commitEdit(tarvelo::ProjectDocument::Parts parts, const QString &stepName) override {
         w->commitEdit(parts, stepName);
     }
@@ -44,11 +44,11 @@ public:
         case tarvelo::StatusKind::Neutral:
             break;
         }
-        geometry_edit::report(w->statusLine, style, text);
+        geometry_edit::report(w->statusLine_, style, text);
     }
     void clearStatus() override {
-        if (w->statusLine)
-            w->statusLine->clear();
+        if (w->statusLine_)
+            w->statusLine_->clear();
     }
     QIcon barIcon(const QString &name) const override { return w->barIcon(name); }
 
@@ -61,7 +61,7 @@ void MainWindow::addGeometryPage() {
     coordinateTables_ = new tarvelo::CoordinateTables(
         this, [this](const QString &stepName) { commitEdit(tarvelo::ProjectDocument::Section, stepName); },
         [this](tarvelo::StatusKind kind, const QString &text) { pageServices_->reportStatus(kind, text); }, this);
-    geometryPage_ = new tarvelo::GeometryPage(*document_, canvas, *pageServices_, *coordinateTables_, this);
+    geometryPage_ = new tarvelo::GeometryPage(*document_, canvas_, *pageServices_, *coordinateTables_, this);
     if (QVBoxLayout *layout = pageLayout(Geometry))
         layout->insertWidget(0, geometryPage_);
 }

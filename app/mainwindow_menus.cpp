@@ -5,9 +5,9 @@
 #include "app/HelpTopics.h"
 #include "app/ShowPage.h"
 #include "canvas/SlopeCanvas.h"
-#include "inputs/SectionEditor.h"
 #include "inputs/CoordinateTables.h"
 #include "inputs/GeometryPage.h"
+#include "inputs/SectionEditor.h"
 #include "widgets/Branding.h"
 #include "widgets/SvgIconEngine.h"
 #include "widgets/Theme.h"
@@ -173,11 +173,11 @@ void MainWindow::buildMenuBar() {
 
     // Edit
     QMenu *editMenu = bar->addMenu(tr("&Edit"));
-    undoAction = undoStack->createUndoAction(this, QStringLiteral("&Undo"));
+    undoAction = undoStack_->createUndoAction(this, QStringLiteral("&Undo"));
     undoAction->setIcon(barIcon(QStringLiteral("arrow-back-up")));
     undoAction->setShortcut(QKeySequence::Undo);
     editMenu->addAction(undoAction);
-    redoAction = undoStack->createRedoAction(this, QStringLiteral("&Redo"));
+    redoAction = undoStack_->createRedoAction(this, QStringLiteral("&Redo"));
     redoAction->setIcon(barIcon(QStringLiteral("arrow-forward-up")));
     redoAction->setShortcut(QKeySequence::Redo);
     editMenu->addAction(redoAction);
@@ -236,8 +236,8 @@ void MainWindow::buildMenuBar() {
         viewGroupActions[static_cast<std::size_t>(entry.group)] = groupAction;
         const int group = entry.group;
         connect(groupAction, &QAction::toggled, this, [this, group](bool checked) {
-            if (canvas)
-                canvas->setViewGroupShown(static_cast<SlopeCanvas::ViewGroup>(group), checked);
+            if (canvas_)
+                canvas_->setViewGroupShown(static_cast<SlopeCanvas::ViewGroup>(group), checked);
             if (showPage_)
                 showPage_->syncViewGroupChecks();
             document_->pushSnapshotIfChanged(QStringLiteral("Show / Hide"));

@@ -34,19 +34,19 @@ void MainWindow::refreshAxisRangeFields() {
 void MainWindow::onResetAxisPosition() {
     document_->edit().axisOriginX.reset();
     document_->edit().axisOriginY.reset();
-    if (canvas)
-        canvas->resetAxisPosition();
+    if (canvas_)
+        canvas_->resetAxisPosition();
     commitEdit(tarvelo::ProjectDocument::ViewPrefs, QStringLiteral("Reset Axis Position"));
 }
 
 void MainWindow::openAxesSettings(std::optional<bool> yAxis) {
-    if (!stepPages || showPageIndex < 0)
+    if (!stepPages_ || showPageIndex < 0)
         return;
-    if (panelCollapsed)
+    if (panelCollapsed_)
         setPanelCollapsed(false);
     if (stepRail)
         stepRail->setCurrentRow(-1);
-    stepPages->setCurrentIndex(showPageIndex);
+    stepPages_->setCurrentIndex(showPageIndex);
     if (showRailButton)
         showRailButton->setChecked(true);
     QApplication::processEvents();

@@ -99,8 +99,8 @@ void MainWindow::resetToDefaults() {
     showPage_->applyViewGroups(0x1ffff);
 
     // 2. Snapping on at 1 m.
-    if (canvas)
-        canvas->setSnapEnabled(true, 1.0);
+    if (canvas_)
+        canvas_->setSnapEnabled(true, 1.0);
     if (draftingAids_) {
         draftingAids_->showSnapSize(1.0);
         draftingAids_->onSnapSettingsChanged();
@@ -108,8 +108,8 @@ void MainWindow::resetToDefaults() {
 
     // 3. Materials and assignments: no regions, so no per-region entries.
     project.labelOffsets.clear();
-    if (canvas)
-        canvas->setLayerLabelOffsets({});
+    if (canvas_)
+        canvas_->setLayerLabelOffsets({});
     if (geometryPage_) {
         geometryPage_->refreshPointsTable();
         geometryPage_->refreshRegionsTable();
@@ -130,22 +130,20 @@ void MainWindow::resetToDefaults() {
                             {"crackWaterFraction", 0, Signals::Open},
                             {"crackWaterDepthLegacy", 0, Signals::Open},
                         });
-    drawingCrackLine = false;
-    drawingWaterTable = false;
-    if (canvas)
-        canvas->clearTensionCrack();
+    if (canvas_)
+        canvas_->clearTensionCrack();
 
     // 5. Reinforcement.
-    if (canvas)
-        canvas->clearReinforcements();
+    if (canvas_)
+        canvas_->clearReinforcements();
 
     // 6. Results display.
     applyDefaults(this, {{"sliceDiagramCheckBox", 0, Signals::Blocked}});
     applyDefaults(this, {{"contourValuesCheckBox", 0, Signals::Blocked}});
-    if (canvas) {
-        canvas->clearSliceDiagram();
-        canvas->clearContourOverlay();
-        canvas->clearGridFsLabels();
+    if (canvas_) {
+        canvas_->clearSliceDiagram();
+        canvas_->clearContourOverlay();
+        canvas_->clearGridFsLabels();
     }
 
     // 7. Trial surface and search settings.
@@ -202,8 +200,8 @@ void MainWindow::resetToDefaults() {
     applyDefaults(this, {{"computationTableCombo", 0, Signals::Blocked}});
     applyDefaults(this, {{"slipLimitsCheckBox", 0, Signals::Blocked}});
     setChildVisible(this, "slipLimitFields", false);
-    if (canvas)
-        canvas->clearSlipLimits();
+    if (canvas_)
+        canvas_->clearSlipLimits();
     if (regionLabelModeCombo) {
         const QSignalBlocker blocker(regionLabelModeCombo);
         regionLabelModeCombo->setCurrentIndex(0);
@@ -212,8 +210,8 @@ void MainWindow::resetToDefaults() {
     }
     project.axisOriginX.reset();
     project.axisOriginY.reset();
-    if (canvas)
-        canvas->resetAxisPosition();
+    if (canvas_)
+        canvas_->resetAxisPosition();
 
     // 11. Slip surface depth and moment axis.
     applyDefaults(this, {{"depthAutoCheckBox", 1, Signals::Blocked}});
@@ -228,7 +226,7 @@ void MainWindow::resetToDefaults() {
     sectionEditor_->updateCanvasFromInputs();
     if (resultsTable)
         resultsTable->setRowCount(0);
-    if (statusLine)
-        statusLine->clear();
+    if (statusLine_)
+        statusLine_->clear();
     notifyOwnEdit(tarvelo::ProjectDocument::Section | tarvelo::ProjectDocument::ViewPrefs);
 }

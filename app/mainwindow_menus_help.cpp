@@ -28,31 +28,31 @@ void MainWindow::updateWindowTitle() {
 }
 
 void MainWindow::onZoomExtent() {
-    if (canvas)
-        canvas->zoomToExtent();
+    if (canvas_)
+        canvas_->zoomToExtent();
 }
 
 void MainWindow::onZoomIn() {
-    if (canvas)
-        canvas->zoomIn();
+    if (canvas_)
+        canvas_->zoomIn();
 }
 
 void MainWindow::onZoomOut() {
-    if (canvas)
-        canvas->zoomOut();
+    if (canvas_)
+        canvas_->zoomOut();
 }
 
 void MainWindow::onAutoZoomToggled(bool on) {
-    if (canvas)
-        canvas->setAutoFitEnabled(on);
+    if (canvas_)
+        canvas_->setAutoFitEnabled(on);
 }
 
 void MainWindow::onPreferences() {
     tarvelo::PreferencesDialog dialog(this);
     // Apply, and Cancel after an Apply, announce a changed store.
     const auto applied = [this] {
-        if (canvas)
-            tarvelo::applyDisplayPreferences(*canvas);
+        if (canvas_)
+            tarvelo::applyDisplayPreferences(*canvas_);
     };
     connect(&dialog, &tarvelo::PreferencesDialog::applied, this, applied);
     if (dialog.exec() == QDialog::Accepted)

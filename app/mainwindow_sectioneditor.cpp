@@ -2,6 +2,7 @@
 // serves it the frame's draw bar and commands, the tables of the pages and the views of the
 // other subsystems that follow an edit of the section.
 #include "app/MainWindow.h"
+#include "app/ShowPage.h"
 
 #include "canvas/SlopeCanvas.h"
 #include "inputs/GeometryPage.h"
@@ -72,8 +73,8 @@ public:
                 action->setChecked(false);
             action->setEnabled(enabled);
         }
-        if (w->showPage)
-            w->showPage->setEnabled(enabled);
+        if (w->showPage_)
+            w->showPage_->setEnabled(enabled);
     }
 
     int regionLabelMode() const override {
@@ -141,7 +142,7 @@ public:
         bool any = false;
         QTableWidget *points = w->geometryPage_ ? w->geometryPage_->pointsTable() : nullptr;
         QTableWidget *regions = w->geometryPage_ ? w->geometryPage_->regionsTable() : nullptr;
-        for (QTableWidget *table : {points, regions, w->reinforcementTable}) {
+        for (QTableWidget *table : {points, regions}) {
             if (table && table->selectionModel() && table->selectionModel()->hasSelection()) {
                 any = true;
                 table->clearSelection();
@@ -160,7 +161,7 @@ private:
 
 void MainWindow::buildSectionEditor() {
     sectionServices_ = new SectionServices(this);
-    sectionEditor_ = new tarvelo::SectionEditor(document_, undoStack, canvas, statusLine, sectionServices_, this);
+    sectionEditor_ = new tarvelo::SectionEditor(document_, undoStack_, canvas_, statusLine_, sectionServices_, this);
     // The Regions page's buttons: Finish and Cancel take Draw's place while a region is drawn.
     connect(sectionEditor_, &tarvelo::SectionEditor::drawingNewRegionChanged, this, [this](bool drawing) {
         if (geometryPage_)

@@ -10,10 +10,10 @@
 #include "canvas/SlopeCanvas.h"
 #include "engine/geometry.h"
 #include "inputs/GeometryEditShared.h"
-#include "inputs/SectionEditor.h"
 #include "inputs/GeometryPage.h"
-#include "widgets/CasesChip.h"
+#include "inputs/SectionEditor.h"
 #include "results/CasesPanel.h"
+#include "widgets/CasesChip.h"
 #include "widgets/DialogFit.h"
 #include "widgets/HelpWindow.h"
 #include "widgets/Preferences.h"
@@ -45,8 +45,8 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QScreen>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QSettings>
 #include <QShortcut>
@@ -130,37 +130,37 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent) {
     tarvelo::installWheelGuard(qApp);
     document_ = new tarvelo::ProjectDocument(this);
     updateWindowTitle();
-    undoStack = new QUndoStack(this);
-    document_->setUndoStack(undoStack);
+    undoStack_ = new QUndoStack(this);
+    document_->setUndoStack(undoStack_);
     help_ = new HelpTopics(this);
     buildUi();
-    tarvelo::applyDisplayPreferences(*canvas);
+    tarvelo::applyDisplayPreferences(*canvas_);
     addGeometryPage();
     connectDocument();
 
     // The section's editing signals (moves, deletions, clicks of the tools) go to the section editor.
-    connect(canvas, &SlopeCanvas::regionDoubleClicked, geometryPage_, &tarvelo::GeometryPage::onRegionDoubleClicked);
-    connect(canvas, &SlopeCanvas::axisDoubleClicked, this,
+    connect(canvas_, &SlopeCanvas::regionDoubleClicked, geometryPage_, &tarvelo::GeometryPage::onRegionDoubleClicked);
+    connect(canvas_, &SlopeCanvas::axisDoubleClicked, this,
             [this](bool yAxis) { openAxesSettings(std::optional<bool>(yAxis)); });
-    connect(canvas, &SlopeCanvas::regionClicked, this, [this](int region) {
+    connect(canvas_, &SlopeCanvas::regionClicked, this, [this](int region) {
         QTableWidget *regionsTable = geometryPage_->regionsTable();
         if (region >= 0 && region < regionsTable->rowCount())
             regionsTable->selectRow(region);
     });
-    connect(canvas, &SlopeCanvas::regionContextMenuRequested, this, [this](int region, QPoint globalPos) {
+    connect(canvas_, &SlopeCanvas::regionContextMenuRequested, this, [this](int region, QPoint globalPos) {
         if (QMenu *menu = geometryPage_->buildRegionContextMenu(region, this)) {
             menu->exec(globalPos);
             menu->deleteLater();
         }
     });
-    connect(canvas, &SlopeCanvas::regionLabelContextMenuRequested, this, [this](int region, QPoint globalPos) {
+    connect(canvas_, &SlopeCanvas::regionLabelContextMenuRequested, this, [this](int region, QPoint globalPos) {
         QMenu *menu = geometryPage_->buildRegionContextMenu(region, this);
         if (!menu)
             menu = new QMenu(this);
         menu->setObjectName(QStringLiteral("regionLabelMenu"));
         QAction *first = menu->actions().isEmpty() ? nullptr : menu->actions().first();
         auto *move = new QAction(tr("Move label"), menu);
-        connect(move, &QAction::triggered, this, [this, region] { canvas->startLabelMove(region); });
+        connect(move, &QAction::triggered, this, [this, region] { canvas_->startLabelMove(region); });
         auto *reset = new QAction(tr("Reset label position"), menu);
         connect(reset, &QAction::triggered, this, [this, region] { resetRegionLabelPosition(region); });
         menu->insertAction(first, move);
@@ -170,44 +170,26 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent) {
         menu->exec(globalPos);
         menu->deleteLater();
     });
-    connect(canvas, &SlopeCanvas::regionLabelMoved, this, &MainWindow::onRegionLabelMoved);
-    connect(canvas, &SlopeCanvas::emptyAreaClicked, this, [this] {
-        canvas->clearSelection();
-        for (QTableWidget *table : {geometryPage_->pointsTable(), geometryPage_->regionsTable(), reinforcementTable}) {
+    connect(canvas_, &SlopeCanvas::regionLabelMoved, this, &MainWindow::onRegionLabelMoved);
+    connect(canvas_, &SlopeCanvas::emptyAreaClicked, this, [this] {
+        canvas_->clearSelection();
+        for (QTableWidget *table : {geometryPage_->pointsTable(), geometryPage_->regionsTable()}) {
             if (table)
                 table->clearSelection();
         }
     });
-    connect(canvas, &SlopeCanvas::objectPressed, this, [this](int kind, int index) {
-        if (!reinforcementTable)
-            return;
-        if (tarvelo::objectKind(kind) != tarvelo::ObjectKind::ReinforcementEnd || index < 0) {
-            reinforcementTable->clearSelection();
-            return;
-        }
-        const int row = tarvelo::packedItem(index);
-        if (row >= reinforcementTable->rowCount()) {
-            reinforcementTable->clearSelection();
-            return;
-        }
-        const QModelIndexList selected = reinforcementTable->selectionModel()
-                                             ? reinforcementTable->selectionModel()->selectedRows()
-                                             : QModelIndexList{};
-        if (!(selected.size() == 1 && selected.first().row() == row))
-            reinforcementTable->selectRow(row);
-    });
-    connect(canvas, &SlopeCanvas::autoFitChanged, this, [this](bool on) {
+    connect(canvas_, &SlopeCanvas::autoFitChanged, this, [this](bool on) {
         const QSignalBlocker blocker(zoomAutoButton);
         zoomAutoButton->setChecked(on);
     });
 
-    canvas->setSnapEnabled(true, snapSize);
+    canvas_->setSnapEnabled(true, snapSize);
     draftingAids_->refreshDraftingAidIndicators();
 
     resetToDefaults();
 
-    canvas->setDefaultWorkArea(0.0, 70.0, 0.0, 50.0);
-    canvas->zoomToExtent();
+    canvas_->setDefaultWorkArea(0.0, 70.0, 0.0, 50.0);
+    canvas_->zoomToExtent();
     draftingAids_->refreshDraftingAidIndicators();
 
     document_->startSingleCase(tr("Case 1"));
@@ -218,11 +200,6 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent) {
 
 MainWindow::~MainWindow() {
     // No signal of a dying child may reach a half-destroyed window.
-    if (reinforcementTable) {
-        disconnect(reinforcementTable->model(), nullptr, this, nullptr);
-        disconnect(reinforcementTable->horizontalScrollBar(), nullptr, this, nullptr);
-        reinforcementTable = nullptr;
-    }
     const QList<QObject *> descendants = findChildren<QObject *>();
     for (QObject *child : descendants)
         disconnect(child, nullptr, this, nullptr);
@@ -239,8 +216,8 @@ void MainWindow::saveWindowState() {
     if (stepRail)
         settings.setValue(QStringLiteral("page"), stepRail->currentRow());
     settings.setValue(QStringLiteral("cases_shown"), !casesPanel_->casesFolded());
-    settings.setValue(QStringLiteral("panel_collapsed"), panelCollapsed);
-    settings.setValue(QStringLiteral("panel_width"), panelWidth);
+    settings.setValue(QStringLiteral("panel_collapsed"), panelCollapsed_);
+    settings.setValue(QStringLiteral("panel_width"), panelWidth_);
     settings.endGroup();
 }
 
@@ -252,8 +229,8 @@ void MainWindow::restoreWindowState() {
         restoreGeometry(geometry);
     const int width = std::clamp(settings.value(QStringLiteral("panel_width"), kPanelMinWidth).toInt(), kPanelMinWidth,
                                  kCardMaxWidth);
-    if (width != panelWidth) {
-        panelWidth = width;
+    if (width != panelWidth_) {
+        panelWidth_ = width;
         layoutStepPanel();
     }
     const int cardWidth = std::clamp(settings.value(QStringLiteral("cases_card_width"), kCasesMinWidth).toInt(),
@@ -306,13 +283,13 @@ void MainWindow::buildUi() {
     fitPagesToNarrowPanel();
     settingsLayout->addWidget(inputPanel, 1);
     settingsLayout->activate();
-    if (stepPages && settingsPanel)
+    if (stepPages_ && settingsPanel)
         fitPanelToPage(true);
     settingsScroll->setWidget(settingsPanel);
     updateSettingsPanelFloor();
 
     // The cases card.
-    railColumnHost = new QWidget;
+    auto *railColumnHost = new QWidget;
     railColumnHost->setObjectName(QStringLiteral("railColumnHost"));
     // The cases toggle and the previous / next case actions.
     QAction *casesToggleAction = casesPanel_->casesToggleAction();
@@ -337,9 +314,9 @@ void MainWindow::buildUi() {
     }
 
     // The rail column at the window's left edge.
-    stepRailColumn = new QWidget;
+    auto *stepRailColumn = new QWidget;
     stepRailColumn->setObjectName(QStringLiteral("stepRailColumn"));
-    stepRailColumnLayout = new QVBoxLayout(stepRailColumn);
+    auto *stepRailColumnLayout = new QVBoxLayout(stepRailColumn);
     stepRailColumnLayout->setContentsMargins(0, 0, 0, 8);
     stepRailColumnLayout->setSpacing(0);
     if (stepRail)
@@ -371,21 +348,21 @@ void MainWindow::buildUi() {
     viewTabs = new QTabWidget(viewArea);
     viewTabs->setObjectName(QStringLiteral("viewTabs"));
     viewTabs->setTabBarAutoHide(true);
-    canvas = new SlopeCanvas;
-    canvas->setObjectName(QStringLiteral("canvas"));
-    canvas->update();
-    canvas->setRegionsMode(true);
+    canvas_ = new SlopeCanvas;
+    canvas_->setObjectName(QStringLiteral("canvas"));
+    canvas_->update();
+    canvas_->setRegionsMode(true);
     buildSectionEditor();
     // Narrow enough that the window, with both cards open, fits a 1,024 px screen with its frame.
-    canvas->setMinimumWidth(kCanvasMinWidth);
-    showPage_->setCanvas(canvas);
-    lambdaTab = new QWidget;
+    canvas_->setMinimumWidth(kCanvasMinWidth);
+    showPage_->setCanvas(canvas_);
+    auto *lambdaTab = new QWidget;
     lambdaTab->setObjectName(QStringLiteral("lambdaTab"));
-    baseStressTab = new QWidget;
+    auto *baseStressTab = new QWidget;
     baseStressTab->setObjectName(QStringLiteral("baseStressTab"));
-    alongSurfaceTab = new QWidget;
+    auto *alongSurfaceTab = new QWidget;
     alongSurfaceTab->setObjectName(QStringLiteral("alongSurfaceTab"));
-    viewTabs->addTab(canvas, tr("Cross Section"));
+    viewTabs->addTab(canvas_, tr("Cross Section"));
     viewTabs->addTab(lambdaTab, tr("F.S. vs Lambda"));
     viewTabs->addTab(baseStressTab, tr("Base Stresses"));
     viewTabs->addTab(alongSurfaceTab, tr("Along Slip Surface"));
@@ -393,7 +370,7 @@ void MainWindow::buildUi() {
     connect(viewTabs, &QTabWidget::currentChanged, this, &MainWindow::onRightTabChanged);
 
     // The zoom buttons and the drawing bar float over the canvas.
-    zoomButtons = new QWidget(canvas);
+    zoomButtons = new QWidget(canvas_);
     zoomButtons->setObjectName(QStringLiteral("zoomButtons"));
     zoomButtons->setAutoFillBackground(true);
     auto *zoomLayout = new QVBoxLayout(zoomButtons);
@@ -426,7 +403,7 @@ void MainWindow::buildUi() {
     connect(zoomOutButton, &QToolButton::clicked, this, [this] { onZoomOut(); });
     connect(zoomExtentButton, &QToolButton::clicked, this, [this] { onZoomExtent(); });
 
-    drawBar = new QWidget(canvas);
+    drawBar = new QWidget(canvas_);
     drawBar->setObjectName(QStringLiteral("drawBar"));
     drawBar->setAutoFillBackground(true);
     auto *drawLayout = new QVBoxLayout(drawBar);
@@ -441,7 +418,7 @@ void MainWindow::buildUi() {
     drawBarFinish = new QPushButton(tr("Finish"), drawBar);
     drawBarFinish->setObjectName(QStringLiteral("drawBarFinish"));
     drawBarFinish->setFocusPolicy(Qt::NoFocus);
-    drawBarCancel = new QPushButton(tr("Cancel (Esc)"), drawBar);
+    auto *drawBarCancel = new QPushButton(tr("Cancel (Esc)"), drawBar);
     drawBarCancel->setObjectName(QStringLiteral("drawBarCancel"));
     drawBarCancel->setFocusPolicy(Qt::NoFocus);
     drawRow->addWidget(drawBarText);
@@ -462,9 +439,9 @@ void MainWindow::buildUi() {
         spin->setKeyboardTracking(false);
         return spin;
     };
-    drawBarDxfDx = nudgeSpin(QStringLiteral("drawBarDxfDx"));
-    drawBarDxfDy = nudgeSpin(QStringLiteral("drawBarDxfDy"));
-    drawBarDxfFollow = new QPushButton(tr("Move with the mouse"), drawBarDxfMove);
+    auto *drawBarDxfDx = nudgeSpin(QStringLiteral("drawBarDxfDx"));
+    auto *drawBarDxfDy = nudgeSpin(QStringLiteral("drawBarDxfDy"));
+    auto *drawBarDxfFollow = new QPushButton(tr("Move with the mouse"), drawBarDxfMove);
     drawBarDxfFollow->setObjectName(QStringLiteral("drawBarDxfFollow"));
     drawBarDxfFollow->setFocusPolicy(Qt::NoFocus);
     dxfLayout->addWidget(new QLabel(tr("dx"), drawBarDxfMove));
@@ -482,9 +459,9 @@ void MainWindow::buildUi() {
     for (QAction *action : {drawRegionAction, drawWaterTableAction, drawCrackLineAction, drawLiveLoadAction,
                             addReinforcementAction, placeTextAction, moveOffsetAction}) {
         if (action)
-            canvas->addAction(action);
+            canvas_->addAction(action);
     }
-    canvas->installEventFilter(this);
+    canvas_->installEventFilter(this);
     layoutCanvasOverlays();
 
     // The results details: kept out of view, holding the result rows and the full status line.
@@ -502,7 +479,7 @@ void MainWindow::buildUi() {
     detailsSplit->setObjectName(QStringLiteral("resultsDetailsSplit"));
     detailsSplit->setChildrenCollapsible(false);
     detailsSplit->addWidget(resultsTable);
-    if (statusLine) {
+    if (statusLine_) {
         auto *statusHolder = new QWidget;
         auto *statusLayout = new QVBoxLayout(statusHolder);
         statusLayout->setContentsMargins(0, 2, 0, 0);
@@ -512,8 +489,8 @@ void MainWindow::buildUi() {
         statusScroll->setObjectName(QStringLiteral("statusFullScroll"));
         statusScroll->setWidgetResizable(true);
         statusScroll->setFrameShape(QFrame::NoFrame);
-        statusLine->setTextInteractionFlags(Qt::TextSelectableByMouse);
-        statusScroll->setWidget(statusLine);
+        statusLine_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        statusScroll->setWidget(statusLine_);
         statusLayout->addWidget(statusHint);
         statusLayout->addWidget(statusScroll, 1);
         detailsSplit->addWidget(statusHolder);
@@ -570,16 +547,16 @@ void MainWindow::buildUi() {
     panelLayout->addWidget(panelRule);
     panelLayout->addWidget(settingsScroll, 1);
     connect(stepPanelHelp, &QToolButton::clicked, this, &MainWindow::showHelpForOpenPage);
-    connect(collapsePanelButton, &QToolButton::clicked, this, [this] { setPanelCollapsed(!panelCollapsed); });
+    connect(collapsePanelButton, &QToolButton::clicked, this, [this] { setPanelCollapsed(!panelCollapsed_); });
     connect(stepPanel, &tarvelo::StepPanel::widthDragged, this, &MainWindow::setPanelWidth);
     casesPanel_->card()->setParent(viewArea);
 
     // The chip that stands for the folded cases card.
-    casesPanel_->attachToView(viewTabs, canvas);
+    casesPanel_->attachToView(viewTabs, canvas_);
 
     viewArea->installEventFilter(this);
-    if (stepPages)
-        connect(stepPages, &QStackedWidget::currentChanged, this, [this] { refreshStepPanelHeader(); });
+    if (stepPages_)
+        connect(stepPages_, &QStackedWidget::currentChanged, this, [this] { refreshStepPanelHeader(); });
     refreshStepPanelHeader();
 
     auto *central = new QWidget;
@@ -599,14 +576,14 @@ void MainWindow::buildUi() {
 
     // The status bar: drafting aids, snap distance, pointer readout and the message bar.
     QStatusBar *bar = statusBar();
-    draftingAids_ = new DraftingAidsBar(canvas, this);
+    draftingAids_ = new DraftingAidsBar(canvas_, this);
     connect(draftingAids_, &DraftingAidsBar::snapSizeChanged, this, [this](double size) { snapSize = size; });
     for (QWidget *aid : draftingAids_->widgets())
         bar->addWidget(aid, 0);
-    if (statusLine && statusLine->bar())
-        bar->addWidget(statusLine->bar(), 1);
+    if (statusLine_ && statusLine_->bar())
+        bar->addWidget(statusLine_->bar(), 1);
 
-    resultsSummary = new tarvelo::TabCornerLabel(tr("No results yet (F5)"));
+    auto *resultsSummary = new tarvelo::TabCornerLabel(tr("No results yet (F5)"));
     resultsSummary->setObjectName(QStringLiteral("resultsSummary"));
     resultsSummary->setToolTip(tr("No results yet: press F5 or F.S. on the toolbar to run this case."));
     resultsSummary->setTextFormat(Qt::RichText);
@@ -617,7 +594,7 @@ void MainWindow::buildUi() {
     statusFullLog->setObjectName(QStringLiteral("statusFullLog"));
     statusFullLog->setToolTip(tr("Every method's numbers and the search's status line"));
     statusFullLog->hide();
-    analysisDirectionLabel = new QLabel;
+    auto *analysisDirectionLabel = new QLabel;
     analysisDirectionLabel->setObjectName(QStringLiteral("analysisDirectionLabel"));
     analysisDirectionLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
     statusFileName = new QLabel;
@@ -636,7 +613,6 @@ void MainWindow::buildUi() {
     escape->setContext(Qt::WindowShortcut);
     connect(escape, &QShortcut::activated, this, [this] { sectionEditor_->onEscapePressed(); });
 
-
     const QList<QPushButton *> pushButtons = findChildren<QPushButton *>();
     for (QPushButton *button : pushButtons) {
         QWidget *parent = button->parentWidget();
@@ -652,8 +628,8 @@ void MainWindow::buildUi() {
 
 void MainWindow::showHelpForOpenPage() {
     QString topic;
-    if (stepPages) {
-        if (QWidget *page = stepPages->currentWidget()) {
+    if (stepPages_) {
+        if (QWidget *page = stepPages_->currentWidget()) {
             const QList<QLabel *> links = page->findChildren<QLabel *>(QStringLiteral("helpLink"));
             for (QLabel *link : links) {
                 const QVariant id = link->property("helpTopic");
@@ -664,7 +640,7 @@ void MainWindow::showHelpForOpenPage() {
             }
         }
         // A step without a link of its own opens the topic of its subject, once that is registered.
-        const int step = stepPages->currentIndex();
+        const int step = stepPages_->currentIndex();
         if (topic.isEmpty() && step >= 0 && step < kStepCount &&
             help_->hasTopic(QString::fromLatin1(kStepHelpTopics[static_cast<std::size_t>(step)])))
             topic = QString::fromLatin1(kStepHelpTopics[static_cast<std::size_t>(step)]);
@@ -681,9 +657,9 @@ void MainWindow::onRegionLabelMoved(int region, double dx, double dy) {
         return;
     project.labelOffsets.resize(project.regions.size());
     project.labelOffsets[static_cast<std::size_t>(region)] = std::make_pair(dx, dy);
-    canvas->setLayerLabelOffsets(project.labelOffsets);
+    canvas_->setLayerLabelOffsets(project.labelOffsets);
     commitEdit(tarvelo::ProjectDocument::Section, QStringLiteral("Move Label"));
-    geometry_edit::report(statusLine, geometry_edit::kInfo,
+    geometry_edit::report(statusLine_, geometry_edit::kInfo,
                           tr("Label moved; right-click it for Reset label position."));
 }
 
@@ -692,7 +668,7 @@ void MainWindow::resetRegionLabelPosition(int region) {
     if (region < 0 || region >= static_cast<int>(project.labelOffsets.size()))
         return;
     project.labelOffsets[static_cast<std::size_t>(region)].reset();
-    canvas->setLayerLabelOffsets(project.labelOffsets);
+    canvas_->setLayerLabelOffsets(project.labelOffsets);
     commitEdit(tarvelo::ProjectDocument::Section, QStringLiteral("Reset Label Position"));
 }
 
@@ -702,12 +678,11 @@ void MainWindow::resetRegionLabelPosition(int region) {
 bool MainWindow::eventFilter(QObject *watched, QEvent *event) {
     const QEvent::Type type = event->type();
 
-
-    if (canvas && watched == canvas) {
+    if (canvas_ && watched == canvas_) {
         if (type == QEvent::Resize)
             layoutCanvasOverlays();
         if (type == QEvent::KeyPress && sectionEditor_ && sectionEditor_->placingDxfLine()) {
-            const double step = canvas->snapSpacing;
+            const double step = canvas_->snapSpacing;
             const int key = static_cast<QKeyEvent *>(event)->key();
             if (step != 0.0 &&
                 (key == Qt::Key_Left || key == Qt::Key_Right || key == Qt::Key_Up || key == Qt::Key_Down)) {
@@ -729,13 +704,13 @@ bool MainWindow::eventFilter(QObject *watched, QEvent *event) {
 
     if (settingsPanel && watched == settingsPanel && type == QEvent::LayoutRequest) {
         updateSettingsPanelFloor();
-        if (stepPages)
+        if (stepPages_)
             fitPanelToPage(false);
     }
 
     if (stepRail && watched == stepRail->viewport() && type == QEvent::MouseButtonPress) {
         const int row = stepRail->currentRow();
-        railPressRow = (stepPages && stepPages->currentIndex() == row) ? row : -2;
+        railPressRow = (stepPages_ && stepPages_->currentIndex() == row) ? row : -2;
     }
 
     if (stepRail && watched == stepRail && (type == QEvent::Resize || type == QEvent::Show) && !railFitPending)
@@ -756,8 +731,8 @@ void MainWindow::commitPendingEdits() {
     // Losing the focus makes a spin box, line edit or cell editor commit what it holds.
     if (QWidget *focused = QApplication::focusWidget())
         focused->clearFocus();
-    if (canvas)
-        canvas->setFocus(Qt::OtherFocusReason);
+    if (canvas_)
+        canvas_->setFocus(Qt::OtherFocusReason);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -772,9 +747,9 @@ QWidget *MainWindow::buildInputPanel() {
            "region using it at once."));
     buildStepPages();
     // The least summariser until the runs write their own: every line kept, nothing passed over.
-    statusLine = new tarvelo::StatusLine;
-    statusLine->setObjectName(QStringLiteral("statusLine"));
-    statusLine->setSummariser([](const QString &plain) {
+    statusLine_ = new tarvelo::StatusLine;
+    statusLine_->setObjectName(QStringLiteral("statusLine"));
+    statusLine_->setSummariser([](const QString &plain) {
         tarvelo::StatusLineSummary summary;
         summary.lines = plain.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
         QStringList escaped;
@@ -791,20 +766,20 @@ QWidget *MainWindow::buildInputPanel() {
     panel->setObjectName(QStringLiteral("inputPanel"));
     auto *layout = new QVBoxLayout(panel);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(stepPages, 1);
+    layout->addWidget(stepPages_, 1);
     return panel;
 }
 
 void MainWindow::buildStepPages() {
-    stepPages = new QStackedWidget;
-    stepPages->setObjectName(QStringLiteral("stepPages"));
+    stepPages_ = new QStackedWidget;
+    stepPages_->setObjectName(QStringLiteral("stepPages"));
     for (int i = 0; i < kStepCount; ++i) {
-        auto *page = new tarvelo::StepPage(stepPages);
+        auto *page = new tarvelo::StepPage(stepPages_);
         page->setObjectName(QStringLiteral("stepPage%1").arg(i + 1));
         auto *layout = new QVBoxLayout(page);
         layout->setContentsMargins(0, 0, 0, 0);
         pageLayouts[static_cast<std::size_t>(i)] = layout;
-        stepPages->addWidget(page);
+        stepPages_->addWidget(page);
     }
 
     stepRail = new QListWidget;
@@ -859,26 +834,28 @@ void MainWindow::buildStepPages() {
     connect(stepRail, &QListWidget::currentRowChanged, this, &MainWindow::onRailRowChanged);
     stepRail->viewport()->installEventFilter(this);
     connect(stepRail, &QListWidget::itemClicked, this, &MainWindow::onRailItemClicked);
-    connect(stepPages, &QStackedWidget::currentChanged, this, [this] {
-        if (stepPages && settingsPanel)
+    connect(stepPages_, &QStackedWidget::currentChanged, this, [this] {
+        if (stepPages_ && settingsPanel)
             fitPanelToPage(true);
     });
 
-    auto *showHost = new tarvelo::StepPage(stepPages);
+    auto *showHost = new tarvelo::StepPage(stepPages_);
     showHost->setObjectName(QStringLiteral("showPageHost"));
     auto *showLayout = new QVBoxLayout(showHost);
     showLayout->setContentsMargins(0, 0, 0, 0);
     showPage_ = new ShowPage(document_, help_, viewGroupActions);
-    showPage = showPage_;
     showLayout->addWidget(showPage_);
     regionLabelsCheck = showPage_->regionLabelsCheck();
     regionLabelModeCombo = showPage_->regionLabelModeCombo();
     connect(showPage_, &ShowPage::regionLabelsEdited, this, &MainWindow::onAxisSettingsChanged);
-    connect(showPage_, &ShowPage::regionsRedrawNeeded, this, [this] { if (sectionEditor_) sectionEditor_->rebuildCanvasRegions(); });
+    connect(showPage_, &ShowPage::regionsRedrawNeeded, this, [this] {
+        if (sectionEditor_)
+            sectionEditor_->rebuildCanvasRegions();
+    });
     AxesSettingsBox *axes = showPage_->axes();
     connect(axes, &AxesSettingsBox::edited, this, &MainWindow::onAxisSettingsChanged);
     connect(axes, &AxesSettingsBox::resetPositionRequested, this, &MainWindow::onResetAxisPosition);
-    showPageIndex = stepPages->addWidget(showHost);
+    showPageIndex = stepPages_->addWidget(showHost);
 
     showRailButton = new QToolButton;
     showRailButton->setObjectName(QStringLiteral("showRailButton"));
@@ -914,11 +891,11 @@ void MainWindow::goToPage(Page page) {
 }
 
 void MainWindow::openShowPage() {
-    if (!stepPages || showPageIndex < 0)
+    if (!stepPages_ || showPageIndex < 0)
         return;
-    if (panelCollapsed) {
+    if (panelCollapsed_) {
         setPanelCollapsed(false);
-    } else if (stepPages->currentIndex() == showPageIndex) {
+    } else if (stepPages_->currentIndex() == showPageIndex) {
         setPanelCollapsed(true);
         if (showRailButton)
             showRailButton->setChecked(true);
@@ -926,7 +903,7 @@ void MainWindow::openShowPage() {
     }
     if (stepRail)
         stepRail->setCurrentRow(-1);
-    stepPages->setCurrentIndex(showPageIndex);
+    stepPages_->setCurrentIndex(showPageIndex);
     if (showRailButton)
         showRailButton->setChecked(true);
 }
@@ -934,8 +911,8 @@ void MainWindow::openShowPage() {
 void MainWindow::onRailRowChanged(int row) {
     if (row < 0)
         return;
-    if (stepPages)
-        stepPages->setCurrentIndex(row);
+    if (stepPages_)
+        stepPages_->setCurrentIndex(row);
     if (showRailButton)
         showRailButton->setChecked(false);
 }
@@ -944,9 +921,9 @@ void MainWindow::onRailItemClicked(QListWidgetItem *item) {
     // railPressRow was taken before the press changed the rail's row, so only a click on the
     // step that was already open folds the panel.
     const int row = stepRail && item ? stepRail->row(item) : -1;
-    if (panelCollapsed)
+    if (panelCollapsed_)
         setPanelCollapsed(false);
-    else if (row >= 0 && row == railPressRow && stepPages && stepPages->currentIndex() == row)
+    else if (row >= 0 && row == railPressRow && stepPages_ && stepPages_->currentIndex() == row)
         setPanelCollapsed(true);
     railPressRow = -2;
 }
@@ -1031,8 +1008,8 @@ void MainWindow::layoutStepPanel() {
     if (!stepPanel || !viewArea || !viewArea->layout())
         return;
     viewArea->setAutoFillBackground(true);
-    if (canvas) {
-        const QColor canvasColour = canvas->palette().color(QPalette::Window);
+    if (canvas_) {
+        const QColor canvasColour = canvas_->palette().color(QPalette::Window);
         if (canvasColour != viewArea->palette().color(QPalette::Window)) {
             QPalette palette = viewArea->palette();
             palette.setBrush(QPalette::All, QPalette::Window, QBrush(canvasColour));
@@ -1042,7 +1019,7 @@ void MainWindow::layoutStepPanel() {
     tarvelo::StepPanel *casesCard = casesPanel_ ? casesPanel_->card() : nullptr;
     const bool casesFolded = casesPanel_ && casesPanel_->casesFolded();
     int cardWidth = 0;
-    const int left = panelCollapsed ? 0 : panelWidth + 20;
+    const int left = panelCollapsed_ ? 0 : panelWidth_ + 20;
     int right = 0;
     if (casesCard) {
         cardWidth = std::max(casesCard->minimumSizeHint().width() - 12, casesPanel_->casesCardWidth());
@@ -1063,25 +1040,25 @@ void MainWindow::layoutStepPanel() {
         }
         casesPanel_->placeCasesFoldedLabel();
     }
-    stepPanel->setVisible(!panelCollapsed);
-    if (!panelCollapsed) {
-        stepPanel->setGeometry(4, 4, panelWidth + 12, height);
+    stepPanel->setVisible(!panelCollapsed_);
+    if (!panelCollapsed_) {
+        stepPanel->setGeometry(4, 4, panelWidth_ + 12, height);
         stepPanel->raise();
     }
 }
 
 void MainWindow::setPanelWidth(int width) {
     width = std::clamp(width, kPanelMinWidth, kCardMaxWidth);
-    if (width == panelWidth)
+    if (width == panelWidth_)
         return;
-    panelWidth = width;
+    panelWidth_ = width;
     layoutStepPanel();
 }
 
 void MainWindow::setPanelCollapsed(bool collapsed) {
-    if (!stepPanel || collapsed == panelCollapsed)
+    if (!stepPanel || collapsed == panelCollapsed_)
         return;
-    panelCollapsed = collapsed;
+    panelCollapsed_ = collapsed;
     layoutStepPanel();
     if (!collapsePanelButton)
         return;
@@ -1095,9 +1072,9 @@ void MainWindow::setPanelCollapsed(bool collapsed) {
 }
 
 void MainWindow::refreshStepPanelHeader() {
-    if (!stepPanelTitle || !stepPages)
+    if (!stepPanelTitle || !stepPages_)
         return;
-    const int i = stepPages->currentIndex();
+    const int i = stepPages_->currentIndex();
     QIcon icon;
     if (i >= 0 && i < kStepCount) {
         icon = barIcon(QString::fromLatin1(kStepIconNames[static_cast<std::size_t>(i)]));
@@ -1117,16 +1094,16 @@ void MainWindow::refreshStepPanelHeader() {
 }
 
 void MainWindow::fitPanelToPage(bool all) {
-    if (!stepPages || !settingsPanel)
+    if (!stepPages_ || !settingsPanel)
         return;
     // Only a change of page needs the cached hints dropped: a change inside the page has dropped
     // them on its way up. Dropping them on every layout request would post the next one, so the
     // idle window would lay itself out without end.
     if (all) {
-        for (int i = 0; i < stepPages->count(); ++i)
-            stepPages->widget(i)->updateGeometry();
-        stepPages->updateGeometry();
-        for (QWidget *w = stepPages; w; w = w->parentWidget()) {
+        for (int i = 0; i < stepPages_->count(); ++i)
+            stepPages_->widget(i)->updateGeometry();
+        stepPages_->updateGeometry();
+        for (QWidget *w = stepPages_; w; w = w->parentWidget()) {
             if (w->layout())
                 w->layout()->invalidate();
             if (w == settingsPanel)
@@ -1168,10 +1145,10 @@ void MainWindow::updateSettingsPanelFloor() {
 }
 
 void MainWindow::layoutCanvasOverlays() {
-    if (!canvas)
+    if (!canvas_)
         return;
-    const int width = canvas->width();
-    const int height = canvas->height();
+    const int width = canvas_->width();
+    const int height = canvas_->height();
     if (zoomButtons) {
         zoomButtons->adjustSize();
         zoomButtons->move(width - zoomButtons->width() - 8, height - zoomButtons->height() - 8);
@@ -1191,14 +1168,14 @@ void MainWindow::layoutCanvasOverlays() {
         drawBar->raise();
     }
     std::vector<QRectF> keepOut;
-    if (zoomButtons && zoomButtons->parentWidget() == canvas && zoomButtons->isVisible())
+    if (zoomButtons && zoomButtons->parentWidget() == canvas_ && zoomButtons->isVisible())
         keepOut.emplace_back(zoomButtons->geometry());
-    if (drawBar && drawBar->parentWidget() == canvas && drawBar->isVisible())
+    if (drawBar && drawBar->parentWidget() == canvas_ && drawBar->isVisible())
         keepOut.emplace_back(drawBar->geometry());
     if (chip.isValid())
         keepOut.emplace_back(QRectF(chip.x(), chip.y(), chip.width(), chip.height()));
-    canvas->fsLabelKeepOut = std::move(keepOut);
-    canvas->update();
+    canvas_->fsLabelKeepOut = std::move(keepOut);
+    canvas_->update();
 }
 
 QStackedWidget *MainWindow::tabsStack() const {
@@ -1209,7 +1186,7 @@ QStackedWidget *MainWindow::tabsStack() const {
 }
 
 void MainWindow::onRightTabChanged(int index) {
-    if (viewTabs && viewTabs->widget(index) == canvas) {
+    if (viewTabs && viewTabs->widget(index) == canvas_) {
         sectionEditor_->setSectionToolsEnabled(true);
         return;
     }

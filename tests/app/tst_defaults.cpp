@@ -83,7 +83,7 @@ void TestDefaults::newWindowShowsTheDefaults() {
 }
 
 void TestDefaults::newWindowHasNoUndoStepAndAnEmptySection() {
-    QCOMPARE(window_->undoStack->count(), 0);
+    QCOMPARE(window_->undoStack()->count(), 0);
     QVERIFY(window_->document()->state().points.empty());
     QVERIFY(window_->document()->state().regions.empty());
     QVERIFY(window_->document()->state().labelOffsets.empty());
@@ -92,12 +92,12 @@ void TestDefaults::newWindowHasNoUndoStepAndAnEmptySection() {
     QCOMPARE(axes->lastXAxisRange().max, 20.0);
     QCOMPARE(axes->lastYAxisRange().interval, 5.0);
     QVERIFY(window_->findChild<QLabel *>(QStringLiteral("axisXProblem"))->isHidden());
-    QCOMPARE(window_->canvas->snapSpacing, 1.0);
-    QCOMPARE(window_->resultsTable->rowCount(), 0);
+    QCOMPARE(window_->canvas()->snapSpacing, 1.0);
+    QCOMPARE(window_->findChild<QTableWidget *>(QStringLiteral("resultsTable"))->rowCount(), 0);
 }
 
 void TestDefaults::canvasStartsFromTheDefaults() {
-    const SlopeCanvas *canvas = window_->canvas;
+    const SlopeCanvas *canvas = window_->canvas();
     QVERIFY(canvas->regionOutlines.empty());
     QCOMPARE(canvas->viewGroups, 0x1ffffu);
     QVERIFY(canvas->axisXAuto && canvas->axisYAuto);
@@ -250,10 +250,10 @@ void TestDefaults::resetUndoesDisplayChanges() {
     auto *snapField = window_->findChild<QLineEdit *>(QStringLiteral("snapSize"));
     snapField->setText(QStringLiteral("5"));
     Q_EMIT snapField->editingFinished();
-    window_->canvas->setSnapEnabled(false, 5);
+    window_->canvas()->setSnapEnabled(false, 5);
 
     window_->resetToDefaults();
-    QCOMPARE(window_->canvas->viewGroups, 0x1ffffu);
+    QCOMPARE(window_->canvas()->viewGroups, 0x1ffffu);
     QVERIFY(window_->findChild<QCheckBox *>(QStringLiteral("showAxisFrame"))->isChecked());
     QVERIFY(window_->findChild<QCheckBox *>(QStringLiteral("showRegionLabels"))->isChecked());
     QVERIFY(labelMode->isEnabled());
@@ -262,11 +262,11 @@ void TestDefaults::resetUndoesDisplayChanges() {
     QVERIFY(xAuto->isChecked());
     QVERIFY(!window_->findChild<QDoubleSpinBox *>(QStringLiteral("axisXMin"))->isEnabled());
     QVERIFY(window_->findChild<QLabel *>(QStringLiteral("axisXProblem"))->isHidden());
-    QVERIFY(window_->canvas->axisXAuto);
+    QVERIFY(window_->canvas()->axisXAuto);
     QVERIFY(!window_->document()->state().axisOriginX);
     QCOMPARE(snapField->text(), QStringLiteral("1 m"));
-    QCOMPARE(window_->canvas->snapSpacing, 1.0);
-    QVERIFY(window_->canvas->snapEnabled);
+    QCOMPARE(window_->canvas()->snapSpacing, 1.0);
+    QVERIFY(window_->canvas()->snapEnabled);
     QVERIFY(window_->findChild<QAbstractButton *>(QStringLiteral("snapToggle"))->isChecked());
 }
 

@@ -71,21 +71,21 @@ void TestDocument::snapshotOnlyWhenChanged() {
     MainWindow window;
     tarvelo::ProjectDocument *document = window.document();
     document->pushSnapshotIfChanged(QStringLiteral("Nothing"));
-    QCOMPARE(window.undoStack->count(), 0);
+    QCOMPARE(window.undoStack()->count(), 0);
     window.geometryPage()->onAddPoint();
-    QCOMPARE(window.undoStack->count(), 1);
-    QCOMPARE(window.undoStack->undoText(), QStringLiteral("Add Point"));
+    QCOMPARE(window.undoStack()->count(), 1);
+    QCOMPARE(window.undoStack()->undoText(), QStringLiteral("Add Point"));
     QVERIFY(window.windowTitle().endsWith(QLatin1Char('*')));
     document->setLoadingCase(true);
     document->edit().points.push_back({9, 1, 1});
     document->pushSnapshotIfChanged(QStringLiteral("Ignored while a case loads"));
     document->setLoadingCase(false);
-    QCOMPARE(window.undoStack->count(), 1);
-    window.undoStack->undo();
+    QCOMPARE(window.undoStack()->count(), 1);
+    window.undoStack()->undo();
     QVERIFY(document->state().points.empty());
     QCOMPARE(window.geometryPage()->pointsTable()->rowCount(), 0);
     QVERIFY(!window.windowTitle().endsWith(QLatin1Char('*')));
-    window.undoStack->redo();
+    window.undoStack()->redo();
     QCOMPARE(window.geometryPage()->pointsTable()->rowCount(), 1);
 }
 

@@ -2,8 +2,8 @@
 
 #include "app/MainWindow.h"
 #include "canvas/SlopeCanvas.h"
-#include "inputs/SectionEditor.h"
 #include "inputs/GeometryPage.h"
+#include "inputs/SectionEditor.h"
 #include "widgets/StatusLine.h"
 
 #include <QAction>
@@ -91,12 +91,12 @@ void TestGeometry::drawRegionByMouse() {
     block(window);
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
-    window.canvas->setObjectSnapEnabled(false);
+    window.canvas()->setObjectSnapEnabled(false);
     button(window, "drawRegionButton")->click();
     // On the 1 m snap grid the clicks land on whole metres, so (0, 5) and (10, 5) are reused.
     const auto click = [&window](double x, double y) {
-        const QPoint at = window.canvas->worldToScreen(x, y).toPoint();
-        QTest::mouseClick(window.canvas, Qt::LeftButton, Qt::NoModifier, at);
+        const QPoint at = window.canvas()->worldToScreen(x, y).toPoint();
+        QTest::mouseClick(window.canvas(), Qt::LeftButton, Qt::NoModifier, at);
     };
     click(0, 5);
     click(10, 5);
@@ -108,12 +108,12 @@ void TestGeometry::drawRegionByMouse() {
     click(0, 5); // back on the first corner finishes
     QVERIFY(!window.sectionEditor()->drawingNewRegion());
     QCOMPARE(window.document()->state().regions.back().point_ids, (Ids{4, 3, 5, 6}));
-    QCOMPARE(window.canvas->regionOutlines.size(), std::size_t(2));
+    QCOMPARE(window.canvas()->regionOutlines.size(), std::size_t(2));
 }
 
 void TestGeometry::undoOfEachEdit() {
     MainWindow window;
-    window.canvas->setObjectSnapEnabled(false);
+    window.canvas()->setObjectSnapEnabled(false);
     struct Step {
         QString name;
         std::function<void()> edit;
@@ -125,10 +125,10 @@ void TestGeometry::undoOfEachEdit() {
         {"Draw New Region",
          [&] {
              window.sectionEditor()->onDrawNewRegionClicked();
-             Q_EMIT window.canvas->pointClicked(0, 0);
-             Q_EMIT window.canvas->pointClicked(2, 0);
-             Q_EMIT window.canvas->pointClicked(2, 4);
-             Q_EMIT window.canvas->pointClicked(0, 3);
+             Q_EMIT window.canvas()->pointClicked(0, 0);
+             Q_EMIT window.canvas()->pointClicked(2, 0);
+             Q_EMIT window.canvas()->pointClicked(2, 4);
+             Q_EMIT window.canvas()->pointClicked(0, 3);
              window.sectionEditor()->onFinishNewRegion();
          }},
         {"Edit Region", [&] { typeInto(window.geometryPage()->regionsTable(), 0, 4, QStringLiteral("12")); }},
@@ -143,19 +143,19 @@ void TestGeometry::undoOfEachEdit() {
     std::vector<std::string> documents{window.document()->projectToJsonString()};
     for (const Step &step : steps) {
         step.edit();
-        QCOMPARE(window.undoStack->text(window.undoStack->count() - 1), step.name);
+        QCOMPARE(window.undoStack()->text(window.undoStack()->count() - 1), step.name);
         documents.push_back(window.document()->projectToJsonString());
     }
-    QCOMPARE(window.undoStack->count(), int(steps.size()));
+    QCOMPARE(window.undoStack()->count(), int(steps.size()));
     for (int k = int(steps.size()) - 1; k >= 0; --k) {
-        window.undoStack->undo();
+        window.undoStack()->undo();
         QCOMPARE(window.document()->projectToJsonString(), documents[std::size_t(k)]);
         QCOMPARE(window.geometryPage()->pointsTable()->rowCount(), int(window.document()->state().points.size()));
         QCOMPARE(window.geometryPage()->regionsTable()->rowCount(), int(window.document()->state().regions.size()));
     }
     QVERIFY(window.document()->state().points.empty());
     for (std::size_t k = 1; k <= steps.size(); ++k) {
-        window.undoStack->redo();
+        window.undoStack()->redo();
         QCOMPARE(window.document()->projectToJsonString(), documents[k]);
     }
 }
@@ -166,31 +166,31 @@ void TestGeometry::deleteRegion() {
     window.document()->edit().regions.push_back(region(2, {3, 4, 2}));
     window.geometryPage()->refreshRegionsTable();
     window.geometryPage()->onDeleteRegion();
-    QCOMPARE(window.statusLine->text(), QStringLiteral("Select a region row to delete first."));
+    QCOMPARE(window.statusLine()->text(), QStringLiteral("Select a region row to delete first."));
     window.geometryPage()->onDeletePoint();
-    QCOMPARE(window.statusLine->text(), QStringLiteral("Select a point row to delete first."));
+    QCOMPARE(window.statusLine()->text(), QStringLiteral("Select a point row to delete first."));
     QCOMPARE(window.document()->state().regions.size(), std::size_t(2));
     const std::string before = window.document()->projectToJsonString();
     window.document()->takeSnapshotBaseline();
     window.geometryPage()->regionsTable()->selectRow(1); // every point of region 2 is also region 1's
     window.geometryPage()->onDeleteRegion();
-    QCOMPARE(window.statusLine->text(), QStringLiteral("Region 2 deleted. Ctrl+Z undoes."));
+    QCOMPARE(window.statusLine()->text(), QStringLiteral("Region 2 deleted. Ctrl+Z undoes."));
     QCOMPARE(window.document()->state().points.size(), std::size_t(4));
     window.geometryPage()->regionsTable()->selectRow(0);
     window.geometryPage()->onDeleteRegion();
-    QCOMPARE(window.statusLine->text(),
+    QCOMPARE(window.statusLine()->text(),
              QStringLiteral("Region 1 deleted with 4 point(s) no other region used. Ctrl+Z undoes."));
     QVERIFY(window.document()->state().points.empty());
-    QCOMPARE(window.undoStack->text(window.undoStack->count() - 1), QStringLiteral("Delete Region"));
-    window.undoStack->undo();
-    window.undoStack->undo();
+    QCOMPARE(window.undoStack()->text(window.undoStack()->count() - 1), QStringLiteral("Delete Region"));
+    window.undoStack()->undo();
+    window.undoStack()->undo();
     QCOMPARE(window.document()->projectToJsonString(), before);
     QCOMPARE(window.geometryPage()->regionsTable()->rowCount(), 2);
 
     // The Points table's row goes through the editor's deletion.
     window.geometryPage()->pointsTable()->selectRow(0);
     window.geometryPage()->onDeletePoint();
-    QCOMPARE(window.statusLine->text(), QStringLiteral("Deleted point 1 (Region 1). Ctrl+Z undoes."));
+    QCOMPARE(window.statusLine()->text(), QStringLiteral("Deleted point 1 (Region 1). Ctrl+Z undoes."));
     QCOMPARE(window.geometryPage()->pointsTable()->rowCount(), 3);
 }
 

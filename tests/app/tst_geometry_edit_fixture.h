@@ -54,7 +54,7 @@ inline int idAt(const MainWindow &window, double x, double y) {
 }
 
 inline QString status(const MainWindow &window) {
-    return window.statusLine->text();
+    return window.statusLine()->text();
 }
 
 // Three side-by-side squares, 10 m each, x 0..30, y 0..10, sharing their vertical edges.

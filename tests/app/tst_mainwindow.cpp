@@ -3,9 +3,9 @@
 #include "app/HelpTopics.h"
 #include "app/MainWindow.h"
 #include "canvas/SlopeCanvas.h"
+#include "inputs/CoordinateTables.h"
 #include "inputs/SectionEditor.h"
 #include "results/CasesPanel.h"
-#include "inputs/CoordinateTables.h"
 #include "widgets/CasesChip.h"
 #include "widgets/HelpWindow.h"
 #include "widgets/Preferences.h"
@@ -61,8 +61,10 @@ QVariant storedWindowSetting(const QString &key) {
 // A click on a rail item as the user makes it: press (the event filter notes the open step
 // first), release, click.
 void clickRailRow(MainWindow &window, int row) {
-    const QRect rect = window.stepRail->visualItemRect(window.stepRail->item(row));
-    QTest::mouseClick(window.stepRail->viewport(), Qt::LeftButton, Qt::NoModifier, rect.center());
+    const QRect rect = window.findChild<QListWidget *>(QStringLiteral("stepRail"))
+                           ->visualItemRect(window.findChild<QListWidget *>(QStringLiteral("stepRail"))->item(row));
+    QTest::mouseClick(window.findChild<QListWidget *>(QStringLiteral("stepRail"))->viewport(), Qt::LeftButton,
+                      Qt::NoModifier, rect.center());
 }
 
 } // namespace
@@ -116,24 +118,24 @@ void TestMainWindow::newWindowOnEmptySettings() {
     QVERIFY(!window.isVisible());
     tarvelo::CasesPanel *cases = window.casesPanel();
     QCOMPARE(cases->casesCardWidth(), 272);
-    QCOMPARE(window.panelWidth, 330);
-    QVERIFY(!window.panelCollapsed);
+    QCOMPARE(window.panelWidth(), 330);
+    QVERIFY(!window.panelCollapsed());
     QVERIFY(!cases->casesFolded());
     QVERIFY(cases->casesToggleAction()->isChecked());
-    QCOMPARE(window.stepRail->currentRow(), int(MainWindow::Geometry));
-    QCOMPARE(window.stepPages->currentIndex(), 0);
-    QCOMPARE(window.stepPanelTitle->text(), QStringLiteral("1 Geometry"));
+    QCOMPARE(window.findChild<QListWidget *>(QStringLiteral("stepRail"))->currentRow(), int(MainWindow::Geometry));
+    QCOMPARE(window.stepPages()->currentIndex(), 0);
+    QCOMPARE(window.findChild<QLabel *>(QStringLiteral("stepPanelTitle"))->text(), QStringLiteral("1 Geometry"));
     // 1400 x 900, or what of it the screen has room for.
     QCOMPARE(
         window.size(),
         QSize(1400, 900).boundedTo(window.screen()->availableGeometry().size()).expandedTo(window.minimumSizeHint()));
 
-    QCOMPARE(window.canvas->defaultWorkArea.xMin, 0.0);
-    QCOMPARE(window.canvas->defaultWorkArea.xMax, 70.0);
-    QCOMPARE(window.canvas->defaultWorkArea.yMin, 0.0);
-    QCOMPARE(window.canvas->defaultWorkArea.yMax, 50.0);
-    QVERIFY(window.canvas->snapEnabled);
-    QCOMPARE(window.canvas->snapSpacing, 1.0);
+    QCOMPARE(window.canvas()->defaultWorkArea.xMin, 0.0);
+    QCOMPARE(window.canvas()->defaultWorkArea.xMax, 70.0);
+    QCOMPARE(window.canvas()->defaultWorkArea.yMin, 0.0);
+    QCOMPARE(window.canvas()->defaultWorkArea.yMax, 50.0);
+    QVERIFY(window.canvas()->snapEnabled);
+    QCOMPARE(window.canvas()->snapSpacing, 1.0);
 
     QCOMPARE(window.document()->cases().size(), std::size_t(1));
     QCOMPARE(window.document()->cases().front().name, QStringLiteral("Case 1"));
@@ -143,18 +145,19 @@ void TestMainWindow::newWindowOnEmptySettings() {
     QCOMPARE(cases->caseList()->item(0)->checkState(), Qt::Checked);
     QCOMPARE(window.document()->openCaseIndex(), 0);
 
-    QCOMPARE(window.undoStack->count(), 0);
+    QCOMPARE(window.undoStack()->count(), 0);
     QVERIFY(!window.document()->isModified());
     QVERIFY(!window.isWindowModified());
 
     // Hidden at start; everything else shows with its parent.
-    QVERIFY(window.resultsDetails->isHidden());
-    QVERIFY(window.drawBar->isHidden());
-    QVERIFY(window.statusFullLog->isHidden());
+    QVERIFY(window.findChild<QWidget *>(QStringLiteral("resultsDetails"))->isHidden());
+    QVERIFY(window.findChild<QWidget *>(QStringLiteral("drawBar"))->isHidden());
+    QVERIFY(window.findChild<QLabel *>(QStringLiteral("statusFullLog"))->isHidden());
     QVERIFY(cases->chip()->isHidden());
-    QVERIFY(!window.zoomAutoButton->isChecked());
-    QCOMPARE(window.viewTabs->count(), 4);
-    QCOMPARE(window.viewTabs->widget(0), static_cast<QWidget *>(window.canvas));
+    QVERIFY(!window.findChild<QToolButton *>(QStringLiteral("zoomAuto"))->isChecked());
+    QCOMPARE(window.findChild<QTabWidget *>(QStringLiteral("viewTabs"))->count(), 4);
+    QCOMPARE(window.findChild<QTabWidget *>(QStringLiteral("viewTabs"))->widget(0),
+             static_cast<QWidget *>(window.canvas()));
 }
 
 void TestMainWindow::restoredSettings_data() {
@@ -186,11 +189,11 @@ void TestMainWindow::restoredSettings() {
     QFETCH(bool, casesFolded);
     storeWindowSettings(stored);
     MainWindow window;
-    QCOMPARE(window.panelWidth, panelWidth);
+    QCOMPARE(window.panelWidth(), panelWidth);
     QCOMPARE(window.casesPanel()->casesCardWidth(), cardWidth);
-    QCOMPARE(window.stepRail->currentRow(), row);
-    QCOMPARE(window.stepPages->currentIndex(), row);
-    QCOMPARE(window.panelCollapsed, collapsed);
+    QCOMPARE(window.findChild<QListWidget *>(QStringLiteral("stepRail"))->currentRow(), row);
+    QCOMPARE(window.stepPages()->currentIndex(), row);
+    QCOMPARE(window.panelCollapsed(), collapsed);
     QCOMPARE(window.casesPanel()->casesFolded(), casesFolded);
     QCOMPARE(window.casesPanel()->casesToggleAction()->isChecked(), !casesFolded);
 }
@@ -211,8 +214,8 @@ void TestMainWindow::settingsWrittenOnClose() {
 
     // The next start opens on the first step with the stored width and the cases folded.
     MainWindow next;
-    QCOMPARE(next.stepRail->currentRow(), 0);
-    QCOMPARE(next.panelWidth, 480);
+    QCOMPARE(next.findChild<QListWidget *>(QStringLiteral("stepRail"))->currentRow(), 0);
+    QCOMPARE(next.panelWidth(), 480);
     QVERIFY(next.casesPanel()->casesFolded());
 }
 
@@ -220,28 +223,30 @@ void TestMainWindow::panelWidthAndFolding() {
     MainWindow window;
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
-    QLayout *viewLayout = window.viewArea->layout();
+    QLayout *viewLayout = window.findChild<QWidget *>(QStringLiteral("viewArea"))->layout();
 
     window.setPanelWidth(100);
-    QCOMPARE(window.panelWidth, 330);
+    QCOMPARE(window.panelWidth(), 330);
     window.setPanelWidth(5000);
-    QCOMPARE(window.panelWidth, 600);
+    QCOMPARE(window.panelWidth(), 600);
     window.setPanelWidth(400);
-    QCOMPARE(window.stepPanel->geometry(), QRect(4, 4, 412, window.viewArea->height() - 8));
+    QCOMPARE(window.findChild<QWidget *>(QStringLiteral("stepPanel"))->geometry(),
+             QRect(4, 4, 412, window.findChild<QWidget *>(QStringLiteral("viewArea"))->height() - 8));
     QCOMPARE(viewLayout->contentsMargins().left(), 420);
     tarvelo::CasesPanel *cases = window.casesPanel();
     const int cardWidth = std::max(cases->card()->minimumSizeHint().width() - 12, cases->casesCardWidth());
     QCOMPARE(viewLayout->contentsMargins().right(), cardWidth + 20);
-    QCOMPARE(cases->card()->geometry().right(), window.viewArea->width() - 5);
+    QCOMPARE(cases->card()->geometry().right(), window.findChild<QWidget *>(QStringLiteral("viewArea"))->width() - 5);
 
     // Folding gives the canvas the whole width on that side; unfolding restores the same width.
     window.setPanelCollapsed(true);
-    QVERIFY(window.stepPanel->isHidden());
+    QVERIFY(window.findChild<QWidget *>(QStringLiteral("stepPanel"))->isHidden());
     QCOMPARE(viewLayout->contentsMargins().left(), 0);
-    QCOMPARE(window.collapsePanelButton->toolTip(), QStringLiteral("Open the panel"));
+    QCOMPARE(window.findChild<QToolButton *>(QStringLiteral("collapsePanelButton"))->toolTip(),
+             QStringLiteral("Open the panel"));
     window.setPanelCollapsed(false);
-    QVERIFY(window.stepPanel->isVisible());
-    QCOMPARE(window.stepPanel->width(), 412);
+    QVERIFY(window.findChild<QWidget *>(QStringLiteral("stepPanel"))->isVisible());
+    QCOMPARE(window.findChild<QWidget *>(QStringLiteral("stepPanel"))->width(), 412);
 
     cases->setCasesFolded(true);
     QVERIFY(cases->card()->isHidden());
@@ -251,13 +256,13 @@ void TestMainWindow::panelWidthAndFolding() {
     cases->casesToggleAction()->setChecked(true);
     QVERIFY(!cases->casesFolded());
     QVERIFY(cases->chip()->isHidden());
-    QCOMPARE(cases->card()->geometry().right(), window.viewArea->width() - 5);
+    QCOMPARE(cases->card()->geometry().right(), window.findChild<QWidget *>(QStringLiteral("viewArea"))->width() - 5);
 
     // A width dragged on the card's grip lays the card out again, its right edge kept.
     Q_EMIT cases->card()->widthDragged(400);
     QCOMPARE(cases->casesCardWidth(), 400);
     QCOMPARE(viewLayout->contentsMargins().right(), std::max(cases->card()->minimumSizeHint().width() - 12, 400) + 20);
-    QCOMPARE(cases->card()->geometry().right(), window.viewArea->width() - 5);
+    QCOMPARE(cases->card()->geometry().right(), window.findChild<QWidget *>(QStringLiteral("viewArea"))->width() - 5);
 }
 
 void TestMainWindow::railClicksFoldAndUnfold() {
@@ -266,52 +271,52 @@ void TestMainWindow::railClicksFoldAndUnfold() {
     QVERIFY(QTest::qWaitForWindowExposed(&window));
 
     clickRailRow(window, MainWindow::Geometry); // the open step
-    QVERIFY(window.panelCollapsed);
+    QVERIFY(window.panelCollapsed());
     clickRailRow(window, MainWindow::Geometry);
-    QVERIFY(!window.panelCollapsed);
-    QCOMPARE(window.stepPages->currentIndex(), 0);
+    QVERIFY(!window.panelCollapsed());
+    QCOMPARE(window.stepPages()->currentIndex(), 0);
 
     clickRailRow(window, MainWindow::Water); // another step just switches
-    QVERIFY(!window.panelCollapsed);
-    QCOMPARE(window.stepPages->currentIndex(), int(MainWindow::Water));
-    QCOMPARE(window.stepPanelTitle->text(), QStringLiteral("3 Water and crack"));
+    QVERIFY(!window.panelCollapsed());
+    QCOMPARE(window.stepPages()->currentIndex(), int(MainWindow::Water));
+    QCOMPARE(window.findChild<QLabel *>(QStringLiteral("stepPanelTitle"))->text(), QStringLiteral("3 Water and crack"));
 
     window.setPanelCollapsed(true);
     clickRailRow(window, MainWindow::Results); // while folded: unfold on the clicked step
-    QVERIFY(!window.panelCollapsed);
-    QCOMPARE(window.stepPages->currentIndex(), int(MainWindow::Results));
+    QVERIFY(!window.panelCollapsed());
+    QCOMPARE(window.stepPages()->currentIndex(), int(MainWindow::Results));
 
     window.setPanelCollapsed(true);
     window.goToPage(MainWindow::Loads);
-    QVERIFY(!window.panelCollapsed);
-    QCOMPARE(window.stepPages->currentIndex(), int(MainWindow::Loads));
+    QVERIFY(!window.panelCollapsed());
+    QCOMPARE(window.stepPages()->currentIndex(), int(MainWindow::Loads));
 }
 
 void TestMainWindow::showButtonFoldsAndUnfolds() {
     MainWindow window;
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
-    QToolButton *show = window.showRailButton;
+    QToolButton *show = window.findChild<QToolButton *>(QStringLiteral("showRailButton"));
 
     show->click();
-    QCOMPARE(window.stepPages->currentIndex(), window.showPageIndex);
-    QCOMPARE(window.stepRail->currentRow(), -1);
+    QCOMPARE(window.stepPages()->currentWidget(), window.findChild<QWidget *>(QStringLiteral("showPageHost")));
+    QCOMPARE(window.findChild<QListWidget *>(QStringLiteral("stepRail"))->currentRow(), -1);
     QVERIFY(show->isChecked());
-    QCOMPARE(window.stepPanelTitle->text(), QStringLiteral("Show"));
-    QVERIFY(window.stepPanelKey->text().isEmpty());
+    QCOMPARE(window.findChild<QLabel *>(QStringLiteral("stepPanelTitle"))->text(), QStringLiteral("Show"));
+    QVERIFY(window.findChild<QLabel *>(QStringLiteral("stepPanelKey"))->text().isEmpty());
 
     show->click(); // the Show page is open: fold, and stay checked
-    QVERIFY(window.panelCollapsed);
+    QVERIFY(window.panelCollapsed());
     QVERIFY(show->isChecked());
     show->click(); // unfold on the Show page
-    QVERIFY(!window.panelCollapsed);
-    QCOMPARE(window.stepPages->currentIndex(), window.showPageIndex);
+    QVERIFY(!window.panelCollapsed());
+    QCOMPARE(window.stepPages()->currentWidget(), window.findChild<QWidget *>(QStringLiteral("showPageHost")));
     QVERIFY(show->isChecked());
 
     clickRailRow(window, MainWindow::Materials); // a step unchecks Show
     QVERIFY(!show->isChecked());
-    QCOMPARE(window.stepPages->currentIndex(), int(MainWindow::Materials));
-    QVERIFY(!window.panelCollapsed);
+    QCOMPARE(window.stepPages()->currentIndex(), int(MainWindow::Materials));
+    QVERIFY(!window.panelCollapsed());
 }
 
 void TestMainWindow::railLabelLines_data() {
@@ -347,8 +352,13 @@ void TestMainWindow::railFitsItsItems() {
     MainWindow window;
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
-    QTRY_VERIFY(!window.railFitPending);
-    QListWidget *rail = window.stepRail;
+    auto *rail = window.findChild<QListWidget *>(QStringLiteral("stepRail"));
+    // The fit is queued: the rail ends up exactly as tall as its items.
+    const auto fitted = [rail] {
+        const QRect last = rail->visualItemRect(rail->item(rail->count() - 1));
+        return rail->viewport()->rect().contains(last) && rail->viewport()->height() - last.bottom() <= 2;
+    };
+    QTRY_VERIFY(fitted());
     QCOMPARE(rail->count(), 8);
     QStringList texts;
     for (int i = 0; i < rail->count(); ++i)
@@ -364,12 +374,13 @@ void TestMainWindow::railFitsItsItems() {
     // Many range changes in one turn of the event loop give one fit.
     for (int i = 0; i < 5; ++i)
         window.scheduleRailFit();
-    QVERIFY(window.railFitPending);
-    QTRY_VERIFY(!window.railFitPending);
+    QTRY_VERIFY(fitted());
+    QVERIFY(!rail->verticalScrollBar()->isVisible());
 
     window.showRailLabels(false);
     QVERIFY(rail->item(0)->text().isEmpty());
-    QCOMPARE(window.showRailButton->toolButtonStyle(), Qt::ToolButtonIconOnly);
+    QCOMPARE(window.findChild<QToolButton *>(QStringLiteral("showRailButton"))->toolButtonStyle(),
+             Qt::ToolButtonIconOnly);
     QCOMPARE(rail->property("railLabels").toBool(), false);
     window.showRailLabels(true);
     QCOMPARE(rail->item(6)->text(), QStringLiteral("Slip\nsurface"));
@@ -381,10 +392,12 @@ void TestMainWindow::stepPanelHeaderFollowsThePage() {
                                 "5 Reinforcement", "6 Analysis",  "7 Slip surface",    "8 Results"};
     for (int i = 0; i < 8; ++i) {
         window.goToPage(MainWindow::Page(i));
-        QCOMPARE(window.stepPanelTitle->text(), titles.at(i));
-        QCOMPARE(window.stepPanelKey->text(), QStringLiteral("Ctrl+%1").arg(i + 1));
+        QCOMPARE(window.findChild<QLabel *>(QStringLiteral("stepPanelTitle"))->text(), titles.at(i));
+        QCOMPARE(window.findChild<QLabel *>(QStringLiteral("stepPanelKey"))->text(),
+                 QStringLiteral("Ctrl+%1").arg(i + 1));
     }
-    QCOMPARE(window.stepPanelHelp->toolTip(), QStringLiteral("Help on this page"));
+    QCOMPARE(window.findChild<QToolButton *>(QStringLiteral("stepPanelHelp"))->toolTip(),
+             QStringLiteral("Help on this page"));
 }
 
 void TestMainWindow::panelIsAsTallAsThePageOnShow() {
@@ -398,12 +411,14 @@ void TestMainWindow::panelIsAsTallAsThePageOnShow() {
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
 
-    QTRY_VERIFY(window.settingsPanel->minimumHeight() >= 900); // the long page scrolls
+    QTRY_VERIFY(window.findChild<QWidget *>(QStringLiteral("settingsPanel"))->minimumHeight() >=
+                900); // the long page scrolls
     window.goToPage(MainWindow::Materials);
-    QTRY_VERIFY(window.settingsPanel->minimumHeight() < 200); // the short one leaves no scroll range
-    QTRY_COMPARE(window.settingsScroll->verticalScrollBar()->maximum(), 0);
+    QTRY_VERIFY(window.findChild<QWidget *>(QStringLiteral("settingsPanel"))->minimumHeight() <
+                200); // the short one leaves no scroll range
+    QTRY_COMPARE(window.findChild<QScrollArea *>(QStringLiteral("settingsScroll"))->verticalScrollBar()->maximum(), 0);
     window.goToPage(MainWindow::Geometry);
-    QTRY_VERIFY(window.settingsPanel->minimumHeight() >= 900);
+    QTRY_VERIFY(window.findChild<QWidget *>(QStringLiteral("settingsPanel"))->minimumHeight() >= 900);
 }
 
 void TestMainWindow::soilPalette_data() {
@@ -421,7 +436,7 @@ void TestMainWindow::soilPalette() {
     QFETCH(int, slot);
     tarvelo::preferencesStore().setValue(QStringLiteral("display/soilPalette"), stored);
     MainWindow window;
-    QCOMPARE(QLatin1String(window.canvas->soilPalette().key), QLatin1String(tarvelo::soilPalettes()[slot].key));
+    QCOMPARE(QLatin1String(window.canvas()->soilPalette().key), QLatin1String(tarvelo::soilPalettes()[slot].key));
 }
 
 // The canvas draws with what the window hands it: the stored preferences at construction, the
@@ -435,11 +450,11 @@ void TestMainWindow::displayPreferencesReachTheCanvas() {
         store.setValue(QStringLiteral("display/slipHatchPattern"), 2);
     }
     MainWindow window;
-    QCOMPARE(window.canvas->fsDecimals(), 4);
-    QCOMPARE(window.canvas->fsLabelStyle().size, 30);
-    QVERIFY(!window.canvas->fsLabelStyle().withMethod);
-    QCOMPARE(window.canvas->slipStyle().hatchPattern, 2);
-    QCOMPARE(QLatin1String(window.canvas->soilPalette().key), QLatin1String("PASTEL"));
+    QCOMPARE(window.canvas()->fsDecimals(), 4);
+    QCOMPARE(window.canvas()->fsLabelStyle().size, 30);
+    QVERIFY(!window.canvas()->fsLabelStyle().withMethod);
+    QCOMPARE(window.canvas()->slipStyle().hatchPattern, 2);
+    QCOMPARE(QLatin1String(window.canvas()->soilPalette().key), QLatin1String("PASTEL"));
 
     // Read inside the dialog, checked after it closed (a failed check must not leave it open).
     bool applied = false;
@@ -453,16 +468,16 @@ void TestMainWindow::displayPreferencesReachTheCanvas() {
         auto *palettes = dialog->findChild<QComboBox *>(QStringLiteral("soilPaletteCombo"));
         palettes->setCurrentIndex(palettes->findData(QStringLiteral("DEEP_EARTH")));
         applied = dialog->apply();
-        decimalsAfterApply = window.canvas->fsDecimals();
-        paletteAfterApply = QLatin1String(window.canvas->soilPalette().key);
+        decimalsAfterApply = window.canvas()->fsDecimals();
+        paletteAfterApply = QLatin1String(window.canvas()->soilPalette().key);
         dialog->reject();
     });
     window.onPreferences();
     QVERIFY(applied);
     QCOMPARE(decimalsAfterApply, 6);
     QCOMPARE(paletteAfterApply, QStringLiteral("DEEP_EARTH"));
-    QCOMPARE(window.canvas->fsDecimals(), 4);
-    QCOMPARE(QLatin1String(window.canvas->soilPalette().key), QLatin1String("PASTEL"));
+    QCOMPARE(window.canvas()->fsDecimals(), 4);
+    QCOMPARE(QLatin1String(window.canvas()->soilPalette().key), QLatin1String("PASTEL"));
 }
 
 void TestMainWindow::dxfLineNudgedByArrows() {
@@ -470,34 +485,35 @@ void TestMainWindow::dxfLineNudgedByArrows() {
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     tarvelo::SectionEditor &editor = *window.sectionEditor();
-    window.canvas->setFocus();
-    QTest::keyClick(window.canvas, Qt::Key_Right); // no line waiting: the canvas has the key
+    window.canvas()->setFocus();
+    QTest::keyClick(window.canvas(), Qt::Key_Right); // no line waiting: the canvas has the key
     QVERIFY(!editor.placingDxfLine());
 
     // A line placed as in the file: its first point shows the nudges.
     editor.startDxfLinePlacement({{0, 0}, {10, 0}}, QStringLiteral("CUT"), 0, 0, {0, 0});
     QVERIFY(editor.placingDxfLine());
-    window.canvas->setFocus();
-    QTest::keyClick(window.canvas, Qt::Key_Right);
-    QTest::keyClick(window.canvas, Qt::Key_Right);
-    QTest::keyClick(window.canvas, Qt::Key_Down);
+    window.canvas()->setFocus();
+    QTest::keyClick(window.canvas(), Qt::Key_Right);
+    QTest::keyClick(window.canvas(), Qt::Key_Right);
+    QTest::keyClick(window.canvas(), Qt::Key_Down);
     using Line = std::vector<std::pair<double, double>>;
     // The default snap distance, 1 m, per key.
     QCOMPARE(editor.placedDxfLine(), (Line{{2, -1}, {12, -1}}));
-    window.canvas->setSnapEnabled(false, 2.5); // the distance last given to the canvas counts
-    QTest::keyClick(window.canvas, Qt::Key_Left);
-    QTest::keyClick(window.canvas, Qt::Key_Up);
+    window.canvas()->setSnapEnabled(false, 2.5); // the distance last given to the canvas counts
+    QTest::keyClick(window.canvas(), Qt::Key_Left);
+    QTest::keyClick(window.canvas(), Qt::Key_Up);
     QCOMPARE(editor.placedDxfLine(), (Line{{-0.5, 1.5}, {9.5, 1.5}}));
 }
 
 void TestMainWindow::copyAndPasteReachCoordinateTable() {
     MainWindow window;
-    auto *table = new QTableWidget(2, 2, window.settingsPanel);
+    auto *table = new QTableWidget(2, 2, window.findChild<QWidget *>(QStringLiteral("settingsPanel")));
     table->setItem(0, 0, new QTableWidgetItem(QStringLiteral("1.5")));
     table->setItem(0, 1, new QTableWidgetItem(QStringLiteral("2")));
     table->setItem(1, 0, new QTableWidgetItem(QStringLiteral("3")));
     table->setItem(1, 1, new QTableWidgetItem(QStringLiteral("4.25")));
-    auto *plain = new QTableWidget(1, 1, window.settingsPanel); // not a coordinate table
+    auto *plain =
+        new QTableWidget(1, 1, window.findChild<QWidget *>(QStringLiteral("settingsPanel"))); // not a coordinate table
     window.coordinateTables()->add({table, QStringLiteral("Points"), 2});
 
     // Window actions bound to the same keys: the Edit menu's own, or stand-ins when it has none.
@@ -544,7 +560,7 @@ void TestMainWindow::copyAndPasteReachCoordinateTable() {
 
 void TestMainWindow::draftingAidKeysActEverywhere() {
     MainWindow window;
-    auto *spin = new QDoubleSpinBox(window.settingsPanel);
+    auto *spin = new QDoubleSpinBox(window.findChild<QWidget *>(QStringLiteral("settingsPanel")));
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     window.activateWindow();
@@ -559,7 +575,7 @@ void TestMainWindow::draftingAidKeysActEverywhere() {
     const bool gridBefore = gridToggle->isChecked();
     QTest::keyClick(spin, Qt::Key_F7);
     QCOMPARE(gridToggle->isChecked(), !gridBefore);
-    QCOMPARE(window.canvas->gridVisible, !gridBefore);
+    QCOMPARE(window.canvas()->gridVisible, !gridBefore);
 }
 
 void TestMainWindow::labelOffsets() {
@@ -567,21 +583,21 @@ void TestMainWindow::labelOffsets() {
     window.document()->edit().regions.resize(4);
     window.document()->edit().labelOffsets.resize(2);
 
-    Q_EMIT window.canvas->regionLabelMoved(7, 1.0, 2.0); // beyond the regions: ignored
+    Q_EMIT window.canvas()->regionLabelMoved(7, 1.0, 2.0); // beyond the regions: ignored
     QCOMPARE(window.document()->state().labelOffsets.size(), std::size_t(2));
 
-    Q_EMIT window.canvas->regionLabelMoved(3, 1.5, -2.0);
+    Q_EMIT window.canvas()->regionLabelMoved(3, 1.5, -2.0);
     QCOMPARE(window.document()->state().labelOffsets.size(), std::size_t(4));
     QVERIFY(window.document()->state().labelOffsets[3].has_value());
     QCOMPARE(window.document()->state().labelOffsets[3]->first, 1.5);
     QCOMPARE(window.document()->state().labelOffsets[3]->second, -2.0);
     QVERIFY(!window.document()->state().labelOffsets[2].has_value());
-    QCOMPARE(window.canvas->regionLabelOffsets.size(), std::size_t(4));
-    QCOMPARE(window.statusLine->text(), QStringLiteral("Label moved; right-click it for Reset label position."));
+    QCOMPARE(window.canvas()->regionLabelOffsets.size(), std::size_t(4));
+    QCOMPARE(window.statusLine()->text(), QStringLiteral("Label moved; right-click it for Reset label position."));
 
     window.resetRegionLabelPosition(3);
     QVERIFY(!window.document()->state().labelOffsets[3].has_value());
-    QVERIFY(!window.canvas->regionLabelOffsets[3].has_value());
+    QVERIFY(!window.canvas()->regionLabelOffsets[3].has_value());
     window.resetRegionLabelPosition(9); // beyond the list: ignored
     QCOMPARE(window.document()->state().labelOffsets.size(), std::size_t(4));
 }
@@ -589,7 +605,7 @@ void TestMainWindow::labelOffsets() {
 void TestMainWindow::outsideTextIsEscaped() {
     MainWindow window;
     // A file name never reaches the status bar as markup.
-    QCOMPARE(window.statusFileName->textFormat(), Qt::PlainText);
+    QCOMPARE(window.findChild<QLabel *>(QStringLiteral("statusFileName"))->textFormat(), Qt::PlainText);
 }
 
 // The window places the cases card and chip over its view, gives their actions its menu, tool
@@ -600,8 +616,9 @@ void TestMainWindow::casesPanelInTheFrame() {
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     tarvelo::CasesPanel *cases = window.casesPanel();
-    QCOMPARE(cases->card()->parentWidget(), window.viewArea);
-    QCOMPARE(cases->chip()->parentWidget(), static_cast<QWidget *>(window.viewTabs));
+    QCOMPARE(cases->card()->parentWidget(), window.findChild<QWidget *>(QStringLiteral("viewArea")));
+    QCOMPARE(cases->chip()->parentWidget(),
+             static_cast<QWidget *>(window.findChild<QTabWidget *>(QStringLiteral("viewTabs"))));
 
     QMenu *view = nullptr;
     for (QAction *menu : window.menuBar()->actions()) {
@@ -628,13 +645,13 @@ void TestMainWindow::casesPanelInTheFrame() {
     QVERIFY(cases->casesFolded());
     const QRect chip = cases->casesFoldedLabelOnCanvas();
     QVERIFY(chip.isValid());
-    QCOMPARE(chip.topLeft(), window.canvas->mapFromGlobal(cases->chip()->mapToGlobal(QPoint(0, 0))));
-    QVERIFY(std::find(window.canvas->fsLabelKeepOut.begin(), window.canvas->fsLabelKeepOut.end(), QRectF(chip)) !=
-            window.canvas->fsLabelKeepOut.end());
+    QCOMPARE(chip.topLeft(), window.canvas()->mapFromGlobal(cases->chip()->mapToGlobal(QPoint(0, 0))));
+    QVERIFY(std::find(window.canvas()->fsLabelKeepOut.begin(), window.canvas()->fsLabelKeepOut.end(), QRectF(chip)) !=
+            window.canvas()->fsLabelKeepOut.end());
     cases->chip()->openButton()->click();
     QVERIFY(!cases->casesFolded());
     QVERIFY(!cases->casesFoldedLabelOnCanvas().isValid());
-    QCOMPARE(window.canvas->fsLabelKeepOut.size(), std::size_t(1)); // the zoom buttons only
+    QCOMPARE(window.canvas()->fsLabelKeepOut.size(), std::size_t(1)); // the zoom buttons only
 }
 
 void TestMainWindow::overlaysKeepClear() {
@@ -642,22 +659,24 @@ void TestMainWindow::overlaysKeepClear() {
     window.resize(1024, 700);
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
-    SlopeCanvas *canvas = window.canvas;
-    const QRect zoom = window.zoomButtons->geometry();
+    SlopeCanvas *canvas = window.canvas();
+    const QRect zoom = window.findChild<QWidget *>(QStringLiteral("zoomButtons"))->geometry();
     QCOMPARE(zoom.right(), canvas->width() - 9);
     QCOMPARE(zoom.bottom(), canvas->height() - 9);
     QVERIFY(!canvas->fsLabelKeepOut.empty());
     QCOMPARE(canvas->fsLabelKeepOut.front(), QRectF(zoom));
 
     // A short, narrow canvas: the two-row drawing bar would cover the zoom buttons, so it goes below them.
-    window.drawBarText->setText(QStringLiteral("Click the corners of the new region, then press Finish"));
-    window.drawBarDxfMove->show(); // the second row of a DXF line being placed
-    window.drawBar->show();
+    window.findChild<QLabel *>(QStringLiteral("drawBarText"))
+        ->setText(QStringLiteral("Click the corners of the new region, then press Finish"));
+    window.findChild<QWidget *>(QStringLiteral("drawBarDxfMove"))->show(); // the second row of a DXF line being placed
+    window.findChild<QWidget *>(QStringLiteral("drawBar"))->show();
     canvas->resize(300, canvas->minimumHeight());
     window.layoutCanvasOverlays();
-    const QRect bar = window.drawBar->geometry();
-    QVERIFY(QRect(bar.x(), 8, bar.width(), bar.height()).intersects(window.zoomButtons->geometry()));
-    QCOMPARE(bar.y(), window.zoomButtons->geometry().bottom() + 8);
+    const QRect bar = window.findChild<QWidget *>(QStringLiteral("drawBar"))->geometry();
+    QVERIFY(QRect(bar.x(), 8, bar.width(), bar.height())
+                .intersects(window.findChild<QWidget *>(QStringLiteral("zoomButtons"))->geometry()));
+    QCOMPARE(bar.y(), window.findChild<QWidget *>(QStringLiteral("zoomButtons"))->geometry().bottom() + 8);
     QCOMPARE(canvas->fsLabelKeepOut.size(), std::size_t(2));
 }
 
@@ -669,14 +688,14 @@ void TestMainWindow::helpButtonOpensFirstTopicWithoutLink() {
         QSKIP("no help topics registered");
     window.openShowPage();
     const bool pageHasLink =
-        !window.stepPages->currentWidget()->findChildren<QLabel *>(QStringLiteral("helpLink")).isEmpty();
-    window.stepPanelHelp->click();
+        !window.stepPages()->currentWidget()->findChildren<QLabel *>(QStringLiteral("helpLink")).isEmpty();
+    window.findChild<QToolButton *>(QStringLiteral("stepPanelHelp"))->click();
     QVERIFY(window.help()->helpWindow());
     QVERIFY(window.help()->helpWindow()->isVisible());
     if (!pageHasLink)
         QCOMPARE(window.help()->helpWindow()->currentTopicId(), window.help()->topics().front().id);
     window.help()->helpWindow()->close();
-    window.railHelpButton->click();
+    window.findChild<QToolButton *>(QStringLiteral("railHelpButton"))->click();
     QCOMPARE(window.help()->helpWindow()->currentTopicId(), window.help()->topics().front().id);
 }
 

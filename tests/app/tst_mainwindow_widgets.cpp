@@ -43,7 +43,7 @@ void TestMainWindowWidgets::deleteButtonGreyUntilSelected() {
 
 void TestMainWindowWidgets::commitPendingEditsTakesTheTypedValue() {
     MainWindow window;
-    auto *spin = new QDoubleSpinBox(window.settingsPanel);
+    auto *spin = new QDoubleSpinBox(window.findChild<QWidget *>(QStringLiteral("settingsPanel")));
     spin->setKeyboardTracking(false);
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
@@ -55,7 +55,7 @@ void TestMainWindowWidgets::commitPendingEditsTakesTheTypedValue() {
     QCOMPARE(spin->value(), 0.0); // still being edited
     window.commitPendingEdits();
     QCOMPARE(spin->value(), 7.5);
-    QVERIFY(window.canvas->hasFocus());
+    QVERIFY(window.canvas()->hasFocus());
 }
 
 QTEST_MAIN(TestMainWindowWidgets)

@@ -190,9 +190,9 @@ void TestMenus::goToStepEntriesOpenTheirStep() {
     // From a folded panel the entry unfolds it on its step.
     window_->setPanelCollapsed(true);
     entry->trigger();
-    QCOMPARE(window_->stepRail->currentRow(), step);
-    QCOMPARE(window_->stepPages->currentIndex(), step);
-    QVERIFY(!window_->panelCollapsed);
+    QCOMPARE(window_->findChild<QListWidget *>(QStringLiteral("stepRail"))->currentRow(), step);
+    QCOMPARE(window_->stepPages()->currentIndex(), step);
+    QVERIFY(!window_->panelCollapsed());
 }
 
 void TestMenus::showPageEntryFoldsOnTheSecondChoice() {
@@ -200,15 +200,15 @@ void TestMenus::showPageEntryFoldsOnTheSecondChoice() {
     QVERIFY(showPage);
     QCOMPARE(showPage->toolTip(), QStringLiteral("What is drawn on the section (the Show page)"));
     showPage->trigger();
-    QCOMPARE(window_->stepPages->currentIndex(), window_->showPageIndex);
-    QVERIFY(!window_->panelCollapsed);
-    QVERIFY(window_->showRailButton->isChecked());
+    QCOMPARE(window_->stepPages()->currentWidget(), window_->findChild<QWidget *>(QStringLiteral("showPageHost")));
+    QVERIFY(!window_->panelCollapsed());
+    QVERIFY(window_->findChild<QToolButton *>(QStringLiteral("showRailButton"))->isChecked());
     showPage->trigger();
-    QVERIFY(window_->panelCollapsed);
-    QVERIFY(window_->showRailButton->isChecked());
+    QVERIFY(window_->panelCollapsed());
+    QVERIFY(window_->findChild<QToolButton *>(QStringLiteral("showRailButton"))->isChecked());
     showPage->trigger();
-    QVERIFY(!window_->panelCollapsed);
-    QCOMPARE(window_->stepPages->currentIndex(), window_->showPageIndex);
+    QVERIFY(!window_->panelCollapsed());
+    QCOMPARE(window_->stepPages()->currentWidget(), window_->findChild<QWidget *>(QStringLiteral("showPageHost")));
 }
 
 void TestMenus::keysReachTheirCommands() {
@@ -217,8 +217,8 @@ void TestMenus::keysReachTheirCommands() {
     QVERIFY(QTest::qWaitForWindowActive(window_.get()));
     window_->setPanelCollapsed(true);
     QTest::keyClick(window_.get(), Qt::Key_6, Qt::ControlModifier);
-    QCOMPARE(window_->stepRail->currentRow(), 5);
-    QVERIFY(!window_->panelCollapsed);
+    QCOMPARE(window_->findChild<QListWidget *>(QStringLiteral("stepRail"))->currentRow(), 5);
+    QVERIFY(!window_->panelCollapsed());
 
     QTest::keyClick(window_.get(), Qt::Key_F1);
     QVERIFY(window_->help()->helpWindow());

@@ -104,20 +104,20 @@ void TestShowPage::pageListsTheFifteenGroupsInMenuOrder() {
 
 void TestShowPage::hidingEverythingLeavesAxesAndRegionNames() {
     window_->findChild<ShowPage *>()->applyViewGroups(0);
-    QCOMPARE(window_->canvas->viewGroups, 0x500u);
+    QCOMPARE(window_->canvas()->viewGroups, 0x500u);
     QVERIFY(checksFollowMask(*window_, 0x500));
     QVERIFY(!box(*window_, "showAxisFrame")->isChecked());
     QVERIFY(!box(*window_, "showOriginMarker")->isChecked());
     QVERIFY(!box(*window_, "showRegionLabels")->isChecked());
     QVERIFY(!window_->findChild<QComboBox *>(QStringLiteral("regionLabelMode"))->isEnabled());
-    QVERIFY(!window_->canvas->axesVisible);
-    QVERIFY(!window_->canvas->originMarkerVisible);
+    QVERIFY(!window_->canvas()->axesVisible);
+    QVERIFY(!window_->canvas()->originMarkerVisible);
 }
 
 void TestShowPage::aFullMaskNeverTicksAnUntickedAxisFrame() {
     window_->findChild<ShowPage *>()->applyViewGroups(0);
     window_->findChild<ShowPage *>()->applyViewGroups(kAll);
-    QCOMPARE(window_->canvas->viewGroups, kAll);
+    QCOMPARE(window_->canvas()->viewGroups, kAll);
     QVERIFY(checksFollowMask(*window_, kAll));
     QVERIFY(!box(*window_, "showAxisFrame")->isChecked());
     QVERIFY(!box(*window_, "showRegionLabels")->isChecked());
@@ -129,27 +129,27 @@ void TestShowPage::hideAllThenShowAllRestoresEverything() {
     QVERIFY(hideAll && showAll);
     const std::string before = window_->document()->documentToJsonString(true);
     hideAll->click();
-    QCOMPARE(window_->canvas->viewGroups, 0x500u);
+    QCOMPARE(window_->canvas()->viewGroups, 0x500u);
     QVERIFY(!box(*window_, "showSameMaterialEdges")->isChecked());
-    QVERIFY(!window_->canvas->sameMaterialEdgesShown);
+    QVERIFY(!window_->canvas()->sameMaterialEdgesShown);
     const bool documentRecordsViewGroups = window_->document()->documentToJsonString(true) != before;
     showAll->click();
 
-    QCOMPARE(window_->canvas->viewGroups, kAll);
+    QCOMPARE(window_->canvas()->viewGroups, kAll);
     QVERIFY(checksFollowMask(*window_, kAll));
     for (QCheckBox *box : {box(*window_, "showAxisFrame"), box(*window_, "showOriginMarker"),
                            box(*window_, "showRegionLabels"), box(*window_, "showSameMaterialEdges")})
         QVERIFY(box->isChecked());
     QVERIFY(window_->findChild<QComboBox *>(QStringLiteral("regionLabelMode"))->isEnabled());
-    QVERIFY(window_->canvas->axesVisible);
-    QVERIFY(window_->canvas->originMarkerVisible);
-    QVERIFY(window_->canvas->sameMaterialEdgesShown);
+    QVERIFY(window_->canvas()->axesVisible);
+    QVERIFY(window_->canvas()->originMarkerVisible);
+    QVERIFY(window_->canvas()->sameMaterialEdgesShown);
 
     if (!documentRecordsViewGroups)
         QSKIP("the project document does not record the view groups yet, so no undo step is due");
-    QCOMPARE(window_->undoStack->count(), 2);
-    QCOMPARE(window_->undoStack->text(0), QStringLiteral("Hide All"));
-    QCOMPARE(window_->undoStack->text(1), QStringLiteral("Show All"));
+    QCOMPARE(window_->undoStack()->count(), 2);
+    QCOMPARE(window_->undoStack()->text(0), QStringLiteral("Hide All"));
+    QCOMPARE(window_->undoStack()->text(1), QStringLiteral("Show All"));
 }
 
 void TestShowPage::pageBoxGoesThroughTheSubmenuEntry() {
@@ -160,10 +160,10 @@ void TestShowPage::pageBoxGoesThroughTheSubmenuEntry() {
     contour->setChecked(false);
     QCOMPARE(entrySpy.count(), 1);
     QVERIFY(!entry->isChecked());
-    QCOMPARE(window_->canvas->viewGroups, kAll & ~(1u << 4));
+    QCOMPARE(window_->canvas()->viewGroups, kAll & ~(1u << 4));
     contour->setChecked(true);
     QCOMPARE(entrySpy.count(), 2);
-    QCOMPARE(window_->canvas->viewGroups, kAll);
+    QCOMPARE(window_->canvas()->viewGroups, kAll);
     QVERIFY(checksFollowMask(*window_, kAll));
 }
 
@@ -172,7 +172,7 @@ void TestShowPage::submenuEntryHidesItsLayerAndUnticksItsBox() {
     QVERIFY(slices);
     QCOMPARE(slices->text(), QStringLiteral("Sl&ice lines"));
     slices->trigger();
-    QCOMPARE(window_->canvas->viewGroups, kAll & ~(1u << 15));
+    QCOMPARE(window_->canvas()->viewGroups, kAll & ~(1u << 15));
     QVERIFY(!window_->findChild<ShowPage *>()->viewGroupCheck(15)->isChecked());
     QVERIFY(window_->findChild<ShowPage *>()->viewGroupCheck(14)->isChecked());
 }
@@ -204,8 +204,9 @@ void TestShowPage::screenshotOfTheShowPage() {
     window_->openShowPage();
     QTest::qWait(100);
     QVERIFY(window_->grab().save(QDir(dir).filePath(QStringLiteral("show-page-window.png"))));
-    QWidget *page = window_->stepPages->widget(window_->showPageIndex);
-    page->resize(window_->settingsScroll->viewport()->width(), page->sizeHint().height());
+    QWidget *page = window_->findChild<QWidget *>(QStringLiteral("showPageHost"));
+    page->resize(window_->findChild<QScrollArea *>(QStringLiteral("settingsScroll"))->viewport()->width(),
+                 page->sizeHint().height());
     QVERIFY(page->grab().save(QDir(dir).filePath(QStringLiteral("show-page.png"))));
 }
 

@@ -242,7 +242,7 @@ void TestStartup::mainWindowOpensAndCloses() {
     tarvelo::preferencesStore().setValue(QStringLiteral("display/soilPalette"), QStringLiteral("DEEP_EARTH"));
     auto *window = new MainWindow;
     QCOMPARE(window->windowTitle(), QStringLiteral("Tarvelo2026 — untitled"));
-    QCOMPARE(QLatin1String(window->canvas->soilPalette().key), QLatin1String("DEEP_EARTH"));
+    QCOMPARE(QLatin1String(window->canvas()->soilPalette().key), QLatin1String("DEEP_EARTH"));
     QVERIFY(qApp->property("tarveloWheelGuard").toBool());
     QVERIFY(!window->isVisible());
     window->show();

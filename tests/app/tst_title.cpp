@@ -31,7 +31,7 @@ private Q_SLOTS:
 
 void TestTitle::titleSequence() {
     QCOMPARE(window_->windowTitle(), QString::fromUtf8("Tarvelo2026 \u2014 untitled"));
-    QCOMPARE(window_->statusFileName->text(), QStringLiteral("untitled"));
+    QCOMPARE(window_->findChild<QLabel *>(QStringLiteral("statusFileName"))->text(), QStringLiteral("untitled"));
 
     // The title follows the document: an edit marks it, a saved state and a path name it.
     window_->geometryPage()->onAddPoint();
@@ -40,12 +40,13 @@ void TestTitle::titleSequence() {
     window_->document()->setProjectPath(QStringLiteral("D:/work/slope.tvlp"));
     window_->document()->markUnmodified();
     QCOMPARE(window_->windowTitle(), QString::fromUtf8("Tarvelo2026 \u2014 slope.tvlp"));
-    QCOMPARE(window_->statusFileName->text(), QStringLiteral("slope.tvlp"));
-    QCOMPARE(window_->statusFileName->toolTip(), QDir::toNativeSeparators(QStringLiteral("D:/work/slope.tvlp")));
+    QCOMPARE(window_->findChild<QLabel *>(QStringLiteral("statusFileName"))->text(), QStringLiteral("slope.tvlp"));
+    QCOMPARE(window_->findChild<QLabel *>(QStringLiteral("statusFileName"))->toolTip(),
+             QDir::toNativeSeparators(QStringLiteral("D:/work/slope.tvlp")));
 
     // A file name is shown as text, never as markup.
     window_->document()->setProjectPath(QStringLiteral("/tmp/<b>bold</b>.tvlp"));
-    QCOMPARE(window_->statusFileName->textFormat(), Qt::PlainText);
+    QCOMPARE(window_->findChild<QLabel *>(QStringLiteral("statusFileName"))->textFormat(), Qt::PlainText);
 }
 
 void TestTitle::userGuideOpensTheFirstTopic() {
@@ -91,7 +92,7 @@ void TestTitle::stepHelpOpensTheStepsTopic() {
 }
 
 void TestTitle::zoomCommandsReachTheCanvas() {
-    SlopeCanvas *canvas = window_->canvas;
+    SlopeCanvas *canvas = window_->canvas();
     canvas->resize(800, 600);
     canvas->zoomToExtent();
     const double span = canvas->worldXMax - canvas->worldXMin;
