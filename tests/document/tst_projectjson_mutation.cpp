@@ -5,6 +5,7 @@
 
 #include "document/ProjectDocument.h"
 #include "document/ProjectJson.h"
+#include "tests/support/input_watchdog.h"
 
 #include <QElapsedTimer>
 #include <QtTest>
@@ -29,8 +30,17 @@ bool readableSentence(const std::string &text) {
            std::isupper(static_cast<unsigned char>(text.front()));
 }
 
-void feed(const std::string &text, bool asDocument, Tally &tally) {
+// The input as the watchdog names it when it runs too long: which reader, and the text (the
+// start of it, for the deep nests).
+std::string describe(const std::string &text, bool asDocument) {
+    const std::size_t shown = 2000;
+    return std::string(asDocument ? "document" : "project") + " text of " + std::to_string(text.size()) +
+           " bytes: " + text.substr(0, shown) + (text.size() > shown ? " ..." : "");
+}
+
+void feed(const std::string &text, bool asDocument, Tally &tally, test_support::InputWatchdog &watchdog) {
     {
+        const auto timed = watchdog.input(describe(text, asDocument));
         try {
             if (asDocument) {
                 const tarvelo::DocumentRead read = tarvelo::documentFromJsonString(text);
@@ -195,20 +205,21 @@ void TestProjectJsonMutation::damagedTextsAreReadOrRefusedWithASentence() {
     clock.start();
     Tally tally;
     Mutator mutator(20260101u);
+    test_support::InputWatchdog watchdog;
 
     // Cut short at every length.
     for (const auto &[seed, asDocument] : seeds) {
         for (std::size_t length = 0; length < seed.size(); ++length)
-            feed(seed.substr(0, length), asDocument, tally);
+            feed(seed.substr(0, length), asDocument, tally, watchdog);
     }
     for (const auto &[seed, asDocument] : seeds) {
         const json parsed = json::parse(seed);
         std::vector<json::json_pointer> pointers;
         collectPointers(parsed, json::json_pointer(), pointers);
         for (int n = 0; n < 3000; ++n) {
-            feed(mutator.flipBytes(seed), asDocument, tally);
-            feed(mutator.alterValue(parsed, pointers), asDocument, tally);
-            feed(mutator.breakNumber(seed), asDocument, tally);
+            feed(mutator.flipBytes(seed), asDocument, tally, watchdog);
+            feed(mutator.alterValue(parsed, pointers), asDocument, tally, watchdog);
+            feed(mutator.breakNumber(seed), asDocument, tally, watchdog);
         }
     }
     // Nests deeper than any reader should follow, open and closed, in both readers.
@@ -216,8 +227,8 @@ void TestProjectJsonMutation::damagedTextsAreReadOrRefusedWithASentence() {
         for (bool asDocument : {false, true}) {
             feed(R"({"format":"slope_stability_project","geometry":)" + std::string(depth, '[') +
                      std::string(depth, ']') + "}",
-                 asDocument, tally);
-            feed(std::string(depth, '{'), asDocument, tally);
+                 asDocument, tally, watchdog);
+            feed(std::string(depth, '{'), asDocument, tally, watchdog);
         }
     }
 
@@ -237,9 +248,12 @@ void TestProjectJsonMutation::refusedDocumentLeavesTheDocumentAsItWas() {
     Mutator mutator(7u);
     const std::string seed = samples::stored("document_with_results.json");
     int refused = 0;
+    test_support::InputWatchdog watchdog;
     for (int n = 0; n < 2000; ++n) {
+        const std::string text = mutator.flipBytes(seed);
+        const auto timed = watchdog.input(describe(text, true));
         try {
-            document.loadDocumentFromJsonString(mutator.flipBytes(seed));
+            document.loadDocumentFromJsonString(text);
             document.loadDocumentFromJsonString(seed); // back to the start for the next text
         } catch (const tarvelo::ProjectFormatError &) {
             ++refused;

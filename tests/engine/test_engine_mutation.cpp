@@ -9,6 +9,7 @@
 #include "engine/geometry_region.h"
 #include "engine/polygon_cut.h"
 #include "engine/search.h"
+#include "tests/support/input_watchdog.h"
 
 #include <gtest/gtest.h>
 
@@ -126,10 +127,16 @@ std::string slice_fault(const Slice &s) {
     return s.width > 0.0 ? std::string() : "width " + std::to_string(s.width);
 }
 
-// Runs one call: a std::exception must carry a sentence, anything else thrown fails the test; on
-// success `check` judges the answer.
+test_support::InputWatchdog &watchdog() {
+    static test_support::InputWatchdog dog;
+    return dog;
+}
+
+// Runs one call within the time limit of an input: a std::exception must carry a sentence, anything
+// else thrown fails the test; on success `check` judges the answer.
 template <class Call, class Check>
 void attempt(const char *what, Tally &tally, const std::string &context, Call &&call, Check &&check) {
+    const auto timed = watchdog().input(what + ("\n" + context));
     ++tally.inputs;
     try {
         auto answer = call();

@@ -4,6 +4,7 @@
 // (horizontal slabs between every corner and crossing height), not the cutting code itself.
 #include "engine/polygon.h"
 #include "engine/polygon_cut.h"
+#include "tests/support/input_watchdog.h"
 
 #include <gtest/gtest.h>
 
@@ -249,10 +250,12 @@ struct Tally {
 TEST(PolygonCutLoop, SubtractionKeepsTheAreaOutsideTheClip) {
     std::mt19937 rng(20240611);
     Tally tally;
+    test_support::InputWatchdog watchdog;
     for (int round = 0; round < 20000; ++round) {
         const Polygon subject = random_polygon(rng, 5);
         const Polygon clip = random_polygon(rng, 5);
         const std::string context = "subject " + describe(subject) + "clip " + describe(clip) + ": ";
+        const auto timed = watchdog.input(context);
         ++tally.cases;
         const double expected = area_outside(subject, clip);
         std::vector<Polygon> rest;
@@ -311,10 +314,12 @@ bool touches_itself(const Polygon &line) {
 TEST(PolygonCutLoop, SplitPiecesSumToTheRegion) {
     std::mt19937 rng(7);
     Tally tally;
+    test_support::InputWatchdog watchdog;
     for (int round = 0; round < 20000; ++round) {
         const Polygon region = random_polygon(rng, 5);
         const Polygon line = random_line(rng);
         const std::string context = "region " + describe(region) + "line " + describe(line) + ": ";
+        const auto timed = watchdog.input(context);
         ++tally.cases;
         std::vector<Polygon> pieces;
         try {
