@@ -1,6 +1,6 @@
 // Painting of the section and its overlays, checked on the rendered picture: fill colours, the
-// order of layers where two overlap, contour levels and band colours, paper mode, and the layers
-// that hide with the results. Also writes the reference pictures when asked (see the last test).
+// order of layers where two overlap, contour levels and band colours, paper mode, the layers that
+// hide with the results, and two typical scenes against their reference pictures (the last test).
 #include "canvastestsupport.h"
 #include "paintscenes.h"
 
@@ -45,6 +45,35 @@ void oneRegion(SlopeCanvas &c, int materialId) {
 }
 
 const double kNaN = std::numeric_limits<double>::quiet_NaN();
+
+// A rendering matches its reference picture when few of its pixels differ from it by more than a
+// small colour distance. Antialiased edges and glyphs may shift by a few levels between machines
+// (Qt's raster engine picks its blending code by processor at run time), so a pixel counts as
+// differing only when a channel differs by more than 24 of 255. Up to 0.02 % of the pixels (100 of
+// a 900 x 560 picture) may differ: one changed digit of the F.S. label (0.03 %) or a missing anchor
+// (0.06 %) is more.
+constexpr int kChannelTolerance = 24;
+constexpr double kDifferingShareLimit = 0.0002;
+
+double differingShare(const QImage &rendering, const QImage &reference) {
+    if (rendering.size() != reference.size())
+        return 1.0;
+    const QImage a = rendering.convertToFormat(QImage::Format_ARGB32);
+    const QImage b = reference.convertToFormat(QImage::Format_ARGB32);
+    qint64 differing = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        const auto *rowA = reinterpret_cast<const QRgb *>(a.constScanLine(y));
+        const auto *rowB = reinterpret_cast<const QRgb *>(b.constScanLine(y));
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = rowA[x], q = rowB[x];
+            differing += std::abs(qRed(p) - qRed(q)) > kChannelTolerance ||
+                         std::abs(qGreen(p) - qGreen(q)) > kChannelTolerance ||
+                         std::abs(qBlue(p) - qBlue(q)) > kChannelTolerance ||
+                         std::abs(qAlpha(p) - qAlpha(q)) > kChannelTolerance;
+        }
+    }
+    return static_cast<double>(differing) / (static_cast<double>(a.width()) * a.height());
+}
 
 } // namespace
 
@@ -368,45 +397,54 @@ private Q_SLOTS:
                                      QStringLiteral("E=109\nX=-7"), QStringLiteral("E=111\nX=-7")}));
     }
 
-    // Writes the reference pictures kept under tests/canvas/reference when
-    // TARVELO_WRITE_REFERENCE_PICTURES is set; otherwise checks that each one still renders the
-    // section's main parts.
-    void referencePictures() {
-        struct Scene {
-            const char *file;
-            std::function<void(SlopeCanvas &)> build;
-        };
-        const std::vector<Scene> scenes = {
-            {"layered_slope_critical_circle.png",
-             [](SlopeCanvas &c) {
-                 paintscene::layeredSlope(c);
-                 paintscene::waterLoadAnchorCrack(c);
-                 paintscene::criticalCircleWithContours(c);
-             }},
-            {"layered_slope_search_inputs.png",
-             [](SlopeCanvas &c) {
-                 paintscene::layeredSlope(c);
-                 paintscene::waterLoadAnchorCrack(c);
-                 paintscene::searchInputs(c);
-             }},
-        };
-        const QString folder = QFileInfo(QStringLiteral(__FILE__)).absolutePath() + QStringLiteral("/reference");
-        const bool write = qEnvironmentVariableIsSet("TARVELO_WRITE_REFERENCE_PICTURES");
-        for (const Scene &scene : scenes) {
-            auto c = paintscene::makeCanvas();
-            scene.build(*c);
-            paintscene::fit(*c);
-            const QImage image = render(*c);
-            QStringList kinds;
-            for (const auto &label : c->drawnLabels)
-                kinds << label.kind;
-            for (const char *kind : {"region name", "point number", "x tick", "y tick", "load"})
-                QVERIFY2(kinds.contains(QLatin1String(kind)), kind);
-            if (write) {
-                QDir().mkpath(folder);
-                QVERIFY(image.save(folder + QLatin1Char('/') + QLatin1String(scene.file)));
-            }
+    // Each typical scene renders as its reference picture in tests/data/canvas/, within the
+    // tolerance above, and still draws the section's main parts. When the drawing changes on
+    // purpose, TARVELO_WRITE_REFERENCE_PICTURES=1 writes the pictures anew instead of comparing.
+    void renderingsMatchTheReferencePictures_data() {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<bool>("searchInputs"); // else the critical circle with its contours
+        QTest::newRow("critical circle") << QStringLiteral("layered_slope_critical_circle.png") << false;
+        QTest::newRow("search inputs") << QStringLiteral("layered_slope_search_inputs.png") << true;
+    }
+    void renderingsMatchTheReferencePictures() {
+        QFETCH(QString, file);
+        QFETCH(bool, searchInputs);
+        auto c = paintscene::makeCanvas();
+        paintscene::layeredSlope(*c);
+        paintscene::waterLoadAnchorCrack(*c);
+        if (searchInputs)
+            paintscene::searchInputs(*c);
+        else
+            paintscene::criticalCircleWithContours(*c);
+        paintscene::fit(*c);
+        const QImage image = render(*c);
+        QStringList kinds;
+        for (const auto &label : c->drawnLabels)
+            kinds << label.kind;
+        for (const char *kind : {"region name", "point number", "x tick", "y tick", "load"})
+            QVERIFY2(kinds.contains(QLatin1String(kind)), kind);
+
+        const QString reference = QStringLiteral(TARVELO_TEST_DATA "/canvas/") + file;
+        if (qEnvironmentVariableIsSet("TARVELO_WRITE_REFERENCE_PICTURES")) {
+            QVERIFY(QDir().mkpath(QFileInfo(reference).absolutePath()));
+            QVERIFY(image.save(reference));
+            return;
         }
+        const QImage expected(reference);
+        QVERIFY2(!expected.isNull(), qPrintable(QStringLiteral("no reference picture at ") + reference));
+        const double share = differingShare(image, expected);
+        if (share > kDifferingShareLimit) {
+            // The rendering beside the temporary files, to be looked at against the reference.
+            const QString actual = QDir::temp().filePath(QStringLiteral("tarvelo-rendered-") + file);
+            image.save(actual);
+            QFAIL(qPrintable(QStringLiteral("%1 % of the pixels differ from %2 (at most %3 % may); the "
+                                            "rendering is in %4")
+                                 .arg(100.0 * share, 0, 'f', 3)
+                                 .arg(reference)
+                                 .arg(100.0 * kDifferingShareLimit, 0, 'f', 3)
+                                 .arg(actual)));
+        }
+        qInfo("%s: %.3f %% of the pixels differ", qPrintable(file), 100.0 * share);
     }
 };
 

@@ -26,7 +26,8 @@ TEST(InputWatchdogDeathTest, AHangingInputEndsTheProgramWithItsDescription) {
             std::this_thread::sleep_for(20s);
             std::exit(0);
         },
-        ::testing::ExitedWithCode(EXIT_FAILURE), "longer than the 0.05 s limit.*\nsection 7: a circle that never closes");
+        ::testing::ExitedWithCode(EXIT_FAILURE),
+        "longer than the 0.05 s limit.*\nsection 7: a circle that never closes");
 }
 
 TEST(InputWatchdogDeathTest, AnOuterInputIsWatchedAgainWhenItsInnerInputEnds) {
@@ -35,9 +36,7 @@ TEST(InputWatchdogDeathTest, AnOuterInputIsWatchedAgainWhenItsInnerInputEnds) {
         {
             InputWatchdog dog(50ms);
             const auto outer = dog.input("the outer text");
-            {
-                const auto inner = dog.input("the inner text");
-            }
+            { const auto inner = dog.input("the inner text"); }
             std::this_thread::sleep_for(20s);
             std::exit(0);
         },
