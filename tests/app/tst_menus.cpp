@@ -82,7 +82,6 @@ private Q_SLOTS:
     void splitButtonOffersTheVariantUsedLast();
     void barIconSources();
     void aboutBoxIsFixedAndOpensLinksOnlyByUrl();
-    void screenshotsOfEveryMenu();
 };
 
 void TestMenus::menuBarHoldsEightMenusInOrder() {
@@ -319,8 +318,6 @@ void TestMenus::aboutBoxIsFixedAndOpensLinksOnlyByUrl() {
             Q_EMIT label->linkActivated(QStringLiteral("file:///bin/sh"));
             Q_EMIT label->linkActivated(QStringLiteral("calc.exe"));
             QVERIFY(label->minimumWidth() > 8);
-            if (!qEnvironmentVariableIsEmpty("TARVELO_SCREENSHOT_DIR"))
-                box->grab().save(QDir(qEnvironmentVariable("TARVELO_SCREENSHOT_DIR")).filePath("about.png"));
         }
         box->accept();
     });
@@ -336,35 +333,6 @@ void TestMenus::aboutBoxIsFixedAndOpensLinksOnlyByUrl() {
     QVERIFY(text.contains(QStringLiteral("<b>Developed by</b>")));
     QVERIFY(text.contains(QStringLiteral("<b>Software Tester (QC)</b>")));
     QCOMPARE(catcher.urls, QList<QUrl>({QUrl(QStringLiteral("https://www.tarvelo.example"))}));
-}
-
-void TestMenus::screenshotsOfEveryMenu() {
-    const QString dir = qEnvironmentVariable("TARVELO_SCREENSHOT_DIR");
-    if (dir.isEmpty())
-        QSKIP("set TARVELO_SCREENSHOT_DIR to write the menu pictures");
-    window_->show();
-    QVERIFY(QTest::qWaitForWindowExposed(window_.get()));
-    std::vector<QMenu *> menus;
-    for (QAction *action : window_->menuBar()->actions()) {
-        if (QMenu *menu = action->menu()) {
-            menus.push_back(menu);
-            for (QAction *sub : menu->actions()) {
-                if (sub->menu())
-                    menus.push_back(sub->menu());
-            }
-        }
-    }
-    for (QMenu *menu : menus) {
-        menu->popup(window_->mapToGlobal(QPoint(40, 40)));
-        QTest::qWait(50);
-        QString name = menu->title();
-        name.remove(QLatin1Char('&'));
-        name.replace(QLatin1Char(' '), QLatin1Char('-'));
-        QVERIFY(menu->grab().save(QDir(dir).filePath(QStringLiteral("menu-%1.png").arg(name.toLower()))));
-        menu->hide();
-    }
-    auto *toolBar = window_->findChild<QToolBar *>(QStringLiteral("mainToolBar"));
-    QVERIFY(toolBar->grab().save(QDir(dir).filePath(QStringLiteral("toolbar.png"))));
 }
 
 QTEST_MAIN(TestMenus)

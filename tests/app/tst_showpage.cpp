@@ -72,7 +72,6 @@ private Q_SLOTS:
     void pageBoxGoesThroughTheSubmenuEntry();
     void submenuEntryHidesItsLayerAndUnticksItsBox();
     void regionLabelControlsAreMadeOnce();
-    void screenshotOfTheShowPage();
 };
 
 void TestShowPage::pageListsTheFifteenGroupsInMenuOrder() {
@@ -192,22 +191,6 @@ void TestShowPage::regionLabelControlsAreMadeOnce() {
     QVERIFY(!mode->isEnabled());
     labels->setChecked(true);
     QVERIFY(mode->isEnabled());
-}
-
-void TestShowPage::screenshotOfTheShowPage() {
-    const QString dir = qEnvironmentVariable("TARVELO_SCREENSHOT_DIR");
-    if (dir.isEmpty())
-        QSKIP("set TARVELO_SCREENSHOT_DIR to write the Show page pictures");
-    window_->resize(1400, 900);
-    window_->show();
-    QVERIFY(QTest::qWaitForWindowExposed(window_.get()));
-    window_->openShowPage();
-    QTest::qWait(100);
-    QVERIFY(window_->grab().save(QDir(dir).filePath(QStringLiteral("show-page-window.png"))));
-    QWidget *page = window_->findChild<QWidget *>(QStringLiteral("showPageHost"));
-    page->resize(window_->findChild<QScrollArea *>(QStringLiteral("settingsScroll"))->viewport()->width(),
-                 page->sizeHint().height());
-    QVERIFY(page->grab().save(QDir(dir).filePath(QStringLiteral("show-page.png"))));
 }
 
 QTEST_MAIN(TestShowPage)
