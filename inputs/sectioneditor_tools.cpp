@@ -605,8 +605,16 @@ void SectionEditor::rebuildCanvasRegions() {
     try {
         std::vector<slope_stability::Region> usable;
         for (std::size_t k = 0; k < project.regions.size(); ++k) {
-            if (project.regions[k].point_ids.size() >= 3 && project.regionMaterialIds[k] != -2)
-                usable.push_back(project.regions[k]);
+            if (project.regions[k].point_ids.size() >= 3 && project.regionMaterialIds[k] != -2) {
+                // The ground line depends on the outlines only: soil values the engine would refuse
+                // (a negative c' typed in a cell) must not freeze it.
+                slope_stability::Region outline = project.regions[k];
+                outline.unit_weight = 18.0;
+                outline.c = 0.0;
+                outline.phi_deg = 0.0;
+                outline.ru.reset();
+                usable.push_back(outline);
+            }
         }
         const slope_stability::RegionGeometry geometry(project.points, usable);
         double xmin = project.points.front().x;

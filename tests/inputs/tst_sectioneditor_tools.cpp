@@ -293,6 +293,19 @@ void TestSectionEditorTools::canvasSync() {
     QCOMPARE(e.services.resultRowsCleared, cleared);
     e->updateCanvasFromInputs();
     QCOMPARE(e.services.resultRowsCleared, cleared + 1);
+
+    // Soil values the engine refuses (a negative c', a friction angle of 90) do not freeze the
+    // ground line: it follows the outlines alone.
+    e.edit().regionMaterialIds = {-1, -1};
+    e.edit().regions[0].c = -5.0;
+    e.edit().regions[1].phi_deg = 90.0;
+    e->updateCanvasFromInputs();
+    QVERIFY(!e.canvas.groundProfile.empty());
+    QCOMPARE(e.canvas.groundProfile.back().first, 20.0);
+    QCOMPARE(e.canvas.groundProfile.back().second, 4.0);
+    e.edit().points[5] = {6, 20, 2}; // the right-hand ground drops to 2 m at x = 20
+    e->updateCanvasFromInputs();
+    QCOMPARE(e.canvas.groundProfile.back().second, 2.0);
 }
 
 QTEST_MAIN(TestSectionEditorTools)
