@@ -98,7 +98,6 @@ public:
     void onRightTabChanged(int index);
 
     // Field factories and table helpers shared by the input pages
-    static void numericColumns(QTableWidget *table, const std::vector<int> &columns);
     void greyUntilSelected(QTableWidget *table, QPushButton *deleteButton);
 
     // Region label reactions

@@ -1197,14 +1197,6 @@ void MainWindow::onRightTabChanged(int index) {
 // ---------------------------------------------------------------------------------------------
 // Table helpers
 
-void MainWindow::numericColumns(QTableWidget *table, const std::vector<int> &columns) {
-    if (!table)
-        return;
-    auto *delegate = new tarvelo::UnchangedNumberDelegate(table);
-    for (int column : columns)
-        table->setItemDelegateForColumn(column, delegate);
-}
-
 void MainWindow::greyUntilSelected(QTableWidget *table, QPushButton *deleteButton) {
     if (!table || !deleteButton)
         return;

@@ -87,4 +87,10 @@ struct RegionPositionChange {
     std::vector<int> newOrder; // Reorder: newOrder[k] = the old position of the region now at k
 };
 
+// The smallest id from 1 up that no point (region) of the state uses.
+int nextPointId(const ProjectState &state);
+int nextRegionId(const ProjectState &state);
+// A material colour as the project stores it: "#rrggbb".
+bool isHexColour(const QString &text);
+
 } // namespace tarvelo

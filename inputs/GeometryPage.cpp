@@ -65,18 +65,6 @@ template <class Record> bool idUsedByAnotherRow(const std::vector<Record> &recor
     return false;
 }
 
-bool isHexColour(const QString &text) {
-    static const QRegularExpression pattern(QStringLiteral("^#[0-9A-Fa-f]{6}$"));
-    return text.size() == 7 && pattern.match(text).hasMatch();
-}
-
-// An edit that types the same number as the cell shows writes nothing.
-void numericColumns(QTableWidget *table, const std::vector<int> &columns) {
-    auto *delegate = new UnchangedNumberDelegate(table);
-    for (int column : columns)
-        table->setItemDelegateForColumn(column, delegate);
-}
-
 // The swatch of a regions-list row: a hatched grey square for a region's own values, a white
 // one for No soil, else the colour.
 QIcon regionSwatch(const QColor &colour, bool custom, bool noSoil) {
@@ -95,16 +83,6 @@ QIcon regionSwatch(const QColor &colour, bool custom, bool noSoil) {
     painter.setPen(QColor(0, 0, 0, 110));
     painter.drawRect(square);
     return QIcon(picture);
-}
-
-template <typename Items, typename IdOf> int smallestFreeId(const Items &items, IdOf idOf) {
-    std::set<int> used;
-    for (const auto &item : items)
-        used.insert(idOf(item));
-    int id = 1;
-    while (used.count(id))
-        ++id;
-    return id;
 }
 
 } // namespace
@@ -321,11 +299,11 @@ void GeometryPage::registerXYTables() {
 // Ids and selection
 
 int GeometryPage::nextPointId() const {
-    return smallestFreeId(document_.state().points, [](const slope_stability::RegionPoint &p) { return p.id; });
+    return tarvelo::nextPointId(document_.state());
 }
 
 int GeometryPage::nextRegionId() const {
-    return smallestFreeId(document_.state().regions, [](const slope_stability::Region &r) { return r.id; });
+    return tarvelo::nextRegionId(document_.state());
 }
 
 int GeometryPage::selectedRegionRow() const {

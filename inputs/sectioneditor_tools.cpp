@@ -498,29 +498,12 @@ QStringList SectionEditor::shareVerticesWithNewRegion(int index) {
 // ---------------------------------------------------------------------------------------------
 // Ids of new points and regions
 
-namespace {
-template <typename Items, typename IdOf> int smallestFreeId(const Items &items, IdOf idOf) {
-    std::set<int> used;
-    for (const auto &item : items)
-        used.insert(idOf(item));
-    int id = 1;
-    while (used.count(id))
-        ++id;
-    return id;
-}
-
-bool isHexColour(const QString &text) {
-    static const QRegularExpression pattern(QStringLiteral("^#[0-9A-Fa-f]{6}$"));
-    return text.size() == 7 && pattern.match(text).hasMatch();
-}
-} // namespace
-
 int SectionEditor::nextPointId() const {
-    return smallestFreeId(document_->state().points, [](const slope_stability::RegionPoint &p) { return p.id; });
+    return tarvelo::nextPointId(document_->state());
 }
 
 int SectionEditor::nextRegionId() const {
-    return smallestFreeId(document_->state().regions, [](const slope_stability::Region &r) { return r.id; });
+    return tarvelo::nextRegionId(document_->state());
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -1,6 +1,7 @@
 #include "widgets/UnchangedNumberDelegate.h"
 
 #include <QLineEdit>
+#include <QTableWidget>
 
 namespace tarvelo {
 
@@ -16,6 +17,14 @@ void UnchangedNumberDelegate::setModelData(QWidget *editor, QAbstractItemModel *
             return;
     }
     QStyledItemDelegate::setModelData(editor, model, index);
+}
+
+void numericColumns(QTableWidget *table, const std::vector<int> &columns) {
+    if (!table)
+        return;
+    auto *delegate = new UnchangedNumberDelegate(table);
+    for (int column : columns)
+        table->setItemDelegateForColumn(column, delegate);
 }
 
 } // namespace tarvelo

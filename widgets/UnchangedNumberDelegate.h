@@ -2,6 +2,10 @@
 
 #include <QStyledItemDelegate>
 
+#include <vector>
+
+class QTableWidget;
+
 namespace tarvelo {
 
 // The delegate of numeric table columns: an edit whose text is the same number as the cell's
@@ -13,5 +17,8 @@ public:
 
     void setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const override;
 };
+
+// Gives the columns of a table one such delegate.
+void numericColumns(QTableWidget *table, const std::vector<int> &columns);
 
 } // namespace tarvelo

@@ -1,5 +1,6 @@
 #include "../widgets/TestSettings.h"
 
+#include "tests/support/region_record.h"
 #include "app/MainWindow.h"
 #include "canvas/SlopeCanvas.h"
 #include "inputs/GeometryPage.h"
@@ -24,15 +25,7 @@ void setPoints(MainWindow &window, const std::vector<slope_stability::RegionPoin
     window.geometryPage()->refreshPointsTable();
 }
 
-slope_stability::Region region(int id, Ids outline) {
-    slope_stability::Region r;
-    r.id = id;
-    r.point_ids = std::move(outline);
-    r.unit_weight = 18.0;
-    r.c = 10.0;
-    r.phi_deg = 25.0;
-    return r;
-}
+using fixture::region;
 
 // A 10 x 5 block: points 1 (0, 0), 2 (10, 0), 3 (10, 5), 4 (0, 5) and region 1 over them.
 void block(MainWindow &window) {
@@ -42,13 +35,6 @@ void block(MainWindow &window) {
     window.geometryPage()->refreshRegionsTable();
     window.sectionEditor()->updateCanvasFromInputs();
     window.document()->takeSnapshotBaseline(); // the starting state of the test
-}
-
-Ids pointIds(const MainWindow &window) {
-    Ids ids;
-    for (const auto &p : window.document()->state().points)
-        ids.push_back(p.id);
-    return ids;
 }
 
 // A button of the Geometry page, by its object name.

@@ -1,6 +1,7 @@
 #pragma once
 // A window holding a small section, put in as one recorded state so that undo after an edit
 // comes back to exactly it.
+#include "tests/support/region_record.h"
 #include "../widgets/TestSettings.h"
 
 #include "app/MainWindow.h"
@@ -15,17 +16,6 @@
 #include <vector>
 
 namespace fixture {
-
-inline slope_stability::Region region(int id, std::vector<int> ids, double unitWeight = 18.0, double c = 10.0,
-                                      double phi = 25.0) {
-    slope_stability::Region r;
-    r.id = id;
-    r.point_ids = std::move(ids);
-    r.unit_weight = unitWeight;
-    r.c = c;
-    r.phi_deg = phi;
-    return r;
-}
 
 inline void load(MainWindow &window, std::vector<slope_stability::RegionPoint> points,
                  std::vector<slope_stability::Region> regions) {

@@ -3,6 +3,7 @@
 // services that record what the editor asks of the frame. The document's signals reach the
 // editor as the window connects them, and a small section can be put in as one recorded state so
 // that undo after an edit comes back to exactly it.
+#include "tests/support/region_record.h"
 #include "../widgets/TestSettings.h"
 
 #include "canvas/SlopeCanvas.h"
@@ -134,17 +135,6 @@ struct Editor {
     tarvelo::ProjectState &edit() { return document.edit(); }
     QString status() const { return statusLine.text(); }
 };
-
-inline slope_stability::Region region(int id, std::vector<int> ids, double unitWeight = 18.0, double c = 10.0,
-                                      double phi = 25.0) {
-    slope_stability::Region r;
-    r.id = id;
-    r.point_ids = std::move(ids);
-    r.unit_weight = unitWeight;
-    r.c = c;
-    r.phi_deg = phi;
-    return r;
-}
 
 inline void load(Editor &e, std::vector<slope_stability::RegionPoint> points,
                  std::vector<slope_stability::Region> regions) {
