@@ -30,21 +30,7 @@ public:
         w->commitEdit(parts, stepName);
     }
     void reportStatus(tarvelo::StatusKind kind, const QString &text) override {
-        const char *style = geometry_edit::kNeutral;
-        switch (kind) {
-        case tarvelo::StatusKind::Done:
-            style = geometry_edit::kDone;
-            break;
-        case tarvelo::StatusKind::Info:
-            style = geometry_edit::kInfo;
-            break;
-        case tarvelo::StatusKind::Error:
-            style = geometry_edit::kError;
-            break;
-        case tarvelo::StatusKind::Neutral:
-            break;
-        }
-        geometry_edit::report(w->statusLine_, style, text);
+        geometry_edit::report(w->statusLine_, kind, text);
     }
     void clearStatus() override {
         if (w->statusLine_)

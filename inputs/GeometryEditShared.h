@@ -12,6 +12,13 @@
 #include <utility>
 #include <vector>
 
+namespace tarvelo {
+
+// The kinds of status-line message, each shown in its own colour.
+enum class StatusKind { Done, Info, Error, Neutral };
+
+} // namespace tarvelo
+
 namespace geometry_edit {
 
 // Status-line kinds: the caller sets the style first, then the text.
@@ -25,6 +32,20 @@ inline void report(tarvelo::StatusLine *line, const char *style, const QString &
         return;
     line->setStyleSheet(QString::fromLatin1(style));
     line->setText(text);
+}
+
+inline void report(tarvelo::StatusLine *line, tarvelo::StatusKind kind, const QString &text) {
+    switch (kind) {
+    case tarvelo::StatusKind::Done:
+        return report(line, kDone, text);
+    case tarvelo::StatusKind::Info:
+        return report(line, kInfo, text);
+    case tarvelo::StatusKind::Error:
+        return report(line, kError, text);
+    case tarvelo::StatusKind::Neutral:
+        break;
+    }
+    report(line, kNeutral, text);
 }
 
 inline void clearReport(tarvelo::StatusLine *line) {

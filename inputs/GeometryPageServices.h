@@ -2,6 +2,7 @@
 // What the Geometry page asks of the window around it: drawing the section again, drawing a new
 // region and deleting points and regions (the section editor's work on the canvas), recording an
 // undo step, the status line, the icons and the Materials page's table.
+#include "inputs/GeometryEditShared.h"
 #include "document/ProjectDocument.h"
 
 #include <QIcon>
@@ -12,9 +13,6 @@
 class QTableWidget;
 
 namespace tarvelo {
-
-// The kinds of status-line message, each shown in its own colour.
-enum class StatusKind { Done, Info, Error, Neutral };
 
 class GeometryPageServices {
 public:
