@@ -20,6 +20,14 @@ void ProjectDocument::notifyChanged(Parts parts) {
         Q_EMIT materialsChanged();
     if (parts.testFlag(Section))
         Q_EMIT sectionChanged();
+    if (parts.testFlag(Water))
+        Q_EMIT waterChanged();
+    if (parts.testFlag(Loads))
+        Q_EMIT loadsChanged();
+    if (parts.testFlag(Reinforcement))
+        Q_EMIT reinforcementChanged();
+    if (parts.testFlag(AnalysisSettings))
+        Q_EMIT analysisSettingsChanged();
     if (parts.testFlag(Cases))
         Q_EMIT casesChanged();
 }
@@ -91,7 +99,7 @@ std::string ProjectDocument::projectToJsonString() const {
 
 void ProjectDocument::replaceState(ProjectState state) {
     state_ = std::move(state);
-    notifyChanged(ViewPrefs | Annotations | Materials | Section);
+    notifyChanged(ViewPrefs | Annotations | Materials | Section | Water | Loads | Reinforcement | AnalysisSettings);
 }
 
 void ProjectDocument::loadProjectFromJsonString(const std::string &text) {

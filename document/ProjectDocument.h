@@ -27,6 +27,10 @@ public:
         Annotations = 0x4, // text labels and arrows
         ViewPrefs = 0x8,   // the axis origin
         Cases = 0x10,      // the list of cases (not the open case's records)
+        Water = 0x20,      // the pore-pressure condition, ru, the water table and the tension crack
+        Loads = 0x40,      // live loads and the seismic coefficients
+        Reinforcement = 0x80,
+        AnalysisSettings = 0x100, // direction, slices, slip surface and result-view choices
     };
     Q_DECLARE_FLAGS(Parts, Part)
 
@@ -38,7 +42,7 @@ public:
     // Access for an edit. Once the edit is complete, say what it changed with notifyChanged.
     ProjectState &edit() { return state_; }
     // Emits the change signal of each part, in the order view preferences, annotations,
-    // materials, section, cases.
+    // materials, section, water, loads, reinforcement, analysis settings, cases.
     void notifyChanged(Parts parts);
 
     // ---- Cases ----
@@ -107,6 +111,10 @@ Q_SIGNALS:
     void annotationsChanged();
     void viewPrefsChanged();
     void casesChanged();
+    void waterChanged();
+    void loadsChanged();
+    void reinforcementChanged();
+    void analysisSettingsChanged();
     // Another case is open: index is its position in the list.
     void caseSwitched(int index);
     void modifiedChanged(bool modified);

@@ -1,6 +1,5 @@
 #include "document/ProjectJson.h"
-
-#include <nlohmann/json.hpp>
+#include "document/ProjectJsonFields.h"
 
 #include <cmath>
 #include <cstdint>
@@ -9,25 +8,13 @@
 namespace tarvelo {
 
 using json = nlohmann::json;
+using namespace json_fields;
 
 namespace {
 
 // Deeper than any project the program writes (about six levels); a limit keeps a crafted text
 // from exhausting the stack when it is written out again.
 constexpr int kMaxDepth = 64;
-
-std::string toUtf8(const QString &text) {
-    return text.toUtf8().toStdString();
-}
-
-QString fromUtf8(const std::string &text) {
-    return QString::fromUtf8(text.data(), qsizetype(text.size()));
-}
-
-// A blank (NaN) number is written as null.
-json number(double value) {
-    return std::isfinite(value) ? json(value) : json(nullptr);
-}
 
 // ---------------------------------------------------------------------------------------------
 // Writing
@@ -64,6 +51,14 @@ json projectToJson(const ProjectState &state) {
             object["color"] = toUtf8(material.colour);
         project["materials"].push_back(object);
     }
+    // Pore pressure, the water table and the tension crack
+
+    // Live loads and the seismic coefficients
+
+    // Reinforcement
+
+    // The analysis settings
+
     project["text_annotations"] = json::array();
     for (const TextAnnotation &text : state.textAnnotations)
         project["text_annotations"].push_back(
@@ -81,15 +76,6 @@ json projectToJson(const ProjectState &state) {
 
 // ---------------------------------------------------------------------------------------------
 // Reading: every refusal is a sentence that names what is wrong
-
-[[noreturn]] void refuse(const std::string &sentence) {
-    throw ProjectFormatError(sentence);
-}
-
-// "Point 3": the position in the file, counted from 1.
-std::string nth(const char *what, std::size_t index) {
-    return std::string(what) + ' ' + std::to_string(index + 1);
-}
 
 // True when brackets outside strings nest deeper than the limit. Checked before parsing, so that
 // a crafted text is never built, and cheaper than a parser callback.
@@ -130,113 +116,6 @@ json parse(const std::string &text) {
         refuse("The project text is not valid JSON.");
     }
 }
-
-// An integer that fits an int; a whole number written with a fraction (3.0) counts.
-std::optional<int> intOf(const json &value) {
-    if (value.is_number_integer()) {
-        if (value.is_number_unsigned()) {
-            const auto n = value.get<std::uint64_t>();
-            if (n > std::uint64_t(std::numeric_limits<int>::max()))
-                return std::nullopt;
-            return int(n);
-        }
-        const auto n = value.get<std::int64_t>();
-        if (n < std::numeric_limits<int>::min() || n > std::numeric_limits<int>::max())
-            return std::nullopt;
-        return int(n);
-    }
-    if (value.is_number_float()) {
-        const double n = value.get<double>();
-        if (!std::isfinite(n) || n != std::floor(n) || n < std::numeric_limits<int>::min() ||
-            n > std::numeric_limits<int>::max())
-            return std::nullopt;
-        return int(n);
-    }
-    return std::nullopt;
-}
-
-// The members of one object of the file, read with the name the user knows it by.
-class Reader {
-public:
-    // notObject: the sentence for a value that is not an object, when "<owner> is not ..." would not read.
-    Reader(const json &object, std::string owner, const char *notObject = nullptr)
-        : object_(object), owner_(std::move(owner)) {
-        if (!object_.is_object())
-            refuse(notObject ? std::string(notObject) : owner_ + " is not a JSON object.");
-    }
-
-    bool has(const char *key) const { return object_.contains(key); }
-
-    int requiredInt(const char *key, const char *what) const {
-        const auto found = object_.find(key);
-        std::optional<int> value;
-        if (found != object_.end())
-            value = intOf(*found);
-        if (!value)
-            fault(what);
-        return *value;
-    }
-
-    int intOr(const char *key, int fallback, const char *what) const {
-        return has(key) ? requiredInt(key, what) : fallback;
-    }
-
-    // Missing gives the fallback, null a blank (NaN).
-    double numberOr(const char *key, double fallback, const char *what) const {
-        const auto found = object_.find(key);
-        if (found == object_.end())
-            return fallback;
-        if (found->is_null())
-            return std::nan("");
-        if (!found->is_number())
-            fault(what);
-        return found->get<double>();
-    }
-
-    double requiredNumber(const char *key, const char *what) const {
-        const auto found = object_.find(key);
-        if (found == object_.end() || !found->is_number())
-            fault(what);
-        return found->get<double>();
-    }
-
-    bool boolOr(const char *key, bool fallback, const char *what) const {
-        const auto found = object_.find(key);
-        if (found == object_.end())
-            return fallback;
-        if (!found->is_boolean())
-            fault(what);
-        return found->get<bool>();
-    }
-
-    std::string stringOr(const char *key, const std::string &fallback, const char *what) const {
-        const auto found = object_.find(key);
-        if (found == object_.end())
-            return fallback;
-        if (!found->is_string())
-            fault(what);
-        return found->get<std::string>();
-    }
-
-    // The elements of a list member; an absent list is empty.
-    const json &list(const char *key, const std::string &sentence) const {
-        static const json empty = json::array();
-        const auto found = object_.find(key);
-        if (found == object_.end())
-            return empty;
-        if (!found->is_array())
-            refuse(sentence);
-        return *found;
-    }
-
-    const json &object() const { return object_; }
-
-    [[noreturn]] void fault(const char *what) const { refuse(owner_ + " has no valid " + what + "."); }
-
-private:
-    const json &object_;
-    std::string owner_;
-};
 
 ProjectState projectFromJson(const json &project) {
     if (!project.is_object())
@@ -299,6 +178,14 @@ ProjectState projectFromJson(const json &project) {
         material.colour = fromUtf8(m.stringOr("color", std::string(), "colour"));
         state.materials.push_back(material);
     }
+
+    // Pore pressure, the water table and the tension crack
+
+    // Live loads and the seismic coefficients
+
+    // Reinforcement
+
+    // The analysis settings
 
     const json &texts = root.list("text_annotations", "The project's text labels are not a list.");
     for (std::size_t k = 0; k < texts.size(); ++k) {

@@ -53,6 +53,14 @@ struct ProjectState {
     // The material library
     std::vector<Material> materials;
 
+    // Pore pressure: the condition, ru and the water table; the tension crack
+
+    // Live loads and the seismic coefficients
+
+    // Reinforcement elements
+
+    // The analysis settings of the Analysis, Slip surface and Results pages
+
     // Annotations, in table order
     std::vector<TextAnnotation> textAnnotations;
     std::vector<ArrowAnnotation> arrowAnnotations;
