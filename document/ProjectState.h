@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <limits>
 #include <optional>
 #include <string>
 #include <utility>
@@ -14,12 +15,13 @@
 namespace tarvelo {
 
 // One entry of the material library: the soil values a region takes when it names the material.
+// An unset soil value is NaN; a region keeps its own value in its place.
 struct Material {
     int id = 0;
     QString name;
-    double unitWeight = 18.0;
-    double c = 10.0;
-    double phi = 25.0;
+    double unitWeight = std::numeric_limits<double>::quiet_NaN(); // kN/m3
+    double c = std::numeric_limits<double>::quiet_NaN();          // kPa
+    double phi = std::numeric_limits<double>::quiet_NaN();        // degrees
     bool poreWater = true;
     QString colour; // "#rrggbb", or empty for the palette's colour of the id
 };
