@@ -39,6 +39,7 @@ namespace tarvelo {
 class CasesPanel;
 class CoordinateTables;
 class GeometryPage;
+class MaterialsPage;
 class StatusLine;
 class StepPanel;
 class SectionEditor;
@@ -131,6 +132,10 @@ public:
     tarvelo::GeometryPage *geometryPage() const { return geometryPage_; }
     tarvelo::CoordinateTables *coordinateTables() const { return coordinateTables_; }
     void addGeometryPage();
+
+    // ---- The Materials page (mainwindow_materials_page.cpp) ----
+    tarvelo::MaterialsPage *materialsPage() const { return materialsPage_; }
+    void addMaterialsPage();
 
     // ---- Section editor (mainwindow_sectioneditor.cpp) ----
     // Drawing, splitting, moving, deleting and annotations on the canvas.
@@ -270,4 +275,9 @@ private:
     PageServices *pageServices_ = nullptr;
     tarvelo::CoordinateTables *coordinateTables_ = nullptr;
     tarvelo::GeometryPage *geometryPage_ = nullptr;
+
+    // ---- The Materials page (mainwindow_materials_page.cpp) ----
+    class MaterialsServices; // what the page asks of the window and the Geometry page
+    MaterialsServices *materialsServices_ = nullptr;
+    tarvelo::MaterialsPage *materialsPage_ = nullptr;
 };
