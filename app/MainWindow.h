@@ -39,6 +39,7 @@ namespace tarvelo {
 class CasesPanel;
 class CoordinateTables;
 class GeometryPage;
+class WaterPage;
 class StatusLine;
 class StepPanel;
 class SectionEditor;
@@ -131,6 +132,10 @@ public:
     tarvelo::GeometryPage *geometryPage() const { return geometryPage_; }
     tarvelo::CoordinateTables *coordinateTables() const { return coordinateTables_; }
     void addGeometryPage();
+
+    // ---- The Water page (mainwindow_water_page.cpp) ----
+    tarvelo::WaterPage *waterPage() const { return waterPage_; }
+    void addWaterPage();
 
     // ---- Section editor (mainwindow_sectioneditor.cpp) ----
     // Drawing, splitting, moving, deleting and annotations on the canvas.
@@ -270,4 +275,11 @@ private:
     PageServices *pageServices_ = nullptr;
     tarvelo::CoordinateTables *coordinateTables_ = nullptr;
     tarvelo::GeometryPage *geometryPage_ = nullptr;
+
+    // ---- The Water page (mainwindow_water_page.cpp) ----
+    class WaterServices; // what the page asks of the window and the section editor
+    WaterServices *waterServices_ = nullptr;
+    tarvelo::WaterPage *waterPage_ = nullptr;
+    // The water and crack inputs back to an empty project's, with any drawing of them ended.
+    void resetWaterInputs();
 };
