@@ -68,3 +68,21 @@ draw_layer 0 10 60 10 60 20 0 20
 draw_layer 0 20 60 20 60 25 35 25 20 35 0 35
 sleep 0.5
 shoot three-layers-1400x900
+
+# The Water page with a water table and a tension crack line drawn on that slope (W and K, then
+# Enter), as a user would.
+draw_line() {
+  xdotool mousemove "$(px 30)" "$(py 45)" click 1
+  sleep 0.3
+  xdotool key "$1"
+  sleep 0.4
+  shift
+  while [ $# -ge 2 ]; do click "$1" "$2"; shift 2; done
+  xdotool key Return
+  sleep 0.5
+}
+draw_line w 0 18 25 17 45 12 60 11
+draw_line k 2 31 18 31
+xdotool key ctrl+3
+sleep 1
+shoot water-1400x900
