@@ -121,6 +121,7 @@ void MainWindow::resetToDefaults() {
     }
 
     // 4. Water, seismic and crack, with the slip-surface filters in between.
+    resetWaterInputs();
     applyDefaults(this, {{"porePressureModeCombo", 0, Signals::Open}});
     applyDefaults(this, {{"ruSpin", 0, Signals::Open}});
     applyDefaults(this, {

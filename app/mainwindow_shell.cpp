@@ -138,6 +138,7 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent) {
     tarvelo::applyDisplayPreferences(*canvas_);
     addGeometryPage();
     addMaterialsPage();
+    addWaterPage();
     connectDocument();
 
     // The section's editing signals (moves, deletions, clicks of the tools) go to the section editor.

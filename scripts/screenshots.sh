@@ -90,3 +90,20 @@ shoot materials-drag-1400x900
 xdotool mouseup 1
 sleep 0.5
 shoot materials-dropped-1400x900
+# The Water page with a water table and a tension crack line drawn on that slope (W and K, then
+# Enter), as a user would.
+draw_line() {
+  xdotool mousemove "$(px 30)" "$(py 45)" click 1
+  sleep 0.3
+  xdotool key "$1"
+  sleep 0.4
+  shift
+  while [ $# -ge 2 ]; do click "$1" "$2"; shift 2; done
+  xdotool key Return
+  sleep 0.5
+}
+draw_line w 0 18 25 17 45 12 60 11
+draw_line k 2 31 18 31
+xdotool key ctrl+3
+sleep 1
+shoot water-1400x900
