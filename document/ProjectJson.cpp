@@ -1,5 +1,6 @@
 #include "document/ProjectJson.h"
 #include "document/ProjectJsonFields.h"
+#include "document/ProjectJsonReinforcement.h"
 
 #include <cmath>
 #include <cstdint>
@@ -56,6 +57,7 @@ json projectToJson(const ProjectState &state) {
     // Live loads and the seismic coefficients
 
     // Reinforcement
+    writeReinforcements(project, state);
 
     // The analysis settings
 
@@ -184,6 +186,7 @@ ProjectState projectFromJson(const json &project) {
     // Live loads and the seismic coefficients
 
     // Reinforcement
+    readReinforcements(project, state);
 
     // The analysis settings
 
