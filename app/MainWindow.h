@@ -39,6 +39,7 @@ namespace tarvelo {
 class CasesPanel;
 class CoordinateTables;
 class GeometryPage;
+class ReinforcePage;
 class StatusLine;
 class StepPanel;
 class SectionEditor;
@@ -98,7 +99,8 @@ public:
     void onRightTabChanged(int index);
 
     // Field factories and table helpers shared by the input pages
-    void greyUntilSelected(QTableWidget *table, QPushButton *deleteButton);
+    // enabledTip: the button's tool tip while a row is picked (empty: the Delete button's).
+    void greyUntilSelected(QTableWidget *table, QPushButton *deleteButton, const QString &enabledTip = QString());
 
     // Region label reactions
     void onRegionLabelMoved(int region, double dx, double dy);
@@ -131,6 +133,10 @@ public:
     tarvelo::GeometryPage *geometryPage() const { return geometryPage_; }
     tarvelo::CoordinateTables *coordinateTables() const { return coordinateTables_; }
     void addGeometryPage();
+
+    // ---- The Reinforce page (mainwindow_reinforce_page.cpp) ----
+    tarvelo::ReinforcePage *reinforcePage() const { return reinforcePage_; }
+    void addReinforcePage();
 
     // ---- Section editor (mainwindow_sectioneditor.cpp) ----
     // Drawing, splitting, moving, deleting and annotations on the canvas.
@@ -270,4 +276,9 @@ private:
     PageServices *pageServices_ = nullptr;
     tarvelo::CoordinateTables *coordinateTables_ = nullptr;
     tarvelo::GeometryPage *geometryPage_ = nullptr;
+
+    // ---- The Reinforce page (mainwindow_reinforce_page.cpp) ----
+    class ReinforceServices; // what the page asks of the window and the section editor
+    ReinforceServices *reinforceServices_ = nullptr;
+    tarvelo::ReinforcePage *reinforcePage_ = nullptr;
 };

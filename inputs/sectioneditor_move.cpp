@@ -112,15 +112,19 @@ void SectionEditor::onCanvasRegionPointMoved(int kindOfKey, int index, double x,
         services_->moveAnalysisHandle(kindOfKey, index, x, y);
         canvas_->clearCriticalFsLabel();
         return;
+    case kind::kReinforcementEnd:
+        moveReinforcementEnd(index, x, y);
+        return;
     default:
         // Grid corners, depth handles, water-table, search-polygon, crack-line and slip-surface
-        // points, reinforcement and live-load ends move inputs this window does not hold yet.
+        // points and live-load ends move inputs this window does not hold yet.
         return;
     }
 }
 
 void SectionEditor::onCanvasBoundaryDragFinished() {
     services_->refreshPointsTable();
+    services_->refreshReinforcementsTable();
     const bool dropResults = dragChangedInputs_ && !moveRefused_;
     dragChangedInputs_ = false;
 
@@ -320,8 +324,8 @@ void SectionEditor::onMoveOffset() {
 }
 
 QDialog *SectionEditor::buildMoveOffsetDialog() {
-    // Table selections become canvas picks. (Reinforcement rows join them once the reinforcement
-    // inputs exist.)
+    // Table selections become canvas picks.
+    pickSelectedReinforcements();
     canvas_->expandSelectionToWholeObjects();
     if (canvas_->selectedKeys.empty()) {
         for (int row : services_->selectedRegionRows())

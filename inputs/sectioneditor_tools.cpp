@@ -80,7 +80,7 @@ QWidget *SectionEditor::dialogParent() const {
 
 bool SectionEditor::anySectionToolActive() const {
     return drawingNewRegion_ || drawingSplitLine_ || placingDxfLine_ || moveOffsetPicking_ || annotationMode_ != 0 ||
-           services_->isObjectModeOn(Mode::Move) || services_->isObjectModeOn(Mode::Delete);
+           drawingReinforcement_ || services_->isObjectModeOn(Mode::Move) || services_->isObjectModeOn(Mode::Delete);
 }
 
 void SectionEditor::refreshSelectAction() {
@@ -104,6 +104,9 @@ void SectionEditor::refreshDrawOverlay() {
     } else if (drawingSplitLine_) {
         bar.text = tr("Split line: %n point(s); ", nullptr, int(splitLinePoints_.size())) + finishes;
         bar.finishEnabled = splitLinePoints_.size() >= 2;
+    } else if (drawingReinforcement_) {
+        bar.text = tr("Reinforcement: click both ends");
+        bar.finishShown = false;
     } else if (annotationMode_ == 1) {
         bar.text = tr("Text: click where the label goes");
         bar.finishShown = false;
@@ -124,6 +127,8 @@ void SectionEditor::onCanvasPointClickedForNewRegion(double x, double y) {
         onCanvasPointClickedForSplitLine(x, y);
         return;
     }
+    if (drawingReinforcement_)
+        return onCanvasPointClickedForReinforcement(x, y);
     if (annotationMode_ != 0) {
         onCanvasPointClickedForAnnotation(x, y);
         return;
@@ -183,6 +188,8 @@ void SectionEditor::onCanvasDrawingFinishRequested() {
     // A right click finishes a line being drawn; a placed DXF line waits for Finish, Enter or a double click.
     if (drawingNewRegion_ || drawingSplitLine_)
         finishPolylineDrawing();
+    else if (drawingReinforcement_)
+        onCancelDrawReinforcement();
 }
 
 bool SectionEditor::finishPolylineDrawing() {
@@ -217,6 +224,8 @@ void SectionEditor::cancelAllDrawingModes() {
         onCancelNewRegion();
     if (drawingSplitLine_)
         onCancelSplitLine();
+    if (drawingReinforcement_)
+        onCancelDrawReinforcement();
     refreshDrawOverlay();
 }
 
@@ -237,6 +246,8 @@ void SectionEditor::cancelAnyDrawing() {
         onCancelNewRegion();
     } else if (drawingSplitLine_) {
         onCancelSplitLine();
+    } else if (drawingReinforcement_) {
+        onCancelDrawReinforcement();
     }
     refreshDrawOverlay();
 }
@@ -282,7 +293,7 @@ void SectionEditor::onEscapePressed() {
         report(statusLine_, kind::kNeutral, tr("Drawing cancelled."));
         return;
     }
-    if (drawingNewRegion_ || drawingSplitLine_ || placingDxfLine_) {
+    if (drawingNewRegion_ || drawingSplitLine_ || placingDxfLine_ || drawingReinforcement_) {
         cancelAllDrawingModes();
         report(statusLine_, kind::kNeutral, tr("Drawing cancelled."));
         return;
@@ -681,6 +692,7 @@ void SectionEditor::updateCanvasFromInputs() {
             arrows.push_back({arrow.x1, arrow.y1, arrow.x2, arrow.y2});
         canvas_->setArrowAnnotations(arrows);
     }
+    pushReinforcementsToCanvas();
     if (wasEmpty && !sectionWasEmpty_)
         canvas_->zoomToExtent();
 }
