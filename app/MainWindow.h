@@ -41,6 +41,7 @@ class CoordinateTables;
 class GeometryPage;
 class MaterialsPage;
 class WaterPage;
+class ReinforcePage;
 class StatusLine;
 class StepPanel;
 class SectionEditor;
@@ -100,7 +101,8 @@ public:
     void onRightTabChanged(int index);
 
     // Field factories and table helpers shared by the input pages
-    void greyUntilSelected(QTableWidget *table, QPushButton *deleteButton);
+    // enabledTip: the button's tool tip while a row is picked (empty: the Delete button's).
+    void greyUntilSelected(QTableWidget *table, QPushButton *deleteButton, const QString &enabledTip = QString());
 
     // Region label reactions
     void onRegionLabelMoved(int region, double dx, double dy);
@@ -140,6 +142,9 @@ public:
     // ---- The Water page (mainwindow_water_page.cpp) ----
     tarvelo::WaterPage *waterPage() const { return waterPage_; }
     void addWaterPage();
+    // ---- The Reinforce page (mainwindow_reinforce_page.cpp) ----
+    tarvelo::ReinforcePage *reinforcePage() const { return reinforcePage_; }
+    void addReinforcePage();
 
     // ---- Section editor (mainwindow_sectioneditor.cpp) ----
     // Drawing, splitting, moving, deleting and annotations on the canvas.
@@ -290,4 +295,8 @@ private:
     tarvelo::WaterPage *waterPage_ = nullptr;
     // The water and crack inputs back to an empty project's, with any drawing of them ended.
     void resetWaterInputs();
+    // ---- The Reinforce page (mainwindow_reinforce_page.cpp) ----
+    class ReinforceServices; // what the page asks of the window and the section editor
+    ReinforceServices *reinforceServices_ = nullptr;
+    tarvelo::ReinforcePage *reinforcePage_ = nullptr;
 };

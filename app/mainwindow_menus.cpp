@@ -7,6 +7,7 @@
 #include "canvas/SlopeCanvas.h"
 #include "inputs/CoordinateTables.h"
 #include "inputs/GeometryPage.h"
+#include "inputs/ReinforcePage.h"
 #include "inputs/SectionEditor.h"
 #include "widgets/Branding.h"
 #include "widgets/SvgIconEngine.h"
@@ -314,6 +315,7 @@ void MainWindow::buildMenuBar() {
     connect(drawLiveLoadAction, &QAction::triggered, this, [this] { goToPage(Page::Loads); });
     addReinforcementAction = addDrawAction("reinforcement", tr("R&einforcement..."),
                                            tr("Add a reinforcement: an anchor, a sheet or a pile (A)"), "A");
+    connect(addReinforcementAction, &QAction::triggered, this, [this] { reinforcePage_->onAddReinforcement(); });
     drawMenu->addSeparator();
     placeTextAction = addDrawAction("typography", tr("&Text"), tr("Place a text label (T): click where it goes"), "T");
     connect(placeTextAction, &QAction::triggered, this, [this] { sectionEditor_->onPlaceTextAnnotationClicked(); });

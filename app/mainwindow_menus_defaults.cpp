@@ -7,6 +7,7 @@
 #include "canvas/SlopeCanvas.h"
 #include "inputs/GeometryPage.h"
 #include "inputs/MaterialsPage.h"
+#include "inputs/ReinforcePage.h"
 #include "inputs/SectionEditor.h"
 #include "widgets/StatusLine.h"
 
@@ -140,6 +141,11 @@ void MainWindow::resetToDefaults() {
         canvas_->clearTensionCrack();
 
     // 5. Reinforcement.
+    project.reinforcements.clear();
+    if (sectionEditor_->drawingReinforcement())
+        sectionEditor_->onCancelDrawReinforcement();
+    if (reinforcePage_)
+        reinforcePage_->refreshReinforcementsTable();
     if (canvas_)
         canvas_->clearReinforcements();
 

@@ -139,6 +139,7 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent) {
     addGeometryPage();
     addMaterialsPage();
     addWaterPage();
+    addReinforcePage();
     connectDocument();
 
     // The section's editing signals (moves, deletions, clicks of the tools) go to the section editor.
@@ -1206,13 +1207,14 @@ void MainWindow::onRightTabChanged(int index) {
 // ---------------------------------------------------------------------------------------------
 // Table helpers
 
-void MainWindow::greyUntilSelected(QTableWidget *table, QPushButton *deleteButton) {
+void MainWindow::greyUntilSelected(QTableWidget *table, QPushButton *deleteButton, const QString &enabledTip) {
     if (!table || !deleteButton)
         return;
-    const auto check = [table, deleteButton] {
+    const auto check = [table, deleteButton, enabledTip] {
         const bool any = table->selectionModel() && !table->selectionModel()->selectedRows(0).isEmpty();
         deleteButton->setEnabled(any);
-        deleteButton->setToolTip(any ? tr("Delete the selected row(s)") : tr("Select a row in the table first"));
+        deleteButton->setToolTip(any ? (enabledTip.isEmpty() ? tr("Delete the selected row(s)") : enabledTip)
+                                     : tr("Select a row in the table first"));
     };
     connect(table, &QTableWidget::itemSelectionChanged, deleteButton, check);
     check();

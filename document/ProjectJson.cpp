@@ -1,6 +1,7 @@
 #include "document/ProjectJson.h"
 #include "document/ProjectJsonFields.h"
 #include "document/ProjectJsonWater.h"
+#include "document/ProjectJsonReinforcement.h"
 
 #include <cmath>
 #include <cstdint>
@@ -58,6 +59,7 @@ json projectToJson(const ProjectState &state) {
     // Live loads and the seismic coefficients
 
     // Reinforcement
+    writeReinforcements(project, state);
 
     // The analysis settings
 
@@ -187,6 +189,7 @@ ProjectState projectFromJson(const json &project) {
     // Live loads and the seismic coefficients
 
     // Reinforcement
+    readReinforcements(project, state);
 
     // The analysis settings
 

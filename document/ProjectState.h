@@ -2,6 +2,7 @@
 // The project's data as plain records: what one analysis case holds (its section, the material
 // library, the annotations and the view preferences stored with it) and the list of cases.
 #include "document/WaterInputs.h"
+#include "document/Reinforcements.h"
 #include "engine/geometry_region.h"
 
 #include <QString>
@@ -63,6 +64,7 @@ struct ProjectState {
     // Live loads and the seismic coefficients
 
     // Reinforcement elements
+    std::vector<slope_stability::Reinforcement> reinforcements;
 
     // The analysis settings of the Analysis, Slip surface and Results pages
 

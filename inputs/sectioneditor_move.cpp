@@ -116,9 +116,12 @@ void SectionEditor::onCanvasRegionPointMoved(int kindOfKey, int index, double x,
     case kind::kCrackLinePoint:
         moveWaterPoint(kindOfKey, index, x, y);
         return;
+    case kind::kReinforcementEnd:
+        moveReinforcementEnd(index, x, y);
+        return;
     default:
-        // Grid corners, depth handles, search-polygon and slip-surface points, reinforcement and
-        // live-load ends move inputs this window does not hold yet.
+        // Grid corners, depth handles, search-polygon and slip-surface points and live-load ends
+        // move inputs this window does not hold yet.
         return;
     }
 }
@@ -126,6 +129,7 @@ void SectionEditor::onCanvasRegionPointMoved(int kindOfKey, int index, double x,
 void SectionEditor::onCanvasBoundaryDragFinished() {
     services_->refreshPointsTable();
     const bool waterTableResorted = sortWaterTableAfterDrag();
+    services_->refreshReinforcementsTable();
     const bool dropResults = (dragChangedInputs_ && !moveRefused_) || waterTableResorted;
     dragChangedInputs_ = false;
 
@@ -328,8 +332,8 @@ void SectionEditor::onMoveOffset() {
 }
 
 QDialog *SectionEditor::buildMoveOffsetDialog() {
-    // Table selections become canvas picks. (Reinforcement rows join them once the reinforcement
-    // inputs exist.)
+    // Table selections become canvas picks.
+    pickSelectedReinforcements();
     canvas_->expandSelectionToWholeObjects();
     if (canvas_->selectedKeys.empty()) {
         for (int row : services_->selectedRegionRows())

@@ -80,8 +80,8 @@ QWidget *SectionEditor::dialogParent() const {
 
 bool SectionEditor::anySectionToolActive() const {
     return drawingNewRegion_ || drawingSplitLine_ || placingDxfLine_ || moveOffsetPicking_ || annotationMode_ != 0 ||
-           services_->isObjectModeOn(Mode::Move) || services_->isObjectModeOn(Mode::Delete) || drawingWaterTable_ ||
-           drawingCrackLine_;
+           drawingReinforcement_ || services_->isObjectModeOn(Mode::Move) || services_->isObjectModeOn(Mode::Delete) ||
+           drawingWaterTable_ || drawingCrackLine_;
 }
 
 void SectionEditor::refreshSelectAction() {
@@ -111,6 +111,9 @@ void SectionEditor::refreshDrawOverlay() {
     } else if (drawingWaterTable_) {
         bar.text = tr("Water table: %n point(s); ", nullptr, int(waterTableClicks_.size())) + finishes;
         bar.finishEnabled = waterTableClicks_.size() >= 2;
+    } else if (drawingReinforcement_) {
+        bar.text = tr("Reinforcement: click both ends");
+        bar.finishShown = false;
     } else if (annotationMode_ == 1) {
         bar.text = tr("Text: click where the label goes");
         bar.finishShown = false;
@@ -131,6 +134,8 @@ void SectionEditor::onCanvasPointClickedForNewRegion(double x, double y) {
         onCanvasPointClickedForSplitLine(x, y);
         return;
     }
+    if (drawingReinforcement_)
+        return onCanvasPointClickedForReinforcement(x, y);
     if (annotationMode_ != 0) {
         onCanvasPointClickedForAnnotation(x, y);
         return;
@@ -192,6 +197,8 @@ void SectionEditor::onCanvasDrawingFinishRequested() {
     // A right click finishes a line being drawn; a placed DXF line waits for Finish, Enter or a double click.
     if (drawingNewRegion_ || drawingSplitLine_ || drawingCrackLine_ || drawingWaterTable_)
         finishPolylineDrawing();
+    else if (drawingReinforcement_)
+        onCancelDrawReinforcement();
 }
 
 bool SectionEditor::finishPolylineDrawing() {
@@ -234,6 +241,8 @@ void SectionEditor::cancelAllDrawingModes() {
         onCancelDrawTensionCrack();
     if (drawingWaterTable_)
         onCancelDrawWaterTable();
+    if (drawingReinforcement_)
+        onCancelDrawReinforcement();
     refreshDrawOverlay();
 }
 
@@ -258,6 +267,8 @@ void SectionEditor::cancelAnyDrawing() {
         onCancelDrawWaterTable();
     } else if (drawingCrackLine_) {
         onCancelDrawTensionCrack();
+    } else if (drawingReinforcement_) {
+        onCancelDrawReinforcement();
     }
     refreshDrawOverlay();
 }
@@ -303,7 +314,8 @@ void SectionEditor::onEscapePressed() {
         report(statusLine_, kind::kNeutral, tr("Drawing cancelled."));
         return;
     }
-    if (drawingNewRegion_ || drawingSplitLine_ || placingDxfLine_ || drawingWaterTable_ || drawingCrackLine_) {
+    if (drawingNewRegion_ || drawingSplitLine_ || placingDxfLine_ || drawingReinforcement_ || drawingWaterTable_ ||
+        drawingCrackLine_) {
         cancelAllDrawingModes();
         report(statusLine_, kind::kNeutral, tr("Drawing cancelled."));
         return;
@@ -703,6 +715,7 @@ void SectionEditor::updateCanvasFromInputs() {
             arrows.push_back({arrow.x1, arrow.y1, arrow.x2, arrow.y2});
         canvas_->setArrowAnnotations(arrows);
     }
+    pushReinforcementsToCanvas();
     if (wasEmpty && !sectionWasEmpty_)
         canvas_->zoomToExtent();
 }

@@ -197,7 +197,10 @@ void TestProjectJsonMutation::damagedTextsAreReadOrRefusedWithASentence() {
         {samples::stored("project.json"), false},
         {samples::stored("document_with_results.json"), true},
         {samples::stored("document_without_results.json"), true},
-        {R"({"format":"slope_stability_project","geometry":{"points":[{"id":1,"x":0,"y":0}],"regions":[]}})", false}};
+        {R"({"format":"slope_stability_project","geometry":{"points":[{"id":1,"x":0,"y":0}],"regions":[]}})", false},
+        {R"({"format":"slope_stability_project","geometry":{},"reinforcements":[{"x1":0,"y1":5,"x2":4,"y2":2,)"
+         R"("type":"pile","capacity_mode":"ito_matsui","pile_spacing":2,"ito_D2":1,"fos_dependent":false}]})",
+         false}};
     for (const auto &seed : seeds)
         QVERIFY(!seed.first.empty());
 
