@@ -1,5 +1,6 @@
 #include "document/ProjectJson.h"
 #include "document/ProjectJsonFields.h"
+#include "document/ProjectJsonLoads.h"
 
 #include <cmath>
 #include <cstdint>
@@ -54,6 +55,7 @@ json projectToJson(const ProjectState &state) {
     // Pore pressure, the water table and the tension crack
 
     // Live loads and the seismic coefficients
+    writeLoads(state, project);
 
     // Reinforcement
 
@@ -182,6 +184,7 @@ ProjectState projectFromJson(const json &project) {
     // Pore pressure, the water table and the tension crack
 
     // Live loads and the seismic coefficients
+    readLoads(root, state);
 
     // Reinforcement
 

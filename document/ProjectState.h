@@ -1,6 +1,7 @@
 #pragma once
 // The project's data as plain records: what one analysis case holds (its section, the material
 // library, the annotations and the view preferences stored with it) and the list of cases.
+#include "document/LoadInputs.h"
 #include "engine/geometry_region.h"
 
 #include <QString>
@@ -56,6 +57,8 @@ struct ProjectState {
     // Pore pressure: the condition, ru and the water table; the tension crack
 
     // Live loads and the seismic coefficients
+    LiveLoads liveLoads;
+    SeismicCoefficients seismic;
 
     // Reinforcement elements
 

@@ -36,6 +36,9 @@ inline tarvelo::ProjectState sampleState() {
     state.labelOffsets = {std::nullopt, std::make_pair(1.5, -2.0)};
     state.materials.push_back({7, QString::fromUtf8("Sandy \xc3\xbc"), 19, 0, 33, false, QStringLiteral("#a0b0c0")});
     state.materials.push_back({9, QStringLiteral("Clay \"soft\""), blank, 5, 20, true, QString()});
+    // Live loads, the second typed with its start right of its end, and the seismic coefficients.
+    state.liveLoads = {{2, 8.5, 10}, {30, 12, -2.5}};
+    state.seismic = {0.15, -0.075};
     state.textAnnotations.push_back({1, 2, QStringLiteral("Crest")});
     state.textAnnotations.push_back({-3.5, 4, QString::fromUtf8("Toe \xe2\x9c\x93\nline")});
     state.arrowAnnotations.push_back({1, 2, 3, 4});
