@@ -39,6 +39,7 @@ namespace tarvelo {
 class CasesPanel;
 class CoordinateTables;
 class GeometryPage;
+class LoadsPage;
 class StatusLine;
 class StepPanel;
 class SectionEditor;
@@ -131,6 +132,10 @@ public:
     tarvelo::GeometryPage *geometryPage() const { return geometryPage_; }
     tarvelo::CoordinateTables *coordinateTables() const { return coordinateTables_; }
     void addGeometryPage();
+
+    // ---- The Loads page (mainwindow_loads_page.cpp) ----
+    tarvelo::LoadsPage *loadsPage() const { return loadsPage_; }
+    void addLoadsPage();
 
     // ---- Section editor (mainwindow_sectioneditor.cpp) ----
     // Drawing, splitting, moving, deleting and annotations on the canvas.
@@ -270,4 +275,9 @@ private:
     PageServices *pageServices_ = nullptr;
     tarvelo::CoordinateTables *coordinateTables_ = nullptr;
     tarvelo::GeometryPage *geometryPage_ = nullptr;
+
+    // ---- The Loads page (mainwindow_loads_page.cpp) ----
+    class LoadsServices; // what the page asks of the window and the section editor
+    LoadsServices *loadsServices_ = nullptr;
+    tarvelo::LoadsPage *loadsPage_ = nullptr;
 };

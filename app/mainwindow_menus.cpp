@@ -307,7 +307,10 @@ void MainWindow::buildMenuBar() {
                       tr("Draw the tension crack line (K): click along it; double click or Enter ends it"), "K");
     drawLiveLoadAction = addDrawAction("live-load", tr("&Live load"),
                                        tr("Draw a live load (L): click where it starts and where it ends"), "L");
-    connect(drawLiveLoadAction, &QAction::triggered, this, [this] { goToPage(Page::Loads); });
+    connect(drawLiveLoadAction, &QAction::triggered, this, [this] {
+        goToPage(Page::Loads);
+        sectionEditor_->onDrawLiveLoadClicked();
+    });
     addReinforcementAction = addDrawAction("reinforcement", tr("R&einforcement..."),
                                            tr("Add a reinforcement: an anchor, a sheet or a pile (A)"), "A");
     drawMenu->addSeparator();

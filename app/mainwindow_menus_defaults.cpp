@@ -6,6 +6,7 @@
 #include "app/ShowPage.h"
 #include "canvas/SlopeCanvas.h"
 #include "inputs/GeometryPage.h"
+#include "inputs/LoadsPage.h"
 #include "inputs/SectionEditor.h"
 #include "widgets/StatusLine.h"
 
@@ -114,6 +115,9 @@ void MainWindow::resetToDefaults() {
         geometryPage_->refreshPointsTable();
         geometryPage_->refreshRegionsTable();
     }
+    project.liveLoads.clear();
+    if (loadsPage_)
+        loadsPage_->refreshLoadsTable();
 
     // 4. Water, seismic and crack, with the slip-surface filters in between.
     applyDefaults(this, {{"porePressureModeCombo", 0, Signals::Open}});
@@ -132,10 +136,15 @@ void MainWindow::resetToDefaults() {
                         });
     if (canvas_)
         canvas_->clearTensionCrack();
+    project.seismic = {};
+    if (loadsPage_)
+        loadsPage_->refreshSeismicFields();
 
-    // 5. Reinforcement.
+    // 5. Reinforcement, and a live load being drawn.
     if (canvas_)
         canvas_->clearReinforcements();
+    if (sectionEditor_->drawingLiveLoad())
+        sectionEditor_->onCancelDrawLiveLoad();
 
     // 6. Results display.
     applyDefaults(this, {{"sliceDiagramCheckBox", 0, Signals::Blocked}});

@@ -136,6 +136,7 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent) {
     buildUi();
     tarvelo::applyDisplayPreferences(*canvas_);
     addGeometryPage();
+    addLoadsPage();
     connectDocument();
 
     // The section's editing signals (moves, deletions, clicks of the tools) go to the section editor.

@@ -246,9 +246,11 @@ void SectionEditor::onCanvasObjectDeleteRequested(int kindOfKey, int index) {
             name = QStringLiteral("Arrow annotation");
             keepResults = true;
         }
+    } else if (kindOfKey == kind::kLiveLoadEnd) {
+        name = deleteLiveLoad(index);
     }
-    // The water table, search polygon, reinforcement, crack line, slip surface and live loads
-    // are input lists this window does not hold yet: nothing of them is under the cursor.
+    // The water table, search polygon, reinforcement, crack line and slip surface are input
+    // lists this window does not hold yet: nothing of them is under the cursor.
 
     if (name.isEmpty()) {
         report(statusLine_, kind::kNeutral, tr("Nothing deletable under the cursor."));
@@ -296,6 +298,7 @@ void SectionEditor::onDeleteSelection() {
     std::set<int> looseIds;
     std::set<int> texts;
     std::set<int> arrows;
+    std::vector<int> liveLoadItems;
     for (const SlopeCanvas::ObjectKey &key : canvas_->selectedKeys) {
         if (key.first >= 0) {
             if (key.first < static_cast<int>(project.regions.size()))
@@ -308,9 +311,11 @@ void SectionEditor::onDeleteSelection() {
             texts.insert(key.second);
         } else if (key.first == kind::kArrowStart || key.first == kind::kArrowEnd) {
             arrows.insert(key.second);
+        } else if (key.first == kind::kLiveLoadEnd) {
+            liveLoadItems.push_back(packedItem(key.second));
         }
-        // Water-table points, reinforcement, live loads and the crack line are input lists this
-        // window does not hold yet.
+        // Water-table points, reinforcement and the crack line are input lists this window does
+        // not hold yet.
     }
 
     // Whole regions, and the corners of the others.
@@ -350,6 +355,10 @@ void SectionEditor::onDeleteSelection() {
         const int index = *it;
         notes << QStringLiteral("Region %1").arg(project.regions[static_cast<std::size_t>(index)].id);
         eraseRegionAt(index);
+        analysisChanged = true;
+    }
+    if (const QString note = eraseLiveLoads(liveLoadItems); !note.isEmpty()) {
+        notes << note;
         analysisChanged = true;
     }
     for (auto it = texts.rbegin(); it != texts.rend(); ++it) {

@@ -112,15 +112,19 @@ void SectionEditor::onCanvasRegionPointMoved(int kindOfKey, int index, double x,
         services_->moveAnalysisHandle(kindOfKey, index, x, y);
         canvas_->clearCriticalFsLabel();
         return;
+    case kind::kLiveLoadEnd:
+        moveLiveLoadEnd(index, x);
+        return;
     default:
         // Grid corners, depth handles, water-table, search-polygon, crack-line and slip-surface
-        // points, reinforcement and live-load ends move inputs this window does not hold yet.
+        // points and reinforcement ends move inputs this window does not hold yet.
         return;
     }
 }
 
 void SectionEditor::onCanvasBoundaryDragFinished() {
     services_->refreshPointsTable();
+    Q_EMIT liveLoadsEdited();
     const bool dropResults = dragChangedInputs_ && !moveRefused_;
     dragChangedInputs_ = false;
 
@@ -322,6 +326,7 @@ void SectionEditor::onMoveOffset() {
 QDialog *SectionEditor::buildMoveOffsetDialog() {
     // Table selections become canvas picks. (Reinforcement rows join them once the reinforcement
     // inputs exist.)
+    pickLiveLoadRows();
     canvas_->expandSelectionToWholeObjects();
     if (canvas_->selectedKeys.empty()) {
         for (int row : services_->selectedRegionRows())

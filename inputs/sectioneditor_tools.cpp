@@ -80,7 +80,7 @@ QWidget *SectionEditor::dialogParent() const {
 
 bool SectionEditor::anySectionToolActive() const {
     return drawingNewRegion_ || drawingSplitLine_ || placingDxfLine_ || moveOffsetPicking_ || annotationMode_ != 0 ||
-           services_->isObjectModeOn(Mode::Move) || services_->isObjectModeOn(Mode::Delete);
+           services_->isObjectModeOn(Mode::Move) || services_->isObjectModeOn(Mode::Delete) || drawingLiveLoad_;
 }
 
 void SectionEditor::refreshSelectAction() {
@@ -104,6 +104,8 @@ void SectionEditor::refreshDrawOverlay() {
     } else if (drawingSplitLine_) {
         bar.text = tr("Split line: %n point(s); ", nullptr, int(splitLinePoints_.size())) + finishes;
         bar.finishEnabled = splitLinePoints_.size() >= 2;
+    } else if (drawingLiveLoad_) {
+        showLiveLoadDrawBar(bar);
     } else if (annotationMode_ == 1) {
         bar.text = tr("Text: click where the label goes");
         bar.finishShown = false;
@@ -122,6 +124,10 @@ void SectionEditor::onCanvasPointClickedForNewRegion(double x, double y) {
         return;
     if (drawingSplitLine_) {
         onCanvasPointClickedForSplitLine(x, y);
+        return;
+    }
+    if (drawingLiveLoad_) {
+        onCanvasPointClickedForLiveLoad(x);
         return;
     }
     if (annotationMode_ != 0) {
@@ -183,6 +189,8 @@ void SectionEditor::onCanvasDrawingFinishRequested() {
     // A right click finishes a line being drawn; a placed DXF line waits for Finish, Enter or a double click.
     if (drawingNewRegion_ || drawingSplitLine_)
         finishPolylineDrawing();
+    else if (drawingLiveLoad_)
+        onCancelDrawLiveLoad(); // a load is made only by its second click
 }
 
 bool SectionEditor::finishPolylineDrawing() {
@@ -217,6 +225,8 @@ void SectionEditor::cancelAllDrawingModes() {
         onCancelNewRegion();
     if (drawingSplitLine_)
         onCancelSplitLine();
+    if (drawingLiveLoad_)
+        onCancelDrawLiveLoad();
     refreshDrawOverlay();
 }
 
@@ -237,6 +247,8 @@ void SectionEditor::cancelAnyDrawing() {
         onCancelNewRegion();
     } else if (drawingSplitLine_) {
         onCancelSplitLine();
+    } else if (drawingLiveLoad_) {
+        onCancelDrawLiveLoad();
     }
     refreshDrawOverlay();
 }
@@ -282,7 +294,7 @@ void SectionEditor::onEscapePressed() {
         report(statusLine_, kind::kNeutral, tr("Drawing cancelled."));
         return;
     }
-    if (drawingNewRegion_ || drawingSplitLine_ || placingDxfLine_) {
+    if (drawingNewRegion_ || drawingSplitLine_ || placingDxfLine_ || drawingLiveLoad_) {
         cancelAllDrawingModes();
         report(statusLine_, kind::kNeutral, tr("Drawing cancelled."));
         return;
@@ -579,6 +591,7 @@ void SectionEditor::rebuildCanvasRegions() {
     }
     canvas_->setPointLabels(pointLabels);
     canvas_->setStandalonePoints(loose);
+    pushLiveLoadsToCanvas();
 
     // The ground line: sampled from the engine's section so that it is the ground the analysis sees.
     if (project.points.empty() || project.regions.empty()) {

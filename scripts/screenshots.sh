@@ -68,3 +68,14 @@ draw_layer 0 10 60 10 60 20 0 20
 draw_layer 0 20 60 20 60 25 35 25 20 35 0 35
 sleep 0.5
 shoot three-layers-1400x900
+
+# A live load on the crest, drawn as a user would: L on the section opens the Loads page and starts
+# the tool; two clicks set its ends.
+xdotool mousemove "$(px 45)" "$(py 40)" click 1
+sleep 0.3
+xdotool key l
+sleep 0.4
+click 3 35
+click 17 35
+sleep 0.5
+shoot live-load-1400x900
