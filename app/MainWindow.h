@@ -42,6 +42,7 @@ class GeometryPage;
 class MaterialsPage;
 class WaterPage;
 class ReinforcePage;
+class LoadsPage;
 class StatusLine;
 class StepPanel;
 class SectionEditor;
@@ -145,6 +146,9 @@ public:
     // ---- The Reinforce page (mainwindow_reinforce_page.cpp) ----
     tarvelo::ReinforcePage *reinforcePage() const { return reinforcePage_; }
     void addReinforcePage();
+    // ---- The Loads page (mainwindow_loads_page.cpp) ----
+    tarvelo::LoadsPage *loadsPage() const { return loadsPage_; }
+    void addLoadsPage();
 
     // ---- Section editor (mainwindow_sectioneditor.cpp) ----
     // Drawing, splitting, moving, deleting and annotations on the canvas.
@@ -299,4 +303,8 @@ private:
     class ReinforceServices; // what the page asks of the window and the section editor
     ReinforceServices *reinforceServices_ = nullptr;
     tarvelo::ReinforcePage *reinforcePage_ = nullptr;
+    // ---- The Loads page (mainwindow_loads_page.cpp) ----
+    class LoadsServices; // what the page asks of the window and the section editor
+    LoadsServices *loadsServices_ = nullptr;
+    tarvelo::LoadsPage *loadsPage_ = nullptr;
 };

@@ -312,7 +312,10 @@ void MainWindow::buildMenuBar() {
     connect(drawCrackLineAction, &QAction::triggered, this, [this] { sectionEditor_->onDrawTensionCrackClicked(); });
     drawLiveLoadAction = addDrawAction("live-load", tr("&Live load"),
                                        tr("Draw a live load (L): click where it starts and where it ends"), "L");
-    connect(drawLiveLoadAction, &QAction::triggered, this, [this] { goToPage(Page::Loads); });
+    connect(drawLiveLoadAction, &QAction::triggered, this, [this] {
+        goToPage(Page::Loads);
+        sectionEditor_->onDrawLiveLoadClicked();
+    });
     addReinforcementAction = addDrawAction("reinforcement", tr("R&einforcement..."),
                                            tr("Add a reinforcement: an anchor, a sheet or a pile (A)"), "A");
     connect(addReinforcementAction, &QAction::triggered, this, [this] { reinforcePage_->onAddReinforcement(); });

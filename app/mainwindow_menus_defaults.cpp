@@ -8,6 +8,7 @@
 #include "inputs/GeometryPage.h"
 #include "inputs/MaterialsPage.h"
 #include "inputs/ReinforcePage.h"
+#include "inputs/LoadsPage.h"
 #include "inputs/SectionEditor.h"
 #include "widgets/StatusLine.h"
 
@@ -120,6 +121,9 @@ void MainWindow::resetToDefaults() {
         geometryPage_->refreshPointsTable();
         geometryPage_->refreshRegionsTable();
     }
+    project.liveLoads.clear();
+    if (loadsPage_)
+        loadsPage_->refreshLoadsTable();
 
     // 4. Water, seismic and crack, with the slip-surface filters in between.
     resetWaterInputs();
@@ -139,6 +143,9 @@ void MainWindow::resetToDefaults() {
                         });
     if (canvas_)
         canvas_->clearTensionCrack();
+    project.seismic = {};
+    if (loadsPage_)
+        loadsPage_->refreshSeismicFields();
 
     // 5. Reinforcement.
     project.reinforcements.clear();
@@ -148,6 +155,9 @@ void MainWindow::resetToDefaults() {
         reinforcePage_->refreshReinforcementsTable();
     if (canvas_)
         canvas_->clearReinforcements();
+    // A live load being drawn.
+    if (sectionEditor_->drawingLiveLoad())
+        sectionEditor_->onCancelDrawLiveLoad();
 
     // 6. Results display.
     applyDefaults(this, {{"sliceDiagramCheckBox", 0, Signals::Blocked}});

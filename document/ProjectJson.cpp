@@ -2,6 +2,7 @@
 #include "document/ProjectJsonFields.h"
 #include "document/ProjectJsonWater.h"
 #include "document/ProjectJsonReinforcement.h"
+#include "document/ProjectJsonLoads.h"
 
 #include <cmath>
 #include <cstdint>
@@ -57,6 +58,7 @@ json projectToJson(const ProjectState &state) {
     writeWaterInputs(state, project);
 
     // Live loads and the seismic coefficients
+    writeLoads(state, project);
 
     // Reinforcement
     writeReinforcements(project, state);
@@ -187,6 +189,7 @@ ProjectState projectFromJson(const json &project) {
     readWaterInputs(project, state);
 
     // Live loads and the seismic coefficients
+    readLoads(root, state);
 
     // Reinforcement
     readReinforcements(project, state);

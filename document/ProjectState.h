@@ -3,6 +3,7 @@
 // library, the annotations and the view preferences stored with it) and the list of cases.
 #include "document/WaterInputs.h"
 #include "document/Reinforcements.h"
+#include "document/LoadInputs.h"
 #include "engine/geometry_region.h"
 
 #include <QString>
@@ -62,6 +63,8 @@ struct ProjectState {
     TensionCrackInputs tensionCrack;
 
     // Live loads and the seismic coefficients
+    LiveLoads liveLoads;
+    SeismicCoefficients seismic;
 
     // Reinforcement elements
     std::vector<slope_stability::Reinforcement> reinforcements;

@@ -281,6 +281,20 @@ public:
     QString eraseReinforcementsOfCanvasItems(const std::set<int> &items);
     // The table's picked elements join the canvas selection.
     void pickSelectedReinforcements();
+    // ---- Live loads ----
+    // A load is drawn by two clicks on the section: where it starts and where it ends.
+    bool drawingLiveLoad() const { return drawingLiveLoad_; }
+    const std::vector<double> &liveLoadClicks() const { return liveLoadClicks_; }
+    void onDrawLiveLoadClicked();
+    void onCanvasPointClickedForLiveLoad(double x);
+    void onCancelDrawLiveLoad();
+    // The Loads page's live-load table: its picked rows join the objects of a Move / Offset. May be null.
+    void setLiveLoadsTable(QTableWidget *table);
+
+Q_SIGNALS:
+    // The editor changed the live loads (drawn, dragged or deleted on the section): their table
+    // is filled again.
+    void liveLoadsEdited();
 
 Q_SIGNALS:
     // A new region began or ended being drawn (finished or cancelled).
@@ -350,6 +364,16 @@ private:
     bool drawingReinforcement_ = false;
     std::vector<XY> reinforcementClicks_;
     int reinforcementDrawTarget_ = -1;
+    // Live loads
+    void pushLiveLoadsToCanvas();
+    void showLiveLoadDrawBar(DrawBarState &bar) const;
+    void moveLiveLoadEnd(int index, double x);
+    QString deleteLiveLoad(int index);                     // the deleted load's name, or empty
+    QString eraseLiveLoads(const std::vector<int> &items); // the note of what went, or empty
+    void pickLiveLoadRows();
+    bool drawingLiveLoad_ = false;
+    std::vector<double> liveLoadClicks_; // the x clicked so far
+    QPointer<QTableWidget> liveLoadsTable_;
 };
 
 } // namespace tarvelo

@@ -253,9 +253,11 @@ void SectionEditor::onCanvasObjectDeleteRequested(int kindOfKey, int index) {
         name = eraseWaterObject(kindOfKey);
     } else if (kindOfKey == kind::kReinforcementEnd) {
         name = eraseReinforcementOfCanvasItem(packedItem(index));
+    } else if (kindOfKey == kind::kLiveLoadEnd) {
+        name = deleteLiveLoad(index);
     }
-    // The search polygon, slip surface and live loads are input lists this window does not hold
-    // yet: nothing of them is under the cursor.
+    // The search polygon and the slip surface are input lists this window does not hold yet:
+    // nothing of them is under the cursor.
 
     if (name.isEmpty()) {
         report(statusLine_, kind::kNeutral, tr("Nothing deletable under the cursor."));
@@ -307,6 +309,7 @@ void SectionEditor::onDeleteSelection() {
     std::set<int> waterTablePoints;
     bool crackLine = false;
     std::set<int> reinforcementItems;
+    std::vector<int> liveLoadItems;
     for (const SlopeCanvas::ObjectKey &key : canvas_->selectedKeys) {
         if (key.first >= 0) {
             if (key.first < static_cast<int>(project.regions.size()))
@@ -325,8 +328,9 @@ void SectionEditor::onDeleteSelection() {
             crackLine = true;
         } else if (key.first == kind::kReinforcementEnd) {
             reinforcementItems.insert(packedItem(key.second));
+        } else if (key.first == kind::kLiveLoadEnd) {
+            liveLoadItems.push_back(packedItem(key.second));
         }
-        // Live loads are an input list this window does not hold yet.
     }
 
     // Whole regions, and the corners of the others.
@@ -372,6 +376,10 @@ void SectionEditor::onDeleteSelection() {
     notes << waterNotes;
     analysisChanged = analysisChanged || !waterNotes.isEmpty();
     if (const QString note = eraseReinforcementsOfCanvasItems(reinforcementItems); !note.isEmpty()) {
+        notes << note;
+        analysisChanged = true;
+    }
+    if (const QString note = eraseLiveLoads(liveLoadItems); !note.isEmpty()) {
         notes << note;
         analysisChanged = true;
     }

@@ -119,9 +119,12 @@ void SectionEditor::onCanvasRegionPointMoved(int kindOfKey, int index, double x,
     case kind::kReinforcementEnd:
         moveReinforcementEnd(index, x, y);
         return;
+    case kind::kLiveLoadEnd:
+        moveLiveLoadEnd(index, x);
+        return;
     default:
-        // Grid corners, depth handles, search-polygon and slip-surface points and live-load ends
-        // move inputs this window does not hold yet.
+        // Grid corners, depth handles, search-polygon and slip-surface points move inputs this
+        // window does not hold yet.
         return;
     }
 }
@@ -130,6 +133,7 @@ void SectionEditor::onCanvasBoundaryDragFinished() {
     services_->refreshPointsTable();
     const bool waterTableResorted = sortWaterTableAfterDrag();
     services_->refreshReinforcementsTable();
+    Q_EMIT liveLoadsEdited();
     const bool dropResults = (dragChangedInputs_ && !moveRefused_) || waterTableResorted;
     dragChangedInputs_ = false;
 
@@ -334,6 +338,7 @@ void SectionEditor::onMoveOffset() {
 QDialog *SectionEditor::buildMoveOffsetDialog() {
     // Table selections become canvas picks.
     pickSelectedReinforcements();
+    pickLiveLoadRows();
     canvas_->expandSelectionToWholeObjects();
     if (canvas_->selectedKeys.empty()) {
         for (int row : services_->selectedRegionRows())

@@ -81,7 +81,7 @@ QWidget *SectionEditor::dialogParent() const {
 bool SectionEditor::anySectionToolActive() const {
     return drawingNewRegion_ || drawingSplitLine_ || placingDxfLine_ || moveOffsetPicking_ || annotationMode_ != 0 ||
            drawingReinforcement_ || services_->isObjectModeOn(Mode::Move) || services_->isObjectModeOn(Mode::Delete) ||
-           drawingWaterTable_ || drawingCrackLine_;
+           drawingWaterTable_ || drawingCrackLine_ || drawingLiveLoad_;
 }
 
 void SectionEditor::refreshSelectAction() {
@@ -114,6 +114,8 @@ void SectionEditor::refreshDrawOverlay() {
     } else if (drawingReinforcement_) {
         bar.text = tr("Reinforcement: click both ends");
         bar.finishShown = false;
+    } else if (drawingLiveLoad_) {
+        showLiveLoadDrawBar(bar);
     } else if (annotationMode_ == 1) {
         bar.text = tr("Text: click where the label goes");
         bar.finishShown = false;
@@ -136,6 +138,10 @@ void SectionEditor::onCanvasPointClickedForNewRegion(double x, double y) {
     }
     if (drawingReinforcement_)
         return onCanvasPointClickedForReinforcement(x, y);
+    if (drawingLiveLoad_) {
+        onCanvasPointClickedForLiveLoad(x);
+        return;
+    }
     if (annotationMode_ != 0) {
         onCanvasPointClickedForAnnotation(x, y);
         return;
@@ -199,6 +205,8 @@ void SectionEditor::onCanvasDrawingFinishRequested() {
         finishPolylineDrawing();
     else if (drawingReinforcement_)
         onCancelDrawReinforcement();
+    else if (drawingLiveLoad_)
+        onCancelDrawLiveLoad(); // a load is made only by its second click
 }
 
 bool SectionEditor::finishPolylineDrawing() {
@@ -243,6 +251,8 @@ void SectionEditor::cancelAllDrawingModes() {
         onCancelDrawWaterTable();
     if (drawingReinforcement_)
         onCancelDrawReinforcement();
+    if (drawingLiveLoad_)
+        onCancelDrawLiveLoad();
     refreshDrawOverlay();
 }
 
@@ -269,6 +279,8 @@ void SectionEditor::cancelAnyDrawing() {
         onCancelDrawTensionCrack();
     } else if (drawingReinforcement_) {
         onCancelDrawReinforcement();
+    } else if (drawingLiveLoad_) {
+        onCancelDrawLiveLoad();
     }
     refreshDrawOverlay();
 }
@@ -315,7 +327,7 @@ void SectionEditor::onEscapePressed() {
         return;
     }
     if (drawingNewRegion_ || drawingSplitLine_ || placingDxfLine_ || drawingReinforcement_ || drawingWaterTable_ ||
-        drawingCrackLine_) {
+        drawingCrackLine_ || drawingLiveLoad_) {
         cancelAllDrawingModes();
         report(statusLine_, kind::kNeutral, tr("Drawing cancelled."));
         return;
@@ -612,6 +624,7 @@ void SectionEditor::rebuildCanvasRegions() {
     }
     canvas_->setPointLabels(pointLabels);
     canvas_->setStandalonePoints(loose);
+    pushLiveLoadsToCanvas();
 
     // The ground line: sampled from the engine's section so that it is the ground the analysis sees.
     if (project.points.empty() || project.regions.empty()) {

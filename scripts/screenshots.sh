@@ -133,3 +133,13 @@ dialog_geometry
 import -window "$dialog" "$out_dir/reinforcement-dialog.png"
 echo "wrote $out_dir/reinforcement-dialog.png"
 xdotool key Escape
+# A live load on the crest, drawn as a user would: L on the section opens the Loads page and starts
+# the tool; two clicks set its ends.
+xdotool mousemove "$(px 45)" "$(py 40)" click 1
+sleep 0.3
+xdotool key l
+sleep 0.4
+click 3 35
+click 17 35
+sleep 0.5
+shoot live-load-1400x900

@@ -46,6 +46,9 @@ inline tarvelo::ProjectState sampleState() {
     state.tensionCrack.enabled = true;
     state.tensionCrack.waterFraction = 0.5;
     state.tensionCrack.line = {{2, 5}, {9, 5}};
+    // Live loads, the second typed with its start right of its end, and the seismic coefficients.
+    state.liveLoads = {{2, 8.5, 10}, {30, 12, -2.5}};
+    state.seismic = {0.15, -0.075};
     state.textAnnotations.push_back({1, 2, QStringLiteral("Crest")});
     state.textAnnotations.push_back({-3.5, 4, QString::fromUtf8("Toe \xe2\x9c\x93\nline")});
     state.arrowAnnotations.push_back({1, 2, 3, 4});
