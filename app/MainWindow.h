@@ -36,9 +36,12 @@ class ShowPage;
 class SlopeCanvas;
 
 namespace tarvelo {
+class AnalysisPage;
 class CasesPanel;
 class CoordinateTables;
 class GeometryPage;
+class ResultsPage;
+class SlipSurfacePage;
 class StatusLine;
 class StepPanel;
 class SectionEditor;
@@ -131,6 +134,17 @@ public:
     tarvelo::GeometryPage *geometryPage() const { return geometryPage_; }
     tarvelo::CoordinateTables *coordinateTables() const { return coordinateTables_; }
     void addGeometryPage();
+
+    // ---- The Analysis, Slip surface and Results pages (mainwindow_<page>_page.cpp) ----
+    tarvelo::AnalysisPage *analysisPage() const { return analysisPage_; }
+    tarvelo::SlipSurfacePage *slipSurfacePage() const { return slipSurfacePage_; }
+    tarvelo::ResultsPage *resultsPage() const { return resultsPage_; }
+    void addAnalysisPage();
+    void addSlipSurfacePage();
+    void addResultsPage();
+    // Every segmented control of the pages set from its hidden combo box or check boxes, without
+    // the control's signals: after values were set with the combos' signals blocked.
+    void refreshSegmentedFromCombos();
 
     // ---- Section editor (mainwindow_sectioneditor.cpp) ----
     // Drawing, splitting, moving, deleting and annotations on the canvas.
@@ -270,4 +284,15 @@ private:
     PageServices *pageServices_ = nullptr;
     tarvelo::CoordinateTables *coordinateTables_ = nullptr;
     tarvelo::GeometryPage *geometryPage_ = nullptr;
+
+    // ---- The Analysis, Slip surface and Results pages (mainwindow_<page>_page.cpp) ----
+    class AnalysisServices;
+    class SlipSurfaceServices;
+    class ResultsServices;
+    AnalysisServices *analysisServices_ = nullptr;
+    SlipSurfaceServices *slipSurfaceServices_ = nullptr;
+    ResultsServices *resultsServices_ = nullptr;
+    tarvelo::AnalysisPage *analysisPage_ = nullptr;
+    tarvelo::SlipSurfacePage *slipSurfacePage_ = nullptr;
+    tarvelo::ResultsPage *resultsPage_ = nullptr;
 };

@@ -6,6 +6,7 @@
 
 #include <QWidget>
 
+class QCheckBox;
 class QComboBox;
 class QDialog;
 class QLabel;
@@ -31,6 +32,8 @@ public:
 
     QTableWidget *pointsTable() const { return pointsTable_; }
     QTableWidget *regionsTable() const { return regionsTable_; }
+    // Shown beside the regions; it says the same as the Materials page's "Apply to all cases".
+    QCheckBox *applyAllCasesRegions() const { return applyAllCasesRegions_; }
 
     // The smallest ids not in use, for a new point or region.
     int nextPointId() const;
@@ -88,6 +91,7 @@ private:
     QLineEdit *regionPoints_ = nullptr;
     QLabel *regionSoil_ = nullptr;
     QPushButton *regionSoilProperties_ = nullptr;
+    QCheckBox *applyAllCasesRegions_ = nullptr;
     QLabel *regionFormHint_ = nullptr;
     QPushButton *drawRegionButton_ = nullptr;
     QPushButton *finishRegionButton_ = nullptr;

@@ -68,3 +68,10 @@ draw_layer 0 10 60 10 60 20 0 20
 draw_layer 0 20 60 20 60 25 35 25 20 35 0 35
 sleep 0.5
 shoot three-layers-1400x900
+
+# The step pages over that slope.
+for page in 1:geometry 6:analysis 7:slip-surface 8:results; do
+  xdotool key "ctrl+${page%%:*}"
+  sleep 0.6
+  shoot "page-${page#*:}-1400x900"
+done

@@ -6,9 +6,12 @@
 #include "inputs/CoordinateTables.h"
 #include "inputs/GeometryPage.h"
 
+#include <QLabel>
+#include <QPushButton>
 #include <QTableWidget>
 #include <QUndoStack>
 
+#include <utility>
 #include <vector>
 
 namespace pagetest {
@@ -47,6 +50,15 @@ public:
     }
     void clearStatus() override { status.clear(); }
     QIcon barIcon(const QString &) const override { return {}; }
+    // The label becomes a link, as the window's help makes it.
+    void helpTopic(QLabel *label, const QString &id, const QString &title) override {
+        helpTopics << QStringList{id, title, label->text()};
+        label->setObjectName(QStringLiteral("helpLink"));
+        label->setProperty("helpTopic", id);
+    }
+    void greyUntilSelected(QTableWidget *table, QPushButton *button) override {
+        greyed << std::make_pair(table, button);
+    }
 
     int redraws = 0;
     int redrawsKeepingResults = 0;
@@ -58,6 +70,8 @@ public:
     bool moveOffsetOpen = false;
     tarvelo::StatusKind statusKind = tarvelo::StatusKind::Neutral;
     QString status;
+    QList<QStringList> helpTopics; // id, title, body
+    QList<std::pair<QTableWidget *, QPushButton *>> greyed;
 
 private:
     tarvelo::ProjectDocument &document_;
