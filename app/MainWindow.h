@@ -36,6 +36,7 @@ class ShowPage;
 class SlopeCanvas;
 
 namespace tarvelo {
+class AnalysisPage;
 class CasesPanel;
 class CoordinateTables;
 class GeometryPage;
@@ -43,6 +44,8 @@ class MaterialsPage;
 class WaterPage;
 class ReinforcePage;
 class LoadsPage;
+class ResultsPage;
+class SlipSurfacePage;
 class StatusLine;
 class StepPanel;
 class SectionEditor;
@@ -149,6 +152,16 @@ public:
     // ---- The Loads page (mainwindow_loads_page.cpp) ----
     tarvelo::LoadsPage *loadsPage() const { return loadsPage_; }
     void addLoadsPage();
+    // ---- The Analysis, Slip surface and Results pages (mainwindow_<page>_page.cpp) ----
+    tarvelo::AnalysisPage *analysisPage() const { return analysisPage_; }
+    tarvelo::SlipSurfacePage *slipSurfacePage() const { return slipSurfacePage_; }
+    tarvelo::ResultsPage *resultsPage() const { return resultsPage_; }
+    void addAnalysisPage();
+    void addSlipSurfacePage();
+    void addResultsPage();
+    // Every segmented control of the pages set from its hidden combo box or check boxes, without
+    // the control's signals: after values were set with the combos' signals blocked.
+    void refreshSegmentedFromCombos();
 
     // ---- Section editor (mainwindow_sectioneditor.cpp) ----
     // Drawing, splitting, moving, deleting and annotations on the canvas.
@@ -307,4 +320,14 @@ private:
     class LoadsServices; // what the page asks of the window and the section editor
     LoadsServices *loadsServices_ = nullptr;
     tarvelo::LoadsPage *loadsPage_ = nullptr;
+    // ---- The Analysis, Slip surface and Results pages (mainwindow_<page>_page.cpp) ----
+    class AnalysisServices;
+    class SlipSurfaceServices;
+    class ResultsServices;
+    AnalysisServices *analysisServices_ = nullptr;
+    SlipSurfaceServices *slipSurfaceServices_ = nullptr;
+    ResultsServices *resultsServices_ = nullptr;
+    tarvelo::AnalysisPage *analysisPage_ = nullptr;
+    tarvelo::SlipSurfacePage *slipSurfacePage_ = nullptr;
+    tarvelo::ResultsPage *resultsPage_ = nullptr;
 };

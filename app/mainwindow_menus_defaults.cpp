@@ -161,6 +161,7 @@ void MainWindow::resetToDefaults() {
 
     // 6. Results display.
     applyDefaults(this, {{"sliceDiagramCheckBox", 0, Signals::Blocked}});
+    applyDefaults(this, {{"contourCheckBox", 0, Signals::Blocked}});
     applyDefaults(this, {{"contourValuesCheckBox", 0, Signals::Blocked}});
     if (canvas_) {
         canvas_->clearSliceDiagram();
@@ -214,6 +215,7 @@ void MainWindow::resetToDefaults() {
 
     // 10. Display and axes.
     applyDefaults(this, {{"directionCombo", 0, Signals::Blocked}});
+    refreshSegmentedFromCombos(); // the direction's face was left behind by the blocked combo
     showPage_->axes()->resetToDefaults();
     if (regionLabelsCheck) {
         const QSignalBlocker blocker(regionLabelsCheck);

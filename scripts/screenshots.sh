@@ -143,3 +143,9 @@ click 3 35
 click 17 35
 sleep 0.5
 shoot live-load-1400x900
+# The step pages over that slope.
+for page in 1:geometry 6:analysis 7:slip-surface 8:results; do
+  xdotool key "ctrl+${page%%:*}"
+  sleep 0.6
+  shoot "page-${page#*:}-1400x900"
+done
