@@ -776,14 +776,6 @@ QWidget *MainWindow::buildInputPanel() {
     statusLine_->setSummaryShown(false);
     statusLine_->setSummaryLabel(statusSummary);
 
-    // Splitting by a line is a section tool with no page of its own; its topic is the panel's.
-    help_->addHelpTopic(
-        QStringLiteral("split-region"), tr("Splitting a region by a line"),
-        tr("A line clicked all the way across the section (one or more segments) splits every region it crosses "
-           "into two new regions along it; the two share new points, made where the line meets each region's "
-           "boundary.\n\nThe split happens at once; the line is not kept as an object of the project.\n\n"
-           "Start it from Draw > Split region by line or its tool-bar button. A double click, Enter or a right click "
-           "finishes the line (at least 2 points); Esc cancels it."));
     addAnalysisPage();
     addSlipSurfacePage();
     addResultsPage();

@@ -65,7 +65,7 @@ void TestInputPanel::helpListsThePanelTopicsInTableOrder() {
         ids << topic.id;
     QCOMPARE(listed, ids);
 
-    // The panel's topics registered so far, one after another, in the table's order.
+    // The panel's fifteen topics, one after another, in the table's order.
     QStringList present;
     QList<int> places;
     for (int i = 0; i < listed.size(); ++i) {
@@ -74,18 +74,9 @@ void TestInputPanel::helpListsThePanelTopicsInTableOrder() {
             places << i;
         }
     }
-    QStringList inTableOrder;
-    for (const QString &id : kPanelTopics) {
-        if (present.contains(id))
-            inTableOrder << id;
-    }
-    QCOMPARE(present, inTableOrder);
+    QCOMPARE(present, kPanelTopics);
     QCOMPARE(places.last() - places.first() + 1, places.size());
     QCOMPARE(listed.first(), QStringLiteral("cases"));
-    // The Geometry, Analysis, Slip surface and Results pages, the Axes group and the split line's.
-    for (const char *id : {"regions", "split-region", "slice-diagram", "contours", "axes", "direction",
-                           "polyline-surface", "after-a-run"})
-        QVERIFY2(present.contains(QLatin1String(id)), id);
 }
 
 void TestInputPanel::everyPageEndsInAStretch() {
