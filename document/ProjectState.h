@@ -1,6 +1,9 @@
 #pragma once
 // The project's data as plain records: what one analysis case holds (its section, the material
 // library, the annotations and the view preferences stored with it) and the list of cases.
+#include "document/AnalysisSettings.h"
+#include "document/ProjectSettings.h"
+#include "document/ViewPreferences.h"
 #include "engine/geometry_region.h"
 
 #include <QString>
@@ -53,6 +56,10 @@ struct ProjectState {
     // The material library
     std::vector<Material> materials;
 
+    // Project-wide settings and the report contents; where an imported case came from
+    ProjectSettings settings;
+    ImportSource importSource;
+
     // Pore pressure: the condition, ru and the water table; the tension crack
 
     // Live loads and the seismic coefficients
@@ -60,6 +67,7 @@ struct ProjectState {
     // Reinforcement elements
 
     // The analysis settings of the Analysis, Slip surface and Results pages
+    AnalysisSettings analysis;
 
     // Annotations, in table order
     std::vector<TextAnnotation> textAnnotations;
@@ -68,6 +76,9 @@ struct ProjectState {
     // View preferences: where the axis origin was dragged to, both or neither
     std::optional<double> axisOriginX;
     std::optional<double> axisOriginY;
+    // How the section is shown, and the background drawing under it
+    ViewPreferences view;
+    BackgroundImageState background;
 };
 
 // One analysis case: its stored project JSON and what its last run left.
