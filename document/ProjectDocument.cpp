@@ -94,7 +94,7 @@ void ProjectDocument::applyRegionPositionChange(const RegionPositionChange &chan
 // Project JSON
 
 std::string ProjectDocument::projectToJsonString() const {
-    return tarvelo::projectToJsonString(state_);
+    return tarvelo::projectToJsonString(state_, projectPath_);
 }
 
 void ProjectDocument::replaceState(ProjectState state) {
@@ -103,7 +103,13 @@ void ProjectDocument::replaceState(ProjectState state) {
 }
 
 void ProjectDocument::loadProjectFromJsonString(const std::string &text) {
-    replaceState(projectFromJsonString(text));
+    ProjectReadContext context;
+    context.previous = &state_;
+    context.projectPath = projectPath_;
+    ProjectReadNotes notes;
+    ProjectState state = projectFromJsonString(text, context, &notes);
+    readNotes_ = notes;
+    replaceState(std::move(state));
 }
 
 std::string ProjectDocument::documentToJsonString(bool withResults) {
@@ -113,11 +119,13 @@ std::string ProjectDocument::documentToJsonString(bool withResults) {
     content.cases = cases_;
     content.openCaseIndex = openCaseIndex_;
     content.open = state_;
+    content.projectPath = projectPath_;
     return tarvelo::documentToJsonString(content, withResults);
 }
 
 void ProjectDocument::loadDocumentFromJsonString(const std::string &text) {
-    DocumentRead read = documentFromJsonString(text);
+    DocumentRead read = documentFromJsonString(text, projectPath_);
+    readNotes_ = read.notes;
     const int previousOpen = openCaseIndex_;
     if (read.cases) {
         // Results that only live in memory stay with the cases of the same name.

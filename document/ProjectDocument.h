@@ -70,8 +70,11 @@ public:
     // ---- Project JSON ----
     std::string projectToJsonString() const;
     // Replaces the open case's records with those of a project JSON text and signals every part;
-    // throws ProjectFormatError, changing nothing, when the text is not a project.
+    // throws ProjectFormatError, changing nothing, when the text is not a project. A text without
+    // display preferences keeps those shown.
     void loadProjectFromJsonString(const std::string &text);
+    // What the last load that completed left to be shown: notes, warnings.
+    const ProjectReadNotes &readNotes() const { return readNotes_; }
     // The document of all cases; the open case's stored state is brought up to date first.
     std::string documentToJsonString(bool withResults);
     // Replaces the cases and the open records with those of a document text (or the open records
@@ -129,6 +132,7 @@ private:
     int openCaseIndex_ = 0;
     QString projectPath_;
     bool modified_ = false;
+    ProjectReadNotes readNotes_;
     std::string lastSnapshot_;
     std::string savedSnapshot_;
     QUndoStack *undoStack_ = nullptr;

@@ -16,12 +16,37 @@ public:
     using std::invalid_argument::invalid_argument;
 };
 
+// The layout of the project JSON this program writes. Texts of a newer layout are read as this one.
+constexpr int kProjectFormatVersion = 2;
+
+// What a read of a project text leaves for whoever shows it, besides the records.
+struct ProjectReadNotes {
+    // Notes for the message of a completed open; each begins with a blank, to follow a sentence.
+    QString loadNotes;
+    // The file asked for a thorough grid search, which the grid search no longer has.
+    bool thoroughDropped = false;
+    // For the status line, in the warning style: the file had two moment axes that disagree.
+    QString axesWarning;
+    // The file was written by a newer version: what it holds that this one does not know is lost on saving.
+    QString versionWarning;
+};
+
+// What a read starts from besides the text.
+struct ProjectReadContext {
+    // The records shown before: a text without "ui_prefs" keeps their display preferences (all
+    // but the view groups and the search-area switch). Null: those of a new project.
+    const ProjectState *previous = nullptr;
+    // The project file the text belongs to; a background drawing's relative name is taken against it.
+    QString projectPath;
+};
+
 // The whole document: every case, which one is open, and the open case's records (which are
 // newer than the open case's stored text while it is being edited).
 struct DocumentContent {
     std::vector<AnalysisCase> cases;
     int openCaseIndex = 0;
     ProjectState open;
+    QString projectPath; // the file written to, for the background drawing's relative name
 };
 
 // What a document text holds. A plain project text (no "cases") gives no cases.
@@ -29,20 +54,25 @@ struct DocumentRead {
     ProjectState open;
     std::optional<std::vector<AnalysisCase>> cases;
     int currentCase = 0; // a valid index into cases, or 0
+    ProjectReadNotes notes;
 };
 
-// The project JSON of one case: sorted keys, two-space indent, UTF-8, blanks as null.
-std::string projectToJsonString(const ProjectState &state);
-// Reads one project JSON text; throws ProjectFormatError when it is not one. A missing member
-// takes its default; a member of the wrong kind is refused, never guessed.
-ProjectState projectFromJsonString(const std::string &text);
+// The project JSON of one case: sorted keys, two-space indent, UTF-8, blanks as null. projectPath:
+// the project file the text is for (may be empty), against which the background drawing's
+// relative name is written.
+std::string projectToJsonString(const ProjectState &state, const QString &projectPath = QString());
+// Reads one project JSON text; throws ProjectFormatError when it is not one. A member every
+// project holds must be there; another missing member takes its default; a member of the wrong
+// kind is refused, never guessed.
+ProjectState projectFromJsonString(const std::string &text, const ProjectReadContext &context = {},
+                                   ProjectReadNotes *notes = nullptr);
 
 // The open case's project JSON with every case ("cases", "current_case"), on one line. The
 // open case's state is written from content.open. Without results, no case carries its F.S.,
 // method or inputs print.
 std::string documentToJsonString(const DocumentContent &content, bool withResults);
 // Reads a document text (or a plain project text); throws ProjectFormatError when it is neither.
-DocumentRead documentFromJsonString(const std::string &text);
+DocumentRead documentFromJsonString(const std::string &text, const QString &projectPath = QString());
 
 // Moves the per-region values of one case's stored state (a project JSON text) with a change
 // of region positions. A state that is not a project, or has no regions, is left as it is.
