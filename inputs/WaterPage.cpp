@@ -477,6 +477,7 @@ void WaterPage::resetToDefaults() {
     ProjectState &project = document_.edit();
     project.water = WaterInputs();
     project.tensionCrack = TensionCrackInputs();
+    project.settings.gammaW = ProjectSettings().gammaW;
     ruTableSignature_.clear();
     refreshFromDocument();
 }

@@ -27,7 +27,7 @@ Loads loadsOf(const tarvelo::ProjectState &state) {
 
 // A minimal project with the given members added.
 std::string projectWith(const json &members) {
-    json project = json::parse(R"({"format": "slope_stability_project", "geometry": {"points": [], "regions": []}})");
+    json project = json::parse(samples::minimalProject());
     project.update(members);
     return project.dump();
 }

@@ -1,6 +1,7 @@
 // The reinforcement elements in the project JSON: every field of every kind and capacity mode
 // written and read back, the kind and mode as words, the defaults of a short element and the
 // refusals of a damaged one.
+#include "DocumentSamples.h"
 #include "document/ProjectJson.h"
 
 #include <QtTest>
@@ -58,7 +59,7 @@ json firstElement(const tarvelo::ProjectState &state) {
 }
 
 std::string projectWithElements(const json &elements) {
-    json project = json::parse(R"({"format": "slope_stability_project", "geometry": {"points": [], "regions": []}})");
+    json project = json::parse(samples::minimalProject());
     project["reinforcements"] = elements;
     return project.dump();
 }
@@ -253,7 +254,7 @@ void TestProjectJsonReinforcement::shortElementTakesTheDefaults() {
     QCOMPARE(read.reinforcements[1].type, 0);
     QCOMPARE(read.reinforcements[1].capacity_mode, 0);
     // A project without the member has none.
-    QVERIFY(tarvelo::projectFromJsonString(R"({"format": "slope_stability_project", "geometry": {}})")
+    QVERIFY(tarvelo::projectFromJsonString(samples::minimalProject())
                 .reinforcements.empty());
 }
 

@@ -1,6 +1,7 @@
 // The water members of the project JSON: the pore-pressure condition, ru and ru by soil layer, the
 // water table, the unit weight of water and the tension crack, written in their keys and forms and
 // read back; what an older or odd file gives; and the sentences a wrong kind of value is refused with.
+#include "DocumentSamples.h"
 #include "document/ProjectJson.h"
 
 #include <QtTest>
@@ -34,9 +35,7 @@ ProjectState wetState() {
 
 // A project text with these members added to an empty section.
 std::string projectWith(const json &members) {
-    json project = {{"format", "slope_stability_project"},
-                    {"version", 2},
-                    {"geometry", {{"points", json::array()}, {"regions", json::array()}}}};
+    json project = json::parse(samples::minimalProject());
     project.update(members);
     return project.dump();
 }
