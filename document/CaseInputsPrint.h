@@ -1,0 +1,16 @@
+#pragma once
+// The inputs print of one analysis case: a digest of exactly the members of its project JSON that
+// the analysis reads, so that a stored result can tell whether it still belongs to its case.
+#include <string>
+
+namespace tarvelo {
+
+// The SHA-256 digest, as 64 lower-case hexadecimal digits, of the compact JSON of the case's
+// solver inputs taken from projectJson (a project JSON text of any shape: a missing or malformed
+// member reads as null). forStoredResult: the print stored with a result and compared with it
+// later, which also holds the block search's moment axis and a polyline slip surface; false: the
+// print taken when a run begins and ends. Empty, which no real print equals, when the text is not
+// JSON or cannot be written back.
+std::string caseInputsPrint(const std::string &projectJson, bool forStoredResult);
+
+} // namespace tarvelo
