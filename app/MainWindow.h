@@ -177,6 +177,12 @@ public:
     // The cases card, its chip and its actions.
     tarvelo::CasesPanel *casesPanel() const { return casesPanel_; }
 
+    // ---- Material library file (mainwindow_material_library.cpp) ----
+    // Ask for a file, then write the library to it or add its materials to the library; both
+    // report on the status line and leave the project's path and saved state alone.
+    void onSaveMaterialLibrary();
+    void onLoadMaterialLibrary();
+
 public Q_SLOTS:
     // Slots of the frame's commands, callable by name
     void onPreferences();
