@@ -287,6 +287,11 @@ private:
     // refreshed what it touched (a table being typed in must not be refilled under the cursor),
     // so while the window notifies its own edit, its handlers stand aside.
     void connectDocument();
+    // The display preferences: widgets write the document's records before each snapshot, and
+    // the records are shown again, quietly, after every load, undo and redo.
+    void connectViewPrefs();
+    void storeViewPrefs();
+    void applyViewPrefs();
     void notifyOwnEdit(tarvelo::ProjectDocument::Parts parts);
     // notifyOwnEdit, then record the undo step stepName when the document changed.
     void commitEdit(tarvelo::ProjectDocument::Parts parts, const QString &stepName);

@@ -48,6 +48,7 @@ void MainWindow::connectDocument() {
                 geometryPage_->refreshRegionsTable();
                 sectionEditor_->updateCanvasFromInputs();
             }));
+    connectViewPrefs();
     connect(document_, &ProjectDocument::modifiedChanged, this, &MainWindow::updateWindowTitle);
     connect(document_, &ProjectDocument::projectPathChanged, this, &MainWindow::updateWindowTitle);
 }

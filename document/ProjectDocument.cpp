@@ -113,6 +113,8 @@ void ProjectDocument::loadProjectFromJsonString(const std::string &text) {
 }
 
 std::string ProjectDocument::documentToJsonString(bool withResults) {
+    if (!applyingSnapshot_ && !loadingCase_)
+        Q_EMIT openCaseStoring();
     if (openCaseIndex_ >= 0 && openCaseIndex_ < int(cases_.size()))
         cases_[std::size_t(openCaseIndex_)].projectJson = projectToJsonString();
     DocumentContent content;

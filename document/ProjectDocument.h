@@ -113,6 +113,9 @@ Q_SIGNALS:
     void materialsChanged();
     void annotationsChanged();
     void viewPrefsChanged();
+    // The open case's text is about to be taken: records that views keep only in their widgets
+    // (the display preferences) are to be written now. Not while a state is being loaded.
+    void openCaseStoring();
     void casesChanged();
     void waterChanged();
     void loadsChanged();
