@@ -135,6 +135,9 @@ public:
     // ---- Reset to defaults (mainwindow_menus_defaults.cpp) ----
     void resetToDefaults();
 
+    // What every input page asks of the window, answered once (app/PageServicesBase.h).
+    template <typename Services> class PageServicesBase;
+
     // ---- The Geometry page and the coordinate tables (mainwindow_geometry_page.cpp) ----
     tarvelo::GeometryPage *geometryPage() const { return geometryPage_; }
     tarvelo::CoordinateTables *coordinateTables() const { return coordinateTables_; }

@@ -1,19 +1,15 @@
 // The window's side of the Analysis page: making it, and what the page asks of the window.
 #include "app/MainWindow.h"
 
+#include "app/PageServicesBase.h"
 #include "inputs/AnalysisPage.h"
 #include "inputs/AnalysisPageServices.h"
 
 #include <QVBoxLayout>
 
-class MainWindow::AnalysisServices : public QObject, public tarvelo::AnalysisPageServices {
+class MainWindow::AnalysisServices : public PageServicesBase<tarvelo::AnalysisPageServices> {
 public:
-    explicit AnalysisServices(MainWindow *window) : QObject(window), w(window) {}
-
-    void helpTopic(QLabel *label, const QString &id, const QString &title) override { w->helpTopic(label, id, title); }
-
-private:
-    MainWindow *w;
+    using PageServicesBase::PageServicesBase;
 };
 
 void MainWindow::addAnalysisPage() {

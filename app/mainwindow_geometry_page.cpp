@@ -2,6 +2,7 @@
 // what the page asks of the window.
 #include "app/MainWindow.h"
 
+#include "app/PageServicesBase.h"
 #include "inputs/CoordinateTables.h"
 #include "inputs/GeometryEditShared.h"
 #include "inputs/GeometryPage.h"
@@ -13,12 +14,10 @@
 
 // What the page asks: the section editor's commands, the window's status line, undo steps, icons
 // and the materials table.
-class MainWindow::PageServices : public QObject, public tarvelo::GeometryPageServices {
+class MainWindow::PageServices : public PageServicesBase<tarvelo::GeometryPageServices> {
 public:
-    explicit PageServices(MainWindow *window) : QObject(window), w(window) {}
+    using PageServicesBase::PageServicesBase;
 
-    void updateCanvasFromInputs() override { w->sectionEditor_->updateCanvasFromInputs(); }
-    void redrawKeepingResults() override { w->sectionEditor_->redrawKeepingResults(); }
     void cancelAllDrawingModes() override { w->sectionEditor_->cancelAllDrawingModes(); }
     void onDrawNewRegionClicked() override { w->sectionEditor_->onDrawNewRegionClicked(); }
     void onFinishNewRegion() override { w->sectionEditor_->onFinishNewRegion(); }
@@ -41,22 +40,6 @@ public:
         if (w->materialsPage_)
             w->materialsPage_->onAddMaterial();
     }
-    void commitEdit(tarvelo::ProjectDocument::Parts parts, const QString &stepName) override {
-        w->commitEdit(parts, stepName);
-    }
-    void reportStatus(tarvelo::StatusKind kind, const QString &text) override {
-        geometry_edit::report(w->statusLine_, kind, text);
-    }
-    void clearStatus() override {
-        if (w->statusLine_)
-            w->statusLine_->clear();
-    }
-    QIcon barIcon(const QString &name) const override { return w->barIcon(name); }
-    void helpTopic(QLabel *label, const QString &id, const QString &title) override { w->helpTopic(label, id, title); }
-    void greyUntilSelected(QTableWidget *table, QPushButton *button) override { w->greyUntilSelected(table, button); }
-
-private:
-    MainWindow *w;
 };
 
 void MainWindow::addGeometryPage() {

@@ -2,6 +2,7 @@
 // kept in step with the document and with the section editor's live-load tool.
 #include "app/MainWindow.h"
 
+#include "app/PageServicesBase.h"
 #include "inputs/CoordinateTables.h"
 #include "inputs/GeometryEditShared.h"
 #include "inputs/LoadsPage.h"
@@ -10,27 +11,13 @@
 
 #include <QVBoxLayout>
 
-class MainWindow::LoadsServices : public QObject, public tarvelo::LoadsPageServices {
+class MainWindow::LoadsServices : public PageServicesBase<tarvelo::LoadsPageServices> {
 public:
-    explicit LoadsServices(MainWindow *window) : QObject(window), w(window) {}
+    using PageServicesBase::PageServicesBase;
 
-    void updateCanvasFromInputs() override { w->sectionEditor_->updateCanvasFromInputs(); }
     void onDrawLiveLoadClicked() override { w->sectionEditor_->onDrawLiveLoadClicked(); }
-    void commitEdit(tarvelo::ProjectDocument::Parts parts, const QString &stepName) override {
-        w->commitEdit(parts, stepName);
-    }
-    void reportStatus(tarvelo::StatusKind kind, const QString &text) override {
-        geometry_edit::report(w->statusLine_, kind, text);
-    }
+    // The line's colour goes with its text.
     void clearStatus() override { geometry_edit::clearReport(w->statusLine_); }
-    QIcon barIcon(const QString &name) const override { return w->barIcon(name); }
-    void helpTopic(QLabel *label, const QString &id, const QString &title) override { w->helpTopic(label, id, title); }
-    void greyUntilSelected(QTableWidget *table, QPushButton *deleteButton) override {
-        w->greyUntilSelected(table, deleteButton);
-    }
-
-private:
-    MainWindow *w;
 };
 
 void MainWindow::addLoadsPage() {

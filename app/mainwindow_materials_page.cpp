@@ -5,6 +5,7 @@
 #include <QAction>
 
 #include "app/HelpTopics.h"
+#include "app/PageServicesBase.h"
 #include "inputs/GeometryEditShared.h"
 #include "inputs/GeometryPage.h"
 #include "inputs/MaterialsPage.h"
@@ -16,40 +17,22 @@
 
 // What the page asks: the Geometry page's regions, the section editor's redraws, the status
 // line, undo steps, icons, help and the colour dialog.
-class MainWindow::MaterialsServices : public QObject, public tarvelo::MaterialsPageServices {
+class MainWindow::MaterialsServices : public PageServicesBase<tarvelo::MaterialsPageServices> {
 public:
-    explicit MaterialsServices(MainWindow *window) : QObject(window), w(window) {}
+    using PageServicesBase::PageServicesBase;
 
     QTableWidget *regionsTable() const override { return w->geometryPage_->regionsTable(); }
     void refreshRegionsTable() override { w->geometryPage_->refreshRegionsTable(); }
     void refreshRegionsList() override { w->geometryPage_->refreshRegionsList(); }
-    void updateCanvasFromInputs() override { w->sectionEditor_->updateCanvasFromInputs(); }
-    void redrawKeepingResults() override { w->sectionEditor_->redrawKeepingResults(); }
-    void commitEdit(tarvelo::ProjectDocument::Parts parts, const QString &stepName) override {
-        w->commitEdit(parts, stepName);
-    }
-    void reportStatus(tarvelo::StatusKind kind, const QString &text) override {
-        geometry_edit::report(w->statusLine_, kind, text);
-    }
     void reportPlainStatus(const QString &text) override {
         if (!w->statusLine_)
             return;
         w->statusLine_->setStyleSheet(QString());
         w->statusLine_->setText(text);
     }
-    void clearStatus() override {
-        if (w->statusLine_)
-            w->statusLine_->clear();
-    }
-    QIcon barIcon(const QString &name) const override { return w->barIcon(name); }
-    void helpTopic(QLabel *label, const QString &id, const QString &title) override { w->helpTopic(label, id, title); }
-    void greyUntilSelected(QTableWidget *table, QPushButton *button) override { w->greyUntilSelected(table, button); }
     QColor chooseColour(const QColor &initial, const QString &title) override {
         return QColorDialog::getColor(initial, w, title);
     }
-
-private:
-    MainWindow *w;
 };
 
 void MainWindow::addMaterialsPage() {

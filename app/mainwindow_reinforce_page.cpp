@@ -2,6 +2,7 @@
 // keeping its table in step with the document and with what is picked on the section.
 #include "app/MainWindow.h"
 
+#include "app/PageServicesBase.h"
 #include "canvas/SlopeCanvas.h"
 #include "inputs/GeometryEditShared.h"
 #include "inputs/ReinforcePage.h"
@@ -12,31 +13,15 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
-class MainWindow::ReinforceServices : public QObject, public tarvelo::ReinforcePageServices {
+class MainWindow::ReinforceServices : public PageServicesBase<tarvelo::ReinforcePageServices> {
 public:
-    explicit ReinforceServices(MainWindow *window) : QObject(window), w(window) {}
+    using PageServicesBase::PageServicesBase;
 
-    void updateCanvasFromInputs() override { w->sectionEditor_->updateCanvasFromInputs(); }
-    void redrawKeepingResults() override { w->sectionEditor_->redrawKeepingResults(); }
     void startReinforcementDrawing(int target) override {
         w->sectionEditor_->setReinforcementDrawTarget(target);
         w->sectionEditor_->onDrawReinforcementClicked();
     }
     void cancelReinforcementDrawing() override { w->sectionEditor_->onCancelDrawReinforcement(); }
-    void commitEdit(tarvelo::ProjectDocument::Parts parts, const QString &stepName) override {
-        w->commitEdit(parts, stepName);
-    }
-    void reportStatus(tarvelo::StatusKind kind, const QString &text) override {
-        geometry_edit::report(w->statusLine_, kind, text);
-    }
-    QIcon barIcon(const QString &name) const override { return w->barIcon(name); }
-    void greyUntilSelected(QTableWidget *table, QPushButton *button, const QString &enabledTip) override {
-        w->greyUntilSelected(table, button, enabledTip);
-    }
-    void helpTopic(QLabel *label, const QString &id, const QString &title) override { w->helpTopic(label, id, title); }
-
-private:
-    MainWindow *w;
 };
 
 void MainWindow::addReinforcePage() {

@@ -2,22 +2,17 @@
 #include "app/MainWindow.h"
 
 #include "app/HelpTopics.h"
+#include "app/PageServicesBase.h"
 #include "inputs/ResultsPage.h"
 #include "inputs/ResultsPageServices.h"
 
 #include <QVBoxLayout>
 
-class MainWindow::ResultsServices : public QObject, public tarvelo::ResultsPageServices {
+class MainWindow::ResultsServices : public PageServicesBase<tarvelo::ResultsPageServices> {
 public:
-    explicit ResultsServices(MainWindow *window) : QObject(window), w(window) {}
+    using PageServicesBase::PageServicesBase;
 
-    QIcon barIcon(const QString &name) const override { return w->barIcon(name); }
-    void helpTopic(QLabel *label, const QString &id, const QString &title) override { w->helpTopic(label, id, title); }
     void registerHint(QLabel *label) override { w->help_->registerHint(label); }
-    void pushSnapshotIfChanged(const QString &stepName) override { w->document_->pushSnapshotIfChanged(stepName); }
-
-private:
-    MainWindow *w;
 };
 
 void MainWindow::addResultsPage() {

@@ -2,6 +2,7 @@
 // section editor, and the page following the editor's crack-line drawing.
 #include "app/MainWindow.h"
 
+#include "app/PageServicesBase.h"
 #include "inputs/GeometryEditShared.h"
 #include "inputs/SectionEditor.h"
 #include "inputs/WaterPage.h"
@@ -9,34 +10,15 @@
 
 #include <QVBoxLayout>
 
-class MainWindow::WaterServices : public QObject, public tarvelo::WaterPageServices {
+class MainWindow::WaterServices : public PageServicesBase<tarvelo::WaterPageServices> {
 public:
-    explicit WaterServices(MainWindow *window) : QObject(window), w(window) {}
+    using PageServicesBase::PageServicesBase;
 
-    void updateCanvasFromInputs() override { w->sectionEditor_->updateCanvasFromInputs(); }
     void onDrawWaterTableClicked() override { w->sectionEditor_->onDrawWaterTableClicked(); }
     void onDrawTensionCrackClicked() override { w->sectionEditor_->onDrawTensionCrackClicked(); }
     void onFinishTensionCrack() override { w->sectionEditor_->onFinishTensionCrack(); }
     void onCancelDrawTensionCrack() override { w->sectionEditor_->onCancelDrawTensionCrack(); }
     bool drawingCrackLine() const override { return w->sectionEditor_->drawingCrackLine(); }
-    void commitEdit(tarvelo::ProjectDocument::Parts parts, const QString &stepName) override {
-        w->commitEdit(parts, stepName);
-    }
-    void reportStatus(tarvelo::StatusKind kind, const QString &text) override {
-        geometry_edit::report(w->statusLine_, kind, text);
-    }
-    void clearStatus() override {
-        if (w->statusLine_)
-            w->statusLine_->clear();
-    }
-    QIcon barIcon(const QString &name) const override { return w->barIcon(name); }
-    void helpTopic(QLabel *label, const QString &id, const QString &title) override { w->helpTopic(label, id, title); }
-    void greyUntilSelected(QTableWidget *table, QPushButton *deleteButton) override {
-        w->greyUntilSelected(table, deleteButton);
-    }
-
-private:
-    MainWindow *w;
 };
 
 void MainWindow::addWaterPage() {

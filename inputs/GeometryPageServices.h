@@ -2,28 +2,16 @@
 // What the Geometry page asks of the window around it: drawing the section again, drawing a new
 // region and deleting points and regions (the section editor's work on the canvas), recording an
 // undo step, the status line, the icons, help topics and the Materials page's table.
-#include "inputs/GeometryEditShared.h"
-#include "document/ProjectDocument.h"
-
-#include <QIcon>
-#include <QString>
+#include "inputs/PageServices.h"
 
 #include <vector>
 
-class QLabel;
-class QPushButton;
 class QTableWidget;
 
 namespace tarvelo {
 
-class GeometryPageServices {
+class GeometryPageServices : public PageServices {
 public:
-    virtual ~GeometryPageServices() = default;
-
-    // The section changed: draw it again, dropping results that no longer match it.
-    virtual void updateCanvasFromInputs() = 0;
-    // The same, keeping the results: the change renamed things only.
-    virtual void redrawKeepingResults() = 0;
     // Ends every drawing, picking and placing mode of the canvas.
     virtual void cancelAllDrawingModes() = 0;
     // Starting, finishing and cancelling the drawing of a new region on the canvas.
@@ -48,17 +36,6 @@ public:
     virtual void assignRegionMaterial(int row, int reference) = 0;
     // Adds a new material to the library.
     virtual void onAddMaterial() = 0;
-    // Signals what an edit of the page changed and records the undo step stepName when the
-    // document differs from the last recorded state.
-    virtual void commitEdit(ProjectDocument::Parts parts, const QString &stepName) = 0;
-    virtual void reportStatus(StatusKind kind, const QString &text) = 0;
-    virtual void clearStatus() = 0;
-    // The window's icon of that name.
-    virtual QIcon barIcon(const QString &name) const = 0;
-    // Makes the label's text the body of help topic `id` and turns the label into its "(?)" link.
-    virtual void helpTopic(QLabel *label, const QString &id, const QString &title) = 0;
-    // Keeps the button disabled, with a tool tip that says why, until a row of the table is selected.
-    virtual void greyUntilSelected(QTableWidget *table, QPushButton *button) = 0;
 };
 
 } // namespace tarvelo

@@ -5,6 +5,7 @@
 #include "document/MaterialLibrary.h"
 #include "document/ProjectDocument.h"
 #include "inputs/PastedRows.h"
+#include "inputs/TableCells.h"
 #include "widgets/Preferences.h"
 #include "widgets/StretchList.h"
 #include "widgets/UnchangedNumberDelegate.h"
@@ -109,16 +110,6 @@ const SoilField kSoilFields[3] = {
 QTableWidgetItem *readOnlyItem(const QString &text) {
     auto *item = new QTableWidgetItem(text);
     item->setFlags(item->flags() & ~Qt::ItemIsEditable);
-    return item;
-}
-
-// The item of a table cell, made when the cell has none.
-QTableWidgetItem *cellItem(QTableWidget *table, int row, int column) {
-    QTableWidgetItem *item = table->item(row, column);
-    if (!item) {
-        item = new QTableWidgetItem;
-        table->setItem(row, column, item);
-    }
     return item;
 }
 

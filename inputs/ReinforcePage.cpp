@@ -5,6 +5,7 @@
 #include "inputs/CoordinateTables.h"
 #include "inputs/PastedRows.h"
 #include "inputs/ReinforcementDialog.h"
+#include "inputs/TableCells.h"
 #include "widgets/UnchangedNumberDelegate.h"
 
 #include <QAbstractItemView>
@@ -33,17 +34,6 @@ QString fixed(double value, int decimals) {
 
 double lengthOf(const Reinforcement &e) {
     return std::hypot(e.x2 - e.x1, e.y2 - e.y1);
-}
-
-// The item at (row, column), made when there is none. An item is rewritten rather than replaced,
-// so that a cell whose change is being handled stays alive.
-QTableWidgetItem *cell(QTableWidget *table, int row, int column) {
-    QTableWidgetItem *item = table->item(row, column);
-    if (!item) {
-        item = new QTableWidgetItem;
-        table->setItem(row, column, item);
-    }
-    return item;
 }
 
 } // namespace
@@ -242,13 +232,13 @@ void ReinforcePage::refreshReinforcementsTable() {
         };
         const QString tip = tr("%1\n%2 to %3\n%4\nDouble-click to edit")
                                 .arg(type, point(e.x1, e.y1, 3), point(e.x2, e.y2, 3), capacity);
-        cell(reinforcementsTable_, row, 0)->setText(type);
-        QTableWidgetItem *length = cell(reinforcementsTable_, row, 1);
+        cellItem(reinforcementsTable_, row, 0)->setText(type);
+        QTableWidgetItem *length = cellItem(reinforcementsTable_, row, 1);
         length->setText(fixed(lengthOf(e), 2));
         length->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        cell(reinforcementsTable_, row, 2)
+        cellItem(reinforcementsTable_, row, 2)
             ->setText(tr("(%1, %2) to (%3, %4)").arg(fixed(e.x1, 1), fixed(e.y1, 1), fixed(e.x2, 1), fixed(e.y2, 1)));
-        cell(reinforcementsTable_, row, 3)->setText(capacity);
+        cellItem(reinforcementsTable_, row, 3)->setText(capacity);
         for (int column = 0; column < 4; ++column) {
             QTableWidgetItem *item = reinforcementsTable_->item(row, column);
             item->setFlags(column == 1 ? item->flags() | Qt::ItemIsEditable : item->flags() & ~Qt::ItemIsEditable);

@@ -6,6 +6,9 @@
 
 #include "app/MainWindow.h"
 
+#include <QAction>
+#include <QMenu>
+#include <QMenuBar>
 #include <QObject>
 #include <QtTest>
 
@@ -23,6 +26,19 @@ protected Q_SLOTS:
     void cleanup() { window_.reset(); }
 
 protected:
+    // The command of that text in the window's Draw menu; null when the menu has none.
+    QAction *drawMenuAction(const QString &text) const {
+        for (QAction *menu : window_->menuBar()->actions()) {
+            if (menu->text() != QLatin1String("&Draw") || !menu->menu())
+                continue;
+            for (QAction *action : menu->menu()->actions()) {
+                if (action->text() == text)
+                    return action;
+            }
+        }
+        return nullptr;
+    }
+
     PrivateSettings settings_;
     std::unique_ptr<MainWindow> window_;
 };

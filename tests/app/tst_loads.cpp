@@ -12,30 +12,12 @@
 #include <QAction>
 #include <QDoubleSpinBox>
 #include <QListWidget>
-#include <QMenu>
-#include <QMenuBar>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTableWidget>
 #include <QUndoStack>
 #include <QVBoxLayout>
 #include <QtTest>
-
-namespace {
-
-QAction *drawMenuAction(QMainWindow &window, const QString &text) {
-    for (QAction *menu : window.menuBar()->actions()) {
-        if (menu->text() != QLatin1String("&Draw"))
-            continue;
-        for (QAction *action : menu->menu()->actions()) {
-            if (action->text() == text)
-                return action;
-        }
-    }
-    return nullptr;
-}
-
-} // namespace
 
 class TestLoads : public WindowTestCase {
     Q_OBJECT
@@ -67,7 +49,7 @@ void TestLoads::pageSitsOnTheLoadsStep() {
 void TestLoads::drawMenuStartsTheToolOnItsPage() {
     window_->goToPage(MainWindow::Geometry);
     window_->setPanelCollapsed(true);
-    QAction *liveLoad = drawMenuAction(*window_, QStringLiteral("&Live load"));
+    QAction *liveLoad = drawMenuAction(QStringLiteral("&Live load"));
     QVERIFY(liveLoad);
     liveLoad->trigger();
     QCOMPARE(window_->stepPages()->currentIndex(), int(MainWindow::Loads));

@@ -10,28 +10,10 @@
 
 #include <QAction>
 #include <QDialog>
-#include <QMenu>
-#include <QMenuBar>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QUndoStack>
 #include <QtTest>
-
-namespace {
-
-QAction *drawAction(MainWindow *window, const QString &text) {
-    for (QAction *menu : window->menuBar()->actions()) {
-        if (menu->text() != QStringLiteral("&Draw"))
-            continue;
-        for (QAction *action : menu->menu()->actions()) {
-            if (action->text() == text)
-                return action;
-        }
-    }
-    return nullptr;
-}
-
-} // namespace
 
 class TestReinforceWindow : public WindowTestCase {
     Q_OBJECT
@@ -51,7 +33,7 @@ void TestReinforceWindow::drawMenuAddsAnElement() {
         dialog.findChild<QPushButton *>(QStringLiteral("reinfDrawOnCanvas"))->click();
         return dialog.result();
     });
-    QAction *add = drawAction(window_.get(), QStringLiteral("R&einforcement..."));
+    QAction *add = drawMenuAction(QStringLiteral("R&einforcement..."));
     QVERIFY(add);
     add->trigger();
     QCOMPARE(opened, 1);

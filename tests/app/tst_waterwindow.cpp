@@ -11,28 +11,10 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
-#include <QMenu>
-#include <QMenuBar>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QUndoStack>
 #include <QVBoxLayout>
-
-namespace {
-
-QAction *drawAction(QMainWindow *window, const QString &text) {
-    for (QAction *menu : window->menuBar()->actions()) {
-        if (!menu->menu())
-            continue;
-        for (QAction *action : menu->menu()->actions()) {
-            if (action->text() == text)
-                return action;
-        }
-    }
-    return nullptr;
-}
-
-} // namespace
 
 class TestWaterWindow : public WindowTestCase {
     Q_OBJECT
@@ -60,8 +42,8 @@ void TestWaterWindow::pageStandsOnTheWaterStep() {
 }
 
 void TestWaterWindow::drawMenuStartsTheTools() {
-    QAction *water = drawAction(window_.get(), QStringLiteral("&Water table"));
-    QAction *crack = drawAction(window_.get(), QStringLiteral("Tension &crack line"));
+    QAction *water = drawMenuAction(QStringLiteral("&Water table"));
+    QAction *crack = drawMenuAction(QStringLiteral("Tension &crack line"));
     QVERIFY(water && crack);
     tarvelo::SectionEditor *editor = window_->sectionEditor();
     water->trigger();

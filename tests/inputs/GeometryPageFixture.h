@@ -47,6 +47,7 @@ public:
         document_.notifyChanged(parts);
         document_.pushSnapshotIfChanged(stepName);
     }
+    void pushSnapshotIfChanged(const QString &stepName) override { document_.pushSnapshotIfChanged(stepName); }
     void reportStatus(tarvelo::StatusKind kind, const QString &text) override {
         statusKind = kind;
         status = text;
@@ -59,7 +60,7 @@ public:
         label->setObjectName(QStringLiteral("helpLink"));
         label->setProperty("helpTopic", id);
     }
-    void greyUntilSelected(QTableWidget *table, QPushButton *button) override {
+    void greyUntilSelected(QTableWidget *table, QPushButton *button, const QString &) override {
         greyed << std::make_pair(table, button);
     }
 

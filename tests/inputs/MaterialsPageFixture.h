@@ -51,6 +51,7 @@ public:
         document_.notifyChanged(parts);
         document_.pushSnapshotIfChanged(stepName);
     }
+    void pushSnapshotIfChanged(const QString &stepName) override { document_.pushSnapshotIfChanged(stepName); }
     void reportStatus(tarvelo::StatusKind kind, const QString &text) override {
         statusKind = kind;
         plainStatus = false;
@@ -68,7 +69,7 @@ public:
         helpTitle = title;
         helpBody = label->text();
     }
-    void greyUntilSelected(QTableWidget *table, QPushButton *button) override {
+    void greyUntilSelected(QTableWidget *table, QPushButton *button, const QString &) override {
         greyedTable = table;
         greyedButton = button;
     }

@@ -61,10 +61,14 @@ public:
     void commitEdit(tarvelo::ProjectDocument::Parts parts, const QString &stepName) override {
         editorServices->commitEdit(parts, stepName);
     }
+    void pushSnapshotIfChanged(const QString &stepName) override {
+        editorServices->document->pushSnapshotIfChanged(stepName);
+    }
     void reportStatus(tarvelo::StatusKind kind, const QString &text) override {
         statusKind = kind;
         status = text;
     }
+    void clearStatus() override { status.clear(); }
     QIcon barIcon(const QString &) const override { return {}; }
     // As the window does: disabled with its hint until a row is picked.
     void greyUntilSelected(QTableWidget *table, QPushButton *button, const QString &enabledTip) override {

@@ -1,7 +1,7 @@
 #pragma once
 // What the Analysis, Slip surface and Results pages ask of the window, recorded: help topics (the
 // label becomes a link as the window's help makes it), hints, the buttons handed over to wait for
-// a selected row, and the redraws and undo steps asked for, in order.
+// a selected row, and the redraws, undo steps and status messages asked for, in order.
 #include "inputs/AnalysisPageServices.h"
 #include "inputs/ResultsPageServices.h"
 #include "inputs/SlipSurfacePageServices.h"
@@ -30,18 +30,24 @@ public:
         label->setObjectName(QStringLiteral("helpLink"));
         label->setProperty("helpTopic", id);
     }
-    void greyUntilSelected(QTableWidget *table, QPushButton *button) override {
+    void greyUntilSelected(QTableWidget *table, QPushButton *button, const QString &) override {
         greyed << std::make_pair(table, button);
     }
     void registerHint(QLabel *label) override { hints << label; }
     void updateCanvasFromInputs() override { events << QStringLiteral("redraw"); }
+    void redrawKeepingResults() override { events << QStringLiteral("redraw keeping results"); }
     void pushSnapshotIfChanged(const QString &stepName) override { events << QStringLiteral("step ") + stepName; }
+    void commitEdit(tarvelo::ProjectDocument::Parts, const QString &stepName) override {
+        events << QStringLiteral("commit ") + stepName;
+    }
+    void reportStatus(tarvelo::StatusKind, const QString &text) override { events << QStringLiteral("status ") + text; }
+    void clearStatus() override { events << QStringLiteral("status cleared"); }
 
     mutable QStringList iconsAsked;
     std::map<QString, std::pair<QString, QString>> topics; // id: title, body
     QList<std::pair<QTableWidget *, QPushButton *>> greyed;
     QList<QLabel *> hints;
-    QStringList events; // "redraw" and "step <name>", in the order asked
+    QStringList events; // "redraw", "step <name>" and the rest asked for, in the order asked
 };
 
 } // namespace pagetest

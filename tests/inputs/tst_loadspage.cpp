@@ -37,6 +37,7 @@ public:
     explicit Services(tarvelo::ProjectDocument &document) : document_(document) {}
 
     void updateCanvasFromInputs() override { ++redraws; }
+    void redrawKeepingResults() override { ++redrawsKeepingResults; }
     void onDrawLiveLoadClicked() override { ++drawStarts; }
     // As the window: the views stand aside while the page's own edit is signalled.
     void commitEdit(tarvelo::ProjectDocument::Parts parts, const QString &stepName) override {
@@ -47,6 +48,7 @@ public:
         }
         document_.pushSnapshotIfChanged(stepName);
     }
+    void pushSnapshotIfChanged(const QString &stepName) override { document_.pushSnapshotIfChanged(stepName); }
     void reportStatus(tarvelo::StatusKind kind, const QString &text) override {
         statusKind = kind;
         status = text;
@@ -60,13 +62,14 @@ public:
         topics << QStringList{id, title, label->text()};
         label->setObjectName(QStringLiteral("helpLink"));
     }
-    void greyUntilSelected(QTableWidget *table, QPushButton *button) override {
+    void greyUntilSelected(QTableWidget *table, QPushButton *button, const QString &) override {
         greyedTable = table;
         greyedButton = button;
     }
 
     bool notifyingOwnEdit = false;
     int redraws = 0;
+    int redrawsKeepingResults = 0;
     int drawStarts = 0;
     tarvelo::ProjectDocument::Parts committedParts;
     tarvelo::StatusKind statusKind = tarvelo::StatusKind::Neutral;

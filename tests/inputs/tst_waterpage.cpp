@@ -40,6 +40,7 @@ public:
     explicit Services(fixture::Editor &editor) : e(editor) {}
 
     void updateCanvasFromInputs() override { e->updateCanvasFromInputs(); }
+    void redrawKeepingResults() override { e->redrawKeepingResults(); }
     void onDrawWaterTableClicked() override { e->onDrawWaterTableClicked(); }
     void onDrawTensionCrackClicked() override { e->onDrawTensionCrackClicked(); }
     void onFinishTensionCrack() override { e->onFinishTensionCrack(); }
@@ -48,6 +49,7 @@ public:
     void commitEdit(tarvelo::ProjectDocument::Parts parts, const QString &stepName) override {
         e.services.commitEdit(parts, stepName);
     }
+    void pushSnapshotIfChanged(const QString &stepName) override { e.document.pushSnapshotIfChanged(stepName); }
     void reportStatus(tarvelo::StatusKind kind, const QString &text) override {
         geometry_edit::report(&e.statusLine, kind, text);
     }
@@ -57,7 +59,7 @@ public:
         topics << QStringList{id, title, label->text()};
         label->setObjectName(QStringLiteral("helpLink"));
     }
-    void greyUntilSelected(QTableWidget *table, QPushButton *deleteButton) override {
+    void greyUntilSelected(QTableWidget *table, QPushButton *deleteButton, const QString &) override {
         const auto check = [table, deleteButton] {
             deleteButton->setEnabled(table->selectionModel() && table->selectionModel()->hasSelection());
         };
