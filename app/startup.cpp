@@ -1,5 +1,6 @@
 #include "app/Startup.h"
 
+#include "document/FileNames.h"
 #include "widgets/Branding.h"
 #include "widgets/Theme.h"
 

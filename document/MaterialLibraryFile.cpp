@@ -4,7 +4,7 @@
 #include "document/MaterialJson.h"
 #include "document/MaterialLibrary.h"
 #include "document/ProjectDocument.h"
-#include "widgets/Branding.h"
+#include "document/FileNames.h"
 
 #include <QFile>
 #include <QSaveFile>

@@ -9,11 +9,7 @@ namespace tarvelo {
 // The program's version text, "4.0.0-beta9".
 QString version();
 
-// File-name extensions and settings names shared by start-up, the document code and the imports.
-inline const QString kProjectExtension = QStringLiteral(".tvlp");
-inline const QString kOldProjectExtension = QStringLiteral(".ssproj"); // refused on the command line
-inline const QString kLibraryExtension = QStringLiteral(".tvlib");
-inline const QString kOldLibraryExtension = QStringLiteral(".sslib"); // still read
+// Settings names shared by the imports.
 inline const QString kDxfLayerGroup = QStringLiteral("dxfLayerMaterials");
 inline const QString kDxfLayerMovedFlag = QStringLiteral("dxfLayerMaterialsMoved");
 

@@ -1,4 +1,4 @@
-#include "document/CaseMaterialsDialog.h"
+#include "inputs/CaseMaterialsDialog.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>

@@ -1,6 +1,6 @@
 // The case-materials dialog, driven without blocking: what it shows for each kind of row, when
 // it may be accepted, the choices it hands back, and the whole check at open through it.
-#include "document/CaseMaterialsDialog.h"
+#include "inputs/CaseMaterialsDialog.h"
 
 #include <QComboBox>
 #include <QLabel>
