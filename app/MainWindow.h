@@ -40,6 +40,8 @@ namespace tarvelo {
 class CasesPanel;
 class CoordinateTables;
 class GeometryPage;
+class MaterialsPage;
+class WaterPage;
 class StatusLine;
 class StepPanel;
 class SectionEditor;
@@ -132,6 +134,13 @@ public:
     tarvelo::GeometryPage *geometryPage() const { return geometryPage_; }
     tarvelo::CoordinateTables *coordinateTables() const { return coordinateTables_; }
     void addGeometryPage();
+
+    // ---- The Materials page (mainwindow_materials_page.cpp) ----
+    tarvelo::MaterialsPage *materialsPage() const { return materialsPage_; }
+    void addMaterialsPage();
+    // ---- The Water page (mainwindow_water_page.cpp) ----
+    tarvelo::WaterPage *waterPage() const { return waterPage_; }
+    void addWaterPage();
 
     // ---- Section editor (mainwindow_sectioneditor.cpp) ----
     // Drawing, splitting, moving, deleting and annotations on the canvas.
@@ -298,4 +307,15 @@ private:
     PageServices *pageServices_ = nullptr;
     tarvelo::CoordinateTables *coordinateTables_ = nullptr;
     tarvelo::GeometryPage *geometryPage_ = nullptr;
+
+    // ---- The Materials page (mainwindow_materials_page.cpp) ----
+    class MaterialsServices; // what the page asks of the window and the Geometry page
+    MaterialsServices *materialsServices_ = nullptr;
+    tarvelo::MaterialsPage *materialsPage_ = nullptr;
+    // ---- The Water page (mainwindow_water_page.cpp) ----
+    class WaterServices; // what the page asks of the window and the section editor
+    WaterServices *waterServices_ = nullptr;
+    tarvelo::WaterPage *waterPage_ = nullptr;
+    // The water and crack inputs back to an empty project's, with any drawing of them ended.
+    void resetWaterInputs();
 };

@@ -5,6 +5,7 @@
 #include "inputs/CoordinateTables.h"
 #include "inputs/GeometryEditShared.h"
 #include "inputs/GeometryPage.h"
+#include "inputs/MaterialsPage.h"
 #include "inputs/SectionEditor.h"
 #include "widgets/StatusLine.h"
 
@@ -25,7 +26,21 @@ public:
     bool deletePoints(const std::vector<int> &pointIds) override { return w->sectionEditor_->deletePoints(pointIds); }
     int eraseRegionWithItsPoints(int index) override { return w->sectionEditor_->eraseRegionWithItsPoints(index); }
     bool moveOffsetDialogOpen() const override { return w->sectionEditor_->moveOffsetDialog() != nullptr; }
-    QTableWidget *materialsTable() const override { return nullptr; }
+    QTableWidget *materialsTable() const override {
+        return w->materialsPage_ ? w->materialsPage_->materialsTable() : nullptr;
+    }
+    void refreshRegionMaterialCombos() override {
+        if (w->materialsPage_)
+            w->materialsPage_->refreshRegionMaterialCombos();
+    }
+    void assignRegionMaterial(int row, int reference) override {
+        if (w->materialsPage_)
+            w->materialsPage_->assignRegionMaterial(row, reference);
+    }
+    void onAddMaterial() override {
+        if (w->materialsPage_)
+            w->materialsPage_->onAddMaterial();
+    }
     void commitEdit(tarvelo::ProjectDocument::Parts parts, const QString &stepName) override {
         w->commitEdit(parts, stepName);
     }

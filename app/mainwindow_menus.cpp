@@ -309,10 +309,14 @@ void MainWindow::buildMenuBar() {
     drawWaterTableAction = addDrawAction(
         "water-table", tr("&Water table"),
         tr("Draw the water table (W): click its points; double click, Enter or right click ends it"), "W");
-    connect(drawWaterTableAction, &QAction::triggered, this, [this] { goToPage(Page::Water); });
+    connect(drawWaterTableAction, &QAction::triggered, this, [this] {
+        goToPage(Page::Water);
+        sectionEditor_->onDrawWaterTableClicked();
+    });
     drawCrackLineAction =
         addDrawAction("tension-crack", tr("Tension &crack line"),
                       tr("Draw the tension crack line (K): click along it; double click or Enter ends it"), "K");
+    connect(drawCrackLineAction, &QAction::triggered, this, [this] { sectionEditor_->onDrawTensionCrackClicked(); });
     drawLiveLoadAction = addDrawAction("live-load", tr("&Live load"),
                                        tr("Draw a live load (L): click where it starts and where it ends"), "L");
     connect(drawLiveLoadAction, &QAction::triggered, this, [this] { goToPage(Page::Loads); });

@@ -6,6 +6,7 @@
 #include "app/ShowPage.h"
 #include "canvas/SlopeCanvas.h"
 #include "inputs/GeometryPage.h"
+#include "inputs/MaterialsPage.h"
 #include "inputs/SectionEditor.h"
 #include "widgets/StatusLine.h"
 
@@ -107,6 +108,10 @@ void MainWindow::resetToDefaults() {
     }
 
     // 3. Materials and assignments: no regions, so no per-region entries.
+    project.materials.clear();
+    project.regionMaterialIds.clear();
+    if (materialsPage_)
+        materialsPage_->refreshMaterialsTable();
     project.labelOffsets.clear();
     if (canvas_)
         canvas_->setLayerLabelOffsets({});
@@ -116,6 +121,7 @@ void MainWindow::resetToDefaults() {
     }
 
     // 4. Water, seismic and crack, with the slip-surface filters in between.
+    resetWaterInputs();
     applyDefaults(this, {{"porePressureModeCombo", 0, Signals::Open}});
     applyDefaults(this, {{"ruSpin", 0, Signals::Open}});
     applyDefaults(this, {

@@ -11,6 +11,7 @@
 #include "engine/geometry.h"
 #include "inputs/GeometryEditShared.h"
 #include "inputs/GeometryPage.h"
+#include "inputs/MaterialsPage.h"
 #include "inputs/SectionEditor.h"
 #include "results/CasesPanel.h"
 #include "widgets/CasesChip.h"
@@ -136,6 +137,8 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent) {
     buildUi();
     tarvelo::applyDisplayPreferences(*canvas_);
     addGeometryPage();
+    addMaterialsPage();
+    addWaterPage();
     connectDocument();
 
     // The section's editing signals (moves, deletions, clicks of the tools) go to the section editor.
@@ -613,7 +616,13 @@ void MainWindow::buildUi() {
 
     auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
     escape->setContext(Qt::WindowShortcut);
-    connect(escape, &QShortcut::activated, this, [this] { sectionEditor_->onEscapePressed(); });
+    connect(escape, &QShortcut::activated, this, [this] {
+        // A material being dragged onto the section is what Escape ends first.
+        if (materialsPage_ && materialsPage_->materialDragging())
+            materialsPage_->endMaterialDrag(false);
+        else
+            sectionEditor_->onEscapePressed();
+    });
 
     const QList<QPushButton *> pushButtons = findChildren<QPushButton *>();
     for (QPushButton *button : pushButtons) {

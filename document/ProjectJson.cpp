@@ -1,5 +1,6 @@
 #include "document/ProjectJson.h"
 #include "document/ProjectJsonFields.h"
+#include "document/ProjectJsonWater.h"
 
 #include <cmath>
 #include <cstdint>
@@ -52,6 +53,7 @@ json projectToJson(const ProjectState &state) {
         project["materials"].push_back(object);
     }
     // Pore pressure, the water table and the tension crack
+    writeWaterInputs(state, project);
 
     // Live loads and the seismic coefficients
 
@@ -180,6 +182,7 @@ ProjectState projectFromJson(const json &project) {
     }
 
     // Pore pressure, the water table and the tension crack
+    readWaterInputs(project, state);
 
     // Live loads and the seismic coefficients
 

@@ -2,6 +2,7 @@
 // The project's data as plain records: what one analysis case holds (its section, the material
 // library, the annotations and the view preferences stored with it) and the list of cases.
 #include "document/ResultRows.h"
+#include "document/WaterInputs.h"
 #include "engine/geometry_region.h"
 #include "engine/search.h"
 
@@ -9,6 +10,7 @@
 #include <QStringList>
 
 #include <array>
+#include <limits>
 #include <optional>
 #include <string>
 #include <utility>
@@ -17,12 +19,13 @@
 namespace tarvelo {
 
 // One entry of the material library: the soil values a region takes when it names the material.
+// An unset soil value is NaN; a region keeps its own value in its place.
 struct Material {
     int id = 0;
     QString name;
-    double unitWeight = 18.0;
-    double c = 10.0;
-    double phi = 25.0;
+    double unitWeight = std::numeric_limits<double>::quiet_NaN(); // kN/m3
+    double c = std::numeric_limits<double>::quiet_NaN();          // kPa
+    double phi = std::numeric_limits<double>::quiet_NaN();        // degrees
     bool poreWater = true;
     QString colour; // "#rrggbb", or empty for the palette's colour of the id
 };
@@ -57,6 +60,8 @@ struct ProjectState {
     std::vector<Material> materials;
 
     // Pore pressure: the condition, ru and the water table; the tension crack
+    WaterInputs water;
+    TensionCrackInputs tensionCrack;
 
     // Live loads and the seismic coefficients
 

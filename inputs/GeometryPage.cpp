@@ -1,6 +1,7 @@
 #include "inputs/GeometryPage.h"
 
 #include "canvas/SlopeCanvas.h"
+#include "document/MaterialLibrary.h"
 #include "document/ProjectDocument.h"
 #include "inputs/CoordinateTables.h"
 #include "inputs/PastedRows.h"
@@ -199,6 +200,11 @@ void GeometryPage::buildGeometryPage() {
     regionFormHint_->setWordWrap(true);
     column->addWidget(regionFormHint_);
     regionForm_->hide();
+    applyAllCasesRegions_ = new QCheckBox(tr("Apply to all cases"), this);
+    applyAllCasesRegions_->setObjectName(QStringLiteral("applyAllCasesRegions"));
+    applyAllCasesRegions_->setToolTip(
+        tr("A material chosen for a region is used there in every case; unticked, in the open case only"));
+    column->addWidget(applyAllCasesRegions_);
 
     connect(pointsTable_, &QTableWidget::cellChanged, this, &GeometryPage::onPointsTableCellChanged);
     connect(addPoint, &QPushButton::clicked, this, &GeometryPage::onAddPoint);
@@ -268,7 +274,7 @@ void GeometryPage::buildGeometryPage() {
     connect(regionMaterial_, &QComboBox::activated, this, [this](int item) {
         const int row = selectedRegionRow();
         if (row != -1)
-            assignMaterial(row, regionMaterial_->itemData(item).toInt());
+            services_.assignRegionMaterial(row, regionMaterial_->itemData(item).toInt());
     });
 }
 
@@ -397,15 +403,7 @@ void GeometryPage::refreshRegionsTable() {
             ids << QString::number(id);
         regionsTable_->setItem(row, 0, new QTableWidgetItem(QString::number(region.id)));
         regionsTable_->setItem(row, 1, new QTableWidgetItem(ids.join(QLatin1Char(','))));
-        // The material column's combo boxes come with the materials pages; the names show as text.
-        QString name = entry == -2 ? tr("(No soil, excluded)") : tr("Custom");
-        for (const Material &m : project.materials) {
-            if (m.id == entry)
-                name = m.name;
-        }
-        auto *material = new QTableWidgetItem(name);
-        material->setFlags(material->flags() & ~Qt::ItemIsEditable);
-        regionsTable_->setItem(row, 2, material);
+        // Column 2 holds the region's material combo (refreshRegionMaterialCombos).
         const double values[3] = {region.unit_weight, region.c, region.phi_deg};
         for (int k = 0; k < 3; ++k) {
             auto *cell = new QTableWidgetItem(entry == -2 ? QString() : fixed(values[k], 2));
@@ -417,6 +415,7 @@ void GeometryPage::refreshRegionsTable() {
         }
     }
     refreshingTables_ = false;
+    services_.refreshRegionMaterialCombos();
     refreshRegionsList();
 }
 
@@ -515,8 +514,7 @@ void GeometryPage::refreshRegionForm() {
         regionMaterial_->addItem(tr("Custom"), -1);
         regionMaterial_->addItem(tr("(No soil, excluded)"), -2);
         for (const Material &material : project.materials)
-            regionMaterial_->addItem(material.name.isEmpty() ? tr("(no name, ID %1)").arg(material.id) : material.name,
-                                     material.id);
+            regionMaterial_->addItem(materialShownName(material.name, material.id), material.id);
         const int item = regionMaterial_->findData(entry);
         regionMaterial_->setCurrentIndex(item >= 0 ? item : 0);
     }
@@ -920,29 +918,6 @@ void GeometryPage::onRegionDoubleClicked(int index) {
     dialog->deleteLater();
 }
 
-// The region takes the material's values, or keeps its own (-1), or has no soil (-2).
-void GeometryPage::assignMaterial(int index, int id) {
-    ProjectState &project = document_.edit();
-    if (index < 0 || index >= int(project.regions.size()))
-        return;
-    project.regionMaterialIds.resize(project.regions.size(), -1);
-    if (project.regionMaterialIds[std::size_t(index)] == id)
-        return;
-    project.regionMaterialIds[std::size_t(index)] = id;
-    for (const Material &material : project.materials) {
-        if (material.id == id) {
-            slope_stability::Region &region = project.regions[std::size_t(index)];
-            region.unit_weight = material.unitWeight;
-            region.c = material.c;
-            region.phi_deg = material.phi;
-            region.pore_pressure_acts = material.poreWater;
-        }
-    }
-    refreshRegionsTable();
-    services_.updateCanvasFromInputs();
-    services_.commitEdit(ProjectDocument::Section, QStringLiteral("Assign Material"));
-}
-
 QMenu *GeometryPage::buildRegionContextMenu(int index, QWidget *parent) {
     const ProjectState &project = document_.state();
     auto *menu = new QMenu(parent);
@@ -954,25 +929,25 @@ QMenu *GeometryPage::buildRegionContextMenu(int index, QWidget *parent) {
     menu->addSection(tr("Region %1").arg(project.regions[std::size_t(index)].id));
     QMenu *use = menu->addMenu(services_.barIcon(QStringLiteral("assign-material")), tr("Use material"));
     for (const Material &material : project.materials) {
-        QAction *action = use->addAction(material.name);
+        // An ampersand in a name is a letter of it, not a shortcut mark.
+        QAction *action = use->addAction(QString(material.name).replace(QLatin1Char('&'), QStringLiteral("&&")));
         action->setCheckable(true);
         action->setChecked(material.id == entry);
         const int id = material.id;
-        connect(action, &QAction::triggered, this, [this, index, id] { assignMaterial(index, id); });
+        connect(action, &QAction::triggered, this, [this, index, id] { services_.assignRegionMaterial(index, id); });
     }
     use->addSeparator();
     QAction *custom = use->addAction(tr("Custom (the region's own values)"));
     custom->setCheckable(true);
     custom->setChecked(entry == -1);
-    connect(custom, &QAction::triggered, this, [this, index] { assignMaterial(index, -1); });
+    connect(custom, &QAction::triggered, this, [this, index] { services_.assignRegionMaterial(index, -1); });
     QAction *none = use->addAction(tr("(No soil, excluded)"));
     none->setCheckable(true);
     none->setChecked(entry == -2);
-    connect(none, &QAction::triggered, this, [this, index] { assignMaterial(index, -2); });
-    // Adding a material belongs to the materials page; until it exists the entry only shows where
-    // the command will be.
+    connect(none, &QAction::triggered, this, [this, index] { services_.assignRegionMaterial(index, -2); });
     QAction *newMaterial = menu->addAction(services_.barIcon(QStringLiteral("add")), tr("New material..."));
     newMaterial->setObjectName(QStringLiteral("regionMenuNewMaterial"));
+    connect(newMaterial, &QAction::triggered, this, [this] { services_.onAddMaterial(); });
     QAction *soil = menu->addAction(tr("Soil properties..."));
     soil->setEnabled(entry != -2);
     connect(soil, &QAction::triggered, this, [this, index] { onRegionDoubleClicked(index); });

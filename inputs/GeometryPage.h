@@ -6,6 +6,7 @@
 
 #include <QWidget>
 
+class QCheckBox;
 class QComboBox;
 class QDialog;
 class QLabel;
@@ -31,6 +32,8 @@ public:
 
     QTableWidget *pointsTable() const { return pointsTable_; }
     QTableWidget *regionsTable() const { return regionsTable_; }
+    // "Apply to all cases": the Materials page's box of the same name shows the same choice.
+    QCheckBox *applyAllCasesRegions() const { return applyAllCasesRegions_; }
 
     // The smallest ids not in use, for a new point or region.
     int nextPointId() const;
@@ -72,7 +75,6 @@ public Q_SLOTS:
 private:
     void buildGeometryPage();
     void registerXYTables();
-    void assignMaterial(int region, int materialId);
 
     ProjectDocument &document_;
     SlopeCanvas *canvas_ = nullptr;
@@ -88,6 +90,7 @@ private:
     QLineEdit *regionPoints_ = nullptr;
     QLabel *regionSoil_ = nullptr;
     QPushButton *regionSoilProperties_ = nullptr;
+    QCheckBox *applyAllCasesRegions_ = nullptr;
     QLabel *regionFormHint_ = nullptr;
     QPushButton *drawRegionButton_ = nullptr;
     QPushButton *finishRegionButton_ = nullptr;

@@ -39,6 +39,13 @@ public:
     // The Materials page's table: a material's values change through its cells, which check them
     // and carry them to every region and case that uses the material.
     virtual QTableWidget *materialsTable() const = 0;
+    // Puts the material combo of each region into column 2 of the Regions table.
+    virtual void refreshRegionMaterialCombos() = 0;
+    // Gives region `row` the material reference through its combo (a material id, -1 Custom,
+    // -2 No soil), in every case when the user asked for that.
+    virtual void assignRegionMaterial(int row, int reference) = 0;
+    // Adds a new material to the library.
+    virtual void onAddMaterial() = 0;
     // Signals what an edit of the page changed and records the undo step stepName when the
     // document differs from the last recorded state.
     virtual void commitEdit(ProjectDocument::Parts parts, const QString &stepName) = 0;

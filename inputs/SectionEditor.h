@@ -12,6 +12,7 @@
 #include <QStringList>
 
 #include <map>
+#include <set>
 #include <utility>
 #include <vector>
 
@@ -221,14 +222,48 @@ public:
     void onTextAnnotationTableCellChanged(int row, int column);
     void onArrowAnnotationTableCellChanged(int row, int column);
 
+    // ---- The water table and the tension crack line ----
+    bool drawingWaterTable() const { return drawingWaterTable_; }
+    const std::vector<XY> &waterTableClicks() const { return waterTableClicks_; }
+    bool drawingCrackLine() const { return drawingCrackLine_; }
+    const std::vector<XY> &crackLineClicks() const { return crackLineClicks_; }
+    void onDrawWaterTableClicked();
+    void onCanvasPointClickedForWaterTable(double x, double y);
+    void onFinishDrawWaterTable();
+    void onCancelDrawWaterTable();
+    void onDrawTensionCrackClicked();
+    void onCanvasPointClickedForTensionCrack(double x, double y);
+    void onFinishTensionCrack();
+    void onCancelDrawTensionCrack();
+    // The click of whichever of the two draws; false when neither does.
+    bool takeWaterToolClick(double x, double y);
+    // The water table (while it is the condition and has two points) and the crack line (while
+    // it is in force) to the canvas.
+    void pushWaterToCanvas();
+    // A dragged water-table or crack-line point; false for any other kind.
+    bool moveWaterPoint(int kind, int index, double x, double y);
+    // After a drag: the water table back in x order; true when it was out of it.
+    bool sortWaterTableAfterDrag();
+    // A point inserted into the water table's edge; false for any other kind.
+    bool insertWaterTablePoint(int kind, int edge, double x, double y);
+    void deleteWaterTablePoint(int index);
+    // The whole water table (kind of its points) or crack line; its name, or empty when it had no points.
+    QString eraseWaterObject(int kind);
+    // The selected water-table points and, when crackLine, the crack line; the notes of what went.
+    QStringList eraseSelectedWaterPoints(const std::set<int> &waterTableIndices, bool crackLine);
+
 Q_SIGNALS:
     // A new region began or ended being drawn (finished or cancelled).
     void drawingNewRegionChanged(bool drawing);
     // The region being drawn has count corners now.
     void newRegionPointsChanged(int count);
+    // The crack line began or ended being drawn; it has count points clicked so far.
+    void drawingCrackLineChanged(bool drawing);
+    void crackLinePointsChanged(int count);
 
 private:
     void setDrawingNewRegion(bool drawing);
+    void setDrawingCrackLine(bool drawing);
     QWidget *dialogParent() const;
 
     ProjectDocument *document_;
@@ -265,6 +300,12 @@ private:
     bool dragChangedInputs_ = false; // a drag moved an analysis input (not a text, arrow or axis)
     bool moveRefused_ = false;       // the move check undid the last selection move
     QString moveCheckText_;          // why it was refused, or the regions that stretched with it
+
+    // The water table and the crack line being drawn: their clicks in click order
+    bool drawingWaterTable_ = false;
+    std::vector<XY> waterTableClicks_;
+    bool drawingCrackLine_ = false;
+    std::vector<XY> crackLineClicks_;
 
     // Annotations
     int annotationMode_ = 0;

@@ -193,9 +193,12 @@ void SectionEditor::onCanvasRegionPointDeleteRequested(int kindOfKey, int index)
         deleted([this] { refreshArrowAnnotationTable(); }, ProjectDocument::Annotations,
                 QStringLiteral("Delete Arrow Annotation"), tr("Arrow annotation deleted."));
         return;
+    case kind::kWaterTablePoint:
+        deleteWaterTablePoint(index);
+        return;
     default:
-        // Water-table, search-polygon and slip-surface points belong to input lists this
-        // window does not hold yet.
+        // Search-polygon and slip-surface points belong to input lists this window does not
+        // hold yet.
         return;
     }
 }
@@ -246,9 +249,11 @@ void SectionEditor::onCanvasObjectDeleteRequested(int kindOfKey, int index) {
             name = QStringLiteral("Arrow annotation");
             keepResults = true;
         }
+    } else if (kindOfKey == kind::kWaterTablePoint || kindOfKey == kind::kCrackLinePoint) {
+        name = eraseWaterObject(kindOfKey);
     }
-    // The water table, search polygon, reinforcement, crack line, slip surface and live loads
-    // are input lists this window does not hold yet: nothing of them is under the cursor.
+    // The search polygon, reinforcement, slip surface and live loads are input lists this window
+    // does not hold yet: nothing of them is under the cursor.
 
     if (name.isEmpty()) {
         report(statusLine_, kind::kNeutral, tr("Nothing deletable under the cursor."));
@@ -257,7 +262,8 @@ void SectionEditor::onCanvasObjectDeleteRequested(int kindOfKey, int index) {
     keepResultsOnRedraw_ = keepResults;
     updateCanvasFromInputs();
     keepResultsOnRedraw_ = false;
-    services_->commitEdit(ProjectDocument::Section | ProjectDocument::Annotations, QStringLiteral("Delete ") + name);
+    services_->commitEdit(ProjectDocument::Section | ProjectDocument::Annotations | ProjectDocument::Water,
+                          QStringLiteral("Delete ") + name);
     report(statusLine_, kind::kDone,
            pointsWent > 0
                ? tr("%1 deleted, with %n point(s) no other region used. Ctrl+Z undoes.", nullptr, pointsWent).arg(name)
@@ -296,6 +302,8 @@ void SectionEditor::onDeleteSelection() {
     std::set<int> looseIds;
     std::set<int> texts;
     std::set<int> arrows;
+    std::set<int> waterTablePoints;
+    bool crackLine = false;
     for (const SlopeCanvas::ObjectKey &key : canvas_->selectedKeys) {
         if (key.first >= 0) {
             if (key.first < static_cast<int>(project.regions.size()))
@@ -308,9 +316,12 @@ void SectionEditor::onDeleteSelection() {
             texts.insert(key.second);
         } else if (key.first == kind::kArrowStart || key.first == kind::kArrowEnd) {
             arrows.insert(key.second);
+        } else if (key.first == kind::kWaterTablePoint) {
+            waterTablePoints.insert(key.second);
+        } else if (key.first == kind::kCrackLinePoint) {
+            crackLine = true;
         }
-        // Water-table points, reinforcement, live loads and the crack line are input lists this
-        // window does not hold yet.
+        // Reinforcement and live loads are input lists this window does not hold yet.
     }
 
     // Whole regions, and the corners of the others.
@@ -352,6 +363,9 @@ void SectionEditor::onDeleteSelection() {
         eraseRegionAt(index);
         analysisChanged = true;
     }
+    const QStringList waterNotes = eraseSelectedWaterPoints(waterTablePoints, crackLine);
+    notes << waterNotes;
+    analysisChanged = analysisChanged || !waterNotes.isEmpty();
     for (auto it = texts.rbegin(); it != texts.rend(); ++it) {
         if (*it < static_cast<int>(project.textAnnotations.size()))
             project.textAnnotations.erase(project.textAnnotations.begin() + *it);
@@ -393,7 +407,8 @@ void SectionEditor::onDeleteSelection() {
     keepResultsOnRedraw_ = !analysisChanged;
     updateCanvasFromInputs();
     keepResultsOnRedraw_ = false;
-    services_->commitEdit(ProjectDocument::Section | ProjectDocument::Annotations, QStringLiteral("Delete Selection"));
+    services_->commitEdit(ProjectDocument::Section | ProjectDocument::Annotations | ProjectDocument::Water,
+                          QStringLiteral("Delete Selection"));
     QStringList parts;
     if (!description.isEmpty())
         parts << description;

@@ -112,23 +112,29 @@ void SectionEditor::onCanvasRegionPointMoved(int kindOfKey, int index, double x,
         services_->moveAnalysisHandle(kindOfKey, index, x, y);
         canvas_->clearCriticalFsLabel();
         return;
+    case kind::kWaterTablePoint:
+    case kind::kCrackLinePoint:
+        moveWaterPoint(kindOfKey, index, x, y);
+        return;
     default:
-        // Grid corners, depth handles, water-table, search-polygon, crack-line and slip-surface
-        // points, reinforcement and live-load ends move inputs this window does not hold yet.
+        // Grid corners, depth handles, search-polygon and slip-surface points, reinforcement and
+        // live-load ends move inputs this window does not hold yet.
         return;
     }
 }
 
 void SectionEditor::onCanvasBoundaryDragFinished() {
     services_->refreshPointsTable();
-    const bool dropResults = dragChangedInputs_ && !moveRefused_;
+    const bool waterTableResorted = sortWaterTableAfterDrag();
+    const bool dropResults = (dragChangedInputs_ && !moveRefused_) || waterTableResorted;
     dragChangedInputs_ = false;
 
     keepResultsOnRedraw_ = !dropResults;
     updateCanvasFromInputs();
     keepResultsOnRedraw_ = false;
     const int stepsBefore = undoStack_->index();
-    services_->commitEdit(ProjectDocument::Section | ProjectDocument::Annotations | ProjectDocument::ViewPrefs,
+    services_->commitEdit(ProjectDocument::Section | ProjectDocument::Annotations | ProjectDocument::ViewPrefs |
+                              ProjectDocument::Water,
                           QStringLiteral("Move Point"));
     const bool recorded = undoStack_->index() != stepsBefore;
 
@@ -257,8 +263,10 @@ std::pair<QString, QString> SectionEditor::checkRegionMove(const std::map<int, Q
 
 void SectionEditor::onCanvasRegionPointInserted(int kindOfKey, int afterIndex, double x, double y) {
     ProjectState &project = document_->edit();
+    if (insertWaterTablePoint(kindOfKey, afterIndex, x, y))
+        return;
     if (kindOfKey < 0 || kindOfKey >= static_cast<int>(project.regions.size()))
-        return; // water-table, search-polygon and slip-surface points are lists this window does not hold yet
+        return; // search-polygon and slip-surface points are lists this window does not hold yet
     auto &outline = project.regions[static_cast<std::size_t>(kindOfKey)].point_ids;
     if (afterIndex < 0 || afterIndex >= static_cast<int>(outline.size()))
         return;

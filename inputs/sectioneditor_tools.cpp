@@ -80,7 +80,8 @@ QWidget *SectionEditor::dialogParent() const {
 
 bool SectionEditor::anySectionToolActive() const {
     return drawingNewRegion_ || drawingSplitLine_ || placingDxfLine_ || moveOffsetPicking_ || annotationMode_ != 0 ||
-           services_->isObjectModeOn(Mode::Move) || services_->isObjectModeOn(Mode::Delete);
+           services_->isObjectModeOn(Mode::Move) || services_->isObjectModeOn(Mode::Delete) || drawingWaterTable_ ||
+           drawingCrackLine_;
 }
 
 void SectionEditor::refreshSelectAction() {
@@ -104,6 +105,12 @@ void SectionEditor::refreshDrawOverlay() {
     } else if (drawingSplitLine_) {
         bar.text = tr("Split line: %n point(s); ", nullptr, int(splitLinePoints_.size())) + finishes;
         bar.finishEnabled = splitLinePoints_.size() >= 2;
+    } else if (drawingCrackLine_) {
+        bar.text = tr("Tension crack line: %n point(s); ", nullptr, int(crackLineClicks_.size())) + finishes;
+        bar.finishEnabled = crackLineClicks_.size() >= 2;
+    } else if (drawingWaterTable_) {
+        bar.text = tr("Water table: %n point(s); ", nullptr, int(waterTableClicks_.size())) + finishes;
+        bar.finishEnabled = waterTableClicks_.size() >= 2;
     } else if (annotationMode_ == 1) {
         bar.text = tr("Text: click where the label goes");
         bar.finishShown = false;
@@ -128,6 +135,8 @@ void SectionEditor::onCanvasPointClickedForNewRegion(double x, double y) {
         onCanvasPointClickedForAnnotation(x, y);
         return;
     }
+    if (takeWaterToolClick(x, y))
+        return;
     if (!drawingNewRegion_)
         return;
 
@@ -181,7 +190,7 @@ void SectionEditor::onCanvasPointClickedForNewRegion(double x, double y) {
 
 void SectionEditor::onCanvasDrawingFinishRequested() {
     // A right click finishes a line being drawn; a placed DXF line waits for Finish, Enter or a double click.
-    if (drawingNewRegion_ || drawingSplitLine_)
+    if (drawingNewRegion_ || drawingSplitLine_ || drawingCrackLine_ || drawingWaterTable_)
         finishPolylineDrawing();
 }
 
@@ -190,6 +199,10 @@ bool SectionEditor::finishPolylineDrawing() {
         onFinishNewRegion();
     else if (drawingSplitLine_)
         onFinishSplitLine();
+    else if (drawingCrackLine_)
+        onFinishTensionCrack();
+    else if (drawingWaterTable_)
+        onFinishDrawWaterTable();
     else if (placingDxfLine_)
         onConfirmDxfLine();
     else
@@ -217,6 +230,10 @@ void SectionEditor::cancelAllDrawingModes() {
         onCancelNewRegion();
     if (drawingSplitLine_)
         onCancelSplitLine();
+    if (drawingCrackLine_)
+        onCancelDrawTensionCrack();
+    if (drawingWaterTable_)
+        onCancelDrawWaterTable();
     refreshDrawOverlay();
 }
 
@@ -237,6 +254,10 @@ void SectionEditor::cancelAnyDrawing() {
         onCancelNewRegion();
     } else if (drawingSplitLine_) {
         onCancelSplitLine();
+    } else if (drawingWaterTable_) {
+        onCancelDrawWaterTable();
+    } else if (drawingCrackLine_) {
+        onCancelDrawTensionCrack();
     }
     refreshDrawOverlay();
 }
@@ -282,7 +303,7 @@ void SectionEditor::onEscapePressed() {
         report(statusLine_, kind::kNeutral, tr("Drawing cancelled."));
         return;
     }
-    if (drawingNewRegion_ || drawingSplitLine_ || placingDxfLine_) {
+    if (drawingNewRegion_ || drawingSplitLine_ || placingDxfLine_ || drawingWaterTable_ || drawingCrackLine_) {
         cancelAllDrawingModes();
         report(statusLine_, kind::kNeutral, tr("Drawing cancelled."));
         return;
@@ -653,6 +674,7 @@ void SectionEditor::updateCanvasFromInputs() {
     const bool wasEmpty = sectionWasEmpty_;
     sectionWasEmpty_ = project.points.empty() && project.regions.empty();
     rebuildCanvasRegions();
+    pushWaterToCanvas();
     if (!canvas_)
         return;
     if (!keepResultsOnRedraw_) {

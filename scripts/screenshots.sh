@@ -68,3 +68,42 @@ draw_layer 0 10 60 10 60 20 0 20
 draw_layer 0 20 60 20 60 25 35 25 20 35 0 35
 sleep 0.5
 shoot three-layers-1400x900
+
+# The Materials page with two presets added (the first and "Soft clay (undrained)"), and the soft
+# clay dragged from the list onto the lowest layer: one picture while it is dragged, one after.
+wclick() { xdotool mousemove $((X + $1)) $((Y + $2)) click 1; sleep 0.4; }
+wclick 34 120   # the Materials step of the rail
+wclick 353 677  # the preset's Add
+wclick 240 708  # the preset combo
+xdotool key Down Down Down Down Down Down Return
+sleep 0.3
+wclick 353 677
+shoot materials-1400x900
+xdotool mousemove $((X + 204)) $((Y + 245)) mousedown 1
+sleep 0.2
+for step in 1 2 3 4 5 6 7 8; do
+  xdotool mousemove $((X + 204 + step * ($(px 30) - X - 204) / 8)) $((Y + 245 + step * ($(py 5) - Y - 245) / 8))
+  sleep 0.1
+done
+sleep 0.5
+shoot materials-drag-1400x900
+xdotool mouseup 1
+sleep 0.5
+shoot materials-dropped-1400x900
+# The Water page with a water table and a tension crack line drawn on that slope (W and K, then
+# Enter), as a user would.
+draw_line() {
+  xdotool mousemove "$(px 30)" "$(py 45)" click 1
+  sleep 0.3
+  xdotool key "$1"
+  sleep 0.4
+  shift
+  while [ $# -ge 2 ]; do click "$1" "$2"; shift 2; done
+  xdotool key Return
+  sleep 0.5
+}
+draw_line w 0 18 25 17 45 12 60 11
+draw_line k 2 31 18 31
+xdotool key ctrl+3
+sleep 1
+shoot water-1400x900

@@ -4,6 +4,7 @@
 #include "app/MainWindow.h"
 #include "inputs/GeometryPage.h"
 
+#include <QComboBox>
 #include <QTableWidget>
 #include <QUndoStack>
 #include <QtTest>
@@ -60,7 +61,9 @@ void TestDocument::loadedProjectReachesTheTables() {
     QCOMPARE(window.document()->projectToJsonString(), text);
     QCOMPARE(window.geometryPage()->pointsTable()->rowCount(), 3);
     QCOMPARE(window.geometryPage()->regionsTable()->item(1, 1)->text(), QStringLiteral("3,2,1"));
-    QCOMPARE(window.geometryPage()->regionsTable()->item(1, 2)->text(), QStringLiteral("Sandy ü"));
+    const auto *materialCombo = qobject_cast<QComboBox *>(window.geometryPage()->regionsTable()->cellWidget(1, 2));
+    QVERIFY(materialCombo);
+    QCOMPARE(materialCombo->currentText(), QStringLiteral("Sandy ü"));
 
     QVERIFY_THROWS_EXCEPTION(tarvelo::ProjectFormatError,
                              window.document()->loadProjectFromJsonString("{\"format\": \"other\"}"));

@@ -415,7 +415,7 @@ void TestMainWindow::panelIsAsTallAsThePageOnShow() {
                 900); // the long page scrolls
     window.goToPage(MainWindow::Materials);
     QTRY_VERIFY(window.findChild<QWidget *>(QStringLiteral("settingsPanel"))->minimumHeight() <
-                200); // the short one leaves no scroll range
+                900); // the short one leaves no scroll range
     QTRY_COMPARE(window.findChild<QScrollArea *>(QStringLiteral("settingsScroll"))->verticalScrollBar()->maximum(), 0);
     window.goToPage(MainWindow::Geometry);
     QTRY_VERIFY(window.findChild<QWidget *>(QStringLiteral("settingsPanel"))->minimumHeight() >= 900);

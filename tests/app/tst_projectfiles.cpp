@@ -32,34 +32,36 @@
 #include <nlohmann/json.hpp>
 
 #include <functional>
+#include <memory>
 
 using json = nlohmann::json;
 
 namespace {
 
-// Answers the next modal dialog once it shows (polled: a dialog may open another before it).
-void answerNextModal(const std::function<void(QWidget *)> &answer) {
+// Answers the next modal dialog of its kind once it shows (polled: the dialog opens inside the
+// call under test). One that never shows is given up after 20 s, closing whatever modal dialog is
+// open then, so that a test fails instead of waiting for ever.
+template <typename Dialog> void answerNext(const std::function<void(Dialog *)> &answer) {
     auto *poll = new QTimer;
-    auto *waited = new int(0);
-    QObject::connect(poll, &QTimer::timeout, [poll, waited, answer] {
-        QWidget *modal = QApplication::activeModalWidget();
-        if (!modal && ++*waited < 500)
+    auto ticks = std::make_shared<int>(0);
+    QObject::connect(poll, &QTimer::timeout, [poll, ticks, answer] {
+        auto *dialog = qobject_cast<Dialog *>(QApplication::activeModalWidget());
+        if (dialog) {
+            answer(dialog);
+        } else if (++*ticks < 2000) {
             return;
+        } else if (QWidget *stray = QApplication::activeModalWidget()) {
+            stray->close();
+        }
         poll->stop();
         poll->deleteLater();
-        delete waited;
-        if (modal)
-            answer(modal);
     });
     poll->start(10);
 }
 
 // Clicks a button of the next message box, noting its object name and text.
 void answerBox(QMessageBox::StandardButton button, QString *name = nullptr, QString *text = nullptr) {
-    answerNextModal([=](QWidget *modal) {
-        auto *box = qobject_cast<QMessageBox *>(modal);
-        if (!box)
-            return modal->close(), void();
+    answerNext<QMessageBox>([=](QMessageBox *box) {
         if (name)
             *name = box->objectName();
         if (text)
@@ -70,10 +72,7 @@ void answerBox(QMessageBox::StandardButton button, QString *name = nullptr, QStr
 
 // Chooses path in the next file dialog, or cancels it with an empty path.
 void answerFileDialog(const QString &path, QString *offered = nullptr) {
-    answerNextModal([=](QWidget *modal) {
-        auto *dialog = qobject_cast<QFileDialog *>(modal);
-        if (!dialog)
-            return modal->close(), void();
+    answerNext<QFileDialog>([=](QFileDialog *dialog) {
         if (offered)
             *offered = dialog->selectedFiles().value(0);
         if (path.isEmpty()) {

@@ -28,7 +28,8 @@ inline slope_stability::Region region(int id, std::vector<int> outline, double u
 }
 
 // Blanks, a material reference list shorter than the regions, one label offset, two materials
-// (one without a colour), annotations with non-ASCII text and a dragged axis origin.
+// (one without a colour), a water table with ru by soil layer and a crack line, annotations with
+// non-ASCII text and a dragged axis origin.
 inline tarvelo::ProjectState sampleState() {
     const double blank = std::nan("");
     tarvelo::ProjectState state;
@@ -39,6 +40,15 @@ inline tarvelo::ProjectState sampleState() {
     state.labelOffsets = {std::nullopt, std::make_pair(1.5, -2.0)};
     state.materials.push_back({7, QString::fromUtf8("Sandy \xc3\xbc"), 19, 0, 33, false, QStringLiteral("#a0b0c0")});
     state.materials.push_back({9, QStringLiteral("Clay \"soft\""), blank, 5, 20, true, QString()});
+    state.water.mode = tarvelo::PorePressureMode::WaterTable;
+    state.water.ru = 0.15;
+    state.water.ruByLayer = true;
+    state.water.ruByMaterial = {{7, 0.3}};
+    state.water.waterTablePoints = {{0, 4}, {10, 3.5}};
+    state.water.gammaW = 9.81;
+    state.tensionCrack.enabled = true;
+    state.tensionCrack.waterFraction = 0.5;
+    state.tensionCrack.line = {{2, 5}, {9, 5}};
     state.textAnnotations.push_back({1, 2, QStringLiteral("Crest")});
     state.textAnnotations.push_back({-3.5, 4, QString::fromUtf8("Toe \xe2\x9c\x93\nline")});
     state.arrowAnnotations.push_back({1, 2, 3, 4});

@@ -9,6 +9,7 @@
 #include <QTableWidget>
 #include <QUndoStack>
 
+#include <utility>
 #include <vector>
 
 namespace pagetest {
@@ -37,6 +38,9 @@ public:
     }
     bool moveOffsetDialogOpen() const override { return moveOffsetOpen; }
     QTableWidget *materialsTable() const override { return nullptr; }
+    void refreshRegionMaterialCombos() override { ++comboRefreshes; }
+    void assignRegionMaterial(int row, int reference) override { assignments.push_back({row, reference}); }
+    void onAddMaterial() override { ++materialsAdded; }
     void commitEdit(tarvelo::ProjectDocument::Parts parts, const QString &stepName) override {
         document_.notifyChanged(parts);
         document_.pushSnapshotIfChanged(stepName);
@@ -49,6 +53,9 @@ public:
     QIcon barIcon(const QString &) const override { return {}; }
 
     int redraws = 0;
+    int comboRefreshes = 0;
+    std::vector<std::pair<int, int>> assignments; // (row, reference)
+    int materialsAdded = 0;
     int redrawsKeepingResults = 0;
     int drawingModesCancelled = 0;
     QStringList drawingCalls;

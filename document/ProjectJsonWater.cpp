@@ -1,0 +1,135 @@
+#include "document/ProjectJsonWater.h"
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
+#include <string>
+
+namespace tarvelo::json_fields {
+
+namespace {
+
+json pointList(const std::vector<std::pair<double, double>> &points) {
+    json list = json::array();
+    for (const auto &[x, y] : points)
+        list.push_back({{"x", number(x)}, {"y", number(y)}});
+    return list;
+}
+
+// A number of a member that is read into an input field: missing gives the fallback, anything
+// but a number is refused, and the value is brought into the field's range as the field would.
+double fieldNumber(const Reader &object, const char *key, double fallback, double low, double high, const char *what) {
+    if (!object.has(key))
+        return fallback;
+    return std::clamp(object.requiredNumber(key, what), low, high);
+}
+
+std::vector<std::pair<double, double>> readPoints(const json &list, const char *what) {
+    std::vector<std::pair<double, double>> points;
+    for (std::size_t k = 0; k < list.size(); ++k) {
+        const Reader p(list[k], nth(what, k));
+        points.emplace_back(p.requiredNumber("x", "x coordinate"), p.requiredNumber("y", "y coordinate"));
+    }
+    return points;
+}
+
+} // namespace
+
+void writeWaterInputs(const ProjectState &state, json &project) {
+    const WaterInputs &water = state.water;
+    json pore = {{"mode", static_cast<int>(water.mode)}, {"ru", number(water.ru)}};
+    if (water.ruByLayer)
+        pore["ru_layers"] = true;
+    if (!water.ruByMaterial.empty()) {
+        json list = json::array();
+        for (const auto &[id, ru] : water.ruByMaterial) // a map: ascending material id
+            list.push_back({{"material_id", id}, {"ru", number(ru)}});
+        pore["ru_by_material"] = list;
+    }
+    project["pore_pressure"] = pore;
+    project["water_table_points"] = pointList(water.waterTablePoints);
+    project["project_settings"]["gamma_w"] = number(water.gammaW);
+
+    const TensionCrackInputs &crack = state.tensionCrack;
+    project["tension_crack"] = {{"enabled", crack.enabled},
+                                {"water_fraction", number(crack.waterFraction)},
+                                {"water_depth", number(crack.waterDepth)},
+                                {"angle_enabled", crack.angleEnabled},
+                                {"angle_deg", number(crack.angleDeg)},
+                                {"line", pointList(crack.line)}};
+}
+
+void readWaterInputs(const json &project, ProjectState &state) {
+    const Reader root(project, "The project");
+    WaterInputs water;
+    std::optional<double> levelAcross; // the water table of an older file: one elevation
+    if (root.has("pore_pressure")) {
+        const Reader pore(project.at("pore_pressure"), "The project's pore pressure");
+        const int mode = pore.intOr("mode", 0, "condition");
+        if (mode < 0 || mode > 2)
+            pore.fault("condition");
+        water.mode = static_cast<PorePressureMode>(mode);
+        water.ru = fieldNumber(pore, "ru", 0.0, 0.0, 1.0, "ru");
+        water.ruByLayer = pore.boolOr("ru_layers", false, "ru mode");
+        // Entries of another shape are passed over; a later entry of one material replaces an earlier.
+        const auto byMaterial = project.at("pore_pressure").find("ru_by_material");
+        if (byMaterial != project.at("pore_pressure").end() && byMaterial->is_array()) {
+            for (const json &entry : *byMaterial) {
+                if (!entry.is_object())
+                    continue;
+                const auto id = entry.find("material_id");
+                const auto ru = entry.find("ru");
+                if (id == entry.end() || ru == entry.end() || !ru->is_number())
+                    continue;
+                const std::optional<int> material = intOf(*id);
+                if (material)
+                    water.ruByMaterial[*material] = std::clamp(ru->get<double>(), 0.0, 1.0);
+            }
+        }
+        if (pore.has("water_depth_below_crest"))
+            levelAcross = pore.requiredNumber("water_depth_below_crest", "water level");
+    }
+    if (root.has("water_table_points")) {
+        water.waterTablePoints = readPoints(root.list("water_table_points", "The project's water table is not a list."),
+                                            "Water table point");
+    } else if (levelAcross) {
+        std::optional<double> left;
+        std::optional<double> right;
+        for (const slope_stability::RegionPoint &p : state.points) {
+            if (!std::isfinite(p.x))
+                continue;
+            left = left ? std::min(*left, p.x) : p.x;
+            right = right ? std::max(*right, p.x) : p.x;
+        }
+        if (left)
+            water.waterTablePoints = {{*left, *levelAcross}, {*right, *levelAcross}};
+    }
+    if (root.has("project_settings")) {
+        const Reader settings(project.at("project_settings"), "The project's settings",
+                              "The project's settings are not a JSON object.");
+        if (settings.has("gamma_w")) {
+            const json &value = settings.object().at("gamma_w");
+            if (!value.is_number())
+                refuse("The project's unit weight of water is not a number.");
+            water.gammaW = std::clamp(value.get<double>(), 1.0, 20.0);
+        }
+    }
+    state.water = water;
+
+    TensionCrackInputs crack;
+    if (root.has("tension_crack")) {
+        const Reader r(project.at("tension_crack"), "The project's tension crack");
+        crack.enabled = r.boolOr("enabled", false, "on or off setting");
+        crack.waterFraction = fieldNumber(r, "water_fraction", 0.0, 0.0, 1.0, "water fraction");
+        crack.waterDepth = fieldNumber(r, "water_depth", 0.0, 0.0, 1000.0, "water depth");
+        crack.angleEnabled = r.boolOr("angle_enabled", false, "angle rule setting");
+        crack.angleDeg = fieldNumber(r, "angle_deg", 60.0, 1.0, 89.0, "angle");
+        // A crack is a line or an angle, never both: the line wins.
+        if (crack.enabled && crack.angleEnabled)
+            crack.angleEnabled = false;
+        crack.line = readPoints(r.list("line", "The project's tension crack line is not a list."), "Crack line point");
+    }
+    state.tensionCrack = crack;
+}
+
+} // namespace tarvelo::json_fields

@@ -1,0 +1,951 @@
+#include "inputs/MaterialsPage.h"
+
+#include "canvas/SlopeCanvas.h"
+#include "document/MaterialLibrary.h"
+#include "document/ProjectDocument.h"
+#include "inputs/PastedRows.h"
+#include "widgets/Preferences.h"
+#include "widgets/StretchList.h"
+#include "widgets/UnchangedNumberDelegate.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCursor>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPixmap>
+#include <QPushButton>
+#include <QSettings>
+#include <QSignalBlocker>
+#include <QTableWidget>
+#include <QToolButton>
+#include <QToolTip>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace tarvelo {
+
+namespace {
+
+const QString kApplyToAllCasesKey = QStringLiteral("materials/apply_to_all_cases");
+
+// The columns of the hidden materials table.
+enum Column { IdColumn = 0, NameColumn, UnitWeightColumn, CohesionColumn, PhiColumn, PoreWaterColumn, SwatchColumn };
+
+// A soil value as the table and the form show it: two decimals, blank when unset.
+QString tableNumber(double value) {
+    return std::isnan(value) ? QString() : QLocale::c().toString(value, 'f', 2);
+}
+
+// A soil value as the list shows it: two decimals without trailing zeros, "–" when unset.
+QString listNumber(double value) {
+    if (std::isnan(value))
+        return QStringLiteral("\u2013");
+    QString text = QLocale::c().toString(value, 'f', 2);
+    if (text.contains(QLatin1Char('.'))) {
+        while (text.endsWith(QLatin1Char('0')))
+            text.chop(1);
+        if (text.endsWith(QLatin1Char('.')))
+            text.chop(1);
+    }
+    return text == QLatin1String("-0") ? QStringLiteral("0") : text;
+}
+
+// A square of the colour with a thin grey border, size pixels wide.
+QIcon colourSwatch(const QColor &colour, int size) {
+    QPixmap picture(size, size);
+    picture.fill(Qt::transparent);
+    QPainter painter(&picture);
+    const QRect square(0, 0, size - 2, size - 2);
+    painter.fillRect(square, colour);
+    painter.setPen(QColor(0, 0, 0, 110));
+    painter.drawRect(square);
+    return QIcon(picture);
+}
+
+// A tool tip that shows its text as it stands: names come from files and users, and a tool tip
+// that looks like markup would otherwise be rendered as markup.
+QString plainToolTip(const QString &text) {
+    if (!Qt::mightBeRichText(text))
+        return text;
+    return QStringLiteral("<p style='white-space:pre'>") +
+           text.toHtmlEscaped().replace(QLatin1Char('\n'), QStringLiteral("<br>")) + QStringLiteral("</p>");
+}
+
+// The messages of the three soil values (columns 2, 3, 4): not a number, and out of range.
+struct SoilField {
+    const char *notANumber;
+    const char *outOfRange;
+    bool (*inRange)(double);
+};
+
+const SoilField kSoilFields[3] = {
+    {QT_TRANSLATE_NOOP("tarvelo::MaterialsPage", "Unit weight must be a number."),
+     QT_TRANSLATE_NOOP("tarvelo::MaterialsPage", "Unit weight must be a number of 0 or more."),
+     [](double value) { return value >= 0.0; }},
+    {QT_TRANSLATE_NOOP("tarvelo::MaterialsPage", "Cohesion must be a number."),
+     QT_TRANSLATE_NOOP("tarvelo::MaterialsPage", "Cohesion must be a number of 0 or more."),
+     [](double value) { return value >= 0.0; }},
+    // At 90 degrees tan phi is infinite: such a soil could never fail, and the analysis refuses it.
+    {QT_TRANSLATE_NOOP("tarvelo::MaterialsPage", "Friction angle must be a number."),
+     QT_TRANSLATE_NOOP("tarvelo::MaterialsPage", "Friction angle must be at least 0 and below 90 degrees."),
+     [](double value) { return value >= 0.0 && value < 90.0; }},
+};
+
+QTableWidgetItem *readOnlyItem(const QString &text) {
+    auto *item = new QTableWidgetItem(text);
+    item->setFlags(item->flags() & ~Qt::ItemIsEditable);
+    return item;
+}
+
+// The item of a table cell, made when the cell has none.
+QTableWidgetItem *cellItem(QTableWidget *table, int row, int column) {
+    QTableWidgetItem *item = table->item(row, column);
+    if (!item) {
+        item = new QTableWidgetItem;
+        table->setItem(row, column, item);
+    }
+    return item;
+}
+
+} // namespace
+
+MaterialsPage::MaterialsPage(ProjectDocument &document, SlopeCanvas *canvas, MaterialsPageServices &services,
+                             QWidget *parent)
+    : QWidget(parent), document_(document), canvas_(canvas), services_(services) {
+    buildMaterialsPage();
+}
+
+MaterialsPage::~MaterialsPage() {
+    // A drag cut short by closing must not leave the application's cursor overridden.
+    if (materialDragging_)
+        QApplication::restoreOverrideCursor();
+}
+
+// ---------------------------------------------------------------------------------------------
+// The page's widgets
+
+void MaterialsPage::buildMaterialsPage() {
+    setObjectName(QStringLiteral("materialsPage"));
+    auto *pageLayout = new QVBoxLayout(this);
+    pageLayout->setContentsMargins(0, 0, 0, 0);
+    auto *group = new QGroupBox(tr("Soil property library (materials)"), this);
+    group->setObjectName(QStringLiteral("materialsGroup"));
+    pageLayout->addWidget(group, 1);
+    auto *column = new QVBoxLayout(group);
+
+    // 1. The hidden model.
+    materialsTable_ = new QTableWidget(0, 7, group);
+    materialsTable_->setObjectName(QStringLiteral("materialsTable"));
+    materialsTable_->setHorizontalHeaderLabels(
+        {tr("ID"), tr("Name"), tr("Unit wt\n(kN/m3)"), tr("c\n(kPa)"), tr("Phi\n(deg)"), tr("Pore\nwater"), QString()});
+    numericColumns(materialsTable_, {IdColumn, UnitWeightColumn, CohesionColumn, PhiColumn});
+    QHeaderView *tableHeader = materialsTable_->horizontalHeader();
+    tableHeader->moveSection(SwatchColumn, 2);
+    tableHeader->setStretchLastSection(false);
+    tableHeader->setMinimumSectionSize(24);
+    tableHeader->setSectionResizeMode(QHeaderView::ResizeToContents);
+    tableHeader->setSectionResizeMode(NameColumn, QHeaderView::Stretch);
+    tableHeader->setSectionResizeMode(SwatchColumn, QHeaderView::Fixed);
+    tableHeader->resizeSection(SwatchColumn, 28);
+    materialsTable_->verticalHeader()->hide();
+    materialsTable_->setMinimumHeight(100);
+    materialsTable_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    materialsTable_->setSelectionMode(QAbstractItemView::SingleSelection);
+    column->addWidget(materialsTable_);
+
+    // 2. Add, Clone, Delete and the library menu.
+    auto *buttons = new QHBoxLayout;
+    buttons->setContentsMargins(0, 0, 0, 0);
+    materialsAdd_ = new QPushButton(services_.barIcon(QStringLiteral("add")), tr("Add"), group);
+    materialsAdd_->setObjectName(QStringLiteral("materialsAdd"));
+    materialsAdd_->setToolTip(tr("Add a material"));
+    materialsCopy_ = new QPushButton(services_.barIcon(QStringLiteral("clone")), tr("Clone"), group);
+    materialsCopy_->setObjectName(QStringLiteral("materialsCopy"));
+    materialsCopy_->setToolTip(tr("Copy the selected material: a new ID, the same values"));
+    materialsDelete_ = new QPushButton(services_.barIcon(QStringLiteral("delete")), tr("Delete"), group);
+    materialsDelete_->setObjectName(QStringLiteral("materialsDelete"));
+    materialsMenu_ = new QToolButton(group);
+    materialsMenu_->setObjectName(QStringLiteral("materialsMenu"));
+    materialsMenu_->setIcon(services_.barIcon(QStringLiteral("tabler:dots")));
+    materialsMenu_->setIconSize(QSize(16, 16));
+    materialsMenu_->setAutoRaise(true);
+    materialsMenu_->setPopupMode(QToolButton::InstantPopup);
+    materialsMenu_->setToolTip(tr("The material library: load or save this list as a file of its own"));
+    auto *libraryMenu = new QMenu(materialsMenu_);
+    libraryMenu->setObjectName(QStringLiteral("materialsLibraryMenu"));
+    loadLibraryAction_ = libraryMenu->addAction(tr("Load library..."));
+    loadLibraryAction_->setObjectName(QStringLiteral("loadMaterialLibrary"));
+    saveLibraryAction_ = libraryMenu->addAction(tr("Save library..."));
+    saveLibraryAction_->setObjectName(QStringLiteral("saveMaterialLibrary"));
+    materialsMenu_->setMenu(libraryMenu);
+    buttons->addWidget(materialsAdd_);
+    buttons->addWidget(materialsCopy_);
+    buttons->addWidget(materialsDelete_);
+    buttons->addStretch();
+    buttons->addWidget(materialsMenu_);
+    column->addLayout(buttons);
+
+    // 3. The list.
+    materialsList_ = new StretchList<QTableWidget>(0, 6, group);
+    materialsList_->setObjectName(QStringLiteral("materialsList"));
+    materialsList_->setHorizontalHeaderLabels(
+        {tr("ID"), QString(), tr("Name"), QStringLiteral("\u03b3"), QStringLiteral("c"), QStringLiteral("\u03c6")});
+    materialsList_->setToolTip(tr("Drag a material onto a region on the section to use it there"));
+    materialsList_->verticalHeader()->hide();
+    materialsList_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    materialsList_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    materialsList_->setSelectionMode(QAbstractItemView::SingleSelection);
+    materialsList_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    materialsList_->setShowGrid(false);
+    QHeaderView *listHeader = materialsList_->horizontalHeader();
+    listHeader->setMinimumSectionSize(20);
+    listHeader->setSectionResizeMode(QHeaderView::ResizeToContents);
+    listHeader->setSectionResizeMode(1, QHeaderView::Fixed);
+    listHeader->resizeSection(1, 24);
+    listHeader->setSectionResizeMode(2, QHeaderView::Stretch);
+    materialsList_->setMinimumHeight(100);
+    materialsList_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    column->addWidget(materialsList_, 1);
+    // A material is dragged onto the section through the list's own mouse events.
+    materialsList_->installEventFilter(this);
+    materialsList_->viewport()->installEventFilter(this);
+
+    // 4, 5. The hint, and the form of the selected material.
+    materialFormHint_ = new QLabel(tr("Select a material in the list to edit it."), group);
+    materialFormHint_->setObjectName(QStringLiteral("materialFormHint"));
+    materialFormHint_->setWordWrap(true);
+    column->addWidget(materialFormHint_);
+    materialForm_ = new QWidget(group);
+    materialForm_->setObjectName(QStringLiteral("materialForm"));
+    auto *form = new QFormLayout(materialForm_);
+    form->setContentsMargins(0, 2, 0, 2);
+    form->setRowWrapPolicy(QFormLayout::WrapLongRows);
+    materialId_ = new QLabel(materialForm_);
+    materialId_->setObjectName(QStringLiteral("materialId"));
+    materialId_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    materialName_ = new QLineEdit(materialForm_);
+    materialName_->setObjectName(QStringLiteral("materialName"));
+    materialColour_ = new QPushButton(tr("Colour..."), materialForm_);
+    materialColour_->setObjectName(QStringLiteral("materialColour"));
+    materialUnitWeight_ = new QLineEdit(materialForm_);
+    materialUnitWeight_->setObjectName(QStringLiteral("materialUnitWeight"));
+    materialCohesion_ = new QLineEdit(materialForm_);
+    materialCohesion_->setObjectName(QStringLiteral("materialCohesion"));
+    materialPhi_ = new QLineEdit(materialForm_);
+    materialPhi_->setObjectName(QStringLiteral("materialPhi"));
+    materialPoreWater_ = new QCheckBox(tr("Pore water acts"), materialForm_);
+    materialPoreWater_->setObjectName(QStringLiteral("materialPoreWater"));
+    form->addRow(tr("ID"), materialId_);
+    form->addRow(tr("Name"), materialName_);
+    form->addRow(tr("Colour"), materialColour_);
+    form->addRow(tr("Unit weight (kN/m3)"), materialUnitWeight_);
+    form->addRow(tr("Cohesion c (kPa)"), materialCohesion_);
+    form->addRow(tr("Phi (deg)"), materialPhi_);
+    form->addRow(materialPoreWater_);
+    QWidget::setTabOrder(materialName_, materialUnitWeight_);
+    QWidget::setTabOrder(materialUnitWeight_, materialCohesion_);
+    QWidget::setTabOrder(materialCohesion_, materialPhi_);
+    QWidget::setTabOrder(materialPhi_, materialPoreWater_);
+    QWidget::setTabOrder(materialPoreWater_, materialColour_);
+    column->addWidget(materialForm_);
+    column->addSpacing(4);
+
+    // 7 to 9. Presets.
+    auto *presetRow = new QHBoxLayout;
+    auto *presetLabel = new QLabel(tr("Preset:"), group);
+    presetLabel->setObjectName(QStringLiteral("presetLabel"));
+    presetRow->addWidget(presetLabel, 1);
+    auto *presetAdd = new QPushButton(services_.barIcon(QStringLiteral("add")), tr("Add"), group);
+    presetAdd->setObjectName(QStringLiteral("materialsPresetAdd"));
+    presetRow->addWidget(presetAdd);
+    column->addLayout(presetRow);
+    presetCombo_ = new QComboBox(group);
+    presetCombo_->setObjectName(QStringLiteral("presetCombo"));
+    const auto shortNumber = [](double value) { return QLocale::c().toString(value, 'g', 4); };
+    for (const StartingMaterial &preset : kStartingLibrary) {
+        presetCombo_->addItem(QStringLiteral("%1: %2, %3%4, %5")
+                                  .arg(QCoreApplication::translate("Materials", preset.name),
+                                       shortNumber(preset.unitWeight), preset.undrained ? tr("Su ") : QString(),
+                                       shortNumber(preset.c), shortNumber(preset.phi)));
+        if (preset.note[0] != '\0')
+            presetCombo_->setItemData(presetCombo_->count() - 1, QCoreApplication::translate("Materials", preset.note),
+                                      Qt::ToolTipRole);
+    }
+    presetCombo_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    presetCombo_->setMinimumContentsLength(5);
+    presetCombo_->setToolTip(presetCombo_->currentText());
+    column->addWidget(presetCombo_);
+    auto *caution = new QLabel(tr("Typical values for preliminary checks. Replace with site data."), group);
+    caution->setObjectName(QStringLiteral("libraryCaution"));
+    caution->setWordWrap(true);
+    caution->setStyleSheet(QStringLiteral("color: #666;"));
+    column->addWidget(caution);
+    column->addSpacing(6);
+
+    // 11, 12. Apply to all cases, and the help link.
+    applyAllCases_ = new QCheckBox(tr("Apply to all cases"), group);
+    applyAllCases_->setObjectName(QStringLiteral("applyAllCases"));
+    applyAllCases_->setToolTip(tr("A material dragged onto a region, or chosen for it, is used there in every case; "
+                                  "unticked, in the open case only"));
+    applyAllCases_->setChecked(preferencesStore().value(kApplyToAllCasesKey, false).toBool());
+    column->addWidget(applyAllCases_);
+    auto *help = new QLabel(tr("Each region picks a material under the Regions list on the Geometry page. Editing a "
+                               "material here updates every region using it at once, in every case. Load and Save "
+                               "library on the \"...\" menu export just this list to and from a file of its own "
+                               "(.tvlib), separate from the project (.tvlp) file, for reusing the same soil set "
+                               "across projects."),
+                            group);
+    help->setObjectName(QStringLiteral("hint"));
+    help->setWordWrap(true);
+    help->setMinimumHeight(48);
+    column->addWidget(help);
+    services_.helpTopic(help, QStringLiteral("materials"), tr("Materials and the library"));
+
+    materialsTable_->hide();
+    materialForm_->hide();
+    connectMaterialsPage(presetAdd);
+    refreshMaterialsTable();
+}
+
+void MaterialsPage::connectMaterialsPage(QPushButton *presetAdd) {
+    connect(materialsTable_, &QTableWidget::cellChanged, this, &MaterialsPage::onMaterialsTableCellChanged);
+    connect(materialsTable_->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
+        selectListRowFromTable();
+        refreshMaterialForm();
+    });
+    connect(materialsTable_, &QTableWidget::itemSelectionChanged, this,
+            [this] { materialsCopy_->setEnabled(selectedMaterialRow() >= 0); });
+    materialsCopy_->setEnabled(false);
+    services_.greyUntilSelected(materialsTable_, materialsDelete_);
+    connect(materialsAdd_, &QPushButton::clicked, this, [this] {
+        onAddMaterial();
+        if (materialName_->isVisible()) {
+            materialName_->setFocus(Qt::OtherFocusReason);
+            materialName_->selectAll();
+        }
+    });
+    connect(materialsCopy_, &QPushButton::clicked, this, &MaterialsPage::onCopyMaterial);
+    connect(materialsDelete_, &QPushButton::clicked, this, &MaterialsPage::onDeleteMaterial);
+    connect(materialsList_, &QTableWidget::itemSelectionChanged, this, [this] {
+        selectTableRowFromList();
+        refreshMaterialForm();
+    });
+
+    // The form's fields commit when their editing finishes; Return moves on to the next field.
+    const struct {
+        QLineEdit *field;
+        int column;
+        QWidget *next;
+    } fields[] = {{materialName_, NameColumn, materialUnitWeight_},
+                  {materialUnitWeight_, UnitWeightColumn, materialCohesion_},
+                  {materialCohesion_, CohesionColumn, materialPhi_},
+                  {materialPhi_, PhiColumn, materialPoreWater_}};
+    for (const auto &entry : fields) {
+        QLineEdit *field = entry.field;
+        const int column = entry.column;
+        connect(field, &QLineEdit::editingFinished, this, [this, field, column] {
+            const int row = selectedMaterialRow();
+            if (row < 0)
+                return;
+            writeMaterialCell(row, column, column == NameColumn ? field->text() : field->text().trimmed());
+        });
+        QWidget *next = entry.next;
+        connect(field, &QLineEdit::returnPressed, this, [next] {
+            next->setFocus(Qt::TabFocusReason);
+            if (auto *edit = qobject_cast<QLineEdit *>(next))
+                edit->selectAll();
+        });
+    }
+    connect(materialPoreWater_, &QCheckBox::clicked, this, [this](bool checked) {
+        const int row = selectedMaterialRow();
+        if (row < 0)
+            return;
+        if (QTableWidgetItem *item = materialsTable_->item(row, PoreWaterColumn))
+            item->setCheckState(checked ? Qt::Checked : Qt::Unchecked);
+    });
+    connect(materialColour_, &QPushButton::clicked, this, &MaterialsPage::onMaterialColourClicked);
+    connect(presetCombo_, &QComboBox::currentTextChanged, presetCombo_, &QComboBox::setToolTip);
+    connect(presetAdd, &QPushButton::clicked, this, &MaterialsPage::onAddPresetMaterial);
+    connect(applyAllCases_, &QCheckBox::toggled, this, [this](bool on) {
+        QSettings settings = preferencesStore();
+        settings.setValue(kApplyToAllCasesKey, on);
+        if (applyAllCasesRegions_) {
+            const QSignalBlocker blocker(applyAllCasesRegions_);
+            applyAllCasesRegions_->setChecked(on);
+        }
+    });
+}
+
+void MaterialsPage::mirrorApplyAllCases(QCheckBox *regionsBox) {
+    if (!regionsBox || regionsBox == applyAllCasesRegions_)
+        return;
+    applyAllCasesRegions_ = regionsBox;
+    {
+        const QSignalBlocker blocker(regionsBox);
+        regionsBox->setChecked(applyAllCases_->isChecked());
+    }
+    connect(regionsBox, &QCheckBox::toggled, applyAllCases_, &QCheckBox::setChecked);
+}
+
+bool MaterialsPage::applyMaterialToAllCases() const {
+    return applyAllCases_ && applyAllCases_->isChecked();
+}
+
+// ---------------------------------------------------------------------------------------------
+// The views
+
+int MaterialsPage::nextMaterialId() const {
+    return tarvelo::nextMaterialId(document_.state().materials);
+}
+
+int MaterialsPage::selectedMaterialRow() const {
+    const QItemSelectionModel *selection = materialsTable_->selectionModel();
+    if (!selection)
+        return -1;
+    const QModelIndexList rows = selection->selectedRows();
+    if (rows.isEmpty())
+        return -1;
+    const int row = rows.first().row();
+    return row >= 0 && row < int(document_.state().materials.size()) ? row : -1;
+}
+
+QColor MaterialsPage::shownColour(const Material &material) const {
+    return isHexColour(material.colour) ? QColor(material.colour) : soilFillForMaterial(material.id);
+}
+
+void MaterialsPage::refreshMaterialsTable() {
+    const std::vector<Material> &materials = document_.state().materials;
+    tableRefreshGuard_ = true;
+    materialsTable_->setRowCount(int(materials.size()));
+    for (int row = 0; row < int(materials.size()); ++row) {
+        const Material &material = materials[std::size_t(row)];
+        QTableWidgetItem *id = cellItem(materialsTable_, row, IdColumn);
+        id->setText(QString::number(material.id));
+        id->setFlags(id->flags() & ~Qt::ItemIsEditable);
+        cellItem(materialsTable_, row, NameColumn)->setText(material.name);
+        cellItem(materialsTable_, row, UnitWeightColumn)->setText(tableNumber(material.unitWeight));
+        cellItem(materialsTable_, row, CohesionColumn)->setText(tableNumber(material.c));
+        cellItem(materialsTable_, row, PhiColumn)->setText(tableNumber(material.phi));
+        QTableWidgetItem *poreWater = cellItem(materialsTable_, row, PoreWaterColumn);
+        poreWater->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
+        poreWater->setCheckState(material.poreWater ? Qt::Checked : Qt::Unchecked);
+        QTableWidgetItem *swatch = cellItem(materialsTable_, row, SwatchColumn);
+        swatch->setFlags(swatch->flags() & ~Qt::ItemIsEditable);
+        swatch->setIcon(colourSwatch(shownColour(material), 16));
+    }
+    tableRefreshGuard_ = false;
+    refreshMaterialsList();
+}
+
+void MaterialsPage::refreshMaterialsList() {
+    const std::vector<Material> &materials = document_.state().materials;
+    materialSelectionSync_ = true;
+    materialsList_->setRowCount(int(materials.size()));
+    for (int row = 0; row < int(materials.size()); ++row) {
+        const Material &material = materials[std::size_t(row)];
+        const QString numbers[3] = {listNumber(material.unitWeight), listNumber(material.c), listNumber(material.phi)};
+        const QString tip =
+            plainToolTip(tr("%1\nUnit weight %2 kN/m3, c %3 kPa, phi %4 deg\n%5")
+                             .arg(material.name, numbers[0], numbers[1], numbers[2],
+                                  material.poreWater ? tr("Pore water acts") : tr("Pore water does NOT act")));
+        QTableWidgetItem *items[6] = {readOnlyItem(QString::number(material.id)),
+                                      readOnlyItem(QString()),
+                                      readOnlyItem(material.name),
+                                      readOnlyItem(numbers[0]),
+                                      readOnlyItem(numbers[1]),
+                                      readOnlyItem(numbers[2])};
+        items[1]->setIcon(colourSwatch(shownColour(material), 14));
+        for (int k = 3; k < 6; ++k)
+            items[k]->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        for (int k = 0; k < 6; ++k) {
+            items[k]->setToolTip(tip);
+            materialsList_->setItem(row, k, items[k]);
+        }
+    }
+    const int rowHeight = materialsList_->verticalHeader()->defaultSectionSize();
+    materialsList_->setMinimumHeight(std::max(100, materialsList_->horizontalHeader()->sizeHint().height() +
+                                                       3 * rowHeight + 2 * materialsList_->frameWidth()));
+    const int selected = selectedMaterialRow();
+    if (selected >= 0)
+        materialsList_->selectRow(selected);
+    else
+        materialsList_->clearSelection();
+    materialSelectionSync_ = false;
+    refreshMaterialForm();
+}
+
+void MaterialsPage::refreshMaterialForm() {
+    const int row = selectedMaterialRow();
+    materialForm_->setVisible(row >= 0);
+    materialFormHint_->setVisible(row < 0);
+    materialsCopy_->setEnabled(row >= 0);
+    if (row < 0)
+        return;
+    const auto cellText = [this, row](int column) {
+        const QTableWidgetItem *item = materialsTable_->item(row, column);
+        return item ? item->text() : QString();
+    };
+    materialId_->setText(cellText(IdColumn));
+    // A field that already shows its text keeps it untouched, with the selection Return gave it.
+    const auto show = [](QLineEdit *field, const QString &text) {
+        if (field->text() != text)
+            field->setText(text);
+    };
+    show(materialName_, cellText(NameColumn));
+    show(materialUnitWeight_, cellText(UnitWeightColumn));
+    show(materialCohesion_, cellText(CohesionColumn));
+    show(materialPhi_, cellText(PhiColumn));
+    const Material &material = document_.state().materials[std::size_t(row)];
+    materialPoreWater_->setChecked(material.poreWater);
+    materialColour_->setIcon(colourSwatch(shownColour(material), 14));
+}
+
+void MaterialsPage::selectListRowFromTable() {
+    if (materialSelectionSync_)
+        return;
+    materialSelectionSync_ = true;
+    const int row = selectedMaterialRow();
+    if (row >= 0 && row < materialsList_->rowCount())
+        materialsList_->selectRow(row);
+    else
+        materialsList_->clearSelection();
+    materialSelectionSync_ = false;
+}
+
+void MaterialsPage::selectTableRowFromList() {
+    if (materialSelectionSync_)
+        return;
+    materialSelectionSync_ = true;
+    const QModelIndexList rows = materialsList_->selectionModel()->selectedRows();
+    if (rows.isEmpty())
+        materialsTable_->clearSelection();
+    else
+        materialsTable_->selectRow(rows.first().row());
+    materialSelectionSync_ = false;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Add, copy, delete, presets
+
+void MaterialsPage::onAddMaterial() {
+    Material material;
+    material.id = nextMaterialId();
+    document_.edit().materials.push_back(material);
+    refreshMaterialsTable();
+    services_.refreshRegionsTable();
+    services_.commitEdit(ProjectDocument::Materials, QStringLiteral("Add Material"));
+    materialsTable_->selectRow(materialsTable_->rowCount() - 1);
+}
+
+void MaterialsPage::onCopyMaterial() {
+    const int row = selectedMaterialRow();
+    if (row < 0)
+        return;
+    std::vector<Material> &materials = document_.edit().materials;
+    Material copy = materials[std::size_t(row)];
+    copy.id = nextMaterialId();
+    copy.name = tr("%1 copy").arg(copy.name);
+    copy.colour.clear(); // the copy shows the default colour of its own id
+    materials.push_back(copy);
+    refreshMaterialsTable();
+    services_.refreshRegionsTable();
+    services_.commitEdit(ProjectDocument::Materials, QStringLiteral("Copy Material"));
+    materialsTable_->selectRow(materialsTable_->rowCount() - 1);
+}
+
+void MaterialsPage::onDeleteMaterial() {
+    const QModelIndexList selected =
+        materialsTable_->selectionModel() ? materialsTable_->selectionModel()->selectedRows() : QModelIndexList{};
+    if (selected.isEmpty()) {
+        services_.reportStatus(StatusKind::Error, tr("Select a material row to delete first."));
+        return;
+    }
+    ProjectState &project = document_.edit();
+    const int row = selected.first().row();
+    if (row < 0 || row >= int(project.materials.size()))
+        return;
+    const int id = project.materials[std::size_t(row)].id;
+    // Its regions become Custom: they keep the soil values they have, which were the material's.
+    for (int &entry : project.regionMaterialIds) {
+        if (entry == id)
+            entry = kCustomMaterial;
+    }
+    project.materials.erase(project.materials.begin() + row);
+    refreshMaterialsTable();
+    services_.refreshRegionsTable();
+    // Only names and colours changed on the section: the regions' soil values did not.
+    services_.redrawKeepingResults();
+    services_.commitEdit(ProjectDocument::Materials | ProjectDocument::Section, QStringLiteral("Delete Material"));
+}
+
+void MaterialsPage::onAddPresetMaterial() {
+    const int index = presetCombo_->currentIndex();
+    if (index < 0 || index >= int(kStartingLibrary.size()))
+        return;
+    const StartingMaterial &preset = kStartingLibrary[std::size_t(index)];
+    Material material;
+    material.id = nextMaterialId();
+    material.name = QCoreApplication::translate("Materials", preset.name);
+    material.unitWeight = preset.unitWeight;
+    material.c = preset.c;
+    material.phi = preset.phi;
+    material.poreWater = true;
+    document_.edit().materials.push_back(material);
+    refreshMaterialsTable();
+    services_.refreshRegionsTable();
+    services_.commitEdit(ProjectDocument::Materials, QStringLiteral("Add Preset Material"));
+    services_.reportStatus(
+        StatusKind::Info,
+        tr("Added \"%1\". %2")
+            .arg(material.name, tr("Typical values for preliminary checks. Replace with site data.")));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Editing a material: every edit passes through a cell of the hidden table
+
+void MaterialsPage::writeMaterialCell(int row, int column, const QString &text) {
+    if (tableRefreshGuard_)
+        return;
+    QTableWidgetItem *item = materialsTable_->item(row, column);
+    if (!item)
+        return;
+    const bool numeric =
+        column == IdColumn || column == UnitWeightColumn || column == CohesionColumn || column == PhiColumn;
+    if (item->text() == text || (numeric && sameNumber(item->text(), text))) {
+        refreshMaterialForm();
+        return;
+    }
+    item->setText(text);
+}
+
+void MaterialsPage::onMaterialsTableCellChanged(int row, int column) {
+    ProjectState &project = document_.edit();
+    if (tableRefreshGuard_ || row < 0 || row >= int(project.materials.size()))
+        return;
+    const QTableWidgetItem *item = materialsTable_->item(row, column);
+    if (!item)
+        return;
+    Material &material = project.materials[std::size_t(row)];
+    if (column == PoreWaterColumn) {
+        material.poreWater = item->checkState() == Qt::Checked;
+        for (int k = 0; k < int(project.regions.size()); ++k) {
+            if (regionMaterialId(project, k) == material.id)
+                applyMaterialToRegion(k, material.id);
+        }
+        const QString reason =
+            material.poreWater
+                ? tr("Pore water now acts on \"%1\"; recalculate.").arg(material.name)
+                : tr("Pore water switched OFF for \"%1\". This can only RAISE the factor of safety. Recalculate.")
+                      .arg(material.name);
+        refreshMaterialsTable();
+        services_.updateCanvasFromInputs(); // drops the open case's results: they no longer hold
+        services_.commitEdit(ProjectDocument::Materials | ProjectDocument::Section,
+                             QStringLiteral("Material Pore Water Flag"));
+        services_.reportStatus(StatusKind::Neutral, reason);
+        return;
+    }
+    const QString text = item->text();
+    if (column == NameColumn) {
+        material.name = text;
+    } else if (column >= UnitWeightColumn && column <= PhiColumn) {
+        const SoilField &field = kSoilFields[column - UnitWeightColumn];
+        double value = std::numeric_limits<double>::quiet_NaN(); // an empty field unsets the value
+        if (!text.trimmed().isEmpty()) {
+            const std::optional<double> typed = finiteNumber(text);
+            const char *problem = !typed ? field.notANumber : !field.inRange(*typed) ? field.outOfRange : nullptr;
+            if (problem) {
+                services_.reportStatus(StatusKind::Error, tr(problem));
+                refreshMaterialsTable(); // the old value shows again
+                return;
+            }
+            value = *typed;
+        }
+        (column == UnitWeightColumn ? material.unitWeight
+         : column == CohesionColumn ? material.c
+                                    : material.phi) = value;
+    } else {
+        return;
+    }
+    propagateMaterialToLinkedRegions(material);
+    refreshMaterialsTable();
+    services_.refreshRegionsTable();
+    services_.updateCanvasFromInputs();
+    services_.commitEdit(ProjectDocument::Materials | ProjectDocument::Section, QStringLiteral("Edit Material"));
+    services_.clearStatus();
+}
+
+void MaterialsPage::propagateMaterialToLinkedRegions(const Material &material) {
+    copyMaterialToLinkedRegions(document_.edit(), material);
+}
+
+void MaterialsPage::applyMaterialToRegion(int regionIndex, int reference) {
+    tarvelo::applyMaterialToRegion(document_.edit(), regionIndex, reference);
+}
+
+void MaterialsPage::onMaterialColourClicked() {
+    const int row = selectedMaterialRow();
+    if (row < 0)
+        return;
+    const Material &material = document_.state().materials[std::size_t(row)];
+    const QColor chosen = services_.chooseColour(shownColour(material), tr("Colour of \"%1\"").arg(material.name));
+    if (chosen.isValid())
+        setMaterialColor(row, chosen);
+}
+
+void MaterialsPage::setMaterialColor(int row, const QColor &colour) {
+    std::vector<Material> &materials = document_.edit().materials;
+    if (row < 0 || row >= int(materials.size()))
+        return;
+    const QString text = colour.name(QColor::HexRgb).toUpper();
+    if (text == materials[std::size_t(row)].colour)
+        return;
+    materials[std::size_t(row)].colour = text;
+    refreshMaterialsTable();
+    services_.refreshRegionsList();
+    services_.redrawKeepingResults();
+    services_.commitEdit(ProjectDocument::Materials, QStringLiteral("Material Color"));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Giving a material to a region
+
+void MaterialsPage::refreshRegionMaterialCombos() {
+    QTableWidget *regions = services_.regionsTable();
+    if (!regions)
+        return;
+    const ProjectState &project = document_.state();
+    tableRefreshGuard_ = true;
+    for (int row = 0; row < regions->rowCount(); ++row) {
+        auto *combo = new QComboBox;
+        combo->addItem(tr("Custom"), kCustomMaterial);
+        combo->addItem(tr("(No soil, excluded)"), kNoSoil);
+        for (const Material &material : project.materials)
+            combo->addItem(materialShownName(material.name, material.id), material.id);
+        // A reference to no material of the library shows as Custom; the reference itself stays.
+        const int current = combo->findData(regionMaterialId(project, row));
+        combo->setCurrentIndex(current >= 0 ? current : 0);
+        connect(combo, &QComboBox::currentIndexChanged, this, [this, row] { onRegionMaterialComboChanged(row); });
+        regions->setCellWidget(row, 2, combo);
+    }
+    tableRefreshGuard_ = false;
+}
+
+void MaterialsPage::onRegionMaterialComboChanged(int row) {
+    QTableWidget *regions = services_.regionsTable();
+    if (tableRefreshGuard_ || !regions || row < 0 || row >= regions->rowCount())
+        return;
+    const auto *combo = qobject_cast<QComboBox *>(regions->cellWidget(row, 2));
+    if (!combo || combo->currentIndex() < 0)
+        return;
+    setRegionMaterial(row, combo->currentData().toInt(), applyMaterialToAllCases());
+}
+
+void MaterialsPage::assignRegionMaterial(int row, int reference) {
+    QTableWidget *regions = services_.regionsTable();
+    if (!regions || row < 0 || row >= regions->rowCount())
+        return;
+    auto *combo = qobject_cast<QComboBox *>(regions->cellWidget(row, 2));
+    if (!combo)
+        return;
+    const int item = combo->findData(reference);
+    if (item < 0)
+        return;
+    if (item != combo->currentIndex()) {
+        combo->setCurrentIndex(item); // its change handler assigns
+        return;
+    }
+    // Choosing the region's present material again spreads it to every case.
+    if (applyMaterialToAllCases() && document_.cases().size() >= 2)
+        setRegionMaterial(row, reference, true);
+}
+
+void MaterialsPage::setRegionMaterial(int regionIndex, int reference, bool allCases) {
+    ProjectState &project = document_.edit();
+    if (regionIndex < 0 || regionIndex >= int(project.regions.size()))
+        return;
+    const QString label = QStringLiteral("R%1").arg(project.regions[std::size_t(regionIndex)].id);
+    const int old = regionMaterialId(project, regionIndex);
+    applyMaterialToRegion(regionIndex, reference);
+    services_.refreshRegionsTable();
+    services_.updateCanvasFromInputs();
+
+    const std::vector<AnalysisCase> &cases = document_.cases();
+    const QString shown = referenceShownName(project.materials, reference);
+    ProjectDocument::Parts parts = ProjectDocument::Section;
+    QString text;
+    if (cases.size() < 2) {
+        text = tr("%1 \u2192 %2").arg(label, shown);
+    } else if (!allCases) {
+        const int open = document_.openCaseIndex();
+        const QString openName = open >= 0 && open < int(cases.size()) ? cases[std::size_t(open)].name : QString();
+        text = tr("%1 \u2192 %2 in %3 only").arg(label, shown, openName);
+    } else {
+        const std::vector<CaseRegionSoil> outcomes =
+            copyRegionSoilToOtherCases(document_.editCases(), document_.openCaseIndex(), project, regionIndex);
+        int reached = 0;
+        QStringList notes;
+        QStringList missed;
+        for (std::size_t k = 0; k < outcomes.size(); ++k) {
+            switch (outcomes[k].outcome) {
+            case CaseRegionSoil::Open:
+                ++reached;
+                break;
+            case CaseRegionSoil::Copied:
+                ++reached;
+                parts |= ProjectDocument::Cases;
+                if (outcomes[k].previousMaterialId != old)
+                    notes << tr("%1 had %2")
+                                 .arg(cases[k].name,
+                                      referenceShownName(project.materials, outcomes[k].previousMaterialId));
+                break;
+            case CaseRegionSoil::NotLaidOut:
+            case CaseRegionSoil::Unreadable:
+                missed << cases[k].name;
+                break;
+            }
+        }
+        // Only the cases that now use the material are counted; the others are named.
+        text = missed.isEmpty() ? tr("%1 \u2192 %2 in all %3 cases").arg(label, shown, QString::number(reached))
+                                : tr("%1 \u2192 %2 in %3 of %4 cases")
+                                      .arg(label, shown, QString::number(reached), QString::number(cases.size()));
+        if (!notes.isEmpty())
+            text += QStringLiteral(" (") + notes.join(QStringLiteral("; ")) + QLatin1Char(')');
+        if (!missed.isEmpty())
+            text += tr("; could not change %1").arg(missed.join(QStringLiteral(", ")));
+    }
+    text += QLatin1Char('.');
+    services_.commitEdit(parts, QStringLiteral("Assign Material to Region"));
+    services_.reportStatus(StatusKind::Done, text);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Dragging a material onto the section
+
+bool MaterialsPage::eventFilter(QObject *watched, QEvent *event) {
+    if ((watched == materialsList_ || watched == materialsList_->viewport()) && materialDragFilter(watched, event))
+        return true;
+    return QWidget::eventFilter(watched, event);
+}
+
+bool MaterialsPage::materialDragFilter(QObject *watched, QEvent *event) {
+    const QEvent::Type type = event->type();
+    if (type == QEvent::KeyPress) {
+        if (materialDragging_ && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape) {
+            endMaterialDrag(false);
+            return true;
+        }
+        return false;
+    }
+    if (watched != materialsList_->viewport())
+        return false;
+    switch (type) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick: {
+        if (materialDragging_)
+            endMaterialDrag(false);
+        materialDragRow_ = -1;
+        const auto *mouse = static_cast<QMouseEvent *>(event);
+        if (mouse->button() == Qt::LeftButton) {
+            const QModelIndex index = materialsList_->indexAt(mouse->position().toPoint());
+            if (index.isValid() && index.row() < int(document_.state().materials.size())) {
+                materialDragRow_ = index.row();
+                materialDragPressPos_ = mouse->position().toPoint();
+            }
+        }
+        return false; // the list still selects the row
+    }
+    case QEvent::MouseButtonRelease:
+        if (materialDragging_) {
+            endMaterialDrag(true);
+            return true;
+        }
+        materialDragRow_ = -1;
+        return false;
+    case QEvent::MouseMove: {
+        if (materialDragRow_ < 0)
+            return false;
+        const auto *mouse = static_cast<QMouseEvent *>(event);
+        if (!(mouse->buttons() & Qt::LeftButton)) {
+            if (materialDragging_)
+                endMaterialDrag(false);
+            materialDragRow_ = -1;
+            return false;
+        }
+        if (!materialDragging_) {
+            if ((mouse->position().toPoint() - materialDragPressPos_).manhattanLength() <
+                QApplication::startDragDistance())
+                return false;
+            materialDragging_ = true;
+            QApplication::setOverrideCursor(Qt::ForbiddenCursor);
+        }
+        updateMaterialDrag(mouse->globalPosition().toPoint());
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+void MaterialsPage::updateMaterialDrag(const QPoint &globalPoint) {
+    const ProjectState &project = document_.state();
+    int target = -1;
+    if (canvas_ && canvas_->isVisible()) {
+        const QPoint local = canvas_->mapFromGlobal(globalPoint);
+        if (canvas_->rect().contains(local)) {
+            const std::optional<int> region = canvas_->regionAt(local);
+            if (region && *region >= 0 && *region < int(project.regions.size()))
+                target = *region;
+        }
+    }
+    materialDropRegion_ = target;
+    if (canvas_)
+        canvas_->setDropTargetRegion(target);
+    const QString name = materialDragRow_ >= 0 && materialDragRow_ < int(project.materials.size())
+                             ? project.materials[std::size_t(materialDragRow_)].name
+                             : QString();
+    materialDragTip_ = target < 0
+                           ? tr("%1: drop it on a region").arg(name)
+                           : tr("%1 \u2192 R%2").arg(name, QString::number(project.regions[std::size_t(target)].id));
+    QToolTip::showText(globalPoint + QPoint(14, 18), plainToolTip(materialDragTip_));
+    QApplication::changeOverrideCursor(target < 0 ? Qt::ForbiddenCursor : Qt::DragCopyCursor);
+}
+
+void MaterialsPage::endMaterialDrag(bool drop) {
+    const bool wasDragging = materialDragging_;
+    const int row = materialDragRow_;
+    const int target = materialDropRegion_;
+    materialDragRow_ = -1;
+    materialDragging_ = false;
+    materialDropRegion_ = -1;
+    materialDragTip_.clear();
+    if (canvas_)
+        canvas_->setDropTargetRegion(-1);
+    QToolTip::hideText();
+    if (!wasDragging)
+        return;
+    QApplication::restoreOverrideCursor();
+    if (!drop)
+        return;
+    const std::vector<Material> &materials = document_.state().materials;
+    if (row >= 0 && row < int(materials.size()) && target >= 0) {
+        setRegionMaterial(target, materials[std::size_t(row)].id, applyMaterialToAllCases());
+        return;
+    }
+    services_.reportPlainStatus(tr("Nothing changed: drop a material on a region to use it there."));
+}
+
+} // namespace tarvelo
