@@ -1,8 +1,11 @@
 #include "document/ProjectDocument.h"
 
+#include "document/CaseInputsPrint.h"
 #include "document/ProjectSnapshotCommand.h"
+#include "document/SavedResults.h"
 #include "document/SharedParts.h"
 
+#include <QDateTime>
 #include <QScopedValueRollback>
 #include <QUndoStack>
 
@@ -124,6 +127,7 @@ void ProjectDocument::applyCaseState(int index) {
     }
     openCaseIndex_ = index;
     cases_[std::size_t(index)].state = projectToJsonString();
+    checkCaseResults();
     Q_EMIT casesChanged();
     Q_EMIT caseSwitched(index);
 }
@@ -135,6 +139,66 @@ void ProjectDocument::dropCaseResults(int index) {
     const bool held = entry.criticalFs.has_value() || !entry.resultRows.empty();
     entry.clearResult();
     if (held)
+        Q_EMIT casesChanged();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Stored results and the inputs they belong to
+
+namespace {
+
+// A print that cannot be taken is empty, which no stored print matches.
+std::string printOf(const std::function<std::string()> &state, bool forStoredResult) {
+    try {
+        return caseInputsPrint(state(), forStoredResult);
+    } catch (const std::exception &) {
+        return {};
+    }
+}
+
+} // namespace
+
+std::string ProjectDocument::runInputsNow() const {
+    return printOf([this] { return projectToJsonString(); }, false);
+}
+
+bool ProjectDocument::stampCaseResult(int index, const std::string &runStartPrint) {
+    if (index < 0 || index >= int(cases_.size()))
+        return false;
+    if (index == openCaseIndex_ && !runStartPrint.empty() && runInputsNow() != runStartPrint) {
+        dropCaseResults(index);
+        return false;
+    }
+    AnalysisCase &entry = cases_[std::size_t(index)];
+    entry.inputsPrint = printOf([this, index] { return caseStateNow(index); }, true);
+    entry.computedAt = QDateTime::currentDateTime().toString(Qt::ISODate);
+    entry.computedBuild = QString::fromLatin1(kBuildId);
+    Q_EMIT casesChanged();
+    // A result is no edit: the next step starts from the document that holds it.
+    if (!applyingSnapshot_)
+        lastSnapshot_ = std::make_shared<const std::string>(documentToJsonString(true));
+    return true;
+}
+
+void ProjectDocument::checkCaseResults() {
+    if (loadingCase_)
+        return;
+    bool dropped = false;
+    std::string screen;
+    for (std::size_t k = 0; k < cases_.size(); ++k) {
+        AnalysisCase &entry = cases_[k];
+        if (!entry.criticalFs)
+            continue;
+        if (screen.empty())
+            screen = projectToJsonString();
+        const std::string now = printOf(
+            [&] { return int(k) == openCaseIndex_ ? screen : mergeSharedIntoCaseState(entry.state, screen); }, true);
+        if (entry.inputsPrint.empty() || entry.inputsPrint != now) {
+            entry.clearResult();
+            dropped = true;
+        }
+    }
+    if (dropped)
         Q_EMIT casesChanged();
 }
 
@@ -156,6 +220,7 @@ void ProjectDocument::loadProjectFromJsonString(const std::string &text) {
 
 std::string ProjectDocument::documentToJsonString(bool withDetails) {
     captureCurrentCaseState();
+    checkCaseResults();
     DocumentContent content;
     content.cases = cases_;
     content.openCaseIndex = openCaseIndex_;
@@ -219,6 +284,7 @@ void ProjectDocument::loadDocumentFromJsonString(const std::string &text) {
         const QScopedValueRollback loading(loadingCase_, true);
         replaceState(std::move(read.open));
     }
+    checkCaseResults();
     Q_EMIT casesChanged();
     if (openCaseIndex_ != previousOpen)
         Q_EMIT caseSwitched(openCaseIndex_);

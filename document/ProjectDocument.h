@@ -87,6 +87,21 @@ public:
     // The case holds no result afterwards. Emits casesChanged when it held one.
     void dropCaseResults(int index);
 
+    // ---- Stored results and the inputs they belong to ----
+    // The print of the inputs on screen, as a run takes it when it begins and ends; empty when it
+    // cannot be taken.
+    std::string runInputsNow() const;
+    // At the end of a run for case index: when the case is open and runStartPrint is not empty but
+    // the inputs changed since, its result is dropped and the answer is false (the run's result is
+    // not kept). Otherwise the case's result is stamped with the print of its inputs as they would
+    // load now, the time and this build, and becomes part of the last recorded state without an
+    // undo step of its own. False for an index out of range.
+    bool stampCaseResult(int index, const std::string &runStartPrint);
+    // Drops every stored result whose print is empty or no longer that of its case's inputs (the
+    // open case's on screen, every other's with the shared parts of the screen). Nothing while a
+    // case loads. Emits casesChanged when a result went.
+    void checkCaseResults();
+
     // ---- Project JSON ----
     std::string projectToJsonString() const;
     // Replaces the open case's records with those of a project JSON text and signals every part;

@@ -89,6 +89,29 @@ void switchTo(ProjectDocument &document, int index) {
     document.undoBaselineOnOpenCase();
 }
 
+// The sample section in three cases, the second open, with results as runs leave them:
+// "Case 1" with its rows, "Dam été" with an F.S. but no rows.
+std::string documentWithResults() {
+    ProjectDocument source;
+    source.edit() = samples::sampleState();
+    source.startSingleCase(QStringLiteral("Case 1"));
+    tarvelo::AnalysisCase first = source.cases()[0];
+    tarvelo::AnalysisCase dam = first;
+    dam.name = QString::fromUtf8("Dam \xc3\xa9t\xc3\xa9");
+    tarvelo::AnalysisCase empty = first;
+    empty.name = QStringLiteral("Empty");
+    first.criticalFs = 1.234;
+    first.criticalFsMethod = QStringLiteral("Bishop");
+    first.resultRows = {samples::resultRow(first.name, first.criticalFsMethod, 1.234)};
+    source.setCases({first, dam, empty}, 1);
+    // Each result is stamped as its run ends, before the next run.
+    source.stampCaseResult(0, std::string());
+    source.editCases()[1].criticalFs = 0.987654321;
+    source.editCases()[1].criticalFsMethod = QStringLiteral("Spencer");
+    source.stampCaseResult(1, std::string());
+    return source.documentToJsonString(true);
+}
+
 } // namespace
 
 class TestProjectDocument : public QObject {
@@ -109,6 +132,8 @@ private Q_SLOTS:
     void undoAndRedoAcrossACaseSwitch();
     void modifiedFollowsTheSavedState();
     void failedUndoKeepsTheLastStateThatLoaded();
+    void storedResultsStayWhileTheirInputsDo();
+    void resultOfInputsChangedDuringTheRunIsNotKept();
 };
 
 void TestProjectDocument::notifySignalsEachPartInOrder() {
@@ -217,8 +242,7 @@ void TestProjectDocument::refusedTextChangesNothing() {
 }
 
 void TestProjectDocument::documentLoadKeepsResultsOnlyInMemory() {
-    // The document read back: "Case 1" holds its rows, "Dam été" an F.S. without rows.
-    const std::string text = samples::stored("document_with_results.json");
+    const std::string text = documentWithResults();
     ProjectDocument document;
     tarvelo::AnalysisCase run = namedCase("Case 1");
     run.criticalFs = 1.234;
@@ -457,6 +481,62 @@ void TestProjectDocument::failedUndoKeepsTheLastStateThatLoaded() {
     QVERIFY(document->state().points.empty());
     QVERIFY(!document->isModified());
     QCOMPARE(failed.count(), 1);
+}
+
+void TestProjectDocument::storedResultsStayWhileTheirInputsDo() {
+    QUndoStack stack;
+    ProjectDocument document;
+    document.setUndoStack(&stack);
+    openTwoCases(document);
+    const auto giveResult = [&document](int index) {
+        tarvelo::AnalysisCase &entry = document.editCases()[std::size_t(index)];
+        entry.criticalFs = 1.5;
+        entry.criticalFsMethod = QStringLiteral("Bishop");
+        entry.resultRows = {samples::resultRow(entry.name, entry.criticalFsMethod, 1.5)};
+        QVERIFY(document.stampCaseResult(index, std::string()));
+    };
+    giveResult(0);
+    giveResult(1);
+    QCOMPARE(document.cases()[0].inputsPrint.size(), std::size_t(64));
+    QCOMPARE(document.cases()[0].computedBuild, QStringLiteral("057430a"));
+    // A result is no edit: no step, and the project is no more modified than before.
+    QCOMPARE(stack.count(), 0);
+    QVERIFY(!document.isModified());
+    QCOMPARE(document.lastSnapshot(), document.documentToJsonString(true));
+
+    // Switching keeps both: each case loads with the inputs its result came from.
+    switchTo(document, 1);
+    switchTo(document, 0);
+    QVERIFY(document.cases()[0].criticalFs && document.cases()[1].criticalFs);
+    // A soil value is the open case's own: only its result goes.
+    setCohesion(document, 0, 11, QStringLiteral("Edit"));
+    QVERIFY(!document.cases()[0].criticalFs);
+    QVERIFY(document.cases()[0].inputsPrint.empty());
+    QVERIFY(document.cases()[1].criticalFs);
+    // A point is shared: the other case would load with it, and its result goes too.
+    document.edit().points[0].y = -1;
+    document.pushSnapshotIfChanged(QStringLiteral("Move Point"));
+    QVERIFY(!document.cases()[1].criticalFs);
+    // Undo brings the results back with the document that held them.
+    stack.undo();
+    stack.undo();
+    QVERIFY(document.cases()[0].criticalFs && document.cases()[1].criticalFs);
+}
+
+void TestProjectDocument::resultOfInputsChangedDuringTheRunIsNotKept() {
+    ProjectDocument document;
+    openTwoCases(document);
+    const std::string atStart = document.runInputsNow();
+    QCOMPARE(atStart.size(), std::size_t(64));
+    document.editCases()[0].criticalFs = 1.5;
+    document.edit().regions[0].c = 3;
+    QVERIFY(!document.stampCaseResult(0, atStart));
+    QVERIFY(!document.cases()[0].criticalFs);
+    QVERIFY(!document.stampCaseResult(2, std::string()));
+    // A case that is not open is stamped whatever the screen did.
+    document.editCases()[1].criticalFs = 1.5;
+    QVERIFY(document.stampCaseResult(1, atStart));
+    QVERIFY(document.cases()[1].criticalFs);
 }
 
 QTEST_MAIN(TestProjectDocument)

@@ -65,11 +65,10 @@ void buildTwoCases(ProjectDocument &document) {
     second.name = QStringLiteral("Rapid drawdown");
     cases[0].criticalFs = 1.25;
     cases[0].criticalFsMethod = QStringLiteral("Bishop");
-    cases[0].inputsPrint = "print of case 1";
-    cases[0].computedBuild = QString::fromLatin1(tarvelo::kBuildId);
     cases[0].resultRows = {samples::resultRow(cases[0].name, QStringLiteral("Bishop"), 1.25)};
     cases.push_back(second);
     document.setCases(cases, 0);
+    QVERIFY(document.stampCaseResult(0, document.runInputsNow()));
     document.applyCaseState(1);
     document.edit().textAnnotations = {{0, 0, QString::fromUtf8("Drawdown \xe2\x96\xbd")}};
     document.notifyChanged(ProjectDocument::Annotations);
@@ -104,6 +103,7 @@ private Q_SLOTS:
 
     void saveOpenSaveGivesTheSameBytes();
     void resultsGoIntoTheFileOnlyWhenAsked();
+    void resultsComeBackFromTheFileMarked();
     void resultsComeBackOnlyFromThisBuild_data();
     void resultsComeBackOnlyFromThisBuild();
     void failedSaveLeavesTheOldFile();
@@ -173,6 +173,28 @@ void TestProjectFiles::resultsGoIntoTheFileOnlyWhenAsked() {
     QVERIFY(!stored.at("cases")[0].contains("from_file"));
     // Both files are the same project.
     QCOMPARE(tarvelo::savedContentKey(without), tarvelo::savedContentKey(contentsOf(path)));
+}
+
+void TestProjectFiles::resultsComeBackFromTheFileMarked() {
+    QUndoStack stack;
+    const auto document = freshDocument(&stack);
+    buildTwoCases(*document);
+    QVERIFY(document->cases()[0].criticalFs);
+    const QString path = folder_.filePath(QStringLiteral("kept-results.tvlp"));
+    tarvelo::writeProjectToPath(*document, path, true);
+    for (const bool keep : {true, false}) {
+        QUndoStack otherStack;
+        const auto reopened = freshDocument(&otherStack);
+        reopened->loadDocumentFromJsonString(tarvelo::projectTextFromFile(path, keep));
+        const tarvelo::AnalysisCase &first = reopened->cases()[0];
+        QCOMPARE(first.criticalFs.has_value(), keep);
+        QCOMPARE(first.fromFile, keep);
+        if (keep) {
+            QCOMPARE(*first.criticalFs, 1.25);
+            QCOMPARE(first.computedBuild, QString::fromLatin1(tarvelo::kBuildId));
+            QCOMPARE(first.resultRows.size(), std::size_t(1));
+        }
+    }
 }
 
 void TestProjectFiles::resultsComeBackOnlyFromThisBuild_data() {
@@ -249,7 +271,7 @@ void TestProjectFiles::failedSaveLeavesTheOldFile() {
     QVERIFY(document->isModified());
     QVERIFY(document->documentFilePath().isEmpty());
     // Nothing is left beside the file.
-    QCOMPARE(QDir(folder_.path()).entryList({QStringLiteral("kept*")}, QDir::Files | QDir::Hidden),
+    QCOMPARE(QDir(folder_.path()).entryList({QStringLiteral("kept.tvlp*")}, QDir::Files | QDir::Hidden),
              QStringList{QStringLiteral("kept.tvlp")});
 
     // Written over the old file itself, it stays whole too.
