@@ -79,7 +79,12 @@ void answerFileDialog(const QString &path, QString *offered = nullptr) {
             dialog->reject();
             return;
         }
-        dialog->selectFile(path);
+        // Typed as a whole path: selecting it would wait for the dialog's view of the folder, which
+        // a loaded machine fills late ("File not found").
+        if (auto *edit = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit")))
+            edit->setText(path);
+        else
+            dialog->selectFile(path);
         QMetaObject::invokeMethod(dialog, "accept");
     });
 }
