@@ -272,9 +272,22 @@ void TestProjectFiles::unsavedChangesAreAskedAbout() {
 
 void TestProjectFiles::closingAsksFirst() {
     window_->show();
-    window_->geometryPage()->onAddPoint();
-    answerBox(QMessageBox::Cancel);
+    window_->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window_.get()));
+    // A value still being typed is an edit before the question.
+    auto *gammaW = window_->findChild<QDoubleSpinBox *>(QStringLiteral("gammaW"));
+    QVERIFY(gammaW);
+    window_->goToPage(MainWindow::Water);
+    gammaW->setFocus();
+    gammaW->selectAll();
+    QTest::keyClicks(gammaW, QStringLiteral("9.81"));
+    QCOMPARE(window_->undoStack()->count(), 0);
+    QString text;
+    answerBox(QMessageBox::Cancel, nullptr, &text);
     QVERIFY(!window_->close());
+    QCOMPARE(text, QStringLiteral("Save the changes to \"untitled\" before closing?"));
+    QCOMPARE(window_->undoStack()->undoText(), QStringLiteral("Edit parameters"));
+    QCOMPARE(window_->document()->state().water.gammaW, 9.81);
     QVERIFY(window_->isVisible());
     answerBox(QMessageBox::Discard);
     QVERIFY(window_->close());
