@@ -76,29 +76,30 @@ AxesSettingsBox::AxesSettingsBox(tarvelo::ProjectDocument *document, HelpTopics 
     fontRow->addStretch(1);
     layout->addLayout(fontRow);
 
+    layout->addSpacing(4);
+
     x_ = buildAxisGroup(tr("X axis"), QStringLiteral("axisX"), tr("Distance (m)"));
     layout->addWidget(x_.group);
     y_ = buildAxisGroup(tr("Y axis"), QStringLiteral("axisY"), tr("Elevation (m)"));
     layout->addWidget(y_.group);
 
-    auto *resetPosition = new QPushButton(tr("Reset axis position"), this);
-    resetPosition->setObjectName(QStringLiteral("resetAxisPosition"));
-    connect(resetPosition, &QPushButton::clicked, this, &AxesSettingsBox::resetPositionRequested);
-    layout->addWidget(resetPosition, 0, Qt::AlignLeft);
+    resetPosition_ = new QPushButton(tr("Reset axis position"), this);
+    resetPosition_->setObjectName(QStringLiteral("resetAxisPosition"));
+    connect(resetPosition_, &QPushButton::clicked, this, &AxesSettingsBox::resetPositionRequested);
+    layout->addWidget(resetPosition_, 0, Qt::AlignLeft);
 
-    auto *hintRow = new QHBoxLayout;
-    auto *hint = new QLabel(tr("The axes are drawn from the ranges above; Auto follows the section. Drag the axis "
-                               "crossing on the section to move it; Reset axis position puts it back."),
-                            this);
-    hint->setWordWrap(true);
-    auto *helpLabel = new QLabel(hint->text(), this);
-    if (help) {
-        help->registerHint(hint);
+    auto *helpLabel = new QLabel(
+        tr("The axis lines start where they cross and run outwards only: nothing is drawn left of or below the "
+           "crossing point.\n\n"
+           "\"Auto\" spans the drawn geometry to 10% past its end, with round tick values. Unticked, the axis uses "
+           "Min, Max and Interval exactly as given, which gives several sections the same scale.\n\n"
+           "The crossing point can be dragged on the section by the small handle where the two lines meet; "
+           "\"Reset axis position\" puts it back at the bottom-left of the axis range."),
+        this);
+    helpLabel->setWordWrap(true);
+    if (help)
         help->helpTopic(helpLabel, QStringLiteral("axes"), tr("Axes and labels"));
-    }
-    hintRow->addWidget(hint, 1);
-    hintRow->addWidget(helpLabel, 0);
-    layout->addLayout(hintRow);
+    layout->addWidget(helpLabel);
 }
 
 AxesSettingsBox::AxisGroup AxesSettingsBox::buildAxisGroup(const QString &heading, const QString &prefix,

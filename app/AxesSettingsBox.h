@@ -9,6 +9,7 @@ class QCheckBox;
 class QDoubleSpinBox;
 class QLabel;
 class QLineEdit;
+class QPushButton;
 class QSpinBox;
 class SlopeCanvas;
 class HelpTopics;
@@ -54,6 +55,7 @@ public:
 
     QCheckBox *axisFrameCheck() const { return axisFrameCheck_; }
     QCheckBox *originMarkerCheck() const { return originMarkerCheck_; }
+    QPushButton *resetPositionButton() const { return resetPosition_; }
     AxisRange lastXAxisRange() const { return lastXAxisRange_; }
     AxisRange lastYAxisRange() const { return lastYAxisRange_; }
 
@@ -78,6 +80,7 @@ private:
     QCheckBox *axisFrameCheck_ = nullptr;
     QCheckBox *originMarkerCheck_ = nullptr;
     QSpinBox *axisFontSpin_ = nullptr;
+    QPushButton *resetPosition_ = nullptr;
     AxisGroup x_;
     AxisGroup y_;
     AxisRange lastXAxisRange_;

@@ -177,12 +177,14 @@ void DraftingAidsBar::onSnapSizeChosen(QAction *entry) {
         return;
     showSnapSize(entry->data().toDouble());
     onSnapSettingsChanged();
+    Q_EMIT snapSettingsEdited();
 }
 
 void DraftingAidsBar::onSnapSizeTyped() {
     const std::optional<double> value = parseSnapDistance(snapSizeEdit_->text());
     if (value && showSnapSize(*value)) {
         onSnapSettingsChanged();
+        Q_EMIT snapSettingsEdited();
         return;
     }
     // A number out of range is told in the field's own words; text that is no number just goes.
@@ -216,6 +218,7 @@ void DraftingAidsBar::onSnapGridToggled(bool on) {
         canvas_->setSnapEnabled(on, snapSize_);
     // The canvas does not announce snapping changes.
     refreshDraftingAidIndicators();
+    Q_EMIT snapSettingsEdited();
 }
 
 void DraftingAidsBar::onObjectSnapToggled(bool on) {

@@ -58,6 +58,8 @@ public:
 
 Q_SIGNALS:
     void snapSizeChanged(double size);
+    // The user switched snapping or chose a snap distance.
+    void snapSettingsEdited();
 
 private:
     QPushButton *makeToggle(const QString &text, const QString &icon, const QString &tip,

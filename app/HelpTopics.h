@@ -5,6 +5,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 
 #include <vector>
 
@@ -20,7 +21,8 @@ class HelpTopics : public QObject {
 public:
     explicit HelpTopics(QWidget *window);
 
-    // Appends a topic; an id registered before is not checked for.
+    // Appends a topic, or puts a topic of the input panel at its place among the panel's topics
+    // already registered (see panelTopicOrder). An id registered before is not checked for.
     void addHelpTopic(const QString &id, const QString &title, const QString &body);
     // Registers the label's text as the body of topic `id` and turns the label into its link.
     void helpTopic(QLabel *label, const QString &id, const QString &title);
@@ -31,6 +33,11 @@ public:
     void applyHelpTextVisibility();
 
     bool hasTopic(const QString &id) const;
+    // The input panel's topics in the order the help window lists them. Each page registers its
+    // own topics while it is built, and the pages are built in rail order, which is not this
+    // order (the Loads and Water pages' topics interleave with others); so wherever a page's
+    // topic is registered, it lands in its place, and the panel's topics stay one block.
+    static const QStringList &panelTopicOrder();
     const std::vector<tarvelo::HelpTopic> &topics() const { return topics_; }
     const std::vector<QPointer<QLabel>> &hintLabels() const { return hintLabels_; }
     bool showHelpTexts() const { return showHelpTexts_; }

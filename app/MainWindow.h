@@ -37,11 +37,16 @@ class ShowPage;
 class SlopeCanvas;
 
 namespace tarvelo {
+class AnalysisPage;
 class CasesPanel;
 class CoordinateTables;
 class GeometryPage;
 class MaterialsPage;
 class WaterPage;
+class ReinforcePage;
+class LoadsPage;
+class ResultsPage;
+class SlipSurfacePage;
 class StatusLine;
 class StepPanel;
 class SectionEditor;
@@ -101,7 +106,8 @@ public:
     void onRightTabChanged(int index);
 
     // Field factories and table helpers shared by the input pages
-    void greyUntilSelected(QTableWidget *table, QPushButton *deleteButton);
+    // enabledTip: the button's tool tip while a row is picked (empty: the Delete button's).
+    void greyUntilSelected(QTableWidget *table, QPushButton *deleteButton, const QString &enabledTip = QString());
 
     // Region label reactions
     void onRegionLabelMoved(int region, double dx, double dy);
@@ -141,6 +147,22 @@ public:
     // ---- The Water page (mainwindow_water_page.cpp) ----
     tarvelo::WaterPage *waterPage() const { return waterPage_; }
     void addWaterPage();
+    // ---- The Reinforce page (mainwindow_reinforce_page.cpp) ----
+    tarvelo::ReinforcePage *reinforcePage() const { return reinforcePage_; }
+    void addReinforcePage();
+    // ---- The Loads page (mainwindow_loads_page.cpp) ----
+    tarvelo::LoadsPage *loadsPage() const { return loadsPage_; }
+    void addLoadsPage();
+    // ---- The Analysis, Slip surface and Results pages (mainwindow_<page>_page.cpp) ----
+    tarvelo::AnalysisPage *analysisPage() const { return analysisPage_; }
+    tarvelo::SlipSurfacePage *slipSurfacePage() const { return slipSurfacePage_; }
+    tarvelo::ResultsPage *resultsPage() const { return resultsPage_; }
+    void addAnalysisPage();
+    void addSlipSurfacePage();
+    void addResultsPage();
+    // Every segmented control of the pages set from its hidden combo box or check boxes, without
+    // the control's signals: after values were set with the combos' signals blocked.
+    void refreshSegmentedFromCombos();
 
     // ---- Section editor (mainwindow_sectioneditor.cpp) ----
     // Drawing, splitting, moving, deleting and annotations on the canvas.
@@ -174,6 +196,12 @@ public:
     bool maybeSaveChanges(const QString &action);
     // The cases card, its chip and its actions.
     tarvelo::CasesPanel *casesPanel() const { return casesPanel_; }
+
+    // ---- Material library file (mainwindow_material_library.cpp) ----
+    // Ask for a file, then write the library to it or add its materials to the library; both
+    // report on the status line and leave the project's path and saved state alone.
+    void onSaveMaterialLibrary();
+    void onLoadMaterialLibrary();
 
 public Q_SLOTS:
     // The File menu's project commands
@@ -284,6 +312,11 @@ private:
     // refreshed what it touched (a table being typed in must not be refilled under the cursor),
     // so while the window notifies its own edit, its handlers stand aside.
     void connectDocument();
+    // The display preferences: widgets write the document's records before each snapshot, and
+    // the records are shown again, quietly, after every load, undo and redo.
+    void connectViewPrefs();
+    void storeViewPrefs();
+    void applyViewPrefs();
     void notifyOwnEdit(tarvelo::ProjectDocument::Parts parts);
     // notifyOwnEdit, then record the undo step stepName when the document changed.
     void commitEdit(tarvelo::ProjectDocument::Parts parts, const QString &stepName);
@@ -318,4 +351,22 @@ private:
     tarvelo::WaterPage *waterPage_ = nullptr;
     // The water and crack inputs back to an empty project's, with any drawing of them ended.
     void resetWaterInputs();
+    // ---- The Reinforce page (mainwindow_reinforce_page.cpp) ----
+    class ReinforceServices; // what the page asks of the window and the section editor
+    ReinforceServices *reinforceServices_ = nullptr;
+    tarvelo::ReinforcePage *reinforcePage_ = nullptr;
+    // ---- The Loads page (mainwindow_loads_page.cpp) ----
+    class LoadsServices; // what the page asks of the window and the section editor
+    LoadsServices *loadsServices_ = nullptr;
+    tarvelo::LoadsPage *loadsPage_ = nullptr;
+    // ---- The Analysis, Slip surface and Results pages (mainwindow_<page>_page.cpp) ----
+    class AnalysisServices;
+    class SlipSurfaceServices;
+    class ResultsServices;
+    AnalysisServices *analysisServices_ = nullptr;
+    SlipSurfaceServices *slipSurfaceServices_ = nullptr;
+    ResultsServices *resultsServices_ = nullptr;
+    tarvelo::AnalysisPage *analysisPage_ = nullptr;
+    tarvelo::SlipSurfacePage *slipSurfacePage_ = nullptr;
+    tarvelo::ResultsPage *resultsPage_ = nullptr;
 };

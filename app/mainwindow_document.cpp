@@ -9,6 +9,7 @@
 #include "app/DraftingAidsBar.h"
 #include "app/ShowPage.h"
 #include "canvas/SlopeCanvas.h"
+#include "document/CaseMaterialsDialog.h"
 #include "document/DocumentJson.h"
 #include "document/ProjectFiles.h"
 #include "inputs/GeometryEditShared.h"
@@ -35,6 +36,8 @@ using tarvelo::ProjectDocument;
 
 namespace {
 
+// The status line's style of a warning.
+const char *const kWarning = "color: #a60;";
 const QString kProjectKind = QStringLiteral("project");
 
 // Whether saved projects carry their computed results, and take them back on opening.
@@ -91,6 +94,7 @@ void MainWindow::connectDocument() {
                 geometryPage_->refreshRegionsTable();
                 sectionEditor_->updateCanvasFromInputs();
             }));
+    connectViewPrefs();
     connect(document_, &ProjectDocument::modifiedChanged, this, &MainWindow::updateWindowTitle);
     connect(document_, &ProjectDocument::projectPathChanged, this, &MainWindow::updateWindowTitle);
     connect(document_, &ProjectDocument::snapshotFailed, this,
@@ -233,7 +237,20 @@ void MainWindow::onOpenProject() {
 bool MainWindow::openProjectFile(const QString &path, QString *error) {
     const tarvelo::WindowState before = captureWindowState();
     try {
-        const std::string text = tarvelo::projectTextFromFile(path, saveComputedFsPreference());
+        std::string text = tarvelo::readProjectFile(path);
+        // Cases that carry material values of their own are resolved before anything changes.
+        const tarvelo::CaseMaterialsAtOpen materials = tarvelo::reconcileCaseMaterialsAtOpen(text, this);
+        if (materials.outcome == tarvelo::CaseMaterialsAtOpen::Declined) {
+            if (error)
+                *error = tr("Its cases have material values of their own, or regions whose values differ from their "
+                            "material, and nothing was chosen for them, so it was not opened.");
+            report(statusLine_, kWarning,
+                   tr("Not opened: ") + path + tr("; the material values that differ in it were not resolved."));
+            return false;
+        }
+        if (materials.outcome == tarvelo::CaseMaterialsAtOpen::Resolved)
+            text = materials.text;
+        text = tarvelo::savedResultsFromFileText(text, saveComputedFsPreference());
         resetToFreshProject();
         document_->setDocumentFilePath(path);
         document_->loadDocumentFromJsonString(text);
@@ -245,6 +262,8 @@ bool MainWindow::openProjectFile(const QString &path, QString *error) {
         pushWholeWindowStep(QStringLiteral("Open project"), before, true);
 
         QString message = tr("Project loaded from ") + path;
+        if (materials.outcome == tarvelo::CaseMaterialsAtOpen::Resolved)
+            message += tr("; %1 material difference(s) resolved").arg(materials.resolvedCount);
         QStringList fromFile;
         for (const tarvelo::AnalysisCase &entry : document_->cases()) {
             if (entry.criticalFs && entry.fromFile)
@@ -254,15 +273,25 @@ bool MainWindow::openProjectFile(const QString &path, QString *error) {
             message += tr("; F.S. loaded from file for %1 case(s): %2 (run again to see the rows)")
                            .arg(fromFile.size())
                            .arg(fromFile.join(QStringLiteral(", ")));
-        const QStringList renamed = document_->caseNamesMadeUnique();
-        if (renamed.isEmpty()) {
-            report(statusLine_, kDone, message);
-        } else {
-            report(statusLine_, "color: #a60;",
-                   message + tr("\nCase names the file repeats were made unique (two cases of one name would share "
-                                "their results): %1.")
-                                 .arg(renamed.join(QStringLiteral(", "))));
+        const tarvelo::ProjectReadNotes &notes = document_->readNotes();
+        message += notes.loadNotes;
+        if (notes.thoroughDropped)
+            message += tr(" Thorough search is no longer an option for the grid search; the grid is searched as set.");
+        // What the reader or the material check could not settle is said, in the warning style.
+        QStringList warnings;
+        for (const QString &warning : {notes.versionWarning, notes.axesWarning, materials.failure}) {
+            if (!warning.isEmpty())
+                warnings << warning;
         }
+        const QStringList renamed = document_->caseNamesMadeUnique();
+        if (!renamed.isEmpty())
+            warnings << tr("Case names the file repeats were made unique (two cases of one name would share their "
+                           "results): %1.")
+                            .arg(renamed.join(QStringLiteral(", ")));
+        if (warnings.isEmpty())
+            report(statusLine_, kDone, message);
+        else
+            report(statusLine_, kWarning, message + QLatin1Char('\n') + warnings.join(QLatin1Char('\n')));
         return true;
     } catch (const std::exception &failure) {
         document_->setDocumentFilePath(QString());

@@ -52,6 +52,8 @@ public:
             w->statusLine_->clear();
     }
     QIcon barIcon(const QString &name) const override { return w->barIcon(name); }
+    void helpTopic(QLabel *label, const QString &id, const QString &title) override { w->helpTopic(label, id, title); }
+    void greyUntilSelected(QTableWidget *table, QPushButton *button) override { w->greyUntilSelected(table, button); }
 
 private:
     MainWindow *w;
@@ -64,5 +66,5 @@ void MainWindow::addGeometryPage() {
         [this](tarvelo::StatusKind kind, const QString &text) { pageServices_->reportStatus(kind, text); }, this);
     geometryPage_ = new tarvelo::GeometryPage(*document_, canvas_, *pageServices_, *coordinateTables_, this);
     if (QVBoxLayout *layout = pageLayout(Geometry))
-        layout->insertWidget(0, geometryPage_);
+        layout->insertWidget(0, geometryPage_, 1); // the regions list takes the page's spare height
 }

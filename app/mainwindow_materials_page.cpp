@@ -2,6 +2,8 @@
 // asks of the window.
 #include "app/MainWindow.h"
 
+#include <QAction>
+
 #include "app/HelpTopics.h"
 #include "inputs/GeometryEditShared.h"
 #include "inputs/GeometryPage.h"
@@ -56,6 +58,8 @@ void MainWindow::addMaterialsPage() {
     if (QVBoxLayout *layout = pageLayout(Materials))
         layout->insertWidget(0, materialsPage_, 1);
     materialsPage_->mirrorApplyAllCases(geometryPage_->applyAllCasesRegions());
+    connect(materialsPage_->loadLibraryAction(), &QAction::triggered, this, &MainWindow::onLoadMaterialLibrary);
+    connect(materialsPage_->saveLibraryAction(), &QAction::triggered, this, &MainWindow::onSaveMaterialLibrary);
     // A topic without a link of its own: the split tool has no page.
     help_->addHelpTopic(
         QStringLiteral("split-region"), tr("Splitting a region by a line"),

@@ -7,6 +7,7 @@
 #include "canvas/SlopeCanvas.h"
 #include "inputs/CoordinateTables.h"
 #include "inputs/GeometryPage.h"
+#include "inputs/ReinforcePage.h"
 #include "inputs/SectionEditor.h"
 #include "widgets/Branding.h"
 #include "widgets/SvgIconEngine.h"
@@ -319,9 +320,13 @@ void MainWindow::buildMenuBar() {
     connect(drawCrackLineAction, &QAction::triggered, this, [this] { sectionEditor_->onDrawTensionCrackClicked(); });
     drawLiveLoadAction = addDrawAction("live-load", tr("&Live load"),
                                        tr("Draw a live load (L): click where it starts and where it ends"), "L");
-    connect(drawLiveLoadAction, &QAction::triggered, this, [this] { goToPage(Page::Loads); });
+    connect(drawLiveLoadAction, &QAction::triggered, this, [this] {
+        goToPage(Page::Loads);
+        sectionEditor_->onDrawLiveLoadClicked();
+    });
     addReinforcementAction = addDrawAction("reinforcement", tr("R&einforcement..."),
                                            tr("Add a reinforcement: an anchor, a sheet or a pile (A)"), "A");
+    connect(addReinforcementAction, &QAction::triggered, this, [this] { reinforcePage_->onAddReinforcement(); });
     drawMenu->addSeparator();
     placeTextAction = addDrawAction("typography", tr("&Text"), tr("Place a text label (T): click where it goes"), "T");
     connect(placeTextAction, &QAction::triggered, this, [this] { sectionEditor_->onPlaceTextAnnotationClicked(); });

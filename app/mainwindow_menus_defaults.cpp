@@ -7,6 +7,8 @@
 #include "canvas/SlopeCanvas.h"
 #include "inputs/GeometryPage.h"
 #include "inputs/MaterialsPage.h"
+#include "inputs/ReinforcePage.h"
+#include "inputs/LoadsPage.h"
 #include "inputs/SectionEditor.h"
 #include "widgets/StatusLine.h"
 
@@ -119,6 +121,9 @@ void MainWindow::resetToDefaults() {
         geometryPage_->refreshPointsTable();
         geometryPage_->refreshRegionsTable();
     }
+    project.liveLoads.clear();
+    if (loadsPage_)
+        loadsPage_->refreshLoadsTable();
 
     // 4. Water, seismic and crack, with the slip-surface filters in between.
     resetWaterInputs();
@@ -138,13 +143,25 @@ void MainWindow::resetToDefaults() {
                         });
     if (canvas_)
         canvas_->clearTensionCrack();
+    project.seismic = {};
+    if (loadsPage_)
+        loadsPage_->refreshSeismicFields();
 
     // 5. Reinforcement.
+    project.reinforcements.clear();
+    if (sectionEditor_->drawingReinforcement())
+        sectionEditor_->onCancelDrawReinforcement();
+    if (reinforcePage_)
+        reinforcePage_->refreshReinforcementsTable();
     if (canvas_)
         canvas_->clearReinforcements();
+    // A live load being drawn.
+    if (sectionEditor_->drawingLiveLoad())
+        sectionEditor_->onCancelDrawLiveLoad();
 
     // 6. Results display.
     applyDefaults(this, {{"sliceDiagramCheckBox", 0, Signals::Blocked}});
+    applyDefaults(this, {{"contourCheckBox", 0, Signals::Blocked}});
     applyDefaults(this, {{"contourValuesCheckBox", 0, Signals::Blocked}});
     if (canvas_) {
         canvas_->clearSliceDiagram();
@@ -198,6 +215,7 @@ void MainWindow::resetToDefaults() {
 
     // 10. Display and axes.
     applyDefaults(this, {{"directionCombo", 0, Signals::Blocked}});
+    refreshSegmentedFromCombos(); // the direction's face was left behind by the blocked combo
     showPage_->axes()->resetToDefaults();
     if (regionLabelsCheck) {
         const QSignalBlocker blocker(regionLabelsCheck);

@@ -6,6 +6,7 @@
 
 #include "canvas/SlopeCanvas.h"
 #include "inputs/GeometryPage.h"
+#include "inputs/ReinforcePage.h"
 #include "inputs/SectionEditor.h"
 
 #include <QAction>
@@ -142,13 +143,25 @@ public:
         bool any = false;
         QTableWidget *points = w->geometryPage_ ? w->geometryPage_->pointsTable() : nullptr;
         QTableWidget *regions = w->geometryPage_ ? w->geometryPage_->regionsTable() : nullptr;
-        for (QTableWidget *table : {points, regions}) {
+        QTableWidget *reinforcements = w->reinforcePage_ ? w->reinforcePage_->reinforcementsTable() : nullptr;
+        for (QTableWidget *table : {points, regions, reinforcements}) {
             if (table && table->selectionModel() && table->selectionModel()->hasSelection()) {
                 any = true;
                 table->clearSelection();
             }
         }
         return any;
+    }
+
+    void refreshReinforcementsTable() override {
+        if (w->reinforcePage_)
+            w->reinforcePage_->refreshReinforcementsTable();
+    }
+    std::vector<int> selectedReinforcementRows() const override {
+        return w->reinforcePage_ ? w->reinforcePage_->selectedRows() : std::vector<int>();
+    }
+    bool reinforcementsTableShown() const override {
+        return w->reinforcePage_ && w->reinforcePage_->reinforcementsTable()->isVisible();
     }
 
 private:

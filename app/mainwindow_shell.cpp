@@ -9,10 +9,13 @@
 #include "app/ShowPage.h"
 #include "canvas/SlopeCanvas.h"
 #include "engine/geometry.h"
+#include "inputs/AnalysisPage.h"
 #include "inputs/GeometryEditShared.h"
 #include "inputs/GeometryPage.h"
 #include "inputs/MaterialsPage.h"
+#include "inputs/ResultsPage.h"
 #include "inputs/SectionEditor.h"
+#include "inputs/SlipSurfacePage.h"
 #include "results/CasesPanel.h"
 #include "widgets/CasesChip.h"
 #include "widgets/DialogFit.h"
@@ -139,6 +142,8 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent) {
     addGeometryPage();
     addMaterialsPage();
     addWaterPage();
+    addReinforcePage();
+    addLoadsPage();
     connectDocument();
 
     // The section's editing signals (moves, deletions, clicks of the tools) go to the section editor.
@@ -750,16 +755,11 @@ void MainWindow::commitPendingEdits() {
 // Step rail and pages
 
 QWidget *MainWindow::buildInputPanel() {
-    // The Geometry step's topic, which its "?" opens.
-    help_->addHelpTopic(
-        QStringLiteral("regions"), tr("Regions and their points"),
-        tr("\"Point IDs\" lists the region's closed polygon, e.g. \"1,2,3,4\" (don't repeat the first id at the end). "
-           "Regions sharing an edge just list the same two point ids; moving that point on the section updates every "
-           "region using it at once."));
     buildStepPages();
     // The least summariser until the runs write their own: every line kept, nothing passed over.
     statusLine_ = new tarvelo::StatusLine;
     statusLine_->setObjectName(QStringLiteral("statusLine"));
+    statusLine_->setWordWrap(true);
     statusLine_->setSummariser([](const QString &plain) {
         tarvelo::StatusLineSummary summary;
         summary.lines = plain.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
@@ -769,9 +769,22 @@ QWidget *MainWindow::buildInputPanel() {
         summary.html = escaped.join(QStringLiteral("<br>"));
         return summary;
     });
+    // The summary has a label of its own, kept out of view until the frame gives it a place.
+    auto *statusSummary = new QLabel(this);
+    statusSummary->setObjectName(QStringLiteral("statusSummary"));
+    statusSummary->setTextFormat(Qt::RichText);
+    statusSummary->setWordWrap(true);
+    statusSummary->hide();
+    statusLine_->setSummaryShown(false);
+    statusLine_->setSummaryLabel(statusSummary);
+
+    addAnalysisPage();
+    addSlipSurfacePage();
+    addResultsPage();
+
     for (QVBoxLayout *layout : pageLayouts) {
         if (layout)
-            layout->addStretch();
+            layout->addStretch(0);
     }
     auto *panel = new QWidget;
     panel->setObjectName(QStringLiteral("inputPanel"));
@@ -779,6 +792,15 @@ QWidget *MainWindow::buildInputPanel() {
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(stepPages_, 1);
     return panel;
+}
+
+void MainWindow::refreshSegmentedFromCombos() {
+    if (analysisPage_)
+        analysisPage_->refreshSegmentedFromCombos();
+    if (slipSurfacePage_)
+        slipSurfacePage_->refreshSegmentedFromCombos();
+    if (resultsPage_)
+        resultsPage_->refreshSegmentedFromCombos();
 }
 
 void MainWindow::buildStepPages() {
@@ -864,6 +886,7 @@ void MainWindow::buildStepPages() {
             sectionEditor_->rebuildCanvasRegions();
     });
     AxesSettingsBox *axes = showPage_->axes();
+    axes->resetPositionButton()->setIcon(barIcon(QStringLiteral("axes")));
     connect(axes, &AxesSettingsBox::edited, this, &MainWindow::onAxisSettingsChanged);
     connect(axes, &AxesSettingsBox::resetPositionRequested, this, &MainWindow::onResetAxisPosition);
     showPageIndex = stepPages_->addWidget(showHost);
@@ -1208,13 +1231,14 @@ void MainWindow::onRightTabChanged(int index) {
 // ---------------------------------------------------------------------------------------------
 // Table helpers
 
-void MainWindow::greyUntilSelected(QTableWidget *table, QPushButton *deleteButton) {
+void MainWindow::greyUntilSelected(QTableWidget *table, QPushButton *deleteButton, const QString &enabledTip) {
     if (!table || !deleteButton)
         return;
-    const auto check = [table, deleteButton] {
+    const auto check = [table, deleteButton, enabledTip] {
         const bool any = table->selectionModel() && !table->selectionModel()->selectedRows(0).isEmpty();
         deleteButton->setEnabled(any);
-        deleteButton->setToolTip(any ? tr("Delete the selected row(s)") : tr("Select a row in the table first"));
+        deleteButton->setToolTip(any ? (enabledTip.isEmpty() ? tr("Delete the selected row(s)") : enabledTip)
+                                     : tr("Select a row in the table first"));
     };
     connect(table, &QTableWidget::itemSelectionChanged, deleteButton, check);
     check();

@@ -1,20 +1,16 @@
 #pragma once
-// Stands in for the inputs print until the real one joins this tree: a digest of the whole case
-// (so every edit counts as a change of the inputs), with the same signature.
-#include <QCryptographicHash>
-
-#include <nlohmann/json.hpp>
-
+// The inputs print of one analysis case: a digest of exactly the members of its project JSON that
+// the analysis reads, so that a stored result can tell whether it still belongs to its case.
 #include <string>
 
 namespace tarvelo {
 
-inline std::string caseInputsPrint(const std::string &projectJson, bool) {
-    const nlohmann::json parsed = nlohmann::json::parse(projectJson, nullptr, false);
-    if (parsed.is_discarded())
-        return {};
-    const std::string text = parsed.dump(-1, ' ', false, nlohmann::json::error_handler_t::strict);
-    return QCryptographicHash::hash(QByteArray::fromStdString(text), QCryptographicHash::Sha256).toHex().toStdString();
-}
+// The SHA-256 digest, as 64 lower-case hexadecimal digits, of the compact JSON of the case's
+// solver inputs taken from projectJson (a project JSON text of any shape: a missing or malformed
+// member reads as null). forStoredResult: the print stored with a result and compared with it
+// later, which also holds the block search's moment axis and a polyline slip surface; false: the
+// print taken when a run begins and ends. Empty, which no real print equals, when the text is not
+// JSON or cannot be written back.
+std::string caseInputsPrint(const std::string &projectJson, bool forStoredResult);
 
 } // namespace tarvelo

@@ -1,6 +1,7 @@
 #include "document/DocumentJson.h"
 
 #include "document/ProjectJsonFields.h"
+#include "document/ProjectJsonView.h"
 #include "document/ResultRows.h"
 #include "document/SharedParts.h"
 
@@ -200,7 +201,7 @@ void removeViewKeys(json &project) {
 } // namespace
 
 std::string documentToJsonString(const DocumentContent &content, bool withDetails) {
-    const json screen = json::parse(projectToJsonString(content.open));
+    const json screen = json::parse(projectToJsonString(content.open, content.projectPath));
     const std::map<int, json> colours = materialColours(screen);
     json document = screen;
     json cases = json::array();
@@ -227,11 +228,11 @@ std::string documentToJsonString(const DocumentContent &content, bool withDetail
     return compact(document);
 }
 
-DocumentRead documentFromJsonString(const std::string &text, int fsDecimals) {
+DocumentRead documentFromJsonString(const std::string &text, const ProjectReadContext &context, int fsDecimals) {
     DocumentRead read;
     // The project reader refuses what is not a project, with its sentence, before the cases are
     // looked at; after it the text is known to be JSON of a sound depth.
-    read.open = projectFromJsonString(text);
+    read.open = projectFromJsonString(text, context, &read.notes);
     const json document = json::parse(text);
     const Reader root(document, "The project");
     const json &list = root.list("cases", "The project's cases are not a list.");

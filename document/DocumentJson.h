@@ -18,6 +18,7 @@ struct DocumentContent {
     std::vector<AnalysisCase> cases;
     int openCaseIndex = 0;
     ProjectState open;
+    QString projectPath; // the file written to, for the background drawing's relative name
 };
 
 // What a document text holds.
@@ -29,6 +30,8 @@ struct DocumentRead {
     int currentCase = 0; // a valid index into cases
     // One note per case whose name repeated an earlier case's: "old" -> "new".
     QStringList caseNamesMadeUnique;
+    // What the read of the open case's project keys left to be shown.
+    ProjectReadNotes notes;
 };
 
 // The document on one line, keys sorted. Every case's state takes the project settings, the
@@ -41,7 +44,8 @@ std::string documentToJsonString(const DocumentContent &content, bool withDetail
 // Reads a document text (or a plain project text); throws ProjectFormatError, with the sentence
 // the user reads, when it is neither, or when a case's state is not a project. A stored result is
 // taken only with its inputs print; its F.S. cells are shown with fsDecimals decimals.
-DocumentRead documentFromJsonString(const std::string &text, int fsDecimals = 3);
+DocumentRead documentFromJsonString(const std::string &text, const ProjectReadContext &context = {},
+                                    int fsDecimals = 3);
 
 // The document with what does not count as a change of the project taken out: which case is
 // open, the ticks, every stored result, the layer groups shown and the trial circle (unless the

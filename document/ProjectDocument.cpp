@@ -120,7 +120,12 @@ void ProjectDocument::applyCaseState(int index) {
     } catch (const nlohmann::json::exception &) {
         throw ProjectFormatError("The inputs of case " + std::to_string(index + 1) + " are not a valid project.");
     }
-    ProjectState loaded = projectFromJsonString(prepared);
+    ProjectReadContext context;
+    context.previous = &state_;
+    context.projectPath = filePath();
+    ProjectReadNotes notes;
+    ProjectState loaded = projectFromJsonString(prepared, context, &notes);
+    readNotes_ = notes;
     {
         const QScopedValueRollback loading(loadingCase_, true);
         replaceState(std::move(loaded));
@@ -206,7 +211,7 @@ void ProjectDocument::checkCaseResults() {
 // Project JSON
 
 std::string ProjectDocument::projectToJsonString() const {
-    return tarvelo::projectToJsonString(state_);
+    return tarvelo::projectToJsonString(state_, filePath());
 }
 
 void ProjectDocument::replaceState(ProjectState state) {
@@ -215,16 +220,25 @@ void ProjectDocument::replaceState(ProjectState state) {
 }
 
 void ProjectDocument::loadProjectFromJsonString(const std::string &text) {
-    replaceState(projectFromJsonString(text));
+    ProjectReadContext context;
+    context.previous = &state_;
+    context.projectPath = filePath();
+    ProjectReadNotes notes;
+    ProjectState state = projectFromJsonString(text, context, &notes);
+    readNotes_ = notes;
+    replaceState(std::move(state));
 }
 
 std::string ProjectDocument::documentToJsonString(bool withDetails) {
+    if (!applyingSnapshot_ && !loadingCase_)
+        Q_EMIT openCaseStoring();
     captureCurrentCaseState();
     checkCaseResults();
     DocumentContent content;
     content.cases = cases_;
     content.openCaseIndex = openCaseIndex_;
     content.open = state_;
+    content.projectPath = filePath();
     return tarvelo::documentToJsonString(content, withDetails);
 }
 
@@ -249,7 +263,9 @@ bool sameResult(const KeptRows &kept, const AnalysisCase &entry) {
 } // namespace
 
 void ProjectDocument::loadDocumentFromJsonString(const std::string &text) {
-    DocumentRead read = documentFromJsonString(text, fsDecimals_ ? fsDecimals_() : 3);
+    ProjectReadContext context;
+    context.projectPath = filePath();
+    DocumentRead read = documentFromJsonString(text, context, fsDecimals_ ? fsDecimals_() : 3);
     std::vector<KeptRows> kept;
     for (const AnalysisCase &old : cases_) {
         if (!old.resultRows.empty())
@@ -276,6 +292,7 @@ void ProjectDocument::loadDocumentFromJsonString(const std::string &text) {
         }
     }
 
+    readNotes_ = read.notes;
     const int previousOpen = openCaseIndex_;
     cases_ = std::move(read.cases);
     openCaseIndex_ = read.currentCase;

@@ -105,8 +105,11 @@ public:
     // ---- Project JSON ----
     std::string projectToJsonString() const;
     // Replaces the open case's records with those of a project JSON text and signals every part;
-    // throws ProjectFormatError, changing nothing, when the text is not a project.
+    // throws ProjectFormatError, changing nothing, when the text is not a project. A text without
+    // display preferences keeps those shown.
     void loadProjectFromJsonString(const std::string &text);
+    // What the last load that completed left to be shown: notes, warnings.
+    const ProjectReadNotes &readNotes() const { return readNotes_; }
     // The document of all cases; the open case's stored state is brought up to date first. Every
     // caller asks for the details (the stored results); without them no case carries a result.
     std::string documentToJsonString(bool withDetails);
@@ -170,6 +173,9 @@ Q_SIGNALS:
     void materialsChanged();
     void annotationsChanged();
     void viewPrefsChanged();
+    // The open case's text is about to be taken: records that views keep only in their widgets
+    // (the display preferences) are to be written now. Not while a state is being loaded.
+    void openCaseStoring();
     void casesChanged();
     void waterChanged();
     void loadsChanged();
@@ -184,6 +190,9 @@ Q_SIGNALS:
 
 private:
     void replaceState(ProjectState state);
+    // The file the document is written for or read from: the one being saved or opened, else the
+    // project's own.
+    QString filePath() const { return documentFilePath_.isEmpty() ? projectPath_ : documentFilePath_; }
 
     ProjectState state_;
     std::vector<AnalysisCase> cases_;
@@ -193,6 +202,7 @@ private:
     QString projectPath_;
     QString documentFilePath_;
     bool modified_ = false;
+    ProjectReadNotes readNotes_;
     std::shared_ptr<const std::string> lastSnapshot_ = std::make_shared<const std::string>();
     std::string savedKey_;
     QUndoStack *undoStack_ = nullptr;

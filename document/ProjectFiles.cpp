@@ -1,6 +1,7 @@
 #include "document/ProjectFiles.h"
 
 #include "document/DocumentJson.h"
+#include "document/JsonDepth.h"
 #include "document/ProjectDocument.h"
 #include "document/SavedResults.h"
 #include "widgets/Branding.h"
@@ -20,9 +21,6 @@ namespace {
 std::string local8(const QString &text) {
     return text.toUtf8().toStdString();
 }
-
-// Deeper than any document the program writes.
-constexpr int kMaxNesting = 64;
 
 [[noreturn]] void fail(const QString &reason) {
     throw ProjectFileError(local8(reason));
@@ -168,24 +166,24 @@ void writeProjectToPath(ProjectDocument &document, const QString &path, bool kee
     document.refreshModified();
 }
 
-std::string projectTextFromFile(const QString &path, bool keepResults) {
-    const std::string text = readWholeFile(path, kMaxProjectFileBytes);
-    struct TooDeep {};
+std::string readProjectFile(const QString &path) {
+    return readWholeFile(path, kMaxProjectFileBytes);
+}
+
+std::string savedResultsFromFileText(const std::string &text, bool keepResults) {
     try {
         // A crafted nest would exhaust the stack when written out again; the reader refuses it.
-        json parsed = json::parse(text, [](int depth, json::parse_event_t, json &) {
-            if (depth > kMaxNesting)
-                throw TooDeep();
-            return true;
-        });
+        json parsed = json_depth::parseLimited(text);
         savedResultsFromFile(parsed, keepResults, kBuildId);
         return parsed.dump(-1, ' ', false, json::error_handler_t::strict);
-    } catch (const json::exception &) {
-        // Not JSON: the project reader gives the reason.
-        return text;
-    } catch (const TooDeep &) {
+    } catch (const std::exception &) {
+        // Not JSON, or too deep: the project reader gives the reason.
         return text;
     }
+}
+
+std::string projectTextFromFile(const QString &path, bool keepResults) {
+    return savedResultsFromFileText(readProjectFile(path), keepResults);
 }
 
 } // namespace tarvelo

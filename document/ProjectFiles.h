@@ -47,9 +47,14 @@ void writeWholeFile(const QString &path, const std::string &bytes);
 // throws (ProjectFileError or the document's own) and changes none of them.
 void writeProjectToPath(ProjectDocument &document, const QString &path, bool keepResults);
 
-// The document text to load from a project file, its stored results taken back only when
-// keepResults is set and they carry this build's identifier. Throws ProjectFileError when the
-// file cannot be read; a text that is no JSON is returned as read, for the reader to refuse.
+// A project file's text, read whole with the size cap of a project.
+std::string readProjectFile(const QString &path);
+// The document text as read from a file, its stored results taken back only when keepResults is
+// set and they carry this build's identifier. A text that is no JSON is returned as it is, for
+// the reader to refuse.
+std::string savedResultsFromFileText(const std::string &text, bool keepResults);
+// Both: the document text to load from a project file. Throws ProjectFileError when the file
+// cannot be read.
 std::string projectTextFromFile(const QString &path, bool keepResults);
 
 } // namespace tarvelo

@@ -1,6 +1,10 @@
 #include "document/ProjectJson.h"
+#include "document/MaterialJson.h"
 #include "document/ProjectJsonFields.h"
 #include "document/ProjectJsonWater.h"
+#include "document/ProjectJsonReinforcement.h"
+#include "document/ProjectJsonLoads.h"
+#include "document/ProjectJsonSections.h"
 
 #include <cmath>
 #include <cstdint>
@@ -20,10 +24,10 @@ constexpr int kMaxDepth = 64;
 // ---------------------------------------------------------------------------------------------
 // Writing
 
-json projectToJson(const ProjectState &state) {
+json projectToJson(const ProjectState &state, const QString &projectPath) {
     json project = json::object();
     project["format"] = "slope_stability_project";
-    project["version"] = 2;
+    project["version"] = kProjectFormatVersion;
     json geometry = json::object();
     geometry["points"] = json::array();
     for (const slope_stability::RegionPoint &p : state.points)
@@ -44,22 +48,21 @@ json projectToJson(const ProjectState &state) {
     }
     project["geometry"] = geometry;
     project["materials"] = json::array();
-    for (const Material &material : state.materials) {
-        json object = {
-            {"id", material.id},       {"name", toUtf8(material.name)},   {"unit_weight", number(material.unitWeight)},
-            {"c", number(material.c)}, {"phi_deg", number(material.phi)}, {"pore_water_acts", material.poreWater}};
-        if (!material.colour.isEmpty())
-            object["color"] = toUtf8(material.colour);
-        project["materials"].push_back(object);
-    }
+    for (const Material &material : state.materials)
+        project["materials"].push_back(materialToJson(material.id, material.name, material.unitWeight, material.c,
+                                                      material.phi, material.poreWater, material.colour));
+    json_sections::writeSharedSettings(project, state);
     // Pore pressure, the water table and the tension crack
     writeWaterInputs(state, project);
 
     // Live loads and the seismic coefficients
+    writeLoads(state, project);
 
     // Reinforcement
+    writeReinforcements(project, state);
 
     // The analysis settings
+    json_sections::writeAnalysisSettings(project, state);
 
     project["text_annotations"] = json::array();
     for (const TextAnnotation &text : state.textAnnotations)
@@ -69,10 +72,7 @@ json projectToJson(const ProjectState &state) {
     for (const ArrowAnnotation &arrow : state.arrowAnnotations)
         project["arrow_annotations"].push_back(
             {{"x1", number(arrow.x1)}, {"y1", number(arrow.y1)}, {"x2", number(arrow.x2)}, {"y2", number(arrow.y2)}});
-    json prefs = json::object();
-    if (state.axisOriginX && state.axisOriginY)
-        prefs["axis_position"] = {{"x", number(*state.axisOriginX)}, {"y", number(*state.axisOriginY)}};
-    project["ui_prefs"] = prefs;
+    json_sections::writeView(project, state, projectPath);
     return project;
 }
 
@@ -119,30 +119,54 @@ json parse(const std::string &text) {
     }
 }
 
-ProjectState projectFromJson(const json &project) {
+// Closing repeats of a region's outline are dropped, but never below three ids.
+void dropClosingRepeats(std::vector<int> &ids) {
+    while (ids.size() > 3 && ids.back() == ids.front())
+        ids.pop_back();
+}
+
+ProjectState projectFromJson(const json &project, const ProjectReadContext &context, ProjectReadNotes &notes) {
+    const char *notProject = "Not a slope_stability project file (missing or unrecognized \"format\").";
     if (!project.is_object())
-        refuse("This is not a Tarvelo project.");
+        refuse(notProject);
     const auto format = project.find("format");
     if (format == project.end() || !format->is_string() || *format != "slope_stability_project")
-        refuse("This is not a Tarvelo project.");
+        refuse(notProject);
     const Reader root(project, "The project");
+    const int version = root.intOr("version", 1, "version");
+    if (version <= 1)
+        refuse("This project file uses the old layer-based geometry format (v1), which is no longer supported. "
+               "Phase 11c replaced it entirely with the Points/Regions model. Recreate the geometry using the "
+               "Points/Regions tables.");
+    if (version > kProjectFormatVersion)
+        notes.versionWarning =
+            QStringLiteral("This project was written by a newer version of Tarvelo (project format %1; this version "
+                           "knows format %2). What it holds that this version does not know will be lost when the "
+                           "project is saved.")
+                .arg(version)
+                .arg(kProjectFormatVersion);
 
     ProjectState state;
     const auto geometryFound = project.find("geometry");
     if (geometryFound == project.end())
         refuse("The project has no geometry.");
     const Reader geometry(*geometryFound, "The project's geometry");
+    if (!geometry.has("points"))
+        refuse("The project's geometry has no points.");
     const json &points = geometry.list("points", "The project's points are not a list.");
     for (std::size_t k = 0; k < points.size(); ++k) {
         const Reader p(points[k], nth("Point", k));
-        state.points.push_back(
-            {p.requiredInt("id", "id"), p.numberOr("x", 0.0, "x coordinate"), p.numberOr("y", 0.0, "y coordinate")});
+        state.points.push_back({p.requiredInt("id", "id"), p.requiredNumberOrBlank("x", "x coordinate"),
+                                p.requiredNumberOrBlank("y", "y coordinate")});
     }
+    if (!geometry.has("regions"))
+        refuse("The project's geometry has no regions.");
     const json &regions = geometry.list("regions", "The project's regions are not a list.");
     for (std::size_t k = 0; k < regions.size(); ++k) {
         const Reader r(regions[k], nth("Region", k));
         slope_stability::Region region;
-        region.id = r.requiredInt("id", "id");
+        if (!r.has("point_ids"))
+            r.fault("list of point ids");
         const json &outline = r.list("point_ids", nth("Region", k) + " has no valid list of point ids.");
         for (const json &id : outline) {
             const std::optional<int> value = intOf(id);
@@ -150,20 +174,20 @@ ProjectState projectFromJson(const json &project) {
                 r.fault("list of point ids");
             region.point_ids.push_back(*value);
         }
-        region.unit_weight = r.numberOr("unit_weight", 18.0, "unit weight");
-        region.c = r.numberOr("c", 0.0, "cohesion");
-        region.phi_deg = r.numberOr("phi_deg", 0.0, "friction angle");
+        dropClosingRepeats(region.point_ids);
+        region.id = r.requiredInt("id", "id");
+        region.unit_weight = r.requiredNumberOrBlank("unit_weight", "unit weight");
+        region.c = r.requiredNumberOrBlank("c", "cohesion");
+        region.phi_deg = r.requiredNumberOrBlank("phi_deg", "friction angle");
         region.pore_pressure_acts = r.boolOr("pore_pressure_acts", true, "pore-pressure setting");
         state.regions.push_back(region);
         state.regionMaterialIds.push_back(r.intOr("material_id", -1, "material"));
-        // An offset is two numbers; anything else of another shape means the label sits where it falls.
+        // An offset is two numbers; anything else means the label sits where it falls.
         std::optional<std::pair<double, double>> offset;
         const auto found = regions[k].find("label_offset");
-        if (found != regions[k].end() && found->is_array() && found->size() == 2) {
-            if (!(*found)[0].is_number() || !(*found)[1].is_number())
-                r.fault("label offset");
+        if (found != regions[k].end() && found->is_array() && found->size() == 2 && (*found)[0].is_number() &&
+            (*found)[1].is_number())
             offset = std::make_pair((*found)[0].get<double>(), (*found)[1].get<double>());
-        }
         state.labelOffsets.push_back(offset);
     }
 
@@ -172,47 +196,57 @@ ProjectState projectFromJson(const json &project) {
         const Reader m(materials[k], nth("Material", k));
         Material material;
         material.id = m.requiredInt("id", "id");
-        material.name = fromUtf8(m.stringOr("name", std::string(), "name"));
-        material.unitWeight = m.numberOr("unit_weight", 18.0, "unit weight");
-        material.c = m.numberOr("c", 0.0, "cohesion");
-        material.phi = m.numberOr("phi_deg", 0.0, "friction angle");
+        material.name = fromUtf8(m.stringOr("name", "Material", "name"));
+        material.unitWeight = m.requiredNumberOrBlank("unit_weight", "unit weight");
+        material.c = m.requiredNumberOrBlank("c", "cohesion");
+        material.phi = m.requiredNumberOrBlank("phi_deg", "friction angle");
         material.poreWater = m.boolOr("pore_water_acts", true, "pore-water setting");
-        material.colour = fromUtf8(m.stringOr("color", std::string(), "colour"));
+        material.colour = materialColorFromJson(materials[k]);
         state.materials.push_back(material);
     }
+    // A region that names a material of the library takes its pore-water setting from it.
+    for (std::size_t k = 0; k < state.regions.size(); ++k) {
+        const int id = state.regionMaterialIds[k];
+        if (id < 0)
+            continue;
+        for (const Material &material : state.materials) {
+            if (material.id == id) {
+                state.regions[k].pore_pressure_acts = material.poreWater;
+                break;
+            }
+        }
+    }
+    json_sections::readSharedSettings(project, state);
 
     // Pore pressure, the water table and the tension crack
     readWaterInputs(project, state);
 
     // Live loads and the seismic coefficients
+    readLoads(root, state);
 
     // Reinforcement
+    readReinforcements(project, state);
 
     // The analysis settings
+    json_sections::readAnalysisSettings(project, state, notes);
 
     const json &texts = root.list("text_annotations", "The project's text labels are not a list.");
     for (std::size_t k = 0; k < texts.size(); ++k) {
         const Reader t(texts[k], nth("Text label", k));
-        state.textAnnotations.push_back({t.numberOr("x", 0.0, "x coordinate"), t.numberOr("y", 0.0, "y coordinate"),
-                                         fromUtf8(t.stringOr("text", std::string(), "text"))});
+        state.textAnnotations.push_back({t.requiredNumberOrBlank("x", "x coordinate"),
+                                         t.requiredNumberOrBlank("y", "y coordinate"),
+                                         fromUtf8(t.requiredString("text", "text"))});
     }
     const json &arrows = root.list("arrow_annotations", "The project's arrows are not a list.");
     for (std::size_t k = 0; k < arrows.size(); ++k) {
         const Reader a(arrows[k], nth("Arrow", k));
         state.arrowAnnotations.push_back(
-            {a.numberOr("x1", 0.0, "tail x coordinate"), a.numberOr("y1", 0.0, "tail y coordinate"),
-             a.numberOr("x2", 0.0, "head x coordinate"), a.numberOr("y2", 0.0, "head y coordinate")});
+            {a.requiredNumberOrBlank("x1", "tail x coordinate"), a.requiredNumberOrBlank("y1", "tail y coordinate"),
+             a.requiredNumberOrBlank("x2", "head x coordinate"), a.requiredNumberOrBlank("y2", "head y coordinate")});
     }
 
-    if (root.has("ui_prefs")) {
-        const Reader prefs(project.at("ui_prefs"), "The project's view preferences",
-                           "The project's view preferences are not a JSON object.");
-        if (prefs.has("axis_position")) {
-            const Reader axis(prefs.object().at("axis_position"), "The axis position");
-            state.axisOriginX = axis.requiredNumber("x", "x coordinate");
-            state.axisOriginY = axis.requiredNumber("y", "y coordinate");
-        }
-    }
+    static const ProjectState fresh;
+    json_sections::readView(project, state, context.previous ? *context.previous : fresh, context.projectPath);
     return state;
 }
 
@@ -245,12 +279,17 @@ void applyToList(Values &values, const RegionPositionChange &change, const Pad &
 
 // ---------------------------------------------------------------------------------------------
 
-std::string projectToJsonString(const ProjectState &state) {
-    return projectToJson(state).dump(2, ' ', false, json::error_handler_t::strict);
+std::string projectToJsonString(const ProjectState &state, const QString &projectPath) {
+    return projectToJson(state, projectPath).dump(2, ' ', false, json::error_handler_t::strict);
 }
 
-ProjectState projectFromJsonString(const std::string &text) {
-    return projectFromJson(parse(text));
+ProjectState projectFromJsonString(const std::string &text, const ProjectReadContext &context,
+                                   ProjectReadNotes *notes) {
+    ProjectReadNotes read;
+    ProjectState state = projectFromJson(parse(text), context, read);
+    if (notes)
+        *notes = read;
+    return state;
 }
 
 void applyRegionPositionChangeToState(std::string &projectJson, const RegionPositionChange &change) {

@@ -16,11 +16,39 @@ public:
     using std::invalid_argument::invalid_argument;
 };
 
-// The project JSON of one case: sorted keys, two-space indent, UTF-8, blanks as null.
-std::string projectToJsonString(const ProjectState &state);
-// Reads one project JSON text; throws ProjectFormatError when it is not one. A missing member
-// takes its default; a member of the wrong kind is refused, never guessed.
-ProjectState projectFromJsonString(const std::string &text);
+// The layout of the project JSON this program writes. Texts of a newer layout are read as this one.
+constexpr int kProjectFormatVersion = 2;
+
+// What a read of a project text leaves for whoever shows it, besides the records.
+struct ProjectReadNotes {
+    // Notes for the message of a completed open; each begins with a blank, to follow a sentence.
+    QString loadNotes;
+    // The file asked for a thorough grid search, which the grid search no longer has.
+    bool thoroughDropped = false;
+    // For the status line, in the warning style: the file had two moment axes that disagree.
+    QString axesWarning;
+    // The file was written by a newer version: what it holds that this one does not know is lost on saving.
+    QString versionWarning;
+};
+
+// What a read starts from besides the text.
+struct ProjectReadContext {
+    // The records shown before: a text without "ui_prefs" keeps their display preferences (all
+    // but the view groups and the search-area switch). Null: those of a new project.
+    const ProjectState *previous = nullptr;
+    // The project file the text belongs to; a background drawing's relative name is taken against it.
+    QString projectPath;
+};
+
+// The project JSON of one case: sorted keys, two-space indent, UTF-8, blanks as null. projectPath:
+// the project file the text is for (may be empty), against which the background drawing's
+// relative name is written.
+std::string projectToJsonString(const ProjectState &state, const QString &projectPath = QString());
+// Reads one project JSON text; throws ProjectFormatError when it is not one. A member every
+// project holds must be there; another missing member takes its default; a member of the wrong
+// kind is refused, never guessed.
+ProjectState projectFromJsonString(const std::string &text, const ProjectReadContext &context = {},
+                                   ProjectReadNotes *notes = nullptr);
 
 // Moves the per-region values of one case's stored state (a project JSON text) with a change
 // of region positions. A state that is not a project, or has no regions, is left as it is.

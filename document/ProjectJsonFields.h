@@ -41,7 +41,7 @@ inline std::string nth(const char *what, std::size_t index) {
     return std::string(what) + ' ' + std::to_string(index + 1);
 }
 
-// An integer that fits an int; a whole number written with a fraction (3.0) counts.
+// An integer that fits an int; a number with a fraction keeps its integer part (3.7 reads as 3).
 inline std::optional<int> intOf(const json &value) {
     if (value.is_number_integer()) {
         if (value.is_number_unsigned()) {
@@ -56,9 +56,8 @@ inline std::optional<int> intOf(const json &value) {
         return int(n);
     }
     if (value.is_number_float()) {
-        const double n = value.get<double>();
-        if (!std::isfinite(n) || n != std::floor(n) || n < std::numeric_limits<int>::min() ||
-            n > std::numeric_limits<int>::max())
+        const double n = std::trunc(value.get<double>());
+        if (!std::isfinite(n) || n < std::numeric_limits<int>::min() || n > std::numeric_limits<int>::max())
             return std::nullopt;
         return int(n);
     }
@@ -108,6 +107,25 @@ public:
         if (found == object_.end() || !found->is_number())
             fault(what);
         return found->get<double>();
+    }
+
+    // A number that must be present; null is a blank (NaN), as the writer writes one.
+    double requiredNumberOrBlank(const char *key, const char *what) const {
+        const auto found = object_.find(key);
+        if (found == object_.end())
+            fault(what);
+        if (found->is_null())
+            return std::nan("");
+        if (!found->is_number())
+            fault(what);
+        return found->get<double>();
+    }
+
+    std::string requiredString(const char *key, const char *what) const {
+        const auto found = object_.find(key);
+        if (found == object_.end() || !found->is_string())
+            fault(what);
+        return found->get<std::string>();
     }
 
     bool boolOr(const char *key, bool fallback, const char *what) const {

@@ -48,7 +48,6 @@ void writeWaterInputs(const ProjectState &state, json &project) {
     }
     project["pore_pressure"] = pore;
     project["water_table_points"] = pointList(water.waterTablePoints);
-    project["project_settings"]["gamma_w"] = number(water.gammaW);
 
     const TensionCrackInputs &crack = state.tensionCrack;
     project["tension_crack"] = {{"enabled", crack.enabled},
@@ -103,16 +102,6 @@ void readWaterInputs(const json &project, ProjectState &state) {
         }
         if (left)
             water.waterTablePoints = {{*left, *levelAcross}, {*right, *levelAcross}};
-    }
-    if (root.has("project_settings")) {
-        const Reader settings(project.at("project_settings"), "The project's settings",
-                              "The project's settings are not a JSON object.");
-        if (settings.has("gamma_w")) {
-            const json &value = settings.object().at("gamma_w");
-            if (!value.is_number())
-                refuse("The project's unit weight of water is not a number.");
-            water.gammaW = std::clamp(value.get<double>(), 1.0, 20.0);
-        }
     }
     state.water = water;
 

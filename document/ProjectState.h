@@ -3,6 +3,11 @@
 // library, the annotations and the view preferences stored with it) and the list of cases.
 #include "document/ResultRows.h"
 #include "document/WaterInputs.h"
+#include "document/Reinforcements.h"
+#include "document/LoadInputs.h"
+#include "document/AnalysisSettings.h"
+#include "document/ProjectSettings.h"
+#include "document/ViewPreferences.h"
 #include "engine/geometry_region.h"
 #include "engine/search.h"
 
@@ -59,15 +64,23 @@ struct ProjectState {
     // The material library
     std::vector<Material> materials;
 
+    // Project-wide settings and the report contents; where an imported case came from
+    ProjectSettings settings;
+    ImportSource importSource;
+
     // Pore pressure: the condition, ru and the water table; the tension crack
     WaterInputs water;
     TensionCrackInputs tensionCrack;
 
     // Live loads and the seismic coefficients
+    LiveLoads liveLoads;
+    SeismicCoefficients seismic;
 
     // Reinforcement elements
+    std::vector<slope_stability::Reinforcement> reinforcements;
 
     // The analysis settings of the Analysis, Slip surface and Results pages
+    AnalysisSettings analysis;
 
     // Annotations, in table order
     std::vector<TextAnnotation> textAnnotations;
@@ -76,6 +89,9 @@ struct ProjectState {
     // View preferences: where the axis origin was dragged to, both or neither
     std::optional<double> axisOriginX;
     std::optional<double> axisOriginY;
+    // How the section is shown, and the background drawing under it
+    ViewPreferences view;
+    BackgroundImageState background;
 };
 
 // One analysis case: its stored project JSON and what its last run left. The case holds a result

@@ -1,5 +1,7 @@
 #include "document/SharedParts.h"
 
+#include "document/ProjectJsonView.h"
+
 #include <nlohmann/json.hpp>
 
 #include <array>
@@ -9,40 +11,6 @@ namespace tarvelo {
 using json = nlohmann::json;
 
 namespace {
-
-constexpr std::array<const char *, 33> kSharedDisplayKeys = {"view_groups_17",
-                                                             "view_groups_16",
-                                                             "view_groups_13",
-                                                             "view_groups",
-                                                             "show_region_labels",
-                                                             "region_label_mode",
-                                                             "show_same_material_edges",
-                                                             "snap_enabled",
-                                                             "snap_grid_size",
-                                                             "axis_visible",
-                                                             "axis_font_size",
-                                                             "axis_position",
-                                                             "axis_range_mode",
-                                                             "axis_x_auto",
-                                                             "axis_y_auto",
-                                                             "axis_x_min",
-                                                             "axis_x_max",
-                                                             "axis_x_step",
-                                                             "axis_y_min",
-                                                             "axis_y_max",
-                                                             "axis_y_step",
-                                                             "x_axis_label",
-                                                             "y_axis_label",
-                                                             "show_origin_marker",
-                                                             "contour_auto_scale",
-                                                             "contour_bands",
-                                                             "contour_isolines",
-                                                             "contour_grid_lines",
-                                                             "contour_fs_min",
-                                                             "contour_fs_max",
-                                                             "contour_interval",
-                                                             "search_area_shown",
-                                                             "computation_table"};
 
 // What a region of a case keeps of its own when the shapes come from the screen.
 constexpr std::array<const char *, 5> kRegionOwnKeys = {"material_id", "unit_weight", "c", "phi_deg",
@@ -54,19 +22,6 @@ bool hasObject(const json &parent, const char *key) {
 }
 
 } // namespace
-
-void copyViewGroups(const json &from, json &to) {
-    if (!from.is_object() || !hasObject(from, "ui_prefs"))
-        return;
-    const json &source = from.at("ui_prefs");
-    for (const char *key : kSharedDisplayKeys) {
-        const auto found = source.find(key);
-        if (found != source.end())
-            to["ui_prefs"][key] = *found;
-        else if (to.is_object() && hasObject(to, "ui_prefs"))
-            to["ui_prefs"].erase(key);
-    }
-}
 
 std::string mergeSharedIntoCaseState(const std::string &caseState, const std::string &source) {
     json target = json::parse(caseState);

@@ -12,12 +12,6 @@
 
 namespace tarvelo {
 
-// Copies the 33 display members of "ui_prefs" that every case shares from one project JSON to
-// another; a member the source lacks is removed from the target. The six per-case members (slip
-// limits, sliding-mass filters, the end-angle note) stay the target's. A source without
-// "ui_prefs" changes nothing.
-void copyViewGroups(const nlohmann::json &from, nlohmann::json &to);
-
 // The case state with the shared parts of source (the project JSON on screen), as compact JSON
 // text. Regions are matched by position: each keeps the case's material reference and soil
 // values, and takes its id, outline and label position from the source. Throws the JSON library's

@@ -23,8 +23,6 @@ struct WaterInputs {
     std::map<int, double> ruByMaterial;
     // (x, y) in metres, kept in ascending x by the edits that type or draw it.
     std::vector<XY> waterTablePoints;
-    // kN/m3: one value for the project, every case uses it (pore pressure, free water, crack water).
-    double gammaW = 9.807;
 };
 
 struct TensionCrackInputs {

@@ -131,6 +131,10 @@ QDialog *CoordinateTables::buildPasteDialog(const XYTable &entry, const ParsedRo
     preview->setEditTriggers(QAbstractItemView::NoEditTriggers);
     QStringList headers;
     for (int c = 0; c < entry.columns; ++c) {
+        if (c < entry.columnTitles.size()) {
+            headers << entry.columnTitles[c];
+            continue;
+        }
         const QTableWidgetItem *header =
             entry.table ? entry.table->horizontalHeaderItem(c + entry.firstColumn) : nullptr;
         headers << (header ? header->text() : QString::number(c + 1));

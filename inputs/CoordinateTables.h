@@ -8,6 +8,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <QTableWidget>
 
 #include <functional>
@@ -38,6 +39,7 @@ public:
         std::function<Rows()> getRows;
         std::function<void(const Rows &, bool)> setRows; // (rows, append)
         int firstColumn = 0; // the table column of a row's first number (the Points table's 0 is the id)
+        QStringList columnTitles; // the numbers' titles where the table's columns do not show them one by one
     };
 
     // commit records a paste as one undo step of that name; report writes the status line;

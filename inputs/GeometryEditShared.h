@@ -15,7 +15,7 @@
 namespace tarvelo {
 
 // The kinds of status-line message, each shown in its own colour.
-enum class StatusKind { Done, Info, Error, Neutral };
+enum class StatusKind { Done, Info, Warning, Error, Neutral };
 
 } // namespace tarvelo
 
@@ -24,6 +24,7 @@ namespace geometry_edit {
 // Status-line kinds: the caller sets the style first, then the text.
 inline const char *const kDone = "color: #060;";
 inline const char *const kInfo = "color: #069;";
+inline const char *const kWarning = "color: #a60;";
 inline const char *const kError = "color: #a00;";
 inline const char *const kNeutral = "color: #666;";
 
@@ -40,6 +41,8 @@ inline void report(tarvelo::StatusLine *line, tarvelo::StatusKind kind, const QS
         return report(line, kDone, text);
     case tarvelo::StatusKind::Info:
         return report(line, kInfo, text);
+    case tarvelo::StatusKind::Warning:
+        return report(line, kWarning, text);
     case tarvelo::StatusKind::Error:
         return report(line, kError, text);
     case tarvelo::StatusKind::Neutral:

@@ -8,6 +8,7 @@
 #include "widgets/Fields.h"
 #include "widgets/PreciseSpinBox.h"
 #include "widgets/Preferences.h"
+#include "widgets/StretchList.h"
 #include "widgets/UnchangedNumberDelegate.h"
 
 #include <QAbstractItemView>
@@ -18,6 +19,7 @@
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QFormLayout>
+#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QItemSelectionModel>
@@ -105,81 +107,96 @@ void GeometryPage::buildGeometryPage() {
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
 
-    column->addWidget(new QLabel(tr("Points")));
-    pointsTable_ = new QTableWidget(0, 3, this);
+    auto *pointsGroup = new QGroupBox(tr("Points"), this);
+    pointsGroup->setObjectName(QStringLiteral("pointsGroup"));
+    auto *pointsLayout = new QVBoxLayout(pointsGroup);
+    pointsTable_ = new QTableWidget(0, 3, pointsGroup);
     pointsTable_->setObjectName(QStringLiteral("pointsTable"));
     pointsTable_->setHorizontalHeaderLabels({tr("ID"), tr("X (m)"), tr("Y (m)")});
+    numericColumns(pointsTable_, {0, 1, 2});
+    pointsTable_->horizontalHeader()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+    pointsTable_->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
+    pointsTable_->horizontalHeader()->setSectionResizeMode(2, QHeaderView::Stretch);
+    pointsTable_->verticalHeader()->hide();
+    pointsTable_->setMinimumHeight(150);
     pointsTable_->setSelectionBehavior(QAbstractItemView::SelectRows);
-    pointsTable_->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
-    pointsTable_->setMinimumHeight(140);
-    numericColumns(pointsTable_, {1, 2});
-    column->addWidget(pointsTable_);
+    pointsTable_->setSelectionMode(QAbstractItemView::SingleSelection);
+    pointsLayout->addWidget(pointsTable_);
     auto *pointButtons = new QHBoxLayout;
-    auto *addPoint = new QPushButton(tr("Add"), this);
+    auto *addPoint = new QPushButton(services_.barIcon(QStringLiteral("add")), tr("Add"), pointsGroup);
     addPoint->setObjectName(QStringLiteral("pointsAdd"));
-    auto *deletePoint = new QPushButton(tr("Delete"), this);
+    auto *deletePoint = new QPushButton(services_.barIcon(QStringLiteral("delete")), tr("Delete"), pointsGroup);
     deletePoint->setObjectName(QStringLiteral("pointsDelete"));
+    services_.greyUntilSelected(pointsTable_, deletePoint);
     pointButtons->addWidget(addPoint);
     pointButtons->addWidget(deletePoint);
-    pointButtons->addStretch();
-    column->addLayout(pointButtons);
+    pointsLayout->addLayout(pointButtons);
+    column->addWidget(pointsGroup);
 
-    column->addWidget(new QLabel(tr("Regions")));
-    regionsTable_ = new QTableWidget(0, 6, this);
+    auto *regionsGroup = new QGroupBox(tr("Regions"), this);
+    regionsGroup->setObjectName(QStringLiteral("regionsGroup"));
+    auto *regionsLayout = new QVBoxLayout(regionsGroup);
+    regionsTable_ = new QTableWidget(0, 6, regionsGroup);
     regionsTable_->setObjectName(QStringLiteral("regionsTable"));
     regionsTable_->setHorizontalHeaderLabels(
         {tr("ID"), tr("Point IDs"), tr("Material"), tr("Unit Wt"), tr("Cohesion"), tr("Phi (deg)")});
+    numericColumns(regionsTable_, {0, 3, 4, 5});
+    regionsTable_->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    regionsTable_->horizontalHeader()->setStretchLastSection(true);
+    regionsTable_->verticalHeader()->hide();
+    regionsTable_->setMinimumHeight(100);
     regionsTable_->setSelectionBehavior(QAbstractItemView::SelectRows);
-    regionsTable_->setMinimumHeight(120);
-    numericColumns(regionsTable_, {3, 4, 5});
-    column->addWidget(regionsTable_);
+    regionsTable_->setSelectionMode(QAbstractItemView::SingleSelection);
+    // The model behind the list and the form: edits are written into its cells and checked there.
+    regionsTable_->hide();
+    regionsLayout->addWidget(regionsTable_);
+
     auto *regionButtons = new QHBoxLayout;
-    auto *addRegion = new QPushButton(tr("Add"), this);
+    regionButtons->setContentsMargins(0, 0, 0, 0);
+    auto *addRegion = new QPushButton(services_.barIcon(QStringLiteral("add")), tr("Add"), regionsGroup);
     addRegion->setObjectName(QStringLiteral("regionsAdd"));
     addRegion->setToolTip(tr("Add a region (then type its point IDs)"));
-    auto *deleteRegion = new QPushButton(tr("Delete"), this);
+    auto *deleteRegion = new QPushButton(services_.barIcon(QStringLiteral("delete")), tr("Delete"), regionsGroup);
     deleteRegion->setObjectName(QStringLiteral("regionsDelete"));
-    deleteRegion->setToolTip(tr("Delete the selected region"));
-    drawRegionButton_ = new QPushButton(services_.barIcon(QStringLiteral("polygon")), tr("Draw"), this);
-    drawRegionButton_->setObjectName(QStringLiteral("drawRegionButton"));
-    finishRegionButton_ = new QPushButton(tr("Finish (>=3 points)"), this);
-    finishRegionButton_->setObjectName(QStringLiteral("finishRegionButton"));
-    cancelRegionButton_ = new QPushButton(tr("Cancel drawing"), this);
-    cancelRegionButton_->setObjectName(QStringLiteral("cancelRegionButton"));
-    finishRegionButton_->hide();
-    cancelRegionButton_->hide();
-    for (QPushButton *button : {addRegion, deleteRegion, drawRegionButton_})
-        regionButtons->addWidget(button);
-    regionButtons->addStretch();
-    column->addLayout(regionButtons);
-    // Finishing and cancelling take the place of the row's end while a region is drawn.
-    auto *drawingButtons = new QHBoxLayout;
-    drawingButtons->addWidget(finishRegionButton_);
-    drawingButtons->addWidget(cancelRegionButton_);
-    drawingButtons->addStretch();
-    column->addLayout(drawingButtons);
+    services_.greyUntilSelected(regionsTable_, deleteRegion);
+    regionButtons->addWidget(addRegion);
+    regionButtons->addWidget(deleteRegion);
+    regionsLayout->addLayout(regionButtons);
 
-    regionsList_ = new QTableWidget(0, 3, this);
+    regionsList_ = new StretchList<QTableWidget>(0, 3, regionsGroup);
     regionsList_->setObjectName(QStringLiteral("regionsList"));
-    regionsList_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    regionsList_->setShowGrid(false);
-    regionsList_->setSelectionBehavior(QAbstractItemView::SelectRows);
-    regionsList_->setSelectionMode(QAbstractItemView::SingleSelection);
     regionsList_->setHorizontalHeaderLabels({tr("ID"), QString(), tr("Material")});
     regionsList_->verticalHeader()->hide();
-    regionsList_->horizontalHeader()->setStretchLastSection(true);
+    regionsList_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    regionsList_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    regionsList_->setSelectionMode(QAbstractItemView::SingleSelection);
+    regionsList_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    regionsList_->setShowGrid(false);
+    regionsList_->horizontalHeader()->setMinimumSectionSize(20);
     regionsList_->horizontalHeader()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
-    regionsList_->horizontalHeader()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
-    column->addWidget(regionsList_);
+    regionsList_->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Fixed);
+    regionsList_->horizontalHeader()->resizeSection(1, 24);
+    regionsList_->horizontalHeader()->setSectionResizeMode(2, QHeaderView::Stretch);
+    regionsList_->setMinimumHeight(100);
+    regionsList_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    regionsLayout->addWidget(regionsList_, 1);
 
-    regionForm_ = new QWidget(this);
+    regionFormHint_ = new QLabel(tr("Select a region in the list or on the section to edit it."), regionsGroup);
+    regionFormHint_->setObjectName(QStringLiteral("regionFormHint"));
+    regionFormHint_->setWordWrap(true);
+    regionsLayout->addWidget(regionFormHint_);
+
+    regionForm_ = new QWidget(regionsGroup);
     regionForm_->setObjectName(QStringLiteral("regionForm"));
     auto *form = new QFormLayout(regionForm_);
-    form->setContentsMargins(0, 0, 0, 0);
+    form->setContentsMargins(0, 2, 0, 2);
+    form->setRowWrapPolicy(QFormLayout::WrapLongRows);
     regionId_ = new QLineEdit(regionForm_);
     regionId_->setObjectName(QStringLiteral("regionId"));
     regionMaterial_ = new QComboBox(regionForm_);
     regionMaterial_->setObjectName(QStringLiteral("regionMaterial"));
+    regionMaterial_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    regionMaterial_->setMinimumContentsLength(8);
     regionPoints_ = new QLineEdit(regionForm_);
     regionPoints_->setObjectName(QStringLiteral("regionPoints"));
     regionPoints_->setToolTip(tr("The region's closed polygon, e.g. 1,2,3,4 (the first ID is not repeated)"));
@@ -187,24 +204,57 @@ void GeometryPage::buildGeometryPage() {
     regionSoil_->setObjectName(QStringLiteral("regionSoil"));
     regionSoil_->setWordWrap(true);
     regionSoil_->setTextFormat(Qt::PlainText); // carries material names
+    regionSoil_->setTextInteractionFlags(Qt::TextSelectableByMouse);
     regionSoilProperties_ = new QPushButton(tr("Soil properties..."), regionForm_);
     regionSoilProperties_->setObjectName(QStringLiteral("regionSoilProperties"));
+    regionSoilProperties_->setToolTip(tr("The region's soil: its own values (Custom) or its material's"));
+    auto *soilRow = new QHBoxLayout;
+    soilRow->setContentsMargins(0, 0, 0, 0);
+    soilRow->addWidget(regionSoilProperties_);
+    soilRow->addStretch();
     form->addRow(tr("ID"), regionId_);
     form->addRow(tr("Material"), regionMaterial_);
     form->addRow(tr("Point IDs"), regionPoints_);
     form->addRow(regionSoil_);
-    form->addRow(regionSoilProperties_);
-    column->addWidget(regionForm_);
-    regionFormHint_ = new QLabel(tr("Select a region in the list or on the section to edit it."), this);
-    regionFormHint_->setObjectName(QStringLiteral("regionFormHint"));
-    regionFormHint_->setWordWrap(true);
-    column->addWidget(regionFormHint_);
+    form->addRow(soilRow);
     regionForm_->hide();
-    applyAllCasesRegions_ = new QCheckBox(tr("Apply to all cases"), this);
+    regionsLayout->addWidget(regionForm_);
+
+    applyAllCasesRegions_ = new QCheckBox(tr("Apply to all cases"), regionsGroup);
     applyAllCasesRegions_->setObjectName(QStringLiteral("applyAllCasesRegions"));
     applyAllCasesRegions_->setToolTip(
         tr("A material chosen for a region is used there in every case; unticked, in the open case only"));
-    column->addWidget(applyAllCasesRegions_);
+    regionsLayout->addWidget(applyAllCasesRegions_);
+    regionsLayout->addSpacing(4);
+
+    auto *drawRow = new QHBoxLayout;
+    drawRegionButton_ = new QPushButton(services_.barIcon(QStringLiteral("polygon")), tr("Draw"), regionsGroup);
+    drawRegionButton_->setObjectName(QStringLiteral("drawRegionButton"));
+    drawRow->addWidget(drawRegionButton_);
+    regionsLayout->addLayout(drawRow);
+    // Finishing and cancelling show while a region is drawn.
+    auto *drawingButtons = new QHBoxLayout;
+    finishRegionButton_ = new QPushButton(tr("Finish (>=3 points)"), regionsGroup);
+    finishRegionButton_->setObjectName(QStringLiteral("finishRegionButton"));
+    cancelRegionButton_ = new QPushButton(tr("Cancel drawing"), regionsGroup);
+    cancelRegionButton_->setObjectName(QStringLiteral("cancelRegionButton"));
+    finishRegionButton_->hide();
+    cancelRegionButton_->hide();
+    drawingButtons->addWidget(finishRegionButton_);
+    drawingButtons->addWidget(cancelRegionButton_);
+    regionsLayout->addLayout(drawingButtons);
+    regionsLayout->addSpacing(6);
+
+    auto *help = new QLabel(
+        tr("\"Point IDs\" lists the region's closed polygon, e.g. \"1,2,3,4\" (don't repeat the first id at the end). "
+           "Regions sharing an edge just list the same two point ids; moving that point on the section updates every "
+           "region using it at once."),
+        regionsGroup);
+    help->setWordWrap(true);
+    help->setMinimumHeight(36);
+    services_.helpTopic(help, QStringLiteral("regions"), tr("Regions and their points"));
+    regionsLayout->addWidget(help);
+    column->addWidget(regionsGroup, 1);
 
     connect(pointsTable_, &QTableWidget::cellChanged, this, &GeometryPage::onPointsTableCellChanged);
     connect(addPoint, &QPushButton::clicked, this, &GeometryPage::onAddPoint);

@@ -32,7 +32,7 @@ public:
 
     QTableWidget *pointsTable() const { return pointsTable_; }
     QTableWidget *regionsTable() const { return regionsTable_; }
-    // "Apply to all cases": the Materials page's box of the same name shows the same choice.
+    // Shown beside the regions; it says the same as the Materials page's "Apply to all cases".
     QCheckBox *applyAllCasesRegions() const { return applyAllCasesRegions_; }
 
     // The smallest ids not in use, for a new point or region.

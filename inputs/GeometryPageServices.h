@@ -1,7 +1,7 @@
 #pragma once
 // What the Geometry page asks of the window around it: drawing the section again, drawing a new
 // region and deleting points and regions (the section editor's work on the canvas), recording an
-// undo step, the status line, the icons and the Materials page's table.
+// undo step, the status line, the icons, help topics and the Materials page's table.
 #include "inputs/GeometryEditShared.h"
 #include "document/ProjectDocument.h"
 
@@ -10,6 +10,8 @@
 
 #include <vector>
 
+class QLabel;
+class QPushButton;
 class QTableWidget;
 
 namespace tarvelo {
@@ -53,6 +55,10 @@ public:
     virtual void clearStatus() = 0;
     // The window's icon of that name.
     virtual QIcon barIcon(const QString &name) const = 0;
+    // Makes the label's text the body of help topic `id` and turns the label into its "(?)" link.
+    virtual void helpTopic(QLabel *label, const QString &id, const QString &title) = 0;
+    // Keeps the button disabled, with a tool tip that says why, until a row of the table is selected.
+    virtual void greyUntilSelected(QTableWidget *table, QPushButton *button) = 0;
 };
 
 } // namespace tarvelo

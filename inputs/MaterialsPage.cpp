@@ -1,6 +1,7 @@
 #include "inputs/MaterialsPage.h"
 
 #include "canvas/SlopeCanvas.h"
+#include "document/CaseMaterials.h"
 #include "document/MaterialLibrary.h"
 #include "document/ProjectDocument.h"
 #include "inputs/PastedRows.h"
@@ -585,11 +586,17 @@ void MaterialsPage::onDeleteMaterial() {
             entry = kCustomMaterial;
     }
     project.materials.erase(project.materials.begin() + row);
+    // The other cases' regions of the material become Custom too.
+    const OtherCasesEdit others = relinkMaterialInOtherCases(document_, id, kCustomMaterial);
     refreshMaterialsTable();
     services_.refreshRegionsTable();
     // Only names and colours changed on the section: the regions' soil values did not.
     services_.redrawKeepingResults();
-    services_.commitEdit(ProjectDocument::Materials | ProjectDocument::Section, QStringLiteral("Delete Material"));
+    services_.commitEdit(ProjectDocument::Materials | ProjectDocument::Section |
+                             (others.reached > 0 ? ProjectDocument::Cases : ProjectDocument::Parts()),
+                         QStringLiteral("Delete Material"));
+    if (const QString missed = others.statusText(); !missed.isEmpty())
+        services_.reportStatus(StatusKind::Warning, missed);
 }
 
 void MaterialsPage::onAddPresetMaterial() {
@@ -646,15 +653,19 @@ void MaterialsPage::onMaterialsTableCellChanged(int row, int column) {
             if (regionMaterialId(project, k) == material.id)
                 applyMaterialToRegion(k, material.id);
         }
-        const QString reason =
+        const OtherCasesEdit others = propagateMaterialToOtherCases(document_, material);
+        QString reason =
             material.poreWater
                 ? tr("Pore water now acts on \"%1\"; recalculate.").arg(material.name)
                 : tr("Pore water switched OFF for \"%1\". This can only RAISE the factor of safety. Recalculate.")
                       .arg(material.name);
         refreshMaterialsTable();
         services_.updateCanvasFromInputs(); // drops the open case's results: they no longer hold
-        services_.commitEdit(ProjectDocument::Materials | ProjectDocument::Section,
+        services_.commitEdit(ProjectDocument::Materials | ProjectDocument::Section |
+                                 (others.reached > 0 ? ProjectDocument::Cases : ProjectDocument::Parts()),
                              QStringLiteral("Material Pore Water Flag"));
+        if (const QString missed = others.statusText(); !missed.isEmpty())
+            reason += QLatin1Char(' ') + missed;
         services_.reportStatus(StatusKind::Neutral, reason);
         return;
     }
@@ -681,11 +692,17 @@ void MaterialsPage::onMaterialsTableCellChanged(int row, int column) {
         return;
     }
     propagateMaterialToLinkedRegions(material);
+    const OtherCasesEdit others = propagateMaterialToOtherCases(document_, material);
     refreshMaterialsTable();
     services_.refreshRegionsTable();
     services_.updateCanvasFromInputs();
-    services_.commitEdit(ProjectDocument::Materials | ProjectDocument::Section, QStringLiteral("Edit Material"));
-    services_.clearStatus();
+    services_.commitEdit(ProjectDocument::Materials | ProjectDocument::Section |
+                             (others.reached > 0 ? ProjectDocument::Cases : ProjectDocument::Parts()),
+                         QStringLiteral("Edit Material"));
+    if (const QString missed = others.statusText(); !missed.isEmpty())
+        services_.reportStatus(StatusKind::Warning, missed);
+    else
+        services_.clearStatus();
 }
 
 void MaterialsPage::propagateMaterialToLinkedRegions(const Material &material) {

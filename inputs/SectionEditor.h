@@ -77,6 +77,12 @@ public:
     virtual std::vector<int> selectedRegionRows() const = 0;
     // Clears every table selection of the input pages; true when there was one.
     virtual bool clearTableSelections() = 0;
+
+    // The Reinforce page's table: refilled from the document, its picked rows (ascending), and
+    // whether it is on show (its picks then join a Move / Offset).
+    virtual void refreshReinforcementsTable() = 0;
+    virtual std::vector<int> selectedReinforcementRows() const = 0;
+    virtual bool reinforcementsTableShown() const = 0;
 };
 
 class SectionEditor : public QObject {
@@ -251,6 +257,44 @@ public:
     QString eraseWaterObject(int kind);
     // The selected water-table points and, when crackLine, the crack line; the notes of what went.
     QStringList eraseSelectedWaterPoints(const std::set<int> &waterTableIndices, bool crackLine);
+    // ---- Reinforcement elements ----
+    // Picking an element's two ends: the target is the element they re-place, -1 a new one.
+    bool drawingReinforcement() const { return drawingReinforcement_; }
+    const std::vector<XY> &reinforcementClicks() const { return reinforcementClicks_; }
+    int reinforcementDrawTarget() const { return reinforcementDrawTarget_; }
+    void setReinforcementDrawTarget(int target) { reinforcementDrawTarget_ = target; }
+    void onDrawReinforcementClicked();
+    void onCanvasPointClickedForReinforcement(double x, double y);
+    void onCancelDrawReinforcement();
+    // The elements to the canvas in list order, the one whose ends are being picked left out,
+    // the table's picked rows marked.
+    void pushReinforcementsToCanvas();
+    // The element drawn as canvas item `item` (the canvas lacks the one being drawn), or -1;
+    // and the other way round.
+    int reinforcementOfCanvasItem(int item) const;
+    int canvasItemOfReinforcement(int element) const;
+    // A dragged end (an index packing the canvas item and the end) written into its element.
+    void moveReinforcementEnd(int index, double x, double y);
+    // Deletes the element of canvas item `item`; returns its name for the undo step, or empty.
+    QString eraseReinforcementOfCanvasItem(int item);
+    // Deletes the elements of these canvas items; returns the note for the status line, or empty.
+    QString eraseReinforcementsOfCanvasItems(const std::set<int> &items);
+    // The table's picked elements join the canvas selection.
+    void pickSelectedReinforcements();
+    // ---- Live loads ----
+    // A load is drawn by two clicks on the section: where it starts and where it ends.
+    bool drawingLiveLoad() const { return drawingLiveLoad_; }
+    const std::vector<double> &liveLoadClicks() const { return liveLoadClicks_; }
+    void onDrawLiveLoadClicked();
+    void onCanvasPointClickedForLiveLoad(double x);
+    void onCancelDrawLiveLoad();
+    // The Loads page's live-load table: its picked rows join the objects of a Move / Offset. May be null.
+    void setLiveLoadsTable(QTableWidget *table);
+
+Q_SIGNALS:
+    // The editor changed the live loads (drawn, dragged or deleted on the section): their table
+    // is filled again.
+    void liveLoadsEdited();
 
 Q_SIGNALS:
     // A new region began or ended being drawn (finished or cancelled).
@@ -260,6 +304,8 @@ Q_SIGNALS:
     // The crack line began or ended being drawn; it has count points clicked so far.
     void drawingCrackLineChanged(bool drawing);
     void crackLinePointsChanged(int count);
+    // Picking an element's two ends began or ended.
+    void drawingReinforcementChanged(bool drawing);
 
 private:
     void setDrawingNewRegion(bool drawing);
@@ -313,6 +359,21 @@ private:
     QPointer<QTableWidget> textAnnotationTable_;
     QPointer<QTableWidget> arrowAnnotationTable_;
     bool refreshingAnnotationTables_ = false;
+
+    // Reinforcement ends being picked
+    bool drawingReinforcement_ = false;
+    std::vector<XY> reinforcementClicks_;
+    int reinforcementDrawTarget_ = -1;
+    // Live loads
+    void pushLiveLoadsToCanvas();
+    void showLiveLoadDrawBar(DrawBarState &bar) const;
+    void moveLiveLoadEnd(int index, double x);
+    QString deleteLiveLoad(int index);                     // the deleted load's name, or empty
+    QString eraseLiveLoads(const std::vector<int> &items); // the note of what went, or empty
+    void pickLiveLoadRows();
+    bool drawingLiveLoad_ = false;
+    std::vector<double> liveLoadClicks_; // the x clicked so far
+    QPointer<QTableWidget> liveLoadsTable_;
 };
 
 } // namespace tarvelo

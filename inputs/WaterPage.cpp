@@ -154,7 +154,7 @@ QWidget *WaterPage::buildPorePressureGroup() {
             porePressureModeCombo_->setCurrentIndex(index);
     });
     connect(gammaW_, &QDoubleSpinBox::valueChanged, this,
-            [this](double value) { document_.edit().water.gammaW = value; });
+            [this](double value) { document_.edit().settings.gammaW = value; });
     connect(gammaW_, &QDoubleSpinBox::editingFinished, this, [this] { commit(QStringLiteral("Edit parameters")); });
     return group;
 }
@@ -416,7 +416,7 @@ void WaterPage::commit(const QString &stepName) {
 // What the rest of the window reads
 
 double WaterPage::gammaW() const {
-    return document_.state().water.gammaW;
+    return document_.state().settings.gammaW;
 }
 
 slope_stability::CrackWater WaterPage::crackWater() const {
@@ -462,7 +462,7 @@ void WaterPage::refreshFromDocument() {
     }
     showConditionPage(condition);
     setSpinValue(ruSpin_, project.water.ru);
-    setSpinValue(gammaW_, project.water.gammaW);
+    setSpinValue(gammaW_, project.settings.gammaW);
     refreshWaterTableTable();
     const TensionCrackInputs &crack = project.tensionCrack;
     setChecked(tensionCrackEnabledCheckBox_, crack.enabled);
@@ -477,6 +477,7 @@ void WaterPage::resetToDefaults() {
     ProjectState &project = document_.edit();
     project.water = WaterInputs();
     project.tensionCrack = TensionCrackInputs();
+    project.settings.gammaW = ProjectSettings().gammaW;
     ruTableSignature_.clear();
     refreshFromDocument();
 }

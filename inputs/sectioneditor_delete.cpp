@@ -251,9 +251,13 @@ void SectionEditor::onCanvasObjectDeleteRequested(int kindOfKey, int index) {
         }
     } else if (kindOfKey == kind::kWaterTablePoint || kindOfKey == kind::kCrackLinePoint) {
         name = eraseWaterObject(kindOfKey);
+    } else if (kindOfKey == kind::kReinforcementEnd) {
+        name = eraseReinforcementOfCanvasItem(packedItem(index));
+    } else if (kindOfKey == kind::kLiveLoadEnd) {
+        name = deleteLiveLoad(index);
     }
-    // The search polygon, reinforcement, slip surface and live loads are input lists this window
-    // does not hold yet: nothing of them is under the cursor.
+    // The search polygon and the slip surface are input lists this window does not hold yet:
+    // nothing of them is under the cursor.
 
     if (name.isEmpty()) {
         report(statusLine_, kind::kNeutral, tr("Nothing deletable under the cursor."));
@@ -304,6 +308,8 @@ void SectionEditor::onDeleteSelection() {
     std::set<int> arrows;
     std::set<int> waterTablePoints;
     bool crackLine = false;
+    std::set<int> reinforcementItems;
+    std::vector<int> liveLoadItems;
     for (const SlopeCanvas::ObjectKey &key : canvas_->selectedKeys) {
         if (key.first >= 0) {
             if (key.first < static_cast<int>(project.regions.size()))
@@ -320,8 +326,11 @@ void SectionEditor::onDeleteSelection() {
             waterTablePoints.insert(key.second);
         } else if (key.first == kind::kCrackLinePoint) {
             crackLine = true;
+        } else if (key.first == kind::kReinforcementEnd) {
+            reinforcementItems.insert(packedItem(key.second));
+        } else if (key.first == kind::kLiveLoadEnd) {
+            liveLoadItems.push_back(packedItem(key.second));
         }
-        // Reinforcement and live loads are input lists this window does not hold yet.
     }
 
     // Whole regions, and the corners of the others.
@@ -366,6 +375,14 @@ void SectionEditor::onDeleteSelection() {
     const QStringList waterNotes = eraseSelectedWaterPoints(waterTablePoints, crackLine);
     notes << waterNotes;
     analysisChanged = analysisChanged || !waterNotes.isEmpty();
+    if (const QString note = eraseReinforcementsOfCanvasItems(reinforcementItems); !note.isEmpty()) {
+        notes << note;
+        analysisChanged = true;
+    }
+    if (const QString note = eraseLiveLoads(liveLoadItems); !note.isEmpty()) {
+        notes << note;
+        analysisChanged = true;
+    }
     for (auto it = texts.rbegin(); it != texts.rend(); ++it) {
         if (*it < static_cast<int>(project.textAnnotations.size()))
             project.textAnnotations.erase(project.textAnnotations.begin() + *it);

@@ -116,9 +116,15 @@ void SectionEditor::onCanvasRegionPointMoved(int kindOfKey, int index, double x,
     case kind::kCrackLinePoint:
         moveWaterPoint(kindOfKey, index, x, y);
         return;
+    case kind::kReinforcementEnd:
+        moveReinforcementEnd(index, x, y);
+        return;
+    case kind::kLiveLoadEnd:
+        moveLiveLoadEnd(index, x);
+        return;
     default:
-        // Grid corners, depth handles, search-polygon and slip-surface points, reinforcement and
-        // live-load ends move inputs this window does not hold yet.
+        // Grid corners, depth handles, search-polygon and slip-surface points move inputs this
+        // window does not hold yet.
         return;
     }
 }
@@ -126,6 +132,8 @@ void SectionEditor::onCanvasRegionPointMoved(int kindOfKey, int index, double x,
 void SectionEditor::onCanvasBoundaryDragFinished() {
     services_->refreshPointsTable();
     const bool waterTableResorted = sortWaterTableAfterDrag();
+    services_->refreshReinforcementsTable();
+    Q_EMIT liveLoadsEdited();
     const bool dropResults = (dragChangedInputs_ && !moveRefused_) || waterTableResorted;
     dragChangedInputs_ = false;
 
@@ -328,8 +336,9 @@ void SectionEditor::onMoveOffset() {
 }
 
 QDialog *SectionEditor::buildMoveOffsetDialog() {
-    // Table selections become canvas picks. (Reinforcement rows join them once the reinforcement
-    // inputs exist.)
+    // Table selections become canvas picks.
+    pickSelectedReinforcements();
+    pickLiveLoadRows();
     canvas_->expandSelectionToWholeObjects();
     if (canvas_->selectedKeys.empty()) {
         for (int row : services_->selectedRegionRows())

@@ -80,8 +80,8 @@ QWidget *SectionEditor::dialogParent() const {
 
 bool SectionEditor::anySectionToolActive() const {
     return drawingNewRegion_ || drawingSplitLine_ || placingDxfLine_ || moveOffsetPicking_ || annotationMode_ != 0 ||
-           services_->isObjectModeOn(Mode::Move) || services_->isObjectModeOn(Mode::Delete) || drawingWaterTable_ ||
-           drawingCrackLine_;
+           drawingReinforcement_ || services_->isObjectModeOn(Mode::Move) || services_->isObjectModeOn(Mode::Delete) ||
+           drawingWaterTable_ || drawingCrackLine_ || drawingLiveLoad_;
 }
 
 void SectionEditor::refreshSelectAction() {
@@ -111,6 +111,11 @@ void SectionEditor::refreshDrawOverlay() {
     } else if (drawingWaterTable_) {
         bar.text = tr("Water table: %n point(s); ", nullptr, int(waterTableClicks_.size())) + finishes;
         bar.finishEnabled = waterTableClicks_.size() >= 2;
+    } else if (drawingReinforcement_) {
+        bar.text = tr("Reinforcement: click both ends");
+        bar.finishShown = false;
+    } else if (drawingLiveLoad_) {
+        showLiveLoadDrawBar(bar);
     } else if (annotationMode_ == 1) {
         bar.text = tr("Text: click where the label goes");
         bar.finishShown = false;
@@ -129,6 +134,12 @@ void SectionEditor::onCanvasPointClickedForNewRegion(double x, double y) {
         return;
     if (drawingSplitLine_) {
         onCanvasPointClickedForSplitLine(x, y);
+        return;
+    }
+    if (drawingReinforcement_)
+        return onCanvasPointClickedForReinforcement(x, y);
+    if (drawingLiveLoad_) {
+        onCanvasPointClickedForLiveLoad(x);
         return;
     }
     if (annotationMode_ != 0) {
@@ -192,6 +203,10 @@ void SectionEditor::onCanvasDrawingFinishRequested() {
     // A right click finishes a line being drawn; a placed DXF line waits for Finish, Enter or a double click.
     if (drawingNewRegion_ || drawingSplitLine_ || drawingCrackLine_ || drawingWaterTable_)
         finishPolylineDrawing();
+    else if (drawingReinforcement_)
+        onCancelDrawReinforcement();
+    else if (drawingLiveLoad_)
+        onCancelDrawLiveLoad(); // a load is made only by its second click
 }
 
 bool SectionEditor::finishPolylineDrawing() {
@@ -234,6 +249,10 @@ void SectionEditor::cancelAllDrawingModes() {
         onCancelDrawTensionCrack();
     if (drawingWaterTable_)
         onCancelDrawWaterTable();
+    if (drawingReinforcement_)
+        onCancelDrawReinforcement();
+    if (drawingLiveLoad_)
+        onCancelDrawLiveLoad();
     refreshDrawOverlay();
 }
 
@@ -258,6 +277,10 @@ void SectionEditor::cancelAnyDrawing() {
         onCancelDrawWaterTable();
     } else if (drawingCrackLine_) {
         onCancelDrawTensionCrack();
+    } else if (drawingReinforcement_) {
+        onCancelDrawReinforcement();
+    } else if (drawingLiveLoad_) {
+        onCancelDrawLiveLoad();
     }
     refreshDrawOverlay();
 }
@@ -303,7 +326,8 @@ void SectionEditor::onEscapePressed() {
         report(statusLine_, kind::kNeutral, tr("Drawing cancelled."));
         return;
     }
-    if (drawingNewRegion_ || drawingSplitLine_ || placingDxfLine_ || drawingWaterTable_ || drawingCrackLine_) {
+    if (drawingNewRegion_ || drawingSplitLine_ || placingDxfLine_ || drawingReinforcement_ || drawingWaterTable_ ||
+        drawingCrackLine_ || drawingLiveLoad_) {
         cancelAllDrawingModes();
         report(statusLine_, kind::kNeutral, tr("Drawing cancelled."));
         return;
@@ -600,6 +624,7 @@ void SectionEditor::rebuildCanvasRegions() {
     }
     canvas_->setPointLabels(pointLabels);
     canvas_->setStandalonePoints(loose);
+    pushLiveLoadsToCanvas();
 
     // The ground line: sampled from the engine's section so that it is the ground the analysis sees.
     if (project.points.empty() || project.regions.empty()) {
@@ -703,6 +728,7 @@ void SectionEditor::updateCanvasFromInputs() {
             arrows.push_back({arrow.x1, arrow.y1, arrow.x2, arrow.y2});
         canvas_->setArrowAnnotations(arrows);
     }
+    pushReinforcementsToCanvas();
     if (wasEmpty && !sectionWasEmpty_)
         canvas_->zoomToExtent();
 }

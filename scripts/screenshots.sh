@@ -107,3 +107,45 @@ draw_line k 2 31 18 31
 xdotool key ctrl+3
 sleep 1
 shoot water-1400x900
+# An anchor in the slope: A opens the element dialog, whose "Draw on canvas" takes the two ends
+# clicked next (on the face, then behind it); then the Reinforce page (Ctrl+5) and the element's
+# dialog opened again from its row.
+xdotool mousemove "$(px 55)" "$(py 45)" click 1
+sleep 0.3
+xdotool key a
+sleep 1
+dialog_geometry() {
+  dialog=$(xdotool search --onlyvisible --name "Reinforcement Element" | tail -1)
+  eval "$(xdotool getwindowgeometry --shell "$dialog" | sed 's/^/D_/')"
+}
+dialog_geometry
+xdotool mousemove $((D_X + 72)) $((D_Y + D_HEIGHT - 25)) click 1 # "Draw on canvas"
+sleep 0.8
+click 28 30
+click 10 22
+sleep 0.5
+xdotool key ctrl+5
+sleep 0.8
+shoot reinforce-page-1400x900
+xdotool mousemove $((X + 149)) $((Y + 182)) click --repeat 2 --delay 80 1 # the row's Type cell
+sleep 1
+dialog_geometry
+import -window "$dialog" "$out_dir/reinforcement-dialog.png"
+echo "wrote $out_dir/reinforcement-dialog.png"
+xdotool key Escape
+# A live load on the crest, drawn as a user would: L on the section opens the Loads page and starts
+# the tool; two clicks set its ends.
+xdotool mousemove "$(px 45)" "$(py 40)" click 1
+sleep 0.3
+xdotool key l
+sleep 0.4
+click 3 35
+click 17 35
+sleep 0.5
+shoot live-load-1400x900
+# The step pages over that slope.
+for page in 1:geometry 6:analysis 7:slip-surface 8:results; do
+  xdotool key "ctrl+${page%%:*}"
+  sleep 0.6
+  shoot "page-${page#*:}-1400x900"
+done

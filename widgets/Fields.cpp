@@ -9,8 +9,10 @@ namespace tarvelo {
 
 QDoubleSpinBox *makeSpin(double min, double max, double value, int decimals, double step) {
     auto *spin = new QDoubleSpinBox;
-    spin->setRange(min, max);
+    // The box rounds its range and value to its decimals, so they come first: set after, a
+    // minimum of 0.000001 would already have become 0.
     spin->setDecimals(decimals);
+    spin->setRange(min, max);
     spin->setSingleStep(step);
     spin->setValue(value);
     return spin;

@@ -52,6 +52,7 @@ void TestDocument::loadedProjectReachesTheTables() {
     tarvelo::ProjectState state;
     state.points = {{1, 0.1, 0}, {2, 10, 0}, {3, 10, 5}};
     state.regions = {region(4, {1, 2, 3}, 12.5), region(6, {3, 2, 1}, 0)};
+    state.regions[1].pore_pressure_acts = false; // as its material: a region follows its material's setting
     state.regionMaterialIds = {-1, 7};
     state.materials.push_back({7, QStringLiteral("Sandy ü"), 19, 0, 33, false, QStringLiteral("#a0b0c0")});
     const std::string text = tarvelo::projectToJsonString(state);

@@ -16,6 +16,8 @@ private Q_SLOTS:
     void helpLinksOpenTheirTopic_data();
     void helpLinksOpenTheirTopic();
     void hintsKeepOnlyLiveLabels();
+    void panelTopicsTakeTheirPlace_data();
+    void panelTopicsTakeTheirPlace();
 
 private:
     std::unique_ptr<QWidget> window_;
@@ -83,6 +85,45 @@ void TestHelpTopics::hintsKeepOnlyLiveLabels() {
     second->show();
     help_->applyHelpTextVisibility();
     QVERIFY(second->isHidden());
+}
+
+void TestHelpTopics::panelTopicsTakeTheirPlace_data() {
+    QTest::addColumn<QStringList>("added");
+    QTest::addColumn<QStringList>("listed");
+    // "cases" is registered by init(), before any page.
+    QTest::newRow("pages in rail order, the search panel's topic after")
+        << QStringList{"regions",       "materials",     "split-region", "water-table",
+                       "tension-crack", "crack-angle",   "live-loads",   "seismic",
+                       "reinforcement", "direction",     "block-search", "polyline-surface",
+                       "after-a-run",   "slice-diagram", "contours",     "axes"}
+        << QStringList{"cases",       "regions",   "materials",        "split-region", "live-loads",    "reinforcement",
+                       "water-table", "seismic",   "tension-crack",    "crack-angle",  "slice-diagram", "contours",
+                       "axes",        "direction", "polyline-surface", "after-a-run",  "block-search"};
+    QTest::newRow("a page's topic added after other topics joins the panel's")
+        << QStringList{"axes", "grid-box", "regions", "grid-search", "materials"}
+        << QStringList{"cases", "regions", "materials", "axes", "grid-box", "grid-search"};
+    QTest::newRow("the last of the table first") << QStringList{"after-a-run", "regions", "direction"}
+                                                 << QStringList{"cases", "regions", "direction", "after-a-run"};
+    QTest::newRow("other topics keep the order added")
+        << QStringList{"grid-search", "block-search"} << QStringList{"cases", "grid-search", "block-search"};
+}
+
+void TestHelpTopics::panelTopicsTakeTheirPlace() {
+    QFETCH(QStringList, added);
+    QFETCH(QStringList, listed);
+    for (const QString &id : added) {
+        auto *label = new QLabel(QStringLiteral("About ") + id, window_.get());
+        help_->helpTopic(label, id, id);
+    }
+    QStringList ids;
+    for (const tarvelo::HelpTopic &topic : help_->topics())
+        ids << topic.id;
+    QCOMPARE(ids, listed);
+    // Each topic keeps its own body wherever it landed.
+    for (const tarvelo::HelpTopic &topic : help_->topics()) {
+        if (topic.id != QLatin1String("cases"))
+            QCOMPARE(topic.body, QStringLiteral("About ") + topic.id);
+    }
 }
 
 QTEST_MAIN(TestHelpTopics)

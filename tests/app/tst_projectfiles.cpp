@@ -3,10 +3,12 @@
 // open, and the status line after an undo.
 #include "WindowTestCase.h"
 
+#include "document/CaseMaterialsDialog.h"
 #include "document/ProjectFiles.h"
 #include "document/ProjectSnapshotCommand.h"
 #include "inputs/GeometryPage.h"
 #include "results/CasesPanel.h"
+#include "widgets/Preferences.h"
 #include "widgets/StatusLine.h"
 
 #include <QAbstractButton>
@@ -140,6 +142,9 @@ private Q_SLOTS:
     void failedSaveShowsWhyAndChangesNothing();
     void failedOpenPutsThePreviousProjectBack();
     void oldProjectFilesAreRefused();
+    void materialDifferencesAreAskedAtOpen();
+    void newerFilesOpenWithAWarning();
+    void computedResultsTravelWithThePreference();
     void regionDeletionReachesEveryCaseInOneStep();
     void undoShowsItsStepAndItsFailure();
     void caseListSwitchesCases();
@@ -287,7 +292,7 @@ void TestProjectFiles::closingAsksFirst() {
     QVERIFY(!window_->close());
     QCOMPARE(text, QStringLiteral("Save the changes to \"untitled\" before closing?"));
     QCOMPARE(window_->undoStack()->undoText(), QStringLiteral("Edit parameters"));
-    QCOMPARE(window_->document()->state().water.gammaW, 9.81);
+    QCOMPARE(window_->document()->state().settings.gammaW, 9.81);
     QVERIFY(window_->isVisible());
     answerBox(QMessageBox::Discard);
     QVERIFY(window_->close());
@@ -368,6 +373,101 @@ void TestProjectFiles::oldProjectFilesAreRefused() {
                                   "projects: rename the file to .tvlp (its contents are the same) and open it.")
                        .arg(old));
     QCOMPARE(window_->undoStack()->count(), 0);
+}
+
+void TestProjectFiles::materialDifferencesAreAskedAtOpen() {
+    tarvelo::ProjectDocument *document = window_->document();
+    document->edit() = threeRegions();
+    document->edit().materials.push_back({1, QStringLiteral("Clay"), 18, 10, 30, true, QString()});
+    document->notifyChanged(tarvelo::ProjectDocument::Section | tarvelo::ProjectDocument::Materials);
+    document->pushSnapshotIfChanged(QStringLiteral("Build"));
+    const QString path = folder_.filePath(QStringLiteral("differs.tvlp"));
+    QVERIFY(window_->writeProjectToPath(path));
+    // A second case whose own list gives Clay another cohesion.
+    json file = json::parse(contentsOf(path));
+    json second = file["cases"][0];
+    second["name"] = "Case 2";
+    second["state"]["materials"][0]["c"] = 99.0;
+    file["cases"].push_back(second);
+    {
+        QFile out(path);
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        out.write(QByteArray::fromStdString(file.dump()));
+    }
+
+    MainWindow other;
+    other.geometryPage()->onAddPoint();
+    const std::string before = other.document()->documentToJsonString(true);
+    answerNext<CaseMaterialsDialog>([](CaseMaterialsDialog *dialog) { dialog->reject(); });
+    QString error;
+    QVERIFY(!other.openProjectFile(path, &error));
+    QVERIFY2(error.contains(QStringLiteral("nothing was chosen for them")), qPrintable(error));
+    QCOMPARE(other.statusLine()->text(),
+             QStringLiteral("Not opened: ") + path +
+                 QStringLiteral("; the material values that differ in it were not resolved."));
+    QCOMPARE(other.document()->documentToJsonString(true), before);
+    QCOMPARE(other.undoStack()->count(), 1);
+
+    answerNext<CaseMaterialsDialog>([](CaseMaterialsDialog *dialog) {
+        dialog->chooseAll(int(tarvelo::MaterialChoice::UseLibraryValues));
+        dialog->accept();
+    });
+    QVERIFY2(other.openProjectFile(path, &error), qPrintable(error));
+    QVERIFY2(other.statusLine()->text().contains(QStringLiteral("material difference(s) resolved")),
+             qPrintable(other.statusLine()->text()));
+    const json reopened = json::parse(other.document()->documentToJsonString(true));
+    QCOMPARE(reopened.at("cases")[1].at("state").at("materials")[0].at("c"), json(10.0));
+}
+
+void TestProjectFiles::newerFilesOpenWithAWarning() {
+    const QString path = folder_.filePath(QStringLiteral("newer.tvlp"));
+    QVERIFY(window_->writeProjectToPath(path));
+    json file = json::parse(contentsOf(path));
+    file["version"] = 99;
+    {
+        QFile out(path);
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        out.write(QByteArray::fromStdString(file.dump()));
+    }
+    MainWindow other;
+    QVERIFY(other.openProjectFile(path, nullptr));
+    const QString warning = other.document()->readNotes().versionWarning;
+    QVERIFY(!warning.isEmpty());
+    QCOMPARE(other.statusLine()->text(), QStringLiteral("Project loaded from ") + path + QLatin1Char('\n') + warning);
+    QCOMPARE(other.statusLine()->styleSheet(), QStringLiteral("color: #a60;"));
+}
+
+void TestProjectFiles::computedResultsTravelWithThePreference() {
+    tarvelo::ProjectDocument *document = window_->document();
+    document->edit() = threeRegions();
+    document->notifyChanged(tarvelo::ProjectDocument::Section);
+    document->pushSnapshotIfChanged(QStringLiteral("Build"));
+    const std::string atStart = document->runInputsNow();
+    tarvelo::AnalysisCase &open = document->editCases()[0];
+    open.criticalFs = 1.3;
+    open.criticalFsMethod = QStringLiteral("Spencer");
+    auto fs = std::make_shared<tarvelo::ResultItem>();
+    fs->text = QStringLiteral("1.300");
+    fs->data = 1.3;
+    open.resultRows = {{nullptr, nullptr, fs}};
+    QVERIFY(document->stampCaseResult(0, atStart));
+
+    for (const bool saveComputedFs : {true, false}) {
+        tarvelo::preferencesStore().setValue(QStringLiteral("results/saveComputedFs"), saveComputedFs);
+        const QString path =
+            folder_.filePath(saveComputedFs ? QStringLiteral("with-fs.tvlp") : QStringLiteral("no-fs.tvlp"));
+        QVERIFY(window_->writeProjectToPath(path));
+        QCOMPARE(json::parse(contentsOf(path)).at("cases")[0].at("critical_fs").is_null(), !saveComputedFs);
+        MainWindow other;
+        QVERIFY(other.openProjectFile(path, nullptr));
+        const tarvelo::AnalysisCase &back = other.document()->cases()[0];
+        QCOMPARE(back.criticalFs.has_value(), saveComputedFs);
+        QCOMPARE(back.fromFile, saveComputedFs);
+        QCOMPARE(other.statusLine()->text().contains(
+                     QStringLiteral("; F.S. loaded from file for 1 case(s): Case 1 (computed ")),
+                 saveComputedFs);
+    }
+    QVERIFY(document->cases()[0].criticalFs); // saving leaves the results on screen
 }
 
 void TestProjectFiles::regionDeletionReachesEveryCaseInOneStep() {

@@ -126,12 +126,10 @@ void TestShowPage::hideAllThenShowAllRestoresEverything() {
     auto *hideAll = window_->findChild<QPushButton *>(QStringLiteral("showPageNone"));
     auto *showAll = window_->findChild<QPushButton *>(QStringLiteral("showPageAll"));
     QVERIFY(hideAll && showAll);
-    const std::string before = window_->document()->documentToJsonString(true);
     hideAll->click();
     QCOMPARE(window_->canvas()->viewGroups, 0x500u);
     QVERIFY(!box(*window_, "showSameMaterialEdges")->isChecked());
     QVERIFY(!window_->canvas()->sameMaterialEdgesShown);
-    const bool documentRecordsViewGroups = window_->document()->documentToJsonString(true) != before;
     showAll->click();
 
     QCOMPARE(window_->canvas()->viewGroups, kAll);
@@ -144,8 +142,6 @@ void TestShowPage::hideAllThenShowAllRestoresEverything() {
     QVERIFY(window_->canvas()->originMarkerVisible);
     QVERIFY(window_->canvas()->sameMaterialEdgesShown);
 
-    if (!documentRecordsViewGroups)
-        QSKIP("the project document does not record the view groups yet, so no undo step is due");
     QCOMPARE(window_->undoStack()->count(), 2);
     QCOMPARE(window_->undoStack()->text(0), QStringLiteral("Hide All"));
     QCOMPARE(window_->undoStack()->text(1), QStringLiteral("Show All"));

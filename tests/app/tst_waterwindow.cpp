@@ -95,7 +95,7 @@ void TestWaterWindow::resetEmptiesTheWaterInputs() {
     tarvelo::ProjectState &project = window_->document()->edit();
     project.water.mode = tarvelo::PorePressureMode::WaterTable;
     project.water.waterTablePoints = {{0, 5}, {10, 4}};
-    project.water.gammaW = 10.5;
+    project.settings.gammaW = 10.5;
     project.tensionCrack.enabled = true;
     project.tensionCrack.line = {{1, 6}, {9, 6}};
     window_->document()->notifyChanged(tarvelo::ProjectDocument::Water);
@@ -107,7 +107,7 @@ void TestWaterWindow::resetEmptiesTheWaterInputs() {
     const tarvelo::ProjectState &reset = window_->document()->state();
     QVERIFY(reset.water.waterTablePoints.empty());
     QCOMPARE(reset.water.mode, tarvelo::PorePressureMode::Dry);
-    QCOMPARE(reset.water.gammaW, 9.807);
+    QCOMPARE(reset.settings.gammaW, 9.807);
     QVERIFY(!reset.tensionCrack.enabled && reset.tensionCrack.line.empty());
     QVERIFY(!window_->sectionEditor()->drawingCrackLine());
     QVERIFY(!window_->canvas()->waterTable);

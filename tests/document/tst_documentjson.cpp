@@ -27,9 +27,9 @@ json projectWithRegions(const std::vector<double> &cohesions) {
                            {"phi_deg", 30.0},
                            {"material_id", -1},
                            {"pore_pressure_acts", true}});
-    return {{"format", "slope_stability_project"},
-            {"version", 2},
-            {"geometry", {{"points", json::array()}, {"regions", regions}}}};
+    json project = json::parse(tarvelo::projectToJsonString(tarvelo::ProjectState()));
+    project["geometry"]["regions"] = regions;
+    return project;
 }
 
 std::string plainProject() {
@@ -65,7 +65,6 @@ private Q_SLOTS:
     void mergeTakesSharedPartsAndKeepsSoilValues();
     void mergeLeavesPerCaseKeys();
     void mergeOfAStateWithItselfIsTheSame();
-    void copyViewGroupsRemovesWhatTheSourceLacks();
 
     void savedKeyIgnoresWhatIsNoChange_data();
     void savedKeyIgnoresWhatIsNoChange();
@@ -208,7 +207,8 @@ void TestDocumentJson::stateMustBeAProject() {
     };
     QCOMPARE(refusal(json::array()), QStringLiteral("Case 2 has no valid state."));
     QCOMPARE(refusal(json::object()),
-             QStringLiteral("The inputs of case 2 are not a valid project: This is not a Tarvelo project."));
+             QStringLiteral("The inputs of case 2 are not a valid project: Not a slope_stability project file (missing "
+                            "or unrecognized \"format\")."));
     json badRegion = projectWithRegions({1});
     badRegion["geometry"]["regions"][0]["point_ids"] = "1,2";
     QCOMPARE(refusal(badRegion),
@@ -254,8 +254,12 @@ void TestDocumentJson::writerAlignsEveryStateWithTheScreen() {
     QCOMPARE(state.at("materials")[0].at("color"), json("#a0b0c0"));
     QCOMPARE(state.at("materials")[1].at("color"), json("#111111"));
     QCOMPARE(state.at("materials")[2].at("color"), json("#222222"));
-    const json expectedPrefs = {{"axis_position", {{"x", 5.0}, {"y", -1.0}}}, {"slip_limit_left", 3.0}};
-    QCOMPARE(state.at("ui_prefs"), expectedPrefs);
+    const json screen = json::parse(tarvelo::projectToJsonString(content.open));
+    const json &prefs = state.at("ui_prefs");
+    QCOMPARE(prefs.at("axis_position"), json({{"x", 5.0}, {"y", -1.0}}));
+    QCOMPARE(prefs.at("view_groups_17"), screen.at("ui_prefs").at("view_groups_17"));
+    QCOMPARE(prefs.at("slip_limit_left"), json(3.0)); // the case's own
+    QVERIFY(!prefs.contains("slip_limit_right"));
     QCOMPARE(state.at("pore_pressure"), other.at("pore_pressure"));
     QCOMPARE(state.at("geometry"), other.at("geometry")); // shapes align only when the case is used
 
@@ -393,19 +397,6 @@ void TestDocumentJson::mergeOfAStateWithItselfIsTheSame() {
     QVERIFY(tarvelo::mergeSharedIntoCaseState(state, state).find('\n') == std::string::npos);
 }
 
-void TestDocumentJson::copyViewGroupsRemovesWhatTheSourceLacks() {
-    json target = {
-        {"ui_prefs", {{"axis_position", {{"x", 1}, {"y", 1}}}, {"view_groups", 3}, {"min_sliding_area", 1}}}};
-    const json before = target;
-    tarvelo::copyViewGroups(json{{"format", "slope_stability_project"}}, target);
-    QCOMPARE(target, before);
-    tarvelo::copyViewGroups(json{{"ui_prefs", {{"view_groups", 7}}}}, target);
-    QCOMPARE(target, (json{{"ui_prefs", {{"view_groups", 7}, {"min_sliding_area", 1}}}}));
-    json bare = json::object();
-    tarvelo::copyViewGroups(json{{"ui_prefs", {{"computation_table", 1}}}}, bare);
-    QCOMPARE(bare, (json{{"ui_prefs", {{"computation_table", 1}}}}));
-}
-
 void TestDocumentJson::savedKeyIgnoresWhatIsNoChange_data() {
     QTest::addColumn<std::string>("path"); // a JSON pointer into the document
     QTest::addColumn<std::string>("value");
@@ -445,7 +436,8 @@ void TestDocumentJson::savedKeyIgnoresWhatIsNoChange() {
         document["search"] = changed["search"], changed["trial_circle"]["xc"] = 12;
     QCOMPARE(tarvelo::savedContentKey(changed.dump()) != tarvelo::savedContentKey(document.dump()), counts);
     // Only the keys present are taken out.
-    QCOMPARE(tarvelo::savedContentKey(plainProject()), json::parse(plainProject()).dump());
+    const std::string bare = R"({"format":"slope_stability_project","geometry":{"points":[]}})";
+    QCOMPARE(tarvelo::savedContentKey(bare), bare);
 }
 
 QTEST_MAIN(TestDocumentJson)

@@ -1,6 +1,7 @@
 // The project JSON of one case, written and read without a window.
 #include "DocumentSamples.h"
 
+#include "document/MaterialJson.h"
 #include "document/ProjectDocument.h"
 #include "document/ProjectJson.h"
 
@@ -37,7 +38,7 @@ QString refusalOf(const std::string &text, bool asDocument) {
 
 // A minimal project whose one point, region, material, text or arrow is given as JSON.
 std::string projectWith(const std::string &key, const std::string &value) {
-    json project = json::parse(R"({"format": "slope_stability_project", "geometry": {"points": [], "regions": []}})");
+    json project = json::parse(samples::minimalProject());
     const json parsed = json::parse(value);
     if (key == "points" || key == "regions")
         project["geometry"][key] = json::array({parsed});
@@ -59,6 +60,8 @@ private Q_SLOTS:
     void roundTrip_data();
     void roundTrip();
     void missingMembersTakeTheirDefaults();
+    void materialObjects_data();
+    void materialObjects();
     void refusesWithASentence_data();
     void refusesWithASentence();
     void regionPositionChangeMovesAStoredState_data();
@@ -108,8 +111,9 @@ void TestProjectJson::roundTrip_data() {
     QTest::addColumn<QStringList>("absent");  // keys that must not
 
     QTest::newRow("empty case: every list written as []")
-        << ProjectState{} << QStringList{"\"points\": []",           "\"regions\": []",           "\"materials\": []",
-                                         "\"text_annotations\": []", "\"arrow_annotations\": []", "\"ui_prefs\": {}"}
+        << ProjectState{}
+        << QStringList{"\"points\": []", "\"regions\": []", "\"materials\": []", "\"text_annotations\": []",
+                       "\"arrow_annotations\": []"}
         << QStringList{"axis_position"};
 
     ProjectState oneAxis;
@@ -146,32 +150,84 @@ void TestProjectJson::roundTrip() {
 }
 
 void TestProjectJson::missingMembersTakeTheirDefaults() {
-    const ProjectState state = tarvelo::projectFromJsonString(R"({
-        "format": "slope_stability_project",
-        "geometry": {"points": [{"id": 1}, {"id": 2.0, "x": 4}],
-                     "regions": [{"id": 3, "label_offset": [1, 2, 3]}, {"id": 4, "label_offset": "left"}]},
-        "materials": [{"id": 5}],
-        "text_annotations": [{}],
-        "ui_prefs": {}
-    })");
-    QCOMPARE(state.points.size(), std::size_t(2));
-    QCOMPARE(state.points[0].x, 0.0);
-    QCOMPARE(state.points[1].id, 2); // a whole number written with a fraction
-    const slope_stability::Region &region = state.regions[0];
-    QVERIFY(region.point_ids.empty());
-    QCOMPARE(region.unit_weight, 18.0);
-    QCOMPARE(region.c, 0.0);
-    QVERIFY(region.pore_pressure_acts);
-    QCOMPARE(state.regionMaterialIds, (std::vector<int>{-1, -1}));
-    // An offset is exactly two numbers; another shape leaves the label where it falls.
-    QVERIFY(!state.labelOffsets[0] && !state.labelOffsets[1]);
-    QCOMPARE(state.materials[0].unitWeight, 18.0);
-    QVERIFY(state.materials[0].name.isEmpty());
+    json project = json::parse(samples::minimalProject());
+    project["geometry"] = json::parse(R"({
+        "points": [{"id": 1, "x": 0, "y": null}, {"id": 2.7, "x": 4, "y": 1}],
+        "regions": [{"id": 3, "point_ids": [4, 5, 6, 4], "unit_weight": 18, "c": 0, "phi_deg": 30,
+                     "label_offset": [1, 2, 3]},
+                    {"id": 4, "point_ids": [4, 5, 4], "unit_weight": 18, "c": null, "phi_deg": 30,
+                     "label_offset": "left"},
+                    {"id": 5, "point_ids": [1, 2, 1, 1], "unit_weight": 18, "c": 0, "phi_deg": 30,
+                     "label_offset": [1, "2"], "material_id": 2, "pore_pressure_acts": false},
+                    {"id": 6, "point_ids": [], "unit_weight": 18, "c": 0, "phi_deg": 30,
+                     "label_offset": [null, 2], "material_id": 9, "pore_pressure_acts": false}]})");
+    project["materials"] = json::parse(R"([{"id": 2, "unit_weight": null, "c": 5, "phi_deg": 20}])");
+    project["text_annotations"] = json::parse(R"([{"x": 1, "y": 2, "text": ""}])");
+    const ProjectState state = tarvelo::projectFromJsonString(project.dump());
+    QVERIFY(std::isnan(state.points[0].y)); // written as null for a blank
+    QCOMPARE(state.points[1].id, 2);        // a fraction keeps its integer part
+    // One closing repeat is dropped, never below three ids.
+    QCOMPARE(state.regions[0].point_ids, (std::vector<int>{4, 5, 6}));
+    QCOMPARE(state.regions[1].point_ids, (std::vector<int>{4, 5, 4}));
+    QCOMPARE(state.regions[2].point_ids, (std::vector<int>{1, 2, 1}));
+    QVERIFY(std::isnan(state.regions[1].c));
+    QCOMPARE(state.regionMaterialIds, (std::vector<int>{-1, -1, 2, 9}));
+    // An offset is exactly two numbers; anything else leaves the label where it falls.
+    for (const auto &offset : state.labelOffsets)
+        QVERIFY(!offset);
+    // A region takes the pore-water setting of the material it names; one naming none keeps its own.
+    QVERIFY(state.regions[0].pore_pressure_acts);
+    QVERIFY(state.regions[2].pore_pressure_acts);
+    QVERIFY(!state.regions[3].pore_pressure_acts);
+    QCOMPARE(state.materials[0].name, QStringLiteral("Material"));
+    QVERIFY(std::isnan(state.materials[0].unitWeight));
     QVERIFY(state.materials[0].poreWater);
+    QVERIFY(state.materials[0].colour.isEmpty());
     QCOMPARE(state.textAnnotations.size(), std::size_t(1));
-    QVERIFY(state.textAnnotations[0].text.isEmpty());
     QVERIFY(!state.axisOriginX && !state.axisOriginY);
     QVERIFY(state.arrowAnnotations.empty());
+}
+
+void TestProjectJson::materialObjects_data() {
+    QTest::addColumn<std::string>("colour"); // the "color" member as JSON, or empty for none
+    QTest::addColumn<QString>("read");
+    QTest::newRow("none") << std::string() << QString();
+    QTest::newRow("lower case kept") << std::string(R"("#1f77b4")") << QStringLiteral("#1f77b4");
+    QTest::newRow("upper case kept") << std::string(R"("#1F77B4")") << QStringLiteral("#1F77B4");
+    QTest::newRow("no number sign") << std::string(R"("1f77b4")") << QString();
+    QTest::newRow("six characters") << std::string(R"("#1f77b")") << QString();
+    QTest::newRow("nine characters") << std::string(R"("#1f77b4ff")") << QString();
+    QTest::newRow("a letter past F") << std::string(R"("#1g77b4")") << QString();
+    QTest::newRow("a line end after it") << std::string(R"("#1f77b\n")") << QString();
+    QTest::newRow("a number") << std::string("2062260") << QString();
+    QTest::newRow("a boolean") << std::string("true") << QString();
+    QTest::newRow("null") << std::string("null") << QString();
+}
+
+void TestProjectJson::materialObjects() {
+    QFETCH(std::string, colour);
+    QFETCH(QString, read);
+    json object =
+        tarvelo::materialToJson(3, QString::fromUtf8("Ton \xc3\xbc"), 19.5, std::nan(""), 28, false, QString());
+    // Keys in byte order, a blank as null, no colour member for an empty colour.
+    QCOMPARE(QString::fromStdString(object.dump()),
+             QString::fromUtf8(R"({"c":null,"id":3,"name":"Ton )"
+                               "\xc3\xbc"
+                               R"(","phi_deg":28.0,)"
+                               R"("pore_water_acts":false,"unit_weight":19.5})"));
+    if (!colour.empty())
+        object["color"] = json::parse(colour);
+    QCOMPARE(tarvelo::materialColorFromJson(object), read);
+    // What the project reads back is what the material JSON reads.
+    json project = json::parse(samples::minimalProject());
+    project["materials"] = json::array({object});
+    const ProjectState state = tarvelo::projectFromJsonString(project.dump());
+    QCOMPARE(state.materials[0].colour, read);
+    QCOMPARE(state.materials[0].name, QString::fromUtf8("Ton \xc3\xbc"));
+    QVERIFY(std::isnan(state.materials[0].c));
+    // Any colour text that is not empty is written as it is.
+    QCOMPARE(tarvelo::materialToJson(1, QString(), 1, 1, 1, true, QStringLiteral("red")).at("color"), json("red"));
+    QVERIFY(tarvelo::materialColorFromJson(json::array()).isEmpty());
 }
 
 void TestProjectJson::refusesWithASentence_data() {
@@ -181,7 +237,7 @@ void TestProjectJson::refusesWithASentence_data() {
     const auto row = [](const char *name, const std::string &text, const char *sentence, bool asDocument = false) {
         QTest::newRow(name) << text << asDocument << QString::fromUtf8(sentence);
     };
-    const char *notProject = "This is not a Tarvelo project.";
+    const char *notProject = "Not a slope_stability project file (missing or unrecognized \"format\").";
     row("empty text", "  \n", "The project text is empty.");
     row("cut short", R"({"format": "slope_)", "The project text is not valid JSON (at character 19).");
     row("not JSON", "format", "The project text is not valid JSON (at character 2).");
@@ -196,42 +252,63 @@ void TestProjectJson::refusesWithASentence_data() {
     row("no format", "{}", notProject);
     row("other format", R"({"format": "other"})", notProject);
     row("format not text", R"({"format": 2})", notProject);
-    row("no geometry", R"({"format": "slope_stability_project"})", "The project has no geometry.");
+    const std::string minimal = samples::minimalProject();
+    const auto without = [&minimal](const char *pointer) {
+        json project = json::parse(minimal);
+        const json::json_pointer at(pointer);
+        project[at.parent_pointer()].erase(at.back());
+        return project.dump();
+    };
+    row("no geometry", without("/geometry"), "The project has no geometry.");
+    row("geometry without points", without("/geometry/points"), "The project's geometry has no points.");
+    row("geometry without regions", without("/geometry/regions"), "The project's geometry has no regions.");
     row("geometry a list", projectWith("geometry", "[]"), "The project's geometry is not a JSON object.");
     row("points an object", projectWith("geometry", R"({"points": {"id": 1}})"),
         "The project's points are not a list.");
     row("point a number", projectWith("points", "3"), "Point 1 is not a JSON object.");
-    row("point without id", projectWith("points", R"({"x": 1})"), "Point 1 has no valid id.");
-    row("point id with a fraction", projectWith("points", R"({"id": 1.5})"), "Point 1 has no valid id.");
+    row("point without id", projectWith("points", R"({"x": 1, "y": 1})"), "Point 1 has no valid id.");
+    row("point without x", projectWith("points", R"({"id": 1, "y": 1})"), "Point 1 has no valid x coordinate.");
     row("point id beyond int", projectWith("points", R"({"id": 4294967296})"), "Point 1 has no valid id.");
     row("point id negative beyond int", projectWith("points", R"({"id": -1e20})"), "Point 1 has no valid id.");
-    row("x as text", projectWith("points", R"({"id": 1, "x": "3"})"), "Point 1 has no valid x coordinate.");
-    row("y as a truth value", projectWith("points", R"({"id": 1, "y": true})"), "Point 1 has no valid y coordinate.");
-    row("point ids with text", projectWith("regions", R"({"id": 1, "point_ids": [1, "2"]})"),
+    row("x as text", projectWith("points", R"({"id": 1, "x": "3", "y": 1})"), "Point 1 has no valid x coordinate.");
+    row("y as a truth value", projectWith("points", R"({"id": 1, "x": 0, "y": true})"),
+        "Point 1 has no valid y coordinate.");
+    const std::string soil = R"("unit_weight": 18, "c": 0, "phi_deg": 30)";
+    row("region without point ids", projectWith("regions", R"({"id": 1, )" + soil + "}"),
         "Region 1 has no valid list of point ids.");
-    row("point ids an object", projectWith("regions", R"({"id": 1, "point_ids": {}})"),
+    row("point ids with text", projectWith("regions", R"({"id": 1, "point_ids": [1, "2"], )" + soil + "}"),
         "Region 1 has no valid list of point ids.");
-    row("unit weight as text", projectWith("regions", R"({"id": 1, "unit_weight": "18"})"),
+    row("point ids an object", projectWith("regions", R"({"id": 1, "point_ids": {}, )" + soil + "}"),
+        "Region 1 has no valid list of point ids.");
+    row("region without cohesion",
+        projectWith("regions", R"({"id": 1, "point_ids": [], "unit_weight": 18, "phi_deg": 30})"),
+        "Region 1 has no valid cohesion.");
+    row("unit weight as text",
+        projectWith("regions", R"({"id": 1, "point_ids": [], "unit_weight": "18", "c": 0, "phi_deg": 30})"),
         "Region 1 has no valid unit weight.");
-    row("pore flag as number", projectWith("regions", R"({"id": 1, "pore_pressure_acts": 1})"),
+    row("pore flag as number",
+        projectWith("regions", R"({"id": 1, "point_ids": [], "pore_pressure_acts": 1, )" + soil + "}"),
         "Region 1 has no valid pore-pressure setting.");
-    row("material reference as text", projectWith("regions", R"({"id": 1, "material_id": "7"})"),
+    row("material reference as text",
+        projectWith("regions", R"({"id": 1, "point_ids": [], "material_id": "7", )" + soil + "}"),
         "Region 1 has no valid material.");
-    row("label offset of text", projectWith("regions", R"({"id": 1, "label_offset": [1, "2"]})"),
-        "Region 1 has no valid label offset.");
-    row("label offset of blanks", projectWith("regions", R"({"id": 1, "label_offset": [null, 2]})"),
-        "Region 1 has no valid label offset.");
-    row("materials an object", projectWith("geometry", "{}").replace(1, 0, R"("materials": {}, )"),
+    row("materials an object",
+        projectWith("geometry", R"({"points": [], "regions": []})").replace(1, 0, R"("materials": {}, )"),
         "The project's materials are not a list.");
-    row("material without id", projectWith("materials", R"({"name": "Clay"})"), "Material 1 has no valid id.");
-    row("material name a number", projectWith("materials", R"({"id": 1, "name": 5})"), "Material 1 has no valid name.");
-    row("material colour a number", projectWith("materials", R"({"id": 1, "color": 255})"),
-        "Material 1 has no valid colour.");
-    row("material friction as list", projectWith("materials", R"({"id": 1, "phi_deg": [30]})"),
+    row("material without id", projectWith("materials", R"({"name": "Clay", )" + soil + "}"),
+        "Material 1 has no valid id.");
+    row("material without unit weight", projectWith("materials", R"({"id": 1, "c": 0, "phi_deg": 30})"),
+        "Material 1 has no valid unit weight.");
+    row("material name a number", projectWith("materials", R"({"id": 1, "name": 5, )" + soil + "}"),
+        "Material 1 has no valid name.");
+    row("material friction as list",
+        projectWith("materials", R"({"id": 1, "unit_weight": 18, "c": 0, "phi_deg": [30]})"),
         "Material 1 has no valid friction angle.");
-    row("text label text a number", projectWith("text_annotations", R"({"text": 5})"),
+    row("text label without its text", projectWith("text_annotations", R"({"x": 1, "y": 2})"),
         "Text label 1 has no valid text.");
-    row("arrow head as text", projectWith("arrow_annotations", R"({"y2": "up"})"),
+    row("text label text a number", projectWith("text_annotations", R"({"x": 1, "y": 2, "text": 5})"),
+        "Text label 1 has no valid text.");
+    row("arrow head as text", projectWith("arrow_annotations", R"({"x1": 0, "y1": 0, "x2": 1, "y2": "up"})"),
         "Arrow 1 has no valid head y coordinate.");
     row("view preferences a list", projectWith("ui_prefs", "[]"),
         "The project's view preferences are not a JSON object.");
@@ -242,7 +319,7 @@ void TestProjectJson::refusesWithASentence_data() {
     row("axis position blank", projectWith("ui_prefs", R"({"axis_position": {"x": null, "y": 1}})"),
         "The axis position has no valid x coordinate.");
 
-    const std::string document = R"({"format": "slope_stability_project", "geometry": {}, )";
+    const std::string document = minimal.substr(0, minimal.size() - 1) + ", ";
     row("cases an object", document + R"("cases": {}})", "The project's cases are not a list.", true);
     row("case a text", document + R"("cases": ["Case 1"]})", "Case 1 is not a JSON object.", true);
     row("case name a number", document + R"("cases": [{}, {"name": 2}]})", "Case 2 has no valid name.", true);
@@ -252,7 +329,7 @@ void TestProjectJson::refusesWithASentence_data() {
         "Case 1 has no valid factor of safety.", true);
     row("open case as text", document + R"("cases": [{}], "current_case": "0"})",
         "The project has no valid open case number.", true);
-    row("document whose project is damaged", R"({"format": "slope_stability_project", "cases": []})",
+    row("document whose project is damaged", R"({"format": "slope_stability_project", "version": 2, "cases": []})",
         "The project has no geometry.", true);
 }
 

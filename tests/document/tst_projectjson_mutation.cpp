@@ -8,6 +8,7 @@
 #include "tests/support/input_watchdog.h"
 
 #include <QElapsedTimer>
+#include <QSignalSpy>
 #include <QtTest>
 
 #include <nlohmann/json.hpp>
@@ -180,6 +181,15 @@ private:
     std::mt19937 random_;
 };
 
+// The least project with one pile whose capacity comes from the Ito-Matsui pressure.
+std::string withPileSeed() {
+    nlohmann::json project = nlohmann::json::parse(samples::minimalProject());
+    project["reinforcements"] = nlohmann::json::parse(R"([{"x1":0,"y1":5,"x2":4,"y2":2,"type":"pile",)"
+                                                      R"("capacity_mode":"ito_matsui","pile_spacing":2,"ito_D2":1,)"
+                                                      R"("fos_dependent":false}])");
+    return project.dump();
+}
+
 } // namespace
 
 class TestProjectJsonMutation : public QObject {
@@ -188,6 +198,7 @@ class TestProjectJsonMutation : public QObject {
 private Q_SLOTS:
     void damagedTextsAreReadOrRefusedWithASentence();
     void refusedDocumentLeavesTheDocumentAsItWas();
+    void refusedProjectLeavesTheDocumentAsItWas();
 };
 
 void TestProjectJsonMutation::damagedTextsAreReadOrRefusedWithASentence() {
@@ -196,7 +207,9 @@ void TestProjectJsonMutation::damagedTextsAreReadOrRefusedWithASentence() {
         {samples::stored("project.json"), false},
         {samples::stored("document_with_results.json"), true},
         {samples::stored("document_without_results.json"), true},
-        {R"({"format":"slope_stability_project","geometry":{"points":[{"id":1,"x":0,"y":0}],"regions":[]}})", false}};
+        {samples::minimalProject(), false},
+        {withPileSeed(), false},
+        {tarvelo::projectToJsonString(samples::richState(), QStringLiteral("/work/projects/dam.tvlp")), false}};
     for (const auto &seed : seeds)
         QVERIFY(!seed.first.empty());
 
@@ -224,7 +237,7 @@ void TestProjectJsonMutation::damagedTextsAreReadOrRefusedWithASentence() {
     // Nests deeper than any reader should follow, open and closed, in both readers.
     for (std::size_t depth : {63u, 64u, 65u, 1000u, 100000u}) {
         for (bool asDocument : {false, true}) {
-            feed(R"({"format":"slope_stability_project","geometry":)" + std::string(depth, '[') +
+            feed(R"({"format":"slope_stability_project","version":2,"geometry":)" + std::string(depth, '[') +
                      std::string(depth, ']') + "}",
                  asDocument, tally, watchdog);
             feed(std::string(depth, '{'), asDocument, tally, watchdog);
@@ -260,6 +273,44 @@ void TestProjectJsonMutation::refusedDocumentLeavesTheDocumentAsItWas() {
         }
     }
     QVERIFY(refused > 100);
+}
+
+// A case state loaded over the open records: a damaged one (cut short or with a value of another
+// kind anywhere) leaves every record, the notes of the last load and the signals untouched.
+void TestProjectJsonMutation::refusedProjectLeavesTheDocumentAsItWas() {
+    const std::string seed = tarvelo::projectToJsonString(samples::richState());
+    const json parsed = json::parse(seed);
+    std::vector<json::json_pointer> pointers;
+    collectPointers(parsed, json::json_pointer(), pointers);
+    tarvelo::ProjectDocument document;
+    document.loadProjectFromJsonString(seed);
+    const std::string before = document.projectToJsonString();
+    QCOMPARE(before, seed);
+    Mutator mutator(11u);
+    test_support::InputWatchdog watchdog;
+    int refused = 0;
+    int read = 0;
+    for (int n = 0; n < 3000; ++n) {
+        const std::string text = n % 3 == 0   ? seed.substr(0, mutator.below(seed.size()))
+                                 : n % 3 == 1 ? mutator.flipBytes(seed)
+                                              : mutator.alterValue(parsed, pointers);
+        const auto timed = watchdog.input(describe(text, false));
+        QSignalSpy changed(&document, &tarvelo::ProjectDocument::analysisSettingsChanged);
+        try {
+            document.loadProjectFromJsonString(text);
+            ++read;
+            // What was read is written again as a project text the reader takes.
+            tarvelo::projectFromJsonString(document.projectToJsonString());
+            document.loadProjectFromJsonString(seed);
+        } catch (const tarvelo::ProjectFormatError &error) {
+            ++refused;
+            QVERIFY2(readableSentence(error.what()), error.what());
+            QCOMPARE(changed.count(), 0);
+            QCOMPARE(document.projectToJsonString(), before);
+        }
+    }
+    QVERIFY(refused > 500);
+    QVERIFY(read > 100);
 }
 
 QTEST_MAIN(TestProjectJsonMutation)

@@ -1,6 +1,7 @@
 // The water members of the project JSON: the pore-pressure condition, ru and ru by soil layer, the
 // water table, the unit weight of water and the tension crack, written in their keys and forms and
 // read back; what an older or odd file gives; and the sentences a wrong kind of value is refused with.
+#include "DocumentSamples.h"
 #include "document/ProjectJson.h"
 
 #include <QtTest>
@@ -22,7 +23,7 @@ ProjectState wetState() {
     state.water.ruByLayer = true;
     state.water.ruByMaterial = {{9, 0.2}, {2, 0.125}};
     state.water.waterTablePoints = {{0, 8.5}, {12.25, 7}, {40, 3}};
-    state.water.gammaW = 9.81;
+    state.settings.gammaW = 9.81;
     state.tensionCrack.enabled = true;
     state.tensionCrack.waterFraction = 0.5;
     state.tensionCrack.waterDepth = 1.25;
@@ -34,9 +35,7 @@ ProjectState wetState() {
 
 // A project text with these members added to an empty section.
 std::string projectWith(const json &members) {
-    json project = {{"format", "slope_stability_project"},
-                    {"version", 2},
-                    {"geometry", {{"points", json::array()}, {"regions", json::array()}}}};
+    json project = json::parse(samples::minimalProject());
     project.update(members);
     return project.dump();
 }
@@ -64,7 +63,7 @@ void TestWaterJson::roundTrip() {
     QVERIFY(read.water.ruByLayer);
     QCOMPARE(read.water.ruByMaterial, (std::map<int, double>{{2, 0.125}, {9, 0.2}}));
     QCOMPARE(read.water.waterTablePoints, written.water.waterTablePoints);
-    QCOMPARE(read.water.gammaW, 9.81);
+    QCOMPARE(read.settings.gammaW, 9.81);
     QVERIFY(read.tensionCrack.enabled);
     QCOMPARE(read.tensionCrack.waterFraction, 0.5);
     QCOMPARE(read.tensionCrack.waterDepth, 1.25);
@@ -102,7 +101,7 @@ void TestWaterJson::defaultsWhenMissing() {
     QVERIFY(!read.water.ruByLayer);
     QVERIFY(read.water.ruByMaterial.empty());
     QVERIFY(read.water.waterTablePoints.empty());
-    QCOMPARE(read.water.gammaW, 9.807);
+    QCOMPARE(read.settings.gammaW, 9.807);
     QVERIFY(!read.tensionCrack.enabled && !read.tensionCrack.angleEnabled);
     QCOMPARE(read.tensionCrack.angleDeg, 60.0);
     QCOMPARE(read.tensionCrack.waterFraction, 0.0);
@@ -161,7 +160,7 @@ void TestWaterJson::olderAndOddFiles() {
          {"tension_crack", {{"water_fraction", 3}, {"angle_deg", 95}}}}));
     QCOMPARE(read.water.ru, 1.0);
     QCOMPARE(read.water.ruByMaterial.at(1), 0.0);
-    QCOMPARE(read.water.gammaW, 1.0);
+    QCOMPARE(read.settings.gammaW, 1.0);
     QCOMPARE(read.tensionCrack.waterFraction, 1.0);
     QCOMPARE(read.tensionCrack.angleDeg, 89.0);
 }
@@ -188,7 +187,7 @@ void TestWaterJson::refusesWithASentence_data() {
     QTest::newRow("settings not an object") << R"({"project_settings": 9.8})"
                                             << "The project's settings are not a JSON object.";
     QTest::newRow("unit weight of water a text") << R"({"project_settings": {"gamma_w": "9.8"}})"
-                                                 << "The project's unit weight of water is not a number.";
+                                                 << "The project has no valid unit weight of water.";
     QTest::newRow("crack switch a text") << R"({"tension_crack": {"enabled": "yes"}})"
                                          << "The project's tension crack has no valid on or off setting.";
     QTest::newRow("crack fraction null") << R"({"tension_crack": {"water_fraction": null}})"

@@ -6,6 +6,8 @@
 #include "inputs/CoordinateTables.h"
 #include "inputs/GeometryPage.h"
 
+#include <QLabel>
+#include <QPushButton>
 #include <QTableWidget>
 #include <QUndoStack>
 
@@ -51,6 +53,15 @@ public:
     }
     void clearStatus() override { status.clear(); }
     QIcon barIcon(const QString &) const override { return {}; }
+    // The label becomes a link, as the window's help makes it.
+    void helpTopic(QLabel *label, const QString &id, const QString &title) override {
+        helpTopics << QStringList{id, title, label->text()};
+        label->setObjectName(QStringLiteral("helpLink"));
+        label->setProperty("helpTopic", id);
+    }
+    void greyUntilSelected(QTableWidget *table, QPushButton *button) override {
+        greyed << std::make_pair(table, button);
+    }
 
     int redraws = 0;
     int comboRefreshes = 0;
@@ -65,6 +76,8 @@ public:
     bool moveOffsetOpen = false;
     tarvelo::StatusKind statusKind = tarvelo::StatusKind::Neutral;
     QString status;
+    QList<QStringList> helpTopics; // id, title, body
+    QList<std::pair<QTableWidget *, QPushButton *>> greyed;
 
 private:
     tarvelo::ProjectDocument &document_;

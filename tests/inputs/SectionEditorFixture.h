@@ -92,11 +92,19 @@ public:
     void refreshTableHighlight() override {}
     std::vector<int> selectedRegionRows() const override { return regionRows; }
     bool clearTableSelections() override {
-        const bool had = tableSelection || !regionRows.empty();
+        const bool had = tableSelection || !regionRows.empty() || !reinforcementRows.empty();
         tableSelection = false;
         regionRows.clear();
+        reinforcementRows.clear();
         return had;
     }
+    void refreshReinforcementsTable() override { ++reinforcementsTableRefreshes; }
+    std::vector<int> selectedReinforcementRows() const override { return reinforcementRows; }
+    bool reinforcementsTableShown() const override { return reinforcementsShown; }
+
+    int reinforcementsTableRefreshes = 0;
+    std::vector<int> reinforcementRows; // the reinforcement table's picked rows, ascending
+    bool reinforcementsShown = false;
 };
 
 // The editor and what it is given; a test case makes one per test function.

@@ -2,14 +2,21 @@
 // region soil dialog and menu, over a document and a canvas.
 #include "../widgets/TestSettings.h"
 #include "GeometryPageFixture.h"
+#include "PageWalk.h"
 
 #include "widgets/PreciseSpinBox.h"
+#include "widgets/StretchList.h"
+#include "widgets/UnchangedNumberDelegate.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QBoxLayout>
 #include <QClipboard>
+#include <QComboBox>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QGroupBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
@@ -17,6 +24,7 @@
 #include <QTimer>
 #include <QtTest>
 
+#include <algorithm>
 #include <memory>
 
 using namespace pagetest;
@@ -28,6 +36,7 @@ private Q_SLOTS:
     void initTestCase();
     void init();
 
+    void widgetsInOrder();
     void nextIds_data();
     void nextIds();
     void pointsTableTyping_data();
@@ -60,6 +69,109 @@ void TestGeometryPage::initTestCase() {
 
 void TestGeometryPage::init() {
     PrivateSettings::clear();
+}
+
+void TestGeometryPage::widgetsInOrder() {
+    PageFixture f;
+    const QStringList expected = {
+        "group \"Points\"",
+        "table pointsTable \"ID|X (m)|Y (m)\"",
+        "button pointsAdd \"Add\"",
+        "button pointsDelete \"Delete\"",
+        "end",
+        "group \"Regions\"",
+        "table regionsTable \"ID|Point IDs|Material|Unit Wt|Cohesion|Phi (deg)\" (hidden)",
+        "button regionsAdd \"Add\"",
+        "button regionsDelete \"Delete\"",
+        "table regionsList \"ID||Material\"",
+        "label regionFormHint",
+        "holder regionForm (hidden)",
+        "label ID",
+        "edit regionId",
+        "label Material",
+        "combo regionMaterial \"\"",
+        "label Point IDs",
+        "edit regionPoints",
+        "label regionSoil",
+        "button regionSoilProperties \"Soil properties...\"",
+        "stretch",
+        "end",
+        "check applyAllCasesRegions \"Apply to all cases\"",
+        "spacing 4",
+        "button drawRegionButton \"Draw\"",
+        "button finishRegionButton \"Finish (>=3 points)\" (hidden)",
+        "button cancelRegionButton \"Cancel drawing\" (hidden)",
+        "spacing 6",
+        "link regions",
+        "end",
+    };
+    QCOMPARE(pagewalk::lines(&f.page), expected);
+
+    // The regions list, not the number of regions, takes the page's spare height.
+    auto *regionsGroup = f.page.findChild<QGroupBox *>(QStringLiteral("regionsGroup"));
+    QCOMPARE(f.page.layout()->indexOf(regionsGroup), 1);
+    QCOMPARE(static_cast<QBoxLayout *>(f.page.layout())->stretch(1), 1);
+    auto *regionsList = f.page.findChild<QTableWidget *>(QStringLiteral("regionsList"));
+    auto *regionsLayout = static_cast<QBoxLayout *>(regionsGroup->layout());
+    QCOMPARE(regionsLayout->stretch(regionsLayout->indexOf(regionsList)), 1);
+    QVERIFY(dynamic_cast<tarvelo::StretchList<QTableWidget> *>(regionsList));
+    QCOMPARE(regionsList->sizePolicy().verticalPolicy(), QSizePolicy::Expanding);
+    QCOMPARE(regionsList->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+    QVERIFY(!regionsList->showGrid());
+    QCOMPARE(regionsList->editTriggers(), QAbstractItemView::NoEditTriggers);
+    QCOMPARE(regionsList->horizontalHeader()->sectionResizeMode(1), QHeaderView::Fixed);
+    QCOMPARE(regionsList->horizontalHeader()->sectionSize(1), 24);
+    QCOMPARE(regionsList->horizontalHeader()->sectionResizeMode(2), QHeaderView::Stretch);
+
+    // Every id and number column keeps its exact value when a cell is left unedited.
+    const std::pair<const char *, std::vector<int>> numeric[] = {{"pointsTable", {0, 1, 2}},
+                                                                 {"regionsTable", {0, 3, 4, 5}}};
+    for (const auto &[name, columns] : numeric) {
+        auto *table = f.page.findChild<QTableWidget *>(QString::fromLatin1(name));
+        for (int column = 0; column < table->columnCount(); ++column) {
+            const bool exact = dynamic_cast<tarvelo::UnchangedNumberDelegate *>(table->itemDelegateForColumn(column));
+            QCOMPARE(exact, std::find(columns.begin(), columns.end(), column) != columns.end());
+        }
+        QVERIFY(table->verticalHeader()->isHidden());
+        QCOMPARE(table->selectionBehavior(), QAbstractItemView::SelectRows);
+        QCOMPARE(table->selectionMode(), QAbstractItemView::SingleSelection);
+    }
+    QTableWidget *points = f.page.pointsTable();
+    QCOMPARE(points->minimumHeight(), 150);
+    QCOMPARE(points->horizontalHeader()->sectionResizeMode(0), QHeaderView::ResizeToContents);
+    QCOMPARE(points->horizontalHeader()->sectionResizeMode(2), QHeaderView::Stretch);
+    QCOMPARE(f.page.regionsTable()->minimumHeight(), 100);
+    QVERIFY(f.page.regionsTable()->horizontalHeader()->stretchLastSection());
+
+    // Delete waits for a selected row of its own table.
+    const QList<std::pair<QTableWidget *, QPushButton *>> greyed = {
+        {points, f.page.findChild<QPushButton *>(QStringLiteral("pointsDelete"))},
+        {f.page.regionsTable(), f.page.findChild<QPushButton *>(QStringLiteral("regionsDelete"))}};
+    QCOMPARE(f.services.greyed, greyed);
+
+    QCOMPARE(pagewalk::toolTipOf(&f.page, "regionsAdd"), QStringLiteral("Add a region (then type its point IDs)"));
+    QCOMPARE(pagewalk::toolTipOf(&f.page, "regionPoints"),
+             QStringLiteral("The region's closed polygon, e.g. 1,2,3,4 (the first ID is not repeated)"));
+    QCOMPARE(pagewalk::toolTipOf(&f.page, "regionSoilProperties"),
+             QStringLiteral("The region's soil: its own values (Custom) or its material's"));
+    QCOMPARE(pagewalk::toolTipOf(&f.page, "applyAllCasesRegions"),
+             QStringLiteral("A material chosen for a region is used there in every case; unticked, in the open case "
+                            "only"));
+    auto *material = f.page.findChild<QComboBox *>(QStringLiteral("regionMaterial"));
+    QCOMPARE(material->sizeAdjustPolicy(), QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    QCOMPARE(material->minimumContentsLength(), 8);
+    auto *form = f.page.findChild<QWidget *>(QStringLiteral("regionForm"))->layout();
+    QCOMPARE(form->contentsMargins(), QMargins(0, 2, 0, 2));
+    QVERIFY(f.page.findChild<QLabel *>(QStringLiteral("regionSoil"))->textInteractionFlags() &
+            Qt::TextSelectableByMouse);
+
+    QCOMPARE(f.services.helpTopics.size(), 1);
+    QCOMPARE(f.services.helpTopics.first(),
+             (QStringList{"regions", "Regions and their points",
+                          "\"Point IDs\" lists the region's closed polygon, e.g. \"1,2,3,4\" (don't repeat the first "
+                          "id at the end). Regions sharing an edge just list the same two point ids; moving that "
+                          "point on the section updates every region using it at once."}));
+    QCOMPARE(f.page.findChild<QLabel *>(QStringLiteral("helpLink"))->minimumHeight(), 36);
 }
 
 void TestGeometryPage::nextIds_data() {

@@ -1090,7 +1090,7 @@ void TestWaterPage::loadedProjectReachesThePage() {
     tarvelo::ProjectState state;
     state.water.mode = tarvelo::PorePressureMode::Ru;
     state.water.ru = 0.3;
-    state.water.gammaW = 10.0;
+    state.settings.gammaW = 10.0;
     state.tensionCrack.enabled = true;
     state.tensionCrack.waterFraction = 0.75;
     state.tensionCrack.line = {{1, 2}, {3, 4}};

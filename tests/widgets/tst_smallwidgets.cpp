@@ -39,6 +39,12 @@ void TestSmallWidgets::numberFields() {
     QCOMPARE(spin->text(), QStringLiteral("5.00"));
     spin->setValue(0);
     QCOMPARE(spin->value(), 0.01);
+    // A range finer than the default two decimals survives: the lambda tolerance's 0.000001.
+    std::unique_ptr<QDoubleSpinBox> fine(makeSpin(0.000001, 0.01, 0.00001, 6, 0.00001));
+    QCOMPARE(fine->minimum(), 0.000001);
+    QCOMPARE(fine->value(), 0.00001);
+    fine->setValue(0);
+    QCOMPARE(fine->value(), 0.000001);
 
     // The trial circle's form: four decimals shown, every digit kept.
     std::unique_ptr<PreciseSpinBox> precise(makePreciseSpin(-1000, 1000, -8.5));

@@ -1,0 +1,128 @@
+// The window's side of the display preferences. The widgets and the canvas keep what is shown;
+// the document's records are what is saved and undone. The records are written from the widgets
+// whenever the document's text is taken, and shown again, with the widgets' signals blocked,
+// whenever the document loads a state, so that applying a state never records a step of its own.
+#include "app/MainWindow.h"
+
+#include "app/AxesSettingsBox.h"
+#include "app/DraftingAidsBar.h"
+#include "app/ShowPage.h"
+#include "canvas/SlopeCanvas.h"
+#include "inputs/ResultsPage.h"
+#include "inputs/SectionEditor.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QSignalBlocker>
+
+namespace {
+
+void setCheckedQuietly(QAbstractButton *box, bool on) {
+    if (!box)
+        return;
+    const QSignalBlocker blocker(box);
+    box->setChecked(on);
+}
+
+void setIndexQuietly(QComboBox *combo, int index) {
+    if (!combo || index < 0 || index >= combo->count())
+        return;
+    const QSignalBlocker blocker(combo);
+    combo->setCurrentIndex(index);
+}
+
+void setValueQuietly(QDoubleSpinBox *spin, double value) {
+    if (!spin)
+        return;
+    const QSignalBlocker blocker(spin);
+    spin->setValue(value);
+}
+
+} // namespace
+
+void MainWindow::connectViewPrefs() {
+    connect(document_, &tarvelo::ProjectDocument::openCaseStoring, this, &MainWindow::storeViewPrefs);
+    connect(document_, &tarvelo::ProjectDocument::viewPrefsChanged, this, &MainWindow::applyViewPrefs);
+    if (draftingAids_) {
+        connect(draftingAids_, &DraftingAidsBar::snapSettingsEdited, this,
+                [this] { document_->pushSnapshotIfChanged(QStringLiteral("Edit parameters")); });
+    }
+    if (resultsPage_) {
+        connect(resultsPage_->computationTableCombo(), &QComboBox::currentIndexChanged, this,
+                [this] { document_->pushSnapshotIfChanged(QStringLiteral("Change Computation Table")); });
+    }
+}
+
+void MainWindow::storeViewPrefs() {
+    tarvelo::ViewPreferences &view = document_->edit().view;
+    if (canvas_) {
+        view.snapEnabled = canvas_->snapEnabled;
+        view.viewGroups = canvas_->viewGroups & tarvelo::kAllViewGroups;
+        view.showSameMaterialEdges = canvas_->sameMaterialEdgesShown;
+    }
+    if (draftingAids_)
+        view.snapGridSize = draftingAids_->snapSize();
+    if (showPage_) {
+        view.axisVisible = showPage_->axes()->axisFrameCheck()->isChecked();
+        view.showOriginMarker = showPage_->axes()->originMarkerCheck()->isChecked();
+        view.showRegionLabels = showPage_->regionLabelsCheck()->isChecked();
+        view.regionLabelMode = showPage_->regionLabelModeCombo()->currentIndex();
+    }
+    if (resultsPage_) {
+        const tarvelo::ResultsPage &page = *resultsPage_;
+        view.computationTable = page.computationTableCombo()->currentIndex();
+        view.contourAutoScale = page.contourAutoScaleCheckBox()->isChecked();
+        view.contourBands = page.contourBands()->isChecked();
+        view.contourIsolines = page.contourIsolines()->isChecked();
+        view.contourGridLines = page.contourGridLines()->isChecked();
+        view.contourFsMin = page.contourMinSpin()->value();
+        view.contourFsMax = page.contourMaxSpin()->value();
+        view.contourInterval = page.contourIntervalSpin()->value();
+    }
+}
+
+void MainWindow::applyViewPrefs() {
+    // The window's own edits are shown already; the records may not have been written yet.
+    if (notifyingOwnEdit_)
+        return;
+    const tarvelo::ViewPreferences &view = document_->state().view;
+    if (resultsPage_) {
+        tarvelo::ResultsPage &page = *resultsPage_;
+        setCheckedQuietly(page.contourAutoScaleCheckBox(), view.contourAutoScale);
+        setCheckedQuietly(page.contourBands(), view.contourBands);
+        setCheckedQuietly(page.contourIsolines(), view.contourIsolines);
+        setCheckedQuietly(page.contourGridLines(), view.contourGridLines);
+        page.refreshSegmentedFromCombos();
+        setValueQuietly(page.contourMinSpin(), view.contourFsMin);
+        setValueQuietly(page.contourMaxSpin(), view.contourFsMax);
+        setValueQuietly(page.contourIntervalSpin(), view.contourInterval);
+        for (QDoubleSpinBox *spin : {page.contourMinSpin(), page.contourMaxSpin(), page.contourIntervalSpin()})
+            spin->setEnabled(!view.contourAutoScale);
+        setIndexQuietly(page.computationTableCombo(), view.computationTable);
+    }
+    if (draftingAids_) {
+        {
+            const QSignalBlocker blocker(draftingAids_);
+            draftingAids_->showSnapSize(view.snapGridSize);
+        }
+        if (canvas_)
+            canvas_->setSnapEnabled(view.snapEnabled, draftingAids_->snapSize());
+        draftingAids_->refreshDraftingAidIndicators();
+    }
+    if (showPage_) {
+        setCheckedQuietly(showPage_->axes()->axisFrameCheck(), view.axisVisible);
+        setCheckedQuietly(showPage_->axes()->originMarkerCheck(), view.showOriginMarker);
+        setCheckedQuietly(showPage_->regionLabelsCheck(), view.showRegionLabels);
+        setIndexQuietly(showPage_->regionLabelModeCombo(), view.regionLabelMode);
+        setCheckedQuietly(showPage_->findChild<QCheckBox *>(QStringLiteral("showSameMaterialEdges")),
+                          view.showSameMaterialEdges);
+        if (canvas_)
+            canvas_->setSameMaterialEdgesShown(view.showSameMaterialEdges);
+        // Last, so that a group switched off wins over the boxes set above.
+        showPage_->applyViewGroups(view.viewGroups);
+    }
+    // The region labels follow their box and mode.
+    if (sectionEditor_)
+        sectionEditor_->rebuildCanvasRegions();
+}

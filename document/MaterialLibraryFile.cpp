@@ -1,0 +1,118 @@
+#include "document/MaterialLibraryFile.h"
+
+#include "document/JsonDepth.h"
+#include "document/MaterialJson.h"
+#include "document/MaterialLibrary.h"
+#include "document/ProjectDocument.h"
+#include "widgets/Branding.h"
+
+#include <QFile>
+#include <QSaveFile>
+
+#include <cmath>
+
+namespace tarvelo {
+
+using json = nlohmann::json;
+
+namespace {
+
+// A soil value that the entry must hold: null is a blank. The library's own conversion would
+// read true as 1, so anything but a number is refused here, in the library's words.
+double requiredValue(const json &entry, const char *key) {
+    const json &value = entry.at(key);
+    if (value.is_null())
+        return std::nan("");
+    if (!value.is_number())
+        throw json::type_error::create(302, "type must be number, but is " + std::string(value.type_name()), &value);
+    return value.get<double>();
+}
+
+Material materialFrom(const json &entry, int id) {
+    Material material;
+    material.id = id;
+    // Asked first, so that an entry that is not an object fails with the library's message
+    // instead of reading as an unnamed material.
+    material.unitWeight = requiredValue(entry, "unit_weight");
+    material.c = requiredValue(entry, "c");
+    material.phi = requiredValue(entry, "phi_deg");
+    material.name = QString::fromStdString(entry.value("name", std::string("Material")));
+    material.poreWater = entry.value("pore_water_acts", true);
+    material.colour = materialColorFromJson(entry);
+    return material;
+}
+
+} // namespace
+
+std::string materialLibraryToJsonString(const std::vector<Material> &materials) {
+    json list = json::array();
+    for (const Material &material : materials)
+        list.push_back(materialToJson(material.id, material.name, material.unitWeight, material.c, material.phi,
+                                      material.poreWater, material.colour));
+    const json library = {{"materials", list}};
+    return library.dump(2, ' ', false, json::error_handler_t::strict);
+}
+
+std::vector<Material> materialsFromLibraryJsonString(const std::string &text, const std::vector<Material> &existing) {
+    const json library = json_depth::parseLimited(text);
+    const json &list = library.at("materials");
+    const int firstId = nextMaterialId(existing);
+    std::vector<Material> added;
+    const auto take = [&](const json &entry) { added.push_back(materialFrom(entry, firstId + int(added.size()))); };
+    if (list.is_array() || list.is_object()) {
+        // The members of an object are taken in key order.
+        for (const json &entry : list)
+            take(entry);
+    } else if (!list.is_null()) {
+        take(list);
+    }
+    return added;
+}
+
+QString libraryPathForSaving(const QString &chosen) {
+    if (chosen.endsWith(kLibraryExtension, Qt::CaseInsensitive))
+        return chosen;
+    if (chosen.endsWith(kOldLibraryExtension, Qt::CaseInsensitive))
+        return chosen.left(chosen.size() - kOldLibraryExtension.size()) + kLibraryExtension;
+    return chosen + kLibraryExtension;
+}
+
+LibraryFileStatus saveMaterialLibrary(const std::vector<Material> &materials, const QString &path) {
+    const QByteArray text = QByteArray::fromStdString(materialLibraryToJsonString(materials));
+    const LibraryFileStatus failed{false, QStringLiteral("Could not write to %1").arg(path)};
+    QSaveFile file(path);
+    // Text mode: the lines end in the platform's way.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Text))
+        return failed;
+    // Without a commit the file beside the target is discarded and the old file stays.
+    if (file.write(text) != text.size() || !file.commit())
+        return failed;
+    return {true, QStringLiteral("Material library saved to %1").arg(path)};
+}
+
+LibraryFileStatus loadMaterialLibrary(ProjectDocument &document, const QString &path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {false, QStringLiteral("Could not open %1").arg(path)};
+    // Read one byte past the limit, so that a device without a size cannot keep the read going.
+    const QByteArray bytes = file.read(kMaxLibraryFileBytes + 1);
+    if (bytes.size() > kMaxLibraryFileBytes)
+        return {false, QStringLiteral("Could not open %1: the file is larger than %2 MB, too large for a material "
+                                      "library.")
+                           .arg(path)
+                           .arg(kMaxLibraryFileBytes / (1024 * 1024))};
+
+    std::vector<Material> added;
+    try {
+        added = materialsFromLibraryJsonString(bytes.toStdString(), document.state().materials);
+    } catch (const std::exception &error) {
+        return {false, QStringLiteral("Could not parse %1: %2").arg(path, QString::fromUtf8(error.what()))};
+    }
+    std::vector<Material> &materials = document.edit().materials;
+    materials.insert(materials.end(), added.begin(), added.end());
+    document.notifyChanged(ProjectDocument::Materials);
+    document.pushSnapshotIfChanged(QStringLiteral("Load Material Library"));
+    return {true, QStringLiteral("Added %1 material(s) from %2").arg(added.size()).arg(path)};
+}
+
+} // namespace tarvelo

@@ -1,0 +1,61 @@
+#pragma once
+// The Analysis step page: which way the slope descends, and the slices (their target number and
+// the lambda tolerance of the general methods). It also builds the "Trial circle" group, which
+// the search panel places. The direction's value is a hidden combo box that the rest of the
+// program reads and writes; the segmented control is only its face.
+#include <QWidget>
+
+class QComboBox;
+class QDoubleSpinBox;
+class QGroupBox;
+class QLabel;
+class QSpinBox;
+
+namespace tarvelo {
+
+class AnalysisPageServices;
+class PreciseSpinBox;
+class SegmentedControl;
+
+class AnalysisPage : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit AnalysisPage(AnalysisPageServices &services, QWidget *parent = nullptr);
+    ~AnalysisPage() override;
+
+    // 0: left to right (crest on the left), 1: right to left.
+    QComboBox *directionCombo() const { return directionCombo_; }
+    SegmentedControl *directionSegments() const { return directionSegments_; }
+    QLabel *analysisDirectionNote() const { return analysisDirectionNote_; }
+    QSpinBox *sliceCountSpin() const { return sliceCountSpin_; }
+    QDoubleSpinBox *gleLambdaTol() const { return gleLambdaTol_; }
+    QLabel *gleLambdaTolNote() const { return gleLambdaTolNote_; }
+    // A hidden child of the page until the search panel takes it into its own layout (and shows it).
+    QGroupBox *trialCircleGroup() const { return trialCircleGroup_; }
+    PreciseSpinBox *circleCenterX() const { return circleCenterX_; }
+    PreciseSpinBox *circleCenterY() const { return circleCenterY_; }
+    PreciseSpinBox *circleRadius() const { return circleRadius_; }
+
+    // Sets the direction segments from the combo box, without their signals.
+    void refreshSegmentedFromCombos();
+
+private:
+    QGroupBox *buildDirectionGroup();
+    QGroupBox *buildSlicesGroup();
+    void buildTrialCircleGroup();
+
+    AnalysisPageServices &services_;
+    QComboBox *directionCombo_ = nullptr;
+    SegmentedControl *directionSegments_ = nullptr;
+    QLabel *analysisDirectionNote_ = nullptr;
+    QSpinBox *sliceCountSpin_ = nullptr;
+    QDoubleSpinBox *gleLambdaTol_ = nullptr;
+    QLabel *gleLambdaTolNote_ = nullptr;
+    QGroupBox *trialCircleGroup_ = nullptr;
+    PreciseSpinBox *circleCenterX_ = nullptr;
+    PreciseSpinBox *circleCenterY_ = nullptr;
+    PreciseSpinBox *circleRadius_ = nullptr;
+};
+
+} // namespace tarvelo

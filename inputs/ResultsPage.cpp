@@ -1,0 +1,155 @@
+#include "inputs/ResultsPage.h"
+
+#include "inputs/ResultsPageServices.h"
+#include "inputs/ValueFace.h"
+#include "widgets/Fields.h"
+#include "widgets/SegmentedControl.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace tarvelo {
+
+ResultsPage::ResultsPage(ResultsPageServices &services, QWidget *parent) : QWidget(parent), services_(services) {
+    setObjectName(QStringLiteral("resultsPage"));
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    auto *group = new QGroupBox(tr("Inspect results"), this);
+    group->setObjectName(QStringLiteral("inspectResultsGroup"));
+    column->addWidget(group);
+    auto *layout = new QVBoxLayout(group);
+
+    sliceDiagramCheckBox_ = new QCheckBox(tr("Show slices && interslice forces (E, X)"), group);
+    sliceDiagramCheckBox_->setObjectName(QStringLiteral("sliceDiagramCheckBox"));
+    layout->addWidget(sliceDiagramCheckBox_);
+    auto *sliceHelp = new QLabel(
+        tr("Computed from Morgenstern-Price on the current Trial Circle (falls back to Spencer if M-P doesn't "
+           "converge). E = interslice normal force (kN), X = interslice shear force (kN), both zero at the slip "
+           "surface's own entry/exit by definition. Recalculates automatically as inputs change."),
+        group);
+    sliceHelp->setWordWrap(true);
+    services_.helpTopic(sliceHelp, QStringLiteral("slice-diagram"), tr("Slice diagram"));
+    layout->addWidget(sliceHelp);
+
+    viewSliceDetailsButton_ = new QPushButton(services_.barIcon(QStringLiteral("slice-forces")),
+                                              tr("View slice details (free body diagram)..."), group);
+    viewSliceDetailsButton_->setObjectName(QStringLiteral("viewSliceDetailsButton"));
+    layout->addWidget(viewSliceDetailsButton_);
+
+    auto *tableForm = new QFormLayout;
+    computationTableCombo_ = new QComboBox(group);
+    computationTableCombo_->setObjectName(QStringLiteral("computationTableCombo"));
+    computationTableCombo_->addItems({tr("Simplified Bishop"), tr("Spencer / Morgenstern-Price")});
+    computationTableCombo_->setMinimumHeight(26);
+    tableForm->addRow(tr("Computation table"), computationTableCombo_);
+    layout->addLayout(tableForm);
+
+    viewComputationTableButton_ =
+        new QPushButton(services_.barIcon(QStringLiteral("computation-table")), tr("View computation table..."), group);
+    viewComputationTableButton_->setObjectName(QStringLiteral("viewComputationTableButton"));
+    layout->addWidget(viewComputationTableButton_);
+
+    computationTableNote_ = new QLabel(group);
+    computationTableNote_->setObjectName(QStringLiteral("hint"));
+    computationTableNote_->setWordWrap(true);
+    services_.registerHint(computationTableNote_);
+    layout->addWidget(computationTableNote_);
+
+    contourCheckBox_ = new QCheckBox(tr("Show FS contour overlay"), group);
+    contourCheckBox_->setObjectName(QStringLiteral("contourCheckBox"));
+    contourCheckBox_->setToolTip(tr("Contours: Bishop, over the centres the search tried (its filters, reinforcement "
+                                    "and crack).\nWhite: no circle at that centre passed the filters.\nRed dot: the "
+                                    "critical centre."));
+    layout->addWidget(contourCheckBox_);
+    contourValuesCheckBox_ = new QCheckBox(tr("Show FS value at each grid point"), group);
+    contourValuesCheckBox_->setObjectName(QStringLiteral("contourValuesCheckBox"));
+    layout->addWidget(contourValuesCheckBox_);
+
+    const auto hiddenBox = [group, layout](const QString &text, const char *name, bool ticked) {
+        auto *box = new QCheckBox(text, group);
+        box->setObjectName(QString::fromLatin1(name));
+        box->setChecked(ticked);
+        box->hide();
+        layout->addWidget(box);
+        return box;
+    };
+    contourBands_ = hiddenBox(tr("Colour bands"), "contourBands", true);
+    contourIsolines_ = hiddenBox(tr("Isolines"), "contourIsolines", true);
+    contourGridLines_ = hiddenBox(tr("Grid lines"), "contourGridLines", false);
+
+    contourDrawSegments_ = new SegmentedControl({tr("Colour bands"), tr("Isolines"), tr("Grid lines")}, group);
+    contourDrawSegments_->setObjectName(QStringLiteral("contourDrawSegments"));
+    contourDrawSegments_->setExclusive(false);
+    contourDrawSegments_->setSegmentToolTip(0, tr("Colours between the isolines"));
+    contourDrawSegments_->setSegmentToolTip(1, tr("Lines of equal F.S."));
+    contourDrawSegments_->setSegmentToolTip(2, tr("The grid's own lines"));
+    bindSegmentsToBoxes(contourDrawSegments_, contourDrawBoxes());
+    layout->addWidget(contourDrawSegments_);
+    for (QAbstractButton *box : contourDrawBoxes())
+        connect(box, &QAbstractButton::toggled, this,
+                [this] { services_.pushSnapshotIfChanged(QStringLiteral("Contour Display")); });
+
+    contourAutoScaleCheckBox_ = new QCheckBox(tr("Auto scale from the scan"), group);
+    contourAutoScaleCheckBox_->setObjectName(QStringLiteral("contourAutoScaleCheckBox"));
+    contourAutoScaleCheckBox_->setChecked(true);
+    layout->addWidget(contourAutoScaleCheckBox_);
+
+    auto *scaleForm = new QFormLayout;
+    const auto scaleSpin = [group](const char *name, double min, double max, double value, double step) {
+        QDoubleSpinBox *spin = makeSpin(min, max, value, 2, step);
+        spin->setParent(group);
+        spin->setObjectName(QString::fromLatin1(name));
+        spin->setEnabled(false);
+        return spin;
+    };
+    contourMinSpin_ = scaleSpin("contourMinSpin", 0.0, 100.0, 1.0, 0.1);
+    contourMaxSpin_ = scaleSpin("contourMaxSpin", 0.0, 100.0, 2.5, 0.1);
+    contourIntervalSpin_ = scaleSpin("contourIntervalSpin", 0.01, 10.0, 0.1, 0.05);
+    scaleForm->addRow(tr("F.S. min"), contourMinSpin_);
+    scaleForm->addRow(tr("F.S. max"), contourMaxSpin_);
+    scaleForm->addRow(tr("Isoline interval"), contourIntervalSpin_);
+    layout->addLayout(scaleForm);
+    connect(contourAutoScaleCheckBox_, &QCheckBox::toggled, this, [this](bool automatic) {
+        for (QDoubleSpinBox *spin : {contourMinSpin_, contourMaxSpin_, contourIntervalSpin_})
+            spin->setEnabled(!automatic);
+        services_.pushSnapshotIfChanged(QStringLiteral("Contour Scale"));
+    });
+    for (QDoubleSpinBox *spin : {contourMinSpin_, contourMaxSpin_, contourIntervalSpin_})
+        connect(spin, &QDoubleSpinBox::editingFinished, this,
+                [this] { services_.pushSnapshotIfChanged(QStringLiteral("Contour Scale")); });
+
+    auto *contourHelp = new QLabel(
+        tr("The contours come from the grid search itself: at every centre of the first grid of each pass, the "
+           "lowest Bishop F.S. among the circles the search accepted there, after its mass filter, slip limits, "
+           "reinforcement and tension crack. Nothing is computed when they are shown, so they appear after a grid "
+           "search (also one read from a SLOPE/W file) and go with its result when an input changes; entry-exit and "
+           "block searches have no grid of centres and so no contours.\n\n"
+           "Colour bands run from red (lowest F.S.) to blue (highest) between the isolines; a cell where some centre "
+           "has no F.S. is left white. A red dot marks the critical centre, whose F.S. is the section's F.S. label "
+           "(hidden under View > Show, the contours lose their number). The contours are Bishop values, the method "
+           "the search ranks circles by.\n\n"
+           "Bands, isolines and grid lines can each be switched off. The scale is the search's own range unless a "
+           "fixed one is set, and without an interval there are about ten round steps."),
+        group);
+    contourHelp->setWordWrap(true);
+    services_.helpTopic(contourHelp, QStringLiteral("contours"), tr("F.S. contours"));
+    layout->addWidget(contourHelp);
+}
+
+ResultsPage::~ResultsPage() = default;
+
+std::vector<QAbstractButton *> ResultsPage::contourDrawBoxes() const {
+    return {contourBands_, contourIsolines_, contourGridLines_};
+}
+
+void ResultsPage::refreshSegmentedFromCombos() {
+    setSegmentsFromBoxes(contourDrawSegments_, contourDrawBoxes());
+}
+
+} // namespace tarvelo

@@ -1,0 +1,71 @@
+#pragma once
+// The Results step page ("Inspect results"): the slice diagram switch, the slice-detail and
+// computation-table commands, and the F.S. contour overlay with its drawing choices and scale.
+// The drawing choices' values are three hidden check boxes that the rest of the program reads;
+// the segmented control is only their face.
+#include <QWidget>
+
+#include <vector>
+
+class QAbstractButton;
+class QCheckBox;
+class QComboBox;
+class QDoubleSpinBox;
+class QGroupBox;
+class QLabel;
+class QPushButton;
+
+namespace tarvelo {
+
+class ResultsPageServices;
+class SegmentedControl;
+
+class ResultsPage : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit ResultsPage(ResultsPageServices &services, QWidget *parent = nullptr);
+    ~ResultsPage() override;
+
+    QCheckBox *sliceDiagramCheckBox() const { return sliceDiagramCheckBox_; }
+    QPushButton *viewSliceDetailsButton() const { return viewSliceDetailsButton_; }
+    // 0: Simplified Bishop, 1: Spencer / Morgenstern-Price.
+    QComboBox *computationTableCombo() const { return computationTableCombo_; }
+    QPushButton *viewComputationTableButton() const { return viewComputationTableButton_; }
+    QLabel *computationTableNote() const { return computationTableNote_; }
+    QCheckBox *contourCheckBox() const { return contourCheckBox_; }
+    QCheckBox *contourValuesCheckBox() const { return contourValuesCheckBox_; }
+    QCheckBox *contourBands() const { return contourBands_; }
+    QCheckBox *contourIsolines() const { return contourIsolines_; }
+    QCheckBox *contourGridLines() const { return contourGridLines_; }
+    SegmentedControl *contourDrawSegments() const { return contourDrawSegments_; }
+    QCheckBox *contourAutoScaleCheckBox() const { return contourAutoScaleCheckBox_; }
+    QDoubleSpinBox *contourMinSpin() const { return contourMinSpin_; }
+    QDoubleSpinBox *contourMaxSpin() const { return contourMaxSpin_; }
+    QDoubleSpinBox *contourIntervalSpin() const { return contourIntervalSpin_; }
+
+    // Sets the contour drawing segments from their check boxes, without their signals.
+    void refreshSegmentedFromCombos();
+
+private:
+    std::vector<QAbstractButton *> contourDrawBoxes() const;
+
+    ResultsPageServices &services_;
+    QCheckBox *sliceDiagramCheckBox_ = nullptr;
+    QPushButton *viewSliceDetailsButton_ = nullptr;
+    QComboBox *computationTableCombo_ = nullptr;
+    QPushButton *viewComputationTableButton_ = nullptr;
+    QLabel *computationTableNote_ = nullptr;
+    QCheckBox *contourCheckBox_ = nullptr;
+    QCheckBox *contourValuesCheckBox_ = nullptr;
+    QCheckBox *contourBands_ = nullptr;
+    QCheckBox *contourIsolines_ = nullptr;
+    QCheckBox *contourGridLines_ = nullptr;
+    SegmentedControl *contourDrawSegments_ = nullptr;
+    QCheckBox *contourAutoScaleCheckBox_ = nullptr;
+    QDoubleSpinBox *contourMinSpin_ = nullptr;
+    QDoubleSpinBox *contourMaxSpin_ = nullptr;
+    QDoubleSpinBox *contourIntervalSpin_ = nullptr;
+};
+
+} // namespace tarvelo

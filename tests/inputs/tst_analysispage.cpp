@@ -1,0 +1,143 @@
+// The Analysis page without a window: its groups and widgets in order, its defaults, the ranges
+// of its fields and the trial circle's group that waits for the search panel.
+#include "PageWalk.h"
+#include "StepPageFakeServices.h"
+
+#include "inputs/AnalysisPage.h"
+#include "widgets/PreciseSpinBox.h"
+
+#include <QDoubleSpinBox>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QSpinBox>
+#include <QtTest>
+
+using namespace pagetest;
+
+class TestAnalysisPage : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void widgetsInOrder();
+    void fieldsKeepTheirRanges_data();
+    void fieldsKeepTheirRanges();
+    void trialCircleKeepsTheWholeValue_data();
+    void trialCircleKeepsTheWholeValue();
+};
+
+void TestAnalysisPage::widgetsInOrder() {
+    StepPageFakeServices services;
+    tarvelo::AnalysisPage page(services);
+    const QStringList expected = {
+        "group \"Analysis direction\"",
+        "combo directionCombo \"Left -> Right (default: crest on the left)|Right -> Left (crest on the right)\" "
+        "(hidden)",
+        "segments directionSegments \"Left \u2192 Right|Right \u2192 Left\"",
+        "label analysisDirectionNote",
+        "link direction",
+        "end",
+        "group \"Slices\"",
+        "label Target number of slices",
+        "spin sliceCountSpin",
+        "label Lambda convergence\n|Fm - Ff|",
+        "spin gleLambdaTol",
+        "label gleLambdaTolNote (hidden)",
+        "end",
+    };
+    QCOMPARE(pagewalk::lines(&page), expected);
+
+    QCOMPARE(pagewalk::toolTipOf(&page, "directionSegments", 0),
+             QStringLiteral("Crest on the left, the mass slides right"));
+    QCOMPARE(pagewalk::toolTipOf(&page, "directionSegments", 1),
+             QStringLiteral("Crest on the right, the mass slides left"));
+    QVERIFY(pagewalk::toolTipOf(&page, "sliceCountSpin").startsWith("The slice count aimed at. Slice boundaries go"));
+    QVERIFY(pagewalk::toolTipOf(&page, "gleLambdaTol").endsWith("SLOPE/W's own default is 0.001."));
+    QCOMPARE(services.topics.at("direction").first, QStringLiteral("Analysis direction"));
+    QVERIFY(
+        services.topics.at("direction").second.contains("Left -> Right (the default) expects the crest on the left"));
+    QVERIFY(page.analysisDirectionNote()->wordWrap());
+    QCOMPARE(page.gleLambdaTolNote()->styleSheet(), QStringLiteral("color: #a00;"));
+    // The form's fields stay at their size: the narrow panel does not stretch them.
+    auto *slices = page.findChild<QGroupBox *>(QStringLiteral("slicesGroup"));
+    QCOMPARE(slices->findChild<QFormLayout *>()->fieldGrowthPolicy(), QFormLayout::FieldsStayAtSizeHint);
+
+    // The defaults of a new page.
+    QCOMPARE(page.directionCombo()->currentIndex(), 0);
+    QCOMPARE(page.directionSegments()->currentIndex(), 0);
+    QCOMPARE(page.sliceCountSpin()->value(), 30);
+    QCOMPARE(page.gleLambdaTol()->value(), 0.00001);
+    QCOMPARE(page.gleLambdaTol()->decimals(), 6);
+    QCOMPARE(page.gleLambdaTol()->singleStep(), 0.00001);
+
+    // The trial circle is built here, hidden and in no layout, for the search panel to place.
+    QGroupBox *circle = page.trialCircleGroup();
+    QCOMPARE(circle->parentWidget(), &page);
+    QVERIFY(pagewalk::hiddenWhenBuilt(circle));
+    QCOMPARE(page.layout()->indexOf(circle), -1);
+    QCOMPARE(circle->title(), QStringLiteral("Trial circle"));
+    QStringList circleLines;
+    pagewalk::walk(circle->layout(), circleLines);
+    QCOMPARE(circleLines, (QStringList{"label Center X (m)", "spin circleCenterX", "label Center Y (m)",
+                                       "spin circleCenterY", "label Radius (m)", "spin circleRadius"}));
+    const double defaults[3] = {-8.5, 21.5, 23.612};
+    const tarvelo::PreciseSpinBox *fields[3] = {page.circleCenterX(), page.circleCenterY(), page.circleRadius()};
+    for (int k = 0; k < 3; ++k) {
+        QCOMPARE(fields[k]->value(), defaults[k]);
+        QCOMPARE(fields[k]->shownDecimals(), 4);
+        QCOMPARE(fields[k]->singleStep(), 0.5);
+        QVERIFY(fields[k]->toolTip().startsWith("Shown to 4 decimals; the field keeps the whole value"));
+    }
+}
+
+void TestAnalysisPage::fieldsKeepTheirRanges_data() {
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<double>("typed");
+    QTest::addColumn<double>("kept");
+    QTest::newRow("slices below 4") << "sliceCountSpin" << 1.0 << 4.0;
+    QTest::newRow("slices above 200") << "sliceCountSpin" << 500.0 << 200.0;
+    QTest::newRow("tolerance below 0.000001") << "gleLambdaTol" << 0.0 << 0.000001;
+    QTest::newRow("tolerance above 0.01") << "gleLambdaTol" << 0.5 << 0.01;
+    QTest::newRow("radius below 0.01") << "circleRadius" << 0.0 << 0.01;
+    QTest::newRow("centre beyond 1000") << "circleCenterX" << -5000.0 << -1000.0;
+}
+
+void TestAnalysisPage::fieldsKeepTheirRanges() {
+    QFETCH(QString, field);
+    QFETCH(double, typed);
+    QFETCH(double, kept);
+    StepPageFakeServices services;
+    tarvelo::AnalysisPage page(services);
+    if (auto *whole = page.findChild<QSpinBox *>(field)) {
+        whole->setValue(static_cast<int>(typed));
+        QCOMPARE(double(whole->value()), kept);
+    } else {
+        auto *spin = page.findChild<QDoubleSpinBox *>(field);
+        QVERIFY(spin);
+        spin->setValue(typed);
+        QCOMPARE(spin->value(), kept);
+    }
+}
+
+void TestAnalysisPage::trialCircleKeepsTheWholeValue_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<double>("kept");
+    QTest::newRow("the digits shown") << "6.6431" << 6.643098765;
+    QTest::newRow("a trailing 0") << "6.64310" << 6.6431;
+    QTest::newRow("another number") << "7" << 7.0;
+}
+
+void TestAnalysisPage::trialCircleKeepsTheWholeValue() {
+    QFETCH(QString, typed);
+    QFETCH(double, kept);
+    StepPageFakeServices services;
+    tarvelo::AnalysisPage page(services);
+    tarvelo::PreciseSpinBox *radius = page.circleRadius();
+    radius->setValue(6.643098765); // as a search puts it in
+    QCOMPARE(radius->text(), QStringLiteral("6.6431"));
+    radius->findChild<QLineEdit *>()->setText(typed);
+    radius->interpretText();
+    QCOMPARE(radius->value(), kept);
+}
+
+QTEST_MAIN(TestAnalysisPage)
+#include "tst_analysispage.moc"
