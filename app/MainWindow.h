@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/WindowState.h"
 #include "document/ProjectDocument.h"
 
 #include <QIcon>
@@ -175,8 +176,27 @@ public:
     // ---- Project document and files (mainwindow_document.cpp) ----
     // The project's data: the open case's records, the cases, snapshot undo and the modified flag.
     tarvelo::ProjectDocument *document() const { return document_; }
-    // A project named on the command line: refused with a reason until projects can be opened.
+    // Opens a project file as one whole-window step "Open project"; on false, *error (when given)
+    // holds the reason and the window shows the project it showed before.
     bool openProjectFile(const QString &path, QString *error);
+    // Whole-window undo steps: the window as it is now, and putting such a state back.
+    tarvelo::WindowState captureWindowState();
+    void applyWindowState(const tarvelo::WindowState &state);
+    // After an operation replaced the whole project: the undo history becomes one step whose undo
+    // brings back the state before. markSaved: the new project counts as saved (a new or opened
+    // project), else as modified until it is saved (an import, a generated section).
+    void pushWholeWindowStep(const QString &stepName, const tarvelo::WindowState &before, bool markSaved);
+    // The window as it was built: one case, default inputs, no file.
+    void resetToFreshProject();
+    // Save (saveAs false, with a file) or Save As; true when the project was written.
+    bool saveProjectAsking(bool saveAs);
+    // Writes the project to path; a failure is shown in "Save Project Failed" and changes nothing.
+    bool writeProjectToPath(const QString &path);
+    // Asks before an existing file is written over.
+    bool confirmReplace(const QString &path);
+    // Before the project is closed or replaced: records an edit still being typed, then asks to
+    // save a modified project. action fits "before %1" ("closing"). True when the caller may go on.
+    bool maybeSaveChanges(const QString &action);
     // The cases card, its chip and its actions.
     tarvelo::CasesPanel *casesPanel() const { return casesPanel_; }
 
@@ -187,6 +207,11 @@ public:
     void onLoadMaterialLibrary();
 
 public Q_SLOTS:
+    // The File menu's project commands
+    void onNewProject();
+    void onOpenProject();
+    void onSaveProject();      // Save As
+    void onSaveProjectQuick(); // Save
     // Slots of the frame's commands, callable by name
     void onPreferences();
     void onZoomExtent();
@@ -199,7 +224,7 @@ public Q_SLOTS:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
-    // Window settings are kept on closing
+    // Asks to save unsaved changes; window settings are kept when the window closes.
     void closeEvent(QCloseEvent *event) override;
 
 private:
@@ -300,6 +325,9 @@ private:
     void commitEdit(tarvelo::ProjectDocument::Parts parts, const QString &stepName);
     tarvelo::ProjectDocument *document_ = nullptr;
     bool notifyingOwnEdit_ = false;
+    // The step just undone or redone, on the status line's bar.
+    void showUndoStepOnBar(bool undone);
+    tarvelo::WindowState freshWindowState_; // taken at the end of construction
     tarvelo::CasesPanel *casesPanel_ = nullptr; // the cases card, its chip and actions
 
     // ---- Section editor (mainwindow_sectioneditor.cpp) ----

@@ -129,16 +129,21 @@ QIcon MainWindow::barIcon(const QString &name) const {
 void MainWindow::buildMenuBar() {
     QMenuBar *bar = menuBar();
 
-    // File (opening and saving projects come with the project files; until then those do nothing)
+    // File
     QMenu *fileMenu = bar->addMenu(tr("&File"));
     newProjectAction = fileMenu->addAction(barIcon(QStringLiteral("file-plus")), tr("&New project"));
     newProjectAction->setShortcut(QKeySequence::New);
+    connect(newProjectAction, &QAction::triggered, this, &MainWindow::onNewProject);
     openProjectAction = fileMenu->addAction(barIcon(QStringLiteral("folder-open")), tr("&Open project..."));
     openProjectAction->setShortcut(QKeySequence::Open);
+    connect(openProjectAction, &QAction::triggered, this, &MainWindow::onOpenProject);
     saveProjectAction = fileMenu->addAction(barIcon(QStringLiteral("device-floppy")), tr("&Save project"));
     saveProjectAction->setShortcut(QKeySequence::Save);
+    connect(saveProjectAction, &QAction::triggered, this, &MainWindow::onSaveProjectQuick);
     QAction *saveAs = fileMenu->addAction(barIcon(QStringLiteral("save-as")), tr("Save project &as..."));
     saveAs->setShortcut(QKeySequence::SaveAs);
+    saveAs->setObjectName(QStringLiteral("saveProjectAsAction"));
+    connect(saveAs, &QAction::triggered, this, &MainWindow::onSaveProject);
     fileMenu->addSeparator();
     fileMenu->addAction(barIcon(QStringLiteral("new-from-dimensions")), tr("New from &dimensions (a sketch)..."));
     newFromTemplateAction = fileMenu->addAction(barIcon(QStringLiteral("template")), tr("New from &Template..."));
@@ -182,6 +187,9 @@ void MainWindow::buildMenuBar() {
     redoAction->setIcon(barIcon(QStringLiteral("arrow-forward-up")));
     redoAction->setShortcut(QKeySequence::Redo);
     editMenu->addAction(redoAction);
+    // After the stack's own connections, so that the step has been undone or redone.
+    connect(undoAction, &QAction::triggered, this, [this] { showUndoStepOnBar(true); });
+    connect(redoAction, &QAction::triggered, this, [this] { showUndoStepOnBar(false); });
     editMenu->addSeparator();
     copyPictureAction = editMenu->addAction(barIcon(QStringLiteral("clipboard-copy")), tr("&Copy picture"));
     copyPictureAction->setShortcut(QKeySequence::Copy);

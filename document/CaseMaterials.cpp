@@ -347,9 +347,9 @@ template <typename Edit> OtherCasesEdit editOtherCases(ProjectDocument &document
         if (int(k) == document.openCaseIndex())
             continue;
         try {
-            json state = json_depth::parseLimited(cases[k].projectJson);
+            json state = json_depth::parseLimited(cases[k].state);
             edit(state);
-            cases[k].projectJson = state.dump(-1, ' ', false, json::error_handler_t::strict);
+            cases[k].state = state.dump(-1, ' ', false, json::error_handler_t::strict);
             ++outcome.reached;
         } catch (const std::exception &) {
             outcome.unchanged << cases[k].name;

@@ -121,7 +121,7 @@ std::vector<CaseRegionSoil> copyRegionSoilToOtherCases(std::vector<AnalysisCase>
         if (!haveSource)
             continue;
         try {
-            json state = json::parse(cases[k].projectJson);
+            json state = json::parse(cases[k].state);
             outcome.outcome = CaseRegionSoil::NotLaidOut;
             if (!state.is_object())
                 continue;
@@ -144,7 +144,7 @@ std::vector<CaseRegionSoil> copyRegionSoilToOtherCases(std::vector<AnalysisCase>
                 else
                     target.erase(key);
             }
-            cases[k].projectJson = state.dump(-1, ' ', false, json::error_handler_t::strict);
+            cases[k].state = state.dump(-1, ' ', false, json::error_handler_t::strict);
             outcome.outcome = CaseRegionSoil::Copied;
             outcome.previousMaterialId = previousId;
         } catch (const std::exception &) {

@@ -1,9 +1,17 @@
 #include "document/ProjectDocument.h"
 
+#include "document/CaseInputsPrint.h"
 #include "document/ProjectSnapshotCommand.h"
+#include "document/SavedResults.h"
+#include "document/SharedParts.h"
 
+#include <QDateTime>
 #include <QScopedValueRollback>
 #include <QUndoStack>
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
 
 namespace tarvelo {
 
@@ -44,15 +52,15 @@ void ProjectDocument::setCases(std::vector<AnalysisCase> cases, int openIndex) {
 void ProjectDocument::startSingleCase(const QString &name) {
     AnalysisCase first;
     first.name = name;
-    first.ticked = true;
-    first.projectJson = projectToJsonString();
+    first.checked = true;
+    first.state = projectToJsonString();
     setCases({first}, 0);
 }
 
 void ProjectDocument::setCaseTicked(int index, bool ticked) {
-    if (index < 0 || index >= int(cases_.size()) || cases_[std::size_t(index)].ticked == ticked)
+    if (index < 0 || index >= int(cases_.size()) || cases_[std::size_t(index)].checked == ticked)
         return;
-    cases_[std::size_t(index)].ticked = ticked;
+    cases_[std::size_t(index)].checked = ticked;
     Q_EMIT casesChanged();
 }
 
@@ -78,23 +86,132 @@ void ProjectDocument::clearOpenCaseResults() {
     AnalysisCase &open = cases_[std::size_t(openCaseIndex_)];
     if (!open.criticalFs && open.resultRows.empty())
         return;
-    open.criticalFs.reset();
-    open.resultRows.clear();
+    open.clearResult();
     Q_EMIT casesChanged();
 }
 
 void ProjectDocument::applyRegionPositionChange(const RegionPositionChange &change) {
     for (std::size_t k = 0; k < cases_.size(); ++k) {
         if (int(k) != openCaseIndex_)
-            applyRegionPositionChangeToState(cases_[k].projectJson, change);
+            applyRegionPositionChangeToState(cases_[k].state, change);
     }
+}
+
+void ProjectDocument::captureCurrentCaseState() {
+    if (loadingCase_ || openCaseIndex_ < 0 || openCaseIndex_ >= int(cases_.size()))
+        return;
+    cases_[std::size_t(openCaseIndex_)].state = projectToJsonString();
+}
+
+std::string ProjectDocument::caseStateNow(int index) const {
+    if (index < 0 || index >= int(cases_.size()))
+        return {};
+    if (index == openCaseIndex_)
+        return projectToJsonString();
+    return mergeSharedIntoCaseState(cases_[std::size_t(index)].state, projectToJsonString());
+}
+
+void ProjectDocument::applyCaseState(int index) {
+    if (index < 0 || index >= int(cases_.size()))
+        return;
+    std::string prepared;
+    try {
+        prepared = mergeSharedIntoCaseState(cases_[std::size_t(index)].state, projectToJsonString());
+    } catch (const nlohmann::json::exception &) {
+        throw ProjectFormatError("The inputs of case " + std::to_string(index + 1) + " are not a valid project.");
+    }
+    ProjectReadContext context;
+    context.previous = &state_;
+    context.projectPath = filePath();
+    ProjectReadNotes notes;
+    ProjectState loaded = projectFromJsonString(prepared, context, &notes);
+    readNotes_ = notes;
+    {
+        const QScopedValueRollback loading(loadingCase_, true);
+        replaceState(std::move(loaded));
+    }
+    openCaseIndex_ = index;
+    cases_[std::size_t(index)].state = projectToJsonString();
+    checkCaseResults();
+    Q_EMIT casesChanged();
+    Q_EMIT caseSwitched(index);
+}
+
+void ProjectDocument::dropCaseResults(int index) {
+    if (index < 0 || index >= int(cases_.size()))
+        return;
+    AnalysisCase &entry = cases_[std::size_t(index)];
+    const bool held = entry.criticalFs.has_value() || !entry.resultRows.empty();
+    entry.clearResult();
+    if (held)
+        Q_EMIT casesChanged();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Stored results and the inputs they belong to
+
+namespace {
+
+// A print that cannot be taken is empty, which no stored print matches.
+std::string printOf(const std::function<std::string()> &state, bool forStoredResult) {
+    try {
+        return caseInputsPrint(state(), forStoredResult);
+    } catch (const std::exception &) {
+        return {};
+    }
+}
+
+} // namespace
+
+std::string ProjectDocument::runInputsNow() const {
+    return printOf([this] { return projectToJsonString(); }, false);
+}
+
+bool ProjectDocument::stampCaseResult(int index, const std::string &runStartPrint) {
+    if (index < 0 || index >= int(cases_.size()))
+        return false;
+    if (index == openCaseIndex_ && !runStartPrint.empty() && runInputsNow() != runStartPrint) {
+        dropCaseResults(index);
+        return false;
+    }
+    AnalysisCase &entry = cases_[std::size_t(index)];
+    entry.inputsPrint = printOf([this, index] { return caseStateNow(index); }, true);
+    entry.computedAt = QDateTime::currentDateTime().toString(Qt::ISODate);
+    entry.computedBuild = QString::fromLatin1(kBuildId);
+    Q_EMIT casesChanged();
+    // A result is no edit: the next step starts from the document that holds it.
+    if (!applyingSnapshot_)
+        lastSnapshot_ = std::make_shared<const std::string>(documentToJsonString(true));
+    return true;
+}
+
+void ProjectDocument::checkCaseResults() {
+    if (loadingCase_)
+        return;
+    bool dropped = false;
+    std::string screen;
+    for (std::size_t k = 0; k < cases_.size(); ++k) {
+        AnalysisCase &entry = cases_[k];
+        if (!entry.criticalFs)
+            continue;
+        if (screen.empty())
+            screen = projectToJsonString();
+        const std::string now = printOf(
+            [&] { return int(k) == openCaseIndex_ ? screen : mergeSharedIntoCaseState(entry.state, screen); }, true);
+        if (entry.inputsPrint.empty() || entry.inputsPrint != now) {
+            entry.clearResult();
+            dropped = true;
+        }
+    }
+    if (dropped)
+        Q_EMIT casesChanged();
 }
 
 // ---------------------------------------------------------------------------------------------
 // Project JSON
 
 std::string ProjectDocument::projectToJsonString() const {
-    return tarvelo::projectToJsonString(state_, projectPath_);
+    return tarvelo::projectToJsonString(state_, filePath());
 }
 
 void ProjectDocument::replaceState(ProjectState state) {
@@ -105,50 +222,89 @@ void ProjectDocument::replaceState(ProjectState state) {
 void ProjectDocument::loadProjectFromJsonString(const std::string &text) {
     ProjectReadContext context;
     context.previous = &state_;
-    context.projectPath = projectPath_;
+    context.projectPath = filePath();
     ProjectReadNotes notes;
     ProjectState state = projectFromJsonString(text, context, &notes);
     readNotes_ = notes;
     replaceState(std::move(state));
 }
 
-std::string ProjectDocument::documentToJsonString(bool withResults) {
+std::string ProjectDocument::documentToJsonString(bool withDetails) {
     if (!applyingSnapshot_ && !loadingCase_)
         Q_EMIT openCaseStoring();
-    if (openCaseIndex_ >= 0 && openCaseIndex_ < int(cases_.size()))
-        cases_[std::size_t(openCaseIndex_)].projectJson = projectToJsonString();
+    captureCurrentCaseState();
+    checkCaseResults();
     DocumentContent content;
     content.cases = cases_;
     content.openCaseIndex = openCaseIndex_;
     content.open = state_;
-    content.projectPath = projectPath_;
-    return tarvelo::documentToJsonString(content, withResults);
+    content.projectPath = filePath();
+    return tarvelo::documentToJsonString(content, withDetails);
 }
 
+namespace {
+
+// What a case's rows were before a document was loaded over them: the document carries no
+// contour values, and an undo must not lose the rows of a result it brings back.
+struct KeptRows {
+    QString name;
+    std::optional<double> criticalFs;
+    QString criticalFsMethod;
+    std::vector<ResultRow> rows;
+    QString gleChoiceLine;
+    std::vector<slope_stability::CentreGridFs> centreGridFs;
+};
+
+bool sameResult(const KeptRows &kept, const AnalysisCase &entry) {
+    return kept.name == entry.name && kept.criticalFs && entry.criticalFs && *kept.criticalFs == *entry.criticalFs &&
+           kept.criticalFsMethod == entry.criticalFsMethod;
+}
+
+} // namespace
+
 void ProjectDocument::loadDocumentFromJsonString(const std::string &text) {
-    DocumentRead read = documentFromJsonString(text, projectPath_);
+    ProjectReadContext context;
+    context.projectPath = filePath();
+    DocumentRead read = documentFromJsonString(text, context, fsDecimals_ ? fsDecimals_() : 3);
+    std::vector<KeptRows> kept;
+    for (const AnalysisCase &old : cases_) {
+        if (!old.resultRows.empty())
+            kept.push_back({old.name, old.criticalFs, old.criticalFsMethod, old.resultRows, old.gleChoiceLine,
+                            old.centreGridFs});
+    }
+    for (AnalysisCase &entry : read.cases) {
+        if (!entry.criticalFs || !entry.resultRows.empty())
+            continue;
+        const bool found =
+            std::any_of(kept.begin(), kept.end(), [&entry](const KeptRows &rows) { return sameResult(rows, entry); });
+        if (!found)
+            entry.clearResult();
+    }
+    for (AnalysisCase &entry : read.cases) {
+        const auto rows =
+            std::find_if(kept.begin(), kept.end(), [&entry](const KeptRows &k) { return sameResult(k, entry); });
+        if (rows == kept.end())
+            continue;
+        entry.centreGridFs = rows->centreGridFs;
+        if (entry.resultRows.empty()) {
+            entry.resultRows = rows->rows;
+            entry.gleChoiceLine = rows->gleChoiceLine;
+        }
+    }
+
     readNotes_ = read.notes;
     const int previousOpen = openCaseIndex_;
-    if (read.cases) {
-        // Results that only live in memory stay with the cases of the same name.
-        for (AnalysisCase &entry : *read.cases) {
-            for (const AnalysisCase &old : cases_) {
-                if (old.name == entry.name && entry.criticalFs == old.criticalFs)
-                    entry.resultRows = old.resultRows;
-            }
-        }
-        cases_ = std::move(*read.cases);
-        openCaseIndex_ = read.currentCase;
-    }
+    cases_ = std::move(read.cases);
+    openCaseIndex_ = read.currentCase;
+    caseNamesMadeUnique_ = std::move(read.caseNamesMadeUnique);
     {
         const QScopedValueRollback loading(loadingCase_, true);
         replaceState(std::move(read.open));
     }
-    if (read.cases) {
-        Q_EMIT casesChanged();
-        if (openCaseIndex_ != previousOpen)
-            Q_EMIT caseSwitched(openCaseIndex_);
-    }
+    checkCaseResults();
+    Q_EMIT casesChanged();
+    if (openCaseIndex_ != previousOpen)
+        Q_EMIT caseSwitched(openCaseIndex_);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -162,16 +318,31 @@ void ProjectDocument::setProjectPath(const QString &path) {
 }
 
 void ProjectDocument::takeSnapshotBaseline() {
-    lastSnapshot_ = documentToJsonString(true);
+    lastSnapshot_ = std::make_shared<const std::string>(documentToJsonString(true));
 }
 
+void ProjectDocument::undoBaselineOnOpenCase() {
+    if (applyingSnapshot_ || loadingCase_)
+        return;
+    takeSnapshotBaseline();
+}
+
+namespace {
+
+// Before the first snapshot there is no document to take a key of.
+std::string keyOf(const std::string &document) {
+    return document.empty() ? std::string() : savedContentKey(document);
+}
+
+} // namespace
+
 void ProjectDocument::markUnmodified() {
-    savedSnapshot_ = lastSnapshot_;
+    savedKey_ = keyOf(*lastSnapshot_);
     refreshModified();
 }
 
 void ProjectDocument::refreshModified() {
-    const bool modified = lastSnapshot_ != savedSnapshot_;
+    const bool modified = keyOf(*lastSnapshot_) != savedKey_;
     if (modified != modified_) {
         modified_ = modified;
         Q_EMIT modifiedChanged(modified);
@@ -184,8 +355,8 @@ void ProjectDocument::refreshModified() {
 void ProjectDocument::pushSnapshotIfChanged(const QString &stepName) {
     if (applyingSnapshot_ || loadingCase_)
         return;
-    std::string document = documentToJsonString(true);
-    if (document == lastSnapshot_)
+    auto document = std::make_shared<const std::string>(documentToJsonString(true));
+    if (*document == *lastSnapshot_)
         return;
     if (undoStack_)
         undoStack_->push(new ProjectSnapshotCommand(this, lastSnapshot_, document, stepName));
@@ -193,17 +364,28 @@ void ProjectDocument::pushSnapshotIfChanged(const QString &stepName) {
     refreshModified();
 }
 
-void ProjectDocument::applySnapshotForUndo(const std::string &text) {
-    {
+bool ProjectDocument::applySnapshotForUndo(const std::string &text) {
+    return applySnapshotForUndo(std::make_shared<const std::string>(text));
+}
+
+bool ProjectDocument::applySnapshotForUndo(const std::shared_ptr<const std::string> &text) {
+    try {
         const QScopedValueRollback applying(applyingSnapshot_, true);
-        try {
-            loadDocumentFromJsonString(text);
-        } catch (const ProjectFormatError &) {
-            // A recorded state is always one the document wrote; were it not, nothing changes.
-        }
+        // The reader refuses before it changes anything, so a refused state leaves the window on
+        // the last one that loaded.
+        loadDocumentFromJsonString(*text);
+    } catch (const std::exception &error) {
+        Q_EMIT snapshotFailed(tr("That step could not be restored (%1); the window shows the last state that loaded.")
+                                  .arg(QString::fromUtf8(error.what())));
+        return false;
     }
     lastSnapshot_ = text;
     refreshModified();
+    return true;
+}
+
+void ProjectDocument::setLastSnapshot(std::shared_ptr<const std::string> text) {
+    lastSnapshot_ = text ? std::move(text) : std::make_shared<const std::string>();
 }
 
 } // namespace tarvelo

@@ -2,13 +2,17 @@
 // The project document: the records of the open case and the list of cases, the project JSON
 // of both, snapshot undo and the modified flag. It signals what changed; views refresh from
 // the signals.
+#include "document/DocumentJson.h"
 #include "document/ProjectJson.h"
 #include "document/ProjectState.h"
 
 #include <QFlags>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -64,8 +68,39 @@ public:
     void clearOpenCaseResults();
     // Keeps every other case's stored region values in step with the regions of the section:
     // the cases hold them by position, so an erased, split or reordered region must move in each.
-    // (The open case's own lists are the editor's.)
+    // (The open case's own lists are the editor's.) The caller's undo step records them with the
+    // section.
     void applyRegionPositionChange(const RegionPositionChange &change);
+    // The open case's stored state becomes the project JSON of the open records; nothing while a
+    // case loads.
+    void captureCurrentCaseState();
+    // The state of case index as it would load now: the open records for the open case, else its
+    // stored state with the shared parts of the open records. Empty for an index out of range.
+    std::string caseStateNow(int index) const;
+    // Opens case index: its stored state with the shared parts of the open records becomes the
+    // open records (signalled as a case's own state, not as an edit), and the state as loaded is
+    // stored back. The open case's records are not stored first (see captureCurrentCaseState).
+    // Throws ProjectFormatError, changing nothing, when the state is no project.
+    void applyCaseState(int index);
+    // The notes of the last document read on the case names it had to make unique.
+    const QStringList &caseNamesMadeUnique() const { return caseNamesMadeUnique_; }
+    // The case holds no result afterwards. Emits casesChanged when it held one.
+    void dropCaseResults(int index);
+
+    // ---- Stored results and the inputs they belong to ----
+    // The print of the inputs on screen, as a run takes it when it begins and ends; empty when it
+    // cannot be taken.
+    std::string runInputsNow() const;
+    // At the end of a run for case index: when the case is open and runStartPrint is not empty but
+    // the inputs changed since, its result is dropped and the answer is false (the run's result is
+    // not kept). Otherwise the case's result is stamped with the print of its inputs as they would
+    // load now, the time and this build, and becomes part of the last recorded state without an
+    // undo step of its own. False for an index out of range.
+    bool stampCaseResult(int index, const std::string &runStartPrint);
+    // Drops every stored result whose print is empty or no longer that of its case's inputs (the
+    // open case's on screen, every other's with the shared parts of the screen). Nothing while a
+    // case loads. Emits casesChanged when a result went.
+    void checkCaseResults();
 
     // ---- Project JSON ----
     std::string projectToJsonString() const;
@@ -75,19 +110,36 @@ public:
     void loadProjectFromJsonString(const std::string &text);
     // What the last load that completed left to be shown: notes, warnings.
     const ProjectReadNotes &readNotes() const { return readNotes_; }
-    // The document of all cases; the open case's stored state is brought up to date first.
-    std::string documentToJsonString(bool withResults);
-    // Replaces the cases and the open records with those of a document text (or the open records
-    // only, for a plain project text); results kept in memory stay with the cases of the same name
-    // and F.S. Throws ProjectFormatError, changing nothing, when the text is neither.
+    // The document of all cases; the open case's stored state is brought up to date first. Every
+    // caller asks for the details (the stored results); without them no case carries a result.
+    std::string documentToJsonString(bool withDetails);
+    // Replaces the cases and the open records with those of a document text (a plain project text
+    // is one case). Rows and contour values kept in memory stay with the cases of the same name,
+    // F.S. and method. Throws ProjectFormatError, changing nothing, when the text is neither.
     void loadDocumentFromJsonString(const std::string &text);
 
-    // ---- Project path and the modified flag ----
+    // Where the stored results read from a document take their F.S. decimals from: the
+    // preference as it is when the document is read (3 without a source).
+    void setFsDecimalsSource(std::function<int()> source) { fsDecimals_ = std::move(source); }
+
+    // ---- Project path, the saved-content key and the modified flag ----
     QString projectPath() const { return projectPath_; }
     void setProjectPath(const QString &path);
+    // The file a document being written or read belongs to: set only while saving, opening or
+    // putting back a whole-window state; empty otherwise.
+    QString documentFilePath() const { return documentFilePath_; }
+    void setDocumentFilePath(const QString &path) { documentFilePath_ = path; }
     bool isModified() const { return modified_; }
+    // The saved-content key of the last save, open or new project (empty: never saved, so modified).
+    const std::string &savedKey() const { return savedKey_; }
+    void setSavedKey(std::string key) { savedKey_ = std::move(key); }
+    // The modified flag from the last recorded state and the saved key; modifiedChanged when it changed.
+    void refreshModified();
     // The current document becomes the state the next undo step starts from.
     void takeSnapshotBaseline();
+    // takeSnapshotBaseline, for operations that switched the open case themselves, so that the
+    // switch is no undo step; nothing while a snapshot is applied or a case loads.
+    void undoBaselineOnOpenCase();
     // The last recorded state counts as saved: the project is no longer modified.
     void markUnmodified();
 
@@ -97,12 +149,20 @@ public:
     // Records one undo step named stepName when the document differs from the last recorded
     // state; nothing while a snapshot is applied or a case is loading.
     void pushSnapshotIfChanged(const QString &stepName);
-    // Reloads the document from a recorded state (by undo and redo) and signals every part.
-    void applySnapshotForUndo(const std::string &text);
-    const std::string &lastSnapshot() const { return lastSnapshot_; }
+    // Reloads the document from a recorded state (by undo and redo) and signals every part. A text
+    // that does not load leaves everything as it was, is never the last recorded state, and is
+    // reported by snapshotFailed; the answer is then false.
+    bool applySnapshotForUndo(const std::string &text);
+    bool applySnapshotForUndo(const std::shared_ptr<const std::string> &text);
+    const std::string &lastSnapshot() const { return *lastSnapshot_; }
+    // The last recorded state as held: the undo steps share it instead of copying it.
+    std::shared_ptr<const std::string> sharedLastSnapshot() const { return lastSnapshot_; }
+    // A state recorded elsewhere (a whole-window step) becomes the last recorded state.
+    void setLastSnapshot(std::shared_ptr<const std::string> text);
 
     // True while a recorded state is being applied.
     bool applyingSnapshot() const { return applyingSnapshot_; }
+    void setApplyingSnapshot(bool applying) { applyingSnapshot_ = applying; }
     // True while the records are replaced by a case's own state (loading, undo, case switching):
     // views refresh, but nothing of that counts as an edit.
     bool loadingCase() const { return loadingCase_; }
@@ -125,19 +185,26 @@ Q_SIGNALS:
     void caseSwitched(int index);
     void modifiedChanged(bool modified);
     void projectPathChanged(const QString &path);
+    // An undo or redo could not load its state; sentence says so for the status line.
+    void snapshotFailed(const QString &sentence);
 
 private:
     void replaceState(ProjectState state);
-    void refreshModified();
+    // The file the document is written for or read from: the one being saved or opened, else the
+    // project's own.
+    QString filePath() const { return documentFilePath_.isEmpty() ? projectPath_ : documentFilePath_; }
 
     ProjectState state_;
     std::vector<AnalysisCase> cases_;
     int openCaseIndex_ = 0;
+    QStringList caseNamesMadeUnique_;
+    std::function<int()> fsDecimals_;
     QString projectPath_;
+    QString documentFilePath_;
     bool modified_ = false;
     ProjectReadNotes readNotes_;
-    std::string lastSnapshot_;
-    std::string savedSnapshot_;
+    std::shared_ptr<const std::string> lastSnapshot_ = std::make_shared<const std::string>();
+    std::string savedKey_;
     QUndoStack *undoStack_ = nullptr;
     bool applyingSnapshot_ = false;
     bool loadingCase_ = false;

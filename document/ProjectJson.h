@@ -1,6 +1,6 @@
 #pragma once
-// The project JSON of one case and the document of all cases, as text, over the plain records:
-// written and read without any window.
+// The project JSON of one case, as text, over the plain records: written and read without any
+// window. (The document of all cases is document/DocumentJson.h.)
 #include "document/ProjectState.h"
 
 #include <optional>
@@ -40,23 +40,6 @@ struct ProjectReadContext {
     QString projectPath;
 };
 
-// The whole document: every case, which one is open, and the open case's records (which are
-// newer than the open case's stored text while it is being edited).
-struct DocumentContent {
-    std::vector<AnalysisCase> cases;
-    int openCaseIndex = 0;
-    ProjectState open;
-    QString projectPath; // the file written to, for the background drawing's relative name
-};
-
-// What a document text holds. A plain project text (no "cases") gives no cases.
-struct DocumentRead {
-    ProjectState open;
-    std::optional<std::vector<AnalysisCase>> cases;
-    int currentCase = 0; // a valid index into cases, or 0
-    ProjectReadNotes notes;
-};
-
 // The project JSON of one case: sorted keys, two-space indent, UTF-8, blanks as null. projectPath:
 // the project file the text is for (may be empty), against which the background drawing's
 // relative name is written.
@@ -66,13 +49,6 @@ std::string projectToJsonString(const ProjectState &state, const QString &projec
 // kind is refused, never guessed.
 ProjectState projectFromJsonString(const std::string &text, const ProjectReadContext &context = {},
                                    ProjectReadNotes *notes = nullptr);
-
-// The open case's project JSON with every case ("cases", "current_case"), on one line. The
-// open case's state is written from content.open. Without results, no case carries its F.S.,
-// method or inputs print.
-std::string documentToJsonString(const DocumentContent &content, bool withResults);
-// Reads a document text (or a plain project text); throws ProjectFormatError when it is neither.
-DocumentRead documentFromJsonString(const std::string &text, const QString &projectPath = QString());
 
 // Moves the per-region values of one case's stored state (a project JSON text) with a change
 // of region positions. A state that is not a project, or has no regions, is left as it is.

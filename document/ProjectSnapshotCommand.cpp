@@ -4,8 +4,8 @@
 
 namespace tarvelo {
 
-ProjectSnapshotCommand::ProjectSnapshotCommand(ProjectDocument *document, std::string before, std::string after,
-                                               const QString &name)
+ProjectSnapshotCommand::ProjectSnapshotCommand(ProjectDocument *document, std::shared_ptr<const std::string> before,
+                                               std::shared_ptr<const std::string> after, const QString &name)
     : QUndoCommand(name), document_(document), before_(std::move(before)), after_(std::move(after)) {}
 
 void ProjectSnapshotCommand::undo() {

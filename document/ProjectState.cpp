@@ -33,4 +33,42 @@ bool isHexColour(const QString &text) {
     return text.size() == 7 && pattern.match(text).hasMatch();
 }
 
+void AnalysisCase::clearResultDetails() {
+    slidingMass.reset();
+    deepestSlice.reset();
+    surfaceEnds.reset();
+    warnings.clear();
+    fullLog.clear();
+}
+
+void AnalysisCase::clearResult() {
+    criticalFs.reset();
+    criticalFsMethod.clear();
+    resultRows.clear();
+    gleChoiceLine.clear();
+    centreGridFs.clear();
+    inputsPrint.clear();
+    computedAt.clear();
+    computedBuild.clear();
+    fromFile = false;
+    clearResultDetails();
+}
+
+QString uniqueCaseName(const std::vector<AnalysisCase> &cases, const QString &name, int index) {
+    const auto taken = [&cases, index](const QString &candidate) {
+        for (std::size_t k = 0; k < cases.size(); ++k) {
+            if (int(k) != index && cases[k].name == candidate)
+                return true;
+        }
+        return false;
+    };
+    if (!taken(name))
+        return name;
+    for (int n = 2;; ++n) {
+        const QString candidate = QStringLiteral("%1 (%2)").arg(name).arg(n);
+        if (!taken(candidate))
+            return candidate;
+    }
+}
+
 } // namespace tarvelo

@@ -1,6 +1,7 @@
 #pragma once
 // The project's data as plain records: what one analysis case holds (its section, the material
 // library, the annotations and the view preferences stored with it) and the list of cases.
+#include "document/ResultRows.h"
 #include "document/WaterInputs.h"
 #include "document/Reinforcements.h"
 #include "document/LoadInputs.h"
@@ -8,10 +9,12 @@
 #include "document/ProjectSettings.h"
 #include "document/ViewPreferences.h"
 #include "engine/geometry_region.h"
+#include "engine/search.h"
 
 #include <QString>
 #include <QStringList>
 
+#include <array>
 #include <limits>
 #include <optional>
 #include <string>
@@ -91,19 +94,32 @@ struct ProjectState {
     BackgroundImageState background;
 };
 
-// One analysis case: its stored project JSON and what its last run left.
+// One analysis case: its stored project JSON and what its last run left. The case holds a result
+// exactly when criticalFs has a value; the members from criticalFs on belong to that result.
 struct AnalysisCase {
     QString name;
-    std::string projectJson; // the case's state; the open case's is refreshed when the document is written
-    bool ticked = true;
+    std::string state; // the case's project JSON; the open case's is refreshed when the document is written
+    bool checked = true;
     std::optional<double> criticalFs;
-    QString criticalMethod;
-    std::vector<QStringList> resultRows;
-    QStringList runLog;
-    std::string inputsPrint;
-    QString runTime;
-    QString runBuild;
-    bool loadedFromFile = false;
+    QString criticalFsMethod;
+    std::vector<ResultRow> resultRows;
+    QString gleChoiceLine;
+    // The F.S. over the grids of trial centres, for the contours: kept in memory only.
+    std::vector<slope_stability::CentreGridFs> centreGridFs;
+    std::optional<double> slidingMass;
+    std::optional<double> deepestSlice;
+    std::optional<std::array<double, 4>> surfaceEnds; // x1, y1, x2, y2
+    QStringList warnings;
+    QString fullLog;
+    std::string inputsPrint; // of the inputs the result was computed from
+    QString computedAt;      // ISO 8601
+    QString computedBuild;
+    bool fromFile = false; // taken back from the project file, not run since it was opened
+
+    // Empties the details of the result (sliding mass, deepest slice, surface ends, warnings, log).
+    void clearResultDetails();
+    // The case holds no result afterwards.
+    void clearResult();
 };
 
 // How an edit changed the positions of the regions, so that every value kept per region
@@ -121,5 +137,9 @@ int nextPointId(const ProjectState &state);
 int nextRegionId(const ProjectState &state);
 // A material colour as the project stores it: "#rrggbb".
 bool isHexColour(const QString &text);
+
+// name, when no case but the one at index has it; else "name (n)" with the first n from 2 up that
+// no case but the one at index has.
+QString uniqueCaseName(const std::vector<AnalysisCase> &cases, const QString &name, int index);
 
 } // namespace tarvelo

@@ -1,8 +1,8 @@
 // The cases card, its chip and its actions.
 //
-// Until cases can be cloned, renamed, deleted, compared and switched, the list shows the cases
-// with their ticks and takes reordering by drag, the card folds and unfolds, the chip names the
-// open case, and the case buttons and keys do nothing.
+// Until cases can be cloned, renamed, deleted and compared, the list shows the cases with their
+// ticks, opens the case chosen and takes reordering by drag, the card folds and unfolds, the chip
+// names the open case, and the case buttons and keys do nothing.
 #include "results/CasesPanel.h"
 
 #include "document/ProjectDocument.h"
@@ -145,6 +145,7 @@ CasesPanel::CasesPanel(ProjectDocument *document, const QIcon &casesIcon, QObjec
     connect(caseList_->model(), &QAbstractItemModel::rowsMoved, this,
             [this](const QModelIndex &, int start, int, const QModelIndex &, int row) { queueCaseMove(start, row); });
     connect(caseList_, &QListWidget::itemChanged, this, &CasesPanel::onCaseCheckStateChanged);
+    connect(caseList_, &QListWidget::currentRowChanged, this, &CasesPanel::onCaseSelectionChanged);
 
     // The card: a header with the fold button over the cases group.
     casesGroup->setTitle(QString());
@@ -210,7 +211,7 @@ CasesPanel::CasesPanel(ProjectDocument *document, const QIcon &casesIcon, QObjec
 
     // The ticks set in the list are the document's already (see onCaseCheckStateChanged).
     connect(document_, &ProjectDocument::casesChanged, this, [this] {
-        if (!tickingCase_)
+        if (!tickingCase_ && !switchingCase_)
             refreshCaseList();
     });
 }
@@ -265,8 +266,10 @@ void CasesPanel::refreshCaseList() {
     const int openCaseIndex = document_->openCaseIndex();
     for (const AnalysisCase &analysisCase : document_->cases()) {
         auto *item = new QListWidgetItem(analysisCase.name, caseList_);
+        // The case's place when the list was built: a row dragged elsewhere is still that case.
+        item->setData(Qt::UserRole, caseList_->count() - 1);
         item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
-        item->setCheckState(analysisCase.ticked ? Qt::Checked : Qt::Unchecked);
+        item->setCheckState(analysisCase.checked ? Qt::Checked : Qt::Unchecked);
     }
     if (openCaseIndex >= 0 && openCaseIndex < caseList_->count())
         caseList_->setCurrentRow(openCaseIndex);
@@ -279,6 +282,27 @@ void CasesPanel::onCaseCheckStateChanged(QListWidgetItem *item) {
     // The list shows the tick already; rebuilding it under the click would drop the item clicked.
     const QScopedValueRollback guard(tickingCase_, true);
     document_->setCaseTicked(caseList_->row(item), item->checkState() == Qt::Checked);
+}
+
+void CasesPanel::onCaseSelectionChanged(int row) {
+    const QListWidgetItem *item = caseList_->item(row);
+    if (!item || document_->loadingCase() || document_->applyingSnapshot())
+        return;
+    const int index = item->data(Qt::UserRole).toInt();
+    if (index == document_->openCaseIndex() || index < 0 || index >= int(document_->cases().size()))
+        return;
+    // The list shows the chosen row already; rebuilding it under the click would drop the item.
+    const QScopedValueRollback guard(switchingCase_, true);
+    document_->captureCurrentCaseState();
+    try {
+        document_->applyCaseState(index);
+    } catch (const ProjectFormatError &) {
+        // A state the program wrote always loads; were it not, the open case stays open.
+        QTimer::singleShot(0, this, &CasesPanel::refreshCaseList);
+        return;
+    }
+    document_->undoBaselineOnOpenCase();
+    placeCasesFoldedLabel();
 }
 
 void CasesPanel::queueCaseMove(int start, int row) {

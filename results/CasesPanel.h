@@ -76,6 +76,9 @@ public:
     void moveCase(int from, int to);
     // Makes the row `by` rows from the open case current in the list; nothing beyond either end.
     void stepCase(int by);
+    // A new current row of the list opens its case: the open case keeps what is on screen, the
+    // chosen one loads with the shared parts of the screen. A switch is no undo step.
+    void onCaseSelectionChanged(int row);
 
 Q_SIGNALS:
     void casesFoldedChanged(bool folded);
@@ -95,6 +98,7 @@ private:
     QPointer<QWidget> canvas_;
     QPointer<QStackedWidget> viewPages_;
     bool tickingCase_ = false;
+    bool switchingCase_ = false;
 
     QPointer<StepPanel> casesCard_;
     QAction *casesToggleAction_ = nullptr;

@@ -139,7 +139,7 @@ void TestMainWindow::newWindowOnEmptySettings() {
 
     QCOMPARE(window.document()->cases().size(), std::size_t(1));
     QCOMPARE(window.document()->cases().front().name, QStringLiteral("Case 1"));
-    QVERIFY(window.document()->cases().front().ticked);
+    QVERIFY(window.document()->cases().front().checked);
     QCOMPARE(cases->caseList()->count(), 1);
     QCOMPARE(cases->caseList()->item(0)->text(), QStringLiteral("Case 1"));
     QCOMPARE(cases->caseList()->item(0)->checkState(), Qt::Checked);

@@ -1,13 +1,16 @@
 #pragma once
 // The records behind the stored texts in tests/data/document/: project.json is the project JSON
 // of sampleState(), and the two documents are sampleContent() with and without results.
+#include "document/DocumentJson.h"
 #include "document/ProjectJson.h"
 #include "document/ProjectState.h"
 
 #include <QFile>
 #include <QString>
 
+#include <array>
 #include <cmath>
+#include <memory>
 #include <string>
 
 namespace samples {
@@ -170,27 +173,52 @@ inline tarvelo::ProjectState richState() {
     return state;
 }
 
-// Three cases, the second open: the first with a result and its inputs print, the second with a
-// result, unticked, the third never run and holding a small state of its own.
+// One results-table row of a case: its name, the method, the F.S. (coloured, with a tip) and a note.
+inline tarvelo::ResultRow resultRow(const QString &caseName, const QString &method, double fs) {
+    auto name = std::make_shared<tarvelo::ResultItem>();
+    name->text = caseName;
+    auto methodCell = std::make_shared<tarvelo::ResultItem>();
+    methodCell->text = method;
+    auto fsCell = std::make_shared<tarvelo::ResultItem>();
+    fsCell->text = QString::number(fs, 'f', 3);
+    fsCell->data = fs;
+    fsCell->toolTip = QStringLiteral("Lowest of the grid");
+    fsCell->foreground = QColor(QStringLiteral("#c81e1e"));
+    return {name, methodCell, fsCell, nullptr};
+}
+
+// Three cases, the second open: the first with a result (its rows and details) and its inputs
+// print, the second with a result, unticked, the third never run and holding a small state of
+// its own.
 inline tarvelo::DocumentContent sampleContent() {
     tarvelo::DocumentContent content;
     content.open = sampleState();
     tarvelo::AnalysisCase first;
     first.name = QStringLiteral("Case 1");
-    first.projectJson = tarvelo::projectToJsonString(content.open);
+    first.state = tarvelo::projectToJsonString(content.open);
     first.criticalFs = 1.234;
-    first.criticalMethod = QStringLiteral("Bishop");
+    first.criticalFsMethod = QStringLiteral("Bishop");
+    first.resultRows = {resultRow(first.name, QStringLiteral("Bishop"), 1.234)};
+    first.gleChoiceLine = QStringLiteral("GLE: half-sine");
+    first.slidingMass = 42.5;
+    first.surfaceEnds = std::array<double, 4>{1, 2, 30, 4.5};
+    first.warnings = QStringList{QStringLiteral("Exit angle steep")};
+    first.fullLog = QString::fromUtf8("Bishop 1.234 \xe2\x9c\x93");
     first.inputsPrint = "inputs of case 1";
+    first.computedAt = QStringLiteral("2026-01-02T03:04:05");
+    first.computedBuild = QStringLiteral("057430a");
     tarvelo::AnalysisCase second;
     second.name = QString::fromUtf8("Dam \xc3\xa9t\xc3\xa9");
-    second.ticked = false;
+    second.checked = false;
     second.criticalFs = 0.987654321;
-    second.criticalMethod = QStringLiteral("Spencer");
+    second.criticalFsMethod = QStringLiteral("Spencer");
     second.inputsPrint = "inputs of case 2";
+    second.fromFile = true;
     tarvelo::AnalysisCase third;
     third.name = QStringLiteral("Empty");
-    third.projectJson = "{\"format\": \"slope_stability_project\", \"geometry\": {\"points\": [], \"regions\": "
-                        "[{\"id\": 1, \"c\": 3.5}]}}";
+    tarvelo::ProjectState small;
+    small.regions = {region(1, {}, 18, 3.5, 30)};
+    third.state = tarvelo::projectToJsonString(small);
     content.cases = {first, second, third};
     content.openCaseIndex = 1;
     return content;

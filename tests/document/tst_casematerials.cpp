@@ -93,7 +93,7 @@ std::vector<int> idsOf(const json &materials) {
 tarvelo::AnalysisCase storedCase(const char *name, std::string state) {
     tarvelo::AnalysisCase entry;
     entry.name = QString::fromLatin1(name);
-    entry.projectJson = std::move(state);
+    entry.state = std::move(state);
     return entry;
 }
 
@@ -337,7 +337,7 @@ void TestCaseMaterials::editsReachOnlyTheOtherCasesThatRead() {
     const tarvelo::OtherCasesEdit alone = tarvelo::propagateMaterialToOtherCases(document, {});
     QCOMPARE(alone.reached, 0);
     QVERIFY(alone.statusText().isEmpty());
-    QCOMPARE(document.cases()[0].projectJson, broken);
+    QCOMPARE(document.cases()[0].state, broken);
 
     document.setCases({storedCase("Other", other), storedCase("Open", open), storedCase("Broken", broken)}, 1);
 
@@ -347,22 +347,22 @@ void TestCaseMaterials::editsReachOnlyTheOtherCasesThatRead() {
     QCOMPARE(propagated.unchanged, QStringList{QStringLiteral("Broken")});
     QCOMPARE(propagated.statusText(),
              QStringLiteral("The material edit could not reach Broken: the stored state does not read."));
-    const json edited = json::parse(document.cases()[0].projectJson);
+    const json edited = json::parse(document.cases()[0].state);
     QCOMPARE(edited.at("materials")[0], json::parse(R"({"id": 4, "name": "Clay", "unit_weight": 20.0, "c": null,
         "phi_deg": 35.0, "pore_water_acts": false})"));
     QCOMPARE(regionsOf(edited)[0], json::parse(R"({"id": 1, "material_id": 4, "unit_weight": 20.0, "c": 7,
         "phi_deg": 35.0, "pore_pressure_acts": false})"));
     QCOMPARE(regionsOf(edited)[1].at("unit_weight"), json(17));
-    QCOMPARE(document.cases()[1].projectJson, open);
-    QCOMPARE(document.cases()[2].projectJson, broken);
+    QCOMPARE(document.cases()[1].state, open);
+    QCOMPARE(document.cases()[2].state, broken);
 
     QCOMPARE(tarvelo::relinkMaterialInOtherCases(document, 4, -1).unchanged, QStringList{QStringLiteral("Broken")});
-    const json relinked = json::parse(document.cases()[0].projectJson);
+    const json relinked = json::parse(document.cases()[0].state);
     QVERIFY(relinked.at("materials").empty());
     QCOMPARE(regionsOf(relinked)[0].at("material_id"), json(-1));
     QCOMPARE(regionsOf(relinked)[0].at("unit_weight"), json(20.0));
-    QCOMPARE(document.cases()[1].projectJson, open);
-    QCOMPARE(document.cases()[2].projectJson, broken);
+    QCOMPARE(document.cases()[1].state, open);
+    QCOMPARE(document.cases()[2].state, broken);
 }
 
 void TestCaseMaterials::checkAtOpenReportsEachOutcome() {

@@ -148,15 +148,15 @@ void TestMaterialLibrary::regionSoilReachesOtherCases() {
     regionNotAnObject["geometry"]["regions"][1] = 5;
 
     std::vector<tarvelo::AnalysisCase> cases(6);
-    cases[0].projectJson = withExtraKey.dump();
-    cases[1].projectJson = tarvelo::projectToJsonString(open); // the open case
-    cases[2].projectJson = "{not json";
-    cases[3].projectJson = tarvelo::projectToJsonString(oneRegion);
-    cases[4].projectJson = R"({"materials": []})";
-    cases[5].projectJson = regionNotAnObject.dump();
+    cases[0].state = withExtraKey.dump();
+    cases[1].state = tarvelo::projectToJsonString(open); // the open case
+    cases[2].state = "{not json";
+    cases[3].state = tarvelo::projectToJsonString(oneRegion);
+    cases[4].state = R"({"materials": []})";
+    cases[5].state = regionNotAnObject.dump();
     std::vector<std::string> before;
     for (const tarvelo::AnalysisCase &entry : cases)
-        before.push_back(entry.projectJson);
+        before.push_back(entry.state);
 
     const std::vector<tarvelo::CaseRegionSoil> outcomes = tarvelo::copyRegionSoilToOtherCases(cases, 1, open, 1);
     using Outcome = tarvelo::CaseRegionSoil;
@@ -167,11 +167,11 @@ void TestMaterialLibrary::regionSoilReachesOtherCases() {
         QCOMPARE(outcomes[k].outcome, expected[k]);
     QCOMPARE(outcomes[0].previousMaterialId, 5);
     for (std::size_t k = 1; k < cases.size(); ++k)
-        QCOMPARE(cases[k].projectJson, before[k]); // left byte for byte
+        QCOMPARE(cases[k].state, before[k]); // left byte for byte
 
     // The case's region took the open region's soil and kept everything else; it is stored compact.
-    QVERIFY(cases[0].projectJson.find('\n') == std::string::npos);
-    const ProjectState copied = tarvelo::projectFromJsonString(cases[0].projectJson);
+    QVERIFY(cases[0].state.find('\n') == std::string::npos);
+    const ProjectState copied = tarvelo::projectFromJsonString(cases[0].state);
     QCOMPARE(copied.regionMaterialIds, (Ids{-1, 3}));
     QCOMPARE(copied.regions[1].unit_weight, 19.5);
     QCOMPARE(copied.regions[1].c, 0.0);
@@ -179,7 +179,7 @@ void TestMaterialLibrary::regionSoilReachesOtherCases() {
     QVERIFY(!copied.regions[1].pore_pressure_acts);
     QCOMPARE(copied.regions[0].c, 10.0);
     QVERIFY(copied.labelOffsets[1].has_value());
-    QCOMPARE(json::parse(cases[0].projectJson)["geometry"]["regions"][1]["ru"].get<double>(), 0.2);
+    QCOMPARE(json::parse(cases[0].state)["geometry"]["regions"][1]["ru"].get<double>(), 0.2);
 }
 
 QTEST_GUILESS_MAIN(TestMaterialLibrary)

@@ -2,6 +2,7 @@
 #include "DocumentSamples.h"
 
 #include "document/ProjectDocument.h"
+#include "document/ProjectSnapshotCommand.h"
 
 #include <QSignalSpy>
 #include <QUndoStack>
@@ -63,6 +64,54 @@ std::unique_ptr<ProjectDocument> freshDocument(QUndoStack *stack) {
     return document;
 }
 
+// The sample section in two cases, "Case 1" open; the snapshot of it is where undo starts.
+void openTwoCases(ProjectDocument &document) {
+    document.edit() = samples::sampleState();
+    document.startSingleCase(QStringLiteral("Case 1"));
+    std::vector<tarvelo::AnalysisCase> cases = document.cases();
+    tarvelo::AnalysisCase second = cases[0];
+    second.name = QStringLiteral("Case 2");
+    cases.push_back(second);
+    document.setCases(cases, 0);
+    document.takeSnapshotBaseline();
+    document.markUnmodified();
+}
+
+void setCohesion(ProjectDocument &document, std::size_t region, double c, const QString &step) {
+    document.edit().regions[region].c = c;
+    document.notifyChanged(ProjectDocument::Section);
+    document.pushSnapshotIfChanged(step);
+}
+
+void switchTo(ProjectDocument &document, int index) {
+    document.captureCurrentCaseState();
+    document.applyCaseState(index);
+    document.undoBaselineOnOpenCase();
+}
+
+// The sample section in three cases, the second open, with results as runs leave them:
+// "Case 1" with its rows, "Dam été" with an F.S. but no rows.
+std::string documentWithResults() {
+    ProjectDocument source;
+    source.edit() = samples::sampleState();
+    source.startSingleCase(QStringLiteral("Case 1"));
+    tarvelo::AnalysisCase first = source.cases()[0];
+    tarvelo::AnalysisCase dam = first;
+    dam.name = QString::fromUtf8("Dam \xc3\xa9t\xc3\xa9");
+    tarvelo::AnalysisCase empty = first;
+    empty.name = QStringLiteral("Empty");
+    first.criticalFs = 1.234;
+    first.criticalFsMethod = QStringLiteral("Bishop");
+    first.resultRows = {samples::resultRow(first.name, first.criticalFsMethod, 1.234)};
+    source.setCases({first, dam, empty}, 1);
+    // Each result is stamped as its run ends, before the next run.
+    source.stampCaseResult(0, std::string());
+    source.editCases()[1].criticalFs = 0.987654321;
+    source.editCases()[1].criticalFsMethod = QStringLiteral("Spencer");
+    source.stampCaseResult(1, std::string());
+    return source.documentToJsonString(true);
+}
+
 } // namespace
 
 class TestProjectDocument : public QObject {
@@ -78,6 +127,13 @@ private Q_SLOTS:
     void moveCaseKeepsTheOpenCaseOpen();
     void staleResultsClearedOnce();
     void regionPositionChangeReachesOtherCases();
+    void casesSwitchBackAndForthIntact();
+    void caseStateNowTakesTheSharedParts();
+    void undoAndRedoAcrossACaseSwitch();
+    void modifiedFollowsTheSavedState();
+    void failedUndoKeepsTheLastStateThatLoaded();
+    void storedResultsStayWhileTheirInputsDo();
+    void resultOfInputsChangedDuringTheRunIsNotKept();
 };
 
 void TestProjectDocument::notifySignalsEachPartInOrder() {
@@ -186,26 +242,45 @@ void TestProjectDocument::refusedTextChangesNothing() {
 }
 
 void TestProjectDocument::documentLoadKeepsResultsOnlyInMemory() {
+    const std::string text = documentWithResults();
     ProjectDocument document;
     tarvelo::AnalysisCase run = namedCase("Case 1");
     run.criticalFs = 1.234;
-    run.resultRows = {{QStringLiteral("1"), QStringLiteral("1.234")}};
-    tarvelo::AnalysisCase renamed = namedCase("Other");
-    renamed.criticalFs = 0.987654321;
-    renamed.resultRows = {{QStringLiteral("2")}};
-    document.setCases({run, renamed}, 0);
+    run.criticalFsMethod = QStringLiteral("Bishop");
+    run.resultRows = {samples::resultRow(run.name, run.criticalFsMethod, 1.234)};
+    run.centreGridFs.resize(1);
+    run.centreGridFs[0].fs = {1.5, 1.25};
+    tarvelo::AnalysisCase dam = namedCase("Dam");
+    dam.name = QString::fromUtf8("Dam \xc3\xa9t\xc3\xa9");
+    dam.criticalFs = 0.987654321;
+    dam.criticalFsMethod = QStringLiteral("Spencer");
+    dam.resultRows = {samples::resultRow(dam.name, dam.criticalFsMethod, 0.988)};
+    document.setCases({run, dam}, 0);
     QSignalSpy switched(&document, &ProjectDocument::caseSwitched);
 
-    document.loadDocumentFromJsonString(samples::stored("document_with_results.json"));
+    document.loadDocumentFromJsonString(text);
     QCOMPARE(document.cases().size(), std::size_t(3));
     QCOMPARE(document.openCaseIndex(), 1);
     QCOMPARE(switched.count(), 1);
     QCOMPARE(switched.at(0).at(0).toInt(), 1);
-    // Rows stay with the case of the same name and F.S.; "Dam été" has none in memory.
-    QCOMPARE(document.cases()[0].resultRows, run.resultRows);
-    QVERIFY(document.cases()[1].resultRows.empty());
+    // The contour values, which no document carries, come back for the same name, F.S. and method;
+    // rows come from memory only where the document has none.
+    QCOMPARE(document.cases()[0].centreGridFs.size(), std::size_t(1));
+    QCOMPARE(document.cases()[0].resultRows.size(), std::size_t(1));
+    QVERIFY(document.cases()[0].resultRows[0][0] != run.resultRows[0][0]); // the document's own
+    QCOMPARE(document.cases()[1].resultRows, dam.resultRows);
     QCOMPARE(document.state().regions.size(), std::size_t(3));
     QCOMPARE(document.state().regionMaterialIds[1], 7);
+
+    // Without rows in memory of the same method, a result without rows is dropped whole.
+    ProjectDocument other;
+    dam.criticalFsMethod = QStringLiteral("Bishop");
+    other.setCases({dam}, 0);
+    other.loadDocumentFromJsonString(text);
+    QVERIFY(!other.cases()[1].criticalFs);
+    QVERIFY(other.cases()[1].inputsPrint.empty());
+    QVERIFY(!other.cases()[1].fromFile);
+    QVERIFY(other.cases()[0].criticalFs); // it carries its rows
 }
 
 void TestProjectDocument::moveCaseKeepsTheOpenCaseOpen_data() {
@@ -242,7 +317,7 @@ void TestProjectDocument::staleResultsClearedOnce() {
     ProjectDocument document;
     tarvelo::AnalysisCase run = namedCase("Case 1");
     run.criticalFs = 1.5;
-    run.resultRows = {{QStringLiteral("1")}};
+    run.resultRows = {samples::resultRow(run.name, QStringLiteral("Bishop"), 1.5)};
     document.setCases({run}, 0);
     QSignalSpy cases(&document, &ProjectDocument::casesChanged);
     document.clearOpenCaseResults();
@@ -255,11 +330,11 @@ void TestProjectDocument::staleResultsClearedOnce() {
 void TestProjectDocument::regionPositionChangeReachesOtherCases() {
     ProjectDocument document;
     document.startSingleCase(QStringLiteral("Case 1"));
-    const std::string openState = document.cases()[0].projectJson;
+    const std::string openState = document.cases()[0].state;
     tarvelo::AnalysisCase second = namedCase("Case 2");
-    second.projectJson = stateWithCohesions({1, 2, 3});
+    second.state = stateWithCohesions({1, 2, 3});
     tarvelo::AnalysisCase unparsable = namedCase("Case 3");
-    unparsable.projectJson = "{";
+    unparsable.state = "{";
     document.editCases().push_back(second);
     document.editCases().push_back(unparsable);
     tarvelo::RegionPositionChange change;
@@ -267,9 +342,201 @@ void TestProjectDocument::regionPositionChangeReachesOtherCases() {
     change.index = 1;
     change.pieces = 3;
     document.applyRegionPositionChange(change);
-    QCOMPARE(cohesionsOf(document.cases()[1].projectJson), (std::vector<double>{1, 2, 2, 2, 3}));
-    QCOMPARE(document.cases()[0].projectJson, openState); // the open case's lists are the editor's
-    QCOMPARE(document.cases()[2].projectJson, std::string("{"));
+    QCOMPARE(cohesionsOf(document.cases()[1].state), (std::vector<double>{1, 2, 2, 2, 3}));
+    QCOMPARE(document.cases()[0].state, openState); // the open case's lists are the editor's
+    QCOMPARE(document.cases()[2].state, std::string("{"));
+}
+
+void TestProjectDocument::casesSwitchBackAndForthIntact() {
+    QUndoStack stack;
+    ProjectDocument document;
+    document.setUndoStack(&stack);
+    openTwoCases(document);
+    // Case 1: a soil value and a label of its own.
+    document.edit().textAnnotations.push_back({7, 7, QStringLiteral("Case 1 only")});
+    setCohesion(document, 0, 11, QStringLiteral("Edit"));
+    QSignalSpy switched(&document, &ProjectDocument::caseSwitched);
+
+    switchTo(document, 1);
+    QCOMPARE(document.openCaseIndex(), 1);
+    QCOMPARE(switched.count(), 1);
+    QCOMPARE(document.state().regions[0].c, 12.5);
+    QCOMPARE(document.state().textAnnotations.size(), std::size_t(2));
+    // Case 2: its own soil value and arrow, and a material for every case.
+    document.edit().arrowAnnotations.push_back({0, 0, 1, 1});
+    document.edit().materials.push_back({20, QStringLiteral("Gravel"), 21, 0, 38, true, QString()});
+    setCohesion(document, 0, 22, QStringLiteral("Edit"));
+    const std::string secondState = document.projectToJsonString();
+
+    for (int round = 0; round < 2; ++round) {
+        switchTo(document, 0);
+        QCOMPARE(document.state().regions[0].c, 11.0);
+        QCOMPARE(document.state().textAnnotations.back().text, QStringLiteral("Case 1 only"));
+        QCOMPARE(document.state().arrowAnnotations.size(), std::size_t(1));
+        QCOMPARE(document.state().materials.back().name, QStringLiteral("Gravel")); // shared
+        switchTo(document, 1);
+        QCOMPARE(document.projectToJsonString(), secondState);
+    }
+    // Switching records no step.
+    QCOMPARE(stack.count(), 2);
+}
+
+void TestProjectDocument::caseStateNowTakesTheSharedParts() {
+    ProjectDocument document;
+    openTwoCases(document);
+    setCohesion(document, 0, 11, QStringLiteral("Edit"));
+    switchTo(document, 1);
+    document.edit().points[0].x = -4;
+    document.edit().regions[1].c = 99;
+    const json closed = json::parse(document.caseStateNow(0));
+    QCOMPARE(closed.at("geometry").at("points")[0].at("x"), json(-4.0));
+    QCOMPARE(closed.at("geometry").at("regions")[0].at("c"), json(11.0));
+    QVERIFY(closed.at("geometry").at("regions")[1].at("c").is_null()); // its own blank, not 99
+    QCOMPARE(document.caseStateNow(1), document.projectToJsonString());
+    QVERIFY(document.caseStateNow(2).empty());
+}
+
+void TestProjectDocument::undoAndRedoAcrossACaseSwitch() {
+    QUndoStack stack;
+    ProjectDocument document;
+    document.setUndoStack(&stack);
+    openTwoCases(document);
+    setCohesion(document, 0, 11, QStringLiteral("Edit Case 1"));
+    switchTo(document, 1);
+    setCohesion(document, 0, 22, QStringLiteral("Edit Case 2"));
+    QCOMPARE(stack.count(), 2);
+
+    stack.undo(); // the step of case 2: case 2 stays open with its value as it was
+    QCOMPARE(document.openCaseIndex(), 1);
+    QCOMPARE(document.state().regions[0].c, 12.5);
+    stack.undo(); // across the switch: case 1 opens again, without its edit
+    QCOMPARE(document.openCaseIndex(), 0);
+    QCOMPARE(document.state().regions[0].c, 12.5);
+    QVERIFY(!document.isModified());
+    stack.redo();
+    QCOMPARE(document.openCaseIndex(), 0);
+    QCOMPARE(document.state().regions[0].c, 11.0);
+    stack.redo();
+    QCOMPARE(document.openCaseIndex(), 1);
+    QCOMPARE(document.state().regions[0].c, 22.0);
+    switchTo(document, 0);
+    QCOMPARE(document.state().regions[0].c, 11.0);
+}
+
+void TestProjectDocument::modifiedFollowsTheSavedState() {
+    QUndoStack stack;
+    ProjectDocument document;
+    document.setUndoStack(&stack);
+    openTwoCases(document);
+    QSignalSpy modified(&document, &ProjectDocument::modifiedChanged);
+    // Ticks, the open case and stored results are no change of the project.
+    document.setCaseTicked(1, false);
+    switchTo(document, 1);
+    document.editCases()[0].criticalFs = 1.5;
+    document.pushSnapshotIfChanged(QStringLiteral("Not an edit"));
+    QVERIFY(!document.isModified());
+
+    setCohesion(document, 0, 11, QStringLiteral("Edit"));
+    QVERIFY(document.isModified());
+    document.markUnmodified(); // as a save does
+    QVERIFY(!document.isModified());
+    setCohesion(document, 0, 12, QStringLiteral("Edit"));
+    QVERIFY(document.isModified());
+    stack.undo(); // back to the saved state
+    QVERIFY(!document.isModified());
+    stack.undo();
+    QVERIFY(document.isModified());
+    stack.redo();
+    QVERIFY(!document.isModified());
+    QCOMPARE(modified.count(), 6);
+    // Renaming a case is a change.
+    document.editCases()[1].name = QStringLiteral("Drawdown");
+    document.pushSnapshotIfChanged(QStringLiteral("Rename Analysis Case"));
+    QVERIFY(document.isModified());
+}
+
+void TestProjectDocument::failedUndoKeepsTheLastStateThatLoaded() {
+    QUndoStack stack;
+    const auto document = freshDocument(&stack);
+    document->edit().points.push_back({1, 2.0, 3.0});
+    document->pushSnapshotIfChanged(QStringLiteral("Add Point"));
+    // A step whose state before is not a document.
+    const auto broken = std::make_shared<const std::string>("{\"format\": \"slope_stability_project\"");
+    stack.push(new tarvelo::ProjectSnapshotCommand(document.get(), broken, document->sharedLastSnapshot(),
+                                                   QStringLiteral("Broken")));
+    const std::string last = document->lastSnapshot();
+    QSignalSpy failed(document.get(), &ProjectDocument::snapshotFailed);
+    Spies spies(document.get());
+
+    stack.undo();
+    QCOMPARE(failed.count(), 1);
+    QVERIFY2(failed.at(0).at(0).toString().contains(QStringLiteral("the window shows the last state that loaded")),
+             qPrintable(failed.at(0).at(0).toString()));
+    QCOMPARE(spies.total(), 0);
+    QCOMPARE(document->lastSnapshot(), last);
+    QCOMPARE(document->state().points.size(), std::size_t(1));
+    QVERIFY(!document->applyingSnapshot());
+    // The steps below still undo, from the state that loaded.
+    stack.undo();
+    QVERIFY(document->state().points.empty());
+    QVERIFY(!document->isModified());
+    QCOMPARE(failed.count(), 1);
+}
+
+void TestProjectDocument::storedResultsStayWhileTheirInputsDo() {
+    QUndoStack stack;
+    ProjectDocument document;
+    document.setUndoStack(&stack);
+    openTwoCases(document);
+    const auto giveResult = [&document](int index) {
+        tarvelo::AnalysisCase &entry = document.editCases()[std::size_t(index)];
+        entry.criticalFs = 1.5;
+        entry.criticalFsMethod = QStringLiteral("Bishop");
+        entry.resultRows = {samples::resultRow(entry.name, entry.criticalFsMethod, 1.5)};
+        QVERIFY(document.stampCaseResult(index, std::string()));
+    };
+    giveResult(0);
+    giveResult(1);
+    QCOMPARE(document.cases()[0].inputsPrint.size(), std::size_t(64));
+    QCOMPARE(document.cases()[0].computedBuild, QStringLiteral("057430a"));
+    // A result is no edit: no step, and the project is no more modified than before.
+    QCOMPARE(stack.count(), 0);
+    QVERIFY(!document.isModified());
+    QCOMPARE(document.lastSnapshot(), document.documentToJsonString(true));
+
+    // Switching keeps both: each case loads with the inputs its result came from.
+    switchTo(document, 1);
+    switchTo(document, 0);
+    QVERIFY(document.cases()[0].criticalFs && document.cases()[1].criticalFs);
+    // A soil value is the open case's own: only its result goes.
+    setCohesion(document, 0, 11, QStringLiteral("Edit"));
+    QVERIFY(!document.cases()[0].criticalFs);
+    QVERIFY(document.cases()[0].inputsPrint.empty());
+    QVERIFY(document.cases()[1].criticalFs);
+    // A point is shared: the other case would load with it, and its result goes too.
+    document.edit().points[0].y = -1;
+    document.pushSnapshotIfChanged(QStringLiteral("Move Point"));
+    QVERIFY(!document.cases()[1].criticalFs);
+    // Undo brings the results back with the document that held them.
+    stack.undo();
+    stack.undo();
+    QVERIFY(document.cases()[0].criticalFs && document.cases()[1].criticalFs);
+}
+
+void TestProjectDocument::resultOfInputsChangedDuringTheRunIsNotKept() {
+    ProjectDocument document;
+    openTwoCases(document);
+    const std::string atStart = document.runInputsNow();
+    QCOMPARE(atStart.size(), std::size_t(64));
+    document.editCases()[0].criticalFs = 1.5;
+    document.edit().regions[0].c = 3;
+    QVERIFY(!document.stampCaseResult(0, atStart));
+    QVERIFY(!document.cases()[0].criticalFs);
+    QVERIFY(!document.stampCaseResult(2, std::string()));
+    // A case that is not open is stamped whatever the screen did.
+    document.editCases()[1].criticalFs = 1.5;
+    QVERIFY(document.stampCaseResult(1, atStart));
+    QVERIFY(document.cases()[1].criticalFs);
 }
 
 QTEST_MAIN(TestProjectDocument)

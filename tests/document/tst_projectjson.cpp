@@ -1,4 +1,4 @@
-// The project JSON and the document of cases, written and read without a window.
+// The project JSON of one case, written and read without a window.
 #include "DocumentSamples.h"
 
 #include "document/MaterialJson.h"
@@ -64,10 +64,6 @@ private Q_SLOTS:
     void materialObjects();
     void refusesWithASentence_data();
     void refusesWithASentence();
-    void documentIsCompactWithSortedKeys();
-    void documentRoundTrip_data();
-    void documentRoundTrip();
-    void documentReadsWhatTheWriterStored();
     void regionPositionChangeMovesAStoredState_data();
     void regionPositionChangeMovesAStoredState();
 };
@@ -76,9 +72,6 @@ void TestProjectJson::writesTheStoredTextByteForByte() {
     const std::string project = samples::stored("project.json");
     QVERIFY(!project.empty());
     QCOMPARE(tarvelo::projectToJsonString(samples::sampleState()), project);
-    const tarvelo::DocumentContent content = samples::sampleContent();
-    QCOMPARE(tarvelo::documentToJsonString(content, true), samples::stored("document_with_results.json"));
-    QCOMPARE(tarvelo::documentToJsonString(content, false), samples::stored("document_without_results.json"));
 }
 
 void TestProjectJson::roundTripKeepsEveryRecord() {
@@ -345,81 +338,6 @@ void TestProjectJson::refusesWithASentence() {
     QFETCH(bool, asDocument);
     QFETCH(QString, sentence);
     QCOMPARE(refusalOf(text, asDocument), sentence);
-}
-
-void TestProjectJson::documentIsCompactWithSortedKeys() {
-    tarvelo::ProjectDocument document;
-    document.edit().points = {{1, 0, 0}};
-    document.startSingleCase(QStringLiteral("Case 1"));
-    const std::string text = document.documentToJsonString(true);
-    QVERIFY(text.find('\n') == std::string::npos);
-    const json parsed = json::parse(text);
-    QCOMPARE(parsed.at("current_case").get<int>(), 0);
-    QCOMPARE(parsed.at("cases").size(), std::size_t(1));
-    QCOMPARE(parsed.at("cases").at(0).at("state").at("geometry").at("points").size(), std::size_t(1));
-    // Keys in byte order, whatever order they were added in.
-    QVERIFY(text.find("\"arrow_annotations\"") < text.find("\"cases\""));
-    QVERIFY(text.find("\"cases\"") < text.find("\"format\""));
-}
-
-void TestProjectJson::documentRoundTrip_data() {
-    QTest::addColumn<bool>("withResults");
-    QTest::addColumn<int>("open");
-    QTest::newRow("with results, second open") << true << 1;
-    QTest::newRow("without results, first open") << false << 0;
-    QTest::newRow("with results, open index beyond the cases") << true << 7;
-}
-
-void TestProjectJson::documentRoundTrip() {
-    QFETCH(bool, withResults);
-    QFETCH(int, open);
-    tarvelo::DocumentContent content = samples::sampleContent();
-    content.openCaseIndex = open;
-    const std::string text = tarvelo::documentToJsonString(content, withResults);
-    QVERIFY(text.find('\n') == std::string::npos);
-    const tarvelo::DocumentRead read = tarvelo::documentFromJsonString(text);
-    QVERIFY(read.cases.has_value());
-    QCOMPARE(read.cases->size(), std::size_t(3));
-    QCOMPARE(read.currentCase, open < 3 ? open : 0);
-    QCOMPARE(tarvelo::projectToJsonString(read.open), tarvelo::projectToJsonString(content.open));
-    for (std::size_t k = 0; k < 3; ++k) {
-        const tarvelo::AnalysisCase &written = content.cases[k];
-        const tarvelo::AnalysisCase &back = (*read.cases)[k];
-        QCOMPARE(back.name, written.name);
-        QCOMPARE(back.ticked, written.ticked);
-        // A result travels with its inputs print, and only when results are written.
-        const bool result = withResults && written.criticalFs && !written.inputsPrint.empty();
-        QCOMPARE(back.criticalFs.has_value(), result);
-        if (result) {
-            QCOMPARE(*back.criticalFs, *written.criticalFs);
-            QCOMPARE(back.inputsPrint, written.inputsPrint);
-            QCOMPARE(back.criticalMethod, written.criticalMethod);
-        } else {
-            QVERIFY(back.criticalMethod.isEmpty());
-        }
-        // Each stored state is the case's own; the open case's is written from the open records.
-        // A case without a stored state is written as an empty one.
-        const std::string state = int(k) == open                ? tarvelo::projectToJsonString(content.open)
-                                  : written.projectJson.empty() ? std::string("{}")
-                                                                : written.projectJson;
-        QCOMPARE(json::parse(back.projectJson), json::parse(state));
-    }
-}
-
-void TestProjectJson::documentReadsWhatTheWriterStored() {
-    for (const char *name : {"document_with_results.json", "document_without_results.json"}) {
-        const std::string text = samples::stored(name);
-        const tarvelo::DocumentRead read = tarvelo::documentFromJsonString(text);
-        tarvelo::DocumentContent again;
-        again.cases = *read.cases;
-        again.openCaseIndex = read.currentCase;
-        again.open = read.open;
-        QCOMPARE(tarvelo::documentToJsonString(again, true), text);
-    }
-    // A plain project is a document without cases.
-    const tarvelo::DocumentRead plain = tarvelo::documentFromJsonString(samples::stored("project.json"));
-    QVERIFY(!plain.cases);
-    QCOMPARE(plain.open.points.size(), std::size_t(5));
 }
 
 void TestProjectJson::regionPositionChangeMovesAStoredState_data() {

@@ -48,8 +48,7 @@ void feed(const std::string &text, bool asDocument, Tally &tally, test_support::
                 // What was read can be written again.
                 tarvelo::DocumentContent content;
                 content.open = read.open;
-                if (read.cases)
-                    content.cases = *read.cases;
+                content.cases = read.cases;
                 content.openCaseIndex = read.currentCase;
                 tarvelo::documentToJsonString(content, true);
             } else {

@@ -637,17 +637,18 @@ void TestMaterialsPage::applyToAllCases() {
     const char *names[] = {"Case 1", "Case 2", "Case 3", "Case 4"};
     for (std::size_t k = 0; k < cases.size(); ++k)
         cases[k].name = QString::fromLatin1(names[k]);
-    cases[0].projectJson = f.document.projectToJsonString();
-    cases[1].projectJson = tarvelo::projectToJsonString(other);
-    cases[2].projectJson = "{not json";
-    cases[3].projectJson = tarvelo::projectToJsonString(oneRegion);
+    cases[0].state = f.document.projectToJsonString();
+    cases[1].state = tarvelo::projectToJsonString(other);
+    // A case whose regions are not laid out like the screen's (the document holds only states that read).
+    cases[2].state = R"({"format": "slope_stability_project", "geometry": {"points": [], "regions": []}})";
+    cases[3].state = tarvelo::projectToJsonString(oneRegion);
     f.document.setCases(cases, 0);
     f.document.takeSnapshotBaseline();
 
     // Unticked: the open case only.
     f.regionCombo(1)->setCurrentIndex(f.regionCombo(1)->findData(1));
     QCOMPARE(f.services.status, QStringLiteral("R2 \u2192 Sand in Case 1 only."));
-    QCOMPARE(f.document.cases()[1].projectJson, cases[1].projectJson);
+    QCOMPARE(f.document.cases()[1].state, cases[1].state);
 
     // Ticked: choosing the region's material again spreads it.
     f.page.applyAllCasesBox()->setChecked(true);
@@ -656,25 +657,25 @@ void TestMaterialsPage::applyToAllCases() {
              QStringLiteral("R2 \u2192 Sand in 2 of 4 cases (Case 2 had Clay); could not change Case 3, Case 4."));
     QCOMPARE(f.undoStack.count(), 2);
     QCOMPARE(f.undoStack.text(1), QStringLiteral("Assign Material to Region"));
-    const tarvelo::ProjectState reached = tarvelo::projectFromJsonString(f.document.cases()[1].projectJson);
+    const tarvelo::ProjectState reached = tarvelo::projectFromJsonString(f.document.cases()[1].state);
     QCOMPARE(reached.regionMaterialIds, (Ids{-1, 1}));
     QCOMPARE(reached.regions[1].unit_weight, 19.5);
     QCOMPARE(reached.regions[1].c, 0.0);
     QCOMPARE(reached.regions[1].phi_deg, 33.0);
     QVERIFY(!reached.regions[1].pore_pressure_acts);
-    QCOMPARE(f.document.cases()[2].projectJson, cases[2].projectJson);
-    QCOMPARE(f.document.cases()[3].projectJson, cases[3].projectJson);
+    QCOMPARE(f.document.cases()[2].state, cases[2].state);
+    QCOMPARE(f.document.cases()[3].state, cases[3].state);
 
     // Every case reachable: "in all".
     f.document.editCases().resize(2);
     f.document.takeSnapshotBaseline();
     f.regionCombo(0)->setCurrentIndex(f.regionCombo(0)->findData(7));
     QCOMPARE(f.services.status, QStringLiteral("R1 \u2192 Clay in all 2 cases."));
-    QCOMPARE(tarvelo::projectFromJsonString(f.document.cases()[1].projectJson).regionMaterialIds, (Ids{7, 1}));
+    QCOMPARE(tarvelo::projectFromJsonString(f.document.cases()[1].state).regionMaterialIds, (Ids{7, 1}));
 
     // Undo gives the other case its state back.
     f.undoStack.undo();
-    QCOMPARE(tarvelo::projectFromJsonString(f.document.cases()[1].projectJson).regionMaterialIds, (Ids{-1, 1}));
+    QCOMPARE(tarvelo::projectFromJsonString(f.document.cases()[1].state).regionMaterialIds, (Ids{-1, 1}));
 }
 
 void TestMaterialsPage::applyToAllCasesBoxesAgree() {

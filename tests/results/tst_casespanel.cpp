@@ -127,7 +127,7 @@ void TestCasesPanel::listFollowsTheCases() {
     ProjectDocument document;
     CasesPanel panel(&document, QIcon());
     std::vector<tarvelo::AnalysisCase> cases = namedCases({"Dry", "<b>Wet</b>", "Seismic"});
-    cases[1].ticked = false;
+    cases[1].checked = false;
     document.setCases(cases, 2);
     QCOMPARE(listRows(panel.caseList()), (QStringList{"Dry", "<b>Wet</b>", "Seismic"}));
     QCOMPARE(panel.caseList()->item(0)->checkState(), Qt::Checked);
@@ -149,12 +149,12 @@ void TestCasesPanel::tickReachesTheDocumentAndKeepsTheItem() {
     QSignalSpy rebuilt(panel.caseList()->model(), &QAbstractItemModel::modelReset);
     QListWidgetItem *item = panel.caseList()->item(1);
     item->setCheckState(Qt::Unchecked);
-    QVERIFY(!document.cases()[1].ticked);
+    QVERIFY(!document.cases()[1].checked);
     QCOMPARE(changed.count(), 1);
     // The list was not rebuilt under the click.
     QCOMPARE(rebuilt.count(), 0);
     item->setCheckState(Qt::Checked);
-    QVERIFY(document.cases()[1].ticked);
+    QVERIFY(document.cases()[1].checked);
 }
 
 void TestCasesPanel::caseMovedByDrag_data() {

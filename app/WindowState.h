@@ -1,0 +1,58 @@
+#pragma once
+// A whole-window undo state: the document and the value of every input widget, with the
+// project's file and saved key. Operations that replace the whole project (a new project,
+// opening, imports, a generated section) record one before they start, so that their undo step
+// brings back the window as it was, file name and saved state included.
+#include <QPointer>
+#include <QString>
+#include <QUndoCommand>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace tarvelo {
+
+// The value of one input widget: a number (spin boxes, check boxes as 0 or 1, combo box index)
+// or a text (free line edits).
+struct WindowField {
+    QPointer<QWidget> widget; // null once the widget is gone
+    double number = 0.0;
+    QString text;
+};
+
+struct WindowState {
+    std::shared_ptr<const std::string> document = std::make_shared<const std::string>();
+    std::vector<WindowField> fields;
+    QString projectPath;
+    std::string savedKey;
+};
+
+// Every spin box, check box, combo box and free line edit below root, in child order (hidden
+// widgets and those of other pages included). A line edit inside a spin box or a combo box is
+// its owner's, and not recorded.
+std::vector<WindowField> recordWindowFields(QWidget *root);
+// Sets each recorded widget that still exists with its signals blocked, so that no handler runs;
+// a combo box index beyond its present items is left alone.
+void restoreWindowFields(const std::vector<WindowField> &fields);
+
+// The one undo step of an operation that replaced the whole project: undo puts the state before
+// back, redo the state after. The window already shows the state after when the step is pushed.
+class WindowStateCommand : public QUndoCommand {
+public:
+    using Apply = std::function<void(const WindowState &)>;
+    WindowStateCommand(Apply apply, WindowState before, WindowState after, const QString &name);
+
+    void undo() override;
+    void redo() override;
+
+private:
+    Apply apply_;
+    WindowState before_;
+    WindowState after_;
+    bool skipRedo_ = true;
+};
+
+} // namespace tarvelo

@@ -1,0 +1,288 @@
+#include "document/DocumentJson.h"
+
+#include "document/ProjectJsonFields.h"
+#include "document/ProjectJsonView.h"
+#include "document/ResultRows.h"
+#include "document/SharedParts.h"
+
+#include <map>
+
+namespace tarvelo {
+
+using json = nlohmann::json;
+using namespace json_fields;
+
+namespace {
+
+std::string compact(const json &value) {
+    return value.dump(-1, ' ', false, json::error_handler_t::strict);
+}
+
+// The colours the screen's library gives its materials, by id; a later entry of one id wins.
+std::map<int, json> materialColours(const json &project) {
+    std::map<int, json> colours;
+    const auto materials = project.find("materials");
+    if (materials == project.end() || !materials->is_array())
+        return colours;
+    for (const json &material : *materials) {
+        if (!material.is_object())
+            continue;
+        const auto id = material.find("id");
+        const auto colour = material.find("color");
+        if (id == material.end() || colour == material.end() || !colour->is_string())
+            continue;
+        if (const std::optional<int> value = intOf(*id))
+            colours[*value] = *colour;
+    }
+    return colours;
+}
+
+// What every stored state takes from the screen when the document is written.
+void alignWithScreen(json &state, const json &screen, const std::map<int, json> &colours) {
+    for (const char *key : {"project_settings", "report_contents"}) {
+        const auto found = screen.find(key);
+        if (found != screen.end())
+            state[key] = *found;
+    }
+    copyViewGroups(screen, state);
+    const auto materials = state.find("materials");
+    if (materials == state.end() || !materials->is_array())
+        return;
+    for (json &material : *materials) {
+        if (!material.is_object())
+            continue;
+        const auto id = material.find("id");
+        if (id == material.end() || !id->is_number_integer())
+            continue;
+        const std::optional<int> value = intOf(*id);
+        const auto colour = value ? colours.find(*value) : colours.end();
+        if (colour != colours.end())
+            material["color"] = colour->second;
+    }
+}
+
+json caseToJson(const AnalysisCase &entry, json state, bool withDetails) {
+    const bool result = withDetails && entry.criticalFs.has_value();
+    json object = {{"name", toUtf8(entry.name)},
+                   {"checked", entry.checked},
+                   {"critical_fs", result ? number(*entry.criticalFs) : json(nullptr)},
+                   {"critical_fs_method", result ? toUtf8(entry.criticalFsMethod) : std::string()},
+                   {"inputs_print", result ? entry.inputsPrint : std::string()},
+                   {"computed_at", result ? toUtf8(entry.computedAt) : std::string()},
+                   {"computed_build", result ? toUtf8(entry.computedBuild) : std::string()},
+                   {"from_file", result && entry.fromFile},
+                   {"result_rows", result ? resultRowsToJson(entry.resultRows) : json::array()},
+                   {"gle_choice_line", result ? toUtf8(entry.gleChoiceLine) : std::string()},
+                   {"state", std::move(state)}};
+    if (!result)
+        return object;
+    if (entry.slidingMass)
+        object["sliding_mass"] = number(*entry.slidingMass);
+    if (entry.deepestSlice)
+        object["deepest_slice"] = number(*entry.deepestSlice);
+    if (entry.surfaceEnds) {
+        json ends = json::array();
+        for (double value : *entry.surfaceEnds)
+            ends.push_back(number(value));
+        object["surface_ends"] = ends;
+    }
+    if (!entry.warnings.isEmpty()) {
+        json lines = json::array();
+        for (const QString &line : entry.warnings)
+            lines.push_back(toUtf8(line));
+        object["warnings"] = lines;
+    }
+    if (!entry.fullLog.isEmpty())
+        object["full_log"] = toUtf8(entry.fullLog);
+    return object;
+}
+
+std::optional<double> numberAt(const json &object, const char *key) {
+    const auto found = object.find(key);
+    if (found == object.end() || !found->is_number())
+        return std::nullopt;
+    return found->get<double>();
+}
+
+// The result members of one case object; only called for a case with an F.S. and a print.
+void readResult(const Reader &c, AnalysisCase &entry, int fsDecimals) {
+    const json &object = c.object();
+    entry.computedAt = fromUtf8(c.stringOr("computed_at", std::string(), "computation time"));
+    entry.computedBuild = fromUtf8(c.stringOr("computed_build", std::string(), "program build"));
+    entry.fromFile = c.boolOr("from_file", false, "mark of a result from the file");
+    if (c.has("result_rows"))
+        entry.resultRows = resultRowsFromJson(object.at("result_rows"), fsDecimals);
+    entry.gleChoiceLine = fromUtf8(c.stringOr("gle_choice_line", std::string(), "GLE choice line"));
+    entry.slidingMass = numberAt(object, "sliding_mass");
+    entry.deepestSlice = numberAt(object, "deepest_slice");
+    const auto ends = object.find("surface_ends");
+    if (ends != object.end() && ends->is_array() && ends->size() == 4) {
+        std::array<double, 4> values{};
+        bool numbers = true;
+        for (std::size_t k = 0; k < 4; ++k) {
+            numbers = numbers && (*ends)[k].is_number();
+            if (numbers)
+                values[k] = (*ends)[k].get<double>();
+        }
+        if (numbers)
+            entry.surfaceEnds = values;
+    }
+    const auto warnings = object.find("warnings");
+    if (warnings != object.end() && warnings->is_array()) {
+        for (const json &line : *warnings) {
+            if (line.is_string())
+                entry.warnings << fromUtf8(line.get<std::string>());
+        }
+    }
+    entry.fullLog = fromUtf8(c.stringOr("full_log", std::string(), "run log"));
+}
+
+// A case's state must be a project the program can open: refused here, before anything changes,
+// rather than when the case is first opened.
+std::string readState(const json &state, std::size_t index) {
+    if (!state.is_object())
+        refuse(nth("Case", index) + " has no valid state.");
+    std::string text = compact(state);
+    try {
+        projectFromJsonString(text);
+    } catch (const ProjectFormatError &error) {
+        refuse("The inputs of case " + std::to_string(index + 1) + " are not a valid project: " + error.what());
+    }
+    return text;
+}
+
+// Two cases of one name would share their results: later ones take a free name, and so do the
+// first cells of their rows that named them.
+QStringList makeNamesUnique(std::vector<AnalysisCase> &cases) {
+    QStringList notes;
+    for (std::size_t k = 1; k < cases.size(); ++k) {
+        bool repeated = false;
+        for (std::size_t j = 0; j < k && !repeated; ++j)
+            repeated = cases[j].name == cases[k].name;
+        if (!repeated)
+            continue;
+        const QString old = cases[k].name;
+        const QString name = uniqueCaseName(cases, old, int(k));
+        cases[k].name = name;
+        for (ResultRow &row : cases[k].resultRows) {
+            if (!row.empty() && row.front() && row.front()->text == old) {
+                auto renamed = std::make_shared<ResultItem>(*row.front());
+                renamed->text = name;
+                row.front() = std::move(renamed);
+            }
+        }
+        notes << QStringLiteral("\"%1\" -> \"%2\"").arg(old, name);
+    }
+    return notes;
+}
+
+void removeViewKeys(json &project) {
+    const auto prefs = project.find("ui_prefs");
+    if (prefs != project.end() && prefs->is_object()) {
+        for (const char *key :
+             {"view_groups", "view_groups_13", "view_groups_16", "view_groups_17", "search_area_shown"})
+            prefs->erase(key);
+    }
+    // The trial circle counts only when the search is of that one circle.
+    int method = 0;
+    const auto search = project.find("search");
+    if (search != project.end() && search->is_object()) {
+        const auto found = search->find("method");
+        if (found != search->end() && found->is_number_integer())
+            method = intOf(*found).value_or(0);
+    }
+    const auto circle = project.find("trial_circle");
+    if (method != 3 && circle != project.end() && circle->is_object()) {
+        for (const char *key : {"xc", "yc", "r", "shown"})
+            circle->erase(key);
+    }
+}
+
+} // namespace
+
+std::string documentToJsonString(const DocumentContent &content, bool withDetails) {
+    const json screen = json::parse(projectToJsonString(content.open, content.projectPath));
+    const std::map<int, json> colours = materialColours(screen);
+    json document = screen;
+    json cases = json::array();
+    for (std::size_t k = 0; k < content.cases.size(); ++k) {
+        const AnalysisCase &entry = content.cases[k];
+        json state;
+        // A case without inputs of its own stands for the project on screen, as a case without
+        // "state" is read.
+        if (int(k) == content.openCaseIndex || entry.state.empty()) {
+            state = screen;
+        } else {
+            try {
+                state = json::parse(entry.state);
+            } catch (const json::exception &) {
+            }
+            if (!state.is_object())
+                refuse(nth("Case", k) + " has no valid state.");
+        }
+        alignWithScreen(state, screen, colours);
+        cases.push_back(caseToJson(entry, std::move(state), withDetails));
+    }
+    document["cases"] = std::move(cases);
+    document["current_case"] = content.openCaseIndex;
+    return compact(document);
+}
+
+DocumentRead documentFromJsonString(const std::string &text, const ProjectReadContext &context, int fsDecimals) {
+    DocumentRead read;
+    // The project reader refuses what is not a project, with its sentence, before the cases are
+    // looked at; after it the text is known to be JSON of a sound depth.
+    read.open = projectFromJsonString(text, context, &read.notes);
+    const json document = json::parse(text);
+    const Reader root(document, "The project");
+    const json &list = root.list("cases", "The project's cases are not a list.");
+    for (std::size_t k = 0; k < list.size(); ++k) {
+        const Reader c(list[k], nth("Case", k));
+        AnalysisCase entry;
+        entry.name = fromUtf8(c.stringOr("name", "Case", "name"));
+        entry.checked = c.boolOr("checked", true, "tick mark");
+        const auto print = list[k].find("inputs_print");
+        const std::string inputsPrint =
+            print != list[k].end() && print->is_string() ? print->get<std::string>() : std::string();
+        // A stored F.S. counts only with the print of the inputs it was found for.
+        if (c.has("critical_fs") && !list[k].at("critical_fs").is_null() && !inputsPrint.empty()) {
+            entry.criticalFs = c.requiredNumber("critical_fs", "factor of safety");
+            entry.inputsPrint = inputsPrint;
+            readResult(c, entry, fsDecimals);
+        }
+        entry.criticalFsMethod = fromUtf8(c.stringOr("critical_fs_method", std::string(), "method name"));
+        entry.state = c.has("state") ? readState(list[k].at("state"), k) : text;
+        read.cases.push_back(std::move(entry));
+    }
+    const int current = root.intOr("current_case", 0, "open case number");
+    if (read.cases.empty()) {
+        AnalysisCase only;
+        only.name = QStringLiteral("Case 1");
+        only.state = text;
+        read.cases.push_back(std::move(only));
+    }
+    read.currentCase = current >= 0 && current < int(read.cases.size()) ? current : 0;
+    read.caseNamesMadeUnique = makeNamesUnique(read.cases);
+    return read;
+}
+
+std::string savedContentKey(const std::string &document) {
+    json key = json::parse(document);
+    key.erase("current_case"); // a type error for anything but an object
+    removeViewKeys(key);
+    const auto cases = key.find("cases");
+    if (cases != key.end() && cases->is_array()) {
+        for (json &entry : *cases) {
+            for (const char *member : {"checked", "critical_fs", "critical_fs_method", "inputs_print", "computed_at",
+                                       "computed_build", "from_file", "result_rows", "gle_choice_line", "sliding_mass",
+                                       "deepest_slice", "surface_ends", "warnings", "full_log"})
+                entry.erase(member);
+            const auto state = entry.find("state");
+            if (state != entry.end() && state->is_object())
+                removeViewKeys(*state);
+        }
+    }
+    return compact(key);
+}
+
+} // namespace tarvelo

@@ -1,0 +1,56 @@
+#pragma once
+// The document JSON: the project JSON of the case on screen with every case ("cases", each with
+// its own project JSON as "state" and its stored result) and the open case ("current_case"). A
+// project file holds it, every undo step holds it, and the saved-content key is made from it.
+#include "document/ProjectJson.h"
+#include "document/ProjectState.h"
+
+#include <QStringList>
+
+#include <string>
+#include <vector>
+
+namespace tarvelo {
+
+// The whole document: every case, which one is open, and the open case's records (which are
+// newer than the open case's stored text while it is being edited).
+struct DocumentContent {
+    std::vector<AnalysisCase> cases;
+    int openCaseIndex = 0;
+    ProjectState open;
+    QString projectPath; // the file written to, for the background drawing's relative name
+};
+
+// What a document text holds.
+struct DocumentRead {
+    ProjectState open;
+    // At least one case: a text without cases (a plain project) is one case "Case 1" whose state
+    // is the whole text.
+    std::vector<AnalysisCase> cases;
+    int currentCase = 0; // a valid index into cases
+    // One note per case whose name repeated an earlier case's: "old" -> "new".
+    QStringList caseNamesMadeUnique;
+    // What the read of the open case's project keys left to be shown.
+    ProjectReadNotes notes;
+};
+
+// The document on one line, keys sorted. Every case's state takes the project settings, the
+// report contents, the shared display settings and the material colours of the screen. With
+// withDetails false no case carries a result. A case with an empty state is written with the
+// screen's. Throws ProjectFormatError for a stored state that is not a project JSON object (the
+// program never makes one).
+std::string documentToJsonString(const DocumentContent &content, bool withDetails);
+
+// Reads a document text (or a plain project text); throws ProjectFormatError, with the sentence
+// the user reads, when it is neither, or when a case's state is not a project. A stored result is
+// taken only with its inputs print; its F.S. cells are shown with fsDecimals decimals.
+DocumentRead documentFromJsonString(const std::string &text, const ProjectReadContext &context = {},
+                                    int fsDecimals = 3);
+
+// The document with what does not count as a change of the project taken out: which case is
+// open, the ticks, every stored result, the layer groups shown and the trial circle (unless the
+// search is of that one circle). Equal keys mean the same project. Throws the JSON library's
+// errors for a text that is not a JSON object.
+std::string savedContentKey(const std::string &document);
+
+} // namespace tarvelo

@@ -1,0 +1,189 @@
+#include "document/ProjectFiles.h"
+
+#include "document/DocumentJson.h"
+#include "document/JsonDepth.h"
+#include "document/ProjectDocument.h"
+#include "document/SavedResults.h"
+#include "widgets/Branding.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSaveFile>
+
+#include <nlohmann/json.hpp>
+
+namespace tarvelo {
+
+using json = nlohmann::json;
+
+namespace {
+
+std::string local8(const QString &text) {
+    return text.toUtf8().toStdString();
+}
+
+[[noreturn]] void fail(const QString &reason) {
+    throw ProjectFileError(local8(reason));
+}
+
+} // namespace
+
+bool hasExtension(const QString &path, const QString &extension) {
+    return path.endsWith(extension, Qt::CaseInsensitive);
+}
+
+QString projectSavePath(const QString &chosen) {
+    if (hasExtension(chosen, kProjectExtension))
+        return chosen;
+    if (hasExtension(chosen, kOldProjectExtension))
+        return chosen.left(chosen.size() - kOldProjectExtension.size()) + kProjectExtension;
+    return chosen + kProjectExtension;
+}
+
+QString suggestedProjectPath(const QString &projectPath, const QString &folder) {
+    if (projectPath.isEmpty())
+        return QDir(folder).filePath(QStringLiteral("untitled") + kProjectExtension);
+    return hasExtension(projectPath, kProjectExtension) ? projectPath : projectPath + kProjectExtension;
+}
+
+std::u16string utf8ToUtf16(const std::string &utf8) {
+    constexpr char16_t replacement = 0xFFFD;
+    std::u16string out;
+    out.reserve(utf8.size());
+    std::size_t at = 0;
+    while (at < utf8.size()) {
+        const unsigned char lead = static_cast<unsigned char>(utf8[at]);
+        if (lead < 0x80) {
+            out.push_back(char16_t(lead));
+            ++at;
+            continue;
+        }
+        int following = 0;
+        char32_t code = 0;
+        if ((lead & 0xE0) == 0xC0) {
+            following = 1;
+            code = lead & 0x1F;
+        } else if ((lead & 0xF0) == 0xE0) {
+            following = 2;
+            code = lead & 0x0F;
+        } else if ((lead & 0xF8) == 0xF0) {
+            following = 3;
+            code = lead & 0x07;
+        } else {
+            out.push_back(replacement);
+            ++at;
+            continue;
+        }
+        bool broken = false;
+        for (int k = 1; k <= following; ++k) {
+            if (at + std::size_t(k) >= utf8.size()) {
+                out.push_back(replacement);
+                return out;
+            }
+            const unsigned char next = static_cast<unsigned char>(utf8[at + std::size_t(k)]);
+            if ((next & 0xC0) != 0x80) {
+                broken = true;
+                break;
+            }
+            code = (code << 6) | (next & 0x3F);
+        }
+        if (broken) {
+            out.push_back(replacement);
+            ++at;
+            continue;
+        }
+        at += std::size_t(following) + 1;
+        if (following >= 2 && ((code >= 0xD800 && code <= 0xDFFF) || code > 0x10FFFF)) {
+            out.push_back(replacement);
+        } else if (code > 0xFFFF) {
+            out.push_back(char16_t((code >> 10) + 0xD7C0));
+            out.push_back(char16_t((code & 0x3FF) + 0xDC00));
+        } else {
+            out.push_back(char16_t(code));
+        }
+    }
+    return out;
+}
+
+std::string readWholeFile(const QString &path, qint64 maxBytes) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        fail(QStringLiteral("could not open file for reading: ") + path);
+    // Read up to one byte past the cap: a device or a file that grows has no trustworthy size.
+    std::string bytes;
+    char buffer[65536];
+    for (;;) {
+        const qint64 got = file.read(buffer, sizeof buffer);
+        if (got < 0)
+            fail(QStringLiteral("could not read file: %1 (%2)").arg(path, file.errorString()));
+        if (got == 0)
+            break;
+        bytes.append(buffer, std::size_t(got));
+        if (qint64(bytes.size()) > maxBytes)
+            fail(QStringLiteral("the file is larger than %1 MB, more than any Tarvelo project holds, so it was not "
+                                "read: %2")
+                     .arg(maxBytes / (1024 * 1024))
+                     .arg(path));
+    }
+    return bytes;
+}
+
+void writeWholeFile(const QString &path, const std::string &bytes) {
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        fail(QStringLiteral("could not open file for writing: ") + path);
+    const qint64 size = qint64(bytes.size());
+    qint64 written = 0;
+    while (written < size) {
+        const qint64 step = file.write(bytes.data() + written, size - written);
+        if (step <= 0) {
+            const QString reason = file.errorString();
+            file.cancelWriting();
+            fail(QStringLiteral("could not write file: %1 (%2)").arg(path, reason));
+        }
+        written += step;
+    }
+    // The last buffered bytes reach the disk only here; a full device shows now.
+    if (!file.commit())
+        fail(QStringLiteral("could not write file: %1 (%2)").arg(path, file.errorString()));
+}
+
+void writeProjectToPath(ProjectDocument &document, const QString &path, bool keepResults) {
+    document.setDocumentFilePath(path);
+    std::string bytes;
+    try {
+        json parsed = json::parse(document.documentToJsonString(true));
+        savedResultsForFile(parsed, keepResults);
+        bytes = parsed.dump(-1, ' ', false, json::error_handler_t::strict);
+        writeWholeFile(path, bytes);
+    } catch (...) {
+        document.setDocumentFilePath(QString());
+        throw;
+    }
+    document.setDocumentFilePath(QString());
+    document.setProjectPath(path);
+    document.setSavedKey(savedContentKey(bytes));
+    document.refreshModified();
+}
+
+std::string readProjectFile(const QString &path) {
+    return readWholeFile(path, kMaxProjectFileBytes);
+}
+
+std::string savedResultsFromFileText(const std::string &text, bool keepResults) {
+    try {
+        // A crafted nest would exhaust the stack when written out again; the reader refuses it.
+        json parsed = json_depth::parseLimited(text);
+        savedResultsFromFile(parsed, keepResults, kBuildId);
+        return parsed.dump(-1, ' ', false, json::error_handler_t::strict);
+    } catch (const std::exception &) {
+        // Not JSON, or too deep: the project reader gives the reason.
+        return text;
+    }
+}
+
+std::string projectTextFromFile(const QString &path, bool keepResults) {
+    return savedResultsFromFileText(readProjectFile(path), keepResults);
+}
+
+} // namespace tarvelo

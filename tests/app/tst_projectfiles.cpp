@@ -1,0 +1,562 @@
+// The window's project commands: saving and opening with the title following, the questions
+// before a project is lost or a file written over, whole-window undo steps, a failed save or
+// open, and the status line after an undo.
+#include "WindowTestCase.h"
+
+#include "document/CaseMaterialsDialog.h"
+#include "document/ProjectFiles.h"
+#include "document/ProjectSnapshotCommand.h"
+#include "inputs/GeometryPage.h"
+#include "results/CasesPanel.h"
+#include "widgets/Preferences.h"
+#include "widgets/StatusLine.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QFile>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QSpinBox>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QUndoStack>
+#include <QtTest>
+
+#include <nlohmann/json.hpp>
+
+#include <functional>
+#include <memory>
+
+using json = nlohmann::json;
+
+namespace {
+
+// Answers the next modal dialog of its kind once it shows (polled: the dialog opens inside the
+// call under test). One that never shows is given up after 20 s, closing whatever modal dialog is
+// open then, so that a test fails instead of waiting for ever.
+template <typename Dialog> void answerNext(const std::function<void(Dialog *)> &answer) {
+    auto *poll = new QTimer;
+    auto ticks = std::make_shared<int>(0);
+    QObject::connect(poll, &QTimer::timeout, [poll, ticks, answer] {
+        auto *dialog = qobject_cast<Dialog *>(QApplication::activeModalWidget());
+        if (dialog) {
+            answer(dialog);
+        } else if (++*ticks < 2000) {
+            return;
+        } else if (QWidget *stray = QApplication::activeModalWidget()) {
+            stray->close();
+        }
+        poll->stop();
+        poll->deleteLater();
+    });
+    poll->start(10);
+}
+
+// Clicks a button of the next message box, noting its object name and text.
+void answerBox(QMessageBox::StandardButton button, QString *name = nullptr, QString *text = nullptr) {
+    answerNext<QMessageBox>([=](QMessageBox *box) {
+        if (name)
+            *name = box->objectName();
+        if (text)
+            *text = box->text();
+        box->button(button)->click();
+    });
+}
+
+// Chooses path in the next file dialog, or cancels it with an empty path.
+void answerFileDialog(const QString &path, QString *offered = nullptr) {
+    answerNext<QFileDialog>([=](QFileDialog *dialog) {
+        if (offered)
+            *offered = dialog->selectedFiles().value(0);
+        if (path.isEmpty()) {
+            dialog->reject();
+            return;
+        }
+        // Typed as a whole path: selecting it would wait for the dialog's view of the folder, which
+        // a loaded machine fills late ("File not found").
+        if (auto *edit = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit")))
+            edit->setText(path);
+        else
+            dialog->selectFile(path);
+        QMetaObject::invokeMethod(dialog, "accept");
+    });
+}
+
+QString title(const QString &shown) {
+    return QString::fromUtf8("Tarvelo2026 \u2014 ") + shown;
+}
+
+std::string contentsOf(const QString &path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll().toStdString() : std::string();
+}
+
+// Three regions over five points; each region's cohesion is 10 times its position plus 1.
+tarvelo::ProjectState threeRegions() {
+    tarvelo::ProjectState state;
+    state.points = {{1, 0, 0}, {2, 10, 0}, {3, 10, 5}, {4, 0, 5}, {5, 20, 0}};
+    for (int k = 0; k < 3; ++k) {
+        slope_stability::Region region;
+        region.id = k + 1;
+        region.point_ids = k == 2 ? std::vector<int>{2, 5, 3} : std::vector<int>{1, 2, 3, 4};
+        region.unit_weight = 18;
+        region.c = 10.0 * k + 1;
+        region.phi_deg = 30;
+        state.regions.push_back(region);
+    }
+    state.regionMaterialIds = {-1, -1, -1};
+    return state;
+}
+
+std::vector<double> storedCohesions(const tarvelo::AnalysisCase &entry) {
+    std::vector<double> values;
+    const json state = json::parse(entry.state);
+    for (const json &region : state.at("geometry").at("regions"))
+        values.push_back(region.at("c").get<double>());
+    return values;
+}
+
+} // namespace
+
+class TestProjectFiles : public WindowTestCase {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void saveAndOpenFollowTheTitle();
+    void newProjectIsOneStepThatUndoes();
+    void wholeWindowStepRestoresTheWidgets();
+    void windowFieldsRecordOnlyInputs();
+    void unsavedChangesAreAskedAbout_data();
+    void unsavedChangesAreAskedAbout();
+    void closingAsksFirst();
+    void saveAsNamesAndReplaces();
+    void failedSaveShowsWhyAndChangesNothing();
+    void failedOpenPutsThePreviousProjectBack();
+    void oldProjectFilesAreRefused();
+    void materialDifferencesAreAskedAtOpen();
+    void newerFilesOpenWithAWarning();
+    void computedResultsTravelWithThePreference();
+    void regionDeletionReachesEveryCaseInOneStep();
+    void undoShowsItsStepAndItsFailure();
+    void caseListSwitchesCases();
+
+private:
+    QTemporaryDir folder_;
+};
+
+void TestProjectFiles::saveAndOpenFollowTheTitle() {
+    QVERIFY(folder_.isValid());
+    window_->geometryPage()->onAddPoint();
+    QCOMPARE(window_->windowTitle(), title(QStringLiteral("untitled*")));
+    const QString path = folder_.filePath(QStringLiteral("slope.tvlp"));
+    QVERIFY(window_->writeProjectToPath(path));
+    QCOMPARE(window_->windowTitle(), title(QStringLiteral("slope.tvlp")));
+    QCOMPARE(window_->statusLine()->text(), QStringLiteral("Project saved to ") + path);
+    window_->geometryPage()->onAddPoint();
+    QCOMPARE(window_->windowTitle(), title(QStringLiteral("slope.tvlp*")));
+    window_->undoStack()->undo(); // back to what was saved
+    QCOMPARE(window_->windowTitle(), title(QStringLiteral("slope.tvlp")));
+
+    MainWindow other;
+    QString error;
+    QVERIFY2(other.openProjectFile(path, &error), qPrintable(error));
+    QCOMPARE(other.windowTitle(), title(QStringLiteral("slope.tvlp")));
+    QCOMPARE(other.document()->state().points.size(), std::size_t(1));
+    QCOMPARE(other.undoStack()->count(), 1);
+    QCOMPARE(other.undoStack()->text(0), QStringLiteral("Open project"));
+    QCOMPARE(other.statusLine()->text(), QStringLiteral("Project loaded from ") + path);
+    // Undo brings back the window before the open; redo opens it again without the file.
+    QVERIFY(QFile::remove(path));
+    other.undoStack()->undo();
+    QCOMPARE(other.windowTitle(), title(QStringLiteral("untitled")));
+    QVERIFY(other.document()->state().points.empty());
+    other.undoStack()->redo();
+    QCOMPARE(other.windowTitle(), title(QStringLiteral("slope.tvlp")));
+    QCOMPARE(other.document()->state().points.size(), std::size_t(1));
+}
+
+void TestProjectFiles::newProjectIsOneStepThatUndoes() {
+    const QString path = folder_.filePath(QStringLiteral("before-new.tvlp"));
+    window_->geometryPage()->onAddPoint();
+    QVERIFY(window_->writeProjectToPath(path));
+    window_->geometryPage()->onAddPoint(); // modified again, and answered "Don't Save"
+    answerBox(QMessageBox::Discard);
+    window_->onNewProject();
+    QCOMPARE(window_->windowTitle(), title(QStringLiteral("untitled")));
+    QVERIFY(window_->document()->state().points.empty());
+    QCOMPARE(window_->undoStack()->count(), 1);
+    QCOMPARE(window_->undoStack()->text(0), QStringLiteral("New project"));
+
+    window_->geometryPage()->onAddPoint();
+    window_->geometryPage()->onAddPoint();
+    QCOMPARE(window_->undoStack()->count(), 3);
+    window_->undoStack()->undo();
+    window_->undoStack()->undo();
+    QCOMPARE(window_->windowTitle(), title(QStringLiteral("untitled")));
+    window_->undoStack()->undo();
+    // The project before, with its file and its modified mark.
+    QCOMPARE(window_->windowTitle(), title(QStringLiteral("before-new.tvlp*")));
+    QCOMPARE(window_->document()->state().points.size(), std::size_t(2));
+    window_->undoStack()->redo();
+    QVERIFY(window_->document()->state().points.empty());
+    QCOMPARE(window_->windowTitle(), title(QStringLiteral("untitled")));
+}
+
+void TestProjectFiles::wholeWindowStepRestoresTheWidgets() {
+    auto *ticked = window_->findChild<QCheckBox *>(QStringLiteral("showTickedCasesCheck"));
+    QVERIFY(ticked && !ticked->isChecked());
+    ticked->setChecked(true);
+    const tarvelo::WindowState before = window_->captureWindowState();
+    window_->resetToFreshProject();
+    QVERIFY(!ticked->isChecked());
+    window_->pushWholeWindowStep(QStringLiteral("Import GeoStudio"), before, false);
+    // Not marked saved: modified until it is saved, though nothing was edited since.
+    QVERIFY(window_->document()->isModified());
+    QCOMPARE(window_->windowTitle(), title(QStringLiteral("untitled*")));
+    window_->undoStack()->undo();
+    QVERIFY(ticked->isChecked());
+    QVERIFY(!window_->document()->isModified());
+}
+
+void TestProjectFiles::windowFieldsRecordOnlyInputs() {
+    QWidget root;
+    auto *spin = new QSpinBox(&root);
+    spin->setValue(4);
+    auto *edit = new QLineEdit(QStringLiteral("free"), &root);
+    auto *combo = new QComboBox(&root);
+    combo->addItems({QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")});
+    combo->setCurrentIndex(2);
+    combo->setEditable(true); // its line edit is the combo's
+    const std::vector<tarvelo::WindowField> fields = tarvelo::recordWindowFields(&root);
+    QCOMPARE(fields.size(), std::size_t(3));
+    QCOMPARE(fields[1].text, QStringLiteral("free"));
+
+    spin->setValue(9);
+    edit->setText(QStringLiteral("changed"));
+    combo->clear();
+    combo->addItem(QStringLiteral("only"));
+    tarvelo::restoreWindowFields(fields);
+    QCOMPARE(spin->value(), 4);
+    QCOMPARE(edit->text(), QStringLiteral("free"));
+    QCOMPARE(combo->currentIndex(), 0); // index 2 no longer exists
+    delete edit;
+    tarvelo::restoreWindowFields(fields); // a widget gone is passed over
+}
+
+void TestProjectFiles::unsavedChangesAreAskedAbout_data() {
+    QTest::addColumn<int>("button");
+    QTest::addColumn<bool>("goesOn");
+    QTest::newRow("Don't Save") << int(QMessageBox::Discard) << true;
+    QTest::newRow("Cancel") << int(QMessageBox::Cancel) << false;
+    QTest::newRow("Save, then cancel the dialog") << int(QMessageBox::Save) << false;
+}
+
+void TestProjectFiles::unsavedChangesAreAskedAbout() {
+    QFETCH(int, button);
+    QFETCH(bool, goesOn);
+    QVERIFY(window_->maybeSaveChanges(QStringLiteral("closing"))); // nothing to ask about yet
+    window_->geometryPage()->onAddPoint();
+    QString name;
+    QString text;
+    answerBox(QMessageBox::StandardButton(button), &name, &text);
+    if (button == QMessageBox::Save)
+        answerFileDialog(QString());
+    QCOMPARE(window_->maybeSaveChanges(QStringLiteral("closing")), goesOn);
+    QCOMPARE(name, QStringLiteral("saveChangesBox"));
+    QCOMPARE(text, QStringLiteral("Save the changes to \"untitled\" before closing?"));
+}
+
+void TestProjectFiles::closingAsksFirst() {
+    window_->show();
+    window_->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window_.get()));
+    // A value still being typed is an edit before the question.
+    auto *gammaW = window_->findChild<QDoubleSpinBox *>(QStringLiteral("gammaW"));
+    QVERIFY(gammaW);
+    window_->goToPage(MainWindow::Water);
+    gammaW->setFocus();
+    gammaW->selectAll();
+    QTest::keyClicks(gammaW, QStringLiteral("9.81"));
+    QCOMPARE(window_->undoStack()->count(), 0);
+    QString text;
+    answerBox(QMessageBox::Cancel, nullptr, &text);
+    QVERIFY(!window_->close());
+    QCOMPARE(text, QStringLiteral("Save the changes to \"untitled\" before closing?"));
+    QCOMPARE(window_->undoStack()->undoText(), QStringLiteral("Edit parameters"));
+    QCOMPARE(window_->document()->state().settings.gammaW, 9.81);
+    QVERIFY(window_->isVisible());
+    answerBox(QMessageBox::Discard);
+    QVERIFY(window_->close());
+}
+
+void TestProjectFiles::saveAsNamesAndReplaces() {
+    const QString typed = folder_.filePath(QStringLiteral("typed"));
+    QString offered;
+    answerFileDialog(typed, &offered);
+    QVERIFY(window_->saveProjectAsking(false)); // untitled: Save is Save As
+    QVERIFY(offered.endsWith(QStringLiteral("/untitled.tvlp")));
+    const QString saved = typed + QStringLiteral(".tvlp");
+    QCOMPARE(window_->document()->projectPath(), saved);
+    const std::string first = contentsOf(saved);
+
+    // Over an existing file: the question names the file only, and No writes nothing.
+    window_->geometryPage()->onAddPoint();
+    QString text;
+    answerFileDialog(folder_.filePath(QStringLiteral("typed.ssproj")));
+    answerBox(QMessageBox::No, nullptr, &text);
+    QVERIFY(!window_->saveProjectAsking(true));
+    QCOMPARE(text, QStringLiteral("\"typed.tvlp\" already exists. Replace it?"));
+    QCOMPARE(contentsOf(saved), first);
+    QVERIFY(window_->document()->isModified());
+    // Save writes to the file without a question.
+    QVERIFY(window_->saveProjectAsking(false));
+    QVERIFY(contentsOf(saved) != first);
+    QVERIFY(!window_->document()->isModified());
+}
+
+void TestProjectFiles::failedSaveShowsWhyAndChangesNothing() {
+    const QString good = folder_.filePath(QStringLiteral("good.tvlp"));
+    QVERIFY(window_->writeProjectToPath(good));
+    window_->geometryPage()->onAddPoint();
+    const QString unwritable = folder_.filePath(QStringLiteral("no-such-folder/project.tvlp"));
+    QString name;
+    QString text;
+    answerBox(QMessageBox::Ok, &name, &text);
+    QVERIFY(!window_->writeProjectToPath(unwritable));
+    QCOMPARE(text, QStringLiteral("Could not save project:\ncould not open file for writing: ") + unwritable);
+    QCOMPARE(window_->document()->projectPath(), good);
+    QCOMPARE(window_->windowTitle(), title(QStringLiteral("good.tvlp*")));
+    QVERIFY(window_->document()->documentFilePath().isEmpty());
+}
+
+void TestProjectFiles::failedOpenPutsThePreviousProjectBack() {
+    window_->geometryPage()->onAddPoint();
+    const QString empty = folder_.filePath(QStringLiteral("empty.tvlp"));
+    {
+        QFile file(empty);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+    }
+    const std::string before = window_->document()->documentToJsonString(true);
+    QString error;
+    QVERIFY(!window_->openProjectFile(empty, &error));
+    QCOMPARE(error, QStringLiteral("The project text is empty."));
+    QCOMPARE(window_->document()->documentToJsonString(true), before);
+    QCOMPARE(window_->undoStack()->count(), 1);
+    QCOMPARE(window_->windowTitle(), title(QStringLiteral("untitled*")));
+    QVERIFY(!window_->openProjectFile(folder_.filePath(QStringLiteral("missing.tvlp")), &error));
+    QVERIFY(error.startsWith(QStringLiteral("could not open file for reading: ")));
+}
+
+void TestProjectFiles::oldProjectFilesAreRefused() {
+    const QString old = folder_.filePath(QStringLiteral("old.ssproj"));
+    {
+        QFile file(old);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("{}");
+    }
+    QString name;
+    QString text;
+    answerFileDialog(old);
+    answerBox(QMessageBox::Ok, &name, &text);
+    window_->onOpenProject();
+    QCOMPARE(name, QStringLiteral("oldProjectBox"));
+    QCOMPARE(text, QStringLiteral("\"%1\" is a project saved by an earlier version (.ssproj). Tarvelo opens .tvlp "
+                                  "projects: rename the file to .tvlp (its contents are the same) and open it.")
+                       .arg(old));
+    QCOMPARE(window_->undoStack()->count(), 0);
+}
+
+void TestProjectFiles::materialDifferencesAreAskedAtOpen() {
+    tarvelo::ProjectDocument *document = window_->document();
+    document->edit() = threeRegions();
+    document->edit().materials.push_back({1, QStringLiteral("Clay"), 18, 10, 30, true, QString()});
+    document->notifyChanged(tarvelo::ProjectDocument::Section | tarvelo::ProjectDocument::Materials);
+    document->pushSnapshotIfChanged(QStringLiteral("Build"));
+    const QString path = folder_.filePath(QStringLiteral("differs.tvlp"));
+    QVERIFY(window_->writeProjectToPath(path));
+    // A second case whose own list gives Clay another cohesion.
+    json file = json::parse(contentsOf(path));
+    json second = file["cases"][0];
+    second["name"] = "Case 2";
+    second["state"]["materials"][0]["c"] = 99.0;
+    file["cases"].push_back(second);
+    {
+        QFile out(path);
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        out.write(QByteArray::fromStdString(file.dump()));
+    }
+
+    MainWindow other;
+    other.geometryPage()->onAddPoint();
+    const std::string before = other.document()->documentToJsonString(true);
+    answerNext<CaseMaterialsDialog>([](CaseMaterialsDialog *dialog) { dialog->reject(); });
+    QString error;
+    QVERIFY(!other.openProjectFile(path, &error));
+    QVERIFY2(error.contains(QStringLiteral("nothing was chosen for them")), qPrintable(error));
+    QCOMPARE(other.statusLine()->text(),
+             QStringLiteral("Not opened: ") + path +
+                 QStringLiteral("; the material values that differ in it were not resolved."));
+    QCOMPARE(other.document()->documentToJsonString(true), before);
+    QCOMPARE(other.undoStack()->count(), 1);
+
+    answerNext<CaseMaterialsDialog>([](CaseMaterialsDialog *dialog) {
+        dialog->chooseAll(int(tarvelo::MaterialChoice::UseLibraryValues));
+        dialog->accept();
+    });
+    QVERIFY2(other.openProjectFile(path, &error), qPrintable(error));
+    QVERIFY2(other.statusLine()->text().contains(QStringLiteral("material difference(s) resolved")),
+             qPrintable(other.statusLine()->text()));
+    const json reopened = json::parse(other.document()->documentToJsonString(true));
+    QCOMPARE(reopened.at("cases")[1].at("state").at("materials")[0].at("c"), json(10.0));
+}
+
+void TestProjectFiles::newerFilesOpenWithAWarning() {
+    const QString path = folder_.filePath(QStringLiteral("newer.tvlp"));
+    QVERIFY(window_->writeProjectToPath(path));
+    json file = json::parse(contentsOf(path));
+    file["version"] = 99;
+    {
+        QFile out(path);
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        out.write(QByteArray::fromStdString(file.dump()));
+    }
+    MainWindow other;
+    QVERIFY(other.openProjectFile(path, nullptr));
+    const QString warning = other.document()->readNotes().versionWarning;
+    QVERIFY(!warning.isEmpty());
+    QCOMPARE(other.statusLine()->text(), QStringLiteral("Project loaded from ") + path + QLatin1Char('\n') + warning);
+    QCOMPARE(other.statusLine()->styleSheet(), QStringLiteral("color: #a60;"));
+}
+
+void TestProjectFiles::computedResultsTravelWithThePreference() {
+    tarvelo::ProjectDocument *document = window_->document();
+    document->edit() = threeRegions();
+    document->notifyChanged(tarvelo::ProjectDocument::Section);
+    document->pushSnapshotIfChanged(QStringLiteral("Build"));
+    const std::string atStart = document->runInputsNow();
+    tarvelo::AnalysisCase &open = document->editCases()[0];
+    open.criticalFs = 1.3;
+    open.criticalFsMethod = QStringLiteral("Spencer");
+    auto fs = std::make_shared<tarvelo::ResultItem>();
+    fs->text = QStringLiteral("1.300");
+    fs->data = 1.3;
+    open.resultRows = {{nullptr, nullptr, fs}};
+    QVERIFY(document->stampCaseResult(0, atStart));
+
+    for (const bool saveComputedFs : {true, false}) {
+        tarvelo::preferencesStore().setValue(QStringLiteral("results/saveComputedFs"), saveComputedFs);
+        const QString path =
+            folder_.filePath(saveComputedFs ? QStringLiteral("with-fs.tvlp") : QStringLiteral("no-fs.tvlp"));
+        QVERIFY(window_->writeProjectToPath(path));
+        QCOMPARE(json::parse(contentsOf(path)).at("cases")[0].at("critical_fs").is_null(), !saveComputedFs);
+        MainWindow other;
+        QVERIFY(other.openProjectFile(path, nullptr));
+        const tarvelo::AnalysisCase &back = other.document()->cases()[0];
+        QCOMPARE(back.criticalFs.has_value(), saveComputedFs);
+        QCOMPARE(back.fromFile, saveComputedFs);
+        QCOMPARE(other.statusLine()->text().contains(
+                     QStringLiteral("; F.S. loaded from file for 1 case(s): Case 1 (computed ")),
+                 saveComputedFs);
+    }
+    QVERIFY(document->cases()[0].criticalFs); // saving leaves the results on screen
+}
+
+void TestProjectFiles::regionDeletionReachesEveryCaseInOneStep() {
+    tarvelo::ProjectDocument *document = window_->document();
+    document->edit() = threeRegions();
+    document->notifyChanged(tarvelo::ProjectDocument::Section);
+    document->pushSnapshotIfChanged(QStringLiteral("Build"));
+    // A second case whose regions carry soil values of their own.
+    tarvelo::AnalysisCase second = document->cases()[0];
+    second.name = QStringLiteral("Case 2");
+    json state = json::parse(second.state);
+    for (std::size_t k = 0; k < 3; ++k)
+        state["geometry"]["regions"][k]["c"] = 100.0 + double(k);
+    second.state = state.dump();
+    document->editCases().push_back(second);
+    document->notifyChanged(tarvelo::ProjectDocument::Cases);
+    document->pushSnapshotIfChanged(QStringLiteral("Clone Analysis Case"));
+    const int steps = window_->undoStack()->count();
+
+    QTableWidget *regions = window_->geometryPage()->regionsTable();
+    regions->selectRow(1);
+    window_->geometryPage()->onDeleteRegion();
+    QCOMPARE(window_->undoStack()->count(), steps + 1);
+    QCOMPARE(window_->undoStack()->undoText(), QStringLiteral("Delete Region"));
+    QCOMPARE(storedCohesions(document->cases()[1]), (std::vector<double>{100, 102}));
+    // Opened, the other case keeps the soil values of its remaining regions.
+    window_->casesPanel()->caseList()->setCurrentRow(1);
+    QCOMPARE(document->openCaseIndex(), 1);
+    QCOMPARE(document->state().regions.size(), std::size_t(2));
+    QCOMPARE(document->state().regions[1].c, 102.0);
+    QCOMPARE(document->state().regions[1].id, 3);
+
+    window_->undoStack()->undo();
+    QCOMPARE(document->openCaseIndex(), 0);
+    QCOMPARE(document->state().regions.size(), std::size_t(3));
+    QCOMPARE(storedCohesions(document->cases()[1]), (std::vector<double>{100, 101, 102}));
+}
+
+void TestProjectFiles::undoShowsItsStepAndItsFailure() {
+    QAction *undo = nullptr;
+    QAction *redo = nullptr;
+    for (QAction *menu : window_->menuBar()->actions()) {
+        if (menu->text() == QStringLiteral("&Edit")) {
+            undo = menu->menu()->actions().value(0);
+            redo = menu->menu()->actions().value(1);
+        }
+    }
+    QVERIFY(undo && redo);
+    window_->geometryPage()->onAddPoint();
+    undo->trigger();
+    QCOMPARE(window_->statusLine()->bar()->fullText(), QStringLiteral("Undone: Add Point"));
+    redo->trigger();
+    QCOMPARE(window_->statusLine()->bar()->fullText(), QStringLiteral("Redone: Add Point"));
+
+    tarvelo::ProjectDocument *document = window_->document();
+    window_->undoStack()->push(new tarvelo::ProjectSnapshotCommand(
+        document, std::make_shared<const std::string>("[]"), document->sharedLastSnapshot(), QStringLiteral("Broken")));
+    undo->trigger();
+    QVERIFY2(window_->statusLine()->text().startsWith(QStringLiteral("That step could not be restored")),
+             qPrintable(window_->statusLine()->text()));
+    QCOMPARE(window_->statusLine()->styleSheet(), QStringLiteral("color: #a00;"));
+    QCOMPARE(document->state().points.size(), std::size_t(1));
+}
+
+void TestProjectFiles::caseListSwitchesCases() {
+    tarvelo::ProjectDocument *document = window_->document();
+    window_->geometryPage()->onAddPoint();
+    tarvelo::AnalysisCase second = document->cases()[0];
+    second.name = QStringLiteral("Case 2");
+    document->editCases().push_back(second);
+    document->notifyChanged(tarvelo::ProjectDocument::Cases);
+    document->pushSnapshotIfChanged(QStringLiteral("Clone Analysis Case"));
+    const int steps = window_->undoStack()->count();
+    QListWidget *list = window_->casesPanel()->caseList();
+    QCOMPARE(list->count(), 2);
+    document->edit().textAnnotations.push_back({1, 1, QStringLiteral("in case 1")});
+    document->notifyChanged(tarvelo::ProjectDocument::Annotations);
+    document->pushSnapshotIfChanged(QStringLiteral("Add Text"));
+
+    list->setCurrentRow(1);
+    QCOMPARE(document->openCaseIndex(), 1);
+    QVERIFY(document->state().textAnnotations.empty());
+    QCOMPARE(window_->undoStack()->count(), steps + 1); // a switch is no step
+    window_->casesPanel()->previousCaseAction()->trigger();
+    QCOMPARE(document->openCaseIndex(), 0);
+    QCOMPARE(document->state().textAnnotations.size(), std::size_t(1));
+    QCOMPARE(list->currentRow(), 0);
+}
+
+QTEST_MAIN(TestProjectFiles)
+#include "moc_WindowTestCase.cpp"
+#include "tst_projectfiles.moc"

@@ -1,0 +1,444 @@
+// The document of all cases without a window: the case objects and their stored rows, what the
+// cases share, and the key that tells whether the project changed.
+#include "DocumentSamples.h"
+
+#include "document/DocumentJson.h"
+#include "document/ResultRows.h"
+#include "document/SharedParts.h"
+
+#include <QtTest>
+
+#include <nlohmann/json.hpp>
+
+using json = nlohmann::json;
+
+Q_DECLARE_METATYPE(std::string)
+
+namespace {
+
+// A small project JSON object with one region per cohesion, in order.
+json projectWithRegions(const std::vector<double> &cohesions) {
+    json regions = json::array();
+    for (std::size_t k = 0; k < cohesions.size(); ++k)
+        regions.push_back({{"id", int(k) + 1},
+                           {"point_ids", {1, 2, 3}},
+                           {"c", cohesions[k]},
+                           {"unit_weight", 18.0},
+                           {"phi_deg", 30.0},
+                           {"material_id", -1},
+                           {"pore_pressure_acts", true}});
+    json project = json::parse(tarvelo::projectToJsonString(tarvelo::ProjectState()));
+    project["geometry"]["regions"] = regions;
+    return project;
+}
+
+std::string plainProject() {
+    return projectWithRegions({}).dump();
+}
+
+json caseObject(const std::string &document, std::size_t index) {
+    return json::parse(document).at("cases").at(index);
+}
+
+} // namespace
+
+class TestDocumentJson : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void writesTheStoredTextByteForByte();
+    void readWriteGivesTheSameBytes();
+    void caseWithoutResultIsWrittenEmpty();
+    void resultTravelsOnlyWithItsPrint();
+    void plainProjectIsOneCase_data();
+    void plainProjectIsOneCase();
+    void openCaseOutOfRangeOpensTheFirst();
+    void repeatedNamesAreMadeUnique();
+    void stateMustBeAProject();
+    void detailsOfTheWrongShapeAreSkipped();
+    void writerAlignsEveryStateWithTheScreen();
+
+    void resultCellsReadBack_data();
+    void resultCellsReadBack();
+    void resultRowsKeepPositions();
+
+    void mergeTakesSharedPartsAndKeepsSoilValues();
+    void mergeLeavesPerCaseKeys();
+    void mergeOfAStateWithItselfIsTheSame();
+
+    void savedKeyIgnoresWhatIsNoChange_data();
+    void savedKeyIgnoresWhatIsNoChange();
+};
+
+void TestDocumentJson::writesTheStoredTextByteForByte() {
+    const tarvelo::DocumentContent content = samples::sampleContent();
+    QCOMPARE(tarvelo::documentToJsonString(content, true), samples::stored("document_with_results.json"));
+    QCOMPARE(tarvelo::documentToJsonString(content, false), samples::stored("document_without_results.json"));
+}
+
+void TestDocumentJson::readWriteGivesTheSameBytes() {
+    for (const char *name : {"document_with_results.json", "document_without_results.json"}) {
+        const std::string text = samples::stored(name);
+        QVERIFY(!text.empty());
+        const tarvelo::DocumentRead read = tarvelo::documentFromJsonString(text);
+        QCOMPARE(read.cases.size(), std::size_t(3));
+        tarvelo::DocumentContent again;
+        again.cases = read.cases;
+        again.openCaseIndex = read.currentCase;
+        again.open = read.open;
+        QCOMPARE(tarvelo::documentToJsonString(again, true), text);
+    }
+    // Every member of a result comes back.
+    const tarvelo::DocumentRead read = tarvelo::documentFromJsonString(samples::stored("document_with_results.json"));
+    const tarvelo::AnalysisCase &first = read.cases[0];
+    const tarvelo::AnalysisCase written = samples::sampleContent().cases[0];
+    QCOMPARE(first.criticalFs, written.criticalFs);
+    QCOMPARE(first.criticalFsMethod, written.criticalFsMethod);
+    QCOMPARE(first.gleChoiceLine, written.gleChoiceLine);
+    QCOMPARE(first.slidingMass, written.slidingMass);
+    QVERIFY(!first.deepestSlice);
+    QCOMPARE(first.surfaceEnds, written.surfaceEnds);
+    QCOMPARE(first.warnings, written.warnings);
+    QCOMPARE(first.fullLog, written.fullLog);
+    QCOMPARE(first.computedAt, written.computedAt);
+    QCOMPARE(first.computedBuild, written.computedBuild);
+    QCOMPARE(first.resultRows.size(), std::size_t(1));
+    QCOMPARE(first.resultRows[0][2]->toolTip, QStringLiteral("Lowest of the grid"));
+    QVERIFY(read.cases[1].fromFile);
+    QVERIFY(!read.cases[1].checked);
+}
+
+void TestDocumentJson::caseWithoutResultIsWrittenEmpty() {
+    const std::string text = tarvelo::documentToJsonString(samples::sampleContent(), true);
+    const json empty = caseObject(text, 2);
+    QVERIFY(empty.at("critical_fs").is_null());
+    for (const char *key : {"critical_fs_method", "inputs_print", "computed_at", "computed_build", "gle_choice_line"})
+        QCOMPARE(empty.at(key).get<std::string>(), std::string());
+    QCOMPARE(empty.at("from_file"), json(false));
+    QCOMPARE(empty.at("result_rows"), json::array());
+    for (const char *key : {"sliding_mass", "deepest_slice", "surface_ends", "warnings", "full_log"})
+        QVERIFY2(!empty.contains(key), key);
+    QVERIFY(caseObject(text, 0).contains("sliding_mass"));
+    QVERIFY(!caseObject(text, 0).contains("deepest_slice")); // not set
+    // Without details no case carries a result.
+    const json bare = caseObject(tarvelo::documentToJsonString(samples::sampleContent(), false), 0);
+    QVERIFY(bare.at("critical_fs").is_null());
+    QVERIFY(!bare.contains("sliding_mass"));
+}
+
+void TestDocumentJson::resultTravelsOnlyWithItsPrint() {
+    json document = projectWithRegions({});
+    document["cases"] = {{{"name", "No print"},
+                          {"critical_fs", 1.5},
+                          {"critical_fs_method", "Bishop"},
+                          {"inputs_print", ""},
+                          {"computed_at", 7}, // not read without a result, so not refused
+                          {"result_rows", {{{{"text", "x"}}}}}},
+                         {{"name", "Null"}, {"critical_fs", nullptr}, {"inputs_print", "abc"}},
+                         {{"name", "Print not text"}, {"critical_fs", 1.5}, {"inputs_print", 12}}};
+    const tarvelo::DocumentRead read = tarvelo::documentFromJsonString(document.dump());
+    for (const tarvelo::AnalysisCase &entry : read.cases) {
+        QVERIFY(!entry.criticalFs);
+        QVERIFY(entry.resultRows.empty());
+        QVERIFY(entry.computedAt.isEmpty());
+    }
+    QCOMPARE(read.cases[0].criticalFsMethod, QStringLiteral("Bishop"));
+}
+
+void TestDocumentJson::plainProjectIsOneCase_data() {
+    QTest::addColumn<std::string>("text");
+    QTest::newRow("no cases") << plainProject();
+    json empty = projectWithRegions({});
+    empty["cases"] = json::array();
+    QTest::newRow("an empty list of cases") << empty.dump();
+}
+
+void TestDocumentJson::plainProjectIsOneCase() {
+    QFETCH(std::string, text);
+    const tarvelo::DocumentRead read = tarvelo::documentFromJsonString(text);
+    QCOMPARE(read.cases.size(), std::size_t(1));
+    QCOMPARE(read.cases[0].name, QStringLiteral("Case 1"));
+    QVERIFY(read.cases[0].checked);
+    QCOMPARE(read.cases[0].state, text);
+    QCOMPARE(read.currentCase, 0);
+}
+
+void TestDocumentJson::openCaseOutOfRangeOpensTheFirst() {
+    for (int current : {-1, 2, 1}) {
+        json document = projectWithRegions({});
+        document["cases"] = {{{"name", "A"}}, {{"name", "B"}}};
+        document["current_case"] = current;
+        const tarvelo::DocumentRead read = tarvelo::documentFromJsonString(document.dump());
+        QCOMPARE(read.currentCase, current == 1 ? 1 : 0);
+        // A case without a state holds the whole document.
+        QCOMPARE(read.cases[1].state, document.dump());
+    }
+}
+
+void TestDocumentJson::repeatedNamesAreMadeUnique() {
+    json document = projectWithRegions({});
+    const json row = {{{"text", "A"}}, {{"text", "Bishop"}}, {{"text", "1.500"}, {"fs", 1.5}}};
+    document["cases"] = {{{"name", "A"}},
+                         {{"name", "A"},
+                          {"critical_fs", 1.5},
+                          {"critical_fs_method", "Bishop"},
+                          {"inputs_print", "p"},
+                          {"result_rows", {row, {{{"text", "other"}}}}}},
+                         {{"name", "A (2)"}}};
+    const tarvelo::DocumentRead read = tarvelo::documentFromJsonString(document.dump());
+    QCOMPARE(read.cases[0].name, QStringLiteral("A"));
+    QCOMPARE(read.cases[1].name, QStringLiteral("A (3)"));
+    QCOMPARE(read.cases[2].name, QStringLiteral("A (2)"));
+    QCOMPARE(read.cases[1].resultRows[0][0]->text, QStringLiteral("A (3)"));
+    QCOMPARE(read.cases[1].resultRows[1][0]->text, QStringLiteral("other"));
+    QCOMPARE(read.caseNamesMadeUnique, QStringList{QStringLiteral("\"A\" -> \"A (3)\"")});
+}
+
+void TestDocumentJson::stateMustBeAProject() {
+    const auto refusal = [](const json &state) {
+        json document = projectWithRegions({});
+        document["cases"] = {{{"name", "A"}, {"state", projectWithRegions({1})}}, {{"name", "B"}, {"state", state}}};
+        try {
+            tarvelo::documentFromJsonString(document.dump());
+        } catch (const tarvelo::ProjectFormatError &error) {
+            return QString::fromUtf8(error.what());
+        }
+        return QStringLiteral("accepted");
+    };
+    QCOMPARE(refusal(json::array()), QStringLiteral("Case 2 has no valid state."));
+    QCOMPARE(refusal(json::object()),
+             QStringLiteral("The inputs of case 2 are not a valid project: Not a slope_stability project file (missing "
+                            "or unrecognized \"format\")."));
+    json badRegion = projectWithRegions({1});
+    badRegion["geometry"]["regions"][0]["point_ids"] = "1,2";
+    QCOMPARE(refusal(badRegion),
+             QStringLiteral("The inputs of case 2 are not a valid project: Region 1 has no valid list of point ids."));
+    QCOMPARE(refusal(projectWithRegions({2})), QStringLiteral("accepted"));
+}
+
+void TestDocumentJson::detailsOfTheWrongShapeAreSkipped() {
+    json document = projectWithRegions({});
+    const json result = {
+        {"name", "A"},           {"critical_fs", 1.2},   {"critical_fs_method", "Bishop"}, {"inputs_print", "p"},
+        {"sliding_mass", "big"}, {"deepest_slice", 2.5}, {"warnings", {"one", 2, "three"}}};
+    json three = result;
+    three["surface_ends"] = {1, 2, 3};
+    json withText = result;
+    withText["surface_ends"] = {1, 2, "3", 4};
+    document["cases"] = {three, withText};
+    const tarvelo::DocumentRead read = tarvelo::documentFromJsonString(document.dump());
+    for (const tarvelo::AnalysisCase &entry : read.cases) {
+        QVERIFY(!entry.surfaceEnds);
+        QVERIFY(!entry.slidingMass);
+        QCOMPARE(entry.deepestSlice, std::optional<double>(2.5));
+        QCOMPARE(entry.warnings, (QStringList{QStringLiteral("one"), QStringLiteral("three")}));
+    }
+}
+
+void TestDocumentJson::writerAlignsEveryStateWithTheScreen() {
+    tarvelo::DocumentContent content;
+    content.open = samples::sampleState(); // material 7 coloured #a0b0c0, material 9 without; axis at (5, -1)
+    json other = projectWithRegions({4});
+    other["materials"] = {
+        {{"id", 7}, {"color", "#000000"}}, {{"id", 9}, {"color", "#111111"}}, {{"id", 12}, {"color", "#222222"}}};
+    other["ui_prefs"] = {{"axis_position", {{"x", 0}, {"y", 0}}}, {"view_groups_17", 5}, {"slip_limit_left", 3.0}};
+    other["pore_pressure"] = {{"mode", 2}};
+    tarvelo::AnalysisCase open;
+    open.name = QStringLiteral("Open");
+    open.state = tarvelo::projectToJsonString(content.open);
+    tarvelo::AnalysisCase stored;
+    stored.name = QStringLiteral("Stored");
+    stored.state = other.dump();
+    content.cases = {open, stored};
+    const json state = caseObject(tarvelo::documentToJsonString(content, true), 1).at("state");
+    QCOMPARE(state.at("materials")[0].at("color"), json("#a0b0c0"));
+    QCOMPARE(state.at("materials")[1].at("color"), json("#111111"));
+    QCOMPARE(state.at("materials")[2].at("color"), json("#222222"));
+    const json screen = json::parse(tarvelo::projectToJsonString(content.open));
+    const json &prefs = state.at("ui_prefs");
+    QCOMPARE(prefs.at("axis_position"), json({{"x", 5.0}, {"y", -1.0}}));
+    QCOMPARE(prefs.at("view_groups_17"), screen.at("ui_prefs").at("view_groups_17"));
+    QCOMPARE(prefs.at("slip_limit_left"), json(3.0)); // the case's own
+    QVERIFY(!prefs.contains("slip_limit_right"));
+    QCOMPARE(state.at("pore_pressure"), other.at("pore_pressure"));
+    QCOMPARE(state.at("geometry"), other.at("geometry")); // shapes align only when the case is used
+
+    // A stored state that is no project is never written as one.
+    content.cases[1].state = "[1]";
+    QVERIFY_THROWS_EXCEPTION(tarvelo::ProjectFormatError, tarvelo::documentToJsonString(content, true));
+}
+
+void TestDocumentJson::resultCellsReadBack_data() {
+    QTest::addColumn<std::string>("cell");
+    QTest::addColumn<int>("column");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QVariant>("data");
+    QTest::newRow("an F.S. shown with fewer decimals")
+        << std::string(R"({"text": "1.2", "fs": 1.23456789})") << 2 << "1.2346" << QVariant(1.23456789);
+    QTest::newRow("a number beside a refusal")
+        << std::string(R"({"text": "refused", "fs": 1.5})") << 2 << "refused" << QVariant(QStringLiteral("refused"));
+    QTest::newRow("circular only") << std::string(R"({"text": "circular only", "fs": 1.5})") << 2 << "circular only"
+                                   << QVariant(QStringLiteral("notapplicable"));
+    QTest::newRow("an empty text") << std::string(R"({"text": "", "fs": 2})") << 2 << "2.0000" << QVariant(2.0);
+    QTest::newRow("an old no-root text in the F.S. column")
+        << std::string(R"({"text": "No Bracket"})") << 2 << "No convergence" << QVariant();
+    QTest::newRow("the same text elsewhere")
+        << std::string(R"({"text": "No Bracket"})") << 3 << "No Bracket" << QVariant();
+    QTest::newRow("a mark wins over a number") << std::string(R"({"text": "1.5", "mark": "refused", "fs": 1.5})") << 2
+                                               << "1.5" << QVariant(QStringLiteral("refused"));
+    QTest::newRow("a group separator is no number")
+        << std::string(R"({"text": "1,500", "fs": 1500})") << 2 << "1,500" << QVariant(QStringLiteral("refused"));
+}
+
+void TestDocumentJson::resultCellsReadBack() {
+    QFETCH(std::string, cell);
+    QFETCH(int, column);
+    QFETCH(QString, text);
+    QFETCH(QVariant, data);
+    json row = json::array();
+    for (int k = 0; k < column; ++k)
+        row.push_back(nullptr);
+    row.push_back(json::parse(cell));
+    const std::vector<tarvelo::ResultRow> rows = tarvelo::resultRowsFromJson(json::array({row}), 4);
+    const tarvelo::ResultItem *item = rows.at(0).at(std::size_t(column)).get();
+    QVERIFY(item);
+    QCOMPARE(item->text, text);
+    QCOMPARE(item->data, data);
+}
+
+void TestDocumentJson::resultRowsKeepPositions() {
+    const json stored =
+        json::parse(R"([[null, 5, {"text": "A", "tip": "t", "fg": "#0a0b0c"}], "not a row", [], [{"text": "B"}]])");
+    const std::vector<tarvelo::ResultRow> rows = tarvelo::resultRowsFromJson(stored, 3);
+    QCOMPARE(rows.size(), std::size_t(3));
+    QCOMPARE(rows[0].size(), std::size_t(3));
+    QVERIFY(!rows[0][0] && !rows[0][1]);
+    QCOMPARE(rows[0][2]->toolTip, QStringLiteral("t"));
+    QCOMPARE(rows[0][2]->foreground, QColor(QStringLiteral("#0a0b0c")));
+    QVERIFY(rows[1].empty());
+    // Written back: null for the empty cells, and only the members a cell has.
+    const json written = tarvelo::resultRowsToJson(rows);
+    QCOMPARE(written,
+             json::parse(R"([[null, null, {"text": "A", "tip": "t", "fg": "#0a0b0c"}], [], [{"text": "B"}]])"));
+    QVERIFY(!tarvelo::fsNumberOf(nullptr));
+    QVERIFY(!tarvelo::fsNumberOf(rows[2][0].get()));
+}
+
+void TestDocumentJson::mergeTakesSharedPartsAndKeepsSoilValues() {
+    json caseState = projectWithRegions({1, 2});
+    caseState["geometry"]["regions"][0]["material_id"] = 7;
+    caseState["geometry"]["regions"][1].erase("c");
+    caseState["geometry"]["regions"][0]["label_offset"] = {9, 9};
+    caseState["background"] = {{"path", "old.png"}};
+    caseState["materials"] = json::array();
+    json screen = projectWithRegions({10, 20, 30});
+    screen["geometry"]["points"] = {{{"id", 1}, {"x", 0}, {"y", 0}}};
+    screen["geometry"]["regions"][0]["point_ids"] = {3, 2, 1};
+    screen["geometry"]["regions"][0]["id"] = 11;
+    screen["materials"] = {{{"id", 7}, {"name", "Clay"}}};
+    screen["project_settings"] = {{"gamma_w", 9.81}};
+    screen["report_contents"] = {{"title", "T"}};
+
+    const json merged = json::parse(tarvelo::mergeSharedIntoCaseState(caseState.dump(), screen.dump()));
+    const json &regions = merged.at("geometry").at("regions");
+    QCOMPARE(regions.size(), std::size_t(3));
+    // Each region keeps its own soil values; its id, outline and label follow the screen.
+    QCOMPARE(regions[0].at("c"), json(1.0));
+    QCOMPARE(regions[0].at("material_id"), json(7));
+    QCOMPARE(regions[0].at("id"), json(11));
+    QCOMPARE(regions[0].at("point_ids"), json({3, 2, 1}));
+    QVERIFY(!regions[0].contains("label_offset"));
+    QCOMPARE(regions[1].at("c"), json(20.0));                     // the case had none
+    QCOMPARE(regions[2], screen.at("geometry").at("regions")[2]); // added on screen
+    QCOMPARE(merged.at("geometry").at("points"), screen.at("geometry").at("points"));
+    for (const char *key : {"materials", "project_settings", "report_contents"})
+        QCOMPARE(merged.at(key), screen.at(key));
+    QVERIFY(!merged.contains("background")); // removed on screen
+
+    // A case never gains a background the screen lacks, and takes the screen's.
+    screen["background"] = {{"path", "new.png"}};
+    QCOMPARE(
+        json::parse(tarvelo::mergeSharedIntoCaseState(projectWithRegions({}).dump(), screen.dump())).at("background"),
+        screen.at("background"));
+}
+
+void TestDocumentJson::mergeLeavesPerCaseKeys() {
+    json caseState = projectWithRegions({1});
+    const json own = {{"text_annotations", {{{"x", 1}, {"y", 2}, {"text", "a"}}}},
+                      {"arrow_annotations", json::array()},
+                      {"pore_pressure", {{"mode", 2}, {"ru", 0.3}}},
+                      {"water_table_points", {{0, 1}}},
+                      {"live_loads", {{{"x1", 0}}}},
+                      {"seismic", {{"kh", 0.1}}},
+                      {"reinforcements", json::array({1})},
+                      {"tension_crack", {{"enabled", true}}},
+                      {"slip_surface", {{"shape", "polyline"}}},
+                      {"search", {{"method", 1}}},
+                      {"trial_circle", {{"xc", 1}}}};
+    caseState.update(own);
+    caseState["ui_prefs"] = {{"slip_limits_enabled", true}, {"slip_limit_left", 1.0},   {"slip_limit_right", 2.0},
+                             {"min_sliding_area", 3.0},     {"min_sliding_depth", 4.0}, {"warn_exit_angle", false},
+                             {"snap_enabled", false}};
+    json screen = projectWithRegions({5});
+    for (const auto &[key, value] : own.items())
+        screen[key] = "the screen's";
+    screen["ui_prefs"] = {{"slip_limits_enabled", false}, {"min_sliding_area", 0.0}, {"snap_enabled", true}};
+    const json merged = json::parse(tarvelo::mergeSharedIntoCaseState(caseState.dump(), screen.dump()));
+    for (const auto &[key, value] : own.items())
+        QCOMPARE(merged.at(key), value);
+    json expectedPrefs = caseState.at("ui_prefs");
+    expectedPrefs["snap_enabled"] = true;
+    QCOMPARE(merged.at("ui_prefs"), expectedPrefs);
+}
+
+void TestDocumentJson::mergeOfAStateWithItselfIsTheSame() {
+    const std::string state = samples::stored("project.json");
+    QCOMPARE(json::parse(tarvelo::mergeSharedIntoCaseState(state, state)), json::parse(state));
+    QVERIFY(tarvelo::mergeSharedIntoCaseState(state, state).find('\n') == std::string::npos);
+}
+
+void TestDocumentJson::savedKeyIgnoresWhatIsNoChange_data() {
+    QTest::addColumn<std::string>("path"); // a JSON pointer into the document
+    QTest::addColumn<std::string>("value");
+    QTest::addColumn<bool>("counts");
+    QTest::newRow("open case") << std::string("/current_case") << std::string("0") << false;
+    QTest::newRow("tick") << std::string("/cases/0/checked") << std::string("false") << false;
+    QTest::newRow("stored F.S.") << std::string("/cases/0/critical_fs") << std::string("2.5") << false;
+    QTest::newRow("stored rows") << std::string("/cases/0/result_rows") << std::string("[]") << false;
+    QTest::newRow("stored print") << std::string("/cases/1/inputs_print") << std::string("\"x\"") << false;
+    QTest::newRow("case name") << std::string("/cases/0/name") << std::string("\"Other\"") << true;
+    QTest::newRow("an input of a stored case")
+        << std::string("/cases/2/state/geometry/regions/0/c") << std::string("4") << true;
+    QTest::newRow("view groups") << std::string("/ui_prefs/view_groups_17") << std::string("1") << false;
+    QTest::newRow("view groups of a case")
+        << std::string("/cases/2/state/ui_prefs/view_groups") << std::string("1") << false;
+    QTest::newRow("search area shown") << std::string("/ui_prefs/search_area_shown") << std::string("true") << false;
+    QTest::newRow("snapping") << std::string("/ui_prefs/snap_enabled") << std::string("true") << true;
+    QTest::newRow("circle moved, grid search") << std::string("/trial_circle/xc") << std::string("12") << false;
+    QTest::newRow("circle hidden in a case")
+        << std::string("/cases/2/state/trial_circle/shown") << std::string("false") << false;
+    QTest::newRow("slices of the circle") << std::string("/trial_circle/n_slices") << std::string("40") << true;
+    QTest::newRow("circle moved, one circle searched")
+        << std::string("/search") << std::string(R"({"method": 3})") << true;
+}
+
+void TestDocumentJson::savedKeyIgnoresWhatIsNoChange() {
+    QFETCH(std::string, path);
+    QFETCH(std::string, value);
+    QFETCH(bool, counts);
+    json document = json::parse(tarvelo::documentToJsonString(samples::sampleContent(), true));
+    document["trial_circle"] = {{"xc", 1}, {"yc", 2}, {"r", 3}, {"shown", true}, {"n_slices", 30}};
+    document["cases"][2]["state"]["trial_circle"] = document["trial_circle"];
+    document["ui_prefs"]["snap_enabled"] = false;
+    json changed = document;
+    changed[json::json_pointer(path)] = json::parse(value);
+    if (path == "/search") // with the one-circle search, moving the circle is an edit
+        document["search"] = changed["search"], changed["trial_circle"]["xc"] = 12;
+    QCOMPARE(tarvelo::savedContentKey(changed.dump()) != tarvelo::savedContentKey(document.dump()), counts);
+    // Only the keys present are taken out.
+    const std::string bare = R"({"format":"slope_stability_project","geometry":{"points":[]}})";
+    QCOMPARE(tarvelo::savedContentKey(bare), bare);
+}
+
+QTEST_MAIN(TestDocumentJson)
+#include "tst_documentjson.moc"

@@ -1,0 +1,402 @@
+// Project files without a window: saved and opened again byte for byte, the stored results the
+// file carries, a save that fails leaving the old file as it was, the size cap, and the names.
+#include "DocumentSamples.h"
+
+#include "document/ProjectDocument.h"
+#include "document/ProjectFiles.h"
+#include "document/SavedResults.h"
+#include "widgets/Branding.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QUndoStack>
+#include <QtTest>
+
+#include <nlohmann/json.hpp>
+
+#ifdef Q_OS_UNIX
+#include <csignal>
+#include <sys/resource.h>
+#include <unistd.h>
+#endif
+
+#include <memory>
+
+using json = nlohmann::json;
+using tarvelo::ProjectDocument;
+
+Q_DECLARE_METATYPE(std::string)
+Q_DECLARE_METATYPE(std::u16string)
+
+namespace {
+
+std::string contentsOf(const QString &path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return file.readAll().toStdString();
+}
+
+void writeBytes(const QString &path, const std::string &bytes) {
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QCOMPARE(file.write(bytes.data(), qint64(bytes.size())), qint64(bytes.size()));
+}
+
+// A document as a new window starts it: one case, recorded as saved.
+std::unique_ptr<ProjectDocument> freshDocument(QUndoStack *stack) {
+    auto document = std::make_unique<ProjectDocument>();
+    document->setUndoStack(stack);
+    document->startSingleCase(QStringLiteral("Case 1"));
+    document->takeSnapshotBaseline();
+    document->markUnmodified();
+    return document;
+}
+
+// Two cases with inputs of their own: the first keeps a material and an annotation, the second,
+// open, another annotation; both hold a result.
+void buildTwoCases(ProjectDocument &document) {
+    document.edit() = samples::sampleState();
+    document.notifyChanged(ProjectDocument::Section | ProjectDocument::Materials | ProjectDocument::Annotations);
+    document.pushSnapshotIfChanged(QStringLiteral("Build"));
+    std::vector<tarvelo::AnalysisCase> cases = document.cases();
+    tarvelo::AnalysisCase second = cases[0];
+    second.name = QStringLiteral("Rapid drawdown");
+    cases[0].criticalFs = 1.25;
+    cases[0].criticalFsMethod = QStringLiteral("Bishop");
+    cases[0].resultRows = {samples::resultRow(cases[0].name, QStringLiteral("Bishop"), 1.25)};
+    cases.push_back(second);
+    document.setCases(cases, 0);
+    QVERIFY(document.stampCaseResult(0, document.runInputsNow()));
+    document.applyCaseState(1);
+    document.edit().textAnnotations = {{0, 0, QString::fromUtf8("Drawdown \xe2\x96\xbd")}};
+    document.notifyChanged(ProjectDocument::Annotations);
+    document.pushSnapshotIfChanged(QStringLiteral("Edit Text"));
+}
+
+#ifdef Q_OS_UNIX
+// Writes beyond limit bytes fail for the duration, as on a full device.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t limit) {
+        std::signal(SIGXFSZ, SIG_IGN); // the write fails with EFBIG instead of ending the process
+        getrlimit(RLIMIT_FSIZE, &saved_);
+        rlimit small = saved_;
+        small.rlim_cur = limit;
+        setrlimit(RLIMIT_FSIZE, &small);
+    }
+    ~FileSizeLimit() { setrlimit(RLIMIT_FSIZE, &saved_); }
+
+private:
+    rlimit saved_{};
+};
+#endif
+
+} // namespace
+
+class TestProjectFiles : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+
+    void saveOpenSaveGivesTheSameBytes();
+    void resultsGoIntoTheFileOnlyWhenAsked();
+    void resultsComeBackFromTheFileMarked();
+    void resultsComeBackOnlyFromThisBuild_data();
+    void resultsComeBackOnlyFromThisBuild();
+    void failedSaveLeavesTheOldFile();
+    void readOnlyFolderRefusesTheSave();
+    void largeFilesAreNotRead();
+    void unreadableFileIsNamed();
+    void namesOfSavedProjects_data();
+    void namesOfSavedProjects();
+    void utf8ToUtf16_data();
+    void utf8ToUtf16();
+    void nonAsciiPathIsKept();
+
+private:
+    QTemporaryDir folder_;
+};
+
+void TestProjectFiles::initTestCase() {
+    QVERIFY(folder_.isValid());
+}
+
+void TestProjectFiles::saveOpenSaveGivesTheSameBytes() {
+    QUndoStack stack;
+    const auto document = freshDocument(&stack);
+    buildTwoCases(*document);
+    QVERIFY(document->isModified());
+    const QString first = folder_.filePath(QStringLiteral("first.tvlp"));
+    tarvelo::writeProjectToPath(*document, first, false);
+    QCOMPARE(document->projectPath(), first);
+    QVERIFY(!document->isModified());
+    const std::string written = contentsOf(first);
+    QVERIFY(written.find('\n') == std::string::npos);
+    QCOMPARE(written.substr(0, 1), std::string("{"));
+
+    QUndoStack otherStack;
+    const auto reopened = freshDocument(&otherStack);
+    reopened->loadDocumentFromJsonString(tarvelo::projectTextFromFile(first, false));
+    QCOMPARE(reopened->cases().size(), std::size_t(2));
+    QCOMPARE(reopened->openCaseIndex(), 1);
+    const QString second = folder_.filePath(QStringLiteral("second.tvlp"));
+    tarvelo::writeProjectToPath(*reopened, second, false);
+    QCOMPARE(contentsOf(second), written);
+
+    // Each case comes back with its own inputs.
+    QCOMPARE(reopened->state().textAnnotations.size(), std::size_t(1));
+    reopened->captureCurrentCaseState();
+    reopened->applyCaseState(0);
+    QCOMPARE(reopened->state().textAnnotations.size(), std::size_t(2));
+    QCOMPARE(reopened->state().materials.size(), std::size_t(2));
+}
+
+void TestProjectFiles::resultsGoIntoTheFileOnlyWhenAsked() {
+    QUndoStack stack;
+    const auto document = freshDocument(&stack);
+    buildTwoCases(*document);
+    const QString path = folder_.filePath(QStringLiteral("results.tvlp"));
+    tarvelo::writeProjectToPath(*document, path, false);
+    const std::string without = contentsOf(path);
+    json stored = json::parse(without);
+    QVERIFY(stored.at("cases")[0].at("critical_fs").is_null());
+    QCOMPARE(stored.at("cases")[0].at("critical_fs_method"), json(""));
+    QVERIFY(!stored.at("cases")[0].contains("inputs_print"));
+    QVERIFY(document->cases()[0].criticalFs); // the results on screen stay
+
+    tarvelo::writeProjectToPath(*document, path, true);
+    stored = json::parse(contentsOf(path));
+    QCOMPARE(stored.at("cases")[0].at("critical_fs"), json(1.25));
+    QVERIFY(!stored.at("cases")[0].contains("from_file"));
+    // Both files are the same project.
+    QCOMPARE(tarvelo::savedContentKey(without), tarvelo::savedContentKey(contentsOf(path)));
+}
+
+void TestProjectFiles::resultsComeBackFromTheFileMarked() {
+    QUndoStack stack;
+    const auto document = freshDocument(&stack);
+    buildTwoCases(*document);
+    QVERIFY(document->cases()[0].criticalFs);
+    const QString path = folder_.filePath(QStringLiteral("kept-results.tvlp"));
+    tarvelo::writeProjectToPath(*document, path, true);
+    for (const bool keep : {true, false}) {
+        QUndoStack otherStack;
+        const auto reopened = freshDocument(&otherStack);
+        reopened->loadDocumentFromJsonString(tarvelo::projectTextFromFile(path, keep));
+        const tarvelo::AnalysisCase &first = reopened->cases()[0];
+        QCOMPARE(first.criticalFs.has_value(), keep);
+        QCOMPARE(first.fromFile, keep);
+        if (keep) {
+            QCOMPARE(*first.criticalFs, 1.25);
+            QCOMPARE(first.computedBuild, QString::fromLatin1(tarvelo::kBuildId));
+            QCOMPARE(first.resultRows.size(), std::size_t(1));
+        }
+    }
+}
+
+void TestProjectFiles::resultsComeBackOnlyFromThisBuild_data() {
+    QTest::addColumn<bool>("keep");
+    QTest::addColumn<std::string>("member"); // replaced in the stored case
+    QTest::addColumn<std::string>("value");
+    QTest::addColumn<bool>("kept");
+    QTest::newRow("kept") << true << std::string("name") << std::string("\"A\"") << true;
+    QTest::newRow("preference off") << false << std::string("name") << std::string("\"A\"") << false;
+    QTest::newRow("another build") << true << std::string("computed_build") << std::string("\"057430A\"") << false;
+    QTest::newRow("build not a text") << true << std::string("computed_build") << std::string("7") << false;
+    QTest::newRow("no print") << true << std::string("inputs_print") << std::string("\"\"") << false;
+    QTest::newRow("null F.S.") << true << std::string("critical_fs") << std::string("null") << false;
+}
+
+void TestProjectFiles::resultsComeBackOnlyFromThisBuild() {
+    QFETCH(bool, keep);
+    QFETCH(std::string, member);
+    QFETCH(std::string, value);
+    QFETCH(bool, kept);
+    json entry = {{"name", "A"},
+                  {"critical_fs", 1.5},
+                  {"critical_fs_method", "Bishop"},
+                  {"inputs_print", "abc"},
+                  {"computed_build", tarvelo::kBuildId},
+                  {"warnings", {"w"}}};
+    entry[member] = json::parse(value);
+    json document = {{"cases", {entry, "not a case"}}};
+    tarvelo::savedResultsFromFile(document, keep, tarvelo::kBuildId);
+    const json &back = document.at("cases")[0];
+    QCOMPARE(back.at("critical_fs").is_null(), !kept);
+    QCOMPARE(back.contains("warnings"), kept);
+    QCOMPARE(back.value("from_file", false), kept);
+    QCOMPARE(document.at("cases")[1], json("not a case"));
+
+    // Documents without a list of cases are left alone.
+    json plain = {{"cases", {{"x", 1}}}};
+    plain["cases"] = 5;
+    const json before = plain;
+    tarvelo::savedResultsFromFile(plain, true, tarvelo::kBuildId);
+    tarvelo::savedResultsForFile(plain, false);
+    QCOMPARE(plain, before);
+}
+
+void TestProjectFiles::failedSaveLeavesTheOldFile() {
+#ifdef Q_OS_UNIX
+    QUndoStack stack;
+    const auto document = freshDocument(&stack);
+    buildTwoCases(*document);
+    const QString path = folder_.filePath(QStringLiteral("kept.tvlp"));
+    tarvelo::writeProjectToPath(*document, path, false);
+    const std::string old = contentsOf(path);
+    const std::string savedKey = document->savedKey();
+
+    // A change that makes the document far larger than the device takes.
+    document->edit().textAnnotations.push_back({1, 1, QString(200000, QLatin1Char('x'))});
+    document->notifyChanged(ProjectDocument::Annotations);
+    document->pushSnapshotIfChanged(QStringLiteral("Edit Text"));
+    QVERIFY(document->isModified());
+    QString failure;
+    {
+        const FileSizeLimit limit(rlim_t(old.size() + 1000));
+        try {
+            tarvelo::writeProjectToPath(*document, folder_.filePath(QStringLiteral("elsewhere.tvlp")), false);
+        } catch (const std::exception &error) {
+            failure = QString::fromUtf8(error.what());
+        }
+    }
+    QVERIFY2(failure.startsWith(QStringLiteral("could not write file: ")), qPrintable(failure));
+    QCOMPARE(contentsOf(path), old);
+    QVERIFY(QDir(folder_.path()).entryList({QStringLiteral("elsewhere*")}, QDir::Files | QDir::Hidden).isEmpty());
+    QCOMPARE(document->projectPath(), path);
+    QCOMPARE(document->savedKey(), savedKey);
+    QVERIFY(document->isModified());
+    QVERIFY(document->documentFilePath().isEmpty());
+    // Nothing is left beside the file.
+    QCOMPARE(QDir(folder_.path()).entryList({QStringLiteral("kept.tvlp*")}, QDir::Files | QDir::Hidden),
+             QStringList{QStringLiteral("kept.tvlp")});
+
+    // Written over the old file itself, it stays whole too.
+    {
+        const FileSizeLimit limit(rlim_t(old.size() + 1000));
+        QVERIFY_THROWS_EXCEPTION(tarvelo::ProjectFileError, tarvelo::writeProjectToPath(*document, path, false));
+    }
+    QCOMPARE(contentsOf(path), old);
+    QVERIFY(document->isModified());
+#else
+    QSKIP("The file size limit that stands for a full device is a POSIX one.");
+#endif
+}
+
+void TestProjectFiles::readOnlyFolderRefusesTheSave() {
+#ifdef Q_OS_UNIX
+    const QString readOnly = folder_.filePath(QStringLiteral("read-only"));
+    QVERIFY(QDir().mkpath(readOnly));
+    const QString path = readOnly + QStringLiteral("/project.tvlp");
+    writeBytes(path, "old");
+    QVERIFY(QFile::setPermissions(readOnly, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+    const bool superuser = ::geteuid() == 0;
+    QString failure;
+    if (!superuser) {
+        try {
+            tarvelo::writeWholeFile(path, "new");
+        } catch (const tarvelo::ProjectFileError &error) {
+            failure = QString::fromUtf8(error.what());
+        }
+    }
+    QFile::setPermissions(readOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    if (superuser)
+        QSKIP("The superuser writes into read-only folders.");
+    QCOMPARE(failure, QStringLiteral("could not open file for writing: ") + path);
+    QCOMPARE(contentsOf(path), std::string("old"));
+#else
+    QSKIP("Folder permissions are POSIX ones here.");
+#endif
+}
+
+void TestProjectFiles::largeFilesAreNotRead() {
+    const QString path = folder_.filePath(QStringLiteral("large.tvlp"));
+    writeBytes(path, std::string(2000, ' '));
+    QCOMPARE(tarvelo::readWholeFile(path, 2000).size(), std::size_t(2000));
+    try {
+        tarvelo::readWholeFile(path, 1999);
+        QFAIL("read");
+    } catch (const tarvelo::ProjectFileError &error) {
+        QVERIFY2(QString::fromUtf8(error.what()).contains(QStringLiteral("so it was not read")), error.what());
+    }
+#ifdef Q_OS_UNIX
+    // A device has no size to trust: its bytes are counted.
+    QVERIFY_THROWS_EXCEPTION(tarvelo::ProjectFileError, tarvelo::readWholeFile(QStringLiteral("/dev/zero"), 1 << 20));
+#endif
+}
+
+void TestProjectFiles::unreadableFileIsNamed() {
+    const QString path = folder_.filePath(QStringLiteral("missing.tvlp"));
+    try {
+        tarvelo::projectTextFromFile(path, false);
+        QFAIL("read");
+    } catch (const tarvelo::ProjectFileError &error) {
+        QCOMPARE(QString::fromUtf8(error.what()), QStringLiteral("could not open file for reading: ") + path);
+    }
+    // A text that is no JSON, or nests too deep, is handed on as read for the reader to refuse.
+    for (const std::string &text : {std::string("{\"cases\": ["), std::string(5000, '[') + std::string(5000, ']')}) {
+        writeBytes(path, text);
+        QCOMPARE(tarvelo::projectTextFromFile(path, true), text);
+    }
+}
+
+void TestProjectFiles::namesOfSavedProjects_data() {
+    QTest::addColumn<QString>("chosen");
+    QTest::addColumn<QString>("saved");
+    QTest::newRow("no extension") << "/p/slope"
+                                  << "/p/slope.tvlp";
+    QTest::newRow("the extension in capitals") << "/p/slope.TVLP"
+                                               << "/p/slope.TVLP";
+    QTest::newRow("an old project name") << "/p/slope.ssproj"
+                                         << "/p/slope.tvlp";
+    QTest::newRow("another extension") << "/p/slope.json"
+                                       << "/p/slope.json.tvlp";
+}
+
+void TestProjectFiles::namesOfSavedProjects() {
+    QFETCH(QString, chosen);
+    QFETCH(QString, saved);
+    QCOMPARE(tarvelo::projectSavePath(chosen), saved);
+    QVERIFY(tarvelo::hasExtension(QStringLiteral("/p/OLD.SSPROJ"), tarvelo::kOldProjectExtension));
+    QCOMPARE(tarvelo::suggestedProjectPath(QString(), QStringLiteral("/work")), QStringLiteral("/work/untitled.tvlp"));
+    QCOMPARE(tarvelo::suggestedProjectPath(QStringLiteral("/p/a.json"), QStringLiteral("/work")),
+             QStringLiteral("/p/a.json.tvlp"));
+    QCOMPARE(tarvelo::suggestedProjectPath(QStringLiteral("/p/a.tvlp"), QStringLiteral("/work")),
+             QStringLiteral("/p/a.tvlp"));
+}
+
+void TestProjectFiles::utf8ToUtf16_data() {
+    QTest::addColumn<std::string>("utf8");
+    QTest::addColumn<std::u16string>("utf16");
+    QTest::newRow("ASCII") << std::string("a.tvlp") << std::u16string(u"a.tvlp");
+    QTest::newRow("two and three bytes") << std::string("\xc3\xa9\xe2\x96\xbd") << std::u16string(u"\u00e9\u25bd");
+    QTest::newRow("a pair for four bytes") << std::string("\xf0\x9f\x98\x80") << std::u16string(u"\U0001F600");
+    QTest::newRow("ends inside a sequence") << std::string("a\xe2\x96") << std::u16string(u"a\uFFFD");
+    QTest::newRow("a wrong continuation goes on") << std::string("\xe2\x41z") << std::u16string(u"\uFFFDAz");
+    QTest::newRow("a stray continuation byte") << std::string("\x80x") << std::u16string(u"\uFFFDx");
+    QTest::newRow("a surrogate") << std::string("\xed\xa0\x80q") << std::u16string(u"\uFFFDq");
+    QTest::newRow("beyond the last code point") << std::string("\xf4\x90\x80\x80q") << std::u16string(u"\uFFFDq");
+    QTest::newRow("an over-long form is taken") << std::string("\xc0\xaf") << std::u16string(u"/");
+}
+
+void TestProjectFiles::utf8ToUtf16() {
+    QFETCH(std::string, utf8);
+    QFETCH(std::u16string, utf16);
+    QCOMPARE(tarvelo::utf8ToUtf16(utf8), utf16);
+}
+
+void TestProjectFiles::nonAsciiPathIsKept() {
+    QUndoStack stack;
+    const auto document = freshDocument(&stack);
+    const QString path = folder_.filePath(QString::fromUtf8("\xc3\xa9tude \xe6\x96\x9c\xe9\x9d\xa2.tvlp"));
+    tarvelo::writeProjectToPath(*document, path, false);
+    QVERIFY(QFile::exists(path));
+    QCOMPARE(document->projectPath(), path);
+    QCOMPARE(tarvelo::projectTextFromFile(path, false), contentsOf(path));
+}
+
+QTEST_MAIN(TestProjectFiles)
+#include "tst_projectfiles.moc"
