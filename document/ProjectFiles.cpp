@@ -4,7 +4,7 @@
 #include "document/JsonDepth.h"
 #include "document/ProjectDocument.h"
 #include "document/SavedResults.h"
-#include "widgets/Branding.h"
+#include "document/FileNames.h"
 
 #include <QDir>
 #include <QFile>

@@ -22,7 +22,7 @@ public:
 };
 
 // Whether path ends with extension (kProjectExtension, kOldProjectExtension of
-// widgets/Branding.h), in any letter case.
+// document/FileNames.h), in any letter case.
 bool hasExtension(const QString &path, const QString &extension);
 // The file Save As writes for a chosen name: a .tvlp name as it is, an old project name with
 // .tvlp in place of .ssproj, any other with .tvlp added.

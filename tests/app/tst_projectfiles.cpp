@@ -3,7 +3,7 @@
 // open, and the status line after an undo.
 #include "WindowTestCase.h"
 
-#include "document/CaseMaterialsDialog.h"
+#include "inputs/CaseMaterialsDialog.h"
 #include "document/ProjectFiles.h"
 #include "document/ProjectSnapshotCommand.h"
 #include "inputs/GeometryPage.h"

@@ -5,7 +5,7 @@
 #include "document/ProjectDocument.h"
 #include "document/ProjectFiles.h"
 #include "document/SavedResults.h"
-#include "widgets/Branding.h"
+#include "document/FileNames.h"
 
 #include <QDir>
 #include <QFile>
