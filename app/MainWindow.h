@@ -352,8 +352,6 @@ private:
     class WaterServices; // what the page asks of the window and the section editor
     WaterServices *waterServices_ = nullptr;
     tarvelo::WaterPage *waterPage_ = nullptr;
-    // The water and crack inputs back to an empty project's, with any drawing of them ended.
-    void resetWaterInputs();
     // ---- The Reinforce page (mainwindow_reinforce_page.cpp) ----
     class ReinforceServices; // what the page asks of the window and the section editor
     ReinforceServices *reinforceServices_ = nullptr;

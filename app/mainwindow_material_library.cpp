@@ -8,24 +8,10 @@
 
 #include <QDir>
 #include <QFileDialog>
-#include <QFileInfo>
-#include <QMessageBox>
 
 namespace {
 
 const QString kLibraryFolderKind = QStringLiteral("library");
-
-// True when nothing is at path yet or the user agrees to replace it.
-bool mayReplace(QWidget *parent, const QString &path) {
-    if (!QFileInfo::exists(path))
-        return true;
-    QMessageBox box(QMessageBox::Warning, MainWindow::tr("Replace file"),
-                    MainWindow::tr("\"%1\" already exists. Replace it?").arg(QFileInfo(path).fileName()),
-                    QMessageBox::Yes | QMessageBox::No, parent);
-    box.setObjectName(QStringLiteral("replaceFileBox"));
-    box.setDefaultButton(QMessageBox::No);
-    return box.exec() == QMessageBox::Yes;
-}
 
 void reportLibraryStatus(tarvelo::StatusLine *line, const tarvelo::LibraryFileStatus &status) {
     geometry_edit::report(line, status.ok ? tarvelo::StatusKind::Done : tarvelo::StatusKind::Error, status.message);
@@ -42,7 +28,7 @@ void MainWindow::onSaveMaterialLibrary() {
         return;
     tarvelo::rememberFolder(kLibraryFolderKind, chosen);
     const QString path = tarvelo::libraryPathForSaving(chosen);
-    if (!mayReplace(this, path))
+    if (!confirmReplace(path))
         return;
     // The project did not change: no undo step, and the modified flag stays.
     reportLibraryStatus(statusLine_, tarvelo::saveMaterialLibrary(document_->state().materials, path));

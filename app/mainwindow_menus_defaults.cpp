@@ -7,6 +7,7 @@
 #include "canvas/SlopeCanvas.h"
 #include "inputs/GeometryPage.h"
 #include "inputs/MaterialsPage.h"
+#include "inputs/WaterPage.h"
 #include "inputs/ReinforcePage.h"
 #include "inputs/LoadsPage.h"
 #include "inputs/SectionEditor.h"
@@ -126,7 +127,13 @@ void MainWindow::resetToDefaults() {
         loadsPage_->refreshLoadsTable();
 
     // 4. Water, seismic and crack, with the slip-surface filters in between.
-    resetWaterInputs();
+    // The water and crack inputs back to an empty project's, with any drawing of them ended.
+    if (sectionEditor_->drawingWaterTable())
+        sectionEditor_->onCancelDrawWaterTable();
+    if (sectionEditor_->drawingCrackLine())
+        sectionEditor_->onCancelDrawTensionCrack();
+    if (waterPage_)
+        waterPage_->resetToDefaults();
     applyDefaults(this, {{"porePressureModeCombo", 0, Signals::Open}});
     applyDefaults(this, {{"ruSpin", 0, Signals::Open}});
     applyDefaults(this, {

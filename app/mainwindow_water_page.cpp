@@ -38,11 +38,3 @@ void MainWindow::addWaterPage() {
     });
 }
 
-void MainWindow::resetWaterInputs() {
-    if (sectionEditor_->drawingWaterTable())
-        sectionEditor_->onCancelDrawWaterTable();
-    if (sectionEditor_->drawingCrackLine())
-        sectionEditor_->onCancelDrawTensionCrack();
-    if (waterPage_)
-        waterPage_->resetToDefaults();
-}

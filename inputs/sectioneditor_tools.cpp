@@ -90,9 +90,13 @@ void SectionEditor::refreshSelectAction() {
 
 void SectionEditor::refreshDrawOverlay() {
     refreshSelectAction();
-    const QString finishes = tr("double click or Enter finishes");
     DrawBarState bar;
     bar.finishText = tr("Finish");
+    // A line tool: its count of points clicked, finished once it has the least it needs.
+    const auto lineBar = [&bar](const QString &counted, std::size_t clicked, std::size_t least) {
+        bar.text = counted + tr("double click or Enter finishes");
+        bar.finishEnabled = clicked >= least;
+    };
     if (placingDxfLine_) {
         // The DXF line placing keeps its own text in the bar.
         bar.keepText = true;
@@ -100,17 +104,14 @@ void SectionEditor::refreshDrawOverlay() {
         bar.finishEnabled = !dxfLineFollowsMouse_;
         bar.dxfMoveShown = true;
     } else if (drawingNewRegion_) {
-        bar.text = tr("Region: %n point(s); ", nullptr, int(newRegionPointIds_.size())) + finishes;
-        bar.finishEnabled = newRegionPointIds_.size() >= 3;
+        lineBar(tr("Region: %n point(s); ", nullptr, int(newRegionPointIds_.size())), newRegionPointIds_.size(), 3);
     } else if (drawingSplitLine_) {
-        bar.text = tr("Split line: %n point(s); ", nullptr, int(splitLinePoints_.size())) + finishes;
-        bar.finishEnabled = splitLinePoints_.size() >= 2;
+        lineBar(tr("Split line: %n point(s); ", nullptr, int(splitLinePoints_.size())), splitLinePoints_.size(), 2);
     } else if (drawingCrackLine_) {
-        bar.text = tr("Tension crack line: %n point(s); ", nullptr, int(crackLineClicks_.size())) + finishes;
-        bar.finishEnabled = crackLineClicks_.size() >= 2;
+        lineBar(tr("Tension crack line: %n point(s); ", nullptr, int(crackLineClicks_.size())), crackLineClicks_.size(),
+                2);
     } else if (drawingWaterTable_) {
-        bar.text = tr("Water table: %n point(s); ", nullptr, int(waterTableClicks_.size())) + finishes;
-        bar.finishEnabled = waterTableClicks_.size() >= 2;
+        lineBar(tr("Water table: %n point(s); ", nullptr, int(waterTableClicks_.size())), waterTableClicks_.size(), 2);
     } else if (drawingReinforcement_) {
         bar.text = tr("Reinforcement: click both ends");
         bar.finishShown = false;
