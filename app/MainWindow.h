@@ -38,6 +38,7 @@ class SlopeCanvas;
 
 namespace tarvelo {
 class AnalysisPage;
+class AnalysisRuns;
 class CasesPanel;
 class CoordinateTables;
 class GeometryPage;
@@ -200,6 +201,11 @@ public:
     // The cases card, its chip and its actions.
     tarvelo::CasesPanel *casesPanel() const { return casesPanel_; }
 
+    // ---- Analysis runs (mainwindow_runs.cpp) ----
+    // Calculate, the Run command and the case run, the trial circle and the direction line.
+    tarvelo::AnalysisRuns *analysisRuns() const { return analysisRuns_; }
+    // [runs] public
+
     // ---- Material library file (mainwindow_material_library.cpp) ----
     // Ask for a file, then write the library to it or add its materials to the library; both
     // report on the status line and leave the project's path and saved state alone.
@@ -360,6 +366,14 @@ private:
     class LoadsServices; // what the page asks of the window and the section editor
     LoadsServices *loadsServices_ = nullptr;
     tarvelo::LoadsPage *loadsPage_ = nullptr;
+    // ---- Analysis runs (mainwindow_runs.cpp) ----
+    class RunServicesImpl; // what the runs ask of the window: results, case list, frame steps
+    RunServicesImpl *runServices_ = nullptr;
+    tarvelo::AnalysisRuns *analysisRuns_ = nullptr;
+    // [runs] private
+    // ---- The results table (mainwindow_results_table.cpp) ----
+    // [results table] private
+
     // ---- The Analysis, Slip surface and Results pages (mainwindow_<page>_page.cpp) ----
     class AnalysisServices;
     class SlipSurfaceServices;

@@ -116,6 +116,10 @@ public:
         }
     }
 
+    void showAnalysisOnCanvas() override {
+        // [runs] the analysis runs draw the trial circle and the direction line here
+    }
+
     void refreshPointsTable() override {
         if (w->geometryPage_)
             w->geometryPage_->refreshPointsTable();

@@ -68,6 +68,9 @@ public:
     // A drag of a handle of the analysis setup (the moment axis, a block grid corner) that the
     // editor does not hold.
     virtual void moveAnalysisHandle(int kind, int index, double x, double y) = 0;
+    // Draws what the analysis runs own on the section: the trial circle with its crack face and
+    // the analysis direction's texts.
+    virtual void showAnalysisOnCanvas() = 0;
 
     // The Geometry page's tables.
     virtual void refreshPointsTable() = 0;

@@ -39,6 +39,7 @@ public:
     double snap = 1.0;
     int resultRowsCleared = 0;
     int pointsTableRefreshes = 0;
+    int analysisShownOnCanvas = 0;
     int regionsTableRefreshes = 0;
     std::vector<int> regionRows; // the Regions table's picked rows
     bool tableSelection = false; // some input table has a selection
@@ -87,6 +88,7 @@ public:
     void moveAnalysisHandle(int kind, int index, double x, double y) override {
         handleMoves.push_back({kind, index, x, y});
     }
+    void showAnalysisOnCanvas() override { ++analysisShownOnCanvas; }
     void refreshPointsTable() override { ++pointsTableRefreshes; }
     void refreshRegionsTable() override { ++regionsTableRefreshes; }
     void refreshTableHighlight() override {}

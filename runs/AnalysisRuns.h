@@ -1,0 +1,212 @@
+#pragma once
+// The analysis runs of the open case: the engine input built from the document, the analysis
+// direction and mirroring, the slicing of the surface on screen, Calculate and the trial circle,
+// the run command and the case run. The window owns one and wires it; results, case lists and
+// the other views are reached through RunServices.
+//
+// Everything reads the document's records (the pages write them as they are edited); x values
+// handed to the engine are mirrored when the analysis runs right to left, and mirrored back
+// before anything is shown, stored or written.
+#include "runs/EngineInput.h"
+#include "runs/MethodNames.h"
+
+#include "canvas/SlopeCanvas.h"
+#include "engine/analysis_slices.h"
+#include "engine/core.h"
+
+#include "widgets/StatusLine.h"
+
+#include <QLabel>
+#include <QObject>
+#include <QPointer>
+#include <QProgressDialog>
+#include <QString>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+class QPoint;
+
+namespace tarvelo {
+
+class ProjectDocument;
+class RunServices;
+struct ProjectState;
+
+class AnalysisRuns : public QObject {
+    Q_OBJECT
+
+public:
+    using XY = std::pair<double, double>;
+    using MethodResults = std::vector<std::pair<slope_stability::Method, slope_stability::MethodResult>>;
+
+    // statusLine and canvas may be null (tests of the pure parts); dialogParent parents the
+    // message boxes.
+    AnalysisRuns(ProjectDocument &document, RunServices &services, SlopeCanvas *canvas, StatusLine *statusLine,
+                 QWidget *dialogParent, QObject *parent = nullptr);
+    ~AnalysisRuns() override;
+
+    ProjectDocument &document() const { return document_; }
+
+    // ---- Engine input from the document (analysisruns_input.cpp) ----
+    // The open case's engine inputs, mirrored when isDirectionReversed().
+    GeometryInputs computeGeometryInputs() const;
+    // A new geometry with the project's unit weight of water and the live loads' edges as forced
+    // slice boundaries. Throws std::invalid_argument when no region takes part, and whatever the
+    // geometry's constructor throws.
+    std::unique_ptr<slope_stability::RegionGeometry> buildGeometry(const GeometryInputs &inputs) const;
+
+    // ---- Analysis direction and mirroring (analysisruns_direction.cpp) ----
+    struct SlopeFacing {
+        int facing = 0; // 0 flat, 1 faces right, 2 faces left, 3 both ways
+        double fallRight = 0.0;
+        double fallLeft = 0.0;
+    };
+    SlopeFacing slopeFacing() const;
+    bool userDirectionReversed() const;
+    bool ruleDecidesDirection() const;
+    bool directionReversedFor(bool userReversed, bool ruleDecides) const;
+    bool isDirectionReversed() const;
+    bool directionIsAutomatic() const;
+    bool setAgainstSlope() const;
+    QString againstSlopeNote(bool specifiedCircle) const;
+    void sayAgainstSlope(const QString &caseName, bool specifiedCircle);
+    QString directionShort() const;
+    QString directionLine() const;
+    // Writes the Analysis page's note and the status bar's direction label (either may be null).
+    void setDirectionLabels(QLabel *analysisDirectionNote, QLabel *analysisDirectionLabel);
+    void refreshDirectionLine();
+    // After the direction setting was changed in the document.
+    void onAnalysisDirectionChanged();
+
+    // ---- Slices of the surface shown (analysisruns_slices.cpp) ----
+    struct CurrentSurface {
+        std::vector<slope_stability::Slice> slices;
+        double axisX = 0.0;
+        double axisY = 0.0;
+        bool isPolyline = false;
+        std::vector<XY> polyline;
+        double xc = 0.0;
+        double yc = 0.0;
+        double R = 0.0;
+    };
+    struct TensionZone {
+        int count = 0;
+        int total = 0;
+        double depth = 0.0;
+    };
+    struct SliceDiagramSolve {
+        slope_stability::MethodResult result;
+        std::function<double(double)> interslice;
+        QString method;
+    };
+    struct CriticalPick {
+        std::optional<double> fs;
+        QString method; // "M-P", "Spencer", "Bishop", or empty
+    };
+    slope_stability::AnalysisSliceOptions currentSliceOptions(const std::vector<XY> &crackLine, int sliceCount) const;
+    std::vector<slope_stability::Slice>
+    generateSlicesWithExtras(const slope_stability::GeometryEngine &engine,
+                             const std::vector<slope_stability::Reinforcement> &reinforcements,
+                             const std::vector<XY> &crackLine, double xc, double yc, double R, int sliceCount) const;
+    slope_stability::AnalysisSlices generatePolylineSlices(const slope_stability::GeometryEngine &engine,
+                                                           const GeometryInputs &inputs, int sliceCount) const;
+    CurrentSurface currentSurfaceSlices(const slope_stability::GeometryEngine &engine,
+                                        const GeometryInputs &inputs) const;
+    static double surfaceBaseY(const CurrentSurface &surface, double x);
+    std::optional<SlopeCanvas::CrackFace> circleCrackFace(bool reversed, double xc, double yc, double R, int sliceCount,
+                                                          std::vector<XY> crackLine, bool crackOn, bool angleOn,
+                                                          double angle, const slope_stability::CrackWater &water) const;
+    TensionZone detectTensionZone(const std::vector<slope_stability::Slice> &slices, double F,
+                                  const slope_stability::GeometryEngine &engine, double xc, double yc,
+                                  double R) const;
+    CriticalPick pickCriticalFs(const MethodResults &results) const;
+    SliceDiagramSolve solveForSliceDiagram(const std::vector<slope_stability::Slice> &slices,
+                                           const slope_stability::AnalyzeOptions &options) const;
+    // How many crest slices the crack-angle rule removed in the last slicing made here.
+    int crestSlicesRemoved() const { return crestSlicesRemoved_; }
+
+    // The method options of every single-surface calculation and circular search: the seismic
+    // coefficients, Janbu corrected with b1 0.50, the far-side shear solved exactly and the
+    // project's lambda tolerance.
+    slope_stability::AnalyzeOptions methodOptions() const;
+
+    // ---- Single-surface calculation and the trial circle (analysisruns_calculate.cpp) ----
+    void onCalculateClicked();
+    CriticalPick calculatePolylineSurface(const GeometryInputs &inputs, const slope_stability::GeometryEngine &engine,
+                                          bool append);
+    void setTrialCircleForCurrentSection();
+    void showTrialCircleOnCanvas();
+    // Circle exploring (analysisruns_explore.cpp)
+    void onCircleExploreDragged(double xc, double yc, double R);
+    void onCircleExploreFinished(double xc, double yc, double R);
+    void onCircleExploreMenuRequested(const QPoint &globalPos);
+    // Ends exploring: explore mode off, the explore engine dropped, the saved critical circle
+    // forgotten (a new run, a case switch).
+    void endExploring();
+    struct SavedCircle {
+        double xc = 0.0;
+        double yc = 0.0;
+        double R = 0.0;
+        std::optional<double> fs;
+        QString method;
+    };
+    const std::optional<SavedCircle> &savedCriticalCircle() const { return savedCriticalCircle_; }
+
+    // ---- Run command and case run (analysisruns_command.cpp, analysisruns_caserun.cpp) ----
+    void onSearchClicked();
+    int runCaseBatch(const std::vector<int> &cases, int restoreIndex);
+    std::optional<double> runSearchForActiveCaseBody(const QString &caseName, bool append);
+    bool batchRunning() const { return batchRunning_; }
+    const std::string &runStartPrint() const { return runStartPrint_; }
+    // The progress dialog of a run command (built further by the searches); null outside one.
+    QProgressDialog *searchProgressDialog() const { return searchProgressDialog_; }
+    void beginSearchProgress();
+    // Closes the dialog; true when its Cancel was pressed.
+    bool endSearchProgress();
+
+    // ---- Polyline slip surface and moment axis (analysisruns_polyline.cpp) ----
+    // The automatic moment axis of the polyline on screen, in window x; none when the rule does
+    // not apply or the polyline cannot be sliced. (The page's own rules live on SlipSurfacePage.)
+    std::optional<XY> autoMomentAxis() const;
+
+    // ---- Helpers' own members (one block per concern; keep to your block) ----
+    // [input]
+    // [direction]
+    // [slices]
+    // [calculate]
+    // [command]
+    // [polyline]
+
+private:
+    ProjectDocument &document_;
+    RunServices &services_;
+    QPointer<SlopeCanvas> canvas_;
+    QPointer<StatusLine> statusLine_;
+    QPointer<QWidget> dialogParent_;
+
+    // [direction]
+    mutable std::vector<double> facingCacheKey_;
+    mutable SlopeFacing facingCache_;
+    QPointer<QLabel> directionNoteLabel_;
+    QPointer<QLabel> directionStatusLabel_;
+    // [slices]
+    mutable int crestSlicesRemoved_ = 0;
+    // [calculate]
+    std::unique_ptr<slope_stability::RegionGeometry> exploreEngine_;
+    GeometryInputs exploreInputs_;
+    std::optional<SavedCircle> savedCriticalCircle_;
+    // [command]
+    std::string runStartPrint_;
+    bool batchRunning_ = false;
+    QPointer<QProgressDialog> searchProgressDialog_;
+    bool searchCancelled_ = false;
+    // [polyline]
+};
+
+} // namespace tarvelo

@@ -1,0 +1,70 @@
+#pragma once
+// What the analysis runs ask of the window around them: the results table and the result views
+// (which live in the results folder, below this one), the case list, and the frame's own steps.
+// The window answers once; tests answer with a fake.
+#include "runs/MethodNames.h"
+
+#include "engine/core.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <map>
+#include <utility>
+#include <vector>
+
+class QTableWidget;
+
+namespace tarvelo {
+
+class RunServices {
+public:
+    virtual ~RunServices() = default;
+
+    using MethodResults = std::vector<std::pair<slope_stability::Method, slope_stability::MethodResult>>;
+    using Refusals = std::map<slope_stability::Method, MethodRefusal>;
+
+    // ---- The results table ----
+    // One row per method result under caseName; append adds below the rows there are.
+    // refusals may be null.
+    virtual void populateResultsTable(const MethodResults &results, const QString &caseName, bool append,
+                                      const Refusals *refusals) = 0;
+    // Every method refused for the tension-crack reason, with "No factor of safety: %1." on the
+    // status line.
+    virtual void showTensionCrackRefusal(const QString &caseName, const QString &message, bool append) = 0;
+    // The table itself: emptied before a run, copied and put back around a cancelled run.
+    virtual QTableWidget *resultsTable() const = 0;
+    // The notes the results view keeps beside the table (they go back with a cancelled run).
+    virtual QStringList analysisWarningLines() const = 0;
+    virtual void setAnalysisWarningLines(const QStringList &lines) = 0;
+    virtual QString blockSearchWarning() const = 0;
+    virtual void setBlockSearchWarning(const QString &text) = 0;
+    virtual void refreshResultsSummary() = 0;
+
+    // ---- The case's result ----
+    // Keeps the run's result on case index unless its inputs changed while it ran (then drops it,
+    // says so in red and answers false); rebuilds the case list.
+    virtual bool stampCaseResult(int index) = 0;
+    // Stores the status line's text as the open case's run log and derives its card details.
+    virtual void recordCaseResultDetails() = 0;
+    virtual void refreshCaseList() = 0;
+    // Opens case index in the window (its inputs on every page, exploring ended, its results shown).
+    virtual void applyCaseState(int index) = 0;
+
+    // ---- Result views drawn from the surface on screen ----
+    virtual void updateSliceDiagram() = 0;
+    virtual void updateContourOverlay() = 0;
+    // Voids the results shown for a change of the inputs; reason may be empty.
+    virtual void invalidateCachedResults(const QString &reason) = 0;
+
+    // ---- The frame ----
+    // Ends any edit in progress so that a field being typed in counts.
+    virtual void commitPendingEdits() = 0;
+    // Redraws the section from the document (the surface, the crack face, the direction line).
+    virtual void updateCanvasFromInputs() = 0;
+    // Puts the document's analysis inputs back on the pages (after a run wrote the trial circle,
+    // the polyline or the axis into the document).
+    virtual void refreshAnalysisPages() = 0;
+};
+
+} // namespace tarvelo
