@@ -109,8 +109,13 @@ StatusSummary summarizeStatus(const QString &text) {
             // Settings and the optimisation's detail: the compact log has them.
         } else if ((m = runlog::compiled<runlog::summaryReported>().match(line)).hasMatch()) {
             resultSeen = true;
+            // The line ends its sentence right after the final F.S., and the number's pattern takes
+            // that full stop too.
+            QString finalFs = m.captured(3);
+            if (finalFs.endsWith(QLatin1Char('.')))
+                finalFs.chop(1);
             addLine(QStringLiteral("Optimize (two starts): %1 reported, start %2 -> %3")
-                        .arg(m.captured(1), m.captured(2), m.captured(3)));
+                        .arg(m.captured(1), m.captured(2), finalFs));
         } else if ((m = runlog::compiled<runlog::summaryOptimization>().match(line)).hasMatch() ||
                    (m = runlog::compiled<runlog::summaryOptimizationShort>().match(line)).hasMatch()) {
             resultSeen = true;
