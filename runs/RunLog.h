@@ -36,90 +36,91 @@ QString fsText(double fs);
 void appendLogLine(QString &log, const QString &text);
 
 // ---- A circular search (grid, grid from a GeoStudio file, entry-exit) ----
-// C1 to C3: the search label (the method selector's text), the screening F.S., the circle (when
-// its radius is above 0) and the sliding mass (when above 0), joined by line feeds.
+// The first lines of a circular search: the search label (the method selector's text), the screening F.S., the circle
+// (when its radius is above 0) and the sliding mass (when above 0), joined by line feeds.
 QString criticalSurfaceStatusLines(const slope_stability::TrialResult &trial, const QString &searchLabel, double fs);
-// C4: "Circles formed %1: accepted %2, refused %3 (...)."; empty when no circle was tried.
+// The tally: "Circles formed %1: accepted %2, refused %3 (...)."; empty when no circle was tried.
 QString searchTallyLine(const slope_stability::TrialTally &tally);
-// C5: how the critical circle was chosen; empty for the plain rule with nothing passed over.
+// The choice sentence: how the critical circle was chosen; empty for the plain rule with nothing passed over.
 QString gleChoiceLine(const slope_stability::TrialResult &trial);
-// C5 with the search's label ("Entry-Exit", "SLOPE/W's grid from the file"): when a label is
+// The choice line with the search's label ("Entry-Exit", "SLOPE/W's grid from the file"): when a label is
 // given, a GLE method answered and the plain rule chose the circle, the choice names the label
 // (the labelled phrase alone, with a full stop, when choice is empty). Otherwise choice unchanged.
 QString labelledChoiceLine(const QString &choice, const QString &searchLabel,
                            const slope_stability::TrialResult &trial);
-// The second-search note appended to C5 (begins with a blank); fieldsFs not finite when the grid
+// The second-search note appended to the choice line (begins with a blank); fieldsFs not finite when the grid
 // on the fields found nothing.
 QString masterSearchLowerNote(double fieldsFs, int centresAcross, int centresUp, int radiusLines);
-// C6: one grid pass as the settings line writes it.
+// One grid pass as the settings line writes it.
 QString searchPassText(const slope_stability::GridSearchParams &pass);
-// C6: "Search settings: Grid ..."; empty without passes. The slip limits, mass filter, polygon
+// The settings line, "Search settings: Grid ..."; empty without passes. The slip limits, mass filter, polygon
 // and N-lowest rule are those of the first pass.
 QString searchSettingsLine(const std::vector<slope_stability::GridSearchParams> &passes,
                            const std::vector<slope_stability::GridSearchParams> &secondPasses, bool tangentRangeAuto);
-// C6 when the search polygon is ticked with fewer than three points: " Polygon off." replaced by
+// The settings line when the search polygon is ticked with fewer than three points: " Polygon off." replaced by
 // the remark that the rectangle is searched.
 QString withUnusedPolygon(const QString &settingsLine, int polygonPoints);
-// C7: circles lying wholly above the tension-crack line; empty for a count below 1.
+// Circles lying wholly above the tension-crack line; empty for a count below 1.
 QString aboveCrackLineNote(int count);
-// C8: "On this circle: ..." with Spencer's and Morgenstern-Price's answers; empty without any.
+// "On this circle: ..." with Spencer's and Morgenstern-Price's answers; empty without any.
 QString gleAnswersLine(const MethodResultList &results);
-// C10.
+// The slices the critical circle was cut into for display.
 QString cutIntoSlicesLine(int slices, int target);
-// C11: empty unless 0 < deepestSlice < 0.5 m; the cohesionless wording when the display slices
+// The shallow-surface warning: empty unless 0 < deepestSlice < 0.5 m; the cohesionless wording when the display slices
 // whose cohesion is zero make up at least half of their base length.
 QString shallowSurfaceLine(double deepestSlice, const std::vector<slope_stability::Slice> &displaySlices);
-// C13 (LF first): the critical centre lies outside the automatic grid box.
+// (LF first) the critical centre lies outside the automatic grid box.
 QString searchExtendedLine(double xc, double yc);
-// C14: the search bounds the critical circle rests on ("grid Xc min", ..., "max depth"); empty
+// The search bounds the critical circle rests on ("grid Xc min", ..., "max depth"); empty
 // for none.
 QString searchBoundsLine(const QStringList &bounds);
-// C16 (LF first): the end angles against 45 +/- phi'/2 of the first and last slices' friction
+// (LF first) the end angles against 45 +/- phi'/2 of the first and last slices' friction
 // angles (degrees); the reliability sentence when sentenceOn and an angle is above its limit.
 QString endAnglesLine(double crestAngle, double crestPhiDeg, double exitAngle, double exitPhiDeg, bool sentenceOn);
-// C17 (LF first): the end angles of a circle without display slices.
+// (LF first) the end angles of a circle without display slices.
 QString exitCrestAnglesLine(double exitAngle, double crestAngle);
 
 // ---- A search that found no surface (status line only) ----
-// F1.
+// The first line of a search that accepted no circle.
 QString directionHintLine();
-// F2: the advice for a grid search or for the other searches.
+// The advice for a grid search or for the other searches.
 QString noTrialCircleAdvice(bool gridSearch);
-// F3: empty when no circle was tried or some circle was accepted.
+// Why no circle was accepted; empty when no circle was tried or some circle was accepted.
 QString noSurfaceAcceptedLine(const slope_stability::TrialTally &tally);
-// F5 without its line feed: "Search error: %1".
+// The search's error: "Search error: %1".
 QString searchErrorLine(const QString &error);
-// F6 (LF first).
+// (LF first) Optimisation switched on, with nothing to start from.
 QString optimizationNoStartLine();
-// The whole status text of a failed search: F1 to F5 when no circle was accepted, else F5 alone;
-// F6 when optimisation is switched on.
+// The whole status text of a failed search: the direction hint, the advice, the reason and the
+// tally before the error when no circle was accepted, else the error alone; then the
+// optimisation's line when it is switched on.
 QString searchFailureText(bool gridSearch, const slope_stability::TrialTally &tally, const QString &error,
                           bool optimizeOn);
 
 // ---- A specified circle and the Calculate operation ----
-// S1: "%1: the specified circle at (%2, %3) R %4, %5 slices (target %6)."
+// "%1: the specified circle at (%2, %3) R %4, %5 slices (target %6)."
 QString specifiedCircleLine(const QString &caseName, double xc, double yc, double R, int slices, int target);
-// S2 (two lines): a circle crossing the ground more than twice; from and to in window x.
+// (two lines): a circle crossing the ground more than twice; from and to in window x.
 QString groundCrossingsLine(int crossings, double from, double to);
-// S3: "Tension crack angle %1 deg: %2 crest slice(s) removed, %3 remain."
+// "Tension crack angle %1 deg: %2 crest slice(s) removed, %3 remain."
 QString crackAngleLine(double angle, int removed, int remaining);
 
 // ---- A polyline slip surface ----
-// P1: the surface, its axis, its F.S. (none: neither GLE method converged), the crack x and the
+// The surface, its axis, its F.S. (none: neither GLE method converged), the crack x and the
 // slices the crack-angle rule removed, each when given.
 QString polylineSurfaceLine(int slices, double axisX, double axisY, std::optional<double> fs, const QString &method,
                             std::optional<double> crackX, std::optional<int> angleRemoved);
-// P2 (LF first): slices in tension on a polyline surface.
+// (LF first): slices in tension on a polyline surface.
 QString polylineTensionLine(int count, int total, const QString &gleMethod, double mostNegative);
 
 // ---- Notes and warnings shared by several runs ----
-// C9: "The %1 touches the ground at (%2, %3); ..." (critical: a searched circle).
+// "The %1 touches the ground at (%2, %3); ..." (critical: a searched circle).
 QString groundTouchLine(bool critical, double x, double y);
-// C12: materials on which pore water does not act (empty list: no line).
+// Materials on which pore water does not act (empty list: no line).
 QString poreWaterOffLine(const QStringList &materials);
-// C15: the surface reaches an end of the model below the ground.
+// The surface reaches an end of the model below the ground.
 QString modelEndLine(bool leftEnd, double x, double depth);
-// C18: a tension zone near the crest; middleSentence says how Bishop and Fellenius compare.
+// A tension zone near the crest; middleSentence says how Bishop and Fellenius compare.
 QString tensionZoneLine(int count, int total, double depth, const QString &middleSentence);
 
 // ---- A block search ----
@@ -129,15 +130,15 @@ QString blockWedgeAngles(double leftAngle, double rightAngle);
 QString blockWedgeAngles(const slope_stability::BlockSearchResult &result);
 // The judge refusals of a block search: codes 0 to 7 by GLE refusal, then any other refusal.
 using BlockRefusalCounts = std::array<int, 9>;
-// B1 (two lines): what was judged and what was refused.
+// (two lines): what was judged and what was refused.
 QString blockSearchStatusLines(bool cancelled, int judged, int admissible, bool bestWindowOnly,
                                const BlockRefusalCounts &refusals);
-// B1 of an engine result: judged, admissible, judged_in_order, refused_by and, as the ninth
+// The same of an engine result: judged, admissible, judged_in_order, refused_by and, as the ninth
 // count, the judged surfaces refused without a GLE code (unsolved and m-alpha refusals).
 QString blockSearchStatusLines(const slope_stability::BlockSearchResult &result);
-// B3 (LF first).
+// (LF first) What the block search formed, on how many threads, with which wedge angles.
 QString blockSearchCountsLine(int combinations, int admissible, int threads, const QString &wedgeAngles);
-// B4 (LF first): the search's score and the re-solved F.S. disagree by more than 1e-6 (relative
+// (LF first): the search's score and the re-solved F.S. disagree by more than 1e-6 (relative
 // above a score of 1); empty when they agree.
 QString blockRescoreWarningLine(double searchFs, double resolvedFs);
 // The block search's choice sentence, kept on the case (not a line of the log).
@@ -148,7 +149,7 @@ QString blockChoiceLine(int combinations, int admissible, int judged, const QStr
 // "%1 m2, %2 m deep" of a sliced surface, or "mass not measured".
 QString surfaceDescription(double slidingMass, double deepestSlice);
 QString massNotMeasured();
-// O3: one attempt; an empty finalDescription reads "no lower surface".
+// One optimisation attempt; an empty finalDescription reads "no lower surface".
 QString optimizeAttemptLine(const QString &label, double startFs, const QString &startDescription, double finalFs,
                             const QString &finalDescription, double percentLower, int passes, qint64 surfacesSolved);
 // Attempt labels: the single start, and the two starts of a critical circle.
@@ -159,19 +160,20 @@ QString ownPointsStartLabel(int vertices);
 // without an F.S.
 QString criticalCircleDescription(const QString &method, std::optional<double> fs, double slidingMass,
                                   double deepestSlice);
-// An unused start in O2: "%1: not used (%2)".
+// An unused start of a two-start optimisation: "%1: not used (%2)".
 QString unusedStartLine(const QString &label, const QString &reason);
-// O1 (LF first): "Optimization%1: %2." with an attempt line.
+// (LF first) An optimisation from one start: "Optimization%1: %2." with an attempt line.
 QString optimizationLine(bool cancelled, const QString &attemptLine);
-// O2 (LF first): the two starts, each an attempt line or an unused-start line, and the one reported.
+// (LF first) The two-start optimisation of a critical circle: the two starts, each an attempt line or an unused-start
+// line, and the one reported.
 QString optimizationTwoStartsText(bool cancelled, const QString &circleDescription, const QString &startALine,
                                   const QString &startBLine, const QString &reportedLabel, double startFs,
                                   double finalFs);
-// O4 (LF first).
+// (LF first) The circle of the grid search that the optimisation started from.
 QString gridSearchFirstLine(double fs, double xc, double yc, double R);
-// O5 (LF first): empty unless the polyline folds or the F.S. fell by more than 15 %.
+// (LF first) The warning on an optimised surface: empty unless the polyline folds or the F.S. fell by more than 15 %.
 QString checkThisSurfaceLine(bool folds, double dropPercent);
-// O6 (each LF first): why an optimisation did not run or found nothing.
+// (each LF first): why an optimisation did not run or found nothing.
 QString optimizationTooFewPointsNote();
 QString optimizationFailedChecksNote(const QString &engineNote);
 QString optimizationUnderLimitsNote(const QString &startDescription, double minArea, double minDepth);

@@ -186,27 +186,27 @@ private Q_SLOTS:
     void everyWarningWriterWritesAWarningLine_data() {
         QTest::addColumn<QString>("text");
         QTest::addColumn<bool>("warning");
-        QTest::newRow("C9 ground touch") << groundTouchLine(false, 1, 2) << true;
-        QTest::newRow("C11 shallow") << shallowSurfaceLine(0.49, {}) << true;
-        QTest::newRow("C12 pore water") << poreWaterOffLine({QStringLiteral("Sand")}) << true;
-        QTest::newRow("C14 bounds") << searchBoundsLine({QStringLiteral("min depth")}) << true;
-        QTest::newRow("C15 model end") << modelEndLine(true, 0, 2) << true;
-        QTest::newRow("C16 with sentence") << endAnglesLine(70, 30, 10, 30, true) << true;
-        QTest::newRow("C16 without sentence") << endAnglesLine(70, 30, 10, 30, false) << false;
-        QTest::newRow("C16 within limits") << endAnglesLine(50, 30, 10, 30, true) << false;
-        QTest::newRow("C17") << exitCrestAnglesLine(20, 60) << false;
-        QTest::newRow("C18 one slice") << tensionZoneLine(1, 20, 0.5, QStringLiteral("x.")) << true;
-        QTest::newRow("P2") << polylineTensionLine(2, 20, QStringLiteral("Spencer"), -3.2) << true;
-        QTest::newRow("O5 fold") << checkThisSurfaceLine(true, 1.0) << true;
-        QTest::newRow("O6 too few points") << optimizationTooFewPointsNote() << true;
-        QTest::newRow("O6 neither start")
+        QTest::newRow("ground touch") << groundTouchLine(false, 1, 2) << true;
+        QTest::newRow("shallow") << shallowSurfaceLine(0.49, {}) << true;
+        QTest::newRow("pore water") << poreWaterOffLine({QStringLiteral("Sand")}) << true;
+        QTest::newRow("search bounds") << searchBoundsLine({QStringLiteral("min depth")}) << true;
+        QTest::newRow("model end") << modelEndLine(true, 0, 2) << true;
+        QTest::newRow("end angles with the sentence") << endAnglesLine(70, 30, 10, 30, true) << true;
+        QTest::newRow("end angles, sentence off") << endAnglesLine(70, 30, 10, 30, false) << false;
+        QTest::newRow("end angles within limits") << endAnglesLine(50, 30, 10, 30, true) << false;
+        QTest::newRow("exit and crest angles") << exitCrestAnglesLine(20, 60) << false;
+        QTest::newRow("tension zone of one slice") << tensionZoneLine(1, 20, 0.5, QStringLiteral("x.")) << true;
+        QTest::newRow("polyline tension") << polylineTensionLine(2, 20, QStringLiteral("Spencer"), -3.2) << true;
+        QTest::newRow("optimised surface folds") << checkThisSurfaceLine(true, 1.0) << true;
+        QTest::newRow("optimisation: too few points") << optimizationTooFewPointsNote() << true;
+        QTest::newRow("optimisation: neither start")
             << optimizationNeitherStartNote(QStringLiteral("c"), QStringLiteral("a"), QStringLiteral("b")) << true;
-        QTest::newRow("O6 nothing lower") << optimizationNothingLowerNote() << false;
-        QTest::newRow("F6") << optimizationNoStartLine() << true;
-        QTest::newRow("C10") << cutIntoSlicesLine(30, 30) << false;
-        QTest::newRow("C13") << searchExtendedLine(1, 2) << false;
-        QTest::newRow("B3") << blockSearchCountsLine(10, 5, 4, blockWedgeAngles(120, 30)) << false;
-        QTest::newRow("O4") << gridSearchFirstLine(1.2, 1, 2, 3) << false;
+        QTest::newRow("optimisation: nothing lower") << optimizationNothingLowerNote() << false;
+        QTest::newRow("optimisation without a start") << optimizationNoStartLine() << true;
+        QTest::newRow("cut into slices") << cutIntoSlicesLine(30, 30) << false;
+        QTest::newRow("search extended") << searchExtendedLine(1, 2) << false;
+        QTest::newRow("block counts") << blockSearchCountsLine(10, 5, 4, blockWedgeAngles(120, 30)) << false;
+        QTest::newRow("grid search first") << gridSearchFirstLine(1.2, 1, 2, 3) << false;
     }
 
     void everyWarningWriterWritesAWarningLine() {

@@ -11,7 +11,7 @@ namespace {
 QString numbered(const char *stem, int count) {
     QStringList lines;
     for (int i = 1; i <= count; ++i)
-        lines << QStringLiteral("%1 %2").arg(QLatin1String(stem)).arg(i);
+        lines << QStringLiteral("%1 %2").arg(QLatin1String(stem), QString::number(i));
     return lines.join(QLatin1Char('\n'));
 }
 
