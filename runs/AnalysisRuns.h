@@ -23,7 +23,9 @@
 #include <QPointer>
 #include <QProgressDialog>
 #include <QString>
+#include <QStringList>
 
+#include <exception>
 #include <functional>
 #include <map>
 #include <memory>
@@ -186,6 +188,8 @@ public:
     // empty when there are none.
     QString poreWaterOffMessage() const;
     // [command]
+    // One line per listed case whose water table is chosen but has fewer than two points.
+    QStringList casesWithUnusableWaterTable(const std::vector<int> &cases) const;
     // [polyline]
     // [progress]
     // Hides the run's progress dialog (a failure box is about to show) without closing it.
@@ -257,6 +261,20 @@ private:
     bool batchRunning_ = false;
     QPointer<QProgressDialog> searchProgressDialog_;
     bool searchCancelled_ = false;
+    // The ticked cases in list order, or the open case alone when none is ticked.
+    std::vector<int> runList() const;
+    // Why the run list cannot be analysed (no section, a case without soil, a material value not
+    // filled in); empty when it can.
+    QString runProblem() const;
+    // The roads of the case run computed here, and what a road that cannot run yet says.
+    std::optional<double> runSpecifiedCircleRoad(const QString &caseName, bool append);
+    std::optional<double> runPolylineRoad(const QString &caseName, bool append);
+    std::optional<double> searchMethodNotReady(const QString &caseName, int method);
+    void reportCaseRunFailure(const QString &caseName, const std::exception &error);
+    // The circular search (grid and entry-exit) and the block search: each run's file sets its
+    // road (case name, append; the critical F.S.); while unset the road says it cannot run yet.
+    std::function<std::optional<double>(const QString &, bool)> circularSearchRoad_;
+    std::function<std::optional<double>(const QString &, bool)> blockSearchRoad_;
     // [polyline]
     // [progress]
     int searchPassCount_ = 0;
