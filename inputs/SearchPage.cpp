@@ -6,6 +6,7 @@
 #include "widgets/Fields.h"
 #include "widgets/PreciseSpinBox.h"
 #include "widgets/UnchangedNumberDelegate.h"
+#include "widgets/WrapCheckBox.h"
 
 #include <QAbstractItemView>
 #include <QCheckBox>
@@ -390,8 +391,9 @@ QWidget *SearchPage::buildGridSearchGroup() {
                                   "look, whether auto or manual."),
                                QStringLiteral("grid-box"), tr("The grid box"), gridSearchContainer_));
 
-    gridPolygonCheckBox_ =
-        makeCheck(tr("Use custom polygon shape (non-rectangular)"), false, "gridPolygonCheckBox", gridSearchContainer_);
+    // The longest label of the page: it wraps rather than widen the panel.
+    gridPolygonCheckBox_ = new WrapCheckBox(tr("Use custom polygon shape (non-rectangular)"), gridSearchContainer_);
+    gridPolygonCheckBox_->setObjectName(QStringLiteral("gridPolygonCheckBox"));
     column->addWidget(gridPolygonCheckBox_);
 
     gridPolygonContainer_ = new QWidget(gridSearchContainer_);
@@ -630,6 +632,9 @@ void SearchPage::buildAnnotationsDialog(QWidget *dialogParent) {
     QPushButton *close = makeButton(QIcon(), tr("Close"), "annotationsCloseButton", annotationsDialog_);
     closeRow->addWidget(close);
     column->addLayout(closeRow);
+
+    // Wide enough for the tables' columns side by side.
+    annotationsDialog_->resize(480, 560);
 
     connect(close, &QPushButton::clicked, annotationsDialog_, &QDialog::accept);
     connect(addText, &QPushButton::clicked, this, [this] { services_.onAddTextAnnotation(); });
