@@ -34,7 +34,7 @@
 #include <cmath>
 #include <functional>
 #include <optional>
-#include <type_traits>
+#include <utility>
 
 namespace tarvelo {
 
@@ -676,47 +676,57 @@ void SearchPage::connectFields() {
     connect(slipLimitsCheckBox_, &QCheckBox::toggled, this, &SearchPage::onSlipLimitsChanged);
 
     // A number the solver reads is in the records as soon as it changes (results that no longer
-    // match are dropped), and recorded as an undo step when its edit is finished.
-    const auto solverInput = [this](auto *spin, auto write, bool redraw) {
-        using Spin = std::remove_pointer_t<decltype(spin)>;
-        using Value = decltype(spin->value());
-        connect(spin, &Spin::valueChanged, this, [this, write](Value value) {
-            write(value);
-            services_.onSolverInputEdited();
-        });
-        connect(spin, &Spin::editingFinished, this,
-                [this, redraw] { commit(QStringLiteral("Edit parameters"), redraw); });
+    // match are dropped), and recorded as an undo step when its edit is finished. A field left
+    // without a change records nothing and draws nothing again: a redraw drops the results.
+    const auto edited = [this] {
+        fieldEdited_ = true;
+        services_.onSolverInputEdited();
     };
-    solverInput(
-        gridXIncSpin_, [this](int v) { search().gridXInc = v; }, true);
-    solverInput(
-        gridYIncSpin_, [this](int v) { search().gridYInc = v; }, true);
-    solverInput(
-        gridRadiiSpin_, [this](int v) { search().radii = v; }, true);
-    solverInput(
-        gridXcMinSpin_, [this](double v) { search().gridXcMin = v; }, true);
-    solverInput(
-        gridXcMaxSpin_, [this](double v) { search().gridXcMax = v; }, true);
-    solverInput(
-        gridYcMinSpin_, [this](double v) { search().gridYcMin = v; }, true);
-    solverInput(
-        gridYcMaxSpin_, [this](double v) { search().gridYcMax = v; }, true);
-    solverInput(
-        depthMinSpin_, [this](double v) { search().depthMinY = v; }, true);
-    solverInput(
-        depthMaxSpin_, [this](double v) { search().depthMaxY = v; }, true);
-    solverInput(
-        minAreaSpin_, [this](double v) { filters().minSlidingArea = v; }, false);
-    solverInput(
-        minDepthSpin_, [this](double v) { filters().minSlidingDepth = v; }, false);
+    const auto whenFinished = [this](QAbstractSpinBox *spin, std::function<void()> finish) {
+        connect(spin, &QAbstractSpinBox::editingFinished, this, [this, finish] {
+            if (std::exchange(fieldEdited_, false))
+                finish();
+        });
+    };
+    const auto recordParameters = [this, editParameters](bool redraw) {
+        return [this, editParameters, redraw] { commit(editParameters, redraw); };
+    };
+    for (const auto &[spin, member] :
+         {std::pair{gridXIncSpin_, &SearchSettings::gridXInc}, std::pair{gridYIncSpin_, &SearchSettings::gridYInc},
+          std::pair{gridRadiiSpin_, &SearchSettings::radii}}) {
+        connect(spin, &QSpinBox::valueChanged, this, [this, edited, member = member](int value) {
+            search().*member = value;
+            edited();
+        });
+        whenFinished(spin, recordParameters(true));
+    }
+    for (const auto &[spin, member] :
+         {std::pair{gridXcMinSpin_, &SearchSettings::gridXcMin}, std::pair{gridXcMaxSpin_, &SearchSettings::gridXcMax},
+          std::pair{gridYcMinSpin_, &SearchSettings::gridYcMin}, std::pair{gridYcMaxSpin_, &SearchSettings::gridYcMax},
+          std::pair{depthMinSpin_, &SearchSettings::depthMinY}, std::pair{depthMaxSpin_, &SearchSettings::depthMaxY}}) {
+        connect(spin, &QDoubleSpinBox::valueChanged, this, [this, edited, member = member](double value) {
+            search().*member = value;
+            edited();
+        });
+        whenFinished(spin, recordParameters(true));
+    }
+    // The mass filter is read by the searches only: nothing to draw again.
+    for (const auto &[spin, member] : {std::pair{minAreaSpin_, &SlipFilters::minSlidingArea},
+                                       std::pair{minDepthSpin_, &SlipFilters::minSlidingDepth}}) {
+        connect(spin, &QDoubleSpinBox::valueChanged, this, [this, edited, member = member](double value) {
+            filters().*member = value;
+            edited();
+        });
+        whenFinished(spin, recordParameters(false));
+    }
     // The limits take effect, or are refused, when their edit is finished.
     for (PreciseSpinBox *spin : {leftLimitSpin_, rightLimitSpin_}) {
-        connect(spin, &QDoubleSpinBox::valueChanged, this, [this] {
+        connect(spin, &QDoubleSpinBox::valueChanged, this, [this, edited] {
             filters().limitLeft = leftLimitSpin_->value();
             filters().limitRight = rightLimitSpin_->value();
-            services_.onSolverInputEdited();
+            edited();
         });
-        connect(spin, &QDoubleSpinBox::editingFinished, this, &SearchPage::onSlipLimitsChanged);
+        whenFinished(spin, [this] { onSlipLimitsChanged(); });
     }
 
     for (int field = 0; field < 8; ++field) {

@@ -199,6 +199,7 @@ private:
     SearchPageServices &services_;
     bool committing_ = false;       // the page's own edit is being recorded: it shows it already
     bool refreshingTables_ = false; // code is filling a table: its cell handlers stand aside
+    bool fieldEdited_ = false;      // a number field changed since an edit was last finished
 
     QComboBox *searchMethodCombo_ = nullptr;
     QCheckBox *thoroughCheckBox_ = nullptr;

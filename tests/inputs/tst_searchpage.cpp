@@ -150,6 +150,7 @@ private Q_SLOTS:
     void entryExitCountsItsCircles();
     void importedSlopewGridTakesOverTheGrid();
     void editsWriteTheRecords();
+    void leavingAFieldUnchangedKeepsTheResults();
     void undoAndLoadShowTheRecords();
     void entryExitRangesFollowTheSectionUntilEdited();
     void slipLimitsRefuseAnEmptySpan();
@@ -591,6 +592,24 @@ void TestSearchPage::editsWriteTheRecords() {
         QVERIFY2(f.document.projectToJsonString() == before, c.name);
         QVERIFY2(c.shownAgain(*f.page), c.name);
     }
+}
+
+void TestSearchPage::leavingAFieldUnchangedKeepsTheResults() {
+    Fixture f;
+    tarvelo::SearchPage &page = *f.page;
+    page.slipLimitsCheckBox()->setChecked(true);
+    f.services.events.clear();
+    // Tabbing through the fields draws nothing again (a redraw drops the open case's results).
+    const std::vector<QAbstractSpinBox *> fields = {page.gridXIncSpin(), page.gridYcMinSpin(), page.depthMinSpin(),
+                                                    page.minAreaSpin(), page.leftLimitSpin()};
+    for (QAbstractSpinBox *field : fields)
+        Q_EMIT field->editingFinished();
+    QVERIFY(f.services.events.isEmpty());
+    // A change, then leaving the field twice: one redraw, one step.
+    typeInto(page.gridXIncSpin(), 5);
+    Q_EMIT page.gridXIncSpin()->editingFinished();
+    QCOMPARE(f.services.events.filter("redraw").size(), 1);
+    QCOMPARE(f.services.events.filter("commit").size(), 1);
 }
 
 void TestSearchPage::undoAndLoadShowTheRecords() {
