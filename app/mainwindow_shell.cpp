@@ -144,6 +144,7 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent) {
     addWaterPage();
     addReinforcePage();
     addLoadsPage();
+    connectAnalysisPages();
     connectDocument();
 
     // The section's editing signals (moves, deletions, clicks of the tools) go to the section editor.
