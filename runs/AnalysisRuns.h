@@ -9,6 +9,7 @@
 // before anything is shown, stored or written.
 #include "runs/EngineInput.h"
 #include "runs/MethodNames.h"
+#include "runs/SearchProgress.h"
 
 #include "canvas/SlopeCanvas.h"
 #include "engine/analysis_slices.h"
@@ -182,6 +183,23 @@ public:
     // [calculate]
     // [command]
     // [polyline]
+    // [progress]
+    // Hides the run's progress dialog (a failure box is about to show) without closing it.
+    void hideSearchProgress();
+    // Runs job on a thread of its own and waits for it, keeping the window alive and the progress
+    // dialog up to date; Cancel asks the job to stop. Returns the job's report or rethrows, here,
+    // what escaped the job (slope_stability::SearchCancelled after Cancel). acceptedCount (may be
+    // empty) tells, on the search thread, how many circles were accepted so far: until one was,
+    // the dialog waits longer before it shows.
+    slope_stability::CriticalSurfaceReport runSearchOffThread(const SearchJob &job,
+                                                              const std::function<int()> &acceptedCount);
+    // The grid passes of the search about to run, both searches together (0: no grid passes), and
+    // the N of its first pass's N-lowest rule (0: the plain rule); the grid run sets both before its
+    // search and back to 0 after it.
+    int searchPassCount() const { return searchPassCount_; }
+    void setSearchPassCount(int count) { searchPassCount_ = count; }
+    int searchLowestCount() const { return searchLowestCount_; }
+    void setSearchLowestCount(int count) { searchLowestCount_ = count; }
 
 private:
     ProjectDocument &document_;
@@ -207,6 +225,9 @@ private:
     QPointer<QProgressDialog> searchProgressDialog_;
     bool searchCancelled_ = false;
     // [polyline]
+    // [progress]
+    int searchPassCount_ = 0;
+    int searchLowestCount_ = 0;
 };
 
 } // namespace tarvelo

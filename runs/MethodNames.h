@@ -20,6 +20,8 @@ struct MethodRefusal {
 QString methodDisplayName(slope_stability::Method method);
 // The display text of an engine refusal code name (GLE or trial); a name not known is returned unchanged.
 QString refusalDisplayName(const QString &codeName);
+// The display text of a GLE refusal code.
+QString refusalDisplayName(slope_stability::GLERefusal refusal);
 // analyze_all_methods, with each failed method named by its display name and, when refusals is
 // given, its refusal collected there.
 std::vector<std::pair<slope_stability::Method, slope_stability::MethodResult>>

@@ -1,0 +1,141 @@
+// The progress dialog of a run and the circular search on its own thread.
+#include "runs/AnalysisRuns.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QMetaObject>
+
+#include <chrono>
+#include <memory>
+#include <thread>
+#include <utility>
+
+namespace tarvelo {
+
+namespace {
+
+// Joins the search thread however the wait ends; when the window thread leaves early (an
+// exception on its side) the search is asked to stop first, so the join does not wait for a whole
+// search.
+class SearchThreadGuard {
+public:
+    SearchThreadGuard(std::thread &thread, SearchShared &shared) : thread_(thread), shared_(shared) {}
+    ~SearchThreadGuard() { join(); }
+    SearchThreadGuard(const SearchThreadGuard &) = delete;
+    SearchThreadGuard &operator=(const SearchThreadGuard &) = delete;
+
+    void join() {
+        if (!thread_.joinable())
+            return;
+        if (!shared_.finished.load())
+            shared_.cancel.exchange(true);
+        thread_.join();
+    }
+
+private:
+    std::thread &thread_;
+    SearchShared &shared_;
+};
+
+} // namespace
+
+void AnalysisRuns::beginSearchProgress() {
+    auto *dialog =
+        new QProgressDialog(QStringLiteral("Preparing search..."), QStringLiteral("Cancel"), 0, 100, dialogParent_);
+    dialog->setObjectName(QStringLiteral("searchProgressDialog"));
+    dialog->setWindowTitle(tr("Search critical surface"));
+    dialog->setWindowModality(Qt::WindowModal);
+    dialog->setAutoClose(false);
+    dialog->setAutoReset(false);
+    dialog->setMinimumDuration(400);
+    dialog->setValue(0);
+    searchProgressDialog_ = dialog;
+}
+
+bool AnalysisRuns::endSearchProgress() {
+    QProgressDialog *dialog = searchProgressDialog_;
+    searchProgressDialog_ = nullptr;
+    if (!dialog)
+        return false;
+    const bool cancelled = dialog->wasCanceled();
+    dialog->close();
+    dialog->deleteLater();
+    return cancelled;
+}
+
+void AnalysisRuns::hideSearchProgress() {
+    if (searchProgressDialog_)
+        searchProgressDialog_->hide();
+}
+
+slope_stability::CriticalSurfaceReport AnalysisRuns::runSearchOffThread(const SearchJob &job,
+                                                                        const std::function<int()> &acceptedCount) {
+    const auto shared = std::make_shared<SearchShared>();
+    QElapsedTimer clock;
+    clock.start();
+
+    const SearchCallbacks callbacks = makeSearchCallbacks(shared, acceptedCount);
+    // The thread refers to job and callbacks: this call does not return before it has ended.
+    std::thread thread([&job, &callbacks, shared] {
+        try {
+            shared->report = job(callbacks.search, callbacks.verify, callbacks.cancel);
+        } catch (...) {
+            shared->error = std::current_exception();
+        }
+        shared->finished.exchange(true);
+    });
+    SearchThreadGuard guard(thread, *shared);
+
+    // A dialog that is not up yet waits for the loop's own rule; in a batch the dialog the first
+    // case showed stays up and changes at once.
+    bool showPending = false;
+    if (acceptedCount && searchProgressDialog_ && !searchProgressDialog_->isVisible()) {
+        searchProgressDialog_->reset(); // also stops the dialog's own timed showing
+        showPending = true;
+    }
+    SearchProgressDisplay display(searchPassCount_, searchLowestCount_);
+
+    while (!shared->finished.load()) {
+        if (showPending) {
+            const SearchProgressSnapshot now = readProgress(*shared);
+            if (progressShowDue(clock.elapsed(), shared->acceptedSeen.load(), now.phase)) {
+                showPending = false;
+                if (searchProgressDialog_)
+                    QMetaObject::invokeMethod(searchProgressDialog_.data(), "forceShow", Qt::DirectConnection);
+            }
+        }
+        // Until the dialog is up (and with it its modality) the window takes no input: a click
+        // meant for the page must not edit the case that is being searched.
+        const bool dialogUp = searchProgressDialog_ && searchProgressDialog_->isVisible();
+        QEventLoop::ProcessEventsFlags flags = QEventLoop::AllEvents;
+        if (!dialogUp)
+            flags |= QEventLoop::ExcludeUserInputEvents;
+        QCoreApplication::processEvents(flags, 30);
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+
+        if (showPending || !searchProgressDialog_)
+            continue;
+        if (shared->cancel.load())
+            continue; // Cancel hid the dialog; a new value would bring it back
+        if (searchProgressDialog_->wasCanceled()) {
+            shared->cancel.exchange(true);
+            continue;
+        }
+        if (shared->finished.load())
+            break;
+        if (const auto update = display.next(readProgress(*shared))) {
+            searchProgressDialog_->setValue(update->percent);
+            // setValue may process events, and with them delete the dialog.
+            if (searchProgressDialog_)
+                searchProgressDialog_->setLabelText(update->label);
+        }
+    }
+
+    guard.join();
+    if (shared->error)
+        std::rethrow_exception(shared->error);
+    return shared->report;
+}
+
+} // namespace tarvelo

@@ -1,0 +1,76 @@
+#pragma once
+// A window-free AnalysisRuns for the tests of the engine input, the direction and the slicing:
+// a document, run services that only record what they were asked, and a few sections.
+#include "document/MaterialLibrary.h"
+#include "document/ProjectDocument.h"
+#include "runs/AnalysisRuns.h"
+#include "runs/RunServices.h"
+
+#include <QStringList>
+
+#include <memory>
+
+namespace inputtest {
+
+class RecordingRunServices : public tarvelo::RunServices {
+public:
+    QStringList calls;
+
+    void populateResultsTable(const MethodResults &, const QString &, bool, const Refusals *) override {
+        calls << "populateResultsTable";
+    }
+    void showTensionCrackRefusal(const QString &, const QString &, bool) override {
+        calls << "showTensionCrackRefusal";
+    }
+    QTableWidget *resultsTable() const override { return nullptr; }
+    QStringList analysisWarningLines() const override { return {}; }
+    void setAnalysisWarningLines(const QStringList &) override {}
+    QString blockSearchWarning() const override { return {}; }
+    void setBlockSearchWarning(const QString &) override {}
+    void refreshResultsSummary() override {}
+    bool stampCaseResult(int) override { return true; }
+    void recordCaseResultDetails() override {}
+    void refreshCaseList() override {}
+    void applyCaseState(int) override {}
+    void updateSliceDiagram() override {}
+    void updateContourOverlay() override {}
+    void invalidateCachedResults(const QString &reason) override {
+        calls << QStringLiteral("invalidateCachedResults(%1)").arg(reason);
+    }
+    void commitPendingEdits() override {}
+    void updateCanvasFromInputs() override { calls << "updateCanvasFromInputs"; }
+    void refreshAnalysisPages() override {}
+};
+
+struct Runs {
+    tarvelo::ProjectDocument document;
+    RecordingRunServices services;
+    tarvelo::AnalysisRuns runs{document, services, nullptr, nullptr, nullptr};
+
+    tarvelo::ProjectState &state() { return document.edit(); }
+};
+
+// A region over the given point ids with its own soil values.
+inline slope_stability::Region region(int id, std::vector<int> pointIds, double gamma, double c, double phi) {
+    slope_stability::Region r;
+    r.id = id;
+    r.point_ids = std::move(pointIds);
+    r.unit_weight = gamma;
+    r.c = c;
+    r.phi_deg = phi;
+    return r;
+}
+
+// A homogeneous slope of one region: ground at 20 m left of x 10, a face down to (30, 10), ground
+// at 10 m on to x 60, base at 0. mirrored draws the same slope with every x negated (crest on the
+// right).
+inline void homogeneousSlope(tarvelo::ProjectState &state, bool mirrored, double gamma = 19.0, double c = 10.0,
+                             double phi = 30.0) {
+    const double s = mirrored ? -1.0 : 1.0;
+    state.points = {{1, s * -20.0, 0.0}, {2, s * 60.0, 0.0},  {3, s * 60.0, 10.0},
+                    {4, s * 30.0, 10.0}, {5, s * 10.0, 20.0}, {6, s * -20.0, 20.0}};
+    state.regions = {region(1, {1, 2, 3, 4, 5, 6}, gamma, c, phi)};
+    state.regionMaterialIds = {tarvelo::kCustomMaterial};
+}
+
+} // namespace inputtest

@@ -1,0 +1,327 @@
+// Which way the ground faces, who decides the analysis direction, the direction texts and labels,
+// the note for a surface set against the slope, and a change of the direction setting.
+#include "InputTestSupport.h"
+
+#include "widgets/StatusLine.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QMessageBox>
+#include <QTimer>
+#include <QUndoStack>
+#include <QtTest>
+
+using namespace inputtest;
+using tarvelo::SearchSettings;
+using tarvelo::SlipSurfaceSettings;
+
+namespace {
+
+// One region whose top runs through the given (x, y) corners left to right, with a base at y 0.
+void groundOf(tarvelo::ProjectState &state, const std::vector<std::pair<double, double>> &top) {
+    state.points.clear();
+    state.points.push_back({1, top.front().first, 0.0});
+    state.points.push_back({2, top.back().first, 0.0});
+    std::vector<int> ids = {1, 2};
+    int id = 3;
+    for (auto it = top.rbegin(); it != top.rend(); ++it) {
+        state.points.push_back({id, it->first, it->second});
+        ids.push_back(id++);
+    }
+    state.regions = {region(1, ids, 18.0, 10.0, 30.0)};
+    state.regionMaterialIds = {tarvelo::kCustomMaterial};
+}
+
+enum Section { FacesRight, FacesLeft, Flat, BothWays };
+
+void sectionOf(tarvelo::ProjectState &state, int section) {
+    switch (section) {
+    case FacesRight:
+        homogeneousSlope(state, false);
+        break;
+    case FacesLeft:
+        homogeneousSlope(state, true);
+        break;
+    case Flat:
+        groundOf(state, {{0, 10}, {40, 10.05}});
+        break;
+    default:
+        groundOf(state, {{0, 16}, {10, 16}, {20, 20}, {30, 20}, {40, 10}, {50, 10}});
+        break;
+    }
+}
+
+// Closes the next modal box, keeping its title, text and object name.
+struct BoxCatcher {
+    QString title, text, objectName;
+    bool seen = false;
+    void arm() {
+        QTimer::singleShot(0, [this] {
+            if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+                seen = true;
+                title = box->windowTitle();
+                text = box->text();
+                objectName = box->objectName();
+                box->accept();
+            }
+        });
+    }
+};
+
+} // namespace
+
+class TestDirection : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void facing_data();
+    void facing();
+    void facingFollowsEveryEditOfTheSection();
+    void decision_data();
+    void decision();
+    void againstSlopeNote();
+    void labelsTakeTheTexts();
+    void directionChangeVoidsRedrawsAndRecordsAStep();
+    void sayAgainstSlopeWarnsOnlyWhenSetAgainst();
+};
+
+void TestDirection::facing_data() {
+    QTest::addColumn<QList<double>>("top"); // x, y pairs left to right
+    QTest::addColumn<int>("facing");
+    QTest::addColumn<double>("fallRight");
+    QTest::addColumn<double>("fallLeft");
+    QTest::newRow("rises 0.09 m and nowhere falls: flat") << QList<double>{0, 10, 40, 10.09} << 0 << 0.0 << 0.09;
+    QTest::newRow("10 m right and 4 m left: both ways")
+        << QList<double>{0, 16, 10, 16, 20, 20, 30, 20, 40, 10, 50, 10} << 3 << 10.0 << 4.0;
+    QTest::newRow("10 m right and 3.9 m left: right")
+        << QList<double>{0, 16.1, 10, 16.1, 20, 20, 30, 20, 40, 10, 50, 10} << 1 << 10.0 << 3.9;
+    QTest::newRow("5 m to the left") << QList<double>{0, 10, 20, 10, 30, 15, 50, 15} << 2 << 0.0 << 5.0;
+    // The wall's foot is where the sample beside it lands; its top is where the sample on it does.
+    QTest::newRow("vertical wall") << QList<double>{0, 15, 10, 15, 10, 5, 20, 5} << 1 << 10.0 << 0.0;
+}
+
+void TestDirection::facing() {
+    QFETCH(QList<double>, top);
+    Runs r;
+    std::vector<std::pair<double, double>> corners;
+    for (int i = 0; i + 1 < top.size(); i += 2)
+        corners.emplace_back(top[i], top[i + 1]);
+    groundOf(r.state(), corners);
+    const tarvelo::AnalysisRuns::SlopeFacing facing = r.runs.slopeFacing();
+    QTEST(facing.facing, "facing");
+    QFETCH(double, fallRight);
+    QFETCH(double, fallLeft);
+    QVERIFY2(std::fabs(facing.fallRight - fallRight) < 1e-6, qPrintable(QString::number(facing.fallRight)));
+    QVERIFY2(std::fabs(facing.fallLeft - fallLeft) < 1e-6, qPrintable(QString::number(facing.fallLeft)));
+}
+
+void TestDirection::facingFollowsEveryEditOfTheSection() {
+    Runs r;
+    homogeneousSlope(r.state(), false);
+    QCOMPARE(r.runs.slopeFacing().facing, 1);
+    QCOMPARE(r.runs.slopeFacing().facing, 1);
+    // Moving the crest corner down to the toe's level leaves a ground too flat to face a way.
+    r.state().points[4].y = 10.05;
+    r.state().points[5].y = 10.05;
+    QCOMPARE(r.runs.slopeFacing().facing, 0);
+    homogeneousSlope(r.state(), true);
+    QCOMPARE(r.runs.slopeFacing().facing, 2);
+    // Excluding the only region: nothing left to face a way.
+    r.state().regionMaterialIds = {tarvelo::kNoSoil};
+    QCOMPARE(r.runs.slopeFacing().facing, 0);
+    QCOMPARE(r.runs.slopeFacing().fallLeft, 0.0);
+    // Without a material entry the region takes part again.
+    r.state().regionMaterialIds.clear();
+    QCOMPARE(r.runs.slopeFacing().facing, 2);
+    // Renumbering a corner out of the region's list drops the polygon below three corners.
+    r.state().regions[0].point_ids = {1, 2, 77, 78, 79, 80};
+    QCOMPARE(r.runs.slopeFacing().facing, 0);
+}
+
+void TestDirection::decision_data() {
+    QTest::addColumn<int>("section");
+    QTest::addColumn<int>("method");
+    QTest::addColumn<int>("shape");
+    QTest::addColumn<bool>("setReversed");
+    QTest::addColumn<bool>("reversed");
+    QTest::addColumn<bool>("automatic");
+    QTest::addColumn<QString>("shortText");
+    QTest::addColumn<QString>("line");
+
+    const int grid = SearchSettings::GridSearch, specified = SearchSettings::SpecifiedCircle;
+    const int circle = SlipSurfaceSettings::Circle, polyline = SlipSurfaceSettings::Polyline;
+    QTest::newRow("faces left, grid, set left to right")
+        << int(FacesLeft) << grid << circle << false << true << true << "Right to Left (automatic)"
+        << "Analysis direction: Right to Left (automatic: the slope faces left)";
+    QTest::newRow("faces left, grid, set right to left")
+        << int(FacesLeft) << grid << circle << true << true << false << "Right to Left"
+        << "Analysis direction: Right to Left";
+    QTest::newRow("faces left, specified circle, set left to right")
+        << int(FacesLeft) << specified << circle << false << false << false << "Left to Right (as set)"
+        << "Analysis direction: Left to Right (as set; the slope faces left)";
+    QTest::newRow("faces left, polyline, set left to right")
+        << int(FacesLeft) << grid << polyline << false << false << false << "Left to Right (as set)"
+        << "Analysis direction: Left to Right (as set; the slope faces left)";
+    QTest::newRow("faces right, entry and exit, set right to left")
+        << int(FacesRight) << int(SearchSettings::EntryExitSearch) << circle << true << false << true
+        << "Left to Right (automatic)"
+        << "Analysis direction: Left to Right (automatic: the slope faces right)";
+    QTest::newRow("faces right, specified circle, set right to left")
+        << int(FacesRight) << specified << circle << true << true << false << "Right to Left (as set)"
+        << "Analysis direction: Right to Left (as set; the slope faces right)";
+    QTest::newRow("faces right, specified circle, set left to right")
+        << int(FacesRight) << specified << circle << false << false << false << "Left to Right"
+        << "Analysis direction: Left to Right";
+    QTest::newRow("flat, grid, set right to left")
+        << int(Flat) << grid << circle << true << true << false << "Right to Left"
+        << "Analysis direction: Right to Left";
+    QTest::newRow("both ways, grid, set right to left")
+        << int(BothWays) << grid << circle << true << true << false << "Right to Left"
+        << "Analysis direction: Right to Left";
+    QTest::newRow("both ways, block, set left to right")
+        << int(BothWays) << int(SearchSettings::BlockSearch) << circle << false << false << false << "Left to Right"
+        << "Analysis direction: Left to Right";
+}
+
+void TestDirection::decision() {
+    QFETCH(int, section);
+    QFETCH(int, method);
+    QFETCH(int, shape);
+    QFETCH(bool, setReversed);
+    Runs r;
+    sectionOf(r.state(), section);
+    r.state().analysis.search.method = method;
+    r.state().analysis.slipSurface.shape = SlipSurfaceSettings::Shape(shape);
+    r.state().analysis.reversed = setReversed;
+
+    QTEST(r.runs.isDirectionReversed(), "reversed");
+    QTEST(r.runs.directionIsAutomatic(), "automatic");
+    QTEST(r.runs.directionShort(), "shortText");
+    QTEST(r.runs.directionLine(), "line");
+    QCOMPARE(r.runs.userDirectionReversed(), setReversed);
+    QCOMPARE(r.runs.ruleDecidesDirection(), method != SearchSettings::SpecifiedCircle && shape == 0);
+    // Whoever decides, a one-way section set the other way is against the slope.
+    const bool oneWay = section == FacesLeft || section == FacesRight;
+    QCOMPARE(r.runs.setAgainstSlope(), oneWay && (section == FacesLeft) != setReversed);
+    // The setting only counts where the rule does not decide.
+    QCOMPARE(r.runs.directionReversedFor(!setReversed, false), !setReversed);
+}
+
+void TestDirection::againstSlopeNote() {
+    Runs r;
+    homogeneousSlope(r.state(), true);
+    r.state().analysis.search.method = SearchSettings::SpecifiedCircle;
+    QCOMPARE(r.runs.againstSlopeNote(true),
+             QStringLiteral("No factor of safety: the slope faces left, so a mass on it slides Right to Left, but "
+                            "Analysis direction is Left to right, and a Specified circle keeps the direction you set. "
+                            "Set Analysis direction to Right to left."));
+
+    homogeneousSlope(r.state(), false);
+    r.state().analysis.reversed = true;
+    r.state().analysis.search.method = SearchSettings::GridSearch;
+    r.state().analysis.slipSurface.shape = SlipSurfaceSettings::Polyline;
+    QCOMPARE(r.runs.againstSlopeNote(false),
+             QStringLiteral("No factor of safety: the slope faces right, so a mass on it slides Left to Right, but "
+                            "Analysis direction is Right to left, and a slip surface you draw keeps the direction you "
+                            "set. Set Analysis direction to Left to right."));
+
+    r.state().analysis.reversed = false;
+    QVERIFY(r.runs.againstSlopeNote(false).isEmpty());
+    sectionOf(r.state(), BothWays);
+    r.state().analysis.reversed = true;
+    QVERIFY(r.runs.againstSlopeNote(true).isEmpty());
+}
+
+void TestDirection::labelsTakeTheTexts() {
+    const QString autoTip = QStringLiteral(
+        "The section's slope faces one way only, so it is analysed that way whatever Analysis direction says. The "
+        "setting is kept in the file and decides where the section can slide either way.");
+    const QString setTip =
+        QStringLiteral("The direction set under Analysis direction (Left to right / Right to left).");
+
+    Runs r;
+    homogeneousSlope(r.state(), true);
+    QLabel note, status;
+    r.runs.setDirectionLabels(&note, &status);
+    r.runs.refreshDirectionLine();
+    QCOMPARE(note.text(), QStringLiteral("Analysis direction: Right to Left (automatic: the slope faces left)"));
+    QCOMPARE(note.toolTip(), autoTip);
+    QCOMPARE(status.text(), QStringLiteral("Right to Left (automatic)"));
+    QCOMPARE(status.toolTip(), note.text() + "\n" + autoTip);
+
+    r.state().analysis.reversed = true;
+    r.runs.refreshDirectionLine();
+    QCOMPARE(note.text(), QStringLiteral("Analysis direction: Right to Left"));
+    QCOMPARE(note.toolTip(), setTip);
+    QCOMPARE(status.text(), QStringLiteral("Right to Left"));
+    QCOMPARE(status.toolTip(), QStringLiteral("Analysis direction: Right to Left\n") + setTip);
+
+    // A label that is gone is passed over.
+    {
+        auto *gone = new QLabel;
+        r.runs.setDirectionLabels(gone, &status);
+        delete gone;
+    }
+    r.state().analysis.reversed = false;
+    r.runs.refreshDirectionLine();
+    QCOMPARE(status.text(), QStringLiteral("Right to Left (automatic)"));
+}
+
+void TestDirection::directionChangeVoidsRedrawsAndRecordsAStep() {
+    tarvelo::ProjectDocument document;
+    RecordingRunServices services;
+    tarvelo::StatusLine statusLine;
+    tarvelo::AnalysisRuns runs(document, services, nullptr, &statusLine, nullptr);
+    QUndoStack stack;
+    document.setUndoStack(&stack);
+    homogeneousSlope(document.edit(), false);
+    document.takeSnapshotBaseline();
+
+    document.edit().analysis.reversed = true;
+    runs.onAnalysisDirectionChanged();
+    QCOMPARE(services.calls, (QStringList{"invalidateCachedResults()", "updateCanvasFromInputs"}));
+    QCOMPARE(statusLine.styleSheet(), QStringLiteral("color: #666;"));
+    QCOMPARE(statusLine.text(), QStringLiteral("Analysis direction changed: click Calculate or Search Critical Surface "
+                                               "again to refresh results."));
+    QCOMPARE(stack.count(), 1);
+    QCOMPARE(stack.text(0), QStringLiteral("Change Analysis Direction"));
+}
+
+void TestDirection::sayAgainstSlopeWarnsOnlyWhenSetAgainst() {
+    tarvelo::ProjectDocument document;
+    RecordingRunServices services;
+    tarvelo::StatusLine statusLine;
+    tarvelo::AnalysisRuns runs(document, services, nullptr, &statusLine, nullptr);
+    homogeneousSlope(document.edit(), true);
+    document.edit().analysis.search.method = SearchSettings::SpecifiedCircle;
+    statusLine.setText(QStringLiteral("Case run: no factor of safety."));
+
+    BoxCatcher catcher;
+    catcher.arm();
+    runs.sayAgainstSlope(QStringLiteral("Case %2"), true);
+    const QString note = runs.againstSlopeNote(true);
+    QVERIFY(catcher.seen);
+    QCOMPARE(catcher.title, QStringLiteral("No Factor of Safety"));
+    QCOMPARE(catcher.text, QStringLiteral("Case \"Case %2\":\n\n") + note);
+    QCOMPARE(statusLine.text(), QStringLiteral("Case run: no factor of safety.\n") + note);
+    QCOMPARE(statusLine.styleSheet(), QStringLiteral("color: #a00;"));
+
+    BoxCatcher unnamed;
+    unnamed.arm();
+    runs.sayAgainstSlope(QString(), true);
+    QVERIFY(unnamed.seen);
+    QCOMPARE(unnamed.text, note);
+
+    // Set with the slope: no note, no box, the status line as it was.
+    document.edit().analysis.reversed = true;
+    statusLine.setText(QStringLiteral("Done."));
+    BoxCatcher none;
+    none.arm();
+    runs.sayAgainstSlope(QStringLiteral("Case 1"), true);
+    QCoreApplication::processEvents();
+    QVERIFY(!none.seen);
+    QCOMPARE(statusLine.text(), QStringLiteral("Done."));
+}
+
+QTEST_MAIN(TestDirection)
+#include "tst_direction.moc"
