@@ -6,6 +6,7 @@
 #include "canvas/SlopeCanvas.h"
 #include "inputs/AnalysisPage.h"
 #include "inputs/SectionEditor.h"
+#include "inputs/SlipSurfacePage.h"
 #include "results/CasesPanel.h"
 #include "results/ResultsTable.h"
 #include "runs/AnalysisRuns.h"
@@ -95,7 +96,14 @@ public:
         if (w->sectionEditor_)
             w->sectionEditor_->updateCanvasFromInputs();
     }
-    void refreshAnalysisPages() override { w->document_->notifyChanged(tarvelo::ProjectDocument::AnalysisSettings); }
+    // The pages only: a change signal of the document would redraw the section, and a redraw
+    // empties the results the run has just shown.
+    void refreshAnalysisPages() override {
+        if (w->analysisPage_)
+            w->analysisPage_->refreshFromDocument();
+        if (w->slipSurfacePage_)
+            w->slipSurfacePage_->refreshFromDocument();
+    }
 
 private:
     MainWindow *w;
