@@ -342,7 +342,7 @@ void CasesPanel::fillCaseItem(QListWidgetItem *item, int index) const {
                     .arg(entry.computedAt, entry.computedBuild);
     }
     item->setText(entry.name + QLatin1Char('\t') + fs);
-    // The case's place when the list was built: a row dragged elsewhere is still that case.
+    // The case the row stood for when the list was filled: a row dragged elsewhere is still that case.
     item->setData(Qt::UserRole, index);
     item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
     item->setCheckState(entry.checked ? Qt::Checked : Qt::Unchecked);
