@@ -407,6 +407,12 @@ private:
     // the result is dropped, and the status line says so); true when the result stays.
     bool stampCaseResult(int index);
     tarvelo::ResultsTable *resultsTable_ = nullptr;
+    // ---- The case operations (mainwindow_cases.cpp) ----
+    // [cases] private
+    class CaseServicesImpl; // what the cases panel asks of the window
+    CaseServicesImpl *caseServices_ = nullptr;
+    // Gives the cases panel the results table, the canvas, the status line and the services.
+    void addCaseOperations();
 
     // ---- The Analysis, Slip surface and Results pages (mainwindow_<page>_page.cpp) ----
     class AnalysisServices;

@@ -140,6 +140,7 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent) {
     help_ = new HelpTopics(this);
     buildUi();
     addResultsTable();
+    addCaseOperations();
     tarvelo::applyDisplayPreferences(*canvas_);
     addGeometryPage();
     addMaterialsPage();
