@@ -246,6 +246,7 @@ private Q_SLOTS:
     void calculateGivesTheEnginesFsPerMethod_data();
     void calculateGivesTheEnginesFsPerMethod();
     void calculateStatusPutsPoreWaterFirstAndWarns();
+    void calculateWithoutAnyFsIsNoPlainNote();
     void calculateWithEveryRegionExcludedFails();
     void polylineCalculation_data();
     void polylineCalculation();
@@ -326,6 +327,20 @@ void TestCalculate::calculateStatusPutsPoreWaterFirstAndWarns() {
     QVERIFY(match.captured(1).toInt() >= 1);
     QCOMPARE(match.captured(1).toInt(), f.runs.crestSlicesRemoved());
     QCOMPARE(f.status.styleSheet(), QStringLiteral("color: #a60;"));
+}
+
+void TestCalculate::calculateWithoutAnyFsIsNoPlainNote() {
+    Fixture f;
+    setSlope(f.state(), false, 0.0, 0.0); // no strength: every method refuses
+    f.state().tensionCrack.angleEnabled = true;
+    f.state().tensionCrack.angleDeg = 45.0;
+
+    f.runs.onCalculateClicked();
+
+    QVERIFY2(f.status.text().startsWith(QStringLiteral("Tension crack angle 45.0 deg: ")), qPrintable(f.status.text()));
+    QCOMPARE(f.status.styleSheet(), QStringLiteral("color: #a60;"));
+    QVERIFY(!f.document.cases().front().criticalFs);
+    QVERIFY(!f.canvas.criticalFsShown);
 }
 
 void TestCalculate::calculateWithEveryRegionExcludedFails() {
