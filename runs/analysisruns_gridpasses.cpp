@@ -85,9 +85,6 @@ GridSearchParams AnalysisRuns::computeDefaultGridParams() const {
     const double height = extent.any ? std::max(1.0, ymax - ymin) : 20.0;
 
     GridSearchParams params;
-    params.limits = slope_stability::SlipSurfaceLimits{};
-    params.limits.min_area = 1.0;
-    params.limits.min_depth = 0.1;
     params.n_slices = 20; // the search cuts every circle into the run's own count
     params.extra_passes = 1;
     params.verbose = false;
