@@ -10,6 +10,7 @@
 #include "inputs/SectionEditor.h"
 #include "inputs/SlipSurfacePage.h"
 #include "results/CasesPanel.h"
+#include "runs/AnalysisRuns.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -106,6 +107,10 @@ public:
 
     void showAnalysisOnCanvas() override {
         // [runs] the analysis runs draw the trial circle and the direction line here
+        if (!w->analysisRuns_)
+            return; // the section is drawn once before the runs exist
+        w->analysisRuns_->showTrialCircleOnCanvas();
+        w->analysisRuns_->refreshDirectionLine();
     }
 
     void refreshInputFields() override {
