@@ -4,6 +4,7 @@
 #include "app/PageServicesBase.h"
 #include "inputs/AnalysisPage.h"
 #include "inputs/AnalysisPageServices.h"
+#include "runs/AnalysisRuns.h"
 
 #include <QVBoxLayout>
 
@@ -11,9 +12,10 @@ class MainWindow::AnalysisServices : public PageServicesBase<tarvelo::AnalysisPa
 public:
     using PageServicesBase::PageServicesBase;
 
+    // The runs exist before the page can be clicked.
     void onAnalysisDirectionChanged() override {
-        updateCanvasFromInputs();
-        w->commitEdit(tarvelo::ProjectDocument::AnalysisSettings, QStringLiteral("Change Analysis Direction"));
+        if (w->analysisRuns_)
+            w->analysisRuns_->onAnalysisDirectionChanged();
     }
 };
 

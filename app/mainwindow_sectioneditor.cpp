@@ -110,7 +110,11 @@ public:
         // [runs] the analysis runs draw the trial circle and the direction line here
         if (!w->analysisRuns_)
             return; // the section is drawn once before the runs exist
-        w->analysisRuns_->showTrialCircleOnCanvas();
+        // A polyline takes the trial circle's place (the editor has drawn it): only its crack marker.
+        if (w->document_->state().analysis.slipSurface.shape == tarvelo::SlipSurfaceSettings::Polyline)
+            w->analysisRuns_->showPolylineCrackOnCanvas();
+        else
+            w->analysisRuns_->showTrialCircleOnCanvas();
         w->analysisRuns_->refreshDirectionLine();
     }
 

@@ -9,6 +9,7 @@
 #include "inputs/SectionEditor.h"
 #include "inputs/SlipSurfacePage.h"
 #include "inputs/SlipSurfacePageServices.h"
+#include "runs/AnalysisRuns.h"
 
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -17,8 +18,14 @@ class MainWindow::SlipSurfaceServices : public PageServicesBase<tarvelo::SlipSur
 public:
     using PageServicesBase::PageServicesBase;
 
-    std::optional<std::pair<double, double>> autoMomentAxis() const override { return std::nullopt; }
-    void refreshDirectionLine() override {}
+    // The runs are made after the pages: until then there is nothing to analyse.
+    std::optional<std::pair<double, double>> autoMomentAxis() const override {
+        return w->analysisRuns_ ? w->analysisRuns_->autoMomentAxis() : std::nullopt;
+    }
+    void refreshDirectionLine() override {
+        if (w->analysisRuns_)
+            w->analysisRuns_->refreshDirectionLine();
+    }
     void refreshSlipShapeUi() override { w->refreshSegmentedFromCombos(); }
     void clearShownResults() override {
         if (SlopeCanvas *canvas = w->canvas_) {
@@ -41,14 +48,15 @@ void MainWindow::addSlipSurfacePage() {
 
 void MainWindow::connectAnalysisPages() {
     slipSurfacePage_->registerXYTables(*coordinateTables_);
-    // Loading, undo and a case switch replace the settings; an edit of the window's own has
-    // refreshed what it touched.
+    // Loading, undo and a case switch replace the settings (and redraw the section with the rest),
+    // and the runs write the trial circle they place; an edit of the window's own has refreshed
+    // what it touched. No redraw here: a run that writes the circle while it is dragged redraws
+    // only what it chooses.
     connect(document_, &tarvelo::ProjectDocument::analysisSettingsChanged, this, [this] {
         if (notifyingOwnEdit_)
             return;
         analysisPage_->refreshFromDocument();
         slipSurfacePage_->refreshFromDocument();
-        sectionEditor_->updateCanvasFromInputs();
     });
     connect(sectionEditor_, &tarvelo::SectionEditor::slipSurfaceEdited, slipSurfacePage_,
             &tarvelo::SlipSurfacePage::refreshFromDocument);

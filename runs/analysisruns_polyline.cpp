@@ -1,9 +1,11 @@
-// The polyline slip surface's automatic moment axis: SLOPE/W's rule applied to where the polyline
-// on screen enters and leaves the sliding mass.
+// The polyline slip surface on screen: its automatic moment axis (SLOPE/W's rule applied to where
+// the polyline enters and leaves the sliding mass) and its crack marker on the section.
 #include "runs/AnalysisRuns.h"
 
 #include "document/ProjectDocument.h"
+#include "engine/analysis_slices.h"
 #include "engine/block_search.h"
+#include "engine/tension_crack.h"
 
 #include <exception>
 
@@ -47,6 +49,47 @@ std::optional<AnalysisRuns::XY> AnalysisRuns::autoMomentAxis() const {
     } catch (const std::exception &) {
         // A polyline that does not cut the section has no axis by the rule; the fields keep theirs.
         return std::nullopt;
+    }
+}
+
+void AnalysisRuns::showPolylineCrackOnCanvas() {
+    if (!canvas_)
+        return;
+    try {
+        const GeometryInputs inputs = computeGeometryInputs();
+        const TensionCrackInputs &crack = document_.state().tensionCrack;
+        if (!(crack.angleEnabled || inputs.crackLine.size() >= 2) || !inputs.slipPolyline) {
+            canvas_->clearTensionCrack();
+            return;
+        }
+        const std::unique_ptr<slope_stability::RegionGeometry> geometry = buildGeometry(inputs);
+        slope_stability::SlipSurfaceSpec spec;
+        spec.circular = false;
+        spec.polyline = *inputs.slipPolyline;
+        spec.axis_x = inputs.axisX;
+        spec.axis_y = inputs.axisY;
+        // Reinforcement moves no crack: the marker is sliced without it.
+        const slope_stability::AnalysisSlices sliced = slope_stability::generate_analysis_slices(
+            *geometry, spec, {}, currentSliceOptions(inputs.crackLine, document_.state().analysis.sliceCount));
+        const double mirror = isDirectionReversed() ? -1.0 : 1.0;
+        if (sliced.crack_placed) {
+            const double depth = slope_stability::crack_water_depth({crack.waterFraction, crack.waterDepth},
+                                                                    sliced.crack_top_y, sliced.crack_bottom_y);
+            canvas_->setTensionCrack(mirror * sliced.crack_x, sliced.crack_top_y, sliced.crack_bottom_y, depth > 0.0);
+            return;
+        }
+        canvas_->clearTensionCrack();
+        if (sliced.angle_dropped <= 0 || sliced.slices.empty())
+            return;
+        // The crest-side edge of the first slice the rule kept, from the ground down to the surface.
+        const slope_stability::Slice &first = sliced.slices.front();
+        const double x = inputs.axisX - first.weight_arm - 0.5 * first.width;
+        const double surface = polylineY(*inputs.slipPolyline, x);
+        const double ground = geometry->ground_elevation(x);
+        if (ground > surface)
+            canvas_->setTensionCrack(mirror * x, ground, surface, false);
+    } catch (const std::exception &) {
+        canvas_->clearTensionCrack();
     }
 }
 
