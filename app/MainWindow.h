@@ -166,6 +166,9 @@ public:
     void addAnalysisPage();
     void addSlipSurfacePage();
     void addResultsPage();
+    // Once the coordinate tables and the section editor exist: the slip polyline's paste and
+    // copy, and both analysis pages following the document and the editor.
+    void connectAnalysisPages();
     // Every segmented control of the pages set from its hidden combo box or check boxes, without
     // the control's signals: after values were set with the combos' signals blocked.
     void refreshSegmentedFromCombos();
@@ -346,7 +349,7 @@ private:
     bool notifyingOwnEdit_ = false;
     // The step just undone or redone, on the status line's bar.
     void showUndoStepOnBar(bool undone);
-    tarvelo::WindowState freshWindowState_; // taken at the end of construction
+    tarvelo::WindowState freshWindowState_;     // taken at the end of construction
     tarvelo::CasesPanel *casesPanel_ = nullptr; // the cases card, its chip and actions
 
     // ---- Section editor (mainwindow_sectioneditor.cpp) ----
@@ -384,6 +387,15 @@ private:
     RunServicesImpl *runServices_ = nullptr;
     tarvelo::AnalysisRuns *analysisRuns_ = nullptr;
     // [runs] private
+    // Makes the runs once the canvas, the document, the status line, the results table and the
+    // pages exist, and wires the Run command, the trial circle's exploring and the direction labels.
+    void addAnalysisRuns();
+    // Opens case index for a run of several cases: its inputs on the pages, exploring ended, its
+    // F.S. on the canvas.
+    void openCaseForRun(int index);
+    // Voids the results shown and the open case's result (not its stamps); a reason that is not
+    // empty goes to the status line.
+    void invalidateCachedResults(const QString &reason);
     // ---- The results table (mainwindow_results_table.cpp) ----
     // [results table] private
     // The behaviour of resultsTable (the widget): its fill, its warnings and the crack refusal.

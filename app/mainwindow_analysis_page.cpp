@@ -10,11 +10,16 @@
 class MainWindow::AnalysisServices : public PageServicesBase<tarvelo::AnalysisPageServices> {
 public:
     using PageServicesBase::PageServicesBase;
+
+    void onAnalysisDirectionChanged() override {
+        updateCanvasFromInputs();
+        w->commitEdit(tarvelo::ProjectDocument::AnalysisSettings, QStringLiteral("Change Analysis Direction"));
+    }
 };
 
 void MainWindow::addAnalysisPage() {
     analysisServices_ = new AnalysisServices(this);
-    analysisPage_ = new tarvelo::AnalysisPage(*analysisServices_);
+    analysisPage_ = new tarvelo::AnalysisPage(*document_, *analysisServices_);
     if (QVBoxLayout *layout = pageLayout(Analysis))
         layout->insertWidget(0, analysisPage_);
 }

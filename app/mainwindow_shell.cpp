@@ -148,7 +148,9 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent) {
     addReinforcePage();
     addLoadsPage();
     connectSearchPage();
+    connectAnalysisPages();
     connectDocument();
+    addAnalysisRuns();
 
     // The section's editing signals (moves, deletions, clicks of the tools) go to the section editor.
     connect(canvas_, &SlopeCanvas::regionDoubleClicked, geometryPage_, &tarvelo::GeometryPage::onRegionDoubleClicked);
