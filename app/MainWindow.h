@@ -47,6 +47,7 @@ class WaterPage;
 class ReinforcePage;
 class LoadsPage;
 class ResultsPage;
+class SearchPage;
 class SlipSurfacePage;
 class StatusLine;
 class StepPanel;
@@ -167,6 +168,17 @@ public:
     // Every segmented control of the pages set from its hidden combo box or check boxes, without
     // the control's signals: after values were set with the combos' signals blocked.
     void refreshSegmentedFromCombos();
+    // ---- The Critical surface search (mainwindow_search_page.cpp) ----
+    // [search page]
+    // The page goes into the Slip surface step, its End angles box onto the Analysis step.
+    tarvelo::SearchPage *searchPage() const { return searchPage_; }
+    void addSearchPage();
+    // Once the section editor and every page exist: the annotation tables, the lambda tolerance's
+    // note and the other pages' controls that follow the search settings.
+    void connectSearchPage();
+    void showAnnotationsDialog();
+    // The Run action (F5), made once.
+    void createSearchAction();
 
     // ---- Section editor (mainwindow_sectioneditor.cpp) ----
     // Drawing, splitting, moving, deleting and annotations on the canvas.
@@ -384,4 +396,9 @@ private:
     tarvelo::AnalysisPage *analysisPage_ = nullptr;
     tarvelo::SlipSurfacePage *slipSurfacePage_ = nullptr;
     tarvelo::ResultsPage *resultsPage_ = nullptr;
+    // ---- The Critical surface search (mainwindow_search_page.cpp) ----
+    // [search page]
+    class SearchServices;
+    SearchServices *searchServices_ = nullptr;
+    tarvelo::SearchPage *searchPage_ = nullptr;
 };

@@ -14,6 +14,7 @@
 #include "inputs/GeometryPage.h"
 #include "inputs/MaterialsPage.h"
 #include "inputs/ResultsPage.h"
+#include "inputs/SearchPage.h"
 #include "inputs/SectionEditor.h"
 #include "inputs/SlipSurfacePage.h"
 #include "results/CasesPanel.h"
@@ -144,6 +145,7 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent) {
     addWaterPage();
     addReinforcePage();
     addLoadsPage();
+    connectSearchPage();
     connectDocument();
 
     // The section's editing signals (moves, deletions, clicks of the tools) go to the section editor.
@@ -579,6 +581,9 @@ void MainWindow::buildUi() {
     setCentralWidget(central);
     layoutStepPanel();
     help_->applyHelpTextVisibility();
+    // The hints just shown or hidden include notes whose showing the search method decides.
+    if (searchPage_)
+        searchPage_->refreshSearchMethodUi();
 
     resize(1400, 900);
     restoreWindowState();
@@ -780,6 +785,7 @@ QWidget *MainWindow::buildInputPanel() {
 
     addAnalysisPage();
     addSlipSurfacePage();
+    addSearchPage();
     addResultsPage();
 
     for (QVBoxLayout *layout : pageLayouts) {
