@@ -47,6 +47,7 @@ class WaterPage;
 class ReinforcePage;
 class LoadsPage;
 class ResultsPage;
+class ResultsTable;
 class SearchPage;
 class SlipSurfacePage;
 class StatusLine;
@@ -385,6 +386,15 @@ private:
     // [runs] private
     // ---- The results table (mainwindow_results_table.cpp) ----
     // [results table] private
+    // The behaviour of resultsTable (the widget): its fill, its warnings and the crack refusal.
+    void addResultsTable();
+    // After the display preferences were applied: every F.S. text written again with the decimals
+    // preference, and the views that show an F.S. redrawn.
+    void refreshFsDisplay();
+    // Stamps case index with its run's result, unless the inputs changed while the run ran (then
+    // the result is dropped, and the status line says so); true when the result stays.
+    bool stampCaseResult(int index);
+    tarvelo::ResultsTable *resultsTable_ = nullptr;
 
     // ---- The Analysis, Slip surface and Results pages (mainwindow_<page>_page.cpp) ----
     class AnalysisServices;

@@ -53,6 +53,7 @@ void MainWindow::onPreferences() {
     const auto applied = [this] {
         if (canvas_)
             tarvelo::applyDisplayPreferences(*canvas_);
+        refreshFsDisplay();
     };
     connect(&dialog, &tarvelo::PreferencesDialog::applied, this, applied);
     if (dialog.exec() == QDialog::Accepted)

@@ -139,6 +139,7 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent) {
     document_->setUndoStack(undoStack_);
     help_ = new HelpTopics(this);
     buildUi();
+    addResultsTable();
     tarvelo::applyDisplayPreferences(*canvas_);
     addGeometryPage();
     addMaterialsPage();

@@ -1,0 +1,110 @@
+#pragma once
+// The window's results table: one row per method of each calculation, the form of its F.S. cells,
+// the copy of the rows kept on the case that received them, the run's warnings shown beside it,
+// and the tension-crack refusal. The frame builds the table widget and hands it over; everything
+// the table does after a calculation happens here.
+#include "document/ResultRows.h"
+#include "runs/MethodNames.h"
+
+#include "engine/core.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <utility>
+#include <vector>
+
+class QLabel;
+class QTableWidget;
+class QTableWidgetItem;
+class SlopeCanvas;
+
+namespace tarvelo {
+
+class ProjectDocument;
+class StatusLine;
+
+// The F.S. cell of a number: the number with the decimals preference, the number itself as the
+// user-role data, and red bold text below 1 (a NaN is not below 1). Owned by the caller.
+QTableWidgetItem *makeFsCell(double fs);
+// The F.S. a cell carries: nothing for a null item, no user-role data, a mark ("refused",
+// "notapplicable") or data that is no number. Readers take this, never the text, which follows
+// the decimals preference.
+std::optional<double> fsNumberOf(const QTableWidgetItem *item);
+// A cell as a case keeps it (null for a null item), and a new table cell from a kept one (an F.S.
+// cell written with the decimals preference of now).
+std::shared_ptr<const ResultItem> resultItemOf(const QTableWidgetItem *item);
+QTableWidgetItem *tableItemOf(const ResultItem &item);
+
+class ResultsTable : public QObject {
+    Q_OBJECT
+
+public:
+    using MethodResults = std::vector<std::pair<slope_stability::Method, slope_stability::MethodResult>>;
+    using Refusals = std::map<slope_stability::Method, MethodRefusal>;
+    // Stamps case index with its result after its rows were stored; false when the result was not
+    // kept (the inputs changed while the run ran).
+    using CaseStamp = std::function<bool(int caseIndex)>;
+
+    // Takes over table (four columns "Case", "Method", "FS", "Notes", made by the frame): the F.S.
+    // column's colouring and the forgetting of the warnings when the table is emptied.
+    ResultsTable(QTableWidget *table, ProjectDocument &document, QObject *parent = nullptr);
+    ~ResultsTable() override;
+
+    QTableWidget *table() const;
+
+    // What the table reaches besides the document; each may be null (not there: not touched).
+    void setCanvas(SlopeCanvas *canvas);
+    void setStatusLine(StatusLine *statusLine);
+    void setAnalysisWarningLabel(QLabel *label);
+    // Without a stamp of its own, the document stamps the case with no run-start print.
+    void setCaseStamp(CaseStamp stamp);
+
+    // One row per result (two for a corrected Janbu) headed by label; append adds below the rows
+    // there are, else the rows replace them. The rows are kept on the case named label (the last
+    // of that name), else on the open case, which is then stamped. refusals may be null.
+    void populateResultsTable(const MethodResults &results, const QString &label, bool append,
+                              const Refusals *refusals);
+    // Every method refused for the tension crack message: their rows, the canvas's slice diagram
+    // and F.S. label cleared, the open case's critical F.S. taken away, and the reason on the
+    // status line.
+    void showTensionCrackRefusal(const QString &label, const QString &message, bool append);
+    // After the decimals or the F.S. criteria changed: every F.S. cell written again from its
+    // number, and the colours repainted.
+    void refreshFsDisplay();
+
+    // The run's warnings, and the block search's, shown in the warnings label.
+    QStringList analysisWarningLines() const { return analysisWarningLines_; }
+    void setAnalysisWarningLines(const QStringList &lines) { analysisWarningLines_ = lines; }
+    QString blockSearchWarning() const { return blockSearchWarning_; }
+    void setBlockSearchWarning(const QString &text) { blockSearchWarning_ = text; }
+    // The warnings label shows both, one a line, and only when there is one.
+    void refreshAnalysisWarnings();
+
+Q_SIGNALS:
+    // The table's rows or texts changed: the results summary is to be rebuilt.
+    void resultsSummaryStale();
+
+private:
+    void onRowsRemoved();
+    // The case that receives the rows of label; -1 for none.
+    int receivingCase(const QString &label) const;
+    bool polylineSurface() const;
+
+    QPointer<QTableWidget> table_;
+    ProjectDocument &document_;
+    QPointer<SlopeCanvas> canvas_;
+    QPointer<StatusLine> statusLine_;
+    QPointer<QLabel> analysisWarningLabel_;
+    CaseStamp caseStamp_;
+    QStringList analysisWarningLines_;
+    QString blockSearchWarning_;
+};
+
+} // namespace tarvelo

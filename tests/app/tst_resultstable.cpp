@@ -1,0 +1,96 @@
+// The window's results table: a calculation's rows reach the frame's table, the run's warnings
+// the Slip surface page's label and the reason the status line; new decimals from the
+// Preferences dialog rewrite the table.
+#include "WindowTestCase.h"
+
+#include "results/FsColourDelegate.h"
+#include "results/ResultsTable.h"
+#include "widgets/PreferencesDialog.h"
+#include "widgets/StatusLine.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QSpinBox>
+#include <QTableWidget>
+#include <QTimer>
+
+using slope_stability::Method;
+using slope_stability::MethodResult;
+
+namespace {
+
+MethodResult plain(const char *name, double fs, std::optional<double> lambda = std::nullopt) {
+    MethodResult result;
+    result.name = name;
+    result.fs = fs;
+    result.lambda = lambda;
+    return result;
+}
+
+} // namespace
+
+class TestResultsTableWindow : public WindowTestCase {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void rowsWarningsAndRefusalReachTheWindow();
+    void newDecimalsRewriteTheTable();
+
+private:
+    tarvelo::ResultsTable *results() const {
+        return window_->findChild<tarvelo::ResultsTable *>(QStringLiteral("resultsTableRows"));
+    }
+    QTableWidget *table() const { return window_->findChild<QTableWidget *>(QStringLiteral("resultsTable")); }
+};
+
+void TestResultsTableWindow::rowsWarningsAndRefusalReachTheWindow() {
+    QVERIFY(results());
+    QCOMPARE(results()->table(), table());
+    QVERIFY(qobject_cast<tarvelo::FsColourDelegate *>(table()->itemDelegateForColumn(2)));
+    auto *label = window_->findChild<QLabel *>(QStringLiteral("analysisWarningLabel"));
+    QVERIFY(label);
+    QVERIFY(label->isHidden());
+
+    const QString caseName = window_->document()->cases().at(0).name;
+    results()->populateResultsTable(
+        {{Method::janbu, plain("Janbu", 1.0)}, {Method::morgenstern_price, plain("Morgenstern-Price", 2.2, 0.1)}},
+        caseName, false, nullptr);
+    QCOMPARE(table()->rowCount(), 2);
+    QCOMPARE(window_->document()->cases().at(0).resultRows.size(), std::size_t(2));
+    QVERIFY(!label->isHidden());
+    QVERIFY(label->text().startsWith(caseName + QStringLiteral(": M-P/Janbu = 2.20 > 2.0")));
+
+    results()->showTensionCrackRefusal(caseName, QStringLiteral("No crack here."), false);
+    QCOMPARE(table()->rowCount(), 5);
+    QCOMPARE(window_->statusLine()->text(), caseName + QStringLiteral(": No factor of safety: No crack here.."));
+    // The warnings of the run before went with its rows.
+    QVERIFY(label->isHidden());
+
+    // A fresh project empties the table.
+    results()->populateResultsTable(
+        {{Method::janbu, plain("Janbu", 1.0)}, {Method::morgenstern_price, plain("Morgenstern-Price", 2.2, 0.1)}},
+        caseName, false, nullptr);
+    window_->resetToDefaults();
+    QCOMPARE(table()->rowCount(), 0);
+    QVERIFY(label->isHidden());
+}
+
+void TestResultsTableWindow::newDecimalsRewriteTheTable() {
+    results()->populateResultsTable({{Method::bishop, plain("Bishop", 1.23456789)}}, QString(), false, nullptr);
+    QCOMPARE(table()->item(0, 2)->text(), QStringLiteral("1.235"));
+
+    // Set inside the dialog, checked after it closed (a failed check must not leave it open).
+    QTimer::singleShot(0, window_.get(), [] {
+        auto *dialog = qobject_cast<tarvelo::PreferencesDialog *>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        dialog->findChild<QSpinBox *>(QStringLiteral("fsDecimalsSpin"))->setValue(5);
+        dialog->accept();
+    });
+    window_->onPreferences();
+    QCOMPARE(table()->item(0, 2)->text(), QStringLiteral("1.23457"));
+}
+
+QTEST_MAIN(TestResultsTableWindow)
+#include "moc_WindowTestCase.cpp"
+#include "tst_resultstable.moc"
