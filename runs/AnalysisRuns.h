@@ -18,6 +18,7 @@
 
 #include "widgets/StatusLine.h"
 
+#include <QAction>
 #include <QLabel>
 #include <QObject>
 #include <QPointer>
@@ -26,6 +27,7 @@
 #include <QStringList>
 
 #include <exception>
+#include <array>
 #include <functional>
 #include <map>
 #include <memory>
@@ -269,6 +271,35 @@ public:
     QString specifiedCircleMassLine(const slope_stability::GeometryEngine &geometry) const;
     // The slices of a circle in tension near the crest, counted at Bishop's F.S.
     QString tensionZoneMessage(const TensionZone &zone, double bishopFs, std::optional<double> felleniusFs) const;
+    // [entryexit]
+    // ---- Entry-exit settings and slip-surface limits (analysisruns_entryexit.cpp) ----
+    // Range numbers in the order left from (x, y), left to (x, y), right from (x, y), right to
+    // (x, y), window coordinates; the left range is where circles enter, the right where they leave.
+    using EntryExitRanges = std::array<double, 8>;
+    // The ranges worked out from the section: the outer 35% of its width at either end, each y
+    // on the ground (0 when the section cannot be built or has no ground there).
+    EntryExitRanges defaultEntryExitRanges() const;
+    // The ranges a search takes: the user's once set, else the section's.
+    EntryExitRanges entryExitRanges() const;
+    // The entry-exit search's settings in window coordinates (the run mirrors them). The slip
+    // limits are not among them: they bound the grid search only.
+    slope_stability::EntryExitSearchParams computeDefaultEntryExitParams() const;
+    // The section's slip-limit marks from the open case's filters: shown while the limits are on,
+    // in order and acting on the search chosen.
+    void showSlipLimitsOnCanvas();
+    // A slip-limit mark dragged on the section: the limits take the marks' places (the page shows
+    // them without running its own handlers), the section is redrawn and one undo step recorded.
+    void onCanvasSlipLimitsDragged(double left, double right);
+
+    // ---- F.S. contour overlay (analysisruns_contour.cpp) ----
+    // Hands the open case's centre-grid F.S. values to the canvas as contours and labels, as the
+    // Results page's choices ask.
+    void updateContourOverlay();
+    void onShowContourOverlayToggled(bool shown);
+    // Enables the window's contour action (set with setContourAction) when there is a contour.
+    void refreshContourAction();
+    void setContourAction(QAction *action);
+    static QString contourMeaningText();
 
 private:
     ProjectDocument &document_;
@@ -324,6 +355,8 @@ private:
     int searchPassCount_ = 0;
     int searchLowestCount_ = 0;
     // [gridpasses]
+    // [entryexit]
+    QPointer<QAction> contourAction_;
 };
 
 } // namespace tarvelo
