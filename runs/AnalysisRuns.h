@@ -301,6 +301,29 @@ public:
     void setContourAction(QAction *action);
     static QString contourMeaningText();
 
+    // [searchrun]
+    // The tally of the last circular search's trial circles (the grid on the page, or the
+    // entry-exit search); zeroed when the next one begins.
+    const slope_stability::TrialTally &searchTally() const { return searchTally_; }
+    // What a circular search hands to its finish.
+    struct CircularSearchOutcome {
+        slope_stability::CriticalSurfaceReport report;
+        std::vector<slope_stability::CentreGridFs> centreGrids; // the contour values; none after entry-exit
+        slope_stability::SlipSurfaceLimits limits;              // engine frame
+        // Present (NaN when it found nothing) when the second search's answer is the one reported.
+        std::optional<double> fieldsFs;
+        int secondAcross = 0;
+        int secondUp = 0;
+        int secondRadii = 0;
+    };
+    // The grid or entry-exit search of the open case on the search thread, then its finish; the
+    // critical F.S., none when the search failed or was cancelled.
+    std::optional<double> runCircularSearchRoad(const QString &caseName, bool append);
+    // The critical circle into the circle fields, the table, the case and the status line.
+    // geometry is the one the search ran on.
+    std::optional<double> finishCircularSearch(const QString &caseName, bool append, CircularSearchOutcome &outcome,
+                                               const slope_stability::GeometryEngine &geometry);
+
 private:
     ProjectDocument &document_;
     RunServices &services_;
@@ -357,6 +380,9 @@ private:
     // [gridpasses]
     // [entryexit]
     QPointer<QAction> contourAction_;
+    // [searchrun]
+    slope_stability::TrialTally searchTally_;
+    void reportCircularSearchFailure(const QString &caseName, bool gridSearch, const std::exception &error);
 };
 
 } // namespace tarvelo
