@@ -256,8 +256,8 @@ public:
     // names the start in that line; empty: "the search's surface at N vertices". The optimised F.S.
     // when a surface was applied, else none (always none when optimisation is off).
     std::optional<double> optimizeSurfaceIfAsked(const slope_stability::GeometryEngine &geometry,
-                                                 const GeometryInputs &inputs, const std::vector<XY> &start,
-                                                 double ax, double ay, const slope_stability::SlipSurfaceLimits &limits,
+                                                 const GeometryInputs &inputs, const std::vector<XY> &start, double ax,
+                                                 double ay, const slope_stability::SlipSurfaceLimits &limits,
                                                  QString *out, const QString &label);
     // The critical circle's optimisation from two starts.
     struct CircleOptimization {

@@ -167,6 +167,7 @@ private Q_SLOTS:
     void startFailureNotes_data();
     void startFailureNotes();
     void cancelKeepsTheBestSoFar();
+    void cancelBeforeTheFirstPassFindsNothingLower();
     void circleIsWalkedFromTwoStarts_data();
     void circleIsWalkedFromTwoStarts();
     void circleWithoutAStart_data();
@@ -366,6 +367,20 @@ void TestOptimize::cancelKeepsTheBestSoFar() {
     QVERIFY2(out.contains(QStringLiteral("over 3 pass(es)")), qPrintable(out));
     // What was found before Cancel is the case's surface now.
     QVERIFY(std::abs(polylineMorgensternPrice(f.runs) - *fs) < 1e-9);
+}
+
+void TestOptimize::cancelBeforeTheFirstPassFindsNothingLower() {
+    Fixture f;
+    const std::vector<XY> before = pointsOf(f.state());
+    f.runs.beginSearchProgress();
+    f.runs.searchProgressDialog()->cancel();
+    QString out;
+    QVERIFY(!f.optimizePolyline(&out));
+    QVERIFY(f.runs.endSearchProgress());
+    // The walk stops on the start itself: its F.S. equals the start's, which is not lower.
+    QCOMPARE(out, tarvelo::optimizationNothingLowerNote());
+    QCOMPARE(pointsOf(f.state()), before);
+    QVERIFY(f.services.events.isEmpty());
 }
 
 void TestOptimize::circleIsWalkedFromTwoStarts_data() {
