@@ -333,7 +333,8 @@ void MainWindow::buildMenuBar() {
     placeArrowAction =
         addDrawAction("arrow-narrow-right", tr("&Arrow"), tr("Draw an arrow: click its tail, then its head"), nullptr);
     connect(placeArrowAction, &QAction::triggered, this, [this] { sectionEditor_->onPlaceArrowAnnotationClicked(); });
-    drawMenu->addAction(barIcon(QStringLiteral("text-table")), tr("Text and arrows &table..."));
+    connect(drawMenu->addAction(barIcon(QStringLiteral("text-table")), tr("Text and arrows &table...")),
+            &QAction::triggered, this, &MainWindow::showAnnotationsDialog);
     drawToolActions = drawMenu->actions();
 
     // Materials
@@ -346,12 +347,7 @@ void MainWindow::buildMenuBar() {
 
     // Analysis
     QMenu *analysisMenu = bar->addMenu(tr("&Analysis"));
-    searchAction = new QAction(barIcon(QStringLiteral("fs")), tr("&Run (F.S.)"), this);
-    searchAction->setObjectName(QStringLiteral("searchAction"));
-    searchAction->setIconText(tr("F.S."));
-    searchAction->setShortcut(QKeySequence(Qt::Key_F5));
-    searchAction->setToolTip(tr("Calculate the factor of safety (F5)"));
-    searchAction->setStatusTip(tr("Calculate the factor of safety of the open case"));
+    createSearchAction();
     // What a field holds counts before a run; the run itself comes with the analysis runs.
     connect(searchAction, &QAction::triggered, this, &MainWindow::commitPendingEdits);
     analysisMenu->addAction(searchAction);

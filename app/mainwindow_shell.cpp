@@ -14,6 +14,7 @@
 #include "inputs/GeometryPage.h"
 #include "inputs/MaterialsPage.h"
 #include "inputs/ResultsPage.h"
+#include "inputs/SearchPage.h"
 #include "inputs/SectionEditor.h"
 #include "inputs/SlipSurfacePage.h"
 #include "results/CasesPanel.h"
@@ -139,12 +140,14 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent) {
     help_ = new HelpTopics(this);
     buildUi();
     addResultsTable();
+    addCaseOperations();
     tarvelo::applyDisplayPreferences(*canvas_);
     addGeometryPage();
     addMaterialsPage();
     addWaterPage();
     addReinforcePage();
     addLoadsPage();
+    connectSearchPage();
     connectDocument();
 
     // The section's editing signals (moves, deletions, clicks of the tools) go to the section editor.
@@ -580,6 +583,9 @@ void MainWindow::buildUi() {
     setCentralWidget(central);
     layoutStepPanel();
     help_->applyHelpTextVisibility();
+    // The hints just shown or hidden include notes whose showing the search method decides.
+    if (searchPage_)
+        searchPage_->refreshSearchMethodUi();
 
     resize(1400, 900);
     restoreWindowState();
@@ -781,6 +787,7 @@ QWidget *MainWindow::buildInputPanel() {
 
     addAnalysisPage();
     addSlipSurfacePage();
+    addSearchPage();
     addResultsPage();
 
     for (QVBoxLayout *layout : pageLayouts) {
