@@ -14,6 +14,7 @@
 #include "canvas/SlopeCanvas.h"
 #include "engine/analysis_slices.h"
 #include "engine/core.h"
+#include "engine/optimize.h"
 #include "engine/search.h"
 
 #include "widgets/StatusLine.h"
@@ -323,6 +324,64 @@ public:
     // geometry is the one the search ran on.
     std::optional<double> finishCircularSearch(const QString &caseName, bool append, CircularSearchOutcome &outcome,
                                                const slope_stability::GeometryEngine &geometry);
+    // [optimize]
+    // One optimisation from one starting polyline, its outcome as a value. A case changes only
+    // through applyOptimized.
+    struct OptimizeAttempt {
+        // The optimised polyline is used: it has at least two points and a strictly lower F.S.
+        bool accepted = false;
+        // The optimiser solved the starting surface and ran.
+        bool ran = false;
+        // Present when the optimiser solved the starting surface.
+        std::optional<slope_stability::OptimizeResult> engineResult;
+        // Why the attempt did not run or found nothing (begins with a line feed); empty when accepted.
+        QString note;
+        QString startDescription; // "%1 m2, %2 m deep" of the starting polyline
+        QString finalDescription; // the same of the optimised polyline, only when accepted
+        int segments = 0;
+    };
+    // Walks the starting polyline (engine frame) about the axis (ax, ay) within limits, with the
+    // optimisation segments of the search settings; progressLabel heads the progress dialog's text
+    // while it runs. Never throws: a failure is the attempt's note.
+    OptimizeAttempt optimizeAttempt(const slope_stability::GeometryEngine &geometry, const GeometryInputs &inputs,
+                                    const std::vector<XY> &start, double ax, double ay,
+                                    const slope_stability::SlipSurfaceLimits &limits, const QString &progressLabel);
+    // The run-log line of an attempt: what it found, or its note when the optimiser did not run.
+    QString optimizeLine(const OptimizeAttempt &attempt, const QString &label) const;
+    // Makes an accepted attempt's polyline, with the axis (ax, ay) (engine frame), the open case's
+    // polyline slip surface and redraws; text (and the CHECK THIS SURFACE warning when it applies)
+    // is appended to out when given. The optimised F.S., or none when nothing was applied.
+    std::optional<double> applyOptimized(const OptimizeAttempt &attempt, double ax, double ay, const QString &text,
+                                         QString *out);
+    // When the search settings ask for optimisation: optimises start (engine frame) and applies the
+    // result, appending its line, or the reason nothing was applied, to out (may be null). label
+    // names the start in that line; empty: "the search's surface at N vertices". The optimised F.S.
+    // when a surface was applied, else none (always none when optimisation is off).
+    std::optional<double> optimizeSurfaceIfAsked(const slope_stability::GeometryEngine &geometry,
+                                                 const GeometryInputs &inputs, const std::vector<XY> &start, double ax,
+                                                 double ay, const slope_stability::SlipSurfaceLimits &limits,
+                                                 QString *out, const QString &label);
+    // The critical circle's optimisation from two starts.
+    struct CircleOptimization {
+        // An optimised polyline became the case's surface, was calculated and the status line
+        // holds the polyline's lines, runText and the line on the circle it started from.
+        bool applied = false;
+        // The polyline calculation's F.S. when applied.
+        std::optional<double> fs;
+        // The optimisation's lines; when nothing was applied, the reason, for the end of the log.
+        QString runText;
+    };
+    // After a circular search, when the search settings ask for optimisation (otherwise nothing is
+    // done): the circle now in the trial-circle record is walked from two starts, the polyline
+    // enclosing its arc and the polyline through its own points, and the lower result applied and
+    // calculated (the results rows appended when append). geometry is that of the search's inputs
+    // (engine frame); limits are the search's slip limits; circlePick is the pick of the circle's
+    // method results; screeningFs its Bishop screening F.S. An exception of the calculation passes
+    // to the caller.
+    CircleOptimization optimizeCriticalCircle(const slope_stability::GeometryEngine &geometry,
+                                              const GeometryInputs &inputs,
+                                              const slope_stability::SlipSurfaceLimits &limits,
+                                              const CriticalPick &circlePick, double screeningFs, bool append);
 
 private:
     ProjectDocument &document_;
