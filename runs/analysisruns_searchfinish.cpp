@@ -73,6 +73,12 @@ std::optional<double> AnalysisRuns::finishCircularSearch(const QString &caseName
     }
     services_.updateContourOverlay();
 
+    // Optimising the critical circle, when asked for; an applied surface ends the run with its own log.
+    const CircleOptimization optimization =
+        optimizeCriticalCircle(geometry, computeGeometryInputs(), outcome.limits, pick, report.fs, append);
+    if (optimization.applied)
+        return optimization.fs;
+
     // The run log of the search.
     if (statusLine_)
         statusLine_->setStyleSheet(QStringLiteral("color: #060;"));
@@ -176,9 +182,9 @@ std::optional<double> AnalysisRuns::finishCircularSearch(const QString &caseName
     }
 
     if (!displaySlices.empty()) {
-        // The end-angle sentence is a choice of the search page that the document does not keep.
         text += endAnglesLine(report.trial.crest_angle_deg, displaySlices.front().phi * kRadToDeg,
-                              report.trial.exit_angle_deg, displaySlices.back().phi * kRadToDeg, false);
+                              report.trial.exit_angle_deg, displaySlices.back().phi * kRadToDeg,
+                              document_.state().analysis.filters.warnExitAngle);
     } else if (report.trial.mass_area > 0.0) {
         text += exitCrestAnglesLine(report.trial.exit_angle_deg, report.trial.crest_angle_deg);
     }
@@ -198,7 +204,7 @@ std::optional<double> AnalysisRuns::finishCircularSearch(const QString &caseName
 
     if (statusLine_) {
         statusLine_->setStyleSheet(warn ? QStringLiteral("color: #a60;") : QStringLiteral("color: #060;"));
-        statusLine_->setText(text);
+        statusLine_->setText(text + optimization.runText);
     }
     return pick.fs;
 }

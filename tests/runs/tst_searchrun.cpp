@@ -167,6 +167,24 @@ private Q_SLOTS:
         QVERIFY(run.document.state().analysis.trialCircle.r > 0.0);
     }
 
+    void optimisedCircleEndsTheRun() {
+        SearchFixture plain(false);
+        const std::optional<double> circleFs = plain.runs.runSearchForActiveCaseBody(QStringLiteral("Case 1"), false);
+        QVERIFY(circleFs);
+
+        SearchFixture run(false);
+        run.document.edit().analysis.search.optimize = true;
+        closeModalBoxes(&run.status);
+        const std::optional<double> fs = run.runs.runSearchForActiveCaseBody(QStringLiteral("Case 1"), false);
+        QVERIFY(fs);
+        QVERIFY2(*fs < *circleFs, qPrintable(run.status.text()));
+        const QString text = run.status.text();
+        QVERIFY2(text.contains(QStringLiteral("Grid search first: screening FS (Bishop)")), qPrintable(text));
+        // The search's own log gives way to the optimised surface's.
+        QVERIFY2(!text.contains(tarvelo::searchTallyLine(run.runs.searchTally())), qPrintable(text));
+        QCOMPARE(run.undo.text(run.undo.count() - 1), QStringLiteral("Search Critical Surface (optimized)"));
+    }
+
     void searchAcceptingNoCircleReportsTheFailure() {
         SearchFixture run(false);
         // Every trial mass is far below this area: no circle is accepted.
