@@ -59,8 +59,13 @@ std::optional<double> AnalysisRuns::finishCircularSearch(const QString &caseName
     services_.populateResultsTable(report.methods, caseName, append, nullptr);
 
     const CriticalPick pick = pickCriticalFs(report.methods);
-    if (pick.fs && canvas_)
-        canvas_->setCriticalFsLabel(*pick.fs, pick.method);
+    // A label left from an earlier run would stand for a circle no longer shown.
+    if (canvas_) {
+        if (pick.fs)
+            canvas_->setCriticalFsLabel(*pick.fs, pick.method);
+        else
+            canvas_->clearCriticalFsLabel();
+    }
 
     const int openIndex = document_.openCaseIndex();
     const bool caseOpen = openIndex >= 0 && openIndex < int(document_.cases().size());
