@@ -14,10 +14,12 @@
 #include "canvas/SlopeCanvas.h"
 #include "engine/analysis_slices.h"
 #include "engine/core.h"
+#include "engine/optimize.h"
 #include "engine/search.h"
 
 #include "widgets/StatusLine.h"
 
+#include <QAction>
 #include <QLabel>
 #include <QObject>
 #include <QPointer>
@@ -26,6 +28,7 @@
 #include <QStringList>
 
 #include <exception>
+#include <array>
 #include <functional>
 #include <map>
 #include <memory>
@@ -272,6 +275,116 @@ public:
     QString specifiedCircleMassLine(const slope_stability::GeometryEngine &geometry) const;
     // The slices of a circle in tension near the crest, counted at Bishop's F.S.
     QString tensionZoneMessage(const TensionZone &zone, double bishopFs, std::optional<double> felleniusFs) const;
+    // [entryexit]
+    // ---- Entry-exit settings and slip-surface limits (analysisruns_entryexit.cpp) ----
+    // Range numbers in the order left from (x, y), left to (x, y), right from (x, y), right to
+    // (x, y), window coordinates; the left range is where circles enter, the right where they leave.
+    using EntryExitRanges = std::array<double, 8>;
+    // The ranges worked out from the section: the outer 35% of its width at either end, each y
+    // on the ground (0 when the section cannot be built or has no ground there).
+    EntryExitRanges defaultEntryExitRanges() const;
+    // The ranges a search takes: the user's once set, else the section's.
+    EntryExitRanges entryExitRanges() const;
+    // The entry-exit search's settings in window coordinates (the run mirrors them). The slip
+    // limits are not among them: they bound the grid search only.
+    slope_stability::EntryExitSearchParams computeDefaultEntryExitParams() const;
+    // The section's slip-limit marks from the open case's filters: shown while the limits are on,
+    // in order and acting on the search chosen.
+    void showSlipLimitsOnCanvas();
+    // A slip-limit mark dragged on the section: the limits take the marks' places (the page shows
+    // them without running its own handlers), the section is redrawn and one undo step recorded.
+    void onCanvasSlipLimitsDragged(double left, double right);
+
+    // ---- F.S. contour overlay (analysisruns_contour.cpp) ----
+    // Hands the open case's centre-grid F.S. values to the canvas as contours and labels, as the
+    // Results page's choices ask.
+    void updateContourOverlay();
+    void onShowContourOverlayToggled(bool shown);
+    // Enables the window's contour action (set with setContourAction) when there is a contour.
+    void refreshContourAction();
+    void setContourAction(QAction *action);
+    static QString contourMeaningText();
+
+    // [searchrun]
+    // The tally of the last circular search's trial circles (the grid on the page, or the
+    // entry-exit search); zeroed when the next one begins.
+    const slope_stability::TrialTally &searchTally() const { return searchTally_; }
+    // What a circular search hands to its finish.
+    struct CircularSearchOutcome {
+        slope_stability::CriticalSurfaceReport report;
+        std::vector<slope_stability::CentreGridFs> centreGrids; // the contour values; none after entry-exit
+        slope_stability::SlipSurfaceLimits limits;              // engine frame
+        // Present (NaN when it found nothing) when the second search's answer is the one reported.
+        std::optional<double> fieldsFs;
+        int secondAcross = 0;
+        int secondUp = 0;
+        int secondRadii = 0;
+    };
+    // The grid or entry-exit search of the open case on the search thread, then its finish; the
+    // critical F.S., none when the search failed or was cancelled.
+    std::optional<double> runCircularSearchRoad(const QString &caseName, bool append);
+    // The critical circle into the circle fields, the table, the case and the status line.
+    // geometry is the one the search ran on.
+    std::optional<double> finishCircularSearch(const QString &caseName, bool append, CircularSearchOutcome &outcome,
+                                               const slope_stability::GeometryEngine &geometry);
+    // [optimize]
+    // One optimisation from one starting polyline, its outcome as a value. A case changes only
+    // through applyOptimized.
+    struct OptimizeAttempt {
+        // The optimised polyline is used: it has at least two points and a strictly lower F.S.
+        bool accepted = false;
+        // The optimiser solved the starting surface and ran.
+        bool ran = false;
+        // Present when the optimiser solved the starting surface.
+        std::optional<slope_stability::OptimizeResult> engineResult;
+        // Why the attempt did not run or found nothing (begins with a line feed); empty when accepted.
+        QString note;
+        QString startDescription; // "%1 m2, %2 m deep" of the starting polyline
+        QString finalDescription; // the same of the optimised polyline, only when accepted
+        int segments = 0;
+    };
+    // Walks the starting polyline (engine frame) about the axis (ax, ay) within limits, with the
+    // optimisation segments of the search settings; progressLabel heads the progress dialog's text
+    // while it runs. Never throws: a failure is the attempt's note.
+    OptimizeAttempt optimizeAttempt(const slope_stability::GeometryEngine &geometry, const GeometryInputs &inputs,
+                                    const std::vector<XY> &start, double ax, double ay,
+                                    const slope_stability::SlipSurfaceLimits &limits, const QString &progressLabel);
+    // The run-log line of an attempt: what it found, or its note when the optimiser did not run.
+    QString optimizeLine(const OptimizeAttempt &attempt, const QString &label) const;
+    // Makes an accepted attempt's polyline, with the axis (ax, ay) (engine frame), the open case's
+    // polyline slip surface and redraws; text (and the CHECK THIS SURFACE warning when it applies)
+    // is appended to out when given. The optimised F.S., or none when nothing was applied.
+    std::optional<double> applyOptimized(const OptimizeAttempt &attempt, double ax, double ay, const QString &text,
+                                         QString *out);
+    // When the search settings ask for optimisation: optimises start (engine frame) and applies the
+    // result, appending its line, or the reason nothing was applied, to out (may be null). label
+    // names the start in that line; empty: "the search's surface at N vertices". The optimised F.S.
+    // when a surface was applied, else none (always none when optimisation is off).
+    std::optional<double> optimizeSurfaceIfAsked(const slope_stability::GeometryEngine &geometry,
+                                                 const GeometryInputs &inputs, const std::vector<XY> &start, double ax,
+                                                 double ay, const slope_stability::SlipSurfaceLimits &limits,
+                                                 QString *out, const QString &label);
+    // The critical circle's optimisation from two starts.
+    struct CircleOptimization {
+        // An optimised polyline became the case's surface, was calculated and the status line
+        // holds the polyline's lines, runText and the line on the circle it started from.
+        bool applied = false;
+        // The polyline calculation's F.S. when applied.
+        std::optional<double> fs;
+        // The optimisation's lines; when nothing was applied, the reason, for the end of the log.
+        QString runText;
+    };
+    // After a circular search, when the search settings ask for optimisation (otherwise nothing is
+    // done): the circle now in the trial-circle record is walked from two starts, the polyline
+    // enclosing its arc and the polyline through its own points, and the lower result applied and
+    // calculated (the results rows appended when append). geometry is that of the search's inputs
+    // (engine frame); limits are the search's slip limits; circlePick is the pick of the circle's
+    // method results; screeningFs its Bishop screening F.S. An exception of the calculation passes
+    // to the caller.
+    CircleOptimization optimizeCriticalCircle(const slope_stability::GeometryEngine &geometry,
+                                              const GeometryInputs &inputs,
+                                              const slope_stability::SlipSurfaceLimits &limits,
+                                              const CriticalPick &circlePick, double screeningFs, bool append);
 
 private:
     ProjectDocument &document_;
@@ -327,6 +440,11 @@ private:
     int searchPassCount_ = 0;
     int searchLowestCount_ = 0;
     // [gridpasses]
+    // [entryexit]
+    QPointer<QAction> contourAction_;
+    // [searchrun]
+    slope_stability::TrialTally searchTally_;
+    void reportCircularSearchFailure(const QString &caseName, bool gridSearch, const std::exception &error);
 };
 
 } // namespace tarvelo

@@ -65,6 +65,12 @@ public:
     // Puts the document's analysis inputs back on the pages (after a run wrote the trial circle,
     // the polyline or the axis into the document).
     virtual void refreshAnalysisPages() = 0;
+
+    // [entryexit]
+    // The Results page's two contour switches, "Show FS contour overlay" and "Show FS value at
+    // each grid point": choices of the view that no record keeps. Without that page neither shows.
+    virtual bool contourOverlayShown() const { return false; }
+    virtual bool contourValuesShown() const { return false; }
 };
 
 } // namespace tarvelo

@@ -509,9 +509,9 @@ void TestRunCommand::takesTheRoadOfTheMethodAndShape_data() {
     QTest::addColumn<bool>("polyline");
     QTest::addColumn<QString>("status");
     QTest::addColumn<QString>("style");
-    QTest::newRow("grid search: not yet")
-        << int(SearchSettings::GridSearch) << false << "Case 1: Grid Search cannot run yet."
-        << "color: #a00;";
+    QTest::newRow("grid search: the circular search")
+        << int(SearchSettings::GridSearch) << false << "Critical surface found (Grid Search)."
+        << "";
     QTest::newRow("block search: not yet, even for a polyline")
         << int(SearchSettings::BlockSearch) << true << "Case 1: Block Search (non-circular) cannot run yet."
         << "color: #a00;";
@@ -549,7 +549,8 @@ void TestRunCommand::takesTheRoadOfTheMethodAndShape() {
     QVERIFY2(statusLine_->text().startsWith(status), qPrintable(statusLine_->text()));
     if (!style.isEmpty())
         QCOMPARE(statusLine_->styleSheet(), style);
-    const bool computed = status.startsWith(QLatin1String("Polyline")) || status.contains(QLatin1String("specified"));
+    const bool computed = status.startsWith(QLatin1String("Polyline")) || status.contains(QLatin1String("specified")) ||
+                          status.startsWith(QLatin1String("Critical surface"));
     QCOMPARE(bool(fs), computed);
     QCOMPARE(services_->filled.size(), std::size_t(computed ? 1 : 0));
     QVERIFY(runs_->runStartPrint().empty());
