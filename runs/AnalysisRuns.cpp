@@ -8,7 +8,9 @@ namespace tarvelo {
 AnalysisRuns::AnalysisRuns(ProjectDocument &document, RunServices &services, SlopeCanvas *canvas,
                            StatusLine *statusLine, QWidget *dialogParent, QObject *parent)
     : QObject(parent), document_(document), services_(services), canvas_(canvas), statusLine_(statusLine),
-      dialogParent_(dialogParent) {}
+      dialogParent_(dialogParent) {
+    blockSearchRoad_ = [this](const QString &caseName, bool append) { return runBlockSearch(caseName, append); };
+}
 
 AnalysisRuns::~AnalysisRuns() = default;
 
