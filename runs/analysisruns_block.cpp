@@ -12,6 +12,7 @@
 #include <QBrush>
 #include <QColor>
 #include <QCoreApplication>
+#include <QEventLoop>
 #include <QTableWidget>
 #include <QTableWidgetItem>
 
@@ -99,7 +100,12 @@ bool AnalysisRuns::blockSearchProgress(int done, int total, const QString &phase
         dialog->setLabelText(
             QStringLiteral("Block search...\n%1 %2/%3").arg(phaseLabel, QString::number(done), QString::number(total)));
         // The search runs on this thread: the dialog's Cancel is only seen when events are handled.
-        QCoreApplication::processEvents();
+        // Until the dialog is up (and with it its modality) the window takes no input, so that a
+        // click cannot edit the case being searched.
+        QEventLoop::ProcessEventsFlags flags = QEventLoop::AllEvents;
+        if (!dialog->isVisible())
+            flags |= QEventLoop::ExcludeUserInputEvents;
+        QCoreApplication::processEvents(flags);
         dialog = searchProgressDialog_;
         if (!dialog)
             return false;
