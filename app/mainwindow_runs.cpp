@@ -67,8 +67,15 @@ public:
         const int open = document.openCaseIndex();
         if (open < 0 || open >= int(document.cases().size()))
             return;
-        tarvelo::recordCaseResultDetails(document.editCases()[std::size_t(open)],
-                                         w->statusLine_ ? w->statusLine_->text() : QString());
+        tarvelo::AnalysisCase &entry = document.editCases()[std::size_t(open)];
+        tarvelo::recordCaseResultDetails(entry, w->statusLine_ ? w->statusLine_->text() : QString());
+        // The block search's warning is no line of the status text: it is kept with the derived
+        // warnings and in the log, or it would be lost with every re-derivation.
+        const QString block = blockSearchWarning();
+        if (entry.criticalFs && !block.isEmpty() && !entry.warnings.contains(block)) {
+            entry.warnings << block;
+            entry.fullLog += QLatin1Char('\n') + block;
+        }
         document.notifyChanged(tarvelo::ProjectDocument::Cases);
     }
     void refreshCaseList() override {

@@ -469,7 +469,10 @@ void MainWindow::buildUi() {
     drawBarDxfMove->hide();
     drawBar->hide();
     connect(drawBarFinish, &QPushButton::clicked, this, [this] { sectionEditor_->finishPolylineDrawing(); });
-    connect(drawBarCancel, &QPushButton::clicked, this, [this] { sectionEditor_->onEscapePressed(); });
+    connect(drawBarCancel, &QPushButton::clicked, this, [this] {
+        if (!cancelBlockGridDrawing())
+            sectionEditor_->onEscapePressed();
+    });
 
     // One-key tool shortcuts work while the canvas has the focus.
     for (QAction *action : {drawRegionAction, drawWaterTableAction, drawCrackLineAction, drawLiveLoadAction,
@@ -634,7 +637,7 @@ void MainWindow::buildUi() {
         // A material being dragged onto the section is what Escape ends first.
         if (materialsPage_ && materialsPage_->materialDragging())
             materialsPage_->endMaterialDrag(false);
-        else
+        else if (!cancelBlockGridDrawing())
             sectionEditor_->onEscapePressed();
     });
 

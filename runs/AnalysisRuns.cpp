@@ -12,6 +12,7 @@ AnalysisRuns::AnalysisRuns(ProjectDocument &document, RunServices &services, Slo
     circularSearchRoad_ = [this](const QString &caseName, bool append) {
         return runCircularSearchRoad(caseName, append);
     };
+    blockSearchRoad_ = [this](const QString &caseName, bool append) { return runBlockSearch(caseName, append); };
 }
 
 AnalysisRuns::~AnalysisRuns() = default;

@@ -13,6 +13,7 @@
 
 #include "canvas/SlopeCanvas.h"
 #include "engine/analysis_slices.h"
+#include "engine/block_search.h"
 #include "engine/core.h"
 #include "engine/optimize.h"
 #include "engine/search.h"
@@ -386,6 +387,22 @@ public:
                                               const slope_stability::SlipSurfaceLimits &limits,
                                               const CriticalPick &circlePick, double screeningFs, bool append);
 
+    // [block]
+    // The block grids and the moment axis of the open case, as the engine takes them in the
+    // window's frame; the run completes and mirrors them.
+    slope_stability::BlockSearchParams currentBlockSearchParams() const;
+    // The block search of the open case: the critical surface becomes its polyline slip surface
+    // and is calculated as one (append is passed to that calculation). The F.S. of that
+    // calculation; none when no admissible surface was found or the run failed (label heads the
+    // message). Cancel in the progress dialog stops the search and keeps the best surface judged.
+    std::optional<double> runBlockSearch(const QString &label, bool append);
+    // The warning of a Thorough search that refused more than a tenth of the surfaces it judged;
+    // empty when it does not apply.
+    static QString blockThoroughWarning(const slope_stability::BlockSearchResult &result);
+    // Sets or clears the results' block-search warning; when set it is also the open case's and
+    // is written beside every Morgenstern-Price row of the results table.
+    void noteBlockSearchWarnings(const slope_stability::BlockSearchResult &result);
+
 private:
     ProjectDocument &document_;
     RunServices &services_;
@@ -445,6 +462,9 @@ private:
     // [searchrun]
     slope_stability::TrialTally searchTally_;
     void reportCircularSearchFailure(const QString &caseName, bool gridSearch, const std::exception &error);
+    // [block]
+    // The progress of the block search on the run's dialog; false when its Cancel was pressed.
+    bool blockSearchProgress(int done, int total, const QString &phaseLabel, int &lastPercent);
 };
 
 } // namespace tarvelo

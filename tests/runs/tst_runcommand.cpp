@@ -512,9 +512,8 @@ void TestRunCommand::takesTheRoadOfTheMethodAndShape_data() {
     QTest::newRow("grid search: the circular search")
         << int(SearchSettings::GridSearch) << false << "Critical surface found (Grid Search)."
         << "";
-    QTest::newRow("block search: not yet, even for a polyline")
-        << int(SearchSettings::BlockSearch) << true << "Case 1: Block Search (non-circular) cannot run yet."
-        << "color: #a00;";
+    QTest::newRow("block search, even over a polyline: the block road")
+        << int(SearchSettings::BlockSearch) << true << "Polyline slip surface" << "";
     QTest::newRow("grid search with a polyline: the polyline")
         << int(SearchSettings::GridSearch) << true << "Polyline slip surface"
         << "";
