@@ -48,6 +48,7 @@ class ReinforcePage;
 class LoadsPage;
 class ResultsPage;
 class ResultsTable;
+class SearchPage;
 class SlipSurfacePage;
 class StatusLine;
 class StepPanel;
@@ -171,6 +172,17 @@ public:
     // Every segmented control of the pages set from its hidden combo box or check boxes, without
     // the control's signals: after values were set with the combos' signals blocked.
     void refreshSegmentedFromCombos();
+    // ---- The Critical surface search (mainwindow_search_page.cpp) ----
+    // [search page]
+    // The page goes into the Slip surface step, its End angles box onto the Analysis step.
+    tarvelo::SearchPage *searchPage() const { return searchPage_; }
+    void addSearchPage();
+    // Once the section editor and every page exist: the annotation tables, the lambda tolerance's
+    // note and the other pages' controls that follow the search settings.
+    void connectSearchPage();
+    void showAnnotationsDialog();
+    // The Run action (F5), made once.
+    void createSearchAction();
 
     // ---- Section editor (mainwindow_sectioneditor.cpp) ----
     // Drawing, splitting, moving, deleting and annotations on the canvas.
@@ -395,6 +407,12 @@ private:
     // the result is dropped, and the status line says so); true when the result stays.
     bool stampCaseResult(int index);
     tarvelo::ResultsTable *resultsTable_ = nullptr;
+    // ---- The case operations (mainwindow_cases.cpp) ----
+    // [cases] private
+    class CaseServicesImpl; // what the cases panel asks of the window
+    CaseServicesImpl *caseServices_ = nullptr;
+    // Gives the cases panel the results table, the canvas, the status line and the services.
+    void addCaseOperations();
 
     // ---- The Analysis, Slip surface and Results pages (mainwindow_<page>_page.cpp) ----
     class AnalysisServices;
@@ -406,4 +424,9 @@ private:
     tarvelo::AnalysisPage *analysisPage_ = nullptr;
     tarvelo::SlipSurfacePage *slipSurfacePage_ = nullptr;
     tarvelo::ResultsPage *resultsPage_ = nullptr;
+    // ---- The Critical surface search (mainwindow_search_page.cpp) ----
+    // [search page]
+    class SearchServices;
+    SearchServices *searchServices_ = nullptr;
+    tarvelo::SearchPage *searchPage_ = nullptr;
 };

@@ -333,7 +333,8 @@ void MainWindow::buildMenuBar() {
     placeArrowAction =
         addDrawAction("arrow-narrow-right", tr("&Arrow"), tr("Draw an arrow: click its tail, then its head"), nullptr);
     connect(placeArrowAction, &QAction::triggered, this, [this] { sectionEditor_->onPlaceArrowAnnotationClicked(); });
-    drawMenu->addAction(barIcon(QStringLiteral("text-table")), tr("Text and arrows &table..."));
+    connect(drawMenu->addAction(barIcon(QStringLiteral("text-table")), tr("Text and arrows &table...")),
+            &QAction::triggered, this, &MainWindow::showAnnotationsDialog);
     drawToolActions = drawMenu->actions();
 
     // Materials
@@ -346,13 +347,9 @@ void MainWindow::buildMenuBar() {
 
     // Analysis
     QMenu *analysisMenu = bar->addMenu(tr("&Analysis"));
-    searchAction = new QAction(barIcon(QStringLiteral("fs")), tr("&Run (F.S.)"), this);
-    searchAction->setObjectName(QStringLiteral("searchAction"));
-    searchAction->setIconText(tr("F.S."));
-    searchAction->setShortcut(QKeySequence(Qt::Key_F5));
-    searchAction->setToolTip(tr("Calculate the factor of safety (F5)"));
-    searchAction->setStatusTip(tr("Calculate the factor of safety of the open case"));
-    // Triggers the Run command of the analysis runs (mainwindow_runs.cpp).
+    createSearchAction();
+    // Triggers the Run command of the analysis runs (mainwindow_runs.cpp), which takes what a
+    // field holds first.
     analysisMenu->addAction(searchAction);
     QAction *gridSearch = analysisMenu->addAction(barIcon(QStringLiteral("grid-search")), tr("&Grid search"));
     gridSearch->setToolTip(tr("Search with a grid of centres and radii, and show its area on the section"));

@@ -10,6 +10,7 @@
 #include "inputs/WaterPage.h"
 #include "inputs/ReinforcePage.h"
 #include "inputs/LoadsPage.h"
+#include "inputs/SearchPage.h"
 #include "inputs/SectionEditor.h"
 #include "widgets/StatusLine.h"
 
@@ -69,30 +70,6 @@ void setChildEnabled(const QObject *root, const char *objectName, bool enabled) 
         widget->setEnabled(enabled);
 }
 
-// The block-grid table's two rows: corners, increments, the two projection angles and their
-// divisions. The increment and division columns are whole numbers.
-void writeBlockGridDefaults(QTableWidget *table) {
-    static const double rows[2][11] = {
-        {20, 10, 25, 10, 25, 5, 2, 2, 0, 45, 2},
-        {5, 15, 10, 15, 10, 10, 2, 2, 115, 135, 2},
-    };
-    if (!table || table->rowCount() < 2 || table->columnCount() < 11)
-        return;
-    // The table's own change handlers would record each cell as an edit.
-    const QSignalBlocker blocker(table);
-    for (int r = 0; r < 2; ++r) {
-        for (int c = 0; c < 11; ++c) {
-            const bool whole = c == 6 || c == 7 || c == 10;
-            const QString text =
-                whole ? QString::number(static_cast<long long>(rows[r][c])) : QString::number(rows[r][c], 'g', 10);
-            if (QTableWidgetItem *item = table->item(r, c))
-                item->setText(text);
-            else
-                table->setItem(r, c, new QTableWidgetItem(text));
-        }
-    }
-}
-
 } // namespace
 
 void MainWindow::resetToDefaults() {
@@ -101,6 +78,11 @@ void MainWindow::resetToDefaults() {
     project.points.clear();
     project.regions.clear();
     showPage_->applyViewGroups(0x1ffff);
+
+    // The search settings, block grids and moment axis first: the search page writes its widgets
+    // from them, so the defaults set by name below find them in place and record nothing.
+    if (searchPage_)
+        searchPage_->resetToDefaults();
 
     // 2. Snapping on at 1 m.
     if (canvas_)
@@ -188,7 +170,6 @@ void MainWindow::resetToDefaults() {
                             {"gridYIncSpin", 10, Signals::Open},
                             {"gridRadiiSpin", 10, Signals::Open},
                         });
-    writeBlockGridDefaults(findChild<QTableWidget *>(QStringLiteral("blockGridTable")));
     applyDefaults(this, {
                             {"slipAxisXSpin", 15, Signals::Open},
                             {"slipAxisYSpin", 30, Signals::Open},

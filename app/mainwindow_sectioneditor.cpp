@@ -7,6 +7,7 @@
 #include "canvas/SlopeCanvas.h"
 #include "inputs/GeometryPage.h"
 #include "inputs/ReinforcePage.h"
+#include "inputs/SearchPage.h"
 #include "inputs/SectionEditor.h"
 #include "inputs/SlipSurfacePage.h"
 #include "results/CasesPanel.h"
@@ -202,40 +203,7 @@ void MainWindow::buildSectionEditor() {
 // Block grids are window inputs in screen coordinates like every other input: only the engine
 // input mirrors them for a right-to-left analysis, so nothing is negated here.
 void MainWindow::writeBlockGridHandle(int index, double x, double y) {
-    auto *table = findChild<QTableWidget *>(QStringLiteral("blockGridView"));
-    if (!table || index < 0 || index > 7)
-        return;
-    const int row = tarvelo::blockHandleGrid(index);
-    const int handle = tarvelo::blockHandle(index);
-    const bool wasRefreshing = refreshingTables;
-    refreshingTables = true;
-    const auto cell = [table, row](int column) {
-        const QTableWidgetItem *item = table->item(row, column);
-        return item ? item->text().toDouble() : 0.0;
-    };
-    const auto write = [table, row](int column, double value) {
-        table->setItem(row, column, new QTableWidgetItem(QString::number(value, 'g', 10)));
-    };
-    if (handle == 0) {
-        write(0, x);
-        write(1, y);
-    } else if (handle == 1) {
-        // The lower-left corner carries the whole grid with it.
-        const double dx = x - cell(2);
-        const double dy = y - cell(3);
-        const double upperLeftX = cell(0) + dx;
-        const double upperLeftY = cell(1) + dy;
-        const double lowerRightX = cell(4) + dx;
-        const double lowerRightY = cell(5) + dy;
-        write(0, upperLeftX);
-        write(1, upperLeftY);
-        write(2, x);
-        write(3, y);
-        write(4, lowerRightX);
-        write(5, lowerRightY);
-    } else {
-        write(4, x);
-        write(5, y);
-    }
-    refreshingTables = wasRefreshing;
+    // The search page holds the grids; the drag records its undo step when it ends.
+    if (searchPage_ && index >= 0 && index < 8)
+        searchPage_->moveBlockGridHandle(tarvelo::blockHandleGrid(index), tarvelo::blockHandle(index), x, y);
 }

@@ -14,6 +14,7 @@
 #include "inputs/GeometryPage.h"
 #include "inputs/MaterialsPage.h"
 #include "inputs/ResultsPage.h"
+#include "inputs/SearchPage.h"
 #include "inputs/SectionEditor.h"
 #include "inputs/SlipSurfacePage.h"
 #include "results/CasesPanel.h"
@@ -139,6 +140,7 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent) {
     help_ = new HelpTopics(this);
     buildUi();
     addResultsTable();
+    addCaseOperations();
     tarvelo::applyDisplayPreferences(*canvas_);
     addGeometryPage();
     addMaterialsPage();
@@ -146,6 +148,7 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent) {
     addReinforcePage();
     addLoadsPage();
     connectAnalysisPages();
+    connectSearchPage();
     connectDocument();
     addAnalysisRuns();
 
@@ -582,6 +585,9 @@ void MainWindow::buildUi() {
     setCentralWidget(central);
     layoutStepPanel();
     help_->applyHelpTextVisibility();
+    // The hints just shown or hidden include notes whose showing the search method decides.
+    if (searchPage_)
+        searchPage_->refreshSearchMethodUi();
 
     resize(1400, 900);
     restoreWindowState();
@@ -783,6 +789,7 @@ QWidget *MainWindow::buildInputPanel() {
 
     addAnalysisPage();
     addSlipSurfacePage();
+    addSearchPage();
     addResultsPage();
 
     for (QVBoxLayout *layout : pageLayouts) {

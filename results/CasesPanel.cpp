@@ -1,16 +1,20 @@
-// The cases card, its chip and its actions.
-//
-// Until cases can be cloned, renamed, deleted and compared, the list shows the cases with their
-// ticks, opens the case chosen and takes reordering by drag, the card folds and unfolds, the chip
-// names the open case, and the case buttons and keys do nothing.
+// The cases card, its chip and its actions, and the operations on the cases.
 #include "results/CasesPanel.h"
 
+#include "results/CaseListDelegate.h"
+#include "results/CaseServices.h"
+#include "results/ResultsTable.h"
+
+#include "canvas/SlopeCanvas.h"
 #include "document/ProjectDocument.h"
 #include "widgets/CasesChip.h"
 #include "widgets/FitScroll.h"
+#include "widgets/Preferences.h"
+#include "widgets/StatusLine.h"
 #include "widgets/StepPanel.h"
 #include "widgets/StretchList.h"
 #include "widgets/SvgIconEngine.h"
+#include "widgets/Theme.h"
 
 #include <QAction>
 #include <QApplication>
@@ -18,15 +22,22 @@
 #include <QEvent>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QInputDialog>
+#include <QKeyEvent>
 #include <QKeySequence>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
+#include <QMessageBox>
+#include <QMouseEvent>
 #include <QPushButton>
-#include <QScopedValueRollback>
+#include <QRegularExpression>
 #include <QShortcut>
 #include <QSignalBlocker>
 #include <QStackedWidget>
+#include <QStyle>
 #include <QTabWidget>
+#include <QTableWidget>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -39,6 +50,24 @@ namespace {
 
 constexpr int kCasesMinWidth = 272;
 constexpr int kCasesMaxWidth = 600;
+
+const char *const kDone = "color: #060;";
+const char *const kInfo = "color: #069;";
+const char *const kError = "color: #a00;";
+
+// Rows of the results table carry their case's name in this column.
+constexpr int kCaseColumn = 0;
+
+QString fsText(double fs) {
+    return QString::number(fs, 'f', fsDecimalsPreference());
+}
+
+// A tool tip as typed: a case name that looks like markup must not render as markup.
+QString plainToolTip(const QString &text) {
+    if (!Qt::mightBeRichText(text))
+        return text;
+    return QStringLiteral("<p style='white-space:pre'>%1</p>").arg(text.toHtmlEscaped());
+}
 
 } // namespace
 
@@ -61,19 +90,30 @@ CasesPanel::CasesPanel(ProjectDocument *document, const QIcon &casesIcon, QObjec
         button->setAutoRaise(true);
         button->setToolTip(tip);
         buttonRow->addWidget(button);
+        return button;
     };
-    caseButton(QStringLiteral("casesClone"), QStringLiteral("clone"), tr("Clone the open case"));
-    caseButton(QStringLiteral("casesRename"), QStringLiteral("rename"), tr("Rename the open case"));
-    caseButton(QStringLiteral("casesDelete"), QStringLiteral("delete"), tr("Delete the open case"));
-    caseButton(QStringLiteral("casesUp"), QStringLiteral("move-up"), tr("Move the open case up (Alt+Up)"));
-    caseButton(QStringLiteral("casesDown"), QStringLiteral("move-down"), tr("Move the open case down (Alt+Down)"));
+    cloneButton_ = caseButton(QStringLiteral("casesClone"), QStringLiteral("clone"), tr("Clone the open case"));
+    renameButton_ = caseButton(QStringLiteral("casesRename"), QStringLiteral("rename"), tr("Rename the open case"));
+    deleteButton_ = caseButton(QStringLiteral("casesDelete"), QStringLiteral("delete"), tr("Delete the open case"));
+    upButton_ = caseButton(QStringLiteral("casesUp"), QStringLiteral("move-up"), tr("Move the open case up (Alt+Up)"));
+    downButton_ =
+        caseButton(QStringLiteral("casesDown"), QStringLiteral("move-down"), tr("Move the open case down (Alt+Down)"));
     buttonRow->addStretch();
     casesLayout->addLayout(buttonRow);
+    connect(cloneButton_, &QToolButton::clicked, this, &CasesPanel::onCloneCase);
+    connect(renameButton_, &QToolButton::clicked, this, &CasesPanel::onRenameCase);
+    connect(deleteButton_, &QToolButton::clicked, this, &CasesPanel::onDeleteCase);
+    connect(upButton_, &QToolButton::clicked, this, &CasesPanel::onMoveCaseUp);
+    connect(downButton_, &QToolButton::clicked, this, &CasesPanel::onMoveCaseDown);
     // The move buttons' keys: held here so that they never move the list's current row instead.
-    for (const QKeySequence &keys : {QKeySequence(Qt::ALT | Qt::Key_Up), QKeySequence(Qt::ALT | Qt::Key_Down)}) {
-        auto *key = new QShortcut(keys, casesGroup);
-        key->setContext(Qt::WidgetWithChildrenShortcut);
-    }
+    auto *upKey = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_Up), casesGroup);
+    upKey->setObjectName(QStringLiteral("casesUpKey"));
+    upKey->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(upKey, &QShortcut::activated, this, &CasesPanel::onMoveCaseUp);
+    auto *downKey = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_Down), casesGroup);
+    downKey->setObjectName(QStringLiteral("casesDownKey"));
+    downKey->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(downKey, &QShortcut::activated, this, &CasesPanel::onMoveCaseDown);
 
     caseList_ = new StretchList<QListWidget>(casesGroup);
     caseList_->setObjectName(QStringLiteral("caseListWidget"));
@@ -83,6 +123,10 @@ CasesPanel::CasesPanel(ProjectDocument *document, const QIcon &casesIcon, QObjec
     caseList_->setDefaultDropAction(Qt::MoveAction);
     caseList_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     caseList_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    caseListDelegate_ = new CaseListDelegate(caseList_);
+    caseList_->setItemDelegate(caseListDelegate_);
+    // A double click on a row renames its case in place.
+    caseList_->viewport()->installEventFilter(this);
     casesLayout->addWidget(caseList_, 1);
 
     auto *casesBelow = new FitScroll(casesGroup);
@@ -209,14 +253,13 @@ CasesPanel::CasesPanel(ProjectDocument *document, const QIcon &casesIcon, QObjec
     connect(nextCaseAction_, &QAction::triggered, this, [this] { stepCase(1); });
     connect(casesCard_, &StepPanel::widthDragged, this, &CasesPanel::setCasesWidth);
 
-    // The ticks set in the list are the document's already (see onCaseCheckStateChanged).
-    connect(document_, &ProjectDocument::casesChanged, this, [this] {
-        if (!tickingCase_ && !switchingCase_)
-            refreshCaseList();
-    });
+    connect(document_, &ProjectDocument::casesChanged, this, &CasesPanel::refreshCaseList);
+    refreshCaseList();
 }
 
 CasesPanel::~CasesPanel() {
+    if (renameRow_ >= 0)
+        qApp->removeEventFilter(this);
     // A card the frame never placed is still the panel's.
     if (casesCard_ && !casesCard_->parent())
         delete casesCard_;
@@ -251,80 +294,511 @@ QListWidget *CasesPanel::caseList() const {
     return caseList_;
 }
 
+void CasesPanel::setResultsTable(ResultsTable *table) {
+    resultsTable_ = table;
+}
+
+void CasesPanel::setSlopeCanvas(SlopeCanvas *canvas) {
+    slopeCanvas_ = canvas;
+}
+
+void CasesPanel::setStatusLine(StatusLine *statusLine) {
+    statusLine_ = statusLine;
+}
+
+void CasesPanel::reportStatus(const char *style, const QString &text) {
+    if (!statusLine_)
+        return;
+    statusLine_->setStyleSheet(QString::fromLatin1(style));
+    statusLine_->setText(text);
+}
+
 bool CasesPanel::eventFilter(QObject *watched, QEvent *event) {
     if (event->type() == QEvent::Resize && watched == viewPages_)
         placeCasesFoldedLabel();
+    if (renameRow_ >= 0 && renameEditorEvent(watched, event))
+        return true;
+    if (watched == caseList_->viewport() && caseListViewportEvent(event))
+        return true;
     return QObject::eventFilter(watched, event);
 }
 
 // ---------------------------------------------------------------------------------------------
 // The list
 
-void CasesPanel::refreshCaseList() {
-    const QSignalBlocker blocker(caseList_);
-    caseList_->clear();
-    const int openCaseIndex = document_->openCaseIndex();
-    for (const AnalysisCase &analysisCase : document_->cases()) {
-        auto *item = new QListWidgetItem(analysisCase.name, caseList_);
-        // The case's place when the list was built: a row dragged elsewhere is still that case.
-        item->setData(Qt::UserRole, caseList_->count() - 1);
-        item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
-        item->setCheckState(analysisCase.checked ? Qt::Checked : Qt::Unchecked);
+void CasesPanel::fillCaseItem(QListWidgetItem *item, int index) const {
+    const AnalysisCase &entry = document_->cases()[std::size_t(index)];
+    // The rows are the program's own fixed texts, like the results table's cells.
+    QString fs = QStringLiteral("not run");
+    QString toolTip = entry.name;
+    if (entry.criticalFs) {
+        fs = fsText(*entry.criticalFs);
+        if (entry.fromFile)
+            fs += QStringLiteral(" (file)");
+        toolTip += QStringLiteral("\nCritical FS %1, %2").arg(fsText(*entry.criticalFs), entry.criticalFsMethod);
+        if (entry.fromFile)
+            toolTip +=
+                QStringLiteral("\nLoaded from the file: computed %1, build %2. Run the case again to see its rows.")
+                    .arg(entry.computedAt, entry.computedBuild);
     }
-    if (openCaseIndex >= 0 && openCaseIndex < caseList_->count())
-        caseList_->setCurrentRow(openCaseIndex);
+    item->setText(entry.name + QLatin1Char('\t') + fs);
+    // The case the row stood for when the list was filled: a row dragged elsewhere is still that case.
+    item->setData(Qt::UserRole, index);
+    item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+    item->setCheckState(entry.checked ? Qt::Checked : Qt::Unchecked);
+    item->setToolTip(plainToolTip(toolTip));
+    item->setForeground(entry.criticalFs ? fsCriteriaPreference().colourFor(*entry.criticalFs)
+                                         : theme::color(QStringLiteral("@textSecondary")));
+}
+
+void CasesPanel::refreshCaseList() {
+    const std::vector<AnalysisCase> &cases = document_->cases();
+    const int count = int(cases.size());
+    const int open = document_->openCaseIndex();
+    {
+        const QSignalBlocker blocker(caseList_);
+        // The items are rewritten in place rather than made anew: the list is rebuilt from within
+        // its own click (a tick, a switch), and a click whose item went is no click.
+        while (caseList_->count() > count)
+            delete caseList_->takeItem(caseList_->count() - 1);
+        while (caseList_->count() < count)
+            caseList_->addItem(new QListWidgetItem);
+        for (int k = 0; k < count; ++k)
+            fillCaseItem(caseList_->item(k), k);
+        caseList_->setCurrentRow(open >= 0 && open < count ? open : -1);
+    }
+
+    deleteButton_->setEnabled(count > 1);
+    upButton_->setEnabled(open > 0 && open < count);
+    downButton_->setEnabled(open >= 0 && open < count - 1);
+
+    if (services_ && !services_->batchRunning())
+        services_->refreshResultsSummary();
+
+    // Five rows are always in view, however the card is laid out.
+    const int rowHeight = caseList_->sizeHintForRow(0);
+    const int frame = 2 * caseList_->frameWidth();
+    caseList_->setMinimumHeight(rowHeight < 1 ? 100 + frame : 5 * rowHeight + frame);
+
+    if (services_)
+        services_->refreshCaseCard();
     placeCasesFoldedLabel();
+}
+
+int CasesPanel::caseIndexOfRow(int row) const {
+    const QListWidgetItem *item = caseList_->item(row);
+    return item ? item->data(Qt::UserRole).toInt() : -1;
 }
 
 void CasesPanel::onCaseCheckStateChanged(QListWidgetItem *item) {
     if (!item)
         return;
-    // The list shows the tick already; rebuilding it under the click would drop the item clicked.
-    const QScopedValueRollback guard(tickingCase_, true);
-    document_->setCaseTicked(caseList_->row(item), item->checkState() == Qt::Checked);
+    document_->setCaseTicked(caseIndexOfRow(caseList_->row(item)), item->checkState() == Qt::Checked);
 }
 
+// ---------------------------------------------------------------------------------------------
+// Switching
+
 void CasesPanel::onCaseSelectionChanged(int row) {
-    const QListWidgetItem *item = caseList_->item(row);
-    if (!item || document_->loadingCase() || document_->applyingSnapshot())
+    if (document_->loadingCase() || row < 0)
         return;
-    const int index = item->data(Qt::UserRole).toInt();
-    if (index == document_->openCaseIndex() || index < 0 || index >= int(document_->cases().size()))
+    const int index = caseIndexOfRow(row);
+    if (index < 0 || index >= int(document_->cases().size()) || index == document_->openCaseIndex())
         return;
-    // The list shows the chosen row already; rebuilding it under the click would drop the item.
-    const QScopedValueRollback guard(switchingCase_, true);
     document_->captureCurrentCaseState();
-    try {
-        document_->applyCaseState(index);
-    } catch (const ProjectFormatError &) {
+    if (!applyCaseState(index)) {
         // A state the program wrote always loads; were it not, the open case stays open.
         QTimer::singleShot(0, this, &CasesPanel::refreshCaseList);
         return;
     }
+    // A switch is no undo step: the next step starts from the case now open.
     document_->undoBaselineOnOpenCase();
-    placeCasesFoldedLabel();
+    refreshCaseList();
+    showCaseResults(index, true);
 }
 
-void CasesPanel::queueCaseMove(int start, int row) {
-    // The list reports where the row was dropped before its own move ends; act once it has.
-    const int target = row > start ? row - 1 : row;
-    QTimer::singleShot(0, this, [this, start, target] {
-        if (target == start)
-            refreshCaseList();
+bool CasesPanel::applyCaseState(int index) {
+    if (index < 0 || index >= int(document_->cases().size()))
+        return false;
+    if (services_)
+        services_->leaveOpenCase();
+    try {
+        document_->applyCaseState(index);
+    } catch (const ProjectFormatError &) {
+        return false;
+    }
+    if (services_)
+        services_->refreshCaseOverlays();
+    if (slopeCanvas_) {
+        const AnalysisCase &entry = document_->cases()[std::size_t(index)];
+        if (entry.criticalFs)
+            slopeCanvas_->setCriticalFsLabel(*entry.criticalFs, entry.criticalFsMethod);
         else
-            moveCase(start, target);
-    });
+            slopeCanvas_->clearCriticalFsLabel();
+    }
+    return true;
 }
 
-void CasesPanel::moveCase(int from, int to) {
-    document_->moveCase(from, to); // the case list follows the document's signal
-    document_->pushSnapshotIfChanged(QStringLiteral("Reorder Analysis Cases"));
+void CasesPanel::showCaseResults(int index, bool announce) {
+    if (index < 0 || index >= int(document_->cases().size()))
+        return;
+    // Copied: the services called below may change the list of cases.
+    const AnalysisCase entry = document_->cases()[std::size_t(index)];
+    QTableWidget *table = resultsTable_ ? resultsTable_->table() : nullptr;
+
+    int shown = 0;
+    if (table) {
+        for (int row = 0; row < table->rowCount(); ++row) {
+            const QTableWidgetItem *label = table->item(row, kCaseColumn);
+            const bool ours = label && label->text() == entry.name;
+            table->setRowHidden(row, !ours);
+            if (ours)
+                ++shown;
+        }
+    }
+    if (shown == 0) {
+        if (table && entry.criticalFs && !entry.resultRows.empty()) {
+            // The table no longer holds the case's rows: its stored copies go back, written with
+            // the decimals of now.
+            for (const ResultRow &stored : entry.resultRows) {
+                const int row = table->rowCount();
+                table->insertRow(row);
+                for (int column = 0; column < std::min(int(stored.size()), table->columnCount()); ++column) {
+                    if (stored[std::size_t(column)])
+                        table->setItem(row, column, tableItemOf(*stored[std::size_t(column)]));
+                }
+                ++shown;
+            }
+            if (services_)
+                services_->refreshResultsSummary();
+        } else {
+            if (slopeCanvas_)
+                slopeCanvas_->clearCriticalFsLabel();
+            if (services_)
+                services_->updateContourOverlay();
+        }
+    }
+    if (shown > 0) {
+        if (entry.criticalFs && slopeCanvas_ && !slopeCanvas_->criticalFsShown)
+            slopeCanvas_->setCriticalFsLabel(*entry.criticalFs, entry.criticalFsMethod);
+        if (services_)
+            services_->updateContourOverlay();
+    }
+
+    if (!announce)
+        return;
+    // The switch messages are plain English, like the rows they speak of.
+    QString text;
+    if (shown == 0)
+        text = QStringLiteral("Switched to \"%1\": no results for this case yet; run Search Critical Surface or "
+                              "Calculate.")
+                   .arg(entry.name);
+    else if (entry.criticalFs)
+        text = QStringLiteral("Switched to \"%1\"; its last results: F.S. = %2, %3.")
+                   .arg(entry.name, fsText(*entry.criticalFs), entry.criticalFsMethod);
+    else
+        text = QStringLiteral("Switched to \"%1\".").arg(entry.name);
+    reportStatus(kInfo, text);
 }
 
 void CasesPanel::stepCase(int by) {
     const int row = document_->openCaseIndex() + by;
     if (row >= 0 && row < caseList_->count())
         caseList_->setCurrentRow(row);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Clone
+
+QString CasesPanel::caseNameBase(const QString &name) {
+    static const QRegularExpression copySuffix(QStringLiteral(" \\(copy(?: \\d+)?\\)$"));
+    static const QRegularExpression numberSuffix(QStringLiteral(" \\(\\d+\\)$"));
+    QString base = name;
+    for (;;) {
+        const QRegularExpressionMatch copy = copySuffix.match(base);
+        if (copy.hasMatch()) {
+            base.truncate(copy.capturedStart());
+            continue;
+        }
+        // "A (copy 1) (2)" is a copy made unique: its number goes with the copy tail before it.
+        // "A (2)" is a name of its own.
+        const QRegularExpressionMatch number = numberSuffix.match(base);
+        if (number.hasMatch() && copySuffix.match(base.left(number.capturedStart())).hasMatch()) {
+            base.truncate(number.capturedStart());
+            continue;
+        }
+        return base;
+    }
+}
+
+QString CasesPanel::cloneCaseName(const QString &name) const {
+    const QString base = caseNameBase(name);
+    const std::vector<AnalysisCase> &cases = document_->cases();
+    for (int n = 1;; ++n) {
+        const QString candidate = QStringLiteral("%1 (copy %2)").arg(base).arg(n);
+        if (std::none_of(cases.begin(), cases.end(),
+                         [&candidate](const AnalysisCase &entry) { return entry.name == candidate; }))
+            return candidate;
+    }
+}
+
+void CasesPanel::onCloneCase() {
+    if (!document_->loadingCase())
+        document_->captureCurrentCaseState();
+    std::vector<AnalysisCase> cases = document_->cases();
+    const int open = document_->openCaseIndex();
+    if (open < 0 || open >= int(cases.size()))
+        return;
+    const AnalysisCase &source = cases[std::size_t(open)];
+    AnalysisCase copy;
+    copy.name = cloneCaseName(source.name);
+    copy.state = source.state;
+    copy.checked = source.checked;
+
+    // Copies of one case stay together: the new one goes after the last of its family.
+    const QString base = caseNameBase(source.name);
+    int after = open;
+    for (int k = int(cases.size()) - 1; k > open; --k) {
+        if (caseNameBase(cases[std::size_t(k)].name) == base) {
+            after = k;
+            break;
+        }
+    }
+    const QString name = copy.name;
+    cases.insert(cases.begin() + after + 1, std::move(copy));
+    // Its state is the screen's: it opens without loading anything.
+    document_->setCases(std::move(cases), after + 1);
+    document_->pushSnapshotIfChanged(QStringLiteral("Clone Analysis Case"));
+    reportStatus(kDone, tr("Cloned to \"%1\": loads, reinforcement, water and soil assignments can now diverge; the "
+                           "geometry stays shared.")
+                            .arg(name));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Rename
+
+bool CasesPanel::renameCase(int index, const QString &text, QString *error) {
+    if (index < 0 || index >= int(document_->cases().size()))
+        return false;
+    const QString name = text.trimmed();
+    if (name.isEmpty()) {
+        if (error)
+            *error = tr("A case needs a name.");
+        return false;
+    }
+    const QString old = document_->cases()[std::size_t(index)].name;
+    if (name == old)
+        return true;
+    const std::vector<AnalysisCase> &cases = document_->cases();
+    if (std::any_of(cases.begin(), cases.end(), [&name](const AnalysisCase &entry) { return entry.name == name; })) {
+        if (error)
+            *error = tr("Another case is already called \"%1\". Two cases with one name would share their results.")
+                         .arg(name);
+        return false;
+    }
+
+    AnalysisCase &entry = document_->editCases()[std::size_t(index)];
+    entry.name = name;
+    // The rows say whose they are: the stored ones and those on screen take the new name.
+    for (ResultRow &row : entry.resultRows) {
+        if (row.empty() || !row.front() || row.front()->text != old)
+            continue;
+        auto renamed = std::make_shared<ResultItem>(*row.front());
+        renamed->text = name;
+        row.front() = std::move(renamed);
+    }
+    if (QTableWidget *table = resultsTable_ ? resultsTable_->table() : nullptr) {
+        for (int row = 0; row < table->rowCount(); ++row) {
+            if (QTableWidgetItem *label = table->item(row, kCaseColumn); label && label->text() == old)
+                label->setText(name);
+        }
+    }
+    document_->notifyChanged(ProjectDocument::Cases); // the list, the summary and the card follow
+    document_->pushSnapshotIfChanged(QStringLiteral("Rename Analysis Case"));
+    reportStatus(kDone, tr("Renamed \"%1\" to \"%2\".").arg(old, name));
+    return true;
+}
+
+void CasesPanel::onRenameCase() {
+    const int open = document_->openCaseIndex();
+    if (open < 0 || open >= int(document_->cases().size()))
+        return;
+    QInputDialog dialog(caseList_->window());
+    dialog.setObjectName(QStringLiteral("renameCaseDialog"));
+    dialog.setWindowTitle(tr("Rename Analysis Case"));
+    dialog.setLabelText(tr("Name:"));
+    dialog.setTextValue(document_->cases()[std::size_t(open)].name);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    QString error;
+    if (renameCase(open, dialog.textValue(), &error) || error.isEmpty())
+        return;
+    QMessageBox box(QMessageBox::Warning, tr("Rename Analysis Case"), error, QMessageBox::Ok, caseList_->window());
+    box.setObjectName(QStringLiteral("renameCaseRefusedBox"));
+    box.setTextFormat(Qt::PlainText); // the name is the user's text
+    box.exec();
+}
+
+QLineEdit *CasesPanel::caseNameEditor() const {
+    return caseNameEditor_;
+}
+
+void CasesPanel::startCaseRename(int row) {
+    const int index = caseIndexOfRow(row);
+    if (index < 0 || index >= int(document_->cases().size()))
+        return;
+    if (!caseNameEditor_) {
+        caseNameEditor_ = new QLineEdit(caseList_->viewport());
+        caseNameEditor_->setObjectName(QStringLiteral("caseNameEditor"));
+        connect(caseNameEditor_, &QLineEdit::editingFinished, this, [this] { finishCaseRename(true); });
+    }
+    if (renameRow_ < 0)
+        qApp->installEventFilter(this); // a press anywhere else ends the rename
+    renameRow_ = row;
+    caseNameEditor_->setText(document_->cases()[std::size_t(index)].name);
+    caseNameEditor_->setGeometry(caseList_->visualItemRect(caseList_->item(row)));
+    caseNameEditor_->selectAll();
+    caseNameEditor_->show();
+    caseNameEditor_->setFocus(Qt::OtherFocusReason);
+}
+
+void CasesPanel::finishCaseRename(bool commit) {
+    if (!caseNameEditor_ || renameRow_ < 0)
+        return;
+    // Reset first: hiding the editor finishes its editing once more.
+    const int row = renameRow_;
+    renameRow_ = -1;
+    qApp->removeEventFilter(this);
+    const QString text = caseNameEditor_->text();
+    caseNameEditor_->hide();
+    caseList_->setFocus(Qt::OtherFocusReason);
+    if (!commit)
+        return;
+    QString error;
+    if (!renameCase(caseIndexOfRow(row), text, &error) && !error.isEmpty())
+        reportStatus(kError, error);
+}
+
+bool CasesPanel::renameEditorEvent(QObject *watched, QEvent *event) {
+    const bool inEditor =
+        watched == caseNameEditor_ ||
+        (caseNameEditor_ && watched->isWidgetType() && caseNameEditor_->isAncestorOf(static_cast<QWidget *>(watched)));
+    switch (event->type()) {
+    case QEvent::ShortcutOverride:
+        // Escape belongs to the editor, not to a shortcut of the window.
+        if (inEditor && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape) {
+            event->accept();
+            return true;
+        }
+        return false;
+    case QEvent::KeyPress:
+        if (inEditor && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape) {
+            finishCaseRename(false);
+            return true;
+        }
+        return false;
+    case QEvent::MouseButtonPress:
+        if (!inEditor && watched->isWidgetType())
+            finishCaseRename(true);
+        return false; // the press goes on to what was pressed
+    default:
+        return false;
+    }
+}
+
+bool CasesPanel::caseListViewportEvent(QEvent *event) {
+    if (event->type() != QEvent::MouseButtonDblClick)
+        return false;
+    const auto *mouse = static_cast<QMouseEvent *>(event);
+    if (mouse->button() != Qt::LeftButton)
+        return false;
+    const QPoint at = mouse->position().toPoint();
+    const QModelIndex index = caseList_->indexAt(at);
+    if (!index.isValid())
+        return false;
+    // A double click on the tick box only ticks.
+    QStyleOptionViewItem option;
+    option.initFrom(caseList_->viewport());
+    option.rect = caseList_->visualRect(index);
+    option.features |= QStyleOptionViewItem::HasDisplay;
+    option.widget = caseList_;
+    const QStyleOptionViewItem prepared = caseListDelegate_->optionFor(option, index);
+    const QRect tick = caseList_->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &prepared, caseList_);
+    if (tick.contains(at))
+        return false;
+    startCaseRename(index.row());
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Order and delete
+
+void CasesPanel::queueCaseMove(int start, int row) {
+    // The list reports where the row was dropped before its own move ends; act once it has.
+    const int target = row > start ? row - 1 : row;
+    QTimer::singleShot(0, this, [this, start, target] { onCaseRowsDragged(start, target); });
+}
+
+void CasesPanel::onCaseRowsDragged(int from, int to) {
+    if (from == to)
+        refreshCaseList(); // the row the list moved goes back where it was
+    else
+        moveCase(from, to);
+}
+
+void CasesPanel::moveCase(int from, int to) {
+    const int count = int(document_->cases().size());
+    if (from < 0 || to < 0 || from >= count || to >= count || from == to)
+        return;
+    if (!document_->loadingCase())
+        document_->captureCurrentCaseState();
+    document_->moveCase(from, to); // the case list follows the document's signal
+    document_->pushSnapshotIfChanged(QStringLiteral("Reorder Analysis Cases"));
+}
+
+void CasesPanel::onMoveCaseUp() {
+    const int open = document_->openCaseIndex();
+    moveCase(open, open - 1);
+}
+
+void CasesPanel::onMoveCaseDown() {
+    const int open = document_->openCaseIndex();
+    moveCase(open, open + 1);
+}
+
+void CasesPanel::onDeleteCase() {
+    std::vector<AnalysisCase> cases = document_->cases();
+    const int open = document_->openCaseIndex();
+    if (cases.size() < 2 || open < 0 || open >= int(cases.size()))
+        return;
+    const QString name = cases[std::size_t(open)].name;
+    QMessageBox box(QMessageBox::Question, tr("Delete Analysis Case"),
+                    tr("Delete \"%1\"? Its loads, reinforcement and soil assignments will be lost. The shared "
+                       "geometry is not affected.")
+                        .arg(name),
+                    QMessageBox::Yes | QMessageBox::No, caseList_->window());
+    box.setObjectName(QStringLiteral("deleteCaseBox"));
+    box.setTextFormat(Qt::PlainText); // the name is the user's text
+    box.setDefaultButton(QMessageBox::No);
+    if (box.exec() != QMessageBox::Yes)
+        return;
+
+    // Nothing of the screen is kept: the case goes as it is. Its rows leave the table, so that a
+    // later case of the same name never shows them as its own.
+    cases.erase(cases.begin() + open);
+    if (QTableWidget *table = resultsTable_ ? resultsTable_->table() : nullptr) {
+        for (int row = table->rowCount() - 1; row >= 0; --row) {
+            const QTableWidgetItem *label = table->item(row, kCaseColumn);
+            if (label && label->text() == name)
+                table->removeRow(row);
+        }
+    }
+    const int next = std::min(open, int(cases.size()) - 1);
+    document_->setCases(std::move(cases), -1);
+    applyCaseState(next); // the case that took the place, with the screen's shared parts
+    refreshCaseList();
+    showCaseResults(next, false);
+    document_->pushSnapshotIfChanged(QStringLiteral("Delete Analysis Case"));
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -12,14 +12,21 @@
 class QAction;
 class QEvent;
 class QLabel;
+class QLineEdit;
 class QListWidget;
 class QListWidgetItem;
 class QStackedWidget;
 class QTabWidget;
+class QToolButton;
+class SlopeCanvas;
 
 namespace tarvelo {
 
+class CaseListDelegate;
+class CaseServices;
 class ProjectDocument;
+class ResultsTable;
+class StatusLine;
 template <typename Base> class StretchList;
 
 // The analysis cases: the card that floats at the right of the view (the list of cases with
@@ -30,6 +37,12 @@ template <typename Base> class StretchList;
 // The frame places the card over its view (card(), casesCardWidth(), casesFolded(), and the
 // signals when they change), adds the actions to its menus and tool bar, and keeps the
 // canvas's overlays clear of the chip (casesFoldedLabelOnCanvas()).
+//
+// The case operations (switch, clone, rename, move, drag, delete) live here too: each stores what
+// is on screen into the open case first where it must, rebuilds the list, and records one named
+// undo step (a switch none). What they touch besides the document (the results table, the
+// canvas's F.S. label, the status line, and the window's services) is given to the panel; what
+// is not given is left alone.
 class CasesPanel : public QObject {
     Q_OBJECT
 
@@ -37,6 +50,12 @@ public:
     // casesIcon is the icon of the card's header, the toggle action and the chip's button.
     explicit CasesPanel(ProjectDocument *document, const QIcon &casesIcon, QObject *parent = nullptr);
     ~CasesPanel() override;
+
+    // What the case operations reach besides the document; each may stay null.
+    void setCaseServices(CaseServices *services) { services_ = services; }
+    void setResultsTable(ResultsTable *table);
+    void setSlopeCanvas(SlopeCanvas *canvas);
+    void setStatusLine(StatusLine *statusLine);
 
     // Makes the chip over the view's pages, at their top right. The canvas takes the focus when
     // the card opens, and is what casesFoldedLabelOnCanvas() measures against. (The card is
@@ -59,7 +78,9 @@ public:
     // The width the user asked for (the frame never lays the card out narrower than its content).
     int casesCardWidth() const { return casesCardWidth_; }
 
-    // Refills the list from the document's cases, with the open case current.
+    // Refills the list from the document's cases ("name<tab>F.S." or "not run", the tick, the
+    // colour of the F.S. band), with the open case current, and the case buttons enabled by where
+    // the open case stands. Never switches cases.
     void refreshCaseList();
     // Folds the card into the chip, or opens it; the toggle action follows.
     void setCasesFolded(bool folded);
@@ -72,13 +93,51 @@ public:
     void placeCasesFoldedLabel();
     // The chip's rectangle on the canvas; empty while it is hidden.
     QRect casesFoldedLabelOnCanvas() const;
-    // Moves the case at from to to, as one undo step.
-    void moveCase(int from, int to);
     // Makes the row `by` rows from the open case current in the list; nothing beyond either end.
     void stepCase(int by);
+
+    // ---- Switching ----
     // A new current row of the list opens its case: the open case keeps what is on screen, the
-    // chosen one loads with the shared parts of the screen. A switch is no undo step.
+    // chosen one loads with the shared parts of the screen, and its results are shown. A switch
+    // is no undo step.
     void onCaseSelectionChanged(int row);
+    // Loads case index into the window (the open case is not stored first); false when there is
+    // no such case or its state does not load.
+    bool applyCaseState(int index);
+    // Shows case index's rows in the results table and hides every other row; rows it stored but
+    // the table no longer holds are added back. announce: the status line says what was opened.
+    void showCaseResults(int index, bool announce);
+
+    // ---- Clone ----
+    // The open case again, after it or after the last case of its name family, opened.
+    void onCloneCase();
+    // name without its trailing " (copy N)" tails (and a " (N)" right after one).
+    static QString caseNameBase(const QString &name);
+    // "<base> (copy n)" with the smallest n from 1 that no case has.
+    QString cloneCaseName(const QString &name) const;
+
+    // ---- Rename ----
+    // Asks for the open case's new name.
+    void onRenameCase();
+    // The name editor over the row; any click elsewhere commits it, Escape cancels.
+    void startCaseRename(int row);
+    void finishCaseRename(bool commit);
+    // Gives case index the name text (trimmed); its rows, stored and on screen, follow. False with
+    // the reason in *error when the name is empty or another case's; true when the case has the
+    // name afterwards.
+    bool renameCase(int index, const QString &text, QString *error = nullptr);
+    // The in-place name editor; null until the first rename in place.
+    QLineEdit *caseNameEditor() const;
+
+    // ---- Order and delete ----
+    // Moves the case at from to to, as one undo step; the open case stays open.
+    void moveCase(int from, int to);
+    void onMoveCaseUp();
+    void onMoveCaseDown();
+    // A row dragged from from to to: the move, or only a rebuilt list when it stayed.
+    void onCaseRowsDragged(int from, int to);
+    // After asking, removes the open case and opens the one that took its place.
+    void onDeleteCase();
 
 Q_SIGNALS:
     void casesFoldedChanged(bool folded);
@@ -92,13 +151,21 @@ protected:
 private:
     void onCaseCheckStateChanged(QListWidgetItem *item);
     void queueCaseMove(int start, int row);
+    // The case a row of the list stands for (rows run ahead of the cases while a drag settles).
+    int caseIndexOfRow(int row) const;
+    void fillCaseItem(QListWidgetItem *item, int index) const;
+    bool caseListViewportEvent(QEvent *event);
+    bool renameEditorEvent(QObject *watched, QEvent *event);
+    void reportStatus(const char *style, const QString &text);
 
     ProjectDocument *document_ = nullptr;
     QIcon casesIcon_;
     QPointer<QWidget> canvas_;
     QPointer<QStackedWidget> viewPages_;
-    bool tickingCase_ = false;
-    bool switchingCase_ = false;
+    CaseServices *services_ = nullptr;
+    QPointer<ResultsTable> resultsTable_;
+    QPointer<SlopeCanvas> slopeCanvas_;
+    QPointer<StatusLine> statusLine_;
 
     QPointer<StepPanel> casesCard_;
     QAction *casesToggleAction_ = nullptr;
@@ -108,7 +175,15 @@ private:
     bool casesFolded_ = false;
     int casesCardWidth_ = 272;
     StretchList<QListWidget> *caseList_ = nullptr;
+    CaseListDelegate *caseListDelegate_ = nullptr;
+    QToolButton *cloneButton_ = nullptr;
+    QToolButton *renameButton_ = nullptr;
+    QToolButton *deleteButton_ = nullptr;
+    QToolButton *upButton_ = nullptr;
+    QToolButton *downButton_ = nullptr;
     QLabel *casesHint_ = nullptr;
+    QPointer<QLineEdit> caseNameEditor_;
+    int renameRow_ = -1; // the row whose name is being edited in place; -1 for none
 };
 
 } // namespace tarvelo

@@ -211,6 +211,50 @@ public:
     void setSearchPassCount(int count) { searchPassCount_ = count; }
     int searchLowestCount() const { return searchLowestCount_; }
     void setSearchLowestCount(int count) { searchLowestCount_ = count; }
+    // [gridpasses]
+    // Grid-search settings, in window x (mirrorGridParamsIfReversed turns a pass to the engine's).
+    // The automatic box of centres worked out from the section's points; top, when given, receives
+    // the section's highest y (20 without points).
+    void autoGridRangesFromGeometry(XY &xcRange, XY &ycRange, double *top = nullptr) const;
+    // One pass from the search settings, before the centre counts and the SLOPE/W grid are applied:
+    // the box (automatic, typed or the search polygon's bounding box), the tangent range, the radius
+    // lines, the slip limits (window x) and the mass filter.
+    slope_stability::GridSearchParams computeDefaultGridParams() const;
+    // The pass as searched with across x up centres: the SLOPE/W grid when it is ticked, otherwise,
+    // when extend, the automatic box lengthened downwards to the top of the section.
+    slope_stability::GridSearchParams effectiveGridParamsSized(bool extend, int across, int up) const;
+    // The same with the centre counts of the grid increments.
+    slope_stability::GridSearchParams effectiveGridParams(bool extend) const;
+    slope_stability::GridSearchParams computeEffectiveGridParams() const;
+    // Adds rows below an automatic box at its own spacing until its lowest row is at or just below
+    // the top of the section.
+    void extendAutoGridDown(slope_stability::GridSearchParams &params) const;
+    // The pass searches the automatic box: no SLOPE/W grid, Auto ticked, no polygon, a section.
+    bool autoGridBoxInUse(const slope_stability::GridSearchParams &params) const;
+    // The passes of the grid on the search page: the extended automatic box and the box as it is,
+    // or the one box typed, the polygon or the SLOPE/W grid.
+    std::vector<slope_stability::GridSearchParams> gridSearchPasses() const;
+    // The passes of the second search, on the master grid's centre counts.
+    std::vector<slope_stability::GridSearchParams> masterGridPasses() const;
+    // Where the engine's extra-centre walk may go around an automatic box: twice the box's size,
+    // clipped to the section except upwards. False when no walk ranges apply.
+    bool autoWalkBounds(const slope_stability::GridSearchParams &params, XY &xWalk, XY &yWalk) const;
+    // The heights of the section's points (and of a crack line in use) inside the tangent range
+    // that no tangent level lies close to, ascending.
+    std::vector<double> interfaceTangentLevels(const slope_stability::GridSearchParams &params) const;
+    // Line C6 of the run log: the grid passes of the open case and of its second search.
+    QString gridSearchSettingsLine() const;
+    // The trial-circle hook of a circular search: the crack with its water, the crack-angle rule and
+    // the reinforcement put on every trial, from copies of inputs (engine x). geometry must outlive
+    // the search. Empty when there is nothing to add.
+    slope_stability::SliceHook makeSearchSliceHook(const GeometryInputs &inputs,
+                                                   const slope_stability::GeometryEngine *geometry,
+                                                   int sliceCount) const;
+    // The settings in engine x when isDirectionReversed(), else unchanged copies.
+    slope_stability::GridSearchParams mirrorGridParamsIfReversed(const slope_stability::GridSearchParams &params) const;
+    slope_stability::EntryExitSearchParams
+    mirrorEntryExitParamsIfReversed(const slope_stability::EntryExitSearchParams &params) const;
+    double mirrorXIfReversed(double x) const;
     // [notes]
     // Notes on where a surface lies, as run-log lines; empty when there is nothing to say. The
     // engine's x is written in the window's frame. None of them throws.
@@ -282,6 +326,7 @@ private:
     // [progress]
     int searchPassCount_ = 0;
     int searchLowestCount_ = 0;
+    // [gridpasses]
 };
 
 } // namespace tarvelo

@@ -6,6 +6,8 @@
 #include <QToolButton>
 #include <QWheelEvent>
 
+#include <cstdlib>
+
 namespace tarvelo {
 
 CasesChip::CasesChip(QWidget *parent) : QFrame(parent) {
@@ -34,22 +36,30 @@ void CasesChip::setText(const QString &text) {
 }
 
 void CasesChip::mousePressEvent(QMouseEvent *event) {
-    if (event->button() == Qt::LeftButton) {
+    // Taken, so that the press reaches nothing beneath; the click is the release.
+    event->accept();
+}
+
+void CasesChip::mouseReleaseEvent(QMouseEvent *event) {
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
         Q_EMIT listRequested();
-        event->accept();
-        return;
-    }
-    QFrame::mousePressEvent(event);
+    event->accept();
 }
 
 void CasesChip::wheelEvent(QWheelEvent *event) {
+    // Fine-grained wheels and touch pads turn in small steps: they add up to a notch, and turning
+    // back starts counting afresh.
     const int delta = event->angleDelta().y();
-    if (delta != 0) {
-        Q_EMIT stepRequested(delta > 0 ? -1 : 1);
-        event->accept();
-        return;
+    if ((delta <= 0) == (wheelRemainder_ <= 0))
+        wheelRemainder_ += delta;
+    else
+        wheelRemainder_ = delta;
+    while (std::abs(wheelRemainder_) >= 120) {
+        const bool towardsUser = wheelRemainder_ < 0;
+        wheelRemainder_ += towardsUser ? 120 : -120;
+        Q_EMIT stepRequested(towardsUser ? 1 : -1);
     }
-    QFrame::wheelEvent(event);
+    event->accept();
 }
 
 } // namespace tarvelo

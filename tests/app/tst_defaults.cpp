@@ -6,6 +6,7 @@
 #include "app/MainWindow.h"
 #include "app/ShowPage.h"
 #include "canvas/SlopeCanvas.h"
+#include "inputs/SearchPage.h"
 #include "widgets/SelectedOnEntryEdit.h"
 
 #include <QAbstractButton>
@@ -222,17 +223,26 @@ void TestDefaults::resetPutsEveryPageInputBack() {
 }
 
 void TestDefaults::resetWritesTheBlockGridAsText() {
-    auto *table = new QTableWidget(2, 11, window_.get());
-    table->setObjectName(QStringLiteral("blockGridTable"));
-    QSignalSpy edits(table, &QTableWidget::cellChanged);
+    // The left grid is the first row, the right grid the second.
+    tarvelo::SearchPage *search = window_->searchPage();
+    QTableWidget *table = search->blockGridTable();
+    search->blockGridView()->item(0, 0)->setText(QStringLiteral("7"));
+    search->blockGridView()->item(9, 1)->setText(QStringLiteral("60"));
+    window_->findChild<QDoubleSpinBox *>(QStringLiteral("slipAxisXSpin"))->setValue(2.0);
+    QCOMPARE(window_->document()->state().analysis.search.blockLeft.ul_x, 7.0);
+    const int steps = window_->undoStack()->count();
     window_->resetToDefaults();
-    const QStringList left = {"20", "10", "25", "10", "25", "5", "2", "2", "0", "45", "2"};
-    const QStringList right = {"5", "15", "10", "15", "10", "10", "2", "2", "115", "135", "2"};
+    const QStringList left = {"5", "15", "10", "15", "10", "10", "2", "2", "115", "135", "2"};
+    const QStringList right = {"20", "10", "25", "10", "25", "5", "2", "2", "0", "45", "2"};
     for (int c = 0; c < 11; ++c) {
         QCOMPARE(table->item(0, c)->text(), left[c]);
         QCOMPARE(table->item(1, c)->text(), right[c]);
     }
-    QCOMPARE(edits.count(), 0);
+    // Written as the defaults, not as edits of the grid.
+    QCOMPARE(window_->undoStack()->count(), steps);
+    QCOMPARE(window_->document()->state().analysis.search.blockLeft.ul_x, 5.0);
+    QCOMPARE(window_->document()->state().analysis.search.blockRight.angle2, 45.0);
+    QCOMPARE(window_->findChild<QDoubleSpinBox *>(QStringLiteral("slipAxisXSpin"))->value(), 15.0);
 }
 
 void TestDefaults::resetUndoesDisplayChanges() {

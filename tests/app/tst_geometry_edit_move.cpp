@@ -1,9 +1,10 @@
-// The window's side of moving on the section: block grid handles are written into the window's
-// block grid table in screen coordinates, and pictures of Move / Offset in the window.
+// The window's side of moving on the section: block grid handles are written into the open case's
+// block grids in screen coordinates, and pictures of Move / Offset in the window.
 #include "WindowTestCase.h"
 #include "tst_geometry_edit_fixture.h"
 
 #include "canvas/SlopeCanvas.h"
+#include "inputs/SearchPage.h"
 #include "inputs/SectionEditor.h"
 
 #include <QDialog>
@@ -20,30 +21,32 @@ private Q_SLOTS:
 
 void TestGeometryEditMove::blockGridHandlesMoveInScreenCoordinates() {
     MainWindow &w = *window_;
-    auto *table = new QTableWidget(2, 6, &w);
-    table->setObjectName(QStringLiteral("blockGridView"));
-    const double left[] = {0, 10, 0, 0, 10, 0}; // upper-left, lower-left, lower-right
-    for (int column = 0; column < 6; ++column)
-        table->setItem(0, column, new QTableWidgetItem(QString::number(left[column])));
-    const auto cell = [table](int row, int column) { return table->item(row, column)->text().toDouble(); };
+    const tarvelo::SearchSettings &search = w.document()->state().analysis.search;
+    QTableWidget *view = w.searchPage()->blockGridView();
+    const auto cell = [view](int row, int column) { return view->item(row, column)->text().toDouble(); };
 
-    // The lower-left handle carries all three corners by (1, 2).
-    w.sectionEditor()->onCanvasRegionPointMoved(-16, 1, 1, 2);
-    QCOMPARE(cell(0, 0), 1.0);
-    QCOMPARE(cell(0, 1), 12.0);
-    QCOMPARE(cell(0, 2), 1.0);
-    QCOMPARE(cell(0, 3), 2.0);
-    QCOMPARE(cell(0, 4), 11.0);
-    QCOMPARE(cell(0, 5), 2.0);
-    // The upper-left handle moves only that corner, and x is written as dragged.
+    // The left grid's lower-left handle (10, 15) carries all three corners by (1, 2).
+    w.sectionEditor()->onCanvasRegionPointMoved(-16, 1, 11, 17);
+    QCOMPARE(search.blockLeft.ul_x, 6.0);
+    QCOMPARE(search.blockLeft.ul_y, 17.0);
+    QCOMPARE(search.blockLeft.ll_x, 11.0);
+    QCOMPARE(search.blockLeft.ll_y, 17.0);
+    QCOMPARE(search.blockLeft.lr_x, 11.0);
+    QCOMPARE(search.blockLeft.lr_y, 12.0);
+    QCOMPARE(cell(0, 0), 6.0);
+    QCOMPARE(cell(5, 0), 12.0);
+    // The upper-left handle moves only that corner, and x is written as dragged, also when the
+    // analysis runs right to left.
+    w.document()->edit().analysis.reversed = true;
     w.sectionEditor()->onCanvasRegionPointMoved(-16, 0, 3, 15);
-    QCOMPARE(cell(0, 0), 3.0);
-    QCOMPARE(cell(0, 1), 15.0);
-    QCOMPARE(cell(0, 2), 1.0);
-    // The right grid's lower-right handle, on a table row with no cells yet.
+    QCOMPARE(search.blockLeft.ul_x, 3.0);
+    QCOMPARE(search.blockLeft.ul_y, 15.0);
+    QCOMPARE(search.blockLeft.ll_x, 11.0);
+    // The right grid's lower-right handle.
     w.sectionEditor()->onCanvasRegionPointMoved(-16, 6, -4.5, 7);
-    QCOMPARE(cell(1, 4), -4.5);
-    QCOMPARE(cell(1, 5), 7.0);
+    QCOMPARE(search.blockRight.lr_x, -4.5);
+    QCOMPARE(search.blockRight.lr_y, 7.0);
+    QCOMPARE(cell(4, 1), -4.5);
 }
 
 QTEST_MAIN(TestGeometryEditMove)

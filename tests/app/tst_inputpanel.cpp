@@ -10,6 +10,7 @@
 #include "inputs/AnalysisPage.h"
 #include "inputs/GeometryPage.h"
 #include "inputs/ResultsPage.h"
+#include "inputs/SearchPage.h"
 #include "inputs/SlipSurfacePage.h"
 #include "widgets/HelpWindow.h"
 #include "widgets/StatusLine.h"
@@ -103,7 +104,8 @@ void TestInputPanel::pagesHoldTheirGroups_data() {
     QTest::newRow("Geometry") << int(MainWindow::Geometry) << QStringList{"\"Points\"", "\"Regions\""};
     QTest::newRow("Analysis") << int(MainWindow::Analysis) << QStringList{"\"Analysis direction\"", "\"Slices\""};
     QTest::newRow("Slip surface") << int(MainWindow::SlipSurface)
-                                  << QStringList{"\"Slip surface shape\"", "\"Moment axis\""};
+                                  << QStringList{"\"Slip surface shape\"", "\"Critical surface search\"",
+                                                 "\"Trial circle\"", "\"Moment axis\" (hidden)"};
     QTest::newRow("Results") << int(MainWindow::Results) << QStringList{"\"Inspect results\""};
 }
 
@@ -112,9 +114,14 @@ void TestInputPanel::pagesHoldTheirGroups() {
     QFETCH(QStringList, groups);
     QWidget *pageWidget = window_->stepPages()->widget(page);
     QCOMPARE(groupTitles(pageWidget), groups);
-    // The trial circle waits, hidden, for the search panel.
-    if (page == MainWindow::Analysis)
-        QCOMPARE(window_->analysisPage()->trialCircleGroup()->isHidden(), true);
+    // The trial circle is the search panel's, shown with the specified circle; the End angles box
+    // is the Analysis step's last group.
+    if (page == MainWindow::Analysis) {
+        QCOMPARE(window_->analysisPage()->trialCircleGroup()->parentWidget(),
+                 window_->searchPage()->specifiedCircleContainer());
+        QBoxLayout *analysis = window_->pageLayout(MainWindow::Analysis);
+        QCOMPARE(analysis->indexOf(window_->searchPage()->endAngleBox()), analysis->count() - 2);
+    }
 }
 
 void TestInputPanel::statusLineWritesItsSummaryAside() {
@@ -152,7 +159,8 @@ void TestInputPanel::slipPointDeleteWaitsForARow() {
     QVERIFY(remove->isEnabled());
     QCOMPARE(remove->toolTip(), QStringLiteral("Delete the selected row(s)"));
     // The search panel goes between the shape group and the moment axis.
-    QCOMPARE(slip->layout()->indexOf(slip->momentAxisGroup()), 1);
+    QCOMPARE(slip->layout()->indexOf(window_->searchPage()), 1);
+    QCOMPARE(slip->layout()->indexOf(slip->momentAxisGroup()), 2);
 }
 
 void TestInputPanel::axesGroupOnTheShowPage() {

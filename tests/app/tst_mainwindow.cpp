@@ -141,7 +141,7 @@ void TestMainWindow::newWindowOnEmptySettings() {
     QCOMPARE(window.document()->cases().front().name, QStringLiteral("Case 1"));
     QVERIFY(window.document()->cases().front().checked);
     QCOMPARE(cases->caseList()->count(), 1);
-    QCOMPARE(cases->caseList()->item(0)->text(), QStringLiteral("Case 1"));
+    QCOMPARE(cases->caseList()->item(0)->text(), QStringLiteral("Case 1\tnot run"));
     QCOMPARE(cases->caseList()->item(0)->checkState(), Qt::Checked);
     QCOMPARE(window.document()->openCaseIndex(), 0);
 

@@ -37,10 +37,11 @@ std::vector<tarvelo::AnalysisCase> namedCases(const QStringList &names) {
     return cases;
 }
 
+// The case names the rows show (each row's text is the name, a tab and the F.S.).
 QStringList listRows(const QListWidget *list) {
     QStringList rows;
     for (int i = 0; i < list->count(); ++i)
-        rows << list->item(i)->text();
+        rows << list->item(i)->text().section(QLatin1Char('\t'), 0, 0);
     return rows;
 }
 

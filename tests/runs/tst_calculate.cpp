@@ -246,6 +246,7 @@ private Q_SLOTS:
     void calculateGivesTheEnginesFsPerMethod_data();
     void calculateGivesTheEnginesFsPerMethod();
     void calculateStatusPutsPoreWaterFirstAndWarns();
+    void calculateWithoutAnyFsIsNoPlainNote();
     void calculateWithEveryRegionExcludedFails();
     void polylineCalculation_data();
     void polylineCalculation();
@@ -328,6 +329,20 @@ void TestCalculate::calculateStatusPutsPoreWaterFirstAndWarns() {
     QCOMPARE(f.status.styleSheet(), QStringLiteral("color: #a60;"));
 }
 
+void TestCalculate::calculateWithoutAnyFsIsNoPlainNote() {
+    Fixture f;
+    setSlope(f.state(), false, 0.0, 0.0); // no strength: every method refuses
+    f.state().tensionCrack.angleEnabled = true;
+    f.state().tensionCrack.angleDeg = 45.0;
+
+    f.runs.onCalculateClicked();
+
+    QVERIFY2(f.status.text().startsWith(QStringLiteral("Tension crack angle 45.0 deg: ")), qPrintable(f.status.text()));
+    QCOMPARE(f.status.styleSheet(), QStringLiteral("color: #a60;"));
+    QVERIFY(!f.document.cases().front().criticalFs);
+    QVERIFY(!f.canvas.criticalFsShown);
+}
+
 void TestCalculate::calculateWithEveryRegionExcludedFails() {
     Fixture f;
     setSlope(f.state());
@@ -362,33 +377,43 @@ void TestCalculate::calculateWithEveryRegionExcludedFails() {
 void TestCalculate::polylineCalculation_data() {
     QTest::addColumn<double>("c");
     QTest::addColumn<double>("phi");
+    QTest::addColumn<std::vector<XY>>("polyline");
     QTest::addColumn<bool>("answered");
-    QTest::newRow("soil with strength") << 10.0 << 30.0 << true;
-    QTest::newRow("no strength: every method refuses") << 0.0 << 0.0 << false;
+    QTest::addColumn<bool>("inTension");
+    const std::vector<XY> shallow{{2.0, 10.0}, {12.0, 3.0}, {24.0, 5.0}};
+    QTest::newRow("soil with strength") << 10.0 << 30.0 << shallow << true << false;
+    QTest::newRow("no strength: every method refuses") << 0.0 << 0.0 << shallow << false << false;
+    // A steep cut below the crest in stiff clay pulls its first slice.
+    QTest::newRow("a slice in tension") << 30.0 << 5.0 << std::vector<XY>{{2, 10}, {4, 4}, {12, 2}, {24, 5}} << true
+                                        << true;
 }
 
 void TestCalculate::polylineCalculation() {
     QFETCH(double, c);
     QFETCH(double, phi);
+    QFETCH(std::vector<XY>, polyline);
     QFETCH(bool, answered);
+    QFETCH(bool, inTension);
     Fixture f;
     setSlope(f.state(), false, c, phi);
     tarvelo::SlipSurfaceSettings &slip = f.state().analysis.slipSurface;
     slip.shape = tarvelo::SlipSurfaceSettings::Polyline;
-    slip.points = {{2.0, 10.0}, {12.0, 3.0}, {24.0, 5.0}};
+    for (const auto &[x, y] : polyline)
+        slip.points.push_back({x, y});
     f.canvas.setGridFsLabels({{1.0, 1.0, 1.2}});
 
     f.runs.onCalculateClicked();
 
-    const QString first = f.status.text().split(QLatin1Char('\n')).first();
-    QVERIFY2(first.startsWith(QStringLiteral("Polyline slip surface, ")), qPrintable(f.status.text()));
-    QVERIFY(first.contains(QStringLiteral("slices, moments about (15.00, 30.00).")));
+    const QStringList lines = f.status.text().split(QLatin1Char('\n'));
+    const QString &first = lines.first();
+    QVERIFY2(first.startsWith(QStringLiteral("Polyline slip surface, 30 slices, moments about (15.00, 30.00).")),
+             qPrintable(f.status.text()));
     QVERIFY(first.contains(QStringLiteral(" Bishop and Fellenius are defined only on a circle.")));
     QVERIFY(f.canvas.gridFsLabels.empty());
     const tarvelo::AnalysisCase &open = f.document.cases().front();
     if (answered) {
         slope_stability::SlipSurfaceSpec spec;
-        spec.polyline = {{2.0, 10.0}, {12.0, 3.0}, {24.0, 5.0}};
+        spec.polyline = polyline;
         spec.axis_x = 15.0;
         spec.axis_y = 30.0;
         slope_stability::AnalysisSliceOptions options;
@@ -404,6 +429,19 @@ void TestCalculate::polylineCalculation() {
         QCOMPARE(f.status.styleSheet(), QStringLiteral("color: #a60;"));
         QVERIFY(!open.criticalFs);
         QVERIFY(!f.canvas.criticalFsShown);
+    }
+
+    // Slices in tension follow on the next line; a quarter of them or fewer is a note, not a warning.
+    const QRegularExpression tension(QStringLiteral(
+        "^(\\d+) of 30 slices have a NEGATIVE base normal force \\(Morgenstern-Price, most negative -[0-9.]+ kN/m\\)"));
+    const QRegularExpressionMatch match = tension.match(lines.value(1));
+    QCOMPARE(match.hasMatch(), inTension);
+    if (inTension) {
+        const int count = match.captured(1).toInt();
+        QVERIFY(count >= 1);
+        QCOMPARE(lines[1].contains(QStringLiteral("more than a quarter")), 4 * count > 30);
+        QCOMPARE(f.status.styleSheet(),
+                 4 * count > 30 ? QStringLiteral("color: #a60;") : QStringLiteral("color: #069;"));
     }
     QVERIFY(f.services.events.endsWith(QStringLiteral("record details")));
 }

@@ -1,0 +1,1343 @@
+#include "inputs/SearchPage.h"
+
+#include "document/ProjectDocument.h"
+#include "inputs/PastedRows.h"
+#include "inputs/SearchPageServices.h"
+#include "widgets/Fields.h"
+#include "widgets/PreciseSpinBox.h"
+#include "widgets/UnchangedNumberDelegate.h"
+#include "widgets/WrapCheckBox.h"
+
+#include <QAbstractItemView>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDialog>
+#include <QDoubleSpinBox>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QLocale>
+#include <QPushButton>
+#include <QScopedValueRollback>
+#include <QSignalBlocker>
+#include <QSpinBox>
+#include <QStandardItemModel>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <functional>
+#include <optional>
+#include <utility>
+
+namespace tarvelo {
+
+namespace {
+
+// The tolerance this program was checked with against SLOPE/W.
+constexpr double kDefaultGleLambdaTol = 1e-5;
+
+constexpr int kBlockGridColumns = 11;
+
+bool isWholeNumberColumn(int column) {
+    return column == 6 || column == 7 || column == 10;
+}
+
+void setValueQuietly(QDoubleSpinBox *spin, double value) {
+    if (!spin)
+        return;
+    const QSignalBlocker blocker(spin);
+    // A blank number read from a file has no place in a number box.
+    spin->setValue(std::isfinite(value) ? value : 0.0);
+}
+
+void setValueQuietly(QSpinBox *spin, int value) {
+    if (!spin)
+        return;
+    const QSignalBlocker blocker(spin);
+    spin->setValue(value);
+}
+
+void setCheckedQuietly(QCheckBox *box, bool checked) {
+    if (!box)
+        return;
+    const QSignalBlocker blocker(box);
+    box->setChecked(checked);
+}
+
+QSpinBox *makeIntSpin(int min, int max, int value, const char *name, QWidget *parent) {
+    auto *spin = new QSpinBox(parent);
+    spin->setObjectName(QString::fromLatin1(name));
+    spin->setRange(min, max);
+    spin->setValue(value);
+    return spin;
+}
+
+PreciseSpinBox *makeField(double min, double max, double value, int shown, double step, const char *name,
+                          QWidget *parent) {
+    PreciseSpinBox *spin = makePreciseSpin(min, max, value, shown, step);
+    spin->setParent(parent);
+    spin->setObjectName(QString::fromLatin1(name));
+    return spin;
+}
+
+QCheckBox *makeCheck(const QString &text, bool checked, const char *name, QWidget *parent) {
+    auto *box = new QCheckBox(text, parent);
+    box->setObjectName(QString::fromLatin1(name));
+    box->setChecked(checked);
+    return box;
+}
+
+QLabel *makeHint(const QString &text, QWidget *parent) {
+    auto *label = new QLabel(text, parent);
+    label->setObjectName(QStringLiteral("hint"));
+    label->setWordWrap(true);
+    return label;
+}
+
+QLabel *subHeading(const QString &text, QWidget *parent) {
+    QLabel *label = makeSubHeading(text);
+    label->setParent(parent);
+    return label;
+}
+
+QFormLayout *bareForm(QWidget *holder, int verticalSpacing = -1) {
+    auto *form = new QFormLayout(holder);
+    form->setContentsMargins(0, 0, 0, 0);
+    if (verticalSpacing >= 0)
+        form->setVerticalSpacing(verticalSpacing);
+    return form;
+}
+
+QVBoxLayout *bareColumn(QWidget *holder) {
+    auto *column = new QVBoxLayout(holder);
+    column->setContentsMargins(0, 0, 0, 0);
+    return column;
+}
+
+QPushButton *makeButton(const QIcon &icon, const QString &text, const char *name, QWidget *parent) {
+    auto *button = new QPushButton(icon, text, parent);
+    button->setObjectName(QString::fromLatin1(name));
+    return button;
+}
+
+QTableWidget *makeAnnotationTable(const QStringList &headers, const std::vector<int> &numeric, const char *name,
+                                  QWidget *parent) {
+    auto *table = new QTableWidget(0, int(headers.size()), parent);
+    table->setObjectName(QString::fromLatin1(name));
+    table->setHorizontalHeaderLabels(headers);
+    numericColumns(table, numeric);
+    table->horizontalHeader()->setStretchLastSection(true);
+    table->setMinimumHeight(90);
+    table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    table->setSelectionMode(QAbstractItemView::SingleSelection);
+    return table;
+}
+
+QString polylineNotSupported(const QString &name) {
+    return QCoreApplication::translate(
+               "tarvelo::SearchPage",
+               "%1 is not available yet for a polyline slip surface: it works from the trial circle, which is not "
+               "the surface being analysed. Switch Slip Surface Shape to Circle to use it.")
+        .arg(name);
+}
+
+// A typed number in the neutral locale (white space around it allowed), finite.
+std::optional<double> typedNumber(const QString &text) {
+    bool ok = false;
+    const double value = text.trimmed().toDouble(&ok);
+    if (!ok || !std::isfinite(value))
+        return std::nullopt;
+    return value;
+}
+
+QString blockGridText(int column, double value) {
+    if (isWholeNumberColumn(column)) {
+        const double whole =
+            std::isfinite(value) ? std::clamp(std::trunc(value), double(INT_MIN), double(INT_MAX)) : 0.0;
+        return QString::number(static_cast<long long>(whole));
+    }
+    return QString::number(value, 'g', 10);
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Building the page
+
+SearchPage::SearchPage(ProjectDocument &document, SearchPageServices &services, QGroupBox *trialCircleGroup,
+                       QWidget *dialogParent, QWidget *parent)
+    : QGroupBox(tr("Critical surface search"), parent), document_(document), services_(services) {
+    setObjectName(QStringLiteral("searchPage"));
+    buildPage(trialCircleGroup);
+    buildEndAngleBox();
+    buildAnnotationsDialog(dialogParent);
+    connectFields();
+    // Loading, undo and case switching replace the records; the page's own edits show already.
+    connect(&document_, &ProjectDocument::analysisSettingsChanged, this, [this] {
+        if (!committing_)
+            refreshFromDocument();
+    });
+    // Ranges the user has not set follow the section.
+    connect(&document_, &ProjectDocument::sectionChanged, this, [this] {
+        if (searchMethod() == EntryExitSearch && !entryExitRangesManual())
+            showDefaultEntryExitRanges();
+    });
+    refreshFromDocument();
+}
+
+SearchPage::~SearchPage() {
+    // The window takes the End angles box into another page; one it never placed is the page's.
+    if (endAngleBox_ && !endAngleBox_->parent())
+        delete endAngleBox_.data();
+}
+
+QLabel *SearchPage::helpLink(const QString &body, const QString &id, const QString &title, QWidget *parent) {
+    QLabel *label = makeHint(body, parent);
+    services_.helpTopic(label, id, title);
+    return label;
+}
+
+void SearchPage::buildPage(QGroupBox *trialCircleGroup) {
+    auto *page = new QVBoxLayout(this);
+
+    auto *methodForm = new QFormLayout;
+    searchMethodCombo_ = new QComboBox(this);
+    searchMethodCombo_->setObjectName(QStringLiteral("searchMethodCombo"));
+    searchMethodCombo_->addItems({tr("Grid Search"), tr("Entry-Exit Search"), tr("Block Search (non-circular)"),
+                                  tr("Specified circle (Xc, Yc, R)")});
+    methodForm->addRow(tr("Method"), searchMethodCombo_);
+    page->addLayout(methodForm);
+
+    thoroughCheckBox_ = makeCheck(tr("Thorough (slower, more refined)"), false, "thoroughCheckBox", this);
+    page->addWidget(thoroughCheckBox_);
+
+    page->addWidget(buildBlockSearchGroup());
+
+    specifiedCircleContainer_ = new QWidget(this);
+    specifiedCircleContainer_->setObjectName(QStringLiteral("specifiedCircleContainer"));
+    QVBoxLayout *circleColumn = bareColumn(specifiedCircleContainer_);
+    if (trialCircleGroup) {
+        circleColumn->addWidget(trialCircleGroup);
+        // It waited hidden on its own page; the holder shows and hides it from now on.
+        trialCircleGroup->show();
+    }
+    page->addWidget(specifiedCircleContainer_);
+
+    page->addWidget(buildGridSearchGroup());
+    page->addWidget(buildEntryExitGroup());
+    page->addWidget(buildCircleSearchGroup());
+
+    page->addWidget(subHeading(tr("Optimization"), this));
+    optimizeCheckBox_ = makeCheck(tr("Optimize the critical surface (Greco)"), false, "optimizeCheckBox", this);
+    optimizeCheckBox_->setToolTip(
+        tr("After the search, move the vertices of the critical surface to look for a lower factor of safety. The "
+           "result becomes this case's polyline slip surface. A local search: it refines a mechanism, it does not "
+           "find another."));
+    page->addWidget(optimizeCheckBox_);
+    auto *optimizeForm = new QFormLayout;
+    optimizeSegmentsSpin_ = makeIntSpin(2, 40, 8, "optimizeSegmentsSpin", this);
+    optimizeForm->addRow(tr("Optimization segments"), optimizeSegmentsSpin_);
+    page->addLayout(optimizeForm);
+
+    auto *closing = makeHint(tr("Search ranges are estimated automatically from the slope\ngeometry above (unless set "
+                                "manually, see above). Run the search\nwith the F.S. button on the toolbar, or F5; "
+                                "the\nfound circle populates the Trial Circle fields and results below."),
+                             this);
+    closing->setWordWrap(false);
+    services_.registerHint(closing);
+    page->addWidget(closing);
+}
+
+QWidget *SearchPage::buildBlockSearchGroup() {
+    blockSearchContainer_ = new QWidget(this);
+    blockSearchContainer_->setObjectName(QStringLiteral("blockSearchContainer"));
+    QVBoxLayout *column = bareColumn(blockSearchContainer_);
+
+    blockGridTable_ = new QTableWidget(2, kBlockGridColumns, blockSearchContainer_);
+    blockGridTable_->setObjectName(QStringLiteral("blockGridTable"));
+    // The storage table's headers are the records' own names, not words for the user.
+    blockGridTable_->setVerticalHeaderLabels({QStringLiteral("Left"), QStringLiteral("Right")});
+    blockGridTable_->setHorizontalHeaderLabels(
+        {QStringLiteral("UL X"), QStringLiteral("UL Y"), QStringLiteral("LL X"), QStringLiteral("LL Y"),
+         QStringLiteral("LR X"), QStringLiteral("LR Y"), QStringLiteral("X inc"), QStringLiteral("Y inc"),
+         QStringLiteral("Angle 1"), QStringLiteral("Angle 2"), QStringLiteral("Ang div")});
+    blockGridTable_->setMinimumHeight(90);
+    blockGridTable_->hide();
+    column->addWidget(blockGridTable_);
+
+    blockGridView_ = new QTableWidget(kBlockGridColumns, 2, blockSearchContainer_);
+    blockGridView_->setObjectName(QStringLiteral("blockGridView"));
+    blockGridView_->setHorizontalHeaderLabels({tr("Left"), tr("Right")});
+    const std::array<std::pair<const char *, const char *>, kBlockGridColumns> rows = {{
+        {QT_TR_NOOP("UL X (m)"), QT_TR_NOOP("Upper-left corner of the block grid, x (m)")},
+        {QT_TR_NOOP("UL Y (m)"), QT_TR_NOOP("Upper-left corner of the block grid, y (m)")},
+        {QT_TR_NOOP("LL X (m)"), QT_TR_NOOP("Lower-left corner of the block grid, x (m)")},
+        {QT_TR_NOOP("LL Y (m)"), QT_TR_NOOP("Lower-left corner of the block grid, y (m)")},
+        {QT_TR_NOOP("LR X (m)"), QT_TR_NOOP("Lower-right corner of the block grid, x (m)")},
+        {QT_TR_NOOP("LR Y (m)"), QT_TR_NOOP("Lower-right corner of the block grid, y (m)")},
+        {QT_TR_NOOP("X inc"), QT_TR_NOOP("X increments of the grid, as in GeoStudio")},
+        {QT_TR_NOOP("Y inc"), QT_TR_NOOP("Y increments of the grid, as in GeoStudio")},
+        {QT_TR_NOOP("Angle 1 (deg)"), QT_TR_NOOP("First projection angle, degrees from +X at the block point")},
+        {QT_TR_NOOP("Angle 2 (deg)"), QT_TR_NOOP("Second projection angle, degrees from +X at the block point")},
+        {QT_TR_NOOP("Ang div"), QT_TR_NOOP("Angle divisions between the two angles, as in GeoStudio")},
+    }};
+    for (int r = 0; r < kBlockGridColumns; ++r) {
+        auto *header = new QTableWidgetItem(tr(rows[std::size_t(r)].first));
+        header->setToolTip(tr(rows[std::size_t(r)].second));
+        blockGridView_->setVerticalHeaderItem(r, header);
+    }
+    blockGridView_->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    blockGridView_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    numericColumns(blockGridView_, {0, 1});
+    column->addWidget(blockGridView_);
+
+    auto *axisNote = new QLabel(tr("Moments are taken about the Moment axis below."), blockSearchContainer_);
+    axisNote->setObjectName(QStringLiteral("blockAxisNote"));
+    axisNote->setWordWrap(true);
+    column->addWidget(axisNote);
+    drawLeftBlockButton_ = makeButton(QIcon(), tr("Draw left block"), "drawLeftBlockButton", blockSearchContainer_);
+    drawRightBlockButton_ = makeButton(QIcon(), tr("Draw right block"), "drawRightBlockButton", blockSearchContainer_);
+    column->addWidget(drawLeftBlockButton_);
+    column->addWidget(drawRightBlockButton_);
+    column->addWidget(helpLink(
+        tr("Corners in GeoStudio's order (UL, LL, LR name a parallelogram). Angles in degrees from +X at the block "
+           "point toward the ground: a left wedge near 135, a right wedge near 22. Every combination is ranked by "
+           "Janbu, and Morgenstern-Price is solved on those within 10% of the best Janbu it accepts (at least 20); "
+           "tick Thorough to solve every one. All processor threads are used (Cancel keeps the best so far). The "
+           "critical surface becomes this case's polyline slip surface."),
+        QStringLiteral("block-search"), tr("Block search"), blockSearchContainer_));
+
+    blockSearchContainer_->hide();
+    return blockSearchContainer_;
+}
+
+QWidget *SearchPage::buildGridSearchGroup() {
+    gridSearchContainer_ = new QWidget(this);
+    gridSearchContainer_->setObjectName(QStringLiteral("gridSearchContainer"));
+    QVBoxLayout *column = bareColumn(gridSearchContainer_);
+
+    gridSlopewCheckBox_ =
+        makeCheck(tr("SLOPE/W Grid and Radius\n(from the file)"), false, "gridSlopewCheckBox", gridSearchContainer_);
+    gridSlopewCheckBox_->setToolTip(
+        tr("Search exactly the circles SLOPE/W searches for this analysis: its grid of centres and its radius lines, "
+           "increments counted as SLOPE/W counts them (intervals), with no refinement. Untick to use this "
+           "program's own grid search below."));
+    gridSlopewCheckBox_->hide();
+    column->addWidget(gridSlopewCheckBox_);
+    gridSlopewNote_ = makeHint(QString(), gridSearchContainer_);
+    gridSlopewNote_->hide();
+    column->addWidget(gridSlopewNote_);
+
+    auto *counts = new QFormLayout;
+    gridXIncSpin_ = makeIntSpin(1, 50, 10, "gridXIncSpin", gridSearchContainer_);
+    gridYIncSpin_ = makeIntSpin(1, 50, 10, "gridYIncSpin", gridSearchContainer_);
+    gridRadiiSpin_ = makeIntSpin(2, 50, 10, "gridRadiiSpin", gridSearchContainer_);
+    gridRadiiSpin_->setToolTip(
+        tr("Tangent lines tried at every centre, equally spaced over the radius depth range, both ends counted."));
+    counts->addRow(tr("Grid increments, X"), gridXIncSpin_);
+    counts->addRow(tr("Grid increments, Y"), gridYIncSpin_);
+    counts->addRow(tr("Radius lines"), gridRadiiSpin_);
+    column->addLayout(counts);
+    column->addWidget(helpLink(
+        tr("The grid search tries every centre of the grid (increments counted as SLOPE/W counts them: 10 increments "
+           "are 11 centres) with every radius line, plus the circle through the toe, the circle short of a crack "
+           "line and one tangent to each elevation of the model's points; then refines the best centre and walks "
+           "downhill from it; with the Auto box the walk may leave the box by up to one box size. Bishop ranks the "
+           "circles and the critical one is the lowest Morgenstern-Price (Spencer where it has no root) among the 20 "
+           "lowest Bishop circles. The search of earlier versions (6 x 6 centres, 8 radius lines) is run as well and "
+           "the lower answer reported: a finer grid can walk into another basin and end higher."),
+        QStringLiteral("grid-search"), tr("How the grid search chooses the critical circle"), gridSearchContainer_));
+    services_.addHelpTopic(
+        QStringLiteral("ground-touch"), tr("A circle that touches the ground"),
+        tr("When a circle only touches the ground surface at one of its points (the soil over the arc there is "
+           "thinner than 1/10000 of the radius), this program ends the sliding mass at that point: the soil beyond "
+           "it is joined to the mass only through a neck of almost no thickness, and it is not analysed. SLOPE/W "
+           "counts the mass on through the neck, so on such a circle the two programs analyse different masses and "
+           "can report different factors of safety. In the comparison corpus the largest difference this makes is "
+           "test3-vary_slope 05: with the file's settings this program reports 5.3% above SLOPE/W, because the "
+           "search then settles on another circle.\n\nWhen the critical circle touches the ground, the card under "
+           "the Cases list says where, in its yellow bar, and the Full log has the same line."));
+
+    column->addWidget(subHeading(tr("Grid"), gridSearchContainer_));
+    gridAutoCheckBox_ =
+        makeCheck(tr("Auto-compute grid position/size"), true, "gridAutoCheckBox", gridSearchContainer_);
+    column->addWidget(gridAutoCheckBox_);
+    gridPolygonInUseNote_ = makeHint(tr("(the custom polygon is in use)"), gridSearchContainer_);
+    gridPolygonInUseNote_->hide();
+    services_.registerHint(gridPolygonInUseNote_);
+    column->addWidget(gridPolygonInUseNote_);
+
+    gridBoxFields_ = new QWidget(gridSearchContainer_);
+    gridBoxFields_->setObjectName(QStringLiteral("gridBoxFields"));
+    QFormLayout *box = bareForm(gridBoxFields_);
+    gridXcMinSpin_ = makeField(-1000.0, 1000.0, -20.0, 2, 0.5, "gridXcMinSpin", gridBoxFields_);
+    gridXcMaxSpin_ = makeField(-1000.0, 1000.0, 10.0, 2, 0.5, "gridXcMaxSpin", gridBoxFields_);
+    gridYcMinSpin_ = makeField(-1000.0, 1000.0, 15.0, 2, 0.5, "gridYcMinSpin", gridBoxFields_);
+    gridYcMaxSpin_ = makeField(-1000.0, 1000.0, 45.0, 2, 0.5, "gridYcMaxSpin", gridBoxFields_);
+    box->addRow(tr("Grid Xc min (m)"), gridXcMinSpin_);
+    box->addRow(tr("Grid Xc max (m)"), gridXcMaxSpin_);
+    box->addRow(tr("Grid Yc min (m)"), gridYcMinSpin_);
+    box->addRow(tr("Grid Yc max (m)"), gridYcMaxSpin_);
+    gridBoxFields_->hide();
+    column->addWidget(gridBoxFields_);
+    column->addWidget(helpLink(tr("Tip: the dashed purple box on the section shows exactly where Grid Search will "
+                                  "look, whether auto or manual."),
+                               QStringLiteral("grid-box"), tr("The grid box"), gridSearchContainer_));
+
+    // The longest label of the page: it wraps rather than widen the panel.
+    gridPolygonCheckBox_ = new WrapCheckBox(tr("Use custom polygon shape (non-rectangular)"), gridSearchContainer_);
+    gridPolygonCheckBox_->setObjectName(QStringLiteral("gridPolygonCheckBox"));
+    column->addWidget(gridPolygonCheckBox_);
+
+    gridPolygonContainer_ = new QWidget(gridSearchContainer_);
+    gridPolygonContainer_->setObjectName(QStringLiteral("gridPolygonContainer"));
+    QVBoxLayout *polygon = bareColumn(gridPolygonContainer_);
+    gridPolygonTable_ = new QTableWidget(0, 2, gridPolygonContainer_);
+    gridPolygonTable_->setObjectName(QStringLiteral("gridPolygonTable"));
+    gridPolygonTable_->setHorizontalHeaderLabels({tr("Xc (m)"), tr("Yc (m)")});
+    numericColumns(gridPolygonTable_, {0, 1});
+    gridPolygonTable_->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    gridPolygonTable_->setMinimumHeight(90);
+    gridPolygonTable_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    gridPolygonTable_->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    polygon->addWidget(gridPolygonTable_);
+    gridPolygonWarning_ = new QLabel(gridPolygonContainer_);
+    gridPolygonWarning_->setObjectName(QStringLiteral("gridPolygonWarning"));
+    gridPolygonWarning_->setWordWrap(true);
+    gridPolygonWarning_->setStyleSheet(QStringLiteral("color: #a00;"));
+    gridPolygonWarning_->hide();
+    polygon->addWidget(gridPolygonWarning_);
+    auto *buttons = new QHBoxLayout;
+    addGridPolygonPointButton_ = makeButton(services_.barIcon(QStringLiteral("add")), tr("Add"),
+                                            "addGridPolygonPointButton", gridPolygonContainer_);
+    deleteGridPolygonPointButton_ = makeButton(services_.barIcon(QStringLiteral("delete")), tr("Delete"),
+                                               "deleteGridPolygonPointButton", gridPolygonContainer_);
+    services_.greyUntilSelected(gridPolygonTable_, deleteGridPolygonPointButton_);
+    buttons->addWidget(addGridPolygonPointButton_);
+    buttons->addWidget(deleteGridPolygonPointButton_);
+    polygon->addLayout(buttons);
+    polygon->addWidget(helpLink(tr("At least 3 points, defining the exact shape trial-circle centers must fall within. "
+                                   "Drag points on the section too. The grid's overall bounding box (for Xc/Yc range "
+                                   "purposes) is derived automatically from this shape."),
+                                QStringLiteral("search-polygon"), tr("The search polygon"), gridPolygonContainer_));
+    gridPolygonContainer_->hide();
+    column->addWidget(gridPolygonContainer_);
+    return gridSearchContainer_;
+}
+
+QWidget *SearchPage::buildEntryExitGroup() {
+    entryExitContainer_ = new QWidget(this);
+    entryExitContainer_->setObjectName(QStringLiteral("entryExitContainer"));
+    auto *grid = new QGridLayout(entryExitContainer_);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setColumnStretch(1, 1);
+
+    static const char *const fieldNames[8] = {"entryExitLeftX1",  "entryExitLeftY1",  "entryExitLeftX2",
+                                              "entryExitLeftY2",  "entryExitRightX1", "entryExitRightY1",
+                                              "entryExitRightX2", "entryExitRightY2"};
+    // The titles name the ranges as the file format does; they are not translated.
+    static const char *const titles[4] = {"Left range from (x, y)", "Left range to (x, y)", "Right range from (x, y)",
+                                          "Right range to (x, y)"};
+    int row = 0;
+    for (int range = 0; range < 4; ++range) {
+        grid->addWidget(new QLabel(QString::fromLatin1(titles[range]), entryExitContainer_), row++, 0, 1, 2);
+        for (int axis = 0; axis < 2; ++axis) {
+            const int field = 2 * range + axis;
+            PreciseSpinBox *spin = makeField(-100000.0, 100000.0, 0.0, 4, 0.5, fieldNames[field], entryExitContainer_);
+            entryExitRangeSpins_[std::size_t(field)] = spin;
+            grid->addWidget(new QLabel(axis == 0 ? tr("x") : tr("y"), entryExitContainer_), row, 0);
+            grid->addWidget(spin, row++, 1);
+        }
+    }
+    const auto increments = [&](const QString &title, int max, const char *name) {
+        grid->addWidget(new QLabel(title, entryExitContainer_), row++, 0, 1, 2);
+        QSpinBox *spin = makeIntSpin(0, max, 4, name, entryExitContainer_);
+        grid->addWidget(spin, row++, 1);
+        return spin;
+    };
+    entryExitLeftInc_ = increments(tr("Left range, number of increments"), 50, "entryExitLeftInc");
+    entryExitRightInc_ = increments(tr("Right range, number of increments"), 50, "entryExitRightInc");
+    entryExitRadiusInc_ = increments(tr("Radius, number of increments"), 100, "entryExitRadiusInc");
+
+    entryExitContainer_->hide();
+    return entryExitContainer_;
+}
+
+QWidget *SearchPage::buildCircleSearchGroup() {
+    circleSearchContainer_ = new QWidget(this);
+    circleSearchContainer_->setObjectName(QStringLiteral("circleSearchContainer"));
+    QVBoxLayout *column = bareColumn(circleSearchContainer_);
+
+    column->addWidget(subHeading(tr("Search limits"), circleSearchContainer_));
+    importedSettingsNote_ = makeHint(QString(), circleSearchContainer_);
+    importedSettingsNote_->hide();
+    services_.registerHint(importedSettingsNote_);
+    column->addWidget(importedSettingsNote_);
+
+    slipLimitsCheckBox_ =
+        makeCheck(tr("Search limit in Left-Right"), false, "slipLimitsCheckBox", circleSearchContainer_);
+    column->addWidget(slipLimitsCheckBox_);
+    slipLimitFields_ = new QWidget(circleSearchContainer_);
+    slipLimitFields_->setObjectName(QStringLiteral("slipLimitFields"));
+    QFormLayout *limits = bareForm(slipLimitFields_, 6);
+    leftLimitSpin_ = makeField(-100000.0, 100000.0, 0.0, 2, 1.0, "leftLimitSpin", slipLimitFields_);
+    rightLimitSpin_ = makeField(-100000.0, 100000.0, 30.0, 2, 1.0, "rightLimitSpin", slipLimitFields_);
+    for (PreciseSpinBox *spin : {leftLimitSpin_, rightLimitSpin_})
+        spin->setMinimumHeight(26);
+    limits->addRow(tr("Left limit X"), leftLimitSpin_);
+    limits->addRow(tr("Right limit X"), rightLimitSpin_);
+    slipLimitFields_->hide();
+    column->addWidget(slipLimitFields_);
+    slipLimitsHelp_ = helpLink(
+        tr("Rejects any trial surface that enters left of, or exits right of, these lines: for ground that cannot "
+           "fail as modelled (behind a wall, over rock), or to suppress the shallow crest slivers that often carry a "
+           "misleadingly low FS. Different from the search grid above, which bounds where circle CENTRES are tried, "
+           "not where the surface comes out. Both lines can be dragged on the section."),
+        QStringLiteral("slip-limits"), tr("Slip surface limits"), circleSearchContainer_);
+    column->addWidget(slipLimitsHelp_);
+
+    auto *massHolder = new QWidget(circleSearchContainer_);
+    massHolder->setObjectName(QStringLiteral("massFilterFields"));
+    QFormLayout *mass = bareForm(massHolder, 6);
+    minAreaSpin_ = makeSpin(0.0, 100000.0, 1.0, 2, 1.0);
+    minAreaSpin_->setParent(massHolder);
+    minAreaSpin_->setObjectName(QStringLiteral("minSlidingAreaSpin"));
+    minDepthSpin_ = makeSpin(0.0, 1000.0, 0.1, 2, 0.5);
+    minDepthSpin_->setParent(massHolder);
+    minDepthSpin_->setObjectName(QStringLiteral("minDepthSpin"));
+    for (QDoubleSpinBox *spin : {minAreaSpin_, minDepthSpin_})
+        spin->setMinimumHeight(26);
+    mass->addRow(tr("Min sliding area\n(m\u00b2, 0 = off)"), minAreaSpin_);
+    mass->addRow(tr("Min depth (m, 0 = off)"), minDepthSpin_);
+    column->addWidget(massHolder);
+    column->addWidget(helpLink(
+        tr("Discards trial surfaces whose sliding mass is smaller than these. Min depth follows Slide2's definition: "
+           "the DEEPEST slice on the surface must be deeper than the value, which is what filters out shallow "
+           "surfaces.\n\nThey start at 1 m2 and 0.1 m, which excludes surfaces with no cross-section to speak of and "
+           "nothing else. Where the critical surface already has real mass the answer does not move at all; where it "
+           "was a sliver it moves by under a percent and you get a surface you can see.\n\nRaising them further is "
+           "your judgement, not the program's, and it is not free: filtering only ever removes candidates, so it can "
+           "only RAISE the factor of safety. On a 5 m bare vertical cut a 10 m2 minimum gives 0.73 where Culmann's "
+           "hand calculation gives 0.54; the filtered answer is the less conservative one. Set 0 to turn either off "
+           "entirely."),
+        QStringLiteral("mass-filter"), tr("Minimum sliding area and depth"), circleSearchContainer_));
+
+    depthRangeHeading_ = subHeading(tr("Depth range"), circleSearchContainer_);
+    column->addWidget(depthRangeHeading_);
+    depthAutoCheckBox_ = makeCheck(tr("Auto-compute depth range"), true, "depthAutoCheckBox", circleSearchContainer_);
+    column->addWidget(depthAutoCheckBox_);
+    depthFields_ = new QWidget(circleSearchContainer_);
+    depthFields_->setObjectName(QStringLiteral("depthFields"));
+    QFormLayout *depth = bareForm(depthFields_);
+    depthMinSpin_ = makeField(-1000.0, 1000.0, -1.0, 6, 0.5, "depthMinSpin", depthFields_);
+    depthMaxSpin_ = makeField(-1000.0, 1000.0, -20.0, 6, 0.5, "depthMaxSpin", depthFields_);
+    depth->addRow(tr("Min depth Y (m)"), depthMinSpin_);
+    depth->addRow(tr("Max depth Y (m)"), depthMaxSpin_);
+    depthFields_->setEnabled(false);
+    column->addWidget(depthFields_);
+    depthSlopewNote_ =
+        new QLabel(tr("Radius: SLOPE/W radius lines (from the file); this program's depth range is not used."),
+                   circleSearchContainer_);
+    depthSlopewNote_->setObjectName(QStringLiteral("depthSlopewNote"));
+    depthSlopewNote_->setWordWrap(true);
+    depthSlopewNote_->hide();
+    column->addWidget(depthSlopewNote_);
+    radiusDepthTip_ =
+        helpLink(tr("Tip: the dashed coral lines on the section show the depth range trial circles are swept between "
+                    "(GeoStudio calls this \"tangent lines\"). Drag either line's handle to adjust. Grid Search only."),
+                 QStringLiteral("radius-depth"), tr("Radius depth (tangent lines)"), circleSearchContainer_);
+    column->addWidget(radiusDepthTip_);
+    entryExitCountNote_ = makeHint(QString(), circleSearchContainer_);
+    entryExitCountNote_->hide();
+    column->addWidget(entryExitCountNote_);
+    return circleSearchContainer_;
+}
+
+void SearchPage::buildEndAngleBox() {
+    endAngleBox_ = new QGroupBox(tr("End angles"));
+    endAngleBox_->setObjectName(QStringLiteral("endAngleBox"));
+    auto *column = new QVBoxLayout(endAngleBox_);
+    endAngleNoteCheckBox_ = makeCheck(tr("Add a note when an end angle\nexceeds its earth-pressure limit"), true,
+                                      "endAngleNoteCheckBox", endAngleBox_);
+    endAngleNoteCheckBox_->setToolTip(tr("After a Grid or an Entry-Exit search: a sentence on what an end angle past\n"
+                                         "its limit means. The angles are reported either way; no number changes."));
+    column->addWidget(endAngleNoteCheckBox_);
+    column->addWidget(helpLink(
+        tr("The end angles are the inclination of the slip surface where it daylights, measured from horizontal. "
+           "Both are always reported with their limits: the crest end sits in the active zone and should stay under "
+           "45 + phi'/2, the exit end sits in the passive zone and should stay under 45 - phi'/2. Past those the "
+           "method of slices is outside the range it was derived for at that end.\nExceeding them is COMMON (a "
+           "grid-search circle entering a slope at more than 60 degrees is ordinary), so this is reported rather "
+           "than warned about, and the tick only adds a sentence of explanation. The orange warning is reserved for "
+           "a negative base normal force, which is the symptom itself rather than a proxy for it. Nothing here "
+           "changes a result or rejects a surface.\nThe angles and the note come with a Grid or an Entry-Exit "
+           "search; a block search, a specified circle and a polyline surface report neither."),
+        QStringLiteral("end-angles"), tr("Crest and exit angles"), endAngleBox_));
+}
+
+void SearchPage::buildAnnotationsDialog(QWidget *dialogParent) {
+    annotationsDialog_ = new QDialog(dialogParent ? dialogParent : this);
+    annotationsDialog_->setObjectName(QStringLiteral("annotationsDialog"));
+    annotationsDialog_->setWindowTitle(tr("Text and arrows"));
+    auto *column = new QVBoxLayout(annotationsDialog_);
+
+    auto *group = new QGroupBox(tr("Annotations (text / arrows)"), annotationsDialog_);
+    group->setObjectName(QStringLiteral("annotationsGroup"));
+    auto *inner = new QVBoxLayout(group);
+    inner->addWidget(new QLabel(tr("Text Labels"), group));
+    textAnnotationTable_ =
+        makeAnnotationTable({QStringLiteral("X (m)"), QStringLiteral("Y (m)"), QStringLiteral("Text")}, {0, 1},
+                            "textAnnotationTable", group);
+    inner->addWidget(textAnnotationTable_);
+    auto *textButtons = new QHBoxLayout;
+    QPushButton *addText = makeButton(services_.barIcon(QStringLiteral("add")), tr("Add"), "addTextButton", group);
+    QPushButton *placeText = makeButton(QIcon(), tr("Place on canvas"), "placeTextButton", group);
+    QPushButton *deleteText =
+        makeButton(services_.barIcon(QStringLiteral("delete")), tr("Delete"), "deleteTextButton", group);
+    services_.greyUntilSelected(textAnnotationTable_, deleteText);
+    for (QPushButton *button : {addText, placeText, deleteText})
+        textButtons->addWidget(button);
+    inner->addLayout(textButtons);
+
+    inner->addWidget(new QLabel(tr("Arrows"), group));
+    arrowAnnotationTable_ = makeAnnotationTable(
+        {QStringLiteral("X1 (m)"), QStringLiteral("Y1 (m)"), QStringLiteral("X2 (m)"), QStringLiteral("Y2 (m)")},
+        {0, 1, 2, 3}, "arrowAnnotationTable", group);
+    inner->addWidget(arrowAnnotationTable_);
+    auto *arrowButtons = new QHBoxLayout;
+    QPushButton *addArrow = makeButton(services_.barIcon(QStringLiteral("add")), tr("Add"), "addArrowButton", group);
+    QPushButton *drawArrow =
+        makeButton(services_.barIcon(QStringLiteral("arrow-narrow-right")), tr("Draw"), "drawArrowButton", group);
+    QPushButton *deleteArrow =
+        makeButton(services_.barIcon(QStringLiteral("delete")), tr("Delete"), "deleteArrowButton", group);
+    services_.greyUntilSelected(arrowAnnotationTable_, deleteArrow);
+    for (QPushButton *button : {addArrow, drawArrow, deleteArrow})
+        arrowButtons->addWidget(button);
+    inner->addLayout(arrowButtons);
+    inner->addWidget(helpLink(tr("Freely-placed labels/callouts for describing the analysis (e.g. \"Critical slip "
+                                 "surface\", \"Firm stratum\"), purely visual, no effect on the analysis itself. Drag "
+                                 "directly on the section too; an arrow's two ends move independently of each other."),
+                              QStringLiteral("text-arrows"), tr("Text and arrows"), group));
+    column->addWidget(group);
+
+    auto *closeRow = new QHBoxLayout;
+    closeRow->addStretch();
+    QPushButton *close = makeButton(QIcon(), tr("Close"), "annotationsCloseButton", annotationsDialog_);
+    closeRow->addWidget(close);
+    column->addLayout(closeRow);
+
+    // Wide enough for the tables' columns side by side.
+    annotationsDialog_->resize(480, 560);
+
+    connect(close, &QPushButton::clicked, annotationsDialog_, &QDialog::accept);
+    connect(addText, &QPushButton::clicked, this, [this] { services_.onAddTextAnnotation(); });
+    connect(placeText, &QPushButton::clicked, this, [this] { services_.onPlaceTextAnnotationClicked(); });
+    connect(deleteText, &QPushButton::clicked, this, [this] { services_.onDeleteTextAnnotation(); });
+    connect(addArrow, &QPushButton::clicked, this, [this] { services_.onAddArrowAnnotation(); });
+    connect(drawArrow, &QPushButton::clicked, this, [this] { services_.onPlaceArrowAnnotationClicked(); });
+    connect(deleteArrow, &QPushButton::clicked, this, [this] { services_.onDeleteArrowAnnotation(); });
+}
+
+// ---------------------------------------------------------------------------------------------
+// Edits: each writes the open case's records, then records its undo step
+
+SearchSettings &SearchPage::search() {
+    return document_.edit().analysis.search;
+}
+
+SlipFilters &SearchPage::filters() {
+    return document_.edit().analysis.filters;
+}
+
+void SearchPage::commit(const QString &stepName, bool redraw) {
+    if (redraw)
+        services_.updateCanvasFromInputs();
+    const QScopedValueRollback guard(committing_, true);
+    services_.commitEdit(ProjectDocument::AnalysisSettings, stepName);
+}
+
+void SearchPage::connectFields() {
+    const QString editParameters = QStringLiteral("Edit parameters");
+    connect(searchMethodCombo_, &QComboBox::currentIndexChanged, this, &SearchPage::onSearchMethodChanged);
+    connect(thoroughCheckBox_, &QCheckBox::toggled, this, &SearchPage::onThoroughToggled);
+    connect(gridSlopewCheckBox_, &QCheckBox::toggled, this, &SearchPage::onGridSlopewToggled);
+    connect(gridAutoCheckBox_, &QCheckBox::toggled, this, &SearchPage::onGridAutoToggled);
+    connect(depthAutoCheckBox_, &QCheckBox::toggled, this, &SearchPage::onDepthAutoToggled);
+    connect(gridPolygonCheckBox_, &QCheckBox::toggled, this, &SearchPage::onGridPolygonEnabledToggled);
+    connect(deleteGridPolygonPointButton_, &QPushButton::clicked, this, &SearchPage::onDeleteGridPolygonPoint);
+    connect(gridPolygonTable_, &QTableWidget::cellChanged, this, &SearchPage::onGridPolygonTableCellChanged);
+    connect(slipLimitsCheckBox_, &QCheckBox::toggled, this, &SearchPage::onSlipLimitsChanged);
+
+    // A number the solver reads is in the records as soon as it changes (results that no longer
+    // match are dropped), and recorded as an undo step when its edit is finished. A field left
+    // without a change records nothing and draws nothing again: a redraw drops the results.
+    const auto edited = [this] {
+        fieldEdited_ = true;
+        services_.onSolverInputEdited();
+    };
+    const auto whenFinished = [this](QAbstractSpinBox *spin, std::function<void()> finish) {
+        connect(spin, &QAbstractSpinBox::editingFinished, this, [this, finish] {
+            if (std::exchange(fieldEdited_, false))
+                finish();
+        });
+    };
+    const auto recordParameters = [this, editParameters](bool redraw) {
+        return [this, editParameters, redraw] { commit(editParameters, redraw); };
+    };
+    for (const auto &[spin, member] :
+         {std::pair{gridXIncSpin_, &SearchSettings::gridXInc}, std::pair{gridYIncSpin_, &SearchSettings::gridYInc},
+          std::pair{gridRadiiSpin_, &SearchSettings::radii}}) {
+        connect(spin, &QSpinBox::valueChanged, this, [this, edited, member = member](int value) {
+            search().*member = value;
+            edited();
+        });
+        whenFinished(spin, recordParameters(true));
+    }
+    for (const auto &[spin, member] :
+         {std::pair{gridXcMinSpin_, &SearchSettings::gridXcMin}, std::pair{gridXcMaxSpin_, &SearchSettings::gridXcMax},
+          std::pair{gridYcMinSpin_, &SearchSettings::gridYcMin}, std::pair{gridYcMaxSpin_, &SearchSettings::gridYcMax},
+          std::pair{depthMinSpin_, &SearchSettings::depthMinY}, std::pair{depthMaxSpin_, &SearchSettings::depthMaxY}}) {
+        connect(spin, &QDoubleSpinBox::valueChanged, this, [this, edited, member = member](double value) {
+            search().*member = value;
+            edited();
+        });
+        whenFinished(spin, recordParameters(true));
+    }
+    // The mass filter is read by the searches only: nothing to draw again.
+    for (const auto &[spin, member] : {std::pair{minAreaSpin_, &SlipFilters::minSlidingArea},
+                                       std::pair{minDepthSpin_, &SlipFilters::minSlidingDepth}}) {
+        connect(spin, &QDoubleSpinBox::valueChanged, this, [this, edited, member = member](double value) {
+            filters().*member = value;
+            edited();
+        });
+        whenFinished(spin, recordParameters(false));
+    }
+    // The limits take effect, or are refused, when their edit is finished.
+    for (PreciseSpinBox *spin : {leftLimitSpin_, rightLimitSpin_}) {
+        connect(spin, &QDoubleSpinBox::valueChanged, this, [this, edited] {
+            filters().limitLeft = leftLimitSpin_->value();
+            filters().limitRight = rightLimitSpin_->value();
+            edited();
+        });
+        whenFinished(spin, [this] { onSlipLimitsChanged(); });
+    }
+
+    for (int field = 0; field < 8; ++field) {
+        connect(entryExitRangeSpins_[std::size_t(field)], &QDoubleSpinBox::valueChanged, this,
+                [this, field] { onEntryExitRangeEdited(field); });
+    }
+    for (QSpinBox *spin : {entryExitLeftInc_, entryExitRightInc_, entryExitRadiusInc_})
+        connect(spin, &QSpinBox::valueChanged, this, &SearchPage::onEntryExitIncrementChanged);
+
+    connect(optimizeCheckBox_, &QCheckBox::toggled, this, [this](bool ticked) {
+        search().optimize = ticked;
+        commit(QStringLiteral("Toggle Optimization"));
+    });
+    connect(optimizeSegmentsSpin_, &QSpinBox::valueChanged, this, [this](int segments) {
+        search().optimizeSegments = segments;
+        commit(QStringLiteral("Edit Optimization Segments"));
+    });
+    // Read by the run only: nothing to draw again.
+    connect(endAngleNoteCheckBox_, &QCheckBox::toggled, this, [this, editParameters](bool ticked) {
+        filters().warnExitAngle = ticked;
+        commit(editParameters, false);
+    });
+
+    // Any change of the storage table shows in its view; the view's edits go to the storage.
+    connect(blockGridTable_->model(), &QAbstractItemModel::dataChanged, this, &SearchPage::refreshBlockGridView);
+    connect(blockGridView_, &QTableWidget::cellChanged, this, &SearchPage::onBlockGridViewCellChanged);
+    connect(blockGridTable_, &QTableWidget::cellChanged, this, &SearchPage::onBlockGridTableCellChanged);
+}
+
+void SearchPage::onSearchMethodChanged(int index) {
+    if (index < 0)
+        return;
+    search().method = index;
+    refreshSearchMethodUi();
+    commit(QStringLiteral("Edit parameters"));
+}
+
+void SearchPage::onThoroughToggled(bool ticked) {
+    search().thorough = ticked;
+    refreshSearchMethodUi();
+    commit(QStringLiteral("Edit parameters"));
+}
+
+void SearchPage::onGridSlopewToggled(bool ticked) {
+    search().slopewGridEnabled = ticked;
+    refreshSearchMethodUi();
+    commit(QStringLiteral("Toggle SLOPE/W Grid and Radius"));
+}
+
+void SearchPage::onGridAutoToggled(bool ticked) {
+    search().gridAuto = ticked;
+    gridBoxFields_->setVisible(!ticked);
+    commit(ticked ? QStringLiteral("Auto-Compute Grid") : QStringLiteral("Manually Set Grid"));
+}
+
+void SearchPage::onDepthAutoToggled(bool ticked) {
+    search().depthAuto = ticked;
+    depthFields_->setEnabled(!ticked);
+    commit(ticked ? QStringLiteral("Auto-Compute Depth Range") : QStringLiteral("Manually Set Depth Range"));
+}
+
+void SearchPage::onGridPolygonEnabledToggled(bool ticked) {
+    // Unticking keeps the points, for the next time.
+    search().gridPolygonEnabled = ticked;
+    gridPolygonContainer_->setVisible(ticked);
+    refreshShapeWarnings();
+    commit(ticked ? QStringLiteral("Enable Custom Grid Shape") : QStringLiteral("Disable Custom Grid Shape"));
+}
+
+void SearchPage::onDeleteGridPolygonPoint() {
+    std::vector<XYPoint> &points = search().gridPolygonPoints;
+    std::vector<int> rows;
+    if (QItemSelectionModel *selection = gridPolygonTable_->selectionModel()) {
+        for (const QModelIndex &index : selection->selectedRows())
+            rows.push_back(index.row());
+    }
+    // From the highest row down, so that the lower indices stay valid.
+    std::sort(rows.begin(), rows.end(), std::greater<int>());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    bool removed = false;
+    for (int row : rows) {
+        if (row >= 0 && row < int(points.size())) {
+            points.erase(points.begin() + row);
+            removed = true;
+        }
+    }
+    if (!removed)
+        return;
+    refreshGridPolygonTable();
+    commit(QStringLiteral("Delete Grid Shape Point"));
+}
+
+void SearchPage::onGridPolygonTableCellChanged(int row, int column) {
+    const std::vector<XYPoint> &points = document_.state().analysis.search.gridPolygonPoints;
+    if (refreshingTables_ || row < 0 || row >= int(points.size()) || column < 0 || column > 1)
+        return;
+    const QTableWidgetItem *item = gridPolygonTable_->item(row, column);
+    const std::optional<double> value = item ? typedNumber(item->text()) : std::nullopt;
+    if (!value) {
+        services_.reportStatus(StatusKind::Error, tr("Grid shape point values must be numbers."));
+        refreshGridPolygonTable();
+        return;
+    }
+    XYPoint &point = search().gridPolygonPoints[std::size_t(row)];
+    (column == 0 ? point.x : point.y) = *value;
+    commit(QStringLiteral("Edit Grid Shape Point"));
+    services_.clearStatus();
+}
+
+void SearchPage::onSlipLimitsChanged() {
+    SlipFilters &f = filters();
+    f.limitsEnabled = slipLimitsCheckBox_->isChecked();
+    f.limitLeft = leftLimitSpin_->value();
+    f.limitRight = rightLimitSpin_->value();
+    slipLimitFields_->setVisible(f.limitsEnabled);
+    if (f.limitsEnabled && !(f.limitLeft < f.limitRight)) {
+        services_.reportStatus(StatusKind::Error, tr("Slip surface limits: the left limit must be less than the right "
+                                                     "one. Limits ignored until that's fixed."));
+    }
+    commit(QStringLiteral("Edit Slip Surface Limits"));
+}
+
+void SearchPage::onEntryExitRangeEdited(int field) {
+    Q_UNUSED(field)
+    // Once one range number is the user's, all eight are: they no longer follow the section.
+    EntryExitSettings &entryExit = search().entryExit;
+    entryExit.rangesSet = true;
+    for (std::size_t k = 0; k < 8; ++k)
+        entryExit.ranges[k] = entryExitRangeSpins_[k]->value();
+    commit(QStringLiteral("Edit Entry-Exit Ranges"));
+}
+
+void SearchPage::onEntryExitIncrementChanged() {
+    EntryExitSettings &entryExit = search().entryExit;
+    entryExit.leftInc = entryExitLeftInc_->value();
+    entryExit.rightInc = entryExitRightInc_->value();
+    entryExit.radiusInc = entryExitRadiusInc_->value();
+    refreshSearchMethodUi();
+    commit(QStringLiteral("Edit Entry-Exit Increments"));
+}
+
+// ---------------------------------------------------------------------------------------------
+// The block grids
+
+std::vector<double> SearchPage::blockGridValues(const slope_stability::BlockGrid &grid) {
+    return {grid.ul_x,
+            grid.ul_y,
+            grid.ll_x,
+            grid.ll_y,
+            grid.lr_x,
+            grid.lr_y,
+            double(grid.nx),
+            double(grid.ny),
+            grid.angle1,
+            grid.angle2,
+            double(grid.n_angle_div)};
+}
+
+void SearchPage::setBlockGridValue(slope_stability::BlockGrid &grid, int column, double value) {
+    // Counts round to the nearest whole number, halves away from zero; below zero is none.
+    const auto count = [value] { return int(std::lround(std::clamp(value, 0.0, double(INT_MAX)))); };
+    switch (column) {
+    case 0:
+        grid.ul_x = value;
+        break;
+    case 1:
+        grid.ul_y = value;
+        break;
+    case 2:
+        grid.ll_x = value;
+        break;
+    case 3:
+        grid.ll_y = value;
+        break;
+    case 4:
+        grid.lr_x = value;
+        break;
+    case 5:
+        grid.lr_y = value;
+        break;
+    case 6:
+        grid.nx = count();
+        break;
+    case 7:
+        grid.ny = count();
+        break;
+    case 8:
+        grid.angle1 = value;
+        break;
+    case 9:
+        grid.angle2 = value;
+        break;
+    case 10:
+        grid.n_angle_div = count();
+        break;
+    default:
+        break;
+    }
+}
+
+void SearchPage::setBlockGridTableValues(const std::vector<double> &left, const std::vector<double> &right,
+                                         double axisX, double axisY) {
+    if (!blockGridTable_)
+        return;
+    {
+        const QScopedValueRollback guard(refreshingTables_, true);
+        const std::vector<double> *rows[2] = {&left, &right};
+        for (int r = 0; r < 2; ++r) {
+            const std::vector<double> &values = *rows[r];
+            for (int c = 0; c < kBlockGridColumns && c < int(values.size()); ++c) {
+                const QString text = blockGridText(c, values[std::size_t(c)]);
+                if (QTableWidgetItem *item = blockGridTable_->item(r, c))
+                    item->setText(text);
+                else
+                    blockGridTable_->setItem(r, c, new QTableWidgetItem(text));
+            }
+        }
+    }
+    const SearchPageServices::OtherPageWidgets other = services_.otherPageWidgets();
+    setValueQuietly(other.momentAxisX, axisX);
+    setValueQuietly(other.momentAxisY, axisY);
+    refreshBlockGridView();
+}
+
+void SearchPage::refreshBlockGridView() {
+    if (!blockGridView_ || !blockGridTable_)
+        return;
+    {
+        const QSignalBlocker blocker(blockGridView_);
+        for (int r = 0; r < blockGridTable_->rowCount(); ++r) {
+            for (int c = 0; c < blockGridTable_->columnCount(); ++c) {
+                const QTableWidgetItem *stored = blockGridTable_->item(r, c);
+                const QString text = stored ? stored->text() : QString();
+                if (QTableWidgetItem *shown = blockGridView_->item(c, r)) {
+                    if (shown->text() != text)
+                        shown->setText(text);
+                } else {
+                    blockGridView_->setItem(c, r, new QTableWidgetItem(text));
+                }
+            }
+        }
+    }
+    // Every row shows: the view is as tall as its rows.
+    int height = blockGridView_->horizontalHeader()->sizeHint().height() + 2 * blockGridView_->frameWidth();
+    for (int r = 0; r < blockGridView_->rowCount(); ++r)
+        height += blockGridView_->rowHeight(r);
+    if (height != blockGridView_->minimumHeight())
+        blockGridView_->setFixedHeight(height);
+}
+
+void SearchPage::onBlockGridViewCellChanged(int row, int column) {
+    const QTableWidgetItem *shown = blockGridView_->item(row, column);
+    if (!shown)
+        return;
+    QTableWidgetItem *stored = blockGridTable_->item(column, row);
+    if (!stored) {
+        blockGridTable_->setItem(column, row, new QTableWidgetItem(shown->text()));
+        // A new item is no change of an item's text: it is taken as one here.
+        onBlockGridTableCellChanged(column, row);
+        return;
+    }
+    if (stored->text() == shown->text() || sameNumber(stored->text(), shown->text())) {
+        refreshBlockGridView();
+        return;
+    }
+    stored->setText(shown->text());
+}
+
+void SearchPage::onBlockGridTableCellChanged(int row, int column) {
+    if (refreshingTables_ || row < 0 || row > 1 || column < 0 || column >= kBlockGridColumns)
+        return;
+    const QTableWidgetItem *item = blockGridTable_->item(row, column);
+    const std::optional<double> value = item ? typedNumber(item->text()) : std::nullopt;
+    if (!value) {
+        // The cell keeps what was typed; the records keep the grid they had.
+        services_.reportStatus(StatusKind::Error, tr("Block grid values must be numbers."));
+        return;
+    }
+    SearchSettings &s = search();
+    setBlockGridValue(row == 0 ? s.blockLeft : s.blockRight, column, *value);
+    commit(QStringLiteral("Edit Block Search Grid"));
+}
+
+void SearchPage::moveBlockGridHandle(int grid, int handle, double x, double y) {
+    if (grid < 0 || grid > 1)
+        return;
+    SearchSettings &s = search();
+    slope_stability::BlockGrid &g = grid == 0 ? s.blockLeft : s.blockRight;
+    if (handle == 0) {
+        g.ul_x = x;
+        g.ul_y = y;
+    } else if (handle == 1) {
+        // The lower-left corner is the grid's origin: the whole grid moves with it.
+        const double dx = x - g.ll_x;
+        const double dy = y - g.ll_y;
+        g.ul_x += dx;
+        g.ul_y += dy;
+        g.lr_x += dx;
+        g.lr_y += dy;
+        g.ll_x = x;
+        g.ll_y = y;
+    } else if (handle == 2) {
+        g.lr_x = x;
+        g.lr_y = y;
+    } else {
+        return;
+    }
+    const SlipSurfaceSettings &slip = document_.state().analysis.slipSurface;
+    setBlockGridTableValues(blockGridValues(s.blockLeft), blockGridValues(s.blockRight), slip.axisX, slip.axisY);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The records shown
+
+void SearchPage::refreshGridPolygonTable() {
+    refreshShapeWarnings();
+    const std::vector<XYPoint> &points = document_.state().analysis.search.gridPolygonPoints;
+    const QScopedValueRollback guard(refreshingTables_, true);
+    gridPolygonTable_->setRowCount(int(points.size()));
+    for (int row = 0; row < int(points.size()); ++row) {
+        const XYPoint &p = points[std::size_t(row)];
+        gridPolygonTable_->setItem(row, 0, new QTableWidgetItem(QLocale::c().toString(p.x, 'f', 3)));
+        gridPolygonTable_->setItem(row, 1, new QTableWidgetItem(QLocale::c().toString(p.y, 'f', 3)));
+    }
+}
+
+void SearchPage::refreshFromDocument() {
+    const AnalysisSettings &analysis = document_.state().analysis;
+    const SearchSettings &s = analysis.search;
+    const SlipFilters &f = analysis.filters;
+    {
+        const QSignalBlocker blocker(searchMethodCombo_);
+        searchMethodCombo_->setCurrentIndex(s.method >= 0 && s.method < searchMethodCombo_->count() ? s.method : 0);
+    }
+    setCheckedQuietly(thoroughCheckBox_, s.thorough);
+    setCheckedQuietly(gridSlopewCheckBox_, s.slopewGridEnabled);
+    setValueQuietly(gridXIncSpin_, s.gridXInc);
+    setValueQuietly(gridYIncSpin_, s.gridYInc);
+    setValueQuietly(gridRadiiSpin_, s.radii);
+    setCheckedQuietly(gridAutoCheckBox_, s.gridAuto);
+    gridBoxFields_->setVisible(!s.gridAuto);
+    setValueQuietly(gridXcMinSpin_, s.gridXcMin);
+    setValueQuietly(gridXcMaxSpin_, s.gridXcMax);
+    setValueQuietly(gridYcMinSpin_, s.gridYcMin);
+    setValueQuietly(gridYcMaxSpin_, s.gridYcMax);
+    setCheckedQuietly(gridPolygonCheckBox_, s.gridPolygonEnabled);
+    gridPolygonContainer_->setVisible(s.gridPolygonEnabled);
+    refreshGridPolygonTable();
+
+    if (s.entryExit.rangesSet) {
+        for (std::size_t k = 0; k < 8; ++k)
+            setValueQuietly(entryExitRangeSpins_[k], s.entryExit.ranges[k]);
+    }
+    setValueQuietly(entryExitLeftInc_, s.entryExit.leftInc);
+    setValueQuietly(entryExitRightInc_, s.entryExit.rightInc);
+    setValueQuietly(entryExitRadiusInc_, s.entryExit.radiusInc);
+
+    setCheckedQuietly(slipLimitsCheckBox_, f.limitsEnabled);
+    slipLimitFields_->setVisible(f.limitsEnabled);
+    setValueQuietly(leftLimitSpin_, f.limitLeft);
+    setValueQuietly(rightLimitSpin_, f.limitRight);
+    setValueQuietly(minAreaSpin_, f.minSlidingArea);
+    setValueQuietly(minDepthSpin_, f.minSlidingDepth);
+    setCheckedQuietly(depthAutoCheckBox_, s.depthAuto);
+    depthFields_->setEnabled(!s.depthAuto);
+    setValueQuietly(depthMinSpin_, s.depthMinY);
+    setValueQuietly(depthMaxSpin_, s.depthMaxY);
+
+    setCheckedQuietly(optimizeCheckBox_, s.optimize);
+    setValueQuietly(optimizeSegmentsSpin_, s.optimizeSegments);
+    setCheckedQuietly(endAngleNoteCheckBox_, f.warnExitAngle);
+
+    setBlockGridTableValues(blockGridValues(s.blockLeft), blockGridValues(s.blockRight), analysis.slipSurface.axisX,
+                            analysis.slipSurface.axisY);
+    refreshSlipShapeUi();
+    refreshGleTolNote();
+}
+
+void SearchPage::resetToDefaults() {
+    AnalysisSettings &analysis = document_.edit().analysis;
+    analysis.search = SearchSettings();
+    analysis.filters = SlipFilters();
+    // The block search's moment axis is the slip surface's.
+    analysis.slipSurface.axisX = SlipSurfaceSettings().axisX;
+    analysis.slipSurface.axisY = SlipSurfaceSettings().axisY;
+    refreshFromDocument();
+}
+
+// ---------------------------------------------------------------------------------------------
+// States
+
+int SearchPage::searchMethod() const {
+    return searchMethodCombo_ ? searchMethodCombo_->currentIndex() : int(GridSearch);
+}
+
+bool SearchPage::isBlockSearch() const {
+    return searchMethodCombo_ && searchMethodCombo_->currentIndex() == BlockSearch;
+}
+
+bool SearchPage::entryExitRangesManual() const {
+    return document_.state().analysis.search.entryExit.rangesSet;
+}
+
+int SearchPage::slipShapeIndex() const {
+    const QComboBox *shape = services_.otherPageWidgets().slipShapeCombo;
+    return shape ? shape->currentIndex() : 0;
+}
+
+void SearchPage::showDefaultEntryExitRanges() {
+    if (!entryExitRangeSpins_[0])
+        return;
+    const std::optional<std::array<double, 8>> ranges = services_.defaultEntryExitRanges();
+    if (!ranges)
+        return;
+    for (std::size_t k = 0; k < 8; ++k)
+        setValueQuietly(entryExitRangeSpins_[k], (*ranges)[k]);
+}
+
+void SearchPage::refreshSearchMethodUi() {
+    const int m = searchMethod();
+    const SearchSettings &s = document_.state().analysis.search;
+    const SearchPageServices::OtherPageWidgets other = services_.otherPageWidgets();
+    const bool polyline = other.slipShapeCombo && other.slipShapeCombo->currentIndex() == 1;
+    const bool slopewHeld = s.slopewGrid.has_value();
+    // The SLOPE/W grid of an imported file is what the grid search searches.
+    const bool slopewUsed = slopewHeld && gridSlopewCheckBox_->isChecked();
+
+    blockSearchContainer_->setVisible(m == BlockSearch);
+    gridSearchContainer_->setVisible(m == GridSearch);
+    entryExitContainer_->setVisible(m == EntryExitSearch);
+    // Ranges the user has not set show the section's, and keep following it.
+    if (m == EntryExitSearch && !entryExitRangesManual())
+        showDefaultEntryExitRanges();
+
+    gridSlopewCheckBox_->setVisible(m == GridSearch && slopewHeld);
+    gridSlopewNote_->setVisible(slopewUsed && m == GridSearch);
+    if (slopewHeld) {
+        const int across = s.slopewGrid->x_inc + 1;
+        const int up = s.slopewGrid->y_inc + 1;
+        const int radii = s.slopewGrid->r_inc + 1;
+        gridSlopewNote_->setText(
+            tr("%1 x %2 centres x %3 radius lines = %4 circles, numbered as SLOPE/W numbers them; the grid settings "
+               "below (box, grid increments, radius lines, polygon, radius depth) are not used.")
+                .arg(across)
+                .arg(up)
+                .arg(radii)
+                .arg(static_cast<long long>(across) * up * radii));
+    } else {
+        gridSlopewNote_->clear();
+    }
+    for (QSpinBox *spin : {gridXIncSpin_, gridYIncSpin_, gridRadiiSpin_})
+        spin->setEnabled(!slopewUsed);
+    refreshGridAreaFields();
+
+    // The entry-exit search is set by its own increments and ranges, so Thorough and the slip
+    // limits, which it would not act on, are not offered with it.
+    thoroughCheckBox_->setVisible(m == BlockSearch);
+    if (m == BlockSearch) {
+        thoroughCheckBox_->setToolTip(
+            tr("Block Search: solve Morgenstern-Price on EVERY combination. Unticked, every combination is ranked by "
+               "Janbu first and Morgenstern-Price is solved only on those within 10% of the lowest Janbu it accepts "
+               "(at least 20): the same critical surface on every section measured, 10 to 40 times faster."));
+    }
+    slipLimitsCheckBox_->setVisible(m != EntryExitSearch);
+    slipLimitsHelp_->setVisible(m != EntryExitSearch);
+    slipLimitFields_->setVisible(m != EntryExitSearch && slipLimitsCheckBox_->isChecked());
+
+    specifiedCircleContainer_->setVisible(m == SpecifiedCircle && !polyline);
+    circleSearchContainer_->setVisible(m == GridSearch || m == EntryExitSearch);
+    depthAutoCheckBox_->setVisible(m == GridSearch);
+    depthAutoCheckBox_->setEnabled(!slopewUsed);
+    depthFields_->setVisible(m == GridSearch && !slopewUsed);
+    depthFields_->setEnabled(!depthAutoCheckBox_->isChecked());
+    depthSlopewNote_->setVisible(slopewUsed && m == GridSearch);
+    radiusDepthTip_->setVisible(m == GridSearch);
+    depthRangeHeading_->setVisible(m == GridSearch || m == EntryExitSearch);
+
+    entryExitCountNote_->setVisible(m == EntryExitSearch);
+    if (m == EntryExitSearch) {
+        const auto points = [](const QSpinBox *spin) { return (spin ? spin->value() : 4) + 1; };
+        const int left = points(entryExitLeftInc_);
+        const int right = points(entryExitRightInc_);
+        const int radii = points(entryExitRadiusInc_);
+        entryExitCountNote_->setText(
+            tr("Entry-Exit forms SLOPE/W's circles: %1 x %2 point pairs x %3 radii = %4 circles. Through each pair, "
+               "the deepest circle has its centre level with the higher point, and the radii step up from it: no "
+               "depth range is set (Min / Max depth Y are Grid Search's).")
+                .arg(left)
+                .arg(right)
+                .arg(radii)
+                .arg(static_cast<long long>(left) * right * radii));
+    } else {
+        entryExitCountNote_->clear();
+    }
+
+    if (other.momentAxisGroup)
+        other.momentAxisGroup->setVisible(polyline || m == BlockSearch);
+    optimizeCheckBox_->setVisible(true);
+}
+
+void SearchPage::refreshGridAreaFields() {
+    const SearchSettings &s = document_.state().analysis.search;
+    const bool slopewUsed = s.slopewGrid.has_value() && gridSlopewCheckBox_->isChecked();
+    const bool polygonOn = gridPolygonCheckBox_->isChecked();
+    const bool polygonUsed = polygonOn && s.gridPolygonPoints.size() >= 3;
+    gridAutoCheckBox_->setEnabled(!slopewUsed && !polygonUsed);
+    gridBoxFields_->setEnabled(!slopewUsed && !polygonUsed);
+    gridPolygonInUseNote_->setText(polygonUsed
+                                       ? tr("(the custom polygon is in use)")
+                                       : tr("(the polygon has fewer than 3 points; the rectangle below is searched)"));
+    gridPolygonInUseNote_->setVisible(polygonOn && !slopewUsed);
+    gridPolygonCheckBox_->setEnabled(!slopewUsed);
+    gridPolygonContainer_->setEnabled(!slopewUsed);
+}
+
+void SearchPage::refreshShapeWarnings() {
+    refreshGridAreaFields();
+    const AnalysisSettings &analysis = document_.state().analysis;
+    const std::size_t polygonPoints = analysis.search.gridPolygonPoints.size();
+    gridPolygonWarning_->setText(
+        tr("The search polygon needs at least 3 points; with %1 the rectangle is searched instead.")
+            .arg(polygonPoints));
+    gridPolygonWarning_->setVisible(polygonPoints <= 2 && gridPolygonCheckBox_->isChecked());
+
+    const SearchPageServices::OtherPageWidgets other = services_.otherPageWidgets();
+    if (other.slipPolylineWarning) {
+        const std::size_t slipPoints = analysis.slipSurface.points.size();
+        other.slipPolylineWarning->setText(
+            tr("A polyline slip surface needs at least 2 points; with %1 there is nothing to analyse.")
+                .arg(slipPoints));
+        other.slipPolylineWarning->setVisible(slipPoints <= 1 && other.slipShapeCombo &&
+                                              other.slipShapeCombo->currentIndex() == 1);
+    }
+}
+
+void SearchPage::refreshSlipShapeUi() {
+    refreshShapeWarnings();
+    services_.refreshSegmentedFromCombos();
+    refreshSearchMethodUi();
+    refreshCircleOnlyFeatures();
+    const SearchPageServices::OtherPageWidgets other = services_.otherPageWidgets();
+    if (other.slipPolylineEditor)
+        other.slipPolylineEditor->setVisible(other.slipShapeCombo && other.slipShapeCombo->currentIndex() == 1);
+}
+
+void SearchPage::refreshCircleOnlyFeatures() {
+    const SearchPageServices::OtherPageWidgets other = services_.otherPageWidgets();
+    const bool polyline = other.slipShapeCombo && other.slipShapeCombo->currentIndex() == 1;
+
+    if (QComboBox *table = other.computationTableCombo) {
+        if (auto *model = qobject_cast<QStandardItemModel *>(table->model())) {
+            if (QStandardItem *bishop = model->item(0)) {
+                bishop->setEnabled(!polyline);
+                bishop->setToolTip(polyline ? polylineNotSupported(tr("The Bishop table")) : QString());
+            }
+        }
+        if (polyline && table->currentIndex() == 0) {
+            // The choice is saved with the display, from the combo, with the edit that led here.
+            const QSignalBlocker blocker(table);
+            table->setCurrentIndex(1);
+        }
+    }
+
+    for (QCheckBox *box : {other.contourCheckBox, other.contourValuesCheckBox}) {
+        if (box)
+            box->setEnabled(!polyline);
+    }
+    if (other.contourCheckBox) {
+        other.contourCheckBox->setToolTip(
+            polyline ? polylineNotSupported(tr("The contour map"))
+                     : tr("Contours: Bishop, over the centres the search tried (its filters, reinforcement and "
+                          "crack).\nWhite: no circle at that centre passed the filters.\nRed dot: the critical "
+                          "centre."));
+    }
+    if (other.contourValuesCheckBox)
+        other.contourValuesCheckBox->setToolTip(polyline ? polylineNotSupported(tr("The contour map")) : QString());
+
+    if (QPushButton *suggest = other.crackAngleSuggestButton) {
+        suggest->setEnabled(!polyline);
+        suggest->setToolTip(polyline ? polylineNotSupported(tr("Suggest crack angle"))
+                                     : tr("Fills in 45 + phi'/2 from the soil the surface actually enters (the active "
+                                          "earth pressure inclination)."));
+    }
+}
+
+double SearchPage::gleLambdaTol() const {
+    const QDoubleSpinBox *field = services_.otherPageWidgets().gleLambdaTol;
+    return field ? field->value() : kDefaultGleLambdaTol;
+}
+
+bool SearchPage::gleLambdaTolIsDefault() const {
+    const QDoubleSpinBox *field = services_.otherPageWidgets().gleLambdaTol;
+    return !field || std::abs(field->value() - kDefaultGleLambdaTol) < 1e-15;
+}
+
+void SearchPage::refreshGleTolNote() {
+    const SearchPageServices::OtherPageWidgets other = services_.otherPageWidgets();
+    QLabel *note = other.gleLambdaTolNote;
+    if (!note)
+        return;
+    const bool isDefault = gleLambdaTolIsDefault();
+    note->setVisible(!isDefault);
+    if (isDefault) {
+        note->clear();
+        return;
+    }
+    const QString fixedDefault = QLocale::c().toString(kDefaultGleLambdaTol, 'f', 6);
+    note->setText(
+        gleLambdaTol() > kDefaultGleLambdaTol
+            ? tr("Looser than the default %1 that this program was checked with against SLOPE/W.").arg(fixedDefault)
+            : tr("Tighter than the default %1 that this program was checked with against SLOPE/W.").arg(fixedDefault));
+}
+
+} // namespace tarvelo

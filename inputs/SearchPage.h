@@ -1,0 +1,266 @@
+#pragma once
+// The "Critical surface search" group of the Slip surface step: the Method combo that says what a
+// run does (a grid or an entry-exit search of circles, a block search of polylines, or the one
+// trial circle), one group of widgets per method, the settings the two circle searches share (the
+// search limits, the sliding-mass filter, the depth range), the optimisation switch and two
+// pieces placed elsewhere: the End angles box of the Analysis step and the "Text and arrows"
+// dialog. Every widget writes the open case's search records as it is edited, and the page shows
+// the records again whenever the document loads or undoes a state.
+//
+// Only the group of the chosen method shows; refreshSearchMethodUi and its siblings keep the
+// page, and the controls of other pages that depend on the method or the slip-surface shape, in
+// step with the choices.
+#include "document/AnalysisSettings.h"
+
+#include <QGroupBox>
+#include <QPointer>
+
+#include <array>
+#include <vector>
+
+class QCheckBox;
+class QComboBox;
+class QDialog;
+class QDoubleSpinBox;
+class QLabel;
+class QPushButton;
+class QSpinBox;
+class QTableWidget;
+
+namespace tarvelo {
+
+class PreciseSpinBox;
+class ProjectDocument;
+class SearchPageServices;
+
+class SearchPage : public QGroupBox {
+    Q_OBJECT
+
+public:
+    // The method index of searchMethodCombo, as every reader of the page counts it.
+    enum Method { GridSearch = 0, EntryExitSearch = 1, BlockSearch = 2, SpecifiedCircle = 3 };
+
+    // trialCircleGroup (may be null) is taken into the page's holder of the specified circle.
+    // The "Text and arrows" dialog is a child of dialogParent (of the page without one).
+    SearchPage(ProjectDocument &document, SearchPageServices &services, QGroupBox *trialCircleGroup,
+               QWidget *dialogParent = nullptr, QWidget *parent = nullptr);
+    ~SearchPage() override;
+
+    // ---- The method, the block search and the holder of the trial circle ----
+    QComboBox *searchMethodCombo() const { return searchMethodCombo_; }
+    QCheckBox *thoroughCheckBox() const { return thoroughCheckBox_; }
+    QWidget *blockSearchContainer() const { return blockSearchContainer_; }
+    // The two block grids as text: row 0 the left grid, row 1 the right, the eleven numbers of a
+    // grid in columns. Hidden; blockGridView shows it transposed and takes the edits.
+    QTableWidget *blockGridTable() const { return blockGridTable_; }
+    QTableWidget *blockGridView() const { return blockGridView_; }
+    QPushButton *drawLeftBlockButton() const { return drawLeftBlockButton_; }
+    QPushButton *drawRightBlockButton() const { return drawRightBlockButton_; }
+    QWidget *specifiedCircleContainer() const { return specifiedCircleContainer_; }
+
+    // ---- The grid search ----
+    QWidget *gridSearchContainer() const { return gridSearchContainer_; }
+    QCheckBox *gridSlopewCheckBox() const { return gridSlopewCheckBox_; }
+    QLabel *gridSlopewNote() const { return gridSlopewNote_; }
+    QSpinBox *gridXIncSpin() const { return gridXIncSpin_; }
+    QSpinBox *gridYIncSpin() const { return gridYIncSpin_; }
+    QSpinBox *gridRadiiSpin() const { return gridRadiiSpin_; }
+    QCheckBox *gridAutoCheckBox() const { return gridAutoCheckBox_; }
+    QLabel *gridPolygonInUseNote() const { return gridPolygonInUseNote_; }
+    QWidget *gridBoxFields() const { return gridBoxFields_; }
+    PreciseSpinBox *gridXcMinSpin() const { return gridXcMinSpin_; }
+    PreciseSpinBox *gridXcMaxSpin() const { return gridXcMaxSpin_; }
+    PreciseSpinBox *gridYcMinSpin() const { return gridYcMinSpin_; }
+    PreciseSpinBox *gridYcMaxSpin() const { return gridYcMaxSpin_; }
+    QCheckBox *gridPolygonCheckBox() const { return gridPolygonCheckBox_; }
+    QWidget *gridPolygonContainer() const { return gridPolygonContainer_; }
+    QTableWidget *gridPolygonTable() const { return gridPolygonTable_; }
+    QLabel *gridPolygonWarning() const { return gridPolygonWarning_; }
+    QPushButton *addGridPolygonPointButton() const { return addGridPolygonPointButton_; }
+    QPushButton *deleteGridPolygonPointButton() const { return deleteGridPolygonPointButton_; }
+
+    // ---- The entry-exit search ----
+    QWidget *entryExitContainer() const { return entryExitContainer_; }
+    // Left from x, y, left to x, y, right from x, y, right to x, y.
+    const std::array<PreciseSpinBox *, 8> &entryExitRangeSpins() const { return entryExitRangeSpins_; }
+    QSpinBox *entryExitLeftInc() const { return entryExitLeftInc_; }
+    QSpinBox *entryExitRightInc() const { return entryExitRightInc_; }
+    QSpinBox *entryExitRadiusInc() const { return entryExitRadiusInc_; }
+    // The eight range fields hold ranges to search (typed, or read from a file), rather than
+    // the section's defaults shown until the user edits one.
+    bool entryExitRangesManual() const;
+
+    // ---- What both circle searches use ----
+    QWidget *circleSearchContainer() const { return circleSearchContainer_; }
+    QLabel *importedSettingsNote() const { return importedSettingsNote_; }
+    QCheckBox *slipLimitsCheckBox() const { return slipLimitsCheckBox_; }
+    QWidget *slipLimitFields() const { return slipLimitFields_; }
+    PreciseSpinBox *leftLimitSpin() const { return leftLimitSpin_; }
+    PreciseSpinBox *rightLimitSpin() const { return rightLimitSpin_; }
+    QDoubleSpinBox *minAreaSpin() const { return minAreaSpin_; }
+    QDoubleSpinBox *minDepthSpin() const { return minDepthSpin_; }
+    QLabel *depthRangeHeading() const { return depthRangeHeading_; }
+    QCheckBox *depthAutoCheckBox() const { return depthAutoCheckBox_; }
+    QWidget *depthFields() const { return depthFields_; }
+    PreciseSpinBox *depthMinSpin() const { return depthMinSpin_; }
+    PreciseSpinBox *depthMaxSpin() const { return depthMaxSpin_; }
+    QLabel *depthSlopewNote() const { return depthSlopewNote_; }
+    QLabel *radiusDepthTip() const { return radiusDepthTip_; }
+    QLabel *entryExitCountNote() const { return entryExitCountNote_; }
+
+    // ---- Optimisation, the End angles box and the annotations ----
+    QCheckBox *optimizeCheckBox() const { return optimizeCheckBox_; }
+    QSpinBox *optimizeSegmentsSpin() const { return optimizeSegmentsSpin_; }
+    // Built here, placed by the window on the Analysis step; the page deletes it while it has no
+    // parent.
+    QGroupBox *endAngleBox() const { return endAngleBox_.data(); }
+    QCheckBox *endAngleNoteCheckBox() const { return endAngleNoteCheckBox_; }
+    QDialog *annotationsDialog() const { return annotationsDialog_; }
+    QTableWidget *textAnnotationTable() const { return textAnnotationTable_; }
+    QTableWidget *arrowAnnotationTable() const { return arrowAnnotationTable_; }
+
+    // ---- States ----
+    // The current method: Grid Search without the combo.
+    int searchMethod() const;
+    bool isBlockSearch() const;
+    // Shows the group of the chosen method and words the notes that depend on it; on the first
+    // show of the entry-exit group, fills its range fields with the section's defaults.
+    void refreshSearchMethodUi();
+    // Shape warnings, segmented faces, the method's groups, the circle-only controls and the
+    // polyline editor, after the slip-surface shape may have changed.
+    void refreshSlipShapeUi();
+    // The controls of other pages that work from a trial circle: off for a polyline surface.
+    void refreshCircleOnlyFeatures();
+    void refreshShapeWarnings();
+    // The enabling and the note of the grid box and the search polygon.
+    void refreshGridAreaFields();
+    // The GLE lambda tolerance and its note (on the Analysis step).
+    void refreshGleTolNote();
+    double gleLambdaTol() const;
+    bool gleLambdaTolIsDefault() const;
+
+    // Every widget from the open case's records, without recording anything; then the states.
+    void refreshFromDocument();
+    // The search records back to a new project's, and the page from them.
+    void resetToDefaults();
+    // The two block grids (eleven numbers each, in the table's column order) into the storage
+    // table, and the moment axis into the axis fields, without recording anything.
+    void setBlockGridTableValues(const std::vector<double> &left, const std::vector<double> &right, double axisX,
+                                 double axisY);
+    // Copies the storage table into its transposed view.
+    void refreshBlockGridView();
+    // The search polygon's table from the records.
+    void refreshGridPolygonTable();
+    // A block grid's handle dragged on the section: grid 0 left, 1 right; handle 0 the upper-left
+    // corner, 1 the lower-left (moving the whole grid), 2 the lower-right. Writes the record and
+    // the tables; the drag records its own undo step.
+    void moveBlockGridHandle(int grid, int handle, double x, double y);
+
+    // The eleven numbers of a block grid in the table's column order, and back.
+    static std::vector<double> blockGridValues(const slope_stability::BlockGrid &grid);
+    static void setBlockGridValue(slope_stability::BlockGrid &grid, int column, double value);
+
+public Q_SLOTS:
+    void onSearchMethodChanged(int index);
+    void onThoroughToggled(bool ticked);
+    void onGridSlopewToggled(bool ticked);
+    void onGridAutoToggled(bool ticked);
+    void onDepthAutoToggled(bool ticked);
+    void onGridPolygonEnabledToggled(bool ticked);
+    void onDeleteGridPolygonPoint();
+    void onGridPolygonTableCellChanged(int row, int column);
+    void onSlipLimitsChanged();
+    void onEntryExitRangeEdited(int field);
+    void onEntryExitIncrementChanged();
+    void onBlockGridViewCellChanged(int row, int column);
+    void onBlockGridTableCellChanged(int row, int column);
+
+private:
+    void buildPage(QGroupBox *trialCircleGroup);
+    QWidget *buildBlockSearchGroup();
+    QWidget *buildGridSearchGroup();
+    QWidget *buildEntryExitGroup();
+    QWidget *buildCircleSearchGroup();
+    void buildEndAngleBox();
+    void buildAnnotationsDialog(QWidget *dialogParent);
+    void connectFields();
+    // A help link: a hint label whose text becomes the body of topic id.
+    QLabel *helpLink(const QString &body, const QString &id, const QString &title, QWidget *parent);
+
+    // Records the edit: the section drawn again (when redraw) and the named undo step.
+    void commit(const QString &stepName, bool redraw = true);
+    // The eight range fields show the section's defaults while the ranges are not the user's.
+    void showDefaultEntryExitRanges();
+    int slipShapeIndex() const;
+    SearchSettings &search();
+    SlipFilters &filters();
+
+    ProjectDocument &document_;
+    SearchPageServices &services_;
+    bool committing_ = false;       // the page's own edit is being recorded: it shows it already
+    bool refreshingTables_ = false; // code is filling a table: its cell handlers stand aside
+    bool fieldEdited_ = false;      // a number field changed since an edit was last finished
+
+    QComboBox *searchMethodCombo_ = nullptr;
+    QCheckBox *thoroughCheckBox_ = nullptr;
+    QWidget *blockSearchContainer_ = nullptr;
+    QTableWidget *blockGridTable_ = nullptr;
+    QTableWidget *blockGridView_ = nullptr;
+    QPushButton *drawLeftBlockButton_ = nullptr;
+    QPushButton *drawRightBlockButton_ = nullptr;
+    QWidget *specifiedCircleContainer_ = nullptr;
+
+    QWidget *gridSearchContainer_ = nullptr;
+    QCheckBox *gridSlopewCheckBox_ = nullptr;
+    QLabel *gridSlopewNote_ = nullptr;
+    QSpinBox *gridXIncSpin_ = nullptr;
+    QSpinBox *gridYIncSpin_ = nullptr;
+    QSpinBox *gridRadiiSpin_ = nullptr;
+    QCheckBox *gridAutoCheckBox_ = nullptr;
+    QLabel *gridPolygonInUseNote_ = nullptr;
+    QWidget *gridBoxFields_ = nullptr;
+    PreciseSpinBox *gridXcMinSpin_ = nullptr;
+    PreciseSpinBox *gridXcMaxSpin_ = nullptr;
+    PreciseSpinBox *gridYcMinSpin_ = nullptr;
+    PreciseSpinBox *gridYcMaxSpin_ = nullptr;
+    QCheckBox *gridPolygonCheckBox_ = nullptr;
+    QWidget *gridPolygonContainer_ = nullptr;
+    QTableWidget *gridPolygonTable_ = nullptr;
+    QLabel *gridPolygonWarning_ = nullptr;
+    QPushButton *addGridPolygonPointButton_ = nullptr;
+    QPushButton *deleteGridPolygonPointButton_ = nullptr;
+
+    QWidget *entryExitContainer_ = nullptr;
+    std::array<PreciseSpinBox *, 8> entryExitRangeSpins_{};
+    QSpinBox *entryExitLeftInc_ = nullptr;
+    QSpinBox *entryExitRightInc_ = nullptr;
+    QSpinBox *entryExitRadiusInc_ = nullptr;
+
+    QWidget *circleSearchContainer_ = nullptr;
+    QLabel *importedSettingsNote_ = nullptr;
+    QCheckBox *slipLimitsCheckBox_ = nullptr;
+    QWidget *slipLimitFields_ = nullptr;
+    PreciseSpinBox *leftLimitSpin_ = nullptr;
+    PreciseSpinBox *rightLimitSpin_ = nullptr;
+    QLabel *slipLimitsHelp_ = nullptr;
+    QDoubleSpinBox *minAreaSpin_ = nullptr;
+    QDoubleSpinBox *minDepthSpin_ = nullptr;
+    QLabel *depthRangeHeading_ = nullptr;
+    QCheckBox *depthAutoCheckBox_ = nullptr;
+    QWidget *depthFields_ = nullptr;
+    PreciseSpinBox *depthMinSpin_ = nullptr;
+    PreciseSpinBox *depthMaxSpin_ = nullptr;
+    QLabel *depthSlopewNote_ = nullptr;
+    QLabel *radiusDepthTip_ = nullptr;
+    QLabel *entryExitCountNote_ = nullptr;
+
+    QCheckBox *optimizeCheckBox_ = nullptr;
+    QSpinBox *optimizeSegmentsSpin_ = nullptr;
+    QPointer<QGroupBox> endAngleBox_;
+    QCheckBox *endAngleNoteCheckBox_ = nullptr;
+    QDialog *annotationsDialog_ = nullptr;
+    QTableWidget *textAnnotationTable_ = nullptr;
+    QTableWidget *arrowAnnotationTable_ = nullptr;
+};
+
+} // namespace tarvelo

@@ -1,0 +1,62 @@
+#pragma once
+// What the Critical surface search page asks of the window around it: besides what every page
+// asks, the hint labels and help topics of its own, the check of stored results after a solver
+// input changed, the section's default entry-exit ranges, the annotation commands of the section
+// editor, and the widgets of the other pages whose state follows the search settings.
+#include "inputs/PageServices.h"
+
+#include <array>
+#include <optional>
+
+class QCheckBox;
+class QComboBox;
+class QDoubleSpinBox;
+class QLabel;
+class QPushButton;
+class QWidget;
+
+namespace tarvelo {
+
+class SearchPageServices : public PageServices {
+public:
+    // The label shows or hides with the window's help-text setting.
+    virtual void registerHint(QLabel *label) = 0;
+    // A help topic without a link of its own.
+    virtual void addHelpTopic(const QString &id, const QString &title, const QString &body) = 0;
+    // The value of an input the solver reads changed: stored results whose inputs no longer match
+    // are dropped.
+    virtual void onSolverInputEdited() = 0;
+    // The section's eight default entry-exit range numbers (left from x, y, left to x, y, right
+    // from x, y, right to x, y); none while they cannot be worked out.
+    virtual std::optional<std::array<double, 8>> defaultEntryExitRanges() const = 0;
+    // Every segmented control of the pages set from the combo box or boxes it is the face of.
+    virtual void refreshSegmentedFromCombos() = 0;
+
+    // The text labels and arrows (the section editor's commands).
+    virtual void onAddTextAnnotation() = 0;
+    virtual void onPlaceTextAnnotationClicked() = 0;
+    virtual void onDeleteTextAnnotation() = 0;
+    virtual void onAddArrowAnnotation() = 0;
+    virtual void onPlaceArrowAnnotationClicked() = 0;
+    virtual void onDeleteArrowAnnotation() = 0;
+
+    // Widgets of the other pages that the search page's states reach; any may be null (a page not
+    // built, or a window without it).
+    struct OtherPageWidgets {
+        QComboBox *slipShapeCombo = nullptr;   // 0 circle, 1 polyline
+        QWidget *slipPolylineEditor = nullptr; // the slip polyline's table and buttons
+        QLabel *slipPolylineWarning = nullptr; // under the slip polyline's table
+        QWidget *momentAxisGroup = nullptr;    // "Moment axis"
+        QDoubleSpinBox *momentAxisX = nullptr; // the moment axis of polylines and block searches
+        QDoubleSpinBox *momentAxisY = nullptr;
+        QComboBox *computationTableCombo = nullptr;     // 0 Simplified Bishop, 1 Spencer / Morgenstern-Price
+        QCheckBox *contourCheckBox = nullptr;           // "Show FS contour overlay"
+        QCheckBox *contourValuesCheckBox = nullptr;     // "Show FS value at each grid point"
+        QPushButton *crackAngleSuggestButton = nullptr; // "45 + phi'/2"
+        QDoubleSpinBox *gleLambdaTol = nullptr;
+        QLabel *gleLambdaTolNote = nullptr;
+    };
+    virtual OtherPageWidgets otherPageWidgets() const = 0;
+};
+
+} // namespace tarvelo

@@ -1,0 +1,28 @@
+#pragma once
+// What the case operations ask of the window around them: the parts of a switch that belong to
+// other subsystems (the run's exploring, the section editor's picks, the other cases drawn on the
+// section, the contours, the results summary and the case card). The window answers once; tests
+// answer with a fake.
+
+namespace tarvelo {
+
+class CaseServices {
+public:
+    virtual ~CaseServices() = default;
+
+    // Before another case loads: what was going on in the open case ends (exploring the trial
+    // circle, with the circle it remembers; a Move / Offset pick).
+    virtual void leaveOpenCase() = 0;
+    // After a case loaded: the other ticked cases' surfaces drawn on the section again, or cleared.
+    virtual void refreshCaseOverlays() = 0;
+    // The open case's F.S. contours drawn again, or cleared when it has none.
+    virtual void updateContourOverlay() = 0;
+    // The one-line summary of the open case's results, made again from the results table.
+    virtual void refreshResultsSummary() = 0;
+    // The open case's card made again from its stored result.
+    virtual void refreshCaseCard() = 0;
+    // True while a run of the ticked cases goes on (it opens each case in turn itself).
+    virtual bool batchRunning() const = 0;
+};
+
+} // namespace tarvelo

@@ -1,0 +1,956 @@
+// The Critical surface search page without a window: its widgets in order, what each method
+// shows and says, edits written to the open case's records with their undo steps, the records
+// shown again after a load or an undo, the block-grid tables, and the controls of other pages
+// that follow the method and the slip-surface shape.
+#include "PageWalk.h"
+
+#include "document/ProjectDocument.h"
+#include "inputs/SearchPage.h"
+#include "inputs/SearchPageServices.h"
+#include "widgets/PreciseSpinBox.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialog>
+#include <QDoubleSpinBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QStandardItemModel>
+#include <QTableWidget>
+#include <QUndoStack>
+#include <QtTest>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <tuple>
+
+namespace {
+
+// What the page asks of the window, recorded in order; edits are recorded in the document (with
+// its undo stack) as the window records them. The other pages' widgets are the test's own.
+class FakeSearchServices : public tarvelo::SearchPageServices {
+public:
+    explicit FakeSearchServices(tarvelo::ProjectDocument &document) : document_(document) {}
+
+    void updateCanvasFromInputs() override { events << QStringLiteral("redraw"); }
+    void redrawKeepingResults() override { events << QStringLiteral("redraw keeping results"); }
+    void commitEdit(tarvelo::ProjectDocument::Parts parts, const QString &stepName) override {
+        events << QStringLiteral("commit ") + stepName;
+        document_.notifyChanged(parts);
+        document_.pushSnapshotIfChanged(stepName);
+    }
+    void pushSnapshotIfChanged(const QString &stepName) override { events << QStringLiteral("step ") + stepName; }
+    void reportStatus(tarvelo::StatusKind, const QString &text) override { events << QStringLiteral("status ") + text; }
+    void clearStatus() override { events << QStringLiteral("status cleared"); }
+    QIcon barIcon(const QString &) const override { return {}; }
+    void helpTopic(QLabel *label, const QString &id, const QString &title) override {
+        topics[id] = {title, label->text()};
+        label->setObjectName(QStringLiteral("helpLink"));
+        label->setProperty("helpTopic", id);
+    }
+    void greyUntilSelected(QTableWidget *, QPushButton *, const QString &) override {}
+    void registerHint(QLabel *label) override { hints << label; }
+    void addHelpTopic(const QString &id, const QString &title, const QString &body) override {
+        topics[id] = {title, body};
+    }
+    void onSolverInputEdited() override { events << QStringLiteral("solver input"); }
+    std::optional<std::array<double, 8>> defaultEntryExitRanges() const override { return defaultRanges; }
+    void refreshSegmentedFromCombos() override {}
+    void onAddTextAnnotation() override { events << QStringLiteral("add text"); }
+    void onPlaceTextAnnotationClicked() override { events << QStringLiteral("place text"); }
+    void onDeleteTextAnnotation() override { events << QStringLiteral("delete text"); }
+    void onAddArrowAnnotation() override { events << QStringLiteral("add arrow"); }
+    void onPlaceArrowAnnotationClicked() override { events << QStringLiteral("place arrow"); }
+    void onDeleteArrowAnnotation() override { events << QStringLiteral("delete arrow"); }
+    OtherPageWidgets otherPageWidgets() const override { return other; }
+
+    QStringList events;
+    std::map<QString, std::pair<QString, QString>> topics; // id: title, body
+    QList<QLabel *> hints;
+    std::optional<std::array<double, 8>> defaultRanges;
+    OtherPageWidgets other;
+
+private:
+    tarvelo::ProjectDocument &document_;
+};
+
+// The widgets of the Slip surface, Results, Water and Analysis steps that the page reaches.
+struct OtherPages {
+    QWidget root;
+    QComboBox *shape = new QComboBox(&root);
+    QWidget *polylineEditor = new QWidget(&root);
+    QLabel *polylineWarning = new QLabel(&root);
+    QGroupBox *momentAxis = new QGroupBox(&root);
+    QDoubleSpinBox *axisX = new QDoubleSpinBox(&root);
+    QDoubleSpinBox *axisY = new QDoubleSpinBox(&root);
+    QComboBox *computationTable = new QComboBox(&root);
+    QCheckBox *contour = new QCheckBox(&root);
+    QCheckBox *contourValues = new QCheckBox(&root);
+    QPushButton *suggestCrack = new QPushButton(&root);
+    QDoubleSpinBox *gleTol = new QDoubleSpinBox(&root);
+    QLabel *gleNote = new QLabel(&root);
+
+    OtherPages() {
+        shape->addItems({"Circle", "Polyline"});
+        computationTable->addItems({"Simplified Bishop", "Spencer / Morgenstern-Price"});
+        for (QDoubleSpinBox *axis : {axisX, axisY})
+            axis->setRange(-1000, 1000);
+        gleTol->setDecimals(6);
+        gleTol->setRange(1e-6, 0.01);
+        gleTol->setValue(1e-5);
+        gleNote->hide();
+    }
+    tarvelo::SearchPageServices::OtherPageWidgets widgets() {
+        return {shape,   polylineEditor, polylineWarning, momentAxis, axisX,  axisY, computationTable,
+                contour, contourValues,  suggestCrack,    gleTol,     gleNote};
+    }
+};
+
+// A page over a document with an undo stack, the other pages' widgets wired in.
+struct Fixture {
+    QUndoStack undo;
+    tarvelo::ProjectDocument document;
+    FakeSearchServices services{document};
+    OtherPages others;
+    std::unique_ptr<tarvelo::SearchPage> page;
+
+    explicit Fixture(bool withOtherPages = true) {
+        document.setUndoStack(&undo);
+        if (withOtherPages)
+            services.other = others.widgets();
+        page = std::make_unique<tarvelo::SearchPage>(document, services, nullptr);
+        document.takeSnapshotBaseline();
+    }
+    const tarvelo::SearchSettings &search() const { return document.state().analysis.search; }
+    const tarvelo::SlipFilters &filters() const { return document.state().analysis.filters; }
+    // Shown as the page itself would be, so that visibility reads as on screen.
+    bool shown(const QWidget *widget) const { return widget->isVisibleTo(page.get()); }
+};
+
+// Sets a number as typed and finished (Enter).
+template <typename Spin, typename Value> void typeInto(Spin *spin, Value value) {
+    spin->setValue(value);
+    Q_EMIT spin->editingFinished();
+}
+
+} // namespace
+
+class TestSearchPage : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void widgetsInOrder();
+    void defaultsMatchTheRecords();
+    void methodShowsItsGroup_data();
+    void methodShowsItsGroup();
+    void entryExitCountsItsCircles_data();
+    void entryExitCountsItsCircles();
+    void importedSlopewGridTakesOverTheGrid();
+    void editsWriteTheRecords();
+    void leavingAFieldUnchangedKeepsTheResults();
+    void undoAndLoadShowTheRecords();
+    void entryExitRangesFollowTheSectionUntilEdited();
+    void slipLimitsRefuseAnEmptySpan();
+    void blockGridViewEditsTheStoredGrid();
+    void blockGridWrittenInCodeRecordsNothing();
+    void blockGridHandleMovesTheGrid();
+    void searchPolygonTableAndWarnings();
+    void polylineShapeSwitchesOffCircleFeatures();
+    void gleToleranceNote_data();
+    void gleToleranceNote();
+    void missingWidgetsOfOtherPagesAreSkipped();
+    void annotationsDialogAsksTheSectionEditor();
+};
+
+void TestSearchPage::widgetsInOrder() {
+    Fixture f;
+    auto *trial = new QGroupBox(QStringLiteral("Trial circle"));
+    trial->hide();
+    tarvelo::SearchPage page(f.document, f.services, trial);
+    const QStringList expected = {
+        "label Method",
+        "combo searchMethodCombo \"Grid Search|Entry-Exit Search|Block Search (non-circular)|Specified circle (Xc, "
+        "Yc, R)\"",
+        "check thoroughCheckBox \"Thorough (slower, more refined)\" (hidden)",
+        "holder blockSearchContainer (hidden)",
+        "table blockGridTable \"UL X|UL Y|LL X|LL Y|LR X|LR Y|X inc|Y inc|Angle 1|Angle 2|Ang div\" (hidden)",
+        "table blockGridView \"Left|Right\"",
+        "label blockAxisNote",
+        "button drawLeftBlockButton \"Draw left block\"",
+        "button drawRightBlockButton \"Draw right block\"",
+        "link block-search",
+        "end",
+        "holder specifiedCircleContainer (hidden)",
+        "group \"Trial circle\"",
+        "end",
+        "end",
+        "holder gridSearchContainer",
+        "check gridSlopewCheckBox \"SLOPE/W Grid and Radius\n(from the file)\" (hidden)",
+        "label hint (hidden)",
+        "label Grid increments, X",
+        "spin gridXIncSpin",
+        "label Grid increments, Y",
+        "spin gridYIncSpin",
+        "label Radius lines",
+        "spin gridRadiiSpin",
+        "link grid-search",
+        "label subHeading",
+        "check gridAutoCheckBox \"Auto-compute grid position/size\"",
+        "label hint (hidden)",
+        "holder gridBoxFields (hidden)",
+        "label Grid Xc min (m)",
+        "spin gridXcMinSpin",
+        "label Grid Xc max (m)",
+        "spin gridXcMaxSpin",
+        "label Grid Yc min (m)",
+        "spin gridYcMinSpin",
+        "label Grid Yc max (m)",
+        "spin gridYcMaxSpin",
+        "end",
+        "link grid-box",
+        "check gridPolygonCheckBox \"Use custom polygon shape (non-rectangular)\"",
+        "holder gridPolygonContainer (hidden)",
+        "table gridPolygonTable \"Xc (m)|Yc (m)\"",
+        "label gridPolygonWarning (hidden)",
+        "button addGridPolygonPointButton \"Add\"",
+        "button deleteGridPolygonPointButton \"Delete\"",
+        "link search-polygon",
+        "end",
+        "end",
+        "holder entryExitContainer (hidden)",
+        "label Left range from (x, y)",
+        "label x",
+        "spin entryExitLeftX1",
+        "label y",
+        "spin entryExitLeftY1",
+        "label Left range to (x, y)",
+        "label x",
+        "spin entryExitLeftX2",
+        "label y",
+        "spin entryExitLeftY2",
+        "label Right range from (x, y)",
+        "label x",
+        "spin entryExitRightX1",
+        "label y",
+        "spin entryExitRightY1",
+        "label Right range to (x, y)",
+        "label x",
+        "spin entryExitRightX2",
+        "label y",
+        "spin entryExitRightY2",
+        "label Left range, number of increments",
+        "spin entryExitLeftInc",
+        "label Right range, number of increments",
+        "spin entryExitRightInc",
+        "label Radius, number of increments",
+        "spin entryExitRadiusInc",
+        "end",
+        "holder circleSearchContainer",
+        "label subHeading",
+        "label hint (hidden)",
+        "check slipLimitsCheckBox \"Search limit in Left-Right\"",
+        "holder slipLimitFields (hidden)",
+        "label Left limit X",
+        "spin leftLimitSpin",
+        "label Right limit X",
+        "spin rightLimitSpin",
+        "end",
+        "link slip-limits",
+        "holder massFilterFields",
+        "label Min sliding area\n(m\u00b2, 0 = off)",
+        "spin minSlidingAreaSpin",
+        "label Min depth (m, 0 = off)",
+        "spin minDepthSpin",
+        "end",
+        "link mass-filter",
+        "label subHeading",
+        "check depthAutoCheckBox \"Auto-compute depth range\"",
+        "holder depthFields",
+        "label Min depth Y (m)",
+        "spin depthMinSpin",
+        "label Max depth Y (m)",
+        "spin depthMaxSpin",
+        "end",
+        "label depthSlopewNote (hidden)",
+        "link radius-depth",
+        "label hint (hidden)",
+        "end",
+        "label subHeading",
+        "check optimizeCheckBox \"Optimize the critical surface (Greco)\"",
+        "label Optimization segments",
+        "spin optimizeSegmentsSpin",
+        "label hint",
+    };
+    QCOMPARE(pagewalk::lines(&page), expected);
+    QCOMPARE(page.title(), QStringLiteral("Critical surface search"));
+    // The trial circle moved in and shows with its holder.
+    QCOMPARE(trial->parentWidget(), page.specifiedCircleContainer());
+    QVERIFY(!trial->isHidden());
+
+    // The End angles box and the dialog are built here but placed elsewhere.
+    QVERIFY(!page.isAncestorOf(page.endAngleBox()));
+    QCOMPARE(pagewalk::lines(page.endAngleBox()),
+             (QStringList{"check endAngleNoteCheckBox \"Add a note when an end angle\nexceeds its earth-pressure "
+                          "limit\"",
+                          "link end-angles"}));
+    QCOMPARE(page.annotationsDialog()->windowTitle(), QStringLiteral("Text and arrows"));
+    QVERIFY(!page.annotationsDialog()->isVisible());
+    QCOMPARE(
+        pagewalk::lines(page.annotationsDialog()),
+        (QStringList{"group \"Annotations (text / arrows)\"", "label Text Labels",
+                     "table textAnnotationTable \"X (m)|Y (m)|Text\"", "button addTextButton \"Add\"",
+                     "button placeTextButton \"Place on canvas\"", "button deleteTextButton \"Delete\"", "label Arrows",
+                     "table arrowAnnotationTable \"X1 (m)|Y1 (m)|X2 (m)|Y2 (m)\"", "button addArrowButton \"Add\"",
+                     "button drawArrowButton \"Draw\"", "button deleteArrowButton \"Delete\"", "link text-arrows",
+                     "end", "stretch", "button annotationsCloseButton \"Close\""}));
+
+    // Help topics: titles and the start of their bodies.
+    const std::map<QString, QString> titles = {
+        {"block-search", "Block search"},
+        {"grid-search", "How the grid search chooses the critical circle"},
+        {"ground-touch", "A circle that touches the ground"},
+        {"grid-box", "The grid box"},
+        {"search-polygon", "The search polygon"},
+        {"slip-limits", "Slip surface limits"},
+        {"mass-filter", "Minimum sliding area and depth"},
+        {"radius-depth", "Radius depth (tangent lines)"},
+        {"end-angles", "Crest and exit angles"},
+        {"text-arrows", "Text and arrows"},
+    };
+    for (const auto &[id, title] : titles)
+        QCOMPARE(f.services.topics.at(id).first, title);
+    QVERIFY(f.services.topics.at("ground-touch").second.contains("test3-vary_slope 05"));
+    QVERIFY(f.services.topics.at("radius-depth").second.contains("(GeoStudio calls this \"tangent lines\")"));
+    QVERIFY(f.services.topics.at("block-search").second.startsWith("Corners in GeoStudio's order"));
+    // The polygon note, the imported-settings note and the closing hint follow the help-text switch.
+    QCOMPARE(f.services.hints.size(), 6); // three for the fixture's page, three for this one
+    QVERIFY(f.services.hints.contains(page.gridPolygonInUseNote()));
+    QVERIFY(f.services.hints.contains(page.importedSettingsNote()));
+    QVERIFY(f.services.hints.last()->text().startsWith("Search ranges are estimated automatically"));
+}
+
+void TestSearchPage::defaultsMatchTheRecords() {
+    Fixture f;
+    tarvelo::SearchPage &page = *f.page;
+    QCOMPARE(page.searchMethod(), 0);
+    QVERIFY(!page.isBlockSearch());
+    QVERIFY(!page.thoroughCheckBox()->isChecked());
+    QVERIFY(page.gridAutoCheckBox()->isChecked());
+    QVERIFY(page.depthAutoCheckBox()->isChecked());
+    QVERIFY(!page.depthFields()->isEnabled());
+    QVERIFY(page.endAngleNoteCheckBox()->isChecked());
+    for (QSpinBox *spin : {page.gridXIncSpin(), page.gridYIncSpin(), page.gridRadiiSpin()})
+        QCOMPARE(spin->value(), 10);
+    QCOMPARE(page.gridXcMinSpin()->value(), -20.0);
+    QCOMPARE(page.gridYcMaxSpin()->value(), 45.0);
+    QCOMPARE(page.depthMinSpin()->value(), -1.0);
+    QCOMPARE(page.depthMaxSpin()->value(), -20.0);
+    QCOMPARE(page.depthMinSpin()->shownDecimals(), 6);
+    QCOMPARE(page.minAreaSpin()->value(), 1.0);
+    QCOMPARE(page.minDepthSpin()->value(), 0.1);
+    QCOMPARE(page.leftLimitSpin()->value(), 0.0);
+    QCOMPARE(page.rightLimitSpin()->value(), 30.0);
+    QCOMPARE(page.optimizeSegmentsSpin()->value(), 8);
+    QCOMPARE(page.entryExitRadiusInc()->maximum(), 100);
+    QCOMPARE(page.entryExitLeftInc()->minimum(), 0);
+    QCOMPARE(page.entryExitRangeSpins()[0]->shownDecimals(), 4);
+
+    // The block grids: stored by rows, shown transposed, the whole-number columns without decimals;
+    // the moment axis fields at the slip surface's axis.
+    const QStringList left = {"5", "15", "10", "15", "10", "10", "2", "2", "115", "135", "2"};
+    const QStringList right = {"20", "10", "25", "10", "25", "5", "2", "2", "0", "45", "2"};
+    for (int c = 0; c < 11; ++c) {
+        QCOMPARE(page.blockGridTable()->item(0, c)->text(), left[c]);
+        QCOMPARE(page.blockGridTable()->item(1, c)->text(), right[c]);
+        QCOMPARE(page.blockGridView()->item(c, 0)->text(), left[c]);
+        QCOMPARE(page.blockGridView()->item(c, 1)->text(), right[c]);
+    }
+    QCOMPARE(page.blockGridView()->verticalHeaderItem(8)->text(), QStringLiteral("Angle 1 (deg)"));
+    QCOMPARE(page.blockGridView()->verticalHeaderItem(8)->toolTip(),
+             QStringLiteral("First projection angle, degrees from +X at the block point"));
+    QCOMPARE(f.others.axisX->value(), 15.0);
+    QCOMPARE(f.others.axisY->value(), 30.0);
+    // Building the page recorded nothing.
+    QVERIFY(f.services.events.filter("commit").isEmpty());
+    QCOMPARE(f.undo.count(), 0);
+}
+
+void TestSearchPage::methodShowsItsGroup_data() {
+    QTest::addColumn<int>("method");
+    QTest::addColumn<int>("shape");
+    // Shown: thorough, block, specified circle, grid, entry-exit, circle settings, depth auto,
+    // entry-exit count note, moment axis, slip limits.
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("grid") << 0 << 0 << "0001011001";
+    QTest::newRow("entry-exit") << 1 << 0 << "0000110100";
+    QTest::newRow("block") << 2 << 0 << "1100000010";
+    QTest::newRow("specified circle") << 3 << 0 << "0010000000";
+    QTest::newRow("specified polyline") << 3 << 1 << "0000000010";
+    QTest::newRow("grid, polyline shape") << 0 << 1 << "0001011011";
+}
+
+void TestSearchPage::methodShowsItsGroup() {
+    QFETCH(int, method);
+    QFETCH(int, shape);
+    QFETCH(QString, shown);
+    Fixture f;
+    tarvelo::SearchPage &page = *f.page;
+    f.others.shape->setCurrentIndex(shape);
+    page.searchMethodCombo()->setCurrentIndex(method);
+    page.refreshSlipShapeUi();
+
+    const QWidget *widgets[] = {
+        page.thoroughCheckBox(),    page.blockSearchContainer(), page.specifiedCircleContainer(),
+        page.gridSearchContainer(), page.entryExitContainer(),   page.circleSearchContainer(),
+        page.depthAutoCheckBox(),   page.entryExitCountNote(),   f.others.momentAxis,
+        page.slipLimitsCheckBox()};
+    QString actual;
+    for (const QWidget *widget : widgets)
+        actual += widget == f.others.momentAxis ? (widget->isVisibleTo(&f.others.root) ? '1' : '0')
+                                                : (f.shown(widget) ? '1' : '0');
+    QCOMPARE(actual, shown);
+    QVERIFY(f.shown(page.optimizeCheckBox()));
+    QCOMPARE(f.shown(page.depthRangeHeading()), method <= 1);
+    QCOMPARE(f.shown(page.radiusDepthTip()), method == 0);
+    QCOMPARE(f.shown(page.depthFields()), method == 0);
+    QCOMPARE(page.isBlockSearch(), method == 2);
+    if (method == 2)
+        QVERIFY(page.thoroughCheckBox()->toolTip().startsWith("Block Search: solve Morgenstern-Price on EVERY"));
+    // A method change writes the record and records one step.
+    QCOMPARE(f.search().method, method);
+    if (method != 0)
+        QCOMPARE(f.services.events.filter("commit"), QStringList{"commit Edit parameters"});
+}
+
+void TestSearchPage::entryExitCountsItsCircles_data() {
+    QTest::addColumn<int>("increments");
+    QTest::addColumn<QString>("count");
+    QTest::newRow("defaults") << 4 << "5 x 5 point pairs x 5 radii = 125 circles";
+    QTest::newRow("none") << 0 << "1 x 1 point pairs x 1 radii = 1 circles";
+}
+
+void TestSearchPage::entryExitCountsItsCircles() {
+    QFETCH(int, increments);
+    QFETCH(QString, count);
+    Fixture f;
+    tarvelo::SearchPage &page = *f.page;
+    page.searchMethodCombo()->setCurrentIndex(1);
+    f.services.events.clear();
+    for (QSpinBox *spin : {page.entryExitLeftInc(), page.entryExitRightInc(), page.entryExitRadiusInc()})
+        spin->setValue(increments);
+    QVERIFY2(page.entryExitCountNote()->text().contains(count), qPrintable(page.entryExitCountNote()->text()));
+    QVERIFY(page.entryExitCountNote()->text().startsWith("Entry-Exit forms SLOPE/W's circles: "));
+    QCOMPARE(f.search().entryExit.radiusInc, increments);
+    if (increments != 4)
+        QCOMPARE(f.services.events.filter("commit").size(), 3);
+    for (const QString &step : f.services.events.filter("commit"))
+        QCOMPARE(step, QStringLiteral("commit Edit Entry-Exit Increments"));
+    // Another method clears the note.
+    page.searchMethodCombo()->setCurrentIndex(0);
+    QVERIFY(page.entryExitCountNote()->text().isEmpty());
+}
+
+void TestSearchPage::importedSlopewGridTakesOverTheGrid() {
+    Fixture f;
+    tarvelo::SearchPage &page = *f.page;
+    // Without an imported grid the box stays hidden whatever its tick.
+    f.document.edit().analysis.search.slopewGridEnabled = true;
+    f.document.notifyChanged(tarvelo::ProjectDocument::AnalysisSettings);
+    QVERIFY(page.gridSlopewCheckBox()->isChecked());
+    QVERIFY(!f.shown(page.gridSlopewCheckBox()));
+    QVERIFY(page.gridXIncSpin()->isEnabled());
+    QVERIFY(!f.shown(page.depthSlopewNote()));
+
+    slope_stability::GridSearchParams::SlopeWGrid grid;
+    grid.x_inc = 10;
+    grid.y_inc = 10;
+    grid.r_inc = 5;
+    f.document.edit().analysis.search.slopewGrid = grid;
+    f.document.notifyChanged(tarvelo::ProjectDocument::AnalysisSettings);
+    QVERIFY(f.shown(page.gridSlopewCheckBox()));
+    QVERIFY(f.shown(page.gridSlopewNote()));
+    QVERIFY(page.gridSlopewNote()->text().startsWith(
+        "11 x 11 centres x 6 radius lines = 726 circles, numbered as SLOPE/W numbers them;"));
+    for (QWidget *off : std::initializer_list<QWidget *>{page.gridXIncSpin(), page.gridYIncSpin(), page.gridRadiiSpin(),
+                                                         page.depthAutoCheckBox(), page.gridAutoCheckBox(),
+                                                         page.gridPolygonCheckBox()})
+        QVERIFY(!off->isEnabled());
+    QVERIFY(!f.shown(page.depthFields()));
+    QVERIFY(f.shown(page.depthSlopewNote()));
+
+    // Unticking gives the grid back to this program's settings, as one named step.
+    f.services.events.clear();
+    page.gridSlopewCheckBox()->setChecked(false);
+    QVERIFY(!f.search().slopewGridEnabled);
+    QCOMPARE(f.services.events, (QStringList{"redraw", "commit Toggle SLOPE/W Grid and Radius"}));
+    for (QWidget *on : std::initializer_list<QWidget *>{page.gridXIncSpin(), page.depthAutoCheckBox(),
+                                                        page.gridAutoCheckBox(), page.gridPolygonCheckBox()})
+        QVERIFY(on->isEnabled());
+    QVERIFY(f.shown(page.depthFields()));
+    QVERIFY(!f.shown(page.depthSlopewNote()));
+    QVERIFY(!f.shown(page.gridSlopewNote()));
+    QVERIFY(f.shown(page.gridSlopewCheckBox()));
+}
+
+void TestSearchPage::editsWriteTheRecords() {
+    using Page = tarvelo::SearchPage;
+    using Search = tarvelo::SearchSettings;
+    using Filters = tarvelo::SlipFilters;
+    struct Case {
+        const char *name;
+        bool manualBoxAndDepth; // the typed box and depth are saved only while Auto is off
+        std::function<void(Page &)> edit;
+        std::function<bool(const Search &, const Filters &)> written;
+        std::function<bool(Page &)> shownAgain; // after the undo
+        QStringList events;
+    };
+    const QStringList typed = {"solver input", "redraw", "commit Edit parameters"};
+    const std::vector<Case> cases = {
+        {"thorough",
+         false,
+         [](Page &p) { p.thoroughCheckBox()->setChecked(true); },
+         [](const Search &s, const Filters &) { return s.thorough; },
+         [](Page &p) { return !p.thoroughCheckBox()->isChecked(); },
+         {"redraw", "commit Edit parameters"}},
+        {"grid increments", false, [](Page &p) { typeInto(p.gridYIncSpin(), 4); },
+         [](const Search &s, const Filters &) { return s.gridYInc == 4; },
+         [](Page &p) { return p.gridYIncSpin()->value() == 10; }, typed},
+        {"grid box", true, [](Page &p) { typeInto(p.gridYcMinSpin(), 12.25); },
+         [](const Search &s, const Filters &) { return s.gridYcMin == 12.25; },
+         [](Page &p) { return p.gridYcMinSpin()->value() == 15.0; }, typed},
+        {"depth", true, [](Page &p) { typeInto(p.depthMaxSpin(), -7.5); },
+         [](const Search &s, const Filters &) { return s.depthMaxY == -7.5; },
+         [](Page &p) { return p.depthMaxSpin()->value() == -20.0; }, typed},
+        {"mass filter",
+         false,
+         [](Page &p) { typeInto(p.minAreaSpin(), 3.0); },
+         [](const Search &, const Filters &f) { return f.minSlidingArea == 3.0; },
+         [](Page &p) { return p.minAreaSpin()->value() == 1.0; },
+         {"solver input", "commit Edit parameters"}},
+        {"grid auto off",
+         false,
+         [](Page &p) { p.gridAutoCheckBox()->setChecked(false); },
+         [](const Search &s, const Filters &) { return !s.gridAuto; },
+         [](Page &p) { return p.gridAutoCheckBox()->isChecked() && !p.gridBoxFields()->isVisibleTo(&p); },
+         {"redraw", "commit Manually Set Grid"}},
+        {"depth auto off",
+         false,
+         [](Page &p) { p.depthAutoCheckBox()->setChecked(false); },
+         [](const Search &s, const Filters &) { return !s.depthAuto; },
+         [](Page &p) { return p.depthAutoCheckBox()->isChecked() && !p.depthFields()->isEnabled(); },
+         {"redraw", "commit Manually Set Depth Range"}},
+        {"polygon on",
+         false,
+         [](Page &p) { p.gridPolygonCheckBox()->setChecked(true); },
+         [](const Search &s, const Filters &) { return s.gridPolygonEnabled; },
+         [](Page &p) { return !p.gridPolygonCheckBox()->isChecked() && !p.gridPolygonContainer()->isVisibleTo(&p); },
+         {"redraw", "commit Enable Custom Grid Shape"}},
+        {"optimize",
+         false,
+         [](Page &p) { p.optimizeCheckBox()->setChecked(true); },
+         [](const Search &s, const Filters &) { return s.optimize; },
+         [](Page &p) { return !p.optimizeCheckBox()->isChecked(); },
+         {"redraw", "commit Toggle Optimization"}},
+        {"segments",
+         false,
+         [](Page &p) { p.optimizeSegmentsSpin()->setValue(12); },
+         [](const Search &s, const Filters &) { return s.optimizeSegments == 12; },
+         [](Page &p) { return p.optimizeSegmentsSpin()->value() == 8; },
+         {"redraw", "commit Edit Optimization Segments"}},
+        {"end-angle note",
+         false,
+         [](Page &p) { p.endAngleNoteCheckBox()->setChecked(false); },
+         [](const Search &, const Filters &f) { return !f.warnExitAngle; },
+         [](Page &p) { return p.endAngleNoteCheckBox()->isChecked(); },
+         {"commit Edit parameters"}},
+        {"slip limits",
+         false,
+         [](Page &p) { p.slipLimitsCheckBox()->setChecked(true); },
+         [](const Search &, const Filters &f) { return f.limitsEnabled; },
+         [](Page &p) { return !p.slipLimitsCheckBox()->isChecked() && !p.slipLimitFields()->isVisibleTo(&p); },
+         {"redraw", "commit Edit Slip Surface Limits"}},
+    };
+    for (const Case &c : cases) {
+        Fixture f;
+        if (c.manualBoxAndDepth) {
+            f.document.edit().analysis.search.gridAuto = false;
+            f.document.edit().analysis.search.depthAuto = false;
+            f.document.notifyChanged(tarvelo::ProjectDocument::AnalysisSettings);
+            f.document.takeSnapshotBaseline();
+        }
+        const std::string before = f.document.projectToJsonString();
+        f.services.events.clear();
+        c.edit(*f.page);
+        QVERIFY2(c.written(f.search(), f.filters()), c.name);
+        QCOMPARE(f.services.events, c.events);
+        // One undo step, whose undo puts the records and the widgets back.
+        QCOMPARE(f.undo.count(), 1);
+        f.undo.undo();
+        QVERIFY2(f.document.projectToJsonString() == before, c.name);
+        QVERIFY2(c.shownAgain(*f.page), c.name);
+    }
+}
+
+void TestSearchPage::leavingAFieldUnchangedKeepsTheResults() {
+    Fixture f;
+    tarvelo::SearchPage &page = *f.page;
+    page.slipLimitsCheckBox()->setChecked(true);
+    f.services.events.clear();
+    // Tabbing through the fields draws nothing again (a redraw drops the open case's results).
+    const std::vector<QAbstractSpinBox *> fields = {page.gridXIncSpin(), page.gridYcMinSpin(), page.depthMinSpin(),
+                                                    page.minAreaSpin(), page.leftLimitSpin()};
+    for (QAbstractSpinBox *field : fields)
+        Q_EMIT field->editingFinished();
+    QVERIFY(f.services.events.isEmpty());
+    // A change, then leaving the field twice: one redraw, one step.
+    typeInto(page.gridXIncSpin(), 5);
+    Q_EMIT page.gridXIncSpin()->editingFinished();
+    QCOMPARE(f.services.events.filter("redraw").size(), 1);
+    QCOMPARE(f.services.events.filter("commit").size(), 1);
+}
+
+void TestSearchPage::undoAndLoadShowTheRecords() {
+    Fixture f;
+    tarvelo::SearchPage &page = *f.page;
+    // A method change is undone with the method's groups.
+    page.searchMethodCombo()->setCurrentIndex(2);
+    QVERIFY(f.shown(page.blockSearchContainer()));
+    f.undo.undo();
+    QCOMPARE(page.searchMethodCombo()->currentIndex(), 0);
+    QVERIFY(!f.shown(page.blockSearchContainer()));
+    QVERIFY(f.shown(page.gridSearchContainer()));
+
+    // A project read from its text shows every setting, and showing it records nothing.
+    tarvelo::ProjectDocument source;
+    tarvelo::AnalysisSettings &a = source.edit().analysis;
+    a.search.method = 1;
+    a.search.thorough = true;
+    a.search.gridXInc = 7;
+    a.search.gridAuto = false;
+    a.search.gridXcMax = 33.5;
+    a.search.depthAuto = false;
+    a.search.depthMinY = 4.25;
+    a.search.gridPolygonEnabled = true;
+    a.search.gridPolygonPoints = {{1, 2}, {3, 4}, {5, 6.5}};
+    a.search.entryExit.rangesSet = true;
+    a.search.entryExit.ranges = {1, 2, 3, 4, 5, 6, 7, 8};
+    a.search.entryExit.leftInc = 6;
+    a.search.blockRight.angle2 = 60;
+    a.search.optimize = true;
+    a.search.optimizeSegments = 11;
+    a.filters.limitsEnabled = true;
+    a.filters.limitLeft = 2;
+    a.filters.limitRight = 40;
+    a.filters.minSlidingDepth = 0.5;
+    a.filters.warnExitAngle = false;
+    a.slipSurface.axisX = 21;
+    const int stepsBefore = f.undo.count();
+    f.services.events.clear();
+    f.document.loadProjectFromJsonString(source.projectToJsonString());
+
+    QCOMPARE(page.searchMethodCombo()->currentIndex(), 1);
+    QVERIFY(f.shown(page.entryExitContainer()));
+    QVERIFY(page.thoroughCheckBox()->isChecked());
+    QCOMPARE(page.gridXIncSpin()->value(), 7);
+    QVERIFY(!page.gridAutoCheckBox()->isChecked());
+    QCOMPARE(page.gridXcMaxSpin()->value(), 33.5);
+    QVERIFY(!page.depthAutoCheckBox()->isChecked());
+    QVERIFY(page.depthFields()->isEnabled());
+    QCOMPARE(page.depthMinSpin()->value(), 4.25);
+    QVERIFY(page.gridPolygonCheckBox()->isChecked());
+    QCOMPARE(page.gridPolygonTable()->rowCount(), 3);
+    QCOMPARE(page.gridPolygonTable()->item(2, 1)->text(), QStringLiteral("6.500"));
+    for (int k = 0; k < 8; ++k)
+        QCOMPARE(page.entryExitRangeSpins()[std::size_t(k)]->value(), double(k + 1));
+    QCOMPARE(page.entryExitLeftInc()->value(), 6);
+    QCOMPARE(page.blockGridTable()->item(1, 9)->text(), QStringLiteral("60"));
+    QCOMPARE(page.blockGridView()->item(9, 1)->text(), QStringLiteral("60"));
+    QVERIFY(page.optimizeCheckBox()->isChecked());
+    QCOMPARE(page.optimizeSegmentsSpin()->value(), 11);
+    QVERIFY(page.slipLimitsCheckBox()->isChecked());
+    QCOMPARE(page.rightLimitSpin()->value(), 40.0);
+    QCOMPARE(page.minDepthSpin()->value(), 0.5);
+    QVERIFY(!page.endAngleNoteCheckBox()->isChecked());
+    QCOMPARE(f.others.axisX->value(), 21.0);
+    QVERIFY(f.services.events.filter("commit").isEmpty());
+    QCOMPARE(f.undo.count(), stepsBefore);
+}
+
+void TestSearchPage::entryExitRangesFollowTheSectionUntilEdited() {
+    Fixture f;
+    tarvelo::SearchPage &page = *f.page;
+    const auto fields = [&page] {
+        std::array<double, 8> values{};
+        for (std::size_t k = 0; k < 8; ++k)
+            values[k] = page.entryExitRangeSpins()[k]->value();
+        return values;
+    };
+    // Nothing to show while the section's ranges cannot be had.
+    page.searchMethodCombo()->setCurrentIndex(1);
+    QCOMPARE(fields(), (std::array<double, 8>{}));
+
+    f.services.defaultRanges = std::array<double, 8>{0, 10, 35, 8, 65, 2, 100, 1};
+    page.searchMethodCombo()->setCurrentIndex(0);
+    f.services.events.clear();
+    page.searchMethodCombo()->setCurrentIndex(1);
+    QCOMPARE(fields(), *f.services.defaultRanges);
+    // Shown, not taken: the search still works them out from the section, and no step records them.
+    QVERIFY(!page.entryExitRangesManual());
+    QCOMPARE(f.services.events.filter("Ranges").size(), 0);
+
+    // A changed section moves them.
+    f.services.defaultRanges = std::array<double, 8>{0, 11, 40, 9, 70, 3, 110, 2};
+    f.document.notifyChanged(tarvelo::ProjectDocument::Section);
+    QCOMPARE(fields(), *f.services.defaultRanges);
+
+    // One typed number makes all eight the user's.
+    f.services.events.clear();
+    page.entryExitRangeSpins()[3]->setValue(9.5);
+    QVERIFY(page.entryExitRangesManual());
+    const std::array<double, 8> typed{0, 11, 40, 9.5, 70, 3, 110, 2};
+    QCOMPARE(f.search().entryExit.ranges, typed);
+    QCOMPARE(f.services.events, (QStringList{"redraw", "commit Edit Entry-Exit Ranges"}));
+    f.services.defaultRanges = std::array<double, 8>{};
+    f.document.notifyChanged(tarvelo::ProjectDocument::Section);
+    page.searchMethodCombo()->setCurrentIndex(0);
+    page.searchMethodCombo()->setCurrentIndex(1);
+    QCOMPARE(fields(), typed);
+}
+
+void TestSearchPage::slipLimitsRefuseAnEmptySpan() {
+    Fixture f;
+    tarvelo::SearchPage &page = *f.page;
+    page.slipLimitsCheckBox()->setChecked(true);
+    f.services.events.clear();
+    typeInto(page.leftLimitSpin(), 30.0);
+    QCOMPARE(f.filters().limitLeft, 30.0);
+    QCOMPARE(f.services.events, (QStringList{"solver input",
+                                             "status Slip surface limits: the left limit must be less "
+                                             "than the right one. Limits ignored until that's fixed.",
+                                             "redraw", "commit Edit Slip Surface Limits"}));
+    f.services.events.clear();
+    typeInto(page.leftLimitSpin(), 10.0);
+    QVERIFY(f.services.events.filter("status").isEmpty());
+}
+
+void TestSearchPage::blockGridViewEditsTheStoredGrid() {
+    Fixture f;
+    tarvelo::SearchPage &page = *f.page;
+    QTableWidget *view = page.blockGridView();
+    QTableWidget *table = page.blockGridTable();
+    f.services.events.clear();
+
+    // The same number written another way changes nothing.
+    view->item(0, 0)->setText(QStringLiteral("5.0"));
+    QCOMPARE(table->item(0, 0)->text(), QStringLiteral("5"));
+    QCOMPARE(view->item(0, 0)->text(), QStringLiteral("5"));
+    QVERIFY(f.services.events.isEmpty());
+
+    // A number goes to the storage and the record, as one step.
+    view->item(1, 1)->setText(QStringLiteral("12.5"));
+    QCOMPARE(table->item(1, 1)->text(), QStringLiteral("12.5"));
+    QCOMPARE(f.search().blockRight.ul_y, 12.5);
+    QCOMPARE(f.services.events, (QStringList{"redraw", "commit Edit Block Search Grid"}));
+
+    // Counts are rounded, halves away from zero; below zero is none.
+    view->item(6, 0)->setText(QStringLiteral("2.5"));
+    QCOMPARE(f.search().blockLeft.nx, 3);
+    view->item(10, 0)->setText(QStringLiteral("-1"));
+    QCOMPARE(f.search().blockLeft.n_angle_div, 0);
+
+    // Text that is no number: refused, kept in the cell, nothing recorded.
+    f.services.events.clear();
+    const int steps = f.undo.count();
+    view->item(8, 1)->setText(QStringLiteral("abc"));
+    QCOMPARE(table->item(1, 8)->text(), QStringLiteral("abc"));
+    QCOMPARE(f.search().blockRight.angle1, 0.0);
+    QCOMPARE(f.services.events, (QStringList{"status Block grid values must be numbers."}));
+    QCOMPARE(f.undo.count(), steps);
+
+    // Undo brings the grid back into both tables.
+    f.undo.undo();
+    f.undo.undo();
+    f.undo.undo();
+    QCOMPARE(table->item(1, 1)->text(), QStringLiteral("10"));
+    QCOMPARE(view->item(1, 1)->text(), QStringLiteral("10"));
+}
+
+void TestSearchPage::blockGridWrittenInCodeRecordsNothing() {
+    Fixture f;
+    tarvelo::SearchPage &page = *f.page;
+    f.services.events.clear();
+    const std::vector<double> left = {1, 2, 3, 4, 5, 6, 2.9, 1, 100, 120, 3};
+    const std::vector<double> right = {7, 8, 9, 10, 11, 12, 4, 4, 10, 30, 1};
+    page.setBlockGridTableValues(left, right, -3, 44);
+    QCOMPARE(page.blockGridTable()->item(0, 6)->text(), QStringLiteral("2"));
+    QCOMPARE(page.blockGridView()->item(6, 0)->text(), QStringLiteral("2"));
+    QCOMPARE(page.blockGridView()->item(0, 1)->text(), QStringLiteral("7"));
+    QCOMPARE(f.others.axisX->value(), -3.0);
+    QCOMPARE(f.others.axisY->value(), 44.0);
+    QVERIFY(f.services.events.isEmpty());
+    QCOMPARE(f.search().blockLeft.ul_x, 5.0); // the records are the page's edits only
+    // The view is as tall as its rows: it never scrolls.
+    QVERIFY(page.blockGridView()->minimumHeight() > 11 * page.blockGridView()->rowHeight(0));
+}
+
+void TestSearchPage::blockGridHandleMovesTheGrid() {
+    Fixture f;
+    tarvelo::SearchPage &page = *f.page;
+    f.services.events.clear();
+    // The left grid's lower-left corner (10, 15) carries the grid by (1, -3).
+    page.moveBlockGridHandle(0, 1, 11, 12);
+    const slope_stability::BlockGrid &g = f.search().blockLeft;
+    QCOMPARE(std::make_tuple(g.ul_x, g.ul_y, g.ll_x, g.ll_y, g.lr_x, g.lr_y),
+             std::make_tuple(6.0, 12.0, 11.0, 12.0, 11.0, 7.0));
+    // The right grid's lower-right corner alone.
+    page.moveBlockGridHandle(1, 2, -4.5, 7);
+    QCOMPARE(f.search().blockRight.lr_x, -4.5);
+    QCOMPARE(f.search().blockRight.ul_x, 20.0);
+    QCOMPARE(page.blockGridView()->item(4, 1)->text(), QStringLiteral("-4.5"));
+    QCOMPARE(page.blockGridView()->item(1, 0)->text(), QStringLiteral("12"));
+    // The drag records its step when it ends.
+    QVERIFY(f.services.events.isEmpty());
+}
+
+void TestSearchPage::searchPolygonTableAndWarnings() {
+    Fixture f;
+    tarvelo::SearchPage &page = *f.page;
+    f.document.edit().analysis.search.gridPolygonPoints = {{0, 0}, {2, 0}, {2, 2}, {0, 2}, {1, 3}};
+    f.document.notifyChanged(tarvelo::ProjectDocument::AnalysisSettings);
+    page.gridPolygonCheckBox()->setChecked(true);
+    QVERIFY(!f.shown(page.gridPolygonWarning()));
+    QCOMPARE(page.gridPolygonInUseNote()->text(), QStringLiteral("(the custom polygon is in use)"));
+    QVERIFY(!page.gridAutoCheckBox()->isEnabled());
+
+    // Rows 1 and 3 of five go (from the highest down).
+    QTableWidget *table = page.gridPolygonTable();
+    table->selectRow(1);
+    table->selectionModel()->select(table->model()->index(3, 0),
+                                    QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    f.services.events.clear();
+    page.onDeleteGridPolygonPoint();
+    const std::vector<tarvelo::XYPoint> &points = f.search().gridPolygonPoints;
+    QCOMPARE(points.size(), std::size_t(3));
+    QCOMPARE(points[1].x, 2.0);
+    QCOMPARE(points[1].y, 2.0);
+    QCOMPARE(points[2].y, 3.0);
+    QCOMPARE(f.services.events, (QStringList{"redraw", "commit Delete Grid Shape Point"}));
+    QVERIFY(!f.shown(page.gridPolygonWarning())); // exactly 3: no warning
+
+    // A typed number moves the point; text that is none is refused and the old value comes back.
+    f.services.events.clear();
+    table->item(0, 1)->setText(QStringLiteral("-1.5"));
+    QCOMPARE(points[0].y, -1.5);
+    QCOMPARE(f.services.events, (QStringList{"redraw", "commit Edit Grid Shape Point", "status cleared"}));
+    f.services.events.clear();
+    table->item(0, 0)->setText(QStringLiteral("abc"));
+    QCOMPARE(table->item(0, 0)->text(), QStringLiteral("0.000"));
+    QCOMPARE(f.services.events, (QStringList{"status Grid shape point values must be numbers."}));
+
+    // Two points, ticked: the warning names them, the rectangle is searched.
+    table->selectRow(2);
+    page.onDeleteGridPolygonPoint();
+    QVERIFY(f.shown(page.gridPolygonWarning()));
+    QCOMPARE(page.gridPolygonWarning()->text(),
+             QStringLiteral("The search polygon needs at least 3 points; with 2 the rectangle is searched instead."));
+    QCOMPARE(page.gridPolygonInUseNote()->text(),
+             QStringLiteral("(the polygon has fewer than 3 points; the rectangle below is searched)"));
+    QVERIFY(page.gridAutoCheckBox()->isEnabled());
+    // Unticked: no warning, no note, and the points are kept.
+    page.gridPolygonCheckBox()->setChecked(false);
+    QVERIFY(!f.shown(page.gridPolygonWarning()));
+    QVERIFY(!f.shown(page.gridPolygonInUseNote()));
+    QCOMPARE(points.size(), std::size_t(2));
+}
+
+void TestSearchPage::polylineShapeSwitchesOffCircleFeatures() {
+    Fixture f;
+    tarvelo::SearchPage &page = *f.page;
+    OtherPages &o = f.others;
+    auto *model = qobject_cast<QStandardItemModel *>(o.computationTable->model());
+    const int steps = f.undo.count();
+
+    o.shape->setCurrentIndex(1);
+    page.refreshSlipShapeUi();
+    QCOMPARE(o.computationTable->currentIndex(), 1);
+    QVERIFY(!model->item(0)->isEnabled());
+    QVERIFY(model->item(0)->toolTip().startsWith("The Bishop table is not available yet for a polyline slip surface"));
+    QVERIFY(!o.contour->isEnabled() && !o.contourValues->isEnabled() && !o.suggestCrack->isEnabled());
+    QVERIFY(o.contour->toolTip().startsWith("The contour map is not available yet"));
+    QVERIFY(o.suggestCrack->toolTip().startsWith("Suggest crack angle is not available yet"));
+    QVERIFY(o.suggestCrack->toolTip().endsWith("Switch Slip Surface Shape to Circle to use it."));
+    QVERIFY(o.polylineEditor->isVisibleTo(&o.root));
+    // No polyline points yet: nothing to analyse.
+    QVERIFY(o.polylineWarning->isVisibleTo(&o.root));
+    QCOMPARE(o.polylineWarning->text(),
+             QStringLiteral("A polyline slip surface needs at least 2 points; with 0 there is nothing to analyse."));
+
+    // Back to the circle: switched on again, the table choice stays where it went.
+    o.shape->setCurrentIndex(0);
+    page.refreshSlipShapeUi();
+    QCOMPARE(o.computationTable->currentIndex(), 1);
+    QVERIFY(model->item(0)->isEnabled());
+    QVERIFY(model->item(0)->toolTip().isEmpty());
+    QVERIFY(o.contour->isEnabled() && o.suggestCrack->isEnabled());
+    QVERIFY(o.contour->toolTip().startsWith("Contours: Bishop, over the centres the search tried"));
+    QVERIFY(o.contourValues->toolTip().isEmpty());
+    QVERIFY(o.suggestCrack->toolTip().startsWith("Fills in 45 + phi'/2 from the soil"));
+    QVERIFY(!o.polylineEditor->isVisibleTo(&o.root));
+    QVERIFY(!o.polylineWarning->isVisibleTo(&o.root));
+    // Refreshing changes no setting of its own.
+    QCOMPARE(f.undo.count(), steps);
+}
+
+void TestSearchPage::gleToleranceNote_data() {
+    QTest::addColumn<double>("tolerance");
+    QTest::addColumn<QString>("note");
+    QTest::newRow("default") << 1e-5 << QString();
+    QTest::newRow("looser") << 1.1e-5
+                            << "Looser than the default 0.000010 that this program was checked with against SLOPE/W.";
+    QTest::newRow("tighter") << 9e-6
+                             << "Tighter than the default 0.000010 that this program was checked with against SLOPE/W.";
+}
+
+void TestSearchPage::gleToleranceNote() {
+    QFETCH(double, tolerance);
+    QFETCH(QString, note);
+    Fixture f;
+    f.others.gleTol->setValue(tolerance);
+    f.page->refreshGleTolNote();
+    QCOMPARE(f.others.gleNote->text(), note);
+    QCOMPARE(f.others.gleNote->isVisibleTo(&f.others.root), !note.isEmpty());
+    QCOMPARE(f.page->gleLambdaTolIsDefault(), note.isEmpty());
+    QCOMPARE(f.page->gleLambdaTol(), f.others.gleTol->value());
+}
+
+void TestSearchPage::missingWidgetsOfOtherPagesAreSkipped() {
+    Fixture f(false);
+    tarvelo::SearchPage &page = *f.page;
+    // Without the shape combo the shape counts as Circle: the trial circle's holder shows.
+    page.searchMethodCombo()->setCurrentIndex(3);
+    page.refreshSlipShapeUi();
+    page.refreshGleTolNote();
+    QVERIFY(f.shown(page.specifiedCircleContainer()));
+    QCOMPARE(page.gleLambdaTol(), 1e-5);
+    QVERIFY(page.gleLambdaTolIsDefault());
+}
+
+void TestSearchPage::annotationsDialogAsksTheSectionEditor() {
+    Fixture f;
+    f.services.events.clear();
+    const char *const buttons[] = {"addTextButton",  "placeTextButton", "deleteTextButton",
+                                   "addArrowButton", "drawArrowButton", "deleteArrowButton"};
+    for (const char *name : buttons) {
+        auto *button = f.page->annotationsDialog()->findChild<QPushButton *>(QString::fromLatin1(name));
+        button->setEnabled(true);
+        button->click();
+    }
+    QCOMPARE(f.services.events,
+             (QStringList{"add text", "place text", "delete text", "add arrow", "place arrow", "delete arrow"}));
+}
+
+QTEST_MAIN(TestSearchPage)
+#include "tst_searchpage.moc"
