@@ -390,9 +390,6 @@ private:
     // Makes the runs once the canvas, the document, the status line, the results table and the
     // pages exist, and wires the Run command, the trial circle's exploring and the direction labels.
     void addAnalysisRuns();
-    // Opens case index for a run of several cases: its inputs on the pages, exploring ended, its
-    // F.S. on the canvas.
-    void openCaseForRun(int index);
     // Voids the results shown and the open case's result (not its stamps); a reason that is not
     // empty goes to the status line.
     void invalidateCachedResults(const QString &reason);

@@ -348,8 +348,7 @@ void MainWindow::buildMenuBar() {
     // Analysis
     QMenu *analysisMenu = bar->addMenu(tr("&Analysis"));
     createSearchAction();
-    // Triggers the Run command of the analysis runs (mainwindow_runs.cpp), which takes what a
-    // field holds first.
+    // Triggers the Run command of the analysis runs (mainwindow_runs.cpp).
     analysisMenu->addAction(searchAction);
     QAction *gridSearch = analysisMenu->addAction(barIcon(QStringLiteral("grid-search")), tr("&Grid search"));
     gridSearch->setToolTip(tr("Search with a grid of centres and radii, and show its area on the section"));

@@ -6,6 +6,7 @@
 #include "canvas/SlopeCanvas.h"
 #include "inputs/AnalysisPage.h"
 #include "inputs/SectionEditor.h"
+#include "inputs/SlipSurfacePage.h"
 #include "results/CasesPanel.h"
 #include "results/ResultsTable.h"
 #include "runs/AnalysisRuns.h"
@@ -74,7 +75,13 @@ public:
         if (w->casesPanel_)
             w->casesPanel_->refreshCaseList();
     }
-    void applyCaseState(int index) override { w->openCaseForRun(index); }
+    // The window's own case switch (its inputs on the pages, its F.S. on the canvas); exploring
+    // belongs to the case it began in.
+    void applyCaseState(int index) override {
+        if (w->casesPanel_)
+            w->casesPanel_->applyCaseState(index);
+        w->analysisRuns_->endExploring();
+    }
 
     // ---- Result views drawn from the surface on screen ----
     // The slice diagram and the contour overlay are drawn by views still to come; until then an
@@ -95,7 +102,14 @@ public:
         if (w->sectionEditor_)
             w->sectionEditor_->updateCanvasFromInputs();
     }
-    void refreshAnalysisPages() override { w->document_->notifyChanged(tarvelo::ProjectDocument::AnalysisSettings); }
+    // The pages only: a change signal of the document would redraw the section, and a redraw
+    // empties the results the run has just shown.
+    void refreshAnalysisPages() override {
+        if (w->analysisPage_)
+            w->analysisPage_->refreshFromDocument();
+        if (w->slipSurfacePage_)
+            w->slipSurfacePage_->refreshFromDocument();
+    }
 
 private:
     MainWindow *w;
@@ -127,25 +141,6 @@ void MainWindow::addAnalysisRuns() {
     }
     analysisRuns_->setDirectionLabels(analysisPage_ ? analysisPage_->analysisDirectionNote() : nullptr, directionLabel);
     analysisRuns_->refreshDirectionLine();
-}
-
-void MainWindow::openCaseForRun(int index) {
-    try {
-        document_->applyCaseState(index);
-    } catch (const tarvelo::ProjectFormatError &) {
-        // A state the program wrote always loads; were it not, the open case stays open.
-    }
-    analysisRuns_->endExploring();
-    if (!canvas_)
-        return;
-    const int open = document_->openCaseIndex();
-    const bool valid = open >= 0 && open < int(document_->cases().size());
-    if (valid && document_->cases()[std::size_t(open)].criticalFs) {
-        const tarvelo::AnalysisCase &entry = document_->cases()[std::size_t(open)];
-        canvas_->setCriticalFsLabel(*entry.criticalFs, entry.criticalFsMethod);
-    } else {
-        canvas_->clearCriticalFsLabel();
-    }
 }
 
 void MainWindow::invalidateCachedResults(const QString &reason) {

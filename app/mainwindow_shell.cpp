@@ -147,8 +147,8 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent) {
     addWaterPage();
     addReinforcePage();
     addLoadsPage();
-    connectAnalysisPages();
     connectSearchPage();
+    connectAnalysisPages();
     connectDocument();
     addAnalysisRuns();
 

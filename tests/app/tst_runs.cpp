@@ -4,13 +4,18 @@
 #include "WindowTestCase.h"
 
 #include "app/MainWindow.h"
+#include "canvas/SlopeCanvas.h"
 #include "document/ProjectDocument.h"
 #include "document/ProjectJson.h"
 #include "engine/analysis_slices.h"
 #include "engine/core.h"
+#include "inputs/AnalysisPage.h"
+#include "runs/AnalysisRuns.h"
 #include "widgets/StatusLine.h"
 
 #include <QAction>
+#include <QLabel>
+#include <QStatusBar>
 #include <QTableWidget>
 #include <QtTest>
 
@@ -124,6 +129,7 @@ private Q_SLOTS:
     void specifiedCircleGivesTheEnginesFs_data();
     void specifiedCircleGivesTheEnginesFs();
     void batchOfTwoTickedCasesFillsTheTable();
+    void canvasAndLabelsReachTheRuns();
 
 private:
     void run() {
@@ -196,6 +202,45 @@ void TestRuns::batchOfTwoTickedCasesFillsTheTable() {
     QVERIFY(document->cases()[0].criticalFs && document->cases()[1].criticalFs);
     QVERIFY(*document->cases()[0].criticalFs != *document->cases()[1].criticalFs);
     QCOMPARE(document->state().analysis.trialCircle.r, first.R);
+}
+
+void TestRuns::canvasAndLabelsReachTheRuns() {
+    const Circle circle{25.0, 25.0, 21.2};
+    tarvelo::ProjectDocument *document = window_->document();
+    drawSlope(document->edit(), false, circle);
+    document->notifyChanged(kEveryPart);
+    SlopeCanvas *canvas = window_->canvas();
+
+    // The end of a drag analyses the moved circle.
+    Q_EMIT canvas->circleExploreFinished(circle.xc, circle.yc, circle.R);
+    const std::vector<Row> rows = tableRows(table());
+    QVERIFY(!rows.empty());
+    QCOMPARE(rows.front().caseName, QStringLiteral("Case 1 [moved circle]"));
+
+    // A run, and a case switch, end exploring.
+    canvas->setExploreMode(SlopeCanvas::ExploreMode::Circle);
+    run();
+    QCOMPARE(canvas->exploreMode, SlopeCanvas::ExploreMode::Off);
+    std::vector<tarvelo::AnalysisCase> cases = document->cases();
+    cases.push_back(cases.front());
+    cases.back().name = QStringLiteral("Case 2");
+    document->setCases(cases, 0);
+    canvas->setExploreMode(SlopeCanvas::ExploreMode::Circle);
+    document->applyCaseState(1);
+    QCOMPARE(canvas->exploreMode, SlopeCanvas::ExploreMode::Off);
+
+    // A slope that falls to the left, searched with the direction set left to right: both labels
+    // say the direction the rule imposes.
+    drawSlope(document->edit(), true, circle);
+    document->edit().analysis.reversed = false;
+    document->edit().analysis.search.method = tarvelo::SearchSettings::GridSearch;
+    document->notifyChanged(kEveryPart);
+    window_->analysisRuns()->refreshDirectionLine();
+    const auto *statusLabel = window_->statusBar()->findChild<QLabel *>(QStringLiteral("analysisDirectionLabel"));
+    QVERIFY(statusLabel);
+    QCOMPARE(statusLabel->text(), QStringLiteral("Right to Left (automatic)"));
+    QCOMPARE(window_->analysisPage()->analysisDirectionNote()->text(),
+             QStringLiteral("Analysis direction: Right to Left (automatic: the slope faces left)"));
 }
 
 QTEST_MAIN(TestRuns)
