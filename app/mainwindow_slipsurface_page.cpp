@@ -6,6 +6,7 @@
 #include "app/PageServicesBase.h"
 #include "canvas/SlopeCanvas.h"
 #include "inputs/AnalysisPage.h"
+#include "inputs/SearchPage.h"
 #include "inputs/SectionEditor.h"
 #include "inputs/SlipSurfacePage.h"
 #include "inputs/SlipSurfacePageServices.h"
@@ -26,7 +27,12 @@ public:
         if (w->analysisRuns_)
             w->analysisRuns_->refreshDirectionLine();
     }
-    void refreshSlipShapeUi() override { w->refreshSegmentedFromCombos(); }
+    void refreshSlipShapeUi() override {
+        if (w->searchPage_)
+            w->searchPage_->refreshSlipShapeUi();
+        else
+            w->refreshSegmentedFromCombos();
+    }
     void clearShownResults() override {
         if (SlopeCanvas *canvas = w->canvas_) {
             canvas->clearSliceDiagram();
