@@ -384,6 +384,15 @@ private:
     RunServicesImpl *runServices_ = nullptr;
     tarvelo::AnalysisRuns *analysisRuns_ = nullptr;
     // [runs] private
+    // Makes the runs once the canvas, the document, the status line, the results table and the
+    // pages exist, and wires the Run command, the trial circle's exploring and the direction labels.
+    void addAnalysisRuns();
+    // Opens case index for a run of several cases: its inputs on the pages, exploring ended, its
+    // F.S. on the canvas.
+    void openCaseForRun(int index);
+    // Voids the results shown and the open case's result (not its stamps); a reason that is not
+    // empty goes to the status line.
+    void invalidateCachedResults(const QString &reason);
     // ---- The results table (mainwindow_results_table.cpp) ----
     // [results table] private
     // The behaviour of resultsTable (the widget): its fill, its warnings and the crack refusal.

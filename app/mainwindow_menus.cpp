@@ -348,8 +348,7 @@ void MainWindow::buildMenuBar() {
     // Analysis
     QMenu *analysisMenu = bar->addMenu(tr("&Analysis"));
     createSearchAction();
-    // What a field holds counts before a run; the run itself comes with the analysis runs.
-    connect(searchAction, &QAction::triggered, this, &MainWindow::commitPendingEdits);
+    // Triggers the Run command of the analysis runs (mainwindow_runs.cpp).
     analysisMenu->addAction(searchAction);
     QAction *gridSearch = analysisMenu->addAction(barIcon(QStringLiteral("grid-search")), tr("&Grid search"));
     gridSearch->setToolTip(tr("Search with a grid of centres and radii, and show its area on the section"));

@@ -9,6 +9,7 @@
 #include "inputs/ReinforcePage.h"
 #include "inputs/SearchPage.h"
 #include "inputs/SectionEditor.h"
+#include "runs/AnalysisRuns.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -119,6 +120,10 @@ public:
 
     void showAnalysisOnCanvas() override {
         // [runs] the analysis runs draw the trial circle and the direction line here
+        if (!w->analysisRuns_)
+            return; // the section is drawn once before the runs exist
+        w->analysisRuns_->showTrialCircleOnCanvas();
+        w->analysisRuns_->refreshDirectionLine();
     }
 
     void refreshPointsTable() override {

@@ -24,8 +24,10 @@
 #include <QPointer>
 #include <QProgressDialog>
 #include <QString>
+#include <QStringList>
 
 #include <array>
+#include <exception>
 #include <functional>
 #include <map>
 #include <memory>
@@ -184,7 +186,12 @@ public:
     // [direction]
     // [slices]
     // [calculate]
+    // "Pore water does NOT act on: ..." naming the materials in use whose pore water is off;
+    // empty when there are none.
+    QString poreWaterOffMessage() const;
     // [command]
+    // One line per listed case whose water table is chosen but has fewer than two points.
+    QStringList casesWithUnusableWaterTable(const std::vector<int> &cases) const;
     // [polyline]
     // [progress]
     // Hides the run's progress dialog (a failure box is about to show) without closing it.
@@ -203,6 +210,23 @@ public:
     void setSearchPassCount(int count) { searchPassCount_ = count; }
     int searchLowestCount() const { return searchLowestCount_; }
     void setSearchLowestCount(int count) { searchLowestCount_ = count; }
+    // [notes]
+    // Notes on where a surface lies, as run-log lines; empty when there is nothing to say. The
+    // engine's x is written in the window's frame. None of them throws.
+    // The critical circle sits on a bound of the grid pass (both in the same frame).
+    QString searchBoundsMessage(const slope_stability::TrialResult &trial,
+                                const slope_stability::GridSearchParams &pass) const;
+    // The surface (the circle when given with a radius, else the polyline; engine frame) reaches an
+    // end of the model below the ground.
+    QString modelEndNote(const slope_stability::GeometryEngine &geometry, const slope_stability::TrialResult *circle,
+                         const std::vector<XY> *polyline) const;
+    // The circle (engine frame) only touches the ground inside its mass; critical: a searched circle.
+    QString groundTouchLine(const slope_stability::GeometryEngine &geometry, double xc, double yc, double R,
+                            bool critical) const;
+    // The trial circle crosses the ground more than twice, and where it touches the ground.
+    QString specifiedCircleMassLine(const slope_stability::GeometryEngine &geometry) const;
+    // The slices of a circle in tension near the crest, counted at Bishop's F.S.
+    QString tensionZoneMessage(const TensionZone &zone, double bishopFs, std::optional<double> felleniusFs) const;
     // [entryexit]
     // ---- Entry-exit settings and slip-surface limits (analysisruns_entryexit.cpp) ----
     // Range numbers in the order left from (x, y), left to (x, y), right from (x, y), right to
@@ -251,11 +275,37 @@ private:
     std::unique_ptr<slope_stability::RegionGeometry> exploreEngine_;
     GeometryInputs exploreInputs_;
     std::optional<SavedCircle> savedCriticalCircle_;
+    // The name of the open case, empty when there is none.
+    QString openCaseName() const;
+    // The circle fields as a user edit would leave them: the pages show them again, and, unless
+    // quietly, the section is redrawn as for any edit.
+    void writeTrialCircle(double xc, double yc, double R, bool quietly);
+    // The open case's critical F.S. and method become the pick's, its contour values go, and the
+    // result is stamped.
+    void storeOpenCasePick(const CriticalPick &pick);
+    void showCalculateFailure(const QString &message);
+    void setStatus(const QString &styleSheet, const QString &text);
+    void startExploring();
+    void backToCriticalCircle();
     // [command]
     std::string runStartPrint_;
     bool batchRunning_ = false;
     QPointer<QProgressDialog> searchProgressDialog_;
     bool searchCancelled_ = false;
+    // The ticked cases in list order, or the open case alone when none is ticked.
+    std::vector<int> runList() const;
+    // Why the run list cannot be analysed (no section, a case without soil, a material value not
+    // filled in); empty when it can.
+    QString runProblem() const;
+    // The roads of the case run computed here, and what a road that cannot run yet says.
+    std::optional<double> runSpecifiedCircleRoad(const QString &caseName, bool append);
+    std::optional<double> runPolylineRoad(const QString &caseName, bool append);
+    std::optional<double> searchMethodNotReady(const QString &caseName, int method);
+    void reportCaseRunFailure(const QString &caseName, const std::exception &error);
+    // The circular search (grid and entry-exit) and the block search: each run's file sets its
+    // road (case name, append; the critical F.S.); while unset the road says it cannot run yet.
+    std::function<std::optional<double>(const QString &, bool)> circularSearchRoad_;
+    std::function<std::optional<double>(const QString &, bool)> blockSearchRoad_;
     // [polyline]
     // [progress]
     int searchPassCount_ = 0;

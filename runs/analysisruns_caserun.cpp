@@ -1,0 +1,151 @@
+// The case run: one analysis of the open case as its search page says, by the road its method and
+// slip-surface shape choose. The specified circle and the polyline surface are computed here; the
+// circular and block searches are roads of their own.
+#include "runs/AnalysisRuns.h"
+
+#include "document/ProjectDocument.h"
+#include "engine/geometry.h"
+#include "runs/RunLog.h"
+#include "runs/RunServices.h"
+
+#include <QScopeGuard>
+
+namespace tarvelo {
+
+namespace {
+
+QString searchMethodName(int method) {
+    switch (method) {
+    case SearchSettings::GridSearch:
+        return AnalysisRuns::tr("Grid Search");
+    case SearchSettings::EntryExitSearch:
+        return AnalysisRuns::tr("Entry-Exit Search");
+    case SearchSettings::BlockSearch:
+        return AnalysisRuns::tr("Block Search (non-circular)");
+    default:
+        return AnalysisRuns::tr("This search method");
+    }
+}
+
+} // namespace
+
+std::optional<double> AnalysisRuns::runSearchForActiveCaseBody(const QString &caseName, bool append) {
+    // The outermost run takes the print of the inputs and lets it go however it ends; a nested
+    // run leaves its caller's print alone.
+    const bool ownsPrint = runStartPrint_.empty();
+    if (ownsPrint)
+        runStartPrint_ = document_.runInputsNow();
+    const auto printEnds = qScopeGuard([this, ownsPrint] {
+        if (ownsPrint)
+            runStartPrint_.clear();
+    });
+
+    document_.edit().view.searchAreaShown = true;
+
+    const AnalysisSettings &analysis = document_.state().analysis;
+    if (analysis.search.method == SearchSettings::BlockSearch) {
+        if (blockSearchRoad_)
+            return blockSearchRoad_(caseName, append);
+        return searchMethodNotReady(caseName, analysis.search.method);
+    }
+    if (analysis.slipSurface.shape == SlipSurfaceSettings::Polyline)
+        return runPolylineRoad(caseName, append);
+    if (analysis.search.method == SearchSettings::SpecifiedCircle)
+        return runSpecifiedCircleRoad(caseName, append);
+    if (circularSearchRoad_)
+        return circularSearchRoad_(caseName, append);
+    return searchMethodNotReady(caseName, analysis.search.method);
+}
+
+std::optional<double> AnalysisRuns::searchMethodNotReady(const QString &caseName, int method) {
+    if (statusLine_) {
+        statusLine_->setStyleSheet(QStringLiteral("color: #a00;"));
+        statusLine_->setText(
+            QStringLiteral("%1: %2").arg(caseName, tr("%1 cannot run yet.").arg(searchMethodName(method))));
+    }
+    return std::nullopt;
+}
+
+std::optional<double> AnalysisRuns::runSpecifiedCircleRoad(const QString &caseName, bool append) {
+    try {
+        const GeometryInputs inputs = computeGeometryInputs();
+        const std::unique_ptr<slope_stability::RegionGeometry> geometry = buildGeometry(inputs);
+
+        document_.edit().analysis.trialCircle.shown = true;
+        showTrialCircleOnCanvas();
+
+        const AnalysisSettings &analysis = document_.state().analysis;
+        const int sliceCount = analysis.sliceCount;
+        const TrialCircle circle = analysis.trialCircle;
+        const double engineXc = isDirectionReversed() ? -circle.xc : circle.xc;
+        const std::vector<slope_stability::Slice> slices = generateSlicesWithExtras(
+            *geometry, inputs.reinforcements, inputs.crackLine, engineXc, circle.yc, circle.r, sliceCount);
+
+        RunServices::Refusals refusals;
+        const MethodResults results = analyzeAllMethodsExplained(slices, methodOptions(), &refusals);
+        services_.populateResultsTable(results, caseName, append, &refusals);
+        services_.updateSliceDiagram();
+
+        const CriticalPick pick = pickCriticalFs(results);
+        if (canvas_) {
+            if (pick.fs)
+                canvas_->setCriticalFsLabel(*pick.fs, pick.method);
+            else
+                canvas_->clearCriticalFsLabel();
+        }
+
+        const int openIndex = document_.openCaseIndex();
+        if (openIndex >= 0 && openIndex < int(document_.cases().size())) {
+            AnalysisCase &entry = document_.editCases()[std::size_t(openIndex)];
+            entry.criticalFs = pick.fs;
+            entry.centreGridFs.clear();
+            entry.criticalFsMethod = pick.method;
+            services_.stampCaseResult(openIndex);
+        }
+
+        if (statusLine_) {
+            QString text =
+                specifiedCircleLine(caseName, circle.xc, circle.yc, circle.r, int(slices.size()), sliceCount);
+            const QString massLine = specifiedCircleMassLine(*geometry);
+            if (!massLine.isEmpty())
+                text += QLatin1Char('\n') + massLine;
+            statusLine_->setStyleSheet(QStringLiteral("color: #060;"));
+            statusLine_->setText(text);
+        }
+        if (!pick.fs)
+            sayAgainstSlope(caseName, true);
+        return pick.fs;
+    } catch (const slope_stability::TensionCrackError &error) {
+        services_.showTensionCrackRefusal(caseName, QString::fromUtf8(error.what()), append);
+    } catch (const std::exception &error) {
+        reportCaseRunFailure(caseName, error);
+    }
+    return std::nullopt;
+}
+
+std::optional<double> AnalysisRuns::runPolylineRoad(const QString &caseName, bool append) {
+    try {
+        const GeometryInputs inputs = computeGeometryInputs();
+        const std::unique_ptr<slope_stability::RegionGeometry> geometry = buildGeometry(inputs);
+        // The surface is computed as drawn: optimising it is a step of its own that does not run
+        // here yet. A missing surface is reported by the calculation itself.
+        const CriticalPick pick = calculatePolylineSurface(inputs, *geometry, append);
+        if (!pick.fs)
+            sayAgainstSlope(caseName, false);
+        return pick.fs;
+    } catch (const slope_stability::TensionCrackError &error) {
+        services_.showTensionCrackRefusal(caseName, QString::fromUtf8(error.what()), append);
+    } catch (const std::exception &error) {
+        reportCaseRunFailure(caseName, error);
+    }
+    return std::nullopt;
+}
+
+void AnalysisRuns::reportCaseRunFailure(const QString &caseName, const std::exception &error) {
+    if (!statusLine_)
+        return;
+    statusLine_->setStyleSheet(QStringLiteral("color: #a00;"));
+    statusLine_->setText(QStringLiteral("%1: %2").arg(caseName, QString::fromUtf8(error.what())));
+}
+
+} // namespace tarvelo

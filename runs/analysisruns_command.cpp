@@ -1,0 +1,376 @@
+// The Run command: the checks before anything runs, the water-table question, one case or every
+// ticked case in turn, and the closing status, with the results view put back after a cancelled
+// single run.
+#include "runs/AnalysisRuns.h"
+
+#include "document/ProjectDocument.h"
+#include "runs/RunServices.h"
+
+#include <QMessageBox>
+#include <QScopeGuard>
+#include <QTableWidget>
+
+#include <nlohmann/json.hpp>
+
+#include <memory>
+#include <set>
+
+namespace tarvelo {
+
+namespace {
+
+using json = nlohmann::json;
+
+// What the results view showed before a run, so that a cancelled single run can put it back.
+struct ResultsViewSnapshot {
+    QString statusText;
+    std::vector<std::vector<std::unique_ptr<QTableWidgetItem>>> rows; // null: an empty cell
+    std::vector<bool> hidden;
+    QStringList warningLines;
+    QString blockWarning;
+    bool trialCircleShown = false;
+};
+
+ResultsViewSnapshot takeSnapshot(const StatusLine *statusLine, RunServices &services, const ProjectDocument &document) {
+    ResultsViewSnapshot snapshot;
+    if (statusLine)
+        snapshot.statusText = statusLine->text();
+    if (const QTableWidget *table = services.resultsTable()) {
+        for (int row = 0; row < table->rowCount(); ++row) {
+            std::vector<std::unique_ptr<QTableWidgetItem>> cells;
+            for (int column = 0; column < table->columnCount(); ++column) {
+                const QTableWidgetItem *item = table->item(row, column);
+                cells.emplace_back(item ? item->clone() : nullptr);
+            }
+            snapshot.rows.push_back(std::move(cells));
+            snapshot.hidden.push_back(table->isRowHidden(row));
+        }
+    }
+    snapshot.warningLines = services.analysisWarningLines();
+    snapshot.blockWarning = services.blockSearchWarning();
+    snapshot.trialCircleShown = document.state().analysis.trialCircle.shown;
+    return snapshot;
+}
+
+void putSnapshotBack(const ResultsViewSnapshot &snapshot, RunServices &services, ProjectDocument &document) {
+    if (QTableWidget *table = services.resultsTable()) {
+        // Emptied first, so that no cell of the cancelled run stays where the snapshot had none.
+        table->setRowCount(0);
+        table->setRowCount(int(snapshot.rows.size()));
+        for (std::size_t row = 0; row < snapshot.rows.size(); ++row) {
+            for (std::size_t column = 0; column < snapshot.rows[row].size(); ++column) {
+                if (const auto &item = snapshot.rows[row][column])
+                    table->setItem(int(row), int(column), item->clone());
+            }
+            table->setRowHidden(int(row), snapshot.hidden[row]);
+        }
+    }
+    services.setAnalysisWarningLines(snapshot.warningLines);
+    services.setBlockSearchWarning(snapshot.blockWarning);
+    document.edit().analysis.trialCircle.shown = snapshot.trialCircleShown;
+}
+
+bool cancelPressed(const QProgressDialog *dialog, bool cancelled) {
+    return dialog && (cancelled || dialog->wasCanceled());
+}
+
+// The regions array of a case's state; throws a JSON error when the state is not of that shape.
+const json &regionsOf(const json &state) {
+    return state.at("geometry").at("regions");
+}
+
+// True when some region of the state takes part in the analysis (is not "No soil").
+bool hasSoil(const json &state) {
+    const json &regions = regionsOf(state);
+    if (regions.is_null())
+        return false;
+    for (const json &region : regions) {
+        if (!region.is_object() || !region.contains("material_id") || region.at("material_id").get<int>() != -2)
+            return true;
+    }
+    return false;
+}
+
+QString jsonText(const json &value) {
+    const std::string text = value.get<std::string>();
+    return QString::fromUtf8(text.data(), qsizetype(text.size()));
+}
+
+} // namespace
+
+std::vector<int> AnalysisRuns::runList() const {
+    std::vector<int> list;
+    const std::vector<AnalysisCase> &cases = document_.cases();
+    for (std::size_t k = 0; k < cases.size(); ++k) {
+        if (cases[k].checked)
+            list.push_back(int(k));
+    }
+    if (list.empty())
+        list.push_back(document_.openCaseIndex());
+    return list;
+}
+
+QString AnalysisRuns::runProblem() const {
+    if (document_.state().regions.empty())
+        return tr("There is nothing to analyse yet: draw the cross section (or open a file) first.");
+
+    const std::vector<int> cases = runList();
+    const auto stateOf = [this](int index) { return json::parse(document_.caseStateNow(index)); };
+
+    QStringList withoutSoil;
+    for (int index : cases) {
+        try {
+            if (!hasSoil(stateOf(index)))
+                withoutSoil << document_.cases()[std::size_t(index)].name;
+        } catch (const json::exception &) {
+            // A state that cannot be read is left to the run itself.
+        }
+    }
+    if (!withoutSoil.isEmpty())
+        return tr("Every region is \"No soil\" in %1: there is nothing to analyse. Give a region a material first.")
+            .arg(withoutSoil.join(QStringLiteral(", ")));
+
+    QStringList lines;
+    for (int index : cases) {
+        try {
+            const json state = stateOf(index);
+            std::set<int> used;
+            const json &regions = regionsOf(state);
+            if (!regions.is_null()) {
+                for (const json &region : regions)
+                    used.insert(region.value("material_id", -1));
+            }
+            const json materials = state.value("materials", json::array());
+            for (const json &material : materials) {
+                const int id = material.value("id", -1);
+                if (!used.count(id))
+                    continue;
+                const auto blank = [&material](const char *key) {
+                    return !material.contains(key) || material.at(key).is_null();
+                };
+                QStringList missing;
+                if (blank("unit_weight"))
+                    missing << tr("unit weight");
+                if (blank("c"))
+                    missing << tr("cohesion");
+                if (blank("phi_deg"))
+                    missing << tr("phi");
+                if (missing.isEmpty())
+                    continue;
+                const QString name = material.contains("name") ? jsonText(material.at("name")) : QString();
+                const QString named =
+                    name.trimmed().isEmpty() ? QString() : QStringLiteral(" \"") + name + QLatin1Char('"');
+                const QString line =
+                    tr("material %1%2: %3 empty").arg(QString::number(id), named, missing.join(QStringLiteral(", ")));
+                if (!lines.contains(line))
+                    lines << line;
+            }
+        } catch (const json::exception &) {
+        }
+    }
+    if (!lines.isEmpty())
+        return tr("A region uses a material with a value not filled in: %1. Fill it in (Materials page) first.")
+            .arg(lines.join(QStringLiteral("; ")));
+    return {};
+}
+
+QStringList AnalysisRuns::casesWithUnusableWaterTable(const std::vector<int> &cases) const {
+    QStringList listed;
+    for (int index : cases) {
+        if (index < 0 || index >= int(document_.cases().size()))
+            continue;
+        try {
+            const json state = json::parse(document_.caseStateNow(index));
+            const auto pore = state.find("pore_pressure");
+            if (pore == state.end() || !pore->contains("mode"))
+                continue;
+            if (pore->at("mode").get<int>() != 1)
+                continue;
+            int count = 0;
+            const auto points = state.find("water_table_points");
+            if (points != state.end() && !points->is_null())
+                count = points->is_array() || points->is_object() ? int(points->size()) : 1;
+            if (count < 2)
+                listed << QStringLiteral("%1 (%2 point%3)")
+                              .arg(document_.cases()[std::size_t(index)].name, QString::number(count),
+                                   count == 1 ? QString() : QStringLiteral("s"));
+        } catch (const json::exception &) {
+        }
+    }
+    return listed;
+}
+
+void AnalysisRuns::onSearchClicked() {
+    services_.commitPendingEdits();
+
+    if (const QString problem = runProblem(); !problem.isEmpty()) {
+        QMessageBox box(QMessageBox::Information, tr("Search critical surface"), problem, QMessageBox::Ok,
+                        dialogParent_);
+        box.setObjectName(QStringLiteral("nothingToAnalyseBox"));
+        box.exec();
+        if (statusLine_) {
+            statusLine_->setStyleSheet(QStringLiteral("color: #a60;"));
+            statusLine_->setText(tr("Not run: %1").arg(problem));
+        }
+        return;
+    }
+
+    if (const QStringList unusable = casesWithUnusableWaterTable(runList()); !unusable.isEmpty()) {
+        QMessageBox box(QMessageBox::Warning, QStringLiteral("Water table not usable"),
+                        QStringLiteral("The water table cannot be used. A water table needs at least 2 points:\n\n%1"
+                                       "\n\nRun with NO pore water?")
+                            .arg(unusable.join(QLatin1Char('\n'))),
+                        QMessageBox::Yes | QMessageBox::No, dialogParent_);
+        box.setObjectName(QStringLiteral("waterTableNotUsableBox"));
+        box.setDefaultButton(QMessageBox::No);
+        if (box.exec() != QMessageBox::Yes) {
+            if (statusLine_) {
+                statusLine_->setStyleSheet(QStringLiteral("color: #a60;"));
+                statusLine_->setText(tr("Not run: the water table has fewer than 2 points."));
+            }
+            return;
+        }
+    }
+
+    const ResultsViewSnapshot snapshot = takeSnapshot(statusLine_, services_, document_);
+    if (statusLine_)
+        statusLine_->clear();
+    endExploring();
+
+    const std::vector<int> cases = runList();
+    const int openIndex = document_.openCaseIndex();
+    const bool openIndexValid = openIndex >= 0 && openIndex < int(document_.cases().size());
+    const QString openName = openIndexValid ? document_.cases()[std::size_t(openIndex)].name : QString();
+
+    if (cases != std::vector<int>{openIndex}) {
+        beginSearchProgress();
+        const int succeeded = runCaseBatch(cases, openIndex);
+        const int total = int(cases.size());
+        const bool cancelled = cancelPressed(searchProgressDialog_, searchCancelled_);
+        if (searchProgressDialog_) {
+            searchProgressDialog_->close();
+            searchProgressDialog_->deleteLater();
+            searchProgressDialog_ = nullptr;
+        }
+        if (!statusLine_)
+            return;
+        if (cancelled) {
+            statusLine_->setStyleSheet(QStringLiteral("color: #a00;"));
+            statusLine_->setText(QStringLiteral("Search cancelled. %1 of %2 case(s) had finished; the rest are "
+                                                "unchanged. A cancelled search reports nothing rather than a partial "
+                                                "minimum, which would not be a minimum at all.")
+                                     .arg(QString::number(succeeded), QString::number(total)));
+        } else {
+            statusLine_->setStyleSheet(succeeded == total ? QStringLiteral("color: #060;")
+                                                          : QStringLiteral("color: #a00;"));
+            statusLine_->setText(QStringLiteral("Searched %1 case(s); %2 succeeded; the view shows \"%3\".")
+                                     .arg(QString::number(total), QString::number(succeeded), openName));
+        }
+        return;
+    }
+
+    if (QTableWidget *table = services_.resultsTable())
+        table->setRowCount(0);
+    beginSearchProgress();
+    const std::optional<double> fs = runSearchForActiveCaseBody(openName, false);
+    if (fs)
+        services_.recordCaseResultDetails();
+    const bool cancelled = endSearchProgress();
+
+    if (!cancelled) {
+        if (fs && statusLine_) {
+            const int openNow = document_.openCaseIndex();
+            const int warnings = openNow >= 0 && openNow < int(document_.cases().size())
+                                     ? int(document_.cases()[std::size_t(openNow)].warnings.size())
+                                     : 0;
+            statusLine_->setBarText(warnings == 0
+                                        ? tr("Searched 1 case; 1 succeeded.")
+                                        : tr("Searched 1 case; 1 succeeded; %1 warning(s) on the card.").arg(warnings));
+        }
+        return;
+    }
+
+    putSnapshotBack(snapshot, services_, document_);
+    QString text = QStringLiteral("Search cancelled; nothing changed. A cancelled search reports nothing rather than "
+                                  "a partial minimum, which would not be a minimum at all");
+    if (snapshot.rows.empty()) {
+        if (canvas_)
+            canvas_->clearCriticalFsLabel();
+        const int openNow = document_.openCaseIndex();
+        if (openNow >= 0 && openNow < int(document_.cases().size())) {
+            AnalysisCase &entry = document_.editCases()[std::size_t(openNow)];
+            entry.criticalFs.reset();
+            entry.resultRows.clear();
+            entry.gleChoiceLine.clear();
+            entry.clearResultDetails();
+            document_.notifyChanged(ProjectDocument::Cases);
+        }
+        text += QStringLiteral(". There are no results.");
+    } else {
+        text += QStringLiteral("; the results shown are the previous run's and still hold.");
+        if (!snapshot.statusText.isEmpty())
+            text += QLatin1Char('\n') + snapshot.statusText;
+    }
+    services_.refreshResultsSummary();
+    if (statusLine_) {
+        statusLine_->setStyleSheet(QStringLiteral("color: #a60;"));
+        statusLine_->setText(text);
+    }
+}
+
+int AnalysisRuns::runCaseBatch(const std::vector<int> &cases, int restoreIndex) {
+    document_.captureCurrentCaseState();
+    if (QTableWidget *table = services_.resultsTable())
+        table->setRowCount(0);
+    batchRunning_ = true;
+    // Whatever a case run lets through, the batch flag must not outlive the batch.
+    auto batchEnds = qScopeGuard([this] { batchRunning_ = false; });
+
+    int succeeded = 0;
+    for (int index : cases) {
+        document_.captureCurrentCaseState();
+        services_.applyCaseState(index);
+        const QString name = index >= 0 && index < int(document_.cases().size())
+                                 ? document_.cases()[std::size_t(index)].name
+                                 : QString();
+        if (runSearchForActiveCaseBody(name, true)) {
+            services_.recordCaseResultDetails();
+            ++succeeded;
+        }
+        if (cancelPressed(searchProgressDialog_, searchCancelled_))
+            break;
+    }
+
+    batchEnds.dismiss();
+    batchRunning_ = false;
+    document_.captureCurrentCaseState();
+    services_.applyCaseState(restoreIndex);
+    document_.undoBaselineOnOpenCase();
+    services_.refreshCaseList();
+
+    QTableWidget *table = services_.resultsTable();
+    if (table && restoreIndex >= 0 && restoreIndex < int(document_.cases().size())) {
+        const QString restoredName = document_.cases()[std::size_t(restoreIndex)].name;
+        std::vector<std::vector<QTableWidgetItem *>> first;
+        std::vector<std::vector<QTableWidgetItem *>> rest;
+        for (int row = 0; row < table->rowCount(); ++row) {
+            std::vector<QTableWidgetItem *> items;
+            for (int column = 0; column < table->columnCount(); ++column)
+                items.push_back(table->takeItem(row, column));
+            const bool restored = !items.empty() && items.front() && items.front()->text() == restoredName;
+            (restored ? first : rest).push_back(std::move(items));
+        }
+        first.insert(first.end(), rest.begin(), rest.end());
+        for (std::size_t row = 0; row < first.size(); ++row) {
+            for (std::size_t column = 0; column < first[row].size(); ++column) {
+                if (first[row][column])
+                    table->setItem(int(row), int(column), first[row][column]);
+            }
+            table->setRowHidden(int(row), false);
+        }
+        table->scrollToTop();
+    }
+    return succeeded;
+}
+
+} // namespace tarvelo

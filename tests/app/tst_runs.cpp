@@ -1,0 +1,248 @@
+// Runs through the whole window: F5 on a specified circle gives, method by method, the F.S. the
+// engine gives when called directly; the same slope drawn right to left gives the same F.S.; a
+// batch of two ticked cases fills the results table with the rows of both.
+#include "WindowTestCase.h"
+
+#include "app/MainWindow.h"
+#include "canvas/SlopeCanvas.h"
+#include "document/ProjectDocument.h"
+#include "document/ProjectJson.h"
+#include "engine/analysis_slices.h"
+#include "engine/core.h"
+#include "inputs/AnalysisPage.h"
+#include "runs/AnalysisRuns.h"
+#include "widgets/StatusLine.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QStatusBar>
+#include <QTableWidget>
+#include <QtTest>
+
+#include <cmath>
+
+namespace {
+
+struct Circle {
+    double xc;
+    double yc;
+    double R;
+};
+
+// A homogeneous slope falling to the right: ground at y 15 up to x 15, at y 5 from x 30.
+// mirror: drawn the other way round (x negated), with the direction set right to left.
+void drawSlope(tarvelo::ProjectState &state, bool mirror, const Circle &circle) {
+    const double s = mirror ? -1.0 : 1.0;
+    state.points = {{1, 0.0, 0.0},      {2, s * 50.0, 0.0},  {3, s * 50.0, 5.0},
+                    {4, s * 30.0, 5.0}, {5, s * 15.0, 15.0}, {6, 0.0, 15.0}};
+    slope_stability::Region soil;
+    soil.id = 1;
+    soil.point_ids = {1, 2, 3, 4, 5, 6};
+    soil.unit_weight = 18.0;
+    soil.c = 10.0;
+    soil.phi_deg = 30.0;
+    state.regions = {soil};
+    state.regionMaterialIds = {-1};
+    state.analysis.reversed = mirror;
+    state.analysis.sliceCount = 30;
+    state.analysis.search.method = tarvelo::SearchSettings::SpecifiedCircle;
+    state.analysis.trialCircle = {true, s * circle.xc, circle.yc, circle.R};
+}
+
+const tarvelo::ProjectDocument::Parts kEveryPart =
+    tarvelo::ProjectDocument::Section | tarvelo::ProjectDocument::Materials | tarvelo::ProjectDocument::Water |
+    tarvelo::ProjectDocument::Loads | tarvelo::ProjectDocument::Reinforcement |
+    tarvelo::ProjectDocument::AnalysisSettings;
+
+// The engine on the slope as drawn left to right, called directly.
+std::vector<std::pair<slope_stability::Method, slope_stability::MethodResult>> engineResults(const Circle &circle) {
+    tarvelo::ProjectState state;
+    drawSlope(state, false, circle);
+    const slope_stability::RegionGeometry geometry(state.points, state.regions);
+    slope_stability::SlipSurfaceSpec spec;
+    spec.circular = true;
+    spec.xc = circle.xc;
+    spec.yc = circle.yc;
+    spec.R = circle.R;
+    slope_stability::AnalysisSliceOptions slicing;
+    slicing.n_slices = 30;
+    slicing.angle_deg = 60.0;
+    const auto slices = slope_stability::generate_analysis_slices(geometry, spec, {}, slicing).slices;
+    slope_stability::AnalyzeOptions options;
+    options.janbu_soil_type = slope_stability::JanbuSoilType::CohesionAndFriction;
+    options.janbu_corrected = true;
+    options.interslice_scheme = slope_stability::IntersliceScheme::SolvedFarShear;
+    options.m_alpha_floor = 0.0;
+    options.lambda_tolerance = 1e-5;
+    return slope_stability::analyze_all_methods(slices, options);
+}
+
+struct Row {
+    QString caseName;
+    QString method;
+    std::optional<double> fs;
+};
+
+std::vector<Row> tableRows(const QTableWidget *table) {
+    std::vector<Row> rows;
+    for (int row = 0; row < table->rowCount(); ++row) {
+        Row r;
+        if (const QTableWidgetItem *item = table->item(row, 0))
+            r.caseName = item->text();
+        if (const QTableWidgetItem *item = table->item(row, 1))
+            r.method = item->text();
+        if (const QTableWidgetItem *item = table->item(row, 2)) {
+            const QVariant data = item->data(Qt::UserRole);
+            if (data.isValid() && data.typeId() != QMetaType::QString)
+                r.fs = data.toDouble();
+        }
+        rows.push_back(r);
+    }
+    return rows;
+}
+
+// Every method the engine answers has a row of that case with its F.S.; a method it does not
+// answer has none with a number.
+void compareWithEngine(const std::vector<Row> &rows, const QString &caseName, const Circle &circle) {
+    const auto results = engineResults(circle);
+    int answered = 0;
+    for (const auto &[method, result] : results) {
+        if (!std::isfinite(result.fs) || result.note)
+            continue;
+        ++answered;
+        const bool found = std::any_of(rows.begin(), rows.end(), [&](const Row &row) {
+            return row.caseName == caseName && row.fs && std::abs(*row.fs - result.fs) <= 1e-9 * result.fs;
+        });
+        QVERIFY2(found, qPrintable(QStringLiteral("%1: no row with F.S. %2")
+                                       .arg(QString::fromStdString(result.name))
+                                       .arg(result.fs, 0, 'g', 12)));
+    }
+    QCOMPARE(answered, 5); // the circle cuts the slope's face: every method answers
+}
+
+} // namespace
+
+class TestRuns : public WindowTestCase {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void specifiedCircleGivesTheEnginesFs_data();
+    void specifiedCircleGivesTheEnginesFs();
+    void batchOfTwoTickedCasesFillsTheTable();
+    void canvasAndLabelsReachTheRuns();
+
+private:
+    void run() {
+        QAction *action = window_->findChild<QAction *>(QStringLiteral("searchAction"));
+        QVERIFY(action);
+        action->trigger();
+    }
+    QTableWidget *table() const { return window_->findChild<QTableWidget *>(QStringLiteral("resultsTable")); }
+};
+
+void TestRuns::specifiedCircleGivesTheEnginesFs_data() {
+    QTest::addColumn<bool>("mirror");
+    QTest::newRow("left to right") << false;
+    QTest::newRow("drawn right to left") << true;
+}
+
+void TestRuns::specifiedCircleGivesTheEnginesFs() {
+    QFETCH(bool, mirror);
+    const Circle circle{25.0, 25.0, 21.2};
+    tarvelo::ProjectDocument *document = window_->document();
+    drawSlope(document->edit(), mirror, circle);
+    document->notifyChanged(kEveryPart);
+
+    run();
+
+    const std::vector<Row> rows = tableRows(table());
+    compareWithEngine(rows, QStringLiteral("Case 1"), circle);
+    // The status line gives the circle as typed, and the case keeps the result.
+    const QString typedX = mirror ? QStringLiteral("-25.0000") : QStringLiteral("25.0000");
+    QVERIFY2(window_->statusLine()->text().startsWith(
+                 QStringLiteral("Case 1: the specified circle at (%1, 25.0000) R 21.2000, ").arg(typedX)),
+             qPrintable(window_->statusLine()->text()));
+    QCOMPARE(window_->statusLine()->styleSheet(), QStringLiteral("color: #060;"));
+    const tarvelo::AnalysisCase &entry = document->cases().front();
+    QVERIFY(entry.criticalFs);
+    QCOMPARE(entry.criticalFsMethod, QStringLiteral("M-P"));
+    QVERIFY(!entry.resultRows.empty());
+    QVERIFY(!entry.fullLog.isEmpty());
+}
+
+void TestRuns::batchOfTwoTickedCasesFillsTheTable() {
+    const Circle first{25.0, 25.0, 21.2};
+    const Circle second{24.0, 28.0, 23.5};
+    tarvelo::ProjectDocument *document = window_->document();
+    tarvelo::ProjectState other;
+    drawSlope(other, false, second);
+    tarvelo::AnalysisCase otherCase;
+    otherCase.name = QStringLiteral("Case 2");
+    otherCase.state = tarvelo::projectToJsonString(other);
+    drawSlope(document->edit(), false, first);
+    document->notifyChanged(kEveryPart);
+    std::vector<tarvelo::AnalysisCase> cases = document->cases();
+    cases.push_back(otherCase);
+    document->setCases(cases, 0);
+    QCOMPARE(document->cases().size(), std::size_t(2));
+    QVERIFY(document->cases()[0].checked && document->cases()[1].checked);
+
+    run();
+
+    const std::vector<Row> rows = tableRows(table());
+    compareWithEngine(rows, QStringLiteral("Case 1"), first);
+    compareWithEngine(rows, QStringLiteral("Case 2"), second);
+    // The case open before the run is open again, and its rows come first.
+    QCOMPARE(document->openCaseIndex(), 0);
+    QVERIFY(!rows.empty());
+    QCOMPARE(rows.front().caseName, QStringLiteral("Case 1"));
+    QCOMPARE(rows.back().caseName, QStringLiteral("Case 2"));
+    QCOMPARE(window_->statusLine()->text(),
+             QStringLiteral("Searched 2 case(s); 2 succeeded; the view shows \"Case 1\"."));
+    QVERIFY(document->cases()[0].criticalFs && document->cases()[1].criticalFs);
+    QVERIFY(*document->cases()[0].criticalFs != *document->cases()[1].criticalFs);
+    QCOMPARE(document->state().analysis.trialCircle.r, first.R);
+}
+
+void TestRuns::canvasAndLabelsReachTheRuns() {
+    const Circle circle{25.0, 25.0, 21.2};
+    tarvelo::ProjectDocument *document = window_->document();
+    drawSlope(document->edit(), false, circle);
+    document->notifyChanged(kEveryPart);
+    SlopeCanvas *canvas = window_->canvas();
+
+    // The end of a drag analyses the moved circle.
+    Q_EMIT canvas->circleExploreFinished(circle.xc, circle.yc, circle.R);
+    const std::vector<Row> rows = tableRows(table());
+    QVERIFY(!rows.empty());
+    QCOMPARE(rows.front().caseName, QStringLiteral("Case 1 [moved circle]"));
+
+    // A run, and a case switch, end exploring.
+    canvas->setExploreMode(SlopeCanvas::ExploreMode::Circle);
+    run();
+    QCOMPARE(canvas->exploreMode, SlopeCanvas::ExploreMode::Off);
+    std::vector<tarvelo::AnalysisCase> cases = document->cases();
+    cases.push_back(cases.front());
+    cases.back().name = QStringLiteral("Case 2");
+    document->setCases(cases, 0);
+    canvas->setExploreMode(SlopeCanvas::ExploreMode::Circle);
+    document->applyCaseState(1);
+    QCOMPARE(canvas->exploreMode, SlopeCanvas::ExploreMode::Off);
+
+    // A slope that falls to the left, searched with the direction set left to right: both labels
+    // say the direction the rule imposes.
+    drawSlope(document->edit(), true, circle);
+    document->edit().analysis.reversed = false;
+    document->edit().analysis.search.method = tarvelo::SearchSettings::GridSearch;
+    document->notifyChanged(kEveryPart);
+    window_->analysisRuns()->refreshDirectionLine();
+    const auto *statusLabel = window_->statusBar()->findChild<QLabel *>(QStringLiteral("analysisDirectionLabel"));
+    QVERIFY(statusLabel);
+    QCOMPARE(statusLabel->text(), QStringLiteral("Right to Left (automatic)"));
+    QCOMPARE(window_->analysisPage()->analysisDirectionNote()->text(),
+             QStringLiteral("Analysis direction: Right to Left (automatic: the slope faces left)"));
+}
+
+QTEST_MAIN(TestRuns)
+#include "moc_WindowTestCase.cpp"
+#include "tst_runs.moc"
