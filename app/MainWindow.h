@@ -166,6 +166,9 @@ public:
     void addAnalysisPage();
     void addSlipSurfacePage();
     void addResultsPage();
+    // Once the coordinate tables and the section editor exist: the slip polyline's paste and
+    // copy, and both analysis pages following the document and the editor.
+    void connectAnalysisPages();
     // Every segmented control of the pages set from its hidden combo box or check boxes, without
     // the control's signals: after values were set with the combos' signals blocked.
     void refreshSegmentedFromCombos();
@@ -346,7 +349,7 @@ private:
     bool notifyingOwnEdit_ = false;
     // The step just undone or redone, on the status line's bar.
     void showUndoStepOnBar(bool undone);
-    tarvelo::WindowState freshWindowState_; // taken at the end of construction
+    tarvelo::WindowState freshWindowState_;     // taken at the end of construction
     tarvelo::CasesPanel *casesPanel_ = nullptr; // the cases card, its chip and actions
 
     // ---- Section editor (mainwindow_sectioneditor.cpp) ----

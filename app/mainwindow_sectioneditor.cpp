@@ -9,16 +9,17 @@
 #include "inputs/ReinforcePage.h"
 #include "inputs/SearchPage.h"
 #include "inputs/SectionEditor.h"
+#include "inputs/SlipSurfacePage.h"
+#include "results/CasesPanel.h"
 #include "runs/AnalysisRuns.h"
 
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDoubleSpinBox>
 #include <QItemSelectionModel>
 #include <QLabel>
+#include <QListWidget>
 #include <QPushButton>
-#include <QSignalBlocker>
 #include <QTableWidget>
 
 #include <algorithm>
@@ -99,31 +100,29 @@ public:
             w->resultsTable->setRowCount(0);
     }
 
+    // The moment axis is the document's, written by the editor itself.
     void moveAnalysisHandle(int kind, int index, double x, double y) override {
-        if (tarvelo::objectKind(kind) == tarvelo::ObjectKind::BlockGridHandle) {
+        if (tarvelo::objectKind(kind) == tarvelo::ObjectKind::BlockGridHandle)
             w->writeBlockGridHandle(index, x, y);
-            return;
-        }
-        if (tarvelo::objectKind(kind) != tarvelo::ObjectKind::MomentAxis)
-            return;
-        auto *axisX = w->findChild<QDoubleSpinBox *>(QStringLiteral("slipAxisXSpin"));
-        auto *axisY = w->findChild<QDoubleSpinBox *>(QStringLiteral("slipAxisYSpin"));
-        if (axisX) {
-            const QSignalBlocker blocker(axisX);
-            axisX->setValue(x);
-        }
-        if (axisY) {
-            const QSignalBlocker blocker(axisY);
-            axisY->setValue(y);
-        }
     }
 
     void showAnalysisOnCanvas() override {
         // [runs] the analysis runs draw the trial circle and the direction line here
         if (!w->analysisRuns_)
             return; // the section is drawn once before the runs exist
-        w->analysisRuns_->showTrialCircleOnCanvas();
+        // A polyline takes the trial circle's place (the editor has drawn it): only its crack marker.
+        if (w->document_->state().analysis.slipSurface.shape == tarvelo::SlipSurfaceSettings::Polyline)
+            w->analysisRuns_->showPolylineCrackOnCanvas();
+        else
+            w->analysisRuns_->showTrialCircleOnCanvas();
         w->analysisRuns_->refreshDirectionLine();
+    }
+
+    void refreshInputFields() override {
+        if (w->slipSurfacePage_) {
+            w->slipSurfacePage_->refreshAutoAxis();
+            w->slipSurfacePage_->refreshAxisSourceLabel();
+        }
     }
 
     void refreshPointsTable() override {
@@ -194,6 +193,11 @@ void MainWindow::buildSectionEditor() {
         if (geometryPage_)
             geometryPage_->showNewRegionPointCount(count);
     });
+    // Results hidden by Escape or Select come back with a click on a case.
+    if (casesPanel_) {
+        connect(casesPanel_->caseList(), &QListWidget::itemClicked, sectionEditor_,
+                &tarvelo::SectionEditor::showResultsOnSection);
+    }
 }
 
 // Block grids are window inputs in screen coordinates like every other input: only the engine

@@ -147,6 +147,7 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent) {
     addReinforcePage();
     addLoadsPage();
     connectSearchPage();
+    connectAnalysisPages();
     connectDocument();
     addAnalysisRuns();
 

@@ -253,7 +253,11 @@ void readSharedSettings(const json &project, ProjectState &state) {
         state.settings.gammaW = settings.numberOr("gamma_w", 9.807, "unit weight of water");
         if (std::isfinite(state.settings.gammaW))
             state.settings.gammaW = std::clamp(state.settings.gammaW, 1.0, 20.0);
+        // Read as its field takes it: within the field's range, a blank being the default (as the
+        // inputs print counts it).
         state.settings.gleLambdaTol = settings.numberOr("gle_lambda_tol", 1e-5, "lambda tolerance");
+        state.settings.gleLambdaTol =
+            std::isnan(state.settings.gleLambdaTol) ? 1e-5 : std::clamp(state.settings.gleLambdaTol, 1e-6, 0.01);
         // River levels count only all three together; anything less leaves them unset.
         const auto levels = settings.object().find("water_levels");
         if (levels != settings.object().end() && levels->is_object()) {
@@ -366,7 +370,8 @@ void readAnalysisSettings(const json &project, ProjectState &state, ProjectReadN
     analysis.trialCircle.xc = circle.requiredNumberOrBlank("xc", "centre x");
     analysis.trialCircle.yc = circle.requiredNumberOrBlank("yc", "centre y");
     analysis.trialCircle.r = circle.requiredNumberOrBlank("r", "radius");
-    analysis.sliceCount = circle.requiredInt("n_slices", "number of slices");
+    // Read as its field takes it: 4 to 200 slices.
+    analysis.sliceCount = std::clamp(circle.requiredInt("n_slices", "number of slices"), 4, 200);
     analysis.trialCircle.shown = circle.boolOr("shown", true, "shown setting");
 
     // The moment axis starts at (0, 0), not from the file's file axis or automatic setting.

@@ -1,5 +1,6 @@
 #include "inputs/AnalysisPage.h"
 
+#include "document/ProjectDocument.h"
 #include "inputs/AnalysisPageServices.h"
 #include "inputs/ValueFace.h"
 #include "widgets/Fields.h"
@@ -11,18 +12,39 @@
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QLabel>
+#include <QSignalBlocker>
 #include <QSpinBox>
 #include <QVBoxLayout>
 
+#include <cmath>
+#include <initializer_list>
+
 namespace tarvelo {
 
-AnalysisPage::AnalysisPage(AnalysisPageServices &services, QWidget *parent) : QWidget(parent), services_(services) {
+namespace {
+
+// Blanks (NaN) read from a file are the same blank.
+bool sameValue(double a, double b) {
+    return a == b || (std::isnan(a) && std::isnan(b));
+}
+
+template <typename Spin, typename Value> void setQuietly(Spin *spin, Value value) {
+    const QSignalBlocker blocker(spin);
+    spin->setValue(value);
+}
+
+} // namespace
+
+AnalysisPage::AnalysisPage(ProjectDocument &document, AnalysisPageServices &services, QWidget *parent)
+    : QWidget(parent), document_(document), services_(services) {
     setObjectName(QStringLiteral("analysisPage"));
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->addWidget(buildDirectionGroup());
     column->addWidget(buildSlicesGroup());
     buildTrialCircleGroup();
+    connectFields();
+    refreshFromDocument();
 }
 
 AnalysisPage::~AnalysisPage() = default;
@@ -127,6 +149,71 @@ void AnalysisPage::buildTrialCircleGroup() {
 
 void AnalysisPage::refreshSegmentedFromCombos() {
     setSegmentsFromCombo(directionSegments_, directionCombo_);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The fields and the document
+
+bool AnalysisPage::Parameters::operator==(const Parameters &other) const {
+    return sliceCount == other.sliceCount && sameValue(gleLambdaTol, other.gleLambdaTol) && sameValue(xc, other.xc) &&
+           sameValue(yc, other.yc) && sameValue(r, other.r);
+}
+
+AnalysisPage::Parameters AnalysisPage::parametersNow() const {
+    const ProjectState &project = document_.state();
+    const TrialCircle &circle = project.analysis.trialCircle;
+    return {project.analysis.sliceCount, project.settings.gleLambdaTol, circle.xc, circle.yc, circle.r};
+}
+
+void AnalysisPage::connectFields() {
+    // The direction is a choice, recorded at once; the runs void the results it changes.
+    connect(directionCombo_, &QComboBox::currentIndexChanged, this, [this](int index) {
+        document_.edit().analysis.reversed = index == 1;
+        services_.onAnalysisDirectionChanged();
+    });
+    // The numbers reach the document as they change, so that whatever reads it sees the field;
+    // the step is recorded when the edit is finished (Enter or the focus leaving).
+    connect(sliceCountSpin_, &QSpinBox::valueChanged, this,
+            [this](int value) { document_.edit().analysis.sliceCount = value; });
+    connect(gleLambdaTol_, &QDoubleSpinBox::valueChanged, this,
+            [this](double value) { document_.edit().settings.gleLambdaTol = value; });
+    connect(circleCenterX_, &QDoubleSpinBox::valueChanged, this,
+            [this](double value) { document_.edit().analysis.trialCircle.xc = value; });
+    connect(circleCenterY_, &QDoubleSpinBox::valueChanged, this,
+            [this](double value) { document_.edit().analysis.trialCircle.yc = value; });
+    connect(circleRadius_, &QDoubleSpinBox::valueChanged, this,
+            [this](double value) { document_.edit().analysis.trialCircle.r = value; });
+    for (QAbstractSpinBox *field : std::initializer_list<QAbstractSpinBox *>{
+             sliceCountSpin_, gleLambdaTol_, circleCenterX_, circleCenterY_, circleRadius_})
+        connect(field, &QAbstractSpinBox::editingFinished, this, &AnalysisPage::onParameterEditFinished);
+}
+
+void AnalysisPage::onParameterEditFinished() {
+    const Parameters now = parametersNow();
+    if (now == recorded_)
+        return;
+    // A circle typed in is a circle to show.
+    if (!sameValue(now.xc, recorded_.xc) || !sameValue(now.yc, recorded_.yc) || !sameValue(now.r, recorded_.r))
+        document_.edit().analysis.trialCircle.shown = true;
+    recorded_ = now;
+    services_.updateCanvasFromInputs();
+    services_.commitEdit(ProjectDocument::AnalysisSettings, QStringLiteral("Edit parameters"));
+}
+
+void AnalysisPage::refreshFromDocument() {
+    const ProjectState &project = document_.state();
+    const AnalysisSettings &analysis = project.analysis;
+    {
+        const QSignalBlocker blocker(directionCombo_);
+        directionCombo_->setCurrentIndex(analysis.reversed ? 1 : 0);
+    }
+    refreshSegmentedFromCombos();
+    setQuietly(sliceCountSpin_, analysis.sliceCount);
+    setQuietly(gleLambdaTol_, project.settings.gleLambdaTol);
+    setQuietly(circleCenterX_, analysis.trialCircle.xc);
+    setQuietly(circleCenterY_, analysis.trialCircle.yc);
+    setQuietly(circleRadius_, analysis.trialCircle.r);
+    recorded_ = parametersNow();
 }
 
 } // namespace tarvelo

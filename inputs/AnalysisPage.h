@@ -1,8 +1,9 @@
 #pragma once
 // The Analysis step page: which way the slope descends, and the slices (their target number and
 // the lambda tolerance of the general methods). It also builds the "Trial circle" group, which
-// the search panel places. The direction's value is a hidden combo box that the rest of the
-// program reads and writes; the segmented control is only its face.
+// the search panel places. The direction's value is a hidden combo box; the segmented control is
+// only its face. Every field writes the document's record as it is edited, and an edit is
+// recorded when it is finished; loading, undo and a case switch show the records again.
 #include <QWidget>
 
 class QComboBox;
@@ -15,13 +16,14 @@ namespace tarvelo {
 
 class AnalysisPageServices;
 class PreciseSpinBox;
+class ProjectDocument;
 class SegmentedControl;
 
 class AnalysisPage : public QWidget {
     Q_OBJECT
 
 public:
-    explicit AnalysisPage(AnalysisPageServices &services, QWidget *parent = nullptr);
+    AnalysisPage(ProjectDocument &document, AnalysisPageServices &services, QWidget *parent = nullptr);
     ~AnalysisPage() override;
 
     // 0: left to right (crest on the left), 1: right to left.
@@ -39,13 +41,32 @@ public:
 
     // Sets the direction segments from the combo box, without their signals.
     void refreshSegmentedFromCombos();
+    // Every field from the document, without recording anything.
+    void refreshFromDocument();
 
 private:
     QGroupBox *buildDirectionGroup();
     QGroupBox *buildSlicesGroup();
     void buildTrialCircleGroup();
+    void connectFields();
+    // A finished edit of a field: recorded as "Edit parameters" when it changed a value.
+    void onParameterEditFinished();
 
+    // The values as last recorded or shown: a finished edit that leaves them so changes nothing
+    // (and drops no result).
+    struct Parameters {
+        int sliceCount = 0;
+        double gleLambdaTol = 0.0;
+        double xc = 0.0;
+        double yc = 0.0;
+        double r = 0.0;
+        bool operator==(const Parameters &other) const;
+    };
+    Parameters parametersNow() const;
+
+    ProjectDocument &document_;
     AnalysisPageServices &services_;
+    Parameters recorded_;
     QComboBox *directionCombo_ = nullptr;
     SegmentedControl *directionSegments_ = nullptr;
     QLabel *analysisDirectionNote_ = nullptr;

@@ -71,6 +71,9 @@ public:
     // Draws what the analysis runs own on the section: the trial circle with its crack face and
     // the analysis direction's texts.
     virtual void showAnalysisOnCanvas() = 0;
+    // The fields that follow the inputs (the automatic moment axis and where the axis comes
+    // from), brought up to date before the section is drawn from them.
+    virtual void refreshInputFields() = 0;
 
     // The Geometry page's tables.
     virtual void refreshPointsTable() = 0;
@@ -126,6 +129,11 @@ public:
     void setSectionToolsEnabled(bool enabled);
     void onSelectMode();
     void onEscapePressed();
+    // Results drawn on the section (a critical F.S. shown, not hidden yet) are hidden, and the
+    // status line says how to show them again; false when there was nothing to hide.
+    bool hideResultsOnSection();
+    // Hidden results are drawn again; nothing when none are hidden.
+    void showResultsOnSection();
     void onMoveObjectModeToggled(bool on);
     void onDeleteObjectModeToggled(bool on);
     // Every click on the canvas: a corner, a split line point, an annotation or a DXF placing.
@@ -298,6 +306,9 @@ Q_SIGNALS:
     // The editor changed the live loads (drawn, dragged or deleted on the section): their table
     // is filled again.
     void liveLoadsEdited();
+    // The editor changed the slip polyline or the moment axis (dragged, inserted or deleted on
+    // the section): the page that shows them refreshes.
+    void slipSurfaceEdited();
 
 Q_SIGNALS:
     // A new region began or ended being drawn (finished or cancelled).
@@ -367,6 +378,20 @@ private:
     bool drawingReinforcement_ = false;
     std::vector<XY> reinforcementClicks_;
     int reinforcementDrawTarget_ = -1;
+    // The slip surface: the polyline or the moment axis of the block search, as the shape and
+    // the search method show them.
+    void pushSlipSurfaceToCanvas();
+    // A dragged polyline point or moment axis written into the document; false for any other kind.
+    bool moveSlipSurfaceHandle(int kind, int index, double x, double y);
+    // After a drag: the polyline back in x order.
+    void sortSlipPolylineAfterDrag();
+    // A point inserted into the polyline's edge; false for any other kind.
+    bool insertSlipPolylinePoint(int kind, int edge, double x, double y);
+    void deleteSlipPolylinePoint(int index);
+    // The whole polyline: its name, or empty when it had no points.
+    QString eraseSlipPolyline();
+    // The selected polyline points; the note of what went, or empty.
+    QString eraseSlipPolylinePoints(const std::set<int> &indices);
     // Live loads
     void pushLiveLoadsToCanvas();
     void showLiveLoadDrawBar(DrawBarState &bar) const;

@@ -1,5 +1,8 @@
 #include "inputs/SlipSurfacePage.h"
 
+#include "document/ProjectDocument.h"
+#include "inputs/CoordinateTables.h"
+#include "inputs/PastedRows.h"
 #include "inputs/SlipSurfacePageServices.h"
 #include "inputs/ValueFace.h"
 #include "widgets/Fields.h"
@@ -14,15 +17,37 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QLabel>
+#include <QLocale>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <optional>
+#include <set>
+
 namespace tarvelo {
 
-SlipSurfacePage::SlipSurfacePage(SlipSurfacePageServices &services, QWidget *parent)
-    : QWidget(parent), services_(services) {
+namespace {
+
+QString fixed(double value) {
+    return QLocale::c().toString(value, 'f', 3);
+}
+
+// Blanks (NaN) read from a file are the same blank.
+bool sameValue(double a, double b) {
+    return a == b || (std::isnan(a) && std::isnan(b));
+}
+
+} // namespace
+
+SlipSurfacePage::SlipSurfacePage(ProjectDocument &document, SlipSurfacePageServices &services, QWidget *parent)
+    : QWidget(parent), document_(document), services_(services) {
     setObjectName(QStringLiteral("slipSurfacePage"));
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -54,6 +79,9 @@ SlipSurfacePage::SlipSurfacePage(SlipSurfacePageServices &services, QWidget *par
     analysisWarningLabel_->setStyleSheet(QStringLiteral("color: #a60;"));
     analysisWarningLabel_->hide();
     column->addWidget(analysisWarningLabel_);
+
+    connectWidgets();
+    refreshFromDocument();
 }
 
 SlipSurfacePage::~SlipSurfacePage() = default;
@@ -157,17 +185,279 @@ QGroupBox *SlipSurfacePage::buildMomentAxisGroup() {
     axisSourceLabel_->setObjectName(QStringLiteral("axisSourceLabel"));
     axisSourceLabel_->setWordWrap(true);
     layout->addWidget(axisSourceLabel_);
-
-    connect(axisAutoCheckBox_, &QCheckBox::toggled, this, [this](bool ticked) {
-        services_.updateCanvasFromInputs();
-        services_.pushSnapshotIfChanged(ticked ? QStringLiteral("Auto Moment Axis")
-                                               : QStringLiteral("Manual Moment Axis"));
-    });
     return momentAxisGroup_;
 }
 
+void SlipSurfacePage::connectWidgets() {
+    connect(slipShapeCombo_, &QComboBox::currentIndexChanged, this, &SlipSurfacePage::onSlipShapeChanged);
+    connect(slipPolylineTable_, &QTableWidget::cellChanged, this, &SlipSurfacePage::onSlipPolylineCellChanged);
+    connect(addSlipPointButton_, &QPushButton::clicked, this, &SlipSurfacePage::onAddSlipPoint);
+    connect(deleteSlipPointButton_, &QPushButton::clicked, this, &SlipSurfacePage::onDeleteSlipPoint);
+    connect(axisAutoCheckBox_, &QCheckBox::toggled, this, &SlipSurfacePage::onAxisAutoToggled);
+    // The axis reaches the document as it changes, so that whatever reads it sees the field; the
+    // step is recorded when the edit is finished (Enter or the focus leaving).
+    connect(slipAxisXSpin_, &QDoubleSpinBox::valueChanged, this,
+            [this](double value) { document_.edit().analysis.slipSurface.axisX = value; });
+    connect(slipAxisYSpin_, &QDoubleSpinBox::valueChanged, this,
+            [this](double value) { document_.edit().analysis.slipSurface.axisY = value; });
+    connect(slipAxisXSpin_, &QDoubleSpinBox::editingFinished, this, &SlipSurfacePage::onSlipAxisChanged);
+    connect(slipAxisYSpin_, &QDoubleSpinBox::editingFinished, this, &SlipSurfacePage::onSlipAxisChanged);
+}
+
+void SlipSurfacePage::registerXYTables(CoordinateTables &coordinateTables) {
+    CoordinateTables::XYTable polyline;
+    polyline.table = slipPolylineTable_;
+    polyline.title = tr("Slip surface (polyline)");
+    polyline.columns = 2;
+    polyline.replaceAllowed = true;
+    polyline.getRows = [this] {
+        std::vector<std::vector<double>> rows;
+        for (const XYPoint &p : document_.state().analysis.slipSurface.points)
+            rows.push_back({p.x, p.y});
+        return rows;
+    };
+    polyline.setRows = [this](const std::vector<std::vector<double>> &rows, bool append) {
+        std::vector<XYPoint> &points = document_.edit().analysis.slipSurface.points;
+        if (!append)
+            points.clear();
+        for (const std::vector<double> &row : rows)
+            points.push_back({row[0], row[1]});
+        sortPolyline();
+        refreshSlipPolylineTable();
+        services_.updateCanvasFromInputs();
+    };
+    coordinateTables.add(polyline);
+}
+
+void SlipSurfacePage::commit(const QString &stepName) {
+    services_.commitEdit(ProjectDocument::AnalysisSettings, stepName);
+}
+
+// ---------------------------------------------------------------------------------------------
+// What the rest of the window asks
+
+bool SlipSurfacePage::isPolylineSurface() const {
+    return document_.state().analysis.slipSurface.shape == SlipSurfaceSettings::Polyline;
+}
+
+bool SlipSurfacePage::axisAutoInEffect() const {
+    const AnalysisSettings &analysis = document_.state().analysis;
+    return analysis.slipSurface.axisAuto &&
+           (isPolylineSurface() || analysis.search.method == SearchSettings::BlockSearch);
+}
+
+bool SlipSurfacePage::axisIsFromFile() const {
+    const SlipSurfaceSettings &slip = document_.state().analysis.slipSurface;
+    return slip.axisFromFile && std::abs(slip.axisX - slip.axisFromFile->x) <= 1e-9 &&
+           std::abs(slip.axisY - slip.axisFromFile->y) <= 1e-9;
+}
+
+QString SlipSurfacePage::polylineNotSupportedMessage(const QString &feature) const {
+    return QStringLiteral("%1 is not available yet for a polyline slip surface: it works from the trial circle, which "
+                          "is not the surface being analysed. Switch Slip Surface Shape to Circle to use it.")
+        .arg(feature);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Refreshes
+
 void SlipSurfacePage::refreshSegmentedFromCombos() {
     setSegmentsFromCombo(slipShapeSegments_, slipShapeCombo_);
+}
+
+void SlipSurfacePage::refreshFromDocument() {
+    const SlipSurfaceSettings &slip = document_.state().analysis.slipSurface;
+    const bool polyline = slip.shape == SlipSurfaceSettings::Polyline;
+    {
+        const QSignalBlocker blocker(slipShapeCombo_);
+        slipShapeCombo_->setCurrentIndex(polyline ? 1 : 0);
+    }
+    refreshSegmentedFromCombos();
+    slipPolylineWidget_->setVisible(polyline);
+    {
+        const QSignalBlocker blocker(axisAutoCheckBox_);
+        axisAutoCheckBox_->setChecked(slip.axisAuto);
+    }
+    showAxis(slip.axisX, slip.axisY);
+    refreshSlipPolylineTable();
+    refreshAxisSourceLabel();
+}
+
+void SlipSurfacePage::showAxis(double x, double y) {
+    for (const auto &[spin, value] : {std::make_pair(slipAxisXSpin_, x), std::make_pair(slipAxisYSpin_, y)}) {
+        const QSignalBlocker blocker(spin);
+        spin->setValue(value);
+    }
+    recordedAxisX_ = x;
+    recordedAxisY_ = y;
+}
+
+void SlipSurfacePage::refreshSlipPolylineTable() {
+    refreshShapeWarning();
+    const std::vector<XYPoint> &points = document_.state().analysis.slipSurface.points;
+    refreshingTable_ = true;
+    slipPolylineTable_->setRowCount(int(points.size()));
+    for (int row = 0; row < int(points.size()); ++row) {
+        slipPolylineTable_->setItem(row, 0, new QTableWidgetItem(fixed(points[std::size_t(row)].x)));
+        slipPolylineTable_->setItem(row, 1, new QTableWidgetItem(fixed(points[std::size_t(row)].y)));
+    }
+    refreshingTable_ = false;
+}
+
+void SlipSurfacePage::refreshShapeWarning() {
+    const std::size_t count = document_.state().analysis.slipSurface.points.size();
+    slipPolylineWarning_->setText(
+        tr("A polyline slip surface needs at least 2 points; with %1 there is nothing to analyse.").arg(count));
+    slipPolylineWarning_->setVisible(count <= 1 && isPolylineSurface());
+}
+
+void SlipSurfacePage::refreshAxisSourceLabel() {
+    if (axisAutoInEffect())
+        axisSourceLabel_->setText(tr("(auto, per surface): on the entry-exit chord's perpendicular bisector, a quarter "
+                                     "of its height above the higher end"));
+    else if (axisIsFromFile())
+        axisSourceLabel_->setText(tr("(from the file): the axis point of the imported analysis"));
+    else
+        axisSourceLabel_->setText(tr("(user)"));
+}
+
+void SlipSurfacePage::refreshAutoAxis() {
+    const AnalysisSettings &analysis = document_.state().analysis;
+    const auto enableFields = [this](bool enabled) {
+        slipAxisXSpin_->setEnabled(enabled);
+        slipAxisYSpin_->setEnabled(enabled);
+    };
+    if (!analysis.slipSurface.axisAuto) {
+        enableFields(true);
+        return;
+    }
+    if (isPolylineSurface()) {
+        enableFields(false);
+    } else {
+        const bool blockSearch = analysis.search.method == SearchSettings::BlockSearch;
+        enableFields(!blockSearch);
+        if (!blockSearch)
+            return;
+    }
+    // Only a polyline of two points or more is a surface the rule can place an axis on; the block
+    // search places one per surface it tries.
+    if (!isPolylineSurface() || analysis.slipSurface.points.size() < 2)
+        return;
+    const std::optional<std::pair<double, double>> axis = services_.autoMomentAxis();
+    if (!axis)
+        return;
+    // The axis the rule gives is the one the analysis takes: the record follows the fields.
+    SlipSurfaceSettings &slip = document_.edit().analysis.slipSurface;
+    slip.axisX = axis->first;
+    slip.axisY = axis->second;
+    showAxis(axis->first, axis->second);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Slots
+
+void SlipSurfacePage::onSlipShapeChanged(int index) {
+    document_.edit().analysis.slipSurface.shape =
+        index == 1 ? SlipSurfaceSettings::Polyline : SlipSurfaceSettings::Circle;
+    refreshShapeWarning();
+    services_.refreshSlipShapeUi();
+    slipPolylineWidget_->setVisible(index == 1);
+    services_.refreshDirectionLine();
+    services_.clearShownResults();
+    services_.updateCanvasFromInputs();
+    commit(QStringLiteral("Change Slip Surface Shape"));
+}
+
+void SlipSurfacePage::sortPolyline() {
+    std::vector<XYPoint> &points = document_.edit().analysis.slipSurface.points;
+    std::stable_sort(points.begin(), points.end(), [](const XYPoint &a, const XYPoint &b) { return a.x < b.x; });
+}
+
+void SlipSurfacePage::onAddSlipPoint() {
+    ProjectState &project = document_.edit();
+    std::vector<XYPoint> &points = project.analysis.slipSurface.points;
+    XYPoint added;
+    if (!points.empty()) {
+        added = {points.back().x + 2.0, points.back().y};
+    } else if (!project.points.empty()) {
+        // Where a surface usually starts: the left end of the section, at its top.
+        added = {project.points.front().x, project.points.front().y};
+        for (const slope_stability::RegionPoint &p : project.points) {
+            added.x = std::min(added.x, p.x);
+            added.y = std::max(added.y, p.y);
+        }
+    }
+    points.push_back(added);
+    sortPolyline();
+    refreshSlipPolylineTable();
+    services_.updateCanvasFromInputs();
+    commit(QStringLiteral("Add Slip Surface Point"));
+}
+
+void SlipSurfacePage::onDeleteSlipPoint() {
+    std::set<int, std::greater<int>> rows;
+    if (QItemSelectionModel *selection = slipPolylineTable_->selectionModel()) {
+        for (const QModelIndex &index : selection->selectedIndexes())
+            rows.insert(index.row());
+    }
+    std::vector<XYPoint> &points = document_.edit().analysis.slipSurface.points;
+    bool erased = false;
+    // From the last row up, so that each row number still names its point.
+    for (int row : rows) {
+        if (row < 0 || row >= int(points.size()))
+            continue;
+        points.erase(points.begin() + row);
+        erased = true;
+    }
+    if (!erased)
+        return;
+    refreshSlipPolylineTable();
+    services_.updateCanvasFromInputs();
+    commit(QStringLiteral("Delete Slip Surface Point"));
+}
+
+void SlipSurfacePage::onSlipPolylineCellChanged(int row, int column) {
+    std::vector<XYPoint> &points = document_.edit().analysis.slipSurface.points;
+    if (refreshingTable_ || row < 0 || row >= int(points.size()))
+        return;
+    const QTableWidgetItem *item = slipPolylineTable_->item(row, column);
+    if (!item || column < 0 || column > 1)
+        return;
+    const auto refuse = [this](const QString &message) {
+        services_.reportStatus(StatusKind::Error, message);
+        refreshSlipPolylineTable();
+    };
+    if (!finiteNumber(item->text())) {
+        refuse(tr("Slip surface values must be numbers."));
+        return;
+    }
+    const std::optional<double> value = coordinateNumber(item->text());
+    if (!value) {
+        refuse(tr("Slip surface values must lie within ±10000000 m."));
+        return;
+    }
+    (column == 0 ? points[std::size_t(row)].x : points[std::size_t(row)].y) = *value;
+    sortPolyline();
+    refreshSlipPolylineTable();
+    services_.updateCanvasFromInputs();
+    commit(QStringLiteral("Edit Slip Surface Point"));
+    services_.clearStatus();
+}
+
+void SlipSurfacePage::onSlipAxisChanged() {
+    const SlipSurfaceSettings &slip = document_.state().analysis.slipSurface;
+    if (sameValue(slip.axisX, recordedAxisX_) && sameValue(slip.axisY, recordedAxisY_))
+        return;
+    recordedAxisX_ = slip.axisX;
+    recordedAxisY_ = slip.axisY;
+    services_.updateCanvasFromInputs();
+    commit(QStringLiteral("Edit Slip Surface Axis"));
+}
+
+void SlipSurfacePage::onAxisAutoToggled(bool ticked) {
+    document_.edit().analysis.slipSurface.axisAuto = ticked;
+    services_.updateCanvasFromInputs();
+    commit(ticked ? QStringLiteral("Auto Moment Axis") : QStringLiteral("Manual Moment Axis"));
 }
 
 } // namespace tarvelo

@@ -196,9 +196,11 @@ void SectionEditor::onCanvasRegionPointDeleteRequested(int kindOfKey, int index)
     case kind::kWaterTablePoint:
         deleteWaterTablePoint(index);
         return;
+    case kind::kSlipPolylinePoint:
+        deleteSlipPolylinePoint(index);
+        return;
     default:
-        // Search-polygon and slip-surface points belong to input lists this window does not
-        // hold yet.
+        // Search-polygon points belong to an input list this window does not hold yet.
         return;
     }
 }
@@ -255,9 +257,11 @@ void SectionEditor::onCanvasObjectDeleteRequested(int kindOfKey, int index) {
         name = eraseReinforcementOfCanvasItem(packedItem(index));
     } else if (kindOfKey == kind::kLiveLoadEnd) {
         name = deleteLiveLoad(index);
+    } else if (kindOfKey == kind::kSlipPolylinePoint) {
+        name = eraseSlipPolyline();
     }
-    // The search polygon and the slip surface are input lists this window does not hold yet:
-    // nothing of them is under the cursor.
+    // The search polygon is an input list this window does not hold yet: nothing of it is under
+    // the cursor.
 
     if (name.isEmpty()) {
         report(statusLine_, kind::kNeutral, tr("Nothing deletable under the cursor."));
@@ -266,7 +270,8 @@ void SectionEditor::onCanvasObjectDeleteRequested(int kindOfKey, int index) {
     keepResultsOnRedraw_ = keepResults;
     updateCanvasFromInputs();
     keepResultsOnRedraw_ = false;
-    services_->commitEdit(ProjectDocument::Section | ProjectDocument::Annotations | ProjectDocument::Water,
+    services_->commitEdit(ProjectDocument::Section | ProjectDocument::Annotations | ProjectDocument::Water |
+                              ProjectDocument::AnalysisSettings,
                           QStringLiteral("Delete ") + name);
     report(statusLine_, kind::kDone,
            pointsWent > 0
@@ -307,6 +312,7 @@ void SectionEditor::onDeleteSelection() {
     std::set<int> texts;
     std::set<int> arrows;
     std::set<int> waterTablePoints;
+    std::set<int> slipPolylinePoints;
     bool crackLine = false;
     std::set<int> reinforcementItems;
     std::vector<int> liveLoadItems;
@@ -324,6 +330,8 @@ void SectionEditor::onDeleteSelection() {
             arrows.insert(key.second);
         } else if (key.first == kind::kWaterTablePoint) {
             waterTablePoints.insert(key.second);
+        } else if (key.first == kind::kSlipPolylinePoint) {
+            slipPolylinePoints.insert(key.second);
         } else if (key.first == kind::kCrackLinePoint) {
             crackLine = true;
         } else if (key.first == kind::kReinforcementEnd) {
@@ -375,6 +383,10 @@ void SectionEditor::onDeleteSelection() {
     const QStringList waterNotes = eraseSelectedWaterPoints(waterTablePoints, crackLine);
     notes << waterNotes;
     analysisChanged = analysisChanged || !waterNotes.isEmpty();
+    if (const QString note = eraseSlipPolylinePoints(slipPolylinePoints); !note.isEmpty()) {
+        notes << note;
+        analysisChanged = true;
+    }
     if (const QString note = eraseReinforcementsOfCanvasItems(reinforcementItems); !note.isEmpty()) {
         notes << note;
         analysisChanged = true;
@@ -424,7 +436,8 @@ void SectionEditor::onDeleteSelection() {
     keepResultsOnRedraw_ = !analysisChanged;
     updateCanvasFromInputs();
     keepResultsOnRedraw_ = false;
-    services_->commitEdit(ProjectDocument::Section | ProjectDocument::Annotations | ProjectDocument::Water,
+    services_->commitEdit(ProjectDocument::Section | ProjectDocument::Annotations | ProjectDocument::Water |
+                              ProjectDocument::AnalysisSettings,
                           QStringLiteral("Delete Selection"));
     QStringList parts;
     if (!description.isEmpty())

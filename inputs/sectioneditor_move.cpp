@@ -107,7 +107,10 @@ void SectionEditor::onCanvasRegionPointMoved(int kindOfKey, int index, double x,
         project.axisOriginX = x;
         project.axisOriginY = y;
         return;
+    case kind::kSlipPolylinePoint:
     case kind::kMomentAxis:
+        moveSlipSurfaceHandle(kindOfKey, index, x, y);
+        return;
     case kind::kBlockGridHandle:
         services_->moveAnalysisHandle(kindOfKey, index, x, y);
         canvas_->clearCriticalFsLabel();
@@ -123,14 +126,15 @@ void SectionEditor::onCanvasRegionPointMoved(int kindOfKey, int index, double x,
         moveLiveLoadEnd(index, x);
         return;
     default:
-        // Grid corners, depth handles, search-polygon and slip-surface points move inputs this
-        // window does not hold yet.
+        // Grid corners, depth handles and search-polygon points move inputs this window does not
+        // hold yet.
         return;
     }
 }
 
 void SectionEditor::onCanvasBoundaryDragFinished() {
     services_->refreshPointsTable();
+    sortSlipPolylineAfterDrag();
     const bool waterTableResorted = sortWaterTableAfterDrag();
     services_->refreshReinforcementsTable();
     Q_EMIT liveLoadsEdited();
@@ -142,7 +146,7 @@ void SectionEditor::onCanvasBoundaryDragFinished() {
     keepResultsOnRedraw_ = false;
     const int stepsBefore = undoStack_->index();
     services_->commitEdit(ProjectDocument::Section | ProjectDocument::Annotations | ProjectDocument::ViewPrefs |
-                              ProjectDocument::Water,
+                              ProjectDocument::Water | ProjectDocument::AnalysisSettings,
                           QStringLiteral("Move Point"));
     const bool recorded = undoStack_->index() != stepsBefore;
 
@@ -271,10 +275,10 @@ std::pair<QString, QString> SectionEditor::checkRegionMove(const std::map<int, Q
 
 void SectionEditor::onCanvasRegionPointInserted(int kindOfKey, int afterIndex, double x, double y) {
     ProjectState &project = document_->edit();
-    if (insertWaterTablePoint(kindOfKey, afterIndex, x, y))
+    if (insertWaterTablePoint(kindOfKey, afterIndex, x, y) || insertSlipPolylinePoint(kindOfKey, afterIndex, x, y))
         return;
     if (kindOfKey < 0 || kindOfKey >= static_cast<int>(project.regions.size()))
-        return; // search-polygon and slip-surface points are lists this window does not hold yet
+        return; // search-polygon points are a list this window does not hold yet
     auto &outline = project.regions[static_cast<std::size_t>(kindOfKey)].point_ids;
     if (afterIndex < 0 || afterIndex >= static_cast<int>(outline.size()))
         return;

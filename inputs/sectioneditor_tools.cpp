@@ -310,6 +310,8 @@ void SectionEditor::onSelectMode() {
     services_->setObjectModeOn(Mode::Delete, false);
     refreshSelectAction();
     const bool anythingSelected = clearAllPicks();
+    if (hideResultsOnSection())
+        return; // it has said so
     if (toolWasActive)
         report(statusLine_, kind::kNeutral, tr("Back to normal editing."));
     else if (anythingSelected)
@@ -339,8 +341,27 @@ void SectionEditor::onEscapePressed() {
         report(statusLine_, kind::kNeutral, tr("Back to normal editing."));
         return;
     }
-    if (clearAllPicks())
+    const bool anythingSelected = clearAllPicks();
+    if (hideResultsOnSection())
+        return; // it has said so
+    if (anythingSelected)
         report(statusLine_, kind::kNeutral, tr("Selection cleared."));
+}
+
+bool SectionEditor::hideResultsOnSection() {
+    if (!canvas_ || canvas_->resultsHidden || !canvas_->criticalFsShown)
+        return false;
+    // The result layers stay in the canvas, undrawn, until they are shown again or replaced.
+    canvas_->setResultsHidden(true);
+    report(statusLine_, kind::kNeutral, tr("Results hidden; click a case to show them again."));
+    return true;
+}
+
+void SectionEditor::showResultsOnSection() {
+    if (!canvas_ || !canvas_->resultsHidden)
+        return;
+    canvas_->setResultsHidden(false);
+    report(statusLine_, kind::kInfo, tr("Results shown again."));
 }
 
 void SectionEditor::onMoveObjectModeToggled(bool on) {
@@ -694,6 +715,8 @@ void SectionEditor::rebuildCanvasRegions() {
 
 void SectionEditor::updateCanvasFromInputs() {
     const ProjectState &project = document_->state();
+    // The fields that follow the inputs first: the automatic moment axis is drawn below.
+    services_->refreshInputFields();
     // The axis fields follow the canvas once the whole update has reached it.
     QTimer::singleShot(0, this, [this] { services_->refreshAxisRangeFields(); });
     refreshDrawOverlay();
@@ -703,6 +726,8 @@ void SectionEditor::updateCanvasFromInputs() {
     pushWaterToCanvas();
     if (!canvas_)
         return;
+    pushSlipSurfaceToCanvas();
+    services_->showAnalysisOnCanvas();
     if (!keepResultsOnRedraw_) {
         canvas_->clearCriticalFsLabel();
         canvas_->setResultsHidden(false);

@@ -193,6 +193,9 @@ public:
     // One line per listed case whose water table is chosen but has fewer than two points.
     QStringList casesWithUnusableWaterTable(const std::vector<int> &cases) const;
     // [polyline]
+    // The crack marker of the polyline on screen: the crack its slicing places, or the face the
+    // crack-angle rule leaves where it cuts the crest slices off; cleared when there is neither.
+    void showPolylineCrackOnCanvas();
     // [progress]
     // Hides the run's progress dialog (a failure box is about to show) without closing it.
     void hideSearchProgress();

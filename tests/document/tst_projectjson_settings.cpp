@@ -91,6 +91,8 @@ private Q_SLOTS:
     void thoroughIsDroppedForTheGridSearch();
     void sectionsRefreshedByEveryLoad();
     void sharedSettingsReadLeniently();
+    void slicesAndToleranceAsTheirFieldsTakeThem_data();
+    void slicesAndToleranceAsTheirFieldsTakeThem();
     void newerVersionOpensWithAWarning();
     void refusesWithTheReadersSentences_data();
     void refusesWithTheReadersSentences();
@@ -471,6 +473,37 @@ void TestProjectJsonSettings::sharedSettingsReadLeniently() {
     QCOMPARE(state.importSource.notes, (QStringList{"one", "two"}));
     QVERIFY(state.importSource.settings.empty());
     QVERIFY(!json::parse(tarvelo::projectToJsonString(state)).at("import").contains("settings"));
+}
+
+void TestProjectJsonSettings::slicesAndToleranceAsTheirFieldsTakeThem_data() {
+    QTest::addColumn<QString>("pointer");
+    QTest::addColumn<QString>("value"); // JSON
+    QTest::addColumn<double>("taken");
+    // The analysis reads the records, the user the fields: a value no field can show would be
+    // analysed unseen.
+    QTest::newRow("2 slices") << "/trial_circle/n_slices"
+                              << "2" << 4.0;
+    QTest::newRow("500 slices") << "/trial_circle/n_slices"
+                                << "500" << 200.0;
+    QTest::newRow("45 slices") << "/trial_circle/n_slices"
+                               << "45" << 45.0;
+    QTest::newRow("tolerance 0") << "/project_settings/gle_lambda_tol"
+                                 << "0" << 1e-6;
+    QTest::newRow("tolerance 0.5") << "/project_settings/gle_lambda_tol"
+                                   << "0.5" << 0.01;
+    QTest::newRow("tolerance 2.5e-6 kept") << "/project_settings/gle_lambda_tol"
+                                           << "2.5e-6" << 2.5e-6;
+    QTest::newRow("tolerance blank: the default") << "/project_settings/gle_lambda_tol"
+                                                  << "null" << 1e-5;
+}
+
+void TestProjectJsonSettings::slicesAndToleranceAsTheirFieldsTakeThem() {
+    QFETCH(QString, pointer);
+    QFETCH(QString, value);
+    QFETCH(double, taken);
+    const ProjectState state = read(patched({{pointer.toStdString(), json::parse(value.toStdString())}}));
+    QCOMPARE(pointer.startsWith("/trial_circle") ? double(state.analysis.sliceCount) : state.settings.gleLambdaTol,
+             taken);
 }
 
 void TestProjectJsonSettings::newerVersionOpensWithAWarning() {

@@ -3,8 +3,8 @@
 // services that record what the editor asks of the frame. The document's signals reach the
 // editor as the window connects them, and a small section can be put in as one recorded state so
 // that undo after an edit comes back to exactly it.
-#include "tests/support/region_record.h"
 #include "../widgets/TestSettings.h"
+#include "tests/support/region_record.h"
 
 #include "canvas/SlopeCanvas.h"
 #include "document/ProjectDocument.h"
@@ -40,6 +40,7 @@ public:
     int resultRowsCleared = 0;
     int pointsTableRefreshes = 0;
     int analysisShownOnCanvas = 0;
+    int inputFieldRefreshes = 0;
     int regionsTableRefreshes = 0;
     std::vector<int> regionRows; // the Regions table's picked rows
     bool tableSelection = false; // some input table has a selection
@@ -89,6 +90,7 @@ public:
         handleMoves.push_back({kind, index, x, y});
     }
     void showAnalysisOnCanvas() override { ++analysisShownOnCanvas; }
+    void refreshInputFields() override { ++inputFieldRefreshes; }
     void refreshPointsTable() override { ++pointsTableRefreshes; }
     void refreshRegionsTable() override { ++regionsTableRefreshes; }
     void refreshTableHighlight() override {}

@@ -13,6 +13,7 @@
 #include <QTableWidget>
 
 #include <map>
+#include <optional>
 #include <utility>
 
 namespace pagetest {
@@ -42,12 +43,21 @@ public:
     }
     void reportStatus(tarvelo::StatusKind, const QString &text) override { events << QStringLiteral("status ") + text; }
     void clearStatus() override { events << QStringLiteral("status cleared"); }
+    void onAnalysisDirectionChanged() override { events << QStringLiteral("direction changed"); }
+    std::optional<std::pair<double, double>> autoMomentAxis() const override {
+        events << QStringLiteral("auto axis asked");
+        return autoAxis;
+    }
+    void refreshDirectionLine() override { events << QStringLiteral("direction line"); }
+    void refreshSlipShapeUi() override { events << QStringLiteral("shape ui"); }
+    void clearShownResults() override { events << QStringLiteral("results cleared"); }
 
     mutable QStringList iconsAsked;
     std::map<QString, std::pair<QString, QString>> topics; // id: title, body
     QList<std::pair<QTableWidget *, QPushButton *>> greyed;
     QList<QLabel *> hints;
-    QStringList events; // "redraw", "step <name>" and the rest asked for, in the order asked
+    mutable QStringList events; // "redraw", "step <name>" and the rest asked for, in the order asked
+    std::optional<std::pair<double, double>> autoAxis; // what the runs answer for the automatic axis
 };
 
 } // namespace pagetest

@@ -3,16 +3,67 @@
 #include "PageWalk.h"
 #include "StepPageFakeServices.h"
 
+#include "document/ProjectDocument.h"
 #include "inputs/AnalysisPage.h"
 #include "widgets/PreciseSpinBox.h"
 
 #include <QDoubleSpinBox>
 #include <QGroupBox>
 #include <QLineEdit>
+#include <QScopedValueRollback>
 #include <QSpinBox>
+#include <QUndoStack>
 #include <QtTest>
 
+#include <functional>
+
 using namespace pagetest;
+
+namespace {
+
+// What the window does around the page: an edit is signalled with the views standing aside and
+// recorded for real; loading and undo show the document again.
+class WindowServices : public StepPageFakeServices {
+public:
+    explicit WindowServices(tarvelo::ProjectDocument &document) : document_(document) {}
+
+    void commitEdit(tarvelo::ProjectDocument::Parts parts, const QString &stepName) override {
+        StepPageFakeServices::commitEdit(parts, stepName);
+        {
+            const QScopedValueRollback guard(notifyingOwnEdit, true);
+            document_.notifyChanged(parts);
+        }
+        document_.pushSnapshotIfChanged(stepName);
+    }
+    void onAnalysisDirectionChanged() override {
+        StepPageFakeServices::onAnalysisDirectionChanged();
+        document_.pushSnapshotIfChanged(QStringLiteral("Change Analysis Direction"));
+    }
+
+    bool notifyingOwnEdit = false;
+
+private:
+    tarvelo::ProjectDocument &document_;
+};
+
+struct Fixture {
+    Fixture() : services(document), page(document, services) {
+        document.setUndoStack(&undoStack);
+        QObject::connect(&document, &tarvelo::ProjectDocument::analysisSettingsChanged, &page, [this] {
+            if (!services.notifyingOwnEdit)
+                page.refreshFromDocument();
+        });
+        document.startSingleCase(QStringLiteral("Case 1"));
+        document.takeSnapshotBaseline();
+    }
+
+    tarvelo::ProjectDocument document;
+    QUndoStack undoStack;
+    WindowServices services;
+    tarvelo::AnalysisPage page;
+};
+
+} // namespace
 
 class TestAnalysisPage : public QObject {
     Q_OBJECT
@@ -23,11 +74,15 @@ private Q_SLOTS:
     void fieldsKeepTheirRanges();
     void trialCircleKeepsTheWholeValue_data();
     void trialCircleKeepsTheWholeValue();
+    void fieldsWriteTheDocument_data();
+    void fieldsWriteTheDocument();
+    void directionIsRecordedAtOnce();
 };
 
 void TestAnalysisPage::widgetsInOrder() {
+    tarvelo::ProjectDocument document;
     StepPageFakeServices services;
-    tarvelo::AnalysisPage page(services);
+    tarvelo::AnalysisPage page(document, services);
     const QStringList expected = {
         "group \"Analysis direction\"",
         "combo directionCombo \"Left -> Right (default: crest on the left)|Right -> Left (crest on the right)\" "
@@ -105,8 +160,9 @@ void TestAnalysisPage::fieldsKeepTheirRanges() {
     QFETCH(QString, field);
     QFETCH(double, typed);
     QFETCH(double, kept);
+    tarvelo::ProjectDocument document;
     StepPageFakeServices services;
-    tarvelo::AnalysisPage page(services);
+    tarvelo::AnalysisPage page(document, services);
     if (auto *whole = page.findChild<QSpinBox *>(field)) {
         whole->setValue(static_cast<int>(typed));
         QCOMPARE(double(whole->value()), kept);
@@ -129,14 +185,89 @@ void TestAnalysisPage::trialCircleKeepsTheWholeValue_data() {
 void TestAnalysisPage::trialCircleKeepsTheWholeValue() {
     QFETCH(QString, typed);
     QFETCH(double, kept);
+    tarvelo::ProjectDocument document;
     StepPageFakeServices services;
-    tarvelo::AnalysisPage page(services);
+    tarvelo::AnalysisPage page(document, services);
     tarvelo::PreciseSpinBox *radius = page.circleRadius();
     radius->setValue(6.643098765); // as a search puts it in
     QCOMPARE(radius->text(), QStringLiteral("6.6431"));
     radius->findChild<QLineEdit *>()->setText(typed);
     radius->interpretText();
     QCOMPARE(radius->value(), kept);
+}
+
+void TestAnalysisPage::fieldsWriteTheDocument_data() {
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<double>("typed");
+    QTest::addColumn<bool>("circle"); // a field of the trial circle
+    QTest::newRow("slices") << "sliceCountSpin" << 45.0 << false;
+    QTest::newRow("lambda tolerance") << "gleLambdaTol" << 0.0001 << false;
+    QTest::newRow("centre x") << "circleCenterX" << 3.25 << true;
+    QTest::newRow("centre y") << "circleCenterY" << -2.5 << true;
+    QTest::newRow("radius") << "circleRadius" << 12.0 << true;
+}
+
+void TestAnalysisPage::fieldsWriteTheDocument() {
+    QFETCH(QString, field);
+    QFETCH(double, typed);
+    QFETCH(bool, circle);
+    Fixture f;
+    f.document.edit().analysis.trialCircle.shown = false;
+    f.document.takeSnapshotBaseline();
+    const std::function<double()> record = [&f, field]() -> double {
+        const tarvelo::ProjectState &project = f.document.state();
+        if (field == QLatin1String("sliceCountSpin"))
+            return project.analysis.sliceCount;
+        if (field == QLatin1String("gleLambdaTol"))
+            return project.settings.gleLambdaTol;
+        const tarvelo::TrialCircle &c = project.analysis.trialCircle;
+        return field == QLatin1String("circleCenterX") ? c.xc : field == QLatin1String("circleCenterY") ? c.yc : c.r;
+    };
+    auto *spin = f.page.findChild<QAbstractSpinBox *>(field);
+    const auto set = [spin](double value) {
+        if (auto *whole = qobject_cast<QSpinBox *>(spin))
+            whole->setValue(int(value));
+        else
+            static_cast<QDoubleSpinBox *>(spin)->setValue(value);
+    };
+    const double before = record();
+
+    // The record follows the field as it changes; the edit is recorded when it is finished.
+    set(typed);
+    QCOMPARE(record(), typed);
+    QCOMPARE(f.undoStack.count(), 0);
+    Q_EMIT spin->editingFinished();
+    QCOMPARE(f.services.events, (QStringList{"redraw", "commit Edit parameters"}));
+    QCOMPARE(f.undoStack.text(0), QStringLiteral("Edit parameters"));
+    // A circle typed in is a circle to show.
+    QCOMPARE(f.document.state().analysis.trialCircle.shown, circle);
+
+    // Finished again without a change: no redraw (it would drop the results), no step.
+    Q_EMIT spin->editingFinished();
+    QCOMPARE(f.services.events.size(), 2);
+
+    // Undo shows the old value, and the field records nothing of it.
+    f.undoStack.undo();
+    QCOMPARE(record(), before);
+    if (auto *whole = qobject_cast<QSpinBox *>(spin))
+        QCOMPARE(double(whole->value()), before);
+    else
+        QCOMPARE(static_cast<QDoubleSpinBox *>(spin)->value(), before);
+    QCOMPARE(f.undoStack.count(), 1);
+    QCOMPARE(f.services.events.size(), 2);
+}
+
+void TestAnalysisPage::directionIsRecordedAtOnce() {
+    Fixture f;
+    pagewalk::clickSegment(f.page.directionSegments(), 1);
+    QVERIFY(f.document.state().analysis.reversed);
+    QCOMPARE(f.services.events, QStringList{"direction changed"});
+    QCOMPARE(f.undoStack.text(0), QStringLiteral("Change Analysis Direction"));
+    f.undoStack.undo();
+    QVERIFY(!f.document.state().analysis.reversed);
+    QCOMPARE(f.page.directionCombo()->currentIndex(), 0);
+    QCOMPARE(f.page.directionSegments()->currentIndex(), 0);
+    QCOMPARE(f.services.events.size(), 1);
 }
 
 QTEST_MAIN(TestAnalysisPage)

@@ -194,16 +194,17 @@ void TestSectionEditorMove::draggingAWholeRegionOnTheCanvas() {
 
 void TestSectionEditorMove::analysisHandlesGoToTheirInputs() {
     fixture::Editor &e = *e_;
-    // The moment axis and a block grid handle belong to the analysis setup, not to the section.
+    // The moment axis and a block grid handle belong to the analysis setup, not to the section:
+    // the axis is the document's, the block grids the search page's.
     e->onCanvasRegionPointMoved(-15, 0, 3, 4);
     e->onCanvasRegionPointMoved(-16, 6, -4.5, 7);
-    QCOMPARE(e.services.handleMoves.size(), std::size_t(2));
-    QCOMPARE(e.services.handleMoves[0].kind, -15);
-    QCOMPARE(e.services.handleMoves[0].x, 3.0);
-    QCOMPARE(e.services.handleMoves[1].kind, -16);
-    QCOMPARE(e.services.handleMoves[1].index, 6);
-    QCOMPARE(e.services.handleMoves[1].x, -4.5);
-    QCOMPARE(e.services.handleMoves[1].y, 7.0);
+    QCOMPARE(e.state().analysis.slipSurface.axisX, 3.0);
+    QCOMPARE(e.state().analysis.slipSurface.axisY, 4.0);
+    QCOMPARE(e.services.handleMoves.size(), std::size_t(1));
+    QCOMPARE(e.services.handleMoves[0].kind, -16);
+    QCOMPARE(e.services.handleMoves[0].index, 6);
+    QCOMPARE(e.services.handleMoves[0].x, -4.5);
+    QCOMPARE(e.services.handleMoves[0].y, 7.0);
     QVERIFY(e.state().points.empty());
     QVERIFY(e->dragChangedInputs());
 }

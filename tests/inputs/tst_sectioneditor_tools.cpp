@@ -46,6 +46,8 @@ private Q_SLOTS:
     void drawRegionSnapReuse();
     void cancelDrawingRemovesCreatedPoints();
     void escapeOrder();
+    void escapeAndSelectHideTheResultsFirst_data();
+    void escapeAndSelectHideTheResultsFirst();
     void moveAndDeleteModesExcludeEachOther();
     void canvasSync();
 
@@ -228,6 +230,45 @@ void TestSectionEditorTools::escapeOrder() {
     e.statusLine.clear();
     e->onEscapePressed();
     QVERIFY(e.status().isEmpty());
+}
+
+void TestSectionEditorTools::escapeAndSelectHideTheResultsFirst_data() {
+    QTest::addColumn<bool>("select"); // Select, else Escape
+    QTest::newRow("Escape") << false;
+    QTest::newRow("Select") << true;
+}
+
+void TestSectionEditorTools::escapeAndSelectHideTheResultsFirst() {
+    QFETCH(bool, select);
+    fixture::Editor &e = *e_;
+    const auto press = [&] { select ? e->onSelectMode() : e->onEscapePressed(); };
+    // Nothing drawn as a result: nothing to hide, nothing said.
+    press();
+    QVERIFY(!e.canvas.resultsHidden);
+    QVERIFY(e.status().isEmpty());
+
+    // With a result on the section and a row picked: the picks go, and hiding is all that is said.
+    e.canvas.setCriticalFsLabel(1.25, QStringLiteral("M-P"));
+    e.services.tableSelection = true;
+    press();
+    QVERIFY(e.canvas.resultsHidden);
+    QVERIFY(!e.services.tableSelection);
+    QCOMPARE(e.status(), QStringLiteral("Results hidden; click a case to show them again."));
+    QCOMPARE(e.statusLine.styleSheet(), QStringLiteral("color: #666;"));
+    // Hidden already: the next press says nothing of them.
+    e.statusLine.clear();
+    press();
+    QVERIFY(e.status().isEmpty());
+
+    e->showResultsOnSection();
+    QVERIFY(!e.canvas.resultsHidden);
+    QCOMPARE(e.status(), QStringLiteral("Results shown again."));
+    QCOMPARE(e.statusLine.styleSheet(), QStringLiteral("color: #069;"));
+    // An input edit draws the section without its old results, shown again.
+    press();
+    QVERIFY(e.canvas.resultsHidden);
+    e->updateCanvasFromInputs();
+    QVERIFY(!e.canvas.resultsHidden && !e.canvas.criticalFsShown);
 }
 
 void TestSectionEditorTools::moveAndDeleteModesExcludeEachOther() {

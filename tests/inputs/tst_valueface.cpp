@@ -4,6 +4,7 @@
 #include "PageWalk.h"
 #include "StepPageFakeServices.h"
 
+#include "document/ProjectDocument.h"
 #include "inputs/AnalysisPage.h"
 #include "inputs/ResultsPage.h"
 #include "inputs/SlipSurfacePage.h"
@@ -27,14 +28,14 @@ struct OneOfMany {
     std::function<void()> refresh;
 };
 
-OneOfMany build(const QString &pair, StepPageFakeServices &services) {
+OneOfMany build(const QString &pair, tarvelo::ProjectDocument &document, StepPageFakeServices &services) {
     OneOfMany made;
     if (pair == QLatin1String("direction")) {
-        auto *page = new tarvelo::AnalysisPage(services);
+        auto *page = new tarvelo::AnalysisPage(document, services);
         made = {std::unique_ptr<QWidget>(page), page->directionCombo(), page->directionSegments(),
                 [page] { page->refreshSegmentedFromCombos(); }};
     } else {
-        auto *page = new tarvelo::SlipSurfacePage(services);
+        auto *page = new tarvelo::SlipSurfacePage(document, services);
         made = {std::unique_ptr<QWidget>(page), page->slipShapeCombo(), page->slipShapeSegments(),
                 [page] { page->refreshSegmentedFromCombos(); }};
     }
@@ -60,8 +61,9 @@ void TestValueFace::oneOfMany_data() {
 
 void TestValueFace::oneOfMany() {
     QFETCH(QString, pair);
+    tarvelo::ProjectDocument document;
     StepPageFakeServices services;
-    OneOfMany p = build(pair, services);
+    OneOfMany p = build(pair, document, services);
     QSignalSpy valueChanges(p.combo, &QComboBox::currentIndexChanged);
     QSignalSpy faceChanges(p.segments, &tarvelo::SegmentedControl::currentIndexChanged);
 
