@@ -400,6 +400,14 @@ private:
     // Voids the results shown and the open case's result (not its stamps); a reason that is not
     // empty goes to the status line.
     void invalidateCachedResults(const QString &reason);
+    // ---- Slip limits and the F.S. contour (mainwindow_entryexit.cpp) ----
+    // [entryexit]
+    // Wires a slip-limit mark's drag and the Results page's contour choices to the runs.
+    void connectEntryExit();
+    // The Results page's contour choices into the view records, unless a state is being put back.
+    void storeContourChoices();
+    // The open case's contour drawn again with the choices as the page shows them.
+    void updateContourOverlay();
     // ---- The results table (mainwindow_results_table.cpp) ----
     // [results table] private
     // The behaviour of resultsTable (the widget): its fill, its warnings and the crack refusal.

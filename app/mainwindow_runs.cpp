@@ -5,6 +5,7 @@
 
 #include "canvas/SlopeCanvas.h"
 #include "inputs/AnalysisPage.h"
+#include "inputs/ResultsPage.h"
 #include "inputs/SectionEditor.h"
 #include "inputs/SlipSurfacePage.h"
 #include "results/CasesPanel.h"
@@ -15,6 +16,7 @@
 #include "widgets/StatusLine.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QLabel>
 #include <QStatusBar>
 #include <QTableWidget>
@@ -91,15 +93,18 @@ public:
     }
 
     // ---- Result views drawn from the surface on screen ----
-    // The slice diagram and the contour overlay are drawn by views still to come; until then an
-    // earlier surface's drawing must not stay over the new result.
+    // The slice diagram is drawn by a view still to come; until then an earlier surface's drawing
+    // must not stay over the new result.
     void updateSliceDiagram() override {
         if (w->canvas_)
             w->canvas_->clearSliceDiagram();
     }
-    void updateContourOverlay() override {
-        if (w->canvas_)
-            w->canvas_->clearContourOverlay();
+    void updateContourOverlay() override { w->updateContourOverlay(); }
+    bool contourOverlayShown() const override {
+        return w->resultsPage_ && w->resultsPage_->contourCheckBox()->isChecked();
+    }
+    bool contourValuesShown() const override {
+        return w->resultsPage_ && w->resultsPage_->contourValuesCheckBox()->isChecked();
     }
     void invalidateCachedResults(const QString &reason) override { w->invalidateCachedResults(reason); }
 
@@ -148,6 +153,9 @@ void MainWindow::addAnalysisRuns() {
     }
     analysisRuns_->setDirectionLabels(analysisPage_ ? analysisPage_->analysisDirectionNote() : nullptr, directionLabel);
     analysisRuns_->refreshDirectionLine();
+
+    // The slip limits' marks and the F.S. contour.
+    connectEntryExit();
 }
 
 void MainWindow::invalidateCachedResults(const QString &reason) {

@@ -14,6 +14,7 @@
 #include "inputs/SectionEditor.h"
 #include "inputs/SlipSurfacePage.h"
 #include "inputs/WaterPage.h"
+#include "runs/AnalysisRuns.h"
 #include "widgets/PreciseSpinBox.h"
 #include "widgets/StatusLine.h"
 
@@ -38,8 +39,12 @@ public:
     }
     void onSolverInputEdited() override { w->document_->checkCaseResults(); }
     // The section's ranges come from the built section of the open case, which the analysis runs
-    // make; until they offer them, the range fields keep what they show.
-    std::optional<std::array<double, 8>> defaultEntryExitRanges() const override { return std::nullopt; }
+    // make; until they exist, the range fields keep what they show.
+    std::optional<std::array<double, 8>> defaultEntryExitRanges() const override {
+        if (!w->analysisRuns_)
+            return std::nullopt;
+        return w->analysisRuns_->defaultEntryExitRanges();
+    }
     void refreshSegmentedFromCombos() override { w->refreshSegmentedFromCombos(); }
 
     void onAddTextAnnotation() override { w->sectionEditor_->onAddTextAnnotation(); }

@@ -116,6 +116,7 @@ public:
         else
             w->analysisRuns_->showTrialCircleOnCanvas();
         w->analysisRuns_->refreshDirectionLine();
+        w->analysisRuns_->showSlipLimitsOnCanvas();
     }
 
     void refreshInputFields() override {

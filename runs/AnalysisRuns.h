@@ -30,6 +30,8 @@
 
 #include <exception>
 #include <array>
+#include <array>
+#include <exception>
 #include <functional>
 #include <map>
 #include <memory>

@@ -1,0 +1,147 @@
+// Through the whole window: the slip limits' box, fields and marks on the section, a drag of the
+// marks, the entry-exit range fields filled from the section, and the F.S. contour following the
+// Results page's choices.
+#include "WindowTestCase.h"
+
+#include "app/MainWindow.h"
+#include "canvas/SlopeCanvas.h"
+#include "document/ProjectDocument.h"
+#include "inputs/ResultsPage.h"
+#include "inputs/SearchPage.h"
+#include "runs/AnalysisRuns.h"
+#include "widgets/PreciseSpinBox.h"
+#include "widgets/StatusLine.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QUndoStack>
+#include <QtTest>
+
+#include <cmath>
+
+namespace {
+
+// A homogeneous slope falling to the right: ground at y 15 up to x 15, at y 5 from x 30 to 50.
+void drawSlope(tarvelo::ProjectDocument &document) {
+    tarvelo::ProjectState &state = document.edit();
+    state.points = {{1, 0.0, 0.0}, {2, 50.0, 0.0}, {3, 50.0, 5.0}, {4, 30.0, 5.0}, {5, 15.0, 15.0}, {6, 0.0, 15.0}};
+    slope_stability::Region soil;
+    soil.id = 1;
+    soil.point_ids = {1, 2, 3, 4, 5, 6};
+    soil.unit_weight = 18.0;
+    soil.c = 10.0;
+    soil.phi_deg = 30.0;
+    state.regions = {soil};
+    state.regionMaterialIds = {-1};
+    document.notifyChanged(tarvelo::ProjectDocument::Section | tarvelo::ProjectDocument::Materials |
+                           tarvelo::ProjectDocument::AnalysisSettings);
+    document.takeSnapshotBaseline();
+}
+
+} // namespace
+
+class TestEntryExitWindow : public WindowTestCase {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void slipLimitsShowOnTheSectionAndFollowADrag() {
+        tarvelo::ProjectDocument &document = *window_->document();
+        drawSlope(document);
+        tarvelo::SearchPage &page = *window_->searchPage();
+        SlopeCanvas &canvas = *window_->canvas();
+        QUndoStack &stack = *window_->undoStack();
+
+        page.slipLimitsCheckBox()->setChecked(true);
+        QCOMPARE(canvas.slipLimitLeft, std::optional<double>(0.0));
+        QCOMPARE(canvas.slipLimitRight, std::optional<double>(30.0));
+
+        // The drag writes the fields without their own handlers: one step, of the drag.
+        const int steps = stack.count();
+        Q_EMIT canvas.slipLimitsDragged(4.0, 26.0);
+        QCOMPARE(page.leftLimitSpin()->value(), 4.0);
+        QCOMPARE(page.rightLimitSpin()->value(), 26.0);
+        QCOMPARE(stack.count(), steps + 1);
+        QCOMPARE(stack.text(stack.count() - 1), QStringLiteral("Drag Slip Surface Limits"));
+        QCOMPARE(canvas.slipLimitLeft, std::optional<double>(4.0));
+        QCOMPARE(canvas.slipLimitRight, std::optional<double>(26.0));
+
+        // Limits out of order: said in red, and no marks until they are put right.
+        page.leftLimitSpin()->setValue(26.0);
+        Q_EMIT page.leftLimitSpin()->editingFinished();
+        QVERIFY2(window_->statusLine()->text().contains(QStringLiteral("the left limit must be less than the right")),
+                 qPrintable(window_->statusLine()->text()));
+        QVERIFY(!canvas.slipLimitLeft && !canvas.slipLimitRight);
+
+        // Undone, the marks come back with the limits.
+        stack.undo();
+        QCOMPARE(canvas.slipLimitLeft, std::optional<double>(4.0));
+    }
+
+    // The fields show the section's ranges while the user has set none, without taking them as set.
+    void entryExitFieldsShowTheSectionsRanges() {
+        tarvelo::ProjectDocument &document = *window_->document();
+        drawSlope(document);
+        tarvelo::SearchPage &page = *window_->searchPage();
+
+        page.searchMethodCombo()->setCurrentIndex(tarvelo::SearchPage::EntryExitSearch);
+
+        const std::array<tarvelo::PreciseSpinBox *, 8> &fields = page.entryExitRangeSpins();
+        // 17.5 is on the face, a sixth of the way down it.
+        const std::array<double, 8> expected{0.0, 15.0, 17.5, 15.0 - 10.0 / 6.0, 32.5, 5.0, 50.0, 5.0};
+        for (std::size_t k = 0; k < 8; ++k)
+            QVERIFY2(std::abs(fields[k]->value() - expected[k]) < 1e-9,
+                     qPrintable(QStringLiteral("field %1 shows %2").arg(k).arg(fields[k]->value())));
+        QVERIFY(!document.state().analysis.search.entryExit.rangesSet);
+    }
+
+    void contourFollowsTheResultsPageChoices() {
+        tarvelo::ProjectDocument &document = *window_->document();
+        drawSlope(document);
+        tarvelo::AnalysisCase &run = document.editCases()[0];
+        slope_stability::CentreGridFs grid;
+        grid.nx = 2;
+        grid.ny = 1;
+        grid.centres = {{10.0, 30.0}, {12.0, 30.0}};
+        grid.fs = {1.4, 1.6};
+        run.centreGridFs = {grid};
+        run.criticalFs = 1.4;
+        QVERIFY(document.stampCaseResult(0, std::string()));
+        tarvelo::ResultsPage &page = *window_->resultsPage();
+        SlopeCanvas &canvas = *window_->canvas();
+
+        page.contourCheckBox()->setChecked(true);
+        QCOMPARE(canvas.contourGrids.size(), std::size_t(1));
+        QAction *action = contourAction();
+        QVERIFY(action && action->isEnabled());
+        QVERIFY(canvas.gridFsLabels.empty());
+        page.contourValuesCheckBox()->setChecked(true);
+        QCOMPARE(canvas.gridFsLabels.size(), std::size_t(2));
+
+        page.contourGridLines()->setChecked(true);
+        QVERIFY(canvas.contourStyle.gridMesh);
+
+        // A fixed scale takes effect as its fields change, before their edit is finished.
+        page.contourAutoScaleCheckBox()->setChecked(false);
+        page.contourMinSpin()->setValue(1.0);
+        page.contourMaxSpin()->setValue(3.5);
+        QCOMPARE(canvas.contourFsLow, 1.0);
+        QCOMPARE(canvas.contourFsHigh, 3.5);
+
+        page.contourCheckBox()->setChecked(false);
+        QVERIFY(canvas.contourGrids.empty());
+        QCOMPARE(canvas.gridFsLabels.size(), std::size_t(2));
+    }
+
+private:
+    QAction *contourAction() const {
+        for (QAction *action : window_->findChildren<QAction *>())
+            if (action->text() == QStringLiteral("Show F.S. c&ontour"))
+                return action;
+        return nullptr;
+    }
+};
+
+#include "moc_WindowTestCase.cpp"
+QTEST_MAIN(TestEntryExitWindow)
+#include "tst_entryexitwindow.moc"
