@@ -8,6 +8,7 @@
 
 #include "document/ProjectDocument.h"
 #include "tests/engine/test_search_fixtures.h"
+#include "tests/runs/InputTestSupport.h"
 
 #include <QElapsedTimer>
 #include <QPointer>
@@ -26,29 +27,6 @@ using slope_stability::CriticalSurfaceReport;
 using slope_stability::SearchCancelled;
 
 namespace {
-
-// The runs ask nothing of the window here.
-class NoRunServices : public RunServices {
-public:
-    void populateResultsTable(const MethodResults &, const QString &, bool, const Refusals *) override {}
-    void showTensionCrackRefusal(const QString &, const QString &, bool) override {}
-    QTableWidget *resultsTable() const override { return nullptr; }
-    QStringList analysisWarningLines() const override { return {}; }
-    void setAnalysisWarningLines(const QStringList &) override {}
-    QString blockSearchWarning() const override { return {}; }
-    void setBlockSearchWarning(const QString &) override {}
-    void refreshResultsSummary() override {}
-    bool stampCaseResult(int) override { return false; }
-    void recordCaseResultDetails() override {}
-    void refreshCaseList() override {}
-    void applyCaseState(int) override {}
-    void updateSliceDiagram() override {}
-    void updateContourOverlay() override {}
-    void invalidateCachedResults(const QString &) override {}
-    void commitPendingEdits() override {}
-    void updateCanvasFromInputs() override {}
-    void refreshAnalysisPages() override {}
-};
 
 // Notes when, after its start, the watched dialog was first shown.
 class ShowWatch : public QObject {
@@ -131,7 +109,7 @@ private Q_SLOTS:
 
 private:
     ProjectDocument document_;
-    NoRunServices services_;
+    inputtest::RecordingRunServices services_; // the runs ask nothing of the window here
     std::unique_ptr<AnalysisRuns> runs_;
 };
 
