@@ -1,0 +1,47 @@
+#pragma once
+// The .gsz container: a ZIP archive read whole into memory, its members stored or deflated. Every
+// refusal is a std::runtime_error whose message begins with "gsz: " and is shown to the user.
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace tarvelo {
+
+// One member as the central directory records it.
+struct Entry {
+    std::string name; // the stored name bytes; data, never a path
+    std::uint16_t method = 0;
+    std::uint32_t crc = 0;
+    std::uint32_t compressedSize = 0;
+    std::uint32_t uncompressedSize = 0;
+    std::uint32_t localHeaderOffset = 0;
+};
+
+// The names of every member, in directory order.
+std::vector<std::string> gszListArchiveMembers(const std::string &path);
+// The member's uncompressed bytes, checked against the recorded size and CRC-32.
+std::string gszReadArchiveMember(const std::string &path, const std::string &name);
+
+// The whole file; a file above 2 GiB is refused before anything is read.
+std::string readWholeFile(const std::string &path);
+std::vector<Entry> centralDirectory(const std::string &bytes);
+// The CRC-32 of ZIP (reflected polynomial 0xEDB88320); one table serves reader and writer.
+std::uint32_t crc32Of(const std::string &bytes);
+
+// The largest member the reader decodes, and the largest file it reads.
+constexpr std::uint64_t kGszMaxMemberSize = std::uint64_t(256) << 20;
+constexpr std::uint64_t kGszMaxFileSize = std::uint64_t(2) << 30;
+
+// Thrown by inflate when the decoded bytes would pass the given limit; the archive reader names
+// the member in its own message.
+class InflateLimitExceeded : public std::runtime_error {
+public:
+    InflateLimitExceeded() : std::runtime_error("gsz: deflate output is larger than its recorded size") {}
+};
+
+// Decodes a raw DEFLATE stream (no zlib or gzip wrapper). The output never grows past
+// expectedSize: a stream that would pass it throws InflateLimitExceeded as soon as it would.
+std::string inflate(const std::string &compressed, std::size_t expectedSize);
+
+} // namespace tarvelo

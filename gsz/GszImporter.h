@@ -1,0 +1,199 @@
+#pragma once
+// Reading GeoStudio files: the XML element tree and its parser, the model record in the file's own
+// terms, the reader of GeoStudio 2012 models and the opening of a .gsz file. Failures are
+// std::runtime_error with a sentence for the user; XML and archive refusals begin with "gsz: ".
+#include <map>
+#include <string>
+#include <vector>
+
+namespace tarvelo {
+
+// ---- XML element tree ----------------------------------------------------------------------
+
+struct GszXmlNode {
+    std::string name;
+    std::map<std::string, std::string> attrs;
+    std::string text; // character data and CDATA joined, references decoded, trimmed
+    std::vector<GszXmlNode> children;
+
+    const GszXmlNode *child(const std::string &name) const;
+    const GszXmlNode *find(const std::string &path) const;
+    std::string attr(const std::string &key, const std::string &fallback) const;
+    std::string childText(const std::string &name, const std::string &fallback) const;
+    std::vector<const GszXmlNode *> all(const std::string &name) const;
+};
+
+GszXmlNode node(const std::string &name, const std::string &text);
+std::string trim(const std::string &s);
+std::string decodeText(const std::string &s);
+GszXmlNode gszParseXml(const std::string &text);
+
+// The deepest element nesting the parser reads; deeper documents are refused.
+constexpr int kGszMaxXmlDepth = 256;
+
+class XmlParser {
+public:
+    explicit XmlParser(const std::string &text) : text_(text) {}
+    std::string readName();
+    bool parseElement(GszXmlNode &out);
+
+private:
+    bool skipToElement();
+    bool startsWith(const char *literal) const;
+    void skipWhitespace();
+
+    const std::string &text_;
+    std::size_t pos_ = 0;
+    int depth_ = 0;
+};
+
+// ---- GeoStudio model record ------------------------------------------------------------------
+
+struct GszPoint {
+    int id = 0;
+    double x = 0;
+    double y = 0;
+};
+
+struct GszRegion {
+    int id = 0;
+    std::vector<int> pointIds;
+};
+
+struct GszMaterial {
+    int id = 0;
+    std::string name;
+    std::string slopeModel;
+    double unitWeight = 0;
+    double cohesion = 0;
+    double phi = 0;
+    bool strengthSupported = false;
+};
+
+struct GszWaterLine {
+    int id = 0;
+    std::vector<int> pointNumbers;
+};
+
+struct GszSurcharge {
+    int id = 0;
+    std::vector<int> pointNumbers;
+    double pressure = 0;
+};
+
+struct GszLineLoad {
+    int pointId = 0;
+    double magnitude = 0;
+    double direction = 90;
+};
+
+struct GszBlockGrid {
+    bool present = false;
+    int pointUL = 0;
+    int pointLL = 0;
+    int pointLR = 0;
+    int numXInc = 0;
+    int numYInc = 0;
+    bool hasAngle1 = false;
+    bool hasAngle2 = false;
+    bool hasNumAngleDiv = false;
+    double angle1 = 0;
+    double angle2 = 0;
+    int numAngleDiv = 0;
+};
+
+struct GszReinforcement {
+    int id = 0;
+    std::string type;
+    int pointNum1 = 0;
+    int pointNum2 = 0;
+    double bondDiameter = 0;
+    double bondSkinFriction = 0;
+    double bondLength = 0;
+    double reinfCapacity = 0;
+    double shearCapacity = 0;
+    double spacing = 1;
+    double interfaceFactor = 1;
+    std::string loadDistribution;
+    bool hasFofSDependent = false;
+    bool fofSDependent = false;
+    bool hasForceOrientation = false;
+    double forceOrientation = 0;
+    double shearFofS = 1;
+};
+
+struct GszAnalysis {
+    int id = 0;
+    std::string name;
+    std::string kind;
+    std::string method;
+    std::string slipSurfaceOption;
+    std::string lambdaSearchMethod;
+    std::map<int, GszPoint> points;
+    std::vector<GszReinforcement> reinforcements;
+    std::vector<GszWaterLine> piezometricLines;
+    std::vector<GszSurcharge> pressureLines;
+    std::vector<GszLineLoad> lineLoads;
+    bool hasGrid = false;
+    int gridUL = 0, gridLL = 0, gridLR = 0;
+    int gridNumXInc = 0, gridNumYInc = 0;
+    GszBlockGrid blockLeft;
+    GszBlockGrid blockRight;
+    bool hasRadius = false;
+    int radiusUL = 0, radiusUR = 0, radiusLL = 0, radiusLR = 0;
+    int radiusNumInc = 0;
+    bool hasLimitLeft = false;
+    bool hasLimitRight = false;
+    double limitXLeft = 0, limitYLeft = 0;
+    double limitXRight = 0, limitYRight = 0;
+    bool hasEntryExit = false;
+    double leftSideLeftX = 0, leftSideLeftY = 0;
+    double leftSideRightX = 0, leftSideRightY = 0;
+    double rightSideLeftX = 0, rightSideLeftY = 0;
+    double rightSideRightX = 0, rightSideRightY = 0;
+    int radiusInc = 0;
+    double minSlipSurfaceDepth = 0.1;
+    bool hasMinSlipSurfaceDepth = false;
+    bool rightToLeft = false;
+    std::string tensionOption;
+    double pctFilledWithWater = 0;
+    std::string slopePwpCondSource;
+    bool optimize = false;
+    std::vector<int> crackLine;
+    std::vector<int> fullySpecifiedSurface;
+    int axisPointId = 0;
+    double seismicHorizontal = 0;
+    double seismicVertical = 0;
+    std::map<int, int> materialPiezometricLine;
+    std::map<int, int> regionMaterial;
+};
+
+struct GszModel {
+    std::string sourcePath;
+    std::string memberName;
+    std::vector<GszPoint> points;
+    std::vector<GszRegion> regions;
+    std::vector<GszMaterial> materials;
+    std::vector<GszAnalysis> analyses; // one per id, ascending
+    std::vector<std::string> notes;    // sentences without a final full stop
+
+    // The first material of that id in file order, or null.
+    const GszMaterial *material(int id) const;
+};
+
+// ---- Reading -----------------------------------------------------------------------------------
+
+// Numbers as GeoStudio writes them, read the same in every locale: leading number of the trimmed
+// text, trailing text ignored; empty, unreadable, out-of-range, infinite or NaN text gives fallback.
+double toDouble(const std::string &text, double fallback);
+double toDouble(const std::string &text);
+int toInt(const std::string &text, int fallback);
+
+GszModel gszModelFromXml(const GszXmlNode &root);
+// Rewrites a GeoStudio 2018 (9.x) or 2023 (11.x) tree in the 2012 layout, appending its notes.
+GszXmlNode gszConvertToVersion8(const GszXmlNode &root, std::vector<std::string> &notes);
+
+// Opens a .gsz file (path in UTF-8) and reads its one top-level model XML.
+GszModel parseGszFile(const std::string &path);
+
+} // namespace tarvelo

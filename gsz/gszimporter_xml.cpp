@@ -1,0 +1,327 @@
+// A small XML reader for GeoStudio model files. It works on bytes (names are ASCII, text keeps the
+// file's bytes), reads elements by recursion bounded to a fixed depth, and moves only forward
+// through the text, so crafted input costs linear time.
+#include "gsz/GszImporter.h"
+
+#include <cstdint>
+#include <cstring>
+#include <limits>
+#include <stdexcept>
+
+namespace tarvelo {
+namespace {
+
+bool isSpace(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+bool isNameChar(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '.' ||
+           c == ':' || c == '_';
+}
+
+[[noreturn]] void refuse(const std::string &message) {
+    throw std::runtime_error(message);
+}
+
+int digitValue(char c) {
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return 99;
+}
+
+// A character reference's number: optional whitespace and sign (and 0x for hexadecimal), digits up
+// to the first that is not one of the base; no digits is 0, and the value is held to 32 bits.
+std::int64_t referenceValue(const std::string &digits, int base) {
+    std::size_t i = 0;
+    while (i < digits.size() && isSpace(digits[i]))
+        ++i;
+    bool negative = false;
+    if (i < digits.size() && (digits[i] == '+' || digits[i] == '-'))
+        negative = digits[i++] == '-';
+    if (base == 16 && i + 2 < digits.size() && digits[i] == '0' && (digits[i + 1] == 'x' || digits[i + 1] == 'X') &&
+        digitValue(digits[i + 2]) < 16)
+        i += 2;
+    std::int64_t value = 0;
+    for (; i < digits.size() && digitValue(digits[i]) < base; ++i) {
+        value = value * base + digitValue(digits[i]);
+        if (value > std::int64_t(1) << 32)
+            value = std::int64_t(1) << 32; // past every 32-bit value; the clamp below decides
+    }
+    if (negative)
+        value = -value;
+    if (value > std::numeric_limits<std::int32_t>::max())
+        return std::numeric_limits<std::int32_t>::max();
+    if (value < std::numeric_limits<std::int32_t>::min())
+        return std::numeric_limits<std::int32_t>::min();
+    return value;
+}
+
+// UTF-8 of a code point; what is no Unicode scalar value (negative, a surrogate, above U+10FFFF)
+// becomes U+FFFD, so that the text stays valid UTF-8 for everything written from it later.
+void appendUtf8(std::string &out, std::int64_t v) {
+    if (v < 0 || (v >= 0xD800 && v <= 0xDFFF) || v > 0x10FFFF)
+        v = 0xFFFD;
+    const auto u = std::uint32_t(v);
+    if (u < 0x80) {
+        out += char(u);
+    } else if (u < 0x800) {
+        out += char(0xC0 | (u >> 6));
+        out += char(0x80 | (u & 0x3F));
+    } else if (u < 0x10000) {
+        out += char(0xE0 | (u >> 12));
+        out += char(0x80 | ((u >> 6) & 0x3F));
+        out += char(0x80 | (u & 0x3F));
+    } else {
+        out += char(0xF0 | (u >> 18));
+        out += char(0x80 | ((u >> 12) & 0x3F));
+        out += char(0x80 | ((u >> 6) & 0x3F));
+        out += char(0x80 | (u & 0x3F));
+    }
+}
+
+} // namespace
+
+const GszXmlNode *GszXmlNode::child(const std::string &childName) const {
+    for (const GszXmlNode &c : children)
+        if (c.name == childName)
+            return &c;
+    return nullptr;
+}
+
+const GszXmlNode *GszXmlNode::find(const std::string &path) const {
+    const GszXmlNode *current = this;
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t slash = path.find('/', start);
+        current = current->child(path.substr(start, slash == std::string::npos ? std::string::npos : slash - start));
+        if (!current || slash == std::string::npos)
+            return current;
+        start = slash + 1;
+    }
+}
+
+std::string GszXmlNode::attr(const std::string &key, const std::string &fallback) const {
+    const auto it = attrs.find(key);
+    return it == attrs.end() ? fallback : it->second;
+}
+
+std::string GszXmlNode::childText(const std::string &childName, const std::string &fallback) const {
+    const GszXmlNode *c = child(childName);
+    return c ? c->text : fallback;
+}
+
+std::vector<const GszXmlNode *> GszXmlNode::all(const std::string &childName) const {
+    std::vector<const GszXmlNode *> found;
+    for (const GszXmlNode &c : children)
+        if (c.name == childName)
+            found.push_back(&c);
+    return found;
+}
+
+GszXmlNode node(const std::string &name, const std::string &text) {
+    GszXmlNode n;
+    n.name = name;
+    n.text = text;
+    return n;
+}
+
+std::string trim(const std::string &s) {
+    std::size_t begin = 0, end = s.size();
+    while (begin < end && isSpace(s[begin]))
+        ++begin;
+    while (end > begin && isSpace(s[end - 1]))
+        --end;
+    return s.substr(begin, end - begin);
+}
+
+std::string decodeText(const std::string &s) {
+    std::string out;
+    out.reserve(s.size());
+    std::size_t i = 0;
+    while (i < s.size()) {
+        const char c = s[i];
+        if (c != '&') {
+            out += c;
+            ++i;
+            continue;
+        }
+        // The ';' is sought only within reach of the longest name, which keeps a text of many
+        // '&' linear.
+        std::size_t semicolon = std::string::npos;
+        for (std::size_t j = i + 1; j < s.size() && j <= i + 12; ++j) {
+            if (s[j] == ';') {
+                semicolon = j;
+                break;
+            }
+        }
+        if (semicolon == std::string::npos) {
+            out += '&';
+            ++i;
+            continue;
+        }
+        const std::string name = s.substr(i + 1, semicolon - i - 1);
+        if (name == "amp")
+            out += '&';
+        else if (name == "lt")
+            out += '<';
+        else if (name == "gt")
+            out += '>';
+        else if (name == "quot")
+            out += '"';
+        else if (name == "apos")
+            out += '\'';
+        else if (name.size() >= 3 && name[0] == '#' && (name[1] == 'x' || name[1] == 'X'))
+            appendUtf8(out, referenceValue(name.substr(2), 16));
+        else if (!name.empty() && name[0] == '#')
+            appendUtf8(out, referenceValue(name.substr(1), 10));
+        else
+            out.append(s, i, semicolon - i + 1);
+        i = semicolon + 1;
+    }
+    return out;
+}
+
+bool XmlParser::startsWith(const char *literal) const {
+    const std::size_t n = std::strlen(literal);
+    return text_.size() - pos_ >= n && text_.compare(pos_, n, literal) == 0;
+}
+
+void XmlParser::skipWhitespace() {
+    while (pos_ < text_.size() && isSpace(text_[pos_]))
+        ++pos_;
+}
+
+std::string XmlParser::readName() {
+    const std::size_t start = pos_;
+    while (pos_ < text_.size() && isNameChar(text_[pos_]))
+        ++pos_;
+    if (pos_ == start)
+        refuse("gsz: expected an XML name");
+    return text_.substr(start, pos_ - start);
+}
+
+// Passes over whitespace, comments, declarations and document type declarations; true when an
+// element starts at the position.
+bool XmlParser::skipToElement() {
+    for (;;) {
+        skipWhitespace();
+        if (pos_ >= text_.size() || text_[pos_] != '<' || startsWith("</"))
+            return false;
+        if (startsWith("<!--")) {
+            const std::size_t end = text_.find("-->", pos_ + 4);
+            if (end == std::string::npos)
+                refuse("gsz: unterminated XML comment");
+            pos_ = end + 3;
+        } else if (startsWith("<?")) {
+            const std::size_t end = text_.find("?>", pos_ + 2);
+            if (end == std::string::npos)
+                refuse("gsz: unterminated XML declaration");
+            pos_ = end + 2;
+        } else if (startsWith("<!DOCTYPE")) {
+            int depth = 0;
+            for (;;) {
+                if (pos_ >= text_.size())
+                    refuse("gsz: unterminated DOCTYPE");
+                const char c = text_[pos_++];
+                if (c == '<') {
+                    ++depth;
+                } else if (c == '>') {
+                    if (depth == 1)
+                        break;
+                    --depth;
+                }
+            }
+        } else {
+            return true;
+        }
+    }
+}
+
+bool XmlParser::parseElement(GszXmlNode &out) {
+    if (!skipToElement())
+        return false;
+    if (depth_ >= kGszMaxXmlDepth)
+        refuse("gsz: XML nested too deeply (more than 256 levels)");
+    ++pos_;
+    out.name = readName();
+
+    // Start tag: attributes up to '>' or "/>".
+    for (;;) {
+        skipWhitespace();
+        if (pos_ >= text_.size())
+            refuse("gsz: unterminated XML tag");
+        if (startsWith("/>")) {
+            pos_ += 2;
+            return true;
+        }
+        if (text_[pos_] == '>') {
+            ++pos_;
+            break;
+        }
+        std::string key = readName();
+        skipWhitespace();
+        if (pos_ >= text_.size() || text_[pos_] != '=')
+            refuse("gsz: XML attribute without a value");
+        ++pos_;
+        skipWhitespace();
+        if (pos_ >= text_.size() || (text_[pos_] != '"' && text_[pos_] != '\''))
+            refuse("gsz: unquoted XML attribute value");
+        const char quote = text_[pos_++];
+        const std::size_t close = text_.find(quote, pos_);
+        if (close == std::string::npos)
+            refuse("gsz: unterminated XML attribute value");
+        out.attrs[std::move(key)] = decodeText(text_.substr(pos_, close - pos_));
+        pos_ = close + 1;
+    }
+
+    // Content: text, CDATA and children up to the matching end tag.
+    std::string buffer;
+    ++depth_;
+    for (;;) {
+        const std::size_t lt = text_.find('<', pos_);
+        if (lt == std::string::npos)
+            refuse("gsz: unterminated element " + out.name);
+        buffer.append(text_, pos_, lt - pos_);
+        pos_ = lt;
+        if (startsWith("<![CDATA[")) {
+            const std::size_t end = text_.find("]]>", pos_ + 9);
+            if (end == std::string::npos)
+                refuse("gsz: unterminated CDATA");
+            buffer.append(text_, pos_ + 9, end - pos_ - 9);
+            pos_ = end + 3;
+            continue;
+        }
+        if (startsWith("</")) {
+            pos_ += 2;
+            const std::string endName = readName();
+            if (endName != out.name)
+                refuse("gsz: XML end tag </" + endName + "> closes <" + out.name + ">");
+            skipWhitespace();
+            if (pos_ >= text_.size() || text_[pos_] != '>')
+                refuse("gsz: malformed end tag");
+            ++pos_;
+            out.text = trim(decodeText(buffer));
+            --depth_;
+            return true;
+        }
+        GszXmlNode child;
+        if (!parseElement(child))
+            refuse("gsz: malformed XML inside <" + out.name + ">");
+        out.children.push_back(std::move(child));
+    }
+}
+
+GszXmlNode gszParseXml(const std::string &text) {
+    XmlParser parser(text);
+    GszXmlNode root;
+    if (!parser.parseElement(root))
+        refuse("gsz: XML has no root element");
+    return root;
+}
+
+} // namespace tarvelo
