@@ -23,6 +23,9 @@ std::vector<std::string> gszListArchiveMembers(const std::string &path);
 // The member's uncompressed bytes, checked against the recorded size and CRC-32.
 std::string gszReadArchiveMember(const std::string &path, const std::string &name);
 
+// The member of an archive already in memory; path names the file in the messages.
+std::string readMember(const std::string &bytes, const std::string &name, const std::string &path);
+
 // The whole file; a file above 2 GiB is refused before anything is read.
 std::string readWholeFile(const std::string &path);
 std::vector<Entry> centralDirectory(const std::string &bytes);

@@ -106,7 +106,10 @@ std::vector<std::string> gszListArchiveMembers(const std::string &path) {
 }
 
 std::string gszReadArchiveMember(const std::string &path, const std::string &name) {
-    const std::string bytes = readWholeFile(path);
+    return readMember(readWholeFile(path), name, path);
+}
+
+std::string readMember(const std::string &bytes, const std::string &name, const std::string &path) {
     const std::vector<Entry> entries = centralDirectory(bytes);
     const Entry *member = nullptr;
     for (const Entry &e : entries) {

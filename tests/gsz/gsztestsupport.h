@@ -87,12 +87,12 @@ struct ZipMember {
     std::uint32_t crc = 0;
     std::uint32_t compressedSize = 0;
     std::uint32_t uncompressedSize = 0;
-    std::uint32_t localHeaderOffset = 0xFFFFFFFF; // 0xFFFFFFFF: where it really is
+    std::int64_t localHeaderOffset = -1; // -1: where it really is
 };
 
 // A plain member: stored, with its true sizes and the given CRC-32.
 inline ZipMember stored(const std::string &name, const std::string &data, std::uint32_t crc) {
-    return ZipMember{name, data, 0, crc, std::uint32_t(data.size()), std::uint32_t(data.size()), 0xFFFFFFFF};
+    return ZipMember{name, data, 0, crc, std::uint32_t(data.size()), std::uint32_t(data.size()), -1};
 }
 
 inline std::string makeZip(const std::vector<ZipMember> &members, const std::string &comment = "") {
@@ -124,7 +124,7 @@ inline std::string makeZip(const std::vector<ZipMember> &members, const std::str
         put16(directory, 0);
         put32(directory, 0);
         put32(directory, 0);
-        put32(directory, m.localHeaderOffset == 0xFFFFFFFF ? offset : m.localHeaderOffset);
+        put32(directory, m.localHeaderOffset < 0 ? offset : std::uint32_t(m.localHeaderOffset));
         directory += m.name;
     }
     const auto directoryOffset = std::uint32_t(out.size());
@@ -231,6 +231,22 @@ inline std::vector<ClSymbol> plainLengths(const std::vector<int> &lengths) {
     for (int l : lengths)
         s.push_back({l, 0});
     return s;
+}
+
+// A dynamic-code stream of one zero byte followed by copies of 258 zeros at distance 1, three
+// bits each: about 1.5 MB make 1 GiB.
+inline std::string zerosStream(std::uint64_t copies) {
+    // literal 0 has code '0', end '10', length 258 '11'; the one distance code (1) '0'
+    std::vector<int> lengths(286, 0);
+    lengths[0] = 1, lengths[256] = 2, lengths[285] = 2;
+    lengths.push_back(1);
+    BitWriter w;
+    dynamicHeader(w, true, 286, 1, plainLengths(lengths));
+    w.code(0, 1);
+    for (std::uint64_t i = 0; i < copies; ++i)
+        w.code(3, 2), w.code(0, 1);
+    w.code(2, 2);
+    return w.bytes();
 }
 
 // One seeded mutation of a text: cut short, bytes changed, bits flipped, bytes inserted or removed,

@@ -175,8 +175,8 @@ private Q_SLOTS:
             add("repeat at the first length", w.bytes(), "gsz: deflate repeat with no previous length", true);
         }
         {
-            BitWriter w; // 250 lengths given, then 11 + 7 zeros more than the 258 asked for
-            dynamicHeader(w, true, 257, 1, {{8, 0}, {18, 127}, {18, 110}, {18, 10}});
+            BitWriter w; // 1 + 138 lengths, then 121 zeros where 119 remain of the 258
+            dynamicHeader(w, true, 257, 1, {{8, 0}, {18, 127}, {18, 110}});
             add("code lengths overrun", w.bytes(), "gsz: deflate code lengths overrun", true);
         }
         {
@@ -220,22 +220,9 @@ private Q_SLOTS:
     // A stream of about 1.5 MB that decodes to 1 GiB of zeros stops as soon as it passes its
     // recorded size, without the memory or the time of the whole.
     void smallStreamClaimingHugeOutputStopsAtTheLimit() {
-        auto zeros = [](std::uint64_t copies) {
-            // literal 0 has code '0', end '10', length 258 '11'; the one distance code (1) '0'
-            std::vector<int> lengths(286, 0);
-            lengths[0] = 1, lengths[256] = 2, lengths[285] = 2;
-            lengths.push_back(1);
-            BitWriter w;
-            dynamicHeader(w, true, 286, 1, plainLengths(lengths));
-            w.code(0, 1);
-            for (std::uint64_t i = 0; i < copies; ++i)
-                w.code(3, 2), w.code(0, 1);
-            w.code(2, 2);
-            return w.bytes();
-        };
-        QCOMPARE(tarvelo::inflate(zeros(1000), 258001), std::string(258001, '\0'));
+        QCOMPARE(tarvelo::inflate(zerosStream(1000), 258001), std::string(258001, '\0'));
 
-        const std::string bomb = zeros((std::uint64_t(1) << 30) / 258);
+        const std::string bomb = zerosStream((std::uint64_t(1) << 30) / 258);
         QVERIFY(bomb.size() < 2'000'000);
         QElapsedTimer timer;
         timer.start();
