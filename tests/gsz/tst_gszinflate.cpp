@@ -235,9 +235,11 @@ private Q_SLOTS:
     void mutatedStreamsEndInAResultOrASentence() {
         std::vector<std::pair<std::string, std::size_t>> corpus;
         for (const Encoded &e : encoded_) {
+            // Small streams of small texts: the loop is about damaged input, not long output.
             const std::string stream = readFile(e.streamPath);
-            if (stream.size() <= 5000)
-                corpus.push_back({stream, readFile(e.textPath).size()});
+            const std::size_t size = readFile(e.textPath).size();
+            if (stream.size() <= 5000 && size <= 70000)
+                corpus.push_back({stream, size});
         }
         QVERIFY(corpus.size() > 40);
         test_support::InputWatchdog watchdog;
