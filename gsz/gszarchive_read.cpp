@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <filesystem>
 #include <fstream>
 #include <stdexcept>
 
@@ -42,7 +43,11 @@ std::uint32_t crc32Of(const std::string &bytes) {
 }
 
 std::string readWholeFile(const std::string &path) {
-    // On Linux the UTF-8 bytes are the file name; binary mode keeps every byte as stored.
+    // On Linux the UTF-8 bytes are the file name; binary mode keeps every byte as stored. A folder
+    // opens as a stream on Linux but has no bytes to read.
+    std::error_code ignored;
+    if (std::filesystem::is_directory(path, ignored))
+        refuse("gsz: cannot open " + path);
     std::ifstream file(path, std::ios::binary | std::ios::ate);
     if (!file)
         refuse("gsz: cannot open " + path);

@@ -183,9 +183,11 @@ private Q_SLOTS:
         QCOMPARE(QByteArray::fromStdString(got), expected.replace("%PATH%", QByteArray::fromStdString(file)));
     }
 
-    void missingFileCannotBeOpened() {
+    void missingFileOrFolderCannotBeOpened() {
         const std::string file = path("nothing here.gsz");
         QCOMPARE(readOrRefusal(file, "a.xml"), "refused: gsz: cannot open " + file);
+        const std::string folder = dir_.path().toStdString();
+        QCOMPARE(readOrRefusal(folder, "a.xml"), "refused: gsz: cannot open " + folder);
     }
 
     // 1.5 MB of DEFLATE that would make 1 GiB of zeros, recorded as 1 KiB, is refused quickly.

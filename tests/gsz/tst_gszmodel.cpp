@@ -364,7 +364,10 @@ private Q_SLOTS:
 
     // The desktop may give the process a comma-decimal LC_NUMERIC; nothing read or written changes.
     void numbersAndNotesInACommaLocale() {
-        const std::string previous = std::setlocale(LC_ALL, nullptr);
+        struct RestoreLocale {
+            std::string previous = std::setlocale(LC_ALL, nullptr);
+            ~RestoreLocale() { std::setlocale(LC_ALL, previous.c_str()); }
+        } restore;
         const char *comma = nullptr;
         for (const char *name : {"de_DE.UTF-8", "de_DE.utf8"})
             if (std::setlocale(LC_ALL, name)) {
@@ -376,7 +379,6 @@ private Q_SLOTS:
         QCOMPARE(tarvelo::toDouble("2.5", 0), 2.5);
         QCOMPARE(tarvelo::toDouble("0x1.8p1", 0), 3.0);
         checkFixtureModel(tarvelo::gszModelFromXml(tarvelo::gszParseXml(fixture_)));
-        std::setlocale(LC_ALL, previous.c_str());
     }
 
     // Seeded mutations of whole files (our archive and a deflated one of Python's): each opens or
