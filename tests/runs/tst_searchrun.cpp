@@ -7,6 +7,9 @@
 #include "runs/RunLog.h"
 
 #include <QApplication>
+#include <QProgressDialog>
+#include <QSignalSpy>
+#include <QTableWidget>
 #include <QTimer>
 #include <QUndoStack>
 #include <QtTest>
@@ -16,6 +19,7 @@
 
 using namespace inputtest;
 using slope_stability::GridSearchParams;
+using tarvelo::AnalysisCase;
 using tarvelo::AnalysisRuns;
 using tarvelo::SearchSettings;
 
@@ -58,6 +62,38 @@ slope_stability::CriticalSurfaceReport engineSearch(AnalysisRuns &runs, std::vec
         *geometry, passes, n, runs.methodOptions(), runs.makeSearchSliceHook(inputs, geometry.get(), n),
         [](int, int) { return true; });
 }
+
+// A run command over the search fixture's case with a results table holding an earlier result,
+// and a grid search that takes a few seconds, so that Cancel can land while it runs.
+struct CommandFixture : SearchFixture {
+    QTableWidget table;
+    QWidget parent;
+    AnalysisRuns command{document, services, nullptr, &status, &parent};
+    static constexpr double kEarlierFs = 1.234;
+
+    explicit CommandFixture(bool earlierRows = true) : SearchFixture(false) {
+        services.table = &table;
+        SearchSettings &search = document.edit().analysis.search;
+        search.gridXInc = 40;
+        search.gridYInc = 40;
+        search.radii = 20;
+        document.edit().analysis.trialCircle = {false, 20.0, 40.0, 30.0};
+        AnalysisCase &entry = document.editCases()[std::size_t(document.openCaseIndex())];
+        entry.criticalFs = kEarlierFs;
+        QVERIFY(document.stampCaseResult(document.openCaseIndex(), document.runInputsNow()));
+        table.setColumnCount(3);
+        if (earlierRows) {
+            table.setRowCount(1);
+            table.setItem(0, 0, new QTableWidgetItem(QStringLiteral("Case 1")));
+            table.setItem(0, 1, new QTableWidgetItem(QStringLiteral("Earlier")));
+        }
+        status.setText(QStringLiteral("The earlier run's text"));
+        document.takeSnapshotBaseline();
+    }
+    std::optional<double> storedFs() const {
+        return document.cases().at(std::size_t(document.openCaseIndex())).criticalFs;
+    }
+};
 
 // Closes whatever modal box the run opens.
 void closeModalBoxes(QObject *context) {
@@ -183,6 +219,111 @@ private Q_SLOTS:
         // The search's own log gives way to the optimised surface's.
         QVERIFY2(!text.contains(tarvelo::searchTallyLine(run.runs.searchTally())), qPrintable(text));
         QCOMPARE(run.undo.text(run.undo.count() - 1), QStringLiteral("Search Critical Surface (optimized)"));
+    }
+
+    void cancelLeavesTheViewTheCaseAndTheUndoStackInAgreement_data() {
+        QTest::addColumn<int>("when");
+        QTest::addColumn<bool>("earlierRows");
+        QTest::newRow("pressed before the dialog shows: stops the search at its first report") << 0 << true;
+        QTest::newRow("pressed in the middle of the search") << 1 << true;
+        QTest::newRow("pressed in the middle, no results shown before") << 1 << false;
+        QTest::newRow("pressed just after the search ended") << 2 << true;
+    }
+
+    void cancelLeavesTheViewTheCaseAndTheUndoStackInAgreement() {
+        QFETCH(int, when);
+        QFETCH(bool, earlierRows);
+        CommandFixture run(earlierRows);
+        QTimer poll;
+        if (when == 2) {
+            // The search has returned: its circle is being applied.
+            run.services.onPopulate = [&run] { run.command.searchProgressDialog()->cancel(); };
+        } else {
+            QObject::connect(&poll, &QTimer::timeout, [&run, when] {
+                QProgressDialog *dialog = run.command.searchProgressDialog();
+                if (dialog && !dialog->wasCanceled() && (when == 0 || dialog->value() >= 20))
+                    dialog->cancel();
+            });
+            poll.start(5);
+        }
+        const tarvelo::TrialCircle before = run.document.state().analysis.trialCircle;
+
+        run.command.onSearchClicked();
+        poll.stop();
+
+        const tarvelo::TrialCircle after = run.document.state().analysis.trialCircle;
+        const QString text = run.status.text();
+        if (when < 2) {
+            // Nothing of the stopped search shows or is kept.
+            QVERIFY2(text.startsWith(QStringLiteral("Search cancelled; nothing changed.")), qPrintable(text));
+            if (earlierRows) {
+                QVERIFY2(text.endsWith(QStringLiteral("\nThe earlier run's text")), qPrintable(text));
+                QCOMPARE(run.table.rowCount(), 1);
+                QCOMPARE(run.table.item(0, 1)->text(), QStringLiteral("Earlier"));
+                QCOMPARE(run.storedFs(), std::optional<double>(CommandFixture::kEarlierFs));
+            } else {
+                // A result the view no longer showed is not kept either.
+                QVERIFY2(text.endsWith(QStringLiteral(". There are no results.")), qPrintable(text));
+                QCOMPARE(run.table.rowCount(), 0);
+                QVERIFY(!run.storedFs());
+            }
+            QCOMPARE(after.xc, before.xc);
+            QCOMPARE(after.yc, before.yc);
+            QCOMPARE(after.r, before.r);
+            QVERIFY(!after.shown);
+            QCOMPARE(run.undo.count(), 0);
+            QVERIFY(!run.services.calls.contains("populateResultsTable"));
+        } else {
+            // The circle was applied before the Cancel was seen: it stands everywhere, and the
+            // status says both.
+            QVERIFY2(text.startsWith(QStringLiteral("Search cancelled after its result was applied")),
+                     qPrintable(text));
+            QVERIFY2(text.contains(QStringLiteral("\nCritical surface found (Grid Search).")), qPrintable(text));
+            QVERIFY(!text.contains(QStringLiteral("nothing changed")));
+            QCOMPARE(run.status.styleSheet(), QStringLiteral("color: #a60;"));
+            const std::optional<double> fs = run.storedFs();
+            QVERIFY(fs && *fs != CommandFixture::kEarlierFs);
+            QVERIFY(run.table.rowCount() > 1);
+            bool tableHoldsIt = false;
+            for (int row = 0; row < run.table.rowCount(); ++row) {
+                QVERIFY(run.table.item(row, 1)->text() != QStringLiteral("Earlier"));
+                tableHoldsIt = tableHoldsIt || run.table.item(row, 2)->data(Qt::UserRole).toDouble() == *fs;
+            }
+            QVERIFY(tableHoldsIt);
+            QVERIFY(after.r != before.r || after.xc != before.xc);
+            QVERIFY(after.shown);
+            QCOMPARE(run.undo.count(), 1);
+            QCOMPARE(run.undo.text(0), QStringLiteral("Search Critical Surface"));
+            // Undoing the step puts the earlier circle back: the step holds the searched one.
+            run.undo.undo();
+            QCOMPARE(run.document.state().analysis.trialCircle.r, before.r);
+        }
+        QVERIFY(!run.command.searchProgressDialog());
+        QVERIFY(!run.command.runInProgress());
+    }
+
+    void secondRunWhileOneGoesOnIsRefused() {
+        SearchFixture run(false);
+        QTableWidget table;
+        run.services.table = &table;
+        QSignalSpy started(&run.runs, &AnalysisRuns::runStarted);
+        QSignalSpy ended(&run.runs, &AnalysisRuns::runEnded);
+        bool inProgress = false;
+        // F5 again as soon as the window handles events while the first run waits for its search.
+        QTimer::singleShot(0, &run.status, [&run, &inProgress] {
+            inProgress = run.runs.runInProgress();
+            run.runs.onSearchClicked();
+        });
+        run.runs.onSearchClicked();
+        QVERIFY(inProgress);
+        QCOMPARE(run.services.calls.count(QStringLiteral("populateResultsTable")), 1);
+        QCOMPARE(run.undo.count(), 1);
+        QCOMPARE(started.count(), 1);
+        QCOMPARE(ended.count(), 1);
+        QVERIFY(!run.runs.runInProgress());
+        // Once it has ended, the next F5 runs again.
+        run.runs.onSearchClicked();
+        QCOMPARE(run.services.calls.count(QStringLiteral("populateResultsTable")), 2);
     }
 
     void searchAcceptingNoCircleReportsTheFailure() {
