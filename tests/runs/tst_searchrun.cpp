@@ -1,8 +1,10 @@
-// The circular search road of a case run: the grid search against the engine's own searches over
-// the same passes, a slope drawn right to left, the entry-exit search, and a search that accepts no
-// circle.
+// The circular search road of a case run: the grid and entry-exit searches against the engine's
+// own searches over the same settings, a slope drawn right to left, the notes the finish writes
+// about the circle, Cancel at each point of a run, a second run refused while one goes on, and a
+// search that accepts no circle.
 #include "tests/runs/InputTestSupport.h"
 
+#include "canvas/SlopeCanvas.h"
 #include "engine/geometry.h"
 #include "runs/RunLog.h"
 
@@ -95,6 +97,16 @@ struct CommandFixture : SearchFixture {
     }
 };
 
+// The engine's entry-exit search over the settings a run prepares (engine frame).
+slope_stability::CriticalSurfaceReport engineEntryExitSearch(AnalysisRuns &runs) {
+    const tarvelo::GeometryInputs inputs = runs.computeGeometryInputs();
+    const auto geometry = runs.buildGeometry(inputs);
+    const int n = runs.document().state().analysis.sliceCount;
+    return slope_stability::find_critical_surface_and_verify_entry_exit(
+        *geometry, runs.mirrorEntryExitParamsIfReversed(runs.computeDefaultEntryExitParams()), n, runs.methodOptions(),
+        runs.makeSearchSliceHook(inputs, geometry.get(), n), [](int, int) { return true; });
+}
+
 // Closes whatever modal box the run opens.
 void closeModalBoxes(QObject *context) {
     auto *timer = new QTimer(context);
@@ -162,11 +174,18 @@ private Q_SLOTS:
         QCOMPARE(entry.gleChoiceLine.contains(note), secondLower);
     }
 
-    void mirroredSlopeGivesTheSameFs() {
-        // A typed box of centres, drawn mirrored with the section.
-        SearchFixture ltr(false);
-        SearchFixture rtl(true);
+    void mirroredSlopeGivesTheMirroredCircleAndTheSameFs_data() {
+        QTest::addColumn<int>("method");
+        QTest::newRow("grid search over a typed box") << int(SearchSettings::GridSearch);
+        QTest::newRow("entry-exit search") << int(SearchSettings::EntryExitSearch);
+    }
+
+    void mirroredSlopeGivesTheMirroredCircleAndTheSameFs() {
+        QFETCH(int, method);
+        SearchFixture ltr(false, method);
+        SearchFixture rtl(true, method);
         for (SearchFixture *run : {&ltr, &rtl}) {
+            // A typed box of centres, drawn mirrored with the section.
             SearchSettings &search = run->document.edit().analysis.search;
             const double s = run == &rtl ? -1.0 : 1.0;
             search.gridAuto = false;
@@ -186,11 +205,28 @@ private Q_SLOTS:
         QVERIFY(std::abs(ca.r - cb.r) < 1e-9);
     }
 
-    void entryExitSearchGivesAResult() {
-        SearchFixture run(false, SearchSettings::EntryExitSearch);
+    void entryExitSearchGivesTheEnginesCriticalCircle_data() {
+        QTest::addColumn<bool>("mirrored");
+        QTest::newRow("left to right") << false;
+        QTest::newRow("right to left") << true;
+    }
+
+    void entryExitSearchGivesTheEnginesCriticalCircle() {
+        QFETCH(bool, mirrored);
+        SearchFixture run(mirrored, SearchSettings::EntryExitSearch);
+        const slope_stability::CriticalSurfaceReport expected = engineEntryExitSearch(run.runs);
+        const AnalysisRuns::CriticalPick pick = run.runs.pickCriticalFs(expected.methods);
+        QVERIFY(pick.fs);
+
         const std::optional<double> fs = run.runs.runSearchForActiveCaseBody(QStringLiteral("Case 1"), false);
-        QVERIFY(fs);
-        QVERIFY(*fs > 0.5 && *fs < 5.0);
+        QVERIFY2(fs, qPrintable(run.status.text()));
+        QCOMPARE(*fs, *pick.fs);
+        const tarvelo::TrialCircle circle = run.document.state().analysis.trialCircle;
+        QCOMPARE(circle.xc, mirrored ? -expected.trial.xc : expected.trial.xc);
+        QCOMPARE(circle.yc, expected.trial.yc);
+        QCOMPARE(circle.r, expected.trial.radius);
+        QCOMPARE(run.undo.count(), 1);
+
         const tarvelo::AnalysisCase &entry = run.document.cases().at(std::size_t(run.document.openCaseIndex()));
         QCOMPARE(entry.criticalFs, fs);
         // No grid of centres: no contour values and no grid settings line.
@@ -200,7 +236,7 @@ private Q_SLOTS:
         QVERIFY2(text.contains(QStringLiteral("(Entry-Exit Search)")), qPrintable(text));
         QVERIFY2(text.contains(QStringLiteral("Critical circle (Entry-Exit)")), qPrintable(text));
         QVERIFY(!text.contains(QStringLiteral("Search settings: Grid")));
-        QVERIFY(run.document.state().analysis.trialCircle.r > 0.0);
+        QVERIFY(!text.contains(QStringLiteral("ON the search bound(s)")));
     }
 
     void optimisedCircleEndsTheRun() {
@@ -324,6 +360,165 @@ private Q_SLOTS:
         // Once it has ended, the next F5 runs again.
         run.runs.onSearchClicked();
         QCOMPARE(run.services.calls.count(QStringLiteral("populateResultsTable")), 2);
+    }
+
+    // The notes the finish of a search writes about the circle it was handed: on the slope of the
+    // fixture with a typed box of centres x 10 to 40 (step 10) and y 25 to 50 (step 8.33), and the
+    // automatic tangent range 19 to 0.
+    void finishWritesTheNotesOfTheCircle_data() {
+        QTest::addColumn<double>("xc"); // NaN: just beyond the automatic box, which is then in use
+        QTest::addColumn<double>("R");
+        QTest::addColumn<double>("deepestSlice");
+        QTest::addColumn<double>("crestAngle");
+        QTest::addColumn<bool>("endAngleNote");
+        QTest::addColumn<double>("bishop");
+        QTest::addColumn<double>("fellenius");
+        QTest::addColumn<QStringList>("present");
+        QTest::addColumn<QStringList>("absent");
+        QTest::addColumn<bool>("amber");
+
+        const QString bounds = QStringLiteral("The critical surface came to rest ON the search bound(s): ");
+        const QString extended = QStringLiteral("Search extended beyond the Auto grid to (");
+        const QString shallow = QStringLiteral("The critical surface is shallow");
+        const QString angles = QStringLiteral("\nCrest angle 50 deg (limit 60 = 45 + phi'/2), exit angle 20 deg (limit "
+                                              "30 = 45 - phi'/2).");
+        const QString pastLimit = QStringLiteral("Past those the method of slices loses reliability");
+        const QString tension = QStringLiteral("a NEGATIVE base normal force");
+        QTest::newRow("inside the box, nothing to say")
+            << 25.0 << 30.0 << 3.0 << 50.0 << true << 1.5 << 1.4 << QStringList{angles}
+            << QStringList{bounds, extended, shallow, pastLimit} << false;
+        QTest::newRow("centre on the box's left side")
+            << 10.0 << 30.0 << 3.0 << 50.0 << true << 1.5 << 1.4 << QStringList{bounds + QStringLiteral("grid Xc min.")}
+            << QStringList{extended} << true;
+        QTest::newRow("lowest point at the deep end of the tangent range")
+            << 25.0 << 37.45 << 3.0 << 50.0 << true << 1.5 << 1.4 << QStringList{bounds + QStringLiteral("max depth.")}
+            << QStringList{} << true;
+        QTest::newRow("beyond the automatic box: extended, and judged on the widened grid")
+            << std::nan("") << 30.0 << 3.0 << 50.0 << true << 1.5 << 1.4 << QStringList{extended} << QStringList{bounds}
+            << false;
+        QTest::newRow("crest past its limit, note asked for")
+            << 25.0 << 30.0 << 3.0 << 70.0 << true << 1.5 << 1.4 << QStringList{pastLimit} << QStringList{} << false;
+        QTest::newRow("crest past its limit, note not asked for")
+            << 25.0 << 30.0 << 3.0 << 70.0 << false << 1.5 << 1.4 << QStringList{QStringLiteral("Crest angle 70 deg")}
+            << QStringList{pastLimit} << false;
+        QTest::newRow("deepest slice just under half a metre")
+            << 25.0 << 30.0 << 0.49 << 50.0 << true << 1.5 << 1.4
+            << QStringList{QStringLiteral("The critical surface is shallow (deepest slice 0.49 m).")} << QStringList{}
+            << false;
+        QTest::newRow("deepest slice of half a metre")
+            << 25.0 << 30.0 << 0.5 << 50.0 << true << 1.5 << 1.4 << QStringList{} << QStringList{shallow} << false;
+        // At so low an F.S. the cohesion pulls the crest slices' bases into tension.
+        QTest::newRow("tension zone with Fellenius above Bishop")
+            << 25.0 << 30.0 << 3.0 << 50.0 << true << 0.2 << 0.3
+            << QStringList{tension, QStringLiteral("REVERSED the usual order: Bishop 0.200 against Fellenius 0.300")}
+            << QStringList{} << true;
+        QTest::newRow("tension zone with Fellenius equal to Bishop")
+            << 25.0 << 30.0 << 3.0 << 50.0 << true << 0.2 << 0.2
+            << QStringList{tension, QStringLiteral("NOT reversed the usual order")} << QStringList{} << false;
+    }
+
+    void finishWritesTheNotesOfTheCircle() {
+        QFETCH(double, xc);
+        QFETCH(double, R);
+        QFETCH(double, deepestSlice);
+        QFETCH(double, crestAngle);
+        QFETCH(bool, endAngleNote);
+        QFETCH(double, bishop);
+        QFETCH(double, fellenius);
+        QFETCH(QStringList, present);
+        QFETCH(QStringList, absent);
+        QFETCH(bool, amber);
+
+        SearchFixture run(false);
+        tarvelo::ProjectState &state = run.document.edit();
+        state.analysis.filters.warnExitAngle = endAngleNote;
+        state.analysis.sliceCount = 30;
+        SearchSettings &search = state.analysis.search;
+        double yc = 37.5;
+        if (std::isnan(xc)) {
+            // Above the automatic box, inside the walk's reach.
+            const GridSearchParams pass = run.runs.effectiveGridParams(true);
+            AnalysisRuns::XY xWalk;
+            AnalysisRuns::XY yWalk;
+            QVERIFY(run.runs.autoWalkBounds(pass, xWalk, yWalk));
+            const double top = std::max(pass.yc_range.first, pass.yc_range.second);
+            QVERIFY(yWalk.second > top + 10.0);
+            xc = 25.0;
+            yc = top + 0.3 * (yWalk.second - top);
+            R = yc - 12.0;
+        } else {
+            search.gridAuto = false;
+            search.gridXcMin = 10.0;
+            search.gridXcMax = 40.0;
+            search.gridYcMin = 25.0;
+            search.gridYcMax = 50.0;
+        }
+
+        AnalysisRuns::CircularSearchOutcome outcome;
+        slope_stability::TrialResult &trial = outcome.report.trial;
+        trial.fs = bishop;
+        trial.xc = xc;
+        trial.yc = yc;
+        trial.radius = R;
+        trial.mass_area = 100.0;
+        trial.max_depth = deepestSlice;
+        trial.crest_angle_deg = crestAngle;
+        trial.exit_angle_deg = 20.0;
+        outcome.report.fs = bishop;
+        slope_stability::MethodResult bishopResult;
+        bishopResult.name = "Bishop";
+        bishopResult.fs = bishop;
+        slope_stability::MethodResult felleniusResult;
+        felleniusResult.name = "Fellenius";
+        felleniusResult.fs = fellenius;
+        outcome.report.methods = {{slope_stability::Method::fellenius, felleniusResult},
+                                  {slope_stability::Method::bishop, bishopResult}};
+        const auto geometry = run.runs.buildGeometry(run.runs.computeGeometryInputs());
+
+        const std::optional<double> fs =
+            run.runs.finishCircularSearch(QStringLiteral("Case 1"), false, outcome, *geometry);
+
+        QCOMPARE(fs, std::optional<double>(bishop));
+        const QString text = run.status.text();
+        QVERIFY2(text.startsWith(QStringLiteral("Critical surface found (Grid Search).")), qPrintable(text));
+        QVERIFY2(text.contains(QStringLiteral("\nCut into ")), qPrintable(text));
+        for (const QString &line : present)
+            QVERIFY2(text.contains(line), qPrintable(QStringLiteral("missing \"%1\" in:\n%2").arg(line, text)));
+        for (const QString &line : absent)
+            QVERIFY2(!text.contains(line), qPrintable(QStringLiteral("unexpected \"%1\" in:\n%2").arg(line, text)));
+        if (present.contains(QStringLiteral("Search extended beyond the Auto grid to (")))
+            QVERIFY(text.contains(tarvelo::searchExtendedLine(xc, yc)));
+        QCOMPARE(run.status.styleSheet(), amber ? QStringLiteral("color: #a60;") : QStringLiteral("color: #060;"));
+    }
+
+    void finishWithoutAnFsClearsTheEarlierLabel() {
+        SearchFixture run(false);
+        SlopeCanvas canvas;
+        AnalysisRuns runs{run.document, run.services, &canvas, &run.status, nullptr};
+        canvas.setCriticalFsLabel(1.234, QStringLiteral("Bishop"));
+        AnalysisRuns::CircularSearchOutcome outcome;
+        outcome.report.trial.xc = 25.0;
+        outcome.report.trial.yc = 37.5;
+        outcome.report.trial.radius = 30.0;
+        // Only Fellenius answered: no method the pick takes.
+        slope_stability::MethodResult fellenius;
+        fellenius.name = "Fellenius";
+        fellenius.fs = 1.1;
+        outcome.report.methods = {{slope_stability::Method::fellenius, fellenius}};
+        const auto geometry = runs.buildGeometry(runs.computeGeometryInputs());
+
+        QVERIFY(!runs.finishCircularSearch(QStringLiteral("Case 1"), false, outcome, *geometry));
+        QVERIFY(!canvas.criticalFsShown);
+        QVERIFY(!run.document.cases().at(0).criticalFs);
+
+        slope_stability::MethodResult bishop;
+        bishop.name = "Bishop";
+        bishop.fs = 1.4;
+        outcome.report.methods.push_back({slope_stability::Method::bishop, bishop});
+        QCOMPARE(runs.finishCircularSearch(QStringLiteral("Case 1"), false, outcome, *geometry),
+                 std::optional<double>(1.4));
+        QVERIFY(canvas.criticalFsShown);
+        QCOMPARE(canvas.criticalFs, 1.4);
     }
 
     void searchAcceptingNoCircleReportsTheFailure() {
