@@ -176,23 +176,30 @@ private Q_SLOTS:
 
     void mirroredSlopeGivesTheMirroredCircleAndTheSameFs_data() {
         QTest::addColumn<int>("method");
-        QTest::newRow("grid search over a typed box") << int(SearchSettings::GridSearch);
-        QTest::newRow("entry-exit search") << int(SearchSettings::EntryExitSearch);
+        QTest::addColumn<bool>("slipLimits");
+        QTest::newRow("grid search over a typed box") << int(SearchSettings::GridSearch) << false;
+        QTest::newRow("grid search within slip limits") << int(SearchSettings::GridSearch) << true;
+        QTest::newRow("entry-exit search") << int(SearchSettings::EntryExitSearch) << false;
     }
 
     void mirroredSlopeGivesTheMirroredCircleAndTheSameFs() {
         QFETCH(int, method);
+        QFETCH(bool, slipLimits);
         SearchFixture ltr(false, method);
         SearchFixture rtl(true, method);
         for (SearchFixture *run : {&ltr, &rtl}) {
-            // A typed box of centres, drawn mirrored with the section.
-            SearchSettings &search = run->document.edit().analysis.search;
+            // A typed box of centres and the slip limits, drawn mirrored with the section.
+            tarvelo::ProjectState &state = run->document.edit();
+            SearchSettings &search = state.analysis.search;
             const double s = run == &rtl ? -1.0 : 1.0;
             search.gridAuto = false;
             search.gridXcMin = std::min(s * 10.0, s * 40.0);
             search.gridXcMax = std::max(s * 10.0, s * 40.0);
             search.gridYcMin = 25.0;
             search.gridYcMax = 50.0;
+            state.analysis.filters.limitsEnabled = slipLimits;
+            state.analysis.filters.limitLeft = std::min(s * 2.0, s * 45.0);
+            state.analysis.filters.limitRight = std::max(s * 2.0, s * 45.0);
         }
         const std::optional<double> a = ltr.runs.runSearchForActiveCaseBody(QStringLiteral("Case 1"), false);
         const std::optional<double> b = rtl.runs.runSearchForActiveCaseBody(QStringLiteral("Case 1"), false);
@@ -203,6 +210,12 @@ private Q_SLOTS:
         QVERIFY(std::abs(ca.xc + cb.xc) < 1e-9);
         QVERIFY(std::abs(ca.yc - cb.yc) < 1e-9);
         QVERIFY(std::abs(ca.r - cb.r) < 1e-9);
+        if (slipLimits) {
+            // The log gives the limits as the section is drawn.
+            QVERIFY2(rtl.status.text().contains(QStringLiteral(" Slip limits x -45.0000 to -2.0000.")),
+                     qPrintable(rtl.status.text()));
+            QVERIFY(ltr.status.text().contains(QStringLiteral(" Slip limits x 2.0000 to 45.0000.")));
+        }
     }
 
     void entryExitSearchGivesTheEnginesCriticalCircle_data() {
