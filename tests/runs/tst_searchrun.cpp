@@ -156,7 +156,11 @@ private Q_SLOTS:
 
         const tarvelo::AnalysisCase &entry = run.document.cases().at(std::size_t(run.document.openCaseIndex()));
         QCOMPARE(entry.criticalFs, fs);
-        QVERIFY(!entry.centreGridFs.empty());
+        // The contour values are those of the search whose answer is reported.
+        const std::vector<GridSearchParams> reported =
+            secondLower ? run.runs.masterGridPasses() : run.runs.gridSearchPasses();
+        QCOMPARE(entry.centreGridFs.size(), reported.size());
+        QCOMPARE(entry.centreGridFs.back().nx, reported.back().nx);
         QVERIFY(run.services.calls.contains("populateResultsTable"));
         QVERIFY(run.runs.searchTally().accepted > 0);
         QCOMPARE(run.runs.searchPassCount(), 0);
