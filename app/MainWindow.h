@@ -397,6 +397,11 @@ private:
     // Makes the runs once the canvas, the document, the status line, the results table and the
     // pages exist, and wires the Run command, the trial circle's exploring and the direction labels.
     void addAnalysisRuns();
+    // While a run goes on, the case list and the window's modeless windows take no edits (they are
+    // given back when it ends), and a close waits for its end.
+    void holdForRun(bool running);
+    std::vector<QPointer<QWidget>> heldForRun_;
+    bool closeWhenRunEnds_ = false;
     // Voids the results shown and the open case's result (not its stamps); a reason that is not
     // empty goes to the status line.
     void invalidateCachedResults(const QString &reason);

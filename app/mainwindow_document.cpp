@@ -14,6 +14,7 @@
 #include "document/ProjectFiles.h"
 #include "inputs/GeometryEditShared.h"
 #include "inputs/SectionEditor.h"
+#include "runs/AnalysisRuns.h"
 #include "document/FileNames.h"
 #include "widgets/Preferences.h"
 #include "widgets/RecentFolders.h"
@@ -386,6 +387,12 @@ bool MainWindow::maybeSaveChanges(const QString &action) {
 }
 
 void MainWindow::closeEvent(QCloseEvent *event) {
+    // Closing under a run would tear the window down while the run waits for its search.
+    if (analysisRuns_ && analysisRuns_->runInProgress()) {
+        closeWhenRunEnds_ = true;
+        event->ignore();
+        return;
+    }
     if (!maybeSaveChanges(tr("closing"))) {
         event->ignore();
         return;

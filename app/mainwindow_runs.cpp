@@ -17,9 +17,12 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QDialog>
 #include <QLabel>
+#include <QListWidget>
 #include <QStatusBar>
 #include <QTableWidget>
+#include <QTimer>
 
 class MainWindow::RunServicesImpl : public QObject, public tarvelo::RunServices {
 public:
@@ -127,12 +130,47 @@ private:
     MainWindow *w;
 };
 
+void MainWindow::holdForRun(bool running) {
+    if (!running) {
+        for (const QPointer<QWidget> &widget : heldForRun_) {
+            if (widget)
+                widget->setEnabled(true);
+        }
+        heldForRun_.clear();
+        return;
+    }
+    std::vector<QWidget *> held;
+    if (casesPanel_ && casesPanel_->caseList())
+        held.push_back(casesPanel_->caseList());
+    // The run's progress dialog is made after this and is modal; every other window of ours that
+    // is up is modeless.
+    for (QDialog *dialog : findChildren<QDialog *>()) {
+        if (dialog->isVisible() && !dialog->isModal())
+            held.push_back(dialog);
+    }
+    for (QWidget *widget : held) {
+        if (!widget->isEnabled())
+            continue;
+        widget->setEnabled(false);
+        heldForRun_.emplace_back(widget);
+    }
+}
+
 void MainWindow::addAnalysisRuns() {
     runServices_ = new RunServicesImpl(this);
     analysisRuns_ = new tarvelo::AnalysisRuns(*document_, *runServices_, canvas_, statusLine_, this, this);
 
     // The Run command (F5, the tool bar's F.S.).
     connect(searchAction, &QAction::triggered, analysisRuns_, &tarvelo::AnalysisRuns::onSearchClicked);
+    connect(analysisRuns_, &tarvelo::AnalysisRuns::runStarted, this, [this] { holdForRun(true); });
+    connect(analysisRuns_, &tarvelo::AnalysisRuns::runEnded, this, [this] {
+        holdForRun(false);
+        if (closeWhenRunEnds_) {
+            closeWhenRunEnds_ = false;
+            // After the run command has returned, not from inside it.
+            QTimer::singleShot(0, this, &QWidget::close);
+        }
+    });
 
     // Exploring the trial circle with the mouse.
     connect(canvas_, &SlopeCanvas::circleExploreDragged, analysisRuns_, &tarvelo::AnalysisRuns::onCircleExploreDragged);

@@ -169,7 +169,10 @@ public:
     const std::optional<SavedCircle> &savedCriticalCircle() const { return savedCriticalCircle_; }
 
     // ---- Run command and case run (analysisruns_command.cpp, analysisruns_caserun.cpp) ----
+    // Refused (nothing happens) while a run is in progress.
     void onSearchClicked();
+    // True from the start of the Run command to its end; runStarted and runEnded mark both.
+    bool runInProgress() const { return runInProgress_; }
     int runCaseBatch(const std::vector<int> &cases, int restoreIndex);
     std::optional<double> runSearchForActiveCaseBody(const QString &caseName, bool append);
     bool batchRunning() const { return batchRunning_; }
@@ -405,6 +408,12 @@ public:
     // is written beside every Morgenstern-Price row of the results table.
     void noteBlockSearchWarnings(const slope_stability::BlockSearchResult &result);
 
+Q_SIGNALS:
+    // The Run command began or ended (however it ended). The window keeps the case list, its
+    // modeless windows and its closing out of the way in between.
+    void runStarted();
+    void runEnded();
+
 private:
     ProjectDocument &document_;
     RunServices &services_;
@@ -438,6 +447,7 @@ private:
     // [command]
     std::string runStartPrint_;
     bool batchRunning_ = false;
+    bool runInProgress_ = false;
     QPointer<QProgressDialog> searchProgressDialog_;
     bool searchCancelled_ = false;
     // The ticked cases in list order, or the open case alone when none is ticked.

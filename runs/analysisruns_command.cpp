@@ -70,6 +70,12 @@ void putSnapshotBack(const ResultsViewSnapshot &snapshot, RunServices &services,
     document.edit().analysis.trialCircle.shown = snapshot.trialCircleShown;
 }
 
+// The first line of a single run whose Cancel came after it had applied a surface.
+QString cancelledResultKeptText() {
+    return QStringLiteral("Search cancelled after its result was applied: that result is kept and shown (best so "
+                          "far).");
+}
+
 bool cancelPressed(const QProgressDialog *dialog, bool cancelled) {
     return dialog && (cancelled || dialog->wasCanceled());
 }
@@ -201,6 +207,17 @@ QStringList AnalysisRuns::casesWithUnusableWaterTable(const std::vector<int> &ca
 }
 
 void AnalysisRuns::onSearchClicked() {
+    // A second F5 that reaches the window while a run waits for its search (events are processed
+    // then) must not start a run inside the run.
+    if (runInProgress_)
+        return;
+    runInProgress_ = true;
+    Q_EMIT runStarted();
+    const auto runEnds = qScopeGuard([this] {
+        runInProgress_ = false;
+        Q_EMIT runEnded();
+    });
+
     services_.commitPendingEdits();
 
     if (const QString problem = runProblem(); !problem.isEmpty()) {
@@ -271,12 +288,28 @@ void AnalysisRuns::onSearchClicked() {
 
     if (QTableWidget *table = services_.resultsTable())
         table->setRowCount(0);
+    // Whether the case run applied a surface is read from what it left (its F.S., or an undo step
+    // it recorded), not from the dialog: a Cancel pressed as the search ended stops nothing.
+    const std::shared_ptr<const std::string> recordedBefore = document_.sharedLastSnapshot();
     beginSearchProgress();
     const std::optional<double> fs = runSearchForActiveCaseBody(openName, false);
     if (fs)
         services_.recordCaseResultDetails();
     const bool cancelled = endSearchProgress();
+    const bool applied = fs || document_.sharedLastSnapshot() != recordedBefore;
 
+    if (cancelled && applied) {
+        // The case, its stored result and the undo stack hold the new surface: the view keeps it
+        // too, and says the run was cancelled.
+        if (statusLine_) {
+            const QString runText = statusLine_->text();
+            statusLine_->setStyleSheet(QStringLiteral("color: #a60;"));
+            statusLine_->setText(cancelledResultKeptText() +
+                                 (runText.isEmpty() ? QString() : QLatin1Char('\n') + runText));
+        }
+        services_.refreshResultsSummary();
+        return;
+    }
     if (!cancelled) {
         if (fs && statusLine_) {
             const int openNow = document_.openCaseIndex();

@@ -12,6 +12,7 @@
 #include "engine/geometry_region.h"
 
 #include <QCoreApplication>
+#include <QEventLoop>
 
 #include <algorithm>
 #include <exception>
@@ -84,7 +85,11 @@ AnalysisRuns::OptimizeAttempt AnalysisRuns::optimizeAttempt(const slope_stabilit
             if (searchProgressDialog_)
                 searchProgressDialog_->setLabelText(optimizeProgressLabel(progressLabel, pass, passes));
             // The optimiser runs on this thread: without this the Cancel button would never be seen.
-            QCoreApplication::processEvents();
+            // Until the dialog is up (and with it its modality) the window takes no input.
+            QEventLoop::ProcessEventsFlags flags = QEventLoop::AllEvents;
+            if (!searchProgressDialog_ || !searchProgressDialog_->isVisible())
+                flags |= QEventLoop::ExcludeUserInputEvents;
+            QCoreApplication::processEvents(flags);
         }
         return !(searchProgressDialog_ && searchProgressDialog_->wasCanceled());
     };

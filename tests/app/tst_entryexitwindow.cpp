@@ -93,6 +93,26 @@ private Q_SLOTS:
             QVERIFY2(std::abs(fields[k]->value() - expected[k]) < 1e-9,
                      qPrintable(QStringLiteral("field %1 shows %2").arg(k).arg(fields[k]->value())));
         QVERIFY(!document.state().analysis.search.entryExit.rangesSet);
+
+        // The section grows to x 100: the fields not touched follow it.
+        const auto widen = [&document](double x) {
+            tarvelo::ProjectState &state = document.edit();
+            state.points[1].x = x;
+            state.points[2].x = x;
+            document.notifyChanged(tarvelo::ProjectDocument::Section);
+        };
+        widen(100.0);
+        QCOMPARE(fields[4]->value(), 65.0);
+        QCOMPARE(fields[6]->value(), 100.0);
+        QVERIFY(!document.state().analysis.search.entryExit.rangesSet);
+
+        // Once the user has typed a range, the section no longer moves it.
+        fields[6]->setValue(90.0);
+        QVERIFY(document.state().analysis.search.entryExit.rangesSet);
+        widen(120.0);
+        QCOMPARE(fields[4]->value(), 65.0);
+        QCOMPARE(fields[6]->value(), 90.0);
+        QCOMPARE(window_->analysisRuns()->entryExitRanges()[6], 90.0);
     }
 
     void contourFollowsTheResultsPageChoices() {

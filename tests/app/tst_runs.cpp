@@ -14,9 +14,16 @@
 #include "widgets/StatusLine.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QDialog>
 #include <QLabel>
+#include <QListWidget>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QStatusBar>
 #include <QTableWidget>
+#include <QTimer>
+#include <QUndoStack>
 #include <QtTest>
 
 #include <cmath>
@@ -130,6 +137,7 @@ private Q_SLOTS:
     void specifiedCircleGivesTheEnginesFs();
     void batchOfTwoTickedCasesFillsTheTable();
     void canvasAndLabelsReachTheRuns();
+    void runHoldsTheCaseListModelessWindowsAndClosing();
 
 private:
     void run() {
@@ -241,6 +249,53 @@ void TestRuns::canvasAndLabelsReachTheRuns() {
     QCOMPARE(statusLabel->text(), QStringLiteral("Right to Left (automatic)"));
     QCOMPARE(window_->analysisPage()->analysisDirectionNote()->text(),
              QStringLiteral("Analysis direction: Right to Left (automatic: the slope faces left)"));
+}
+
+void TestRuns::runHoldsTheCaseListModelessWindowsAndClosing() {
+    tarvelo::ProjectDocument *document = window_->document();
+    drawSlope(document->edit(), false, {25.0, 25.0, 21.2});
+    tarvelo::SearchSettings &search = document->edit().analysis.search;
+    search.method = tarvelo::SearchSettings::GridSearch;
+    search.gridXInc = 3;
+    search.gridYInc = 3;
+    search.radii = 4;
+    document->notifyChanged(kEveryPart);
+    window_->show();
+    // A modeless window of the window's own, up before the run.
+    window_->showAnnotationsDialog();
+    auto *dialog = window_->findChild<QDialog *>(QStringLiteral("annotationsDialog"));
+    QVERIFY(dialog && dialog->isVisible());
+    auto *caseList = window_->findChild<QListWidget *>(QStringLiteral("caseListWidget"));
+    QVERIFY(caseList && caseList->isEnabled());
+
+    // While the run waits for its search: F5 again, and a close.
+    bool listHeld = false;
+    bool dialogHeld = false;
+    bool openDuringRun = false;
+    QTimer::singleShot(0, window_.get(), [&] {
+        listHeld = !caseList->isEnabled();
+        dialogHeld = !dialog->isEnabled();
+        run();
+        window_->close();
+        openDuringRun = window_->isVisible();
+    });
+    // The close, once the run has ended, asks about the unsaved changes.
+    QTimer answer;
+    connect(&answer, &QTimer::timeout, [] {
+        if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget()))
+            box->button(QMessageBox::Discard)->click();
+    });
+    answer.start(10);
+    const int steps = document->undoStack()->count();
+    run();
+
+    QVERIFY(listHeld);
+    QVERIFY(dialogHeld);
+    QVERIFY(openDuringRun);
+    QVERIFY(caseList->isEnabled());
+    QVERIFY(dialog->isEnabled());
+    QCOMPARE(document->undoStack()->count(), steps + 1); // one run, not two
+    QTRY_VERIFY(!window_->isVisible());
 }
 
 QTEST_MAIN(TestRuns)

@@ -7,7 +7,9 @@
 #include "runs/RunServices.h"
 
 #include <QStringList>
+#include <QTableWidget>
 
+#include <functional>
 #include <memory>
 
 namespace inputtest {
@@ -15,14 +17,35 @@ namespace inputtest {
 class RecordingRunServices : public tarvelo::RunServices {
 public:
     QStringList calls;
+    // When set, the results table the runs fill (case name, method, F.S.) and read.
+    QTableWidget *table = nullptr;
+    // Called after each fill of the results table.
+    std::function<void()> onPopulate;
 
-    void populateResultsTable(const MethodResults &, const QString &, bool, const Refusals *) override {
+    void populateResultsTable(const MethodResults &results, const QString &caseName, bool append,
+                              const Refusals *) override {
         calls << "populateResultsTable";
+        if (table) {
+            if (!append)
+                table->setRowCount(0);
+            table->setColumnCount(3);
+            for (const auto &[method, result] : results) {
+                const int row = table->rowCount();
+                table->insertRow(row);
+                table->setItem(row, 0, new QTableWidgetItem(caseName));
+                table->setItem(row, 1, new QTableWidgetItem(QString::fromStdString(result.name)));
+                auto *fs = new QTableWidgetItem(QString::number(result.fs));
+                fs->setData(Qt::UserRole, result.fs);
+                table->setItem(row, 2, fs);
+            }
+        }
+        if (onPopulate)
+            onPopulate();
     }
     void showTensionCrackRefusal(const QString &, const QString &, bool) override {
         calls << "showTensionCrackRefusal";
     }
-    QTableWidget *resultsTable() const override { return nullptr; }
+    QTableWidget *resultsTable() const override { return table; }
     QStringList analysisWarningLines() const override { return {}; }
     void setAnalysisWarningLines(const QStringList &) override {}
     QString blockSearchWarning() const override { return {}; }

@@ -204,8 +204,8 @@ private Q_SLOTS:
     void runsTheOpenCaseAloneOrABatch();
     void batchPutsTheRestoredCaseFirstAndCountsFailures();
     void cancelledBatchStopsAfterTheRunningCase();
-    void cancelledSingleRunPutsTheViewBack_data();
-    void cancelledSingleRunPutsTheViewBack();
+    void cancelAfterTheResultWasAppliedKeepsIt_data();
+    void cancelAfterTheResultWasAppliedKeepsIt();
     void takesTheRoadOfTheMethodAndShape_data();
     void takesTheRoadOfTheMethodAndShape();
     void nestedRunKeepsTheCallersPrint();
@@ -461,47 +461,39 @@ void TestRunCommand::cancelledBatchStopsAfterTheRunningCase() {
     QVERIFY(!runs_->searchProgressDialog());
 }
 
-void TestRunCommand::cancelledSingleRunPutsTheViewBack_data() {
+void TestRunCommand::cancelAfterTheResultWasAppliedKeepsIt_data() {
     QTest::addColumn<bool>("rowsBefore");
     QTest::newRow("with an earlier result") << true;
     QTest::newRow("without results") << false;
 }
 
-void TestRunCommand::cancelledSingleRunPutsTheViewBack() {
+void TestRunCommand::cancelAfterTheResultWasAppliedKeepsIt() {
     QFETCH(bool, rowsBefore);
     setUpCases(*document_, {{"Case 1", nullptr}}, 0);
     if (rowsBefore) {
         runs_->onSearchClicked();
         QVERIFY(document_->cases()[0].criticalFs);
-        services_->table.setRowHidden(1, true);
+        services_->table.setItem(0, 1, new QTableWidgetItem(QStringLiteral("Earlier")));
         services_->warningLines = {"an earlier warning"};
-        statusLine_->setText(QStringLiteral("The earlier run's text"));
     }
-    const int rows = services_->table.rowCount();
-    const QString firstMethod = rows ? services_->table.item(0, 1)->text() : QString();
     document_->edit().analysis.trialCircle.shown = false;
 
+    // Cancel lands while the case run fills the table: the circle has been analysed.
     services_->onPopulate = [this](int) { runs_->searchProgressDialog()->cancel(); };
     runs_->onSearchClicked();
 
-    QCOMPARE(services_->table.rowCount(), rows);
-    QCOMPARE(services_->warningLines, rowsBefore ? QStringList{"an earlier warning"} : QStringList());
-    QVERIFY(!document_->state().analysis.trialCircle.shown);
+    QVERIFY(services_->table.rowCount() > 0);
+    for (int row = 0; row < services_->table.rowCount(); ++row)
+        QVERIFY(services_->table.item(row, 1)->text() != QStringLiteral("Earlier"));
+    QVERIFY(document_->state().analysis.trialCircle.shown);
+    QVERIFY(document_->cases()[0].criticalFs);
+    QCOMPARE(services_->recorded, rowsBefore ? 2 : 1);
     QCOMPARE(statusLine_->styleSheet(), QStringLiteral("color: #a60;"));
-    const QString cancelled = QStringLiteral("Search cancelled; nothing changed. A cancelled search reports nothing "
-                                             "rather than a partial minimum, which would not be a minimum at all");
-    if (rowsBefore) {
-        QCOMPARE(services_->table.item(0, 1)->text(), firstMethod);
-        QVERIFY(services_->table.isRowHidden(1));
-        QVERIFY(!services_->table.isRowHidden(0));
-        QCOMPARE(statusLine_->text(), cancelled + "; the results shown are the previous run's and still hold.\n"
-                                                  "The earlier run's text");
-    } else {
-        QCOMPARE(statusLine_->text(), cancelled + ". There are no results.");
-        // The result the cancelled run had already stored on the case goes.
-        QVERIFY(!document_->cases()[0].criticalFs);
-        QVERIFY(document_->cases()[0].resultRows.empty());
-    }
+    const QString text = statusLine_->text();
+    QVERIFY2(text.startsWith(QStringLiteral("Search cancelled after its result was applied: that result is kept and "
+                                            "shown (best so far).\nCase 1: the specified circle at")),
+             qPrintable(text));
+    QVERIFY(!runs_->searchProgressDialog());
 }
 
 void TestRunCommand::takesTheRoadOfTheMethodAndShape_data() {
@@ -513,7 +505,8 @@ void TestRunCommand::takesTheRoadOfTheMethodAndShape_data() {
         << int(SearchSettings::GridSearch) << false << "Critical surface found (Grid Search)."
         << "";
     QTest::newRow("block search, even over a polyline: the block road")
-        << int(SearchSettings::BlockSearch) << true << "Polyline slip surface" << "";
+        << int(SearchSettings::BlockSearch) << true << "Polyline slip surface"
+        << "";
     QTest::newRow("grid search with a polyline: the polyline")
         << int(SearchSettings::GridSearch) << true << "Polyline slip surface"
         << "";
