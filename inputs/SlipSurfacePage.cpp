@@ -252,7 +252,7 @@ bool SlipSurfacePage::axisIsFromFile() const {
            std::abs(slip.axisY - slip.axisFromFile->y) <= 1e-9;
 }
 
-QString SlipSurfacePage::polylineNotSupportedMessage(const QString &feature) const {
+QString SlipSurfacePage::polylineNotSupportedMessage(const QString &feature) {
     return QStringLiteral("%1 is not available yet for a polyline slip surface: it works from the trial circle, which "
                           "is not the surface being analysed. Switch Slip Surface Shape to Circle to use it.")
         .arg(feature);

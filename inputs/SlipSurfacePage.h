@@ -60,7 +60,7 @@ public:
     // The axis is still the one an imported file gave.
     bool axisIsFromFile() const;
     // Why a feature that works from the trial circle is not offered for a polyline surface.
-    QString polylineNotSupportedMessage(const QString &feature) const;
+    static QString polylineNotSupportedMessage(const QString &feature);
 
     // ---- Refreshes (no undo step) ----
     // Sets the shape segments from the combo box, without their signals.
