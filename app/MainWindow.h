@@ -48,6 +48,8 @@ class ReinforcePage;
 class LoadsPage;
 class ResultsPage;
 class ResultsTable;
+class ContourSettings;
+class StoredResults;
 class SearchPage;
 class SlipSurfacePage;
 class StatusLine;
@@ -424,6 +426,8 @@ private:
     // the result is dropped, and the status line says so); true when the result stays.
     bool stampCaseResult(int index);
     tarvelo::ResultsTable *resultsTable_ = nullptr;
+    tarvelo::StoredResults *storedResults_ = nullptr;     // the rows and layers of results that went
+    tarvelo::ContourSettings *contourSettings_ = nullptr; // the Results page's contour choices
     // ---- The case operations (mainwindow_cases.cpp) ----
     // [cases] private
     class CaseServicesImpl; // what the cases panel asks of the window

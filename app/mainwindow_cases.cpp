@@ -6,6 +6,7 @@
 #include "inputs/SectionEditor.h"
 #include "results/CaseServices.h"
 #include "results/CasesPanel.h"
+#include "results/StoredResults.h"
 #include "runs/AnalysisRuns.h"
 
 #include <QObject>
@@ -44,4 +45,5 @@ void MainWindow::addCaseOperations() {
     casesPanel_->setResultsTable(resultsTable_);
     casesPanel_->setSlopeCanvas(canvas_);
     casesPanel_->setStatusLine(statusLine_);
+    storedResults_->setCaseServices(caseServices_);
 }

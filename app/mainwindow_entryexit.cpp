@@ -7,7 +7,6 @@
 #include "runs/AnalysisRuns.h"
 
 #include <QCheckBox>
-#include <QDoubleSpinBox>
 
 void MainWindow::connectEntryExit() {
     connect(canvas_, &SlopeCanvas::slipLimitsDragged, analysisRuns_, &tarvelo::AnalysisRuns::onCanvasSlipLimitsDragged);
@@ -20,11 +19,6 @@ void MainWindow::connectEntryExit() {
                 storeContourChoices();
                 analysisRuns_->onShowContourOverlayToggled(shown);
             });
-        for (QCheckBox *box :
-             {page.contourBands(), page.contourIsolines(), page.contourGridLines(), page.contourAutoScaleCheckBox()})
-            connect(box, &QCheckBox::toggled, this, &MainWindow::updateContourOverlay);
-        for (QDoubleSpinBox *spin : {page.contourMinSpin(), page.contourMaxSpin(), page.contourIntervalSpin()})
-            connect(spin, &QDoubleSpinBox::valueChanged, this, &MainWindow::updateContourOverlay);
     }
     analysisRuns_->refreshContourAction();
 }

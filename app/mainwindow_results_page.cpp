@@ -5,6 +5,8 @@
 #include "app/PageServicesBase.h"
 #include "inputs/ResultsPage.h"
 #include "inputs/ResultsPageServices.h"
+#include "runs/AnalysisRuns.h"
+#include "runs/ContourSettings.h"
 
 #include <QVBoxLayout>
 
@@ -18,6 +20,13 @@ public:
 void MainWindow::addResultsPage() {
     resultsServices_ = new ResultsServices(this);
     resultsPage_ = new tarvelo::ResultsPage(*resultsServices_);
+    contourSettings_ = new tarvelo::ContourSettings(
+        *document_, *resultsPage_,
+        [this] {
+            if (analysisRuns_)
+                analysisRuns_->updateContourOverlay();
+        },
+        this);
     if (QVBoxLayout *layout = pageLayout(Results))
         layout->insertWidget(0, resultsPage_);
 }

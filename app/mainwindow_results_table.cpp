@@ -9,6 +9,7 @@
 #include "inputs/SlipSurfacePage.h"
 #include "results/CasesPanel.h"
 #include "results/ResultsTable.h"
+#include "results/StoredResults.h"
 #include "runs/AnalysisRuns.h"
 #include "widgets/StatusLine.h"
 
@@ -19,18 +20,15 @@ void MainWindow::addResultsTable() {
     if (slipSurfacePage_)
         resultsTable_->setAnalysisWarningLabel(slipSurfacePage_->analysisWarningLabel());
     resultsTable_->setCaseStamp([this](int index) { return stampCaseResult(index); });
+    storedResults_ = new tarvelo::StoredResults(*document_, this);
+    storedResults_->setResultsTable(resultsTable);
+    storedResults_->setCanvas(canvas_);
+    storedResults_->setStatusLine(statusLine_);
 }
 
 bool MainWindow::stampCaseResult(int index) {
     const std::string runStart = analysisRuns_ ? analysisRuns_->runStartPrint() : std::string();
-    if (document_->stampCaseResult(index, runStart))
-        return true;
-    // Within the list, a refusal means the inputs on screen are no longer those the run used.
-    if (index >= 0 && index < int(document_->cases().size()) && statusLine_) {
-        statusLine_->setStyleSheet(QStringLiteral("color: #a00;"));
-        statusLine_->setText(tr("The inputs changed while the analysis ran; its result is not kept. Run it again."));
-    }
-    return false;
+    return storedResults_->stampCaseResult(index, runStart);
 }
 
 void MainWindow::refreshFsDisplay() {

@@ -10,6 +10,7 @@
 #include "inputs/SlipSurfacePage.h"
 #include "results/CasesPanel.h"
 #include "results/ResultsTable.h"
+#include "results/StoredResults.h"
 #include "runs/AnalysisRuns.h"
 #include "runs/CaseResultDetails.h"
 #include "runs/RunServices.h"
@@ -74,6 +75,7 @@ public:
             return;
         tarvelo::AnalysisCase &entry = document.editCases()[std::size_t(open)];
         tarvelo::recordCaseResultDetails(entry, w->statusLine_ ? w->statusLine_->text() : QString());
+        tarvelo::recordSurfaceDetails(entry, *w->analysisRuns_);
         // The block search's warning is no line of the status text: it is kept with the derived
         // warnings and in the log, or it would be lost with every re-derivation.
         const QString block = blockSearchWarning();
@@ -82,6 +84,8 @@ public:
             entry.fullLog += QLatin1Char('\n') + block;
         }
         document.notifyChanged(tarvelo::ProjectDocument::Cases);
+        // The details are part of the stored result, not an edit.
+        document.undoBaselineOnOpenCase();
     }
     void refreshCaseList() override {
         if (w->casesPanel_)
@@ -197,26 +201,5 @@ void MainWindow::addAnalysisRuns() {
 }
 
 void MainWindow::invalidateCachedResults(const QString &reason) {
-    if (resultsTable)
-        resultsTable->setRowCount(0);
-    if (canvas_) {
-        canvas_->clearSliceDiagram();
-        canvas_->clearContourOverlay();
-        canvas_->clearGridFsLabels();
-        canvas_->clearCriticalFsLabel();
-    }
-    const int open = document_->openCaseIndex();
-    if (open >= 0 && open < int(document_->cases().size())) {
-        tarvelo::AnalysisCase &entry = document_->editCases()[std::size_t(open)];
-        entry.criticalFs.reset();
-        entry.criticalFsMethod.clear();
-        entry.resultRows.clear();
-        entry.gleChoiceLine.clear();
-        entry.clearResultDetails();
-        document_->notifyChanged(tarvelo::ProjectDocument::Cases);
-    }
-    if (statusLine_ && !reason.isEmpty()) {
-        statusLine_->setStyleSheet(QStringLiteral("color: #666;"));
-        statusLine_->setText(reason);
-    }
+    storedResults_->invalidateCachedResults(reason);
 }

@@ -37,7 +37,7 @@ public:
     void addHelpTopic(const QString &id, const QString &title, const QString &body) override {
         w->help_->addHelpTopic(id, title, body);
     }
-    void onSolverInputEdited() override { w->document_->checkCaseResults(); }
+    void onSolverInputEdited() override { w->document_->onSolverInputEdited(); }
     // The section's ranges come from the built section of the open case, which the analysis runs
     // make; until they exist, the range fields keep what they show.
     std::optional<std::array<double, 8>> defaultEntryExitRanges() const override {

@@ -10,10 +10,10 @@
 #include "canvas/SlopeCanvas.h"
 #include "inputs/ResultsPage.h"
 #include "inputs/SectionEditor.h"
+#include "runs/ContourSettings.h"
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDoubleSpinBox>
 #include <QSignalBlocker>
 
 namespace {
@@ -30,13 +30,6 @@ void setIndexQuietly(QComboBox *combo, int index) {
         return;
     const QSignalBlocker blocker(combo);
     combo->setCurrentIndex(index);
-}
-
-void setValueQuietly(QDoubleSpinBox *spin, double value) {
-    if (!spin)
-        return;
-    const QSignalBlocker blocker(spin);
-    spin->setValue(value);
 }
 
 } // namespace
@@ -69,17 +62,10 @@ void MainWindow::storeViewPrefs() {
         view.showRegionLabels = showPage_->regionLabelsCheck()->isChecked();
         view.regionLabelMode = showPage_->regionLabelModeCombo()->currentIndex();
     }
-    if (resultsPage_) {
-        const tarvelo::ResultsPage &page = *resultsPage_;
-        view.computationTable = page.computationTableCombo()->currentIndex();
-        view.contourAutoScale = page.contourAutoScaleCheckBox()->isChecked();
-        view.contourBands = page.contourBands()->isChecked();
-        view.contourIsolines = page.contourIsolines()->isChecked();
-        view.contourGridLines = page.contourGridLines()->isChecked();
-        view.contourFsMin = page.contourMinSpin()->value();
-        view.contourFsMax = page.contourMaxSpin()->value();
-        view.contourInterval = page.contourIntervalSpin()->value();
-    }
+    if (resultsPage_)
+        view.computationTable = resultsPage_->computationTableCombo()->currentIndex();
+    if (contourSettings_)
+        contourSettings_->store(view);
 }
 
 void MainWindow::applyViewPrefs() {
@@ -87,20 +73,10 @@ void MainWindow::applyViewPrefs() {
     if (notifyingOwnEdit_)
         return;
     const tarvelo::ViewPreferences &view = document_->state().view;
-    if (resultsPage_) {
-        tarvelo::ResultsPage &page = *resultsPage_;
-        setCheckedQuietly(page.contourAutoScaleCheckBox(), view.contourAutoScale);
-        setCheckedQuietly(page.contourBands(), view.contourBands);
-        setCheckedQuietly(page.contourIsolines(), view.contourIsolines);
-        setCheckedQuietly(page.contourGridLines(), view.contourGridLines);
-        page.refreshSegmentedFromCombos();
-        setValueQuietly(page.contourMinSpin(), view.contourFsMin);
-        setValueQuietly(page.contourMaxSpin(), view.contourFsMax);
-        setValueQuietly(page.contourIntervalSpin(), view.contourInterval);
-        for (QDoubleSpinBox *spin : {page.contourMinSpin(), page.contourMaxSpin(), page.contourIntervalSpin()})
-            spin->setEnabled(!view.contourAutoScale);
-        setIndexQuietly(page.computationTableCombo(), view.computationTable);
-    }
+    if (resultsPage_)
+        setIndexQuietly(resultsPage_->computationTableCombo(), view.computationTable);
+    if (contourSettings_)
+        contourSettings_->show(view);
     if (draftingAids_) {
         {
             const QSignalBlocker blocker(draftingAids_);

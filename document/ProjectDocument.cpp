@@ -140,9 +140,33 @@ void ProjectDocument::applyCaseState(int index) {
 void ProjectDocument::dropCaseResults(int index) {
     if (index < 0 || index >= int(cases_.size()))
         return;
+    const bool held = cases_[std::size_t(index)].hasResult();
+    dropResult(index);
+    if (held)
+        Q_EMIT casesChanged();
+}
+
+void ProjectDocument::dropResult(int index) {
     AnalysisCase &entry = cases_[std::size_t(index)];
-    const bool held = entry.criticalFs.has_value() || !entry.resultRows.empty();
+    const QString name = entry.name;
     entry.clearResult();
+    // Rows the views still show go even when the case held none: they are the case's.
+    Q_EMIT caseResultsDropped(index, name);
+}
+
+void ProjectDocument::invalidateCachedResults() {
+    if (openCaseIndex_ < 0 || openCaseIndex_ >= int(cases_.size()))
+        return;
+    AnalysisCase &open = cases_[std::size_t(openCaseIndex_)];
+    const bool held = open.hasResult() || !open.centreGridFs.empty();
+    open.criticalFs.reset();
+    open.criticalFsMethod.clear();
+    open.resultRows.clear();
+    open.gleChoiceLine.clear();
+    // The contours are drawn from these whenever they are refreshed: left here, they would bring
+    // the voided result back on the section.
+    open.centreGridFs.clear();
+    open.clearResultDetails();
     if (held)
         Q_EMIT casesChanged();
 }
@@ -178,33 +202,71 @@ bool ProjectDocument::stampCaseResult(int index, const std::string &runStartPrin
     entry.inputsPrint = printOf([this, index] { return caseStateNow(index); }, true);
     entry.computedAt = QDateTime::currentDateTime().toString(Qt::ISODate);
     entry.computedBuild = QString::fromLatin1(kBuildId);
+    entry.fromFile = false;
+    // The card details belong to the run that is being stored; the run completes them afterwards.
+    // The warnings stay: the results table sets them right after this.
+    entry.slidingMass.reset();
+    entry.deepestSlice.reset();
+    entry.surfaceEnds.reset();
+    entry.fullLog.clear();
+    const bool withFs = entry.criticalFs.has_value();
     Q_EMIT casesChanged();
     // A result is no edit: the next step starts from the document that holds it.
-    if (!applyingSnapshot_)
+    if (withFs && !applyingSnapshot_)
         lastSnapshot_ = std::make_shared<const std::string>(documentToJsonString(true));
     return true;
 }
 
 void ProjectDocument::checkCaseResults() {
-    if (loadingCase_)
+    if (loadingCase_ || cases_.empty())
         return;
     bool dropped = false;
     std::string screen;
     for (std::size_t k = 0; k < cases_.size(); ++k) {
         AnalysisCase &entry = cases_[k];
-        if (!entry.criticalFs)
+        if (!entry.hasResult()) {
+            entry.inputsPrint.clear();
             continue;
+        }
         if (screen.empty())
             screen = projectToJsonString();
         const std::string now = printOf(
             [&] { return int(k) == openCaseIndex_ ? screen : mergeSharedIntoCaseState(entry.state, screen); }, true);
         if (entry.inputsPrint.empty() || entry.inputsPrint != now) {
-            entry.clearResult();
+            dropResult(int(k));
             dropped = true;
         }
     }
     if (dropped)
         Q_EMIT casesChanged();
+}
+
+void ProjectDocument::onSolverInputEdited() {
+    if (applyingSnapshot_ || loadingCase_ || openCaseIndex_ < 0 || openCaseIndex_ >= int(cases_.size()))
+        return;
+    AnalysisCase &open = cases_[std::size_t(openCaseIndex_)];
+    if (!open.hasResult())
+        return;
+    if (printOf([this] { return projectToJsonString(); }, true) == open.inputsPrint)
+        return;
+    dropCaseResults(openCaseIndex_);
+}
+
+std::vector<int> ProjectDocument::casesWithCurrentResults() const {
+    std::vector<int> current;
+    for (std::size_t k = 0; k < cases_.size(); ++k) {
+        const std::string &stored = cases_[k].inputsPrint;
+        if (!stored.empty() && stored == printOf([this, k] { return caseStateNow(int(k)); }, true))
+            current.push_back(int(k));
+    }
+    return current;
+}
+
+void ProjectDocument::restampInputsPrints(const std::vector<int> &cases) {
+    for (int index : cases) {
+        if (index >= 0 && index < int(cases_.size()))
+            cases_[std::size_t(index)].inputsPrint = printOf([this, index] { return caseStateNow(index); }, true);
+    }
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -269,8 +331,8 @@ void ProjectDocument::loadDocumentFromJsonString(const std::string &text) {
     std::vector<KeptRows> kept;
     for (const AnalysisCase &old : cases_) {
         if (!old.resultRows.empty())
-            kept.push_back({old.name, old.criticalFs, old.criticalFsMethod, old.resultRows, old.gleChoiceLine,
-                            old.centreGridFs});
+            kept.push_back(
+                {old.name, old.criticalFs, old.criticalFsMethod, old.resultRows, old.gleChoiceLine, old.centreGridFs});
     }
     for (AnalysisCase &entry : read.cases) {
         if (!entry.criticalFs || !entry.resultRows.empty())

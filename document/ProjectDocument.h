@@ -84,8 +84,13 @@ public:
     void applyCaseState(int index);
     // The notes of the last document read on the case names it had to make unique.
     const QStringList &caseNamesMadeUnique() const { return caseNamesMadeUnique_; }
-    // The case holds no result afterwards. Emits casesChanged when it held one.
+    // The case holds no result afterwards, and caseResultsDropped says so (its rows leave the
+    // views). Emits casesChanged when it held one.
     void dropCaseResults(int index);
+    // Voids the open case's result whatever its print says, for an edit that changes what the
+    // result means: the F.S., the rows, the card details and the contour values go; the print, the
+    // stamp and the mark of a result read from a file stay. Emits casesChanged when anything went.
+    void invalidateCachedResults();
 
     // ---- Stored results and the inputs they belong to ----
     // The print of the inputs on screen, as a run takes it when it begins and ends; empty when it
@@ -101,6 +106,15 @@ public:
     // open case's on screen, every other's with the shared parts of the screen). Nothing while a
     // case loads. Emits casesChanged when a result went.
     void checkCaseResults();
+    // After an edit of an input the solver reads: the open case's result is dropped unless the print
+    // of the inputs on screen is still the stored one. Nothing while a step is applied or a case
+    // loads.
+    void onSolverInputEdited();
+    // The cases whose stored result still has the print of their inputs as they would load now.
+    std::vector<int> casesWithCurrentResults() const;
+    // Stores, for each of cases, the print of its inputs as they would load now: after an edit
+    // that renames but does not change the section, so that the edit alone drops no result.
+    void restampInputsPrints(const std::vector<int> &cases);
 
     // ---- Project JSON ----
     std::string projectToJsonString() const;
@@ -183,6 +197,8 @@ Q_SIGNALS:
     void analysisSettingsChanged();
     // Another case is open: index is its position in the list.
     void caseSwitched(int index);
+    // Case index (named name) lost its result; views holding its rows let them go.
+    void caseResultsDropped(int index, const QString &name);
     void modifiedChanged(bool modified);
     void projectPathChanged(const QString &path);
     // An undo or redo could not load its state; sentence says so for the status line.
@@ -190,6 +206,8 @@ Q_SIGNALS:
 
 private:
     void replaceState(ProjectState state);
+    // Clears case index's result and signals caseResultsDropped, without casesChanged.
+    void dropResult(int index);
     // The file the document is written for or read from: the one being saved or opened, else the
     // project's own.
     QString filePath() const { return documentFilePath_.isEmpty() ? projectPath_ : documentFilePath_; }

@@ -116,6 +116,8 @@ struct AnalysisCase {
     QString computedBuild;
     bool fromFile = false; // taken back from the project file, not run since it was opened
 
+    // A result is a critical F.S. or rows (a refused run leaves rows without an F.S.).
+    bool hasResult() const { return criticalFs.has_value() || !resultRows.empty(); }
     // Empties the details of the result (sliding mass, deepest slice, surface ends, warnings, log).
     void clearResultDetails();
     // The case holds no result afterwards.

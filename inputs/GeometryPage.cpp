@@ -786,8 +786,9 @@ void GeometryPage::onRenumberPointsAndRegions() {
         services_.reportStatus(StatusKind::Neutral, tr("Already numbered 1..N."));
         return;
     }
-    // Cases whose stored results match their inputs keep them: renumbering changes names only.
-    // (The inputs print comes with the project document; until then no case holds a print.)
+    // Cases whose stored results match their inputs keep them: renumbering changes names only, so
+    // their prints are taken again from the renumbered inputs below.
+    const std::vector<int> current = document_.casesWithCurrentResults();
 
     std::set<int> selectedIds;
     if (pointsTable_->selectionModel()) {
@@ -815,6 +816,7 @@ void GeometryPage::onRenumberPointsAndRegions() {
         pointsTable_->selectionModel()->select(pointsTable_->model()->index(row, 0),
                                                QItemSelectionModel::Select | QItemSelectionModel::Rows);
     }
+    document_.restampInputsPrints(current);
     services_.redrawKeepingResults();
     services_.commitEdit(ProjectDocument::Section, QStringLiteral("Renumber Points and Regions"));
     services_.reportStatus(

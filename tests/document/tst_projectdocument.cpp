@@ -10,6 +10,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <functional>
 #include <memory>
 
 using json = nlohmann::json;
@@ -134,6 +135,8 @@ private Q_SLOTS:
     void failedUndoKeepsTheLastStateThatLoaded();
     void storedResultsStayWhileTheirInputsDo();
     void resultOfInputsChangedDuringTheRunIsNotKept();
+    void editsDropTheResultsTheyChange();
+    void invalidationVoidsTheOpenResultButKeepsItsStamp();
 };
 
 void TestProjectDocument::notifySignalsEachPartInOrder() {
@@ -537,6 +540,104 @@ void TestProjectDocument::resultOfInputsChangedDuringTheRunIsNotKept() {
     document.editCases()[1].criticalFs = 1.5;
     QVERIFY(document.stampCaseResult(1, atStart));
     QVERIFY(document.cases()[1].criticalFs);
+}
+
+void TestProjectDocument::editsDropTheResultsTheyChange() {
+    using tarvelo::ProjectState;
+    struct Edit {
+        const char *name;
+        std::function<void(ProjectState &)> make;
+        bool openKept;
+        bool otherKept;
+    };
+    // What the section shares reaches every case; what a case holds of its own, only the open one;
+    // what the solver does not read, none.
+    const std::vector<Edit> edits = {
+        {"point moved", [](ProjectState &s) { s.points[0].y = -1; }, false, false},
+        {"unit weight of water", [](ProjectState &s) { s.settings.gammaW = 10.0; }, false, false},
+        {"soil value", [](ProjectState &s) { s.regions[0].c = 11; }, false, true},
+        {"water table", [](ProjectState &s) { s.water.waterTablePoints[0].second = 4.5; }, false, true},
+        {"live load", [](ProjectState &s) { s.liveLoads[0].q = 12; }, false, true},
+        {"seismic", [](ProjectState &s) { s.seismic.kh = 0.2; }, false, true},
+        {"reinforcement",
+         [](ProjectState &s) {
+             s.reinforcements.push_back({1, 1, 5, 2, 50});
+         },
+         false, true},
+        {"crack", [](ProjectState &s) { s.tensionCrack.waterFraction = 0.8; }, false, true},
+        {"direction", [](ProjectState &s) { s.analysis.reversed = !s.analysis.reversed; }, false, true},
+        {"slices", [](ProjectState &s) { s.analysis.sliceCount += 5; }, false, true},
+        {"grid", [](ProjectState &s) { s.analysis.search.gridXInc += 2; }, false, true},
+        {"material colour", [](ProjectState &s) { s.materials[0].colour = QStringLiteral("#112233"); }, true, true},
+        {"text annotation", [](ProjectState &s) { s.textAnnotations[0].text = QStringLiteral("Toe"); }, true, true},
+    };
+    for (const Edit &edit : edits) {
+        ProjectDocument document;
+        openTwoCases(document);
+        for (int index : {0, 1}) {
+            tarvelo::AnalysisCase &entry = document.editCases()[std::size_t(index)];
+            entry.criticalFs = 1.5;
+            entry.resultRows = {samples::resultRow(entry.name, QStringLiteral("Bishop"), 1.5)};
+            QVERIFY(document.stampCaseResult(index, std::string()));
+        }
+        QSignalSpy dropped(&document, &ProjectDocument::caseResultsDropped);
+        edit.make(document.edit());
+        // As the window does: the edit itself, then the undo step (which checks every case).
+        document.onSolverInputEdited();
+        document.pushSnapshotIfChanged(QStringLiteral("Edit"));
+        QVERIFY2(document.cases()[0].hasResult() == edit.openKept, edit.name);
+        QVERIFY2(document.cases()[1].hasResult() == edit.otherKept, edit.name);
+        // Each result that went is told once, by the name of its case, for the rows on screen.
+        QCOMPARE(dropped.count(), int(!edit.openKept) + int(!edit.otherKept));
+        if (!edit.otherKept)
+            QCOMPARE(dropped.last().at(1).toString(), QStringLiteral("Case 2"));
+    }
+
+    // Rows without an F.S. (a refused run) are a result too: they go with their inputs, and a case
+    // without a result keeps no print.
+    ProjectDocument document;
+    openTwoCases(document);
+    tarvelo::AnalysisCase &refused = document.editCases()[1];
+    refused.resultRows = {samples::resultRow(refused.name, QStringLiteral("Spencer"), 1.1)};
+    QVERIFY(document.stampCaseResult(1, std::string()));
+    document.editCases()[0].inputsPrint = "left by an older result";
+    document.checkCaseResults();
+    QVERIFY(document.cases()[1].hasResult());
+    QVERIFY(document.cases()[0].inputsPrint.empty());
+    document.edit().points[0].x = 0.5;
+    document.checkCaseResults();
+    QVERIFY(!document.cases()[1].hasResult());
+}
+
+void TestProjectDocument::invalidationVoidsTheOpenResultButKeepsItsStamp() {
+    ProjectDocument document;
+    openTwoCases(document);
+    for (int index : {0, 1}) {
+        tarvelo::AnalysisCase &entry = document.editCases()[std::size_t(index)];
+        entry.criticalFs = 1.5;
+        entry.criticalFsMethod = QStringLiteral("Bishop");
+        entry.resultRows = {samples::resultRow(entry.name, entry.criticalFsMethod, 1.5)};
+        entry.centreGridFs.resize(1);
+        QVERIFY(document.stampCaseResult(index, std::string()));
+        entry.gleChoiceLine = QStringLiteral("GLE: constant");
+        entry.warnings = QStringList{QStringLiteral("Exit angle steep")};
+        entry.fullLog = QStringLiteral("log");
+        entry.slidingMass = 12.5;
+    }
+    document.editCases()[0].fromFile = true;
+    QSignalSpy changed(&document, &ProjectDocument::casesChanged);
+    document.invalidateCachedResults();
+    const tarvelo::AnalysisCase &open = document.cases()[0];
+    QVERIFY(!open.criticalFs && open.criticalFsMethod.isEmpty() && open.resultRows.empty());
+    QVERIFY(open.gleChoiceLine.isEmpty() && open.warnings.isEmpty() && open.fullLog.isEmpty() && !open.slidingMass);
+    // The contours are drawn from these: they must not bring the voided result back.
+    QVERIFY(open.centreGridFs.empty());
+    QVERIFY(!open.inputsPrint.empty() && !open.computedAt.isEmpty() && open.fromFile);
+    QCOMPARE(changed.count(), 1);
+    QVERIFY(document.cases()[1].criticalFs && !document.cases()[1].centreGridFs.empty());
+    // Nothing left to void: no signal.
+    document.invalidateCachedResults();
+    QCOMPARE(changed.count(), 1);
 }
 
 QTEST_MAIN(TestProjectDocument)

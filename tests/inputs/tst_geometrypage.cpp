@@ -52,6 +52,7 @@ private Q_SLOTS:
     void deletePointAsksTheEditor();
     void drawingButtonsFollowTheEditor();
     void renumber();
+    void renumberKeepsCurrentResults();
     void renumberRefused_data();
     void renumberRefused();
     void soilDialogCustom();
@@ -530,6 +531,38 @@ void TestGeometryPage::renumber() {
     f.page.onRenumberPointsAndRegions();
     QCOMPARE(f.services.status, QStringLiteral("Already numbered 1..N."));
     QCOMPARE(f.undoStack.count(), steps);
+}
+
+void TestGeometryPage::renumberKeepsCurrentResults() {
+    PageFixture f;
+    setPoints(f, {{10, 0, 0}, {20, 10, 0}, {30, 10, 5}, {40, 0, 5}});
+    f.document.edit().regions = {region(7, {10, 20, 30, 40})};
+    f.document.edit().regionMaterialIds = {-1};
+    f.page.refreshRegionsTable();
+    f.document.startSingleCase(QStringLiteral("A"));
+    std::vector<tarvelo::AnalysisCase> cases(3, f.document.cases()[0]);
+    cases[1].name = QStringLiteral("B");
+    cases[2].name = QStringLiteral("C");
+    f.document.setCases(cases, 0);
+    for (int index : {0, 1, 2}) {
+        tarvelo::AnalysisCase &entry = f.document.editCases()[std::size_t(index)];
+        entry.criticalFs = 1.3;
+        QVERIFY(f.document.stampCaseResult(index, std::string()));
+    }
+    // C's result no longer matches its inputs: renumbering must not make it current again.
+    f.document.editCases()[2].inputsPrint = "of inputs that changed since";
+    const std::string before = f.document.cases()[1].inputsPrint;
+
+    f.page.onRenumberPointsAndRegions();
+    QCOMPARE(pointIds(f), (Ids{1, 2, 3, 4}));
+    QCOMPARE(f.undoStack.text(f.undoStack.count() - 1), QStringLiteral("Renumber Points and Regions"));
+    QVERIFY(f.document.cases()[0].criticalFs);
+    QVERIFY(f.document.cases()[1].criticalFs);
+    QVERIFY(f.document.cases()[1].inputsPrint != before);
+    QVERIFY(!f.document.cases()[2].criticalFs);
+    // And the next check still finds them current.
+    f.document.checkCaseResults();
+    QVERIFY(f.document.cases()[0].criticalFs && f.document.cases()[1].criticalFs);
 }
 
 void TestGeometryPage::renumberRefused_data() {

@@ -346,12 +346,16 @@ private Q_SLOTS:
 
     void caseKeepsTheLogAndCardDetailsOfARunWithAResult() {
         const QString log = gridSearchLog();
+        const QStringList logWarnings = cardWarnings(log);
+        QVERIFY(!logWarnings.isEmpty());
         AnalysisCase withResult;
         withResult.criticalFs = 1.3;
         withResult.surfaceEnds = std::array<double, 4>{1, 2, 3, 4};
+        // The results table's warnings stay first; one the log repeats is held once.
+        withResult.warnings = QStringList{QStringLiteral("From the table"), logWarnings.first()};
         recordCaseResultDetails(withResult, log);
         QCOMPARE(withResult.fullLog, log);
-        QCOMPARE(withResult.warnings, cardWarnings(log));
+        QCOMPARE(withResult.warnings, QStringList{QStringLiteral("From the table")} + logWarnings);
         QCOMPARE(withResult.slidingMass.value_or(-1.0), 45.7);
         QCOMPARE(withResult.deepestSlice.value_or(-1.0), 2.35);
         QVERIFY(!withResult.surfaceEnds); // the log does not carry them
@@ -361,14 +365,13 @@ private Q_SLOTS:
         AnalysisCase polyline = withResult;
         recordCaseResultDetails(polyline, polylineSurfaceLine(10, 1, 2, 1.5, QStringLiteral("Spencer"), {}, {}));
         QVERIFY(!polyline.slidingMass && !polyline.deepestSlice);
-        QVERIFY(polyline.warnings.isEmpty());
+        QCOMPARE(polyline.warnings, withResult.warnings);
 
         // A run without a result leaves no log behind, and clears the previous one.
         AnalysisCase noResult = withResult;
         noResult.criticalFs.reset();
         recordCaseResultDetails(noResult, log);
         QVERIFY(noResult.fullLog.isEmpty());
-        QVERIFY(noResult.warnings.isEmpty());
         QVERIFY(!noResult.slidingMass && !noResult.deepestSlice);
     }
 };

@@ -1,0 +1,41 @@
+#pragma once
+// How the F.S. contour overlay is drawn and on what scale: the Results page's drawing choices
+// (colour bands, isolines, grid lines) and its scale (automatic, or F.S. min, F.S. max and the
+// isoline interval), kept in the open case's view records. Every change draws the overlay again
+// at once; the page records the change as its undo step.
+#include <QObject>
+
+#include <functional>
+
+namespace tarvelo {
+
+class ProjectDocument;
+class ResultsPage;
+struct ViewPreferences;
+
+class ContourSettings : public QObject {
+    Q_OBJECT
+
+public:
+    using Redraw = std::function<void()>;
+
+    // redraw draws the open case's contours again (they are the runs'); it may be empty.
+    ContourSettings(ProjectDocument &document, ResultsPage &page, Redraw redraw, QObject *parent = nullptr);
+    ~ContourSettings() override;
+
+    // The page's choices, as the records keep them.
+    void store(ViewPreferences &view) const;
+    // The records' choices onto the page, without signals: the segments follow their boxes, and the
+    // scale fields are free only while the scale is not automatic.
+    void show(const ViewPreferences &view);
+    // The page's choices into the open case's records (not while a state is being put back), then
+    // the overlay drawn again with them.
+    void redraw();
+
+private:
+    ProjectDocument &document_;
+    ResultsPage &page_;
+    Redraw redraw_;
+};
+
+} // namespace tarvelo
