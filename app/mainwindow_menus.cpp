@@ -8,6 +8,7 @@
 #include "inputs/CoordinateTables.h"
 #include "inputs/GeometryPage.h"
 #include "inputs/ReinforcePage.h"
+#include "inputs/SearchPage.h"
 #include "inputs/SectionEditor.h"
 #include "widgets/Branding.h"
 #include "widgets/SvgIconEngine.h"
@@ -352,6 +353,10 @@ void MainWindow::buildMenuBar() {
     analysisMenu->addAction(searchAction);
     QAction *gridSearch = analysisMenu->addAction(barIcon(QStringLiteral("grid-search")), tr("&Grid search"));
     gridSearch->setToolTip(tr("Search with a grid of centres and radii, and show its area on the section"));
+    connect(gridSearch, &QAction::triggered, this, [this] {
+        if (searchPage_)
+            searchPage_->onGridSearchAsked();
+    });
     analysisMenu->addSeparator();
     QAction *searchSettings = analysisMenu->addAction(barIcon(QStringLiteral("slip-surface")),
                                                       tr("&Settings, search method, limits and filters"));

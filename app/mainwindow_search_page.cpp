@@ -46,6 +46,14 @@ public:
         return w->analysisRuns_->defaultEntryExitRanges();
     }
     void refreshSegmentedFromCombos() override { w->refreshSegmentedFromCombos(); }
+    // The grid settings are the analysis runs'; until they exist, a pass with nothing set.
+    slope_stability::GridSearchParams defaultGridParams() const override {
+        return w->analysisRuns_ ? w->analysisRuns_->computeDefaultGridParams() : slope_stability::GridSearchParams{};
+    }
+    slope_stability::GridSearchParams extendedGridParams() const override {
+        return w->analysisRuns_ ? w->analysisRuns_->effectiveGridParams(true) : slope_stability::GridSearchParams{};
+    }
+    void showSlipSurfaceStep() override { w->goToPage(MainWindow::SlipSurface); }
 
     void onAddTextAnnotation() override { w->sectionEditor_->onAddTextAnnotation(); }
     void onPlaceTextAnnotationClicked() override { w->sectionEditor_->onPlaceTextAnnotationClicked(); }
@@ -75,6 +83,7 @@ public:
         if (const tarvelo::AnalysisPage *analysis = w->analysisPage_) {
             other.gleLambdaTol = analysis->gleLambdaTol();
             other.gleLambdaTolNote = analysis->gleLambdaTolNote();
+            other.analysisDirectionCombo = analysis->directionCombo();
         }
         return other;
     }
@@ -109,6 +118,12 @@ void MainWindow::connectSearchPage() {
         if (blockGridDrawSide_ != 0)
             onCanvasPointClickedForBlockGrid(x, y);
     });
+    searchPage_->registerXYTables(*coordinateTables_);
+    connect(canvas_, &SlopeCanvas::gridAreaContextMenuRequested, searchPage_,
+            &tarvelo::SearchPage::onGridAreaContextMenuRequested);
+    // The page shows the box, the depth range and the polygon as a drag on the section leaves them.
+    connect(sectionEditor_, &tarvelo::SectionEditor::searchAreaEdited, searchPage_,
+            &tarvelo::SearchPage::showSearchAreaRecords);
     // Every page is built now: the controls of the others that follow the search settings too.
     searchPage_->refreshSlipShapeUi();
     searchPage_->refreshGleTolNote();

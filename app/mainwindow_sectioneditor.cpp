@@ -120,10 +120,27 @@ public:
     }
 
     void refreshInputFields() override {
+        if (w->searchPage_) {
+            w->searchPage_->refreshDepthFields();
+            w->searchPage_->refreshGridAreaFields();
+        }
         if (w->slipSurfacePage_) {
             w->slipSurfacePage_->refreshAutoAxis();
             w->slipSurfacePage_->refreshAxisSourceLabel();
         }
+    }
+
+    void showSearchAreaOnCanvas() override {
+        if (w->analysisRuns_)
+            w->analysisRuns_->showSearchAreaOnCanvas();
+    }
+    void promoteGridToManualIfNeeded() override {
+        if (w->searchPage_)
+            w->searchPage_->promoteGridToManualIfNeeded();
+    }
+    void promoteDepthToManualIfNeeded() override {
+        if (w->searchPage_)
+            w->searchPage_->promoteDepthToManualIfNeeded();
     }
 
     void refreshPointsTable() override {

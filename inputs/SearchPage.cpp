@@ -1,6 +1,7 @@
 #include "inputs/SearchPage.h"
 
 #include "document/ProjectDocument.h"
+#include "inputs/CoordinateTables.h"
 #include "inputs/PastedRows.h"
 #include "inputs/SearchPageServices.h"
 #include "widgets/Fields.h"
@@ -9,6 +10,7 @@
 #include "widgets/WrapCheckBox.h"
 
 #include <QAbstractItemView>
+#include <QActionGroup>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
@@ -21,6 +23,7 @@
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QLocale>
+#include <QMenu>
 #include <QPushButton>
 #include <QScopedValueRollback>
 #include <QSignalBlocker>
@@ -671,6 +674,7 @@ void SearchPage::connectFields() {
     connect(gridAutoCheckBox_, &QCheckBox::toggled, this, &SearchPage::onGridAutoToggled);
     connect(depthAutoCheckBox_, &QCheckBox::toggled, this, &SearchPage::onDepthAutoToggled);
     connect(gridPolygonCheckBox_, &QCheckBox::toggled, this, &SearchPage::onGridPolygonEnabledToggled);
+    connect(addGridPolygonPointButton_, &QPushButton::clicked, this, &SearchPage::onAddGridPolygonPoint);
     connect(deleteGridPolygonPointButton_, &QPushButton::clicked, this, &SearchPage::onDeleteGridPolygonPoint);
     connect(gridPolygonTable_, &QTableWidget::cellChanged, this, &SearchPage::onGridPolygonTableCellChanged);
     connect(slipLimitsCheckBox_, &QCheckBox::toggled, this, &SearchPage::onSlipLimitsChanged);
@@ -776,24 +780,115 @@ void SearchPage::onGridSlopewToggled(bool ticked) {
     commit(QStringLiteral("Toggle SLOPE/W Grid and Radius"));
 }
 
+void SearchPage::writeGridBox(const slope_stability::GridSearchParams &params) {
+    SearchSettings &s = search();
+    s.gridXcMin = params.xc_range.first;
+    s.gridXcMax = params.xc_range.second;
+    s.gridYcMin = params.yc_range.first;
+    s.gridYcMax = params.yc_range.second;
+    setValueQuietly(gridXcMinSpin_, s.gridXcMin);
+    setValueQuietly(gridXcMaxSpin_, s.gridXcMax);
+    setValueQuietly(gridYcMinSpin_, s.gridYcMin);
+    setValueQuietly(gridYcMaxSpin_, s.gridYcMax);
+}
+
+void SearchPage::writeDepthRange(const slope_stability::GridSearchParams &params) {
+    SearchSettings &s = search();
+    s.depthMinY = params.min_depth_y;
+    s.depthMaxY = params.max_depth_y;
+    setValueQuietly(depthMinSpin_, s.depthMinY);
+    setValueQuietly(depthMaxSpin_, s.depthMaxY);
+}
+
 void SearchPage::onGridAutoToggled(bool ticked) {
+    // The typed box starts where the automatic one was: taken while the records still say Auto.
+    if (!ticked)
+        writeGridBox(services_.defaultGridParams());
     search().gridAuto = ticked;
     gridBoxFields_->setVisible(!ticked);
     commit(ticked ? QStringLiteral("Auto-Compute Grid") : QStringLiteral("Manually Set Grid"));
 }
 
 void SearchPage::onDepthAutoToggled(bool ticked) {
+    if (!ticked)
+        writeDepthRange(services_.defaultGridParams());
     search().depthAuto = ticked;
     depthFields_->setEnabled(!ticked);
     commit(ticked ? QStringLiteral("Auto-Compute Depth Range") : QStringLiteral("Manually Set Depth Range"));
+}
+
+void SearchPage::refreshDepthFields() {
+    if (!depthAutoCheckBox_ || !depthAutoCheckBox_->isChecked())
+        return;
+    const slope_stability::GridSearchParams params = services_.defaultGridParams();
+    setValueQuietly(depthMinSpin_, params.min_depth_y);
+    setValueQuietly(depthMaxSpin_, params.max_depth_y);
+}
+
+void SearchPage::promoteGridToManualIfNeeded() {
+    if (!gridAutoCheckBox_->isChecked())
+        return;
+    // The box as searched, lengthened down to the section, is the one drawn and dragged.
+    writeGridBox(services_.extendedGridParams());
+    search().gridAuto = false;
+    setCheckedQuietly(gridAutoCheckBox_, false);
+    gridBoxFields_->setVisible(true);
+}
+
+void SearchPage::promoteDepthToManualIfNeeded() {
+    if (!depthAutoCheckBox_->isChecked())
+        return;
+    writeDepthRange(services_.extendedGridParams());
+    search().depthAuto = false;
+    setCheckedQuietly(depthAutoCheckBox_, false);
+    depthFields_->setEnabled(true);
+}
+
+void SearchPage::showSearchAreaRecords() {
+    const SearchSettings &s = document_.state().analysis.search;
+    setCheckedQuietly(gridAutoCheckBox_, s.gridAuto);
+    gridBoxFields_->setVisible(!s.gridAuto);
+    setValueQuietly(gridXcMinSpin_, s.gridXcMin);
+    setValueQuietly(gridXcMaxSpin_, s.gridXcMax);
+    setValueQuietly(gridYcMinSpin_, s.gridYcMin);
+    setValueQuietly(gridYcMaxSpin_, s.gridYcMax);
+    setCheckedQuietly(depthAutoCheckBox_, s.depthAuto);
+    depthFields_->setEnabled(!s.depthAuto);
+    setValueQuietly(depthMinSpin_, s.depthMinY);
+    setValueQuietly(depthMaxSpin_, s.depthMaxY);
+    refreshDepthFields();
+    setCheckedQuietly(gridPolygonCheckBox_, s.gridPolygonEnabled);
+    gridPolygonContainer_->setVisible(s.gridPolygonEnabled);
+    refreshGridPolygonTable();
 }
 
 void SearchPage::onGridPolygonEnabledToggled(bool ticked) {
     // Unticking keeps the points, for the next time.
     search().gridPolygonEnabled = ticked;
     gridPolygonContainer_->setVisible(ticked);
+    if (ticked && document_.state().analysis.search.gridPolygonPoints.empty()) {
+        // A first polygon is the box searched until now, corner by corner round it.
+        const slope_stability::GridSearchParams box = services_.defaultGridParams();
+        const auto [x0, x1] = box.xc_range;
+        const auto [y0, y1] = box.yc_range;
+        search().gridPolygonPoints = {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}};
+        refreshGridPolygonTable();
+    }
     refreshShapeWarnings();
     commit(ticked ? QStringLiteral("Enable Custom Grid Shape") : QStringLiteral("Disable Custom Grid Shape"));
+}
+
+void SearchPage::onAddGridPolygonPoint() {
+    std::vector<XYPoint> &points = search().gridPolygonPoints;
+    if (points.empty()) {
+        const slope_stability::GridSearchParams box = services_.defaultGridParams();
+        points.push_back({box.xc_range.first, box.yc_range.first});
+    } else {
+        // Beside the last point, where it can be seen and dragged.
+        points.push_back({points.back().x + 2.0, points.back().y});
+    }
+    refreshGridPolygonTable();
+    commit(QStringLiteral("Add Grid Shape Point"));
 }
 
 void SearchPage::onDeleteGridPolygonPoint() {
@@ -866,6 +961,68 @@ void SearchPage::onEntryExitIncrementChanged() {
     entryExit.radiusInc = entryExitRadiusInc_->value();
     refreshSearchMethodUi();
     commit(QStringLiteral("Edit Entry-Exit Increments"));
+}
+
+QMenu *SearchPage::buildGridAreaMenu(QWidget *parent) const {
+    QComboBox *direction = services_.otherPageWidgets().analysisDirectionCombo;
+    if (!direction)
+        return nullptr;
+    auto *menu = new QMenu(parent);
+    menu->setObjectName(QStringLiteral("gridAreaMenu"));
+    QAction *title = menu->addAction(tr("Analysis direction"));
+    title->setEnabled(false);
+    menu->addSeparator();
+    auto *group = new QActionGroup(menu);
+    group->setExclusive(true);
+    const QString texts[2] = {tr("Left -> right (crest on the left)"), tr("Right -> left (crest on the right)")};
+    for (int entry = 0; entry < 2; ++entry) {
+        QAction *choice = menu->addAction(texts[entry]);
+        choice->setCheckable(true);
+        choice->setChecked(direction->currentIndex() == entry);
+        choice->setData(entry);
+        group->addAction(choice);
+    }
+    return menu;
+}
+
+void SearchPage::onGridAreaContextMenuRequested(const QPoint &globalPos) {
+    QMenu *menu = buildGridAreaMenu(this);
+    if (!menu)
+        return;
+    const QAction *chosen = menu->exec(globalPos);
+    const int entry = chosen && chosen->data().isValid() ? chosen->data().toInt() : -1;
+    menu->deleteLater();
+    // The combo's own handler turns the analysis round.
+    QComboBox *direction = services_.otherPageWidgets().analysisDirectionCombo;
+    if (direction && (entry == 0 || entry == 1))
+        direction->setCurrentIndex(entry);
+}
+
+void SearchPage::onGridSearchAsked() {
+    if (searchMethod() != GridSearch) {
+        // One undo step for the whole command: the method is set without its own.
+        {
+            const QSignalBlocker blocker(searchMethodCombo_);
+            searchMethodCombo_->setCurrentIndex(GridSearch);
+        }
+        search().method = GridSearch;
+        refreshSearchMethodUi();
+    }
+    document_.edit().view.searchAreaShown = true;
+    services_.redrawKeepingResults();
+    {
+        const QScopedValueRollback guard(committing_, true);
+        services_.commitEdit(ProjectDocument::AnalysisSettings | ProjectDocument::ViewPrefs,
+                             QStringLiteral("Grid Search"));
+    }
+    services_.showSlipSurfaceStep();
+    // Not translated: the wording is the program's own.
+    services_.reportStatus(
+        StatusKind::Info,
+        document_.state().points.empty()
+            ? QStringLiteral("Grid search: its area is drawn once the section has points.")
+            : QStringLiteral("Grid search: the area of centres and the radius depth are on the section; drag them, "
+                             "or set them on the Slip surface page."));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -1053,6 +1210,31 @@ void SearchPage::refreshGridPolygonTable() {
     }
 }
 
+void SearchPage::registerXYTables(CoordinateTables &coordinateTables) {
+    CoordinateTables::XYTable polygon;
+    polygon.table = gridPolygonTable_;
+    polygon.title = tr("Search polygon");
+    polygon.columns = 2;
+    polygon.replaceAllowed = true;
+    polygon.getRows = [this] {
+        std::vector<std::vector<double>> rows;
+        for (const XYPoint &p : document_.state().analysis.search.gridPolygonPoints)
+            rows.push_back({p.x, p.y});
+        return rows;
+    };
+    // The points keep the pasted order: a polygon is not sorted.
+    polygon.setRows = [this](const std::vector<std::vector<double>> &rows, bool append) {
+        std::vector<XYPoint> &points = search().gridPolygonPoints;
+        if (!append)
+            points.clear();
+        for (const std::vector<double> &row : rows)
+            points.push_back({row[0], row[1]});
+        refreshGridPolygonTable();
+        services_.updateCanvasFromInputs();
+    };
+    coordinateTables.add(polygon);
+}
+
 void SearchPage::refreshFromDocument() {
     const AnalysisSettings &analysis = document_.state().analysis;
     const SearchSettings &s = analysis.search;
@@ -1201,6 +1383,7 @@ void SearchPage::refreshSearchMethodUi() {
     depthFields_->setVisible(m == GridSearch && !slopewUsed);
     depthFields_->setEnabled(!depthAutoCheckBox_->isChecked());
     depthSlopewNote_->setVisible(slopewUsed && m == GridSearch);
+    refreshDepthFields();
     radiusDepthTip_->setVisible(m == GridSearch);
     depthRangeHeading_->setVisible(m == GridSearch || m == EntryExitSearch);
 

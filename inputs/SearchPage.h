@@ -23,12 +23,15 @@ class QComboBox;
 class QDialog;
 class QDoubleSpinBox;
 class QLabel;
+class QMenu;
+class QPoint;
 class QPushButton;
 class QSpinBox;
 class QTableWidget;
 
 namespace tarvelo {
 
+class CoordinateTables;
 class PreciseSpinBox;
 class ProjectDocument;
 class SearchPageServices;
@@ -134,6 +137,16 @@ public:
     void refreshShapeWarnings();
     // The enabling and the note of the grid box and the search polygon.
     void refreshGridAreaFields();
+    // While the depth range is automatic, its fields show the section's range (records untouched).
+    void refreshDepthFields();
+    // The grid box, the depth range and the search polygon's table from the records, as a drag or
+    // an edit of the search area on the section left them.
+    void showSearchAreaRecords();
+    // Before a dragged grid corner (a depth handle) is applied: an automatic box (depth range)
+    // becomes the typed one it was, the box as searched, so that the drag starts from it. No
+    // undo step: the drag records one.
+    void promoteGridToManualIfNeeded();
+    void promoteDepthToManualIfNeeded();
     // The GLE lambda tolerance and its note (on the Analysis step).
     void refreshGleTolNote();
     double gleLambdaTol() const;
@@ -151,6 +164,11 @@ public:
     void refreshBlockGridView();
     // The search polygon's table from the records.
     void refreshGridPolygonTable();
+    // The search polygon's rows are pasted and copied as (x, y).
+    void registerXYTables(CoordinateTables &coordinateTables);
+    // The grid area's context menu: the analysis direction; null without the direction combo.
+    // The caller owns the menu.
+    QMenu *buildGridAreaMenu(QWidget *parent = nullptr) const;
     // A block grid's handle dragged on the section: grid 0 left, 1 right; handle 0 the upper-left
     // corner, 1 the lower-left (moving the whole grid), 2 the lower-right. Writes the record and
     // the tables; the drag records its own undo step.
@@ -167,6 +185,7 @@ public Q_SLOTS:
     void onGridAutoToggled(bool ticked);
     void onDepthAutoToggled(bool ticked);
     void onGridPolygonEnabledToggled(bool ticked);
+    void onAddGridPolygonPoint();
     void onDeleteGridPolygonPoint();
     void onGridPolygonTableCellChanged(int row, int column);
     void onSlipLimitsChanged();
@@ -174,8 +193,16 @@ public Q_SLOTS:
     void onEntryExitIncrementChanged();
     void onBlockGridViewCellChanged(int row, int column);
     void onBlockGridTableCellChanged(int row, int column);
+    void onGridAreaContextMenuRequested(const QPoint &globalPos);
+    // The grid search chosen from the menu: the method, its area shown on the section, the
+    // Slip surface step in front.
+    void onGridSearchAsked();
 
 private:
+    // Writes the box (and, when depth, the tangent range) of params into the records and the
+    // fields, without the fields' signals.
+    void writeGridBox(const slope_stability::GridSearchParams &params);
+    void writeDepthRange(const slope_stability::GridSearchParams &params);
     void buildPage(QGroupBox *trialCircleGroup);
     QWidget *buildBlockSearchGroup();
     QWidget *buildGridSearchGroup();

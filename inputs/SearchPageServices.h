@@ -3,6 +3,7 @@
 // asks, the hint labels and help topics of its own, the check of stored results after a solver
 // input changed, the section's default entry-exit ranges, the annotation commands of the section
 // editor, and the widgets of the other pages whose state follows the search settings.
+#include "engine/search.h"
 #include "inputs/PageServices.h"
 
 #include <array>
@@ -31,6 +32,13 @@ public:
     virtual std::optional<std::array<double, 8>> defaultEntryExitRanges() const = 0;
     // Every segmented control of the pages set from the combo box or boxes it is the face of.
     virtual void refreshSegmentedFromCombos() = 0;
+    // One pass of the grid search from the open case's records and section (window x): the box of
+    // centres and the tangent range as they stand, before the centre counts are applied.
+    virtual slope_stability::GridSearchParams defaultGridParams() const = 0;
+    // The same pass as searched, with the automatic box lengthened down to the section.
+    virtual slope_stability::GridSearchParams extendedGridParams() const = 0;
+    // The Slip surface step in front, its panel expanded.
+    virtual void showSlipSurfaceStep() = 0;
 
     // The text labels and arrows (the section editor's commands).
     virtual void onAddTextAnnotation() = 0;
@@ -55,6 +63,7 @@ public:
         QPushButton *crackAngleSuggestButton = nullptr; // "45 + phi'/2"
         QDoubleSpinBox *gleLambdaTol = nullptr;
         QLabel *gleLambdaTolNote = nullptr;
+        QComboBox *analysisDirectionCombo = nullptr; // 0 left to right, 1 right to left
     };
     virtual OtherPageWidgets otherPageWidgets() const = 0;
 };

@@ -74,6 +74,12 @@ public:
     // The fields that follow the inputs (the automatic moment axis and where the axis comes
     // from), brought up to date before the section is drawn from them.
     virtual void refreshInputFields() = 0;
+    // The grid search's area (box or polygon, depth range) on the section, as searched.
+    virtual void showSearchAreaOnCanvas() = 0;
+    // Before a dragged grid corner (depth handle) is written: an automatic box (depth range)
+    // becomes typed, as it was searched.
+    virtual void promoteGridToManualIfNeeded() = 0;
+    virtual void promoteDepthToManualIfNeeded() = 0;
 
     // The Geometry page's tables.
     virtual void refreshPointsTable() = 0;
@@ -309,6 +315,9 @@ Q_SIGNALS:
     // The editor changed the slip polyline or the moment axis (dragged, inserted or deleted on
     // the section): the page that shows them refreshes.
     void slipSurfaceEdited();
+    // The editor changed the grid box, the depth range or the search polygon (dragged, inserted
+    // or deleted on the section): the page that shows them refreshes.
+    void searchAreaEdited();
 
 Q_SIGNALS:
     // A new region began or ended being drawn (finished or cancelled).
@@ -392,6 +401,13 @@ private:
     QString eraseSlipPolyline();
     // The selected polyline points; the note of what went, or empty.
     QString eraseSlipPolylinePoints(const std::set<int> &indices);
+    // The search area: a dragged grid corner, depth handle or search-polygon point written into
+    // the document (false for any other kind); a point inserted into the polygon's edge (false
+    // for any other kind); one point or the whole polygon deleted.
+    bool moveSearchAreaHandle(int kind, int index, double x, double y);
+    bool insertSearchPolygonPoint(int kind, int edge, double x, double y);
+    void deleteSearchPolygonPoint(int index);
+    QString eraseSearchPolygon(); // its name, or empty when it had no points
     // Live loads
     void pushLiveLoadsToCanvas();
     void showLiveLoadDrawBar(DrawBarState &bar) const;

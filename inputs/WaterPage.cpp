@@ -503,6 +503,8 @@ void WaterPage::showConditionPage(int condition) {
         porePressureStack_->setCurrentIndex(condition);
         porePressureStack_->updateGeometry();
     }
+    // The water line it generates is a water table: offered while that is the condition.
+    generateWaterLineButton_->setVisible(condition == 1);
     // The ru inputs the mode does not need are hidden again.
     refreshRuTable();
 }

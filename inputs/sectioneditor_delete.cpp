@@ -199,8 +199,10 @@ void SectionEditor::onCanvasRegionPointDeleteRequested(int kindOfKey, int index)
     case kind::kSlipPolylinePoint:
         deleteSlipPolylinePoint(index);
         return;
+    case kind::kSearchPolygonPoint:
+        deleteSearchPolygonPoint(index);
+        return;
     default:
-        // Search-polygon points belong to an input list this window does not hold yet.
         return;
     }
 }
@@ -259,9 +261,9 @@ void SectionEditor::onCanvasObjectDeleteRequested(int kindOfKey, int index) {
         name = deleteLiveLoad(index);
     } else if (kindOfKey == kind::kSlipPolylinePoint) {
         name = eraseSlipPolyline();
+    } else if (kindOfKey == kind::kSearchPolygonPoint) {
+        name = eraseSearchPolygon();
     }
-    // The search polygon is an input list this window does not hold yet: nothing of it is under
-    // the cursor.
 
     if (name.isEmpty()) {
         report(statusLine_, kind::kNeutral, tr("Nothing deletable under the cursor."));

@@ -126,8 +126,7 @@ void SectionEditor::onCanvasRegionPointMoved(int kindOfKey, int index, double x,
         moveLiveLoadEnd(index, x);
         return;
     default:
-        // Grid corners, depth handles and search-polygon points move inputs this window does not
-        // hold yet.
+        moveSearchAreaHandle(kindOfKey, index, x, y);
         return;
     }
 }
@@ -275,10 +274,11 @@ std::pair<QString, QString> SectionEditor::checkRegionMove(const std::map<int, Q
 
 void SectionEditor::onCanvasRegionPointInserted(int kindOfKey, int afterIndex, double x, double y) {
     ProjectState &project = document_->edit();
-    if (insertWaterTablePoint(kindOfKey, afterIndex, x, y) || insertSlipPolylinePoint(kindOfKey, afterIndex, x, y))
+    if (insertWaterTablePoint(kindOfKey, afterIndex, x, y) || insertSlipPolylinePoint(kindOfKey, afterIndex, x, y) ||
+        insertSearchPolygonPoint(kindOfKey, afterIndex, x, y))
         return;
     if (kindOfKey < 0 || kindOfKey >= static_cast<int>(project.regions.size()))
-        return; // search-polygon points are a list this window does not hold yet
+        return;
     auto &outline = project.regions[static_cast<std::size_t>(kindOfKey)].point_ids;
     if (afterIndex < 0 || afterIndex >= static_cast<int>(outline.size()))
         return;

@@ -755,6 +755,7 @@ void SectionEditor::updateCanvasFromInputs() {
         canvas_->setArrowAnnotations(arrows);
     }
     pushReinforcementsToCanvas();
+    services_->showSearchAreaOnCanvas();
     if (wasEmpty && !sectionWasEmpty_)
         canvas_->zoomToExtent();
 }

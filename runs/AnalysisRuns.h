@@ -222,8 +222,9 @@ public:
     void setSearchLowestCount(int count) { searchLowestCount_ = count; }
     // [gridpasses]
     // Grid-search settings, in window x (mirrorGridParamsIfReversed turns a pass to the engine's).
-    // The automatic box of centres worked out from the section's points; top, when given, receives
-    // the section's highest y (20 without points).
+    // The automatic box of centres worked out from the section's points, its wider margin on the
+    // crest side (mirrored with the analysis direction); top, when given, receives the section's
+    // highest y (20 without points).
     void autoGridRangesFromGeometry(XY &xcRange, XY &ycRange, double *top = nullptr) const;
     // One pass from the search settings, before the centre counts and the SLOPE/W grid are applied:
     // the box (automatic, typed or the search polygon's bounding box), the tangent range, the radius
@@ -297,6 +298,10 @@ public:
     // The section's slip-limit marks from the open case's filters: shown while the limits are on,
     // in order and acting on the search chosen.
     void showSlipLimitsOnCanvas();
+    // The grid search's area on the section (analysisruns_searcharea.cpp): the box of centres or
+    // the search polygon (or the SLOPE/W grid and its radius area) with the depth range, as
+    // searched, while the method is the grid search and the area is to be shown; cleared otherwise.
+    void showSearchAreaOnCanvas();
     // A slip-limit mark dragged on the section: the limits take the marks' places (the page shows
     // them without running its own handlers), the section is redrawn and one undo step recorded.
     void onCanvasSlipLimitsDragged(double left, double right);

@@ -67,7 +67,9 @@ void AnalysisRuns::autoGridRangesFromGeometry(XY &xcRange, XY &ycRange, double *
     }
     const double width = extent.xmax - extent.xmin;
     const double height = extent.ymax - extent.ymin;
-    xcRange = {extent.xmin + 0.15 * width, extent.xmax - 0.05 * width};
+    // The wider margin is on the crest side, so that a slope and its mirror search mirrored boxes.
+    xcRange = isDirectionReversed() ? XY{extent.xmin + 0.05 * width, extent.xmax - 0.15 * width}
+                                    : XY{extent.xmin + 0.15 * width, extent.xmax - 0.05 * width};
     // A section under a metre high would give a box squeezed onto its top.
     ycRange = height < 1.0 ? XY{extent.ymax + 0.25, extent.ymax + 1.625}
                            : XY{extent.ymax + 0.25 * height, extent.ymax + 1.625 * height};

@@ -230,8 +230,13 @@ void TestDefaults::resetWritesTheBlockGridAsText() {
     search->blockGridView()->item(9, 1)->setText(QStringLiteral("60"));
     window_->findChild<QDoubleSpinBox *>(QStringLiteral("slipAxisXSpin"))->setValue(2.0);
     QCOMPARE(window_->document()->state().analysis.search.blockLeft.ul_x, 7.0);
+    // The master grid's centre counts, as a file may set them.
+    window_->document()->edit().analysis.search.masterNx = 7;
+    window_->document()->edit().analysis.search.masterNy = 5;
     const int steps = window_->undoStack()->count();
     window_->resetToDefaults();
+    QCOMPARE(window_->document()->state().analysis.search.masterNx, 6);
+    QCOMPARE(window_->document()->state().analysis.search.masterNy, 6);
     const QStringList left = {"5", "15", "10", "15", "10", "10", "2", "2", "115", "135", "2"};
     const QStringList right = {"20", "10", "25", "10", "25", "5", "2", "2", "0", "45", "2"};
     for (int c = 0; c < 11; ++c) {

@@ -3,9 +3,13 @@
 // through the section editor, and the lambda tolerance's note on the Analysis step.
 #include "WindowTestCase.h"
 
+#include "canvas/SlopeCanvas.h"
+#include "document/ProjectDocument.h"
 #include "inputs/AnalysisPage.h"
 #include "inputs/SearchPage.h"
+#include "widgets/PreciseSpinBox.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
 #include <QDoubleSpinBox>
@@ -16,6 +20,35 @@
 #include <QUndoStack>
 #include <QtTest>
 
+#include <cmath>
+
+namespace {
+
+// A homogeneous slope of one region, 80 m wide and 20 m high (x -20 to 60), recorded as the state
+// undo comes back to.
+void slope(MainWindow &window, bool mirrored = false) {
+    tarvelo::ProjectState &state = window.document()->edit();
+    const double s = mirrored ? -1.0 : 1.0;
+    state.points = {{1, s * -20, 0}, {2, s * 60, 0},  {3, s * 60, 10},
+                    {4, s * 30, 10}, {5, s * 10, 20}, {6, s * -20, 20}};
+    slope_stability::Region soil;
+    soil.id = 1;
+    soil.point_ids = {1, 2, 3, 4, 5, 6};
+    soil.unit_weight = 19.0;
+    soil.c = 10.0;
+    soil.phi_deg = 30.0;
+    state.regions = {soil};
+    state.regionMaterialIds = {-1};
+    window.document()->notifyChanged(tarvelo::ProjectDocument::Section | tarvelo::ProjectDocument::AnalysisSettings);
+    window.document()->takeSnapshotBaseline();
+}
+
+constexpr int kGridCorner = -2;
+constexpr int kDepthHandle = -3;
+constexpr int kPolygonPoint = -6;
+
+} // namespace
+
 class TestSearchWindow : public WindowTestCase {
     Q_OBJECT
 
@@ -24,6 +57,10 @@ private Q_SLOTS:
     void methodEditIsAnUndoStep();
     void textAndArrowsDialogEditsTheAnnotations();
     void lambdaToleranceNoteFollowsTheField();
+    void searchAreaDrawnAsSearched();
+    void draggingTheSearchAreaIsOneStep();
+    void polygonPointsEditedOnTheSection();
+    void gridSearchMenuCommand();
 };
 
 void TestSearchWindow::runActionIsMadeOnce() {
@@ -95,4 +132,142 @@ void TestSearchWindow::lambdaToleranceNoteFollowsTheField() {
 
 QTEST_MAIN(TestSearchWindow)
 #include "moc_WindowTestCase.cpp"
+void TestSearchWindow::searchAreaDrawnAsSearched() {
+    slope(*window_);
+    SlopeCanvas *canvas = window_->canvas();
+    // The automatic box lengthened down to the section, 11 x 13 centres, and the depth range.
+    QVERIFY(canvas->gridBounds);
+    QCOMPARE(canvas->gridBounds->xMin, -8.0);
+    QCOMPARE(canvas->gridBounds->xMax, 56.0);
+    QCOMPARE(canvas->gridBounds->yMin, 19.5);
+    QCOMPARE(canvas->gridBounds->yDivisions, 13);
+    QVERIFY(canvas->depthRange);
+    QCOMPARE(canvas->depthRange->first, 19.0);
+    QCOMPARE(canvas->depthRange->second, 0.0);
+    // The depth fields show the automatic range.
+    QCOMPARE(window_->searchPage()->depthMinSpin()->value(), 19.0);
+
+    // Another method takes the area away; the grid search brings it back.
+    tarvelo::SearchPage *page = window_->searchPage();
+    page->searchMethodCombo()->setCurrentIndex(tarvelo::SearchPage::EntryExitSearch);
+    QVERIFY(!canvas->gridBounds && !canvas->depthRange);
+    page->searchMethodCombo()->setCurrentIndex(tarvelo::SearchPage::GridSearch);
+    QVERIFY(canvas->gridBounds);
+
+    // A polygon of three points takes the box's place.
+    page->gridPolygonCheckBox()->setChecked(true);
+    QVERIFY(!canvas->gridBounds);
+    QCOMPARE(canvas->gridPolygon.size(), std::size_t(4));
+
+    // Drawn right to left, the box keeps its wider margin on the crest side.
+    slope(*window_, true);
+    page->gridPolygonCheckBox()->setChecked(false);
+    QCOMPARE(canvas->gridBounds->xMin, -56.0);
+    QCOMPARE(canvas->gridBounds->xMax, 8.0);
+}
+
+void TestSearchWindow::draggingTheSearchAreaIsOneStep() {
+    slope(*window_);
+    tarvelo::SearchPage *page = window_->searchPage();
+    QUndoStack *undo = window_->undoStack();
+    const tarvelo::SearchSettings &search = window_->document()->state().analysis.search;
+    const int steps = undo->count();
+
+    // The lower-right corner dragged while Auto is on: the searched box becomes the typed one,
+    // then the corner moves; the fields follow the drag as it runs.
+    Q_EMIT window_->canvas()->boundaryPointMoved(kGridCorner, 2, 50.0, 22.0);
+    QVERIFY(!search.gridAuto);
+    QVERIFY(!page->gridAutoCheckBox()->isChecked());
+    QCOMPARE(search.gridXcMin, -8.0);
+    QCOMPARE(search.gridXcMax, 50.0);
+    QCOMPARE(search.gridYcMin, 22.0);
+    QCOMPARE(search.gridYcMax, 52.5);
+    QCOMPARE(page->gridXcMaxSpin()->value(), 50.0);
+    QCOMPARE(window_->canvas()->gridBounds->xMax, 50.0);
+    Q_EMIT window_->canvas()->boundaryPointMoved(kGridCorner, 2, 51.0, 23.0);
+    Q_EMIT window_->canvas()->boundaryDragFinished();
+    QCOMPARE(undo->count(), steps + 1);
+    QCOMPARE(undo->undoText(), QStringLiteral("Move Point"));
+    QCOMPARE(search.gridYcMin, 23.0);
+
+    // The depth handle likewise.
+    Q_EMIT window_->canvas()->boundaryPointMoved(kDepthHandle, 1, 0.0, 4.0);
+    Q_EMIT window_->canvas()->boundaryDragFinished();
+    QVERIFY(!search.depthAuto);
+    QCOMPARE(search.depthMinY, 19.0);
+    QCOMPARE(search.depthMaxY, 4.0);
+    QCOMPARE(page->depthMaxSpin()->value(), 4.0);
+    QVERIFY(page->depthFields()->isEnabled());
+    QCOMPARE(window_->canvas()->depthRange->second, 4.0);
+    QCOMPARE(undo->count(), steps + 2);
+
+    // Each drag undoes in one step, Auto coming back with it.
+    undo->undo();
+    QVERIFY(search.depthAuto);
+    QVERIFY(page->depthAutoCheckBox()->isChecked());
+    undo->undo();
+    QVERIFY(search.gridAuto);
+    QVERIFY(page->gridAutoCheckBox()->isChecked());
+    QCOMPARE(window_->canvas()->gridBounds->xMax, 56.0);
+}
+
+void TestSearchWindow::polygonPointsEditedOnTheSection() {
+    slope(*window_);
+    tarvelo::SearchPage *page = window_->searchPage();
+    QUndoStack *undo = window_->undoStack();
+    page->gridPolygonCheckBox()->setChecked(true);
+    const std::vector<tarvelo::XYPoint> &points = window_->document()->state().analysis.search.gridPolygonPoints;
+    QCOMPARE(points.size(), std::size_t(4));
+
+    Q_EMIT window_->canvas()->boundaryPointMoved(kPolygonPoint, 1, 40.0, 30.0);
+    Q_EMIT window_->canvas()->boundaryDragFinished();
+    QCOMPARE(points[1].x, 40.0);
+    QCOMPARE(page->gridPolygonTable()->item(1, 0)->text(), QStringLiteral("40.000"));
+
+    // A point inserted into an edge, then deleted again by a right click on it.
+    Q_EMIT window_->canvas()->boundaryPointInserted(kPolygonPoint, 1, 45.0, 40.0);
+    QCOMPARE(points.size(), std::size_t(5));
+    QCOMPARE(points[2].y, 40.0);
+    QCOMPARE(page->gridPolygonTable()->rowCount(), 5);
+    QCOMPARE(undo->undoText(), QStringLiteral("Insert Grid Shape Point"));
+    Q_EMIT window_->canvas()->boundaryPointDeleteRequested(kPolygonPoint, 2);
+    QCOMPARE(points.size(), std::size_t(4));
+    QCOMPARE(page->gridPolygonTable()->rowCount(), 4);
+    QCOMPARE(undo->undoText(), QStringLiteral("Delete Grid Shape Point"));
+    QCOMPARE(window_->canvas()->gridPolygon.size(), std::size_t(4));
+
+    // Delete Object on the polygon: all of it, and the rectangle is searched again.
+    Q_EMIT window_->canvas()->objectDeleteRequested(kPolygonPoint, 0);
+    QVERIFY(points.empty());
+    QVERIFY(!page->gridPolygonCheckBox()->isChecked());
+    QCOMPARE(undo->undoText(), QStringLiteral("Delete Search area polygon"));
+    QVERIFY(window_->canvas()->gridBounds);
+    undo->undo();
+    QCOMPARE(points.size(), std::size_t(4));
+    QVERIFY(page->gridPolygonCheckBox()->isChecked());
+    QCOMPARE(page->gridPolygonTable()->rowCount(), 4);
+}
+
+void TestSearchWindow::gridSearchMenuCommand() {
+    slope(*window_);
+    tarvelo::SearchPage *page = window_->searchPage();
+    page->searchMethodCombo()->setCurrentIndex(tarvelo::SearchPage::BlockSearch);
+    window_->document()->edit().view.searchAreaShown = false;
+    QAction *command = nullptr;
+    for (QAction *menu : window_->menuBar()->actions()) {
+        if (menu->text() != QLatin1String("&Analysis") || !menu->menu())
+            continue;
+        for (QAction *action : menu->menu()->actions())
+            if (action->text() == QLatin1String("&Grid search"))
+                command = action;
+    }
+    QVERIFY(command);
+    command->trigger();
+    QCOMPARE(page->searchMethod(), int(tarvelo::SearchPage::GridSearch));
+    QVERIFY(window_->document()->state().view.searchAreaShown);
+    QVERIFY(window_->canvas()->gridBounds);
+    QCOMPARE(window_->undoStack()->undoText(), QStringLiteral("Grid Search"));
+    QVERIFY(page->isVisibleTo(window_.get()));
+}
+
 #include "tst_searchwindow.moc"

@@ -41,6 +41,9 @@ public:
     int pointsTableRefreshes = 0;
     int analysisShownOnCanvas = 0;
     int inputFieldRefreshes = 0;
+    int searchAreaShownOnCanvas = 0;
+    int gridPromotions = 0;
+    int depthPromotions = 0;
     int regionsTableRefreshes = 0;
     std::vector<int> regionRows; // the Regions table's picked rows
     bool tableSelection = false; // some input table has a selection
@@ -91,6 +94,9 @@ public:
     }
     void showAnalysisOnCanvas() override { ++analysisShownOnCanvas; }
     void refreshInputFields() override { ++inputFieldRefreshes; }
+    void showSearchAreaOnCanvas() override { ++searchAreaShownOnCanvas; }
+    void promoteGridToManualIfNeeded() override { ++gridPromotions; }
+    void promoteDepthToManualIfNeeded() override { ++depthPromotions; }
     void refreshPointsTable() override { ++pointsTableRefreshes; }
     void refreshRegionsTable() override { ++regionsTableRefreshes; }
     void refreshTableHighlight() override {}

@@ -5,20 +5,27 @@
 #include "PageWalk.h"
 
 #include "document/ProjectDocument.h"
+#include "inputs/CoordinateTables.h"
 #include "inputs/SearchPage.h"
 #include "inputs/SearchPageServices.h"
 #include "widgets/PreciseSpinBox.h"
 
+#include <QActionGroup>
+#include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDialog>
 #include <QDoubleSpinBox>
 #include <QGroupBox>
 #include <QLabel>
+#include <QMenu>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QSpinBox>
 #include <QStandardItemModel>
 #include <QTableWidget>
+#include <QTimer>
 #include <QUndoStack>
 #include <QtTest>
 
@@ -59,6 +66,9 @@ public:
     void onSolverInputEdited() override { events << QStringLiteral("solver input"); }
     std::optional<std::array<double, 8>> defaultEntryExitRanges() const override { return defaultRanges; }
     void refreshSegmentedFromCombos() override {}
+    slope_stability::GridSearchParams defaultGridParams() const override { return box(false); }
+    slope_stability::GridSearchParams extendedGridParams() const override { return box(true); }
+    void showSlipSurfaceStep() override { events << QStringLiteral("slip surface step"); }
     void onAddTextAnnotation() override { events << QStringLiteral("add text"); }
     void onPlaceTextAnnotationClicked() override { events << QStringLiteral("place text"); }
     void onDeleteTextAnnotation() override { events << QStringLiteral("delete text"); }
@@ -66,6 +76,16 @@ public:
     void onPlaceArrowAnnotationClicked() override { events << QStringLiteral("place arrow"); }
     void onDeleteArrowAnnotation() override { events << QStringLiteral("delete arrow"); }
     OtherPageWidgets otherPageWidgets() const override { return other; }
+
+    // The pass the runs would answer: a box and a tangent range, lengthened down when extended.
+    slope_stability::GridSearchParams box(bool extended) const {
+        slope_stability::GridSearchParams params;
+        params.xc_range = {15.0, 95.0};
+        params.yc_range = {extended ? 19.5 : 25.0, 52.5};
+        params.min_depth_y = 19.0;
+        params.max_depth_y = 0.0;
+        return params;
+    }
 
     QStringList events;
     std::map<QString, std::pair<QString, QString>> topics; // id: title, body
@@ -163,6 +183,12 @@ private Q_SLOTS:
     void gleToleranceNote();
     void missingWidgetsOfOtherPagesAreSkipped();
     void annotationsDialogAsksTheSectionEditor();
+    void autoOffStartsFromTheAutomaticArea();
+    void dragPromotesTheSearchedAreaWithoutAStep();
+    void polygonStartsFromTheBoxAndGrowsToTheRight();
+    void polygonRowsArePastedAndCopied();
+    void gridAreaMenuTurnsTheDirection();
+    void gridSearchCommandShowsItsArea();
 };
 
 void TestSearchPage::widgetsInOrder() {
@@ -346,8 +372,11 @@ void TestSearchPage::defaultsMatchTheRecords() {
         QCOMPARE(spin->value(), 10);
     QCOMPARE(page.gridXcMinSpin()->value(), -20.0);
     QCOMPARE(page.gridYcMaxSpin()->value(), 45.0);
-    QCOMPARE(page.depthMinSpin()->value(), -1.0);
-    QCOMPARE(page.depthMaxSpin()->value(), -20.0);
+    // While the depth range is automatic its fields show the section's; the records keep theirs.
+    QCOMPARE(page.depthMinSpin()->value(), 19.0);
+    QCOMPARE(page.depthMaxSpin()->value(), 0.0);
+    QCOMPARE(f.search().depthMinY, -1.0);
+    QCOMPARE(f.search().depthMaxY, -20.0);
     QCOMPARE(page.depthMinSpin()->shownDecimals(), 6);
     QCOMPARE(page.minAreaSpin()->value(), 1.0);
     QCOMPARE(page.minDepthSpin()->value(), 0.1);
@@ -950,6 +979,182 @@ void TestSearchPage::annotationsDialogAsksTheSectionEditor() {
     }
     QCOMPARE(f.services.events,
              (QStringList{"add text", "place text", "delete text", "add arrow", "place arrow", "delete arrow"}));
+}
+
+void TestSearchPage::autoOffStartsFromTheAutomaticArea() {
+    Fixture f;
+    tarvelo::SearchPage &page = *f.page;
+    // Unticked, the typed box and depth range start where the automatic ones were.
+    f.services.events.clear();
+    page.gridAutoCheckBox()->setChecked(false);
+    QCOMPARE(f.services.events, (QStringList{"redraw", "commit Manually Set Grid"}));
+    const tarvelo::SearchSettings &s = f.search();
+    QCOMPARE((std::array<double, 4>{s.gridXcMin, s.gridXcMax, s.gridYcMin, s.gridYcMax}),
+             (std::array<double, 4>{15.0, 95.0, 25.0, 52.5}));
+    QCOMPARE(page.gridXcMaxSpin()->value(), 95.0);
+    QCOMPARE(page.gridYcMinSpin()->value(), 25.0);
+    QVERIFY(f.shown(page.gridBoxFields()));
+
+    page.depthAutoCheckBox()->setChecked(false);
+    QCOMPARE(s.depthMinY, 19.0);
+    QCOMPARE(s.depthMaxY, 0.0);
+    QVERIFY(page.depthFields()->isEnabled());
+    QCOMPARE(f.undo.count(), 2);
+    QCOMPARE(f.undo.text(1), QStringLiteral("Manually Set Depth Range"));
+
+    // Ticked again: the records are searched automatically; the typed values wait.
+    page.gridAutoCheckBox()->setChecked(true);
+    QVERIFY(s.gridAuto);
+    QCOMPARE(s.gridXcMax, 95.0);
+    QCOMPARE(f.undo.text(2), QStringLiteral("Auto-Compute Grid"));
+}
+
+void TestSearchPage::dragPromotesTheSearchedAreaWithoutAStep() {
+    Fixture f;
+    tarvelo::SearchPage &page = *f.page;
+    f.services.events.clear();
+    page.promoteGridToManualIfNeeded();
+    page.promoteDepthToManualIfNeeded();
+    // The box as searched (lengthened down to the section), Auto off without its own handler.
+    const tarvelo::SearchSettings &s = f.search();
+    QVERIFY(!s.gridAuto && !s.depthAuto);
+    QCOMPARE(s.gridYcMin, 19.5);
+    QCOMPARE(page.gridYcMinSpin()->value(), 19.5);
+    QVERIFY(!page.gridAutoCheckBox()->isChecked());
+    QVERIFY(f.shown(page.gridBoxFields()));
+    QVERIFY(!page.depthAutoCheckBox()->isChecked());
+    QVERIFY(page.depthFields()->isEnabled());
+    QCOMPARE(s.depthMinY, 19.0);
+    QVERIFY(f.services.events.isEmpty());
+    QCOMPARE(f.undo.count(), 0);
+
+    // Once typed, a further drag starts from the typed box.
+    f.document.edit().analysis.search.gridYcMin = 30.0;
+    page.promoteGridToManualIfNeeded();
+    QCOMPARE(s.gridYcMin, 30.0);
+}
+
+void TestSearchPage::polygonStartsFromTheBoxAndGrowsToTheRight() {
+    Fixture f;
+    tarvelo::SearchPage &page = *f.page;
+    const auto points = [&f] {
+        std::vector<std::pair<double, double>> out;
+        for (const tarvelo::XYPoint &p : f.search().gridPolygonPoints)
+            out.emplace_back(p.x, p.y);
+        return out;
+    };
+    using Points = std::vector<std::pair<double, double>>;
+
+    // Adding to an empty polygon: the box's lower-left corner, then 2 m to the right each time.
+    page.addGridPolygonPointButton()->click();
+    page.addGridPolygonPointButton()->click();
+    QCOMPARE(points(), (Points{{15, 25}, {17, 25}}));
+    QCOMPARE(page.gridPolygonTable()->item(1, 0)->text(), QStringLiteral("17.000"));
+    QCOMPARE(f.undo.text(1), QStringLiteral("Add Grid Shape Point"));
+
+    // Ticked with points: they are kept. Ticked with none: the box's four corners.
+    page.gridPolygonCheckBox()->setChecked(true);
+    QCOMPARE(points().size(), std::size_t(2));
+    Fixture empty;
+    empty.page->gridPolygonCheckBox()->setChecked(true);
+    QCOMPARE(empty.page->gridPolygonTable()->rowCount(), 4);
+    std::vector<std::pair<double, double>> corners;
+    for (const tarvelo::XYPoint &p : empty.search().gridPolygonPoints)
+        corners.emplace_back(p.x, p.y);
+    QCOMPARE(corners, (Points{{15, 25}, {95, 25}, {95, 52.5}, {15, 52.5}}));
+    QCOMPARE(empty.undo.count(), 1);
+    // Unticked and ticked again: the points stay as they were.
+    empty.page->gridPolygonCheckBox()->setChecked(false);
+    empty.document.edit().analysis.search.gridPolygonPoints.pop_back();
+    empty.page->gridPolygonCheckBox()->setChecked(true);
+    QCOMPARE(empty.search().gridPolygonPoints.size(), std::size_t(3));
+}
+
+void TestSearchPage::polygonRowsArePastedAndCopied() {
+    Fixture f;
+    tarvelo::CoordinateTables tables(
+        nullptr,
+        [&f](const QString &stepName) { f.services.commitEdit(tarvelo::ProjectDocument::AnalysisSettings, stepName); },
+        [&f](tarvelo::StatusKind, const QString &text) { f.services.events << QStringLiteral("status ") + text; });
+    f.page->registerXYTables(tables);
+    const tarvelo::CoordinateTables::XYTable *entry = tables.xyTableFor(f.page->gridPolygonTable());
+    QVERIFY(entry);
+    QCOMPARE(entry->title, QStringLiteral("Search polygon"));
+
+    // A line that is not two numbers is named and left out; the rest keep their pasted order.
+    QApplication::clipboard()->setText(QStringLiteral("5\t0\nfive, nought\n1;0\n3 4\n"));
+    QString summary;
+    QTimer::singleShot(0, this, [&summary] {
+        auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+        QVERIFY(dialog);
+        summary = dialog->findChild<QLabel *>(QStringLiteral("pasteSummary"))->text();
+        auto *replace = dialog->findChild<QRadioButton *>(QStringLiteral("replace"));
+        QVERIFY(replace->isEnabled());
+        replace->setChecked(true);
+        dialog->accept();
+    });
+    f.document.edit().analysis.search.gridPolygonPoints = {{9, 9}};
+    tables.pasteIntoTable(*entry);
+    QVERIFY2(summary.contains(QStringLiteral("1 line(s) could not be read")), qPrintable(summary));
+    QVERIFY(summary.contains(QStringLiteral("five, nought")));
+    const std::vector<tarvelo::XYPoint> &points = f.search().gridPolygonPoints;
+    QCOMPARE(points.size(), std::size_t(3));
+    QCOMPARE(points[0].x, 5.0);
+    QCOMPARE(points[1].x, 1.0);
+    QCOMPARE(points[2].y, 4.0);
+    QCOMPARE(f.page->gridPolygonTable()->rowCount(), 3);
+    QCOMPARE(f.undo.text(f.undo.count() - 1), QStringLiteral("Paste Coordinates"));
+
+    tables.copyTableRows(*entry);
+    QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("5\t0\n1\t0\n3\t4\n"));
+}
+
+void TestSearchPage::gridAreaMenuTurnsTheDirection() {
+    Fixture f;
+    // Without the direction combo there is no menu.
+    QVERIFY(!f.page->buildGridAreaMenu());
+    QComboBox direction;
+    direction.addItems({"Left to right", "Right to left"});
+    direction.setCurrentIndex(1);
+    f.services.other.analysisDirectionCombo = &direction;
+    std::unique_ptr<QMenu> menu(f.page->buildGridAreaMenu());
+    QVERIFY(menu);
+    QStringList texts;
+    for (const QAction *action : menu->actions())
+        texts << (action->isSeparator() ? QStringLiteral("-")
+                                        : action->text() + (action->isChecked() ? QStringLiteral(" *") : QString()));
+    QCOMPARE(texts, (QStringList{"Analysis direction", "-", "Left -> right (crest on the left)",
+                                 "Right -> left (crest on the right) *"}));
+    QVERIFY(!menu->actions().first()->isEnabled());
+    QVERIFY(menu->actions()[2]->actionGroup()->isExclusive());
+}
+
+void TestSearchPage::gridSearchCommandShowsItsArea() {
+    Fixture f;
+    tarvelo::SearchPage &page = *f.page;
+    page.searchMethodCombo()->setCurrentIndex(tarvelo::SearchPage::EntryExitSearch);
+    f.document.edit().view.searchAreaShown = false;
+    f.document.takeSnapshotBaseline();
+    const int steps = f.undo.count();
+    f.services.events.clear();
+    page.onGridSearchAsked();
+    QCOMPARE(page.searchMethod(), int(tarvelo::SearchPage::GridSearch));
+    QCOMPARE(f.search().method, int(tarvelo::SearchSettings::GridSearch));
+    QVERIFY(f.shown(page.gridSearchContainer()));
+    QVERIFY(f.document.state().view.searchAreaShown);
+    QCOMPARE(f.services.events, (QStringList{"redraw keeping results", "commit Grid Search", "slip surface step",
+                                             "status Grid search: its area is drawn once the section has points."}));
+    // One step for the whole command, whose undo brings the other method back.
+    QCOMPARE(f.undo.count(), steps + 1);
+    f.undo.undo();
+    QCOMPARE(page.searchMethod(), int(tarvelo::SearchPage::EntryExitSearch));
+
+    f.document.edit().points = {{1, 0, 0}, {2, 10, 5}};
+    f.services.events.clear();
+    page.onGridSearchAsked();
+    QCOMPARE(f.services.events.last(),
+             QStringLiteral("status Grid search: the area of centres and the radius depth are on the section; drag "
+                            "them, or set them on the Slip surface page."));
 }
 
 QTEST_MAIN(TestSearchPage)

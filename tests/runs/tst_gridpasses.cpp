@@ -4,6 +4,9 @@
 // levels at the model's points, and the settings line of the run log.
 #include "InputTestSupport.h"
 
+#include "widgets/StatusLine.h"
+
+#include <QUndoStack>
 #include <QtTest>
 
 #include <cmath>
@@ -48,6 +51,8 @@ private Q_SLOTS:
     void secondSearchOnTheMasterGrid();
     void extraTangentLevelsAtTheModelsPoints();
     void settingsLine();
+    void mirroredSlopeSearchesTheMirroredAutoBox();
+    void mirroredSlopeGivesTheSameFsWithAuto();
 };
 
 void TestGridPasses::automaticBoxAndTangentRange_data() {
@@ -382,7 +387,7 @@ void TestGridPasses::settingsLine() {
     search.gridPolygonPoints = {{-10.0, 30.0}, {-40.0, 30.0}};
 
     QString line = r.runs.gridSearchSettingsLine();
-    QVERIFY2(line.startsWith(QStringLiteral("Search settings: Grid 11 x 13, Xc -48.0000 to 16.0000, Yc 19.5000 to "
+    QVERIFY2(line.startsWith(QStringLiteral("Search settings: Grid 11 x 13, Xc -56.0000 to 8.0000, Yc 19.5000 to "
                                             "52.5000; radii 10, tangent Y 19.0000 to 0.0000; refine 1; 1 more "
                                             "tangent levels at the model's points; walk Xc -60.0000 to 20.0000, "
                                             "Yc 0.0000 to 85.5000 + 11 x 11, ")),
@@ -430,5 +435,79 @@ void TestGridPasses::settingsLine() {
     QVERIFY(r.runs.gridSearchSettingsLine().contains(QStringLiteral(" (tangent range set by hand).")));
 }
 
-QTEST_GUILESS_MAIN(TestGridPasses)
+void TestGridPasses::mirroredSlopeSearchesTheMirroredAutoBox() {
+    // The engine is handed the same passes whichever way the slope is drawn: the box's wider
+    // margin stays on the crest side.
+    Runs ltr;
+    Runs rtl;
+    homogeneousSlope(ltr.state(), false);
+    homogeneousSlope(rtl.state(), true);
+    QVERIFY(!ltr.runs.isDirectionReversed());
+    QVERIFY(rtl.runs.isDirectionReversed());
+    XY xc, yc;
+    rtl.runs.autoGridRangesFromGeometry(xc, yc);
+    QCOMPARE(xc, XY(-56.0, 8.0)); // x -60 to 20: 4 m in on the toe side, 12 m on the crest side
+
+    const std::vector<GridSearchParams> a = ltr.runs.gridSearchPasses();
+    const std::vector<GridSearchParams> b = rtl.runs.gridSearchPasses();
+    QCOMPARE(a.size(), std::size_t(2));
+    QCOMPARE(b.size(), a.size());
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        const GridSearchParams pa = ltr.runs.mirrorGridParamsIfReversed(a[i]);
+        const GridSearchParams pb = rtl.runs.mirrorGridParamsIfReversed(b[i]);
+        QVERIFY2(near(pa.xc_range.first, pb.xc_range.first) && near(pa.xc_range.second, pb.xc_range.second),
+                 qPrintable(QStringLiteral("pass %1: %2..%3 against %4..%5")
+                                .arg(i)
+                                .arg(pa.xc_range.first)
+                                .arg(pa.xc_range.second)
+                                .arg(pb.xc_range.first)
+                                .arg(pb.xc_range.second)));
+        QCOMPARE(pb.yc_range, pa.yc_range);
+        QCOMPARE(pb.ny, pa.ny);
+        QVERIFY(pa.auto_x_bounds && pb.auto_x_bounds);
+        QVERIFY(near(pa.auto_x_bounds->first, pb.auto_x_bounds->first));
+        QVERIFY(near(pa.auto_x_bounds->second, pb.auto_x_bounds->second));
+        QCOMPARE(pb.depth_levels, pa.depth_levels);
+    }
+}
+
+void TestGridPasses::mirroredSlopeGivesTheSameFsWithAuto() {
+    struct Run {
+        tarvelo::ProjectDocument document;
+        RecordingRunServices services;
+        tarvelo::StatusLine status;
+        QUndoStack undo;
+        AnalysisRuns runs{document, services, nullptr, &status, nullptr};
+        explicit Run(bool mirrored) {
+            document.setUndoStack(&undo);
+            document.startSingleCase(QStringLiteral("Case 1"));
+            tarvelo::ProjectState &state = document.edit();
+            homogeneousSlope(state, mirrored);
+            state.analysis.reversed = mirrored;
+            state.analysis.sliceCount = 12;
+            tarvelo::SearchSettings &search = state.analysis.search;
+            search.gridXInc = 4;
+            search.gridYInc = 4;
+            search.radii = 4;
+            search.masterNx = 3;
+            search.masterNy = 3;
+            document.takeSnapshotBaseline();
+        }
+    };
+    Run ltr(false);
+    Run rtl(true);
+    QVERIFY(ltr.document.state().analysis.search.gridAuto);
+    const std::optional<double> a = ltr.runs.runSearchForActiveCaseBody(QStringLiteral("Case 1"), false);
+    const std::optional<double> b = rtl.runs.runSearchForActiveCaseBody(QStringLiteral("Case 1"), false);
+    QVERIFY2(a && b, qPrintable(ltr.status.text() + QLatin1Char('\n') + rtl.status.text()));
+    QVERIFY2(std::abs(*a - *b) < 1e-9, qPrintable(QStringLiteral("%1 %2").arg(*a, 0, 'g', 17).arg(*b, 0, 'g', 17)));
+    const tarvelo::TrialCircle ca = ltr.document.state().analysis.trialCircle;
+    const tarvelo::TrialCircle cb = rtl.document.state().analysis.trialCircle;
+    QVERIFY(std::abs(ca.xc + cb.xc) < 1e-9);
+    QVERIFY(std::abs(ca.yc - cb.yc) < 1e-9);
+    QVERIFY(std::abs(ca.r - cb.r) < 1e-9);
+}
+
+// The search run writes a status line: a widget.
+QTEST_MAIN(TestGridPasses)
 #include "tst_gridpasses.moc"
