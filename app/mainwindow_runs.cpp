@@ -10,6 +10,7 @@
 #include "inputs/SlipSurfacePage.h"
 #include "results/CasesPanel.h"
 #include "results/ResultsTable.h"
+#include "results/SliceDiagram.h"
 #include "runs/AnalysisRuns.h"
 #include "runs/CaseResultDetails.h"
 #include "runs/RunServices.h"
@@ -18,6 +19,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QLabel>
+#include <QPushButton>
 #include <QStatusBar>
 #include <QTableWidget>
 
@@ -93,11 +95,9 @@ public:
     }
 
     // ---- Result views drawn from the surface on screen ----
-    // The slice diagram is drawn by a view still to come; until then an earlier surface's drawing
-    // must not stay over the new result.
     void updateSliceDiagram() override {
-        if (w->canvas_)
-            w->canvas_->clearSliceDiagram();
+        if (w->sliceDiagram_)
+            w->sliceDiagram_->updateSliceDiagram();
     }
     void updateContourOverlay() override { w->updateContourOverlay(); }
     bool contourOverlayShown() const override {
@@ -156,6 +156,17 @@ void MainWindow::addAnalysisRuns() {
 
     // The slip limits' marks and the F.S. contour.
     connectEntryExit();
+    addSliceDiagram();
+}
+
+void MainWindow::addSliceDiagram() {
+    sliceDiagram_ = new tarvelo::SliceDiagram(*analysisRuns_, canvas_, statusLine_, this);
+    sliceDiagram_->followDocument(*document_);
+    if (resultsPage_) {
+        sliceDiagram_->setCheckBox(resultsPage_->sliceDiagramCheckBox());
+        connect(resultsPage_->viewSliceDetailsButton(), &QPushButton::clicked, sliceDiagram_,
+                &tarvelo::SliceDiagram::onViewSliceDetails);
+    }
 }
 
 void MainWindow::invalidateCachedResults(const QString &reason) {

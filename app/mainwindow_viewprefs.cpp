@@ -100,6 +100,7 @@ void MainWindow::applyViewPrefs() {
         for (QDoubleSpinBox *spin : {page.contourMinSpin(), page.contourMaxSpin(), page.contourIntervalSpin()})
             spin->setEnabled(!view.contourAutoScale);
         setIndexQuietly(page.computationTableCombo(), view.computationTable);
+        page.refreshComputationTableNote();
     }
     if (draftingAids_) {
         {

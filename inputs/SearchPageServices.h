@@ -55,6 +55,7 @@ public:
         QPushButton *crackAngleSuggestButton = nullptr; // "45 + phi'/2"
         QDoubleSpinBox *gleLambdaTol = nullptr;
         QLabel *gleLambdaTolNote = nullptr;
+        QLabel *computationTableNote = nullptr; // what the chosen table shows
     };
     virtual OtherPageWidgets otherPageWidgets() const = 0;
 };
