@@ -55,6 +55,7 @@ class SlipSurfacePage;
 class StatusLine;
 class StepPanel;
 class SectionEditor;
+class SliceDiagram;
 } // namespace tarvelo
 
 // The one main window. Its members belong to many subsystems, each defined in that subsystem's
@@ -407,6 +408,12 @@ private:
     // Voids the results shown and the open case's result (not its stamps); a reason that is not
     // empty goes to the status line.
     void invalidateCachedResults(const QString &reason);
+    // ---- The slice diagram and slice details (mainwindow_runs.cpp) ----
+    // [slices] private
+    // The diagram follows the Results page's box and the document; the slice-details button and
+    // menu command, and the canvas's slice boundaries, go to it.
+    void addSliceDiagram();
+    tarvelo::SliceDiagram *sliceDiagram_ = nullptr;
     // ---- Slip limits and the F.S. contour (mainwindow_entryexit.cpp) ----
     // [entryexit]
     // Wires a slip-limit mark's drag and the Results page's contour choices to the runs.
@@ -450,6 +457,6 @@ private:
     class SearchServices;
     SearchServices *searchServices_ = nullptr;
     tarvelo::SearchPage *searchPage_ = nullptr;
-    int blockGridDrawSide_ = 0; // 0 not drawing, 1 the left grid, 2 the right grid
+    int blockGridDrawSide_ = 0;                              // 0 not drawing, 1 the left grid, 2 the right grid
     std::vector<std::pair<double, double>> blockGridClicks_; // the corners clicked so far
 };

@@ -10,6 +10,7 @@
 #include "inputs/ReinforcePage.h"
 #include "inputs/SearchPage.h"
 #include "inputs/SectionEditor.h"
+#include "results/SliceDiagram.h"
 #include "widgets/Branding.h"
 #include "widgets/SvgIconEngine.h"
 #include "widgets/Theme.h"
@@ -367,7 +368,12 @@ void MainWindow::buildMenuBar() {
     // Results
     QMenu *resultsMenu = bar->addMenu(tr("&Results"));
     resultsMenu->addAction(barIcon(QStringLiteral("full-log")), tr("&Full log..."));
-    resultsMenu->addAction(barIcon(QStringLiteral("slice-forces")), tr("&Slice forces..."));
+    QAction *sliceForces = resultsMenu->addAction(barIcon(QStringLiteral("slice-forces")), tr("&Slice forces..."));
+    // The slice diagram's owner is made after the menus.
+    connect(sliceForces, &QAction::triggered, this, [this] {
+        if (sliceDiagram_)
+            sliceDiagram_->onViewSliceDetails();
+    });
     resultsMenu->addAction(barIcon(QStringLiteral("computation-table")), tr("Computation &table..."));
     QAction *contourPage = resultsMenu->addAction(barIcon(QStringLiteral("results")), tr("&Contour..."));
     contourPage->setToolTip(tr("The F.S. contour and its scale, on the Results page"));

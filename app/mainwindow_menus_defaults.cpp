@@ -6,12 +6,13 @@
 #include "app/ShowPage.h"
 #include "canvas/SlopeCanvas.h"
 #include "inputs/GeometryPage.h"
-#include "inputs/MaterialsPage.h"
-#include "inputs/WaterPage.h"
-#include "inputs/ReinforcePage.h"
 #include "inputs/LoadsPage.h"
+#include "inputs/MaterialsPage.h"
+#include "inputs/ReinforcePage.h"
+#include "inputs/ResultsPage.h"
 #include "inputs/SearchPage.h"
 #include "inputs/SectionEditor.h"
+#include "inputs/WaterPage.h"
 #include "widgets/StatusLine.h"
 
 #include <QAbstractButton>
@@ -210,6 +211,8 @@ void MainWindow::resetToDefaults() {
         regionLabelsCheck->setChecked(true);
     }
     applyDefaults(this, {{"computationTableCombo", 0, Signals::Blocked}});
+    if (resultsPage_)
+        resultsPage_->refreshComputationTableNote();
     applyDefaults(this, {{"slipLimitsCheckBox", 0, Signals::Blocked}});
     setChildVisible(this, "slipLimitFields", false);
     if (canvas_)

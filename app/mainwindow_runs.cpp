@@ -11,6 +11,7 @@
 #include "results/CasesPanel.h"
 #include "results/ResultsTable.h"
 #include "results/StoredResults.h"
+#include "results/SliceDiagram.h"
 #include "runs/AnalysisRuns.h"
 #include "runs/CaseResultDetails.h"
 #include "runs/RunServices.h"
@@ -21,6 +22,7 @@
 #include <QDialog>
 #include <QLabel>
 #include <QListWidget>
+#include <QPushButton>
 #include <QStatusBar>
 #include <QTableWidget>
 #include <QTimer>
@@ -100,11 +102,9 @@ public:
     }
 
     // ---- Result views drawn from the surface on screen ----
-    // The slice diagram is drawn by a view still to come; until then an earlier surface's drawing
-    // must not stay over the new result.
     void updateSliceDiagram() override {
-        if (w->canvas_)
-            w->canvas_->clearSliceDiagram();
+        if (w->sliceDiagram_)
+            w->sliceDiagram_->updateSliceDiagram();
     }
     void updateContourOverlay() override { w->updateContourOverlay(); }
     bool contourOverlayShown() const override {
@@ -198,6 +198,17 @@ void MainWindow::addAnalysisRuns() {
 
     // The slip limits' marks and the F.S. contour.
     connectEntryExit();
+    addSliceDiagram();
+}
+
+void MainWindow::addSliceDiagram() {
+    sliceDiagram_ = new tarvelo::SliceDiagram(*analysisRuns_, canvas_, statusLine_, this);
+    sliceDiagram_->followDocument(*document_);
+    if (resultsPage_) {
+        sliceDiagram_->setCheckBox(resultsPage_->sliceDiagramCheckBox());
+        connect(resultsPage_->viewSliceDetailsButton(), &QPushButton::clicked, sliceDiagram_,
+                &tarvelo::SliceDiagram::onViewSliceDetails);
+    }
 }
 
 void MainWindow::invalidateCachedResults(const QString &reason) {

@@ -74,6 +74,7 @@ public:
         }
         if (const tarvelo::ResultsPage *results = w->resultsPage_) {
             other.computationTableCombo = results->computationTableCombo();
+            other.computationTableNote = results->computationTableNote();
             other.contourCheckBox = results->contourCheckBox();
             other.contourValuesCheckBox = results->contourValuesCheckBox();
         }

@@ -77,6 +77,8 @@ void MainWindow::applyViewPrefs() {
         setIndexQuietly(resultsPage_->computationTableCombo(), view.computationTable);
     if (contourSettings_)
         contourSettings_->show(view);
+    if (resultsPage_)
+        resultsPage_->refreshComputationTableNote();
     if (draftingAids_) {
         {
             const QSignalBlocker blocker(draftingAids_);

@@ -60,6 +60,8 @@ ResultsPage::ResultsPage(ResultsPageServices &services, QWidget *parent) : QWidg
     computationTableNote_->setWordWrap(true);
     services_.registerHint(computationTableNote_);
     layout->addWidget(computationTableNote_);
+    refreshComputationTableNote();
+    connect(computationTableCombo_, &QComboBox::currentIndexChanged, this, &ResultsPage::refreshComputationTableNote);
 
     contourCheckBox_ = new QCheckBox(tr("Show FS contour overlay"), group);
     contourCheckBox_->setObjectName(QStringLiteral("contourCheckBox"));
@@ -146,6 +148,23 @@ ResultsPage::~ResultsPage() = default;
 
 std::vector<QAbstractButton *> ResultsPage::contourDrawBoxes() const {
     return {contourBands_, contourIsolines_, contourGridLines_};
+}
+
+void ResultsPage::refreshComputationTableNote() {
+    if (computationTableNote_)
+        computationTableNote_->setText(computationTableNoteText(computationTableCombo_->currentIndex()));
+}
+
+QString ResultsPage::computationTableNoteText(int choice) {
+    if (choice == 1)
+        return tr("Audit of the CONVERGED Spencer / Morgenstern-Price state: interslice forces E and X either side of "
+                  "every slice, the base normal N, and Fm vs Ff at lambda*. These methods iterate on F and lambda "
+                  "together and couple the slices to each other, so unlike Bishop they are not a hand procedure. "
+                  "This checks what the solver settled on.\n\nThe selected table is the one written into the "
+                  "exported PDF report.");
+    return tr("Slice-by-slice Simplified Bishop table for the current Trial Circle, laid out like EM 1110-2-1902 "
+              "Fig. F-11. Shows the FINAL trial of the iteration (m_alpha uses the converged F), to 2 decimals."
+              "\n\nThe selected table is the one written into the exported PDF report.");
 }
 
 void ResultsPage::refreshSegmentedFromCombos() {

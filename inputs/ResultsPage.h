@@ -46,6 +46,11 @@ public:
 
     // Sets the contour drawing segments from their check boxes, without their signals.
     void refreshSegmentedFromCombos();
+    // The note under the computation-table choice tells what the chosen table shows. The page
+    // keeps it with the choice; after the choice was set with its signals blocked, call it.
+    void refreshComputationTableNote();
+    // The note's text for a choice of the computation table.
+    static QString computationTableNoteText(int choice);
 
 private:
     std::vector<QAbstractButton *> contourDrawBoxes() const;

@@ -3,6 +3,7 @@
 #include "document/ProjectDocument.h"
 #include "inputs/CoordinateTables.h"
 #include "inputs/PastedRows.h"
+#include "inputs/ResultsPage.h"
 #include "inputs/SearchPageServices.h"
 #include "widgets/Fields.h"
 #include "widgets/PreciseSpinBox.h"
@@ -1470,6 +1471,8 @@ void SearchPage::refreshCircleOnlyFeatures() {
             // The choice is saved with the display, from the combo, with the edit that led here.
             const QSignalBlocker blocker(table);
             table->setCurrentIndex(1);
+            if (other.computationTableNote)
+                other.computationTableNote->setText(ResultsPage::computationTableNoteText(1));
         }
     }
 

@@ -64,6 +64,7 @@ public:
         QDoubleSpinBox *gleLambdaTol = nullptr;
         QLabel *gleLambdaTolNote = nullptr;
         QComboBox *analysisDirectionCombo = nullptr; // 0 left to right, 1 right to left
+        QLabel *computationTableNote = nullptr; // what the chosen table shows
     };
     virtual OtherPageWidgets otherPageWidgets() const = 0;
 };

@@ -1,0 +1,138 @@
+// The slice diagram, the slice-details command and the computation-table note through the whole
+// window: the diagram follows its box, a run and a move of a point on the section; the canvas
+// gets the reported surface's slice boundaries; the note follows the table chosen.
+#include "WindowTestCase.h"
+
+#include "app/MainWindow.h"
+#include "canvas/SlopeCanvas.h"
+#include "document/ProjectDocument.h"
+#include "inputs/ResultsPage.h"
+#include "inputs/SectionEditor.h"
+#include "inputs/SlipSurfacePage.h"
+#include "widgets/StatusLine.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QtTest>
+
+#include <algorithm>
+
+namespace {
+
+const tarvelo::ProjectDocument::Parts kEveryPart =
+    tarvelo::ProjectDocument::Section | tarvelo::ProjectDocument::Materials | tarvelo::ProjectDocument::Water |
+    tarvelo::ProjectDocument::Loads | tarvelo::ProjectDocument::Reinforcement |
+    tarvelo::ProjectDocument::AnalysisSettings;
+
+// A homogeneous slope falling to the right with a specified circle through its face.
+void drawSlope(tarvelo::ProjectState &state) {
+    state.points = {{1, 0.0, 0.0}, {2, 50.0, 0.0}, {3, 50.0, 5.0}, {4, 30.0, 5.0}, {5, 15.0, 15.0}, {6, 0.0, 15.0}};
+    slope_stability::Region soil;
+    soil.id = 1;
+    soil.point_ids = {1, 2, 3, 4, 5, 6};
+    soil.unit_weight = 18.0;
+    soil.c = 10.0;
+    soil.phi_deg = 30.0;
+    state.regions = {soil};
+    state.regionMaterialIds = {-1};
+    state.analysis.sliceCount = 30;
+    state.analysis.search.method = tarvelo::SearchSettings::SpecifiedCircle;
+    state.analysis.trialCircle = {true, 25.0, 25.0, 21.2};
+}
+
+QAction *resultsMenuAction(MainWindow &window, const QString &text) {
+    for (QAction *menu : window.menuBar()->actions()) {
+        if (menu->text() != QLatin1String("&Results") || !menu->menu())
+            continue;
+        for (QAction *action : menu->menu()->actions())
+            if (action->text() == text)
+                return action;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+class TestSliceDiagramWindow : public WindowTestCase {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void diagramFollowsItsBoxARunAndAMove();
+    void sliceForcesCommandSaysWhyNothingOpens();
+    void computationTableNoteFollowsTheChoice();
+};
+
+void TestSliceDiagramWindow::diagramFollowsItsBoxARunAndAMove() {
+    tarvelo::ProjectDocument *document = window_->document();
+    drawSlope(document->edit());
+    document->notifyChanged(kEveryPart);
+    SlopeCanvas *canvas = window_->canvas();
+    QCheckBox *box = window_->resultsPage()->sliceDiagramCheckBox();
+
+    QCoreApplication::processEvents();
+    QVERIFY(canvas->sliceBoundaryX.empty());
+    box->setChecked(true);
+    QCOMPARE(canvas->sliceBoundaryX.size(), canvas->sliceNormalForces.size());
+    QVERIFY(canvas->sliceBoundaryX.size() > 10);
+
+    // The canvas asks the window for the reported surface's slice boundaries.
+    QVERIFY(canvas->sliceBoundaryProvider);
+    const std::vector<double> bounds = canvas->sliceBoundaryProvider();
+    QCOMPARE(bounds.size(), canvas->sliceBoundaryX.size());
+    QVERIFY(std::is_sorted(bounds.begin(), bounds.end()));
+
+    // A run leaves the diagram of its surface, also once the events after it have run.
+    window_->findChild<QAction *>(QStringLiteral("searchAction"))->trigger();
+    QCoreApplication::processEvents();
+    QCOMPARE(canvas->sliceBoundaryX.size(), bounds.size());
+    const std::vector<double> before = canvas->sliceNormalForces;
+
+    // A corner of the section dragged on the canvas: the diagram is that of the moved section.
+    Q_EMIT canvas->boundaryPointMoved(0, 4, 13.0, 15.0); // the crest, (15, 15)
+    Q_EMIT canvas->boundaryDragFinished();
+    QCOMPARE(document->state().points[4].x, 13.0);
+    QTRY_VERIFY(!canvas->sliceNormalForces.empty() && canvas->sliceNormalForces != before);
+
+    box->setChecked(false);
+    QVERIFY(canvas->sliceBoundaryX.empty());
+}
+
+void TestSliceDiagramWindow::sliceForcesCommandSaysWhyNothingOpens() {
+    tarvelo::ProjectDocument *document = window_->document();
+    drawSlope(document->edit());
+    document->edit().analysis.trialCircle = {true, 25.0, 80.0, 5.0}; // far above the ground
+    document->notifyChanged(kEveryPart);
+    QAction *command = resultsMenuAction(*window_, QStringLiteral("&Slice forces..."));
+    QVERIFY(command);
+    command->trigger();
+    QVERIFY2(window_->statusLine()->text().startsWith(
+                 QStringLiteral("Could not compute slice details (tried both Morgenstern-Price and Spencer): ")),
+             qPrintable(window_->statusLine()->text()));
+    QCOMPARE(window_->statusLine()->styleSheet(), QStringLiteral("color: #a00;"));
+}
+
+void TestSliceDiagramWindow::computationTableNoteFollowsTheChoice() {
+    tarvelo::ResultsPage *page = window_->resultsPage();
+    QVERIFY(page->computationTableNote()->text().startsWith("Slice-by-slice Simplified Bishop table"));
+    page->computationTableCombo()->setCurrentIndex(1);
+    QVERIFY(page->computationTableNote()->text().startsWith("Audit of the CONVERGED Spencer / Morgenstern-Price"));
+    // Undo and redo put the choice back quietly; the note follows it.
+    window_->undoStack()->undo();
+    QCOMPARE(page->computationTableCombo()->currentIndex(), 0);
+    QVERIFY(page->computationTableNote()->text().startsWith("Slice-by-slice Simplified Bishop table"));
+    window_->undoStack()->redo();
+    QCOMPARE(page->computationTableCombo()->currentIndex(), 1);
+    QVERIFY(page->computationTableNote()->text().startsWith("Audit of the CONVERGED"));
+    window_->resetToDefaults();
+    QCOMPARE(page->computationTableCombo()->currentIndex(), 0);
+    QVERIFY(page->computationTableNote()->text().startsWith("Slice-by-slice Simplified Bishop table"));
+    // A polyline surface has no Bishop table: the choice moves on, and the note with it.
+    window_->slipSurfacePage()->slipShapeCombo()->setCurrentIndex(1);
+    QCOMPARE(page->computationTableCombo()->currentIndex(), 1);
+    QVERIFY(page->computationTableNote()->text().startsWith("Audit of the CONVERGED"));
+}
+
+QTEST_MAIN(TestSliceDiagramWindow)
+#include "moc_WindowTestCase.cpp"
+#include "tst_slicediagram.moc"
