@@ -416,10 +416,14 @@ void TestWaterPage::conditionPairAndPages() {
     for (int i = 0; i < stack->count(); ++i)
         QCOMPARE(stack->widget(i)->sizePolicy().verticalPolicy(),
                  i == segment ? QSizePolicy::Preferred : QSizePolicy::Ignored);
+    // The line it generates is a water table: the button is offered with that condition only.
+    auto *generate = f.find<QPushButton>("generateWaterLineButton");
+    QCOMPARE(!generate->isHidden(), segment == 1);
     QCOMPARE(f.lastStep(), QStringLiteral("Edit parameters"));
     f.undo();
     QCOMPARE(f.water().mode, before);
     QCOMPARE(segments->currentIndex(), static_cast<int>(before));
+    QVERIFY(generate->isHidden());
 }
 
 void TestWaterPage::conditionFromCodeMovesTheSegmentsOnly() {
