@@ -9,6 +9,7 @@
 #include "inputs/GeometryPage.h"
 #include "inputs/ReinforcePage.h"
 #include "inputs/SectionEditor.h"
+#include "results/CasesPanel.h"
 #include "widgets/Branding.h"
 #include "widgets/SvgIconEngine.h"
 #include "widgets/Theme.h"
@@ -361,7 +362,12 @@ void MainWindow::buildMenuBar() {
 
     // Results
     QMenu *resultsMenu = bar->addMenu(tr("&Results"));
-    resultsMenu->addAction(barIcon(QStringLiteral("full-log")), tr("&Full log..."));
+    QAction *fullLog = resultsMenu->addAction(barIcon(QStringLiteral("full-log")), tr("&Full log..."));
+    fullLog->setObjectName(QStringLiteral("fullLogAction"));
+    connect(fullLog, &QAction::triggered, this, [this] {
+        if (casesPanel_)
+            casesPanel_->showFullLog();
+    });
     resultsMenu->addAction(barIcon(QStringLiteral("slice-forces")), tr("&Slice forces..."));
     resultsMenu->addAction(barIcon(QStringLiteral("computation-table")), tr("Computation &table..."));
     QAction *contourPage = resultsMenu->addAction(barIcon(QStringLiteral("results")), tr("&Contour..."));
@@ -371,7 +377,12 @@ void MainWindow::buildMenuBar() {
     showContourAction->setCheckable(true);
     showContourAction->setToolTip(tr("Show the F.S. contour of the grid search on the section"));
     resultsMenu->addSeparator();
-    resultsMenu->addAction(barIcon(QStringLiteral("compare-cases")), tr("&Compare cases..."));
+    QAction *compareCases = resultsMenu->addAction(barIcon(QStringLiteral("compare-cases")), tr("&Compare cases..."));
+    compareCases->setObjectName(QStringLiteral("compareCasesAction"));
+    connect(compareCases, &QAction::triggered, this, [this] {
+        if (casesPanel_)
+            casesPanel_->onCompareCases();
+    });
 
     // Help
     QMenu *helpMenu = bar->addMenu(tr("&Help"));
