@@ -852,6 +852,17 @@ void CasesPanel::setCasesFolded(bool folded) {
     placeCasesFoldedLabel();
 }
 
+void CasesPanel::showManageCases() {
+    if (QWidget *focused = QApplication::focusWidget())
+        focused->clearFocus();
+    if (canvas_)
+        canvas_->setFocus(Qt::OtherFocusReason);
+    if (!casesToggleAction_->isChecked())
+        casesToggleAction_->setChecked(true); // unfolds through the toggle
+    if (casesFolded_)
+        setCasesFolded(false);
+}
+
 void CasesPanel::setCasesWidth(int width) {
     width = std::clamp(width, kCasesMinWidth, kCasesMaxWidth);
     if (width == casesCardWidth_)

@@ -95,6 +95,8 @@ public:
     void refreshCaseList();
     // Folds the card into the chip, or opens it; the toggle action follows.
     void setCasesFolded(bool folded);
+    // Opens the card (the toggle checked) with the focus on the canvas.
+    void showManageCases();
     // The card's width, kept within 272 to 600.
     void setCasesWidth(int width);
     // "2/3 · name · F.S.": the position, the open case's name (escaped: it is the user's text)

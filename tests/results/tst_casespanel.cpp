@@ -246,6 +246,17 @@ void TestCasesPanel::foldingFollowsTheToggle() {
     panel.setCasesFolded(false);
     QVERIFY(panel.casesToggleAction()->isChecked());
     QCOMPARE(folded.count(), 4);
+
+    // Managing the cases opens a folded card once, with the focus on the canvas.
+    panel.setCasesFolded(true);
+    panel.caseList()->setFocus();
+    panel.showManageCases();
+    QVERIFY(!panel.casesFolded());
+    QVERIFY(panel.casesToggleAction()->isChecked());
+    QCOMPARE(folded.count(), 6);
+    QCOMPARE(QApplication::focusWidget(), fixture.canvas);
+    panel.showManageCases(); // already open: nothing happens
+    QCOMPARE(folded.count(), 6);
 }
 
 void TestCasesPanel::widthIsKeptInRange_data() {
