@@ -2,12 +2,16 @@
 // canvas, the status line) and what it asks of the rest of the window.
 #include "app/MainWindow.h"
 
+#include "app/HelpTopics.h"
+
 #include "canvas/SlopeCanvas.h"
 #include "inputs/SectionEditor.h"
 #include "results/CaseServices.h"
 #include "results/CasesPanel.h"
 #include "results/StoredResults.h"
 #include "runs/AnalysisRuns.h"
+
+#include <QLabel>
 
 #include <QObject>
 
@@ -23,16 +27,30 @@ public:
         if (w->sectionEditor_)
             w->sectionEditor_->cancelMoveOffsetPick();
     }
-    // The other cases' surfaces are not drawn on the section yet: there is nothing to redraw.
-    void refreshCaseOverlays() override {}
+    void refreshCaseOverlays() override {
+        if (w->casesPanel_)
+            w->casesPanel_->refreshCaseOverlays();
+    }
     // The contours are not drawn from a case's grids yet; another case's must not stay.
     void updateContourOverlay() override {
         if (w->canvas_)
             w->canvas_->clearContourOverlay();
     }
-    // Neither the results summary nor the case card is built yet.
+    // The results summary is not built yet.
     void refreshResultsSummary() override {}
-    void refreshCaseCard() override {}
+    // The card's neighbours: the direction line follows the open case.
+    void refreshCaseCard() override {
+        if (w->analysisRuns_)
+            w->analysisRuns_->refreshDirectionLine();
+    }
+    void showResultsOnSection() override {
+        if (w->sectionEditor_)
+            w->sectionEditor_->showResultsOnSection();
+    }
+    void registerHint(QLabel *label) override {
+        w->help_->registerHint(label);
+        w->help_->applyHelpTextVisibility();
+    }
     bool batchRunning() const override { return w->analysisRuns_ && w->analysisRuns_->batchRunning(); }
 
 private:
@@ -46,4 +64,6 @@ void MainWindow::addCaseOperations() {
     casesPanel_->setSlopeCanvas(canvas_);
     casesPanel_->setStatusLine(statusLine_);
     storedResults_->setCaseServices(caseServices_);
+    if (statusFullLog)
+        connect(statusFullLog, &QLabel::linkActivated, casesPanel_, [this] { casesPanel_->showFullLog(); });
 }

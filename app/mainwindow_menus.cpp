@@ -11,6 +11,7 @@
 #include "inputs/SearchPage.h"
 #include "inputs/SectionEditor.h"
 #include "results/SliceDiagram.h"
+#include "results/CasesPanel.h"
 #include "widgets/Branding.h"
 #include "widgets/SvgIconEngine.h"
 #include "widgets/Theme.h"
@@ -367,7 +368,12 @@ void MainWindow::buildMenuBar() {
 
     // Results
     QMenu *resultsMenu = bar->addMenu(tr("&Results"));
-    resultsMenu->addAction(barIcon(QStringLiteral("full-log")), tr("&Full log..."));
+    QAction *fullLog = resultsMenu->addAction(barIcon(QStringLiteral("full-log")), tr("&Full log..."));
+    fullLog->setObjectName(QStringLiteral("fullLogAction"));
+    connect(fullLog, &QAction::triggered, this, [this] {
+        if (casesPanel_)
+            casesPanel_->showFullLog();
+    });
     QAction *sliceForces = resultsMenu->addAction(barIcon(QStringLiteral("slice-forces")), tr("&Slice forces..."));
     // The slice diagram's owner is made after the menus.
     connect(sliceForces, &QAction::triggered, this, [this] {
@@ -382,7 +388,12 @@ void MainWindow::buildMenuBar() {
     showContourAction->setCheckable(true);
     showContourAction->setToolTip(tr("Show the F.S. contour of the grid search on the section"));
     resultsMenu->addSeparator();
-    resultsMenu->addAction(barIcon(QStringLiteral("compare-cases")), tr("&Compare cases..."));
+    QAction *compareCases = resultsMenu->addAction(barIcon(QStringLiteral("compare-cases")), tr("&Compare cases..."));
+    compareCases->setObjectName(QStringLiteral("compareCasesAction"));
+    connect(compareCases, &QAction::triggered, this, [this] {
+        if (casesPanel_)
+            casesPanel_->onCompareCases();
+    });
 
     // Help
     QMenu *helpMenu = bar->addMenu(tr("&Help"));

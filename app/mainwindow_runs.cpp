@@ -163,6 +163,8 @@ void MainWindow::holdForRun(bool running) {
 void MainWindow::addAnalysisRuns() {
     runServices_ = new RunServicesImpl(this);
     analysisRuns_ = new tarvelo::AnalysisRuns(*document_, *runServices_, canvas_, statusLine_, this, this);
+    if (casesPanel_)
+        casesPanel_->setAnalysisRuns(analysisRuns_);
 
     // The Run command (F5, the tool bar's F.S.).
     connect(searchAction, &QAction::triggered, analysisRuns_, &tarvelo::AnalysisRuns::onSearchClicked);

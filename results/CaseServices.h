@@ -4,6 +4,8 @@
 // section, the contours, the results summary and the case card). The window answers once; tests
 // answer with a fake.
 
+class QLabel;
+
 namespace tarvelo {
 
 class CaseServices {
@@ -19,10 +21,15 @@ public:
     virtual void updateContourOverlay() = 0;
     // The one-line summary of the open case's results, made again from the results table.
     virtual void refreshResultsSummary() = 0;
-    // The open case's card made again from its stored result.
+    // What follows the open case with its card (the direction line, the result tabs); the panel
+    // fills the card itself afterwards.
     virtual void refreshCaseCard() = 0;
     // True while a run of the ticked cases goes on (it opens each case in turn itself).
     virtual bool batchRunning() const = 0;
+    // Results hidden from the section (Escape, Select) drawn again: a step to another case shows them.
+    virtual void showResultsOnSection() {}
+    // A help text made later than the window: the help-text preference shows or hides it too.
+    virtual void registerHint(QLabel *) {}
 };
 
 } // namespace tarvelo

@@ -8,6 +8,7 @@
 #include "canvas/SlopeCanvas.h"
 #include "document/ProjectDocument.h"
 #include "widgets/CasesChip.h"
+#include "widgets/DisplayStyle.h"
 #include "widgets/FitScroll.h"
 #include "widgets/Preferences.h"
 #include "widgets/StatusLine.h"
@@ -43,6 +44,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <optional>
 
 namespace tarvelo {
 
@@ -146,31 +148,35 @@ CasesPanel::CasesPanel(ProjectDocument *document, const QIcon &casesIcon, QObjec
     auto *cardLayout = new QVBoxLayout(caseCard);
     cardLayout->setContentsMargins(6, 4, 6, 4);
     cardLayout->setSpacing(2);
-    auto *caseCardTitle = new QLabel(caseCard);
+    caseCardTitle_ = new QLabel(caseCard);
+    auto *caseCardTitle = caseCardTitle_;
     caseCardTitle->setObjectName(QStringLiteral("caseCardTitle"));
     caseCardTitle->setWordWrap(true);
     QFont titleFont = caseCardTitle->font();
     titleFont.setWeight(QFont::Bold);
     caseCardTitle->setFont(titleFont);
-    auto *caseCardBody = new QLabel(caseCard);
+    caseCardBody_ = new QLabel(caseCard);
+    auto *caseCardBody = caseCardBody_;
     caseCardBody->setObjectName(QStringLiteral("caseCardBody"));
     caseCardBody->setWordWrap(true);
     caseCardBody->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    auto *caseCardWarning = new QLabel(caseCard);
+    caseCardWarning_ = new QLabel(caseCard);
+    auto *caseCardWarning = caseCardWarning_;
     caseCardWarning->setObjectName(QStringLiteral("caseCardWarning"));
     caseCardWarning->setWordWrap(true);
     caseCardWarning->setStyleSheet(QStringLiteral("background: #FFF3CD; color: #664D03; padding: 2px;"));
     caseCardWarning->hide();
-    auto *caseCardLog = new QLabel(QStringLiteral("<a href=\"log\">%1</a>").arg(tr("Full log...")), caseCard);
+    caseCardLog_ = new QLabel(QStringLiteral("<a href=\"log\">%1</a>").arg(tr("Full log...")), caseCard);
+    auto *caseCardLog = caseCardLog_;
     caseCardLog->setObjectName(QStringLiteral("caseCardLog"));
     caseCardLog->setToolTip(tr("Every method's numbers and the search's status line"));
     for (QLabel *label : {caseCardTitle, caseCardBody, caseCardWarning, caseCardLog})
         cardLayout->addWidget(label);
     belowLayout->addWidget(caseCard);
-    auto *showTickedCasesCheck = new QCheckBox(tr("Show all ticked cases\non the section"), belowContent);
-    showTickedCasesCheck->setObjectName(QStringLiteral("showTickedCasesCheck"));
-    showTickedCasesCheck->setChecked(false);
-    belowLayout->addWidget(showTickedCasesCheck);
+    showTickedCasesCheck_ = new QCheckBox(tr("Show all ticked cases\non the section"), belowContent);
+    showTickedCasesCheck_->setObjectName(QStringLiteral("showTickedCasesCheck"));
+    showTickedCasesCheck_->setChecked(false);
+    belowLayout->addWidget(showTickedCasesCheck_);
     casesHint_ = new QLabel(
         tr("All cases share ONE geometry: Points, Region shapes and the Material library. Editing those updates "
            "every case at once. Everything else is per-case: which Material each Region uses (including \"No "
@@ -179,9 +185,9 @@ CasesPanel::CasesPanel(ProjectDocument *document, const QIcon &casesIcon, QObjec
     casesHint_->setObjectName(QStringLiteral("hint"));
     casesHint_->setWordWrap(true);
     belowLayout->addWidget(casesHint_);
-    auto *compareCasesButton = new QPushButton(tr("Compare cases..."), belowContent);
-    compareCasesButton->setObjectName(QStringLiteral("compareCasesButton"));
-    belowLayout->addWidget(compareCasesButton);
+    compareCasesButton_ = new QPushButton(tr("Compare cases..."), belowContent);
+    compareCasesButton_->setObjectName(QStringLiteral("compareCasesButton"));
+    belowLayout->addWidget(compareCasesButton_);
     belowContent->installEventFilter(casesBelow);
     casesBelow->setWidget(belowContent);
     casesLayout->addWidget(casesBelow);
@@ -190,6 +196,10 @@ CasesPanel::CasesPanel(ProjectDocument *document, const QIcon &casesIcon, QObjec
             [this](const QModelIndex &, int start, int, const QModelIndex &, int row) { queueCaseMove(start, row); });
     connect(caseList_, &QListWidget::itemChanged, this, &CasesPanel::onCaseCheckStateChanged);
     connect(caseList_, &QListWidget::currentRowChanged, this, &CasesPanel::onCaseSelectionChanged);
+    connect(caseList_, &QListWidget::customContextMenuRequested, this, &CasesPanel::onCaseContextMenuRequested);
+    connect(caseCardLog_, &QLabel::linkActivated, this, [this] { showFullLog(); });
+    connect(compareCasesButton_, &QPushButton::clicked, this, &CasesPanel::onCompareCases);
+    connect(showTickedCasesCheck_, &QCheckBox::toggled, this, &CasesPanel::refreshCaseOverlays);
 
     // The card: a header with the fold button over the cases group.
     casesGroup->setTitle(QString());
@@ -254,6 +264,8 @@ CasesPanel::CasesPanel(ProjectDocument *document, const QIcon &casesIcon, QObjec
     connect(casesCard_, &StepPanel::widthDragged, this, &CasesPanel::setCasesWidth);
 
     connect(document_, &ProjectDocument::casesChanged, this, &CasesPanel::refreshCaseList);
+    // The other cases' automatic grids and crack faces follow the shared section.
+    connect(document_, &ProjectDocument::sectionChanged, this, &CasesPanel::refreshCaseOverlays);
     refreshCaseList();
 }
 
@@ -280,6 +292,7 @@ void CasesPanel::attachToView(QTabWidget *viewTabs, QWidget *canvas) {
     casesFoldedChip_->openButton()->setIcon(casesIcon_);
     casesFoldedChip_->openButton()->setToolTip(tr("Open the list of analysis cases"));
     connect(casesFoldedChip_, &CasesChip::stepRequested, this, &CasesPanel::stepCase);
+    connect(casesFoldedChip_, &CasesChip::listRequested, this, &CasesPanel::showCasesChipList);
     casesFoldedChip_->hide();
     connect(casesFoldedChip_->openButton(), &QToolButton::clicked, this, [this] {
         casesToggleAction_->setChecked(true);
@@ -304,6 +317,10 @@ void CasesPanel::setSlopeCanvas(SlopeCanvas *canvas) {
 
 void CasesPanel::setStatusLine(StatusLine *statusLine) {
     statusLine_ = statusLine;
+}
+
+void CasesPanel::setAnalysisRuns(AnalysisRuns *runs) {
+    analysisRuns_ = runs;
 }
 
 void CasesPanel::reportStatus(const char *style, const QString &text) {
@@ -380,8 +397,7 @@ void CasesPanel::refreshCaseList() {
     const int frame = 2 * caseList_->frameWidth();
     caseList_->setMinimumHeight(rowHeight < 1 ? 100 + frame : 5 * rowHeight + frame);
 
-    if (services_)
-        services_->refreshCaseCard();
+    refreshCaseCard();
     placeCasesFoldedLabel();
 }
 
@@ -391,9 +407,22 @@ int CasesPanel::caseIndexOfRow(int row) const {
 }
 
 void CasesPanel::onCaseCheckStateChanged(QListWidgetItem *item) {
-    if (!item)
+    if (!item || document_->loadingCase())
         return;
-    document_->setCaseTicked(caseIndexOfRow(caseList_->row(item)), item->checkState() == Qt::Checked);
+    const int index = caseIndexOfRow(caseList_->row(item));
+    const std::vector<AnalysisCase> &cases = document_->cases();
+    if (index < 0 || index >= int(cases.size()))
+        return;
+    const bool ticked = item->checkState() == Qt::Checked;
+    if (cases[std::size_t(index)].checked == ticked)
+        return;
+    // A tick chooses what the next run takes: no undo step, no change to the project.
+    document_->setCaseTicked(index, ticked);
+    const auto count = std::count_if(document_->cases().begin(), document_->cases().end(),
+                                     [](const AnalysisCase &entry) { return entry.checked; });
+    reportStatus(kInfo, tr("%1 case(s) ticked: Search Critical Surface will run all of them.").arg(count));
+    refreshCaseOverlays();
+    placeCasesFoldedLabel();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -502,6 +531,9 @@ void CasesPanel::showCaseResults(int index, bool announce) {
 }
 
 void CasesPanel::stepCase(int by) {
+    // Results hidden from the section come back with any step, even one past either end.
+    if (services_)
+        services_->showResultsOnSection();
     const int row = document_->openCaseIndex() + by;
     if (row >= 0 && row < caseList_->count())
         caseList_->setCurrentRow(row);
@@ -820,6 +852,17 @@ void CasesPanel::setCasesFolded(bool folded) {
     placeCasesFoldedLabel();
 }
 
+void CasesPanel::showManageCases() {
+    if (QWidget *focused = QApplication::focusWidget())
+        focused->clearFocus();
+    if (canvas_)
+        canvas_->setFocus(Qt::OtherFocusReason);
+    if (!casesToggleAction_->isChecked())
+        casesToggleAction_->setChecked(true); // unfolds through the toggle
+    if (casesFolded_)
+        setCasesFolded(false);
+}
+
 void CasesPanel::setCasesWidth(int width) {
     width = std::clamp(width, kCasesMinWidth, kCasesMaxWidth);
     if (width == casesCardWidth_)
@@ -834,10 +877,39 @@ QString CasesPanel::casesChipText() const {
     if (openCaseIndex < 0 || openCaseIndex >= static_cast<int>(cases.size()))
         return {};
     const AnalysisCase &open = cases[static_cast<std::size_t>(openCaseIndex)];
+    const FsCriteria criteria = fsCriteriaPreference();
+    const auto coloured = [&criteria](double fs) {
+        return QStringLiteral("<span style=\"color:%1\">%2</span>").arg(criteria.colourFor(fs).name(), fsText(fs));
+    };
+
+    // The lowest F.S. of the ticked cases, shown when it is below the open case's.
+    std::optional<double> lowest;
+    for (const AnalysisCase &entry : cases) {
+        if (entry.checked && entry.criticalFs && (!lowest || *entry.criticalFs < *lowest))
+            lowest = entry.criticalFs;
+    }
+    const bool showMin = lowest && (!open.criticalFs || *lowest < *open.criticalFs);
+
     const QString separator = QStringLiteral(" \u00b7 ");
-    const QString fs = open.criticalFs ? QString::number(*open.criticalFs, 'f', 3) : tr("not run");
-    return tr("%1/%2").arg(openCaseIndex + 1).arg(cases.size()) + separator + open.name.toHtmlEscaped() + separator +
-           fs;
+    const QString position = tr("%1/%2").arg(openCaseIndex + 1).arg(cases.size());
+    const QString fs = open.criticalFs ? fsText(*open.criticalFs) : tr("not run");
+    const QString minText = showMin ? tr("min %1").arg(fsText(*lowest)) : QString();
+
+    // The name takes what the chip's 272 pixels leave, never less than 40.
+    QFont font = casesFoldedChip_ ? casesFoldedChip_->font() : caseList_->font();
+    font.setWeight(QFont::DemiBold);
+    const QFontMetrics metrics(font);
+    const int button = casesFoldedChip_ ? casesFoldedChip_->openButton()->sizeHint().width() : 0;
+    QString fixed = position + separator + separator + fs;
+    if (showMin)
+        fixed += separator + minText;
+    const int room = std::max(40, kCasesMinWidth - (button + 24) - metrics.horizontalAdvance(fixed));
+    const QString name = metrics.elidedText(open.name, Qt::ElideRight, room).toHtmlEscaped();
+
+    QString text = position + separator + name + separator + (open.criticalFs ? coloured(*open.criticalFs) : fs);
+    if (showMin)
+        text += separator + tr("min %1").arg(coloured(*lowest));
+    return text;
 }
 
 void CasesPanel::placeCasesFoldedLabel() {

@@ -10,7 +10,13 @@
 #include <QString>
 
 class QAction;
+class QCheckBox;
+class QDialog;
 class QEvent;
+class QMenu;
+class QPushButton;
+class QTreeWidget;
+class QTreeWidgetItem;
 class QLabel;
 class QLineEdit;
 class QListWidget;
@@ -22,8 +28,11 @@ class SlopeCanvas;
 
 namespace tarvelo {
 
+class AnalysisRuns;
 class CaseListDelegate;
 class CaseServices;
+struct CaseCardData;
+struct CompactLog;
 class ProjectDocument;
 class ResultsTable;
 class StatusLine;
@@ -56,6 +65,8 @@ public:
     void setResultsTable(ResultsTable *table);
     void setSlopeCanvas(SlopeCanvas *canvas);
     void setStatusLine(StatusLine *statusLine);
+    // The section's automatic grid, facing and crack faces for the other cases' overlays.
+    void setAnalysisRuns(AnalysisRuns *runs);
 
     // Makes the chip over the view's pages, at their top right. The canvas takes the focus when
     // the card opens, and is what casesFoldedLabelOnCanvas() measures against. (The card is
@@ -84,6 +95,8 @@ public:
     void refreshCaseList();
     // Folds the card into the chip, or opens it; the toggle action follows.
     void setCasesFolded(bool folded);
+    // Opens the card (the toggle checked) with the focus on the canvas.
+    void showManageCases();
     // The card's width, kept within 272 to 600.
     void setCasesWidth(int width);
     // "2/3 · name · F.S.": the position, the open case's name (escaped: it is the user's text)
@@ -139,6 +152,44 @@ public:
     // After asking, removes the open case and opens the one that took its place.
     void onDeleteCase();
 
+    // ---- The case card (casespanel_card.cpp) ----
+    // The card of case index; the empty record for an index out of range.
+    CaseCardData caseCardData(int index) const;
+    // What follows the open case (the window's part, the full log), then the card's labels.
+    void refreshCaseCard();
+
+    // ---- The case menu ----
+    // Clone, rename, delete, move up and down, compare; enabled as the cases stand now. The caller
+    // owns the menu.
+    QMenu *buildCaseContextMenu(QWidget *parent);
+    // The list's right click: the row under point opens first, then its menu runs.
+    void onCaseContextMenuRequested(const QPoint &point);
+
+    // ---- The other ticked cases on the section ----
+    QCheckBox *showTickedCasesCheck() const { return showTickedCasesCheck_; }
+    // The overlays of the other ticked cases handed to the canvas, or cleared.
+    void refreshCaseOverlays();
+
+    // ---- The chip's pop-up list ----
+    void showCasesChipList();
+    QTreeWidget *casesChipList() const;
+
+    // ---- The run-log views ----
+    CompactLog compactLogOf(int index) const;
+    // The open case's log as the full-log window shows it (plain or HTML); "Not run." for a case
+    // without results, empty for an index out of range.
+    QString fullLogText(int index) const;
+    QString fullLogHtml(int index) const;
+    // Redoes the open full-log window for the open case; nothing when it is closed.
+    void refreshFullLog();
+    // Opens (or raises) the one full-log window.
+    void showFullLog();
+    QDialog *fullLogDialog() const;
+
+    // ---- Compare cases (CompareCases.cpp) ----
+    // A dialog of every case's F.S. by method, from the result rows; a box when there are none.
+    void onCompareCases();
+
 Q_SIGNALS:
     void casesFoldedChanged(bool folded);
     void casesCardWidthChanged(int width);
@@ -150,6 +201,7 @@ protected:
 
 private:
     void onCaseCheckStateChanged(QListWidgetItem *item);
+    void onCasesChipItemChosen(QTreeWidgetItem *item);
     void queueCaseMove(int start, int row);
     // The case a row of the list stands for (rows run ahead of the cases while a drag settles).
     int caseIndexOfRow(int row) const;
@@ -166,6 +218,7 @@ private:
     QPointer<ResultsTable> resultsTable_;
     QPointer<SlopeCanvas> slopeCanvas_;
     QPointer<StatusLine> statusLine_;
+    AnalysisRuns *analysisRuns_ = nullptr; // lives as long as the window
 
     QPointer<StepPanel> casesCard_;
     QAction *casesToggleAction_ = nullptr;
@@ -182,6 +235,14 @@ private:
     QToolButton *upButton_ = nullptr;
     QToolButton *downButton_ = nullptr;
     QLabel *casesHint_ = nullptr;
+    QLabel *caseCardTitle_ = nullptr;
+    QLabel *caseCardBody_ = nullptr;
+    QLabel *caseCardWarning_ = nullptr;
+    QLabel *caseCardLog_ = nullptr;
+    QCheckBox *showTickedCasesCheck_ = nullptr;
+    QPushButton *compareCasesButton_ = nullptr;
+    QPointer<QTreeWidget> casesChipList_;
+    QPointer<QDialog> fullLogDialog_;
     QPointer<QLineEdit> caseNameEditor_;
     int renameRow_ = -1; // the row whose name is being edited in place; -1 for none
 };

@@ -8,6 +8,10 @@
 #include "results/ResultsTable.h"
 #include "widgets/StatusLine.h"
 
+#include <QAction>
+#include <QCheckBox>
+#include <QDialog>
+#include <QLabel>
 #include <QListWidget>
 #include <QTableWidget>
 #include <QToolButton>
@@ -18,6 +22,7 @@ class TestCasesWindow : public WindowTestCase {
 
 private Q_SLOTS:
     void caseOperationsReachTheWindow();
+    void caseViewsReachTheWindow();
 };
 
 void TestCasesWindow::caseOperationsReachTheWindow() {
@@ -56,6 +61,40 @@ void TestCasesWindow::caseOperationsReachTheWindow() {
     panel->caseList()->setCurrentRow(1);
     QVERIFY(table->isRowHidden(0));
     QVERIFY(!window.canvas()->criticalFsShown);
+}
+
+void TestCasesWindow::caseViewsReachTheWindow() {
+    MainWindow &window = *window_;
+    tarvelo::CasesPanel *panel = window.casesPanel();
+    panel->card()->findChild<QToolButton *>(QStringLiteral("casesClone"))->click();
+    QCOMPARE(window.document()->cases().size(), std::size_t(2));
+
+    // The menu action, the status bar's link and the card's link open one full-log window.
+    auto *action = window.findChild<QAction *>(QStringLiteral("fullLogAction"));
+    auto *statusLink = window.findChild<QLabel *>(QStringLiteral("statusFullLog"));
+    auto *cardLink = panel->card()->findChild<QLabel *>(QStringLiteral("caseCardLog"));
+    QVERIFY(action && statusLink && cardLink);
+    action->trigger();
+    Q_EMIT statusLink->linkActivated(QStringLiteral("log"));
+    Q_EMIT cardLink->linkActivated(QStringLiteral("log"));
+    const QList<QDialog *> logs = window.findChildren<QDialog *>(QStringLiteral("fullLogDialog"));
+    QCOMPARE(logs.size(), 1);
+    QCOMPARE(logs.front()->windowTitle(), QStringLiteral("Full log: Case 1 (copy 1)"));
+    logs.front()->close();
+
+    // The other ticked case's stored circle on the window's canvas, while the box is ticked.
+    panel->showTickedCasesCheck()->setChecked(true);
+    QCOMPARE(window.canvas()->caseOverlays.size(), std::size_t(1));
+    QCOMPARE(window.canvas()->caseOverlays.front().name, QStringLiteral("Case 1"));
+    QVERIFY(window.canvas()->caseOverlays.front().circleShown);
+    panel->showTickedCasesCheck()->setChecked(false);
+    QVERIFY(window.canvas()->caseOverlays.empty());
+
+    // A step past the end still brings hidden results back to the section.
+    window.canvas()->setResultsHidden(true);
+    panel->nextCaseAction()->trigger();
+    QCOMPARE(window.document()->openCaseIndex(), 1);
+    QVERIFY(!window.canvas()->resultsHidden);
 }
 
 QTEST_MAIN(TestCasesWindow)

@@ -246,6 +246,17 @@ void TestCasesPanel::foldingFollowsTheToggle() {
     panel.setCasesFolded(false);
     QVERIFY(panel.casesToggleAction()->isChecked());
     QCOMPARE(folded.count(), 4);
+
+    // Managing the cases opens a folded card once, with the focus on the canvas.
+    panel.setCasesFolded(true);
+    panel.caseList()->setFocus();
+    panel.showManageCases();
+    QVERIFY(!panel.casesFolded());
+    QVERIFY(panel.casesToggleAction()->isChecked());
+    QCOMPARE(folded.count(), 6);
+    QCOMPARE(QApplication::focusWidget(), fixture.canvas);
+    panel.showManageCases(); // already open: nothing happens
+    QCOMPARE(folded.count(), 6);
 }
 
 void TestCasesPanel::widthIsKeptInRange_data() {
@@ -276,11 +287,12 @@ void TestCasesPanel::chipNamesTheOpenCase_data() {
     QTest::addColumn<std::optional<double>>("fs");
     QTest::addColumn<QString>("text");
     QTest::newRow("not run") << "Dry" << std::optional<double>() << QString::fromUtf8("2/3 · Dry · not run");
-    QTest::newRow("rounded F.S.") << "Dry" << std::optional<double>(1.23456) << QString::fromUtf8("2/3 · Dry · 1.235");
+    // The F.S. in the colour of its band (1.0 to 1.3 by default).
+    QTest::newRow("rounded F.S.") << "Dry" << std::optional<double>(1.23456)
+                                  << QString::fromUtf8("2/3 · Dry · <span style=\"color:#c2410c\">1.235</span>");
     // The name is the user's text: escaped in the chip's rich text, as typed in its tool tip.
-    QTest::newRow("markup in the name") << "<b>Dam</b> & \"toe\"" << std::optional<double>()
-                                        << QString::fromUtf8(
-                                               "2/3 · &lt;b&gt;Dam&lt;/b&gt; &amp; &quot;toe&quot; · not run");
+    QTest::newRow("markup in the name") << "<b>D</b>&amp;" << std::optional<double>()
+                                        << QString::fromUtf8("2/3 · &lt;b&gt;D&lt;/b&gt;&amp;amp; · not run");
 }
 
 void TestCasesPanel::chipNamesTheOpenCase() {
