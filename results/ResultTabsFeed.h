@@ -103,9 +103,10 @@ private:
     BaseStressReceiver baseStress_;
     AlongSurfaceReceiver alongSurface_;
     std::function<SliceRows()> rowsSource_;
-    bool lambdaTabStale_ = false;
-    bool baseStressTabStale_ = false;
-    bool alongSurfaceTabStale_ = false;
+    // A tab never fed owes its first feed.
+    bool lambdaTabStale_ = true;
+    bool baseStressTabStale_ = true;
+    bool alongSurfaceTabStale_ = true;
 };
 
 } // namespace tarvelo
