@@ -47,7 +47,9 @@ class WaterPage;
 class ReinforcePage;
 class LoadsPage;
 class ResultsPage;
+class ResultsSummary;
 class ResultsTable;
+class ResultTabsFeed;
 class SearchPage;
 class SlipSurfacePage;
 class StatusLine;
@@ -228,6 +230,14 @@ public:
     // Calculate, the Run command and the case run, the trial circle and the direction line.
     tarvelo::AnalysisRuns *analysisRuns() const { return analysisRuns_; }
     // [runs] public
+
+    // ---- Result views: the summary line and the result tabs (mainwindow_results_views.cpp) ----
+    tarvelo::ResultsSummary *resultsSummary() const { return resultsSummary_; }
+    tarvelo::ResultTabsFeed *resultTabsFeed() const { return resultTabsFeed_; }
+    void refreshResultsSummary();
+    void refreshResultTabs();
+    // A double click on the F.S. contour: the Results page, unfolded, at the contour's check box.
+    void openContourSettings();
 
     // ---- Material library file (mainwindow_material_library.cpp) ----
     // Ask for a file, then write the library to it or add its materials to the library; both
@@ -419,6 +429,12 @@ private:
     // the result is dropped, and the status line says so); true when the result stays.
     bool stampCaseResult(int index);
     tarvelo::ResultsTable *resultsTable_ = nullptr;
+    // ---- Result views (mainwindow_results_views.cpp) ----
+    // The summary line over the corner label and the results table, the result tabs' feed, and the
+    // contour's double click; once the runs exist.
+    void addResultViews();
+    tarvelo::ResultsSummary *resultsSummary_ = nullptr;
+    tarvelo::ResultTabsFeed *resultTabsFeed_ = nullptr;
     // ---- The case operations (mainwindow_cases.cpp) ----
     // [cases] private
     class CaseServicesImpl; // what the cases panel asks of the window
@@ -441,6 +457,6 @@ private:
     class SearchServices;
     SearchServices *searchServices_ = nullptr;
     tarvelo::SearchPage *searchPage_ = nullptr;
-    int blockGridDrawSide_ = 0; // 0 not drawing, 1 the left grid, 2 the right grid
+    int blockGridDrawSide_ = 0;                              // 0 not drawing, 1 the left grid, 2 the right grid
     std::vector<std::pair<double, double>> blockGridClicks_; // the corners clicked so far
 };

@@ -29,9 +29,9 @@ public:
         if (w->canvas_)
             w->canvas_->clearContourOverlay();
     }
-    // Neither the results summary nor the case card is built yet.
-    void refreshResultsSummary() override {}
-    void refreshCaseCard() override {}
+    void refreshResultsSummary() override { w->refreshResultsSummary(); }
+    // The case card is not built yet; the result tabs follow its refresh.
+    void refreshCaseCard() override { w->refreshResultTabs(); }
     bool batchRunning() const override { return w->analysisRuns_ && w->analysisRuns_->batchRunning(); }
 
 private:
