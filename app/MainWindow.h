@@ -47,9 +47,11 @@ class WaterPage;
 class ReinforcePage;
 class LoadsPage;
 class ResultsPage;
+class ResultsSummary;
 class ResultsTable;
 class ContourSettings;
 class StoredResults;
+class ResultTabsFeed;
 class SearchPage;
 class SlipSurfacePage;
 class StatusLine;
@@ -231,6 +233,14 @@ public:
     // Calculate, the Run command and the case run, the trial circle and the direction line.
     tarvelo::AnalysisRuns *analysisRuns() const { return analysisRuns_; }
     // [runs] public
+
+    // ---- Result views: the summary line and the result tabs (mainwindow_results_views.cpp) ----
+    tarvelo::ResultsSummary *resultsSummary() const { return resultsSummary_; }
+    tarvelo::ResultTabsFeed *resultTabsFeed() const { return resultTabsFeed_; }
+    void refreshResultsSummary();
+    void refreshResultTabs();
+    // A double click on the F.S. contour: the Results page, unfolded, at the contour's check box.
+    void openContourSettings();
 
     // ---- Material library file (mainwindow_material_library.cpp) ----
     // Ask for a file, then write the library to it or add its materials to the library; both
@@ -435,6 +445,12 @@ private:
     tarvelo::ResultsTable *resultsTable_ = nullptr;
     tarvelo::StoredResults *storedResults_ = nullptr;     // the rows and layers of results that went
     tarvelo::ContourSettings *contourSettings_ = nullptr; // the Results page's contour choices
+    // ---- Result views (mainwindow_results_views.cpp) ----
+    // The summary line over the corner label and the results table, the result tabs' feed, and the
+    // contour's double click; once the runs exist.
+    void addResultViews();
+    tarvelo::ResultsSummary *resultsSummary_ = nullptr;
+    tarvelo::ResultTabsFeed *resultTabsFeed_ = nullptr;
     // ---- The case operations (mainwindow_cases.cpp) ----
     // [cases] private
     class CaseServicesImpl; // what the cases panel asks of the window

@@ -36,12 +36,12 @@ public:
         if (w->canvas_)
             w->canvas_->clearContourOverlay();
     }
-    // The results summary is not built yet.
-    void refreshResultsSummary() override {}
-    // The card's neighbours: the direction line follows the open case.
+    void refreshResultsSummary() override { w->refreshResultsSummary(); }
+    // The card's neighbours: the direction line follows the open case, the result tabs its result.
     void refreshCaseCard() override {
         if (w->analysisRuns_)
             w->analysisRuns_->refreshDirectionLine();
+        w->refreshResultTabs();
     }
     void showResultsOnSection() override {
         if (w->sectionEditor_)

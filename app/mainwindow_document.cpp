@@ -9,13 +9,14 @@
 #include "app/DraftingAidsBar.h"
 #include "app/ShowPage.h"
 #include "canvas/SlopeCanvas.h"
-#include "inputs/CaseMaterialsDialog.h"
 #include "document/DocumentJson.h"
+#include "document/FileNames.h"
 #include "document/ProjectFiles.h"
+#include "inputs/CaseMaterialsDialog.h"
 #include "inputs/GeometryEditShared.h"
 #include "inputs/SectionEditor.h"
 #include "runs/AnalysisRuns.h"
-#include "document/FileNames.h"
+#include "results/ResultNotes.h"
 #include "widgets/Preferences.h"
 #include "widgets/RecentFolders.h"
 #include "widgets/StatusLine.h"
@@ -265,15 +266,7 @@ bool MainWindow::openProjectFile(const QString &path, QString *error) {
         QString message = tr("Project loaded from ") + path;
         if (materials.outcome == tarvelo::CaseMaterialsAtOpen::Resolved)
             message += tr("; %1 material difference(s) resolved").arg(materials.resolvedCount);
-        QStringList fromFile;
-        for (const tarvelo::AnalysisCase &entry : document_->cases()) {
-            if (entry.criticalFs && entry.fromFile)
-                fromFile << tr("%1 (computed %2, build %3)").arg(entry.name, entry.computedAt, entry.computedBuild);
-        }
-        if (!fromFile.isEmpty())
-            message += tr("; F.S. loaded from file for %1 case(s): %2 (run again to see the rows)")
-                           .arg(fromFile.size())
-                           .arg(fromFile.join(QStringLiteral(", ")));
+        message += tarvelo::loadedResultsNote(document_->cases());
         const tarvelo::ProjectReadNotes &notes = document_->readNotes();
         message += notes.loadNotes;
         if (notes.thoroughDropped)

@@ -60,8 +60,7 @@ public:
         w->resultsTable_->setBlockSearchWarning(text);
         w->resultsTable_->refreshAnalysisWarnings();
     }
-    // The one-line results summary is not built yet: nothing else shows the table's rows.
-    void refreshResultsSummary() override {}
+    void refreshResultsSummary() override { w->refreshResultsSummary(); }
 
     // ---- The case's result ----
     bool stampCaseResult(int index) override {

@@ -18,6 +18,7 @@
 #include "inputs/SectionEditor.h"
 #include "inputs/SlipSurfacePage.h"
 #include "results/CasesPanel.h"
+#include "results/ResultTabsFeed.h"
 #include "widgets/CasesChip.h"
 #include "widgets/DialogFit.h"
 #include "widgets/HelpWindow.h"
@@ -151,6 +152,7 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent) {
     connectAnalysisPages();
     connectDocument();
     addAnalysisRuns();
+    addResultViews();
 
     // The section's editing signals (moves, deletions, clicks of the tools) go to the section editor.
     connect(canvas_, &SlopeCanvas::regionDoubleClicked, geometryPage_, &tarvelo::GeometryPage::onRegionDoubleClicked);
@@ -1233,6 +1235,8 @@ QStackedWidget *MainWindow::tabsStack() const {
 }
 
 void MainWindow::onRightTabChanged(int index) {
+    if (resultTabsFeed_ && viewTabs)
+        resultTabsFeed_->onTabShown(viewTabs->widget(index));
     if (viewTabs && viewTabs->widget(index) == canvas_) {
         sectionEditor_->setSectionToolsEnabled(true);
         return;

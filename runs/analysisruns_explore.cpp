@@ -75,13 +75,21 @@ void AnalysisRuns::backToCriticalCircle() {
     if (!savedCriticalCircle_)
         return;
     const SavedCircle saved = *savedCriticalCircle_;
-    writeTrialCircle(saved.xc, saved.yc, saved.R, false);
+    // Not redrawn as for an edit, which would drop the result the circle goes back to; the case
+    // keeps its result only while its inputs print still matches.
+    writeTrialCircle(saved.xc, saved.yc, saved.R, true);
+    showTrialCircleOnCanvas();
+    document_.checkCaseResults();
     document_.pushSnapshotIfChanged(QStringLiteral("Restore Critical Circle"));
     if (canvas_)
         canvas_->setExploreMode(SlopeCanvas::ExploreMode::Off);
     exploreEngine_.reset();
     if (canvas_) {
-        if (saved.fs)
+        // The saved F.S. is shown only beside the result it belongs to.
+        const int index = document_.openCaseIndex();
+        const bool holdsResult = index >= 0 && index < static_cast<int>(document_.cases().size()) &&
+                                 document_.cases()[static_cast<std::size_t>(index)].criticalFs.has_value();
+        if (saved.fs && holdsResult)
             canvas_->setCriticalFsLabel(*saved.fs, saved.method);
         else
             canvas_->clearCriticalFsLabel();

@@ -3,9 +3,9 @@
 // open, and the status line after an undo.
 #include "WindowTestCase.h"
 
-#include "inputs/CaseMaterialsDialog.h"
 #include "document/ProjectFiles.h"
 #include "document/ProjectSnapshotCommand.h"
+#include "inputs/CaseMaterialsDialog.h"
 #include "inputs/GeometryPage.h"
 #include "results/CasesPanel.h"
 #include "widgets/Preferences.h"
@@ -463,9 +463,9 @@ void TestProjectFiles::computedResultsTravelWithThePreference() {
         const tarvelo::AnalysisCase &back = other.document()->cases()[0];
         QCOMPARE(back.criticalFs.has_value(), saveComputedFs);
         QCOMPARE(back.fromFile, saveComputedFs);
-        QCOMPARE(other.statusLine()->text().contains(
-                     QStringLiteral("; F.S. loaded from file for 1 case(s): Case 1 (computed ")),
-                 saveComputedFs);
+        QCOMPARE(
+            other.statusLine()->text().contains(QStringLiteral("; F.S. loaded from file for 1 case(s): computed ")),
+            saveComputedFs);
     }
     QVERIFY(document->cases()[0].criticalFs); // saving leaves the results on screen
 }

@@ -526,8 +526,25 @@ void TestCalculate::exploreKeepsTheFirstSavedCircle() {
     QCOMPARE(f.canvas.criticalFsMethod, QStringLiteral("M-P"));
     QCOMPARE(f.undo.command(f.undo.count() - 1)->text(), QStringLiteral("Restore Critical Circle"));
     QVERIFY(f.services.events.contains(QStringLiteral("pages")));
-    QVERIFY(f.services.events.contains(QStringLiteral("redraw")));
+    // Not redrawn as for an edit: the grid search's result does not depend on the trial circle and
+    // stays with its F.S.
+    QVERIFY(!f.services.events.contains(QStringLiteral("redraw")));
+    QVERIFY(f.document.cases().front().criticalFs);
+    QVERIFY(f.canvas.circle && f.canvas.circle->xc == 15.0);
     QVERIFY(f.runs.savedCriticalCircle());
+
+    // A specified circle's result goes once its circle moved; going back then shows no F.S. that
+    // the case no longer holds.
+    f.state().analysis.search.method = tarvelo::SearchSettings::SpecifiedCircle;
+    f.giveOpenCaseResult(1.234, QStringLiteral("M-P"));
+    f.state().analysis.trialCircle = {true, 20.0, 25.0, 18.0};
+    f.document.checkCaseResults();
+    QVERIFY(!f.document.cases().front().criticalFs);
+    chooseInNextMenu(backEntry);
+    f.runs.onCircleExploreMenuRequested(QPoint(100, 100));
+    QCOMPARE(f.document.state().analysis.trialCircle.xc, 15.0);
+    QVERIFY(!f.document.cases().front().criticalFs);
+    QVERIFY(!f.canvas.criticalFsShown);
 
     // A polyline surface has no circle to explore: no menu.
     f.state().analysis.slipSurface.shape = tarvelo::SlipSurfaceSettings::Polyline;
