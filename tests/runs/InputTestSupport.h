@@ -7,6 +7,7 @@
 #include "runs/RunServices.h"
 
 #include <QStringList>
+#include <QTableWidget>
 
 #include <memory>
 
@@ -16,17 +17,38 @@ class RecordingRunServices : public tarvelo::RunServices {
 public:
     QStringList calls;
 
-    void populateResultsTable(const MethodResults &, const QString &, bool, const Refusals *) override {
+    // A results table to write into when a test gives one: one row per method, the case in column
+    // 0 and the method in column 1 ("Morgenstern-Price" for that method), as the window writes them.
+    QTableWidget *table = nullptr;
+    // The block-search warning as the results view keeps it.
+    QString blockWarning;
+
+    void populateResultsTable(const MethodResults &results, const QString &caseName, bool append,
+                              const Refusals *) override {
         calls << "populateResultsTable";
+        if (!table)
+            return;
+        if (table->columnCount() < 4)
+            table->setColumnCount(4);
+        const int start = append ? table->rowCount() : 0;
+        if (!append)
+            blockWarning.clear();
+        table->setRowCount(start + int(results.size()));
+        for (int k = 0; k < int(results.size()); ++k) {
+            const bool mp = results[std::size_t(k)].first == slope_stability::Method::morgenstern_price;
+            table->setItem(start + k, 0, new QTableWidgetItem(caseName));
+            table->setItem(start + k, 1,
+                           new QTableWidgetItem(mp ? QStringLiteral("Morgenstern-Price") : QStringLiteral("other")));
+        }
     }
     void showTensionCrackRefusal(const QString &, const QString &, bool) override {
         calls << "showTensionCrackRefusal";
     }
-    QTableWidget *resultsTable() const override { return nullptr; }
+    QTableWidget *resultsTable() const override { return table; }
     QStringList analysisWarningLines() const override { return {}; }
     void setAnalysisWarningLines(const QStringList &) override {}
-    QString blockSearchWarning() const override { return {}; }
-    void setBlockSearchWarning(const QString &) override {}
+    QString blockSearchWarning() const override { return blockWarning; }
+    void setBlockSearchWarning(const QString &text) override { blockWarning = text; }
     void refreshResultsSummary() override {}
     bool stampCaseResult(int) override { return true; }
     void recordCaseResultDetails() override {}
