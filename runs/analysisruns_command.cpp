@@ -201,6 +201,10 @@ QStringList AnalysisRuns::casesWithUnusableWaterTable(const std::vector<int> &ca
 }
 
 void AnalysisRuns::onSearchClicked() {
+    // One run at a time: a run on the window thread handles events while it goes on, and a Run
+    // reaching it then must not start another inside it.
+    if (searchProgressDialog_)
+        return;
     services_.commitPendingEdits();
 
     if (const QString problem = runProblem(); !problem.isEmpty()) {

@@ -128,6 +128,7 @@ private Q_SLOTS:
     void optimisedBlockSurfaceIsLowerReproducibleAndOneStep();
     void cancelDuringTheWalkKeepsTheBestSoFar_data();
     void cancelDuringTheWalkKeepsTheBestSoFar();
+    void secondRunDuringTheSearchIsRefused();
     void thoroughWarningAboveATenthRefused_data();
     void thoroughWarningAboveATenthRefused();
     void warningReachesTheCaseAndTheMorgensternPriceRows();
@@ -386,6 +387,29 @@ void TestBlockSearch::cancelDuringTheWalkKeepsTheBestSoFar() {
     QVERIFY(f.openCase().criticalFs);
     QCOMPARE(f.undo.count(), 1);
     QVERIFY(!f.runs.searchProgressDialog());
+}
+
+void TestBlockSearch::secondRunDuringTheSearchIsRefused() {
+    Fixture f;
+    weakSeamSlope(f.document.edit());
+    f.document.edit().analysis.search.optimize = true;
+    f.document.takeSnapshotBaseline();
+    // Run pressed again while the search and then the walk handle events.
+    int pressed = 0;
+    QTimer again;
+    QObject::connect(&again, &QTimer::timeout, [&f, &pressed] {
+        if (f.runs.searchProgressDialog()) {
+            ++pressed;
+            f.runs.onSearchClicked();
+        }
+    });
+    again.start(0);
+    f.runs.onSearchClicked();
+    again.stop();
+    QVERIFY(pressed > 0);
+    QCOMPARE(f.undo.count(), 1);
+    QCOMPARE(f.status.text().count(QStringLiteral("\nBlock search: judged ")), 1);
+    QCOMPARE(f.status.text().count(QStringLiteral("\nOptimization")), 1);
 }
 
 void TestBlockSearch::thoroughWarningAboveATenthRefused_data() {
