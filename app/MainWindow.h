@@ -188,13 +188,6 @@ public:
     void showAnnotationsDialog();
     // The Run action (F5), made once.
     void createSearchAction();
-    // Drawing a block grid on the section with two clicks at opposite corners: side 1 the left
-    // grid, 2 the right one.
-    void onDrawBlockGridClicked(int side);
-    void onCanvasPointClickedForBlockGrid(double x, double y);
-    // Ends drawing a block grid without changing it; false when none was being drawn.
-    bool cancelBlockGridDrawing();
-    int blockGridDrawSide() const { return blockGridDrawSide_; }
 
     // ---- Section editor (mainwindow_sectioneditor.cpp) ----
     // Drawing, splitting, moving, deleting and annotations on the canvas.
@@ -473,6 +466,4 @@ private:
     class SearchServices;
     SearchServices *searchServices_ = nullptr;
     tarvelo::SearchPage *searchPage_ = nullptr;
-    int blockGridDrawSide_ = 0;                              // 0 not drawing, 1 the left grid, 2 the right grid
-    std::vector<std::pair<double, double>> blockGridClicks_; // the corners clicked so far
 };

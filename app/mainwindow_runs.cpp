@@ -78,8 +78,10 @@ public:
         tarvelo::recordCaseResultDetails(entry, w->statusLine_ ? w->statusLine_->text() : QString());
         tarvelo::recordSurfaceDetails(entry, *w->analysisRuns_);
         // The block search's warning is no line of the status text: it is kept with the derived
-        // warnings and in the log, or it would be lost with every re-derivation.
-        const QString block = blockSearchWarning();
+        // warnings and in the log, or it would be lost with every re-derivation. Only the run that
+        // just ended says whether this case has one: in a run of several cases the results view's
+        // warning may be an earlier case's.
+        const QString block = w->analysisRuns_ ? w->analysisRuns_->blockWarningOfRun() : QString();
         if (entry.criticalFs && !block.isEmpty() && !entry.warnings.contains(block)) {
             entry.warnings << block;
             entry.fullLog += QLatin1Char('\n') + block;

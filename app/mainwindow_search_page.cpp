@@ -113,11 +113,16 @@ void MainWindow::connectSearchPage() {
         connect(analysisPage_->gleLambdaTol(), &QDoubleSpinBox::valueChanged, searchPage_,
                 &tarvelo::SearchPage::refreshGleTolNote);
     }
-    connect(searchPage_->drawLeftBlockButton(), &QPushButton::clicked, this, [this] { onDrawBlockGridClicked(1); });
-    connect(searchPage_->drawRightBlockButton(), &QPushButton::clicked, this, [this] { onDrawBlockGridClicked(2); });
-    connect(canvas_, &SlopeCanvas::pointClicked, this, [this](double x, double y) {
-        if (blockGridDrawSide_ != 0)
-            onCanvasPointClickedForBlockGrid(x, y);
+    // A block grid is drawn on the section by the section editor; the page shows what it drew.
+    connect(searchPage_->drawLeftBlockButton(), &QPushButton::clicked, sectionEditor_,
+            [this] { sectionEditor_->onDrawBlockGridClicked(1); });
+    connect(searchPage_->drawRightBlockButton(), &QPushButton::clicked, sectionEditor_,
+            [this] { sectionEditor_->onDrawBlockGridClicked(2); });
+    connect(sectionEditor_, &tarvelo::SectionEditor::blockGridsEdited, searchPage_, [this] {
+        const tarvelo::AnalysisSettings &analysis = document_->state().analysis;
+        searchPage_->setBlockGridTableValues(tarvelo::SearchPage::blockGridValues(analysis.search.blockLeft),
+                                             tarvelo::SearchPage::blockGridValues(analysis.search.blockRight),
+                                             analysis.slipSurface.axisX, analysis.slipSurface.axisY);
     });
     searchPage_->registerXYTables(*coordinateTables_);
     connect(canvas_, &SlopeCanvas::gridAreaContextMenuRequested, searchPage_,
@@ -128,64 +133,6 @@ void MainWindow::connectSearchPage() {
     // Every page is built now: the controls of the others that follow the search settings too.
     searchPage_->refreshSlipShapeUi();
     searchPage_->refreshGleTolNote();
-}
-
-void MainWindow::onDrawBlockGridClicked(int side) {
-    // The focus leaves the field being typed in, so that its edit counts.
-    if (QWidget *focused = QApplication::focusWidget())
-        focused->clearFocus();
-    canvas_->setFocus();
-    blockGridDrawSide_ = side;
-    blockGridClicks_.clear();
-    canvas_->setDrawingEnabled(true);
-    canvas_->clearDrawingPreview();
-    statusLine_->setStyleSheet(QStringLiteral("color: #069;"));
-    statusLine_->setText(
-        tr("Click two opposite corners of the %1 block grid. Esc cancels.").arg(side == 1 ? tr("left") : tr("right")));
-}
-
-void MainWindow::onCanvasPointClickedForBlockGrid(double x, double y) {
-    blockGridClicks_.emplace_back(x, y);
-    canvas_->setDrawingPreview(blockGridClicks_, false);
-    if (blockGridClicks_.size() < 2) {
-        statusLine_->setText(tr("Now click the opposite corner."));
-        return;
-    }
-    const auto [x1, y1] = blockGridClicks_[0];
-    const auto [x2, y2] = blockGridClicks_[1];
-    const double xmin = std::min(x1, x2);
-    const double xmax = std::max(x1, x2);
-    const double ymin = std::min(y1, y2);
-    const double ymax = std::max(y1, y2);
-    tarvelo::ProjectState &state = document_->edit();
-    // The axis-parallel rectangle of the two clicks; increments and angles stay as they were.
-    slope_stability::BlockGrid &grid =
-        blockGridDrawSide_ == 1 ? state.analysis.search.blockLeft : state.analysis.search.blockRight;
-    grid.ul_x = xmin;
-    grid.ul_y = ymax;
-    grid.ll_x = xmin;
-    grid.ll_y = ymin;
-    grid.lr_x = xmax;
-    grid.lr_y = ymin;
-    const tarvelo::SlipSurfaceSettings &slip = state.analysis.slipSurface;
-    searchPage_->setBlockGridTableValues(tarvelo::SearchPage::blockGridValues(state.analysis.search.blockLeft),
-                                         tarvelo::SearchPage::blockGridValues(state.analysis.search.blockRight),
-                                         slip.axisX, slip.axisY);
-    cancelBlockGridDrawing();
-    sectionEditor_->updateCanvasFromInputs();
-    document_->pushSnapshotIfChanged(tr("Draw Block Grid"));
-    statusLine_->setStyleSheet(QStringLiteral("color: #060;"));
-    statusLine_->setText(tr("Block grid set. Drag its corner handles to adjust it."));
-}
-
-bool MainWindow::cancelBlockGridDrawing() {
-    if (blockGridDrawSide_ == 0)
-        return false;
-    blockGridDrawSide_ = 0;
-    blockGridClicks_.clear();
-    canvas_->setDrawingEnabled(false);
-    canvas_->clearDrawingPreview();
-    return true;
 }
 
 void MainWindow::showAnnotationsDialog() {

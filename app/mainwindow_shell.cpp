@@ -471,10 +471,7 @@ void MainWindow::buildUi() {
     drawBarDxfMove->hide();
     drawBar->hide();
     connect(drawBarFinish, &QPushButton::clicked, this, [this] { sectionEditor_->finishPolylineDrawing(); });
-    connect(drawBarCancel, &QPushButton::clicked, this, [this] {
-        if (!cancelBlockGridDrawing())
-            sectionEditor_->onEscapePressed();
-    });
+    connect(drawBarCancel, &QPushButton::clicked, this, [this] { sectionEditor_->onEscapePressed(); });
 
     // One-key tool shortcuts work while the canvas has the focus.
     for (QAction *action : {drawRegionAction, drawWaterTableAction, drawCrackLineAction, drawLiveLoadAction,
@@ -639,7 +636,7 @@ void MainWindow::buildUi() {
         // A material being dragged onto the section is what Escape ends first.
         if (materialsPage_ && materialsPage_->materialDragging())
             materialsPage_->endMaterialDrag(false);
-        else if (!cancelBlockGridDrawing())
+        else
             sectionEditor_->onEscapePressed();
     });
 

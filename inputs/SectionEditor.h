@@ -308,7 +308,19 @@ public:
     // The Loads page's live-load table: its picked rows join the objects of a Move / Offset. May be null.
     void setLiveLoadsTable(QTableWidget *table);
 
+    // ---- Block grids drawn on the section ----
+    // Two clicks at opposite corners make a block grid the rectangle between them: side 1 the
+    // left grid, 2 the right one (0 while none is drawn).
+    int blockGridDrawSide() const { return blockGridDrawSide_; }
+    const std::vector<XY> &blockGridClicks() const { return blockGridClicks_; }
+    void onDrawBlockGridClicked(int side);
+    void onCanvasPointClickedForBlockGrid(double x, double y);
+    // Ends drawing a grid without changing it; false when none was being drawn.
+    bool onCancelDrawBlockGrid();
+
 Q_SIGNALS:
+    // A block grid was drawn on the section: the page that shows the grids refreshes.
+    void blockGridsEdited();
     // The editor changed the live loads (drawn, dragged or deleted on the section): their table
     // is filled again.
     void liveLoadsEdited();
@@ -417,6 +429,11 @@ private:
     void pickLiveLoadRows();
     bool drawingLiveLoad_ = false;
     std::vector<double> liveLoadClicks_; // the x clicked so far
+    // Block grids
+    void endBlockGridDrawing();
+    void showBlockGridDrawBar(DrawBarState &bar) const;
+    int blockGridDrawSide_ = 0;
+    std::vector<XY> blockGridClicks_; // the corners clicked so far
     QPointer<QTableWidget> liveLoadsTable_;
 };
 

@@ -106,6 +106,7 @@ void SectionEditor::refreshArrowAnnotationTable() {
 // Placing with clicks
 
 void SectionEditor::onPlaceTextAnnotationClicked() {
+    onCancelDrawBlockGrid(); // one tool at a time
     // Escape must reach the canvas, not a field that had the focus.
     if (QWidget *focused = QApplication::focusWidget())
         focused->clearFocus();
@@ -118,6 +119,7 @@ void SectionEditor::onPlaceTextAnnotationClicked() {
 }
 
 void SectionEditor::onPlaceArrowAnnotationClicked() {
+    onCancelDrawBlockGrid(); // one tool at a time
     if (QWidget *focused = QApplication::focusWidget())
         focused->clearFocus();
     canvas_->setFocus(Qt::OtherFocusReason);

@@ -81,7 +81,7 @@ QWidget *SectionEditor::dialogParent() const {
 bool SectionEditor::anySectionToolActive() const {
     return drawingNewRegion_ || drawingSplitLine_ || placingDxfLine_ || moveOffsetPicking_ || annotationMode_ != 0 ||
            drawingReinforcement_ || services_->isObjectModeOn(Mode::Move) || services_->isObjectModeOn(Mode::Delete) ||
-           drawingWaterTable_ || drawingCrackLine_ || drawingLiveLoad_;
+           drawingWaterTable_ || drawingCrackLine_ || drawingLiveLoad_ || blockGridDrawSide_ != 0;
 }
 
 void SectionEditor::refreshSelectAction() {
@@ -117,6 +117,8 @@ void SectionEditor::refreshDrawOverlay() {
         bar.finishShown = false;
     } else if (drawingLiveLoad_) {
         showLiveLoadDrawBar(bar);
+    } else if (blockGridDrawSide_ != 0) {
+        showBlockGridDrawBar(bar);
     } else if (annotationMode_ == 1) {
         bar.text = tr("Text: click where the label goes");
         bar.finishShown = false;
@@ -133,6 +135,10 @@ void SectionEditor::onCanvasPointClickedForNewRegion(double x, double y) {
     // import's.
     if (placingDxfLine_)
         return;
+    if (blockGridDrawSide_ != 0) {
+        onCanvasPointClickedForBlockGrid(x, y);
+        return;
+    }
     if (drawingSplitLine_) {
         onCanvasPointClickedForSplitLine(x, y);
         return;
@@ -208,6 +214,8 @@ void SectionEditor::onCanvasDrawingFinishRequested() {
         onCancelDrawReinforcement();
     else if (drawingLiveLoad_)
         onCancelDrawLiveLoad(); // a load is made only by its second click
+    else if (blockGridDrawSide_ != 0)
+        onCancelDrawBlockGrid(); // so is a block grid
 }
 
 bool SectionEditor::finishPolylineDrawing() {
@@ -254,6 +262,8 @@ void SectionEditor::cancelAllDrawingModes() {
         onCancelDrawReinforcement();
     if (drawingLiveLoad_)
         onCancelDrawLiveLoad();
+    if (blockGridDrawSide_ != 0)
+        onCancelDrawBlockGrid();
     refreshDrawOverlay();
 }
 
@@ -282,6 +292,8 @@ void SectionEditor::cancelAnyDrawing() {
         onCancelDrawReinforcement();
     } else if (drawingLiveLoad_) {
         onCancelDrawLiveLoad();
+    } else if (blockGridDrawSide_ != 0) {
+        onCancelDrawBlockGrid();
     }
     refreshDrawOverlay();
 }
@@ -330,7 +342,7 @@ void SectionEditor::onEscapePressed() {
         return;
     }
     if (drawingNewRegion_ || drawingSplitLine_ || placingDxfLine_ || drawingReinforcement_ || drawingWaterTable_ ||
-        drawingCrackLine_ || drawingLiveLoad_) {
+        drawingCrackLine_ || drawingLiveLoad_ || blockGridDrawSide_ != 0) {
         cancelAllDrawingModes();
         report(statusLine_, kind::kNeutral, tr("Drawing cancelled."));
         return;
@@ -365,6 +377,8 @@ void SectionEditor::showResultsOnSection() {
 }
 
 void SectionEditor::onMoveObjectModeToggled(bool on) {
+    if (on)
+        onCancelDrawBlockGrid();
     if (on && services_->isObjectModeOn(Mode::Delete))
         services_->setObjectModeOn(Mode::Delete, false);
     if (canvas_)
@@ -376,6 +390,8 @@ void SectionEditor::onMoveObjectModeToggled(bool on) {
 }
 
 void SectionEditor::onDeleteObjectModeToggled(bool on) {
+    if (on)
+        onCancelDrawBlockGrid();
     if (on && services_->isObjectModeOn(Mode::Move))
         services_->setObjectModeOn(Mode::Move, false);
     if (canvas_)

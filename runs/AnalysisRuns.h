@@ -28,8 +28,6 @@
 #include <QString>
 #include <QStringList>
 
-#include <exception>
-#include <array>
 #include <array>
 #include <exception>
 #include <functional>
@@ -133,8 +131,7 @@ public:
                                                           std::vector<XY> crackLine, bool crackOn, bool angleOn,
                                                           double angle, const slope_stability::CrackWater &water) const;
     TensionZone detectTensionZone(const std::vector<slope_stability::Slice> &slices, double F,
-                                  const slope_stability::GeometryEngine &engine, double xc, double yc,
-                                  double R) const;
+                                  const slope_stability::GeometryEngine &engine, double xc, double yc, double R) const;
     CriticalPick pickCriticalFs(const MethodResults &results) const;
     SliceDiagramSolve solveForSliceDiagram(const std::vector<slope_stability::Slice> &slices,
                                            const slope_stability::AnalyzeOptions &options) const;
@@ -410,8 +407,12 @@ public:
     // empty when it does not apply.
     static QString blockThoroughWarning(const slope_stability::BlockSearchResult &result);
     // Sets or clears the results' block-search warning; when set it is also the open case's and
-    // is written beside every Morgenstern-Price row of the results table.
+    // is written beside the Morgenstern-Price rows of the results table that this run wrote.
     void noteBlockSearchWarnings(const slope_stability::BlockSearchResult &result);
+    // The block-search warning of the case run that ended last; empty after any other road. The
+    // case keeps it with its warnings and log (the results view's copy may be another case's in
+    // a run of several cases).
+    const QString &blockWarningOfRun() const { return runBlockWarning_; }
 
 Q_SIGNALS:
     // The Run command began or ended (however it ended). The window keeps the case list, its
@@ -482,6 +483,19 @@ private:
     // [block]
     // The progress of the block search on the run's dialog; false when its Cancel was pressed.
     bool blockSearchProgress(int done, int total, const QString &phaseLabel, int &lastPercent);
+    // The first results-table row of the block search being run (rows above it are other cases').
+    int blockRowsFrom_ = 0;
+    QString runBlockWarning_;
+    // [optimize]
+    // Called once a search or a walk has put its best so far on the case: a Cancel pressed by then
+    // stopped it and is answered by keeping that result, so a single run must not read it as
+    // "nothing changed" and put the old results back. In a run of several cases the Cancel still
+    // stops the cases after this one. True when Cancel had been pressed.
+    bool keepResultDespiteCancel();
+    // Events for a run on the window thread: the dialog's Cancel is seen only when they are
+    // handled; until the dialog is up (and with it its modality) user input waits, so that a click
+    // cannot edit, switch or close the case being run.
+    void processRunEvents();
 };
 
 } // namespace tarvelo

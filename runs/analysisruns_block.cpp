@@ -11,8 +11,6 @@
 
 #include <QBrush>
 #include <QColor>
-#include <QCoreApplication>
-#include <QEventLoop>
 #include <QTableWidget>
 #include <QTableWidgetItem>
 
@@ -72,7 +70,8 @@ void AnalysisRuns::noteBlockSearchWarnings(const slope_stability::BlockSearchRes
             document_.notifyChanged(ProjectDocument::Cases);
         }
         if (QTableWidget *table = services_.resultsTable()) {
-            for (int row = 0; row < table->rowCount(); ++row) {
+            // Only the rows of this run: in a run of several cases the rows above are other cases'.
+            for (int row = std::max(0, blockRowsFrom_); row < table->rowCount(); ++row) {
                 const QTableWidgetItem *method = table->item(row, 1);
                 if (!method || !method->text().startsWith(QStringLiteral("Morgenstern-Price")))
                     continue;
@@ -85,6 +84,7 @@ void AnalysisRuns::noteBlockSearchWarnings(const slope_stability::BlockSearchRes
             }
         }
     }
+    runBlockWarning_ = warningText;
     // Setting it refreshes the warnings shown beside the results.
     services_.setBlockSearchWarning(warningText);
 }
@@ -99,13 +99,7 @@ bool AnalysisRuns::blockSearchProgress(int done, int total, const QString &phase
         dialog->setValue(percent);
         dialog->setLabelText(
             QStringLiteral("Block search...\n%1 %2/%3").arg(phaseLabel, QString::number(done), QString::number(total)));
-        // The search runs on this thread: the dialog's Cancel is only seen when events are handled.
-        // Until the dialog is up (and with it its modality) the window takes no input, so that a
-        // click cannot edit the case being searched.
-        QEventLoop::ProcessEventsFlags flags = QEventLoop::AllEvents;
-        if (!dialog->isVisible())
-            flags |= QEventLoop::ExcludeUserInputEvents;
-        QCoreApplication::processEvents(flags);
+        processRunEvents();
         dialog = searchProgressDialog_;
         if (!dialog)
             return false;
@@ -171,12 +165,6 @@ std::optional<double> AnalysisRuns::runBlockSearch(const QString &label, bool ap
             return std::nullopt;
         }
 
-        // The Cancel was taken as "stop and keep the best so far": the run that owns the dialog
-        // must not read it as a cancelled search and put the old results back. In a run of several
-        // cases the Cancel still stops the cases after this one.
-        if (result.cancelled && !batchRunning_ && searchProgressDialog_)
-            searchProgressDialog_->reset();
-
         SlipSurfaceSettings &slip = document_.edit().analysis.slipSurface;
         slip.points.clear();
         for (const auto &[x, y] : result.polyline)
@@ -192,13 +180,25 @@ std::optional<double> AnalysisRuns::runBlockSearch(const QString &label, bool ap
         services_.refreshAnalysisPages();
         services_.updateCanvasFromInputs();
 
-        // Optimising the found surface is a step of its own that does not run here yet.
-        const bool optimised = false;
-        const QString optimiseText;
-
+        // The found surface walked by the optimiser when asked; a Cancel already pressed stops
+        // the walk on its start, so the block surface stays. No limits apply: the grids are the
+        // search's only bounds.
+        slope_stability::SlipSurfaceLimits limits;
+        limits.x_left_limit.reset();
+        limits.x_right_limit.reset();
+        limits.min_area = 0.0;
+        limits.min_depth = 0.0;
+        QString optimiseText;
+        const bool optimised = optimizeSurfaceIfAsked(*geometry, inputs, result.polyline, result.axis_x, result.axis_y,
+                                                      limits, &optimiseText, QString())
+                                   .has_value();
+        // The search and the walk together are one step, undone at once.
         document_.pushSnapshotIfChanged(QStringLiteral("Search Critical Surface (Block)"));
+        const bool cancelPressed = keepResultDespiteCancel();
 
         const GeometryInputs solved = computeGeometryInputs();
+        if (QTableWidget *table = services_.resultsTable())
+            blockRowsFrom_ = append ? table->rowCount() : 0;
         const CriticalPick pick = calculatePolylineSurface(solved, *geometry, append);
 
         const QString wedges = blockWedgeAngles(result);
@@ -225,6 +225,7 @@ std::optional<double> AnalysisRuns::runBlockSearch(const QString &label, bool ap
         }
 
         noteBlockSearchWarnings(result);
+        blockRowsFrom_ = 0;
 
         text += blockSearchCountsLine(result.combinations, result.admissible, result.threads, wedges);
         if (!optimised && pick.fs)
@@ -232,11 +233,12 @@ std::optional<double> AnalysisRuns::runBlockSearch(const QString &label, bool ap
 
         if (statusLine_) {
             statusLine_->setText(text);
-            if (result.cancelled)
+            if (result.cancelled || cancelPressed)
                 statusLine_->setStyleSheet(cancelledStyle);
         }
         return pick.fs;
     } catch (const std::exception &error) {
+        blockRowsFrom_ = 0;
         setStatus(failed, QStringLiteral("%1: %2").arg(label, QString::fromUtf8(error.what())));
     }
     return std::nullopt;

@@ -180,6 +180,7 @@ void AnalysisRuns::onCalculateClicked() {
         statusLine_->clear();
     services_.updateCanvasFromInputs();
     const RunPrintGuard printGuard(runStartPrint_, document_);
+    runBlockWarning_.clear(); // a single surface carries no search's warning
 
     const QString caseName = openCaseName();
     try {

@@ -41,6 +41,7 @@ std::optional<double> AnalysisRuns::runSearchForActiveCaseBody(const QString &ca
     });
 
     document_.edit().view.searchAreaShown = true;
+    runBlockWarning_.clear();
 
     const AnalysisSettings &analysis = document_.state().analysis;
     if (analysis.search.method == SearchSettings::BlockSearch) {
@@ -127,9 +128,33 @@ std::optional<double> AnalysisRuns::runPolylineRoad(const QString &caseName, boo
     try {
         const GeometryInputs inputs = computeGeometryInputs();
         const std::unique_ptr<slope_stability::RegionGeometry> geometry = buildGeometry(inputs);
-        // The surface is computed as drawn: optimising it is a step of its own that does not run
-        // here yet. A missing surface is reported by the calculation itself.
-        const CriticalPick pick = calculatePolylineSurface(inputs, *geometry, append);
+        // A missing surface is reported by the calculation itself.
+        if (!inputs.slipPolyline || inputs.slipPolyline->size() < 2) {
+            const CriticalPick pick = calculatePolylineSurface(inputs, *geometry, append);
+            if (!pick.fs)
+                sayAgainstSlope(caseName, false);
+            return pick.fs;
+        }
+        // The drawn surface is walked when asked, within no limits of its own.
+        slope_stability::SlipSurfaceLimits limits;
+        limits.x_left_limit.reset();
+        limits.x_right_limit.reset();
+        limits.min_area = 0.0;
+        limits.min_depth = 0.0;
+        QString notes;
+        const std::optional<double> optimised = optimizeSurfaceIfAsked(
+            *geometry, inputs, *inputs.slipPolyline, inputs.axisX, inputs.axisY, limits, &notes, QString());
+        if (optimised)
+            document_.pushSnapshotIfChanged(QStringLiteral("Optimize Slip Surface"));
+        const bool cancelPressed = keepResultDespiteCancel();
+        const CriticalPick pick =
+            calculatePolylineSurface(optimised ? computeGeometryInputs() : inputs, *geometry, append);
+        if (statusLine_) {
+            if (!notes.isEmpty())
+                statusLine_->setText(statusLine_->text() + notes);
+            if (cancelPressed)
+                statusLine_->setStyleSheet(QStringLiteral("color: #a60;"));
+        }
         if (!pick.fs)
             sayAgainstSlope(caseName, false);
         return pick.fs;

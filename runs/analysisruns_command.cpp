@@ -209,7 +209,7 @@ QStringList AnalysisRuns::casesWithUnusableWaterTable(const std::vector<int> &ca
 void AnalysisRuns::onSearchClicked() {
     // A second F5 that reaches the window while a run waits for its search (events are processed
     // then) must not start a run inside the run.
-    if (runInProgress_)
+    if (runInProgress_ || searchProgressDialog_)
         return;
     runInProgress_ = true;
     Q_EMIT runStarted();

@@ -50,6 +50,21 @@ QString describe(const std::optional<SurfaceMeasure> &measure) {
 
 } // namespace
 
+void AnalysisRuns::processRunEvents() {
+    QEventLoop::ProcessEventsFlags flags = QEventLoop::AllEvents;
+    if (!searchProgressDialog_ || !searchProgressDialog_->isVisible())
+        flags |= QEventLoop::ExcludeUserInputEvents;
+    QCoreApplication::processEvents(flags);
+}
+
+bool AnalysisRuns::keepResultDespiteCancel() {
+    if (!searchProgressDialog_ || !searchProgressDialog_->wasCanceled())
+        return false;
+    if (!batchRunning_)
+        searchProgressDialog_->reset();
+    return true;
+}
+
 AnalysisRuns::OptimizeAttempt AnalysisRuns::optimizeAttempt(const slope_stability::GeometryEngine &geometry,
                                                             const GeometryInputs &inputs, const std::vector<XY> &start,
                                                             double ax, double ay,
@@ -84,12 +99,7 @@ AnalysisRuns::OptimizeAttempt AnalysisRuns::optimizeAttempt(const slope_stabilit
             // setValue may process events, and with them delete the dialog.
             if (searchProgressDialog_)
                 searchProgressDialog_->setLabelText(optimizeProgressLabel(progressLabel, pass, passes));
-            // The optimiser runs on this thread: without this the Cancel button would never be seen.
-            // Until the dialog is up (and with it its modality) the window takes no input.
-            QEventLoop::ProcessEventsFlags flags = QEventLoop::AllEvents;
-            if (!searchProgressDialog_ || !searchProgressDialog_->isVisible())
-                flags |= QEventLoop::ExcludeUserInputEvents;
-            QCoreApplication::processEvents(flags);
+            processRunEvents();
         }
         return !(searchProgressDialog_ && searchProgressDialog_->wasCanceled());
     };
@@ -278,6 +288,9 @@ AnalysisRuns::CircleOptimization AnalysisRuns::optimizeCriticalCircle(const slop
     const OptimizeAttempt attemptB =
         optimizeAttempt(geometry, inputs, ownPoints, xc, yc, limits,
                         QStringLiteral("Optimizing the surface (start 2 of 2: the circle's own points)"));
+    // The critical circle is the case's already; a Cancel during the walks keeps it, or what they
+    // found below it.
+    keepResultDespiteCancel();
     const QString reasonB = attemptB.accepted ? QString() : attemptReason(attemptB.note);
 
     const QString labelA = enclosingStartLabel(n);

@@ -127,6 +127,32 @@ void compareWithEngine(const std::vector<Row> &rows, const QString &caseName, co
     QCOMPARE(answered, 5); // the circle cuts the slope's face: every method answers
 }
 
+// Stiff soil on a 1 m seam of soft clay that comes out at the toe, searched by blocks judged one
+// and all: Morgenstern-Price refuses many of them, and the run warns of it.
+void drawSeamForThoroughBlocks(tarvelo::ProjectState &state) {
+    state.points = {{1, -20.0, 0.0},  {2, 60.0, 0.0},  {3, 60.0, 9.5},  {4, -20.0, 9.5}, {5, 60.0, 10.5},
+                    {6, -20.0, 10.5}, {7, 26.0, 10.5}, {8, 10.0, 16.0}, {9, -20.0, 16.0}};
+    const auto soil = [](int id, std::vector<int> ids, double gamma, double c, double phi) {
+        slope_stability::Region region;
+        region.id = id;
+        region.point_ids = std::move(ids);
+        region.unit_weight = gamma;
+        region.c = c;
+        region.phi_deg = phi;
+        return region;
+    };
+    state.regions = {soil(1, {6, 7, 8, 9}, 19.0, 25.0, 35.0), soil(2, {4, 3, 5, 7, 6}, 18.0, 0.0, 8.0),
+                     soil(3, {1, 2, 3, 4}, 20.0, 40.0, 35.0)};
+    state.regionMaterialIds = {-1, -1, -1};
+    state.analysis.search.method = tarvelo::SearchSettings::BlockSearch;
+    state.analysis.search.thorough = true;
+}
+
+bool rowWarned(const QTableWidget *table, int row) {
+    const QTableWidgetItem *note = table->item(row, 3);
+    return note && note->text().contains(QStringLiteral("Thorough refused"));
+}
+
 } // namespace
 
 class TestRuns : public WindowTestCase {
@@ -138,6 +164,7 @@ private Q_SLOTS:
     void batchOfTwoTickedCasesFillsTheTable();
     void canvasAndLabelsReachTheRuns();
     void runHoldsTheCaseListModelessWindowsAndClosing();
+    void blockWarningStaysWithItsCase();
 
 private:
     void run() {
@@ -210,6 +237,51 @@ void TestRuns::batchOfTwoTickedCasesFillsTheTable() {
     QVERIFY(document->cases()[0].criticalFs && document->cases()[1].criticalFs);
     QVERIFY(*document->cases()[0].criticalFs != *document->cases()[1].criticalFs);
     QCOMPARE(document->state().analysis.trialCircle.r, first.R);
+}
+
+void TestRuns::blockWarningStaysWithItsCase() {
+    // A circle, the warned block search, a circle, on the one section the cases share: neither
+    // circle may take the block's warning.
+    tarvelo::ProjectDocument *document = window_->document();
+    tarvelo::ProjectState circle;
+    drawSeamForThoroughBlocks(circle);
+    circle.analysis.search.method = tarvelo::SearchSettings::SpecifiedCircle;
+    circle.analysis.trialCircle = {true, 18.0, 26.0, 15.0};
+    tarvelo::ProjectState blocks;
+    drawSeamForThoroughBlocks(blocks);
+    document->edit() = circle;
+    document->notifyChanged(kEveryPart);
+    std::vector<tarvelo::AnalysisCase> cases = document->cases();
+    cases.push_back(cases.front());
+    cases.back().name = QStringLiteral("Blocks");
+    cases.back().state = tarvelo::projectToJsonString(blocks);
+    cases.push_back(cases.front());
+    cases.back().name = QStringLiteral("Case 3");
+    cases.back().state = tarvelo::projectToJsonString(circle);
+    document->setCases(cases, 0);
+
+    run();
+
+    const std::vector<tarvelo::AnalysisCase> &after = document->cases();
+    QCOMPARE(after.size(), std::size_t(3));
+    QVERIFY(after[0].criticalFs && after[1].criticalFs && after[2].criticalFs);
+    QCOMPARE(after[1].warnings.filter(QStringLiteral("Thorough refused")).size(), 1);
+    QVERIFY(after[1].fullLog.contains(QStringLiteral("\nThorough refused ")));
+    for (int k : {0, 2}) {
+        QVERIFY(after[std::size_t(k)].warnings.filter(QStringLiteral("Thorough refused")).isEmpty());
+        QVERIFY(!after[std::size_t(k)].fullLog.contains(QStringLiteral("Thorough refused")));
+    }
+    // In the table only the block case's Morgenstern-Price row carries it.
+    const QTableWidget *results = table();
+    int warned = 0;
+    for (int row = 0; row < results->rowCount(); ++row) {
+        if (!rowWarned(results, row))
+            continue;
+        ++warned;
+        QCOMPARE(results->item(row, 0)->text(), QStringLiteral("Blocks"));
+        QVERIFY(results->item(row, 1)->text().startsWith(QStringLiteral("Morgenstern-Price")));
+    }
+    QCOMPARE(warned, 1);
 }
 
 void TestRuns::canvasAndLabelsReachTheRuns() {

@@ -22,13 +22,21 @@ public:
     // Called after each fill of the results table.
     std::function<void()> onPopulate;
 
+    // The block-search warning as the results view keeps it.
+    QString blockWarning;
+
+    // The rows as the window writes them: the case in column 0, the method's display name in
+    // column 1 and the F.S. in column 2 (its number also under Qt::UserRole).
     void populateResultsTable(const MethodResults &results, const QString &caseName, bool append,
                               const Refusals *) override {
         calls << "populateResultsTable";
+        if (!append)
+            blockWarning.clear();
         if (table) {
             if (!append)
                 table->setRowCount(0);
-            table->setColumnCount(3);
+            if (table->columnCount() < 4)
+                table->setColumnCount(4);
             for (const auto &[method, result] : results) {
                 const int row = table->rowCount();
                 table->insertRow(row);
@@ -48,8 +56,8 @@ public:
     QTableWidget *resultsTable() const override { return table; }
     QStringList analysisWarningLines() const override { return {}; }
     void setAnalysisWarningLines(const QStringList &) override {}
-    QString blockSearchWarning() const override { return {}; }
-    void setBlockSearchWarning(const QString &) override {}
+    QString blockSearchWarning() const override { return blockWarning; }
+    void setBlockSearchWarning(const QString &text) override { blockWarning = text; }
     void refreshResultsSummary() override {}
     bool stampCaseResult(int) override { return true; }
     void recordCaseResultDetails() override {}

@@ -1,7 +1,6 @@
 // The block search run on a document: the surface it finds against the engine's own search, the
 // mirrored section, Cancel keeping the best so far, and what it writes.
-#include "runs/AnalysisRuns.h"
-#include "runs/RunServices.h"
+#include "tests/runs/InputTestSupport.h"
 
 #include "document/ProjectDocument.h"
 #include "widgets/StatusLine.h"
@@ -20,58 +19,29 @@
 
 #include <cmath>
 
+using XY = std::pair<double, double>;
+
 namespace {
-
-class BlockServices : public tarvelo::RunServices {
-public:
-    explicit BlockServices(tarvelo::ProjectDocument &document) : document_(document) { table.setColumnCount(4); }
-
-    // One row per method, as the results table writes them: the method's name in column 1.
-    void populateResultsTable(const MethodResults &results, const QString &, bool, const Refusals *) override {
-        table.setRowCount(int(results.size()));
-        for (int row = 0; row < int(results.size()); ++row) {
-            const bool mp = results[std::size_t(row)].first == slope_stability::Method::morgenstern_price;
-            table.setItem(row, 1, new QTableWidgetItem(mp ? QStringLiteral("Morgenstern-Price") : QStringLiteral("x")));
-            table.setItem(row, 3, new QTableWidgetItem(QStringLiteral("note")));
-        }
-        warning.clear();
-    }
-    void showTensionCrackRefusal(const QString &, const QString &, bool) override {}
-    QTableWidget *resultsTable() const override { return &table; }
-    QStringList analysisWarningLines() const override { return {}; }
-    void setAnalysisWarningLines(const QStringList &) override {}
-    QString blockSearchWarning() const override { return warning; }
-    void setBlockSearchWarning(const QString &text) override { warning = text; }
-    void refreshResultsSummary() override {}
-    bool stampCaseResult(int index) override { return document_.stampCaseResult(index, std::string()); }
-    void recordCaseResultDetails() override {}
-    void refreshCaseList() override {}
-    void applyCaseState(int) override {}
-    void updateSliceDiagram() override {}
-    void updateContourOverlay() override {}
-    void invalidateCachedResults(const QString &) override {}
-    void commitPendingEdits() override {}
-    void updateCanvasFromInputs() override {}
-    void refreshAnalysisPages() override {}
-
-    mutable QTableWidget table;
-    QString warning;
-
-private:
-    tarvelo::ProjectDocument &document_;
-};
 
 struct Fixture {
     Fixture() {
         document.setUndoStack(&undo);
         document.startSingleCase(QStringLiteral("Case 1"));
         document.edit().analysis.search.method = tarvelo::SearchSettings::BlockSearch;
+        services.table = &table;
     }
     const tarvelo::AnalysisCase &openCase() const { return document.cases().front(); }
+    std::vector<XY> slipPoints() const {
+        std::vector<XY> points;
+        for (const tarvelo::XYPoint &p : document.state().analysis.slipSurface.points)
+            points.emplace_back(p.x, p.y);
+        return points;
+    }
 
     QUndoStack undo;
     tarvelo::ProjectDocument document;
-    BlockServices services{document};
+    QTableWidget table;
+    inputtest::RecordingRunServices services;
     tarvelo::StatusLine status;
     tarvelo::AnalysisRuns runs{document, services, nullptr, &status, nullptr};
 };
@@ -86,6 +56,22 @@ void twoLayerSlope(tarvelo::ProjectState &state, bool mirrored) {
     state.regions = {fixture::region(1, {4, 3, 5, 6, 7, 8}, 19.0, 15.0, 32.0),
                      fixture::region(2, {1, 2, 3, 4}, 18.0, 4.0, 18.0)};
     state.regionMaterialIds = {-1, -1};
+}
+
+// A thin weak layer: stiff soil over a 1 m seam of weak clay (y 9.5 to 10.5) over strong ground.
+// The ground at 16 m up to x 10, a face down to (26, 10.5) where the seam comes out at the toe, and
+// the seam's top is the ground on to x 60. The seam lies at the height of the lowest row of the
+// default left grid and of the highest row of the right one.
+constexpr double seamBottom = 9.5;
+constexpr double seamTop = 10.5;
+void weakSeamSlope(tarvelo::ProjectState &state) {
+    state.points = {{1, -20.0, 0.0},        {2, 60.0, 0.0},     {3, 60.0, seamBottom},
+                    {4, -20.0, seamBottom}, {5, 60.0, seamTop}, {6, -20.0, seamTop},
+                    {7, 26.0, seamTop},     {8, 10.0, 16.0},    {9, -20.0, 16.0}};
+    state.regions = {fixture::region(1, {6, 7, 8, 9}, 19.0, 25.0, 35.0),
+                     fixture::region(2, {4, 3, 5, 7, 6}, 18.0, 0.0, 8.0),
+                     fixture::region(3, {1, 2, 3, 4}, 20.0, 40.0, 35.0)};
+    state.regionMaterialIds = {-1, -1, -1};
 }
 
 // The engine's search given the same settings as the run gives it, on the unmirrored section.
@@ -138,6 +124,11 @@ private Q_SLOTS:
     void mirroredSectionGivesTheSameSurfaceMirrored();
     void cancelKeepsTheBestSoFar();
     void gridsOutsideTheSlopeChangeNothing();
+    void defaultSearchFollowsAThinWeakLayerBelowTheBestCircle();
+    void optimisedBlockSurfaceIsLowerReproducibleAndOneStep();
+    void cancelDuringTheWalkKeepsTheBestSoFar_data();
+    void cancelDuringTheWalkKeepsTheBestSoFar();
+    void secondRunDuringTheSearchIsRefused();
     void thoroughWarningAboveATenthRefused_data();
     void thoroughWarningAboveATenthRefused();
     void warningReachesTheCaseAndTheMorgensternPriceRows();
@@ -285,6 +276,142 @@ void TestBlockSearch::gridsOutsideTheSlopeChangeNothing() {
     QVERIFY(!f.openCase().criticalFs);
 }
 
+void TestBlockSearch::defaultSearchFollowsAThinWeakLayerBelowTheBestCircle() {
+    // The best circle of the default grid search on the same section.
+    Fixture circle;
+    weakSeamSlope(circle.document.edit());
+    circle.document.edit().analysis.search.method = tarvelo::SearchSettings::GridSearch;
+    const std::optional<double> circleFs = circle.runs.runSearchForActiveCaseBody(QStringLiteral("Case 1"), false);
+    QVERIFY2(circleFs, qPrintable(circle.status.text()));
+
+    Fixture f;
+    weakSeamSlope(f.document.edit());
+    const std::optional<double> blockFs = f.runs.runSearchForActiveCaseBody(QStringLiteral("Case 1"), false);
+    QVERIFY2(blockFs, qPrintable(f.status.text()));
+    QVERIFY2(*blockFs < *circleFs, qPrintable(QStringLiteral("block %1, circle %2").arg(*blockFs).arg(*circleFs)));
+
+    // Its base runs inside the seam: two vertices in it, and the segment between them the longest.
+    const std::vector<XY> points = f.slipPoints();
+    std::size_t longest = 0;
+    double longestLength = -1.0;
+    for (std::size_t i = 0; i + 1 < points.size(); ++i) {
+        const double length =
+            std::hypot(points[i + 1].first - points[i].first, points[i + 1].second - points[i].second);
+        if (length > longestLength) {
+            longestLength = length;
+            longest = i;
+        }
+    }
+    for (std::size_t i : {longest, longest + 1}) {
+        QVERIFY2(points[i].second >= seamBottom && points[i].second <= seamTop,
+                 qPrintable(QStringLiteral("vertex %1 at y %2").arg(i).arg(points[i].second)));
+    }
+}
+
+void TestBlockSearch::optimisedBlockSurfaceIsLowerReproducibleAndOneStep() {
+    Fixture plain;
+    weakSeamSlope(plain.document.edit());
+    const std::optional<double> blockFs = plain.runs.runBlockSearch(QStringLiteral("Case 1"), false);
+    QVERIFY(blockFs);
+
+    std::vector<XY> surfaces[2];
+    double fs[2] = {0.0, 0.0};
+    for (int run = 0; run < 2; ++run) {
+        Fixture f;
+        weakSeamSlope(f.document.edit());
+        f.document.edit().analysis.search.optimize = true;
+        f.document.takeSnapshotBaseline();
+        const std::optional<double> walked = f.runs.runBlockSearch(QStringLiteral("Case 1"), false);
+        QVERIFY2(walked, qPrintable(f.status.text()));
+        fs[run] = *walked;
+        surfaces[run] = f.slipPoints();
+
+        const QString text = f.status.text();
+        QVERIFY2(text.contains(QStringLiteral("\nOptimization: the search's surface at 8 vertices -> start ")),
+                 qPrintable(text));
+        // Its own re-solve is not compared with the block search's score: the surface is another.
+        QVERIFY(!text.contains(QStringLiteral("WARNING: the search scored")));
+        QVERIFY(f.openCase().gleChoiceLine.contains(
+            QStringLiteral("; then walked by Greco (Optimize): the polyline is the optimised one")));
+        QVERIFY(f.status.styleSheet() != QStringLiteral("color: #a60;"));
+
+        // The search and the walk are one step: undoing it takes the case back to its circle.
+        QCOMPARE(f.undo.count(), 1);
+        QCOMPARE(f.undo.text(0), QStringLiteral("Search Critical Surface (Block)"));
+        f.undo.undo();
+        QCOMPARE(f.document.state().analysis.slipSurface.shape, tarvelo::SlipSurfaceSettings::Circle);
+        QVERIFY(f.document.state().analysis.slipSurface.points.empty());
+    }
+    // The walk never raises the F.S. of the block surface it starts from.
+    QVERIFY2(fs[0] <= *blockFs + 1e-9, qPrintable(QStringLiteral("walked %1, block %2").arg(fs[0]).arg(*blockFs)));
+    QCOMPARE(fs[1], fs[0]);
+    QCOMPARE(surfaces[1], surfaces[0]);
+    QVERIFY(surfaces[0] != plain.slipPoints());
+}
+
+void TestBlockSearch::cancelDuringTheWalkKeepsTheBestSoFar_data() {
+    QTest::addColumn<QString>("cancelAt"); // the progress label at which Cancel is pressed
+    QTest::addColumn<QString>("said");     // what the run log says
+    QTest::newRow("during the walk") << QStringLiteral("Optimizing the surface...\nPass 3 of 30")
+                                     << QStringLiteral("\nOptimization CANCELLED (best so far): the search's surface");
+    // Cancel in the search stops the walk on its start: the block surface stays.
+    QTest::newRow("during the search") << QStringLiteral("Solving Morgenstern-Price")
+                                       << QStringLiteral("\nOptimization found nothing lower");
+}
+
+void TestBlockSearch::cancelDuringTheWalkKeepsTheBestSoFar() {
+    QFETCH(QString, cancelAt);
+    QFETCH(QString, said);
+    Fixture f;
+    weakSeamSlope(f.document.edit());
+    f.document.edit().analysis.search.optimize = true;
+    f.document.edit().analysis.search.thorough = true;
+    f.document.takeSnapshotBaseline();
+    // Cancel pressed as a user would while the dialog of the Run command is up.
+    QTimer presser;
+    QObject::connect(&presser, &QTimer::timeout, [&f, cancelAt] {
+        QProgressDialog *dialog = f.runs.searchProgressDialog();
+        if (dialog && !dialog->wasCanceled() && dialog->labelText().contains(cancelAt))
+            dialog->cancel();
+    });
+    presser.start(0);
+    f.runs.onSearchClicked();
+    presser.stop();
+
+    const QString text = f.status.text();
+    QVERIFY2(text.contains(said), qPrintable(text));
+    QVERIFY2(!text.startsWith(QStringLiteral("Search cancelled")), qPrintable(text));
+    QCOMPARE(f.status.styleSheet(), QStringLiteral("color: #a60;"));
+    // The case holds the surface the run ended with, solved, as one undo step.
+    QCOMPARE(f.document.state().analysis.slipSurface.shape, tarvelo::SlipSurfaceSettings::Polyline);
+    QVERIFY(f.openCase().criticalFs);
+    QCOMPARE(f.undo.count(), 1);
+    QVERIFY(!f.runs.searchProgressDialog());
+}
+
+void TestBlockSearch::secondRunDuringTheSearchIsRefused() {
+    Fixture f;
+    weakSeamSlope(f.document.edit());
+    f.document.edit().analysis.search.optimize = true;
+    f.document.takeSnapshotBaseline();
+    // Run pressed again while the search and then the walk handle events.
+    int pressed = 0;
+    QTimer again;
+    QObject::connect(&again, &QTimer::timeout, [&f, &pressed] {
+        if (f.runs.searchProgressDialog()) {
+            ++pressed;
+            f.runs.onSearchClicked();
+        }
+    });
+    again.start(0);
+    f.runs.onSearchClicked();
+    again.stop();
+    QVERIFY(pressed > 0);
+    QCOMPARE(f.undo.count(), 1);
+    QCOMPARE(f.status.text().count(QStringLiteral("\nBlock search: judged ")), 1);
+    QCOMPARE(f.status.text().count(QStringLiteral("\nOptimization")), 1);
+}
+
 void TestBlockSearch::thoroughWarningAboveATenthRefused_data() {
     QTest::addColumn<bool>("inOrder");
     QTest::addColumn<int>("judged");
@@ -314,18 +441,22 @@ void TestBlockSearch::warningReachesTheCaseAndTheMorgensternPriceRows() {
     f.services.populateResultsTable(
         {{slope_stability::Method::bishop, {}}, {slope_stability::Method::morgenstern_price, {}}}, QString(), false,
         nullptr);
+    f.table.setItem(0, 3, new QTableWidgetItem(QStringLiteral("note")));
+    f.table.setItem(1, 3, new QTableWidgetItem(QStringLiteral("note")));
     f.runs.noteBlockSearchWarnings(refusals(false, 20, {0, 0, 0, 3}, 0));
     const QString warning =
         QStringLiteral("Thorough refused 15.0% of trials > 10%: this section is hard for the method of slices");
-    QCOMPARE(f.services.warning, warning);
+    QCOMPARE(f.services.blockWarning, warning);
+    QCOMPARE(f.runs.blockWarningOfRun(), warning);
     QCOMPARE(f.openCase().warnings, QStringList{warning});
-    QCOMPARE(f.services.table.item(1, 3)->text(), QStringLiteral("note  ") + warning);
-    QCOMPARE(f.services.table.item(1, 3)->foreground().color(), QColor(170, 102, 0));
-    QCOMPARE(f.services.table.item(0, 3)->text(), QStringLiteral("note"));
+    QCOMPARE(f.table.item(1, 3)->text(), QStringLiteral("note  ") + warning);
+    QCOMPARE(f.table.item(1, 3)->foreground().color(), QColor(170, 102, 0));
+    QCOMPARE(f.table.item(0, 3)->text(), QStringLiteral("note"));
 
     // A search without the warning clears it.
     f.runs.noteBlockSearchWarnings(refusals(false, 20, {0, 0, 0, 2}, 0));
-    QVERIFY(f.services.warning.isEmpty());
+    QVERIFY(f.services.blockWarning.isEmpty());
+    QVERIFY(f.runs.blockWarningOfRun().isEmpty());
 }
 
 QTEST_MAIN(TestBlockSearch)

@@ -162,6 +162,8 @@ private Q_SLOTS:
     void optimisedPolylineLowersTheFsReproducibly();
     void optimisedPolylineComesBackInTheWindowFrame();
     void switchedOffLeavesTheCaseAlone();
+    void polylineRoadWalksTheDrawnSurface_data();
+    void polylineRoadWalksTheDrawnSurface();
     void startsThatDoNotRun_data();
     void startsThatDoNotRun();
     void startFailureNotes_data();
@@ -246,6 +248,52 @@ void TestOptimize::switchedOffLeavesTheCaseAlone() {
     QVERIFY(out.isEmpty());
     QCOMPARE(pointsOf(f.state()), before);
     QVERIFY(f.services.events.isEmpty());
+}
+
+void TestOptimize::polylineRoadWalksTheDrawnSurface_data() {
+    QTest::addColumn<bool>("optimize");
+    QTest::addColumn<bool>("steepStart"); // a start the optimiser refuses
+    QTest::addColumn<QString>("tail");    // what ends the status text, a pattern
+    QTest::newRow("walked") << true << false
+                            << QStringLiteral("\\nOptimization: the search's surface at 8 vertices -> start .* "
+                                              "surfaces solved\\.$");
+    QTest::newRow("the walk does not run") << true << true << QStringLiteral("\\nOptimization did not run: .*\\.$");
+    QTest::newRow("not asked") << false << false << QString();
+}
+
+void TestOptimize::polylineRoadWalksTheDrawnSurface() {
+    QFETCH(bool, optimize);
+    QFETCH(bool, steepStart);
+    QFETCH(QString, tail);
+    Fixture f;
+    f.state().analysis.search.optimize = optimize;
+    if (steepStart)
+        f.state().analysis.slipSurface.points[1] = {3.0, 12.0}; // a near-vertical back scarp
+    f.document.takeSnapshotBaseline();
+    const std::vector<XY> drawn = pointsOf(f.state());
+    const double drawnFs = steepStart ? 0.0 : polylineMorgensternPrice(f.runs);
+
+    // Through the case run: a Polyline shape takes the polyline road whatever the method.
+    const std::optional<double> fs = f.runs.runSearchForActiveCaseBody(QStringLiteral("Case 1"), false);
+    const QString text = f.status.text();
+    QVERIFY2(text.startsWith(QStringLiteral("Polyline slip surface, ")), qPrintable(text));
+    const bool walked = optimize && !steepStart;
+    if (tail.isEmpty())
+        QVERIFY(!text.contains(QStringLiteral("Optimization")));
+    else
+        QVERIFY2(text.contains(QRegularExpression(tail)), qPrintable(text));
+    if (walked) {
+        QVERIFY(fs);
+        QVERIFY(*fs < drawnFs);
+        QVERIFY(pointsOf(f.state()) != drawn);
+        QCOMPARE(f.undo.count(), 1);
+        QCOMPARE(f.undo.undoText(), QStringLiteral("Optimize Slip Surface"));
+        // The results are the optimised surface's.
+        QVERIFY(std::abs(polylineMorgensternPrice(f.runs) - *fs) < 1e-9);
+    } else {
+        QCOMPARE(pointsOf(f.state()), drawn);
+        QCOMPARE(f.undo.count(), 0);
+    }
 }
 
 void TestOptimize::startsThatDoNotRun_data() {
