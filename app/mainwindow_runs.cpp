@@ -82,9 +82,12 @@ public:
         // just ended says whether this case has one: in a run of several cases the results view's
         // warning may be an earlier case's.
         const QString block = w->analysisRuns_ ? w->analysisRuns_->blockWarningOfRun() : QString();
-        if (entry.criticalFs && !block.isEmpty() && !entry.warnings.contains(block)) {
-            entry.warnings << block;
-            entry.fullLog += QLatin1Char('\n') + block;
+        // The details may be recorded more than once for a run; the warnings keep what they had.
+        if (entry.criticalFs && !block.isEmpty()) {
+            if (!entry.warnings.contains(block))
+                entry.warnings << block;
+            if (!entry.fullLog.contains(block))
+                entry.fullLog += QLatin1Char('\n') + block;
         }
         document.notifyChanged(tarvelo::ProjectDocument::Cases);
         // The details are part of the stored result, not an edit.

@@ -710,6 +710,8 @@ void TestCaseCards::fullLogFollowsTheOpenCase() {
     AnalysisCase &stored = f.document.editCases()[1];
     stored.resultRows = {
         row(QStringLiteral("From file"), QStringLiteral("Bishop Simplified"), QStringLiteral("1.321"), 1.321)};
+    // Stored with the inputs they were computed from, so that a switch keeps them.
+    f.document.restampInputsPrints({1});
     const QStringList lines = f.panel.fullLogText(1).split(QLatin1Char('\n'));
     QVERIFY2(lines.size() > 2 && lines.at(2).startsWith(QStringLiteral("Bishop Simplified\t1.321")),
              qPrintable(lines.join(QLatin1Char('|'))));

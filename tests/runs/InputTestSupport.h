@@ -41,7 +41,11 @@ public:
                 const int row = table->rowCount();
                 table->insertRow(row);
                 table->setItem(row, 0, new QTableWidgetItem(caseName));
-                table->setItem(row, 1, new QTableWidgetItem(QString::fromStdString(result.name)));
+                QString name = QString::fromStdString(result.name);
+                if (name.isEmpty()) // a bare result in a test: only the M-P rows need telling apart
+                    name = method == slope_stability::Method::morgenstern_price ? QStringLiteral("Morgenstern-Price")
+                                                                                : QStringLiteral("other");
+                table->setItem(row, 1, new QTableWidgetItem(name));
                 auto *fs = new QTableWidgetItem(QString::number(result.fs));
                 fs->setData(Qt::UserRole, result.fs);
                 table->setItem(row, 2, fs);
