@@ -2,6 +2,7 @@
 // marks, the entry-exit range fields filled from the section, and the F.S. contour following the
 // Results page's choices.
 #include "WindowTestCase.h"
+#include "tests/support/homogeneous_slope.h"
 
 #include "app/MainWindow.h"
 #include "canvas/SlopeCanvas.h"
@@ -25,15 +26,7 @@ namespace {
 // A homogeneous slope falling to the right: ground at y 15 up to x 15, at y 5 from x 30 to 50.
 void drawSlope(tarvelo::ProjectDocument &document) {
     tarvelo::ProjectState &state = document.edit();
-    state.points = {{1, 0.0, 0.0}, {2, 50.0, 0.0}, {3, 50.0, 5.0}, {4, 30.0, 5.0}, {5, 15.0, 15.0}, {6, 0.0, 15.0}};
-    slope_stability::Region soil;
-    soil.id = 1;
-    soil.point_ids = {1, 2, 3, 4, 5, 6};
-    soil.unit_weight = 18.0;
-    soil.c = 10.0;
-    soil.phi_deg = 30.0;
-    state.regions = {soil};
-    state.regionMaterialIds = {-1};
+    fixture::drawHomogeneousSlope(state);
     document.notifyChanged(tarvelo::ProjectDocument::Section | tarvelo::ProjectDocument::Materials |
                            tarvelo::ProjectDocument::AnalysisSettings);
     document.takeSnapshotBaseline();

@@ -2,6 +2,7 @@
 // run, the result tabs fed only when shown, and a double click on the contour opening its
 // settings.
 #include "WindowTestCase.h"
+#include "tests/support/homogeneous_slope.h"
 
 #include "app/MainWindow.h"
 #include "canvas/SlopeCanvas.h"
@@ -22,17 +23,8 @@ namespace {
 // A homogeneous slope and a specified circle through its face, as the open case's inputs.
 void drawSlope(tarvelo::ProjectDocument &document) {
     tarvelo::ProjectState &state = document.edit();
-    state.points = {{1, 0.0, 0.0}, {2, 50.0, 0.0}, {3, 50.0, 5.0}, {4, 30.0, 5.0}, {5, 15.0, 15.0}, {6, 0.0, 15.0}};
-    slope_stability::Region soil;
-    soil.id = 1;
-    soil.point_ids = {1, 2, 3, 4, 5, 6};
-    soil.unit_weight = 18.0;
-    soil.c = 10.0;
-    soil.phi_deg = 30.0;
-    state.regions = {soil};
-    state.regionMaterialIds = {-1};
-    state.analysis.search.method = tarvelo::SearchSettings::SpecifiedCircle;
-    state.analysis.trialCircle = {true, 25.0, 25.0, 21.2};
+    fixture::drawHomogeneousSlope(state);
+    fixture::specifyCircleThroughFace(state);
     document.notifyChanged(tarvelo::ProjectDocument::Section | tarvelo::ProjectDocument::Materials |
                            tarvelo::ProjectDocument::AnalysisSettings);
 }

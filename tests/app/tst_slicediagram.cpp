@@ -2,6 +2,7 @@
 // window: the diagram follows its box, a run and a move of a point on the section; the canvas
 // gets the reported surface's slice boundaries; the note follows the table chosen.
 #include "WindowTestCase.h"
+#include "tests/support/homogeneous_slope.h"
 
 #include "app/MainWindow.h"
 #include "canvas/SlopeCanvas.h"
@@ -27,18 +28,9 @@ const tarvelo::ProjectDocument::Parts kEveryPart =
 
 // A homogeneous slope falling to the right with a specified circle through its face.
 void drawSlope(tarvelo::ProjectState &state) {
-    state.points = {{1, 0.0, 0.0}, {2, 50.0, 0.0}, {3, 50.0, 5.0}, {4, 30.0, 5.0}, {5, 15.0, 15.0}, {6, 0.0, 15.0}};
-    slope_stability::Region soil;
-    soil.id = 1;
-    soil.point_ids = {1, 2, 3, 4, 5, 6};
-    soil.unit_weight = 18.0;
-    soil.c = 10.0;
-    soil.phi_deg = 30.0;
-    state.regions = {soil};
-    state.regionMaterialIds = {-1};
+    fixture::drawHomogeneousSlope(state);
     state.analysis.sliceCount = 30;
-    state.analysis.search.method = tarvelo::SearchSettings::SpecifiedCircle;
-    state.analysis.trialCircle = {true, 25.0, 25.0, 21.2};
+    fixture::specifyCircleThroughFace(state);
 }
 
 QAction *resultsMenuAction(MainWindow &window, const QString &text) {

@@ -1,5 +1,6 @@
 // The Run command and the case run, with the window around them answered by a fake: the checks and
 // their messages, the water-table question, one case or a batch, cancelling, and the inputs print.
+#include "tests/support/homogeneous_slope.h"
 #include "document/ProjectDocument.h"
 #include "document/ProjectJson.h"
 #include "runs/AnalysisRuns.h"
@@ -25,17 +26,8 @@ namespace {
 // A homogeneous slope falling to the right: ground at y 15 up to x 15, at y 5 from x 30; a
 // specified circle that cuts its face.
 void drawSlope(ProjectState &state) {
-    state.points = {{1, 0.0, 0.0}, {2, 50.0, 0.0}, {3, 50.0, 5.0}, {4, 30.0, 5.0}, {5, 15.0, 15.0}, {6, 0.0, 15.0}};
-    slope_stability::Region soil;
-    soil.id = 1;
-    soil.point_ids = {1, 2, 3, 4, 5, 6};
-    soil.unit_weight = 18.0;
-    soil.c = 10.0;
-    soil.phi_deg = 30.0;
-    state.regions = {soil};
-    state.regionMaterialIds = {-1};
-    state.analysis.search.method = SearchSettings::SpecifiedCircle;
-    state.analysis.trialCircle = {true, 25.0, 25.0, 21.2};
+    fixture::drawHomogeneousSlope(state);
+    fixture::specifyCircleThroughFace(state);
 }
 
 // A circle wholly above the ground: no method answers it.
