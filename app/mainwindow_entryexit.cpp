@@ -6,7 +6,9 @@
 #include "inputs/ResultsPage.h"
 #include "runs/AnalysisRuns.h"
 
+#include <QAction>
 #include <QCheckBox>
+#include <QSignalBlocker>
 
 void MainWindow::connectEntryExit() {
     connect(canvas_, &SlopeCanvas::slipLimitsDragged, analysisRuns_, &tarvelo::AnalysisRuns::onCanvasSlipLimitsDragged);
@@ -19,6 +21,18 @@ void MainWindow::connectEntryExit() {
                 storeContourChoices();
                 analysisRuns_->onShowContourOverlayToggled(shown);
             });
+    }
+    // The menu and tool-bar action and the page's box are one switch: the action drives the box, and
+    // the box sets the action quietly so that neither echoes the other.
+    if (showContourAction && resultsPage_) {
+        QCheckBox *box = resultsPage_->contourCheckBox();
+        connect(showContourAction, &QAction::toggled, box, &QCheckBox::setChecked);
+        connect(box, &QCheckBox::toggled, showContourAction, [this](bool shown) {
+            const QSignalBlocker blocker(showContourAction);
+            showContourAction->setChecked(shown);
+        });
+        const QSignalBlocker blocker(showContourAction);
+        showContourAction->setChecked(box->isChecked());
     }
     analysisRuns_->refreshContourAction();
 }

@@ -144,6 +144,15 @@ private Q_SLOTS:
         page.contourCheckBox()->setChecked(false);
         QVERIFY(canvas.contourGrids.empty());
         QCOMPARE(canvas.gridFsLabels.size(), std::size_t(2));
+        QVERIFY(!action->isChecked());
+
+        // The menu and tool-bar action is the same switch as the page's box.
+        action->trigger();
+        QVERIFY(page.contourCheckBox()->isChecked());
+        QCOMPARE(canvas.contourGrids.size(), std::size_t(1));
+        page.contourCheckBox()->setChecked(false);
+        QVERIFY(!action->isChecked());
+        QVERIFY(canvas.contourGrids.empty());
     }
 
 private:
