@@ -58,6 +58,7 @@ class StatusLine;
 class StepPanel;
 class SectionEditor;
 class SliceDiagram;
+class ComputationTableWindows;
 } // namespace tarvelo
 
 // The one main window. Its members belong to many subsystems, each defined in that subsystem's
@@ -417,6 +418,12 @@ private:
     // menu command, and the canvas's slice boundaries, go to it.
     void addSliceDiagram();
     tarvelo::SliceDiagram *sliceDiagram_ = nullptr;
+    // ---- The computation tables (mainwindow_computation_tables.cpp) ----
+    // [computation tables] private
+    // The tables' windows, opened by the Results page's button and the Results menu; the page's
+    // choice of table is a document edit.
+    void addComputationTables();
+    tarvelo::ComputationTableWindows *computationTables_ = nullptr;
     // ---- Slip limits and the F.S. contour (mainwindow_entryexit.cpp) ----
     // [entryexit]
     // Wires a slip-limit mark's drag and the Results page's contour choices to the runs.

@@ -10,8 +10,9 @@
 #include "inputs/ReinforcePage.h"
 #include "inputs/SearchPage.h"
 #include "inputs/SectionEditor.h"
-#include "results/SliceDiagram.h"
 #include "results/CasesPanel.h"
+#include "results/ComputationTableWindows.h"
+#include "results/SliceDiagram.h"
 #include "widgets/Branding.h"
 #include "widgets/SvgIconEngine.h"
 #include "widgets/Theme.h"
@@ -380,7 +381,14 @@ void MainWindow::buildMenuBar() {
         if (sliceDiagram_)
             sliceDiagram_->onViewSliceDetails();
     });
-    resultsMenu->addAction(barIcon(QStringLiteral("computation-table")), tr("Computation &table..."));
+    QAction *computationTable =
+        resultsMenu->addAction(barIcon(QStringLiteral("computation-table")), tr("Computation &table..."));
+    computationTable->setObjectName(QStringLiteral("computationTableAction"));
+    // The tables' owner is made after the menus.
+    connect(computationTable, &QAction::triggered, this, [this] {
+        if (computationTables_)
+            computationTables_->onShowComputationTable();
+    });
     QAction *contourPage = resultsMenu->addAction(barIcon(QStringLiteral("results")), tr("&Contour..."));
     contourPage->setToolTip(tr("The F.S. contour and its scale, on the Results page"));
     connect(contourPage, &QAction::triggered, this, [this] { goToPage(Page::Results); });

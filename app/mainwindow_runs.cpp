@@ -10,8 +10,8 @@
 #include "inputs/SlipSurfacePage.h"
 #include "results/CasesPanel.h"
 #include "results/ResultsTable.h"
-#include "results/StoredResults.h"
 #include "results/SliceDiagram.h"
+#include "results/StoredResults.h"
 #include "runs/AnalysisRuns.h"
 #include "runs/CaseResultDetails.h"
 #include "runs/RunServices.h"
@@ -205,6 +205,7 @@ void MainWindow::addAnalysisRuns() {
     // The slip limits' marks and the F.S. contour.
     connectEntryExit();
     addSliceDiagram();
+    addComputationTables();
 }
 
 void MainWindow::addSliceDiagram() {

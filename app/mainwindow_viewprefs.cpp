@@ -41,10 +41,6 @@ void MainWindow::connectViewPrefs() {
         connect(draftingAids_, &DraftingAidsBar::snapSettingsEdited, this,
                 [this] { document_->pushSnapshotIfChanged(QStringLiteral("Edit parameters")); });
     }
-    if (resultsPage_) {
-        connect(resultsPage_->computationTableCombo(), &QComboBox::currentIndexChanged, this,
-                [this] { document_->pushSnapshotIfChanged(QStringLiteral("Change Computation Table")); });
-    }
 }
 
 void MainWindow::storeViewPrefs() {
