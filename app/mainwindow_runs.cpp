@@ -10,8 +10,9 @@
 #include "inputs/SlipSurfacePage.h"
 #include "results/CasesPanel.h"
 #include "results/ResultsTable.h"
-#include "results/StoredResults.h"
+#include "results/SliceDetailDialog.h"
 #include "results/SliceDiagram.h"
+#include "results/StoredResults.h"
 #include "runs/AnalysisRuns.h"
 #include "runs/CaseResultDetails.h"
 #include "runs/RunServices.h"
@@ -210,6 +211,10 @@ void MainWindow::addAnalysisRuns() {
 void MainWindow::addSliceDiagram() {
     sliceDiagram_ = new tarvelo::SliceDiagram(*analysisRuns_, canvas_, statusLine_, this);
     sliceDiagram_->followDocument(*document_);
+    sliceDiagram_->setSliceDetailsViewer([this](std::vector<tarvelo::SliceForceData> rows) {
+        tarvelo::SliceDetailDialog dialog(std::move(rows), this);
+        dialog.exec();
+    });
     if (resultsPage_) {
         sliceDiagram_->setCheckBox(resultsPage_->sliceDiagramCheckBox());
         connect(resultsPage_->viewSliceDetailsButton(), &QPushButton::clicked, sliceDiagram_,
