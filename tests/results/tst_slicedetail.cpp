@@ -427,9 +427,17 @@ void TestSliceDetail::nanRowPaints() {
     auto *widget = dialog.findChild<SliceFreeBodyWidget *>(QStringLiteral("sliceFreeBody"));
     QVERIFY(widget);
     const QImage image = renderWidget(*widget, QSize(900, 460));
-    // The slice outline is still drawn, level.
+    // The slice outline is still drawn.
     QVERIFY(span(image, QRect(0, 0, 450, 460), [](QColor c) { return near(c, 255, 250, 180, 3); }).count > 1000);
     QVERIFY(!SliceDetailDialog::allSlicesText({row}).isEmpty());
+
+    // A vertical base and forces at the edge of the doubles paint as well.
+    SliceForceData steep = sliceRow(0);
+    steep.baseAngleDeg = 90.0;
+    steep.weight = 1e308;
+    steep.ER = -1e308;
+    widget->setSliceData(steep);
+    QVERIFY(!renderWidget(*widget, QSize(900, 460)).isNull());
 }
 
 QTEST_MAIN(TestSliceDetail)
