@@ -10,6 +10,7 @@
 #include "inputs/SlipSurfacePage.h"
 #include "results/CasesPanel.h"
 #include "results/ResultsTable.h"
+#include "results/SliceDetailDialog.h"
 #include "results/SliceDiagram.h"
 #include "results/StoredResults.h"
 #include "runs/AnalysisRuns.h"
@@ -211,6 +212,10 @@ void MainWindow::addAnalysisRuns() {
 void MainWindow::addSliceDiagram() {
     sliceDiagram_ = new tarvelo::SliceDiagram(*analysisRuns_, canvas_, statusLine_, this);
     sliceDiagram_->followDocument(*document_);
+    sliceDiagram_->setSliceDetailsViewer([this](std::vector<tarvelo::SliceForceData> rows) {
+        tarvelo::SliceDetailDialog dialog(std::move(rows), this);
+        dialog.exec();
+    });
     if (resultsPage_) {
         sliceDiagram_->setCheckBox(resultsPage_->sliceDiagramCheckBox());
         connect(resultsPage_->viewSliceDetailsButton(), &QPushButton::clicked, sliceDiagram_,
