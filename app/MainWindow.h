@@ -52,6 +52,7 @@ class ResultsTable;
 class ContourSettings;
 class StoredResults;
 class ResultTabsFeed;
+class AlongSurfaceTab;
 class SearchPage;
 class SlipSurfacePage;
 class StatusLine;
@@ -451,6 +452,7 @@ private:
     void addResultViews();
     tarvelo::ResultsSummary *resultsSummary_ = nullptr;
     tarvelo::ResultTabsFeed *resultTabsFeed_ = nullptr;
+    tarvelo::AlongSurfaceTab *alongSurfaceTab_ = nullptr; // made with the view tabs
     // ---- The case operations (mainwindow_cases.cpp) ----
     // [cases] private
     class CaseServicesImpl; // what the cases panel asks of the window

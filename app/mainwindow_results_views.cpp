@@ -5,6 +5,7 @@
 #include "canvas/SlopeCanvas.h"
 #include "inputs/GeometryEditShared.h"
 #include "inputs/ResultsPage.h"
+#include "results/AlongSurfaceTab.h"
 #include "results/ResultTabsFeed.h"
 #include "results/ResultsSummary.h"
 #include "results/ResultsTable.h"
@@ -13,6 +14,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QListWidget>
+#include <QPointer>
 #include <QScrollArea>
 #include <QTabWidget>
 
@@ -28,8 +30,19 @@ void MainWindow::addResultViews() {
     resultTabsFeed_ = new tarvelo::ResultTabsFeed(*document_, *analysisRuns_, this);
     if (viewTabs) {
         resultTabsFeed_->setTabs(viewTabs, viewTabs->findChild<QWidget *>(QStringLiteral("lambdaTab")),
-                                 viewTabs->findChild<QWidget *>(QStringLiteral("baseStressTab")),
-                                 viewTabs->findChild<QWidget *>(QStringLiteral("alongSurfaceTab")));
+                                 viewTabs->findChild<QWidget *>(QStringLiteral("baseStressTab")), alongSurfaceTab_);
+    }
+    if (alongSurfaceTab_) {
+        const QPointer<tarvelo::AlongSurfaceTab> along = alongSurfaceTab_;
+        resultTabsFeed_->setAlongSurfaceReceiver(
+            {[along](tarvelo::ResultTabsFeed::SliceRows rows, QVector<QPolygonF> polygons) {
+                 if (along)
+                     along->setSlices(std::move(rows), std::move(polygons));
+             },
+             [along](const QString &text) {
+                 if (along)
+                     along->setNotRun(text);
+             }});
     }
     // Fed again with every refresh of the case card: after a run, a case switch, voided results.
     connect(canvas_, &SlopeCanvas::contourDoubleClicked, this, &MainWindow::openContourSettings);

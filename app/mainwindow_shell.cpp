@@ -17,6 +17,7 @@
 #include "inputs/SearchPage.h"
 #include "inputs/SectionEditor.h"
 #include "inputs/SlipSurfacePage.h"
+#include "results/AlongSurfaceTab.h"
 #include "results/CasesPanel.h"
 #include "results/ResultTabsFeed.h"
 #include "widgets/CasesChip.h"
@@ -378,12 +379,11 @@ void MainWindow::buildUi() {
     lambdaTab->setObjectName(QStringLiteral("lambdaTab"));
     auto *baseStressTab = new QWidget;
     baseStressTab->setObjectName(QStringLiteral("baseStressTab"));
-    auto *alongSurfaceTab = new QWidget;
-    alongSurfaceTab->setObjectName(QStringLiteral("alongSurfaceTab"));
+    alongSurfaceTab_ = new tarvelo::AlongSurfaceTab;
     viewTabs->addTab(canvas_, tr("Cross Section"));
     viewTabs->addTab(lambdaTab, tr("F.S. vs Lambda"));
     viewTabs->addTab(baseStressTab, tr("Base Stresses"));
-    viewTabs->addTab(alongSurfaceTab, tr("Along Slip Surface"));
+    viewTabs->addTab(alongSurfaceTab_, tr("Along Slip Surface"));
     viewLayout->addWidget(viewTabs, 3);
     connect(viewTabs, &QTabWidget::currentChanged, this, &MainWindow::onRightTabChanged);
 

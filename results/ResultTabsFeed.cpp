@@ -104,14 +104,7 @@ void ResultTabsFeed::onTabShown(QWidget *page) {
 ResultTabsFeed::SliceRows ResultTabsFeed::sliceRows() const {
     if (rowsSource_)
         return rowsSource_();
-    const GeometryInputs inputs = runs_.computeGeometryInputs();
-    const std::unique_ptr<slope_stability::RegionGeometry> geometry = runs_.buildGeometry(inputs);
-    AnalysisRuns::CurrentSurface surface = runs_.currentSurfaceSlices(*geometry, inputs);
-    if (surface.slices.empty())
-        return {};
-    // The rows are those of a solved surface: when neither method solves it there are none.
-    runs_.solveForSliceDiagram(surface.slices, runs_.methodOptions());
-    return std::move(surface.slices);
+    return computeSliceForceData(runs_);
 }
 
 void ResultTabsFeed::feedLambda() {

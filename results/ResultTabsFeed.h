@@ -5,6 +5,7 @@
 // are marked stale and fed when they come to the front. A tab is fed through its receivers: the
 // data, or the sentence that says why there is none.
 #include "engine/core.h"
+#include "results/SliceForces.h"
 
 #include <QObject>
 #include <QPointer>
@@ -43,7 +44,7 @@ class ResultTabsFeed : public QObject {
 
 public:
     // The per-slice rows the base-stress and along-surface tabs read, in the order of the analysis.
-    using SliceRows = std::vector<slope_stability::Slice>;
+    using SliceRows = std::vector<SliceForceData>;
     using NotRun = std::function<void(const QString &text)>;
 
     // The lambda tab takes the reported surface's slices with the options they are solved with.
