@@ -1,6 +1,6 @@
 #include "results/AlongSurfaceTab.h"
 
-#include "results/AllSlicesText.h"
+#include "results/SliceDetailDialog.h"
 
 #include <QCheckBox>
 #include <QClipboard>
@@ -403,7 +403,7 @@ void AlongSurfaceTab::setSlices(std::vector<SliceForceData> rows, QVector<QPolyg
         setNotRun(tr("Not run"));
         return;
     }
-    const QStringList lines = allSlicesText(slices_).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    const QStringList lines = SliceDetailDialog::allSlicesText(slices_).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     heading_->setText(lines.value(0));
     const QStringList headers = lines.value(1).split(QLatin1Char('\t'));
     table_->clear();
@@ -441,7 +441,7 @@ void AlongSurfaceTab::onQuantityChanged(int) {
 void AlongSurfaceTab::onCopyAllSlices() {
     if (slices_.empty())
         return;
-    QGuiApplication::clipboard()->setText(allSlicesText(slices_), QClipboard::Clipboard);
+    QGuiApplication::clipboard()->setText(SliceDetailDialog::allSlicesText(slices_), QClipboard::Clipboard);
     copyButton_->setText(tr("Copied %1 slices").arg(slices_.size()));
 }
 

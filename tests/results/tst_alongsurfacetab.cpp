@@ -1,7 +1,7 @@
 // The along-surface tab and its graph: the axis step, the "Not run" state, the table and the copy
 // of every slice, the backdrop switch, and graphs rendered offscreen (curves split at a value that
 // is not finite, ranges that cannot be scaled, a section polygon cut at the x axis's end).
-#include "results/AllSlicesText.h"
+#include "results/SliceDetailDialog.h"
 #include "results/AlongSurfaceTab.h"
 
 #include <QCheckBox>
@@ -134,7 +134,7 @@ void TestAlongSurfaceTab::allSlicesTextCells() {
     r[0].EL = -4e-7;
     r[0].XL = -2e-5;
     r[1].N = kNaN;
-    const QString text = tarvelo::allSlicesText(r);
+    const QString text = tarvelo::SliceDetailDialog::allSlicesText(r);
     const QStringList lines = text.split(QLatin1Char('\n'));
     QCOMPARE(lines.size(), 3 + 2 + 1); // the last line feed ends the text
     QVERIFY(lines.last().isEmpty());
@@ -148,9 +148,9 @@ void TestAlongSurfaceTab::allSlicesTextCells() {
     QCOMPARE(first[19], QStringLiteral("-0.000020"));
     QCOMPARE(lines[3].split(QLatin1Char('\t'))[12], QString());
     r[0].lambda = 0.25;
-    QVERIFY(tarvelo::allSlicesText(r).startsWith(
+    QVERIFY(tarvelo::SliceDetailDialog::allSlicesText(r).startsWith(
         QStringLiteral("Slice forces: Morgenstern-Price, F.S. = 1.250000, lambda = 0.250000, 3 slices\n")));
-    QCOMPARE(tarvelo::allSlicesText({}), QString());
+    QCOMPARE(tarvelo::SliceDetailDialog::allSlicesText({}), QString());
 }
 
 void TestAlongSurfaceTab::notRunUntilThereAreRows() {
@@ -212,7 +212,7 @@ void TestAlongSurfaceTab::copyAllSlices() {
     const std::vector<SliceForceData> r = rows(3);
     tab.setSlices(r, {});
     copy->click();
-    QCOMPARE(QGuiApplication::clipboard()->text(), tarvelo::allSlicesText(r));
+    QCOMPARE(QGuiApplication::clipboard()->text(), tarvelo::SliceDetailDialog::allSlicesText(r));
     QCOMPARE(copy->text(), QStringLiteral("Copied 3 slices"));
     copy->click();
     QCOMPARE(copy->text(), QStringLiteral("Copied 3 slices"));
