@@ -35,6 +35,7 @@ class DraftingAidsBar;
 class HelpTopics;
 class ShowPage;
 class SlopeCanvas;
+class BaseStressTab;
 
 namespace tarvelo {
 class AnalysisPage;
@@ -444,6 +445,7 @@ private:
     void addResultViews();
     tarvelo::ResultsSummary *resultsSummary_ = nullptr;
     tarvelo::ResultTabsFeed *resultTabsFeed_ = nullptr;
+    BaseStressTab *baseStressTab_ = nullptr; // the "Base Stresses" page
     // ---- The case operations (mainwindow_cases.cpp) ----
     // [cases] private
     class CaseServicesImpl; // what the cases panel asks of the window

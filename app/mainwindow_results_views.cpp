@@ -5,9 +5,11 @@
 #include "canvas/SlopeCanvas.h"
 #include "inputs/GeometryEditShared.h"
 #include "inputs/ResultsPage.h"
+#include "results/BaseStressTab.h"
 #include "results/ResultTabsFeed.h"
 #include "results/ResultsSummary.h"
 #include "results/ResultsTable.h"
+#include "results/SliceForces.h"
 #include "widgets/StatusLine.h"
 
 #include <QApplication>
@@ -15,6 +17,8 @@
 #include <QListWidget>
 #include <QScrollArea>
 #include <QTabWidget>
+
+#include <exception>
 
 void MainWindow::addResultViews() {
     auto *summaryLabel = viewTabs ? qobject_cast<QLabel *>(viewTabs->cornerWidget(Qt::TopRightCorner)) : nullptr;
@@ -30,6 +34,30 @@ void MainWindow::addResultViews() {
         resultTabsFeed_->setTabs(viewTabs, viewTabs->findChild<QWidget *>(QStringLiteral("lambdaTab")),
                                  viewTabs->findChild<QWidget *>(QStringLiteral("baseStressTab")),
                                  viewTabs->findChild<QWidget *>(QStringLiteral("alongSurfaceTab")));
+    }
+    if (baseStressTab_) {
+        // The feed has solved the surface already; its rows are taken again in the tab's form.
+        QPointer<BaseStressTab> tab = baseStressTab_;
+        resultTabsFeed_->setBaseStressReceiver(
+            {[this, tab](QVector<QPolygonF> polygons, tarvelo::ResultTabsFeed::SliceRows,
+                         std::vector<tarvelo::ThrustPoint> thrust) {
+                 if (!tab)
+                     return;
+                 try {
+                     std::vector<tarvelo::SliceForceData> rows = tarvelo::computeSliceForceData(*analysisRuns_);
+                     if (rows.empty())
+                         tab->setNotRun(tr("The reported surface has no slices to show."));
+                     else
+                         tab->setData(std::move(polygons), std::move(rows), std::move(thrust));
+                 } catch (const std::exception &) {
+                     tab->setNotRun(tr("Neither Morgenstern-Price nor Spencer has a solution on the reported surface, "
+                                       "so there are no base stresses to show."));
+                 }
+             },
+             [tab](const QString &text) {
+                 if (tab)
+                     tab->setNotRun(text);
+             }});
     }
     // Fed again with every refresh of the case card: after a run, a case switch, voided results.
     connect(canvas_, &SlopeCanvas::contourDoubleClicked, this, &MainWindow::openContourSettings);

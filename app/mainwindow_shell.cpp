@@ -17,6 +17,7 @@
 #include "inputs/SearchPage.h"
 #include "inputs/SectionEditor.h"
 #include "inputs/SlipSurfacePage.h"
+#include "results/BaseStressTab.h"
 #include "results/CasesPanel.h"
 #include "results/ResultTabsFeed.h"
 #include "widgets/CasesChip.h"
@@ -376,13 +377,14 @@ void MainWindow::buildUi() {
     showPage_->setCanvas(canvas_);
     auto *lambdaTab = new QWidget;
     lambdaTab->setObjectName(QStringLiteral("lambdaTab"));
-    auto *baseStressTab = new QWidget;
-    baseStressTab->setObjectName(QStringLiteral("baseStressTab"));
+    baseStressTab_ = new BaseStressTab;
+    baseStressTab_->setZoomIcons(barIcon(QStringLiteral("zoom-in")), barIcon(QStringLiteral("zoom-out")),
+                                 barIcon(QStringLiteral("arrows-maximize")));
     auto *alongSurfaceTab = new QWidget;
     alongSurfaceTab->setObjectName(QStringLiteral("alongSurfaceTab"));
     viewTabs->addTab(canvas_, tr("Cross Section"));
     viewTabs->addTab(lambdaTab, tr("F.S. vs Lambda"));
-    viewTabs->addTab(baseStressTab, tr("Base Stresses"));
+    viewTabs->addTab(baseStressTab_, tr("Base Stresses"));
     viewTabs->addTab(alongSurfaceTab, tr("Along Slip Surface"));
     viewLayout->addWidget(viewTabs, 3);
     connect(viewTabs, &QTabWidget::currentChanged, this, &MainWindow::onRightTabChanged);
