@@ -380,6 +380,8 @@ void MainWindow::buildUi() {
     baseStressTab_ = new BaseStressTab;
     baseStressTab_->setZoomIcons(barIcon(QStringLiteral("zoom-in")), barIcon(QStringLiteral("zoom-out")),
                                  barIcon(QStringLiteral("arrows-maximize")));
+    // No wider a floor than the canvas's: its row of switches and buttons would widen the window.
+    baseStressTab_->setMinimumWidth(kCanvasMinWidth);
     auto *alongSurfaceTab = new QWidget;
     alongSurfaceTab->setObjectName(QStringLiteral("alongSurfaceTab"));
     viewTabs->addTab(canvas_, tr("Cross Section"));

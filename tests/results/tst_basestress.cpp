@@ -1,7 +1,10 @@
 // The base-stress bars, frame and placement rule on hand-made slices; the graph's zoom, scale bar,
 // tips and pixels rendered offscreen; the tab's summary paragraph.
+#include "../widgets/TestSettings.h"
+
 #include "results/BaseStress.h"
 #include "results/BaseStressTab.h"
+#include "widgets/Preferences.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -11,6 +14,7 @@
 
 #include <cmath>
 #include <limits>
+#include <memory>
 
 using tarvelo::BaseBar;
 using tarvelo::SliceForceData;
@@ -86,6 +90,8 @@ class TestBaseStress : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
+    void initTestCase();
+    void init() { PrivateSettings::clear(); }
     void barsNormalPointsIntoTheMass_data();
     void barsNormalPointsIntoTheMass();
     void frameAndScale();
@@ -102,7 +108,15 @@ private Q_SLOTS:
     void summary_data();
     void summary();
     void tabStates();
+
+private:
+    std::unique_ptr<PrivateSettings> settings_;
 };
+
+void TestBaseStress::initTestCase() {
+    settings_ = std::make_unique<PrivateSettings>();
+    QVERIFY(settings_->isValid());
+}
 
 void TestBaseStress::barsNormalPointsIntoTheMass_data() {
     QTest::addColumn<SliceForceData>("s");
@@ -227,6 +241,16 @@ void TestBaseStress::zoomIsHeldInItsRange() {
     render(w);
     const QPointF after = w.toPixel(12, 3);
     QVERIFY(std::hypot(after.x() - before.x(), after.y() - before.y()) < 1e-6);
+    // A left-button drag pans by the mouse's movement.
+    const QPointF panBefore = w.pan();
+    QTest::mousePress(&w, Qt::LeftButton, Qt::NoModifier, QPoint(100, 100));
+    QCOMPARE(w.cursor().shape(), Qt::ClosedHandCursor);
+    QMouseEvent move(QEvent::MouseMove, QPointF(130, 90), w.mapToGlobal(QPointF(130, 90)), Qt::NoButton, Qt::LeftButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(&w, &move);
+    QTest::mouseRelease(&w, Qt::LeftButton, Qt::NoModifier, QPoint(130, 90));
+    QCOMPARE(w.pan(), panBefore + QPointF(30, -10));
+    QCOMPARE(w.cursor().shape(), Qt::OpenHandCursor);
     // clear keeps zoom and pan; new data resets them.
     w.clear(QStringLiteral("gone"));
     QCOMPARE(w.zoom(), 2.0);
@@ -427,7 +451,13 @@ void TestBaseStress::tabStates() {
     QCOMPARE(label->text(), QStringLiteral("Not run"));
     QVERIFY(!sigma->isEnabled() && !zoomIn->isEnabled());
 
+    // The F.S. takes the decimals preference, held to 2..6.
+    tarvelo::preferencesStore().setValue(QStringLiteral("display/fsDecimals"), 9);
     tab.setData({}, flatSlices(), {});
+    QVERIFY2(label->text().startsWith(QStringLiteral("Morgenstern-Price, F.S. 1.234560: ")), qPrintable(label->text()));
+    tarvelo::preferencesStore().setValue(QStringLiteral("display/fsDecimals"), 2);
+    tab.setData({}, flatSlices(), {});
+    QVERIFY2(label->text().startsWith(QStringLiteral("Morgenstern-Price, F.S. 1.23: ")), qPrintable(label->text()));
     QVERIFY(sigma->isEnabled() && zoomIn->isEnabled());
     // The check boxes and buttons drive the graph.
     sigma->setChecked(false);
