@@ -35,6 +35,7 @@ class DraftingAidsBar;
 class HelpTopics;
 class ShowPage;
 class SlopeCanvas;
+class BaseStressTab;
 
 namespace tarvelo {
 class AnalysisPage;
@@ -453,6 +454,7 @@ private:
     tarvelo::ResultsSummary *resultsSummary_ = nullptr;
     tarvelo::ResultTabsFeed *resultTabsFeed_ = nullptr;
     tarvelo::AlongSurfaceTab *alongSurfaceTab_ = nullptr; // made with the view tabs
+    BaseStressTab *baseStressTab_ = nullptr; // the "Base Stresses" page
     // ---- The case operations (mainwindow_cases.cpp) ----
     // [cases] private
     class CaseServicesImpl; // what the cases panel asks of the window

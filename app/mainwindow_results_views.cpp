@@ -6,9 +6,11 @@
 #include "inputs/GeometryEditShared.h"
 #include "inputs/ResultsPage.h"
 #include "results/AlongSurfaceTab.h"
+#include "results/BaseStressTab.h"
 #include "results/ResultTabsFeed.h"
 #include "results/ResultsSummary.h"
 #include "results/ResultsTable.h"
+#include "results/SliceForces.h"
 #include "widgets/StatusLine.h"
 
 #include <QApplication>
@@ -17,6 +19,8 @@
 #include <QPointer>
 #include <QScrollArea>
 #include <QTabWidget>
+
+#include <exception>
 
 void MainWindow::addResultViews() {
     auto *summaryLabel = viewTabs ? qobject_cast<QLabel *>(viewTabs->cornerWidget(Qt::TopRightCorner)) : nullptr;
@@ -29,8 +33,8 @@ void MainWindow::addResultViews() {
     // The result tabs stay plain pages until their views exist: they are fed, with no receivers.
     resultTabsFeed_ = new tarvelo::ResultTabsFeed(*document_, *analysisRuns_, this);
     if (viewTabs) {
-        resultTabsFeed_->setTabs(viewTabs, viewTabs->findChild<QWidget *>(QStringLiteral("lambdaTab")),
-                                 viewTabs->findChild<QWidget *>(QStringLiteral("baseStressTab")), alongSurfaceTab_);
+        resultTabsFeed_->setTabs(viewTabs, viewTabs->findChild<QWidget *>(QStringLiteral("lambdaTab")), baseStressTab_,
+                                 alongSurfaceTab_);
     }
     if (alongSurfaceTab_) {
         const QPointer<tarvelo::AlongSurfaceTab> along = alongSurfaceTab_;
@@ -42,6 +46,23 @@ void MainWindow::addResultViews() {
              [along](const QString &text) {
                  if (along)
                      along->setNotRun(text);
+             }});
+    }
+    if (baseStressTab_) {
+        QPointer<BaseStressTab> tab = baseStressTab_;
+        resultTabsFeed_->setBaseStressReceiver(
+            {[this, tab](QVector<QPolygonF> polygons, tarvelo::ResultTabsFeed::SliceRows rows,
+                         std::vector<tarvelo::ThrustPoint> thrust) {
+                 if (!tab)
+                     return;
+                 if (rows.empty())
+                     tab->setNotRun(tr("The reported surface has no slices to show."));
+                 else
+                     tab->setData(std::move(polygons), std::move(rows), std::move(thrust));
+             },
+             [tab](const QString &text) {
+                 if (tab)
+                     tab->setNotRun(text);
              }});
     }
     // Fed again with every refresh of the case card: after a run, a case switch, voided results.

@@ -18,6 +18,7 @@
 #include "inputs/SectionEditor.h"
 #include "inputs/SlipSurfacePage.h"
 #include "results/AlongSurfaceTab.h"
+#include "results/BaseStressTab.h"
 #include "results/CasesPanel.h"
 #include "results/ResultTabsFeed.h"
 #include "widgets/CasesChip.h"
@@ -377,12 +378,15 @@ void MainWindow::buildUi() {
     showPage_->setCanvas(canvas_);
     auto *lambdaTab = new QWidget;
     lambdaTab->setObjectName(QStringLiteral("lambdaTab"));
-    auto *baseStressTab = new QWidget;
-    baseStressTab->setObjectName(QStringLiteral("baseStressTab"));
+    baseStressTab_ = new BaseStressTab;
+    baseStressTab_->setZoomIcons(barIcon(QStringLiteral("zoom-in")), barIcon(QStringLiteral("zoom-out")),
+                                 barIcon(QStringLiteral("arrows-maximize")));
+    // No wider a floor than the canvas's: its row of switches and buttons would widen the window.
+    baseStressTab_->setMinimumWidth(kCanvasMinWidth);
     alongSurfaceTab_ = new tarvelo::AlongSurfaceTab;
     viewTabs->addTab(canvas_, tr("Cross Section"));
     viewTabs->addTab(lambdaTab, tr("F.S. vs Lambda"));
-    viewTabs->addTab(baseStressTab, tr("Base Stresses"));
+    viewTabs->addTab(baseStressTab_, tr("Base Stresses"));
     viewTabs->addTab(alongSurfaceTab_, tr("Along Slip Surface"));
     viewLayout->addWidget(viewTabs, 3);
     connect(viewTabs, &QTabWidget::currentChanged, this, &MainWindow::onRightTabChanged);
