@@ -5,6 +5,7 @@
 #include "canvas/SlopeCanvas.h"
 #include "inputs/GeometryEditShared.h"
 #include "inputs/ResultsPage.h"
+#include "results/LambdaTab.h"
 #include "results/ResultTabsFeed.h"
 #include "results/ResultsSummary.h"
 #include "results/ResultsTable.h"
@@ -30,6 +31,16 @@ void MainWindow::addResultViews() {
         resultTabsFeed_->setTabs(viewTabs, viewTabs->findChild<QWidget *>(QStringLiteral("lambdaTab")),
                                  viewTabs->findChild<QWidget *>(QStringLiteral("baseStressTab")),
                                  viewTabs->findChild<QWidget *>(QStringLiteral("alongSurfaceTab")));
+    }
+    if (lambdaTab_) {
+        // Solved here, on the window thread: a walk that throws reaches the feed, which says so.
+        resultTabsFeed_->setLambdaReceiver(
+            {[this](std::vector<slope_stability::Slice> slices, slope_stability::AnalyzeOptions options) {
+                 std::vector<tarvelo::LambdaCurves> curves = tarvelo::solveLambdaCurves(slices, options);
+                 tarvelo::LambdaZero zero = tarvelo::solveLambdaZero(slices, options, curves);
+                 lambdaTab_->setCurves(std::move(curves), std::move(zero));
+             },
+             [this](const QString &text) { lambdaTab_->setNotRun(text); }});
     }
     // Fed again with every refresh of the case card: after a run, a case switch, voided results.
     connect(canvas_, &SlopeCanvas::contourDoubleClicked, this, &MainWindow::openContourSettings);

@@ -18,6 +18,7 @@
 #include "inputs/SectionEditor.h"
 #include "inputs/SlipSurfacePage.h"
 #include "results/CasesPanel.h"
+#include "results/LambdaTab.h"
 #include "results/ResultTabsFeed.h"
 #include "widgets/CasesChip.h"
 #include "widgets/DialogFit.h"
@@ -374,14 +375,13 @@ void MainWindow::buildUi() {
     // Narrow enough that the window, with both cards open, fits a 1,024 px screen with its frame.
     canvas_->setMinimumWidth(kCanvasMinWidth);
     showPage_->setCanvas(canvas_);
-    auto *lambdaTab = new QWidget;
-    lambdaTab->setObjectName(QStringLiteral("lambdaTab"));
+    lambdaTab_ = new LambdaTab;
     auto *baseStressTab = new QWidget;
     baseStressTab->setObjectName(QStringLiteral("baseStressTab"));
     auto *alongSurfaceTab = new QWidget;
     alongSurfaceTab->setObjectName(QStringLiteral("alongSurfaceTab"));
     viewTabs->addTab(canvas_, tr("Cross Section"));
-    viewTabs->addTab(lambdaTab, tr("F.S. vs Lambda"));
+    viewTabs->addTab(lambdaTab_, tr("F.S. vs Lambda"));
     viewTabs->addTab(baseStressTab, tr("Base Stresses"));
     viewTabs->addTab(alongSurfaceTab, tr("Along Slip Surface"));
     viewLayout->addWidget(viewTabs, 3);
