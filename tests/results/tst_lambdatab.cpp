@@ -74,6 +74,7 @@ void TestLambdaTab::fitYAxis_data() {
     QTest::newRow("hi below lo") << 2.0 << 1.0 << 0.0 << 1.2 << 0.2;
     QTest::newRow("infinite end") << 1.0 << kInf << 0.0 << 1.2 << 0.2;
     QTest::newRow("empty range") << kInf << -kInf << 0.0 << 1.2 << 0.2;
+    QTest::newRow("default criteria, no values") << 1.0 << 1.5 << 0.9 << 1.6 << 0.1;
     QTest::newRow("negative values go below 0") << -0.5 << 1.5 << -1.0 << 2.0 << 0.5;
 }
 
