@@ -33,6 +33,7 @@ class QUndoStack;
 class QVBoxLayout;
 class DraftingAidsBar;
 class HelpTopics;
+class LambdaTab;
 class ShowPage;
 class SlopeCanvas;
 class BaseStressTab;
@@ -233,6 +234,7 @@ public:
     // ---- Result views: the summary line and the result tabs (mainwindow_results_views.cpp) ----
     tarvelo::ResultsSummary *resultsSummary() const { return resultsSummary_; }
     tarvelo::ResultTabsFeed *resultTabsFeed() const { return resultTabsFeed_; }
+    LambdaTab *lambdaTab() const { return lambdaTab_; }
     void refreshResultsSummary();
     void refreshResultTabs();
     // A double click on the F.S. contour: the Results page, unfolded, at the contour's check box.
@@ -454,7 +456,8 @@ private:
     tarvelo::ResultsSummary *resultsSummary_ = nullptr;
     tarvelo::ResultTabsFeed *resultTabsFeed_ = nullptr;
     tarvelo::AlongSurfaceTab *alongSurfaceTab_ = nullptr; // made with the view tabs
-    BaseStressTab *baseStressTab_ = nullptr; // the "Base Stresses" page
+    BaseStressTab *baseStressTab_ = nullptr;              // the "Base Stresses" page
+    LambdaTab *lambdaTab_ = nullptr;                      // made with the view tabs
     // ---- The case operations (mainwindow_cases.cpp) ----
     // [cases] private
     class CaseServicesImpl; // what the cases panel asks of the window

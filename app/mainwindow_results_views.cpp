@@ -7,6 +7,7 @@
 #include "inputs/ResultsPage.h"
 #include "results/AlongSurfaceTab.h"
 #include "results/BaseStressTab.h"
+#include "results/LambdaTab.h"
 #include "results/ResultTabsFeed.h"
 #include "results/ResultsSummary.h"
 #include "results/ResultsTable.h"
@@ -30,11 +31,9 @@ void MainWindow::addResultViews() {
         connect(resultsTable_, &tarvelo::ResultsTable::resultsSummaryStale, resultsSummary_,
                 &tarvelo::ResultsSummary::refreshResultsSummary);
 
-    // The result tabs stay plain pages until their views exist: they are fed, with no receivers.
     resultTabsFeed_ = new tarvelo::ResultTabsFeed(*document_, *analysisRuns_, this);
     if (viewTabs) {
-        resultTabsFeed_->setTabs(viewTabs, viewTabs->findChild<QWidget *>(QStringLiteral("lambdaTab")), baseStressTab_,
-                                 alongSurfaceTab_);
+        resultTabsFeed_->setTabs(viewTabs, lambdaTab_, baseStressTab_, alongSurfaceTab_);
     }
     if (alongSurfaceTab_) {
         const QPointer<tarvelo::AlongSurfaceTab> along = alongSurfaceTab_;
@@ -64,6 +63,16 @@ void MainWindow::addResultViews() {
                  if (tab)
                      tab->setNotRun(text);
              }});
+    }
+    if (lambdaTab_) {
+        // Solved here, on the window thread: a walk that throws reaches the feed, which says so.
+        resultTabsFeed_->setLambdaReceiver(
+            {[this](std::vector<slope_stability::Slice> slices, slope_stability::AnalyzeOptions options) {
+                 std::vector<tarvelo::LambdaCurves> curves = tarvelo::solveLambdaCurves(slices, options);
+                 tarvelo::LambdaZero zero = tarvelo::solveLambdaZero(slices, options, curves);
+                 lambdaTab_->setCurves(std::move(curves), std::move(zero));
+             },
+             [this](const QString &text) { lambdaTab_->setNotRun(text); }});
     }
     // Fed again with every refresh of the case card: after a run, a case switch, voided results.
     connect(canvas_, &SlopeCanvas::contourDoubleClicked, this, &MainWindow::openContourSettings);

@@ -20,6 +20,7 @@
 #include "results/AlongSurfaceTab.h"
 #include "results/BaseStressTab.h"
 #include "results/CasesPanel.h"
+#include "results/LambdaTab.h"
 #include "results/ResultTabsFeed.h"
 #include "widgets/CasesChip.h"
 #include "widgets/DialogFit.h"
@@ -376,8 +377,7 @@ void MainWindow::buildUi() {
     // Narrow enough that the window, with both cards open, fits a 1,024 px screen with its frame.
     canvas_->setMinimumWidth(kCanvasMinWidth);
     showPage_->setCanvas(canvas_);
-    auto *lambdaTab = new QWidget;
-    lambdaTab->setObjectName(QStringLiteral("lambdaTab"));
+    lambdaTab_ = new LambdaTab;
     baseStressTab_ = new BaseStressTab;
     baseStressTab_->setZoomIcons(barIcon(QStringLiteral("zoom-in")), barIcon(QStringLiteral("zoom-out")),
                                  barIcon(QStringLiteral("arrows-maximize")));
@@ -385,7 +385,7 @@ void MainWindow::buildUi() {
     baseStressTab_->setMinimumWidth(kCanvasMinWidth);
     alongSurfaceTab_ = new tarvelo::AlongSurfaceTab;
     viewTabs->addTab(canvas_, tr("Cross Section"));
-    viewTabs->addTab(lambdaTab, tr("F.S. vs Lambda"));
+    viewTabs->addTab(lambdaTab_, tr("F.S. vs Lambda"));
     viewTabs->addTab(baseStressTab_, tr("Base Stresses"));
     viewTabs->addTab(alongSurfaceTab_, tr("Along Slip Surface"));
     viewLayout->addWidget(viewTabs, 3);

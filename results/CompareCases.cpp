@@ -2,6 +2,7 @@
 
 #include "results/CaseServices.h"
 #include "results/CasesPanel.h"
+#include "results/LambdaTab.h"
 #include "results/ResultsTable.h"
 
 #include "document/ProjectDocument.h"
@@ -183,8 +184,8 @@ void CompareCasesChart::paintEvent(QPaintEvent *) {
         return;
 
     // The F.S. range of what is shown, with the criteria's limits in it.
-    double low = criteria_.limits[2];
-    double high = criteria_.limits[0];
+    double low = std::min({criteria_.limits[0], criteria_.limits[1], criteria_.limits[2]});
+    double high = std::max({criteria_.limits[0], criteria_.limits[1], criteria_.limits[2]});
     for (std::size_t s = 0; s < series_.size(); ++s) {
         if (!shown_[s])
             continue;
@@ -195,9 +196,10 @@ void CompareCasesChart::paintEvent(QPaintEvent *) {
             }
         }
     }
-    const double pad = std::max(0.05, 0.08 * (high - low));
-    low = std::max(0.0, std::floor((low - pad) * 10.0) / 10.0);
-    high = std::ceil((high + pad) * 10.0) / 10.0;
+    double step = 0.1;
+    const std::pair<double, double> axis = LambdaGraphWidget::fitYAxis(low, high, &step);
+    low = axis.first;
+    high = axis.second;
     const auto yOf = [&](double fs) { return plot.bottom() - (fs - low) / (high - low) * plot.height(); };
     const int count = std::max(1, int(labels_.size()));
     const auto xOf = [&](int k) { return plot.left() + (k + 0.5) * plot.width() / count; };
@@ -205,14 +207,19 @@ void CompareCasesChart::paintEvent(QPaintEvent *) {
     // Axes, ticks and the criteria's limits.
     painter.setPen(QPen(QColor(0x60, 0x60, 0x60), 1));
     painter.drawRect(plot);
-    const double step = (high - low) > 1.5 ? 0.5 : (high - low) > 0.6 ? 0.2 : 0.1;
-    for (double tick = std::ceil(low / step) * step; tick <= high + 1e-9; tick += step) {
+    // Counted, not stepped to a limit, so that no range can keep the loop going.
+    const double tickCount = std::floor((high - low) / step + 1e-6);
+    const int ticks = std::isfinite(tickCount) && tickCount >= 0.0 && tickCount <= 1000.0 ? int(tickCount) + 1 : 0;
+    const int decimals = std::max(0, int(std::ceil(-std::log10(step))));
+    for (int k = 0; k < ticks; ++k) {
+        const double tick = low + k * step;
         const double y = yOf(tick);
         painter.setPen(QPen(QColor(0xe6, 0xe6, 0xe6), 1));
         painter.drawLine(QPointF(plot.left() + 1, y), QPointF(plot.right() - 1, y));
         painter.setPen(palette().color(QPalette::WindowText));
         painter.drawText(QRectF(0, y - metrics.height() / 2.0, left - 6, metrics.height()),
-                         Qt::AlignRight | Qt::AlignVCenter, QString::number(tick, 'f', step < 0.2 ? 1 : 1));
+                         Qt::AlignRight | Qt::AlignVCenter,
+                         QString::number(std::abs(tick) < step * 1e-6 ? 0.0 : tick, 'f', decimals));
     }
     if (!criteria_.allBlack) {
         for (int k = 0; k < 3; ++k) {

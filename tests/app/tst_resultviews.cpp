@@ -8,6 +8,7 @@
 #include "canvas/SlopeCanvas.h"
 #include "document/ProjectDocument.h"
 #include "inputs/ResultsPage.h"
+#include "results/LambdaTab.h"
 #include "results/ResultTabsFeed.h"
 #include "widgets/StatusLine.h"
 
@@ -15,6 +16,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QTabWidget>
+#include <QTableWidget>
 #include <QTextDocument>
 #include <QtTest>
 
@@ -44,6 +46,7 @@ private Q_SLOTS:
     void summaryShowsTheRunUnderTheCaseNameAsTyped();
     void resultTabsAreFedWhenShown();
     void contourDoubleClickOpensItsSettings();
+    void lambdaTabDrawsTheRunsCrossings();
 
 private:
     void run() { window_->findChild<QAction *>(QStringLiteral("searchAction"))->trigger(); }
@@ -121,6 +124,48 @@ void TestResultViews::contourDoubleClickOpensItsSettings() {
     QTRY_VERIFY(window_->resultsPage()->contourCheckBox()->hasFocus());
     QCOMPARE(window_->statusLine()->text(), QStringLiteral("The contour's settings: on the Results page."));
     QCOMPARE(window_->statusLine()->styleSheet(), QStringLiteral("color: #069;"));
+}
+
+// The lambda tab in front after a run: each crossing is the results table's F.S. of its method,
+// and Bishop and both Janbu values are the table's as well, drawn on their curves.
+void TestResultViews::lambdaTabDrawsTheRunsCrossings() {
+    drawSlope(*window_->document());
+    LambdaTab *tab = window_->lambdaTab();
+    QVERIFY(tab);
+    QCOMPARE(tab->objectName(), QStringLiteral("lambdaTab"));
+    QTabWidget *tabs = viewTabs();
+    QCOMPARE(tabs->indexOf(tab), 1);
+    QVERIFY(!tab->hasData());
+    run();
+    tabs->setCurrentWidget(tab);
+    QVERIFY(tab->hasData());
+    QCOMPARE(int(tab->curves().size()), 2);
+
+    std::map<QString, double> tableFs;
+    auto *table = window_->findChild<QTableWidget *>(QStringLiteral("resultsTable"));
+    QVERIFY(table);
+    for (int row = 0; row < table->rowCount(); ++row) {
+        const QTableWidgetItem *method = table->item(row, 1);
+        const QTableWidgetItem *fs = table->item(row, 2);
+        const QVariant data = fs ? fs->data(Qt::UserRole) : QVariant();
+        if (method && data.isValid() && data.typeId() != QMetaType::QString)
+            tableFs[method->text()] = data.toDouble();
+    }
+    const auto fsOf = [&tableFs](const QString &method) {
+        const auto found = tableFs.find(method);
+        return found == tableFs.end() ? std::numeric_limits<double>::quiet_NaN() : found->second;
+    };
+    QCOMPARE(tab->curves()[0].fs.value_or(0.0), fsOf(QStringLiteral("Morgenstern-Price")));
+    QCOMPARE(tab->curves()[1].fs.value_or(0.0), fsOf(QStringLiteral("Spencer")));
+    const tarvelo::LambdaZero &zero = tab->graph()->zeroData();
+    QVERIFY(zero.bishopOnCurve && zero.janbuOnCurve);
+    QCOMPARE(zero.bishop.value_or(0.0), fsOf(QStringLiteral("Bishop Simplified")));
+    QCOMPARE(zero.janbu.value_or(0.0), fsOf(QStringLiteral("Janbu Simplified")));
+    QCOMPARE(zero.janbuCorrected.value_or(0.0), fsOf(QStringLiteral("Janbu corrected (f0)")));
+    QVERIFY(tab->findChild<QCheckBox *>(QStringLiteral("lambdaShowMP"))->isEnabled());
+
+    window_->document()->clearOpenCaseResults();
+    QVERIFY(!tab->hasData());
 }
 
 QTEST_MAIN(TestResultViews)
