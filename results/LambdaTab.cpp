@@ -1,5 +1,7 @@
 #include "results/LambdaTab.h"
 
+#include "results/AlongSurfaceTab.h" // graphAxisStep, the one step rule of the result graphs
+
 #include "widgets/Preferences.h"
 
 #include <QCheckBox>
@@ -21,14 +23,6 @@ namespace {
 const QColor kMethodColour[2] = {QColor(31, 111, 178), QColor(200, 85, 27)};
 const QColor kBishopColour(46, 125, 50);
 const QColor kJanbuColour(123, 63, 160);
-
-// span / 5 rounded to 1, 2, 5 or 10 times a power of ten.
-double niceStep(double span) {
-    const double e = span / 5.0;
-    const double p = std::pow(10.0, std::floor(std::log10(e)));
-    const double r = e / p;
-    return r < 1.5 ? p : r < 3.5 ? 2.0 * p : r < 7.5 ? 5.0 * p : 10.0 * p;
-}
 
 // The number of grid positions from lo to hi in steps of step, counted rather than stepped so
 // that no range can make the loop run away.
@@ -100,7 +94,7 @@ std::pair<double, double> LambdaGraphWidget::fitYAxis(double lo, double hi, doub
     if (std::isnan(lo) || std::isnan(hi) || hi < lo) {
         s = 0.2;
     } else if (std::isinf(lo) || std::isinf(hi)) {
-        s = niceStep(high - low);
+        s = tarvelo::graphAxisStep(low, high);
     } else {
         double m = 0.0;
         if (hi - lo < 0.1) {
@@ -116,7 +110,7 @@ std::pair<double, double> LambdaGraphWidget::fitYAxis(double lo, double hi, doub
         if (lo >= 0.0 && low < 0.0)
             low = 0.0;
         const double span = high - low;
-        s = (span > 0.0 && std::isfinite(span)) ? niceStep(span) : 1.0;
+        s = (span > 0.0 && std::isfinite(span)) ? tarvelo::graphAxisStep(0.0, span) : 1.0;
     }
     if (step)
         *step = s;
@@ -212,7 +206,7 @@ void LambdaGraphWidget::paintEvent(QPaintEvent *) {
         xmax += 0.5;
     }
     const double xspan = xmax - xmin;
-    const double xs = (xspan > 0.0 && std::isfinite(xspan)) ? niceStep(xspan) : 1.0;
+    const double xs = (xspan > 0.0 && std::isfinite(xspan)) ? tarvelo::graphAxisStep(0.0, xspan) : 1.0;
     const double xlo = std::floor(xmin / xs) * xs;
     const double xhi = std::ceil(xmax / xs) * xs;
 
