@@ -1,5 +1,6 @@
 // The lambda curves on a real slope against the engine's own answers, the lambda-0 judgement on
 // records built by hand, and the sentences made from both.
+#include "../widgets/TestSettings.h"
 #include "SliceFixtures.h"
 
 #include "results/LambdaCurves.h"
@@ -43,7 +44,7 @@ class TestLambdaCurves : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+    void initTestCase() { QVERIFY(settings_.isValid()); }
     void init() { tarvelo::preferencesStore().remove(QStringLiteral("display/fsDecimals")); }
     void crossingsAndLambdaZeroMatchTheRun_data();
     void crossingsAndLambdaZeroMatchTheRun();
@@ -53,6 +54,9 @@ private Q_SLOTS:
     void summaryTexts_data();
     void summaryTexts();
     void zeroTextsAndLabels();
+
+private:
+    PrivateSettings settings_; // the decimals set here stay in this test
 };
 
 void TestLambdaCurves::crossingsAndLambdaZeroMatchTheRun_data() {

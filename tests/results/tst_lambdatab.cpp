@@ -1,5 +1,6 @@
 // The lambda graph's axes, its clamped range and label placement, what it paints when there is
 // nothing to plot, and the tab's switches across its states.
+#include "../widgets/TestSettings.h"
 #include "results/LambdaTab.h"
 #include "widgets/Preferences.h"
 
@@ -52,7 +53,7 @@ class TestLambdaTab : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+    void initTestCase() { QVERIFY(settings_.isValid()); }
     void fitYAxis_data();
     void fitYAxis();
     void curvesWithoutSolverPointsSpanAroundZero();
@@ -60,6 +61,9 @@ private Q_SLOTS:
     void crossingOnADenseClusterStaysNear();
     void tinyGraphAndMessageOnlyShowBackground();
     void tabSwitchesAcrossItsStates();
+
+private:
+    PrivateSettings settings_; // the decimals set here stay in this test
 };
 
 void TestLambdaTab::fitYAxis_data() {
