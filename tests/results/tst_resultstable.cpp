@@ -1,6 +1,7 @@
 // The results table with a project document and no window: the rows a calculation gives, the
 // F.S. cells and their colours, the M-P/Janbu warning, the rows kept on the receiving case, the
 // rewrite of every F.S. for new decimals and the tension-crack refusal.
+#include "tests/support/named_cases.h"
 #include "../widgets/TestSettings.h"
 
 #include "document/ProjectDocument.h"
@@ -93,15 +94,7 @@ struct Fixture {
     ResultsTable results{&table, document};
 
     explicit Fixture(const QStringList &cases = {QStringLiteral("Case 1")}, int open = 0) {
-        document.startSingleCase(cases.value(0));
-        std::vector<tarvelo::AnalysisCase> list;
-        for (const QString &name : cases) {
-            tarvelo::AnalysisCase entry;
-            entry.name = name;
-            entry.state = document.projectToJsonString();
-            list.push_back(entry);
-        }
-        document.setCases(list, open);
+        fixture::setNamedCases(document, cases, open);
         results.setAnalysisWarningLabel(&warningLabel);
     }
 

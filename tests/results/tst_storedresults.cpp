@@ -1,6 +1,7 @@
 // The stored results as the window shows them, with a project document and no window: the rows
 // that leave the results table with a case's result, a result refused because its inputs changed
 // while it ran, and the voiding of the shown result.
+#include "tests/support/named_cases.h"
 #include "../widgets/TestSettings.h"
 
 #include "canvas/SlopeCanvas.h"
@@ -38,15 +39,7 @@ struct Fixture {
     StoredResults stored{document};
 
     Fixture(const QStringList &cases, int open) {
-        document.startSingleCase(cases.value(0));
-        std::vector<tarvelo::AnalysisCase> list;
-        for (const QString &name : cases) {
-            tarvelo::AnalysisCase entry;
-            entry.name = name;
-            entry.state = document.projectToJsonString();
-            list.push_back(entry);
-        }
-        document.setCases(list, open);
+        fixture::setNamedCases(document, cases, open);
         stored.setResultsTable(&table);
         stored.setCanvas(&canvas);
         stored.setStatusLine(&status);
