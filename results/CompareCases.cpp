@@ -22,6 +22,7 @@
 #include <QMessageBox>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPolygonF>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
@@ -45,12 +46,46 @@ int caseListPosition(const std::vector<AnalysisCase> &cases, const QString &name
     return int(cases.size()); // a name no longer in use goes after every case of the list
 }
 
-QColor seriesColour(int index) {
-    static const QColor colours[] = {QColor(0x20, 0x20, 0x20), QColor(0x1f, 0x77, 0xb4), QColor(0xff, 0x7f, 0x0e),
-                                     QColor(0x2c, 0xa0, 0x2c), QColor(0xd6, 0x27, 0x28), QColor(0x94, 0x67, 0xbd),
-                                     QColor(0x8c, 0x56, 0x4b), QColor(0xe3, 0x77, 0xc2), QColor(0x7f, 0x7f, 0x7f)};
-    constexpr int count = int(sizeof(colours) / sizeof(colours[0]));
-    return colours[index % count];
+// The values of the grid lines from low to high, counted rather than stepped to, so that no range
+// can keep the loop going; none for a range that would need an absurd number of them.
+std::vector<double> gridValues(double low, double high, double step) {
+    std::vector<double> values;
+    const double count = std::floor((high - low) / step + 1e-6);
+    if (!std::isfinite(count) || count < 0.0 || count > 1000.0)
+        return values;
+    for (int k = 0; k <= int(count); ++k)
+        values.push_back(low + k * step);
+    return values;
+}
+
+// The marker of series index (its shape index mod 6) centred on at.
+void drawMarker(QPainter &painter, int index, QPointF at, const QColor &colour) {
+    const int shape = index % 6;
+    painter.setPen(QPen(colour, 1.4, Qt::SolidLine));
+    painter.setBrush(shape == 5 ? QBrush(Qt::NoBrush) : QBrush(colour));
+    const double x = at.x();
+    const double y = at.y();
+    switch (shape) {
+    case 0:
+    case 5:
+        painter.drawEllipse(at, 4.0, 4.0);
+        break;
+    case 1:
+        painter.drawRect(QRectF(x - 4.0, y - 4.0, 8.0, 8.0));
+        break;
+    case 2:
+        painter.drawPolygon(QPolygonF{QPointF(x, y - 5.0), QPointF(x + 5.0, y + 4.0), QPointF(x - 5.0, y + 4.0)});
+        break;
+    case 3:
+        painter.drawPolygon(
+            QPolygonF{QPointF(x, y - 5.0), QPointF(x + 5.0, y), QPointF(x, y + 5.0), QPointF(x - 5.0, y)});
+        break;
+    default:
+        painter.drawLine(QPointF(x - 4.0, y - 4.0), QPointF(x + 4.0, y + 4.0));
+        painter.drawLine(QPointF(x - 4.0, y + 4.0), QPointF(x + 4.0, y - 4.0));
+        break;
+    }
+    painter.setBrush(Qt::NoBrush);
 }
 
 } // namespace
@@ -124,16 +159,16 @@ std::vector<CompareSeries> compareSeriesOf(const CompareData &data, const std::v
     CompareSeries reported{QCoreApplication::translate("tarvelo::CasesPanel", "Reported F.S. (each case's method)"),
                            {}};
     for (const AnalysisCase &entry : cases)
-        reported.values.push_back(entry.criticalFs);
+        reported.fs.push_back(entry.criticalFs);
     series.push_back(std::move(reported));
     for (const QString &method : data.methodNames) {
         CompareSeries one{method, {}};
         for (const AnalysisCase &entry : cases) {
             const auto byMethod = data.numbers.constFind(entry.name);
             if (byMethod != data.numbers.constEnd() && byMethod->contains(method))
-                one.values.emplace_back(byMethod->value(method));
+                one.fs.emplace_back(byMethod->value(method));
             else
-                one.values.emplace_back(std::nullopt);
+                one.fs.emplace_back(std::nullopt);
         }
         series.push_back(std::move(one));
     }
@@ -146,129 +181,174 @@ std::vector<CompareSeries> compareSeriesOf(const CompareData &data, const std::v
 CompareCasesChart::CompareCasesChart(QWidget *parent) : QWidget(parent) {
     setObjectName(QStringLiteral("compareCasesChart"));
     setMinimumSize(320, 220);
-    setAutoFillBackground(true);
-    QPalette background = palette();
-    background.setColor(QPalette::Window, Qt::white);
-    setPalette(background);
 }
 
-void CompareCasesChart::setData(QStringList labels, std::vector<CompareSeries> series, const FsCriteria &criteria) {
-    labels_ = std::move(labels);
-    series_ = std::move(series);
-    criteria_ = criteria;
-    shown_.assign(series_.size(), false);
-    if (!shown_.empty())
-        shown_[0] = true;
+void CompareCasesChart::setData(QStringList caseNames, std::vector<CompareSeries> series, const FsCriteria &criteria) {
+    this->caseNames = std::move(caseNames);
+    this->series = std::move(series);
+    this->criteria = criteria;
+    shownFlags.assign(this->series.size(), false);
+    if (!shownFlags.empty())
+        shownFlags[0] = true;
+    update();
+}
+
+void CompareCasesChart::setShown(int index, bool on) {
+    if (index >= 0 && index < int(shownFlags.size()))
+        shownFlags[std::size_t(index)] = on;
     update();
 }
 
 bool CompareCasesChart::shown(int index) const {
-    return index >= 0 && index < int(shown_.size()) && shown_[std::size_t(index)];
+    return index >= 0 && index < int(shownFlags.size()) && shownFlags[std::size_t(index)];
 }
 
-void CompareCasesChart::setShown(int index, bool on) {
-    if (index < 0 || index >= int(shown_.size()))
-        return;
-    shown_[std::size_t(index)] = on;
-    update();
+QColor CompareCasesChart::seriesColour(int index) {
+    static const QColor colours[6] = {QColor(0x1f, 0x6f, 0xb2), QColor(0xc8, 0x55, 0x1b), QColor(0x2e, 0x7d, 0x32),
+                                      QColor(0x8e, 0x24, 0xaa), QColor(0x6d, 0x4c, 0x41), QColor(0x00, 0x83, 0x8f)};
+    return colours[((index % 6) + 6) % 6];
 }
 
 void CompareCasesChart::paintEvent(QPaintEvent *) {
     QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    const QFontMetrics metrics(font());
-    const int left = metrics.horizontalAdvance(QStringLiteral("0.000")) + 16;
-    const QRect plot(left, 12 + metrics.height() + 6, width() - left - 16,
-                     height() - (12 + metrics.height() + 6) - (2 * metrics.height() + 10));
-    if (plot.width() < 20 || plot.height() < 20)
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    const QPalette &pal = palette();
+    const QColor textColour = pal.color(QPalette::Text);
+    painter.fillRect(rect(), pal.color(QPalette::Base));
+    if (caseNames.isEmpty())
         return;
 
-    // The F.S. range of what is shown, with the criteria's limits in it.
-    double low = std::min({criteria_.limits[0], criteria_.limits[1], criteria_.limits[2]});
-    double high = std::max({criteria_.limits[0], criteria_.limits[1], criteria_.limits[2]});
-    for (std::size_t s = 0; s < series_.size(); ++s) {
-        if (!shown_[s])
+    // The range of the shown values, with the three limits always in view.
+    double lo = std::min({criteria.limits[0], criteria.limits[1], criteria.limits[2]});
+    double hi = std::max({criteria.limits[0], criteria.limits[1], criteria.limits[2]});
+    for (std::size_t j = 0; j < series.size(); ++j) {
+        if (!shown(int(j)))
             continue;
-        for (const std::optional<double> &value : series_[s].values) {
+        for (const std::optional<double> &value : series[j].fs) {
             if (value && std::isfinite(*value)) {
-                low = std::min(low, *value);
-                high = std::max(high, *value);
+                lo = std::min(lo, *value);
+                hi = std::max(hi, *value);
             }
         }
     }
-    double step = 0.1;
-    const std::pair<double, double> axis = LambdaGraphWidget::fitYAxis(low, high, &step);
-    low = axis.first;
-    high = axis.second;
-    const auto yOf = [&](double fs) { return plot.bottom() - (fs - low) / (high - low) * plot.height(); };
-    const int count = std::max(1, int(labels_.size()));
-    const auto xOf = [&](int k) { return plot.left() + (k + 0.5) * plot.width() / count; };
+    double step = 1.0;
+    const std::pair<double, double> axis = LambdaGraphWidget::fitYAxis(lo, hi, &step);
+    const double yMin = axis.first;
+    const double yMax = axis.second;
 
-    // Axes, ticks and the criteria's limits.
-    painter.setPen(QPen(QColor(0x60, 0x60, 0x60), 1));
-    painter.drawRect(plot);
-    // Counted, not stepped to a limit, so that no range can keep the loop going.
-    const double tickCount = std::floor((high - low) / step + 1e-6);
-    const int ticks = std::isfinite(tickCount) && tickCount >= 0.0 && tickCount <= 1000.0 ? int(tickCount) + 1 : 0;
+    const QFontMetricsF metrics(font());
+    const double h = metrics.height();
+    const double ascent = metrics.ascent();
+    double legendWidth = 0.0;
+    for (std::size_t j = 0; j < series.size(); ++j) {
+        if (shown(int(j)))
+            legendWidth = std::max(legendWidth, metrics.horizontalAdvance(series[j].name) + 28.0);
+    }
+    const double left = h + metrics.horizontalAdvance(QStringLiteral("00.00")) + 12.0;
+    const double top = h + 10.0;
+    double plotWidth = width() - 16.0 - left;
+    if (legendWidth > 0.0)
+        plotWidth -= legendWidth + 12.0;
+    const double plotHeight = height() - top - (2.0 * h + 12.0);
+    if (plotWidth < 60.0 || plotHeight < 60.0)
+        return;
+    const QRectF plot(left, top, plotWidth, plotHeight);
+    const double bottom = top + plotHeight;
+    const double right = left + plotWidth;
+
+    const int n = int(caseNames.size());
+    const double slot = plotWidth / n;
+    const auto xOf = [&](int k) { return left + (k + 0.5) * slot; };
+    const auto yOf = [&](double v) { return bottom - (v - yMin) / (yMax - yMin) * plotHeight; };
+
+    // Grid and F.S. labels.
+    const std::vector<double> ticks = gridValues(yMin, yMax, step);
+    painter.setPen(QPen(pal.color(QPalette::Mid), 0.5, Qt::DotLine));
+    for (double v : ticks)
+        painter.drawLine(QPointF(left, yOf(v)), QPointF(right, yOf(v)));
+    painter.setPen(textColour);
     const int decimals = std::max(0, int(std::ceil(-std::log10(step))));
-    for (int k = 0; k < ticks; ++k) {
-        const double tick = low + k * step;
-        const double y = yOf(tick);
-        painter.setPen(QPen(QColor(0xe6, 0xe6, 0xe6), 1));
-        painter.drawLine(QPointF(plot.left() + 1, y), QPointF(plot.right() - 1, y));
-        painter.setPen(palette().color(QPalette::WindowText));
-        painter.drawText(QRectF(0, y - metrics.height() / 2.0, left - 6, metrics.height()),
-                         Qt::AlignRight | Qt::AlignVCenter,
-                         QString::number(std::abs(tick) < step * 1e-6 ? 0.0 : tick, 'f', decimals));
-    }
-    if (!criteria_.allBlack) {
-        for (int k = 0; k < 3; ++k) {
-            const double limit = criteria_.limits[std::size_t(k)];
-            if (limit < low || limit > high)
-                continue;
-            painter.setPen(QPen(criteria_.colours[std::size_t(k + 1)], 1, Qt::DashLine));
-            painter.drawLine(QPointF(plot.left(), yOf(limit)), QPointF(plot.right(), yOf(limit)));
-        }
-    }
-    painter.setPen(palette().color(QPalette::WindowText));
-    const int labelWidth = std::max(10, plot.width() / count - 4);
-    for (int k = 0; k < labels_.size(); ++k) {
-        const QString text = metrics.elidedText(labels_.at(k), Qt::ElideMiddle, labelWidth);
-        painter.drawText(QRectF(xOf(k) - labelWidth / 2.0, plot.bottom() + 4, labelWidth, metrics.height() * 2),
-                         Qt::AlignHCenter | Qt::AlignTop, text);
+    for (double v : ticks) {
+        const QString text = QString::number(std::fabs(v) < 1e-6 * step ? 0.0 : v, 'f', decimals);
+        painter.drawText(QPointF(left - 4.0 - metrics.horizontalAdvance(text), yOf(v) + ascent / 2.0 - 1.0), text);
     }
 
-    // The series shown: lines between neighbouring points, broken where a case has no value.
-    int legendX = plot.left();
-    for (std::size_t s = 0; s < series_.size(); ++s) {
-        if (!shown_[s])
+    // Case names.
+    for (int k = 0; k < n; ++k) {
+        const QString text = metrics.elidedText(caseNames.at(k), Qt::ElideRight, int(slot) - 4);
+        painter.drawText(QPointF(xOf(k) - metrics.horizontalAdvance(text) / 2.0, bottom + ascent + 3.0), text);
+    }
+
+    // Frame and titles.
+    painter.setPen(QPen(textColour, 1.0));
+    painter.drawRect(plot);
+    const QString xTitle = tr("Case");
+    painter.drawText(QPointF(left + (plotWidth - metrics.horizontalAdvance(xTitle)) / 2.0, height() - 6.0), xTitle);
+    const QString yTitle = tr("Factor of safety");
+    painter.save();
+    painter.translate(ascent + 2.0, top + plotHeight / 2.0);
+    painter.rotate(-90.0);
+    painter.drawText(QPointF(-metrics.horizontalAdvance(yTitle) / 2.0, 0.0), yTitle);
+    painter.restore();
+
+    // Criteria: limit i in the colour of the band just above it.
+    for (std::size_t i = 0; i < 3; ++i) {
+        const QColor colour = criteria.allBlack ? QColor(0x8c, 0x8c, 0x8c) : criteria.colours[i];
+        painter.setPen(QPen(colour, 1.2, Qt::DashLine));
+        const double y = yOf(criteria.limits[i]);
+        painter.drawLine(QPointF(left, y), QPointF(right, y));
+        const QString text = QString::number(criteria.limits[i], 'f', 2);
+        painter.drawText(QPointF(right - 3.0 - metrics.horizontalAdvance(text), y - 3.0), text);
+    }
+
+    // Series, clipped a little outside the plot so that markers on its edge stay whole.
+    painter.save();
+    painter.setClipRect(plot.adjusted(-6.0, -6.0, 6.0, 6.0));
+    for (std::size_t j = 0; j < series.size(); ++j) {
+        if (!shown(int(j)))
             continue;
-        const QColor colour = seriesColour(int(s));
-        const std::vector<std::optional<double>> &values = series_[s].values;
-        painter.setPen(QPen(colour, s == 0 ? 2.2 : 1.5));
-        for (std::size_t k = 1; k < values.size(); ++k) {
-            if (values[k - 1] && values[k])
-                painter.drawLine(QPointF(xOf(int(k - 1)), yOf(*values[k - 1])), QPointF(xOf(int(k)), yOf(*values[k])));
-        }
-        for (std::size_t k = 0; k < values.size(); ++k) {
-            if (!values[k])
+        const QColor colour = seriesColour(int(j));
+        const std::vector<std::optional<double>> &values = series[j].fs;
+        const int count = std::min(n, int(values.size()));
+        QPainterPath path;
+        bool open = false;
+        for (int k = 0; k < count; ++k) {
+            const std::optional<double> &value = values[std::size_t(k)];
+            if (!value || !std::isfinite(*value)) {
+                open = false;
                 continue;
-            const QPointF at(xOf(int(k)), yOf(*values[k]));
-            painter.setBrush(s == 0 ? criteria_.colourFor(*values[k]) : colour);
-            painter.setPen(QPen(colour, 1));
-            painter.drawEllipse(at, 4.0, 4.0);
-            if (s == 0) {
-                painter.setPen(criteria_.colourFor(*values[k]));
-                painter.drawText(at + QPointF(6, -6), QString::number(*values[k], 'f', fsDecimalsPreference()));
             }
+            const QPointF at(xOf(k), yOf(*value));
+            if (open)
+                path.lineTo(at);
+            else
+                path.moveTo(at);
+            open = true;
         }
+        painter.setPen(QPen(colour, 1.6, Qt::SolidLine));
         painter.setBrush(Qt::NoBrush);
-        // The legend along the top.
-        painter.setPen(QPen(colour, 2));
-        painter.drawLine(legendX, 12 + metrics.height() / 2, legendX + 16, 12 + metrics.height() / 2);
-        painter.setPen(palette().color(QPalette::WindowText));
-        painter.drawText(legendX + 20, 12 + metrics.ascent(), series_[s].name);
-        legendX += 20 + metrics.horizontalAdvance(series_[s].name) + 14;
+        painter.drawPath(path);
+        for (int k = 0; k < count; ++k) {
+            const std::optional<double> &value = values[std::size_t(k)];
+            if (value && std::isfinite(*value))
+                drawMarker(painter, int(j), QPointF(xOf(k), yOf(*value)), colour);
+        }
+    }
+    painter.restore();
+
+    // Legend, right of the plot.
+    double rowTop = top;
+    for (std::size_t j = 0; j < series.size(); ++j) {
+        if (!shown(int(j)))
+            continue;
+        const QColor colour = seriesColour(int(j));
+        const QPointF centre(right + 20.0, rowTop + h / 2.0);
+        painter.setPen(QPen(colour, 1.6, Qt::SolidLine));
+        painter.drawLine(centre - QPointF(8.0, 0.0), centre + QPointF(8.0, 0.0));
+        drawMarker(painter, int(j), centre, colour);
+        painter.setPen(textColour);
+        painter.drawText(QPointF(centre.x() + 14.0, rowTop + ascent), series[j].name);
+        rowTop += h + 4.0;
     }
 }
 

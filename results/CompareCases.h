@@ -22,10 +22,11 @@ namespace tarvelo {
 
 struct AnalysisCase;
 
-// A series of the chart: one optional F.S. per chart label.
+// A series of the chart: one optional F.S. per case, in the order of the case names; an empty
+// entry is a case without a value (not run, or the method did not converge for it).
 struct CompareSeries {
     QString name;
-    std::vector<std::optional<double>> values;
+    std::vector<std::optional<double>> fs;
 };
 
 // What the rows give: the cases and methods met, each case's F.S. text and number by method.
@@ -47,7 +48,8 @@ CompareData collectCompareData(const std::vector<ResultRow> &rows, const std::ve
 // Series 0 the F.S. each case reported, then one per method, over the names of the case list.
 std::vector<CompareSeries> compareSeriesOf(const CompareData &data, const std::vector<AnalysisCase> &cases);
 
-// The chart of F.S. per case.
+// The cases along x, each shown series a line through them with a marker of its own, the three
+// F.S. criteria as dashed lines and a legend of the shown series on the right.
 class CompareCasesChart : public QWidget {
     Q_OBJECT
 
@@ -55,20 +57,21 @@ public:
     explicit CompareCasesChart(QWidget *parent = nullptr);
 
     // Only series 0 is shown afterwards.
-    void setData(QStringList labels, std::vector<CompareSeries> series, const FsCriteria &criteria);
-    bool shown(int index) const;
+    void setData(QStringList caseNames, std::vector<CompareSeries> series, const FsCriteria &criteria);
+    // An index outside the series changes nothing (but still repaints).
     void setShown(int index, bool on);
-
-    QSize minimumSizeHint() const override { return {320, 220}; }
+    bool shown(int index) const;
+    // Series index mod 6 of the palette; the markers cycle the same way.
+    static QColor seriesColour(int index);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
-    QStringList labels_;
-    std::vector<CompareSeries> series_;
-    std::vector<bool> shown_;
-    FsCriteria criteria_;
+    QStringList caseNames;
+    std::vector<CompareSeries> series;
+    std::vector<bool> shownFlags;
+    FsCriteria criteria;
 };
 
 // The modeless compare dialog over parent, deleting itself when closed. registerHint is given the

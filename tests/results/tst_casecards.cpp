@@ -834,10 +834,10 @@ void TestCaseCards::compareThreeCases() {
         tarvelo::collectCompareData(tarvelo::compareRowsOf(&f.table, f.document.cases()), f.document.cases()),
         f.document.cases());
     QCOMPARE(series.size(), std::size_t(5));
-    QCOMPARE(series[0].values, (std::vector<std::optional<double>>{1.45, 1.12, 0.98, std::nullopt}));
+    QCOMPARE(series[0].fs, (std::vector<std::optional<double>>{1.45, 1.12, 0.98, std::nullopt}));
     // Spencer: no point where the case had none, where it failed, or where the row was refused.
-    QCOMPARE(series[1].values, (std::vector<std::optional<double>>{std::nullopt, 1.12, std::nullopt, std::nullopt}));
-    QCOMPARE(series[3].values, (std::vector<std::optional<double>>{1.45, std::nullopt, std::nullopt, std::nullopt}));
+    QCOMPARE(series[1].fs, (std::vector<std::optional<double>>{std::nullopt, 1.12, std::nullopt, std::nullopt}));
+    QCOMPARE(series[3].fs, (std::vector<std::optional<double>>{1.45, std::nullopt, std::nullopt, std::nullopt}));
     auto *gaps = dialog->findChild<QLabel *>(QStringLiteral("compareCasesGaps"));
     QCOMPARE(gaps->text(), QStringLiteral("No point where a case has no value: not run (Not run), or the method did "
                                           "not converge for it."));
