@@ -231,8 +231,10 @@ void TestResultTabsFeed::lineOfThrustIsTheSameDrawnEitherWayRound() {
             continue;
         }
         ++drawn;
-        // Where E is large, it acts within the sliding mass.
-        if (a[i].relativeE > 0.5)
+        // Where E is large, and over the middle third of the interfaces, it acts within the
+        // sliding mass: a slip of sign would put these points outside it.
+        const bool middleThird = 3 * i >= a.size() && 3 * i <= 2 * a.size();
+        if (a[i].relativeE > 0.5 || middleThird)
             QVERIFY2(a[i].y > a[i].baseY && a[i].y < a[i].groundY,
                      qPrintable(QStringLiteral("boundary %1: y %2 outside %3 .. %4")
                                     .arg(i)
@@ -242,6 +244,8 @@ void TestResultTabsFeed::lineOfThrustIsTheSameDrawnEitherWayRound() {
     }
     QCOMPARE(largest, 1.0);
     QVERIFY(drawn > 0);
+    for (std::size_t i = (a.size() + 2) / 3; 3 * i <= 2 * a.size(); ++i)
+        QVERIFY2(a[i].hasY, qPrintable(QStringLiteral("boundary %1 has no point").arg(i)));
     // The free ends carry no E: no point of action there.
     QVERIFY(!a.front().hasY && !a.back().hasY);
 }
