@@ -269,6 +269,8 @@ void AnalysisRuns::onSearchClicked() {
             searchProgressDialog_->deleteLater();
             searchProgressDialog_ = nullptr;
         }
+        // The summary over the tabs follows the case left open, whose rows the batch refilled.
+        services_.refreshResultsSummary();
         if (!statusLine_)
             return;
         if (cancelled) {

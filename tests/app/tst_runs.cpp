@@ -237,6 +237,10 @@ void TestRuns::batchOfTwoTickedCasesFillsTheTable() {
     QVERIFY(document->cases()[0].criticalFs && document->cases()[1].criticalFs);
     QVERIFY(*document->cases()[0].criticalFs != *document->cases()[1].criticalFs);
     QCOMPARE(document->state().analysis.trialCircle.r, first.R);
+    // The summary over the tabs names the case left open, not "No results yet".
+    auto *summary = window_->findChild<QLabel *>(QStringLiteral("resultsSummary"));
+    QVERIFY(summary);
+    QVERIFY2(summary->toolTip().contains(QStringLiteral("Case 1")), qPrintable(summary->toolTip()));
 }
 
 void TestRuns::blockWarningStaysWithItsCase() {
