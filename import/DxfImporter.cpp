@@ -326,6 +326,8 @@ std::vector<DxfFace> assembleFaces(std::vector<DxfPoint> &points, const std::vec
                 continue;
             const double x = p.first + t * d1x;
             const double y = p.second + t * d1y;
+            if (!std::isfinite(x) || !std::isfinite(y))
+                continue; // lines near the ends of the double range: no point can be placed there
             bool near = false;
             for (const DxfPoint &existing : points) {
                 if (std::hypot(existing.first - x, existing.second - y) <= tol) {
@@ -646,16 +648,16 @@ std::map<double, double> clusterValues(std::vector<double> values, double d) {
     values.erase(std::unique(values.begin(), values.end()), values.end());
     std::size_t start = 0;
     while (start < values.size()) {
-        double sum = values[start];
+        // A running mean: a sum of values near the top of the double range would overflow.
+        double mean = values[start];
         std::size_t end = start + 1;
         while (end < values.size() && values[end] - values[end - 1] <= d) {
-            const double mean = (sum + values[end]) / static_cast<double>(end - start + 1);
-            if (values[end] - mean > d || mean - values[start] > d)
+            const double joined = mean + (values[end] - mean) / static_cast<double>(end - start + 1);
+            if (values[end] - joined > d || joined - values[start] > d)
                 break;
-            sum += values[end];
+            mean = joined;
             ++end;
         }
-        const double mean = sum / static_cast<double>(end - start);
         for (std::size_t k = start; k < end; ++k)
             snapped[values[k]] = end - start == 1 ? values[k] : mean;
         start = end;
@@ -804,6 +806,8 @@ DxfImportResult dxfImportGeometry(const DxfImportInput &input) {
         for (std::size_t i = 0; i < order.size(); ++i) {
             order[i] = i;
             areas[i] = absoluteArea(points, indexOf, result.regions[i].point_ids);
+            if (std::isnan(areas[i]))
+                areas[i] = 0.0; // only coordinates near the ends of the double range; keeps the order strict
         }
         std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return areas[a] > areas[b]; });
         std::vector<slope_stability::Region> sorted;

@@ -1,10 +1,10 @@
 // The DXF entity reader: the group codes and records it keeps, what it skips, and files written by an
 // independent DXF writer in several versions.
+#include "ezdxf_drawings.h"
 #include "import/DxfImporter.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -248,21 +248,9 @@ TEST(DxfReader, AFileThatCannotBeOpenedThrowsNamingThePath) {
     }
 }
 
-// Drawings written by ezdxf (Debian's python3-ezdxf) into a fresh folder, once per program.
 class EzdxfDrawings : public ::testing::Test {
 protected:
-    static std::filesystem::path folder() {
-        static const std::filesystem::path written = [] {
-            const std::filesystem::path out = std::filesystem::path(::testing::TempDir()) / "dxf_ezdxf_drawings";
-            std::filesystem::remove_all(out);
-            const std::string command =
-                "/usr/bin/python3 '" TARVELO_TEST_DATA "/import/make_dxf_drawings.py' '" + out.string() + "'";
-            if (std::system(command.c_str()) != 0)
-                return std::filesystem::path();
-            return out;
-        }();
-        return written;
-    }
+    static std::filesystem::path folder() { return dxftest::ezdxfDrawings(); }
 };
 
 TEST_F(EzdxfDrawings, EveryVersionGivesTheSameLayersPointsAndClosedFlags) {
