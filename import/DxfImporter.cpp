@@ -203,7 +203,12 @@ std::vector<DxfEntity> parseDxfStream(std::istream &in) {
 
 std::vector<DxfEntity> parseDxfFile(const std::string &path) {
     // Binary mode: CR LF and LF lines read alike on every platform (trim drops the CR).
-    std::ifstream in(std::filesystem::u8path(path), std::ios::binary);
+    std::ifstream in;
+    try {
+        in.open(std::filesystem::u8path(path), std::ios::binary);
+    } catch (const std::exception &) {
+        // A name that is not UTF-8 where the platform must convert it: the file cannot be named.
+    }
     if (!in.is_open())
         throw std::runtime_error("Could not open DXF file: " + path);
     return parseDxfStream(in);
