@@ -231,6 +231,8 @@ bool SplitDxfDialog::loadFile(const QString &path) {
     {
         // The rows are filled before anything is selected, so the selection handling sees them whole.
         const QSignalBlocker quiet(table_);
+        const QSignalBlocker quietReference(reference_);
+        reference_->clear();
         table_->clearSelection();
         table_->setRowCount(0);
         table_->setRowCount(static_cast<int>(layers_.size()));
