@@ -16,12 +16,14 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QDoubleSpinBox>
+#include <QFile>
 #include <QFileInfo>
 #include <QLabel>
 #include <QListWidget>
 #include <QPointer>
 #include <QPushButton>
 #include <QSettings>
+#include <QTemporaryDir>
 #include <QUndoStack>
 #include <QtTest>
 
@@ -112,7 +114,17 @@ class TestDxfImport : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    void initTestCase() { QVERIFY(settings_.isValid()); }
+    void initTestCase() {
+        QVERIFY(settings_.isValid() && dir_.isValid());
+        // One polyline of 20001 vertices: one more than an import takes.
+        QFile file(dir_.filePath(QStringLiteral("over the cap.dxf")));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QByteArray text = "0\nSECTION\n2\nENTITIES\n0\nLWPOLYLINE\n8\nBIG\n";
+        for (int i = 0; i <= 20000; ++i)
+            text += "10\n" + QByteArray::number(i) + "\n20\n" + QByteArray::number(i % 2) + "\n";
+        text += "0\nENDSEC\n0\nEOF\n";
+        file.write(text);
+    }
     void init() { PrivateSettings::clear(); }
 
     void mergeZeroKeepsEveryVertexAndFormsNoFace();
@@ -134,6 +146,7 @@ private Q_SLOTS:
 
 private:
     PrivateSettings settings_;
+    QTemporaryDir dir_;
 };
 
 void TestDxfImport::mergeZeroKeepsEveryVertexAndFormsNoFace() {
@@ -278,6 +291,9 @@ void TestDxfImport::refusalsChangeNothing_data() {
     QTest::newRow("every layer unticked") << data(QStringLiteral("clay_sand.dxf")) << "*"
                                           << "Import DXF"
                                           << "No drawing layers were selected, so there is nothing to import.";
+    QTest::newRow("over the cap") << dir_.filePath(QStringLiteral("over the cap.dxf")) << QString() << "Import DXF"
+                                  << "The chosen layers hold 20001 points; at most 20000 are imported at once. "
+                                     "Untick the layers that are not the section.";
     QTest::newRow("options cancelled") << data(QStringLiteral("clay_sand.dxf")) << "cancel" << QString() << QString();
 }
 
@@ -291,6 +307,8 @@ void TestDxfImport::refusalsChangeNothing() {
     DialogAnswers answers;
     if (untick == QLatin1String("cancel"))
         answers.expect(kImportTitle, [](QDialog *dialog) { dialog->reject(); });
+    else if (file.contains(QLatin1String("over the cap")))
+        answers.expect(kImportTitle, options(0.05));
     else if (untick == QLatin1String("*"))
         answers.expect(kImportTitle,
                        options(0.05, {QStringLiteral("CLAY"), QStringLiteral("DIMENSIONS"), QStringLiteral("SAND")}));
