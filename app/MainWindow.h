@@ -43,6 +43,7 @@ class AnalysisPage;
 class AnalysisRuns;
 class CasesPanel;
 class CoordinateTables;
+class DxfImport;
 class GeometryPage;
 class MaterialsPage;
 class WaterPage;
@@ -240,6 +241,10 @@ public:
     // A double click on the F.S. contour: the Results page, unfolded, at the contour's check box.
     void openContourSettings();
 
+    // ---- DXF drawings (mainwindow_import_dxf.cpp) ----
+    // File > Import > DXF... and Draw > Split region by DXF line...
+    tarvelo::DxfImport *dxfImport() const { return dxfImport_; }
+
     // ---- Material library file (mainwindow_material_library.cpp) ----
     // Ask for a file, then write the library to it or add its materials to the library; both
     // report on the status line and leave the project's path and saved state alone.
@@ -334,6 +339,7 @@ private:
     QAction *drawRegionAction = nullptr;
     QAction *splitLineAction = nullptr;
     QAction *splitDxfAction = nullptr;
+    QAction *importDxfAction = nullptr;
     QAction *drawWaterTableAction = nullptr;
     QAction *drawCrackLineAction = nullptr;
     QAction *drawLiveLoadAction = nullptr;
@@ -458,6 +464,10 @@ private:
     tarvelo::AlongSurfaceTab *alongSurfaceTab_ = nullptr; // made with the view tabs
     BaseStressTab *baseStressTab_ = nullptr;              // the "Base Stresses" page
     LambdaTab *lambdaTab_ = nullptr;                      // made with the view tabs
+    // ---- DXF drawings (mainwindow_import_dxf.cpp) ----
+    // Made once the section editor and the status line exist; the menu commands go to it.
+    void addDxfImport();
+    tarvelo::DxfImport *dxfImport_ = nullptr;
     // ---- The case operations (mainwindow_cases.cpp) ----
     // [cases] private
     class CaseServicesImpl; // what the cases panel asks of the window

@@ -160,7 +160,8 @@ void MainWindow::buildMenuBar() {
     QMenu *importMenu = fileMenu->addMenu(barIcon(QStringLiteral("import")), tr("&Import"));
     importMenu->addAction(barIcon(QStringLiteral("import-gsz")), tr("&GeoStudio 2012 / 2018 / 2023 (.gsz)..."));
     importMenu->addAction(barIcon(QStringLiteral("import-tvd")), tr("&Tarvelo 2.0 (.tvd)..."));
-    importMenu->addAction(barIcon(QStringLiteral("import-dxf")), tr("&DXF..."));
+    importDxfAction = importMenu->addAction(barIcon(QStringLiteral("import-dxf")), tr("&DXF..."));
+    importDxfAction->setObjectName(QStringLiteral("importDxfAction"));
     importMenu->addAction(barIcon(QStringLiteral("import-background")), tr("&Background image (trace a drawing)..."));
     QMenu *exportMenu = fileMenu->addMenu(barIcon(QStringLiteral("export")), tr("&Export"));
     exportMenu->setObjectName(QStringLiteral("exportMenu"));
@@ -309,7 +310,6 @@ void MainWindow::buildMenuBar() {
     splitDxfAction->setObjectName(QStringLiteral("splitDxfAction"));
     splitDxfAction->setToolTip(tr("Split regions by a line from a DXF file: one drawing layer, put on the section, "
                                   "moved if need be, then confirmed"));
-    connect(splitDxfAction, &QAction::triggered, this, [this] { sectionEditor_->onSplitByDxfLine(); });
     drawMenu->addSeparator();
     drawWaterTableAction = addDrawAction(
         "water-table", tr("&Water table"),

@@ -16,10 +16,12 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDoubleSpinBox>
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QTableWidget>
 
 #include <algorithm>
@@ -32,7 +34,7 @@ public:
     void showDrawBar(const tarvelo::DrawBarState &state) override {
         if (!w->drawBar || !w->drawBarText || !w->drawBarFinish)
             return;
-        const QString text = state.keepText ? w->drawBarText->text() : state.text;
+        const QString &text = state.text;
         if (text.isEmpty()) {
             if (!w->drawBar->isHidden()) {
                 w->drawBar->hide();
@@ -44,8 +46,21 @@ public:
         w->drawBarFinish->setText(state.finishText);
         w->drawBarFinish->setVisible(state.finishShown);
         w->drawBarFinish->setEnabled(state.finishEnabled);
-        if (w->drawBarDxfMove)
+        if (w->drawBarDxfMove) {
+            if (state.dxfMoveShown) {
+                // Set quietly: only the user's typing moves the line.
+                for (auto [name, value] :
+                     {std::pair{"drawBarDxfDx", state.dxfDx}, std::pair{"drawBarDxfDy", state.dxfDy}}) {
+                    auto *spin = w->drawBarDxfMove->findChild<QDoubleSpinBox *>(QLatin1String(name));
+                    if (!spin)
+                        continue;
+                    const QSignalBlocker quiet(spin);
+                    spin->setSingleStep(state.dxfStep);
+                    spin->setValue(value);
+                }
+            }
             w->drawBarDxfMove->setVisible(state.dxfMoveShown);
+        }
         w->drawBar->show();
         w->layoutCanvasOverlays();
     }

@@ -156,6 +156,7 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent) {
     connectDocument();
     addAnalysisRuns();
     addResultViews();
+    addDxfImport();
 
     // The section's editing signals (moves, deletions, clicks of the tools) go to the section editor.
     connect(canvas_, &SlopeCanvas::regionDoubleClicked, geometryPage_, &tarvelo::GeometryPage::onRegionDoubleClicked);
@@ -437,6 +438,7 @@ void MainWindow::buildUi() {
     drawBarText = new QLabel(drawBar);
     drawBarText->setObjectName(QStringLiteral("drawBarText"));
     drawBarText->setWordWrap(true);
+    drawBarText->setTextFormat(Qt::PlainText); // it may quote a drawing's layer name
     drawBarFinish = new QPushButton(tr("Finish"), drawBar);
     drawBarFinish->setObjectName(QStringLiteral("drawBarFinish"));
     drawBarFinish->setFocusPolicy(Qt::NoFocus);
@@ -474,6 +476,11 @@ void MainWindow::buildUi() {
     drawLayout->addWidget(drawBarDxfMove, 0, Qt::AlignLeft);
     drawBarDxfMove->hide();
     drawBar->hide();
+    connect(drawBarDxfDx, &QDoubleSpinBox::valueChanged, this,
+            [this](double dx) { sectionEditor_->onDxfLineDxChanged(dx); });
+    connect(drawBarDxfDy, &QDoubleSpinBox::valueChanged, this,
+            [this](double dy) { sectionEditor_->onDxfLineDyChanged(dy); });
+    connect(drawBarDxfFollow, &QPushButton::clicked, this, [this] { sectionEditor_->onDxfLineFollowMouse(); });
     connect(drawBarFinish, &QPushButton::clicked, this, [this] { sectionEditor_->finishPolylineDrawing(); });
     connect(drawBarCancel, &QPushButton::clicked, this, [this] { sectionEditor_->onEscapePressed(); });
 
@@ -712,7 +719,7 @@ bool MainWindow::eventFilter(QObject *watched, QEvent *event) {
     if (canvas_ && watched == canvas_) {
         if (type == QEvent::Resize)
             layoutCanvasOverlays();
-        if (type == QEvent::KeyPress && sectionEditor_ && sectionEditor_->placingDxfLine()) {
+        if (type == QEvent::KeyPress && sectionEditor_ && sectionEditor_->dxfLinePending()) {
             const double step = canvas_->snapSpacing;
             const int key = static_cast<QKeyEvent *>(event)->key();
             if (step != 0.0 &&

@@ -27,12 +27,16 @@ class StatusLine;
 
 // What the draw bar over the canvas says while a tool runs.
 struct DrawBarState {
-    QString text;          // empty (and keepText false): no tool runs and the bar is hidden
-    bool keepText = false; // the bar keeps the text it shows (a DXF line being placed writes its own)
+    QString text; // empty: no tool runs and the bar is hidden
     QString finishText;
     bool finishShown = true;
     bool finishEnabled = false;
-    bool dxfMoveShown = false; // the nudge row of a DXF line being placed
+    // The nudge row of a DXF line being placed: shown, the nudge its spin boxes show (set without
+    // their signals) and their single step.
+    bool dxfMoveShown = false;
+    double dxfDx = 0.0;
+    double dxfDy = 0.0;
+    double dxfStep = 1.0;
 };
 
 // What the editor needs from the window around it: the frame's draw bar and commands, the views
@@ -174,19 +178,39 @@ public:
                              const std::vector<XY> &line) const;
 
     // ---- The DXF split line being placed ----
-    bool placingDxfLine() const { return placingDxfLine_; }
-    bool dxfLineFollowsMouse() const { return dxfLineFollowsMouse_; }
-    QString dxfLineName() const { return dxfLineName_; }
+    // The line is held, previewed and counted here until it is confirmed (it then goes to the
+    // split tool) or cancelled; the section does not change meanwhile.
+    bool dxfLinePending() const { return dxfLinePending_; }
+    bool dxfLineAwaitingClick() const { return dxfLineAwaitingClick_; }     // follows the mouse until a click
+    const std::vector<XY> &dxfLinePoints() const { return dxfLinePoints_; } // file coordinates, left end first
+    QString dxfLineLayer() const { return dxfLineLayer_; }
+    XY dxfLineOffset() const { return dxfLineOffset_; }
+    XY dxfLineNudge() const { return dxfLineNudge_; }
     int dxfLineReference() const { return dxfLineReference_; } // the point a click or a typed X, Y places
-    // The file's points moved by the offset and the nudges.
+    QString dxfLineStatus() const { return dxfLineStatus_; }
+    int dxfLineSplitCount() const { return dxfLineSplitCount_; } // regions the placed line cuts through
+    // The file's points moved by the offset and the nudge.
     std::vector<XY> placedDxfLine() const;
-    void nudgeDxfLine(double dx, double dy);
-    void onSplitByDxfLine();
     // Begins placing a line chosen in the DXF layer dialog: placement 0 at the file's own
-    // coordinates, 1 clicked on the section, 2 with the reference point at target.
-    void startDxfLinePlacement(const std::vector<XY> &line, const QString &name, int placement, int referenceIndex,
+    // coordinates, 1 clicked on the section, 2 with the reference point at target. An empty
+    // layer name reads "(no layer)".
+    void startDxfLinePlacement(const std::vector<XY> &line, const QString &layer, int placement, int referenceIndex,
                                XY target);
+    // Previews the placed line, counts the regions it cuts through and says so on the status
+    // line and the draw bar.
+    void refreshDxfLinePlacement();
+    // The reference point goes to (x, y); the nudge returns to 0.
+    void putDxfLineAt(double x, double y);
+    // The arrow keys: the nudge grows by (dx, dy).
+    void nudgeDxfLine(double dx, double dy);
+    // The draw bar's dx and dy boxes and its "Move with the mouse".
+    void onDxfLineDxChanged(double dx);
+    void onDxfLineDyChanged(double dy);
+    void onDxfLineFollowMouse();
+    // The canvas's cursor position, while the line awaits its click.
+    void onCanvasMouseMovedForDxfLine(double x, double y);
     void onConfirmDxfLine();
+    void onCancelDxfLine();
 
     // ---- Moving ----
     bool dragChangedInputs() const { return dragChangedInputs_; }
@@ -367,13 +391,16 @@ private:
     std::vector<XY> splitLinePoints_; // in click order
 
     // The DXF line being placed: the file's points and where the placement moves them.
-    bool placingDxfLine_ = false;
-    bool dxfLineFollowsMouse_ = false;
+    void onCanvasPointClickedForDxfLine(double x, double y);
+    bool dxfLinePending_ = false;
+    bool dxfLineAwaitingClick_ = false;
     std::vector<XY> dxfLinePoints_;
+    QString dxfLineLayer_;
     XY dxfLineOffset_{0.0, 0.0};
-    XY dxfNudge_{0.0, 0.0};
-    QString dxfLineName_;
+    XY dxfLineNudge_{0.0, 0.0};
     int dxfLineReference_ = 0;
+    QString dxfLineStatus_;
+    int dxfLineSplitCount_ = 0;
 
     // Moving
     bool moveOffsetPicking_ = false;

@@ -1,4 +1,5 @@
-// The section editor: splitting regions by a clicked line or a placed DXF line.
+// The section editor: splitting regions by a clicked line or a placed DXF line (placed in
+// sectioneditor_dxfline.cpp).
 //
 // The cut itself is the engine's; here the pieces are checked, the section is rebuilt and
 // renumbered from them, and corners that meet are merged so that neighbours share points.
@@ -339,76 +340,7 @@ void SectionEditor::onFinishSplitLine() {
 }
 
 // ---------------------------------------------------------------------------------------------
-// The DXF split line
-
-std::vector<SectionEditor::XY> SectionEditor::placedDxfLine() const {
-    std::vector<XY> line;
-    line.reserve(dxfLinePoints_.size());
-    for (const XY &p : dxfLinePoints_)
-        line.emplace_back(p.first + dxfLineOffset_.first + dxfNudge_.first,
-                          p.second + dxfLineOffset_.second + dxfNudge_.second);
-    return line;
-}
-
-// The layer dialog and the DXF reader belong to the drawing import, which this build does not
-// have yet; the command leaves every other tool, as it will before asking for a file, and the
-// line the dialog chooses goes to startDxfLinePlacement.
-void SectionEditor::onSplitByDxfLine() {
-    cancelAllDrawingModes();
-}
-
-void SectionEditor::startDxfLinePlacement(const std::vector<XY> &line, const QString &name, int placement,
-                                          int referenceIndex, XY target) {
-    dxfLinePoints_ = line;
-    dxfLineName_ = name.isEmpty() ? tr("(no layer)") : name;
-    dxfLineFollowsMouse_ = false;
-    dxfLineOffset_ = {0.0, 0.0};
-    dxfNudge_ = {0.0, 0.0};
-    dxfLineReference_ = 0;
-    if (placement != 0 && !line.empty()) {
-        dxfLineReference_ = std::clamp(referenceIndex, 0, static_cast<int>(line.size()) - 1);
-        if (placement == 2) {
-            const XY &reference = line[static_cast<std::size_t>(dxfLineReference_)];
-            dxfLineOffset_ = {target.first - reference.first, target.second - reference.second};
-        } else {
-            dxfLineFollowsMouse_ = true;
-        }
-    }
-    canvas_->setDrawingEnabled(dxfLineFollowsMouse_);
-    placingDxfLine_ = true;
-    canvas_->setFocus();
-}
-
-void SectionEditor::nudgeDxfLine(double dx, double dy) {
-    dxfNudge_.first += dx;
-    dxfNudge_.second += dy;
-}
-
-void SectionEditor::onConfirmDxfLine() {
-    if (!placingDxfLine_ || dxfLineFollowsMouse_)
-        return;
-    const std::vector<XY> line = placedDxfLine();
-    if (line.size() < 2)
-        return;
-    // Only a placement that would split at least one region can be confirmed.
-    const std::map<int, XY> positions = pointPositions(document_->state().points);
-    const std::vector<std::vector<XY>> polygons = regionPolygons(positions, document_->state().regions);
-    std::vector<int> pieceCount(polygons.size(), 0);
-    try {
-        for (const SplitPiece &piece : splitRegionsByLine(polygons, line))
-            ++pieceCount[piece.regionIndex];
-    } catch (const std::exception &) {
-        return;
-    }
-    if (std::none_of(pieceCount.begin(), pieceCount.end(), [](int n) { return n >= 2; }))
-        return;
-
-    placingDxfLine_ = false;
-    dxfLineFollowsMouse_ = false;
-    canvas_->clearSplitLinePreview();
-    finishSplitLine(line);
-    refreshDrawOverlay();
-}
+// A line placed elsewhere (a DXF line)
 
 void SectionEditor::finishSplitLine(const std::vector<XY> &line) {
     splitLinePoints_ = line;

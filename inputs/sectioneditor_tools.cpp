@@ -54,6 +54,7 @@ SectionEditor::SectionEditor(ProjectDocument *document, QUndoStack *undoStack, S
     connect(canvas_, &SlopeCanvas::boundaryPointDeleteRequested, this,
             &SectionEditor::onCanvasRegionPointDeleteRequested);
     connect(canvas_, &SlopeCanvas::pointClicked, this, &SectionEditor::onCanvasPointClickedForNewRegion);
+    connect(canvas_, &SlopeCanvas::mouseWorldPositionChanged, this, &SectionEditor::onCanvasMouseMovedForDxfLine);
     connect(
         canvas_, &SlopeCanvas::drawingEnabledChanged, this, [this] { refreshSelectAction(); }, Qt::QueuedConnection);
 }
@@ -79,7 +80,7 @@ QWidget *SectionEditor::dialogParent() const {
 // Modes
 
 bool SectionEditor::anySectionToolActive() const {
-    return drawingNewRegion_ || drawingSplitLine_ || placingDxfLine_ || moveOffsetPicking_ || annotationMode_ != 0 ||
+    return drawingNewRegion_ || drawingSplitLine_ || dxfLinePending_ || moveOffsetPicking_ || annotationMode_ != 0 ||
            drawingReinforcement_ || services_->isObjectModeOn(Mode::Move) || services_->isObjectModeOn(Mode::Delete) ||
            drawingWaterTable_ || drawingCrackLine_ || drawingLiveLoad_ || blockGridDrawSide_ != 0;
 }
@@ -97,12 +98,14 @@ void SectionEditor::refreshDrawOverlay() {
         bar.text = counted + tr("double click or Enter finishes");
         bar.finishEnabled = clicked >= least;
     };
-    if (placingDxfLine_) {
-        // The DXF line placing keeps its own text in the bar.
-        bar.keepText = true;
+    if (dxfLinePending_) {
+        bar.text = dxfLineStatus_;
         bar.finishText = tr("Confirm split");
-        bar.finishEnabled = !dxfLineFollowsMouse_;
+        bar.finishEnabled = !dxfLineAwaitingClick_ && dxfLineSplitCount_ > 0;
         bar.dxfMoveShown = true;
+        bar.dxfDx = dxfLineNudge_.first;
+        bar.dxfDy = dxfLineNudge_.second;
+        bar.dxfStep = canvas_ ? canvas_->snapSpacing : 1.0;
     } else if (drawingNewRegion_) {
         lineBar(tr("Region: %n point(s); ", nullptr, int(newRegionPointIds_.size())), newRegionPointIds_.size(), 3);
     } else if (drawingSplitLine_) {
@@ -131,10 +134,11 @@ void SectionEditor::refreshDrawOverlay() {
 
 void SectionEditor::onCanvasPointClickedForNewRegion(double x, double y) {
     ProjectState &project = document_->edit();
-    // A DXF line being placed takes the click; where it follows the pointer is the drawing
-    // import's.
-    if (placingDxfLine_)
+    // A DXF line being placed takes every click.
+    if (dxfLinePending_) {
+        onCanvasPointClickedForDxfLine(x, y);
         return;
+    }
     if (blockGridDrawSide_ != 0) {
         onCanvasPointClickedForBlockGrid(x, y);
         return;
@@ -227,7 +231,7 @@ bool SectionEditor::finishPolylineDrawing() {
         onFinishTensionCrack();
     else if (drawingWaterTable_)
         onFinishDrawWaterTable();
-    else if (placingDxfLine_)
+    else if (dxfLinePending_)
         onConfirmDxfLine();
     else
         return false;
@@ -249,6 +253,8 @@ void SectionEditor::cancelMoveOffsetPick() {
 }
 
 void SectionEditor::cancelAllDrawingModes() {
+    if (dxfLinePending_)
+        onCancelDxfLine();
     cancelMoveOffsetPick();
     if (drawingNewRegion_)
         onCancelNewRegion();
@@ -274,6 +280,10 @@ void SectionEditor::cancelAnyDrawing() {
             canvas_->clearDrawingPreview();
         }
     };
+    if (dxfLinePending_) {
+        onCancelDxfLine();
+        return;
+    }
     if (annotationMode_ != 0) {
         annotationMode_ = 0;
         annotationClicks_.clear();
@@ -336,13 +346,17 @@ void SectionEditor::onEscapePressed() {
         report(statusLine_, kind::kNeutral, tr("Move / Offset cancelled."));
         return;
     }
+    if (dxfLinePending_) {
+        onCancelDxfLine(); // it says so itself
+        return;
+    }
     if (annotationMode_ != 0) {
         cancelAnyDrawing();
         report(statusLine_, kind::kNeutral, tr("Drawing cancelled."));
         return;
     }
-    if (drawingNewRegion_ || drawingSplitLine_ || placingDxfLine_ || drawingReinforcement_ || drawingWaterTable_ ||
-        drawingCrackLine_ || drawingLiveLoad_ || blockGridDrawSide_ != 0) {
+    if (drawingNewRegion_ || drawingSplitLine_ || drawingReinforcement_ || drawingWaterTable_ || drawingCrackLine_ ||
+        drawingLiveLoad_ || blockGridDrawSide_ != 0) {
         cancelAllDrawingModes();
         report(statusLine_, kind::kNeutral, tr("Drawing cancelled."));
         return;

@@ -487,11 +487,11 @@ void TestMainWindow::dxfLineNudgedByArrows() {
     tarvelo::SectionEditor &editor = *window.sectionEditor();
     window.canvas()->setFocus();
     QTest::keyClick(window.canvas(), Qt::Key_Right); // no line waiting: the canvas has the key
-    QVERIFY(!editor.placingDxfLine());
+    QVERIFY(!editor.dxfLinePending());
 
     // A line placed as in the file: its first point shows the nudges.
     editor.startDxfLinePlacement({{0, 0}, {10, 0}}, QStringLiteral("CUT"), 0, 0, {0, 0});
-    QVERIFY(editor.placingDxfLine());
+    QVERIFY(editor.dxfLinePending());
     window.canvas()->setFocus();
     QTest::keyClick(window.canvas(), Qt::Key_Right);
     QTest::keyClick(window.canvas(), Qt::Key_Right);

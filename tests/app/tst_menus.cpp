@@ -4,6 +4,7 @@
 #include "app/HelpTopics.h"
 #include "app/MainWindow.h"
 #include "canvas/SlopeCanvas.h"
+#include "import/DxfImport.h"
 #include "widgets/HelpWindow.h"
 #include "widgets/SvgIconEngine.h"
 
@@ -280,6 +281,7 @@ void TestMenus::splitButtonOffersTheVariantUsedLast() {
     QVERIFY(split->menu());
     QCOMPARE(split->menu()->actions(), QList<QAction *>({splitLine, splitDxf}));
 
+    window_->dxfImport()->setFileNameSource([] { return QString(); }); // no file chosen: nothing more
     splitDxf->trigger();
     QCOMPARE(split->defaultAction(), splitDxf);
     splitLine->trigger();

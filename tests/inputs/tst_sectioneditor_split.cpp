@@ -324,13 +324,13 @@ void TestSectionEditorSplit::aPlacedDxfLineIsAppliedOnlyWhenItSplits() {
     // The file's line lies along the bottom; placed 2 m up.
     e->startDxfLinePlacement({{0, 0}, {40, 0}}, QString(), 2, 0, {-5, 2});
     e->onConfirmDxfLine();
-    QVERIFY(!e->placingDxfLine());
+    QVERIFY(!e->dxfLinePending());
     QCOMPARE(e.state().regions.size(), std::size_t(6));
 
     // One that crosses nothing cannot be confirmed.
     e->startDxfLinePlacement({{0, 0}, {40, 0}}, QString(), 2, 0, {0, 50});
     e->onConfirmDxfLine();
-    QVERIFY(e->placingDxfLine());
+    QVERIFY(e->dxfLinePending());
     QCOMPARE(e.state().regions.size(), std::size_t(6));
 }
 
@@ -340,18 +340,18 @@ void TestSectionEditorSplit::aDxfLineIsPlacedAsTheDialogChose() {
     const Line line{{100, 100}, {140, 100}};
     // "At X, Y" with a reference index past the end: the last point goes to the target.
     e->startDxfLinePlacement(line, QString(), 2, 9, {35, 7});
-    QVERIFY(e->placingDxfLine());
-    QVERIFY(!e->dxfLineFollowsMouse());
-    QCOMPARE(e->dxfLineName(), QStringLiteral("(no layer)"));
+    QVERIFY(e->dxfLinePending());
+    QVERIFY(!e->dxfLineAwaitingClick());
+    QCOMPARE(e->dxfLineLayer(), QStringLiteral("(no layer)"));
     QCOMPARE(e->dxfLineReference(), 1);
     QCOMPARE(e->placedDxfLine(), (Line{{-5, 7}, {35, 7}}));
 
     // "Click it on the section": it follows the mouse and cannot be confirmed until clicked.
     e->startDxfLinePlacement(line, QStringLiteral("CUT"), 1, 0, {0, 0});
-    QVERIFY(e->dxfLineFollowsMouse());
+    QVERIFY(e->dxfLineAwaitingClick());
     QVERIFY(e.canvas.drawingEnabled);
     e->onConfirmDxfLine();
-    QVERIFY(e->placingDxfLine());
+    QVERIFY(e->dxfLinePending());
     QCOMPARE(e.state().regions.size(), std::size_t(3));
 
     // "As in the file": where the file puts it.

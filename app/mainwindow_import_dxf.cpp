@@ -1,0 +1,13 @@
+// The window's side of the DXF commands: the import and the split line are the drawing import's;
+// the window gives them the document, the section editor and the status line, and its menu.
+#include "app/MainWindow.h"
+
+#include "import/DxfImport.h"
+
+#include <QAction>
+
+void MainWindow::addDxfImport() {
+    dxfImport_ = new tarvelo::DxfImport(document_, sectionEditor_, statusLine_, this);
+    connect(importDxfAction, &QAction::triggered, dxfImport_, &tarvelo::DxfImport::onImportDxf);
+    connect(splitDxfAction, &QAction::triggered, dxfImport_, &tarvelo::DxfImport::onSplitByDxfLine);
+}

@@ -1,0 +1,127 @@
+// The DXF commands reached through the window: File > Import > DXF... filling the tables and the
+// canvas, and Draw > Split region by DXF line... placed by a click, the arrow keys and the draw
+// bar before Enter splits.
+#include "../import/DialogAnswers.h"
+#include "WindowTestCase.h"
+
+#include "canvas/SlopeCanvas.h"
+#include "document/ProjectDocument.h"
+#include "import/DxfImport.h"
+#include "inputs/GeometryPage.h"
+#include "inputs/SectionEditor.h"
+#include "tests/support/region_record.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTableWidget>
+#include <QUndoStack>
+
+namespace {
+
+QString data(const QString &name) {
+    return QStringLiteral(TARVELO_TEST_DATA "/import/") + name;
+}
+
+QList<QWidget *> openNotesWindows() {
+    QList<QWidget *> open;
+    for (QWidget *top : QApplication::topLevelWidgets()) {
+        if (top->objectName() == QLatin1String("importNotesWindow") && top->isVisible())
+            open << top;
+    }
+    return open;
+}
+
+} // namespace
+
+class TestDxfWindow : public WindowTestCase {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void theImportFillsTheTablesAndTheCanvas();
+    void aSplitLineIsPlacedByClickAndKeysThenSplitsOnEnter();
+};
+
+void TestDxfWindow::theImportFillsTheTablesAndTheCanvas() {
+    MainWindow &window = *window_;
+    window.dxfImport()->setFileNameSource([] { return data(QStringLiteral("four_lines.dxf")); });
+    DialogAnswers answers;
+    answers.expect(QStringLiteral("Import DXF"), [](QDialog *dialog) { dialog->accept(); }); // merge 0.05
+    window.findChild<QAction *>(QStringLiteral("importDxfAction"))->trigger();
+    QVERIFY2(answers.allAnswered(), qPrintable(answers.unexpected.join(", ")));
+
+    QCOMPARE(window.geometryPage()->pointsTable()->rowCount(), 4);
+    QCOMPARE(window.geometryPage()->regionsTable()->rowCount(), 1);
+    QCOMPARE(window.canvas()->regionOutlines.size(), std::size_t(1));
+    QCOMPARE(window.undoStack()->text(window.undoStack()->count() - 1), QStringLiteral("Import DXF"));
+    // Its notes window stays open beside the window, until a fresh project closes it.
+    QCOMPARE(openNotesWindows().size(), 1);
+    window.resetToFreshProject();
+    QTRY_COMPARE(openNotesWindows().size(), 0);
+}
+
+void TestDxfWindow::aSplitLineIsPlacedByClickAndKeysThenSplitsOnEnter() {
+    MainWindow &window = *window_;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    tarvelo::ProjectState &project = window.document()->edit();
+    project.points = {{1, 0, 0}, {2, 10, 0}, {3, 20, 0}, {4, 30, 0}, {5, 30, 10}, {6, 20, 10}, {7, 10, 10}, {8, 0, 10}};
+    project.regions = {fixture::region(1, {1, 2, 7, 8}), fixture::region(2, {2, 3, 6, 7}),
+                       fixture::region(3, {3, 4, 5, 6})};
+    window.document()->notifyChanged(tarvelo::ProjectDocument::Section);
+    window.document()->pushSnapshotIfChanged(QStringLiteral("Set up"));
+
+    window.dxfImport()->setFileNameSource([] { return data(QStringLiteral("split_layers.dxf")); });
+    DialogAnswers answers;
+    answers.expect(QStringLiteral("Split region by DXF line"), [](QDialog *dialog) {
+        dialog->findChild<QRadioButton *>(QStringLiteral("dxfPlacePoint"))->setChecked(true); // clicked, left end
+        dialog->findChild<QPushButton *>(QStringLiteral("dxfSplitPlace"))->click();
+    });
+    window.findChild<QAction *>(QStringLiteral("splitDxfAction"))->trigger();
+    QVERIFY2(answers.allAnswered(), qPrintable(answers.unexpected.join(", ")));
+
+    tarvelo::SectionEditor &editor = *window.sectionEditor();
+    QVERIFY(editor.dxfLinePending());
+    QVERIFY(editor.dxfLineAwaitingClick());
+    auto *bar = window.findChild<QWidget *>(QStringLiteral("drawBar"));
+    auto *finish = window.findChild<QPushButton *>(QStringLiteral("drawBarFinish"));
+    QVERIFY(bar->isVisible());
+    QVERIFY(window.findChild<QWidget *>(QStringLiteral("drawBarDxfMove"))->isVisible());
+    QCOMPARE(finish->text(), QStringLiteral("Confirm split"));
+    QVERIFY(!finish->isEnabled());
+    QCOMPARE(window.findChild<QLabel *>(QStringLiteral("drawBarText"))->text(),
+             QStringLiteral("DXF line, layer CUT: click where its left end goes"));
+
+    // The mouse carries it; the click puts its left end down.
+    Q_EMIT window.canvas()->mouseWorldPositionChanged(3, 3);
+    QCOMPARE(editor.placedDxfLine().front(), std::make_pair(3.0, 3.0));
+    Q_EMIT window.canvas()->pointClicked(-5, 4);
+    QVERIFY(!editor.dxfLineAwaitingClick());
+    QVERIFY(finish->isEnabled());
+
+    // Two presses of Up raise it by the snap spacing each; the dx box moves it as typed.
+    window.canvas()->setFocus();
+    QTest::keyClick(window.canvas(), Qt::Key_Up);
+    QTest::keyClick(window.canvas(), Qt::Key_Up);
+    auto *dy = window.findChild<QDoubleSpinBox *>(QStringLiteral("drawBarDxfDy"));
+    auto *dx = window.findChild<QDoubleSpinBox *>(QStringLiteral("drawBarDxfDx"));
+    QCOMPARE(dy->value(), 2 * window.canvas()->snapSpacing);
+    QCOMPARE(dy->singleStep(), window.canvas()->snapSpacing);
+    dx->setValue(0.5);
+    QCOMPARE(editor.placedDxfLine().front(), std::make_pair(-4.5, 4.0 + 2 * window.canvas()->snapSpacing));
+    QCOMPARE(window.statusLine()->styleSheet(), QStringLiteral("color: #069;"));
+
+    QTest::keyClick(&window, Qt::Key_Return);
+    QVERIFY(!editor.dxfLinePending());
+    QVERIFY(!window.findChild<QWidget *>(QStringLiteral("drawBarDxfMove"))->isVisible());
+    QCOMPARE(window.document()->state().regions.size(), std::size_t(6));
+    QCOMPARE(window.undoStack()->text(window.undoStack()->count() - 1), QStringLiteral("Split Region by Line"));
+    QCOMPARE(window.geometryPage()->regionsTable()->rowCount(), 6);
+}
+
+QTEST_MAIN(TestDxfWindow)
+#include "moc_WindowTestCase.cpp"
+#include "tst_dxfwindow.moc"
