@@ -6,6 +6,7 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -40,5 +41,21 @@ void attachImportSource(std::vector<GszProjectCase> &cases, const std::string &f
                         const std::vector<std::string> &fileNotes);
 // The search settings of a project JSON that differ from those of a drawn section.
 nlohmann::json importedSettings(const nlohmann::json &project);
+
+// What the search page shows now of the settings a file may have set; an empty member stands for
+// a widget not built yet.
+struct GszShownSearch {
+    std::optional<double> minArea;
+    std::optional<double> minDepth;
+    std::optional<bool> slipLimitsTicked;
+    std::optional<double> leftLimit;
+    std::optional<double> rightLimit;
+    std::optional<bool> polygonTicked;
+};
+// One text per imported setting that the page still shows, in the order minimum sliding area,
+// minimum sliding depth, slip limits, search polygon.
+std::vector<std::string> gszFromFileItems(const nlohmann::json &settings, const GszShownSearch &shown);
+// The search page's note for those items; empty when there is none.
+std::string gszFromFileNote(const std::vector<std::string> &items);
 
 } // namespace tarvelo

@@ -2,7 +2,11 @@
 // settings the file set differently from a drawn section.
 #include "gsz/GszProject.h"
 
+#include "engine/format.h"
+
 #include <nlohmann/json.hpp>
+
+#include <cmath>
 
 namespace tarvelo {
 
@@ -54,6 +58,53 @@ void attachImportSource(std::vector<GszProjectCase> &cases, const std::string &f
         project["import"] = std::move(record);
         c.projectJson = project.dump();
     }
+}
+
+namespace {
+
+// A stored value and a shown one count as equal within the spin boxes' rounding.
+bool shows(const nlohmann::json &stored, const std::optional<double> &shown) {
+    if (!shown || !stored.is_number())
+        return false;
+    const double v = stored.get<double>();
+    return std::abs(*shown - v) <= (std::abs(v) + 1) * 1e-9;
+}
+
+std::string fixed2(double v) {
+    return slope_stability::format_f(v, 2);
+}
+
+} // namespace
+
+std::vector<std::string> gszFromFileItems(const nlohmann::json &settings, const GszShownSearch &shown) {
+    std::vector<std::string> items;
+    if (!settings.is_object())
+        return items;
+    const auto area = settings.find("min_sliding_area");
+    if (area != settings.end() && shows(*area, shown.minArea))
+        items.push_back("min sliding area " + fixed2(*shown.minArea) + " m2 (a drawn section: 1.00; SLOPE/W has none)");
+    const auto depth = settings.find("min_sliding_depth");
+    if (depth != settings.end() && shows(*depth, shown.minDepth))
+        items.push_back("min sliding depth " + fixed2(*shown.minDepth) + " m (a drawn section: 0.10)");
+    const auto limits = settings.find("slip_limits");
+    if (limits != settings.end() && limits->is_array() && limits->size() == 2 &&
+        shown.slipLimitsTicked.value_or(false) && shows((*limits)[0], shown.leftLimit) &&
+        shows((*limits)[1], shown.rightLimit))
+        items.push_back("slip limits x " + fixed2(*shown.leftLimit) + " to " + fixed2(*shown.rightLimit) +
+                        " (a drawn section: off)");
+    const auto polygon = settings.find("grid_polygon");
+    if (polygon != settings.end() && *polygon == true && shown.polygonTicked.value_or(false))
+        items.push_back("the search polygon (a drawn section: off)");
+    return items;
+}
+
+std::string gszFromFileNote(const std::vector<std::string> &items) {
+    if (items.empty())
+        return {};
+    std::string note = "From the .gsz file, not this program's defaults: ";
+    for (std::size_t i = 0; i < items.size(); ++i)
+        note += (i ? "; " : "") + items[i];
+    return note + ".";
 }
 
 } // namespace tarvelo

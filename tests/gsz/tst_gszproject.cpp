@@ -741,6 +741,35 @@ private Q_SLOTS:
                                  tarvelo::importedSettings(json::parse(R"({"ui_prefs": {"min_sliding_area": "x"}})")));
     }
 
+    // The from-file note: items leave as the page shows other values, and come back with the file's.
+    void fromFileItemsFollowThePage() {
+        const json settings =
+            json::parse(R"({"grid_polygon":true,"min_sliding_area":0,"min_sliding_depth":0.5,"slip_limits":[5,40]})");
+        tarvelo::GszShownSearch shown{0.0, 0.5, true, 5.0, 40.0, true};
+        QCOMPARE(tarvelo::gszFromFileNote(tarvelo::gszFromFileItems(settings, shown)),
+                 std::string("From the .gsz file, not this program's defaults: min sliding area 0.00 m2 (a drawn "
+                             "section: 1.00; SLOPE/W has none); min sliding depth 0.50 m (a drawn section: 0.10); "
+                             "slip limits x 5.00 to 40.00 (a drawn section: off); the search polygon (a drawn "
+                             "section: off)."));
+        shown.minArea = 1.0;
+        shown.rightLimit = 40.0 + 1e-7; // beyond the rounding a spin box adds
+        shown.polygonTicked = false;
+        QCOMPARE(tarvelo::gszFromFileItems(settings, shown),
+                 Strings{"min sliding depth 0.50 m (a drawn section: 0.10)"});
+        shown.minArea = 0.0;
+        shown.rightLimit = 40.0 + 1e-9;
+        shown.minDepth.reset(); // not built yet
+        shown.slipLimitsTicked = false;
+        QCOMPARE(tarvelo::gszFromFileItems(settings, shown),
+                 Strings{"min sliding area 0.00 m2 (a drawn section: 1.00; SLOPE/W has none)"});
+        shown.minArea = 1.0;
+        QCOMPARE(tarvelo::gszFromFileNote(tarvelo::gszFromFileItems(settings, shown)), std::string());
+        // Settings without a depth never name it; no settings name nothing.
+        QVERIFY(tarvelo::gszFromFileItems(json::parse(R"({"min_sliding_area":0})"), {0.0, 0.1, true, 0.0, 0.0, true})
+                    .size() == 1);
+        QVERIFY(tarvelo::gszFromFileItems(json::object(), {0.0, 0.5, true, 5.0, 40.0, true}).empty());
+    }
+
     // Seeded mutations of whole 2012 files through reading, conversion and the record: every case
     // text is JSON, and every failure a sentence.
     void mutatedFilesGiveCasesOrASentence() {
