@@ -84,11 +84,6 @@ const GszMaterial *GszModel::material(int id) const {
     return nullptr;
 }
 
-GszXmlNode gszConvertToVersion8(const GszXmlNode &, std::vector<std::string> &) {
-    throw std::runtime_error("This file was saved by GeoStudio 2018 or 2023, which this version of Tarvelo cannot "
-                             "read yet. Save it as a GeoStudio 2012 file and import that.");
-}
-
 namespace {
 
 int intAttr(const GszXmlNode &n, const char *key) {

@@ -289,15 +289,16 @@ private Q_SLOTS:
         QTest::addColumn<QString>("expected");
         const QString newer = "This file was saved by a GeoStudio newer than 2012 (file version %1). Tarvelo reads "
                               "GeoStudio 2012 (8.x), 2018 (9.x) and 2023 (11.x) files.";
-        const QString converter = QString::fromStdString(modelOrRefusal("<GSIData Version=\"9.0\"/>"));
+        const QString converter = "Could not import this GeoStudio %1 file (version %2): the file has no <Geometries>, "
+                                  "which this program has not seen in a 2018 / 2023 file and does not guess at.";
         QTest::newRow("8.15") << "<GSIData Version=\"8.15\"/>"
                               << "read";
         QTest::newRow("no version") << "<GSIData/>"
                                     << "read";
         QTest::newRow("not a number") << "<GSIData Version=\"abc\"/>"
                                       << "read";
-        QTest::newRow("9.0 goes to the converter") << "<GSIData Version=\"9.0\"/>" << converter;
-        QTest::newRow("11.2 goes to the converter") << "<GSIData Version=\"11.2\"/>" << converter;
+        QTest::newRow("9.0 goes to the converter") << "<GSIData Version=\"9.0\"/>" << converter.arg("2018", "9.0");
+        QTest::newRow("11.2 goes to the converter") << "<GSIData Version=\"11.2\"/>" << converter.arg("2023", "11.2");
         QTest::newRow("10.1") << "<GSIData Version=\"10.1\"/>" << newer.arg("10.1");
         QTest::newRow("12 as written") << "<GSIData Version=\" 12 \"/>" << newer.arg(" 12 ");
         QTest::newRow("metres and kilonewtons")
@@ -310,7 +311,6 @@ private Q_SLOTS:
         QTest::newRow("units as child elements")
             << "<GSIData><Coordinates><EngCoords><Units>ft</Units></EngCoords></Coordinates></GSIData>"
             << "This file is in ft and kN; Tarvelo reads GeoStudio files in m and kN.";
-        QVERIFY(converter.endsWith('.') && converter != "read");
     }
     void versionAndUnits() {
         QFETCH(QString, xml);

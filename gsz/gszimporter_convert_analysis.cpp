@@ -1,0 +1,346 @@
+// The conversion of one SLOPE/W analysis of a GeoStudio 2018 or 2023 tree into the 2012 analysis
+// and slope item: settings, water, slip surface, loads, reinforcement, crack and piezometric lines.
+#include "gsz/gszimporter_convert.h"
+
+namespace tarvelo::gszconvert {
+
+namespace {
+
+GszXmlNode reinforcementFromLine(const GszXmlNode &line, const std::string &w, const Library &library) {
+    const std::string subject = w + " reinforcement line " + line.attr("ID", "");
+    onlyChildren(line, {}, subject);
+    onlyAttrs(line, {"ID", "Reinforcement", "Point1Id", "Point2Id"}, subject);
+    const std::string ref = line.attr("Reinforcement", "");
+    const auto found = library.find(ref);
+    if (found == library.end())
+        throw GszUnseen(subject + " names reinforcement " + ref + ", which is not in the file's library");
+    const GszXmlNode &entry = *found->second;
+    GszXmlNode r = node("Reinforcement", "");
+    r.attrs["ID"] = line.attr("ID", "");
+    r.attrs["PointNum1"] = line.attr("Point1Id", "");
+    r.attrs["PointNum2"] = line.attr("Point2Id", "");
+    const auto copy = [&entry, &r](const char *from, const char *to) {
+        if (const GszXmlNode *c = entry.child(from))
+            r.attrs[to] = c->text;
+    };
+    const GszXmlNode *type = entry.child("Type");
+    if (!type) {
+        onlyChildren(entry,
+                     {"Name", "ID", "Color", "Spacing", "BondLength", "BondDiameter", "ShearForce", "TensileCapacity",
+                      "PulloutResistance"},
+                     subject + " (an anchor)");
+        copy("Spacing", "Spacing");
+        copy("BondLength", "BondLength");
+        copy("BondDiameter", "BondDiameter");
+        copy("ShearForce", "ShearCapacity");
+        copy("TensileCapacity", "ReinfCapacity");
+        copy("PulloutResistance", "BondSkinFriction");
+    } else if (type->text == "Pile") {
+        onlyChildren(entry, {"Name", "Type", "ID", "Color", "ShearForce", "ShearReductionFactor", "Spacing"},
+                     subject + " (a Pile)");
+        r.attrs["Type"] = "Dowel";
+        copy("ShearForce", "ShearCapacity");
+        copy("ShearReductionFactor", "ShearFofS");
+        copy("Spacing", "Spacing");
+    } else if (type->text == "Geosynthetic") {
+        onlyChildren(entry, {"Name", "Type", "ID", "Color", "TensileCapacity", "PulloutResistance", "FofSDependent"},
+                     subject + " (a Geosynthetic)");
+        r.attrs["Type"] = "Fabric";
+        copy("TensileCapacity", "ReinfCapacity");
+        copy("PulloutResistance", "BondSkinFriction");
+        copy("FofSDependent", "FofSDependent");
+    } else {
+        throw GszUnseen(subject + " is a " + type->text);
+    }
+    return r;
+}
+
+// Appends the children of a converted list to the one of that name already in the entry, so that a
+// file with both forms keeps both (the 2012 reader reads the first element of a name only).
+void appendMerged(GszXmlNode &entry, GszXmlNode list) {
+    for (GszXmlNode &c : entry.children) {
+        if (c.name == list.name) {
+            for (GszXmlNode &item : list.children)
+                c.children.push_back(std::move(item));
+            return;
+        }
+    }
+    entry.children.push_back(std::move(list));
+}
+
+} // namespace
+
+void convertEntryItems(const GszXmlNode &entry, const std::string &w, const Library &library, GszXmlNode &newEntry,
+                       bool &reinforcementFlag) {
+    if (const GszXmlNode *s = entry.child("Surcharges")) {
+        onlyAttrs(*s, {"Len"}, w);
+        onlyChildren(*s, {"Surcharge"}, w);
+        GszXmlNode lines = node("PressureLines", "");
+        for (const GszXmlNode &c : s->children) {
+            onlyChildren(c, {"ID", "DataPoints", "Pressure"}, w + " <Surcharge>");
+            if (const GszXmlNode *d = c.child("DataPoints"))
+                checkedRefs(*d, w);
+            lines.children.push_back(renamed(c, "PressureLine"));
+        }
+        newEntry.children.push_back(std::move(lines));
+    }
+    if (const GszXmlNode *s = entry.child("Seismic")) {
+        onlyAttrs(*s, {"Horizontal", "Vertical"}, w);
+        onlyChildren(*s, {}, w);
+        newEntry.children.push_back(*s);
+    }
+    if (const GszXmlNode *l = entry.child("LineLoadPoints")) {
+        onlyAttrs(*l, {"Len"}, w);
+        onlyChildren(*l, {"LineLoadPoint"}, w);
+        for (const GszXmlNode &p : l->children) {
+            onlyChildren(p, {"ID", "LineLoad"}, w + " <LineLoadPoint>");
+            if (const GszXmlNode *load = p.child("LineLoad")) {
+                onlyAttrs(*load, {"Value", "Direction"}, w + " <LineLoad>");
+                onlyChildren(*load, {}, w + " <LineLoad>");
+            }
+        }
+        newEntry.children.push_back(*l);
+    }
+    if (const GszXmlNode *r = entry.child("Reinforcements")) {
+        onlyAttrs(*r, {"Len"}, w);
+        onlyChildren(*r, {"Reinforcement"}, w);
+        for (const GszXmlNode &c : r->children) {
+            onlyChildren(c, {}, w);
+            onlyAttrs(c,
+                      {"ID", "Type", "PointNum1", "PointNum2", "LoadDistribution", "BondSkinFriction", "ShearCapacity",
+                       "ReinfCapacity", "InterfaceFactor", "FofSDependent", "ShearFofS", "Spacing", "BondDiameter",
+                       "BondLength"},
+                      w + " reinforcement");
+            if (c.attrs.count("Type"))
+                onlyAttr(c, "Type", {"Dowel", "Fabric"}, w + " reinforcement");
+        }
+        newEntry.children.push_back(*r);
+    }
+    if (const GszXmlNode *lines = entry.child("ReinforcementLines")) {
+        onlyAttrs(*lines, {"Len"}, w);
+        onlyChildren(*lines, {"ReinforcementLine"}, w);
+        GszXmlNode out = node("Reinforcements", "");
+        for (const GszXmlNode &l : lines->children)
+            out.children.push_back(reinforcementFromLine(l, w, library));
+        appendMerged(newEntry, std::move(out));
+        reinforcementFlag = true;
+    }
+    if (const GszXmlNode *t = entry.child("TensionCrack")) {
+        onlyChildren(*t, {"TensionOption", "DataPoints", "PctFilledWithWater"}, w + " <TensionCrack>");
+        if (const GszXmlNode *o = t->child("TensionOption"))
+            onlyText(*o, {"Line"}, w);
+        if (const GszXmlNode *d = t->child("DataPoints"))
+            checkedRefs(*d, w);
+        newEntry.children.push_back(*t);
+    }
+    for (const char *kind : {"PiezometricLines", "PiezometricSurfaces"}) {
+        const GszXmlNode *list = entry.child(kind);
+        if (!list)
+            continue;
+        const bool surfaces = std::string(kind) == "PiezometricSurfaces";
+        onlyAttrs(*list, {"Len"}, w);
+        onlyChildren(*list, {surfaces ? "PiezometricSurface" : "PiezometricLine"}, w);
+        GszXmlNode out = node("PiezometricLines", "");
+        for (const GszXmlNode &p : list->children) {
+            if (surfaces) {
+                onlyChildren(p, {"ID", "DataPoints", "CapSuction", "MaxSuction"}, w + " <PiezometricSurface>");
+                if (const GszXmlNode *c = p.child("CapSuction"))
+                    onlyText(*c, {"false"}, w);
+                if (const GszXmlNode *m = p.child("MaxSuction"))
+                    onlyAttr(*m, "Missing", {"true"}, w);
+            } else {
+                onlyChildren(p, {"ID", "DataPoints"}, w + " <PiezometricLine>");
+            }
+            GszXmlNode line = node("PiezometricLine", "");
+            if (const GszXmlNode *id = p.child("ID"))
+                line.children.push_back(*id);
+            if (const GszXmlNode *d = p.child("DataPoints")) {
+                checkedRefs(*d, w);
+                line.children.push_back(*d);
+            }
+            out.children.push_back(std::move(line));
+        }
+        appendMerged(newEntry, std::move(out));
+    }
+    if (const GszXmlNode *m = entry.child("MaterialUsesPiezs")) {
+        onlyAttrs(*m, {"Len"}, w);
+        onlyChildren(*m, {"MaterialUsesPiez"}, w);
+        for (const GszXmlNode &c : m->children)
+            onlyAttrs(c, {"ID", "UsesID"}, w);
+        newEntry.children.push_back(*m);
+    }
+}
+
+void convertAnalysis(const GszXmlNode &analysis, const GszXmlNode &stabilityItem, const GszXmlNode *waterEntry,
+                     const Library &library, bool &reinforcementFlag, bool &radiusFlag, GszXmlNode &newAnalysis,
+                     GszXmlNode &newSlopeItem) {
+    const std::string w = "analysis \"" + analysis.childText("Name", "") + "\"";
+
+    onlyChildren(
+        analysis,
+        {"Name", "ID", "Kind", "Method", "GeometryId", "TimeIncrements", "IterationControls", "ComputedPhysics"}, w);
+    onlyText(need(analysis, "Method", w), {"Spencer", "Morgenstern-Price", "Bishop", "Janbu", "Ordinary"}, w);
+    if (const GszXmlNode *g = analysis.child("GeometryId"))
+        onlyText(*g, {"1"}, w);
+    if (const GszXmlNode *t = analysis.child("TimeIncrements")) {
+        onlyChildren(*t, {"TimeSteps", "Duration"}, w);
+        if (const GszXmlNode *d = t->child("Duration"))
+            onlyAttr(*d, "Missing", {"true"}, w);
+        if (const GszXmlNode *steps = t->child("TimeSteps")) {
+            onlyChildren(*steps, {"TimeStep"}, w);
+            if (steps->children.size() != 1)
+                throw GszUnseen(w + " has more than one time step");
+            onlyAttr(steps->children.front(), "Save", {"true"}, w);
+        }
+    }
+    if (const GszXmlNode *ic = analysis.child("IterationControls")) {
+        onlyChildren(*ic, {"IterationControl"}, w);
+        for (const GszXmlNode &c : ic->children) {
+            onlyChildren(c, {"Entry", "Key"}, w);
+            onlyText(need(c, "Key", w), {"SlopeStability"}, w);
+        }
+    }
+    if (const GszXmlNode *cp = analysis.child("ComputedPhysics")) {
+        onlyAttrs(*cp, {"SlopeStability"}, w);
+        onlyAttr(*cp, "SlopeStability", {"true"}, w);
+    }
+    newAnalysis = node("Analysis", "");
+    for (const char *name : {"ID", "Name", "Kind", "Method"}) {
+        if (const GszXmlNode *c = analysis.child(name))
+            newAnalysis.children.push_back(*c);
+    }
+
+    if (!waterEntry)
+        throw GszUnseen(w + " has no <WaterItem>");
+    onlyChildren(*waterEntry, {"UnitWaterWeight", "ResultInputInfo", "WaterBulkMod"}, w);
+    if (const GszXmlNode *info = waterEntry->child("ResultInputInfo")) {
+        onlyChildren(*info, {"Option"}, w);
+        onlyText(need(*info, "Option", w), {"PiezoLine", "PiezoSurface"}, w);
+    } else {
+        newAnalysis.children.push_back(node("SlopePWPCondSource", "None"));
+    }
+    if (const GszXmlNode *u = waterEntry->child("UnitWaterWeight"))
+        onlyText(*u, {"9.807"}, w);
+
+    const GszXmlNode *entry = stabilityItem.child("Entry");
+    if (!entry)
+        throw GszUnseen(w + " has no <Entry>");
+    onlyChildren(stabilityItem, {"Entry", "AnalysisID"}, w);
+    onlyChildren(*entry,
+                 {"SlipSurface", "DataPoints", "Surcharges", "LambdaSettings", "Reinforcements", "Seismic",
+                  "TensionCrack", "ReinforcementLines", "PiezometricSurfaces", "PiezometricLines", "LineLoadPoints",
+                  "MaterialUsesPiezs"},
+                 w);
+    GszXmlNode newEntry = node("Entry", "");
+    if (const GszXmlNode *d = entry->child("DataPoints")) {
+        onlyAttrs(*d, {"Len"}, w);
+        onlyChildren(*d, {"DataPoint"}, w);
+        for (const GszXmlNode &p : d->children)
+            onlyAttrs(p, {"X", "Y", "Number"}, w);
+        newEntry.children.push_back(*d);
+    }
+
+    const GszXmlNode *slip = entry->child("SlipSurface");
+    if (!slip)
+        throw GszUnseen(w + " has no <SlipSurface>");
+    onlyChildren(*slip,
+                 {"Option", "Grid", "Radius", "Limit", "DirectionOfSlip", "MinimumDepth", "EntryExit", "Block", "Axis",
+                  "FullySpecifiedSlips"},
+                 w + " <SlipSurface>");
+    const GszXmlNode *option = slip->child("Option");
+    if (!option && !slip->child("EntryExit"))
+        throw GszUnseen(w + " <SlipSurface> has no <Option> and no <EntryExit>");
+    if (option) {
+        onlyText(*option, {"GridAndRadius", "Block", "FullySpecified"}, w);
+        newAnalysis.children.push_back(node("SlipSurfaceOption", option->text));
+    }
+    if (const GszXmlNode *d = slip->child("DirectionOfSlip")) {
+        onlyText(*d, {"RightToLeft"}, w);
+        newAnalysis.children.push_back(node("SlipDirection", d->text));
+    }
+    if (const GszXmlNode *m = slip->child("MinimumDepth")) {
+        GszXmlNode convergence = node("Convergence", "");
+        convergence.children.push_back(node("MinSlipSurfaceDepth", m->text));
+        newAnalysis.children.push_back(std::move(convergence));
+    }
+    if (const GszXmlNode *g = slip->child("Grid")) {
+        onlyAttrs(
+            *g,
+            {"NumXInc", "NumYInc", "PointUL", "PointLL", "PointLR", "ArrowCorner", "Angle1", "Angle2", "NumAngleDiv"},
+            w);
+        const int angles = int(g->attrs.count("Angle1") + g->attrs.count("Angle2") + g->attrs.count("NumAngleDiv"));
+        if (angles > 0) {
+            if (angles != 3 || !option || option->text != "GridAndRadius")
+                throw GszUnseen(w + " <Grid> carries block angles beside a search that is not Grid and Radius, or "
+                                    "not all three");
+            onlyAttr(*g, "Angle1", {""}, w);
+            onlyAttr(*g, "Angle2", {""}, w);
+            onlyAttr(*g, "NumAngleDiv", {"2"}, w);
+        }
+        newEntry.children.push_back(renamed(*g, "SlipSurfaceGrid"));
+    }
+    const GszXmlNode *radius = slip->child("Radius");
+    if (radius) {
+        onlyAttrs(*radius, {"NumInc", "PointUL", "PointUR", "PointLL", "PointLR", "UsePoints"}, w);
+        if (radius->attrs.count("UsePoints"))
+            onlyAttr(*radius, "UsePoints", {"true"}, w);
+        GszXmlNode r = renamed(*radius, "SlipSurfaceRadius");
+        r.attrs.erase("UsePoints");
+        newEntry.children.push_back(std::move(r));
+    }
+    if (const GszXmlNode *ee = slip->child("EntryExit")) {
+        const std::string subject = w + " <EntryExit>";
+        onlyChildren(*ee, {"LeftSideLeftPt", "LeftSideRightPt", "RightSideLeftPt", "RightSideRightPt"}, subject);
+        for (const GszXmlNode &c : ee->children)
+            onlyAttrs(c, {"X", "Y"}, subject);
+        GszXmlNode copy = renamed(*ee, "SlipEntryExit");
+        if (!option) {
+            if (!radius || !radius->attrs.count("NumInc"))
+                throw GszUnseen(w + " searches by entry and exit with no <Radius NumInc>");
+            copy.children.push_back(node("RadiusInc", radius->attr("NumInc", "")));
+            radiusFlag = true;
+        }
+        newEntry.children.push_back(std::move(copy));
+    }
+    if (const GszXmlNode *b = slip->child("Block")) {
+        const std::string subject = w + " <Block>";
+        onlyChildren(*b, {"LeftGrid", "RightGrid"}, subject);
+        for (const GszXmlNode &c : b->children)
+            onlyAttrs(c,
+                      {"PointUL", "PointLL", "PointLR", "NumXInc", "NumYInc", "ArrowCorner", "Angle1", "Angle2",
+                       "NumAngleDiv"},
+                      subject);
+        newEntry.children.push_back(renamed(*b, "SlipSurfaceBlock"));
+    }
+    if (const GszXmlNode *a = slip->child("Axis")) {
+        onlyAttrs(*a, {"ID"}, w + " <Axis>");
+        onlyChildren(*a, {}, w + " <Axis>");
+        newEntry.children.push_back(renamed(*a, "SlipSurfaceAxis"));
+    }
+    if (const GszXmlNode *f = slip->child("FullySpecifiedSlips")) {
+        onlyAttrs(*f, {"Len"}, w);
+        onlyChildren(*f, {"FullySpecifiedSlip"}, w);
+        GszXmlNode out = node("FullySpecifiedSlipSurfaces", "");
+        for (const GszXmlNode &s : f->children) {
+            onlyChildren(s, {"ID", "DataPoints"}, w + " <FullySpecifiedSlip>");
+            if (const GszXmlNode *d = s.child("DataPoints"))
+                checkedRefs(*d, w);
+            out.children.push_back(renamed(s, "FullySpecifiedSlipSurface"));
+        }
+        newEntry.children.push_back(std::move(out));
+    }
+    if (const GszXmlNode *l = slip->child("Limit")) {
+        onlyAttrs(*l, {"XLeft", "YLeft", "XRight", "YRight"}, w);
+        newEntry.children.push_back(renamed(*l, "SlipSurfaceLimit"));
+    }
+    if (const GszXmlNode *lambda = entry->child("LambdaSettings"))
+        onlyChildren(*lambda, {"LambdaValues"}, w);
+
+    convertEntryItems(*entry, w, library, newEntry, reinforcementFlag);
+
+    newSlopeItem = node("SlopeItem", "");
+    newSlopeItem.children.push_back(node("AnalysisID", analysis.childText("ID", "")));
+    newSlopeItem.children.push_back(std::move(newEntry));
+}
+
+} // namespace tarvelo::gszconvert

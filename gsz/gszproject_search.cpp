@@ -1,0 +1,236 @@
+// The search of an imported case: GeoStudio's slip-surface option, grids, radius lines, entry and
+// exit ranges, block grids, fully specified surface and limits as this program's search settings.
+#include "gsz/gszproject_stages.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace tarvelo::gszcase {
+
+namespace {
+
+const GszPoint *pointOf(const GszAnalysis &a, int number) {
+    const auto found = a.points.find(number);
+    return found == a.points.end() ? nullptr : &found->second;
+}
+
+std::string xy(const GszPoint &p) {
+    return "{\"x\": " + jnum(p.x) + ", \"y\": " + jnum(p.y) + "}";
+}
+
+int nonNegative(int v) {
+    return v < 0 ? 0 : v;
+}
+
+bool gridResolved(const GszAnalysis &a) {
+    return a.hasGrid && pointOf(a, a.gridUL) && pointOf(a, a.gridLL) && pointOf(a, a.gridLR);
+}
+
+bool blockGrid(const GszAnalysis &a, const GszBlockGrid &g, const char *side, std::string &out, Notes &notes) {
+    const GszPoint *ul = pointOf(a, g.pointUL);
+    const GszPoint *ll = pointOf(a, g.pointLL);
+    const GszPoint *lr = pointOf(a, g.pointLR);
+    if (a.points.empty() || !ul || !ll || !lr)
+        return false;
+    const double angle1 = g.hasAngle1 ? g.angle1 : 0.0;
+    double angle2 = angle1;
+    int divisions = g.hasNumAngleDiv ? nonNegative(g.numAngleDiv) : 0;
+    const char *missing = nullptr;
+    if (g.hasAngle2) {
+        angle2 = g.angle2;
+        if (!g.hasNumAngleDiv)
+            missing = "NumAngleDiv";
+    } else {
+        missing = "Angle2";
+    }
+    if (missing)
+        notes.push_back(std::string("the block search's ") + side + " grid gives no " + missing +
+                        ", so a single projection angle of " + jnum(angle1) +
+                        " degrees is used; check it against GeoStudio");
+    out = "{\"ul_x\": " + jnum(ul->x) + ", \"ul_y\": " + jnum(ul->y) + ", \"ll_x\": " + jnum(ll->x) +
+          ", \"ll_y\": " + jnum(ll->y) + ", \"lr_x\": " + jnum(lr->x) + ", \"lr_y\": " + jnum(lr->y) +
+          ", \"nx\": " + std::to_string(nonNegative(g.numXInc)) +
+          ", \"ny\": " + std::to_string(nonNegative(g.numYInc)) + ", \"angle1\": " + jnum(angle1) +
+          ", \"angle2\": " + jnum(angle2) + ", \"n_angle_div\": " + std::to_string(divisions) + "}";
+    return true;
+}
+
+int clampIncrements(int n) {
+    return std::clamp(n, 1, 50);
+}
+
+} // namespace
+
+std::string searchText(const GszAnalysis &a, Notes &notes) {
+    const std::string &option = a.slipSurfaceOption;
+    int method = 0;
+    bool entryExit = false;
+    std::string block;
+    if (option == "Block") {
+        if (a.blockLeft.present && a.blockRight.present) {
+            const GszPoint *axis = pointOf(a, a.axisPointId);
+            std::string left, right;
+            if (blockGrid(a, a.blockLeft, "left", left, notes) && blockGrid(a, a.blockRight, "right", right, notes)) {
+                block = "{\"left\": " + left + ", \"right\": " + right + ", \"axis_x\": " + jnum(axis ? axis->x : 0.0) +
+                        ", \"axis_y\": " + jnum(axis ? axis->y : 0.0) +
+                        (axis ? ", \"axis_from_file\": true}" : ", \"axis_auto\": true}");
+                if (!axis)
+                    notes.push_back("the block search has no moment axis in the file; imported with Auto: every trial "
+                                    "surface takes SLOPE/W's own axis for it, the entry-exit chord's perpendicular "
+                                    "bisector a quarter of its height above the higher end");
+                method = 2;
+            } else {
+                notes.push_back("the analysis uses a BLOCK search, but its grids refer to points that are not in this "
+                                "analysis; imported with a grid search instead, which is NOT the same analysis");
+            }
+        }
+    } else if ((option == "EntryAndExit" || option.empty()) && a.hasEntryExit) {
+        method = 1;
+        entryExit = true;
+    }
+
+    std::string t = "{\"method\": " + std::to_string(method) + ", \"thorough\": false, \"depth_auto\": true";
+    if (!block.empty())
+        t += ", \"block\": " + block;
+
+    const bool resolved = gridResolved(a);
+    bool polygon = false;
+    if (resolved) {
+        const GszPoint &ul = *pointOf(a, a.gridUL), &ll = *pointOf(a, a.gridLL), &lr = *pointOf(a, a.gridLR);
+        const double ex = lr.x - ll.x, ey = lr.y - ll.y, ux = ul.x - ll.x, uy = ul.y - ll.y;
+        const double urx = lr.x + ux, ury = lr.y + uy;
+        const double xmin = std::min({ll.x, lr.x, ul.x, urx}), xmax = std::max({ll.x, lr.x, ul.x, urx});
+        const double ymin = std::min({ll.y, lr.y, ul.y, ury}), ymax = std::max({ll.y, lr.y, ul.y, ury});
+        const double tol = 1e-9 * std::max({xmax - xmin, ymax - ymin, 1.0});
+        const bool rectangle =
+            (std::abs(ex) <= tol || std::abs(ey) <= tol) && (std::abs(ux) <= tol || std::abs(uy) <= tol);
+        int nx = clampIncrements(a.gridNumXInc), ny = clampIncrements(a.gridNumYInc);
+        if (std::abs(ey) > tol && std::abs(ex) <= tol && std::abs(uy) <= tol)
+            std::swap(nx, ny);
+        t += ", \"grid_auto\": false, \"grid_x_inc\": " + std::to_string(nx) +
+             ", \"grid_y_inc\": " + std::to_string(ny) + ", \"grid_nx\": " + std::to_string(nx + 1) +
+             ", \"grid_ny\": " + std::to_string(ny + 1) + ", \"grid_manual\": {\"xc_min\": " + jnum(xmin) +
+             ", \"xc_max\": " + jnum(xmax) + ", \"yc_min\": " + jnum(ymin) + ", \"yc_max\": " + jnum(ymax) + "}";
+        if (!rectangle) {
+            polygon = true;
+            t += ", \"grid_polygon_points\": [" + xy(ll) + ", " + xy(lr) + ", " + xy(GszPoint{0, urx, ury}) + ", " +
+                 xy(ul) + "]";
+        }
+    } else {
+        t += ", \"grid_auto\": true, \"grid_x_inc\": 10, \"grid_y_inc\": 10, \"grid_nx\": 11, \"grid_ny\": 11";
+    }
+    t += std::string(", \"n_radii\": 10, \"grid_polygon_enabled\": ") + (polygon ? "true" : "false");
+    t += std::string(", \"optimize\": {\"enabled\": ") + (a.optimize ? "true" : "false") + ", \"segments\": 8}";
+
+    bool slopewGrid = false;
+    if (a.hasGrid && a.hasRadius) {
+        const GszPoint *c[7] = {pointOf(a, a.gridUL),   pointOf(a, a.gridLL),   pointOf(a, a.gridLR),
+                                pointOf(a, a.radiusUL), pointOf(a, a.radiusUR), pointOf(a, a.radiusLL),
+                                pointOf(a, a.radiusLR)};
+        slopewGrid = std::all_of(std::begin(c), std::end(c), [](const GszPoint *p) { return p != nullptr; });
+        if (slopewGrid)
+            t += ", \"slopew_grid\": {" + pointPair("ul", *c[0]) + ", " + pointPair("ll", *c[1]) + ", " +
+                 pointPair("lr", *c[2]) + ", \"x_inc\": " + std::to_string(nonNegative(a.gridNumXInc)) +
+                 ", \"y_inc\": " + std::to_string(nonNegative(a.gridNumYInc)) + ", " + pointPair("r_ul", *c[3]) + ", " +
+                 pointPair("r_ur", *c[4]) + ", " + pointPair("r_ll", *c[5]) + ", " + pointPair("r_lr", *c[6]) +
+                 ", \"r_inc\": " + std::to_string(nonNegative(a.radiusNumInc)) + "}";
+    }
+    t += std::string(", \"slopew_grid_enabled\": ") + (slopewGrid && !entryExit ? "true" : "false");
+    if (a.hasEntryExit)
+        t += ", \"entry_exit\": {\"left\": [" + jnum(a.leftSideLeftX) + ", " + jnum(a.leftSideLeftY) + ", " +
+             jnum(a.leftSideRightX) + ", " + jnum(a.leftSideRightY) + "], \"right\": [" + jnum(a.rightSideLeftX) +
+             ", " + jnum(a.rightSideLeftY) + ", " + jnum(a.rightSideRightX) + ", " + jnum(a.rightSideRightY) +
+             "], \"left_inc\": 4, \"right_inc\": 4, \"radius_inc\": " + std::to_string(nonNegative(a.radiusInc)) + "}";
+    t += "}";
+
+    if (a.hasGrid && !resolved)
+        notes.push_back(
+            "the search grid refers to points that are not in this analysis; the automatic grid is used instead");
+    if (a.hasRadius && !slopewGrid)
+        notes.push_back(
+            "the radius block refers to points that are not in this analysis; SLOPE/W's own Grid and Radius "
+            "is not available, and this program's grid search derives its own radii");
+    return t;
+}
+
+namespace {
+
+// Least and greatest x and y of all the model's points; 0 for every extreme without points.
+struct Bounds {
+    double xmin = 0, xmax = 0, ymin = 0, ymax = 0;
+};
+
+Bounds bounds(const GszModel &m) {
+    Bounds b;
+    for (std::size_t i = 0; i < m.points.size(); ++i) {
+        const GszPoint &p = m.points[i];
+        if (i == 0) {
+            b = {p.x, p.x, p.y, p.y};
+            continue;
+        }
+        b.xmin = std::min(b.xmin, p.x);
+        b.xmax = std::max(b.xmax, p.x);
+        b.ymin = std::min(b.ymin, p.y);
+        b.ymax = std::max(b.ymax, p.y);
+    }
+    return b;
+}
+
+} // namespace
+
+std::string trialCircleText(const GszModel &m, const GszAnalysis &a) {
+    const Bounds b = bounds(m);
+    double xc, yc;
+    if (gridResolved(a)) {
+        const GszPoint &ul = *pointOf(a, a.gridUL), &ll = *pointOf(a, a.gridLL), &lr = *pointOf(a, a.gridLR);
+        xc = (ll.x + lr.x) / 2;
+        yc = (ul.y + ll.y) / 2;
+    } else {
+        xc = (b.xmin + b.xmax) / 2;
+        yc = b.ymax + 0.25 * (b.ymax - b.ymin);
+    }
+    const double r = std::max(yc - b.ymin, 0.1);
+    return "{\"shown\": false, \"xc\": " + jnum(xc) + ", \"yc\": " + jnum(yc) + ", \"r\": " + jnum(r) +
+           ", \"n_slices\": 30}";
+}
+
+std::string slipSurfaceText(const GszAnalysis &a, Notes &notes) {
+    if (a.slipSurfaceOption != "FullySpecified")
+        return {};
+    const std::vector<XY> pts = resolve(a, a.fullySpecifiedSurface);
+    if (pts.size() < 2) {
+        notes.push_back("the analysis uses a fully specified slip surface, but its points could not be resolved; "
+                        "imported with a trial circle instead, which is NOT the same analysis");
+        return {};
+    }
+    const GszPoint *axis = pointOf(a, a.axisPointId);
+    if (!axis)
+        notes.push_back(
+            "the fully specified slip surface has no moment axis in the file; imported with Auto: SLOPE/W's "
+            "own rule, the entry-exit chord's perpendicular bisector a quarter of its height above the "
+            "higher end");
+    return "{\"shape\": \"polyline\", \"axis_x\": " + jnum(axis ? axis->x : 0.0) +
+           ", \"axis_y\": " + jnum(axis ? axis->y : 0.0) +
+           (axis ? ", \"axis_from_file\": true" : ", \"axis_auto\": true") + ", \"points\": " + points(pts) + "}";
+}
+
+std::string uiPrefsText(const GszModel &m, const GszAnalysis &a) {
+    // A limit given on one side only keeps the other side open at the section's end, so that the
+    // pair still bounds the search where the section lies.
+    const Bounds b = bounds(m);
+    const double left = a.hasLimitLeft ? a.limitXLeft : b.xmin;
+    const double right = a.hasLimitRight ? a.limitXRight : b.xmax;
+    const bool limits = a.hasLimitLeft || a.hasLimitRight;
+    return std::string("{\"slip_limits_enabled\": ") + (limits ? "true" : "false") +
+           ", \"slip_limit_left\": " + jnum(limits ? left : 0.0) +
+           ", \"slip_limit_right\": " + jnum(limits ? right : 0.0) +
+           ", \"min_sliding_depth\": " + jnum(a.minSlipSurfaceDepth) + ", \"min_sliding_area\": 0}";
+}
+
+void slipLimitNote(const GszAnalysis &a, Notes &notes) {
+    if ((a.hasLimitLeft || a.hasLimitRight) && (a.limitYLeft != 0 || a.limitYRight != 0))
+        notes.push_back("the slip limits carry a Y as well as an X in the file; this program's limits are vertical "
+                        "lines, so only the X is used");
+}
+
+} // namespace tarvelo::gszcase

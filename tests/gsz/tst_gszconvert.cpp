@@ -1,0 +1,396 @@
+// GeoStudio 2018 and 2023 files: a 2023 model and its 2012 twin give the same cases (read from our
+// archive and from Python's), the refusals of the whole file and of one analysis, the identity
+// transformation in a comma-decimal locale, and a seeded mutation loop through the conversion.
+#include "gsz/GszArchive.h"
+#include "gsz/GszExport.h"
+#include "gsz/GszProject.h"
+#include "gsztestsupport.h"
+#include "tests/support/input_watchdog.h"
+
+#include <nlohmann/json.hpp>
+
+#include <QDir>
+#include <QtTest>
+
+#include <clocale>
+
+using namespace gsz_test;
+using Strings = std::vector<std::string>;
+
+namespace {
+
+// The two versions of one model: two SLOPE/W analyses (one with every item the conversion rebuilds,
+// both reinforcement forms and both piezometric forms) and a SEEP/W analysis.
+const char *kModel2023 = R"(<GSIData Version="11.0">
+  <FileInfo/><Coordinates><EngCoords UnitSystem="Metric"/></Coordinates>
+  <Geometries><Geometry><Name>G</Name><Dimension>2D</Dimension>
+    <Transformation>1,0,0,0, 0,1,0,0, 0,0,1,0, 0,0,0,1</Transformation>
+    <Points Len="4"><Point ID="1" X="0" Y="0"/><Point ID="2" X="40" Y="0"/><Point ID="3" X="40" Y="10"/><Point ID="4" X="0" Y="10" Pinned="false"/></Points>
+    <Regions><Region><ID>1</ID><PointIDs>1,2,3,4</PointIDs></Region></Regions>
+  </Geometry></Geometries>
+  <GeometryDefaultContexts Len="1"><GeometryDefaultContext><GeometryID>1</GeometryID><IsDefined>true</IsDefined>
+    <GeometryUsesMaterials Len="1"><GeometryUsesMaterial ID="Regions-1" Entry="1"/></GeometryUsesMaterials>
+  </GeometryDefaultContext></GeometryDefaultContexts>
+  <Materials>
+    <Material><ID>1</ID><Name>Clay</Name><SlopeModel>MohrCoulomb</SlopeModel>
+      <StressStrain><UnitWeight>19</UnitWeight><CohesionPrime>5</CohesionPrime><PhiPrime>30</PhiPrime><Rf>0.7</Rf></StressStrain></Material>
+    <Material><ID>2</ID><Name>Rock</Name><SlopeModel>Bedrock</SlopeModel>
+      <StressStrain><UnitWeight Missing="true"/><OCRatio Missing="true"/></StressStrain></Material>
+  </Materials>
+  <Reinforcements>
+    <Reinforcement><ID>1</ID><Name>P</Name><Type>Pile</Type><ShearForce>150</ShearForce><Spacing>2</Spacing></Reinforcement>
+    <Reinforcement><ID>2</ID><Name>A</Name><TensileCapacity>200</TensileCapacity><PulloutResistance>50</PulloutResistance><BondLength>6</BondLength><BondDiameter>0.1</BondDiameter></Reinforcement>
+  </Reinforcements>
+  <Analyses>
+    <Analysis><Name>Main</Name><ID>1</ID><Kind>SLOPE/W</Kind><Method>Morgenstern-Price</Method><GeometryId>1</GeometryId>
+      <TimeIncrements><TimeSteps><TimeStep Save="true"/></TimeSteps></TimeIncrements><ComputedPhysics SlopeStability="true"/></Analysis>
+    <Analysis><Name>Seep</Name><ID>2</ID><Kind>SEEP/W</Kind><Method>Whatever</Method></Analysis>
+    <Analysis><Name>Entry</Name><ID>3</ID><Kind>SLOPE/W</Kind><Method>Bishop</Method></Analysis>
+  </Analyses>
+  <Contexts>
+    <Context><AnalysisID>1</AnalysisID><GeometryUsesMaterials><GeometryUsesMaterial ID="Regions-1" Entry="1"/></GeometryUsesMaterials></Context>
+    <Context><AnalysisID>3</AnalysisID><GeometryUsesMaterials><GeometryUsesMaterial ID="Regions-1" Entry="2"/></GeometryUsesMaterials></Context>
+  </Contexts>
+  <WaterItems>
+    <WaterItem><AnalysisID>1</AnalysisID><Entry><UnitWaterWeight>9.807</UnitWaterWeight><ResultInputInfo><Option>PiezoLine</Option></ResultInputInfo></Entry></WaterItem>
+    <WaterItem><AnalysisID>3</AnalysisID><Entry/></WaterItem>
+  </WaterItems>
+  <StabilityItems>
+    <StabilityItem><AnalysisID>1</AnalysisID><Entry>
+      <DataPoints Len="9"><DataPoint Number="1" X="0" Y="0"/><DataPoint Number="2" X="40" Y="0"/><DataPoint Number="3" X="40" Y="10"/><DataPoint Number="4" X="0" Y="10"/>
+        <DataPoint Number="5" X="10" Y="20"/><DataPoint Number="6" X="30" Y="20"/><DataPoint Number="7" X="10" Y="40"/>
+        <DataPoint Number="8" X="0" Y="12"/><DataPoint Number="9" X="20" Y="12"/></DataPoints>
+      <SlipSurface><Option>GridAndRadius</Option><Grid PointUL="7" PointLL="5" PointLR="6" NumXInc="4" NumYInc="80"/>
+        <Radius PointUL="4" PointUR="3" PointLL="1" PointLR="2" NumInc="5" UsePoints="true"/>
+        <Limit XLeft="5" XRight="35"/><MinimumDepth>0.5</MinimumDepth></SlipSurface>
+      <LambdaSettings><LambdaValues/></LambdaSettings>
+      <Surcharges Len="1"><Surcharge><ID>1</ID><Pressure>10</Pressure><DataPoints><DataPoint>8</DataPoint><DataPoint>9</DataPoint></DataPoints></Surcharge></Surcharges>
+      <Seismic Horizontal="0.1"/>
+      <LineLoadPoints Len="1"><LineLoadPoint><ID>6</ID><LineLoad Value="50" Direction="90"/></LineLoadPoint></LineLoadPoints>
+      <Reinforcements Len="1"><Reinforcement ID="7" PointNum1="4" PointNum2="9" ReinfCapacity="100" Spacing="1" InterfaceFactor="1"/></Reinforcements>
+      <ReinforcementLines Len="2"><ReinforcementLine ID="8" Reinforcement="1" Point1Id="5" Point2Id="1"/><ReinforcementLine ID="9" Reinforcement="2" Point1Id="4" Point2Id="8"/></ReinforcementLines>
+      <TensionCrack><TensionOption>Line</TensionOption><PctFilledWithWater>0.5</PctFilledWithWater><DataPoints><DataPoint>8</DataPoint><DataPoint>4</DataPoint></DataPoints></TensionCrack>
+      <PiezometricLines Len="1"><PiezometricLine><ID>1</ID><DataPoints><DataPoint>4</DataPoint><DataPoint>3</DataPoint></DataPoints></PiezometricLine></PiezometricLines>
+      <PiezometricSurfaces Len="1"><PiezometricSurface><ID>2</ID><DataPoints><DataPoint>1</DataPoint><DataPoint>2</DataPoint></DataPoints><CapSuction>false</CapSuction><MaxSuction Missing="true"/></PiezometricSurface></PiezometricSurfaces>
+      <MaterialUsesPiezs Len="1"><MaterialUsesPiez ID="1" UsesID="1"/></MaterialUsesPiezs>
+    </Entry></StabilityItem>
+    <StabilityItem><AnalysisID>3</AnalysisID><Entry>
+      <SlipSurface><EntryExit><LeftSideLeftPt X="1" Y="10"/><LeftSideRightPt X="5" Y="10"/><RightSideLeftPt X="30" Y="10"/><RightSideRightPt X="39" Y="10"/></EntryExit>
+        <Radius NumInc="6"/><DirectionOfSlip>RightToLeft</DirectionOfSlip></SlipSurface>
+    </Entry></StabilityItem>
+  </StabilityItems>
+</GSIData>)";
+
+const char *kModel2012 = R"(<GSIData Version="8.15">
+  <GeometryItems>
+    <Points Len="4"><Point ID="1" X="0" Y="0"/><Point ID="2" X="40" Y="0"/><Point ID="3" X="40" Y="10"/><Point ID="4" X="0" Y="10" Pinned="false"/></Points>
+    <Regions><Region><ID>1</ID><PointIDs>1,2,3,4</PointIDs></Region></Regions>
+  </GeometryItems>
+  <Materials>
+    <Material><ID>1</ID><Name>Clay</Name><SlopeModel>MohrCoulomb</SlopeModel>
+      <StressStrain><UnitWeight>19</UnitWeight><CohesionPrime>5</CohesionPrime><PhiPrime>30</PhiPrime><Rf>0.7</Rf></StressStrain></Material>
+    <Material><ID>2</ID><Name>Rock</Name><SlopeModel>Bedrock</SlopeModel></Material>
+  </Materials>
+  <Analyses>
+    <Analysis><ID>1</ID><Name>Main</Name><Kind>SLOPE/W</Kind><Method>Morgenstern-Price</Method>
+      <SlipSurfaceOption>GridAndRadius</SlipSurfaceOption><Convergence><MinSlipSurfaceDepth>0.5</MinSlipSurfaceDepth></Convergence></Analysis>
+    <Analysis><Name>Seep</Name><ID>2</ID><Kind>SEEP/W</Kind><Method>Whatever</Method></Analysis>
+    <Analysis><ID>3</ID><Name>Entry</Name><Kind>SLOPE/W</Kind><Method>Bishop</Method><SlopePWPCondSource>None</SlopePWPCondSource>
+      <SlipDirection>RightToLeft</SlipDirection></Analysis>
+  </Analyses>
+  <Contexts>
+    <Context><AnalysisID>1</AnalysisID><RegionUsesMaterials><RegionUsesMaterial ID="1" UsesID="1"/></RegionUsesMaterials></Context>
+    <Context><AnalysisID>3</AnalysisID><RegionUsesMaterials><RegionUsesMaterial ID="1" UsesID="2"/></RegionUsesMaterials></Context>
+  </Contexts>
+  <SlopeItems>
+    <SlopeItem><AnalysisID>1</AnalysisID><Entry>
+      <DataPoints Len="9"><DataPoint Number="1" X="0" Y="0"/><DataPoint Number="2" X="40" Y="0"/><DataPoint Number="3" X="40" Y="10"/><DataPoint Number="4" X="0" Y="10"/>
+        <DataPoint Number="5" X="10" Y="20"/><DataPoint Number="6" X="30" Y="20"/><DataPoint Number="7" X="10" Y="40"/>
+        <DataPoint Number="8" X="0" Y="12"/><DataPoint Number="9" X="20" Y="12"/></DataPoints>
+      <SlipSurfaceGrid PointUL="7" PointLL="5" PointLR="6" NumXInc="4" NumYInc="80"/>
+      <SlipSurfaceRadius PointUL="4" PointUR="3" PointLL="1" PointLR="2" NumInc="5"/>
+      <SlipSurfaceLimit XLeft="5" XRight="35"/>
+      <PressureLines><PressureLine><ID>1</ID><Pressure>10</Pressure><DataPoints><DataPoint>8</DataPoint><DataPoint>9</DataPoint></DataPoints></PressureLine></PressureLines>
+      <Seismic Horizontal="0.1"/>
+      <LineLoadPoints Len="1"><LineLoadPoint><ID>6</ID><LineLoad Value="50" Direction="90"/></LineLoadPoint></LineLoadPoints>
+      <Reinforcements Len="1"><Reinforcement ID="7" PointNum1="4" PointNum2="9" ReinfCapacity="100" Spacing="1" InterfaceFactor="1"/>
+        <Reinforcement ID="8" PointNum1="5" PointNum2="1" Type="Dowel" ShearCapacity="150" Spacing="2"/>
+        <Reinforcement ID="9" PointNum1="4" PointNum2="8" ReinfCapacity="200" BondSkinFriction="50" BondLength="6" BondDiameter="0.1"/></Reinforcements>
+      <TensionCrack><TensionOption>Line</TensionOption><PctFilledWithWater>0.5</PctFilledWithWater><DataPoints><DataPoint>8</DataPoint><DataPoint>4</DataPoint></DataPoints></TensionCrack>
+      <PiezometricLines><PiezometricLine><ID>1</ID><DataPoints><DataPoint>4</DataPoint><DataPoint>3</DataPoint></DataPoints></PiezometricLine>
+        <PiezometricLine><ID>2</ID><DataPoints><DataPoint>1</DataPoint><DataPoint>2</DataPoint></DataPoints></PiezometricLine></PiezometricLines>
+      <MaterialUsesPiezs Len="1"><MaterialUsesPiez ID="1" UsesID="1"/></MaterialUsesPiezs>
+    </Entry></SlopeItem>
+    <SlopeItem><AnalysisID>3</AnalysisID><Entry>
+      <SlipEntryExit><LeftSideLeftPt X="1" Y="10"/><LeftSideRightPt X="5" Y="10"/><RightSideLeftPt X="30" Y="10"/><RightSideRightPt X="39" Y="10"/><RadiusInc>6</RadiusInc></SlipEntryExit>
+      <SlipSurfaceRadius NumInc="6"/>
+    </Entry></SlopeItem>
+  </SlopeItems>
+</GSIData>)";
+
+std::string replaced(std::string text, const std::string &from, const std::string &to) {
+    const std::size_t at = text.find(from);
+    if (at == std::string::npos)
+        throw std::logic_error("the test's model has no " + from);
+    return text.replace(at, from.size(), to);
+}
+
+tarvelo::GszModel read(const std::string &xml) {
+    return tarvelo::gszModelFromXml(tarvelo::gszParseXml(xml));
+}
+
+std::string refusalOf(const std::string &xml) {
+    try {
+        read(xml);
+        return "read";
+    } catch (const std::runtime_error &e) {
+        return e.what();
+    }
+}
+
+// The notes of a converted model (conversion notes first) and the names of its analyses.
+Strings notesOf(const std::string &xml) {
+    return read(xml).notes;
+}
+
+QString fastTemporaryFolder() {
+    return QDir("/dev/shm").exists() ? "/dev/shm/tarvelo-gszc-XXXXXX" : QDir::tempPath() + "/tarvelo-gszc-XXXXXX";
+}
+
+const std::string kTail = ", which this program has not seen in a 2018 / 2023 file and does not guess at";
+const std::string kReinforcementNote =
+    "reinforcement is imported as SLOPE/W 2023 wrote it: 2023 turned Dowel into Pile and Fabric into Geosynthetic, "
+    "and keeps no interface factor and no load distribution, so neither is imported";
+const std::string kMaterialsNote =
+    "analysis \"Entry\": its region materials differ from the geometry's default ones in <GeometryDefaultContexts>; "
+    "the analysis's own, from its <Context>, are used";
+const std::string kRadiusNote =
+    "analysis \"Entry\": the entry-and-exit search's radius increments are read from <Radius NumInc>, the one count a "
+    "2018 / 2023 file keeps (2012 keeps <RadiusInc> too; every 2012 file seen has the two equal)";
+
+} // namespace
+
+class TestGszConvert : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir dir_{fastTemporaryFolder()};
+    std::string path(const char *name) const { return dir_.filePath(name).toStdString(); }
+
+private Q_SLOTS:
+    // The 2023 model converts to the cases of its 2012 twin, packed by our writer and by Python.
+    void newerModelGivesTheCasesOfItsTwin() {
+        QVERIFY(dir_.isValid());
+        const std::string ours = path("ours.gsz");
+        const std::string theirs = path("theirs.gsz");
+        const std::string xml = path("model.xml");
+        writeFile(ours, tarvelo::gszExportArchive("model.xml", kModel2023));
+        writeFile(xml, kModel2023);
+        bool ok = false;
+        QString error;
+        runPython(TARVELO_TEST_DATA "/gsz/zip_pack.py",
+                  {QString::fromStdString(theirs), "deflated", "model.xml", QString::fromStdString(xml)}, &ok, &error);
+        QVERIFY2(ok, qPrintable(error));
+
+        const tarvelo::GszModel twin = read(kModel2012);
+        const auto expected = tarvelo::gszToProjectCases(twin);
+        QCOMPARE(int(expected.size()), 2);
+        for (const std::string &file : {ours, theirs}) {
+            const tarvelo::GszModel model = tarvelo::parseGszFile(file);
+            Strings notes = model.notes;
+            QCOMPARE(notes.size(), twin.notes.size() + 3);
+            QCOMPARE(notes[0], kMaterialsNote);
+            QCOMPARE(notes[1], kRadiusNote);
+            QCOMPARE(notes[2], kReinforcementNote);
+            QCOMPARE(Strings(notes.begin() + 3, notes.end()), twin.notes);
+            const auto cases = tarvelo::gszToProjectCases(model);
+            QCOMPARE(int(cases.size()), 2);
+            for (std::size_t i = 0; i < cases.size(); ++i) {
+                QCOMPARE(cases[i].name, expected[i].name);
+                QCOMPARE(cases[i].projectJson, expected[i].projectJson);
+                QCOMPARE(cases[i].notes, expected[i].notes);
+            }
+        }
+        // Both forms of reinforcement and of piezometric lines survive (2018 form and lines first).
+        const auto project = nlohmann::json::parse(expected[0].projectJson);
+        QCOMPARE(int(project["reinforcements"].size()), 3);
+        QCOMPARE(project["reinforcements"][1]["type"].get<std::string>(), std::string("pile"));
+        QCOMPARE(project["reinforcements"][1]["capacity"].get<double>(), 75.0);
+        QCOMPARE(project["reinforcements"][2]["capacity"].get<double>(), 200.0);
+        QCOMPARE(project["water_table_points"][0]["y"].get<double>(), 10.0);
+        QVERIFY(!expected[0].notes.empty() && expected[0].notes[0].rfind("the file has 2 piezometric lines", 0) == 0);
+        QCOMPARE(project["search"]["grid_x_inc"].get<int>(), 4);
+        QCOMPARE(project["search"]["grid_y_inc"].get<int>(), 50);
+        QCOMPARE(project["live_loads"][0]["q"].get<double>(), 20.0);
+        const auto entry = nlohmann::json::parse(expected[1].projectJson);
+        QCOMPARE(entry["search"]["method"].get<int>(), 1);
+        QCOMPARE(entry["search"]["entry_exit"]["radius_inc"].get<int>(), 6);
+        QVERIFY(entry["analysis_direction"]["reversed"].get<bool>());
+    }
+
+    // Refusals of the whole file: the message names the family, the version and what was met.
+    void wholeFileRefusals_data() {
+        QTest::addColumn<QString>("from");
+        QTest::addColumn<QString>("to");
+        QTest::addColumn<QString>("message");
+        const QString l23 = "Could not import this GeoStudio 2023 file (version 11.0): ";
+        QTest::newRow("root child") << "<FileInfo/>"
+                                    << "<Foo/>" << l23 + "the file has <Foo>";
+        QTest::newRow("version 9.2") << "Version=\"11.0\">"
+                                     << "Version=\"9.2\"><Foo/>"
+                                     << "Could not import this GeoStudio 2018 file (version 9.2): the file has <Foo>";
+        QTest::newRow("imperial") << "\"Metric\""
+                                  << "\"Imperial\"" << l23 + "the file <EngCoords UnitSystem=\"Imperial\">";
+        QTest::newRow("two geometries") << "</Geometry></Geometries>"
+                                        << "</Geometry><Geometry/></Geometries>"
+                                        << l23 + "the file has 2 geometries (one is all that has been seen)";
+        QTest::newRow("translated") << "0,0,0,1<"
+                                    << "5,0,0,1<"
+                                    << l23 + "the geometry is moved or rotated (its <Transformation> is \"1,0,0,0, "
+                                             "0,1,0,0, 0,0,1,0, 5,0,0,1\", not the identity)";
+        QTest::newRow("fifteen pieces") << "0,0,0,1<"
+                                        << "0,0,1<" << l23 + "the geometry is moved or rotated";
+        QTest::newRow("a piece 1x") << "0,0,0,1<"
+                                    << "0,0,0,1x<" << l23 + "the geometry is moved or rotated";
+        QTest::newRow("point attribute") << "Pinned=\"false\""
+                                         << "Z=\"1\"" << l23 + "the geometry's point has the attribute Z=\"1\"";
+        QTest::newRow("default for a line") << "ID=\"Regions-1\" Entry=\"1\"/></GeometryUsesMaterials>\n  </G"
+                                            << "ID=\"Lines-3\" Entry=\"1\"/></GeometryUsesMaterials>\n  </G"
+                                            << l23 + "the geometry's default materials (<GeometryDefaultContexts>) "
+                                                     "assigns a material to \"Lines-3\", not to a region";
+        QTest::newRow("void ratio") << "<Rf>0.7</Rf>"
+                                    << "<InitVoidRatio>0.8</InitVoidRatio>"
+                                    << l23 + "material \"Clay\" <InitVoidRatio> is \"0.8\"";
+    }
+    void wholeFileRefusals() {
+        QFETCH(QString, from);
+        QFETCH(QString, to);
+        QFETCH(QString, message);
+        const std::string got = refusalOf(replaced(kModel2023, from.toStdString(), to.toStdString()));
+        QVERIFY2(got.rfind(message.toStdString(), 0) == 0, got.c_str());
+        QVERIFY2(got.size() > kTail.size() && got.compare(got.size() - kTail.size() - 1, kTail.size(), kTail) == 0 &&
+                     got.back() == '.',
+                 got.c_str());
+    }
+
+    // Refusals of one analysis: a note, and the other analysis still converts.
+    void analysisRefusals_data() {
+        QTest::addColumn<QString>("from");
+        QTest::addColumn<QString>("to");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("GLE") << "Morgenstern-Price"
+                             << "GLE"
+                             << "analysis \"Main\" <Method> is \"GLE\"";
+        QTest::newRow("no stability item") << "<StabilityItem><AnalysisID>1</AnalysisID>"
+                                           << "<StabilityItem><AnalysisID>5</AnalysisID>"
+                                           << "analysis \"Main\" has no <StabilityItem>";
+        QTest::newRow("library 7") << "Reinforcement=\"1\""
+                                   << "Reinforcement=\"7\""
+                                   << "analysis \"Main\" reinforcement line 8 names reinforcement 7, which is not in "
+                                      "the file's library";
+        QTest::newRow("a Nail") << "<Type>Pile</Type>"
+                                << "<Type>Nail</Type>"
+                                << "analysis \"Main\" reinforcement line 8 is a Nail";
+        QTest::newRow("pile with bond") << "<Spacing>2</Spacing>"
+                                        << "<BondLength>2</BondLength>"
+                                        << "analysis \"Main\" reinforcement line 8 (a Pile) has <BondLength>";
+        QTest::newRow("crack None") << "<TensionOption>Line"
+                                    << "<TensionOption>None"
+                                    << "analysis \"Main\" <TensionOption> is \"None\"";
+        QTest::newRow("cap suction") << "<CapSuction>false"
+                                     << "<CapSuction>true"
+                                     << "analysis \"Main\" <CapSuction> is \"true\"";
+        QTest::newRow("unit water weight") << "9.807"
+                                           << "9.81"
+                                           << "analysis \"Main\" <UnitWaterWeight> is \"9.81\"";
+        QTest::newRow("block angles") << "NumYInc=\"80\"/>"
+                                      << "NumYInc=\"80\" NumAngleDiv=\"2\"/>"
+                                      << "analysis \"Main\" <Grid> carries block angles beside a search that is not "
+                                         "Grid and Radius, or not all three";
+        QTest::newRow("materials without context") << "<Context><AnalysisID>1</AnalysisID><GeometryUsesMaterials><"
+                                                      "GeometryUsesMaterial ID=\"Regions-1\" Entry=\"1\"/></"
+                                                      "GeometryUsesMaterials></Context>"
+                                                   << "<Context><AnalysisID>1</AnalysisID></Context>"
+                                                   << "analysis \"Main\" has a <Context> with no "
+                                                      "<GeometryUsesMaterials> beside the file's "
+                                                      "<GeometryDefaultContexts>";
+    }
+    void analysisRefusals() {
+        QFETCH(QString, from);
+        QFETCH(QString, to);
+        QFETCH(QString, reason);
+        const std::string xml = replaced(kModel2023, from.toStdString(), to.toStdString());
+        const tarvelo::GszModel model = read(xml);
+        QCOMPARE(model.notes.front(), "analysis \"Main\" is NOT imported: " + reason.toStdString() + kTail);
+        const auto cases = tarvelo::gszToProjectCases(model);
+        QCOMPARE(int(cases.size()), 1);
+        QCOMPARE(cases[0].name, std::string("Entry"));
+        // A refused analysis sets no reinforcement note.
+        for (const std::string &n : model.notes)
+            QVERIFY(n != kReinforcementNote);
+    }
+
+    void materialsThatDifferFromTheDefaults() {
+        // Assigning exactly the defaults gives no note; a changed pair gives it.
+        Strings notes = notesOf(replaced(kModel2023, "ID=\"Regions-1\" Entry=\"2\"", "ID=\"Regions-1\" Entry=\"1\""));
+        QCOMPARE(notes[0], kRadiusNote);
+        const std::string changed =
+            replaced(kModel2023, "ID=\"Regions-1\" Entry=\"2\"", "ID=\"Regions-12\" Entry=\"3\"");
+        QCOMPARE(notesOf(changed)[0], kMaterialsNote);
+        QCOMPARE(read(changed).analyses.back().regionMaterial.at(12), 3);
+    }
+
+    // The identity is read the same on a desktop whose decimal separator is a comma.
+    void identityInACommaLocale() {
+        const char *saved = std::setlocale(LC_NUMERIC, nullptr);
+        const std::string restore = saved ? saved : "C";
+        if (!std::setlocale(LC_NUMERIC, "de_DE.UTF-8"))
+            QSKIP("no de_DE.UTF-8 locale here");
+        const std::string withDecimals = replaced(kModel2023, "1,0,0,0, 0,1,0,0, 0,0,1,0, 0,0,0,1",
+                                                  "\n 1.0, 0, 0, 0,0,1.0000000000001,0,0,0,0,1,0, 0,0,0,+1 \n");
+        const std::string got = refusalOf(withDecimals);
+        std::setlocale(LC_NUMERIC, restore.c_str());
+        QCOMPARE(got, std::string("read"));
+    }
+
+    // Seeded mutations of the 2023 model through reading, conversion and the record: every case text
+    // is JSON, every failure a sentence, and the conversion's own refusal never escapes.
+    void mutatedNewerFilesGiveCasesOrASentence() {
+        QVERIFY(dir_.isValid());
+        const std::string file = path("mutated.gsz");
+        test_support::InputWatchdog watchdog;
+        std::mt19937 rng(2023);
+        int converted = 0, refused = 0, analysisRefused = 0;
+        for (int i = 0; i < 20000; ++i) {
+            std::string xml = mutate(kModel2023, rng);
+            std::string bytes = makeZip({stored("m.xml", xml, tarvelo::crc32Of(xml))});
+            if (rng() % 4 == 0)
+                bytes = mutate(bytes, rng);
+            writeFile(file, bytes);
+            const auto timed = watchdog.input("file " + std::to_string(i));
+            try {
+                const tarvelo::GszModel model = tarvelo::parseGszFile(file);
+                auto cases = tarvelo::gszToProjectCases(model);
+                tarvelo::attachImportSource(cases, "m.gsz", model.notes);
+                for (const auto &c : cases)
+                    QVERIFY(nlohmann::json::parse(c.projectJson).contains("import"));
+                for (const std::string &n : model.notes)
+                    analysisRefused += n.find(" is NOT imported: ") != std::string::npos;
+                ++converted;
+            } catch (const std::runtime_error &error) {
+                const std::string message = error.what();
+                QVERIFY2(std::string(typeid(error).name()).find("GszUnseen") == std::string::npos, error.what());
+                QVERIFY2(isGszRefusal(message) || (message.size() > 20 && message.back() == '.'), error.what());
+                ++refused;
+            }
+        }
+        // The strict reading refuses most damaged files as a whole; enough still reach the cases.
+        QVERIFY2(converted > 200 && analysisRefused > 50 && refused > 1000,
+                 qPrintable(QString("%1 converted (%2 analyses refused), %3 refused")
+                                .arg(converted)
+                                .arg(analysisRefused)
+                                .arg(refused)));
+    }
+};
+
+QTEST_APPLESS_MAIN(TestGszConvert)
+#include "tst_gszconvert.moc"
