@@ -12,6 +12,7 @@ extern "C" {
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <new>
 #include <vector>
@@ -552,7 +553,7 @@ void FPDF_RenderPageBitmap(FPDF_BITMAP bitmap, FPDF_PAGE page, int start_x, int 
         fz_matrix pageCtm;
         pdf_page_transform(g_ctx, pdfPage, &mediabox, &pageCtm);
         fz_matrix fromMupdf;
-        if (!fz_try_invert_matrix(&fromMupdf, pageCtm))
+        if (fz_try_invert_matrix(&fromMupdf, pageCtm))
             fz_throw(g_ctx, FZ_ERROR_GENERIC, "degenerate page transform");
         const fz_matrix ctm = fz_concat(fromMupdf, wanted);
         // Four bytes a pixel as blue, green, red and a fourth byte MuPDF treats as alpha: the
@@ -637,7 +638,13 @@ namespace {
 
 struct WriterState {
     FPDF_FILEWRITE *writer;
+    int64_t written; // bytes handed to the writer so far
 };
+
+// The writer needs to know its offsets for the cross-reference table.
+int64_t tellCaller(fz_context *, void *opaque) {
+    return static_cast<WriterState *>(opaque)->written;
+}
 
 void writeToCaller(fz_context *ctx, void *opaque, const void *data, size_t n) {
     FPDF_FILEWRITE *writer = static_cast<WriterState *>(opaque)->writer;
@@ -649,6 +656,7 @@ void writeToCaller(fz_context *ctx, void *opaque, const void *data, size_t n) {
             fz_throw(ctx, FZ_ERROR_GENERIC, "the writer refused a block");
         bytes += piece;
         n -= piece;
+        static_cast<WriterState *>(opaque)->written += int64_t(piece);
     }
 }
 
@@ -657,7 +665,7 @@ void writeToCaller(fz_context *ctx, void *opaque, const void *data, size_t n) {
 extern "C" FPDF_BOOL FPDF_SaveAsCopy(FPDF_DOCUMENT document, FPDF_FILEWRITE *writer, FPDF_DWORD) {
     if (!document || !writer || !writer->WriteBlock)
         return 0;
-    WriterState state{writer};
+    WriterState state{writer, 0};
     WriterState *statePtr = &state;
     fz_output *out = nullptr;
     FPDF_BOOL ok = 0;
@@ -665,6 +673,7 @@ extern "C" FPDF_BOOL FPDF_SaveAsCopy(FPDF_DOCUMENT document, FPDF_FILEWRITE *wri
     fz_var(ok);
     fz_try(g_ctx) {
         out = fz_new_output(g_ctx, 8192, statePtr, writeToCaller, nullptr, nullptr);
+        out->tell = tellCaller;
         pdf_write_options options = pdf_default_write_options;
         pdf_write_document(g_ctx, document->doc, out, &options);
         fz_close_output(g_ctx, out);
