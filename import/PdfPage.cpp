@@ -301,7 +301,11 @@ PdfPageLines pdfPageLines(const QString &path, int page, double dpi, QString *er
         for (const QLineF &line : pathLines) {
             const QPointF a = toImage(line.p1());
             const QPointF b = toImage(line.p2());
-            const bool outside = (a.x() < 0 && b.x() < 0) || (a.y() < 0 && b.y() < 0) ||
+            // A matrix or point overflowing single precision gives infinite or undefined ends,
+            // which are no place to snap to.
+            const bool finite =
+                std::isfinite(a.x()) && std::isfinite(a.y()) && std::isfinite(b.x()) && std::isfinite(b.y());
+            const bool outside = !finite || (a.x() < 0 && b.x() < 0) || (a.y() < 0 && b.y() < 0) ||
                                  (a.x() > imageWidth && b.x() > imageWidth) ||
                                  (a.y() > imageHeight && b.y() > imageHeight);
             if (!outside)

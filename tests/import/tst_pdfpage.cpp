@@ -121,6 +121,10 @@ private Q_SLOTS:
         QTest::newRow("the matrix of each path, restored by Q")
             << QByteArray("q 2 0 0 2 10 5 cm 10 10 m 40 10 l S Q 10 80 m 20 80 l S") << QByteArray("<< >>")
             << QList<QByteArray>{} << QList<QLineF>{{30, 75, 90, 75}, {10, 20, 20, 20}} << 0;
+        QTest::newRow("a segment beyond single precision is dropped")
+            << QByteArray("q 1000000000000.0 0 0 1 0 0 cm 1000000000000.0 0 0 1 0 0 cm 1000000000000.0 0 0 1 0 0 cm "
+                          "1000000000000.0 0 0 1 0 0 cm 0 10 m 100000000.0 10 l S Q 10 50 m 20 50 l S")
+            << QByteArray("<< >>") << QList<QByteArray>{} << QList<QLineF>{{10, 50, 20, 50}} << 0;
         QTest::newRow("a form is not entered")
             << QByteArray("q /F1 Do Q 10 50 m 190 50 l S") << QByteArray("<< /XObject << /F1 5 0 R >> >>")
             << QList<QByteArray>{stream("/Type /XObject /Subtype /Form /BBox [0 0 200 100]", "5 5 m 195 95 l S")}
