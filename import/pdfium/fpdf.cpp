@@ -367,7 +367,7 @@ FPDF_DOCUMENT FPDF_LoadMemDocument64(const void *data, size_t size, const char *
             if (!pdf_is_dict(g_ctx, pdf_dict_get(g_ctx, pdf_trailer(g_ctx, doc), PDF_NAME(Root))))
                 fz_throw(g_ctx, FZ_ERROR_GENERIC, "no document catalogue");
             pages = pdf_count_pages(g_ctx, doc);
-            code = pages >= 0 ? FPDF_ERR_SUCCESS : FPDF_ERR_FORMAT;
+            code = pages >= 0 ? FPDF_ERR_SUCCESS : FPDF_ERR_FORMAT; // a negative /Count
         }
     }
     fz_always(g_ctx) {
@@ -375,13 +375,12 @@ FPDF_DOCUMENT FPDF_LoadMemDocument64(const void *data, size_t size, const char *
     }
     fz_catch(g_ctx) {
         if (code == FPDF_ERR_SUCCESS) {
-            // Opening failed. MuPDF says "encryption" or "crypt" when it met a security handler
-            // or method it does not know; anything else is a file that is no PDF or is damaged.
+            // Opening failed. MuPDF's message names the encryption ("unknown encryption handler",
+            // "unknown crypt revision", ...) when it met a security handler or method it does not
+            // know; anything else is a file that is no PDF or is damaged.
             const char *message = fz_caught_message(g_ctx);
-            code = std::strstr(message, "crypt") ? FPDF_ERR_SECURITY : FPDF_ERR_FORMAT;
+            code = message && std::strstr(message, "crypt") ? FPDF_ERR_SECURITY : FPDF_ERR_FORMAT;
         }
-        if (code == FPDF_ERR_SUCCESS)
-            code = FPDF_ERR_FORMAT;
     }
     if (code != FPDF_ERR_SUCCESS) {
         pdf_drop_document(g_ctx, doc);
