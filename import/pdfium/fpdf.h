@@ -57,8 +57,9 @@ int FPDFPage_GetRotation(FPDF_PAGE page);
 void FPDFPage_SetRotation(FPDF_PAGE page, int rotate);
 void FPDFPage_SetCropBox(FPDF_PAGE page, float left, float bottom, float right, float top);
 
-// Bitmaps laid over caller memory. Colours are 0xAARRGGBB.
-enum { FPDFBitmap_Gray = 1, FPDFBitmap_BGR = 2, FPDFBitmap_BGRx = 3, FPDFBitmap_BGRA = 4 };
+// Bitmaps laid over caller memory, in the one format understood: four bytes a pixel, blue, green,
+// red and a fourth that is kept opaque. Colours are 0xAARRGGBB.
+enum { FPDFBitmap_BGRx = 3 };
 FPDF_BITMAP FPDFBitmap_CreateEx(int width, int height, int format, void *first_scan, int stride);
 FPDF_BOOL FPDFBitmap_FillRect(FPDF_BITMAP bitmap, int left, int top, int width, int height, FPDF_DWORD color);
 void FPDFBitmap_Destroy(FPDF_BITMAP bitmap);

@@ -160,6 +160,20 @@ private Q_SLOTS:
         QVERIFY(tarvelo::pdfPageLines(path, 0, 72).lines.isEmpty());
     }
 
+    // Annotations are drawn with the page; their paths are not the page's own content.
+    void annotationsAreDrawnButGiveNoLines() {
+        const QString path =
+            write("annotated.pdf",
+                  onePagePdf("", "/Annots [5 0 R]", {}, "<< >>",
+                             {"<< /Type /Annot /Subtype /Square /Rect [20 20 80 80] /F 4 "
+                              "/AP << /N 6 0 R >> >>",
+                              stream("/Type /XObject /Subtype /Form /BBox [0 0 60 60]", "6 w 3 3 54 54 re S")}));
+        const QImage image = tarvelo::renderPdfPage(path, 0, 72);
+        QVERIFY(darkNear(image, {23, 50}));
+        QVERIFY(!darkNear(image, {50, 50}));
+        QVERIFY(tarvelo::pdfPageLines(path, 0, 72).lines.isEmpty());
+    }
+
     // The rotation and crop box of the page dictionary (or inherited from the page tree) turn and
     // cut both the render and the lines alike; a thick stroke's line lies on its dark pixels.
     void rotationAndCrop_data() {
