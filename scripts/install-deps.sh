@@ -12,6 +12,11 @@ packages=(
   python3 zopfli unzip zlib1g-dev
   # The DXF reader tests write their drawings with an independent DXF writer.
   python3-ezdxf
+  # PDF pages are read with MuPDF, linked statically with the libraries it uses.
+  libmupdf-dev libmujs-dev libgumbo-dev libopenjp2-7-dev libjbig2dec0-dev libjpeg-dev libharfbuzz-dev
+  libfreetype-dev
+  # The PDF tests make pages with cairo, encrypt them with qpdf and compare with poppler's render.
+  python3-cairo qpdf poppler-utils
 )
 
 missing=()
