@@ -10,6 +10,8 @@ packages=(
   # The .gsz tests compare with streams and archives of independent encoders and readers; the
   # benchmark makes its streams with zlib.
   python3 zopfli unzip zlib1g-dev
+  # Background drawings: TIFF pictures are read through the image-format plugins.
+  qt6-image-formats-plugins
 )
 
 missing=()
