@@ -10,6 +10,11 @@ packages=(
   # The .gsz tests compare with streams and archives of independent encoders and readers; the
   # benchmark makes its streams with zlib.
   python3 zopfli unzip zlib1g-dev
+  # PDF pages are read with MuPDF, linked statically with the libraries it uses.
+  libmupdf-dev libmujs-dev libgumbo-dev libopenjp2-7-dev libjbig2dec0-dev libjpeg-dev libharfbuzz-dev
+  libfreetype-dev
+  # The PDF tests make pages with cairo, encrypt them with qpdf and compare with poppler's render.
+  python3-cairo qpdf poppler-utils
   # Background drawings: TIFF pictures are read through the image-format plugins.
   qt6-image-formats-plugins
 )

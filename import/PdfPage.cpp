@@ -1,0 +1,348 @@
+#include "import/PdfPage.h"
+
+#include "import/pdfium/fpdf.h"
+
+#include <QFile>
+#include <QImage>
+#include <QLocale>
+#include <QRectF>
+#include <QSaveFile>
+#include <QSizeF>
+
+#include <cmath>
+#include <mutex>
+#include <new>
+
+namespace tarvelo {
+
+namespace {
+
+// The library is not thread-safe: every use holds this lock from start to end.
+std::mutex &pdfMutex() {
+    static std::mutex mutex;
+    return mutex;
+}
+
+bool libraryStarted = false; // guarded by pdfMutex
+
+// One open document. The library reads from `bytes`, so they outlive the handle.
+struct Doc {
+    QByteArray bytes;
+    FPDF_DOCUMENT handle = nullptr;
+
+    Doc() = default;
+    Doc(const Doc &) = delete;
+    Doc &operator=(const Doc &) = delete;
+    ~Doc() {
+        if (handle)
+            FPDF_CloseDocument(handle);
+        handle = nullptr;
+        bytes.clear();
+    }
+};
+
+// Closes a page on every way out.
+struct PageHandle {
+    FPDF_PAGE page = nullptr;
+    explicit PageHandle(FPDF_PAGE p) : page(p) {}
+    PageHandle(const PageHandle &) = delete;
+    PageHandle &operator=(const PageHandle &) = delete;
+    ~PageHandle() { close(); }
+    void close() {
+        if (page)
+            FPDF_ClosePage(page);
+        page = nullptr;
+    }
+};
+
+void setError(QString *error, const QString &text) {
+    if (error)
+        *error = text;
+}
+
+QString lastError() {
+    switch (FPDF_GetLastError()) {
+    case FPDF_ERR_FILE:
+        return QStringLiteral("the file could not be read");
+    case FPDF_ERR_FORMAT:
+        return QStringLiteral("it is not a PDF, or it is damaged");
+    case FPDF_ERR_PASSWORD:
+        return QStringLiteral("it is protected by a password");
+    case FPDF_ERR_SECURITY:
+        return QStringLiteral("its security handler is not supported");
+    case FPDF_ERR_PAGE:
+        return QStringLiteral("the page could not be read");
+    default:
+        return QStringLiteral("PDFium could not open it");
+    }
+}
+
+bool openDoc(const QString &path, Doc &doc, QString *error) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        setError(error, QStringLiteral("Cannot read %1: %2").arg(path, file.errorString()));
+        return false;
+    }
+    doc.bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        setError(error, QStringLiteral("Cannot read %1: %2").arg(path, file.errorString()));
+        return false;
+    }
+    if (!libraryStarted) {
+        FPDF_LIBRARY_CONFIG config{};
+        config.version = 2;
+        config.m_pUserFontPaths = nullptr;
+        config.m_pIsolate = nullptr;
+        config.m_v8EmbedderSlot = 0;
+        FPDF_InitLibraryWithConfig(&config);
+        libraryStarted = true;
+    }
+    doc.handle = FPDF_LoadMemDocument64(doc.bytes.constData(), size_t(doc.bytes.size()), nullptr);
+    if (!doc.handle) {
+        setError(error, QStringLiteral("Cannot open %1: %2").arg(path, lastError()));
+        return false;
+    }
+    return true;
+}
+
+bool dpiIsValid(double dpi, QString *error) {
+    if (std::isfinite(dpi) && dpi > 0.0)
+        return true;
+    setError(error, QStringLiteral("The resolution must be a positive number of dpi."));
+    return false;
+}
+
+QString shortest(double value) {
+    return QString::number(value, 'g', QLocale::FloatingPointShortest);
+}
+
+// The library's writer, extended with the buffer the copy is collected in.
+struct BufferWriter {
+    FPDF_FILEWRITE base;
+    QByteArray *buffer;
+};
+
+int writeBlock(FPDF_FILEWRITE *self, const void *data, unsigned long size) {
+    QByteArray *buffer = reinterpret_cast<BufferWriter *>(self)->buffer;
+    try {
+        buffer->append(static_cast<const char *>(data), qsizetype(size));
+    } catch (...) {
+        return 0;
+    }
+    return 1;
+}
+
+} // namespace
+
+bool pdfSupportAvailable() {
+    return true;
+}
+
+int pdfPageCount(const QString &path, QString *error) {
+    std::lock_guard<std::mutex> lock(pdfMutex());
+    Doc doc;
+    if (!openDoc(path, doc, error))
+        return -1;
+    return FPDF_GetPageCount(doc.handle);
+}
+
+QImage renderPdfPage(const QString &path, int page, double dpi, QString *error, QSizeF *pageSize) {
+    std::lock_guard<std::mutex> lock(pdfMutex());
+    if (!dpiIsValid(dpi, error))
+        return {};
+    Doc doc;
+    if (!openDoc(path, doc, error))
+        return {};
+    const int count = FPDF_GetPageCount(doc.handle);
+    if (page < 0 || page >= count) {
+        setError(error, QStringLiteral("%1 has %2 page(s); page %3 is not one of them.")
+                            .arg(path, QString::number(count), QString::number(qint64(page) + 1)));
+        return {};
+    }
+    PageHandle handle(FPDF_LoadPage(doc.handle, page));
+    if (!handle.page) {
+        setError(error, QStringLiteral("Cannot read page %1: %2").arg(page + 1).arg(lastError()));
+        return {};
+    }
+    const double width = FPDF_GetPageWidthF(handle.page);
+    const double height = FPDF_GetPageHeightF(handle.page);
+    if (pageSize)
+        *pageSize = QSizeF(width, height);
+    // std::round takes halves away from zero; the limits are checked before any conversion to int.
+    const double w = std::round(width * dpi / 72.0);
+    const double h = std::round(height * dpi / 72.0);
+    if (!(w >= 1.0 && h >= 1.0 && w <= 30000.0 && h <= 30000.0 && w * h <= 1.5e8)) {
+        handle.close();
+        setError(error,
+                 QStringLiteral("Page %1 at %2 dpi would be %3 x %4 pixels, too large. Choose a lower resolution.")
+                     .arg(page + 1)
+                     .arg(shortest(dpi), QString::number(w, 'f', 0), QString::number(h, 'f', 0)));
+        return {};
+    }
+    const int W = int(w);
+    const int H = int(h);
+    QImage image(W, H, QImage::Format_RGB32);
+    if (image.isNull()) {
+        handle.close();
+        setError(error, QStringLiteral("Not enough memory for a %1 x %2 image.").arg(shortest(w), shortest(h)));
+        return {};
+    }
+    // The library draws straight into the image's pixels: no second bitmap, no copy.
+    FPDF_BITMAP bitmap = FPDFBitmap_CreateEx(W, H, FPDFBitmap_BGRx, image.bits(), int(image.bytesPerLine()));
+    if (!bitmap) {
+        handle.close();
+        setError(error, QStringLiteral("Not enough memory for a %1 x %2 image.").arg(shortest(w), shortest(h)));
+        return {};
+    }
+    FPDFBitmap_FillRect(bitmap, 0, 0, W, H, 0xFFFFFFFFul);
+    FPDF_RenderPageBitmap(bitmap, handle.page, 0, 0, W, H, 0, FPDF_ANNOT);
+    FPDFBitmap_Destroy(bitmap);
+    return image;
+}
+
+PdfPageLines pdfPageLines(const QString &path, int page, double dpi, QString *error) {
+    std::lock_guard<std::mutex> lock(pdfMutex());
+    PdfPageLines result;
+    if (!dpiIsValid(dpi, error))
+        return result;
+    Doc doc;
+    if (!openDoc(path, doc, error))
+        return result;
+    if (page < 0 || page >= FPDF_GetPageCount(doc.handle)) {
+        setError(error, QStringLiteral("Page %1 is not in %2.").arg(qint64(page) + 1).arg(path));
+        return result;
+    }
+    PageHandle handle(FPDF_LoadPage(doc.handle, page));
+    if (!handle.page) {
+        setError(error, QStringLiteral("Cannot read page %1: %2").arg(page + 1).arg(lastError()));
+        return result;
+    }
+
+    // The box the render shows: the crop box within the media box (the media box alone when
+    // there is no crop box or they do not meet). A page without a usable media box is shown by
+    // the library at its own default size, which the page size tells.
+    const int rotation = ((FPDFPage_GetRotation(handle.page) % 4) + 4) % 4;
+    float ml = 0, mb = 0, mr = 0, mt = 0;
+    if (!FPDFPage_GetMediaBox(handle.page, &ml, &mb, &mr, &mt)) {
+        const bool sideways = rotation % 2 == 1;
+        mr = sideways ? FPDF_GetPageHeightF(handle.page) : FPDF_GetPageWidthF(handle.page);
+        mt = sideways ? FPDF_GetPageWidthF(handle.page) : FPDF_GetPageHeightF(handle.page);
+    }
+    double left = ml, bottom = mb, right = mr, top = mt;
+    float cl = 0, cb = 0, cr = 0, ct = 0;
+    if (FPDFPage_GetCropBox(handle.page, &cl, &cb, &cr, &ct)) {
+        const double l = std::max<double>(cl, left), b = std::max<double>(cb, bottom);
+        const double r = std::min<double>(cr, right), t = std::min<double>(ct, top);
+        if (r > l && t > b)
+            left = l, bottom = b, right = r, top = t;
+    }
+    const double s = dpi / 72.0;
+    double imageWidth = (right - left) * s;
+    double imageHeight = (top - bottom) * s;
+    if (rotation % 2 == 1)
+        std::swap(imageWidth, imageHeight);
+
+    const auto toImage = [&](const QPointF &p) -> QPointF {
+        switch (rotation) {
+        case 1:
+            return {(p.y() - bottom) * s, (p.x() - left) * s};
+        case 2:
+            return {(right - p.x()) * s, (p.y() - bottom) * s};
+        case 3:
+            return {(top - p.y()) * s, (right - p.x()) * s};
+        default:
+            return {(p.x() - left) * s, (top - p.y()) * s};
+        }
+    };
+
+    // Lettering is drawn as many short strokes: a path of which at least 80 % of the segments
+    // are shorter than 2 mm is left out, so that its ends do not crowd the snapping points.
+    constexpr double shortSegment = 72.0 * 2.0 / 25.4;
+    QList<QLineF> pathLines;
+    const int objects = FPDFPage_CountObjects(handle.page);
+    for (int i = 0; i < objects; ++i) {
+        FPDF_PAGEOBJECT object = FPDFPage_GetObject(handle.page, i);
+        FS_MATRIX m;
+        if (!object || FPDFPageObj_GetType(object) != FPDF_PAGEOBJ_PATH || !FPDFPageObj_GetMatrix(object, &m))
+            continue;
+        pathLines.clear();
+        QPointF current(0, 0), start(0, 0);
+        int n = 0, k = 0;
+        const int segments = FPDFPath_CountSegments(object);
+        for (int j = 0; j < segments; ++j) {
+            FPDF_PATHSEGMENT segment = FPDFPath_GetPathSegment(object, j);
+            float px = 0, py = 0;
+            if (!segment || !FPDFPathSegment_GetPoint(segment, &px, &py))
+                continue;
+            const float x = m.a * px + m.c * py + m.e;
+            const float y = m.b * px + m.d * py + m.f;
+            const QPointF point(x, y);
+            ++n;
+            if (std::hypot(point.x() - current.x(), point.y() - current.y()) < shortSegment)
+                ++k;
+            switch (FPDFPathSegment_GetType(segment)) {
+            case FPDF_SEGMENT_MOVETO:
+                start = point;
+                break;
+            case FPDF_SEGMENT_LINETO:
+                pathLines.append(QLineF(current, point));
+                break;
+            default:
+                break;
+            }
+            if (FPDFPathSegment_GetClose(segment))
+                pathLines.append(QLineF(point, start));
+            current = point;
+        }
+        if (n > 2 && 10 * qint64(k) >= 8 * qint64(n)) {
+            result.letterStrokes += n;
+            continue;
+        }
+        for (const QLineF &line : pathLines) {
+            const QPointF a = toImage(line.p1());
+            const QPointF b = toImage(line.p2());
+            // A matrix or point overflowing single precision gives infinite or undefined ends,
+            // which are no place to snap to.
+            const bool finite =
+                std::isfinite(a.x()) && std::isfinite(a.y()) && std::isfinite(b.x()) && std::isfinite(b.y());
+            const bool outside = !finite || (a.x() < 0 && b.x() < 0) || (a.y() < 0 && b.y() < 0) ||
+                                 (a.x() > imageWidth && b.x() > imageWidth) ||
+                                 (a.y() > imageHeight && b.y() > imageHeight);
+            if (!outside)
+                result.lines.append(QLineF(a, b));
+        }
+    }
+    return result;
+}
+
+bool pdfWriteTestCopy(const QString &source, const QString &target, int rotation, const QRectF &crop, QString *error) {
+    std::lock_guard<std::mutex> lock(pdfMutex());
+    Doc doc;
+    if (!openDoc(source, doc, error))
+        return false;
+    const int quarter = ((rotation % 4) + 4) % 4;
+    const int count = FPDF_GetPageCount(doc.handle);
+    for (int i = 0; i < count; ++i) {
+        PageHandle handle(FPDF_LoadPage(doc.handle, i));
+        if (!handle.page)
+            continue;
+        FPDFPage_SetRotation(handle.page, quarter);
+        if (crop.width() > 0 && crop.height() > 0)
+            FPDFPage_SetCropBox(handle.page, float(crop.x()), float(crop.y()), float(crop.x() + crop.width()),
+                                float(crop.y() + crop.height()));
+    }
+    QByteArray buffer;
+    BufferWriter writer{{1, writeBlock}, &buffer};
+    if (!FPDF_SaveAsCopy(doc.handle, &writer.base, 0)) {
+        setError(error, QStringLiteral("PDFium could not save the copy."));
+        return false;
+    }
+    QSaveFile file(target);
+    if (!file.open(QIODevice::WriteOnly) || file.write(buffer) != buffer.size() || !file.commit()) {
+        setError(error, QStringLiteral("Cannot write %1").arg(target));
+        return false;
+    }
+    return true;
+}
+
+} // namespace tarvelo
