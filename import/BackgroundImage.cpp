@@ -1,5 +1,7 @@
 #include "import/BackgroundImage.h"
 
+#include "import/PdfPage.h"
+
 #include <QFileInfo>
 #include <QImage>
 #include <QImageReader>
@@ -220,7 +222,7 @@ QImage loadBackgroundImage(const BackgroundImageState &state, QString *error) {
     if (info.size() > kMaxBackgroundBytes)
         return fail(QStringLiteral("Cannot read %1: it is larger than 256 MB").arg(state.file));
     if (isPdfFile(state.file))
-        return fail(QStringLiteral("Cannot read %1: PDF pages are not read by this build").arg(state.file));
+        return renderPdfPage(state.file, state.page, state.dpi, error);
     if (QImageReader::allocationLimit() < kImageAllocationLimitMb)
         QImageReader::setAllocationLimit(kImageAllocationLimitMb);
     QImageReader reader(state.file);

@@ -2,6 +2,8 @@
 // photograph's stored orientation, and the outside files that must not be read.
 #include "import/BackgroundImage.h"
 
+#include "PdfSamples.h"
+
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -55,6 +57,7 @@ private Q_SLOTS:
     void refusals();
     void pipeAndDeviceRefusedAtOnce();
     void scanLargerThanTheReadersOwnLimit();
+    void pdfPageRenderedAtTheRecordsDpi();
 
 private:
     QTemporaryDir dir;
@@ -185,6 +188,31 @@ void TestBackgroundLoad::scanLargerThanTheReadersOwnLimit() {
     QVERIFY2(!image.isNull(), qPrintable(error));
     QCOMPARE(image.size(), QSize(6000, 6000));
     QCOMPARE(image.pixel(5999, 5999), qRgb(0, 0, 0));
+}
+
+void TestBackgroundLoad::pdfPageRenderedAtTheRecordsDpi() {
+    const QString path = dir.filePath(QStringLiteral("plan.PDF"));
+    QVERIFY(pdf_test::writeFile(path, pdf_test::onePagePdf("2 w 0 0 m 200 100 l S")));
+    BackgroundImageState state = named(path);
+    state.dpi = 144;
+    QString error;
+    const QImage image = tarvelo::loadBackgroundImage(state, &error);
+    QVERIFY2(!image.isNull(), qPrintable(error));
+    // 200 x 100 points at twice 72 dpi.
+    QCOMPARE(image.size(), QSize(400, 200));
+    QVERIFY(qGray(image.pixel(200, 100)) < 128);
+    QVERIFY(qGray(image.pixel(300, 20)) > 200);
+
+    state.page = 1;
+    QVERIFY(tarvelo::loadBackgroundImage(state, &error).isNull());
+    QCOMPARE(error, QStringLiteral("%1 has 1 page(s); page 2 is not one of them.").arg(path));
+    // A report made now still reports the fit; only the drawing is missing.
+    state.calibrated = true;
+    state.points = {{0, 0, 0.0, 0.0}, {400, 0, 10.0, 0.0}};
+    QCOMPARE(tarvelo::backgroundReportLine(state, error),
+             QStringLiteral("Background drawing (not printed): plan.PDF, page 2 at 144 dpi (not found when this report "
+                            "was made); placed by one scale, x increasing to the right from 2 point(s), max residual "
+                            "0.0000 m, rms 0.0000 m (the minimum number of points: nothing checks it)"));
 }
 
 QTEST_GUILESS_MAIN(TestBackgroundLoad)
