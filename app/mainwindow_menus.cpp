@@ -161,7 +161,9 @@ void MainWindow::buildMenuBar() {
     importMenu->addAction(barIcon(QStringLiteral("import-gsz")), tr("&GeoStudio 2012 / 2018 / 2023 (.gsz)..."));
     importMenu->addAction(barIcon(QStringLiteral("import-tvd")), tr("&Tarvelo 2.0 (.tvd)..."));
     importMenu->addAction(barIcon(QStringLiteral("import-dxf")), tr("&DXF..."));
-    importMenu->addAction(barIcon(QStringLiteral("import-background")), tr("&Background image (trace a drawing)..."));
+    backgroundImageAction = importMenu->addAction(barIcon(QStringLiteral("import-background")),
+                                                  tr("&Background image (trace a drawing)..."));
+    backgroundImageAction->setObjectName(QStringLiteral("backgroundImageAction"));
     QMenu *exportMenu = fileMenu->addMenu(barIcon(QStringLiteral("export")), tr("&Export"));
     exportMenu->setObjectName(QStringLiteral("exportMenu"));
     QAction *exportGsz = exportMenu->addAction(barIcon(QStringLiteral("export-gsz")), tr("&GeoStudio 2012 (*.gsz)..."));
