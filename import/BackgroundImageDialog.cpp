@@ -304,15 +304,27 @@ void BackgroundImageDialog::rebuildTable() {
 }
 
 void BackgroundImageDialog::readTable() {
+    // A cell that still shows its value as the table wrote it keeps the value: read back, the
+    // rounded text would move a picked line end by up to half a shown decimal at every read.
+    const auto shows = [this](int row, int column, const QString &written) {
+        const QTableWidgetItem *item = pointsTable->item(row, column);
+        return item && item->text() == written;
+    };
     const int rows = std::min(pointsTable->rowCount(), int(state_.points.size()));
     for (int row = 0; row < rows; ++row) {
         BackgroundRefPoint &p = state_.points[std::size_t(row)];
-        if (const auto u = numberIn(pointsTable->item(row, UColumn)))
-            p.u = *u;
-        if (const auto v = numberIn(pointsTable->item(row, VColumn)))
-            p.v = *v;
-        p.x = numberIn(pointsTable->item(row, XColumn));
-        p.y = numberIn(pointsTable->item(row, YColumn));
+        if (!shows(row, UColumn, QString::number(p.u, 'f', 1))) {
+            if (const auto u = numberIn(pointsTable->item(row, UColumn)))
+                p.u = *u;
+        }
+        if (!shows(row, VColumn, QString::number(p.v, 'f', 1))) {
+            if (const auto v = numberIn(pointsTable->item(row, VColumn)))
+                p.v = *v;
+        }
+        if (!p.x || !shows(row, XColumn, coordinateText(p.x)))
+            p.x = numberIn(pointsTable->item(row, XColumn));
+        if (!p.y || !shows(row, YColumn, coordinateText(p.y)))
+            p.y = numberIn(pointsTable->item(row, YColumn));
     }
 }
 

@@ -73,6 +73,7 @@ private Q_SLOTS:
     void lockingWhilePickingReleasesThePick();
     void tableCellsAreRead_data();
     void tableCellsAreRead();
+    void valuesKeepTheirPrecisionThroughTheTable();
     void dpiChangeKeepsTheDrawingInPlace();
     void pickedPointOpensItsXCell();
     void fitAppliesOnlyWhenItSucceeds();
@@ -204,6 +205,30 @@ void TestBackgroundDialog::tableCellsAreRead() {
         QCOMPARE(table(dialog)->item(1, 5)->text(),
                  QStringLiteral("not used: one scale needs both x and y (only one known: choose separate x and y "
                                 "scales)"));
+}
+
+void TestBackgroundDialog::valuesKeepTheirPrecisionThroughTheTable() {
+    BackgroundImageState state = picture();
+    state.points = {{138.888889, 1805.555556, 0.0, 10.0}};
+    BackgroundImageDialog dialog;
+    dialog.setState(state, 0, QString(), QString());
+    // A line end picked to a fraction of a pixel, and a coordinate typed to the millimetre's tenth.
+    dialog.addPickedPoint(1527.777778, 1944.444444);
+    table(dialog)->item(1, 3)->setText(QStringLiteral("100.00004"));
+    table(dialog)->item(1, 4)->setText(QStringLiteral("0"));
+    dialog.addPickedPoint(10.25, 20.75); // rebuilds the table: every cell written again, rounded
+    table(dialog)->item(2, 3)->setText(QStringLiteral("1"));
+    const std::vector<tarvelo::BackgroundRefPoint> &points = dialog.state().points;
+    QCOMPARE(points[0].u, 138.888889);
+    QCOMPARE(points[0].v, 1805.555556);
+    QCOMPARE(points[1].u, 1527.777778);
+    QCOMPARE(*points[1].x, 100.00004);
+    QCOMPARE(table(dialog)->item(1, 3)->text(), QStringLiteral("100.000"));
+    // An edited cell still counts.
+    table(dialog)->item(0, 1)->setText(QStringLiteral("140"));
+    QCOMPARE(dialog.state().points[0].u, 140.0);
+    table(dialog)->item(1, 3)->setText(QStringLiteral(""));
+    QVERIFY(!dialog.state().points[1].x);
 }
 
 void TestBackgroundDialog::dpiChangeKeepsTheDrawingInPlace() {
