@@ -63,6 +63,7 @@ class StepPanel;
 class SectionEditor;
 class SliceDiagram;
 class ComputationTableWindows;
+class BackgroundDrawing;
 } // namespace tarvelo
 
 // The one main window. Its members belong to many subsystems, each defined in that subsystem's
@@ -169,6 +170,10 @@ public:
     // ---- The Loads page (mainwindow_loads_page.cpp) ----
     tarvelo::LoadsPage *loadsPage() const { return loadsPage_; }
     void addLoadsPage();
+    // ---- The background drawing (mainwindow_background.cpp) ----
+    // The drawing under the section, its tool window and File > Import > Background image.
+    tarvelo::BackgroundDrawing *backgroundDrawing() const { return backgroundDrawing_; }
+    void addBackgroundDrawing();
     // ---- The Analysis, Slip surface and Results pages (mainwindow_<page>_page.cpp) ----
     tarvelo::AnalysisPage *analysisPage() const { return analysisPage_; }
     tarvelo::SlipSurfacePage *slipSurfacePage() const { return slipSurfacePage_; }
@@ -329,6 +334,7 @@ private:
     QAction *newFromAiAction = nullptr;
     QAction *printReportAction = nullptr;
     QAction *exportPictureAction = nullptr;
+    QAction *backgroundImageAction = nullptr;
     QAction *undoAction = nullptr;
     QAction *redoAction = nullptr;
     QAction *copyPictureAction = nullptr;
@@ -485,6 +491,8 @@ private:
     tarvelo::AnalysisPage *analysisPage_ = nullptr;
     tarvelo::SlipSurfacePage *slipSurfacePage_ = nullptr;
     tarvelo::ResultsPage *resultsPage_ = nullptr;
+    // ---- The background drawing (mainwindow_background.cpp) ----
+    tarvelo::BackgroundDrawing *backgroundDrawing_ = nullptr;
     // ---- The Critical surface search (mainwindow_search_page.cpp) ----
     // [search page]
     class SearchServices;

@@ -162,7 +162,9 @@ void MainWindow::buildMenuBar() {
     importMenu->addAction(barIcon(QStringLiteral("import-tvd")), tr("&Tarvelo 2.0 (.tvd)..."));
     importDxfAction = importMenu->addAction(barIcon(QStringLiteral("import-dxf")), tr("&DXF..."));
     importDxfAction->setObjectName(QStringLiteral("importDxfAction"));
-    importMenu->addAction(barIcon(QStringLiteral("import-background")), tr("&Background image (trace a drawing)..."));
+    backgroundImageAction = importMenu->addAction(barIcon(QStringLiteral("import-background")),
+                                                  tr("&Background image (trace a drawing)..."));
+    backgroundImageAction->setObjectName(QStringLiteral("backgroundImageAction"));
     QMenu *exportMenu = fileMenu->addMenu(barIcon(QStringLiteral("export")), tr("&Export"));
     exportMenu->setObjectName(QStringLiteral("exportMenu"));
     QAction *exportGsz = exportMenu->addAction(barIcon(QStringLiteral("export-gsz")), tr("&GeoStudio 2012 (*.gsz)..."));

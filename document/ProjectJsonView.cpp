@@ -9,6 +9,7 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 
 namespace tarvelo {
@@ -68,15 +69,19 @@ unsigned maskOf(const json &prefs, const char *key) {
     refuse("The project has no valid view groups.");
 }
 
-// A number of the background object: any number, else the default.
+// A number of the background object: any finite number, else the default (an infinite one would
+// carry into the placement and the pixel sizes).
 double numberOrDefault(const json &object, const char *key, double fallback) {
     const auto found = object.find(key);
-    return found != object.end() && found->is_number() ? found->get<double>() : fallback;
+    if (found == object.end() || !found->is_number())
+        return fallback;
+    const double value = found->get<double>();
+    return std::isfinite(value) ? value : fallback;
 }
 
 std::optional<double> optionalNumber(const json &object, const char *key) {
     const auto found = object.find(key);
-    if (found == object.end() || !found->is_number())
+    if (found == object.end() || !found->is_number() || !std::isfinite(found->get<double>()))
         return std::nullopt;
     return found->get<double>();
 }

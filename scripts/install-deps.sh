@@ -17,6 +17,8 @@ packages=(
   libfreetype-dev
   # The PDF tests make pages with cairo, encrypt them with qpdf and compare with poppler's render.
   python3-cairo qpdf poppler-utils
+  # Background drawings: TIFF pictures are read through the image-format plugins.
+  qt6-image-formats-plugins
 )
 
 missing=()

@@ -1,0 +1,266 @@
+#include "import/BackgroundImage.h"
+
+#include "import/PdfPage.h"
+
+#include <QFileInfo>
+#include <QImage>
+#include <QImageReader>
+#include <QRectF>
+#include <QRegularExpression>
+#include <QSize>
+#include <QTransform>
+
+#include <algorithm>
+#include <cmath>
+#include <stdexcept>
+
+namespace tarvelo {
+
+namespace {
+
+const QString kNoXOrY = QStringLiteral("not used: no x or y");
+
+// A 300-dpi A1 scan is about 280 MB decoded, over the reader's own limit; the largest PDF page
+// rendered is 600 MB.
+constexpr int kImageAllocationLimitMb = 600;
+
+QString joined(const std::vector<int> &rows) {
+    QStringList texts;
+    for (int row : rows)
+        texts << QString::number(row);
+    return texts.join(QStringLiteral(", "));
+}
+
+} // namespace
+
+QString formatResidual(double metres) {
+    return QString::number(metres, 'f', metres < 0.1 ? 4 : 3);
+}
+
+BackgroundFit fitBackground(const BackgroundImageState &state) {
+    BackgroundFit fit;
+    const int rowCount = int(state.points.size());
+    for (int i = 0; i < rowCount; ++i)
+        fit.rowResiduals << QString();
+    try {
+        if (state.method == BackgroundMethod::similarity) {
+            std::vector<slope_stability::CalibrationPoint> points;
+            std::vector<int> rows;
+            for (int i = 0; i < rowCount; ++i) {
+                const BackgroundRefPoint &p = state.points[std::size_t(i)];
+                if (p.x && p.y) {
+                    points.push_back({p.u, p.v, *p.x, *p.y});
+                    rows.push_back(i);
+                } else if (p.x || p.y) {
+                    fit.rowResiduals[i] = QStringLiteral("not used: one scale needs both x and y (only one known: "
+                                                         "choose separate x and y scales)");
+                } else {
+                    fit.rowResiduals[i] = kNoXOrY;
+                }
+            }
+            if (points.size() < 2) {
+                fit.message =
+                    QStringLiteral("A similarity needs two points with both x and y (%1 given).").arg(points.size());
+                return fit;
+            }
+            const slope_stability::CalibrationFit engine = slope_stability::fit_similarity(points, state.xDirection);
+            fit.calibration = engine.calibration;
+            fit.residuals = engine.residuals;
+            fit.maxResidual = engine.max_residual;
+            fit.rms = engine.rms;
+            fit.overdetermined = engine.overdetermined;
+            fit.note = QString::fromStdString(engine.note);
+            fit.pointsUsed = int(points.size());
+            double worst = -1.0;
+            for (std::size_t k = 0; k < rows.size(); ++k) {
+                fit.rowResiduals[rows[k]] = formatResidual(engine.residuals[k]);
+                if (engine.residuals[k] > worst) {
+                    worst = engine.residuals[k];
+                    fit.worstRow = rows[k] + 1;
+                }
+            }
+            fit.ok = true;
+            return fit;
+        }
+
+        std::vector<slope_stability::CalibrationPoint> xPoints;
+        std::vector<slope_stability::CalibrationPoint> yPoints;
+        std::vector<int> xRows;
+        std::vector<int> yRows;
+        for (int i = 0; i < rowCount; ++i) {
+            const BackgroundRefPoint &p = state.points[std::size_t(i)];
+            if (p.x) {
+                xPoints.push_back({p.u, p.v, *p.x, 0.0});
+                xRows.push_back(i);
+            }
+            if (p.y) {
+                yPoints.push_back({p.u, p.v, 0.0, *p.y});
+                yRows.push_back(i);
+            }
+            if (!p.x && !p.y)
+                fit.rowResiduals[i] = kNoXOrY;
+        }
+        if (xPoints.size() < 2 || yPoints.size() < 2) {
+            fit.message = QStringLiteral("Separate scales need two points with an x and two with a y (%1 with x, %2 "
+                                         "with y).")
+                              .arg(xPoints.size())
+                              .arg(yPoints.size());
+            return fit;
+        }
+        const slope_stability::CalibrationFit engine = slope_stability::fit_axis_aligned(xPoints, yPoints);
+        fit.calibration = engine.calibration;
+        fit.residuals = engine.residuals;
+        fit.maxResidual = engine.max_residual;
+        fit.rms = engine.rms;
+        fit.overdetermined = engine.overdetermined;
+        fit.note = QString::fromStdString(engine.note);
+        fit.separateScales = true;
+        fit.xValues = int(xPoints.size());
+        fit.yValues = int(yPoints.size());
+        std::vector<QString> xText(static_cast<std::size_t>(rowCount));
+        std::vector<QString> yText(static_cast<std::size_t>(rowCount));
+        double worst = -1.0;
+        for (std::size_t k = 0; k < engine.residuals.size(); ++k) {
+            const bool onX = k < xRows.size();
+            const int row = onX ? xRows[k] : yRows[k - xRows.size()];
+            (onX ? xText : yText)[std::size_t(row)] = formatResidual(engine.residuals[k]);
+            if (engine.residuals[k] > worst) {
+                worst = engine.residuals[k];
+                fit.worstRow = row + 1;
+                fit.worstAxis = onX ? QStringLiteral("x") : QStringLiteral("y");
+            }
+        }
+        for (int i = 0; i < rowCount; ++i) {
+            const BackgroundRefPoint &p = state.points[std::size_t(i)];
+            if (p.x || p.y)
+                ++fit.pointsUsed;
+            if (p.x && p.y) {
+                fit.bothRows.push_back(i + 1);
+                fit.rowResiduals[i] = QStringLiteral("x %1 / y %2").arg(xText[std::size_t(i)], yText[std::size_t(i)]);
+            } else if (p.x) {
+                fit.rowResiduals[i] = QStringLiteral("x %1").arg(xText[std::size_t(i)]);
+            } else if (p.y) {
+                fit.rowResiduals[i] = QStringLiteral("y %1").arg(yText[std::size_t(i)]);
+            }
+        }
+        fit.ok = true;
+    } catch (const std::invalid_argument &error) {
+        fit.message = QString::fromUtf8(error.what());
+    }
+    return fit;
+}
+
+QString fitSummary(const BackgroundFit &fit) {
+    if (!fit.ok)
+        return fit.message;
+    QString text = fit.separateScales ? QStringLiteral("%1 row(s): %2 x-value(s), %3 y-value(s)")
+                                            .arg(fit.pointsUsed)
+                                            .arg(fit.xValues)
+                                            .arg(fit.yValues)
+                                      : QStringLiteral("%1 point(s)").arg(fit.pointsUsed);
+    text += QStringLiteral(", max residual %1 m").arg(formatResidual(fit.maxResidual));
+    // Below the last decimal shown, naming a worst row would point at noise.
+    if (fit.worstRow > 0 && fit.maxResidual >= 5e-5) {
+        text += fit.worstAxis.isEmpty() ? QStringLiteral(" (row %1)").arg(fit.worstRow)
+                                        : QStringLiteral(" (row %1, %2)").arg(fit.worstRow).arg(fit.worstAxis);
+    }
+    text += QStringLiteral(", rms %1 m").arg(formatResidual(fit.rms));
+    if (!fit.note.isEmpty())
+        text += QStringLiteral(". ") + fit.note;
+    if (fit.separateScales && !fit.bothRows.empty())
+        text += QStringLiteral(". Row(s) %1 have both an x and a y, and each is used on BOTH axes. Leave a cell empty "
+                               "where that point's coordinate is not known (0.000 is a coordinate)")
+                    .arg(joined(fit.bothRows));
+    return text;
+}
+
+bool isPdfFile(const QString &path) {
+    const QString name = QFileInfo(path).fileName();
+    const int dot = name.lastIndexOf(QLatin1Char('.'));
+    return dot >= 0 && name.mid(dot + 1).compare(QLatin1String("pdf"), Qt::CaseInsensitive) == 0;
+}
+
+bool isNetworkPath(const QString &path) {
+    if (path.startsWith(QLatin1String("//")) || path.startsWith(QLatin1String("\\\\")))
+        return true;
+    // A scheme has two letters at least, so a drive letter ("C:") is none.
+    static const QRegularExpression scheme(QStringLiteral("^[A-Za-z][A-Za-z0-9+.-]+:"));
+    return scheme.match(path).hasMatch();
+}
+
+QTransform placementTransform(const slope_stability::ImageCalibration &m) {
+    return QTransform(m.a11, m.a21, m.a12, m.a22, m.tx, m.ty);
+}
+
+slope_stability::ImageCalibration provisionalPlacement(const QSize &imageSize, const QRectF &rect) {
+    const double w0 = imageSize.width() > 0 ? imageSize.width() : 1.0;
+    const double h0 = imageSize.height() > 0 ? imageSize.height() : 1.0;
+    const QRectF r = rect.normalized();
+    const double s = r.width() > 0.0 && r.height() > 0.0 ? std::min(r.width() / w0, r.height() / h0) : 1.0;
+    return {s, 0.0, 0.0, -s, r.x() + r.width() / 2.0 - s * w0 / 2.0, r.y() + r.height() / 2.0 + s * h0 / 2.0};
+}
+
+QImage loadBackgroundImage(const BackgroundImageState &state, QString *error) {
+    const auto fail = [error](const QString &reason) {
+        if (error)
+            *error = reason;
+        return QImage();
+    };
+    if (state.file.isEmpty())
+        return fail(QStringLiteral("No background image."));
+    const QFileInfo info(state.file);
+    if (!info.exists()) {
+        QString reason = QStringLiteral("The background image is not where the project says: %1").arg(state.file);
+        if (!state.fileBesideProject.isEmpty())
+            reason += QStringLiteral(" (nor beside the project: %1)").arg(state.fileBesideProject);
+        return fail(reason);
+    }
+    // Checked before anything reads it: a pipe would block the reader and a device never end.
+    // isFile() follows links and is true only for a regular file.
+    if (!info.isFile())
+        return fail(QStringLiteral("Cannot read %1: it is not a regular file").arg(state.file));
+    if (info.size() > kMaxBackgroundBytes)
+        return fail(QStringLiteral("Cannot read %1: it is larger than 256 MB").arg(state.file));
+    if (isPdfFile(state.file))
+        return renderPdfPage(state.file, state.page, state.dpi, error);
+    if (QImageReader::allocationLimit() < kImageAllocationLimitMb)
+        QImageReader::setAllocationLimit(kImageAllocationLimitMb);
+    QImageReader reader(state.file);
+    reader.setAutoTransform(true);
+    QImage image = reader.read();
+    if (image.isNull())
+        return fail(QStringLiteral("Cannot read %1: %2").arg(state.file, reader.errorString()));
+    return image;
+}
+
+QString backgroundReportLine(const BackgroundImageState &state, const QString &loadError) {
+    if (state.file.isEmpty())
+        return QString();
+    QString line = QStringLiteral("Background drawing (not printed): %1").arg(QFileInfo(state.file).fileName());
+    if (isPdfFile(state.file))
+        line += QStringLiteral(", page %1 at %2 dpi").arg(state.page + 1).arg(QString::number(state.dpi, 'f', 0));
+    if (!loadError.isEmpty())
+        line += QStringLiteral(" (not found when this report was made)");
+    if (!state.calibrated)
+        return line + QStringLiteral("; not placed (no fit): its position means nothing");
+    if (state.method == BackgroundMethod::separate_scales)
+        line += QStringLiteral("; placed by separate x and y scales");
+    else
+        line += QStringLiteral("; placed by one scale, x increasing to the %1")
+                    .arg(state.xDirection == slope_stability::XDirection::left ? QStringLiteral("left")
+                                                                               : QStringLiteral("right"));
+    const BackgroundFit fit = fitBackground(state);
+    if (!fit.ok)
+        return line + QStringLiteral(" (its points no longer fit: %1)").arg(fit.message);
+    if (fit.separateScales)
+        line += QStringLiteral(" from %1 row(s) (%2 x, %3 y)").arg(fit.pointsUsed).arg(fit.xValues).arg(fit.yValues);
+    else
+        line += QStringLiteral(" from %1 point(s)").arg(fit.pointsUsed);
+    line +=
+        QStringLiteral(", max residual %1 m, rms %2 m").arg(formatResidual(fit.maxResidual), formatResidual(fit.rms));
+    if (!fit.overdetermined)
+        line += QStringLiteral(" (the minimum number of points: nothing checks it)");
+    return line;
+}
+
+} // namespace tarvelo

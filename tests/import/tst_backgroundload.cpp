@@ -1,0 +1,219 @@
+// Loading the background drawing a record names: pictures of every format the program offers, a
+// photograph's stored orientation, and the outside files that must not be read.
+#include "import/BackgroundImage.h"
+
+#include "PdfSamples.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QImageWriter>
+#include <QPainter>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <sys/stat.h>
+
+using tarvelo::BackgroundImageState;
+
+Q_DECLARE_METATYPE(BackgroundImageState)
+
+namespace {
+
+// Red in the left half, blue in the right: where the halves land shows the orientation.
+QImage halves(int width, int height) {
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(Qt::blue);
+    QPainter painter(&image);
+    painter.fillRect(0, 0, width / 2, height, Qt::red);
+    return image;
+}
+
+bool reddish(QRgb c) {
+    return qRed(c) > 180 && qBlue(c) < 80;
+}
+
+bool bluish(QRgb c) {
+    return qBlue(c) > 180 && qRed(c) < 80;
+}
+
+BackgroundImageState named(const QString &file) {
+    BackgroundImageState state;
+    state.file = file;
+    return state;
+}
+
+} // namespace
+
+class TestBackgroundLoad : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase() { QVERIFY(dir.isValid()); }
+    void picturesOfEveryFormat_data();
+    void picturesOfEveryFormat();
+    void photographComesUpright();
+    void refusals_data();
+    void refusals();
+    void pipeAndDeviceRefusedAtOnce();
+    void scanLargerThanTheReadersOwnLimit();
+    void pdfPageRenderedAtTheRecordsDpi();
+
+private:
+    QTemporaryDir dir;
+};
+
+void TestBackgroundLoad::picturesOfEveryFormat_data() {
+    QTest::addColumn<QByteArray>("format");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("PNG") << QByteArray("png") << "a.png";
+    QTest::newRow("JPEG") << QByteArray("jpeg") << "b.jpg";
+    QTest::newRow("BMP") << QByteArray("bmp") << "c.bmp";
+    QTest::newRow("TIFF") << QByteArray("tiff") << "d.tif";
+    // The reader decides by the content, not by the name.
+    QTest::newRow("PNG named .jpg") << QByteArray("png") << "e.jpg";
+}
+
+void TestBackgroundLoad::picturesOfEveryFormat() {
+    QFETCH(QByteArray, format);
+    QFETCH(QString, name);
+    if (!QImageWriter::supportedImageFormats().contains(format))
+        QSKIP("This Qt has no writer for the format (install qt6-image-formats-plugins).");
+    const QString path = dir.filePath(name);
+    QImageWriter writer(path, format);
+    QVERIFY2(writer.write(halves(64, 32)), qPrintable(writer.errorString()));
+    QString error = QStringLiteral("untouched");
+    const QImage image = tarvelo::loadBackgroundImage(named(path), &error);
+    QVERIFY(!image.isNull());
+    QCOMPARE(error, QStringLiteral("untouched"));
+    QCOMPARE(image.size(), QSize(64, 32));
+    QVERIFY(reddish(image.pixel(8, 16)));
+    QVERIFY(bluish(image.pixel(56, 16)));
+}
+
+void TestBackgroundLoad::photographComesUpright() {
+    const QString path = dir.filePath(QStringLiteral("photo.jpg"));
+    QImageWriter writer(path, "jpeg");
+    // Stored as taken, with the camera's note to turn it a quarter clockwise when shown.
+    writer.setTransformation(QImageIOHandler::TransformationRotate90);
+    QVERIFY(writer.write(halves(64, 32)));
+    const QImage image = tarvelo::loadBackgroundImage(named(path));
+    QCOMPARE(image.size(), QSize(32, 64));
+    // Turned clockwise, the left (red) half is on top.
+    QVERIFY(reddish(image.pixel(16, 8)));
+    QVERIFY(bluish(image.pixel(16, 56)));
+}
+
+void TestBackgroundLoad::refusals_data() {
+    QTest::addColumn<BackgroundImageState>("state");
+    QTest::addColumn<QString>("reason"); // the whole reason, or its start ending in ": "
+    const QString missing = dir.filePath(QStringLiteral("gone/section.png"));
+    QTest::newRow("no file") << BackgroundImageState() << "No background image.";
+    QTest::newRow("missing") << named(missing) << "The background image is not where the project says: " + missing;
+    BackgroundImageState besideToo = named(missing);
+    besideToo.fileBesideProject = QStringLiteral("/elsewhere/section.png");
+    QTest::newRow("missing beside the project too")
+        << besideToo
+        << "The background image is not where the project says: " + missing +
+               " (nor beside the project: /elsewhere/section.png)";
+
+    const QString folder = dir.filePath(QStringLiteral("folder.png"));
+    QDir().mkpath(folder);
+    QTest::newRow("a folder") << named(folder) << "Cannot read " + folder + ": it is not a regular file";
+
+    const QString large = dir.filePath(QStringLiteral("large.png"));
+    QFile sparse(large);
+    if (sparse.open(QIODevice::WriteOnly))
+        sparse.resize(tarvelo::kMaxBackgroundBytes + 1);
+    sparse.close();
+    QTest::newRow("over 256 MB") << named(large) << "Cannot read " + large + ": it is larger than 256 MB";
+
+    const QString justRight = dir.filePath(QStringLiteral("zeros.png"));
+    QFile exact(justRight);
+    if (exact.open(QIODevice::WriteOnly))
+        exact.resize(tarvelo::kMaxBackgroundBytes);
+    exact.close();
+    QTest::newRow("256 MB exactly is read, and is no picture") << named(justRight) << "Cannot read " + justRight + ": ";
+
+    const QString text = dir.filePath(QStringLiteral("notes.png"));
+    QFile notes(text);
+    if (notes.open(QIODevice::WriteOnly))
+        notes.write("these are notes, not a picture\n");
+    notes.close();
+    QTest::newRow("not a picture") << named(text) << "Cannot read " + text + ": ";
+}
+
+void TestBackgroundLoad::refusals() {
+    QFETCH(BackgroundImageState, state);
+    QFETCH(QString, reason);
+    QString error;
+    QVERIFY(tarvelo::loadBackgroundImage(state, &error).isNull());
+    if (reason.endsWith(QStringLiteral(": "))) {
+        QVERIFY2(error.startsWith(reason) && error.size() > reason.size(), qPrintable(error));
+    } else {
+        QCOMPARE(error, reason);
+    }
+}
+
+void TestBackgroundLoad::pipeAndDeviceRefusedAtOnce() {
+    const QString fifo = dir.filePath(QStringLiteral("pipe.png"));
+    QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString link = dir.filePath(QStringLiteral("zero.jpg"));
+    QVERIFY(QFile::link(QStringLiteral("/dev/zero"), link));
+    QElapsedTimer timer;
+    timer.start();
+    for (const QString &path : {fifo, QStringLiteral("/dev/zero"), link}) {
+        QString error;
+        QVERIFY(tarvelo::loadBackgroundImage(named(path), &error).isNull());
+        QCOMPARE(error, QStringLiteral("Cannot read %1: it is not a regular file").arg(path));
+    }
+    // Read, the pipe would wait for a writer and the device never end.
+    QVERIFY(timer.elapsed() < 2000);
+}
+
+void TestBackgroundLoad::scanLargerThanTheReadersOwnLimit() {
+    // 6000 x 6000 pixels are 144 MB decoded, over the image reader's default of 128 MB.
+    const QString path = dir.filePath(QStringLiteral("scan.png"));
+    {
+        QImage scan(6000, 6000, QImage::Format_RGB32);
+        QVERIFY(!scan.isNull());
+        scan.fill(Qt::white);
+        scan.setPixel(5999, 5999, qRgb(0, 0, 0));
+        QImageWriter writer(path, "png");
+        writer.setCompression(1);
+        QVERIFY(writer.write(scan));
+    }
+    QString error;
+    const QImage image = tarvelo::loadBackgroundImage(named(path), &error);
+    QVERIFY2(!image.isNull(), qPrintable(error));
+    QCOMPARE(image.size(), QSize(6000, 6000));
+    QCOMPARE(image.pixel(5999, 5999), qRgb(0, 0, 0));
+}
+
+void TestBackgroundLoad::pdfPageRenderedAtTheRecordsDpi() {
+    const QString path = dir.filePath(QStringLiteral("plan.PDF"));
+    QVERIFY(pdf_test::writeFile(path, pdf_test::onePagePdf("2 w 0 0 m 200 100 l S")));
+    BackgroundImageState state = named(path);
+    state.dpi = 144;
+    QString error;
+    const QImage image = tarvelo::loadBackgroundImage(state, &error);
+    QVERIFY2(!image.isNull(), qPrintable(error));
+    // 200 x 100 points at twice 72 dpi.
+    QCOMPARE(image.size(), QSize(400, 200));
+    QVERIFY(qGray(image.pixel(200, 100)) < 128);
+    QVERIFY(qGray(image.pixel(300, 20)) > 200);
+
+    state.page = 1;
+    QVERIFY(tarvelo::loadBackgroundImage(state, &error).isNull());
+    QCOMPARE(error, QStringLiteral("%1 has 1 page(s); page 2 is not one of them.").arg(path));
+    // A report made now still reports the fit; only the drawing is missing.
+    state.calibrated = true;
+    state.points = {{0, 0, 0.0, 0.0}, {400, 0, 10.0, 0.0}};
+    QCOMPARE(tarvelo::backgroundReportLine(state, error),
+             QStringLiteral("Background drawing (not printed): plan.PDF, page 2 at 144 dpi (not found when this report "
+                            "was made); placed by one scale, x increasing to the right from 2 point(s), max residual "
+                            "0.0000 m, rms 0.0000 m (the minimum number of points: nothing checks it)"));
+}
+
+QTEST_GUILESS_MAIN(TestBackgroundLoad)
+#include "tst_backgroundload.moc"
