@@ -10,6 +10,8 @@ packages=(
   # The .gsz tests compare with streams and archives of independent encoders and readers; the
   # benchmark makes its streams with zlib.
   python3 zopfli unzip zlib1g-dev
+  # The picture tests read exported EMF and SVG files back with independent readers.
+  emf2svg librsvg2-bin
 )
 
 missing=()
