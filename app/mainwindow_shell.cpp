@@ -156,6 +156,7 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent) {
     connectDocument();
     addAnalysisRuns();
     addResultViews();
+    addPictureCommands();
 
     // The section's editing signals (moves, deletions, clicks of the tools) go to the section editor.
     connect(canvas_, &SlopeCanvas::regionDoubleClicked, geometryPage_, &tarvelo::GeometryPage::onRegionDoubleClicked);
