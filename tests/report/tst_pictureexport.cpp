@@ -110,6 +110,8 @@ private Q_SLOTS:
     void widthTheSectionCannotReachGetsTheNote();
     void failedWriteWarnsAndLeavesTheStatus_data();
     void failedWriteWarnsAndLeavesTheStatus();
+    void pictureTooLargeIsRefusedBeforeItIsDrawn_data();
+    void pictureTooLargeIsRefusedBeforeItIsDrawn();
     void svgReadBackHasTheHeadsSize();
     void emfExportReportsItsSize();
     void copyPutsImageAndSvgOnTheClipboard();
@@ -318,6 +320,24 @@ void TestPictureExport::failedWriteWarnsAndLeavesTheStatus() {
         QVERIFY(answer_.messageText.size() > QStringLiteral("The picture could not be exported: ").size());
     QCOMPARE(status_->text(), QStringLiteral("before"));
     QVERIFY(!QFileInfo::exists(dir_.filePath(where) + QStringLiteral(".png")));
+}
+
+void TestPictureExport::pictureTooLargeIsRefusedBeforeItIsDrawn_data() {
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("PNG") << int(PictureExport::Png) << "the file could not be written";
+    QTest::newRow("EMF") << int(PictureExport::Emf) << "no picture to write";
+}
+
+void TestPictureExport::pictureTooLargeIsRefusedBeforeItIsDrawn() {
+    QFETCH(int, kind);
+    QFETCH(QString, reason);
+    // 60 cm at 1200 dpi is some 28000 pixels across: several GiB, over the pixel cap.
+    const QString path = dir_.filePath(QStringLiteral("huge.") + QString::fromLatin1(QTest::currentDataTag()));
+    QString error;
+    QVERIFY(!export_->exportPicture(path, PictureExport::ExportPictureKind(kind), 60.0, 1200.0, nullptr, &error));
+    QCOMPARE(error, reason);
+    QVERIFY(!QFileInfo::exists(path));
 }
 
 void TestPictureExport::svgReadBackHasTheHeadsSize() {
