@@ -64,6 +64,7 @@ class SectionEditor;
 class SliceDiagram;
 class ComputationTableWindows;
 class BackgroundDrawing;
+class PictureExport;
 } // namespace tarvelo
 
 // The one main window. Its members belong to many subsystems, each defined in that subsystem's
@@ -249,6 +250,10 @@ public:
     // ---- DXF drawings (mainwindow_import_dxf.cpp) ----
     // File > Import > DXF... and Draw > Split region by DXF line...
     tarvelo::DxfImport *dxfImport() const { return dxfImport_; }
+
+    // ---- Pictures of the section (mainwindow_report_picture.cpp) ----
+    // Export picture and Copy picture, and the section's pictures that the report draws.
+    tarvelo::PictureExport *pictureExport() const { return pictureExport_; }
 
     // ---- Material library file (mainwindow_material_library.cpp) ----
     // Ask for a file, then write the library to it or add its materials to the library; both
@@ -480,6 +485,11 @@ private:
     CaseServicesImpl *caseServices_ = nullptr;
     // Gives the cases panel the results table, the canvas, the status line and the services.
     void addCaseOperations();
+
+    // ---- Pictures of the section (mainwindow_report_picture.cpp) ----
+    // Made once the canvas, the status line and the menus exist; wires the two picture commands.
+    void addPictureCommands();
+    tarvelo::PictureExport *pictureExport_ = nullptr;
 
     // ---- The Analysis, Slip surface and Results pages (mainwindow_<page>_page.cpp) ----
     class AnalysisServices;

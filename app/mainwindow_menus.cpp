@@ -14,6 +14,7 @@
 #include "results/ComputationTableWindows.h"
 #include "results/SliceDiagram.h"
 #include "widgets/Branding.h"
+#include "widgets/BuildInfo.h"
 #include "widgets/SvgIconEngine.h"
 #include "widgets/Theme.h"
 
@@ -557,7 +558,7 @@ void MainWindow::showAboutBox() {
 
     const QString text =
         tr("<b>Tarvelo2026</b> version ") + tarvelo::version() +
-        tr(" (build %1)").arg(QStringLiteral("057430a").toHtmlEscaped()) + QStringLiteral("<br><br>") +
+        tr(" (build %1)").arg(QString::fromLatin1(tarvelo::kBuildId).toHtmlEscaped()) + QStringLiteral("<br><br>") +
         tr("Limit-equilibrium slope stability analysis: Ordinary (Fellenius), Bishop simplified, Janbu simplified, "
            "Spencer and Morgenstern-Price, on circular and non-circular surfaces, with grid, entry-exit and block "
            "searches and Greco optimisation.") +

@@ -201,8 +201,7 @@ void writeSharedSettings(json &project, const ProjectState &state) {
                                   {"lwl", number(settings.waterLevels->lwl)}};
     project["project_settings"] = shared;
 
-    json report = parsedOrNull(settings.reportContents);
-    project["report_contents"] = report.is_object() ? report : json::object();
+    project["report_contents"] = settings.reportContents.toJson();
 
     const ImportSource &source = state.importSource;
     if (!source.file.isEmpty()) {
@@ -239,12 +238,9 @@ void readSharedSettings(const json &project, ProjectState &state) {
         }
     }
 
-    if (root.has("report_contents")) {
-        const json &report = project.at("report_contents");
-        if (!report.is_object())
-            refuse("The project's report contents are not a JSON object.");
-        state.settings.reportContents = report.dump();
-    }
+    // The report's choices are no input of the analysis: whatever they hold gives a record.
+    const auto report = project.find("report_contents");
+    state.settings.reportContents = ReportContents::fromJson(report != project.end() ? *report : json::object());
 
     if (root.has("project_settings")) {
         const Reader settings(project.at("project_settings"), "The project",

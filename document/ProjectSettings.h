@@ -2,6 +2,8 @@
 // What every case of a project shares besides the section and the library (the unit weight of
 // water, the lambda tolerance, the river levels and the report contents), and where an imported
 // case came from.
+#include "document/ReportContents.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -21,9 +23,7 @@ struct ProjectSettings {
     double gammaW = 9.807;                  // unit weight of water (kN/m3)
     double gleLambdaTol = 1e-5;             // Spencer and Morgenstern-Price stop when |Fm - Ff| is below this
     std::optional<WaterLevels> waterLevels; // set once a water line has been generated
-    // The report's choice of sections and cases as the report writes it: a JSON object, kept as
-    // text and written back unchanged. "{}" is the report's defaults.
-    std::string reportContents = "{}";
+    ReportContents reportContents;          // the report's sections and cases
 };
 
 // The file and analysis a case was imported from, the importer's notes, and the settings it

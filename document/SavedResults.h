@@ -3,15 +3,13 @@
 // only when the user asked for them, and come back only under the same wish and only from this
 // very build of the program. Both work on the parsed document, just before it is written or just
 // after it is read; the results on screen are never touched.
+#include "widgets/BuildInfo.h"
+
 #include <nlohmann/json_fwd.hpp>
 
 #include <string>
 
 namespace tarvelo {
-
-// The identifier every stored result is stamped with; a result in a file is taken back only
-// when it carries this one.
-inline constexpr char kBuildId[] = "057430a";
 
 // keepResults false: every case loses its result; true: only the mark of results taken from a
 // file goes. A document that is not an object with a list of cases is left as it is.

@@ -19,6 +19,8 @@ packages=(
   python3-cairo qpdf poppler-utils
   # Background drawings: TIFF pictures are read through the image-format plugins.
   qt6-image-formats-plugins
+  # The picture tests read exported EMF and SVG files back with independent readers.
+  emf2svg librsvg2-bin
 )
 
 missing=()

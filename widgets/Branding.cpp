@@ -1,5 +1,6 @@
 #include "widgets/Branding.h"
 
+#include "widgets/BuildInfo.h"
 #include "widgets/Theme.h"
 
 #include <QFont>
@@ -14,7 +15,7 @@ static void registerTarveloAssets() {
 namespace tarvelo {
 
 QString version() {
-    return QStringLiteral(TARVELO_VERSION);
+    return QString::fromLatin1(kVersion);
 }
 
 void initResources() {

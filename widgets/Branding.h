@@ -6,7 +6,7 @@
 
 namespace tarvelo {
 
-// The program's version text, "4.0.0-beta9".
+// The program's version text (kVersion of widgets/BuildInfo.h).
 QString version();
 
 // Settings names shared by the imports.

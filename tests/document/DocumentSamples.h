@@ -74,7 +74,9 @@ inline tarvelo::ProjectState richState() {
     state.settings.gammaW = 10.0;
     state.settings.gleLambdaTol = 2.5e-6;
     state.settings.waterLevels = tarvelo::WaterLevels{12.5, 10.0, 8.25};
-    state.settings.reportContents = R"({"cases":[0,2],"sections":{"bishop_table":false,"log":true}})";
+    state.settings.reportContents.sections[tarvelo::ReportContents::Water] = false;
+    state.settings.reportContents.sections[tarvelo::ReportContents::LambdaGraph] = false;
+    state.settings.reportContents.cases = tarvelo::ReportContents::All;
     state.importSource.file = QString::fromUtf8("C:/GeoStudio/D\xc3\xa4mme.gsz");
     state.importSource.analysis = QStringLiteral("Rapid drawdown");
     state.importSource.notes = {QStringLiteral("Spline materials read as Mohr-Coulomb."), QString()};

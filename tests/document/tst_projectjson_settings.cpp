@@ -117,7 +117,7 @@ void TestProjectJsonSettings::richProjectComesBackByteForByte() {
     QCOMPARE(back.analysis.trialCircle.xc, 12.345678901234567);
     QCOMPARE(back.analysis.search.entryExit.ranges[7], 1.75);
     QCOMPARE(back.analysis.search.slopewGrid->r_lr.y, -2.0);
-    QCOMPARE(back.settings.reportContents, rich.settings.reportContents);
+    QVERIFY(back.settings.reportContents == rich.settings.reportContents);
     QCOMPARE(back.importSource.notes, rich.importSource.notes);
     QCOMPARE(back.view.yAxisLabel, rich.view.yAxisLabel);
     QVERIFY(!back.background.points[1].y.has_value());
@@ -206,7 +206,9 @@ void TestProjectJsonSettings::valuesTakeTheirWrittenForms_data() {
     row("/search/block/axis_x", "1.5");
     row("/search/block/left/nx", "3");
     row("/project_settings/gle_lambda_tol", "2.5e-06");
-    row("/report_contents", R"({"cases":[0,2],"sections":{"bishop_table":false,"log":true}})");
+    row("/report_contents", R"({"cases":"all","sections":{"computation":true,"contour":true,"lambda_graph":false,)"
+                            R"("loads":true,"picture":true,"reinforcement":true,"results":true,"settings":true,)"
+                            R"("slice_forces":true,"soil":true,"water":false}})");
     row("/import/settings", R"({"min_area":2.5,"polygon":[[1,2],[3,4]]})");
     row("/import/notes/1", R"("")");
     row("/analysis_direction/reversed", "true");
@@ -446,7 +448,7 @@ void TestProjectJsonSettings::sectionsRefreshedByEveryLoad() {
     QVERIFY(document.state().importSource.file.isEmpty());
     QVERIFY(!document.state().settings.waterLevels);
     QCOMPARE(document.state().settings.gammaW, 9.807);
-    QCOMPARE(document.state().settings.reportContents, std::string("{}"));
+    QVERIFY(document.state().settings.reportContents == tarvelo::ReportContents());
     QVERIFY(document.state().background.file.isEmpty());
 }
 
@@ -585,8 +587,6 @@ void TestProjectJsonSettings::refusesWithTheReadersSentences_data() {
         "The project's settings are not a JSON object.");
     row("unit weight of water as text", patched({{"/project_settings", json{{"gamma_w", "9.81"}}}}),
         "The project has no valid unit weight of water.");
-    row("report contents a list", patched({{"/report_contents", json::array()}}),
-        "The project's report contents are not a JSON object.");
     row("import file a number", patched({{"/import", json{{"file", 3}}}}),
         "The project's import source has no valid file name.");
 }

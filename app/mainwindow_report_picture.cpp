@@ -1,0 +1,13 @@
+// The window's wiring of the picture commands: File > Export picture and Edit > Copy picture.
+#include "app/MainWindow.h"
+
+#include "report/PictureExport.h"
+
+#include <QAction>
+
+void MainWindow::addPictureCommands() {
+    pictureExport_ = new tarvelo::PictureExport(
+        canvas_, statusLine_, [this] { return document_->projectPath(); }, this);
+    connect(exportPictureAction, &QAction::triggered, pictureExport_, &tarvelo::PictureExport::onExportPicture);
+    connect(copyPictureAction, &QAction::triggered, pictureExport_, &tarvelo::PictureExport::onCopyPicture);
+}

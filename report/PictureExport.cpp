@@ -1,0 +1,277 @@
+#include "report/PictureExport.h"
+
+#include "canvas/SlopeCanvas.h"
+#include "report/RasterEmf.h"
+#include "report/SectionPicture.h"
+#include "widgets/RecentFolders.h"
+#include "widgets/StatusLine.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QComboBox>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QDoubleSpinBox>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFormLayout>
+#include <QLabel>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QSaveFile>
+#include <QSettings>
+#include <QSpinBox>
+#include <QVBoxLayout>
+
+namespace tarvelo {
+
+namespace {
+
+const QString kKindKey = QStringLiteral("exportPicture/kind");
+const QString kAsCopyKey = QStringLiteral("exportPicture/asCopy");
+const QString kWidthKey = QStringLiteral("exportPicture/widthCm");
+const QString kDpiKey = QStringLiteral("exportPicture/dpi");
+const QString kFolderKind = QStringLiteral("picture");
+
+constexpr double kCopyDpi = 300.0;
+
+QString centimetres(double value) {
+    return QString::number(value, 'f', 1);
+}
+
+// Written through a temporary file renamed over the target: a failure leaves no partial file and
+// any old file whole.
+bool writeFile(const QString &path, const QByteArray &bytes, QString *error) {
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+        *error = file.errorString();
+        return false;
+    }
+    return true;
+}
+
+bool writePng(const QString &path, const QImage &picture) {
+    if (picture.isNull())
+        return false;
+    QSaveFile file(path);
+    return file.open(QIODevice::WriteOnly) && picture.save(&file, "PNG") && file.commit();
+}
+
+} // namespace
+
+PictureExport::PictureExport(SlopeCanvas *canvas, StatusLine *statusLine, std::function<QString()> projectFilePath,
+                             QWidget *dialogParent)
+    : QObject(dialogParent), pictures_(std::make_unique<SectionPicture>(canvas)), canvas_(canvas),
+      statusLine_(statusLine), projectFilePath_(std::move(projectFilePath)), dialogParent_(dialogParent),
+      chooseFile_([](QWidget *parent, const QString &title, const QString &suggested, const QString &filter) {
+          return QFileDialog::getSaveFileName(parent, title, suggested, filter);
+      }) {}
+
+PictureExport::~PictureExport() = default;
+
+QDialog *PictureExport::buildExportPictureDialog() {
+    auto *dialog = new QDialog(dialogParent_);
+    dialog->setObjectName(QStringLiteral("exportPictureDialog"));
+    dialog->setWindowTitle(tr("Export picture"));
+    auto *layout = new QVBoxLayout(dialog);
+    auto *form = new QFormLayout;
+    layout->addLayout(form);
+
+    auto *kind = new QComboBox(dialog);
+    kind->setObjectName(QStringLiteral("exportPictureKind"));
+    kind->addItem(tr("PNG picture"), int(Png));
+    kind->addItem(tr("SVG drawing (vector)"), int(Svg));
+    if (rasterEmfAvailable())
+        kind->addItem(tr("EMF picture (Windows metafile)"), int(Emf));
+    form->addRow(tr("Type:"), kind);
+
+    auto *asCopy = new QCheckBox(tr("The size of Copy picture and the report"), dialog);
+    asCopy->setObjectName(QStringLiteral("exportPictureAsCopy"));
+    form->addRow(tr("Size:"), asCopy);
+
+    auto *width = new QDoubleSpinBox(dialog);
+    width->setObjectName(QStringLiteral("exportPictureWidth"));
+    width->setRange(3.0, 60.0);
+    width->setDecimals(1);
+    width->setSingleStep(0.5);
+    width->setSuffix(tr(" cm"));
+    form->addRow(tr("Width:"), width);
+
+    auto *dpi = new QSpinBox(dialog);
+    dpi->setObjectName(QStringLiteral("exportPictureDpi"));
+    dpi->setRange(72, 1200);
+    dpi->setSingleStep(50);
+    dpi->setSuffix(tr(" dpi"));
+    form->addRow(tr("Resolution:"), dpi);
+
+    auto *note = new QLabel(
+        tr("Text keeps its size in points: a wider picture shows the section larger and the labels the same."), dialog);
+    note->setWordWrap(true);
+    layout->addWidget(note);
+
+    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, dialog);
+    buttons->button(QDialogButtonBox::Ok)->setText(tr("Export..."));
+    QObject::connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
+    layout->addWidget(buttons);
+
+    const QSettings settings;
+    const int storedKind = kind->findData(settings.value(kKindKey, int(Png)).toInt());
+    kind->setCurrentIndex(storedKind < 0 ? 0 : storedKind);
+    asCopy->setChecked(settings.value(kAsCopyKey, true).toBool());
+    width->setValue(settings.value(kWidthKey, 16.0).toDouble());
+    dpi->setValue(settings.value(kDpiKey, 300).toInt());
+
+    const auto applyRules = [kind, asCopy, width, dpi] {
+        width->setEnabled(!asCopy->isChecked());
+        dpi->setEnabled(kind->currentData().toInt() != int(Svg));
+    };
+    QObject::connect(asCopy, &QCheckBox::toggled, dialog, applyRules);
+    QObject::connect(kind, &QComboBox::currentIndexChanged, dialog, applyRules);
+    applyRules();
+    return dialog;
+}
+
+bool PictureExport::exportPicture(const QString &path, ExportPictureKind kind, double widthCm, double dpi,
+                                  QString *sizeText, QString *error) {
+    const QSizeF box = widthCm > 0.0 ? pictures_->exportPictureBox(widthCm) : QSizeF(-1.0, -1.0);
+    if (!(dpi > 0.0))
+        dpi = 300.0;
+    const QString narrowNote = tr("; the narrowest this section allows, its text keeping its size");
+    const double widthLimit = 1.02 * widthCm;
+    QString failure;
+
+    if (kind == Svg) {
+        const QByteArray svg = pictures_->sectionSvg(box, true);
+        if (!writeFile(path, svg, &failure)) {
+            if (error)
+                *error = failure;
+            return false;
+        }
+        if (sizeText) {
+            static const QRegularExpression head(
+                QStringLiteral("<svg[^>]*width=\"([0-9.]+)mm\"[^>]*height=\"([0-9.]+)mm\""));
+            const QRegularExpressionMatch match = head.match(QString::fromUtf8(svg.left(600)));
+            if (!match.hasMatch()) {
+                *sizeText = tr("vector");
+            } else {
+                const double widthOfPicture = match.captured(1).toDouble() / 10.0;
+                *sizeText = tr("%1 x %2 cm, vector")
+                                .arg(centimetres(widthOfPicture), centimetres(match.captured(2).toDouble() / 10.0));
+                if (widthCm > 0.0 && widthOfPicture > widthLimit)
+                    *sizeText += narrowNote;
+            }
+        }
+        return true;
+    }
+
+    const QImage picture = pictures_->sectionPicture(nullptr, dpi, box, true);
+    if (kind == Png) {
+        if (!writePng(path, picture)) {
+            if (error)
+                *error = tr("the file could not be written");
+            return false;
+        }
+    } else if (!writeRasterEmf(path, picture, &failure)) {
+        if (error)
+            *error = failure;
+        return false;
+    }
+    if (sizeText) {
+        const double widthOfPicture = picture.width() / dpi * 2.54;
+        *sizeText = tr("%1 x %2 cm at %3 dpi")
+                        .arg(centimetres(widthOfPicture), centimetres(picture.height() / dpi * 2.54),
+                             QString::number(dpi, 'f', 0));
+        if (widthCm > 0.0 && widthOfPicture > widthLimit)
+            *sizeText += narrowNote;
+    }
+    return true;
+}
+
+QString PictureExport::pictureExportedLine(const QString &sizeText, const QString &path) const {
+    const QString shown = QDir::toNativeSeparators(path);
+    if (canvas_->resultsHidden)
+        return tr("Exported without results: they are hidden on the section. %1").arg(shown);
+    return tr("Picture exported (%1): %2").arg(sizeText, shown);
+}
+
+void PictureExport::onExportPicture() {
+    QDialog *dialog = buildExportPictureDialog();
+    const bool accepted = dialog->exec() == QDialog::Accepted;
+    const int kind = dialog->findChild<QComboBox *>(QStringLiteral("exportPictureKind"))->currentData().toInt();
+    const bool asCopy = dialog->findChild<QCheckBox *>(QStringLiteral("exportPictureAsCopy"))->isChecked();
+    const double width = dialog->findChild<QDoubleSpinBox *>(QStringLiteral("exportPictureWidth"))->value();
+    const int dpi = dialog->findChild<QSpinBox *>(QStringLiteral("exportPictureDpi"))->value();
+    delete dialog;
+    if (!accepted)
+        return;
+
+    QSettings settings;
+    settings.setValue(kKindKey, kind);
+    settings.setValue(kAsCopyKey, asCopy);
+    settings.setValue(kWidthKey, width);
+    settings.setValue(kDpiKey, dpi);
+
+    QString suffix = QStringLiteral("emf");
+    QString filter = tr("EMF picture (*.emf)");
+    if (kind == int(Png)) {
+        suffix = QStringLiteral("png");
+        filter = tr("PNG picture (*.png)");
+    } else if (kind == int(Svg)) {
+        suffix = QStringLiteral("svg");
+        filter = tr("SVG drawing (*.svg)");
+    }
+    const QString projectFile = projectFilePath_ ? projectFilePath_() : QString();
+    const QString baseName =
+        projectFile.isEmpty() ? QStringLiteral("section") : QFileInfo(projectFile).completeBaseName();
+    const QString folder = startFolder(kFolderKind, projectFile);
+    QString path = chooseFile_(dialogParent_, tr("Export picture"),
+                               QDir(folder).filePath(baseName + QLatin1Char('.') + suffix), filter);
+    if (path.isEmpty())
+        return;
+    if (QFileInfo(path).suffix().isEmpty())
+        path += QLatin1Char('.') + suffix;
+    rememberFolder(kFolderKind, path);
+
+    QString sizeText;
+    QString error;
+    const auto exportKind = kind == int(Png) ? Png : kind == int(Svg) ? Svg : Emf;
+    if (exportPicture(path, exportKind, asCopy ? 0.0 : width, dpi, &sizeText, &error)) {
+        statusLine_->setStyleSheet(canvas_->resultsHidden ? QStringLiteral("color: #a60;")
+                                                          : QStringLiteral("color: #060;"));
+        statusLine_->setText(pictureExportedLine(sizeText, path));
+        return;
+    }
+    // The reason may quote a path: shown as plain text.
+    QMessageBox box(QMessageBox::Warning, tr("Export picture"), tr("The picture could not be exported: %1").arg(error),
+                    QMessageBox::Ok, dialogParent_);
+    box.setObjectName(QStringLiteral("exportPictureFailedBox"));
+    box.setTextFormat(Qt::PlainText);
+    box.exec();
+}
+
+void PictureExport::onCopyPicture() {
+    const QImage picture = pictures_->sectionPicture(nullptr, 0.0, QSizeF(-1.0, -1.0), true);
+    const QByteArray svg = pictures_->sectionSvg(QSizeF(-1.0, -1.0), true);
+    auto *data = new QMimeData;
+    data->setImageData(picture);
+    data->setData(QStringLiteral("image/svg+xml"), svg);
+    QApplication::clipboard()->setMimeData(data);
+
+    if (canvas_->resultsHidden) {
+        statusLine_->setStyleSheet(QStringLiteral("color: #a60;"));
+        statusLine_->setText(tr("Copied without results: they are hidden on the section."));
+        return;
+    }
+    statusLine_->setStyleSheet(QStringLiteral("color: #060;"));
+    statusLine_->setText(
+        tr("Picture copied (%1 x %2 cm at %3 dpi, and as SVG); paste it into Word, Excel or PowerPoint.")
+            .arg(centimetres(picture.width() / kCopyDpi * 2.54), centimetres(picture.height() / kCopyDpi * 2.54),
+                 QString::number(kCopyDpi, 'f', 0)));
+}
+
+} // namespace tarvelo
