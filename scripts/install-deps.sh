@@ -10,6 +10,8 @@ packages=(
   # The .gsz tests compare with streams and archives of independent encoders and readers; the
   # benchmark makes its streams with zlib.
   python3 zopfli unzip zlib1g-dev
+  # The DXF reader tests write their drawings with an independent DXF writer.
+  python3-ezdxf
 )
 
 missing=()

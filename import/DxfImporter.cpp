@@ -1,0 +1,888 @@
+#include "import/DxfImporter.h"
+
+#include "engine/format.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <istream>
+#include <limits>
+#include <set>
+#include <stdexcept>
+
+namespace tarvelo {
+
+namespace {
+
+std::string trim(const std::string &text) {
+    const char *blanks = " \t\r\n";
+    const std::size_t first = text.find_first_not_of(blanks);
+    if (first == std::string::npos)
+        return {};
+    const std::size_t last = text.find_last_not_of(blanks);
+    return text.substr(first, last - first + 1);
+}
+
+// A decimal integer at the start of the text (sign allowed, the rest ignored); false when the text
+// does not start with one or it does not fit an int.
+bool readInt(const std::string &text, int &value) {
+    std::size_t i = 0;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
+        negative = text[i] == '-';
+        ++i;
+    }
+    if (i >= text.size() || text[i] < '0' || text[i] > '9')
+        return false;
+    long long magnitude = 0;
+    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
+        magnitude = magnitude * 10 + (text[i] - '0');
+        if (magnitude > 2147483648LL)
+            return false;
+    }
+    const long long signedValue = negative ? -magnitude : magnitude;
+    if (signedValue > std::numeric_limits<int>::max())
+        return false;
+    value = static_cast<int>(signedValue);
+    return true;
+}
+
+// A floating-point number at the start of the text, whatever the process's locale (the point is the
+// decimal separator); the rest of the text is ignored. Infinities and NaN count as bad numbers: a
+// point at infinity cannot be placed, and a NaN coordinate would make the saved project unreadable.
+bool readNumber(const std::string &text, double &value) {
+    const char *first = text.data();
+    const char *last = text.data() + text.size();
+    bool negative = false;
+    if (first != last && (*first == '+' || *first == '-')) {
+        negative = *first == '-';
+        ++first;
+    }
+    if (first != last && *first == '-')
+        return false; // from_chars would take a second sign
+    double parsed = 0.0;
+    std::from_chars_result read{};
+    if (last - first > 2 && first[0] == '0' && (first[1] == 'x' || first[1] == 'X')) {
+        read = std::from_chars(first + 2, last, parsed, std::chars_format::hex);
+        if (read.ec != std::errc() && read.ptr == first + 2) {
+            // "0x" with no hexadecimal digits reads as the 0 before the x
+            parsed = 0.0;
+            read.ec = std::errc();
+        }
+    } else {
+        read = std::from_chars(first, last, parsed);
+    }
+    if (read.ec != std::errc() || !std::isfinite(parsed))
+        return false;
+    value = negative ? -parsed : parsed;
+    return true;
+}
+
+struct DxfReaderState {
+    std::vector<DxfEntity> result;
+    bool inEntities = false;
+    bool inPolyline = false;
+    bool inPolylineHeader = false; // between a POLYLINE record and the next record
+    bool inVertex = false;         // inside a VERTEX record
+    DxfEntity pending;
+    double pendingX = 0.0;
+    bool haveX = false;
+
+    void flush() {
+        if (!pending.type.empty() && pending.points.size() >= 2)
+            result.push_back(pending);
+        pending.type.clear();
+        pending.layer.clear();
+        pending.points.clear();
+        pending.closed = false;
+        haveX = false;
+    }
+
+    // Returns false when reading stops (EOF record).
+    bool record(const std::string &name) {
+        inPolylineHeader = false;
+        inVertex = false;
+        if (name == "EOF") {
+            flush();
+            return false;
+        }
+        if (name == "SECTION")
+            return true;
+        if (name == "ENDSEC") {
+            flush();
+            inPolyline = false;
+            inEntities = false;
+            return true;
+        }
+        if (!inEntities)
+            return true;
+        if (name == "VERTEX") {
+            inVertex = true;
+        } else if (name == "SEQEND") {
+            flush();
+            inPolyline = false;
+        } else if (name == "LINE" || name == "LWPOLYLINE") {
+            flush();
+            pending.type = name;
+        } else if (name == "POLYLINE") {
+            flush();
+            pending.type = name;
+            inPolyline = true;
+            inPolylineHeader = true;
+        } else if (!inPolyline) {
+            flush();
+        }
+        return true;
+    }
+
+    void group(int code, const std::string &value) {
+        switch (code) {
+        case 2:
+            if (value == "ENTITIES")
+                inEntities = true;
+            break;
+        case 8:
+            pending.layer = value;
+            break;
+        case 10:
+        case 11:
+            if (inPolylineHeader)
+                break;
+            haveX = readNumber(value, pendingX);
+            break;
+        case 20:
+        case 21: {
+            if (inPolylineHeader || !haveX)
+                break;
+            double y = 0.0;
+            if (readNumber(value, y))
+                pending.points.emplace_back(pendingX, y);
+            haveX = false;
+            break;
+        }
+        case 70: {
+            if (inVertex)
+                break;
+            int flags = 0;
+            pending.closed = readInt(value, flags) && (flags & 1) != 0;
+            break;
+        }
+        default:
+            break;
+        }
+    }
+};
+
+} // namespace
+
+std::vector<DxfEntity> parseDxfStream(std::istream &in) {
+    DxfReaderState state;
+    std::string codeLine;
+    std::string valueLine;
+    while (std::getline(in, codeLine) && std::getline(in, valueLine)) {
+        const std::string codeText = trim(codeLine);
+        if (codeText.empty())
+            continue;
+        int code = 0;
+        if (!readInt(codeText, code))
+            continue;
+        const std::string value = trim(valueLine);
+        if (code == 0) {
+            if (!state.record(value))
+                return std::move(state.result);
+        } else {
+            state.group(code, value);
+        }
+    }
+    state.flush();
+    return std::move(state.result);
+}
+
+std::vector<DxfEntity> parseDxfFile(const std::string &path) {
+    // Binary mode: CR LF and LF lines read alike on every platform (trim drops the CR).
+    std::ifstream in(std::filesystem::u8path(path), std::ios::binary);
+    if (!in.is_open())
+        throw std::runtime_error("Could not open DXF file: " + path);
+    return parseDxfStream(in);
+}
+
+namespace {
+
+double cross(double ax, double ay, double bx, double by) {
+    return ax * by - ay * bx;
+}
+
+// Twice the signed area of a closed loop of point indices (positive counter-clockwise).
+double twiceSignedArea(const std::vector<DxfPoint> &points, const std::vector<int> &loop) {
+    double sum = 0.0;
+    for (std::size_t i = 0; i < loop.size(); ++i) {
+        const DxfPoint &a = points[static_cast<std::size_t>(loop[i])];
+        const DxfPoint &b = points[static_cast<std::size_t>(loop[(i + 1) % loop.size()])];
+        sum += a.first * b.second - b.first * a.second;
+    }
+    return sum;
+}
+
+bool validIndex(int index, std::size_t count) {
+    return index >= 0 && static_cast<std::size_t>(index) < count;
+}
+
+bool finitePoint(const DxfPoint &p) {
+    return std::isfinite(p.first) && std::isfinite(p.second);
+}
+
+// Indices of the points sorted by x, for the range look-ups of the cutting step.
+struct PointsByX {
+    std::vector<int> order;
+    std::vector<double> xs;
+
+    explicit PointsByX(const std::vector<DxfPoint> &points) {
+        order.reserve(points.size());
+        for (std::size_t i = 0; i < points.size(); ++i)
+            if (finitePoint(points[i]))
+                order.push_back(static_cast<int>(i));
+        std::sort(order.begin(), order.end(), [&](int a, int b) {
+            return points[static_cast<std::size_t>(a)].first < points[static_cast<std::size_t>(b)].first;
+        });
+        xs.reserve(order.size());
+        for (int i : order)
+            xs.push_back(points[static_cast<std::size_t>(i)].first);
+    }
+};
+
+// The crossing step: the pairs of segments whose boxes meet, in (i, j) order. Only a proper crossing
+// can add a point, and it lies inside both boxes, so the pairs outside are skipped unseen.
+std::vector<std::pair<int, int>> pairsWithMeetingBoxes(const std::vector<DxfPoint> &points,
+                                                       const std::vector<DxfSegment> &segments) {
+    struct Box {
+        double x0, x1, y0, y1;
+        int index;
+    };
+    std::vector<Box> boxes;
+    boxes.reserve(segments.size());
+    for (std::size_t i = 0; i < segments.size(); ++i) {
+        const DxfPoint &a = points[static_cast<std::size_t>(segments[i].first)];
+        const DxfPoint &b = points[static_cast<std::size_t>(segments[i].second)];
+        boxes.push_back({std::min(a.first, b.first), std::max(a.first, b.first), std::min(a.second, b.second),
+                         std::max(a.second, b.second), static_cast<int>(i)});
+    }
+    std::sort(boxes.begin(), boxes.end(), [](const Box &a, const Box &b) { return a.x0 < b.x0; });
+    std::vector<std::pair<int, int>> pairs;
+    for (std::size_t p = 0; p < boxes.size(); ++p) {
+        for (std::size_t q = p + 1; q < boxes.size() && boxes[q].x0 <= boxes[p].x1; ++q) {
+            if (boxes[q].y0 > boxes[p].y1 || boxes[q].y1 < boxes[p].y0)
+                continue;
+            const int i = std::min(boxes[p].index, boxes[q].index);
+            const int j = std::max(boxes[p].index, boxes[q].index);
+            pairs.emplace_back(i, j);
+        }
+    }
+    std::sort(pairs.begin(), pairs.end());
+    return pairs;
+}
+
+struct Half {
+    int from;
+    int to;
+    double angle;
+};
+
+std::vector<DxfFace> assembleFaces(std::vector<DxfPoint> &points, const std::vector<DxfSegment> &segments,
+                                   double tolerance, std::vector<DxfSegment> *pieces) {
+    std::vector<DxfFace> faces;
+    if (pieces)
+        pieces->clear();
+    if (points.size() < 3 || segments.empty())
+        return faces;
+    const double tol = std::max(1e-9, tolerance);
+    // A segment naming no point, or a point that is not finite, cannot be drawn; it takes no part.
+    std::vector<DxfSegment> usable;
+    usable.reserve(segments.size());
+    for (const DxfSegment &s : segments)
+        if (validIndex(s.first, points.size()) && validIndex(s.second, points.size()) &&
+            finitePoint(points[static_cast<std::size_t>(s.first)]) &&
+            finitePoint(points[static_cast<std::size_t>(s.second)]))
+            usable.push_back(s);
+
+    // Crossings.
+    {
+        std::vector<std::pair<int, int>> candidates = pairsWithMeetingBoxes(points, usable);
+        for (const auto &[i, j] : candidates) {
+            const DxfPoint p = points[static_cast<std::size_t>(usable[static_cast<std::size_t>(i)].first)];
+            const DxfPoint p2 = points[static_cast<std::size_t>(usable[static_cast<std::size_t>(i)].second)];
+            const DxfPoint q = points[static_cast<std::size_t>(usable[static_cast<std::size_t>(j)].first)];
+            const DxfPoint q2 = points[static_cast<std::size_t>(usable[static_cast<std::size_t>(j)].second)];
+            const double d1x = p2.first - p.first, d1y = p2.second - p.second;
+            const double d2x = q2.first - q.first, d2y = q2.second - q.second;
+            const double den = cross(d1x, d1y, d2x, d2y);
+            if (std::fabs(den) < 1e-18)
+                continue;
+            const double qpx = q.first - p.first, qpy = q.second - p.second;
+            const double t = cross(qpx, qpy, d2x, d2y) / den;
+            const double u = cross(qpx, qpy, d1x, d1y) / den;
+            if (!(t > 0.0 && t < 1.0 && u > 0.0 && u < 1.0))
+                continue;
+            const double x = p.first + t * d1x;
+            const double y = p.second + t * d1y;
+            if (!std::isfinite(x) || !std::isfinite(y))
+                continue; // lines near the ends of the double range: no point can be placed there
+            bool near = false;
+            for (const DxfPoint &existing : points) {
+                if (std::hypot(existing.first - x, existing.second - y) <= tol) {
+                    near = true;
+                    break;
+                }
+            }
+            if (!near)
+                points.emplace_back(x, y);
+        }
+    }
+
+    // Pieces: each segment cut at every point lying on it.
+    std::vector<DxfSegment> cut;
+    {
+        const PointsByX byX(points);
+        std::vector<std::pair<double, int>> onSegment;
+        for (const DxfSegment &s : usable) {
+            const int a = s.first;
+            const int b = s.second;
+            const DxfPoint &pa = points[static_cast<std::size_t>(a)];
+            const DxfPoint &pb = points[static_cast<std::size_t>(b)];
+            const double dx = pb.first - pa.first;
+            const double dy = pb.second - pa.second;
+            const double l2 = dx * dx + dy * dy;
+            onSegment.clear();
+            if (l2 >= 1e-24) {
+                const double length = std::sqrt(l2);
+                const double xLow = std::min(pa.first, pb.first) - tol;
+                const double xHigh = std::max(pa.first, pb.first) + tol;
+                auto it = std::lower_bound(byX.xs.begin(), byX.xs.end(), xLow);
+                for (std::size_t k = static_cast<std::size_t>(it - byX.xs.begin());
+                     k < byX.xs.size() && byX.xs[k] <= xHigh; ++k) {
+                    const int m = byX.order[k];
+                    if (m == a || m == b)
+                        continue;
+                    const DxfPoint &pm = points[static_cast<std::size_t>(m)];
+                    const double t = ((pm.first - pa.first) * dx + (pm.second - pa.second) * dy) / l2;
+                    if (!(t * length > tol && (1.0 - t) * length > tol))
+                        continue;
+                    const double fx = pa.first + t * dx;
+                    const double fy = pa.second + t * dy;
+                    if (std::hypot(pm.first - fx, pm.second - fy) <= tol)
+                        onSegment.emplace_back(t, m);
+                }
+            }
+            std::sort(onSegment.begin(), onSegment.end());
+            int previous = a;
+            for (const auto &[t, m] : onSegment) {
+                (void)t;
+                if (m != previous)
+                    cut.emplace_back(previous, m);
+                previous = m;
+            }
+            if (b != previous)
+                cut.emplace_back(previous, b);
+        }
+    }
+    if (pieces)
+        *pieces = cut;
+
+    // Half-edges, the first occurrence of each pair of points winning.
+    const std::size_t n = points.size();
+    if (n < 3 || cut.empty())
+        return faces;
+    std::vector<Half> halves;
+    {
+        std::set<std::pair<int, int>> seen;
+        for (const DxfSegment &piece : cut) {
+            const int a = piece.first;
+            const int b = piece.second;
+            if (!validIndex(a, n) || !validIndex(b, n) || a == b)
+                continue;
+            if (!seen.insert({std::min(a, b), std::max(a, b)}).second)
+                continue;
+            const DxfPoint &pa = points[static_cast<std::size_t>(a)];
+            const DxfPoint &pb = points[static_cast<std::size_t>(b)];
+            if (std::hypot(pb.first - pa.first, pb.second - pa.second) < 1e-12)
+                continue;
+            halves.push_back({a, b, std::atan2(pb.second - pa.second, pb.first - pa.first)});
+            halves.push_back({b, a, std::atan2(pa.second - pb.second, pa.first - pb.first)});
+        }
+    }
+    if (halves.size() < 6)
+        return faces;
+
+    // Around each point, the half-edges leaving it by angle; a half-edge's twin is its pair partner.
+    std::vector<std::vector<int>> leaving(n);
+    for (std::size_t h = 0; h < halves.size(); ++h)
+        leaving[static_cast<std::size_t>(halves[h].from)].push_back(static_cast<int>(h));
+    std::vector<std::size_t> positionAtFrom(halves.size(), 0);
+    for (std::vector<int> &list : leaving) {
+        std::stable_sort(list.begin(), list.end(), [&](int a, int b) {
+            return halves[static_cast<std::size_t>(a)].angle < halves[static_cast<std::size_t>(b)].angle;
+        });
+        for (std::size_t k = 0; k < list.size(); ++k)
+            positionAtFrom[static_cast<std::size_t>(list[k])] = k;
+    }
+
+    // Face walk: from each half-edge the next one is the one just clockwise of the way back, which
+    // traces bounded faces counter-clockwise and the outer face clockwise.
+    std::vector<char> visited(halves.size(), 0);
+    for (std::size_t h0 = 0; h0 < halves.size(); ++h0) {
+        if (visited[h0])
+            continue;
+        std::vector<int> face;
+        std::size_t h = h0;
+        for (std::size_t steps = 0; steps < halves.size(); ++steps) {
+            if (visited[h])
+                break;
+            visited[h] = 1;
+            face.push_back(halves[h].from);
+            const std::size_t twin = h ^ 1U;
+            const std::vector<int> &around = leaving[static_cast<std::size_t>(halves[h].to)];
+            const std::size_t position = positionAtFrom[twin];
+            const std::size_t next = static_cast<std::size_t>(around[position == 0 ? around.size() - 1 : position - 1]);
+            if (next == h0)
+                break;
+            h = next;
+        }
+        if (face.size() >= 3 && twiceSignedArea(points, face) > 1e-9)
+            faces.push_back(std::move(face));
+    }
+    return faces;
+}
+
+} // namespace
+
+std::vector<DxfFace> dxfAssembleFaces(std::vector<DxfPoint> &points, const std::vector<DxfSegment> &segments,
+                                      double tolerance) {
+    return assembleFaces(points, segments, tolerance, nullptr);
+}
+
+DxfAssemblyReport dxfAssembleFacesReported(std::vector<DxfPoint> &points, const std::vector<DxfSegment> &segments,
+                                           double tolerance, double sliverShare) {
+    DxfAssemblyReport report;
+    const std::size_t before = points.size();
+    std::vector<DxfSegment> pieces;
+    report.faces = assembleFaces(points, segments, tolerance, &pieces);
+    report.pointsAdded = points.size() - before;
+
+    std::vector<char> used(points.size(), 0);
+    std::set<std::pair<int, int>> sides;
+    std::vector<double> areas;
+    areas.reserve(report.faces.size());
+    for (const DxfFace &face : report.faces) {
+        for (std::size_t i = 0; i < face.size(); ++i) {
+            used[static_cast<std::size_t>(face[i])] = 1;
+            const int a = face[i];
+            const int b = face[(i + 1) % face.size()];
+            sides.insert({std::min(a, b), std::max(a, b)});
+        }
+        areas.push_back(0.5 * twiceSignedArea(points, face));
+        report.totalArea += areas.back();
+    }
+    for (std::size_t i = 0; i < points.size(); ++i)
+        if (!used[i])
+            report.strayPoints.push_back(static_cast<int>(i));
+    for (const DxfSegment &piece : pieces)
+        if (!sides.count({std::min(piece.first, piece.second), std::max(piece.first, piece.second)}))
+            report.strayEdges.push_back(piece);
+    if (report.totalArea > 0.0 && sliverShare > 0.0 && !report.faces.empty())
+        for (std::size_t j = 0; j < areas.size(); ++j)
+            if (areas[j] < report.totalArea * sliverShare)
+                report.sliverFaces.push_back(j);
+    return report;
+}
+
+std::vector<DxfFaceLayers> dxfFaceLayers(const std::vector<DxfPoint> &points, const std::vector<DxfFace> &faces,
+                                         const std::vector<DxfSegment> &segments,
+                                         const std::vector<std::string> &segmentLayers, double share) {
+    struct Line {
+        DxfPoint a, b;
+        double x0, x1, y0, y1; // the box, widened by the on-line distance
+        const std::string *layer;
+    };
+    static const std::string noLayer;
+    // A side's midpoint counts as on a line within this distance: its own line, up to rounding.
+    constexpr double onLine = 1e-6;
+    std::vector<Line> lines;
+    for (std::size_t i = 0; i < segments.size(); ++i) {
+        const DxfSegment &s = segments[i];
+        if (!validIndex(s.first, points.size()) || !validIndex(s.second, points.size()))
+            continue;
+        const DxfPoint &a = points[static_cast<std::size_t>(s.first)];
+        const DxfPoint &b = points[static_cast<std::size_t>(s.second)];
+        lines.push_back({a, b, std::min(a.first, b.first) - onLine, std::max(a.first, b.first) + onLine,
+                         std::min(a.second, b.second) - onLine, std::max(a.second, b.second) + onLine,
+                         i < segmentLayers.size() ? &segmentLayers[i] : &noLayer});
+    }
+
+    // The layer at a point: that of the nearest line (the first of equally near ones) when it lies
+    // within onLine. A line whose widened box misses the point is farther than onLine, so it can
+    // neither win nor beat the winner; it is skipped unmeasured.
+    auto layerAt = [&](double mx, double my) -> const std::string * {
+        double best = std::numeric_limits<double>::infinity();
+        const std::string *bestLayer = nullptr;
+        for (const Line &line : lines) {
+            if (!(mx >= line.x0 && mx <= line.x1 && my >= line.y0 && my <= line.y1))
+                continue;
+            const double dx = line.b.first - line.a.first;
+            const double dy = line.b.second - line.a.second;
+            const double l2 = dx * dx + dy * dy;
+            if (l2 < 1e-24)
+                continue;
+            double t = ((mx - line.a.first) * dx + (my - line.a.second) * dy) / l2;
+            if (t < -1e-9 || t > 1.000000001)
+                continue;
+            t = std::clamp(t, 0.0, 1.0);
+            const double distance = std::hypot(mx - (line.a.first + t * dx), my - (line.a.second + t * dy));
+            if (distance < best) {
+                best = distance;
+                bestLayer = line.layer;
+            }
+        }
+        if (bestLayer == nullptr || best > onLine || bestLayer->empty())
+            return nullptr;
+        return bestLayer;
+    };
+
+    std::vector<DxfFaceLayers> result;
+    result.reserve(faces.size());
+    for (const DxfFace &face : faces) {
+        DxfFaceLayers layers;
+        std::map<std::string, double> totals;
+        double perimeter = 0.0;
+        double lowestY = 1e300;
+        for (std::size_t i = 0; i < face.size(); ++i) {
+            const int from = face[i];
+            const int to = face[(i + 1) % face.size()];
+            if (!validIndex(from, points.size()) || !validIndex(to, points.size()))
+                continue;
+            const DxfPoint &a = points[static_cast<std::size_t>(from)];
+            const DxfPoint &b = points[static_cast<std::size_t>(to)];
+            const double length = std::hypot(b.first - a.first, b.second - a.second);
+            const double mx = 0.5 * (a.first + b.first);
+            const double my = 0.5 * (a.second + b.second);
+            perimeter += length;
+            const std::string *layer = layerAt(mx, my);
+            if (layer) {
+                totals[*layer] += length;
+                if (my < lowestY) {
+                    layers.baseLayer = *layer;
+                    lowestY = my;
+                }
+            }
+        }
+        // The map lists the names in byte order; a stable sort by length keeps that order on ties.
+        layers.layerLengths.assign(totals.begin(), totals.end());
+        std::stable_sort(layers.layerLengths.begin(), layers.layerLengths.end(),
+                         [](const auto &a, const auto &b) { return a.second > b.second; });
+        if (!layers.layerLengths.empty() && perimeter > 0.0) {
+            const double quotient = layers.layerLengths.front().second / perimeter;
+            if (quotient >= share) {
+                layers.dominantLayer = layers.layerLengths.front().first;
+                layers.dominantShare = quotient;
+            }
+        }
+        result.push_back(std::move(layers));
+    }
+    return result;
+}
+
+std::size_t dxfVertexCount(const std::vector<DxfEntity> &entities) {
+    std::size_t n = 0;
+    for (const DxfEntity &e : entities)
+        n += e.points.size();
+    return n;
+}
+
+std::vector<std::string> dxfLayerNames(const std::vector<DxfEntity> &entities) {
+    std::set<std::string> names;
+    for (const DxfEntity &e : entities)
+        names.insert(e.layer);
+    return {names.begin(), names.end()};
+}
+
+std::vector<DxfEntity> dxfKeepLayers(const std::vector<DxfEntity> &entities, const std::set<std::string> &layers,
+                                     std::size_t *skipped) {
+    std::vector<DxfEntity> kept;
+    for (const DxfEntity &e : entities)
+        if (layers.count(e.layer))
+            kept.push_back(e);
+    if (skipped)
+        *skipped = entities.size() - kept.size();
+    return kept;
+}
+
+namespace {
+
+// The smallest positive id not in use, as ids are taken one after another.
+class FreeIds {
+public:
+    template <typename Records> explicit FreeIds(const Records &records) {
+        for (const auto &record : records)
+            used_.insert(record.id);
+    }
+    int take() {
+        while (used_.count(candidate_))
+            ++candidate_;
+        used_.insert(candidate_);
+        return candidate_;
+    }
+
+private:
+    std::set<int> used_;
+    int candidate_ = 1;
+};
+
+// Snapped value of each distinct value: sorted values gather into runs of gaps of at most d, and a
+// value joins a run only while every value of the run stays within d of the run's mean, so that no
+// point moves by more than d (a chain of small gaps would otherwise carry values far away).
+std::map<double, double> clusterValues(std::vector<double> values, double d) {
+    std::map<double, double> snapped;
+    values.erase(std::remove_if(values.begin(), values.end(), [](double v) { return !std::isfinite(v); }),
+                 values.end());
+    std::sort(values.begin(), values.end());
+    values.erase(std::unique(values.begin(), values.end()), values.end());
+    std::size_t start = 0;
+    while (start < values.size()) {
+        // A running mean: a sum of values near the top of the double range would overflow.
+        double mean = values[start];
+        std::size_t end = start + 1;
+        while (end < values.size() && values[end] - values[end - 1] <= d) {
+            const double joined = mean + (values[end] - mean) / static_cast<double>(end - start + 1);
+            if (values[end] - joined > d || joined - values[start] > d)
+                break;
+            mean = joined;
+            ++end;
+        }
+        for (std::size_t k = start; k < end; ++k)
+            snapped[values[k]] = end - start == 1 ? values[k] : mean;
+        start = end;
+    }
+    return snapped;
+}
+
+double absoluteArea(const std::vector<slope_stability::RegionPoint> &points, const std::map<int, std::size_t> &indexOf,
+                    const std::vector<int> &corners) {
+    double sum = 0.0;
+    for (std::size_t i = 0; i < corners.size(); ++i) {
+        const auto &a = points[indexOf.at(corners[i])];
+        const auto &b = points[indexOf.at(corners[(i + 1) % corners.size()])];
+        sum += a.x * b.y - b.x * a.y;
+    }
+    return std::fabs(0.5 * sum);
+}
+
+slope_stability::Region importedRegion(int id, std::vector<int> corners) {
+    slope_stability::Region region;
+    region.id = id;
+    region.point_ids = std::move(corners);
+    region.unit_weight = 18.0;
+    region.c = 10.0;
+    region.phi_deg = 25.0;
+    region.pore_pressure_acts = true;
+    return region;
+}
+
+} // namespace
+
+DxfImportResult dxfImportGeometry(const DxfImportInput &input) {
+    DxfImportResult result;
+    std::vector<slope_stability::RegionPoint> &points = result.points;
+    points = input.points;
+    const double d = input.options.mergeDistance;
+    const std::size_t regionsBefore = input.regions.size();
+    FreeIds pointIds(points);
+    FreeIds regionIds(input.regions);
+
+    // Chains: each entity's vertices as section points, a vertex within d of a point taking the id of
+    // the first such point in list order.
+    struct Chain {
+        std::vector<int> pointIds;
+        bool closed = false;
+        std::string layer;
+    };
+    std::vector<Chain> chains;
+    for (const DxfEntity &entity : input.entities) {
+        Chain chain;
+        chain.closed = entity.closed;
+        chain.layer = entity.layer;
+        for (const DxfPoint &vertex : entity.points) {
+            int id = 0;
+            bool found = false;
+            if (d > 0.0) {
+                for (const slope_stability::RegionPoint &p : points) {
+                    if (std::hypot(p.x - vertex.first, p.y - vertex.second) <= d) {
+                        id = p.id;
+                        found = true;
+                        break;
+                    }
+                }
+            }
+            if (!found) {
+                id = pointIds.take();
+                points.push_back({id, vertex.first, vertex.second});
+            }
+            if (chain.pointIds.empty() || chain.pointIds.back() != id)
+                chain.pointIds.push_back(id);
+        }
+        if (chain.pointIds.size() > 2 && chain.pointIds.back() == chain.pointIds.front()) {
+            chain.pointIds.pop_back();
+            chain.closed = true;
+        }
+        if (!chain.pointIds.empty())
+            chains.push_back(std::move(chain));
+    }
+
+    // Closed shapes become regions at once; the rest are loose lines for the assembly.
+    std::vector<const Chain *> openChains;
+    for (const Chain &chain : chains) {
+        if (chain.closed && chain.pointIds.size() > 2) {
+            result.regions.push_back(importedRegion(regionIds.take(), chain.pointIds));
+            ++result.closedCount;
+        } else if (chain.pointIds.size() >= 2) {
+            openChains.push_back(&chain);
+        }
+    }
+
+    std::vector<DxfPoint> list;
+    list.reserve(points.size());
+    std::map<int, std::size_t> indexOf;
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        list.emplace_back(points[i].x, points[i].y);
+        indexOf[points[i].id] = i;
+    }
+    std::vector<DxfSegment> segments;
+    std::vector<std::string> segmentLayers;
+    for (const Chain *chain : openChains) {
+        for (std::size_t k = 0; k + 1 < chain->pointIds.size(); ++k) {
+            segments.emplace_back(static_cast<int>(indexOf.at(chain->pointIds[k])),
+                                  static_cast<int>(indexOf.at(chain->pointIds[k + 1])));
+            segmentLayers.push_back(chain->layer);
+        }
+    }
+
+    DxfAssemblyReport report;
+    if (!input.options.pointsOnly)
+        report = dxfAssembleFacesReported(list, segments, std::max(1e-9, d), 0.02);
+    result.pointsAddedAtCrossings = report.pointsAdded;
+
+    std::vector<int> idOfIndex;
+    idOfIndex.reserve(list.size());
+    for (const slope_stability::RegionPoint &p : points)
+        idOfIndex.push_back(p.id);
+    for (std::size_t i = points.size(); i < list.size(); ++i) {
+        const int id = pointIds.take();
+        points.push_back({id, list[i].first, list[i].second});
+        idOfIndex.push_back(id);
+        indexOf[id] = i;
+    }
+
+    const std::vector<DxfFaceLayers> faceLayers = dxfFaceLayers(list, report.faces, segments, segmentLayers, 0.5);
+    int noLayerCount = 0;
+    for (std::size_t f = 0; f < report.faces.size(); ++f) {
+        const DxfFaceLayers &layers = faceLayers[f];
+        const std::string &name = !layers.baseLayer.empty() ? layers.baseLayer : layers.dominantLayer;
+        if (!name.empty())
+            result.regionLayers[static_cast<int>(regionsBefore + result.regions.size())] = name;
+        else
+            ++noLayerCount;
+        std::vector<int> corners;
+        corners.reserve(report.faces[f].size());
+        for (int index : report.faces[f])
+            corners.push_back(idOfIndex[static_cast<std::size_t>(index)]);
+        result.regions.push_back(importedRegion(regionIds.take(), std::move(corners)));
+        ++result.faceCount;
+    }
+
+    // Largest first: the analysis takes the later of overlapping regions, so a shape inside another
+    // (a closed lens inside a face of loose lines) must come after the one around it.
+    {
+        std::vector<std::size_t> order(result.regions.size());
+        std::vector<double> areas(result.regions.size());
+        for (std::size_t i = 0; i < order.size(); ++i) {
+            order[i] = i;
+            areas[i] = absoluteArea(points, indexOf, result.regions[i].point_ids);
+            if (std::isnan(areas[i]))
+                areas[i] = 0.0; // only coordinates near the ends of the double range; keeps the order strict
+        }
+        std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return areas[a] > areas[b]; });
+        std::vector<slope_stability::Region> sorted;
+        std::map<int, std::string> layers;
+        sorted.reserve(order.size());
+        for (std::size_t position = 0; position < order.size(); ++position) {
+            sorted.push_back(std::move(result.regions[order[position]]));
+            auto named = result.regionLayers.find(static_cast<int>(regionsBefore + order[position]));
+            if (named != result.regionLayers.end())
+                layers[static_cast<int>(regionsBefore + position)] = named->second;
+        }
+        result.regions = std::move(sorted);
+        result.regionLayers = std::move(layers);
+    }
+
+    // Notes.
+    std::vector<std::string> &notes = result.notes;
+    if (input.options.pointsOnly)
+        notes.push_back("Regions were NOT worked out from loose lines, as asked. Only shapes the drawing itself "
+                        "closes became regions.");
+    if (report.pointsAdded != 0)
+        notes.push_back(std::to_string(report.pointsAdded) +
+                        " point(s) were added where a line ended part way along another line. CAD does not put a "
+                        "vertex there, and a region cannot be formed without one.");
+    {
+        std::set<int> corners;
+        for (const slope_stability::Region &region : input.regions)
+            corners.insert(region.point_ids.begin(), region.point_ids.end());
+        for (const slope_stability::Region &region : result.regions)
+            corners.insert(region.point_ids.begin(), region.point_ids.end());
+        std::size_t alone = 0;
+        for (const slope_stability::RegionPoint &p : points)
+            if (!corners.count(p.id))
+                ++alone;
+        if (alone > 0)
+            notes.push_back(std::to_string(alone) +
+                            " point(s) ended up on no region: usually a dimension line, a leader or a stray line, "
+                            "but check that no soil boundary is among them.");
+    }
+    if (!report.strayEdges.empty())
+        notes.push_back(std::to_string(report.strayEdges.size()) +
+                        " line(s) form the edge of no region, for the same reasons.");
+    if (noLayerCount > 0)
+        notes.push_back(std::to_string(noLayerCount) +
+                        " region(s) sit on a line with no drawing layer to name them, so no soil was suggested for "
+                        "them. Set those in the Regions table.");
+    for (std::uint64_t index : report.sliverFaces) {
+        if (index >= report.faces.size())
+            continue;
+        const double area = 0.5 * twiceSignedArea(list, report.faces[static_cast<std::size_t>(index)]);
+        notes.push_back("A region of only " + slope_stability::format_f(area, 3) + " m2 (" +
+                        slope_stability::format_f(100.0 * area / std::max(1e-9, report.totalArea), 2) +
+                        "% of the section) was formed. A thin soil layer looks exactly like the sliver two "
+                        "nearly-coincident lines leave behind; worth confirming which this is.");
+    }
+
+    // Snapping: corners a few millimetres apart in CAD end on common coordinates.
+    if (d > 0.0 && points.size() >= 2) {
+        std::vector<double> xs, ys;
+        xs.reserve(points.size());
+        ys.reserve(points.size());
+        for (const slope_stability::RegionPoint &p : points) {
+            xs.push_back(p.x);
+            ys.push_back(p.y);
+        }
+        const std::map<double, double> mx = clusterValues(std::move(xs), d);
+        const std::map<double, double> my = clusterValues(std::move(ys), d);
+        for (slope_stability::RegionPoint &p : points) {
+            if (auto it = mx.find(p.x); it != mx.end())
+                p.x = it->second;
+            if (auto it = my.find(p.y); it != my.end())
+                p.y = it->second;
+        }
+    }
+    return result;
+}
+
+} // namespace tarvelo

@@ -1,0 +1,125 @@
+#pragma once
+
+// Reading the straight lines of ASCII DXF drawings and turning loose lines into soil regions. Plain
+// standard C++ (no window), so that damaged drawings can be fed to it under the sanitizers.
+
+#include "engine/geometry_region.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <iosfwd>
+#include <map>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace tarvelo {
+
+// A point of a drawing or of the assembly: (x, y) in metres.
+using DxfPoint = std::pair<double, double>;
+// A segment or edge piece: two indices into a caller-owned point list.
+using DxfSegment = std::pair<int, int>;
+// A face: point indices, counter-clockwise, the first corner not repeated at the end.
+using DxfFace = std::vector<int>;
+
+// One straight-line entity of a drawing's ENTITIES section.
+struct DxfEntity {
+    std::string type;             // "LINE", "LWPOLYLINE" or "POLYLINE"
+    std::string layer;            // group 8, trimmed; empty when the entity has none
+    std::vector<DxfPoint> points; // two or more, in file order
+    bool closed = false;
+};
+
+// The most vertices one import takes (and the most points a split-line layer may have): beyond it
+// the quadratic merge and assembly would keep the window busy for far too long.
+constexpr std::size_t kDxfMaxPoints = 20000;
+
+// Reads the LINE, LWPOLYLINE and POLYLINE entities of an ASCII DXF file. `path` is UTF-8. Throws
+// std::runtime_error "Could not open DXF file: <path>" when the file cannot be opened; malformed
+// content is never an error (whatever cannot be read is skipped).
+std::vector<DxfEntity> parseDxfFile(const std::string &path);
+// The same reader over a stream already open (in binary mode, so that CR LF and LF read alike).
+std::vector<DxfEntity> parseDxfStream(std::istream &in);
+
+// The faces of the planar arrangement that the segments form, with its leftovers.
+struct DxfAssemblyReport {
+    std::vector<DxfFace> faces;             // bounded faces, counter-clockwise, in the order found
+    std::vector<int> strayPoints;           // point indices that are a corner of no face, ascending
+    std::vector<DxfSegment> strayEdges;     // edge pieces that are the side of no face, in piece order
+    std::vector<std::uint64_t> sliverFaces; // indices into faces of areas below the sliver share
+    double totalArea = 0.0;                 // sum of the faces' areas
+    std::uint64_t pointsAdded = 0;          // points appended at crossings
+};
+
+// Bounded faces of the arrangement of `segments` over `points`. Crossings are appended to `points`
+// (existing points never move), so every index the caller holds stays valid. A point within
+// `tolerance` of a segment cuts it.
+std::vector<DxfFace> dxfAssembleFaces(std::vector<DxfPoint> &points, const std::vector<DxfSegment> &segments,
+                                      double tolerance);
+// As dxfAssembleFaces, with the areas, leftovers and the faces smaller than `sliverShare` of the total.
+DxfAssemblyReport dxfAssembleFacesReported(std::vector<DxfPoint> &points, const std::vector<DxfSegment> &segments,
+                                           double tolerance, double sliverShare);
+
+// The drawing layers a face's sides lie on.
+struct DxfFaceLayers {
+    std::string baseLayer;     // layer of the lowest side lying on a layered line
+    std::string dominantLayer; // layer covering at least the given share of the perimeter
+    double dominantShare = 0.0;
+    std::vector<std::pair<std::string, double>> layerLengths; // longest first, then by name
+};
+
+// One DxfFaceLayers per face, in face order. segmentLayers[i] is the layer of segments[i]; a segment
+// beyond its end has no layer.
+std::vector<DxfFaceLayers> dxfFaceLayers(const std::vector<DxfPoint> &points, const std::vector<DxfFace> &faces,
+                                         const std::vector<DxfSegment> &segments,
+                                         const std::vector<std::string> &segmentLayers, double share);
+
+// --- The geometry of one DXF import, over plain records (no window) ---
+
+// Number of vertices of all the entities (what the import cap is checked against).
+std::size_t dxfVertexCount(const std::vector<DxfEntity> &entities);
+// The distinct layer names of the entities (the empty name included), sorted by byte value.
+std::vector<std::string> dxfLayerNames(const std::vector<DxfEntity> &entities);
+// The entities whose layer is in `layers`, in file order; `skipped` (when given) gets how many were not.
+std::vector<DxfEntity> dxfKeepLayers(const std::vector<DxfEntity> &entities, const std::set<std::string> &layers,
+                                     std::size_t *skipped = nullptr);
+
+struct DxfImportOptions {
+    double mergeDistance = 0.05; // metres; 0 imports every vertex verbatim and snaps nothing
+    bool pointsOnly = false;     // no faces from loose lines; closed shapes still become regions
+};
+
+struct DxfImportInput {
+    std::vector<slope_stability::RegionPoint> points; // the section's points, in table order
+    std::vector<slope_stability::Region> regions;     // the section's regions (ids and corners are read)
+    std::vector<DxfEntity> entities;                  // the entities to import (after the layer filter)
+    DxfImportOptions options;
+};
+
+struct DxfImportResult {
+    // Every point of the section after the import: the input's points first (same ids and order,
+    // coordinates snapped), then the new ones. The caller replaces its points with these.
+    std::vector<slope_stability::RegionPoint> points;
+    // The regions to append after the input's regions, largest first (so that a region inside another
+    // comes after it and wins the later-region lookup); unit weight 18, c 10, phi 25, pore water
+    // acting, no ru. Their material reference is the caller's to set.
+    std::vector<slope_stability::Region> regions;
+    // Region index in the section's list after appending (input regions + position here) to the
+    // drawing layer (UTF-8) that names its soil; only face regions with a layer appear.
+    std::map<int, std::string> regionLayers;
+    // What the user should check, in the order found (plain English).
+    std::vector<std::string> notes;
+    int closedCount = 0; // regions made from closed shapes
+    int faceCount = 0;   // regions worked out from loose lines
+    std::uint64_t pointsAddedAtCrossings = 0;
+    int regionsCreated() const { return closedCount + faceCount; }
+    // Points the import added (the status line's count).
+    std::size_t newPointCount(const DxfImportInput &input) const { return points.size() - input.points.size(); }
+};
+
+// Merges the vertices into the section's points, makes regions of closed shapes and of the faces of
+// the loose lines, names face regions by layer, writes the notes and snaps the coordinates.
+DxfImportResult dxfImportGeometry(const DxfImportInput &input);
+
+} // namespace tarvelo

@@ -1,0 +1,246 @@
+// The geometry of a DXF import: merging vertices into section points, regions from closed shapes and
+// from the faces of loose lines, their layers, the notes and the snapping of coordinates.
+#include "import/DxfImporter.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+using slope_stability::Region;
+using slope_stability::RegionPoint;
+using tarvelo::DxfEntity;
+using tarvelo::DxfImportInput;
+using tarvelo::DxfImportResult;
+using tarvelo::DxfPoint;
+
+namespace {
+
+DxfEntity line(DxfPoint a, DxfPoint b, const std::string &layer = "") {
+    return {"LINE", layer, {a, b}, false};
+}
+
+DxfEntity polyline(std::vector<DxfPoint> points, bool closed, const std::string &layer = "") {
+    return {"LWPOLYLINE", layer, std::move(points), closed};
+}
+
+// The four sides of the rectangle (x0, y0) - (x1, y1) as separate LINEs.
+std::vector<DxfEntity> rectangleLines(double x0, double y0, double x1, double y1, const std::string &bottom = "",
+                                      const std::string &others = "") {
+    return {line({x0, y0}, {x1, y0}, bottom), line({x1, y0}, {x1, y1}, others), line({x1, y1}, {x0, y1}, others),
+            line({x0, y1}, {x0, y0}, others)};
+}
+
+DxfImportInput input(std::vector<DxfEntity> entities, double d, bool pointsOnly = false) {
+    DxfImportInput in;
+    in.entities = std::move(entities);
+    in.options.mergeDistance = d;
+    in.options.pointsOnly = pointsOnly;
+    return in;
+}
+
+const RegionPoint &pointById(const DxfImportResult &result, int id) {
+    return *std::find_if(result.points.begin(), result.points.end(), [&](const RegionPoint &p) { return p.id == id; });
+}
+
+bool hasNoteStarting(const DxfImportResult &result, const std::string &start) {
+    return std::any_of(result.notes.begin(), result.notes.end(),
+                       [&](const std::string &note) { return note.rfind(start, 0) == 0; });
+}
+
+const std::string aloneNote = "point(s) ended up on no region";
+
+TEST(DxfImportGeometry, MergeZeroKeepsEveryVertexAndMergingJoinsTheCorners) {
+    DxfImportResult verbatim = tarvelo::dxfImportGeometry(input(rectangleLines(0, 0, 4, 3), 0.0));
+    EXPECT_EQ(verbatim.points.size(), 8u);
+    EXPECT_TRUE(verbatim.regions.empty());
+    EXPECT_EQ(verbatim.notes,
+              (std::vector<std::string>{"8 point(s) ended up on no region: usually a dimension line, a leader or a "
+                                        "stray line, but check that no soil boundary is among them.",
+                                        "4 line(s) form the edge of no region, for the same reasons."}));
+
+    DxfImportResult merged = tarvelo::dxfImportGeometry(input(rectangleLines(0, 0, 4, 3), 0.05));
+    EXPECT_EQ(merged.points.size(), 4u);
+    ASSERT_EQ(merged.regions.size(), 1u);
+    EXPECT_EQ(merged.faceCount, 1);
+    EXPECT_EQ(merged.closedCount, 0);
+    const Region &region = merged.regions[0];
+    EXPECT_EQ(region.id, 1);
+    EXPECT_EQ(region.unit_weight, 18.0);
+    EXPECT_EQ(region.c, 10.0);
+    EXPECT_EQ(region.phi_deg, 25.0);
+    EXPECT_TRUE(region.pore_pressure_acts);
+    EXPECT_FALSE(region.ru.has_value());
+    // Counter-clockwise corners: (0,0), (4,0), (4,3), (0,3) from whichever the face starts at.
+    std::vector<int> corners = region.point_ids;
+    std::rotate(corners.begin(), std::min_element(corners.begin(), corners.end()), corners.end());
+    EXPECT_EQ(corners, (std::vector<int>{1, 2, 3, 4}));
+}
+
+TEST(DxfImportGeometry, ClosedShapesAndWhatCountsAsOne) {
+    struct Case {
+        const char *name;
+        DxfEntity entity;
+        int closedRegions;
+        std::size_t points;
+    };
+    const Case cases[] = {
+        {"closed flag", polyline({{0, 0}, {4, 0}, {4, 3}}, true), 1, 3},
+        {"last vertex within d of the first", polyline({{0, 0}, {4, 0}, {4, 3}, {0.03, 0.02}}, false), 1, 3},
+        {"closed flag on two vertices is a loose line", polyline({{0, 0}, {4, 0}}, true), 0, 2},
+        {"every vertex merged into one point", polyline({{0, 0}, {0.01, 0}, {0.02, 0.01}}, true), 0, 1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const DxfImportResult result = tarvelo::dxfImportGeometry(input({c.entity}, 0.05));
+        EXPECT_EQ(result.closedCount, c.closedRegions);
+        EXPECT_EQ(static_cast<int>(result.regions.size()), c.closedRegions);
+        EXPECT_EQ(result.points.size(), c.points);
+        // A drawing of closed shapes leaves no point off a region; a loose line leaves its two.
+        EXPECT_EQ(hasNoteStarting(result, std::to_string(c.points) + " " + aloneNote), c.closedRegions == 0);
+    }
+    // As a loose line, the closed polyline of two vertices closes a triangle with two LINEs.
+    const DxfImportResult triangle = tarvelo::dxfImportGeometry(
+        input({polyline({{0, 0}, {4, 0}}, true), line({4, 0}, {4, 3}), line({4, 3}, {0, 0})}, 0.05));
+    EXPECT_EQ(triangle.closedCount, 0);
+    EXPECT_EQ(triangle.faceCount, 1);
+}
+
+TEST(DxfImportGeometry, AVertexTakesTheFirstPointWithinReachAndNewPointsTheSmallestFreeIds) {
+    DxfImportInput in = input({polyline({{0.011, 0}, {5, 0}, {5, 5}}, true)}, 0.05);
+    in.points = {{7, 0.0, 0.0}, {3, 0.01, 0.0}};
+    const DxfImportResult result = tarvelo::dxfImportGeometry(in);
+    ASSERT_EQ(result.regions.size(), 1u);
+    EXPECT_EQ(result.regions[0].point_ids, (std::vector<int>{7, 1, 2}));
+    ASSERT_EQ(result.points.size(), 4u);
+    EXPECT_EQ(result.points[0].id, 7);
+    EXPECT_EQ(result.points[1].id, 3);
+    EXPECT_EQ(result.points[2].id, 1);
+    EXPECT_EQ(result.points[3].id, 2);
+    EXPECT_EQ(result.newPointCount(in), 2u);
+}
+
+// Existing points (one x value each, far apart in y) and a drawing far away: the x values snap.
+std::vector<double> snappedXs(const std::vector<double> &xs, double d) {
+    DxfImportInput in = input({line({100, 100}, {200, 100})}, d);
+    for (std::size_t i = 0; i < xs.size(); ++i)
+        in.points.push_back({static_cast<int>(i + 1), xs[i], 10.0 * static_cast<double>(i)});
+    const DxfImportResult result = tarvelo::dxfImportGeometry(in);
+    std::vector<double> out;
+    for (std::size_t i = 0; i < xs.size(); ++i)
+        out.push_back(result.points[i].x);
+    return out;
+}
+
+TEST(DxfImportGeometry, SnappingGathersNearValuesWithoutCarryingAnyFartherThanTheMergeDistance) {
+    const std::vector<double> a = snappedXs({0, 0.03, 0.06, 1}, 0.05);
+    EXPECT_NEAR(a[0], 0.03, 1e-12);
+    EXPECT_NEAR(a[1], 0.03, 1e-12);
+    EXPECT_NEAR(a[2], 0.03, 1e-12);
+    EXPECT_EQ(a[3], 1.0);
+    const std::vector<double> b = snappedXs({0, 0.05}, 0.05);
+    EXPECT_EQ(b[0], 0.025);
+    EXPECT_EQ(b[1], 0.025);
+    // A chain of small gaps: 0, 0.04, ..., 0.40 breaks into runs that each stay within d of their mean.
+    std::vector<double> chain;
+    for (int k = 0; k <= 10; ++k)
+        chain.push_back(0.04 * k);
+    const std::vector<double> c = snappedXs(chain, 0.05);
+    const double expected[] = {0.04, 0.04, 0.04, 0.16, 0.16, 0.16, 0.28, 0.28, 0.28, 0.38, 0.38};
+    for (std::size_t i = 0; i < chain.size(); ++i) {
+        EXPECT_NEAR(c[i], expected[i], 1e-12) << i;
+        EXPECT_LE(std::fabs(c[i] - chain[i]), 0.05 + 1e-12) << i;
+    }
+    // Merge distance 0 snaps nothing.
+    EXPECT_EQ(snappedXs({0, 0.03}, 0.0), (std::vector<double>{0, 0.03}));
+}
+
+TEST(DxfImportGeometry, ExistingPointsSnapAndThoseOnExistingRegionsAreNotAlone) {
+    DxfImportInput in = input({line({20, 0}, {30, 0})}, 0.05);
+    in.points = {{1, 0, 0}, {2, 10, 0}, {3, 10.02, 5}, {4, 0.01, 5}, {5, 50, 50}};
+    in.regions = {Region{1, {1, 2, 3, 4}, 19, 5, 30, true, {}}};
+    const DxfImportResult result = tarvelo::dxfImportGeometry(in);
+    EXPECT_EQ(pointById(result, 2).x, 10.01);
+    EXPECT_EQ(pointById(result, 3).x, 10.01);
+    EXPECT_EQ(pointById(result, 1).x, 0.005);
+    // Point 5 and the line's two points are on no region; the four corners of region 1 are.
+    EXPECT_TRUE(hasNoteStarting(result, "3 " + aloneNote));
+}
+
+TEST(DxfImportGeometry, PointsOnlyMakesNoFaceAndSaysSo) {
+    const DxfImportResult result = tarvelo::dxfImportGeometry(input(rectangleLines(0, 0, 4, 3, "A", "A"), 0.05, true));
+    EXPECT_TRUE(result.regions.empty());
+    EXPECT_EQ(result.points.size(), 4u);
+    ASSERT_FALSE(result.notes.empty());
+    EXPECT_EQ(result.notes[0], "Regions were NOT worked out from loose lines, as asked. Only shapes the drawing "
+                               "itself closes became regions.");
+    EXPECT_FALSE(hasNoteStarting(result, "4 line(s)")); // no assembly, no stray edges either
+}
+
+TEST(DxfImportGeometry, ARegionInsideAnotherComesAfterItWithItsIdAndLayer) {
+    // A 10 x 10 square of loose lines (bottom on CLAY) around a closed lens; the lens is made first,
+    // then reordered after the face that contains it. One region exists already.
+    std::vector<DxfEntity> entities{polyline({{2, 2}, {4, 2}, {4, 3}, {2, 3}}, true, "LENS")};
+    for (const DxfEntity &e : rectangleLines(0, 0, 10, 10, "CLAY", "SAND"))
+        entities.push_back(e);
+    DxfImportInput in = input(entities, 0.05);
+    in.points = {{1, 50, 50}, {2, 60, 50}, {3, 60, 60}};
+    in.regions = {Region{1, {1, 2, 3}, 19, 5, 30, true, {}}};
+    const DxfImportResult result = tarvelo::dxfImportGeometry(in);
+    ASSERT_EQ(result.regions.size(), 2u);
+    EXPECT_EQ(result.closedCount, 1);
+    EXPECT_EQ(result.faceCount, 1);
+    EXPECT_EQ(result.regions[0].id, 3); // the face
+    EXPECT_EQ(result.regions[0].point_ids.size(), 4u);
+    EXPECT_EQ(result.regions[1].id, 2); // the lens
+    EXPECT_EQ(result.regionLayers, (std::map<int, std::string>{{1, "CLAY"}}));
+}
+
+TEST(DxfImportGeometry, FacesAreNamedByTheirBaseLayerOrSaidToHaveNone) {
+    const DxfImportResult named = tarvelo::dxfImportGeometry(input(rectangleLines(0, 0, 10, 2, "Clay", "Sand"), 0.05));
+    EXPECT_EQ(named.regionLayers, (std::map<int, std::string>{{0, "Clay"}}));
+    EXPECT_FALSE(hasNoteStarting(named, "1 region(s) sit on a line with no drawing layer"));
+
+    const DxfImportResult unnamed = tarvelo::dxfImportGeometry(input(rectangleLines(0, 0, 10, 2), 0.05));
+    EXPECT_TRUE(unnamed.regionLayers.empty());
+    EXPECT_TRUE(hasNoteStarting(unnamed, "1 region(s) sit on a line with no drawing layer to name them, so no soil "
+                                         "was suggested for them. Set those in the Regions table."));
+}
+
+TEST(DxfImportGeometry, CrossingsAndSliversAreNoted) {
+    // A 100 x 1 strip of loose lines cut at x = 1 by a line overshooting both long sides by 0.5 m.
+    std::vector<DxfEntity> entities = rectangleLines(0, 0, 100, 1, "A", "A");
+    entities.push_back(line({1, -0.5}, {1, 1.5}, "A"));
+    const DxfImportResult result = tarvelo::dxfImportGeometry(input(entities, 0.05));
+    EXPECT_EQ(result.pointsAddedAtCrossings, 2u);
+    EXPECT_EQ(result.points.size(), 8u);
+    EXPECT_EQ(result.faceCount, 2);
+    EXPECT_EQ(result.notes,
+              (std::vector<std::string>{
+                  "2 point(s) were added where a line ended part way along another line. CAD does not put a vertex "
+                  "there, and a region cannot be formed without one.",
+                  "2 point(s) ended up on no region: usually a dimension line, a leader or a stray line, but check "
+                  "that no soil boundary is among them.",
+                  "2 line(s) form the edge of no region, for the same reasons.",
+                  "A region of only 1.000 m2 (1.00% of the section) was formed. A thin soil layer looks exactly like "
+                  "the sliver two nearly-coincident lines leave behind; worth confirming which this is."}));
+    // Largest first.
+    EXPECT_EQ(result.regions[0].point_ids.size(), 4u);
+    EXPECT_EQ(result.regionLayers, (std::map<int, std::string>{{0, "A"}, {1, "A"}}));
+}
+
+TEST(DxfImportGeometry, LayerHelpers) {
+    const std::vector<DxfEntity> entities{line({0, 0}, {1, 0}, "b"), line({0, 1}, {1, 1}, ""),
+                                          polyline({{0, 2}, {1, 2}, {2, 2}}, false, "B"), line({0, 3}, {1, 3}, "b")};
+    EXPECT_EQ(tarvelo::dxfLayerNames(entities), (std::vector<std::string>{"", "B", "b"}));
+    std::size_t skipped = 0;
+    const std::vector<DxfEntity> kept = tarvelo::dxfKeepLayers(entities, {"b", ""}, &skipped);
+    EXPECT_EQ(skipped, 1u);
+    ASSERT_EQ(kept.size(), 3u);
+    EXPECT_EQ(kept[1].layer, "");
+    EXPECT_EQ(tarvelo::dxfVertexCount(entities), 9u);
+}
+
+} // namespace

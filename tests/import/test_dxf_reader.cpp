@@ -1,0 +1,285 @@
+// The DXF entity reader: the group codes and records it keeps, what it skips, and files written by an
+// independent DXF writer in several versions.
+#include "ezdxf_drawings.h"
+#include "import/DxfImporter.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+using tarvelo::DxfEntity;
+using tarvelo::DxfPoint;
+
+namespace {
+
+// A DXF text from (code, value) pairs, one line each, LF line ends.
+std::string dxf(const std::vector<std::pair<std::string, std::string>> &pairs) {
+    std::string text;
+    for (const auto &[code, value] : pairs)
+        text += code + "\n" + value + "\n";
+    return text;
+}
+
+std::vector<std::pair<std::string, std::string>> entities(std::vector<std::pair<std::string, std::string>> body) {
+    std::vector<std::pair<std::string, std::string>> all{{"0", "SECTION"}, {"2", "ENTITIES"}};
+    all.insert(all.end(), body.begin(), body.end());
+    all.push_back({"0", "ENDSEC"});
+    all.push_back({"0", "EOF"});
+    return all;
+}
+
+std::vector<DxfEntity> parseText(const std::string &text) {
+    std::istringstream in(text);
+    return tarvelo::parseDxfStream(in);
+}
+
+std::string describe(const std::vector<DxfEntity> &list) {
+    std::ostringstream out;
+    for (const DxfEntity &e : list) {
+        out << e.type << " [" << e.layer << "]" << (e.closed ? " closed" : "");
+        for (const DxfPoint &p : e.points)
+            out << " (" << p.first << "," << p.second << ")";
+        out << "\n";
+    }
+    return out.str();
+}
+
+struct ReaderCase {
+    const char *name;
+    std::string text;
+    std::string expected; // describe() of the expected entities
+};
+
+std::vector<ReaderCase> readerCases() {
+    return {
+        {"line start and end",
+         dxf(entities({{"0", "LINE"},
+                       {"8", "Clay"},
+                       {"10", "1"},
+                       {"20", "2"},
+                       {"30", "9"},
+                       {"11", "3.5"},
+                       {"21", "-4"},
+                       {"31", "9"},
+                       {"70", "1"}})),
+         // A LINE keeps a group 70 flag as the reader has no notion of it; real LINEs carry none.
+         "LINE [Clay] closed (1,2) (3.5,-4)\n"},
+        {"odd 70 closes, 128 does not",
+         dxf(entities({{"0", "LWPOLYLINE"},
+                       {"70", "129"},
+                       {"10", "0"},
+                       {"20", "0"},
+                       {"10", "1"},
+                       {"20", "0"},
+                       {"0", "LWPOLYLINE"},
+                       {"70", "128"},
+                       {"10", "0"},
+                       {"20", "1"},
+                       {"10", "1"},
+                       {"20", "1"},
+                       {"0", "LWPOLYLINE"},
+                       {"70", "x"},
+                       {"10", "0"},
+                       {"20", "2"},
+                       {"10", "1"},
+                       {"20", "2"}})),
+         "LWPOLYLINE [] closed (0,0) (1,0)\nLWPOLYLINE [] (0,1) (1,1)\nLWPOLYLINE [] (0,2) (1,2)\n"},
+        {"polyline header point and vertex flags ignored",
+         dxf(entities({{"0", "POLYLINE"},
+                       {"8", "Sand"},
+                       {"66", "1"},
+                       {"10", "0"},
+                       {"20", "0"},
+                       {"70", "1"},
+                       {"0", "VERTEX"},
+                       {"10", "1"},
+                       {"20", "1"},
+                       {"70", "0"},
+                       {"0", "VERTEX"},
+                       {"10", "2"},
+                       {"20", "1"},
+                       {"70", "32"},
+                       {"0", "VERTEX"},
+                       {"8", "Rock"},
+                       {"10", "2"},
+                       {"20", "2"},
+                       {"0", "SEQEND"}})),
+         "POLYLINE [Rock] closed (1,1) (2,1) (2,2)\n"},
+        {"entities of fewer than two points are dropped",
+         dxf(entities({{"0", "LWPOLYLINE"},
+                       {"10", "0"},
+                       {"20", "0"},
+                       {"0", "LINE"},
+                       {"10", "0"},
+                       {"20", "y"},
+                       {"11", "1"},
+                       {"21", "z"}})),
+         ""},
+        {"padded codes and values",
+         dxf(entities({{" 0 ", "  LINE  "}, {"  10", " 1.5 "}, {"20\t", "\t2"}, {"11", "3"}, {"21", "4"}})),
+         "LINE [] (1.5,2) (3,4)\n"},
+        {"y before x and x twice",
+         dxf(entities(
+             {{"0", "LWPOLYLINE"}, {"20", "7"}, {"10", "1"}, {"10", "2"}, {"20", "3"}, {"10", "4"}, {"20", "5"}})),
+         "LWPOLYLINE [] (2,3) (4,5)\n"},
+        {"non-finite and overflowing numbers are bad numbers",
+         dxf(entities({{"0", "LWPOLYLINE"},
+                       {"10", "inf"},
+                       {"20", "0"},
+                       {"10", "1"},
+                       {"20", "nan"},
+                       {"10", "1e999"},
+                       {"20", "0"},
+                       {"10", "-infinity"},
+                       {"20", "0"},
+                       {"10", "2"},
+                       {"20", "2"},
+                       {"10", "3"},
+                       {"20", "3abc"}})),
+         "LWPOLYLINE [] (2,2) (3,3)\n"},
+        {"hexadecimal and signed numbers",
+         dxf(entities({{"0", "LINE"}, {"10", "0x10"}, {"20", "+2"}, {"11", "-0x1p1"}, {"21", ".5"}})),
+         "LINE [] (16,2) (-2,0.5)\n"},
+        {"codes read from their leading number",
+         dxf(entities({{"0", "LINE"},
+                       {"10abc", "1"},
+                       {"abc", "99"},
+                       {"20", "1"},
+                       {"99999999999", "5"},
+                       {"", "7"},
+                       {"11", "2"},
+                       {"21", "2"}})),
+         "LINE [] (1,1) (2,2)\n"},
+        {"block lines are not entities",
+         dxf({{"0", "SECTION"}, {"2", "BLOCKS"},  {"0", "BLOCK"},    {"2", "B"},      {"0", "LINE"},
+              {"10", "5"},      {"20", "5"},      {"11", "6"},       {"21", "6"},     {"0", "ENDBLK"},
+              {"0", "ENDSEC"},  {"0", "SECTION"}, {"2", "ENTITIES"}, {"0", "LINE"},   {"10", "5"},
+              {"20", "5"},      {"11", "6"},      {"21", "6"},       {"0", "ENDSEC"}, {"0", "EOF"}}),
+         "LINE [] (5,5) (6,6)\n"},
+        {"other entities between lines are skipped",
+         dxf(entities({{"0", "LINE"},
+                       {"10", "0"},
+                       {"20", "0"},
+                       {"11", "1"},
+                       {"21", "0"},
+                       {"0", "CIRCLE"},
+                       {"8", "X"},
+                       {"10", "9"},
+                       {"20", "9"},
+                       {"40", "1"},
+                       {"0", "INSERT"},
+                       {"10", "8"},
+                       {"20", "8"},
+                       {"0", "LINE"},
+                       {"10", "2"},
+                       {"20", "0"},
+                       {"11", "3"},
+                       {"21", "0"}})),
+         "LINE [] (0,0) (1,0)\nLINE [] (2,0) (3,0)\n"},
+        {"a file without EOF keeps its last entity",
+         dxf({{"0", "SECTION"}, {"2", "ENTITIES"}, {"0", "LINE"}, {"10", "0"}, {"20", "0"}, {"11", "1"}, {"21", "1"}}),
+         "LINE [] (0,0) (1,1)\n"},
+        {"nothing after EOF is read",
+         dxf({{"0", "SECTION"},
+              {"2", "ENTITIES"},
+              {"0", "LINE"},
+              {"10", "0"},
+              {"20", "0"},
+              {"11", "1"},
+              {"21", "1"},
+              {"0", "EOF"},
+              {"0", "LINE"},
+              {"10", "2"},
+              {"20", "2"},
+              {"11", "3"},
+              {"21", "3"}}),
+         "LINE [] (0,0) (1,1)\n"},
+        {"a polyline without SEQEND",
+         dxf(entities({{"0", "POLYLINE"}, {"10", "0"}, {"20", "0"},     {"0", "VERTEX"}, {"10", "1"}, {"20", "1"},
+                       {"0", "VERTEX"},   {"10", "2"}, {"20", "1"},     {"0", "LINE"},   {"10", "5"}, {"20", "5"},
+                       {"11", "6"},       {"21", "6"}, {"0", "CIRCLE"}, {"10", "7"},     {"20", "7"}, {"0", "SEQEND"},
+                       {"0", "CIRCLE"},   {"10", "8"}, {"20", "8"}})),
+         "POLYLINE [] (1,1) (2,1)\nLINE [] (5,5) (6,6) (7,7)\n"},
+        {"a code line without its value line is dropped",
+         dxf({{"0", "SECTION"}, {"2", "ENTITIES"}, {"0", "LINE"}, {"10", "0"}, {"20", "0"}, {"11", "1"}, {"21", "1"}}) +
+             "0\n",
+         "LINE [] (0,0) (1,1)\n"},
+        {"not a drawing", "hello\nworld\n\n\n", ""},
+    };
+}
+
+TEST(DxfReader, ReadsTheGroupCodesAndRecordsItKeeps) {
+    for (const ReaderCase &c : readerCases()) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(describe(parseText(c.text)), c.expected);
+    }
+}
+
+TEST(DxfReader, LineEndsCrLfAndLfReadAlikeAndCrAloneReadsAsOneLine) {
+    const std::string lf =
+        dxf(entities({{"0", "LINE"}, {"8", "Clay"}, {"10", "0"}, {"20", "0"}, {"11", "1"}, {"21", "1"}}));
+    std::string crlf;
+    std::string cr;
+    for (char ch : lf) {
+        crlf += ch == '\n' ? std::string("\r\n") : std::string(1, ch);
+        cr += ch == '\n' ? '\r' : ch;
+    }
+    const std::filesystem::path folder = std::filesystem::path(::testing::TempDir()) / "dxf_line_ends";
+    std::filesystem::create_directories(folder);
+    const std::filesystem::path file = folder / "crlf.dxf";
+    std::ofstream(file, std::ios::binary) << crlf;
+    EXPECT_EQ(describe(tarvelo::parseDxfFile(file.string())), "LINE [Clay] (0,0) (1,1)\n");
+    EXPECT_EQ(describe(parseText(lf)), "LINE [Clay] (0,0) (1,1)\n");
+    EXPECT_TRUE(parseText(cr).empty());
+}
+
+TEST(DxfReader, AFileThatCannotBeOpenedThrowsNamingThePath) {
+    const std::string path = (std::filesystem::path(::testing::TempDir()) / "no such folder" / "x.dxf").string();
+    try {
+        tarvelo::parseDxfFile(path);
+        FAIL() << "no exception";
+    } catch (const std::runtime_error &e) {
+        EXPECT_EQ(std::string(e.what()), "Could not open DXF file: " + path);
+    }
+}
+
+class EzdxfDrawings : public ::testing::Test {
+protected:
+    static std::filesystem::path folder() { return dxftest::ezdxfDrawings(); }
+};
+
+TEST_F(EzdxfDrawings, EveryVersionGivesTheSameLayersPointsAndClosedFlags) {
+    ASSERT_FALSE(folder().empty()) << "the drawings could not be written: is python3-ezdxf installed?";
+    // Layer, closed flag and points of each kept entity; the block's LINE, the INSERT, the CIRCLE and
+    // the TEXT give nothing, and the bulge of the ARC polyline is not read. (The types are compared
+    // apart, as R12 has no LWPOLYLINE.)
+    const std::string expected = " [CLAY] (0,0) (10,0)\n"
+                                 " [SAND] closed (0,0) (10,0) (10,2) (0,2)\n"
+                                 " [ROCK] (0,-1) (5,-2.5) (10,-1)\n"
+                                 " [ARC] (0,5) (2,5) (4,6)\n"
+                                 " [NOTES] (-1.25,3.5) (11.75,3.5)\n";
+    for (const char *name : {"r12.dxf", "r2000.dxf", "r2010.dxf", "r2018.dxf"}) {
+        SCOPED_TRACE(name);
+        std::vector<DxfEntity> read = tarvelo::parseDxfFile((folder() / name).string());
+        std::string types;
+        for (DxfEntity &e : read) {
+            types += e.type + " ";
+            e.type.clear();
+        }
+        EXPECT_EQ(describe(read), expected);
+        EXPECT_EQ(types, std::string(name) == "r12.dxf" ? "LINE POLYLINE POLYLINE POLYLINE LINE "
+                                                        : "LINE LWPOLYLINE POLYLINE LWPOLYLINE LINE ");
+    }
+}
+
+TEST_F(EzdxfDrawings, BinaryDxfGivesNothing) {
+    ASSERT_FALSE(folder().empty()) << "the drawings could not be written: is python3-ezdxf installed?";
+    EXPECT_TRUE(tarvelo::parseDxfFile((folder() / "r2000-binary.dxf").string()).empty());
+}
+
+} // namespace
