@@ -275,13 +275,25 @@ std::size_t characterLength(const std::string &text, std::size_t pos) {
     return end - pos;
 }
 
+// A line as a refusal quotes it: a NUL byte would end the sentence early wherever it is shown.
+std::string quoted(const std::string &line) {
+    std::string text;
+    for (char c : line) {
+        if (c == '\0')
+            text += "\xEF\xBF\xBD";
+        else
+            text += c;
+    }
+    return text;
+}
+
 TvdSoil soilLine(Lines &lines) {
     const std::string &text = lines.line();
     std::vector<double> values;
     std::size_t rest = 0;
     TvdSoil soil;
     if (!readNumbers(text, 5, values, rest) || !toInt32(values[0], soil.no) || !toInt32(values[4], soil.colour))
-        refuse("A soil line of the file is not \"No c phi gamma colour name\": \"" + text + "\".");
+        refuse("A soil line of the file is not \"No c phi gamma colour name\": \"" + quoted(text) + "\".");
     soil.c = values[1];
     soil.phi = values[2];
     soil.gamma = values[3];

@@ -234,6 +234,8 @@ TEST(TvdReader, RefusesWithTheSentenceAndLineOfTheFault) {
          fixed("A soil line of the file is not \"No c phi gamma colour name\": \"1e10 2 30 1.8 0 Big\".")},
         {"soil line quoted in UTF-8", [](TvdBuilder &b) { b.soils = {"\xA1 1"}; },
          fixed("A soil line of the file is not \"No c phi gamma colour name\": \"\xE0\xB8\x81 1\".")},
+        {"NUL in a quoted line", [](TvdBuilder &b) { b.soils = {std::string("1\0x", 3)}; },
+         fixed("A soil line of the file is not \"No c phi gamma colour name\": \"1\xEF\xBF\xBDx\".")},
         {"missing last line", [](TvdBuilder &b) { b.set("count:nonCircular", "1"); },
          [](const TvdBuilder &b) {
              return "The file ends before Tarvelo 2.0's data does (line " +
