@@ -393,3 +393,23 @@ TEST(TvdSection, ALensInsideALaterSoilIsFoundAtItsCentre) {
 }
 
 } // namespace
+
+namespace {
+
+// The fixture the import screenshots use: three soils, the lens of soil 1 inside soil 3, a water
+// line, a strip load on the ground and seismic coefficients.
+TEST(TvdSection, TheBankFixtureKeepsItsLensWaterAndLoad) {
+    const TvdSection s = tvdToSection(tarvelo::parseTvdFile(TARVELO_TEST_DATA "/import/bank.tvd"));
+    ASSERT_EQ(s.regions.size(), 3u);
+    EXPECT_EQ(soilAt(s, {10, 5.4}), 1);
+    EXPECT_EQ(soilAt(s, {3, 3}), 3);
+    EXPECT_EQ(soilAt(s, {15, 11}), 4);
+    EXPECT_EQ(s.waterTable.size(), 2u);
+    ASSERT_EQ(s.liveLoads.size(), 1u);
+    EXPECT_TRUE(s.seismicOn);
+    // The load stands on the ground: no note says it is off it.
+    for (const std::string &note : s.notes)
+        EXPECT_EQ(note.find("off the ground"), std::string::npos) << note;
+}
+
+} // namespace
