@@ -11,6 +11,7 @@
 #include <limits>
 #include <set>
 #include <stdexcept>
+#include <unordered_map>
 
 namespace tarvelo {
 
@@ -202,7 +203,12 @@ std::vector<DxfEntity> parseDxfStream(std::istream &in) {
 
 std::vector<DxfEntity> parseDxfFile(const std::string &path) {
     // Binary mode: CR LF and LF lines read alike on every platform (trim drops the CR).
-    std::ifstream in(std::filesystem::u8path(path), std::ios::binary);
+    std::ifstream in;
+    try {
+        in.open(std::filesystem::u8path(path), std::ios::binary);
+    } catch (const std::exception &) {
+        // A name that is not UTF-8 where the platform must convert it: the file cannot be named.
+    }
     if (!in.is_open())
         throw std::runtime_error("Could not open DXF file: " + path);
     return parseDxfStream(in);
@@ -233,6 +239,77 @@ bool finitePoint(const DxfPoint &p) {
     return std::isfinite(p.first) && std::isfinite(p.second);
 }
 
+// The first point, in the order added, within a distance of a place. A grid of cells that distance
+// wide keeps the search to the cells around the place: scanning every point for every vertex (or
+// every crossing) grows with the product of the counts, seconds at the import's cap.
+class NearPointGrid {
+public:
+    static constexpr std::size_t none = static_cast<std::size_t>(-1);
+
+    explicit NearPointGrid(double reach) : reach_(reach) {}
+
+    void add(double x, double y) {
+        const std::size_t index = places_.size();
+        places_.emplace_back(x, y);
+        std::pair<long long, long long> key;
+        if (cellOf(x, y, key))
+            cells_[key].push_back(index);
+        else
+            farOut_.push_back(index);
+    }
+
+    // The index (order of adding) of the first place within the reach of (x, y), or none.
+    std::size_t firstWithin(double x, double y) const {
+        std::size_t best = none;
+        auto consider = [&](std::size_t i) {
+            if (i < best && std::hypot(places_[i].first - x, places_[i].second - y) <= reach_)
+                best = i;
+        };
+        std::pair<long long, long long> key;
+        if (!cellOf(x, y, key)) {
+            for (std::size_t i = 0; i < places_.size(); ++i)
+                consider(i);
+            return best;
+        }
+        // Two cells each way: the divisions' rounding may put a place exactly the reach away two
+        // cells off.
+        for (long long dx = -2; dx <= 2; ++dx) {
+            for (long long dy = -2; dy <= 2; ++dy) {
+                const auto cell = cells_.find({key.first + dx, key.second + dy});
+                if (cell != cells_.end())
+                    for (std::size_t i : cell->second)
+                        consider(i);
+            }
+        }
+        for (std::size_t i : farOut_)
+            consider(i);
+        return best;
+    }
+
+private:
+    // False for places too far out (or not finite) for a cell number; those are always scanned.
+    bool cellOf(double x, double y, std::pair<long long, long long> &key) const {
+        const double cx = std::floor(x / reach_);
+        const double cy = std::floor(y / reach_);
+        if (!(std::fabs(cx) < 1e15 && std::fabs(cy) < 1e15))
+            return false;
+        key = {static_cast<long long>(cx), static_cast<long long>(cy)};
+        return true;
+    }
+
+    struct KeyHash {
+        std::size_t operator()(const std::pair<long long, long long> &k) const {
+            return std::hash<unsigned long long>()(static_cast<unsigned long long>(k.first) * 1000003ULL ^
+                                                   static_cast<unsigned long long>(k.second));
+        }
+    };
+
+    double reach_;
+    std::vector<DxfPoint> places_;
+    std::unordered_map<std::pair<long long, long long>, std::vector<std::size_t>, KeyHash> cells_;
+    std::vector<std::size_t> farOut_;
+};
+
 // Indices of the points sorted by x, for the range look-ups of the cutting step.
 struct PointsByX {
     std::vector<int> order;
@@ -252,36 +329,9 @@ struct PointsByX {
     }
 };
 
-// The crossing step: the pairs of segments whose boxes meet, in (i, j) order. Only a proper crossing
-// can add a point, and it lies inside both boxes, so the pairs outside are skipped unseen.
-std::vector<std::pair<int, int>> pairsWithMeetingBoxes(const std::vector<DxfPoint> &points,
-                                                       const std::vector<DxfSegment> &segments) {
-    struct Box {
-        double x0, x1, y0, y1;
-        int index;
-    };
-    std::vector<Box> boxes;
-    boxes.reserve(segments.size());
-    for (std::size_t i = 0; i < segments.size(); ++i) {
-        const DxfPoint &a = points[static_cast<std::size_t>(segments[i].first)];
-        const DxfPoint &b = points[static_cast<std::size_t>(segments[i].second)];
-        boxes.push_back({std::min(a.first, b.first), std::max(a.first, b.first), std::min(a.second, b.second),
-                         std::max(a.second, b.second), static_cast<int>(i)});
-    }
-    std::sort(boxes.begin(), boxes.end(), [](const Box &a, const Box &b) { return a.x0 < b.x0; });
-    std::vector<std::pair<int, int>> pairs;
-    for (std::size_t p = 0; p < boxes.size(); ++p) {
-        for (std::size_t q = p + 1; q < boxes.size() && boxes[q].x0 <= boxes[p].x1; ++q) {
-            if (boxes[q].y0 > boxes[p].y1 || boxes[q].y1 < boxes[p].y0)
-                continue;
-            const int i = std::min(boxes[p].index, boxes[q].index);
-            const int j = std::max(boxes[p].index, boxes[q].index);
-            pairs.emplace_back(i, j);
-        }
-    }
-    std::sort(pairs.begin(), pairs.end());
-    return pairs;
-}
+struct Box {
+    double x0, x1, y0, y1;
+};
 
 struct Half {
     int from;
@@ -306,37 +356,50 @@ std::vector<DxfFace> assembleFaces(std::vector<DxfPoint> &points, const std::vec
             finitePoint(points[static_cast<std::size_t>(s.second)]))
             usable.push_back(s);
 
-    // Crossings.
+    // Crossings, pair by pair in input order (the order decides which of two crossings within the
+    // tolerance of each other is kept). A proper crossing lies inside both segments' boxes, so a pair
+    // whose boxes miss each other is passed over unmeasured.
     {
-        std::vector<std::pair<int, int>> candidates = pairsWithMeetingBoxes(points, usable);
-        for (const auto &[i, j] : candidates) {
-            const DxfPoint p = points[static_cast<std::size_t>(usable[static_cast<std::size_t>(i)].first)];
-            const DxfPoint p2 = points[static_cast<std::size_t>(usable[static_cast<std::size_t>(i)].second)];
-            const DxfPoint q = points[static_cast<std::size_t>(usable[static_cast<std::size_t>(j)].first)];
-            const DxfPoint q2 = points[static_cast<std::size_t>(usable[static_cast<std::size_t>(j)].second)];
-            const double d1x = p2.first - p.first, d1y = p2.second - p.second;
-            const double d2x = q2.first - q.first, d2y = q2.second - q.second;
-            const double den = cross(d1x, d1y, d2x, d2y);
-            if (std::fabs(den) < 1e-18)
-                continue;
-            const double qpx = q.first - p.first, qpy = q.second - p.second;
-            const double t = cross(qpx, qpy, d2x, d2y) / den;
-            const double u = cross(qpx, qpy, d1x, d1y) / den;
-            if (!(t > 0.0 && t < 1.0 && u > 0.0 && u < 1.0))
-                continue;
-            const double x = p.first + t * d1x;
-            const double y = p.second + t * d1y;
-            if (!std::isfinite(x) || !std::isfinite(y))
-                continue; // lines near the ends of the double range: no point can be placed there
-            bool near = false;
-            for (const DxfPoint &existing : points) {
-                if (std::hypot(existing.first - x, existing.second - y) <= tol) {
-                    near = true;
-                    break;
-                }
-            }
-            if (!near)
+        std::vector<Box> boxes;
+        boxes.reserve(usable.size());
+        for (const DxfSegment &s : usable) {
+            const DxfPoint &a = points[static_cast<std::size_t>(s.first)];
+            const DxfPoint &b = points[static_cast<std::size_t>(s.second)];
+            boxes.push_back({std::min(a.first, b.first), std::max(a.first, b.first), std::min(a.second, b.second),
+                             std::max(a.second, b.second)});
+        }
+        NearPointGrid existing(tol);
+        for (const DxfPoint &p : points)
+            existing.add(p.first, p.second);
+        for (std::size_t i = 0; i < usable.size(); ++i) {
+            const Box &bi = boxes[i];
+            for (std::size_t j = i + 1; j < usable.size(); ++j) {
+                const Box &bj = boxes[j];
+                if (bj.x0 > bi.x1 || bj.x1 < bi.x0 || bj.y0 > bi.y1 || bj.y1 < bi.y0)
+                    continue;
+                const DxfPoint p = points[static_cast<std::size_t>(usable[i].first)];
+                const DxfPoint p2 = points[static_cast<std::size_t>(usable[i].second)];
+                const DxfPoint q = points[static_cast<std::size_t>(usable[j].first)];
+                const DxfPoint q2 = points[static_cast<std::size_t>(usable[j].second)];
+                const double d1x = p2.first - p.first, d1y = p2.second - p.second;
+                const double d2x = q2.first - q.first, d2y = q2.second - q.second;
+                const double den = cross(d1x, d1y, d2x, d2y);
+                if (std::fabs(den) < 1e-18)
+                    continue;
+                const double qpx = q.first - p.first, qpy = q.second - p.second;
+                const double t = cross(qpx, qpy, d2x, d2y) / den;
+                const double u = cross(qpx, qpy, d1x, d1y) / den;
+                if (!(t > 0.0 && t < 1.0 && u > 0.0 && u < 1.0))
+                    continue;
+                const double x = p.first + t * d1x;
+                const double y = p.second + t * d1y;
+                if (!std::isfinite(x) || !std::isfinite(y))
+                    continue; // lines near the ends of the double range: no point can be placed there
+                if (existing.firstWithin(x, y) != NearPointGrid::none)
+                    continue;
+                existing.add(x, y);
                 points.emplace_back(x, y);
+            }
         }
     }
 
@@ -521,11 +584,47 @@ std::vector<DxfFaceLayers> dxfFaceLayers(const std::vector<DxfPoint> &points, co
 
     // The layer at a point: that of the nearest line (the first of equally near ones) when it lies
     // within onLine. A line whose widened box misses the point is farther than onLine, so it can
-    // neither win nor beat the winner; it is skipped unmeasured.
+    // neither win nor beat the winner; it is skipped unmeasured. The lines are filed by the columns of
+    // x their boxes cover (in line order, which keeps the first of equally near lines first), so a
+    // point meets only the lines of its own column.
+    std::size_t columns = 1;
+    double xLow = std::numeric_limits<double>::infinity();
+    double xHigh = -std::numeric_limits<double>::infinity();
+    for (const Line &line : lines) {
+        if (std::isfinite(line.x0) && std::isfinite(line.x1)) {
+            xLow = std::min(xLow, line.x0);
+            xHigh = std::max(xHigh, line.x1);
+        }
+    }
+    double width = 0.0;
+    if (xHigh > xLow) {
+        columns =
+            std::clamp<std::size_t>(static_cast<std::size_t>(std::sqrt(static_cast<double>(lines.size()))), 1, 1024);
+        width = (xHigh - xLow) / static_cast<double>(columns);
+        if (!(width > 0.0 && std::isfinite(width)))
+            columns = 1;
+    }
+    auto columnOf = [&](double x) -> std::size_t {
+        if (columns == 1)
+            return 0;
+        const double c = std::floor((x - xLow) / width);
+        return c <= 0.0 ? 0 : c >= static_cast<double>(columns - 1) ? columns - 1 : static_cast<std::size_t>(c);
+    };
+    std::vector<std::vector<const Line *>> byColumn(columns);
+    for (const Line &line : lines) {
+        // A line with a coordinate that is not finite can never be measured as near; it is left out.
+        if (!(std::isfinite(line.x0) && std::isfinite(line.x1) && std::isfinite(line.y0) && std::isfinite(line.y1)))
+            continue;
+        for (std::size_t c = columnOf(line.x0); c <= columnOf(line.x1); ++c)
+            byColumn[c].push_back(&line);
+    }
     auto layerAt = [&](double mx, double my) -> const std::string * {
         double best = std::numeric_limits<double>::infinity();
         const std::string *bestLayer = nullptr;
-        for (const Line &line : lines) {
+        if (!std::isfinite(mx) || !std::isfinite(my))
+            return nullptr;
+        for (const Line *candidate : byColumn[columnOf(mx)]) {
+            const Line &line = *candidate;
             if (!(mx >= line.x0 && mx <= line.x1 && my >= line.y0 && my <= line.y1))
                 continue;
             const double dx = line.b.first - line.a.first;
@@ -706,6 +805,10 @@ DxfImportResult dxfImportGeometry(const DxfImportInput &input) {
         std::string layer;
     };
     std::vector<Chain> chains;
+    NearPointGrid merge(d);
+    if (d > 0.0)
+        for (const slope_stability::RegionPoint &p : points)
+            merge.add(p.x, p.y);
     for (const DxfEntity &entity : input.entities) {
         Chain chain;
         chain.closed = entity.closed;
@@ -714,16 +817,16 @@ DxfImportResult dxfImportGeometry(const DxfImportInput &input) {
             int id = 0;
             bool found = false;
             if (d > 0.0) {
-                for (const slope_stability::RegionPoint &p : points) {
-                    if (std::hypot(p.x - vertex.first, p.y - vertex.second) <= d) {
-                        id = p.id;
-                        found = true;
-                        break;
-                    }
+                const std::size_t index = merge.firstWithin(vertex.first, vertex.second);
+                if (index != NearPointGrid::none) {
+                    id = points[index].id;
+                    found = true;
                 }
             }
             if (!found) {
                 id = pointIds.take();
+                if (d > 0.0)
+                    merge.add(vertex.first, vertex.second);
                 points.push_back({id, vertex.first, vertex.second});
             }
             if (chain.pointIds.empty() || chain.pointIds.back() != id)

@@ -231,9 +231,10 @@ TEST(DxfReader, LineEndsCrLfAndLfReadAlikeAndCrAloneReadsAsOneLine) {
     }
     const std::filesystem::path folder = std::filesystem::path(::testing::TempDir()) / "dxf_line_ends";
     std::filesystem::create_directories(folder);
-    const std::filesystem::path file = folder / "crlf.dxf";
-    std::ofstream(file, std::ios::binary) << crlf;
-    EXPECT_EQ(describe(tarvelo::parseDxfFile(file.string())), "LINE [Clay] (0,0) (1,1)\n");
+    // The name is UTF-8, with letters beyond ASCII.
+    const std::string name = "B\xC3\xB6schung \xE2\x84\x96 1.dxf";
+    std::ofstream(std::filesystem::u8path(folder.string() + "/" + name), std::ios::binary) << crlf;
+    EXPECT_EQ(describe(tarvelo::parseDxfFile(folder.string() + "/" + name)), "LINE [Clay] (0,0) (1,1)\n");
     EXPECT_EQ(describe(parseText(lf)), "LINE [Clay] (0,0) (1,1)\n");
     EXPECT_TRUE(parseText(cr).empty());
 }
