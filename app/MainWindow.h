@@ -7,6 +7,7 @@
 #include <QMainWindow>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 
 #include <array>
 #include <optional>
@@ -260,6 +261,13 @@ public:
     // report on the status line and leave the project's path and saved state alone.
     void onSaveMaterialLibrary();
     void onLoadMaterialLibrary();
+
+    // ---- Legacy data file import and the grouped import notes (mainwindow_import_tvd.cpp) ----
+    // File > Import > Tarvelo 2.0: a version-2.0 file as a new untitled project of one case.
+    void onImportTvd();
+    void importTvdFile(const QString &path);
+    // Opens a new grouped "Import notes" window and returns at once.
+    void showImportNotes(const QString &heading, const QStringList &notes, const QStringList &analysisNames);
 
 public Q_SLOTS:
     // The File menu's project commands

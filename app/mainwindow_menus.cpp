@@ -160,7 +160,9 @@ void MainWindow::buildMenuBar() {
 
     QMenu *importMenu = fileMenu->addMenu(barIcon(QStringLiteral("import")), tr("&Import"));
     importMenu->addAction(barIcon(QStringLiteral("import-gsz")), tr("&GeoStudio 2012 / 2018 / 2023 (.gsz)..."));
-    importMenu->addAction(barIcon(QStringLiteral("import-tvd")), tr("&Tarvelo 2.0 (.tvd)..."));
+    QAction *importTvd = importMenu->addAction(barIcon(QStringLiteral("import-tvd")), tr("&Tarvelo 2.0 (.tvd)..."));
+    importTvd->setObjectName(QStringLiteral("importTvdAction"));
+    connect(importTvd, &QAction::triggered, this, &MainWindow::onImportTvd);
     importDxfAction = importMenu->addAction(barIcon(QStringLiteral("import-dxf")), tr("&DXF..."));
     importDxfAction->setObjectName(QStringLiteral("importDxfAction"));
     backgroundImageAction = importMenu->addAction(barIcon(QStringLiteral("import-background")),

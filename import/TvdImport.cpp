@@ -1,0 +1,114 @@
+#include "import/TvdImport.h"
+
+#include "import/TvdImporter.h"
+#include "import/TvdProject.h"
+#include "widgets/RecentFolders.h"
+
+#include <QCoreApplication>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMessageBox>
+
+#include <exception>
+
+namespace tarvelo {
+
+namespace {
+
+QString tr(const char *text) {
+    return QCoreApplication::translate("MainWindow", text);
+}
+
+const QString kTvdKind = QStringLiteral("tvd");
+
+} // namespace
+
+void TvdImport::onImportTvd() {
+    const QString path = QFileDialog::getOpenFileName(services_.window(), tr("Import Tarvelo 2.0 File"),
+                                                      startFolder(kTvdKind, services_.projectPath()),
+                                                      tr("Tarvelo 2.0 data (*.tvd);;All Files (*)"));
+    if (path.isEmpty())
+        return;
+    rememberFolder(kTvdKind, path);
+    importTvdFile(path);
+}
+
+void TvdImport::warn(const QString &text) {
+    // The file's own lines are quoted in the refusals: shown as typed, never as markup.
+    QMessageBox box(QMessageBox::Warning, tr("Import Tarvelo 2.0 Failed"), text, QMessageBox::Ok, services_.window());
+    box.setObjectName(QStringLiteral("importTvdFailedBox"));
+    box.setTextFormat(Qt::PlainText);
+    box.exec();
+}
+
+void TvdImport::importTvdFile(const QString &path) {
+    const QFileInfo info(path);
+    const QString fileName = info.fileName();
+    TvdSection section;
+    try {
+        section = tvdToSection(parseTvdFile(path.toStdString()));
+    } catch (const std::exception &error) {
+        warn(tr("Could not read this file:\n%1").arg(QString::fromUtf8(error.what())));
+        return;
+    }
+    if (section.regions.empty()) {
+        warn(tr("No soil layer could be made from the file's lines; nothing imported."));
+        return;
+    }
+    if (!services_.maybeSaveChanges(tr("importing \"%1\"").arg(fileName)))
+        return;
+    services_.captureStateBefore();
+    try {
+        services_.resetToFreshProject();
+        const std::string project = tvdSectionToProjectJson(services_.projectToJsonString(), section);
+        services_.setLoading(true);
+        services_.loadProjectFromJsonString(project);
+        services_.setLoading(false);
+    } catch (const std::exception &error) {
+        services_.setLoading(false);
+        QString restoreFailure;
+        try {
+            services_.restoreStateBefore();
+        } catch (const std::exception &restore) {
+            restoreFailure = QString::fromUtf8(restore.what());
+        } catch (...) {
+            restoreFailure = tr("unknown error");
+        }
+        services_.updateCanvasFromInputs();
+        // When the restore failed too, saying the model was restored would be false.
+        const QString tail = restoreFailure.isEmpty()
+                                 ? tr("\n\nYour previous model has been restored.")
+                                 : tr("\n\nThe document could NOT be restored either (%1). Save nothing from this "
+                                      "window; reopen your file.")
+                                       .arg(restoreFailure);
+        warn(tr("The converted model would not load:\n%1").arg(QString::fromUtf8(error.what())) + tail);
+        return;
+    }
+
+    AnalysisCase importCase;
+    importCase.name = info.completeBaseName();
+    importCase.state = services_.projectToJsonString();
+    importCase.checked = true;
+    services_.replaceCases({importCase});
+    services_.refreshCaseList();
+    services_.updateCanvasFromInputs();
+    services_.zoomToExtent();
+    services_.clearProjectPath();
+    services_.pushWholeWindowStep(QStringLiteral("Import Tarvelo 2.0"));
+
+    QStringList notes;
+    for (const std::string &note : section.notes)
+        notes << QString::fromStdString(note);
+    services_.setStatus(QStringLiteral("color: #a60;"),
+                        tr("Imported %1 region(s) and %2 material(s) from %3; %4 note(s) to read")
+                            .arg(section.regions.size())
+                            .arg(section.materials.size())
+                            .arg(fileName)
+                            .arg(notes.size()));
+    services_.showImportNotes(tr("The Tarvelo 2.0 file was imported: its soil layers, materials, water, loads, crack "
+                                 "and seismic coefficients. What did not come across, or came across changed, is "
+                                 "below."),
+                              notes, {});
+}
+
+} // namespace tarvelo
