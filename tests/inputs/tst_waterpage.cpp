@@ -1204,7 +1204,12 @@ void TestWaterPage::generateWaterLineReplacesTheTableInOneStep() {
     QCOMPARE(f.water().waterTablePoints.size(), std::size_t(4));
     QCOMPARE(f.water().mode, tarvelo::PorePressureMode::WaterTable);
     QCOMPARE(f.find<QComboBox>("porePressureModeCombo")->currentIndex(), 1);
-    QCOMPARE(tableRows(f.find<QTableWidget>("waterTableTable")), f.water().waterTablePoints);
+    const Points rows = tableRows(f.find<QTableWidget>("waterTableTable")); // three decimals
+    QCOMPARE(rows.size(), f.water().waterTablePoints.size());
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        QVERIFY(std::abs(rows[i].first - f.water().waterTablePoints[i].first) < 1e-3);
+        QVERIFY(std::abs(rows[i].second - f.water().waterTablePoints[i].second) < 1e-3);
+    }
     QCOMPARE(f.e.undoStack.count(), steps + 1);
     QCOMPARE(f.lastStep(), QStringLiteral("Generate Water Line"));
     QCOMPARE(f.e.status(),
