@@ -10,6 +10,7 @@
 #include <QStringList>
 
 #include <array>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -38,6 +39,10 @@ class LambdaTab;
 class ShowPage;
 class SlopeCanvas;
 class BaseStressTab;
+
+namespace slope_stability {
+struct GeneratedSection;
+}
 
 namespace tarvelo {
 class AnalysisPage;
@@ -233,6 +238,18 @@ public:
     bool maybeSaveChanges(const QString &action);
     // The cases card, its chip and its actions.
     tarvelo::CasesPanel *casesPanel() const { return casesPanel_; }
+
+    // ---- Section templates (mainwindow_templates.cpp) ----
+    // Replaces the open project by a generated section in one whole-window undo step, with one
+    // material per region (coloured from the first soil palette when paletteColours), and reports
+    // on the status line. title names the step and starts the report (empty: the template command,
+    // step "New from Template"); after, when set, makes the analysis cases instead of the single
+    // "Case 1" and is part of the step.
+    void applyGeneratedSection(const slope_stability::GeneratedSection &section, const QString &title,
+                               const std::function<void()> &after, bool paletteColours);
+    // What an after-action of the model-description commands says about the soils; the report
+    // of applyGeneratedSection ends its head with it.
+    QString descriptionSoilNote;
 
     // ---- Analysis runs (mainwindow_runs.cpp) ----
     // Calculate, the Run command and the case run, the trial circle and the direction line.

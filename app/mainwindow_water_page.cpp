@@ -3,11 +3,13 @@
 #include "app/MainWindow.h"
 
 #include "app/PageServicesBase.h"
+#include "canvas/SlopeCanvas.h"
 #include "inputs/GeometryEditShared.h"
 #include "inputs/SectionEditor.h"
 #include "inputs/WaterPage.h"
 #include "widgets/StatusLine.h"
 
+#include <QApplication>
 #include <QVBoxLayout>
 
 class MainWindow::WaterServices : public PageServicesBase<tarvelo::WaterPageServices> {
@@ -19,6 +21,15 @@ public:
     void onFinishTensionCrack() override { w->sectionEditor_->onFinishTensionCrack(); }
     void onCancelDrawTensionCrack() override { w->sectionEditor_->onCancelDrawTensionCrack(); }
     bool drawingCrackLine() const override { return w->sectionEditor_->drawingCrackLine(); }
+    std::vector<std::pair<double, double>> groundProfile() const override { return w->canvas_->groundProfile; }
+    void setWaterLinePreview(const std::vector<std::pair<double, double>> &line) override {
+        w->canvas_->setWaterLinePreview(line);
+    }
+    void focusCanvas() override {
+        if (QWidget *focused = QApplication::focusWidget())
+            focused->clearFocus();
+        w->canvas_->setFocus();
+    }
 };
 
 void MainWindow::addWaterPage() {
@@ -37,4 +48,3 @@ void MainWindow::addWaterPage() {
             sectionEditor_->updateCanvasFromInputs();
     });
 }
-

@@ -3,6 +3,7 @@
 #include "document/ProjectDocument.h"
 #include "inputs/CoordinateTables.h"
 #include "inputs/PastedRows.h"
+#include "inputs/WaterLineDialog.h"
 #include "widgets/Fields.h"
 #include "widgets/SegmentedControl.h"
 #include "widgets/UnchangedNumberDelegate.h"
@@ -128,14 +129,14 @@ QWidget *WaterPage::buildPorePressureGroup() {
     porePressureSegments_->bindStack(porePressureStack_);
     conditionColumn->addWidget(porePressureStack_);
 
-    // Made from water levels by a command of its own; until that command exists the button only
-    // shows where it will be.
+    // Made from water levels by a command of its own.
     auto *generateRow = new QHBoxLayout;
     generateWaterLineButton_ = button(services_.barIcon(QStringLiteral("water-table")), tr("Generate water line..."),
                                       "generateWaterLineButton", group);
     generateWaterLineButton_->setToolTip(tr("Make the water table from HWL, NWL or LWL, or rapid drawdown down the "
                                             "slope face. Sets the condition to Water table."));
     generateRow->addWidget(generateWaterLineButton_);
+    connect(generateWaterLineButton_, &QPushButton::clicked, this, &WaterPage::onGenerateWaterLine);
     generateRow->addStretch();
     conditionColumn->addLayout(generateRow);
     form->addRow(conditionColumn);
@@ -758,6 +759,61 @@ void WaterPage::onClearTensionCrack() {
     document_.edit().tensionCrack.line.clear();
     refreshTensionCrackUi();
     commit(QStringLiteral("Clear Tension Crack Line"));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Generated water line
+
+void WaterPage::onGenerateWaterLine() {
+    services_.focusCanvas();
+    const ProjectState &project = document_.state();
+    WaterLineSection section;
+    section.ground = services_.groundProfile();
+    if (section.ground.size() < 2 || project.points.empty()) {
+        services_.reportStatus(StatusKind::Error,
+                               tr("Draw the cross section first: a water line is made from its ground."));
+        return;
+    }
+    section.xMin = section.xMax = project.points.front().x;
+    section.yMin = section.yMax = project.points.front().y;
+    for (const slope_stability::RegionPoint &p : project.points) {
+        section.xMin = std::min(section.xMin, p.x);
+        section.xMax = std::max(section.xMax, p.x);
+        section.yMin = std::min(section.yMin, p.y);
+        section.yMax = std::max(section.yMax, p.y);
+    }
+    section.rightToLeft = project.analysis.reversed;
+
+    // The levels of the last generated line while they still fit the section, else a spread over its height.
+    const double height = section.yMax - section.yMin;
+    WaterLevels offered{section.yMin + 0.75 * height, section.yMin + 0.5 * height, section.yMin + 0.25 * height};
+    if (const std::optional<WaterLevels> &remembered = project.settings.waterLevels) {
+        const auto inside = [&](double y) { return y >= section.yMin && y <= section.yMax; };
+        if (inside(remembered->hwl) && inside(remembered->nwl) && inside(remembered->lwl))
+            offered = *remembered;
+    }
+
+    WaterLineDialog dialog(section, offered, this);
+    connect(&dialog, &WaterLineDialog::previewChanged, this,
+            [this](const std::vector<std::pair<double, double>> &line) { services_.setWaterLinePreview(line); });
+    services_.setWaterLinePreview(dialog.preview);
+    const bool applied = dialog.exec() == QDialog::Accepted && dialog.preview.size() >= 2;
+    services_.setWaterLinePreview({});
+    if (!applied)
+        return;
+
+    ProjectState &edit = document_.edit();
+    edit.settings.waterLevels = dialog.levels();
+    const std::size_t former = edit.water.waterTablePoints.size();
+    edit.water.waterTablePoints = dialog.preview;
+    edit.water.mode = PorePressureMode::WaterTable;
+    refreshFromDocument();
+    commit(QStringLiteral("Generate Water Line"));
+    const QString replaced = former > 0 ? tr(", replaced %1 point(s)").arg(former) : QString();
+    services_.reportStatus(StatusKind::Done, tr("Water line generated (%1): %2 point(s)%3. Ctrl+Z undoes.")
+                                                 .arg(waterLineKindName(dialog.kind()))
+                                                 .arg(dialog.preview.size())
+                                                 .arg(replaced));
 }
 
 } // namespace tarvelo

@@ -76,6 +76,9 @@ public Q_SLOTS:
     // From the line box, the angle box or the angle field (the one that changed).
     void onTensionCrackSettingsChanged(QObject *source);
     void onClearTensionCrack();
+    // "Generate water line...": the dialog on the open section, its line previewed on the canvas,
+    // and on Generate the case's water table replaced in one undo step.
+    void onGenerateWaterLine();
 
 private:
     void buildWaterPage();

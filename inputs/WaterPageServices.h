@@ -4,6 +4,9 @@
 // the help links and the Delete button rule of the input tables.
 #include "inputs/PageServices.h"
 
+#include <utility>
+#include <vector>
+
 namespace tarvelo {
 
 class WaterPageServices : public PageServices {
@@ -14,6 +17,13 @@ public:
     virtual void onFinishTensionCrack() = 0;
     virtual void onCancelDrawTensionCrack() = 0;
     virtual bool drawingCrackLine() const = 0;
+
+    // The ground line the section canvas holds, left to right.
+    virtual std::vector<std::pair<double, double>> groundProfile() const = 0;
+    // A dashed line on the section while the water-line dialog is open; empty clears it.
+    virtual void setWaterLinePreview(const std::vector<std::pair<double, double>> &line) = 0;
+    // Takes the focus from the widget that has it (committing a pending edit) and gives it to the canvas.
+    virtual void focusCanvas() = 0;
 };
 
 } // namespace tarvelo

@@ -5,6 +5,7 @@
 #include "SectionEditorFixture.h"
 
 #include "inputs/CoordinateTables.h"
+#include "inputs/WaterLineDialog.h"
 #include "inputs/WaterPage.h"
 #include "widgets/SegmentedControl.h"
 
@@ -27,6 +28,7 @@
 #include <QtTest>
 
 #include <cmath>
+#include <functional>
 #include <memory>
 
 namespace {
@@ -46,6 +48,12 @@ public:
     void onFinishTensionCrack() override { e->onFinishTensionCrack(); }
     void onCancelDrawTensionCrack() override { e->onCancelDrawTensionCrack(); }
     bool drawingCrackLine() const override { return e->drawingCrackLine(); }
+    std::vector<std::pair<double, double>> groundProfile() const override { return e.canvas.groundProfile; }
+    void setWaterLinePreview(const std::vector<std::pair<double, double>> &line) override {
+        previews.push_back(line);
+        e.canvas.setWaterLinePreview(line);
+    }
+    void focusCanvas() override { e.canvas.setFocus(); }
     void commitEdit(tarvelo::ProjectDocument::Parts parts, const QString &stepName) override {
         e.services.commitEdit(parts, stepName);
     }
@@ -68,7 +76,8 @@ public:
     }
 
     fixture::Editor &e;
-    QList<QStringList> topics; // id, title, body
+    QList<QStringList> topics;    // id, title, body
+    std::vector<Points> previews; // every preview the page put on the canvas, in order
 };
 
 struct Fixture {
@@ -184,6 +193,26 @@ void walk(QLayout *layout, QStringList &out) {
         walkItem(layout->itemAt(i), out);
 }
 
+// A section from y = 0 to `top`: a slope falling from the crest at x = 20 to the toe at x = 40.
+void loadSlope(fixture::Editor &e, double top) {
+    fixture::load(e, {{1, 0, 0}, {2, 60, 0}, {3, 60, 5}, {4, 40, 5}, {5, 20, top}, {6, 0, top}},
+                  {{1, {1, 2, 3, 4, 5, 6}, 19, 10, 30, true, std::nullopt}});
+}
+
+// Runs the command; `act` gets the dialog once it is open and closes it.
+void runGenerate(Fixture &f, const std::function<void(WaterLineDialog &)> &act) {
+    QTimer::singleShot(0, [act] {
+        auto *dialog = qobject_cast<WaterLineDialog *>(QApplication::activeModalWidget());
+        QVERIFY(dialog);
+        act(*dialog);
+    });
+    f.page.onGenerateWaterLine();
+}
+
+tarvelo::WaterLevels offeredBy(const WaterLineDialog &dialog) {
+    return dialog.levels();
+}
+
 } // namespace
 
 class TestWaterPage : public QObject {
@@ -195,6 +224,10 @@ private Q_SLOTS:
     void cleanup() { f_.reset(); }
 
     void widgetsInOrder();
+    void generateWaterLineOffersTheLevels();
+    void generateWaterLineReplacesTheTableInOneStep();
+    void generateWaterLineCancelLeavesNoPreview();
+    void generateWaterLineNeedsASection();
     void widgetSettings_data();
     void widgetSettings();
     void helpTopics();
@@ -1116,6 +1149,101 @@ void TestWaterPage::loadedProjectReachesThePage() {
     QCOMPARE(f.find<QDoubleSpinBox>("gammaW")->value(), 9.807);
     QVERIFY(f.crack().line.empty() && !f.crack().enabled);
     QCOMPARE(f.e.undoStack.count(), 0);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Generated water line
+
+void TestWaterPage::generateWaterLineOffersTheLevels() {
+    Fixture &f = *f_;
+    loadSlope(f.e, 20);
+    tarvelo::WaterLevels offered;
+    runGenerate(f, [&offered](WaterLineDialog &dialog) {
+        offered = offeredBy(dialog);
+        dialog.findChild<QDoubleSpinBox *>(QStringLiteral("waterHWL"))->setValue(18);
+        dialog.findChild<QDoubleSpinBox *>(QStringLiteral("waterNWL"))->setValue(12);
+        dialog.findChild<QDoubleSpinBox *>(QStringLiteral("waterLWL"))->setValue(6);
+        dialog.accept();
+    });
+    QCOMPARE(offered.hwl, 15.0);
+    QCOMPARE(offered.nwl, 10.0);
+    QCOMPARE(offered.lwl, 5.0);
+
+    runGenerate(f, [&offered](WaterLineDialog &dialog) {
+        offered = offeredBy(dialog);
+        dialog.reject();
+    });
+    QCOMPARE(offered.hwl, 18.0);
+    QCOMPARE(offered.lwl, 6.0);
+
+    // 18 and 12 no longer fit a section 10 m high: all three defaults come back.
+    loadSlope(f.e, 10);
+    runGenerate(f, [&offered](WaterLineDialog &dialog) {
+        offered = offeredBy(dialog);
+        dialog.reject();
+    });
+    QCOMPARE(offered.hwl, 7.5);
+    QCOMPARE(offered.nwl, 5.0);
+    QCOMPARE(offered.lwl, 2.5);
+}
+
+void TestWaterPage::generateWaterLineReplacesTheTableInOneStep() {
+    Fixture &f = *f_;
+    loadSlope(f.e, 20);
+    f.e.edit().water.waterTablePoints = {{0, 12}, {10, 12}, {20, 11}, {40, 4}, {60, 4}};
+    f.e.document.notifyChanged(tarvelo::ProjectDocument::Water);
+    f.baseline();
+    QCOMPARE(f.water().mode, tarvelo::PorePressureMode::Dry);
+    const int steps = f.e.undoStack.count();
+
+    runGenerate(f, [](WaterLineDialog &dialog) {
+        dialog.findChild<QRadioButton *>(QStringLiteral("waterLineRDD"))->setChecked(true);
+        dialog.findChild<QPushButton *>(QStringLiteral("waterLineGenerate"))->click();
+    });
+    // HWL 15 meets the 1:1.33 face at x = 26.67, LWL 5 at the toe.
+    QCOMPARE(f.water().waterTablePoints.size(), std::size_t(4));
+    QCOMPARE(f.water().mode, tarvelo::PorePressureMode::WaterTable);
+    QCOMPARE(f.find<QComboBox>("porePressureModeCombo")->currentIndex(), 1);
+    const Points rows = tableRows(f.find<QTableWidget>("waterTableTable")); // three decimals
+    QCOMPARE(rows.size(), f.water().waterTablePoints.size());
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        QVERIFY(std::abs(rows[i].first - f.water().waterTablePoints[i].first) < 1e-3);
+        QVERIFY(std::abs(rows[i].second - f.water().waterTablePoints[i].second) < 1e-3);
+    }
+    QCOMPARE(f.e.undoStack.count(), steps + 1);
+    QCOMPARE(f.lastStep(), QStringLiteral("Generate Water Line"));
+    QCOMPARE(f.e.status(),
+             QStringLiteral("Water line generated (RDD): 4 point(s), replaced 5 point(s). Ctrl+Z undoes."));
+    QCOMPARE(f.e.statusLine.styleSheet(), QStringLiteral("color: #060;"));
+    QVERIFY(f.e.state().settings.waterLevels);
+
+    f.undo();
+    QCOMPARE(f.water().waterTablePoints.size(), std::size_t(5));
+    QCOMPARE(f.water().mode, tarvelo::PorePressureMode::Dry);
+    QVERIFY(!f.e.state().settings.waterLevels);
+}
+
+void TestWaterPage::generateWaterLineCancelLeavesNoPreview() {
+    Fixture &f = *f_;
+    loadSlope(f.e, 20);
+    const int steps = f.e.undoStack.count();
+    std::size_t shown = 0;
+    runGenerate(f, [&f, &shown](WaterLineDialog &dialog) {
+        shown = f.e.canvas.waterLinePreview.size();
+        dialog.reject();
+    });
+    QCOMPARE(shown, std::size_t(2));
+    QVERIFY(f.e.canvas.waterLinePreview.empty());
+    QVERIFY(f.services.previews.back().empty());
+    QCOMPARE(f.e.undoStack.count(), steps);
+    QVERIFY(f.water().waterTablePoints.empty());
+}
+
+void TestWaterPage::generateWaterLineNeedsASection() {
+    Fixture &f = *f_;
+    f.page.onGenerateWaterLine(); // no dialog opens: a pending one would block here
+    QCOMPARE(f.e.status(), QStringLiteral("Draw the cross section first: a water line is made from its ground."));
+    QCOMPARE(f.e.statusLine.styleSheet(), QStringLiteral("color: #a00;"));
 }
 
 QTEST_MAIN(TestWaterPage)

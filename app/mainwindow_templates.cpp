@@ -1,0 +1,52 @@
+// The window's side of applying a generated section: resetting the window, putting the section
+// into the document, bringing the views and cases in line, and the one undo step.
+#include "app/MainWindow.h"
+
+#include "canvas/SlopeCanvas.h"
+#include "document/GeneratedProject.h"
+#include "engine/generated_section.h"
+#include "inputs/GeometryEditShared.h"
+#include "inputs/SectionEditor.h"
+#include "runs/AnalysisRuns.h"
+#include "widgets/DisplayStyle.h"
+#include "widgets/StatusLine.h"
+
+#include <QColor>
+#include <QTableWidget>
+
+void MainWindow::applyGeneratedSection(const slope_stability::GeneratedSection &section, const QString &title,
+                                       const std::function<void()> &after, bool paletteColours) {
+    const tarvelo::WindowState before = captureWindowState();
+    resetToFreshProject();
+
+    // The first palette ("Earth"), whatever palette the user chose, so a template looks the same
+    // on every screen.
+    QStringList colours;
+    if (paletteColours) {
+        for (const QRgb fill : tarvelo::soilPalettes().front().fills)
+            colours << QColor(fill).name(QColor::HexRgb).toUpper();
+    }
+    tarvelo::loadGeneratedSection(document_->edit(), section, colours);
+    document_->notifyChanged(tarvelo::ProjectDocument::Section | tarvelo::ProjectDocument::Materials |
+                             tarvelo::ProjectDocument::Water | tarvelo::ProjectDocument::Loads |
+                             tarvelo::ProjectDocument::Reinforcement | tarvelo::ProjectDocument::ViewPrefs);
+    analysisRuns_->setTrialCircleForCurrentSection();
+    sectionEditor_->updateCanvasFromInputs();
+    canvas_->zoomToExtent();
+
+    if (after)
+        after();
+    else
+        document_->startSingleCase(QStringLiteral("Case 1"));
+    if (resultsTable)
+        resultsTable->setRowCount(0);
+    pushWholeWindowStep(title.isEmpty() ? tr("New from Template") : title, before, false);
+
+    const tarvelo::ProjectState &project = document_->state();
+    geometry_edit::report(statusLine_, geometry_edit::kDone,
+                          tarvelo::generatedSectionReport(title, static_cast<bool>(after),
+                                                          static_cast<int>(project.points.size()),
+                                                          static_cast<int>(project.regions.size()), descriptionSoilNote,
+                                                          static_cast<int>(document_->cases().size()),
+                                                          static_cast<int>(section.reinforcements.size())));
+}
