@@ -127,6 +127,7 @@ private Q_SLOTS:
     void failuresCarryTheNotes();
     void reinforcementForms();
     void searchWaterAndLoads();
+    void keptGridAndCaseOptions();
     void wellFormedForOthers();
     void roundTrip();
 };
@@ -507,6 +508,14 @@ print(root.find("Analyses/Analysis/Name").text, len(root.find("GeometryItems/Poi
         QSKIP("python3 is not installed");
     QVERIFY2(ok, qPrintable(error));
     QCOMPARE(out.trimmed(), QByteArray("Bad name & co|6"));
+
+    const QString unzip = QStandardPaths::findExecutable("unzip");
+    if (unzip.isEmpty())
+        QSKIP("unzip is not installed");
+    QProcess test;
+    test.start(unzip, {"-t", QString::fromStdString(gsz)});
+    QVERIFY(test.waitForFinished(60000));
+    QVERIFY2(test.exitCode() == 0, test.readAllStandardOutput().constData());
 }
 
 void TestGszExport::roundTrip() {
@@ -603,6 +612,59 @@ void TestGszExport::roundTrip() {
     QVERIFY(e.piezometricLines.empty());
     QVERIFY(findNote(r, "the entry and exit increments (6 and 4)"));
     QCOMPARE(findNote(r, "kv is written")->effect, std::string("check"));
+}
+
+void TestGszExport::keptGridAndCaseOptions() {
+    json p = baseProject();
+    p["search"] = {{"method", 1},
+                   {"slopew_grid",
+                    {{"ul", {21, 20}},
+                     {"ll", {21, 12}},
+                     {"lr", {29, 12}},
+                     {"r_ul", {0, 6}},
+                     {"r_ur", {20, 6}},
+                     {"r_ll", {0, 1}},
+                     {"r_lr", {20, 1}},
+                     {"x_inc", 6}}}};
+    p["analysis_direction"] = {{"reversed", true}};
+    p["trial_circle"] = {{"n_slices", 40}};
+    p["project_settings"] = {{"gamma_w", 10}};
+    p["tension_crack"] = {{"enabled", true}, {"angle_enabled", true}};
+    p["geometry"]["regions"][1]["material_id"] = -2;
+    p["import"] = {{"notes",
+                    {"material \"Hoek\" uses the Hoek-Brown model, which is not supported; read as Mohr-Coulomb",
+                     "material \"Base\" is Bedrock", "material \"Odd\" is odd", 7}}};
+    const GszExportResult r = exportOne(p);
+    const std::string &x = r.xml;
+    const std::size_t grid = x.find("<SlipSurfaceGrid PointUL=\"1\" PointLL=\"2\" PointLR=\"3\" NumXInc=\"6\" "
+                                    "NumYInc=\"10\" ArrowCorner=\"LowerRight\" />");
+    const std::size_t entry = x.find("<SlipEntryExit>");
+    const std::size_t radius = x.find("<SlipSurfaceRadius PointUL=\"4\" PointUR=\"5\" PointLL=\"6\" PointLR=\"7\" "
+                                      "NumInc=\"10\" PointLeftCorner=\"4\" PointRightCorner=\"5\" />");
+    QVERIFY(grid != std::string::npos && entry != std::string::npos && radius != std::string::npos);
+    QVERIFY(grid < entry && entry < radius);
+    QVERIFY(x.find("SlipSurfaceOption") == std::string::npos);
+    QVERIFY(x.find("<SlipDirection>RightToLeft</SlipDirection>") != std::string::npos);
+    QVERIFY(x.find("<TensionCrack>") == std::string::npos);
+    QVERIFY(x.find("MinSlipSurfaceDepth") == std::string::npos);
+    QVERIFY(!findNote(r, "Search grid"));
+    // A region with no soil has no line, and the next keeps its position as its ID.
+    QVERIFY(x.find(R"(<RegionUsesMaterials Len="1">)") != std::string::npos);
+    QVERIFY(x.find(R"(<RegionUsesMaterial ID="1" UsesID="1" />)") != std::string::npos);
+
+    std::vector<std::pair<std::string, std::string>> notes;
+    for (const GszExportNote &n : r.notes)
+        notes.emplace_back(n.where, n.what.substr(0, 20));
+    const std::vector<std::pair<std::string, std::string>> expected{{"tension crack", "tension crack by ang"},
+                                                                    {"water", "the unit weight of w"},
+                                                                    {"material \"Hoek\"", "a material imported "},
+                                                                    {"material \"Base\"", "a material imported "},
+                                                                    {"slices", "the number of slices"}};
+    QCOMPARE(notes, expected);
+
+    // A kept grid with a corner that is no pair of numbers fails with the JSON library's error.
+    p["search"]["slopew_grid"]["lr"] = {29};
+    QVERIFY(refusal({exportCase("a", p)}) != "written");
 }
 
 QTEST_APPLESS_MAIN(TestGszExport)
