@@ -7,31 +7,9 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 build_dir=${1:-build}
 out_dir=${2:-screenshots}
-mkdir -p "$out_dir"
-program="$build_dir/app/tarvelo"
-[ -x "$program" ] || { echo "screenshots: build the program first ($program)"; exit 1; }
-
-# A private home: the pictures show the defaults, and the user's settings are never touched.
-home=$(mktemp -d)
-trap 'rm -rf "$home"; kill "$app" "$xvfb" 2>/dev/null || true' EXIT
-export HOME="$home" XDG_CONFIG_HOME="$home/.config" XDG_DATA_HOME="$home/.local/share"
-
-display=:$((90 + RANDOM % 9))
-Xvfb "$display" -screen 0 1600x1000x24 -nolisten tcp &
-xvfb=$!
-export DISPLAY=$display
-sleep 1
-"$program" &
-app=$!
-
-window=""
-for _ in $(seq 1 60); do
-  window=$(xdotool search --sync --onlyvisible --name "Tarvelo" 2>/dev/null | tail -1 || true)
-  [ -n "$window" ] && break
-  sleep 0.25
-done
-[ -n "$window" ] || { echo "screenshots: no window"; exit 1; }
-sleep 2 # the splash screen hands over and the layout settles
+tag=screenshots
+source scripts/xvfb-session.sh
+start_session
 
 shoot() { import -window "$window" "$out_dir/$1.png"; echo "wrote $out_dir/$1.png"; }
 

@@ -7,31 +7,10 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 build_dir=${1:-build}
 out_dir=${2:-screenshots}
-mkdir -p "$out_dir"
-program="$build_dir/app/tarvelo"
-[ -x "$program" ] || { echo "tvd-import-shots: build the program first ($program)"; exit 1; }
+tag=tvd-import-shots
+source scripts/xvfb-session.sh
 fixture="$PWD/tests/data/import/bank.tvd"
-
-home=$(mktemp -d)
-trap 'rm -rf "$home"; kill "$app" "$xvfb" 2>/dev/null || true' EXIT
-export HOME="$home" XDG_CONFIG_HOME="$home/.config" XDG_DATA_HOME="$home/.local/share"
-
-display=:$((80 + RANDOM % 9))
-Xvfb "$display" -screen 0 1600x1000x24 -nolisten tcp &
-xvfb=$!
-export DISPLAY=$display
-sleep 1
-"$program" &
-app=$!
-
-window=""
-for _ in $(seq 1 60); do
-  window=$(xdotool search --sync --onlyvisible --name "Tarvelo2026" 2>/dev/null | tail -1 || true)
-  [ -n "$window" ] && break
-  sleep 0.25
-done
-[ -n "$window" ] || { echo "tvd-import-shots: no window"; exit 1; }
-sleep 2
+start_session
 xdotool windowmove "$window" 0 0 windowsize --sync "$window" 1400 900
 sleep 1
 
