@@ -105,6 +105,17 @@ std::string two_decimals_cut(double value) {
     return text;
 }
 
+// Ito-Matsui's pressure comes from the squeezed layer's weight and strength: both pile walls ask
+// for them in the same words.
+void check_ito_matsui_layer(const std::string &prefix, double gamma, double c, double phi_deg) {
+    if (!(gamma > 0))
+        refuse(prefix + "Ito-Matsui needs the unit weight of the layer being squeezed between the piles: the "
+                        "pressure it predicts is driven by overburden, so without it there is nothing to compute.");
+    if (!(c > 0) && !(phi_deg > 0))
+        refuse(prefix + "Ito-Matsui needs c or phi (or both) for the squeezed layer. A soil with neither has no "
+                        "strength to mobilize between the piles.");
+}
+
 } // namespace
 
 GeneratedSection generate_road_embankment(const RoadEmbankmentParams &p) {
@@ -322,13 +333,7 @@ GeneratedSection generate_retaining_wall(const RetainingWallParams &p) {
                             "the wall. If a continuous structure was intended rather than separate piles, that is a "
                             "wall and belongs in the geometry, not in a spacing-divided reinforcement.");
         if (p.pile_use_ito_matsui) {
-            if (!(p.pile_ito_gamma > 0))
-                refuse(prefix + "Ito-Matsui needs the unit weight of the layer being squeezed between the piles: the "
-                                "pressure it predicts is driven by overburden, so without it there is nothing to "
-                                "compute.");
-            if (!(p.pile_ito_c > 0) && !(p.pile_ito_phi_deg > 0))
-                refuse(prefix + "Ito-Matsui needs c or phi (or both) for the squeezed layer. A soil with neither has "
-                                "no strength to mobilize between the piles.");
+            check_ito_matsui_layer(prefix, p.pile_ito_gamma, p.pile_ito_c, p.pile_ito_phi_deg);
         } else if (!(p.pile_shear_capacity > 0)) {
             refuse(prefix + "piles were asked for with no shear capacity and without Ito-Matsui. That combination "
                             "generates piles that resist nothing at all, which reads as the piles having been ignored "
@@ -431,13 +436,7 @@ GeneratedSection generate_piling_wall(const PilingWallParams &p) {
                         "wall, which IS continuous out of plane and belongs in the geometry as a region, not here, "
                         "where the capacity is divided by a spacing.");
     if (p.pile_use_ito_matsui) {
-        if (!(p.pile_ito_gamma > 0))
-            refuse(prefix + "Ito-Matsui needs the unit weight of the layer being squeezed between the piles: the "
-                            "pressure it predicts is driven by overburden, so without it there is nothing to "
-                            "compute.");
-        if (!(p.pile_ito_c > 0) && !(p.pile_ito_phi_deg > 0))
-            refuse(prefix + "Ito-Matsui needs c or phi (or both) for the squeezed layer. A soil with neither has no "
-                            "strength to mobilize between the piles.");
+        check_ito_matsui_layer(prefix, p.pile_ito_gamma, p.pile_ito_c, p.pile_ito_phi_deg);
     } else if (!(p.pile_shear_capacity > 0)) {
         refuse(prefix + "no shear capacity was given and Ito-Matsui is off, which generates piles that resist nothing "
                         "at all. On this template that leaves an unsupported vertical cut, and the factor of safety "

@@ -167,6 +167,22 @@ void check_pile_tips(const std::string &prefix, double y_bottom, std::initialize
     }
 }
 
+// Every bank ends the same way: the pool's points, and a frame whose crest runs from the model's
+// left edge to x = 0 and whose toe is where the ground meets the river bed.
+void finish_bank(GeneratedSection &section, const PointPool &pool, double x_left, double x_right, double y_bottom,
+                 double y_ground, double y_top, double x_toe_right) {
+    section.points = pool.points();
+    section.x_left = x_left;
+    section.x_right = x_right;
+    section.y_bottom = y_bottom;
+    section.y_ground = y_ground;
+    section.y_top = y_top;
+    section.x_toe_left = x_left;
+    section.x_crest_left = x_left;
+    section.x_crest_right = 0;
+    section.x_toe_right = x_toe_right;
+}
+
 } // namespace
 
 GeneratedSection generate_river_bank(const RiverBankParams &p) {
@@ -364,16 +380,7 @@ GeneratedSection generate_river_bank(const RiverBankParams &p) {
         section.water_line = bank_water_line(0, y_c, {{n * H, H, n}}, x_L, x_R, y_bank, y_river);
     }
 
-    section.points = pool.points();
-    section.x_left = x_L;
-    section.x_right = x_R;
-    section.y_bottom = y_b;
-    section.y_ground = h;
-    section.y_top = y_c;
-    section.x_toe_left = x_L;
-    section.x_crest_left = x_L;
-    section.x_crest_right = 0;
-    section.x_toe_right = x_t;
+    finish_bank(section, pool, x_L, x_R, y_b, h, y_c, x_t);
     return section;
 }
 
@@ -493,16 +500,7 @@ GeneratedSection generate_river_bank_piles(const RiverBankPilesParams &p) {
     section.water_line =
         bank_template_water(prefix, 0, y_n, runs, p.x_left, p.x_right, h, p.river_level, p.bank_water_level);
 
-    section.points = pool.points();
-    section.x_left = p.x_left;
-    section.x_right = p.x_right;
-    section.y_bottom = y_b;
-    section.y_ground = h;
-    section.y_top = y_c;
-    section.x_toe_left = p.x_left;
-    section.x_crest_left = p.x_left;
-    section.x_crest_right = 0;
-    section.x_toe_right = x_F;
+    finish_bank(section, pool, p.x_left, p.x_right, y_b, h, y_c, x_F);
     return section;
 }
 
@@ -602,16 +600,7 @@ GeneratedSection generate_river_bank_deck(const RiverBankDeckParams &p) {
     section.water_line =
         bank_template_water(prefix, 0, y_r, runs, p.x_left, p.x_right, h, p.river_level, p.bank_water_level);
 
-    section.points = pool.points();
-    section.x_left = p.x_left;
-    section.x_right = p.x_right;
-    section.y_bottom = y_b;
-    section.y_ground = h;
-    section.y_top = y_c;
-    section.x_toe_left = p.x_left;
-    section.x_crest_left = p.x_left;
-    section.x_crest_right = 0;
-    section.x_toe_right = x_F;
+    finish_bank(section, pool, p.x_left, p.x_right, y_b, h, y_c, x_F);
     return section;
 }
 
@@ -682,16 +671,7 @@ GeneratedSection generate_river_bank_gabion(const RiverBankGabionParams &p) {
     section.water_line =
         bank_template_water(prefix, m, y_e, runs, p.x_left, p.x_right, g, p.river_level, p.bank_water_level);
 
-    section.points = pool.points();
-    section.x_left = p.x_left;
-    section.x_right = p.x_right;
-    section.y_bottom = g - D;
-    section.y_ground = g;
-    section.y_top = y_s;
-    section.x_toe_left = p.x_left;
-    section.x_crest_left = p.x_left;
-    section.x_crest_right = 0;
-    section.x_toe_right = x_F;
+    finish_bank(section, pool, p.x_left, p.x_right, g - D, g, y_s, x_F);
     return section;
 }
 
