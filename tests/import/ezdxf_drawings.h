@@ -7,13 +7,17 @@
 #include <filesystem>
 #include <string>
 
+#include <unistd.h>
+
 namespace dxftest {
 
 // The folder holding r12.dxf, r2000.dxf, r2010.dxf, r2018.dxf and r2000-binary.dxf, written once per
-// program; empty when they could not be written.
+// program into a folder of that process's own (ctest runs each test as a process of its own, in
+// parallel, and they must not rewrite one another's files); empty when they could not be written.
 inline std::filesystem::path ezdxfDrawings() {
     static const std::filesystem::path written = [] {
-        const std::filesystem::path out = std::filesystem::path(::testing::TempDir()) / "dxf_ezdxf_drawings";
+        const std::filesystem::path out =
+            std::filesystem::path(::testing::TempDir()) / ("dxf_ezdxf_drawings_" + std::to_string(getpid()));
         std::filesystem::remove_all(out);
         // Debian's own python3, not one earlier on PATH, as that is where python3-ezdxf installs.
         const std::string command =
