@@ -286,6 +286,11 @@ public:
     // Opens a new grouped "Import notes" window and returns at once.
     void showImportNotes(const QString &heading, const QStringList &notes, const QStringList &analysisNames);
 
+    // ---- New from dimensions (mainwindow_import_sketch.cpp) ----
+    // File > New from dimensions: the typed section, once its assumptions are confirmed, as a new
+    // project in one whole-window undo step.
+    void onNewFromDimensions();
+
 public Q_SLOTS:
     // The File menu's project commands
     void onNewProject();

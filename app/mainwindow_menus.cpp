@@ -150,7 +150,10 @@ void MainWindow::buildMenuBar() {
     saveAs->setObjectName(QStringLiteral("saveProjectAsAction"));
     connect(saveAs, &QAction::triggered, this, &MainWindow::onSaveProject);
     fileMenu->addSeparator();
-    fileMenu->addAction(barIcon(QStringLiteral("new-from-dimensions")), tr("New from &dimensions (a sketch)..."));
+    QAction *newFromDimensions =
+        fileMenu->addAction(barIcon(QStringLiteral("new-from-dimensions")), tr("New from &dimensions (a sketch)..."));
+    newFromDimensions->setObjectName(QStringLiteral("newFromDimensionsAction"));
+    connect(newFromDimensions, &QAction::triggered, this, &MainWindow::onNewFromDimensions);
     newFromTemplateAction = fileMenu->addAction(barIcon(QStringLiteral("template")), tr("New from &Template..."));
     newFromTemplateAction->setToolTip(tr("New from Template: a whole section from a few dimensions"));
     newFromAiAction =

@@ -1,0 +1,527 @@
+// The New from dimensions dialog: its tables read into a model, the fill from horizontal dimensions,
+// the assumptions to confirm (ticks kept by exact wording), the preview, the blocking line, the
+// description frame with the toe at 0, and Import refused while something blocks.
+#include "import/SketchImportDialog.h"
+
+#include <QDialogButtonBox>
+#include <QDoubleSpinBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QtTest>
+
+namespace {
+
+template <typename T> T *child(const SketchImportDialog &dialog, const char *name) {
+    T *found = dialog.findChild<T *>(QLatin1String(name));
+    if (!found)
+        qFatal("no %s", name);
+    return found;
+}
+
+QTableWidget *table(const SketchImportDialog &dialog, const char *name) {
+    return child<QTableWidget>(dialog, name);
+}
+
+// Appends a row as a user would type it, one cell after the other.
+void typeRow(QTableWidget *table, const QStringList &cells) {
+    const int row = table->rowCount();
+    table->insertRow(row);
+    for (int column = 0; column < cells.size(); ++column)
+        table->setItem(row, column, new QTableWidgetItem(cells[column]));
+}
+
+QString blocker(const SketchImportDialog &dialog) {
+    return child<QLabel>(dialog, "sketchBlocker")->text();
+}
+
+QString preview(const SketchImportDialog &dialog) {
+    return child<QPlainTextEdit>(dialog, "sketchPreview")->toPlainText();
+}
+
+bool importOn(const SketchImportDialog &dialog) {
+    return child<QPushButton>(dialog, "sketchImport")->isEnabled();
+}
+
+void fill(SketchImportDialog &dialog, const QString &dims, double height) {
+    child<QLineEdit>(dialog, "sketchHorizontalDims")->setText(dims);
+    child<QDoubleSpinBox>(dialog, "sketchHeight")->setValue(height);
+    child<QPushButton>(dialog, "sketchFillSurface")->click();
+}
+
+// The section of the worked example: flat crest 15 m, slope 5 m falling 4 m, flat toe 20 m, over
+// layers of 3 m and 5 m with all their soil values.
+void workedSection(SketchImportDialog &dialog) {
+    fill(dialog, QStringLiteral("15, 5, 20"), 4.0);
+    typeRow(table(dialog, "sketchLayerTable"), {"Fill", "3", "19", "5", "30"});
+    typeRow(table(dialog, "sketchLayerTable"), {"Clay", "5", "18", "10", "25"});
+}
+
+// The row of the assumption table with that id, or -1.
+int assumptionRow(const SketchImportDialog &dialog, const QString &id) {
+    QTableWidget *assumptions = table(dialog, "sketchAssumptionTable");
+    for (int row = 0; row < assumptions->rowCount(); ++row) {
+        if (assumptions->item(row, 0)->text() == id)
+            return row;
+    }
+    return -1;
+}
+
+// Ticks or unticks a Confirmed box as a click would, and lets the queued call run.
+void tick(SketchImportDialog &dialog, const QString &id, bool on) {
+    const int row = assumptionRow(dialog, id);
+    QVERIFY(row >= 0);
+    table(dialog, "sketchAssumptionTable")->item(row, 2)->setCheckState(on ? Qt::Checked : Qt::Unchecked);
+    QCoreApplication::processEvents();
+}
+
+void retext(SketchImportDialog &dialog, const QString &id, const QString &text) {
+    const int row = assumptionRow(dialog, id);
+    QVERIFY(row >= 0);
+    table(dialog, "sketchAssumptionTable")->item(row, 1)->setText(text);
+    QCoreApplication::processEvents();
+}
+
+// True when a cell editor is open on the table (the editors live in its viewport).
+bool editing(const QTableWidget *table) {
+    for (const QLineEdit *editor : table->viewport()->findChildren<QLineEdit *>()) {
+        if (editor->isVisible() && editor->text() == QLatin1String("(describe what you settled)"))
+            return true;
+    }
+    return false;
+}
+
+// What fillFromDescription reads of a model description.
+struct Description {
+    std::string title;
+    std::string sourceFile;
+    slope_stability::SketchModel sketch;
+    std::vector<slope_stability::SketchAssumption> assumptions;
+};
+
+slope_stability::SketchLayer layer(int id, const std::string &name, double thickness, std::optional<double> unitWeight,
+                                   std::optional<double> c, std::optional<double> phi) {
+    slope_stability::SketchLayer made;
+    made.id = id;
+    made.name = name;
+    made.thickness = thickness;
+    made.top = id == 1;
+    made.unit_weight = unitWeight;
+    made.c = c;
+    made.phi = phi;
+    return made;
+}
+
+} // namespace
+
+class TestSketchDialog : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void aFreshDialogAsksForTheGroundThenForALayer();
+    void fillReadsThePositiveDimensions_data();
+    void fillReadsThePositiveDimensions();
+    void aFillWithoutNumbersChangesNothing();
+    void aSecondFillReplacesOnlyTheFillsAssumptions();
+    void theTablesAreReadIntoTheModel();
+    void removeRowTakesTheCurrentOrTheLastRow();
+    void theWorkedSectionPreviewsAndImports();
+    void anUnconfirmedFillAssumptionBlocksUntilTicked();
+    void aConfirmationBelongsToTheWording();
+    void ownAssumptionsAreNumberedOnAndOpenForEditing();
+    void onlyOwnTextsAreEditableAndNoTickIsOwedWhereNoneIsNeeded();
+    void aGeometryThatDoesNotBuildBlocksWithItsFirstError();
+    void aLayerWithoutSoilValuesBlocksWithTheSectionsMessage();
+    void userNamesStayPlainText();
+    void aDescriptionIsShownWithTheToeAtZero();
+};
+
+void TestSketchDialog::aFreshDialogAsksForTheGroundThenForALayer() {
+    SketchImportDialog dialog(nullptr);
+    for (const char *name : {"sketchSurfaceTable", "sketchLayerTable", "sketchSurchargeTable", "sketchWaterTable"})
+        QCOMPARE(table(dialog, name)->rowCount(), 0);
+    QCOMPARE(child<QDoubleSpinBox>(dialog, "sketchHeight")->value(), 0.0);
+    QCOMPARE(child<QDoubleSpinBox>(dialog, "sketchDatum")->value(), 0.0);
+    QVERIFY(child<QPlainTextEdit>(dialog, "tmdCases")->isHidden());
+    QVERIFY(!importOn(dialog));
+    QVERIFY(!dialog.importEnabled());
+    QCOMPARE(blocker(dialog), QStringLiteral("Enter the ground surface (or its dimensions and Fill the table)."));
+
+    typeRow(table(dialog, "sketchSurfaceTable"), {"12", ""});
+    QCOMPARE(blocker(dialog), QStringLiteral("Enter at least one soil layer with its thickness."));
+    QVERIFY(!importOn(dialog));
+}
+
+void TestSketchDialog::fillReadsThePositiveDimensions_data() {
+    QTest::addColumn<QString>("dims");
+    QTest::addColumn<QStringList>("lengths");
+    QTest::addColumn<QStringList>("falls");
+    QTest::addColumn<QString>("assumed");
+
+    QTest::newRow("commas") << "15, 5, 20" << QStringList{"15.000", "5.000", "20.000"}
+                            << QStringList{"0.000", "6.000", "0.000"} << QString();
+    QTest::newRow("semicolon and space") << "15; 5 20" << QStringList{"15.000", "5.000", "20.000"}
+                                         << QStringList{"0.000", "6.000", "0.000"} << QString();
+    QTest::newRow("bad parts dropped") << "15, -5, abc, 0, 20" << QStringList{"15.000", "20.000"}
+                                       << QStringList{"0.000", "6.000"} << QStringLiteral("S1");
+    QTest::newRow("too large dropped") << "10 1e999 2,5" << QStringList{"10.000", "2.000", "5.000"}
+                                       << QStringList{"0.000", "6.000", "0.000"} << QString();
+}
+
+void TestSketchDialog::fillReadsThePositiveDimensions() {
+    QFETCH(QString, dims);
+    QFETCH(QStringList, lengths);
+    QFETCH(QStringList, falls);
+    QFETCH(QString, assumed);
+
+    SketchImportDialog dialog(nullptr);
+    fill(dialog, dims, 6.0);
+    QTableWidget *surface = table(dialog, "sketchSurfaceTable");
+    QCOMPARE(surface->rowCount(), int(lengths.size()));
+    for (int row = 0; row < surface->rowCount(); ++row) {
+        QCOMPARE(surface->item(row, 0)->text(), lengths[row]);
+        QCOMPARE(surface->item(row, 1)->text(), falls[row]);
+    }
+    const std::vector<SketchImportDialog::ShownAssumption> shown = dialog.assumptions();
+    QCOMPARE(shown.empty(), assumed.isEmpty());
+    if (!assumed.isEmpty()) {
+        QCOMPARE(QString::fromStdString(shown.front().id), assumed);
+        QVERIFY(shown.front().needsConfirmation);
+    }
+}
+
+void TestSketchDialog::aFillWithoutNumbersChangesNothing() {
+    SketchImportDialog dialog(nullptr);
+    fill(dialog, QStringLiteral("10, 6"), 3.0);
+    const QString before = preview(dialog);
+    const QString blockedBy = blocker(dialog);
+    fill(dialog, QStringLiteral("abc; -2, 0"), 5.0);
+    QCOMPARE(table(dialog, "sketchSurfaceTable")->rowCount(), 2);
+    QCOMPARE(table(dialog, "sketchSurfaceTable")->item(1, 1)->text(), QStringLiteral("3.000"));
+    QCOMPARE(int(dialog.assumptions().size()), 1);
+    QCOMPARE(dialog.assumptions().front().id, std::string("S1"));
+    QCOMPARE(preview(dialog), before);
+    QCOMPARE(blocker(dialog), blockedBy);
+}
+
+void TestSketchDialog::aSecondFillReplacesOnlyTheFillsAssumptions() {
+    SketchImportDialog dialog(nullptr);
+    fill(dialog, QStringLiteral("10, 6"), 3.0);
+    dialog.addAssumption();
+    fill(dialog, QStringLiteral("8 4 12 6"), 2.5);
+
+    const std::vector<SketchImportDialog::ShownAssumption> shown = dialog.assumptions();
+    QCOMPARE(int(shown.size()), 2);
+    QCOMPARE(shown[0].id, std::string("A1"));
+    QCOMPARE(shown[1].id, std::string("S1"));
+    QVERIFY(QString::fromStdString(shown[1].text).contains(QStringLiteral("gives 4 horizontal dimensions")));
+    QVERIFY(QString::fromStdString(shown[1].text).contains(QStringLiteral("fall of 2.5 m")));
+    QCOMPARE(table(dialog, "sketchSurfaceTable")->rowCount(), 4);
+
+    fill(dialog, QStringLiteral("15 5 20"), 4.0);
+    QCOMPARE(int(dialog.assumptions().size()), 1);
+    QCOMPARE(dialog.assumptions().front().id, std::string("A1"));
+}
+
+void TestSketchDialog::theTablesAreReadIntoTheModel() {
+    SketchImportDialog dialog(nullptr);
+    dialog.setSourceName(QStringLiteral("  sheet 4.pdf "));
+    typeRow(table(dialog, "sketchSurfaceTable"), {"12", ""});
+    typeRow(table(dialog, "sketchSurfaceTable"), {"", "7"});
+    typeRow(table(dialog, "sketchSurfaceTable"), {" 4 ", "1e999"});
+    typeRow(table(dialog, "sketchLayerTable"), {"Sand", "", "18", "0", "32"});
+    typeRow(table(dialog, "sketchLayerTable"), {" Clay ", "6", "1e999", "12", ""});
+    typeRow(table(dialog, "sketchLayerTable"), {"", "2", "20", "1", "35"});
+    typeRow(table(dialog, "sketchSurchargeTable"), {"10", "", "5"});
+    typeRow(table(dialog, "sketchSurchargeTable"), {"", "1", "2"});
+    typeRow(table(dialog, "sketchWaterTable"), {"WL", "104.5"});
+    typeRow(table(dialog, "sketchWaterTable"), {"dry", "x"});
+    child<QDoubleSpinBox>(dialog, "sketchDatum")->setValue(100.0);
+
+    const slope_stability::SketchModel model = dialog.model();
+    QCOMPARE(model.source_name, std::string("sheet 4.pdf"));
+    QCOMPARE(model.origin, std::string("manual"));
+    QCOMPARE(int(model.surface.size()), 2);
+    QCOMPARE(model.surface[0].length, 12.0);
+    QCOMPARE(model.surface[0].fall, 0.0);
+    QCOMPARE(model.surface[1].length, 4.0);
+    QCOMPARE(model.surface[1].fall, 0.0);
+
+    QCOMPARE(int(model.layers.size()), 2);
+    QCOMPARE(model.layers[0].id, 1);
+    QCOMPARE(model.layers[0].name, std::string("Clay"));
+    QVERIFY(model.layers[0].top);
+    QVERIFY(!model.layers[0].unit_weight);
+    QCOMPARE(model.layers[0].c, std::optional<double>(12.0));
+    QVERIFY(!model.layers[0].phi);
+    QCOMPARE(model.layers[1].id, 2);
+    QVERIFY(!model.layers[1].top);
+    QVERIFY(model.layers[1].name.empty());
+
+    QCOMPARE(int(model.surcharges.size()), 1);
+    QVERIFY(!model.surcharges[0].x_from);
+    QCOMPARE(model.surcharges[0].x_to, std::optional<double>(5.0));
+    QCOMPARE(int(model.water_levels.size()), 1);
+    QCOMPARE(model.water_levels[0].label, std::string("WL"));
+    QCOMPARE(model.water_levels[0].elevation, 104.5);
+    QCOMPARE(model.datum, 100.0);
+}
+
+void TestSketchDialog::removeRowTakesTheCurrentOrTheLastRow() {
+    SketchImportDialog dialog(nullptr);
+    QTableWidget *water = table(dialog, "sketchWaterTable");
+    QPushButton *add = nullptr;
+    QPushButton *remove = nullptr;
+    // The water table's buttons are the last "Add row" and "Remove row" of the dialog.
+    for (QPushButton *button : dialog.findChildren<QPushButton *>()) {
+        if (button->text() == QLatin1String("Add row"))
+            add = button;
+        if (button->text() == QLatin1String("Remove row"))
+            remove = button;
+    }
+    QVERIFY(add && remove);
+    remove->click();
+    QCOMPARE(water->rowCount(), 0);
+
+    add->click();
+    add->click();
+    add->click();
+    QCOMPARE(water->rowCount(), 3);
+    QVERIFY(water->item(2, 1));
+    water->item(0, 0)->setText(QStringLiteral("first"));
+    water->item(2, 0)->setText(QStringLiteral("last"));
+    water->setCurrentCell(-1, -1);
+    remove->click();
+    QCOMPARE(water->rowCount(), 2);
+    QCOMPARE(water->item(0, 0)->text(), QStringLiteral("first"));
+    water->setCurrentCell(0, 1);
+    remove->click();
+    QCOMPARE(water->rowCount(), 1);
+    QCOMPARE(water->item(0, 0)->text(), QString());
+
+    // Removing a row rebuilds: the only layer gone, the dialog asks for one again.
+    SketchImportDialog other(nullptr);
+    workedSection(other);
+    QCOMPARE(blocker(other), QString());
+    QTableWidget *layers = table(other, "sketchLayerTable");
+    layers->setCurrentCell(0, 0);
+    layers->removeRow(0);
+    layers->removeRow(0);
+    QCOMPARE(blocker(other), QStringLiteral("Enter at least one soil layer with its thickness."));
+}
+
+void TestSketchDialog::theWorkedSectionPreviewsAndImports() {
+    SketchImportDialog dialog(nullptr);
+    workedSection(dialog);
+    typeRow(table(dialog, "sketchSurchargeTable"), {"10", "", ""});
+    typeRow(table(dialog, "sketchWaterTable"), {"WL1", "10"});
+
+    QCOMPARE(preview(dialog).split(QLatin1Char('\n')),
+             QStringList({"40.000 m wide; crest at y = 12.000, toe at y = 8.000",
+                          "Fill: (0, 5) (40, 5) (40, 8) (20, 8) (15, 12) (0, 12)",
+                          "Clay: (0, 0) (40, 0) (40, 5) (0, 5)", "Surcharge 10 kPa from x = 0.000 to 15.000",
+                          "Note: The water level (y = 10 m) stands above the ground from x = 17.5 to 40 m. There the "
+                          "water table was cut down to the ground, so the water standing on it is not in the model."}));
+    // The surcharge's left end was assumed.
+    QCOMPARE(blocker(dialog), QStringLiteral("Confirm assumption L1 (or change what it is about)."));
+    QVERIFY(!importOn(dialog));
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    child<QPushButton>(dialog, "sketchImport")->click();
+    QVERIFY(dialog.isVisible());
+
+    tick(dialog, QStringLiteral("L1"), true);
+    QCOMPARE(blocker(dialog), QString());
+    QVERIFY(importOn(dialog));
+    const tarvelo::SketchSectionResult &result = dialog.sectionResult();
+    QVERIFY(result.ok);
+    QCOMPARE(int(result.section.points.size()), 8);
+    QCOMPARE(int(result.section.regions.size()), 2);
+    QCOMPARE(result.section.region_names, std::vector<std::string>({"Fill", "Clay"}));
+    QCOMPARE(int(result.section.loads.size()), 1);
+    QVERIFY(!result.section.water_line.empty());
+    child<QPushButton>(dialog, "sketchImport")->click();
+    QCOMPARE(dialog.result(), int(QDialog::Accepted));
+    QVERIFY(!dialog.isVisible());
+}
+
+void TestSketchDialog::anUnconfirmedFillAssumptionBlocksUntilTicked() {
+    SketchImportDialog dialog(nullptr);
+    fill(dialog, QStringLiteral("10, 6"), 3.0);
+    typeRow(table(dialog, "sketchLayerTable"), {"", "5", "19", "5", "30"});
+    QCOMPARE(blocker(dialog), QStringLiteral("Confirm assumption S1 (or change what it is about)."));
+    tick(dialog, QStringLiteral("S1"), true);
+    QVERIFY(dialog.importEnabled());
+    QVERIFY(dialog.assumptions().front().confirmed);
+    QCOMPARE(table(dialog, "sketchAssumptionTable")->item(0, 2)->checkState(), Qt::Checked);
+    tick(dialog, QStringLiteral("S1"), false);
+    QCOMPARE(blocker(dialog), QStringLiteral("Confirm assumption S1 (or change what it is about)."));
+
+    // The same wording after a refill keeps its tick.
+    tick(dialog, QStringLiteral("S1"), true);
+    fill(dialog, QStringLiteral("10 6"), 3.0);
+    QVERIFY(dialog.importEnabled());
+}
+
+void TestSketchDialog::aConfirmationBelongsToTheWording() {
+    SketchImportDialog dialog(nullptr);
+    workedSection(dialog);
+    dialog.addAssumption();
+    retext(dialog, QStringLiteral("A1"), QStringLiteral("The berm is taken as level."));
+    QCOMPARE(blocker(dialog), QStringLiteral("Confirm assumption A1 (or change what it is about)."));
+    tick(dialog, QStringLiteral("A1"), true);
+    QVERIFY(dialog.importEnabled());
+
+    retext(dialog, QStringLiteral("A1"), QStringLiteral("The berm is taken as level, 2 m wide."));
+    QCOMPARE(blocker(dialog), QStringLiteral("Confirm assumption A1 (or change what it is about)."));
+    QCOMPARE(table(dialog, "sketchAssumptionTable")->item(assumptionRow(dialog, "A1"), 2)->checkState(), Qt::Unchecked);
+    retext(dialog, QStringLiteral("A1"), QStringLiteral("The berm is taken as level."));
+    QVERIFY(dialog.importEnabled());
+}
+
+void TestSketchDialog::ownAssumptionsAreNumberedOnAndOpenForEditing() {
+    SketchImportDialog dialog(nullptr);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    dialog.addAssumption();
+    QTableWidget *assumptions = table(dialog, "sketchAssumptionTable");
+    QCOMPARE(assumptions->item(0, 0)->text(), QStringLiteral("A1"));
+    QCOMPARE(assumptions->item(0, 1)->text(), QStringLiteral("(describe what you settled)"));
+    QCOMPARE(assumptions->currentRow(), 0);
+    QCOMPARE(assumptions->currentColumn(), 1);
+    QVERIFY(editing(assumptions));
+
+    Description description;
+    description.sketch.surface = {{10.0, 0.0}};
+    description.sketch.layers = {layer(1, "Sand", 2.0, 18.0, 0.0, 30.0)};
+    description.assumptions = {{"A4", "Borehole BH2 stands for the whole section.", true},
+                               {"A-7x", "A sign is read as part of the number.", true},
+                               {"Ax", "No number at all.", true}};
+    dialog.fillFromDescription(description, {});
+    dialog.addAssumption();
+    QCOMPARE(assumptions->item(assumptions->currentRow(), 0)->text(), QStringLiteral("A5"));
+    QVERIFY(editing(assumptions));
+}
+
+void TestSketchDialog::onlyOwnTextsAreEditableAndNoTickIsOwedWhereNoneIsNeeded() {
+    SketchImportDialog dialog(nullptr);
+    Description description;
+    description.title = "Quay wall";
+    description.sketch.surface = {{15.0, 0.0}, {5.0, 4.0}, {20.0, 0.0}};
+    description.sketch.layers = {layer(1, "Fill", 3.0, 19.0, 5.0, 30.0), layer(2, "Clay", 5.0, 18.0, 10.0, 25.0)};
+    description.assumptions = {{"D1", "The quay is taken as a slope.", true}, {"D2", "Units are metres.", false}};
+    dialog.fillFromDescription(description, {QStringLiteral("Case 1: dry")});
+    dialog.addAssumption();
+
+    QTableWidget *assumptions = table(dialog, "sketchAssumptionTable");
+    QCOMPARE(assumptions->rowCount(), 3);
+    for (int row = 0; row < assumptions->rowCount(); ++row) {
+        QVERIFY(!(assumptions->item(row, 0)->flags() & Qt::ItemIsEditable));
+        QVERIFY(!(assumptions->item(row, 2)->flags() & Qt::ItemIsEditable));
+        const bool own = assumptions->item(row, 0)->text().startsWith(QLatin1Char('A'));
+        QCOMPARE(bool(assumptions->item(row, 1)->flags() & Qt::ItemIsEditable), own);
+    }
+    const int unneeded = assumptionRow(dialog, "D2");
+    QCOMPARE(assumptions->item(unneeded, 2)->checkState(), Qt::Checked);
+    QVERIFY(!(assumptions->item(unneeded, 2)->flags() & Qt::ItemIsEnabled));
+
+    tick(dialog, QStringLiteral("D1"), true);
+    tick(dialog, QStringLiteral("A1"), true);
+    QVERIFY(dialog.importEnabled());
+}
+
+void TestSketchDialog::aGeometryThatDoesNotBuildBlocksWithItsFirstError() {
+    SketchImportDialog dialog(nullptr);
+    typeRow(table(dialog, "sketchSurfaceTable"), {"10", "-2"});
+    typeRow(table(dialog, "sketchLayerTable"), {"", "3", "19", "5", "30"});
+    const QString error =
+        QStringLiteral("The ground ends 2 m higher than it starts, so its right-hand end is not the toe. "
+                       "Enter the ground from the crest down to the toe, falling to the right.");
+    QCOMPARE(blocker(dialog), error);
+    QCOMPARE(preview(dialog), QStringLiteral("Cannot build: ") + error);
+    QVERIFY(!importOn(dialog));
+    QVERIFY(!dialog.sectionResult().ok);
+}
+
+void TestSketchDialog::aLayerWithoutSoilValuesBlocksWithTheSectionsMessage() {
+    SketchImportDialog dialog(nullptr);
+    fill(dialog, QStringLiteral("15 5 20"), 4.0);
+    typeRow(table(dialog, "sketchLayerTable"), {"", "3", "19", "5", "30"});
+    typeRow(table(dialog, "sketchLayerTable"), {"", "5", "", "", ""});
+    QCOMPARE(blocker(dialog), QStringLiteral("Layer 2 has no unit weight, c, phi: enter it. Nothing is assumed."));
+    QVERIFY(preview(dialog).contains(QStringLiteral("Layer 2: (0, 0) (40, 0) (40, 5) (0, 5)")));
+    QVERIFY(!importOn(dialog));
+}
+
+void TestSketchDialog::userNamesStayPlainText() {
+    SketchImportDialog dialog(nullptr);
+    fill(dialog, QStringLiteral("15 5 20"), 4.0);
+    typeRow(table(dialog, "sketchLayerTable"), {"<b>Made</b> ground & ash", "3", "", "", ""});
+    QLabel *label = child<QLabel>(dialog, "sketchBlocker");
+    QCOMPARE(label->textFormat(), Qt::PlainText);
+    QCOMPARE(label->text(),
+             QStringLiteral("<b>Made</b> ground & ash has no unit weight, c, phi: enter it. Nothing is assumed."));
+
+    Description description;
+    description.sketch = dialog.model();
+    description.assumptions = {{"D1", "Levels from <i>sheet 2</i> & 3", true}};
+    dialog.fillFromDescription(description, {});
+    const QString tip = table(dialog, "sketchAssumptionTable")->item(assumptionRow(dialog, "D1"), 1)->toolTip();
+    QVERIFY(tip.contains(QStringLiteral("&lt;i&gt;sheet 2&lt;/i&gt; &amp; 3")));
+    QVERIFY(!tip.contains(QStringLiteral("<i>")));
+}
+
+void TestSketchDialog::aDescriptionIsShownWithTheToeAtZero() {
+    SketchImportDialog dialog(nullptr);
+    // Left as they are by a description: the datum and the dimensions field.
+    child<QDoubleSpinBox>(dialog, "sketchDatum")->setValue(3.0);
+    typeRow(table(dialog, "sketchSurchargeTable"), {"10", "", ""});
+    typeRow(table(dialog, "sketchWaterTable"), {"WL", "5"});
+
+    Description description;
+    description.title = "Cutting at km 4";
+    description.sketch.surface = {{10.0, 0.0}, {8.0, 4.0 / 3.0}, {12.0, 0.0}};
+    description.sketch.layers = {layer(1, "Clay", 4.0, 18.5, 8.0, 24.0), layer(2, "Gravel", 8.0, 21.0, 0.0, 38.0)};
+    dialog.fillFromDescription(description, {QStringLiteral("Dry"), QStringLiteral("Flood")});
+
+    QCOMPARE(dialog.windowTitle(), QStringLiteral("New from AI description"));
+    QCOMPARE(dialog.findChild<QLineEdit *>()->text(), QStringLiteral("Cutting at km 4"));
+    QTableWidget *surface = table(dialog, "sketchSurfaceTable");
+    QCOMPARE(surface->item(1, 1)->text(), QString::number(4.0 / 3.0, 'g', 17));
+    QCOMPARE(surface->item(1, 1)->text().toDouble(), 4.0 / 3.0);
+    QCOMPARE(table(dialog, "sketchLayerTable")->item(1, 3)->text(), QStringLiteral("0"));
+    QCOMPARE(table(dialog, "sketchSurchargeTable")->rowCount(), 0);
+    QCOMPARE(table(dialog, "sketchWaterTable")->rowCount(), 0);
+    QCOMPARE(child<QDoubleSpinBox>(dialog, "sketchDatum")->value(), 3.0);
+    auto *cases = child<QPlainTextEdit>(dialog, "tmdCases");
+    QVERIFY(!cases->isHidden());
+    QCOMPARE(cases->toPlainText(), QStringLiteral("Cases to be created:\nDry\nFlood"));
+
+    const QStringList lines = preview(dialog).split(QLatin1Char('\n'));
+    QCOMPARE(
+        lines.value(0),
+        QStringLiteral("30.000 m wide; crest at y = 1.333, toe at y = 0.000 (the description's frame: the toe at 0)"));
+    QCOMPARE(lines.value(2), QStringLiteral("Gravel: (0, -12) (30, -12) (30, -4) (0, -4)"));
+    QVERIFY(lines.value(1).endsWith(QStringLiteral("(0, 1.33333)")));
+
+    QVERIFY(dialog.sectionResult().ok);
+    const slope_stability::GeneratedSection &section = dialog.sectionResult().section;
+    QCOMPARE(section.y_ground, 0.0);
+    QCOMPARE(section.y_bottom, -12.0);
+    double lowest = 0.0;
+    for (const slope_stability::RegionPoint &point : section.points)
+        lowest = std::min(lowest, point.y);
+    QCOMPARE(lowest, -12.0);
+    QVERIFY(dialog.importEnabled());
+
+    // The source file, when the description names one, is the drawing's name.
+    SketchImportDialog named(nullptr);
+    description.sourceFile = "km4.pdf";
+    named.fillFromDescription(description, {});
+    QCOMPARE(named.findChild<QLineEdit *>()->text(), QStringLiteral("km4.pdf"));
+}
+
+QTEST_MAIN(TestSketchDialog)
+#include "tst_sketchdialog.moc"
