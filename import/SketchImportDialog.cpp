@@ -68,12 +68,16 @@ QString optionalText(const std::optional<double> &value) {
     return value ? shortest(*value) : QString();
 }
 
-QTableWidget *inputTable(QWidget *parent, const char *objectName, const QStringList &columns) {
+// rowsShown: how many rows stay in view however tight the dialog gets.
+QTableWidget *inputTable(QWidget *parent, const char *objectName, const QStringList &columns, int rowsShown) {
     auto *table = new QTableWidget(0, int(columns.size()), parent);
     table->setObjectName(QString::fromLatin1(objectName));
     table->setHorizontalHeaderLabels(columns);
     table->verticalHeader()->setDefaultSectionSize(22);
     table->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    // A few pixels over the sum, for the grid line under the last row.
+    table->setMinimumHeight(table->horizontalHeader()->sizeHint().height() + rowsShown * 22 + 2 * table->frameWidth() +
+                            4);
     return table;
 }
 
@@ -145,7 +149,7 @@ SketchImportDialog::SketchImportDialog(QWidget *parent) : QDialog(parent) {
     dims->addWidget(fillButton_);
     ground->addLayout(dims);
     surfaceTable_ =
-        inputTable(groundBox, "sketchSurfaceTable", {s("Length (m)"), s("Drop to the right (m, rise < 0)")});
+        inputTable(groundBox, "sketchSurfaceTable", {s("Length (m)"), s("Drop to the right (m, rise < 0)")}, 3);
     ground->addWidget(surfaceTable_);
     ground->addLayout(rowButtons(groundBox, surfaceTable_));
     layout->addWidget(groundBox);
@@ -157,8 +161,9 @@ SketchImportDialog::SketchImportDialog(QWidget *parent) : QDialog(parent) {
                                  layerBox);
     layerNote->setWordWrap(true);
     layers->addWidget(layerNote);
-    layerTable_ = inputTable(layerBox, "sketchLayerTable",
-                             {s("Name"), s("Thickness (m)"), s("Unit weight (kN/m3)"), s("c (kPa)"), s("phi (deg)")});
+    layerTable_ =
+        inputTable(layerBox, "sketchLayerTable",
+                   {s("Name"), s("Thickness (m)"), s("Unit weight (kN/m3)"), s("c (kPa)"), s("phi (deg)")}, 2);
     layers->addWidget(layerTable_);
     layers->addLayout(rowButtons(layerBox, layerTable_));
     layout->addWidget(layerBox);
@@ -166,10 +171,10 @@ SketchImportDialog::SketchImportDialog(QWidget *parent) : QDialog(parent) {
     auto *loadBox = new QGroupBox(s("Surcharges and water"), this);
     auto *loads = new QVBoxLayout(loadBox);
     surchargeTable_ = inputTable(loadBox, "sketchSurchargeTable",
-                                 {s("q (kPa)"), s("From x (empty = left edge)"), s("To x (empty = crest)")});
+                                 {s("q (kPa)"), s("From x (empty = left edge)"), s("To x (empty = crest)")}, 1);
     loads->addWidget(surchargeTable_);
     loads->addLayout(rowButtons(loadBox, surchargeTable_));
-    waterTable_ = inputTable(loadBox, "sketchWaterTable", {s("Water level"), s("Elevation")});
+    waterTable_ = inputTable(loadBox, "sketchWaterTable", {s("Water level"), s("Elevation")}, 1);
     loads->addWidget(waterTable_);
     QHBoxLayout *waterButtons = rowButtons(loadBox, waterTable_);
     waterButtons->addWidget(new QLabel(s("Elevation of the base"), loadBox));
