@@ -236,6 +236,8 @@ void TestSketchDialog::theTablesAreReadIntoTheModel() {
     typeRow(table(dialog, "sketchLayerTable"), {"", "2", "20", "1", "35"});
     typeRow(table(dialog, "sketchSurchargeTable"), {"10", "", "5"});
     typeRow(table(dialog, "sketchSurchargeTable"), {"", "1", "2"});
+    // A decimal comma is not read as a thousands separator: 2,500 is no q at all, not 2500.
+    typeRow(table(dialog, "sketchSurchargeTable"), {"2,500", "", ""});
     typeRow(table(dialog, "sketchWaterTable"), {"WL", "104.5"});
     typeRow(table(dialog, "sketchWaterTable"), {"dry", "x"});
     child<QDoubleSpinBox>(dialog, "sketchDatum")->setValue(100.0);
