@@ -1,12 +1,15 @@
 // A built sketch turned into a generated section: point numbering with shared corners merged, region
 // names and soil values, the refusals for a geometry with errors and a missing soil value, water,
 // loads and the outline numbers; and the vertical shift of a whole section.
+#include "engine/geometry_region.h"
 #include "engine/sketch_geometry.h"
 #include "import/SketchSection.h"
 
 #include <QTest>
 
+#include <exception>
 #include <limits>
+#include <optional>
 #include <random>
 #include <utility>
 #include <vector>
@@ -40,6 +43,19 @@ SketchGeometry built(const SketchModel &model) {
     if (!g.ok)
         qFatal("the fixture does not build: %s", g.errors.front().c_str());
     return g;
+}
+
+// The analysis's own check of a section: polygons, soil values, water and loads.
+QString analysisRefusal(const GeneratedSection &s) {
+    try {
+        std::optional<std::vector<std::pair<double, double>>> water;
+        if (!s.water_line.empty())
+            water = s.water_line;
+        slope_stability::RegionGeometry(s.points, s.regions, water, std::nullopt, 9.807, s.loads);
+    } catch (const std::exception &e) {
+        return QString::fromStdString(e.what());
+    }
+    return {};
 }
 
 Pairs points(const GeneratedSection &s) {
@@ -99,6 +115,7 @@ private Q_SLOTS:
         QCOMPARE(s.x_crest_right, 0.0);
         QCOMPARE(s.x_toe_right, 40.0);
         QVERIFY(s.reinforcements.empty());
+        QCOMPARE(analysisRefusal(s), QString());
     }
 
     void refusesWhatCannotBeImported_data() {
@@ -216,7 +233,8 @@ private Q_SLOTS:
     }
 
     // Random models, some with awkward numbers: whatever the builder accepts becomes a section whose
-    // every region point id names a point, and whose refusals are sentences.
+    // every region point id names a point and which the analysis accepts, and whose refusals are
+    // sentences.
     void everyAcceptedGeometryMakesAConsistentSection() {
         const double awkward[] = {std::numeric_limits<double>::quiet_NaN(),
                                   std::numeric_limits<double>::infinity(),
@@ -254,6 +272,7 @@ private Q_SLOTS:
                     QVERIFY(id >= 1 && id <= int(s.points.size()));
             for (const auto &p : s.points)
                 QVERIFY(qIsFinite(p.x) && qIsFinite(p.y));
+            QCOMPARE(analysisRefusal(s), QString());
         }
         QVERIFY(sections > 200);
     }
