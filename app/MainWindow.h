@@ -286,6 +286,13 @@ public:
     // Opens a new grouped "Import notes" window and returns at once.
     void showImportNotes(const QString &heading, const QStringList &notes, const QStringList &analysisNames);
 
+    // ---- GeoStudio import and the search page's from-file note (mainwindow_gsz.cpp) ----
+    void onImportGsz();
+    void importGszFile(const QString &path);
+    QStringList fromGszSettings() const;
+    void refreshFromGszNote();
+    void addGszSearchNote(); // once the search page is built
+
 public Q_SLOTS:
     // The File menu's project commands
     void onNewProject();
