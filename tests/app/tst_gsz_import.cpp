@@ -424,6 +424,7 @@ void TestGszImport::fromFileItemsLeaveAndReturn() {
     QCOMPARE(window_->fromGszSettings(), (QStringList{area, depth, limits, polygon}));
     QCOMPARE(note->text(), opening + (QStringList{area, depth, limits, polygon}).join("; ") + ".");
     QVERIFY(!note->isHidden());
+    const std::string saved = window_->document()->documentToJsonString(true);
 
     page->minAreaSpin()->setValue(1.0);
     QCOMPARE(note->text(), opening + (QStringList{depth, limits, polygon}).join("; ") + ".");
@@ -448,6 +449,10 @@ void TestGszImport::fromFileItemsLeaveAndReturn() {
     QVERIFY(window_->document()->state().importSource.file.isEmpty());
     QVERIFY(window_->fromGszSettings().isEmpty());
     QVERIFY(note->isHidden());
+    // The record lives on in the saved project: opening it names the settings again.
+    window_->document()->loadDocumentFromJsonString(saved);
+    QCOMPARE(window_->fromGszSettings(), (QStringList{area, depth, limits, polygon}));
+    QVERIFY(!note->isHidden());
 }
 
 QTEST_MAIN(TestGszImport)
