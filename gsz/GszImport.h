@@ -8,6 +8,7 @@
 #include "document/ProjectState.h"
 
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 
@@ -80,7 +81,7 @@ public:
 
 private:
     ProjectDocument &document_;
-    SearchPage *page_;
+    QPointer<SearchPage> page_; // the window may take the page down first
 };
 
 } // namespace tarvelo
