@@ -291,6 +291,13 @@ public:
     // project in one whole-window undo step.
     void onNewFromDimensions();
 
+    // ---- GeoStudio import and the search page's from-file note (mainwindow_gsz.cpp) ----
+    void onImportGsz();
+    void importGszFile(const QString &path);
+    QStringList fromGszSettings() const;
+    void refreshFromGszNote();
+    void addGszSearchNote(); // once the search page is built
+
 public Q_SLOTS:
     // The File menu's project commands
     void onNewProject();

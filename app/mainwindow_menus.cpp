@@ -162,7 +162,10 @@ void MainWindow::buildMenuBar() {
     fileMenu->addSeparator();
 
     QMenu *importMenu = fileMenu->addMenu(barIcon(QStringLiteral("import")), tr("&Import"));
-    importMenu->addAction(barIcon(QStringLiteral("import-gsz")), tr("&GeoStudio 2012 / 2018 / 2023 (.gsz)..."));
+    QAction *importGsz =
+        importMenu->addAction(barIcon(QStringLiteral("import-gsz")), tr("&GeoStudio 2012 / 2018 / 2023 (.gsz)..."));
+    importGsz->setObjectName(QStringLiteral("importGszAction"));
+    connect(importGsz, &QAction::triggered, this, &MainWindow::onImportGsz);
     QAction *importTvd = importMenu->addAction(barIcon(QStringLiteral("import-tvd")), tr("&Tarvelo 2.0 (.tvd)..."));
     importTvd->setObjectName(QStringLiteral("importTvdAction"));
     connect(importTvd, &QAction::triggered, this, &MainWindow::onImportTvd);

@@ -152,6 +152,7 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent) {
     addReinforcePage();
     addLoadsPage();
     connectSearchPage();
+    addGszSearchNote();
     connectAnalysisPages();
     connectDocument();
     addAnalysisRuns();

@@ -177,14 +177,23 @@ class TestGszConvert : public QObject {
     std::string path(const char *name) const { return dir_.filePath(name).toStdString(); }
 
 private Q_SLOTS:
-    // The 2023 model converts to the cases of its 2012 twin, packed by our writer and by Python.
+    // The 2023 model, and the same layout as GeoStudio 2018 writes it, convert to the cases of their
+    // 2012 twin, packed by our writer and by Python.
+    void newerModelGivesTheCasesOfItsTwin_data() {
+        QTest::addColumn<QString>("version");
+        QTest::newRow("2023") << "11.0";
+        QTest::newRow("2018") << "9.2";
+    }
     void newerModelGivesTheCasesOfItsTwin() {
+        QFETCH(QString, version);
         QVERIFY(dir_.isValid());
         const std::string ours = path("ours.gsz");
         const std::string theirs = path("theirs.gsz");
         const std::string xml = path("model.xml");
-        writeFile(ours, tarvelo::gszExportArchive("model.xml", kModel2023));
-        writeFile(xml, kModel2023);
+        const std::string model2023 =
+            replaced(kModel2023, "Version=\"11.0\"", "Version=\"" + version.toStdString() + "\"");
+        writeFile(ours, tarvelo::gszExportArchive("model.xml", model2023));
+        writeFile(xml, model2023);
         bool ok = false;
         QString error;
         runPython(TARVELO_TEST_DATA "/gsz/zip_pack.py",
