@@ -71,6 +71,7 @@ class SliceDiagram;
 class ComputationTableWindows;
 class BackgroundDrawing;
 class PictureExport;
+class GszExportCommand;
 } // namespace tarvelo
 
 // The one main window. Its members belong to many subsystems, each defined in that subsystem's
@@ -272,6 +273,10 @@ public:
     // ---- Pictures of the section (mainwindow_report_picture.cpp) ----
     // Export picture and Copy picture, and the section's pictures that the report draws.
     tarvelo::PictureExport *pictureExport() const { return pictureExport_; }
+
+    // ---- GeoStudio 2012 export (mainwindow_gsz_export.cpp) ----
+    // File > Export > GeoStudio 2012: the command, its export notes and the pass through the cases.
+    tarvelo::GszExportCommand *gszExport() const { return gszExport_; }
 
     // ---- Material library file (mainwindow_material_library.cpp) ----
     // Ask for a file, then write the library to it or add its materials to the library; both
@@ -527,6 +532,10 @@ private:
     // Made once the canvas, the status line and the menus exist; wires the two picture commands.
     void addPictureCommands();
     tarvelo::PictureExport *pictureExport_ = nullptr;
+    // ---- GeoStudio 2012 export (mainwindow_gsz_export.cpp) ----
+    // Made once the cases panel, the runs and the menus exist; wires File > Export > GeoStudio 2012.
+    void addGszExport();
+    tarvelo::GszExportCommand *gszExport_ = nullptr;
 
     // ---- The Analysis, Slip surface and Results pages (mainwindow_<page>_page.cpp) ----
     class AnalysisServices;
