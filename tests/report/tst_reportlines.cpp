@@ -83,12 +83,13 @@ void TestReportLines::headerLines() {
              (QStringList{first, "Generated: 2026-03-07 09:05", "Project file: (not saved)"}));
 
     r.document.setProjectPath(QStringLiteral("/home/someone/projects/dam/slope.tarvelo"));
+    // A name with a place marker in it stays as it is.
     r.state().importSource.file = QStringLiteral("C:/work/levee.gsz");
-    r.state().importSource.analysis = QStringLiteral("Rapid drawdown");
+    r.state().importSource.analysis = QStringLiteral("Rapid drawdown %1");
     r.document.setCases({namedCase("Before"), namedCase("After")}, 1);
     QCOMPARE(tarvelo::reportHeaderLines(r.document, now),
              (QStringList{first, "Generated: 2026-03-07 09:05", "Project file: slope.tarvelo",
-                          "Imported from: C:/work/levee.gsz, analysis \"Rapid drawdown\"", "Analysis case: After"}));
+                          "Imported from: C:/work/levee.gsz, analysis \"Rapid drawdown %1\"", "Analysis case: After"}));
 }
 
 void TestReportLines::criticalFsLineFollowsTheLabelAndTheDecimals() {
@@ -230,8 +231,16 @@ void TestReportLines::reinforcementLines() {
     nail.shear_capacity = 8.0;
     nail.shear_reduction = 0.0;
 
+    slope_stability::Reinforcement piles = pile;
+    piles.capacity_mode = slope_stability::capacity_ito_matsui;
+    piles.pile_spacing = 2.0;
+    piles.ito_D2 = 1.2;
+    piles.ito_c = 5.0;
+    piles.ito_phi_deg = 28.0;
+    piles.ito_gamma = 19.0;
+
     Runs r;
-    r.state().reinforcements = {anchor, strip, pile, nail};
+    r.state().reinforcements = {anchor, strip, pile, nail, piles};
     QCOMPARE(tarvelo::reportReinforcementLines(r.state()),
              (QStringList{"Anchor (10.00, 5.00) to (2.00, 3.00): bond diameter 0.150 m x 100.00 kPa, no tendon limit, "
                           "spacing 2.00 m, bond length 5.00 m; not F of S dependent",
@@ -240,7 +249,9 @@ void TestReportLines::reinforcementLines() {
                           "Pile (0.00, 0.00) to (0.00, 0.00): shear 120.00 kN per pile, spacing 1.00 m, SRF 1.50 -> "
                           "80.00 kN/m",
                           "Anchor / nail (0.00, 0.00) to (0.00, 0.00): capacity 50.00 kN/m, shear 8.00 kN, SRF 1.00; F "
-                          "of S dependent"}));
+                          "of S dependent",
+                          "Pile (0.00, 0.00) to (0.00, 0.00): Ito-Matsui, D1 2.00 m, D2 1.20 m, c 5.00 kPa, phi 28.00 "
+                          "deg, gamma 19.00 kN/m3; structural 120.00 kN per pile, SRF 1.50"}));
 }
 
 void TestReportLines::notLabelledLine_data() {
