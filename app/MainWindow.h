@@ -71,6 +71,8 @@ class SliceDiagram;
 class ComputationTableWindows;
 class BackgroundDrawing;
 class PictureExport;
+class ReportExport;
+class ReportContentsEditor;
 } // namespace tarvelo
 
 // The one main window. Its members belong to many subsystems, each defined in that subsystem's
@@ -273,6 +275,11 @@ public:
     // Export picture and Copy picture, and the section's pictures that the report draws.
     tarvelo::PictureExport *pictureExport() const { return pictureExport_; }
 
+    // ---- The PDF case report (mainwindow_report.cpp) ----
+    // File > Print / export report: the contents dialog, the file and the reports of the cases.
+    tarvelo::ReportExport *reportExport() const { return reportExport_; }
+    tarvelo::ReportContentsEditor *reportContentsEditor() const { return reportContentsEditor_; }
+
     // ---- Material library file (mainwindow_material_library.cpp) ----
     // Ask for a file, then write the library to it or add its materials to the library; both
     // report on the status line and leave the project's path and saved state alone.
@@ -300,6 +307,8 @@ public Q_SLOTS:
     void onAutoZoomToggled(bool on);
     void onAxisSettingsChanged();
     void onResetAxisPosition();
+    // The report of the chosen cases written to path, without a dialog; true when written.
+    bool exportReportToPdf(const QString &path);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -515,6 +524,12 @@ private:
     // Made once the canvas, the status line and the menus exist; wires the two picture commands.
     void addPictureCommands();
     tarvelo::PictureExport *pictureExport_ = nullptr;
+
+    // ---- The PDF case report (mainwindow_report.cpp) ----
+    // Made once the pictures, the cases and the runs exist; wires the report command.
+    void addReportCommand();
+    tarvelo::ReportExport *reportExport_ = nullptr;
+    tarvelo::ReportContentsEditor *reportContentsEditor_ = nullptr;
 
     // ---- The Analysis, Slip surface and Results pages (mainwindow_<page>_page.cpp) ----
     class AnalysisServices;

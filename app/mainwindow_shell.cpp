@@ -159,6 +159,7 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent) {
     addDxfImport();
     addBackgroundDrawing();
     addPictureCommands();
+    addReportCommand();
 
     // The section's editing signals (moves, deletions, clicks of the tools) go to the section editor.
     connect(canvas_, &SlopeCanvas::regionDoubleClicked, geometryPage_, &tarvelo::GeometryPage::onRegionDoubleClicked);
