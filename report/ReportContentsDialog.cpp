@@ -16,6 +16,8 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+#include <exception>
+
 namespace tarvelo {
 
 namespace {
@@ -197,7 +199,13 @@ bool ReportContentsEditor::reportSectionHasContent(ReportContents::Section secti
     for (int index : cases) {
         if (index < 0 || index >= count)
             continue;
-        const json project = json::parse(document_.caseStateNow(index), nullptr, false);
+        // A case whose state cannot be read counts as having content: better a box too many.
+        json project;
+        try {
+            project = json::parse(document_.caseStateNow(index), nullptr, false);
+        } catch (const std::exception &) {
+            return true;
+        }
         if (project.is_discarded())
             return true;
         if (section == ReportContents::Contour) {

@@ -210,18 +210,23 @@ void ReportExport::writeReports(QPagedPaintDevice &writer, QPainter &painter) {
         }
     });
 
-    for (std::size_t i = 0; i < indices.size(); ++i) {
-        const int index = indices[i];
+    bool first = true;
+    for (int index : indices) {
         if (index != document_.openCaseIndex() && casesPanel_) {
             document_.captureCurrentCaseState();
             casesPanel_->applyCaseState(index);
+            // A case whose inputs do not load is left out rather than printed as the case still open.
+            if (document_.openCaseIndex() != index)
+                continue;
             casesPanel_->showCaseResults(index, false);
             if (canvas_)
                 canvas_->setResultsHidden(hidden);
         }
-        writeCaseReport(writer, painter, source_->gather());
-        if (i + 1 < indices.size())
+        // Each case from the top of a page; no page is started after the last.
+        if (!first)
             writer.newPage();
+        first = false;
+        writeCaseReport(writer, painter, source_->gather());
     }
 }
 

@@ -114,6 +114,7 @@ private Q_SLOTS:
     void fileNameAndFolder();
     void staleResultPrintsUnanalysed();
     void unwritableFileIsNoSuccess();
+    void unreadableCaseIsLeftOut();
 
 private:
     // Three cases "Case 1" to "Case 3" on circles of different radii, all run.
@@ -356,6 +357,17 @@ void TestReportWindow::unwritableFileIsNoSuccess() {
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(), QByteArray("old report"));
     QCOMPARE(window_->document()->openCaseIndex(), 1);
+}
+
+void TestReportWindow::unreadableCaseIsLeftOut() {
+    threeRunCases();
+    window_->document()->editCases()[1].state = "{not a project";
+    setContents(tarvelo::ReportContents::All);
+    const QString path = dir_.filePath(QStringLiteral("unreadable.pdf"));
+    QVERIFY(window_->exportReportToPdf(path));
+    // Not the open case printed twice under another's place: the case is missing, no page blank.
+    QCOMPARE(reportsIn(pageTexts(path)), QStringList({"Case 1", "Case 3"}));
+    QCOMPARE(window_->document()->openCaseIndex(), 0);
 }
 
 QTEST_MAIN(TestReportWindow)
