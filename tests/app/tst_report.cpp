@@ -115,6 +115,7 @@ private Q_SLOTS:
     void staleResultPrintsUnanalysed();
     void unwritableFileIsNoSuccess();
     void unreadableCaseIsLeftOut();
+    void openCasePrintsItsStoredRows();
 
 private:
     // Three cases "Case 1" to "Case 3" on circles of different radii, all run.
@@ -368,6 +369,23 @@ void TestReportWindow::unreadableCaseIsLeftOut() {
     // Not the open case printed twice under another's place: the case is missing, no page blank.
     QCOMPARE(reportsIn(pageTexts(path)), QStringList({"Case 1", "Case 3"}));
     QCOMPARE(window_->document()->openCaseIndex(), 0);
+}
+
+void TestReportWindow::openCasePrintsItsStoredRows() {
+    threeRunCases();
+    // The table holds another case's rows only (as a run of several cases may leave it).
+    for (int row = table()->rowCount() - 1; row >= 0; --row) {
+        if (table()->item(row, 0)->text() == QStringLiteral("Case 1"))
+            table()->removeRow(row);
+    }
+    setContents(tarvelo::ReportContents::Current);
+    const QString path = dir_.filePath(QStringLiteral("open.pdf"));
+    QVERIFY(window_->exportReportToPdf(path));
+    const QString flat = pageTexts(path).join(QString()).simplified();
+    QVERIFY2(flat.contains(QStringLiteral("Critical circle: Xc = 25.0000 m, Yc = 25.0000 m, R = 21.2000 m")),
+             qPrintable(flat));
+    QVERIFY(flat.contains(QStringLiteral("Morgenstern-Price: FS = ")));
+    QVERIFY(!flat.contains(QStringLiteral("not analysed")));
 }
 
 QTEST_MAIN(TestReportWindow)
