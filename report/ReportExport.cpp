@@ -96,10 +96,12 @@ CaseReportInput CaseReportSource::gather() {
     }
     if (canvas_ && pictures_ && input.contents.sections[ReportContents::Picture]) {
         const bool contourOn = input.contents.sections[ReportContents::Contour];
+        // The contours are shown again as they were, also when the picture fails.
+        const auto contourBack = qScopeGuard(
+            [this, shown = input.contourShown] { canvas_->setViewGroupShown(SlopeCanvas::Contour, shown); });
         if (!contourOn)
             canvas_->setViewGroupShown(SlopeCanvas::Contour, false);
         input.picture = pictures_->sectionPicture(nullptr, 0.0, QSizeF(-1.0, -1.0), false);
-        canvas_->setViewGroupShown(SlopeCanvas::Contour, input.contourShown);
     }
 
     if (runs_ && caseAnalysed(input.resultRows, input.caseName)) {

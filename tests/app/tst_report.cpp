@@ -379,6 +379,9 @@ void TestReportWindow::openCasePrintsItsStoredRows() {
             table()->removeRow(row);
     }
     setContents(tarvelo::ReportContents::Current);
+    // The picture without contours; the canvas shows them again afterwards.
+    window_->document()->edit().settings.reportContents.sections[tarvelo::ReportContents::Contour] = false;
+    window_->canvas()->setViewGroupShown(SlopeCanvas::Contour, true);
     const QString path = dir_.filePath(QStringLiteral("open.pdf"));
     QVERIFY(window_->exportReportToPdf(path));
     const QString flat = pageTexts(path).join(QString()).simplified();
@@ -386,6 +389,8 @@ void TestReportWindow::openCasePrintsItsStoredRows() {
              qPrintable(flat));
     QVERIFY(flat.contains(QStringLiteral("Morgenstern-Price: FS = ")));
     QVERIFY(!flat.contains(QStringLiteral("not analysed")));
+    QVERIFY(flat.contains(QStringLiteral("not printed: F.S. contour in the picture")));
+    QVERIFY((window_->canvas()->viewGroups >> unsigned(SlopeCanvas::Contour)) & 1u);
 }
 
 QTEST_MAIN(TestReportWindow)
