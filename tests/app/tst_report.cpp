@@ -23,6 +23,7 @@
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QUndoStack>
 
 #include <functional>
 
@@ -266,9 +267,12 @@ void TestReportWindow::fileNameAndFolder() {
         filter = f;
         return answer;
     });
+    bool allCases = false;
     const auto command = [&] {
-        whenModal([](QWidget *dialog) {
+        whenModal([&allCases](QWidget *dialog) {
             QCOMPARE(dialog->objectName(), QStringLiteral("reportContentsDialog"));
+            if (allCases)
+                dialog->findChild<QRadioButton *>(QStringLiteral("reportCasesAll"))->setChecked(true);
             static_cast<QDialog *>(dialog)->accept();
         });
         report->onPrintExportReport();
@@ -282,6 +286,9 @@ void TestReportWindow::fileNameAndFolder() {
     QVERIFY(QFile::exists(answer + QStringLiteral(".pdf")));
     QVERIFY(!QFile::exists(answer));
     QCOMPARE(window_->statusLine()->text(), QStringLiteral("Report exported to %1.pdf").arg(answer));
+    // The contents unchanged: no undo step; changed: the one step "Report Contents".
+    const int steps = window_->undoStack()->count();
+    QCOMPARE(window_->undoStack()->text(steps - 1) == QStringLiteral("Report Contents"), false);
 
     // The folder is offered again; a name ending in the suffix in capitals is taken as it is.
     answer = dir_.filePath(QStringLiteral("first/Upper.PDF"));
@@ -291,7 +298,12 @@ void TestReportWindow::fileNameAndFolder() {
     QVERIFY(!QFile::exists(answer + QStringLiteral(".pdf")));
 
     answer = dir_.filePath(QStringLiteral("second/other.pdf"));
+    allCases = true;
     command();
+    QCOMPARE(window_->undoStack()->count(), steps + 1);
+    QCOMPARE(window_->undoStack()->text(steps), QStringLiteral("Report Contents"));
+    QCOMPARE(window_->document()->state().settings.reportContents.cases, tarvelo::ReportContents::All);
+    allCases = false;
     answer.clear(); // cancelled: nothing written, no status
     window_->statusLine()->setText(QString());
     command();
