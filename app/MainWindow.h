@@ -72,6 +72,8 @@ class ComputationTableWindows;
 class BackgroundDrawing;
 class PictureExport;
 class GszExportCommand;
+class ReportExport;
+class ReportContentsEditor;
 } // namespace tarvelo
 
 // The one main window. Its members belong to many subsystems, each defined in that subsystem's
@@ -277,6 +279,10 @@ public:
     // ---- GeoStudio 2012 export (mainwindow_gsz_export.cpp) ----
     // File > Export > GeoStudio 2012: the command, its export notes and the pass through the cases.
     tarvelo::GszExportCommand *gszExport() const { return gszExport_; }
+    // ---- The PDF case report (mainwindow_report.cpp) ----
+    // File > Print / export report: the contents dialog, the file and the reports of the cases.
+    tarvelo::ReportExport *reportExport() const { return reportExport_; }
+    tarvelo::ReportContentsEditor *reportContentsEditor() const { return reportContentsEditor_; }
 
     // ---- Material library file (mainwindow_material_library.cpp) ----
     // Ask for a file, then write the library to it or add its materials to the library; both
@@ -317,6 +323,8 @@ public Q_SLOTS:
     void onAutoZoomToggled(bool on);
     void onAxisSettingsChanged();
     void onResetAxisPosition();
+    // The report of the chosen cases written to path, without a dialog; true when written.
+    bool exportReportToPdf(const QString &path);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -536,6 +544,12 @@ private:
     // Made once the cases panel, the runs and the menus exist; wires File > Export > GeoStudio 2012.
     void addGszExport();
     tarvelo::GszExportCommand *gszExport_ = nullptr;
+
+    // ---- The PDF case report (mainwindow_report.cpp) ----
+    // Made once the pictures, the cases and the runs exist; wires the report command.
+    void addReportCommand();
+    tarvelo::ReportExport *reportExport_ = nullptr;
+    tarvelo::ReportContentsEditor *reportContentsEditor_ = nullptr;
 
     // ---- The Analysis, Slip surface and Results pages (mainwindow_<page>_page.cpp) ----
     class AnalysisServices;

@@ -161,6 +161,7 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent) {
     addBackgroundDrawing();
     addPictureCommands();
     addGszExport();
+    addReportCommand();
 
     // The section's editing signals (moves, deletions, clicks of the tools) go to the section editor.
     connect(canvas_, &SlopeCanvas::regionDoubleClicked, geometryPage_, &tarvelo::GeometryPage::onRegionDoubleClicked);

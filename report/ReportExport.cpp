@@ -1,0 +1,292 @@
+#include "report/ReportExport.h"
+
+#include "canvas/SlopeCanvas.h"
+#include "document/ProjectDocument.h"
+#include "report/ReportContentsDialog.h"
+#include "report/SectionPicture.h"
+#include "results/CasesPanel.h"
+#include "results/ComputationTables.h"
+#include "results/SliceForces.h"
+#include "widgets/Preferences.h"
+#include "widgets/RecentFolders.h"
+#include "widgets/StatusLine.h"
+
+#include <QDialog>
+#include <QDir>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QPushButton>
+#include <QSaveFile>
+#include <QScopeGuard>
+#include <QTableWidget>
+
+#include <exception>
+#include <memory>
+
+namespace tarvelo {
+
+namespace {
+
+const QString kFolderKind = QStringLiteral("report");
+
+QString cellText(const QTableWidget *table, int row, int column) {
+    const QTableWidgetItem *item = column < table->columnCount() ? table->item(row, column) : nullptr;
+    return item ? item->text() : QString();
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+// What the report reads
+
+CaseReportSource::CaseReportSource(ProjectDocument &document, SlopeCanvas *canvas, QTableWidget *resultsTable,
+                                   CasesPanel *casesPanel, const AnalysisRuns *runs, SectionPicture *pictures)
+    : document_(document), canvas_(canvas), resultsTable_(resultsTable), casesPanel_(casesPanel), runs_(runs),
+      pictures_(pictures) {}
+
+CaseReportInput CaseReportSource::gather() {
+    CaseReportInput input;
+    const ProjectState &state = document_.state();
+    const int open = document_.openCaseIndex();
+    input.contents = state.settings.reportContents;
+    if (open >= 0 && open < int(document_.cases().size()))
+        input.caseName = document_.cases()[std::size_t(open)].name;
+    input.fsDecimals = fsDecimalsPreference();
+
+    input.regions = state.regions;
+    input.regionMaterialIds = state.regionMaterialIds;
+    input.materials = state.materials;
+    input.liveLoads = state.liveLoads;
+    input.kh = state.seismic.kh;
+    input.kv = state.seismic.kv;
+    input.importNotes = state.importSource.notes;
+    const AnalysisSettings &analysis = state.analysis;
+    input.polylineSurface = analysis.slipSurface.shape == SlipSurfaceSettings::Polyline;
+    input.trialCircle = analysis.trialCircle;
+    input.axisX = analysis.slipSurface.axisX;
+    input.axisY = analysis.slipSurface.axisY;
+    input.polylinePoints = analysis.slipSurface.points;
+    input.bishopChoice = state.view.computationTable == 0 && !input.polylineSurface;
+
+    if (resultsTable_) {
+        for (int row = 0; row < resultsTable_->rowCount(); ++row) {
+            ReportResultRow cells;
+            cells.caseCell = cellText(resultsTable_, row, 0);
+            cells.method = cellText(resultsTable_, row, 1);
+            cells.fs = cellText(resultsTable_, row, 2);
+            cells.notes = cellText(resultsTable_, row, 3);
+            if (const QTableWidgetItem *fs = resultsTable_->item(row, 2)) {
+                const QVariant mark = fs->data(Qt::UserRole);
+                if (mark.typeId() == QMetaType::QString)
+                    cells.fsMark = mark.toString();
+            }
+            input.resultRows.push_back(cells);
+        }
+    }
+    if (casesPanel_)
+        input.card = casesPanel_->caseCardData(open);
+
+    if (canvas_) {
+        input.hasContourGrid = !canvas_->contourGrids.empty();
+        input.contourShown = (canvas_->viewGroups >> unsigned(SlopeCanvas::Contour)) & 1u;
+        input.bishopTitle = bishopTableTitle(canvas_);
+    }
+    if (canvas_ && pictures_ && input.contents.sections[ReportContents::Picture]) {
+        const bool contourOn = input.contents.sections[ReportContents::Contour];
+        // The contours are shown again as they were, also when the picture fails.
+        const auto contourBack = qScopeGuard(
+            [this, shown = input.contourShown] { canvas_->setViewGroupShown(SlopeCanvas::Contour, shown); });
+        if (!contourOn)
+            canvas_->setViewGroupShown(SlopeCanvas::Contour, false);
+        input.picture = pictures_->sectionPicture(nullptr, 0.0, QSizeF(-1.0, -1.0), false);
+    }
+
+    if (runs_ && caseAnalysed(input.resultRows, input.caseName)) {
+        if (input.contents.sections[ReportContents::Computation]) {
+            if (input.bishopChoice)
+                input.bishopTable = computeBishopTable(*runs_);
+            else
+                input.gleTable = computeGleTable(*runs_);
+        }
+        if (input.contents.sections[ReportContents::SliceForces]) {
+            try {
+                input.sliceForces = computeSliceForceData(*runs_);
+            } catch (const std::exception &) {
+                input.sliceForces.clear(); // the "Sections printed" line says there is no table
+            }
+        }
+    }
+    if (lines_)
+        lines_(input);
+    return input;
+}
+
+// ---------------------------------------------------------------------------------------------
+// The command
+
+ReportExport::ReportExport(ProjectDocument &document, SlopeCanvas *canvas, CasesPanel *casesPanel,
+                           StatusLine *statusLine, ReportContentsEditor *contents,
+                           std::unique_ptr<CaseReportSource> source, std::function<void()> showResultsOnSection,
+                           QWidget *dialogParent)
+    : QObject(dialogParent), document_(document), canvas_(canvas), casesPanel_(casesPanel), statusLine_(statusLine),
+      contents_(contents), source_(std::move(source)), showResultsOnSection_(std::move(showResultsOnSection)),
+      dialogParent_(dialogParent),
+      chooseFile_([](QWidget *parent, const QString &caption, const QString &suggested, const QString &filter) {
+          return QFileDialog::getSaveFileName(parent, caption, suggested, filter);
+      }) {}
+
+ReportExport::~ReportExport() = default;
+
+bool ReportExport::askAboutHiddenResults() {
+    if (!canvas_ || !canvas_->resultsHidden)
+        return true;
+    QMessageBox box(QMessageBox::Warning, tr("Report"),
+                    tr("Results are hidden on the section; the report will not show the slip surface. Create the "
+                       "report anyway?"),
+                    QMessageBox::NoButton, dialogParent_);
+    box.setObjectName(QStringLiteral("hiddenResultsBox"));
+    QPushButton *show = box.addButton(tr("Show results and continue"), QMessageBox::AcceptRole);
+    show->setObjectName(QStringLiteral("hiddenResultsShow"));
+    QPushButton *without = box.addButton(tr("Continue without"), QMessageBox::AcceptRole);
+    without->setObjectName(QStringLiteral("hiddenResultsWithout"));
+    QPushButton *cancel = box.addButton(QMessageBox::Cancel);
+    cancel->setObjectName(QStringLiteral("hiddenResultsCancel"));
+    box.setDefaultButton(show);
+    box.setEscapeButton(cancel);
+    box.exec();
+    if (box.clickedButton() == show) {
+        if (showResultsOnSection_)
+            showResultsOnSection_();
+        return true;
+    }
+    return box.clickedButton() == without;
+}
+
+void ReportExport::onPrintExportReport() {
+    if (!askAboutHiddenResults())
+        return;
+    std::unique_ptr<QDialog, void (*)(QDialog *)> dialog(contents_->buildReportContentsDialog(),
+                                                         [](QDialog *d) { d->deleteLater(); });
+    if (dialog->exec() != QDialog::Accepted)
+        return;
+    contents_->applyReportContentsDialog(dialog.get());
+    dialog.reset();
+
+    const QString folder = startFolder(kFolderKind, document_.projectPath());
+    QString path = chooseFile_(dialogParent_, QStringLiteral("Export Report"),
+                               QDir(folder).filePath(QStringLiteral("slope_stability_report.pdf")),
+                               QStringLiteral("PDF Files (*.pdf)"));
+    if (path.isEmpty())
+        return;
+    rememberFolder(kFolderKind, path);
+    if (!path.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive))
+        path += QStringLiteral(".pdf");
+    exportReportToPdf(path);
+}
+
+void ReportExport::writeReports(QPagedPaintDevice &writer, QPainter &painter) {
+    const bool hidden = canvas_ && canvas_->resultsHidden;
+    const int openIndex = document_.openCaseIndex();
+    const std::vector<int> indices =
+        reportCaseIndicesFor(document_.state().settings.reportContents, document_.cases(), openIndex);
+
+    // The case that was open comes back, with its results as shown, whatever a case's report does.
+    const auto restore = qScopeGuard([this, openIndex, hidden] {
+        if (document_.openCaseIndex() == openIndex || openIndex < 0 || openIndex >= int(document_.cases().size()))
+            return;
+        try {
+            document_.captureCurrentCaseState();
+            if (casesPanel_) {
+                casesPanel_->applyCaseState(openIndex);
+                casesPanel_->refreshCaseList();
+                casesPanel_->showCaseResults(openIndex, false);
+            }
+            if (canvas_)
+                canvas_->setResultsHidden(hidden);
+            // Opening cases to print them is no edit of the project.
+            document_.undoBaselineOnOpenCase();
+        } catch (...) {
+        }
+    });
+
+    bool first = true;
+    for (int index : indices) {
+        if (index != document_.openCaseIndex() && casesPanel_) {
+            document_.captureCurrentCaseState();
+            casesPanel_->applyCaseState(index);
+            // A case whose inputs do not load is left out rather than printed as the case still open.
+            if (document_.openCaseIndex() != index)
+                continue;
+        }
+        // Also for the case left open: the table may no longer hold its rows (a run of several
+        // cases leaves the last one's), and the report prints the case's results from the table.
+        if (casesPanel_) {
+            casesPanel_->showCaseResults(index, false);
+            if (canvas_)
+                canvas_->setResultsHidden(hidden);
+        }
+        // Each case from the top of a page; no page is started after the last.
+        if (!first)
+            writer.newPage();
+        first = false;
+        writeCaseReport(writer, painter, source_->gather());
+    }
+}
+
+bool ReportExport::exportReportToPdf(const QString &path) {
+    // No case prints a result its inputs no longer give.
+    document_.captureCurrentCaseState();
+    document_.checkCaseResults();
+
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        showFailure(file.errorString());
+        return false;
+    }
+    QPdfWriter writer(&file);
+    writer.setPageSize(QPageSize(QPageSize::A4));
+    writer.setResolution(150);
+    QPainter painter;
+    if (!painter.begin(&writer)) {
+        showFailure(tr("the PDF document could not be started."));
+        return false;
+    }
+    try {
+        writeReports(writer, painter);
+    } catch (const std::exception &error) {
+        painter.end();
+        showFailure(QString::fromUtf8(error.what()));
+        return false;
+    } catch (...) {
+        painter.end();
+        showFailure(tr("an unexpected error."));
+        return false;
+    }
+    if (!painter.end()) {
+        showFailure(tr("the PDF document could not be finished."));
+        return false;
+    }
+    if (!file.commit()) {
+        showFailure(file.errorString());
+        return false;
+    }
+    if (statusLine_) {
+        statusLine_->setStyleSheet(QStringLiteral("color: #060;"));
+        statusLine_->setText(QStringLiteral("Report exported to %1").arg(path));
+    }
+    return true;
+}
+
+void ReportExport::showFailure(const QString &reason) {
+    // The reason may quote a path: shown as plain text.
+    QMessageBox box(QMessageBox::Warning, tr("Export Report"), tr("The report could not be written: %1").arg(reason),
+                    QMessageBox::Ok, dialogParent_);
+    box.setObjectName(QStringLiteral("exportReportFailedBox"));
+    box.setTextFormat(Qt::PlainText);
+    box.exec();
+}
+
+} // namespace tarvelo

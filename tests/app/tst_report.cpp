@@ -1,0 +1,410 @@
+// The report command through the whole window: a report per chosen case, each from the top of a
+// page, with the open case, the case list and the results put back afterwards; the question when
+// results are hidden; the file name and its folder; stale results dropped before printing; and a
+// file that cannot be written reported as such.
+#include "WindowTestCase.h"
+
+#include "canvas/SlopeCanvas.h"
+#include "document/ProjectDocument.h"
+#include "document/ProjectJson.h"
+#include "report/ReportExport.h"
+#include "results/CasesPanel.h"
+#include "widgets/StatusLine.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QListWidget>
+#include <QMessageBox>
+#include <QProcess>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QUndoStack>
+
+#include <functional>
+
+namespace {
+
+const tarvelo::ProjectDocument::Parts kEveryPart =
+    tarvelo::ProjectDocument::Section | tarvelo::ProjectDocument::Materials | tarvelo::ProjectDocument::Water |
+    tarvelo::ProjectDocument::Loads | tarvelo::ProjectDocument::Reinforcement |
+    tarvelo::ProjectDocument::AnalysisSettings;
+
+// A homogeneous slope falling to the right, analysed on one given circle.
+void drawSlope(tarvelo::ProjectState &state, double radius) {
+    state.points = {{1, 0.0, 0.0}, {2, 50.0, 0.0}, {3, 50.0, 5.0}, {4, 30.0, 5.0}, {5, 15.0, 15.0}, {6, 0.0, 15.0}};
+    slope_stability::Region soil;
+    soil.id = 1;
+    soil.point_ids = {1, 2, 3, 4, 5, 6};
+    soil.unit_weight = 18.0;
+    soil.c = 10.0;
+    soil.phi_deg = 30.0;
+    state.regions = {soil};
+    state.regionMaterialIds = {-1};
+    state.analysis.sliceCount = 30;
+    state.analysis.search.method = tarvelo::SearchSettings::SpecifiedCircle;
+    state.analysis.trialCircle = {true, 25.0, 25.0, radius};
+}
+
+QStringList pageTexts(const QString &path) {
+    QProcess process;
+    process.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), path, QStringLiteral("-")});
+    process.waitForFinished(30000);
+    QStringList pages = QString::fromUtf8(process.readAllStandardOutput()).split(QLatin1Char('\f'));
+    if (!pages.isEmpty() && pages.last().trimmed().isEmpty())
+        pages.removeLast();
+    return pages;
+}
+
+// Each report's text, its pages joined: a report begins with the title at the top of a page.
+QStringList reportTexts(const QStringList &pages) {
+    QStringList reports;
+    for (const QString &page : pages) {
+        if (page.trimmed().startsWith(QStringLiteral("Zeziz Erevodeza Analysis Report")) || reports.isEmpty())
+            reports << page;
+        else
+            reports.last() += page;
+    }
+    return reports;
+}
+
+// The cases printed, in page order, by the "Analysis case" line under each title.
+QStringList reportsIn(const QStringList &pages) {
+    QStringList cases;
+    for (const QString &report : reportTexts(pages)) {
+        const QRegularExpressionMatch match =
+            QRegularExpression(QStringLiteral("Analysis case: ([^\\n]+)")).match(report);
+        cases << (match.hasMatch() ? match.captured(1).trimmed() : QString());
+    }
+    return cases;
+}
+
+// Runs action once the next modal window is up.
+void whenModal(const std::function<void(QWidget *)> &action) {
+    QTimer::singleShot(0, qApp, [action] {
+        QWidget *modal = QApplication::activeModalWidget();
+        if (!modal) {
+            whenModal(action);
+            return;
+        }
+        action(modal);
+    });
+}
+
+} // namespace
+
+class TestReportWindow : public WindowTestCase {
+    Q_OBJECT
+
+public:
+    TestReportWindow() {
+        // The report takes the application's font; a fixed family keeps the PDF's text known.
+        QFont font(QStringLiteral("DejaVu Sans"));
+        font.setPointSize(9);
+        QApplication::setFont(font);
+    }
+
+private Q_SLOTS:
+    void everyCaseOnPagesOfItsOwn_data();
+    void everyCaseOnPagesOfItsOwn();
+    void hiddenResultsQuestion();
+    void fileNameAndFolder();
+    void staleResultPrintsUnanalysed();
+    void unwritableFileIsNoSuccess();
+    void unreadableCaseIsLeftOut();
+    void openCasePrintsItsStoredRows();
+
+private:
+    // Three cases "Case 1" to "Case 3" on circles of different radii, all run.
+    void threeRunCases() {
+        tarvelo::ProjectDocument *document = window_->document();
+        std::vector<tarvelo::AnalysisCase> cases = document->cases();
+        for (int k = 2; k <= 3; ++k) {
+            tarvelo::ProjectState other;
+            drawSlope(other, 20.0 + k);
+            tarvelo::AnalysisCase entry;
+            entry.name = QStringLiteral("Case %1").arg(k);
+            entry.state = tarvelo::projectToJsonString(other);
+            cases.push_back(entry);
+        }
+        drawSlope(document->edit(), 21.2);
+        document->notifyChanged(kEveryPart);
+        document->setCases(cases, 0);
+        window_->findChild<QAction *>(QStringLiteral("searchAction"))->trigger();
+        for (const tarvelo::AnalysisCase &entry : document->cases())
+            QVERIFY(entry.criticalFs);
+    }
+    void setContents(tarvelo::ReportContents::Cases cases) {
+        window_->document()->edit().settings.reportContents.cases = cases;
+    }
+    QTableWidget *table() const { return window_->findChild<QTableWidget *>(QStringLiteral("resultsTable")); }
+    int visibleRows() const {
+        int shown = 0;
+        for (int row = 0; row < table()->rowCount(); ++row)
+            shown += table()->isRowHidden(row) ? 0 : 1;
+        return shown;
+    }
+    QTemporaryDir dir_;
+};
+
+void TestReportWindow::everyCaseOnPagesOfItsOwn_data() {
+    QTest::addColumn<int>("choice");
+    QTest::addColumn<QList<int>>("ticked");
+    QTest::addColumn<int>("open");
+    QTest::addColumn<QStringList>("printed");
+    QTest::newRow("all") << int(tarvelo::ReportContents::All) << QList<int>{0, 1, 2} << 0
+                         << QStringList{"Case 1", "Case 2", "Case 3"};
+    QTest::newRow("ticked 0 and 2, case 1 open")
+        << int(tarvelo::ReportContents::Ticked) << QList<int>{0, 2} << 1 << QStringList{"Case 1", "Case 3"};
+    QTest::newRow("ticked none: the open case")
+        << int(tarvelo::ReportContents::Ticked) << QList<int>{} << 2 << QStringList{"Case 3"};
+}
+
+void TestReportWindow::everyCaseOnPagesOfItsOwn() {
+    QFETCH(int, choice);
+    QFETCH(QList<int>, ticked);
+    QFETCH(int, open);
+    QFETCH(QStringList, printed);
+    threeRunCases();
+    tarvelo::ProjectDocument *document = window_->document();
+    window_->casesPanel()->caseList()->setCurrentRow(open);
+    QCOMPARE(document->openCaseIndex(), open);
+    for (int k = 0; k < 3; ++k)
+        document->setCaseTicked(k, ticked.contains(k));
+    setContents(tarvelo::ReportContents::Cases(choice));
+    const int undoSteps = window_->undoStack()->count();
+    const int shownBefore = visibleRows();
+    QVERIFY(shownBefore > 0);
+
+    const QString path = dir_.filePath(QStringLiteral("cases.pdf"));
+    QVERIFY(QMetaObject::invokeMethod(window_.get(), "exportReportToPdf", Q_ARG(QString, path)));
+    QCOMPARE(window_->statusLine()->text(), QStringLiteral("Report exported to %1").arg(path));
+    QCOMPARE(window_->statusLine()->styleSheet(), QStringLiteral("color: #060;"));
+
+    const QStringList pages = pageTexts(path);
+    QCOMPARE(reportsIn(pages), printed);
+    // Each case's report is analysed, with its own results; no page is left blank.
+    for (const QString &page : pages)
+        QVERIFY(!page.trimmed().isEmpty());
+    for (const QString &report : reportTexts(pages))
+        QVERIFY2(report.contains(QStringLiteral("Critical circle: Xc = 25.0000 m")), qPrintable(report));
+
+    // The window is back as it was: the open case, its rows, its F.S., no undo step.
+    QCOMPARE(document->openCaseIndex(), open);
+    QCOMPARE(window_->casesPanel()->caseList()->currentRow(), open);
+    // The open case's rows on screen, and only those.
+    const QString openName = document->cases()[std::size_t(open)].name;
+    int ownRows = 0;
+    for (int row = 0; row < table()->rowCount(); ++row) {
+        const bool own = table()->item(row, 0)->text() == openName;
+        ownRows += own ? 1 : 0;
+        QCOMPARE(table()->isRowHidden(row), !own);
+    }
+    QVERIFY(ownRows > 0);
+    QVERIFY(visibleRows() <= shownBefore);
+    QCOMPARE(window_->canvas()->criticalFs, *document->cases()[std::size_t(open)].criticalFs);
+    QCOMPARE(window_->undoStack()->count(), undoSteps);
+    QVERIFY(!document->isModified() || undoSteps > 0);
+}
+
+void TestReportWindow::hiddenResultsQuestion() {
+    tarvelo::ReportExport *report = window_->reportExport();
+    SlopeCanvas *canvas = window_->canvas();
+    // Not hidden: no question.
+    QVERIFY(report->askAboutHiddenResults());
+
+    canvas->setResultsHidden(true);
+    QString shownText;
+    whenModal([&shownText](QWidget *box) {
+        QCOMPARE(box->objectName(), QStringLiteral("hiddenResultsBox"));
+        shownText = static_cast<QMessageBox *>(box)->text();
+        QTest::keyClick(box, Qt::Key_Escape);
+    });
+    QVERIFY(!report->askAboutHiddenResults());
+    QCOMPARE(shownText, QStringLiteral("Results are hidden on the section; the report will not show the slip "
+                                       "surface. Create the report anyway?"));
+    QVERIFY(canvas->resultsHidden);
+
+    whenModal([](QWidget *box) { box->findChild<QPushButton *>(QStringLiteral("hiddenResultsWithout"))->click(); });
+    QVERIFY(report->askAboutHiddenResults());
+    QVERIFY(canvas->resultsHidden);
+
+    whenModal([](QWidget *box) { box->findChild<QPushButton *>(QStringLiteral("hiddenResultsShow"))->click(); });
+    QVERIFY(report->askAboutHiddenResults());
+    QVERIFY(!canvas->resultsHidden);
+    QCOMPARE(window_->statusLine()->text(), QStringLiteral("Results shown again."));
+
+    // Cancelled at the question: no contents dialog, no file.
+    canvas->setResultsHidden(true);
+    bool asked = false;
+    report->setFileChooser([&asked](QWidget *, const QString &, const QString &, const QString &) {
+        asked = true;
+        return QString();
+    });
+    whenModal([](QWidget *box) {
+        QCOMPARE(box->objectName(), QStringLiteral("hiddenResultsBox"));
+        box->findChild<QPushButton *>(QStringLiteral("hiddenResultsCancel"))->click();
+    });
+    report->onPrintExportReport();
+    QVERIFY(!asked);
+}
+
+void TestReportWindow::fileNameAndFolder() {
+    tarvelo::ReportExport *report = window_->reportExport();
+    QDir(dir_.path()).mkpath(QStringLiteral("first"));
+    QDir(dir_.path()).mkpath(QStringLiteral("second"));
+    QString answer;
+    QString suggested;
+    QString caption;
+    QString filter;
+    report->setFileChooser([&](QWidget *, const QString &c, const QString &s, const QString &f) {
+        caption = c;
+        suggested = s;
+        filter = f;
+        return answer;
+    });
+    bool allCases = false;
+    const auto command = [&] {
+        whenModal([&allCases](QWidget *dialog) {
+            QCOMPARE(dialog->objectName(), QStringLiteral("reportContentsDialog"));
+            if (allCases)
+                dialog->findChild<QRadioButton *>(QStringLiteral("reportCasesAll"))->setChecked(true);
+            static_cast<QDialog *>(dialog)->accept();
+        });
+        report->onPrintExportReport();
+    };
+
+    answer = dir_.filePath(QStringLiteral("first/report"));
+    command();
+    QCOMPARE(caption, QStringLiteral("Export Report"));
+    QCOMPARE(filter, QStringLiteral("PDF Files (*.pdf)"));
+    QCOMPARE(QFileInfo(suggested).fileName(), QStringLiteral("slope_stability_report.pdf"));
+    QVERIFY(QFile::exists(answer + QStringLiteral(".pdf")));
+    QVERIFY(!QFile::exists(answer));
+    QCOMPARE(window_->statusLine()->text(), QStringLiteral("Report exported to %1.pdf").arg(answer));
+    // The contents unchanged: no undo step; changed: the one step "Report Contents".
+    const int steps = window_->undoStack()->count();
+    QCOMPARE(window_->undoStack()->text(steps - 1) == QStringLiteral("Report Contents"), false);
+
+    // The folder is offered again; a name ending in the suffix in capitals is taken as it is.
+    answer = dir_.filePath(QStringLiteral("first/Upper.PDF"));
+    command();
+    QCOMPARE(QFileInfo(suggested).absolutePath(), QFileInfo(dir_.filePath(QStringLiteral("first/x"))).absolutePath());
+    QVERIFY(QFile::exists(answer));
+    QVERIFY(!QFile::exists(answer + QStringLiteral(".pdf")));
+
+    answer = dir_.filePath(QStringLiteral("second/other.pdf"));
+    allCases = true;
+    command();
+    QCOMPARE(window_->undoStack()->count(), steps + 1);
+    QCOMPARE(window_->undoStack()->text(steps), QStringLiteral("Report Contents"));
+    QCOMPARE(window_->document()->state().settings.reportContents.cases, tarvelo::ReportContents::All);
+    allCases = false;
+    answer.clear(); // cancelled: nothing written, no status
+    window_->statusLine()->setText(QString());
+    command();
+    QCOMPARE(QFileInfo(suggested).absolutePath(), QFileInfo(dir_.filePath(QStringLiteral("second/x"))).absolutePath());
+    QVERIFY(window_->statusLine()->text().isEmpty());
+}
+
+void TestReportWindow::staleResultPrintsUnanalysed() {
+    threeRunCases();
+    tarvelo::ProjectDocument *document = window_->document();
+    // Case 3 edited after its run (its stored circle changed): its result is stale.
+    {
+        tarvelo::ProjectState edited;
+        drawSlope(edited, 26.0);
+        document->editCases()[2].state = tarvelo::projectToJsonString(edited);
+    }
+    setContents(tarvelo::ReportContents::All);
+    const QString path = dir_.filePath(QStringLiteral("stale.pdf"));
+    QVERIFY(window_->exportReportToPdf(path));
+    const QStringList pages = pageTexts(path);
+    QCOMPARE(reportsIn(pages), QStringList({"Case 1", "Case 2", "Case 3"}));
+    const QString flat = reportTexts(pages).last().simplified();
+    QVERIFY2(flat.contains(QStringLiteral("Trial circle: Xc = 25.000 m, Yc = 25.000 m, R = 26.000 m (not analysed)")),
+             qPrintable(flat));
+    QVERIFY(flat.contains(QStringLiteral("No results for this case yet; it has not been analysed.")));
+    QVERIFY(flat.contains(QStringLiteral("Analysis results (not analysed)")));
+    QVERIFY(!flat.contains(QStringLiteral("Slice forces:")));
+    QVERIFY(!document->cases()[2].criticalFs);
+}
+
+void TestReportWindow::unwritableFileIsNoSuccess() {
+    threeRunCases();
+    window_->casesPanel()->caseList()->setCurrentRow(1);
+    setContents(tarvelo::ReportContents::All);
+    window_->statusLine()->setText(QStringLiteral("before"));
+    QString warning;
+    whenModal([&warning](QWidget *box) {
+        QCOMPARE(box->objectName(), QStringLiteral("exportReportFailedBox"));
+        QCOMPARE(box->windowTitle(), QStringLiteral("Export Report"));
+        warning = static_cast<QMessageBox *>(box)->text();
+        static_cast<QMessageBox *>(box)->accept();
+    });
+    const QString path = dir_.filePath(QStringLiteral("missing/folder/report.pdf"));
+    QVERIFY(!window_->exportReportToPdf(path));
+    QVERIFY2(warning.startsWith(QStringLiteral("The report could not be written: ")), qPrintable(warning));
+    QCOMPARE(window_->statusLine()->text(), QStringLiteral("before"));
+    QVERIFY(!QFile::exists(path));
+    QCOMPARE(window_->document()->openCaseIndex(), 1);
+
+    // An old report is left whole when the new one cannot be finished.
+    const QString old = dir_.filePath(QStringLiteral("old.pdf"));
+    QFile file(old);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("old report");
+    file.close();
+    QFile::setPermissions(dir_.path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    if (QFileInfo(dir_.path()).isWritable()) {
+        QFile::setPermissions(dir_.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        QSKIP("the folder cannot be made read-only here (running as root)");
+    }
+    whenModal([](QWidget *box) { static_cast<QMessageBox *>(box)->accept(); });
+    QVERIFY(!window_->exportReportToPdf(old));
+    QFile::setPermissions(dir_.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), QByteArray("old report"));
+    QCOMPARE(window_->document()->openCaseIndex(), 1);
+}
+
+void TestReportWindow::unreadableCaseIsLeftOut() {
+    threeRunCases();
+    window_->document()->editCases()[1].state = "{not a project";
+    setContents(tarvelo::ReportContents::All);
+    const QString path = dir_.filePath(QStringLiteral("unreadable.pdf"));
+    QVERIFY(window_->exportReportToPdf(path));
+    // Not the open case printed twice under another's place: the case is missing, no page blank.
+    QCOMPARE(reportsIn(pageTexts(path)), QStringList({"Case 1", "Case 3"}));
+    QCOMPARE(window_->document()->openCaseIndex(), 0);
+}
+
+void TestReportWindow::openCasePrintsItsStoredRows() {
+    threeRunCases();
+    // The table holds another case's rows only (as a run of several cases may leave it).
+    for (int row = table()->rowCount() - 1; row >= 0; --row) {
+        if (table()->item(row, 0)->text() == QStringLiteral("Case 1"))
+            table()->removeRow(row);
+    }
+    setContents(tarvelo::ReportContents::Current);
+    // The picture without contours; the canvas shows them again afterwards.
+    window_->document()->edit().settings.reportContents.sections[tarvelo::ReportContents::Contour] = false;
+    window_->canvas()->setViewGroupShown(SlopeCanvas::Contour, true);
+    const QString path = dir_.filePath(QStringLiteral("open.pdf"));
+    QVERIFY(window_->exportReportToPdf(path));
+    const QString flat = pageTexts(path).join(QString()).simplified();
+    QVERIFY2(flat.contains(QStringLiteral("Critical circle: Xc = 25.0000 m, Yc = 25.0000 m, R = 21.2000 m")),
+             qPrintable(flat));
+    QVERIFY(flat.contains(QStringLiteral("Morgenstern-Price: FS = ")));
+    QVERIFY(!flat.contains(QStringLiteral("not analysed")));
+    QVERIFY(flat.contains(QStringLiteral("not printed: F.S. contour in the picture")));
+    QVERIFY((window_->canvas()->viewGroups >> unsigned(SlopeCanvas::Contour)) & 1u);
+}
+
+QTEST_MAIN(TestReportWindow)
+#include "moc_WindowTestCase.cpp"
+#include "tst_report.moc"
