@@ -2,6 +2,7 @@
 // The template dialog's live picture of a generated section, with the dimension marks and tags
 // that name the page's fields, and the thumbnails of the job cards.
 #include "engine/generated_section.h"
+#include "templates/TemplateMark.h"
 
 #include <QString>
 #include <QWidget>
@@ -13,25 +14,6 @@
 class QPixmap;
 
 namespace tarvelo {
-
-// One mark over the picture: a dimension, a text along a slope, a level marker or a loose label.
-// Points in metres of the section; offsets in pixels.
-struct TemplateMark {
-    enum Kind { VerticalDimension = 0, HorizontalDimension = 1, AlignedText = 2, LevelMark = 3, Tag = 4 };
-    int kind = 0;
-    std::string key; // the field it shows; drawn highlighted while that field is edited
-    double x1 = 0.0;
-    double y1 = 0.0;
-    double x2 = 0.0;
-    double y2 = 0.0;
-    QString text;
-    // Dimensions: distance of the line from the points (vertical: to the right, horizontal:
-    // upwards, when positive); aligned text: distance from the line (above when positive); tag:
-    // how far the label is raised above the point.
-    double offset = 0.0;
-    double shiftX = 0.0; // horizontal dimension and tag: label moved right
-    double shiftY = 0.0; // horizontal dimension: label moved down
-};
 
 class TemplatePicture : public QWidget {
     Q_OBJECT
