@@ -4,7 +4,10 @@
 #include "engine/reinforcement.h"
 #include "engine/templates.h"
 #include "templates/TemplateJobs.h"
+#include "templates/TemplatePicture.h"
 
+#include <QImage>
+#include <QPixmap>
 #include <QtTest>
 
 #include <set>
@@ -441,8 +444,19 @@ void TestTemplateJobs::everyDefaultBuilds() {
         QVERIFY2(section.x_right > section.x_left, qPrintable(def.name));
         // An empty map builds the same section: the defaults are the records' own.
         QCOMPARE(def.generate({}).points.size(), section.points.size());
+
+        // The default section has its marks, and its card a picture that is more than white paper.
+        QVERIFY(def.marks);
+        QVERIFY2(!def.marks(def.defaults, section).empty(), qPrintable(def.name));
+        const QImage card = tarvelo::TemplatePicture::render(section, QSize(300, 180), 2).toImage();
+        QCOMPARE(card.size(), QSize(600, 360));
+        int drawn = 0;
+        for (int y = 0; y < card.height(); y += 4)
+            for (int x = 0; x < card.width(); x += 4)
+                drawn += card.pixel(x, y) != qRgb(255, 255, 255);
+        QVERIFY2(drawn > (card.width() / 4) * (card.height() / 4) / 5, qPrintable(def.name));
     }
 }
 
-QTEST_GUILESS_MAIN(TestTemplateJobs)
+QTEST_MAIN(TestTemplateJobs)
 #include "tst_templatejobs.moc"
