@@ -260,7 +260,11 @@ TemplateDialog::TemplateDialog(QWidget *parent) : QDialog(parent) {
     showCards();
 }
 
-TemplateDialog::~TemplateDialog() = default;
+TemplateDialog::~TemplateDialog() {
+    // The base destructors still hide the window, which moves the focus: by then the pages are
+    // gone, so no focus change may reach this dialog any more.
+    disconnect(qApp, &QApplication::focusChanged, this, nullptr);
+}
 
 const QStringList &TemplateDialog::jobNames() {
     static const QStringList names = [] {
