@@ -1,6 +1,7 @@
 // The four river banks: riprap facing, piles A-B, a deck on piles and a gabion stack on piles.
 #include "engine/templates.h"
 #include "templates/TemplateJobsInternal.h"
+#include "templates/TemplateMarks.h"
 
 namespace tarvelo {
 
@@ -330,6 +331,7 @@ JobDef riverBankJob() {
     };
     job.defaults = defaultsOf(RiverBankParams{}, ms<RiverBankParams>());
     job.generate = generateWith(RiverBankParams{}, &slope_stability::generate_river_bank);
+    job.marks = riverBankMarks;
     job.warning = fixedText(templateText(
         "Checks SLOPE STABILITY ONLY. It says nothing about whether the rock is big enough.\n\n- Armour size is a "
         "HYDRAULIC calculation, from flow velocity and shear stress. A passing factor of safety here does not mean "
@@ -379,6 +381,7 @@ JobDef riverBankPilesJob() {
     job.fields = cat(rows, bankWaterRows());
     job.defaults = defaultsOf(RiverBankPilesParams{}, ms<RiverBankPilesParams>());
     job.generate = generateWith(RiverBankPilesParams{}, &slope_stability::generate_river_bank_piles);
+    job.marks = riverBankPilesMarks;
     job.shown = bankShown;
     job.warning = fixedText(pileWarning(templateText("\n- No capping beam is modelled or checked.")));
     job.note = fixedText(bankPilesNote(kJobRiverBankPiles));
@@ -411,6 +414,7 @@ JobDef riverBankDeckJob() {
     job.fields = cat(rows, bankWaterRows());
     job.defaults = defaultsOf(RiverBankDeckParams{}, ms<RiverBankDeckParams>());
     job.generate = generateWith(RiverBankDeckParams{}, &slope_stability::generate_river_bank_deck);
+    job.marks = riverBankDeckMarks;
     job.shown = bankShown;
     job.warning = fixedText(
         pileWarning(templateText("\n- The deck is not in the model and puts NO load into the soil: only Pile C, "
@@ -456,6 +460,7 @@ JobDef riverBankGabionJob() {
     job.fields = cat(rows, bankWaterRows());
     job.defaults = defaultsOf(RiverBankGabionParams{}, ms<RiverBankGabionParams>());
     job.generate = generateWith(RiverBankGabionParams{}, &slope_stability::generate_river_bank_gabion);
+    job.marks = riverBankGabionMarks;
     job.shown = bankShown;
     job.warning =
         fixedText(pileWarning(templateText("\n- The gabion stack is a soil region with placeholder strength. Its own "

@@ -2,6 +2,7 @@
 // dam with a central core. Only the record's zoned flag, fixed per job, and the rows differ.
 #include "engine/templates.h"
 #include "templates/TemplateJobsInternal.h"
+#include "templates/TemplateMarks.h"
 
 namespace tarvelo {
 
@@ -83,6 +84,10 @@ JobDef earthDamJob(int zoned) {
     base.zoned = zoned ? 1 : 0;
     job.defaults = defaultsOf(base, ms<EarthDamParams>());
     job.generate = generateWith(base, &slope_stability::generate_earth_dam);
+    const bool isZoned = zoned != 0;
+    job.marks = [isZoned](const TemplateValues &values, const slope_stability::GeneratedSection &section) {
+        return earthDamMarks(values, section, isZoned);
+    };
     job.shown = earthDamShown;
     const QString warning = earthDamWarning(zoned != 0);
     job.warning = fixedText(warning);

@@ -1,6 +1,7 @@
 // The road embankment, the excavation and the benched fill.
 #include "engine/templates.h"
 #include "templates/TemplateJobsInternal.h"
+#include "templates/TemplateMarks.h"
 
 namespace tarvelo {
 
@@ -67,6 +68,7 @@ JobDef roadEmbankmentJob() {
         {real("traffic_load", QStringLiteral("q"), templateText("Traffic surcharge (kPa, 0 = none)"), 0, 1000, 1, 2)});
     job.defaults = defaultsOf(RoadEmbankmentParams{}, ms<RoadEmbankmentParams>());
     job.generate = generateWith(RoadEmbankmentParams{}, &slope_stability::generate_road_embankment);
+    job.marks = roadEmbankmentMarks;
     job.enabled = waterEnabled;
     job.note = fixedText(templateText(
         "Model extent and foundation depth are derived from the embankment height, so the slip surface has room to "
@@ -87,6 +89,7 @@ JobDef excavationJob() {
                            0, 1000, 1, 2)});
     job.defaults = defaultsOf(ExcavationParams{}, ms<ExcavationParams>());
     job.generate = generateWith(ExcavationParams{}, &slope_stability::generate_excavation);
+    job.marks = excavationMarks;
     job.enabled = waterEnabled;
     job.note = fixedText(templateText(
         "The cut removes material from every layer it passes through, so a layer above the floor is generated as TWO "
@@ -110,6 +113,7 @@ JobDef fillJob() {
                            1000, 1, 2)});
     job.defaults = defaultsOf(FillParams{}, ms<FillParams>());
     job.generate = generateWith(FillParams{}, &slope_stability::generate_fill);
+    job.marks = fillMarks;
     job.enabled = waterEnabled;
     job.note = fixedText(templateText(
         "Analysed on ONE face only: the model starts at x = 0 and there is no ground to its left, so the vertical edge "

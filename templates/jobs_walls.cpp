@@ -1,6 +1,7 @@
 // The cantilever retaining wall and the spaced soldier-pile wall.
 #include "engine/templates.h"
 #include "templates/TemplateJobsInternal.h"
+#include "templates/TemplateMarks.h"
 
 namespace tarvelo {
 
@@ -163,6 +164,7 @@ JobDef retainingWallJob() {
     job.fields = cat(cat(cat(wall, water()), loadAndPiles), wallPileRows(false));
     job.defaults = defaultsOf(RetainingWallParams{}, ms<RetainingWallParams>());
     job.generate = generateWith(RetainingWallParams{}, &slope_stability::generate_retaining_wall);
+    job.marks = retainingWallMarks;
     job.shown = retainingWallShown;
     job.enabled = waterEnabled;
     job.warning = retainingWallWarning;
@@ -189,6 +191,7 @@ JobDef pilingWallJob() {
     job.fields = cat(cat(cat(cat(wall, wallPileRows(true)), {layersRow()}), water()), {surchargeRow()});
     job.defaults = defaultsOf(PilingWallParams{}, ms<PilingWallParams>());
     job.generate = generateWith(PilingWallParams{}, &slope_stability::generate_piling_wall);
+    job.marks = pilingWallMarks;
     job.shown = pilingWallShown;
     job.enabled = waterEnabled;
     job.warning = fixedText(templateText(
