@@ -5,6 +5,7 @@
 #include "document/ProjectDocument.h"
 #include "inputs/GeometryPage.h"
 #include "inputs/ReinforcePage.h"
+#include "runs/AnalysisRuns.h"
 #include "templates/TemplateDialog.h"
 #include "templates/TemplateJobs.h"
 #include "widgets/StatusLine.h"
@@ -17,6 +18,7 @@
 #include <QTimer>
 #include <QUndoStack>
 
+#include <cmath>
 #include <functional>
 #include <memory>
 
@@ -117,6 +119,22 @@ private Q_SLOTS:
         window_->undoStack()->undo();
         QCOMPARE(window_->document()->projectToJsonString(), before);
         QCOMPARE(window_->document()->state().points.size(), std::size_t(1));
+    }
+
+    void everyDefaultSectionGetsAFiniteFs_data() {
+        QTest::addColumn<int>("jobIndex");
+        for (int i = 0; i < tarvelo::kJobCount; ++i)
+            QTest::newRow(qPrintable(tarvelo::jobs()[static_cast<std::size_t>(i)].name)) << i;
+    }
+    void everyDefaultSectionGetsAFiniteFs() {
+        QFETCH(int, jobIndex);
+        const auto &job = tarvelo::jobs()[static_cast<std::size_t>(jobIndex)];
+        window_->applyGeneratedSection(job.generate(job.defaults), QString(), {}, true);
+        const std::optional<double> fs =
+            window_->analysisRuns()->runSearchForActiveCaseBody(QStringLiteral("Case 1"), false);
+        QVERIFY2(fs.has_value(), qPrintable(window_->statusLine()->text()));
+        QVERIFY(std::isfinite(*fs));
+        QVERIFY(*fs > 0);
     }
 
     void focusMovesAfterTheDialogAreHarmless() {
