@@ -527,6 +527,9 @@ void TemplateDialog::focusMoved(QWidget *widget) {
         return;
     for (const PageRow &row : found->second->rows) {
         const bool hot = !key.empty() && row.key == key;
+        const QVariant was = row.badge->property("hot");
+        if (was.isValid() && was.toBool() == hot)
+            continue; // restyling every badge on each keystroke is slow on long pages
         row.badge->setProperty("hot", hot);
         row.badge->setStyleSheet(QLatin1String(hot ? kHotBadge : kBadge));
     }

@@ -191,6 +191,21 @@ private Q_SLOTS:
         }
     }
 
+    void returnOnTheCardsOpensTheHighlightedJob() {
+        TemplateDialog dialog;
+        dialog.show();
+        dialog.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&dialog));
+        auto *list = dialog.findChild<QListWidget *>(QStringLiteral("templateCards"));
+        list->setCurrentRow(tarvelo::kJobPilingWall);
+        QTRY_VERIFY(list->hasFocus());
+        QTest::keyClick(list, Qt::Key_Return);
+        QVERIFY(dialog.isVisible());
+        QVERIFY(dialog.field("retained_height"));
+        QVERIFY(dialog.findChild<QPushButton *>(QStringLiteral("templateGenerate"))->isVisible());
+        QVERIFY(dialog.findChild<QPushButton *>(QStringLiteral("templateNext"))->isHidden());
+    }
+
     void givesAWaterLineOnlyForBanks() {
         TemplateDialog dialog;
         QVERIFY(!dialog.bankWater());
