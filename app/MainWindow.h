@@ -74,6 +74,7 @@ class PictureExport;
 class GszExportCommand;
 class ReportExport;
 class ReportContentsEditor;
+struct TmdDescription;
 } // namespace tarvelo
 
 // The one main window. Its members belong to many subsystems, each defined in that subsystem's
@@ -253,6 +254,11 @@ public:
     // What an after-action of the model-description commands says about the soils; the report
     // of applyGeneratedSection ends its head with it.
     QString descriptionSoilNote;
+    // What a model description's template build hands back (defined with the descriptions).
+    struct TmdBuilt;
+    // File > New from Template (both pointers null): asks to save, shows the template dialog and
+    // applies the section it builds. The model-description command passes both.
+    void onNewFromTemplate(const tarvelo::TmdDescription *description, TmdBuilt *built);
 
     // ---- Analysis runs (mainwindow_runs.cpp) ----
     // Calculate, the Run command and the case run, the trial circle and the direction line.

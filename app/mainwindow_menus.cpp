@@ -156,6 +156,8 @@ void MainWindow::buildMenuBar() {
     connect(newFromDimensions, &QAction::triggered, this, &MainWindow::onNewFromDimensions);
     newFromTemplateAction = fileMenu->addAction(barIcon(QStringLiteral("template")), tr("New from &Template..."));
     newFromTemplateAction->setToolTip(tr("New from Template: a whole section from a few dimensions"));
+    newFromTemplateAction->setObjectName(QStringLiteral("newFromTemplateAction"));
+    connect(newFromTemplateAction, &QAction::triggered, this, [this] { onNewFromTemplate(nullptr, nullptr); });
     newFromAiAction =
         fileMenu->addAction(barIcon(QStringLiteral("new-from-ai")), tr("New from &AI description (.tmd.json)..."));
     newFromAiAction->setToolTip(tr("A section and its cases from a model description your own AI wrote"));

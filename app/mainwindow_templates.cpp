@@ -2,17 +2,24 @@
 // into the document, bringing the views and cases in line, and the one undo step.
 #include "app/MainWindow.h"
 
+#include "app/HelpTopics.h"
+
 #include "canvas/SlopeCanvas.h"
 #include "document/GeneratedProject.h"
 #include "engine/generated_section.h"
 #include "inputs/GeometryEditShared.h"
 #include "inputs/SectionEditor.h"
 #include "runs/AnalysisRuns.h"
+#include "templates/TemplateDialog.h"
 #include "widgets/DisplayStyle.h"
 #include "widgets/StatusLine.h"
 
 #include <QColor>
+#include <QLabel>
+#include <QMessageBox>
 #include <QTableWidget>
+
+#include <exception>
 
 void MainWindow::applyGeneratedSection(const slope_stability::GeneratedSection &section, const QString &title,
                                        const std::function<void()> &after, bool paletteColours) {
@@ -49,4 +56,29 @@ void MainWindow::applyGeneratedSection(const slope_stability::GeneratedSection &
                                                           static_cast<int>(project.regions.size()), descriptionSoilNote,
                                                           static_cast<int>(document_->cases().size()),
                                                           static_cast<int>(section.reinforcements.size())));
+}
+
+void MainWindow::onNewFromTemplate(const tarvelo::TmdDescription *description, TmdBuilt *built) {
+    // The model-description road fills the dialog without showing it; it comes with the
+    // descriptions, so until then only the plain command runs.
+    if (description || built)
+        return;
+    if (!maybeSaveChanges(tr("replacing the section with a template")))
+        return;
+    tarvelo::TemplateDialog dialog(this);
+    help_->registerHint(dialog.jobNoteLabel());
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    slope_stability::GeneratedSection section;
+    try {
+        section = dialog.build();
+    } catch (const std::exception &error) {
+        QMessageBox box(QMessageBox::Warning, tr("New from Template"),
+                        QStringLiteral("Could not build that section:\n\n%1").arg(QString::fromUtf8(error.what())),
+                        QMessageBox::Ok, this);
+        box.setObjectName(QStringLiteral("templateBuildFailed"));
+        box.exec();
+        return;
+    }
+    applyGeneratedSection(section, QString(), {}, true);
 }

@@ -10,6 +10,7 @@
 #include <QPainterPath>
 #include <QPixmap>
 #include <QPolygonF>
+#include <QTransform>
 
 #include <algorithm>
 #include <cmath>
@@ -79,14 +80,23 @@ QRectF keptInside(double left, double top, double w, double h, const QRectF &rec
     return QRectF(left, top, w, h);
 }
 
-void drawLabel(QPainter &painter, const QRectF &label, const QString &text, const QColor &colour) {
+// A mark's text, written after every line and label box so that no later box covers it (stacked
+// labels stand closer than a box is high).
+struct PendingText {
+    QTransform transform;
+    QRectF rect;
+    QString text;
+    QColor colour;
+};
+
+void drawLabel(QPainter &painter, const QRectF &label, const QString &text, const QColor &colour,
+               std::vector<PendingText> &texts) {
     painter.save();
     painter.setPen(Qt::NoPen);
     painter.setBrush(QColor(255, 255, 255, 215));
     painter.drawRect(label.adjusted(-2, -2, 2, 2));
     painter.restore();
-    painter.setPen(colour);
-    painter.drawText(label, Qt::AlignCenter, text);
+    texts.push_back({painter.transform(), label, text, colour});
 }
 
 struct Mapping {
@@ -99,7 +109,7 @@ struct Mapping {
 };
 
 void drawMark(QPainter &painter, const TemplateMark &mark, const Mapping &map, double right, const QRectF &rect,
-              const std::string &focusKey) {
+              const std::string &focusKey, std::vector<PendingText> &texts) {
     const bool hot = !focusKey.empty() && focusKey == mark.key;
     const QColor colour = hot ? kFocusColor : kMarkColor;
     const QPen pen = plainPen(colour, hot ? 1.8 : 1.0);
@@ -139,7 +149,7 @@ void drawMark(QPainter &painter, const TemplateMark &mark, const Mapping &map, d
         const double midX = (a.x() + b.x()) / 2;
         const double midY = (la.y() + lb.y()) / 2;
         const double left = o >= 0 ? midX + o + 4 : midX + o - 4 - w;
-        drawLabel(painter, keptInside(left, midY - h / 2, w, h, rect), mark.text, colour);
+        drawLabel(painter, keptInside(left, midY - h / 2, w, h, rect), mark.text, colour, texts);
         break;
     }
     case TemplateMark::HorizontalDimension: {
@@ -165,7 +175,7 @@ void drawMark(QPainter &painter, const TemplateMark &mark, const Mapping &map, d
             painter.drawLine(mid, near);
             painter.setPen(pen);
         }
-        drawLabel(painter, label, mark.text, colour);
+        drawLabel(painter, label, mark.text, colour, texts);
         break;
     }
     case TemplateMark::AlignedText: {
@@ -184,8 +194,7 @@ void drawMark(QPainter &painter, const TemplateMark &mark, const Mapping &map, d
         painter.translate((a + b) / 2);
         painter.rotate(std::atan2(b.y() - a.y(), b.x() - a.x()) * 180.0 / M_PI);
         const double top = o > 0 ? -o - h : -o;
-        painter.setPen(colour);
-        painter.drawText(QRectF(-w / 2, top, w, h), Qt::AlignCenter, mark.text);
+        texts.push_back({painter.transform(), QRectF(-w / 2, top, w, h), mark.text, colour});
         painter.restore();
         break;
     }
@@ -196,12 +205,12 @@ void drawMark(QPainter &painter, const TemplateMark &mark, const Mapping &map, d
         painter.drawPolygon(QPolygonF({a, a + QPointF(-4, -6), a + QPointF(4, -6)}));
         painter.restore();
         const double left = a.x() <= rect.center().x() ? a.x() + 8 : a.x() - 8 - w;
-        drawLabel(painter, keptInside(left, a.y() + 3, w, h, rect), mark.text, colour);
+        drawLabel(painter, keptInside(left, a.y() + 3, w, h, rect), mark.text, colour, texts);
         break;
     }
     case TemplateMark::Tag: {
         const QPointF centre = a + QPointF(mark.shiftX, -o);
-        drawLabel(painter, keptInside(centre.x() - w / 2, centre.y() - h / 2, w, h, rect), mark.text, colour);
+        drawLabel(painter, keptInside(centre.x() - w / 2, centre.y() - h / 2, w, h, rect), mark.text, colour, texts);
         break;
     }
     default:
@@ -462,8 +471,14 @@ void paintSection(QPainter &painter, const QRectF &rect, const slope_stability::
     if (font.pointSizeF() < 9)
         font.setPointSizeF(9);
     painter.setFont(font);
+    std::vector<PendingText> texts;
     for (const auto &mark : marks)
-        drawMark(painter, mark, map, windowRight, rect, focusKey);
+        drawMark(painter, mark, map, windowRight, rect, focusKey, texts);
+    for (const PendingText &t : texts) {
+        painter.setTransform(t.transform);
+        painter.setPen(t.colour);
+        painter.drawText(t.rect, Qt::AlignCenter, t.text);
+    }
     painter.restore();
 }
 

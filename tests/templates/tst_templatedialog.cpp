@@ -1,0 +1,230 @@
+// The template dialog: the card grid, the refusal line and Generate, values kept per job, the
+// highlighted badge and mark, accepting from the cards, and its answers without a job.
+#include "../widgets/TestSettings.h"
+
+#include "templates/TemplateDialog.h"
+#include "templates/TemplateDrawing.h"
+#include "templates/TemplatePicture.h"
+
+#include <QDoubleSpinBox>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QSpinBox>
+#include <QStyle>
+#include <QtTest>
+
+using tarvelo::TemplateDialog;
+
+namespace {
+
+// Pixels near colour: lines and text are antialiased over the soil colours, none of which is
+// this near the orange.
+int countColour(const QImage &image, const QColor &colour) {
+    int n = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            n += std::abs(c.red() - colour.red()) < 45 && std::abs(c.green() - colour.green()) < 45 &&
+                         std::abs(c.blue() - colour.blue()) < 45
+                     ? 1
+                     : 0;
+        }
+    return n;
+}
+
+QLabel *badgeOf(TemplateDialog &dialog, const std::string &key) {
+    QWidget *editor = dialog.field(key);
+    return editor ? editor->parentWidget()->findChild<QLabel *>(QStringLiteral("templateBadge")) : nullptr;
+}
+
+} // namespace
+
+class TemplateDialogTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase() { QVERIFY(settings.isValid()); }
+
+    void fitsFourCardsToARowFrom688Pixels_data() {
+        QTest::addColumn<int>("usable");
+        QTest::addColumn<int>("cell");
+        QTest::addColumn<QSize>("picture");
+        QTest::newRow("688") << 688 << 171 << QSize(149, 89);
+        QTest::newRow("687") << 687 << 170 << QSize(148, 88);
+        QTest::newRow("1000") << 1000 << 249 << QSize(227, 136);
+    }
+    void fitsFourCardsToARowFrom688Pixels() {
+        QFETCH(int, usable);
+        QFETCH(int, cell);
+        QFETCH(QSize, picture);
+        TemplateDialog dialog;
+        auto *list = dialog.findChild<QListWidget *>(QStringLiteral("templateCards"));
+        QVERIFY(list);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        // The usable width leaves out the scroll bar's room while the bar is hidden.
+        const int extent = list->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, list);
+        const auto usableNow = [&] {
+            return list->viewport()->width() - (list->verticalScrollBar()->isVisible() ? 0 : extent);
+        };
+        for (int tries = 0; tries < 5 && usableNow() != usable; ++tries) {
+            list->setFixedWidth(list->width() + usable - usableNow());
+            QCoreApplication::processEvents();
+        }
+        QCOMPARE(usableNow(), usable);
+        QCOMPARE(list->gridSize().width(), cell);
+        QCOMPARE(list->iconSize(), picture);
+        QCOMPARE(list->gridSize().height(), picture.height() + 2 * list->fontMetrics().height() + 35);
+    }
+
+    void allCardsHaveAPicture() {
+        TemplateDialog dialog;
+        auto *list = dialog.findChild<QListWidget *>(QStringLiteral("templateCards"));
+        QCOMPARE(list->count(), 11);
+        for (int i = 0; i < list->count(); ++i) {
+            QVERIFY2(!list->item(i)->icon().isNull(), qPrintable(list->item(i)->text()));
+            QCOMPARE(list->item(i)->text(), TemplateDialog::jobNames().value(i));
+        }
+        QCOMPARE(list->currentRow(), 0);
+    }
+
+    void refusesABadValueUntilItIsMended() {
+        TemplateDialog dialog;
+        dialog.openJob(tarvelo::kJobRiverBankPiles);
+        auto *refusal = dialog.findChild<QLabel *>(QStringLiteral("templateRefusal"));
+        auto *generate = dialog.findChild<QPushButton *>(QStringLiteral("templateGenerate"));
+        auto *rockToe = qobject_cast<QDoubleSpinBox *>(dialog.field("rock_toe_height"));
+        QVERIFY(refusal && generate && rockToe);
+        QVERIFY(refusal->isHidden());
+        QVERIFY(generate->isEnabled());
+        const double good = rockToe->value();
+
+        rockToe->setValue(rockToe->maximum());
+        QVERIFY(!refusal->isHidden());
+        QVERIFY2(refusal->text().startsWith(QStringLiteral("This section cannot be built: River bank (piles A-B): ")),
+                 qPrintable(refusal->text()));
+        QVERIFY(!generate->isEnabled());
+        QVERIFY_THROWS_EXCEPTION(std::invalid_argument, dialog.build());
+
+        rockToe->setValue(good);
+        QVERIFY(refusal->isHidden());
+        QVERIFY(refusal->text().isEmpty());
+        QVERIFY(generate->isEnabled());
+        dialog.build();
+    }
+
+    void keepsEachJobsValues() {
+        TemplateDialog dialog;
+        dialog.openJob(tarvelo::kJobRetainingWall);
+        auto *stem = qobject_cast<QDoubleSpinBox *>(dialog.field("stem_height"));
+        QVERIFY(stem);
+        stem->setValue(7.5);
+        auto *back = dialog.findChild<QLabel *>(QStringLiteral("templateBack"));
+        QVERIFY(!back->isHidden());
+        Q_EMIT back->linkActivated(QStringLiteral("back"));
+        auto *list = dialog.findChild<QListWidget *>(QStringLiteral("templateCards"));
+        QCOMPARE(list->currentRow(), tarvelo::kJobRetainingWall);
+        QCOMPARE(dialog.windowTitle(), QStringLiteral("New section from template"));
+
+        dialog.openJob(tarvelo::kJobRoadEmbankment, true);
+        QVERIFY(back->isHidden());
+        QCOMPARE(dialog.windowTitle(), QStringLiteral("New section from template \u2014 Road embankment"));
+        QCOMPARE(dialog.field("stem_height"), nullptr);
+
+        dialog.openJob(tarvelo::kJobRetainingWall);
+        QCOMPARE(qobject_cast<QDoubleSpinBox *>(dialog.field("stem_height"))->value(), 7.5);
+        QCOMPARE(dialog.build().y_top,
+                 tarvelo::jobs()[tarvelo::kJobRetainingWall].generate(dialog.currentValues()).y_top);
+        // Without piles their rows are hidden, but their values are still read.
+        QCOMPARE(qobject_cast<QSpinBox *>(dialog.field("n_piles"))->value(), 0);
+        QVERIFY(dialog.field("pile_length")->parentWidget()->isHidden());
+        const tarvelo::TemplateValues values = dialog.currentValues();
+        QCOMPARE(values.at("stem_height"), 7.5);
+        QCOMPARE(values.count("pile_length"), std::size_t(1));
+    }
+
+    void highlightsTheFieldBeingEdited() {
+        TemplateDialog dialog;
+        dialog.show();
+        dialog.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&dialog));
+        dialog.openJob(tarvelo::kJobRoadEmbankment);
+        auto *picture = dialog.findChild<tarvelo::TemplatePicture *>();
+        QVERIFY(picture);
+        // The first editor takes the focus: its badge and its mark are orange.
+        QTRY_VERIFY(badgeOf(dialog, "height")->property("hot").toBool());
+        QVERIFY(!badgeOf(dialog, "road_width")->property("hot").toBool());
+        QVERIFY(badgeOf(dialog, "height")->styleSheet().contains(QStringLiteral("#fdebd3")));
+        QTRY_VERIFY(countColour(picture->grab().toImage(), tarvelo::kFocusColor) > 0);
+
+        dialog.field("road_width")->setFocus();
+        QTRY_VERIFY(badgeOf(dialog, "road_width")->property("hot").toBool());
+        QVERIFY(!badgeOf(dialog, "height")->property("hot").toBool());
+
+        // A widget with no key clears every highlight.
+        dialog.findChild<QPushButton *>(QStringLiteral("templateGenerate"))->setFocus();
+        QTRY_VERIFY(!badgeOf(dialog, "road_width")->property("hot").toBool());
+        QVERIFY(badgeOf(dialog, "road_width")->styleSheet().contains(QStringLiteral("#eef2f7")));
+        QTRY_COMPARE(countColour(picture->grab().toImage(), tarvelo::kFocusColor), 0);
+    }
+
+    void acceptOnTheCardsBuildsTheHighlightedDefaults() {
+        TemplateDialog dialog;
+        QVERIFY_THROWS_EXCEPTION(std::invalid_argument, dialog.build());
+        try {
+            dialog.build();
+        } catch (const std::invalid_argument &error) {
+            QCOMPARE(QString::fromUtf8(error.what()), QStringLiteral("no template chosen"));
+        }
+        dialog.findChild<QListWidget *>(QStringLiteral("templateCards"))->setCurrentRow(tarvelo::kJobFill);
+        dialog.accept();
+        QCOMPARE(dialog.result(), int(QDialog::Accepted));
+        const auto &fill = tarvelo::jobs()[tarvelo::kJobFill];
+        const slope_stability::GeneratedSection expected = fill.generate(fill.defaults);
+        const slope_stability::GeneratedSection built = dialog.build();
+        QCOMPARE(built.points.size(), expected.points.size());
+        for (std::size_t i = 0; i < built.points.size(); ++i) {
+            QCOMPARE(built.points[i].x, expected.points[i].x);
+            QCOMPARE(built.points[i].y, expected.points[i].y);
+        }
+    }
+
+    void returnOnTheCardsOpensTheHighlightedJob() {
+        TemplateDialog dialog;
+        dialog.show();
+        dialog.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&dialog));
+        auto *list = dialog.findChild<QListWidget *>(QStringLiteral("templateCards"));
+        list->setCurrentRow(tarvelo::kJobPilingWall);
+        QTRY_VERIFY(list->hasFocus());
+        QTest::keyClick(list, Qt::Key_Return);
+        QVERIFY(dialog.isVisible());
+        QVERIFY(dialog.field("retained_height"));
+        QVERIFY(dialog.findChild<QPushButton *>(QStringLiteral("templateGenerate"))->isVisible());
+        QVERIFY(dialog.findChild<QPushButton *>(QStringLiteral("templateNext"))->isHidden());
+    }
+
+    void givesAWaterLineOnlyForBanks() {
+        TemplateDialog dialog;
+        QVERIFY(!dialog.bankWater());
+        dialog.openJob(tarvelo::kJobRoadEmbankment);
+        QVERIFY(!dialog.bankWater());
+        dialog.openJob(tarvelo::kJobEarthDamZoned);
+        QVERIFY(!dialog.bankWater());
+        dialog.openJob(tarvelo::kJobRiverBankRiprap);
+        const auto water = dialog.bankWater();
+        QVERIFY(water);
+        const double bed = dialog.currentValues().at("bed_y");
+        // Both levels at or below the bed: no line; a bank level above it: a line.
+        QVERIFY(!water(bed, bed - 1));
+        QVERIFY(water(bed + 2, bed + 1).has_value());
+    }
+
+private:
+    PrivateSettings settings;
+};
+
+QTEST_MAIN(TemplateDialogTest)
+#include "tst_templatedialog.moc"
