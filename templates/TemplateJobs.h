@@ -8,7 +8,6 @@
 #include <QString>
 #include <QStringList>
 
-#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <functional>
@@ -152,7 +151,7 @@ JobDef::WaterLine levelsOf(P base, const std::vector<Member<P>> &members,
         P record = paramsOf(base, *table, values);
         if (!(bankLevel > record.bed_y) && !(riverLevel > record.bed_y))
             return std::nullopt;
-        record.river_level = std::max(riverLevel - record.bed_y, 0.0);
+        record.river_level = riverLevel > record.bed_y ? riverLevel - record.bed_y : 0.0;
         record.bank_water_level = bankLevel - record.bed_y;
         return generate(record).water_line;
     };
