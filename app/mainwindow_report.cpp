@@ -26,9 +26,8 @@ void MainWindow::addReportCommand() {
         input.reinforcementLines = tarvelo::reportReinforcementLines(state);
         input.importNotes = tarvelo::reportImportNoteLines(state);
         input.notLabelledLine = tarvelo::notLabelledLine(pictureExport_->pictures().pictureUnplacedLabels());
-        // The GeoStudio file's settings that differ from this program's defaults: none until the
-        // exchange reports them.
-        const QStringList gszSettings;
+        // The GeoStudio file's settings that differ from this program's defaults.
+        const QStringList gszSettings = fromGszSettings();
         const QString backgroundLine =
             backgroundDrawing_
                 ? tarvelo::backgroundReportLine(state.background, backgroundDrawing_->backgroundLoadError())
