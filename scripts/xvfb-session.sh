@@ -13,11 +13,16 @@ export HOME="$home" XDG_CONFIG_HOME="$home/.config" XDG_DATA_HOME="$home/.local/
 
 # Sets app, xvfb and window; waits until the splash screen has handed over.
 start_session() {
-  local display=:$((80 + RANDOM % 19))
-  Xvfb "$display" -screen 0 1600x1000x24 -nolisten tcp &
+  # Xvfb picks a free display itself, so two try-outs at once never share a screen.
+  local display_file="$home/display"
+  Xvfb -displayfd 3 -screen 0 1600x1000x24 -nolisten tcp 3>"$display_file" &
   xvfb=$!
-  export DISPLAY=$display
-  sleep 1
+  for _ in $(seq 1 40); do
+    [ -s "$display_file" ] && break
+    sleep 0.25
+  done
+  [ -s "$display_file" ] || { echo "$tag: no virtual screen"; exit 1; }
+  export DISPLAY=:$(head -1 "$display_file")
   "$program" &
   app=$!
   window=""
