@@ -80,7 +80,9 @@ void recursion_for(const PreparedSlices &p, double F, double lambda, const std::
             // X_R = lf E_R(X_R) solved exactly; a fixed-point iteration where that is singular.
             const double M = 1.0 - slope * lf;
             if (std::fabs(M) > 1e-9) {
-                X_right = lf * E0 / M;
+                // lf / M does not depend on the chain from the left: dividing it out first keeps the division
+                // off the slice-to-slice dependency, which is what the recursion's time is.
+                X_right = (lf / M) * E0;
                 E_right = E0 + slope * X_right;
             } else {
                 double trial = 0.0;
