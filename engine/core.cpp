@@ -374,12 +374,22 @@ double bishop_simplified_FS(const std::vector<Slice> &slices, double kh, double 
     Sides sides;
     double fos_moment = 0.0;
     double scale = 0.0;
+    // Neighbouring slices mostly share a soil, and most carry no load or reinforcement: the tangent is taken
+    // again only when phi' changes, and a sine only for a force that is there (0 x a finite sine is 0).
+    double phi_of_tan = 0.0;
+    double tan_of_phi = 0.0;
     for (const Slice &s : slices) {
         const double sin_a = std::sin(s.alpha);
         const double cos_a = std::cos(s.alpha);
-        const double tan_phi = std::tan(s.phi);
-        const double vertical = s.weight * (1.0 + kv) + s.surface_load * std::sin(s.load_angle) -
-                                s.reinforcement_force * std::sin(s.reinforcement_angle);
+        if (s.phi != phi_of_tan) {
+            phi_of_tan = s.phi;
+            tan_of_phi = std::tan(s.phi);
+        }
+        const double tan_phi = tan_of_phi;
+        const double load_down = s.surface_load != 0.0 ? s.surface_load * std::sin(s.load_angle) : 0.0;
+        const double anchor_down =
+            s.reinforcement_force != 0.0 ? s.reinforcement_force * std::sin(s.reinforcement_angle) : 0.0;
+        const double vertical = s.weight * (1.0 + kv) + load_down - anchor_down;
         const double numerator = s.cohesion * s.width + (vertical - s.pore_pressure * s.width) * tan_phi;
         terms.push_back({numerator * s.shear_arm, cos_a, sin_a * tan_phi});
         if (s.reinforcement_fos_force != 0.0)
