@@ -1,6 +1,7 @@
 // A default block search (grids of 4 x 4 points, three angles each) and an optimisation of its
-// critical surface, on a 10 m slope over a soft clay seam; the block search on 1 thread and on all
+// critical surface, on a 10 m slope over a soft clay seam; the block search on 1 thread, on 8 and on all
 // hardware threads shows the speed-up of the workers.
+#include "bench/count_allocations.h"
 #include "engine/block_search.h"
 #include "engine/geometry_region.h"
 #include "engine/optimize.h"
@@ -87,10 +88,48 @@ void BM_OptimizeCriticalSurface(benchmark::State &state) {
     state.counters["sweeps"] = result.sweeps;
 }
 
+// Heap allocations of a one-thread block search per combination, and inside the screen and the judge per
+// candidate they see (the slices handed to them are made before).
+void BM_BlockSearchAllocations(benchmark::State &state) {
+    const RegionGeometry section = seam_section();
+    const BlockSearchParams params = default_grids(1);
+    long in_screen = 0;
+    long screened = 0;
+    long in_judge = 0;
+    long judged = 0;
+    const BlockScreen screen = [&](const std::vector<Slice> &slices) {
+        const long before = count_allocations::now();
+        const auto fs = janbu(slices);
+        in_screen += count_allocations::now() - before;
+        ++screened;
+        return fs;
+    };
+    const BlockJudge judge = [&](const std::vector<Slice> &slices) {
+        const long before = count_allocations::now();
+        const SurfaceVerdict v = morgenstern_price(slices);
+        in_judge += count_allocations::now() - before;
+        ++judged;
+        return v;
+    };
+    long whole = 0;
+    long combinations = 0;
+    for (auto _ : state) {
+        const long before = count_allocations::now();
+        const BlockSearchResult result = block_search(section, params, screen, judge, {});
+        whole += count_allocations::now() - before;
+        combinations += result.combinations;
+    }
+    state.counters["allocs_per_combination"] = static_cast<double>(whole) / static_cast<double>(combinations);
+    state.counters["allocs_per_screen"] = static_cast<double>(in_screen) / static_cast<double>(screened);
+    state.counters["allocs_per_judge"] = static_cast<double>(in_judge) / static_cast<double>(judged);
+}
+
 } // namespace
 
+BENCHMARK(BM_BlockSearchAllocations)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_BlockSearch)
     ->Arg(1)
+    ->Arg(8)
     ->Arg(static_cast<int>(std::max(1u, std::thread::hardware_concurrency())))
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();

@@ -1,6 +1,6 @@
 // Cost of the methods of slices on one circle through a slope with pore pressure, a crest load and kh:
 // all five methods (what the search's verification and the final report pay per surface) and Bishop alone
-// (the trial screen of every circle of a search).
+// (the trial screen of every circle of a search); and Spencer and Morgenstern-Price alone against Bishop.
 #include "engine/core.h"
 #include "tests/engine/test_core_slope.h"
 
@@ -37,6 +37,23 @@ void BM_BishopSimplified(benchmark::State &state) {
         benchmark::DoNotOptimize(bishop_simplified_FS(slices, 0.1, 0.0, 1.5, 1e-6, 200));
 }
 BENCHMARK(BM_BishopSimplified)->Arg(30)->Arg(100)->Unit(benchmark::kMicrosecond);
+
+// One method alone on the same slices, through the driver the window calls: the general solver's cost
+// against Bishop's on one surface (the ratio is what to compare between runs).
+void BM_OneMethod(benchmark::State &state) {
+    const std::vector<Slice> slices = circle(30);
+    AnalyzeOptions options;
+    options.kh = 0.1;
+    const auto method = static_cast<Method>(state.range(0));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(analyze_slope(slices, method, options));
+    state.SetLabel(method_to_string(method));
+}
+BENCHMARK(BM_OneMethod)
+    ->Arg(static_cast<int>(Method::bishop))
+    ->Arg(static_cast<int>(Method::spencer))
+    ->Arg(static_cast<int>(Method::morgenstern_price))
+    ->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

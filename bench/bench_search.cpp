@@ -1,13 +1,15 @@
 // Circular searches on a 10 m slope of three soils with a water table: the trial evaluation alone
-// (slicing into 30 slices and the Bishop screen, one core), a search of the window's default size
-// (6 x 6 centres, 10 radii, 2 extra passes, verification on), a default entry-exit search, and the
-// resident memory over 100 repeated searches. Run under `taskset -c 0,1` for the two-core figure.
+// (slicing into 30 slices and the Bishop screen, one core) against Bishop alone on the same slices, a search of the
+// window's default size (6 x 6 centres, 10 radii, 2 extra passes, verification on), a default entry-exit search, and
+// the resident memory over 100 repeated searches. Run under `taskset -c 0,1` for the two-core figure.
+#include "bench/count_allocations.h"
 #include "engine/geometry_region.h"
 #include "engine/search.h"
 #include "engine/search_internal.h"
 
 #include <benchmark/benchmark.h>
 
+#include <exception>
 #include <fstream>
 #include <optional>
 #include <vector>
@@ -63,23 +65,33 @@ long resident_kb() {
     return resident * 4;
 }
 
-void BM_TrialCircle(benchmark::State &state) {
-    const RegionGeometry section = three_soil_slope();
-    // The circles of one centre sweep at a few centres: a realistic mix of accepted and refused.
+// The circles of one centre sweep at a few centres: a realistic mix of accepted and refused.
+struct TrialCircles {
     std::vector<std::pair<double, double>> circles; // (xc, yc) with radius from the lowest point
     std::vector<double> radii;
+};
+
+TrialCircles trial_circles() {
+    TrialCircles t;
     for (double xc = 30; xc <= 50; xc += 5) {
         for (double yc = 25; yc <= 45; yc += 5) {
             for (double y = 10; y >= 1; y -= 1) {
-                circles.emplace_back(xc, yc);
-                radii.push_back(yc - y);
+                t.circles.emplace_back(xc, yc);
+                t.radii.push_back(yc - y);
             }
         }
     }
+    return t;
+}
+
+void BM_TrialCircle(benchmark::State &state) {
+    const RegionGeometry section = three_soil_slope();
+    const auto [circles, radii] = trial_circles();
     const AnalyzeOptions options;
     const SlipSurfaceLimits limits;
     std::size_t i = 0;
     int accepted = 0;
+    const long allocations_before = count_allocations::now();
     for (auto _ : state) {
         const auto r = evaluate_trial_once(section, circles[i].first, circles[i].second, radii[i], 30, options, {},
                                            limits, nullptr, nullptr, 0);
@@ -89,6 +101,36 @@ void BM_TrialCircle(benchmark::State &state) {
     }
     state.SetItemsProcessed(state.iterations());
     state.counters["accepted_share"] = static_cast<double>(accepted) / static_cast<double>(state.iterations());
+    state.counters["allocs_per_circle"] =
+        static_cast<double>(count_allocations::now() - allocations_before) / static_cast<double>(state.iterations());
+}
+
+// Bishop's screen alone on the slices of the same circles (those that slice): the trial circle's cost is
+// compared with this, which no faster slicing can go below.
+void BM_BishopOnTrialSlices(benchmark::State &state) {
+    const RegionGeometry section = three_soil_slope();
+    const auto [circles, radii] = trial_circles();
+    std::vector<std::vector<Slice>> sets;
+    const SliceHook keep = [&sets](std::vector<Slice> &slices, double, double, double) { sets.push_back(slices); };
+    for (std::size_t i = 0; i < circles.size(); ++i)
+        evaluate_trial_once(section, circles[i].first, circles[i].second, radii[i], 30, AnalyzeOptions(), keep,
+                            SlipSurfaceLimits(), nullptr, nullptr, 0);
+    if (sets.empty()) {
+        state.SkipWithError("no circle sliced");
+        return;
+    }
+    std::size_t i = 0;
+    for (auto _ : state) {
+        try {
+            benchmark::DoNotOptimize(bishop_simplified_FS(sets[i], 0.0, 0.0, 1.5, 1e-6, 200));
+        } catch (const std::exception &) {
+            // a refused set costs what it costs
+        }
+        if (++i == sets.size())
+            i = 0;
+    }
+    state.SetItemsProcessed(state.iterations());
+    state.counters["sets"] = static_cast<double>(sets.size());
 }
 
 // One whole search per iteration on the three-soil slope, with its F.S. and the circles it tried.
@@ -137,6 +179,7 @@ void BM_RepeatedSearchMemory(benchmark::State &state) {
 } // namespace
 
 BENCHMARK(BM_TrialCircle);
+BENCHMARK(BM_BishopOnTrialSlices);
 BENCHMARK(BM_GridSearchDefault)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_EntryExitDefault)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_RepeatedSearchMemory)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);

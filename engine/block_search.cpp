@@ -7,7 +7,9 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <exception>
+#include <mutex>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -500,6 +502,14 @@ bool run_block_parallel(const std::vector<std::uint64_t> &indices, int threads,
     // The first worker whose task throws keeps the exception; it is rethrown after the join.
     std::atomic<bool> failed{false};
     std::exception_ptr failure;
+    // The last task done, or a failure, wakes the calling thread at once instead of at its next poll; the
+    // workers take this lock once each at most, never per task.
+    std::mutex end_mutex;
+    std::condition_variable end_signal;
+    const auto wake_caller = [&] {
+        { const std::lock_guard<std::mutex> hold(end_mutex); }
+        end_signal.notify_one();
+    };
 
     const auto work = [&] {
         while (!stop.load()) {
@@ -512,9 +522,11 @@ bool run_block_parallel(const std::vector<std::uint64_t> &indices, int threads,
                 if (!failed.exchange(true))
                     failure = std::current_exception();
                 stop.store(true);
+                wake_caller();
                 break;
             }
-            done.fetch_add(1);
+            if (done.fetch_add(1) + 1 == n)
+                wake_caller();
         }
     };
 
@@ -554,7 +566,8 @@ bool run_block_parallel(const std::vector<std::uint64_t> &indices, int threads,
                 }
                 next_progress = now + std::chrono::milliseconds(40);
             }
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            std::unique_lock<std::mutex> hold(end_mutex);
+            end_signal.wait_for(hold, std::chrono::milliseconds(1), [&] { return done.load() >= n || failed.load(); });
         }
     } catch (...) {
         // A failed thread start or a throwing progress: no worker may outlive the call.

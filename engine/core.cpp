@@ -156,7 +156,32 @@ void require_circular(const std::vector<Slice> &slices, const std::string &metho
                                 "Spencer or Janbu, which do not.");
 }
 
+namespace {
+
+// x - x is 0 for a finite x and NaN for an infinite or NaN one, so the sum is 0 exactly when every field is
+// finite: one pass without a branch per field, which every solve and every trial circle pays for each slice.
+bool every_field_finite(const Slice &s) {
+    const double probe =
+        (s.weight - s.weight) + (s.alpha - s.alpha) + (s.base_length - s.base_length) + (s.cohesion - s.cohesion) +
+        (s.phi - s.phi) + (s.pore_pressure - s.pore_pressure) + (s.shear_arm - s.shear_arm) +
+        (s.weight_arm - s.weight_arm) + (s.normal_arm - s.normal_arm) + (s.width - s.width) +
+        (s.half_height - s.half_height) + (s.surface_load - s.surface_load) + (s.load_angle - s.load_angle) +
+        (s.load_arm - s.load_arm) + (s.crack_water_force - s.crack_water_force) +
+        (s.crack_water_arm - s.crack_water_arm) + (s.ponded_load - s.ponded_load) +
+        (s.ponded_moment - s.ponded_moment) + (s.ponded_thrust - s.ponded_thrust) +
+        (s.step_water_force - s.step_water_force) + (s.reinforcement_fos_force - s.reinforcement_fos_force) +
+        (s.reinforcement_fos_angle - s.reinforcement_fos_angle) + (s.reinforcement_fos_arm - s.reinforcement_fos_arm) +
+        (s.reinforcement_force - s.reinforcement_force) + (s.reinforcement_angle - s.reinforcement_angle) +
+        (s.reinforcement_arm - s.reinforcement_arm) + (s.extra_vertical_force - s.extra_vertical_force) +
+        (s.extra_horizontal_force - s.extra_horizontal_force);
+    return probe == 0.0;
+}
+
+} // namespace
+
 std::pair<const char *, double> non_finite_field(const Slice &slice) {
+    if (every_field_finite(slice))
+        return {nullptr, 0.0};
     using Field = double Slice::*;
     static const std::pair<const char *, Field> fields[] = {
         {"weight", &Slice::weight},
@@ -349,12 +374,22 @@ double bishop_simplified_FS(const std::vector<Slice> &slices, double kh, double 
     Sides sides;
     double fos_moment = 0.0;
     double scale = 0.0;
+    // Neighbouring slices mostly share a soil, and most carry no load or reinforcement: the tangent is taken
+    // again only when phi' changes, and a sine only for a force that is there (0 x a finite sine is 0).
+    double phi_of_tan = 0.0;
+    double tan_of_phi = 0.0;
     for (const Slice &s : slices) {
         const double sin_a = std::sin(s.alpha);
         const double cos_a = std::cos(s.alpha);
-        const double tan_phi = std::tan(s.phi);
-        const double vertical = s.weight * (1.0 + kv) + s.surface_load * std::sin(s.load_angle) -
-                                s.reinforcement_force * std::sin(s.reinforcement_angle);
+        if (s.phi != phi_of_tan) {
+            phi_of_tan = s.phi;
+            tan_of_phi = std::tan(s.phi);
+        }
+        const double tan_phi = tan_of_phi;
+        const double load_down = s.surface_load != 0.0 ? s.surface_load * std::sin(s.load_angle) : 0.0;
+        const double anchor_down =
+            s.reinforcement_force != 0.0 ? s.reinforcement_force * std::sin(s.reinforcement_angle) : 0.0;
+        const double vertical = s.weight * (1.0 + kv) + load_down - anchor_down;
         const double numerator = s.cohesion * s.width + (vertical - s.pore_pressure * s.width) * tan_phi;
         terms.push_back({numerator * s.shear_arm, cos_a, sin_a * tan_phi});
         if (s.reinforcement_fos_force != 0.0)

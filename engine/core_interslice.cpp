@@ -33,12 +33,23 @@ PreparedSlices prepare_slices(const std::vector<Slice> &slices, const std::funct
     return prepared;
 }
 
-void interslice_recursion(const PreparedSlices &p, double F, double lambda, IntersliceScheme scheme,
-                          const std::vector<double> *seeds, double m_alpha_floor) {
+namespace {
+
+// The recursion for one scheme, so that the choice is made once per call and not once per slice.
+template <IntersliceScheme scheme>
+void recursion_for(const PreparedSlices &p, double F, double lambda, const std::vector<double> *seeds,
+                   double m_alpha_floor) {
     const std::size_t n = p.size();
-    p.E.assign(n + 1, 0.0);
-    p.X.assign(n + 1, 0.0);
+    // Every entry but the left end is written below; the buffers only grow.
+    p.E.resize(n + 1);
+    p.X.resize(n + 1);
     p.N.resize(n);
+    p.E[0] = 0.0;
+    p.X[0] = 0.0;
+    double *const E = p.E.data();
+    double *const X = p.X.data();
+    double *const normal = p.N.data();
+    const SliceTerms *const terms = p.terms.data();
     // With a slice's left-side forces known, N(X_R) = (free - X_L + X_R) / m_alpha and
     // E_R(X_R) = E_L + slope (free - X_L + X_R) + fixed are linear in the right-side shear, so every scheme
     // needs the base normal force only once per slice, and the left-to-right chain is a few operations long:
@@ -47,7 +58,7 @@ void interslice_recursion(const PreparedSlices &p, double F, double lambda, Inte
     double E_left = 0.0;
     double X_left = 0.0;
     for (std::size_t i = 0; i < n; ++i) {
-        const SliceTerms &t = p.terms[i];
+        const SliceTerms &t = terms[i];
         const double inv_m = 1.0 / m_alpha_at(t, inv_F, m_alpha_floor);
         const double free = t.vertical - t.cohesion_pore * inv_F;
         // dE_R/dN, and the part of E_R that does not depend on N.
@@ -59,41 +70,56 @@ void interslice_recursion(const PreparedSlices &p, double F, double lambda, Inte
         const double E0 = E_left + slope * (free - X_left) + fixed; // E_R with no right-side shear
         double E_right = E0;
         double X_right = 0.0;
-        switch (scheme) {
-        case IntersliceScheme::ZeroFarShear:
+        if constexpr (scheme == IntersliceScheme::ZeroFarShear) {
             X_right = lf * E_right;
-            break;
-        case IntersliceScheme::SeededFarShear: {
+        } else if constexpr (scheme == IntersliceScheme::SeededFarShear) {
             const double trial = seeds && i + 1 < seeds->size() ? (*seeds)[i + 1] : 0.0;
             E_right = E0 + slope * trial;
             X_right = lf * E_right;
-            break;
-        }
-        case IntersliceScheme::SolvedFarShear: {
+        } else if constexpr (scheme == IntersliceScheme::SolvedFarShear) {
             // X_R = lf E_R(X_R) solved exactly; a fixed-point iteration where that is singular.
             const double M = 1.0 - slope * lf;
             if (std::fabs(M) > 1e-9) {
-                X_right = lf * E0 / M;
+                // lf / M does not depend on the chain from the left: dividing it out first keeps the division
+                // off the slice-to-slice dependency, which is what the recursion's time is.
+                X_right = (lf / M) * E0;
                 E_right = E0 + slope * X_right;
-                break;
+            } else {
+                double trial = 0.0;
+                for (int iteration = 1; iteration <= 40; ++iteration) {
+                    E_right = E0 + slope * trial;
+                    X_right = lf * E_right;
+                    if (std::fabs(X_right - trial) < 1e-10)
+                        break;
+                    trial = X_right;
+                }
             }
-            double trial = 0.0;
-            for (int iteration = 1; iteration <= 40; ++iteration) {
-                E_right = E0 + slope * trial;
-                X_right = lf * E_right;
-                if (std::fabs(X_right - trial) < 1e-10)
-                    break;
-                trial = X_right;
-            }
-            break;
         }
-        }
-        p.N[i] = (free - X_left + X_right) * inv_m;
-        p.E[i + 1] = E_right;
-        p.X[i + 1] = X_right;
+        normal[i] = (free - X_left + X_right) * inv_m;
+        E[i + 1] = E_right;
+        X[i + 1] = X_right;
         E_left = E_right;
         X_left = X_right;
     }
+}
+
+} // namespace
+
+void interslice_recursion(const PreparedSlices &p, double F, double lambda, IntersliceScheme scheme,
+                          const std::vector<double> *seeds, double m_alpha_floor) {
+    switch (scheme) {
+    case IntersliceScheme::ZeroFarShear:
+        recursion_for<IntersliceScheme::ZeroFarShear>(p, F, lambda, seeds, m_alpha_floor);
+        return;
+    case IntersliceScheme::SeededFarShear:
+        recursion_for<IntersliceScheme::SeededFarShear>(p, F, lambda, seeds, m_alpha_floor);
+        return;
+    case IntersliceScheme::SolvedFarShear:
+        recursion_for<IntersliceScheme::SolvedFarShear>(p, F, lambda, seeds, m_alpha_floor);
+        return;
+    }
+    // A value outside the three: no interslice shear at all.
+    recursion_for<static_cast<IntersliceScheme>(-1)>(p, F, lambda, seeds, m_alpha_floor);
 }
 
 IntersliceForces compute_interslice_forces(const std::vector<Slice> &slices, double F, double lambda,
@@ -146,7 +172,8 @@ Sides equilibrium_sides(const PreparedSlices &p, double F, double lambda, Mode m
     if (n == 0)
         return sides;
     interslice_recursion(p, F, lambda, scheme, seeds, m_alpha_floor);
-    if (seeds)
+    // Only the seeded scheme reads the seeds back; the others would copy them for nothing.
+    if (seeds && scheme == IntersliceScheme::SeededFarShear)
         *seeds = p.X;
     for (std::size_t i = 0; i < n; ++i) {
         const SliceTerms &t = p.terms[i];
