@@ -114,6 +114,8 @@ std::string num(double value) {
         text.pop_back();
     if (!text.empty() && text.back() == '.')
         text.pop_back();
+    if (text == "-0")
+        return "0"; // a small negative value rounds to zero, not to a signed zero
     return text;
 }
 
