@@ -496,8 +496,16 @@ void readFile(Reader &reader, const std::string &text) {
     reader.readReinforcement(root);
     reader.readCases(root);
     reader.readAssumptions(root);
-    if (reader.issues.empty())
-        reader.addReaderAssumptions();
+    if (reader.issues.empty()) {
+        const std::size_t fileAssumptions = description.assumptions.size();
+        try {
+            reader.addReaderAssumptions();
+        } catch (...) {
+            // The description read so far goes back without a half list of the reader's own.
+            description.assumptions.resize(fileAssumptions);
+            throw;
+        }
+    }
 }
 
 } // namespace
