@@ -9,7 +9,7 @@
 #include <vector>
 
 struct MainWindow::TmdBuilt {
-    slope_stability::GeneratedSection section;  // built from the description's job and parameters
-    std::vector<tarvelo::TmdCaseInputs> cases;  // one per described case that could be planned
-    QStringList messages;                       // why the result must not be applied; empty when it may
+    slope_stability::GeneratedSection section; // built from the description's job and parameters
+    std::vector<tarvelo::TmdCaseInputs> cases; // one per described case that could be planned
+    QStringList messages;                      // why the result must not be applied; empty when it may
 };
