@@ -95,6 +95,33 @@ private Q_SLOTS:
         QVERIFY(tarvelo::tmdCasesPreview(TmdDescription{}).empty());
     }
 
+    void readDescription() {
+        // The same first case as written by a description's author.
+        const tarvelo::TmdReadResult read = tarvelo::readTmd(R"({
+            "format": "tarvelo-model-description", "schema_version": "0.1",
+            "surface": {"segments": [{"type": "flat", "length": 5}]},
+            "layers": [], "materials": [],
+            "water": [{"name": "Flood", "type": "levels", "bank_level": 5, "river_level": 3.5}],
+            "loads": [{"name": "Traffic", "type": "surcharge", "q": 10, "from_x": 2, "to_x": 6}],
+            "seismic": [{"name": "Quake", "kh": 0.1, "kv": 0}],
+            "reinforcement": [{"name": "Nails", "type": "anchor", "from": [3, 8], "to": [0, 7], "T": 50}],
+            "cases": [{"name": "Flood", "water": "Flood", "loads": ["Traffic"], "seismic": "Quake",
+                       "reinforcement": ["Nails"]}]})");
+        // The surface is not what this test is about: only the lists that the cases name.
+        for (const tarvelo::TmdIssue &issue : read.issues)
+            QVERIFY2(issue.path.rfind("surface", 0) == 0 || issue.path.rfind("layers", 0) == 0 || issue.path.empty(),
+                     (issue.path + ": " + issue.message).c_str());
+        QCOMPARE(tarvelo::tmdCasesPreview(read.description),
+                 std::vector<std::string>{"1. Flood: water in the bank at 5, the river at 3.5; Traffic 10 kPa from x 2 "
+                                          "to 6; kh 0.1, kv 0; Nails"});
+        const tarvelo::TmdPlan plan = tarvelo::tmdCasePlan(read.description, bankSection(), {});
+        QVERIFY(plan.issues.empty());
+        QCOMPARE(plan.cases.size(), std::size_t(1));
+        QCOMPARE(plan.cases[0].reinforcements.size(), std::size_t(1));
+        QCOMPARE(plan.cases[0].reinforcements[0].capacity, 50.0);
+        QCOMPARE(plan.cases[0].reinforcements[0].x2, 0.0);
+    }
+
     void planOfOneCase() {
         const tarvelo::TmdPlan plan = tarvelo::tmdCasePlan(floodDescription(), bankSection(), {});
         QVERIFY2(plan.issues.empty(), qPrintable(issueLines(plan).join('\n')));
