@@ -3,8 +3,10 @@
 #include "app/MainWindow.h"
 
 #include "app/HelpTopics.h"
+#include "app/TmdBuilt.h"
 
 #include "canvas/SlopeCanvas.h"
+#include "descriptions/TmdTemplateFill.h"
 #include "document/GeneratedProject.h"
 #include "engine/generated_section.h"
 #include "inputs/GeometryEditShared.h"
@@ -59,10 +61,32 @@ void MainWindow::applyGeneratedSection(const slope_stability::GeneratedSection &
 }
 
 void MainWindow::onNewFromTemplate(const tarvelo::TmdDescription *description, TmdBuilt *built) {
-    // The model-description road fills the dialog without showing it; it comes with the
-    // descriptions, so until then only the plain command runs.
-    if (description || built)
+    if (description || built) {
+        if (!description || !built)
+            return;
+        // The dialog is prepared as the user would see it but never shown; the window is not
+        // touched.
+        tarvelo::TemplateDialog dialog(this);
+        help_->registerHint(dialog.jobNoteLabel());
+        dialog.openJob(description->jobIndex, true);
+        built->messages =
+            tarvelo::fillTemplateFields(*description, [&dialog](const std::string &key) { return dialog.field(key); });
+        if (!built->messages.isEmpty())
+            return;
+        const auto water = dialog.bankWater();
+        slope_stability::GeneratedSection section;
+        try {
+            section = dialog.build();
+        } catch (const std::exception &error) {
+            built->messages << QStringLiteral("Could not build that section: %1").arg(QString::fromUtf8(error.what()));
+            return;
+        }
+        const tarvelo::TmdPlan plan = tarvelo::tmdCasePlan(*description, section, water);
+        built->messages = tarvelo::tmdTemplateProblems(*description, section, plan);
+        built->section = std::move(section);
+        built->cases = plan.cases;
         return;
+    }
     if (!maybeSaveChanges(tr("replacing the section with a template")))
         return;
     tarvelo::TemplateDialog dialog(this);
