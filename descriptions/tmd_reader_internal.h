@@ -23,6 +23,8 @@ public:
     bool geosyntheticBondRead = false;
     bool pileRead = false;
     std::vector<double> spacings;
+    // Each stored layer's position in the file's "layers" list.
+    std::vector<std::size_t> layerPositions;
 
     void error(const std::string &path, const std::string &message);
     static std::string join(const std::string &path, const std::string &key);
