@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <QString>
 #include <QStringList>
+#include <QtCore/qcontainerfwd.h>
 
 #include <array>
 #include <functional>
@@ -75,6 +76,7 @@ class GszExportCommand;
 class ReportExport;
 class ReportContentsEditor;
 struct TmdDescription;
+struct TmdPlan;
 } // namespace tarvelo
 
 // The one main window. Its members belong to many subsystems, each defined in that subsystem's
@@ -259,6 +261,14 @@ public:
     // File > New from Template (both pointers null): asks to save, shows the template dialog and
     // applies the section it builds. The model-description command passes both.
     void onNewFromTemplate(const tarvelo::TmdDescription *description, TmdBuilt *built);
+
+    // ---- Model descriptions (mainwindow_descriptions.cpp) ----
+    // File > New from AI description: read, build, plan, review and apply in one undo step.
+    void onNewFromAiDescription();
+    // The after-action of applyGeneratedSection for a description: its soils, the renaming chosen
+    // in the review (may be null), the import record and one case per planned case.
+    void applyTmdCases(const tarvelo::TmdDescription &description, const tarvelo::TmdPlan &plan,
+                       const QMap<QString, QString> *renames);
 
     // ---- Analysis runs (mainwindow_runs.cpp) ----
     // Calculate, the Run command and the case run, the trial circle and the direction line.

@@ -161,6 +161,8 @@ void MainWindow::buildMenuBar() {
     newFromAiAction =
         fileMenu->addAction(barIcon(QStringLiteral("new-from-ai")), tr("New from &AI description (.tmd.json)..."));
     newFromAiAction->setToolTip(tr("A section and its cases from a model description your own AI wrote"));
+    newFromAiAction->setObjectName(QStringLiteral("newFromAiAction"));
+    connect(newFromAiAction, &QAction::triggered, this, &MainWindow::onNewFromAiDescription);
     fileMenu->addSeparator();
 
     QMenu *importMenu = fileMenu->addMenu(barIcon(QStringLiteral("import")), tr("&Import"));

@@ -1,0 +1,159 @@
+// The window's side of New from AI description: the dialogs and the document work live in
+// descriptions/; here they are wired to the template command, the sketch dialog, a preview window
+// for the review's pictures and the apply step.
+#include "app/MainWindow.h"
+#include "app/TmdBuilt.h"
+#include "canvas/SlopeCanvas.h"
+#include "descriptions/TmdCasesApply.h"
+#include "descriptions/TmdDescriptionDialog.h"
+#include "descriptions/TmdPlan.h"
+#include "descriptions/TmdReviewDialog.h"
+#include "descriptions/TmdSoilEdits.h"
+#include "import/SketchImportDialog.h"
+#include "inputs/SectionEditor.h"
+#include "report/SectionPicture.h"
+
+#include <QComboBox>
+#include <QMap>
+#include <QMessageBox>
+
+#include <memory>
+#include <set>
+
+namespace {
+
+bool sameRows(const std::vector<tarvelo::TmdSoilRow> &a, const std::vector<tarvelo::TmdSoilRow> &b) {
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        // Written with == so that a NaN counts as changed.
+        if (a[i].name != b[i].name || !(a[i].unitWeight == b[i].unitWeight) || !(a[i].c == b[i].c) ||
+            !(a[i].phi == b[i].phi))
+            return false;
+    return true;
+}
+
+} // namespace
+
+void MainWindow::applyTmdCases(const tarvelo::TmdDescription &description, const tarvelo::TmdPlan &plan,
+                               const QMap<QString, QString> *renames) {
+    descriptionSoilNote = tarvelo::applyTmdCasesToDocument(*document_, description, plan.cases, renames);
+    sectionEditor_->updateCanvasFromInputs();
+}
+
+void MainWindow::onNewFromAiDescription() {
+    if (!maybeSaveChanges(tr("replacing the section with a model description")))
+        return;
+    tarvelo::TmdDescriptionDialog dialog(this, document_->projectPath());
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    tarvelo::TmdDescription description = dialog.readResult().description;
+    if (description.sourceFile.empty() && !dialog.openedFileName().isEmpty())
+        description.sourceFile = dialog.openedFileName().toStdString();
+    QStringList previewLines;
+    for (const std::string &line : tarvelo::tmdCasesPreview(description))
+        previewLines << QString::fromStdString(line);
+
+    TmdBuilt built;
+    // The sketch builder's own assumptions join the description's: each must be ticked in the review.
+    std::vector<slope_stability::SketchAssumption> builderAssumptions;
+    if (description.usesTemplate) {
+        onNewFromTemplate(&description, &built);
+    } else {
+        SketchImportDialog sketch(this);
+        sketch.fillFromDescription(description, previewLines);
+        const tarvelo::SketchSectionResult &result = sketch.sectionResult();
+        if (result.ok) {
+            built.section = result.section;
+            const tarvelo::TmdPlan plan = tarvelo::tmdCasePlan(description, built.section, {});
+            built.cases = plan.cases;
+            for (const tarvelo::TmdIssue &issue : plan.issues)
+                built.messages << QString::fromStdString(issue.path) + QStringLiteral(": ") +
+                                      QString::fromStdString(issue.message);
+            for (const SketchImportDialog::ShownAssumption &shown : sketch.assumptions())
+                builderAssumptions.push_back({shown.id, shown.text, shown.needsConfirmation});
+        } else {
+            built.messages << result.message;
+        }
+    }
+    if (!built.messages.isEmpty()) {
+        QMessageBox box(QMessageBox::Warning, tr("New from AI description"),
+                        tr("The description cannot be put on a section:\n\n%1\n\nAsk your AI to redraw or correct the "
+                           "description.")
+                            .arg(built.messages.join(QLatin1Char('\n'))),
+                        QMessageBox::Ok, this);
+        box.setObjectName(QStringLiteral("tmdRefusal"));
+        box.setTextFormat(Qt::PlainText);
+        box.exec();
+        return;
+    }
+
+    const tarvelo::TmdPlan planned{built.cases, {}};
+    const bool template_ = description.usesTemplate;
+
+    // The pictures come from a second window that is never shown and is deleted on every way out.
+    std::unique_ptr<MainWindow> preview(new MainWindow);
+    preview->setAttribute(Qt::WA_DontShowOnScreen);
+    preview->resize(1400, 900);
+    preview->show();
+
+    std::vector<tarvelo::TmdSoilRow> describedSoils;
+    std::vector<tarvelo::TmdSoilRow> appliedSoils;
+    int shownCase = -1;
+    const auto applyToPreview = [&](const std::vector<tarvelo::TmdSoilRow> &rows) {
+        const tarvelo::TmdSoilEditResult edits = tarvelo::tmdSoilEdits(description, describedSoils, rows);
+        MainWindow *window = preview.get();
+        window->applyGeneratedSection(
+            built.section, tr("New from AI description"),
+            [window, &edits, &planned] { window->applyTmdCases(edits.description, planned, &edits.renaming); },
+            template_);
+        appliedSoils = rows;
+        shownCase = -1;
+    };
+    applyToPreview({});
+    for (const tarvelo::Material &material : preview->document()->state().materials)
+        describedSoils.push_back({material.name, material.name, material.unitWeight, material.c, material.phi});
+    appliedSoils = describedSoils;
+
+    QStringList assumptionLines;
+    std::set<std::string> listed;
+    for (const slope_stability::SketchAssumption &assumption : description.assumptions) {
+        assumptionLines << QStringLiteral("%1  %2").arg(QString::fromStdString(assumption.id),
+                                                        QString::fromStdString(assumption.text));
+        listed.insert(assumption.id + '\n' + assumption.text);
+    }
+    for (const slope_stability::SketchAssumption &assumption : builderAssumptions)
+        if (listed.insert(assumption.id + '\n' + assumption.text).second)
+            assumptionLines << QStringLiteral("%1  %2").arg(QString::fromStdString(assumption.id),
+                                                            QString::fromStdString(assumption.text));
+
+    const QString title =
+        QString::fromStdString(description.title.empty() ? description.sourceFile : description.title);
+    const auto picture = [&](int index, const std::vector<tarvelo::TmdSoilRow> &rows, QSize) {
+        MainWindow *window = preview.get();
+        if (!sameRows(rows, appliedSoils))
+            applyToPreview(rows);
+        if (index != shownCase && index < int(window->document()->cases().size())) {
+            if (index != window->document()->openCaseIndex())
+                window->document()->applyCaseState(index);
+            shownCase = index;
+        }
+        window->canvas()->setViewGroupShown(SlopeCanvas::GridAndRadius, false);
+        if (auto *mode = window->findChild<QComboBox *>(QStringLiteral("regionLabelMode")))
+            mode->setCurrentIndex(1); // material name
+        window->sectionEditor()->updateCanvasFromInputs();
+        tarvelo::SectionPicture pictures(window->canvas());
+        return pictures.sectionPicture(nullptr, 0, QSizeF(-1, -1), false);
+    };
+    tarvelo::TmdReviewDialog review(this, title, describedSoils, previewLines, assumptionLines, picture);
+    const bool accepted = review.exec() == QDialog::Accepted;
+    const std::vector<tarvelo::TmdSoilRow> rows = review.soils();
+    preview.reset();
+    if (!accepted)
+        return;
+
+    const tarvelo::TmdSoilEditResult edits = tarvelo::tmdSoilEdits(description, describedSoils, rows);
+    applyGeneratedSection(
+        built.section, tr("New from AI description"),
+        [this, &edits, &planned] { applyTmdCases(edits.description, planned, &edits.renaming); }, template_);
+}

@@ -1,0 +1,136 @@
+#include "descriptions/TmdDescriptionDialog.h"
+
+#include "widgets/RecentFolders.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace tarvelo {
+
+namespace {
+constexpr int kShownIssues = 100;
+}
+
+TmdDescriptionDialog::TmdDescriptionDialog(QWidget *parent, const QString &projectPath)
+    : QDialog(parent), projectPath_(projectPath) {
+    setWindowTitle(tr("New from AI description"));
+    setObjectName(QStringLiteral("tmdDialog"));
+    resize(640, 480);
+    auto *layout = new QVBoxLayout(this);
+    auto *intro = new QLabel(tr("A model description (.tmd.json) written by your own AI from a drawing or a brief, "
+                                "with the Tarvelo skill. Open the file, or paste its text. Nothing is built until "
+                                "you have checked it in the window that opens next."),
+                             this);
+    intro->setTextFormat(Qt::PlainText);
+    intro->setWordWrap(true);
+    layout->addWidget(intro);
+    text_ = new QPlainTextEdit(this);
+    text_->setObjectName(QStringLiteral("tmdText"));
+    text_->setPlaceholderText(
+        QStringLiteral("{ \"format\": \"tarvelo-model-description\", \"schema_version\": \"0.1\", ... }"));
+    layout->addWidget(text_, 1);
+    // The issues quote the file's own keys and texts: never read as markup.
+    errors_ = new QLabel(this);
+    errors_->setObjectName(QStringLiteral("tmdErrors"));
+    errors_->setTextFormat(Qt::PlainText);
+    errors_->setWordWrap(true);
+    errors_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    errors_->setStyleSheet(QStringLiteral("color: #b00020;"));
+    layout->addWidget(errors_);
+
+    auto *row = new QHBoxLayout;
+    auto *open = new QPushButton(tr("Open file..."), this);
+    open->setObjectName(QStringLiteral("tmdOpen"));
+    open->setAutoDefault(false);
+    auto *pasteButton = new QPushButton(tr("Paste"), this);
+    pasteButton->setObjectName(QStringLiteral("tmdPaste"));
+    pasteButton->setAutoDefault(false);
+    auto *readButton = new QPushButton(tr("Read"), this);
+    readButton->setObjectName(QStringLiteral("tmdRead"));
+    readButton->setDefault(true);
+    auto *cancel = new QPushButton(tr("Cancel"), this);
+    cancel->setObjectName(QStringLiteral("tmdCancel"));
+    cancel->setAutoDefault(false);
+    row->addWidget(open);
+    row->addWidget(pasteButton);
+    row->addStretch(1);
+    row->addWidget(readButton);
+    row->addWidget(cancel);
+    layout->addLayout(row);
+    connect(open, &QPushButton::clicked, this, &TmdDescriptionDialog::openFile);
+    connect(pasteButton, &QPushButton::clicked, this, &TmdDescriptionDialog::paste);
+    connect(readButton, &QPushButton::clicked, this, &TmdDescriptionDialog::read);
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+TmdDescriptionDialog::~TmdDescriptionDialog() = default;
+
+void TmdDescriptionDialog::openFile() {
+    const QString path = QFileDialog::getOpenFileName(this, tr("Open a model description"),
+                                                      startFolder(QStringLiteral("tmd"), projectPath_),
+                                                      tr("Model descriptions (*.tmd.json *.json)"));
+    if (path.isEmpty())
+        return;
+    rememberFolder(QStringLiteral("tmd"), path);
+    openPath(path);
+}
+
+void TmdDescriptionDialog::openPath(const QString &path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        errors_->setText(tr("Could not open %1.").arg(QDir::toNativeSeparators(path)));
+        return;
+    }
+    // The size is checked before reading, so a huge file is never loaded into the text box.
+    if (file.size() > qint64(kTmdMaxTextBytes)) {
+        errors_->setText(tr("Could not open %1: it is larger than %2 bytes, more than a model description can be.")
+                             .arg(QDir::toNativeSeparators(path))
+                             .arg(qulonglong(kTmdMaxTextBytes)));
+        return;
+    }
+    text_->setPlainText(QString::fromUtf8(file.readAll()));
+    openedFileName_ = QFileInfo(path).fileName();
+    errors_->clear();
+}
+
+void TmdDescriptionDialog::paste() {
+    text_->setPlainText(QApplication::clipboard()->text());
+    openedFileName_.clear();
+    errors_->clear();
+}
+
+QString TmdDescriptionDialog::issueLines(const std::vector<TmdIssue> &issues) {
+    QStringList lines;
+    const int shown = std::min<int>(kShownIssues, int(issues.size()));
+    for (int i = 0; i < shown; ++i) {
+        const TmdIssue &issue = issues[size_t(i)];
+        // Escaped again here so that no issue can ever take two lines.
+        const QString message = QString::fromStdString(tmdEscaped(issue.message));
+        lines << (issue.path.empty() ? message
+                                     : QString::fromStdString(tmdEscaped(issue.path)) + QStringLiteral(": ") + message);
+    }
+    if (int(issues.size()) > shown)
+        lines << tr("\u2026 and %1 more.").arg(int(issues.size()) - shown);
+    return lines.join(QLatin1Char('\n'));
+}
+
+void TmdDescriptionDialog::read() {
+    result_ = readTmd(text_->toPlainText().toStdString());
+    if (result_.issues.empty()) {
+        errors_->clear();
+        accept();
+        return;
+    }
+    errors_->setText(tr("This description cannot be used:\n%1").arg(issueLines(result_.issues)));
+}
+
+} // namespace tarvelo

@@ -1,0 +1,252 @@
+// The description review: one picture per burst of triggers, soil edits read back (an emptied name
+// keeps the old one), editors with the reader's ranges, Import waiting for every assumption's tick,
+// outside text kept plain, and the dialog's answers.
+#include "../widgets/TestSettings.h"
+
+#include "descriptions/TmdReviewDialog.h"
+
+#include <QDoubleSpinBox>
+#include <QImage>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QStyleOptionViewItem>
+#include <QTableWidget>
+#include <QToolButton>
+#include <QtTest>
+
+using tarvelo::TmdReviewDialog;
+using tarvelo::TmdSoilRow;
+
+namespace {
+
+struct Call {
+    int caseIndex;
+    std::vector<TmdSoilRow> rows;
+    QSize size;
+};
+
+std::vector<TmdSoilRow> twoSoils() {
+    return {{QStringLiteral("Clay"), QStringLiteral("Clay"), 18.0, 5.0, 25.0},
+            {QStringLiteral("Sand"), QStringLiteral("Sand"), 19.5, 0.0, 89.95}};
+}
+
+// A dialog whose picture function records its calls and draws a grey image.
+struct Fixture {
+    std::vector<Call> calls;
+    bool nullImage = false;
+    TmdReviewDialog dialog;
+
+    explicit Fixture(const QStringList &assumptions = {},
+                     const QStringList &cases = {QStringLiteral("1. Dry"), QStringLiteral("2. Flood")})
+        : dialog(nullptr, QStringLiteral("Bank"), twoSoils(), cases, assumptions,
+                 [this](int i, const std::vector<TmdSoilRow> &rows, QSize size) {
+                     calls.push_back({i, rows, size});
+                     if (nullImage)
+                         return QImage();
+                     QImage image(400, 200, QImage::Format_RGB32);
+                     image.fill(Qt::gray);
+                     return image;
+                 }) {}
+
+    QTableWidget *table() const { return dialog.findChild<QTableWidget *>(QStringLiteral("tmdReviewSoils")); }
+    QLabel *picture() const { return dialog.findChild<QLabel *>(QStringLiteral("tmdReviewPicture")); }
+    QPushButton *import() const { return dialog.findChild<QPushButton *>(QStringLiteral("tmdReviewImport")); }
+    QLabel *confirm() const { return dialog.findChild<QLabel *>(QStringLiteral("tmdReviewConfirm")); }
+    QListWidget *assumptions() const { return dialog.findChild<QListWidget *>(QStringLiteral("tmdReviewAssumptions")); }
+
+    // Shows the dialog and lets its first picture be drawn.
+    void showSettled() {
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QTest::qWait(20);
+    }
+};
+
+} // namespace
+
+class TstTmdReview : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase() { QVERIFY(settings_.isValid()); }
+
+    void burstOfResizesDrawsOnce() {
+        Fixture f;
+        f.showSettled();
+        QVERIFY(!f.calls.empty());
+        QCOMPARE(f.calls.back().caseIndex, 0);
+        QVERIFY(!f.picture()->pixmap().isNull());
+        const size_t before = f.calls.size();
+        for (int i = 0; i < 6; ++i)
+            f.dialog.resize(900 + 20 * i, 700 + 10 * i);
+        QCOMPARE(f.calls.size(), before); // nothing before the event loop runs again
+        QTest::qWait(20);
+        QCOMPARE(f.calls.size(), before + 1);
+        const QSize expected = f.picture()->contentsRect().size() - QSize(8, 8);
+        QCOMPARE(f.calls.back().size, expected);
+        QVERIFY(f.picture()->pixmap().width() <= expected.width());
+        QVERIFY(f.picture()->pixmap().height() <= expected.height());
+    }
+
+    void aCaseClickAndAnEditDrawWithTheirValues() {
+        Fixture f;
+        f.showSettled();
+        const size_t before = f.calls.size();
+        f.dialog.findChild<QListWidget *>(QStringLiteral("tmdReviewCases"))->setCurrentRow(1);
+        QTest::qWait(20);
+        QCOMPARE(f.calls.size(), before + 1);
+        QCOMPARE(f.calls.back().caseIndex, 1);
+        QCOMPARE(f.dialog.currentCase(), 1);
+
+        f.table()->item(0, 1)->setData(Qt::EditRole, 21.5);
+        f.table()->item(0, 2)->setData(Qt::EditRole, 12.0);
+        QTest::qWait(20);
+        QCOMPARE(f.calls.size(), before + 2);
+        QCOMPARE(f.calls.back().rows.at(0).unitWeight, 21.5);
+        QCOMPARE(f.calls.back().rows.at(0).c, 12.0);
+        QCOMPARE(f.calls.back().rows.at(1).phi, 89.95);
+    }
+
+    void noPictureAndHiddenDialog() {
+        Fixture f;
+        f.nullImage = true;
+        f.table()->item(0, 1)->setData(Qt::EditRole, 20.0); // hidden: no call
+        QTest::qWait(20);
+        QVERIFY(f.calls.empty());
+        f.showSettled();
+        QVERIFY(!f.calls.empty());
+        QCOMPARE(f.picture()->text(), QStringLiteral("(no picture)"));
+    }
+
+    void withoutCasesCaseZeroIsDrawn() {
+        Fixture f({}, {});
+        QCOMPARE(f.dialog.currentCase(), -1);
+        f.showSettled();
+        QVERIFY(!f.calls.empty());
+        QCOMPARE(f.calls.back().caseIndex, 0);
+    }
+
+    void namesReadBack_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("renamed") << QStringLiteral("  Soft clay ") << QStringLiteral("Soft clay");
+        QTest::newRow("emptied") << QString() << QStringLiteral("Clay");
+        QTest::newRow("spaces") << QStringLiteral("   ") << QStringLiteral("Clay");
+    }
+    void namesReadBack() {
+        QFETCH(QString, typed);
+        QFETCH(QString, expected);
+        Fixture f;
+        f.table()->item(0, 0)->setText(typed);
+        const std::vector<TmdSoilRow> rows = f.dialog.soils();
+        QCOMPARE(rows.size(), size_t(2));
+        QCOMPARE(rows[0].name, expected);
+        QCOMPARE(rows[0].descriptionName, QStringLiteral("Clay"));
+        QCOMPARE(rows[1].name, QStringLiteral("Sand"));
+        QCOMPARE(rows[0].unitWeight, 18.0);
+    }
+
+    // The editors take the reader's ranges: a described phi of 89.95 is not clamped when its cell
+    // is opened, and what cannot be typed stays within what the reader would accept.
+    void editorsUseTheReadersRanges_data() {
+        QTest::addColumn<int>("row");
+        QTest::addColumn<int>("column");
+        QTest::addColumn<double>("minimum");
+        QTest::addColumn<double>("maximum");
+        QTest::addColumn<double>("shown");
+        QTest::newRow("unit weight") << 0 << 1 << 0.001 << 100.0 << 18.0;
+        QTest::newRow("c") << 0 << 2 << 0.0 << 1000000.0 << 5.0;
+        QTest::newRow("phi 89.95") << 1 << 3 << 0.0 << 89.999 << 89.95;
+    }
+    void editorsUseTheReadersRanges() {
+        QFETCH(int, row);
+        QFETCH(int, column);
+        QFETCH(double, minimum);
+        QFETCH(double, maximum);
+        QFETCH(double, shown);
+        Fixture f;
+        const QModelIndex index = f.table()->model()->index(row, column);
+        QAbstractItemDelegate *delegate = f.table()->itemDelegateForColumn(column);
+        QVERIFY(delegate);
+        std::unique_ptr<QWidget> editor(delegate->createEditor(f.table()->viewport(), QStyleOptionViewItem(), index));
+        auto *box = qobject_cast<QDoubleSpinBox *>(editor.get());
+        QVERIFY(box);
+        QCOMPARE(box->minimum(), minimum);
+        QCOMPARE(box->maximum(), maximum);
+        delegate->setEditorData(box, index);
+        QCOMPARE(box->value(), shown);
+        delegate->setModelData(box, f.table()->model(), index);
+        QCOMPARE(f.table()->item(row, column)->data(Qt::EditRole).toDouble(), shown);
+        box->setValue(maximum + 1000);
+        delegate->setModelData(box, f.table()->model(), index);
+        QCOMPARE(f.table()->item(row, column)->data(Qt::EditRole).toDouble(), maximum);
+    }
+
+    void importWaitsForEveryTick() {
+        Fixture f({QStringLiteral("A1  <b>river</b> at 4.5 m"), QStringLiteral("R1  clay is undrained")});
+        auto *toggle = f.dialog.findChild<QToolButton *>(QStringLiteral("tmdReviewAssumptionsToggle"));
+        QCOMPARE(toggle->text(), QStringLiteral("Assumptions made by the AI (2)"));
+        QVERIFY(toggle->isEnabled());
+        QVERIFY(!f.assumptions()->isHidden());
+        QVERIFY(!f.import()->isEnabled());
+        QCOMPARE(f.confirm()->textFormat(), Qt::PlainText);
+        QVERIFY(f.confirm()->text().endsWith(QStringLiteral("A1  <b>river</b> at 4.5 m")));
+        QVERIFY(!f.confirm()->isHidden());
+
+        f.assumptions()->item(0)->setCheckState(Qt::Checked);
+        QVERIFY(!f.import()->isEnabled());
+        QVERIFY(f.confirm()->text().endsWith(QStringLiteral("R1  clay is undrained")));
+        f.assumptions()->item(1)->setCheckState(Qt::Checked);
+        QVERIFY(f.import()->isEnabled());
+        QVERIFY(f.confirm()->isHidden());
+        f.assumptions()->item(0)->setCheckState(Qt::Unchecked);
+        QVERIFY(!f.import()->isEnabled());
+        QVERIFY(f.confirm()->text().endsWith(QStringLiteral("A1  <b>river</b> at 4.5 m")));
+
+        // Folding the list away does not tick anything.
+        toggle->setChecked(false);
+        QVERIFY(f.assumptions()->isHidden());
+        QVERIFY(!f.import()->isEnabled());
+    }
+
+    void withoutAssumptionsImportIsEnabledAtOnce() {
+        Fixture f;
+        auto *toggle = f.dialog.findChild<QToolButton *>(QStringLiteral("tmdReviewAssumptionsToggle"));
+        QCOMPARE(toggle->text(), QStringLiteral("Assumptions made by the AI (0)"));
+        QVERIFY(!toggle->isEnabled());
+        QVERIFY(f.assumptions()->isHidden());
+        QVERIFY(f.import()->isEnabled());
+        QVERIFY(f.confirm()->isHidden());
+        f.dialog.show();
+        QTest::mouseClick(f.import(), Qt::LeftButton);
+        QCOMPARE(f.dialog.result(), int(QDialog::Accepted));
+    }
+
+    void cancelAndEscapeReject() {
+        for (bool escape : {false, true}) {
+            Fixture f;
+            f.dialog.setResult(-1);
+            f.dialog.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&f.dialog));
+            if (escape) {
+                QTest::keyClick(&f.dialog, Qt::Key_Escape);
+            } else {
+                auto buttons = f.dialog.findChildren<QPushButton *>();
+                QPushButton *cancel = nullptr;
+                for (QPushButton *b : buttons)
+                    if (b != f.import())
+                        cancel = b;
+                QVERIFY(cancel);
+                QTest::mouseClick(cancel, Qt::LeftButton);
+            }
+            QCOMPARE(f.dialog.result(), int(QDialog::Rejected));
+            QVERIFY(!f.dialog.isVisible());
+        }
+    }
+
+private:
+    PrivateSettings settings_;
+};
+
+QTEST_MAIN(TstTmdReview)
+#include "tst_tmdreview.moc"
