@@ -114,6 +114,8 @@ std::string num(double value) {
         text.pop_back();
     if (!text.empty() && text.back() == '.')
         text.pop_back();
+    if (text == "-0")
+        return "0"; // a small negative value rounds to zero, not to a signed zero
     return text;
 }
 
@@ -494,8 +496,16 @@ void readFile(Reader &reader, const std::string &text) {
     reader.readReinforcement(root);
     reader.readCases(root);
     reader.readAssumptions(root);
-    if (reader.issues.empty())
-        reader.addReaderAssumptions();
+    if (reader.issues.empty()) {
+        const std::size_t fileAssumptions = description.assumptions.size();
+        try {
+            reader.addReaderAssumptions();
+        } catch (...) {
+            // The description read so far goes back without a half list of the reader's own.
+            description.assumptions.resize(fileAssumptions);
+            throw;
+        }
+    }
 }
 
 } // namespace
