@@ -5,6 +5,7 @@
 
 #include "descriptions/TmdReviewDialog.h"
 #include "document/ProjectDocument.h"
+#include "widgets/StatusLine.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -116,6 +117,9 @@ private Q_SLOTS:
         QCOMPARE(document.cases()[2].name, QStringLiteral("High water"));
         QCOMPARE(document.openCaseIndex(), 0);
         QCOMPARE(window_->undoStack()->count(), stepsBefore + 1);
+        QVERIFY2(window_->statusLine()->text().endsWith(
+                     QStringLiteral(" 3 analysis case(s) from the description; search grid back to Auto.")),
+                 qPrintable(window_->statusLine()->text()));
         const tarvelo::ProjectState &state = document.state();
         QCOMPARE(state.importSource.file, QStringLiteral("Road bank"));
         QCOMPARE(state.importSource.notes.value(0), QStringLiteral("From a model description (.tmd.json): Road bank"));
