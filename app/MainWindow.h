@@ -323,7 +323,6 @@ public:
     void importGszFile(const QString &path);
     QStringList fromGszSettings() const;
     void refreshFromGszNote();
-    void addGszSearchNote(); // once the search page is built
 
 public Q_SLOTS:
     // The File menu's project commands
@@ -559,6 +558,8 @@ private:
     // ---- GeoStudio 2012 export (mainwindow_gsz_export.cpp) ----
     // Made once the cases panel, the runs and the menus exist; wires File > Export > GeoStudio 2012.
     void addGszExport();
+    // Made once the search page is built: the search page's note on the .gsz file's own settings.
+    void addGszSearchNote();
     tarvelo::GszExportCommand *gszExport_ = nullptr;
 
     // ---- The PDF case report (mainwindow_report.cpp) ----
