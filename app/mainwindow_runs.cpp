@@ -105,6 +105,10 @@ public:
             w->casesPanel_->applyCaseState(index);
         w->analysisRuns_->endExploring();
     }
+    void showCaseResults(int index) override {
+        if (w->casesPanel_)
+            w->casesPanel_->showCaseResults(index, false);
+    }
 
     // ---- Result views drawn from the surface on screen ----
     void updateSliceDiagram() override {

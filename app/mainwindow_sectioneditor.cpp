@@ -111,6 +111,10 @@ public:
     void refreshAxisRangeFields() override { w->refreshAxisRangeFields(); }
 
     void clearResultRows() override {
+        // A run of several cases redraws the section for each case it runs; the rows of the cases
+        // run before it must stay, or the case left open afterwards would find none of its own.
+        if (w->analysisRuns_ && w->analysisRuns_->batchRunning())
+            return;
         if (w->resultsTable)
             w->resultsTable->setRowCount(0);
     }

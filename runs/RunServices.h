@@ -50,6 +50,9 @@ public:
     virtual void refreshCaseList() = 0;
     // Opens case index in the window (its inputs on every page, exploring ended, its results shown).
     virtual void applyCaseState(int index) = 0;
+    // Shows case index's rows in the results table, putting its stored rows back when the table
+    // no longer holds them.
+    virtual void showCaseResults(int index) = 0;
 
     // ---- Result views drawn from the surface on screen ----
     virtual void updateSliceDiagram() = 0;

@@ -382,6 +382,9 @@ int AnalysisRuns::runCaseBatch(const std::vector<int> &cases, int restoreIndex) 
     services_.applyCaseState(restoreIndex);
     document_.undoBaselineOnOpenCase();
     services_.refreshCaseList();
+    // The case left open may not have been run (it was not ticked): the table, emptied for the
+    // run, gets its stored rows back, so that it shows the result the case still holds.
+    services_.showCaseResults(restoreIndex);
 
     QTableWidget *table = services_.resultsTable();
     if (table && restoreIndex >= 0 && restoreIndex < int(document_.cases().size())) {

@@ -67,6 +67,7 @@ public:
     void recordCaseResultDetails() override {}
     void refreshCaseList() override {}
     void applyCaseState(int) override {}
+    void showCaseResults(int) override {}
     void updateSliceDiagram() override {}
     void updateContourOverlay() override {}
     void invalidateCachedResults(const QString &reason) override {

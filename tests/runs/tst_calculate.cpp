@@ -64,6 +64,7 @@ public:
     void recordCaseResultDetails() override { events << QStringLiteral("record details"); }
     void refreshCaseList() override {}
     void applyCaseState(int) override {}
+    void showCaseResults(int) override {}
     void updateSliceDiagram() override { events << QStringLiteral("slice diagram"); }
     void updateContourOverlay() override { events << QStringLiteral("contour"); }
     void invalidateCachedResults(const QString &) override {}

@@ -1,10 +1,10 @@
 // The Run command and the case run, with the window around them answered by a fake: the checks and
 // their messages, the water-table question, one case or a batch, cancelling, and the inputs print.
-#include "tests/support/homogeneous_slope.h"
 #include "document/ProjectDocument.h"
 #include "document/ProjectJson.h"
 #include "runs/AnalysisRuns.h"
 #include "runs/RunServices.h"
+#include "tests/support/homogeneous_slope.h"
 #include "widgets/StatusLine.h"
 
 #include <QAbstractButton>
@@ -114,6 +114,7 @@ public:
             onOpen(index);
         document_.applyCaseState(index);
     }
+    void showCaseResults(int) override {}
 
     void updateSliceDiagram() override {}
     void updateContourOverlay() override {}
