@@ -220,10 +220,8 @@ void ReportExport::writeReports(QPagedPaintDevice &writer, QPainter &painter) {
             // A case whose inputs do not load is left out rather than printed as the case still open.
             if (document_.openCaseIndex() != index)
                 continue;
-        }
-        // Also for the case left open: the table may no longer hold its rows (a run of several
-        // cases leaves the last one's), and the report prints the case's results from the table.
-        if (casesPanel_) {
+            // The report prints the case's results from the table. The case that was open shows
+            // its rows already; putting its stored copies back would print them twice.
             casesPanel_->showCaseResults(index, false);
             if (canvas_)
                 canvas_->setResultsHidden(hidden);

@@ -117,6 +117,7 @@ private Q_SLOTS:
     void unwritableFileIsNoSuccess();
     void unreadableCaseIsLeftOut();
     void openCasePrintsItsStoredRows();
+    void openCaseAloneLeavesTheTableAsItWas();
 
 private:
     // Three cases "Case 1" to "Case 3" on circles of different radii, all run.
@@ -385,11 +386,12 @@ void TestReportWindow::unreadableCaseIsLeftOut() {
 
 void TestReportWindow::openCasePrintsItsStoredRows() {
     threeRunCases();
-    // The table holds another case's rows only (as a run of several cases may leave it).
-    for (int row = table()->rowCount() - 1; row >= 0; --row) {
-        if (table()->item(row, 0)->text() == QStringLiteral("Case 1"))
-            table()->removeRow(row);
-    }
+    // A run of the other cases only: the table was emptied for it, and the open case's rows come
+    // back from what the case stored.
+    tarvelo::ProjectDocument *document = window_->document();
+    document->setCaseTicked(0, false);
+    window_->findChild<QAction *>(QStringLiteral("searchAction"))->trigger();
+    QCOMPARE(document->openCaseIndex(), 0);
     setContents(tarvelo::ReportContents::Current);
     // The picture without contours; the canvas shows them again afterwards.
     window_->document()->edit().settings.reportContents.sections[tarvelo::ReportContents::Contour] = false;
@@ -399,10 +401,38 @@ void TestReportWindow::openCasePrintsItsStoredRows() {
     const QString flat = pageTexts(path).join(QString()).simplified();
     QVERIFY2(flat.contains(QStringLiteral("Critical circle: Xc = 25.0000 m, Yc = 25.0000 m, R = 21.2000 m")),
              qPrintable(flat));
-    QVERIFY(flat.contains(QStringLiteral("Morgenstern-Price: FS = ")));
+    QCOMPARE(flat.count(QStringLiteral("Morgenstern-Price: FS = ")), 1);
     QVERIFY(!flat.contains(QStringLiteral("not analysed")));
     QVERIFY(flat.contains(QStringLiteral("not printed: F.S. contour in the picture")));
     QVERIFY((window_->canvas()->viewGroups >> unsigned(SlopeCanvas::Contour)) & 1u);
+}
+
+void TestReportWindow::openCaseAloneLeavesTheTableAsItWas() {
+    // A searched case whose circle was then moved by hand: the table shows the moved circle's
+    // rows, which the case also stores. The report prints them once and the table stays as it was.
+    tarvelo::ProjectDocument *document = window_->document();
+    drawSlope(document->edit(), 21.2);
+    tarvelo::SearchSettings &search = document->edit().analysis.search;
+    search.method = tarvelo::SearchSettings::GridSearch;
+    search.gridXInc = 3;
+    search.gridYInc = 3;
+    search.radii = 4;
+    document->notifyChanged(kEveryPart);
+    window_->findChild<QAction *>(QStringLiteral("searchAction"))->trigger();
+    QVERIFY(document->cases()[0].criticalFs);
+    Q_EMIT window_->canvas()->circleExploreFinished(25.0, 25.0, 21.2);
+    QVERIFY(document->cases()[0].criticalFs);
+    QCOMPARE(table()->item(0, 0)->text(), QStringLiteral("Case 1 [moved circle]"));
+    const int rows = table()->rowCount();
+    QCOMPARE(visibleRows(), rows);
+
+    setContents(tarvelo::ReportContents::Current);
+    const QString path = dir_.filePath(QStringLiteral("moved.pdf"));
+    QVERIFY(window_->exportReportToPdf(path));
+    const QString flat = pageTexts(path).join(QString()).simplified();
+    QCOMPARE(flat.count(QStringLiteral("Morgenstern-Price: FS = ")), 1);
+    QCOMPARE(table()->rowCount(), rows);
+    QCOMPARE(visibleRows(), rows);
 }
 
 QTEST_MAIN(TestReportWindow)
