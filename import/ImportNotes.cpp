@@ -4,36 +4,76 @@
 
 #include <algorithm>
 #include <map>
+#include <optional>
 
 namespace tarvelo {
 
 namespace detail {
 
-NoteSubject subjectOf(const QString &text) {
+namespace {
+
+const QRegularExpression &countPattern() {
+    static const QRegularExpression count(QStringLiteral("\\b\\d+(\\.\\d+)?\\b"));
+    return count;
+}
+
+// A note's subject, and its text with the object as a placeholder but its numbers as written.
+struct SubjectAndText {
+    NoteSubject subject;
+    QString text;
+};
+
+SubjectAndText subjectAndText(const QString &text) {
     static const QRegularExpression numbered(QStringLiteral("^(region|surcharge line|reinforcement) (\\d+)\\b"));
     static const QRegularExpression named(QStringLiteral("^material \"([^\"]*)\""));
-    static const QRegularExpression count(QStringLiteral("\\b\\d+(\\.\\d+)?\\b"));
 
-    NoteSubject subject;
-    subject.key = text;
+    SubjectAndText result;
+    NoteSubject &subject = result.subject;
+    result.text = text;
     const QRegularExpressionMatch object = numbered.match(text);
     if (object.hasMatch()) {
         subject.kind = object.captured(1);
         subject.id = object.captured(2);
-        subject.key = subject.kind + QStringLiteral(" N") + text.mid(object.capturedEnd(0));
+        result.text = subject.kind + QStringLiteral(" N") + text.mid(object.capturedEnd(0));
     } else {
         const QRegularExpressionMatch material = named.match(text);
         if (material.hasMatch()) {
             subject.kind = QStringLiteral("material");
             subject.id = material.captured(1);
-            subject.key = QStringLiteral("material \"N\"") + text.mid(material.capturedEnd(0));
+            result.text = QStringLiteral("material \"N\"") + text.mid(material.capturedEnd(0));
         }
     }
-    subject.key.replace(count, QStringLiteral("#"));
-    return subject;
+    subject.key = result.text;
+    subject.key.replace(countPattern(), QStringLiteral("#"));
+    return result;
 }
 
-std::pair<QString, QString> nameAndEffect(const QString &key) {
+// The title table's row for a key, when one begins it.
+std::optional<std::pair<QString, QString>> ruleFor(const QString &key);
+
+// A title made from a note's text: up to its first separator, at most 60 characters.
+QString titleFrom(const QString &text) {
+    static const QRegularExpression separator(QStringLiteral("[;:]"));
+    QString title = text;
+    const int cut = static_cast<int>(title.indexOf(separator));
+    if (cut > 0)
+        title.truncate(cut);
+    if (title.size() > 60)
+        title = title.left(57) + QStringLiteral("...");
+    if (!title.isEmpty())
+        title[0] = title[0].toUpper();
+    return title;
+}
+
+} // namespace
+
+NoteSubject subjectOf(const QString &text) {
+    return subjectAndText(text).subject;
+}
+
+namespace {
+
+std::optional<std::pair<QString, QString>> ruleFor(const QString &key) {
     struct Rule {
         const char *prefix;
         const char *title;
@@ -68,18 +108,17 @@ std::pair<QString, QString> nameAndEffect(const QString &key) {
     };
     for (const Rule &rule : rules) {
         if (key.startsWith(QString::fromUtf8(rule.prefix)))
-            return {QString::fromUtf8(rule.title), QString::fromUtf8(rule.effect)};
+            return std::make_pair(QString::fromUtf8(rule.title), QString::fromUtf8(rule.effect));
     }
-    static const QRegularExpression separator(QStringLiteral("[;:]"));
-    QString title = key;
-    const int cut = static_cast<int>(title.indexOf(separator));
-    if (cut > 0)
-        title.truncate(cut);
-    if (title.size() > 60)
-        title = title.left(57) + QStringLiteral("...");
-    if (!title.isEmpty())
-        title[0] = title[0].toUpper();
-    return {title, QStringLiteral("check")};
+    return std::nullopt;
+}
+
+} // namespace
+
+std::pair<QString, QString> nameAndEffect(const QString &key) {
+    if (auto rule = ruleFor(key))
+        return *rule;
+    return {titleFrom(key), QStringLiteral("check")};
 }
 
 QString compactIds(const std::vector<QString> &ids) {
@@ -130,7 +169,23 @@ std::vector<ImportNoteGroup> groupImportNotes(const QStringList &notes, const QS
         QString kind;
         std::vector<QString> ids;
         QStringList analyses;
+        // For a title made from the notes: the first note's text and its numbers, and which of
+        // them the later notes do not share. Only those stand as "#" in the title.
+        bool madeTitle = false;
+        QString text;
+        QString marked;
+        QStringList numbers;
+        std::vector<bool> differs;
+        bool comparable = true;
     };
+    const auto numbersIn = [](const QString &text) {
+        QStringList numbers;
+        for (auto it = detail::countPattern().globalMatch(text); it.hasNext();)
+            numbers << it.next().captured(0);
+        return numbers;
+    };
+    // The text with its numbers as a mark no note holds: equal for notes whose numbers stand alike.
+    const auto marked = [](QString text) { return text.replace(detail::countPattern(), QString(QChar(0xFFFF))); };
     std::vector<Work> work;
     std::map<QString, std::size_t> byKey;
     for (const QString &note : notes) {
@@ -143,7 +198,9 @@ std::vector<ImportNoteGroup> groupImportNotes(const QStringList &notes, const QS
                 break;
             }
         }
-        const detail::NoteSubject subject = detail::subjectOf(text);
+        const detail::SubjectAndText read = detail::subjectAndText(text);
+        const detail::NoteSubject &subject = read.subject;
+        const QStringList numbers = numbersIn(read.text);
         auto found = byKey.find(subject.key);
         if (found == byKey.end()) {
             Work fresh;
@@ -151,8 +208,23 @@ std::vector<ImportNoteGroup> groupImportNotes(const QStringList &notes, const QS
             fresh.group.what = what;
             fresh.group.effect = effect;
             fresh.kind = subject.kind;
+            fresh.madeTitle = !detail::ruleFor(subject.key);
+            fresh.text = read.text;
+            fresh.marked = marked(read.text);
+            fresh.numbers = numbers;
+            fresh.differs.assign(std::size_t(numbers.size()), false);
             work.push_back(std::move(fresh));
             found = byKey.emplace(subject.key, work.size() - 1).first;
+        } else {
+            Work &group = work[found->second];
+            // A "#" written in a note gives the same key as a number: notes whose numbers stand
+            // elsewhere are not compared.
+            if (marked(read.text) != group.marked)
+                group.comparable = false;
+            else
+                for (qsizetype k = 0; k < numbers.size(); ++k)
+                    if (numbers[k] != group.numbers[k])
+                        group.differs[std::size_t(k)] = true;
         }
         Work &group = work[found->second];
         group.group.notes << note;
@@ -165,6 +237,20 @@ std::vector<ImportNoteGroup> groupImportNotes(const QStringList &notes, const QS
     std::vector<ImportNoteGroup> groups;
     groups.reserve(work.size());
     for (Work &group : work) {
+        if (group.madeTitle && group.comparable) {
+            // The title reads as the notes do: a number every note shares is shown as written.
+            QString shown;
+            qsizetype from = 0;
+            std::size_t k = 0;
+            for (auto it = detail::countPattern().globalMatch(group.text); it.hasNext(); ++k) {
+                const QRegularExpressionMatch match = it.next();
+                shown += group.text.mid(from, match.capturedStart(0) - from);
+                shown += group.differs[k] ? QStringLiteral("#") : match.captured(0);
+                from = match.capturedEnd(0);
+            }
+            shown += group.text.mid(from);
+            group.group.what = detail::titleFrom(shown);
+        }
         if (!group.ids.empty())
             group.group.where = group.kind + QLatin1Char(' ') + detail::compactIds(group.ids);
         if (group.analyses.isEmpty()) {

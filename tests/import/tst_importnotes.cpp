@@ -27,6 +27,8 @@ private Q_SLOTS:
     void analyses_data();
     void analyses();
     void groupsFoldRepeatedNotesInTheOrderOfTheirFirst();
+    void madeTitlesShowTheNumbersTheirNotesShare_data();
+    void madeTitlesShowTheNumbersTheirNotesShare();
     void windowShowsOneRowPerGroup();
     void windowWithoutNotesShowsItsPlaceholder();
     void copyAllCopiesTheNotesAsPassed();
@@ -173,6 +175,40 @@ void TestImportNotes::groupsFoldRepeatedNotesInTheOrderOfTheirFirst() {
     QCOMPARE(groups[1].where, QString());
     QCOMPARE(groups[1].notes, (QStringList{notes[1], notes[4]}));
     QVERIFY(groupImportNotes({}, {"A1"}).empty());
+}
+
+void TestImportNotes::madeTitlesShowTheNumbersTheirNotesShare_data() {
+    QTest::addColumn<QStringList>("names");
+    QTest::addColumn<QStringList>("notes");
+    QTest::addColumn<QString>("what");
+    QTest::newRow("one note") << QStringList() << QStringList{"SLOPE/W 2 wrote it"} << "SLOPE/W 2 wrote it";
+    QTest::newRow("the same number in every note")
+        << QStringList{"A1", "A2"} << QStringList{"A1: SLOPE/W 2 wrote it", "A2: SLOPE/W 2 wrote it"}
+        << "SLOPE/W 2 wrote it";
+    QTest::newRow("only the number that differs")
+        << QStringList()
+        << QStringList{"GeoStudio 2012 keeps 3 grids; one is used", "GeoStudio 2012 keeps 4 grids; one is used"}
+        << "GeoStudio 2012 keeps # grids";
+    QTest::newRow("decimals") << QStringList() << QStringList{"units 1.5", "units 1.5"} << "Units 1.5";
+    QTest::newRow("the object stays a placeholder")
+        << QStringList() << QStringList{"region 4 lies 2.5 m above", "region 7 lies 2.5 m above"}
+        << "Region N lies 2.5 m above";
+    QTest::newRow("a number inside a material name is no number of the title")
+        << QStringList() << QStringList{"material \"Clay 2\" is wet at 3 m"} << "Material \"N\" is wet at 3 m";
+    QTest::newRow("a written # against a number")
+        << QStringList() << QStringList{"point # is 5", "point 5 is #"} << "Point # is #";
+    QTest::newRow("a table row keeps its title") << QStringList() << QStringList{"the file has 3 piezometric lines"}
+                                                 << "Only the first piezometric line is imported";
+}
+
+void TestImportNotes::madeTitlesShowTheNumbersTheirNotesShare() {
+    QFETCH(QStringList, names);
+    QFETCH(QStringList, notes);
+    QFETCH(QString, what);
+    const std::vector<ImportNoteGroup> groups = groupImportNotes(notes, names);
+    QCOMPARE(groups.size(), std::size_t(1));
+    QCOMPARE(groups[0].what, what);
+    QCOMPARE(groups[0].notes, notes);
 }
 
 void TestImportNotes::windowShowsOneRowPerGroup() {
