@@ -8,6 +8,7 @@
 #include "inputs/SectionEditor.h"
 #include "results/CaseServices.h"
 #include "results/CasesPanel.h"
+#include "results/SliceDiagram.h"
 #include "results/StoredResults.h"
 #include "runs/AnalysisRuns.h"
 
@@ -31,11 +32,12 @@ public:
         if (w->casesPanel_)
             w->casesPanel_->refreshCaseOverlays();
     }
-    // The contours are not drawn from a case's grids yet; another case's must not stay.
-    void updateContourOverlay() override {
-        if (w->canvas_)
-            w->canvas_->clearContourOverlay();
+    void updateSliceDiagram() override {
+        if (w->sliceDiagram_)
+            w->sliceDiagram_->updateSliceDiagram();
     }
+    // Drawn from the open case's grids, or cleared when it has none.
+    void updateContourOverlay() override { w->updateContourOverlay(); }
     void refreshResultsSummary() override { w->refreshResultsSummary(); }
     // The card's neighbours: the direction line follows the open case, the result tabs its result.
     void refreshCaseCard() override {

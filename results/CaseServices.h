@@ -17,6 +17,9 @@ public:
     virtual void leaveOpenCase() = 0;
     // After a case loaded: the other ticked cases' surfaces drawn on the section again, or cleared.
     virtual void refreshCaseOverlays() = 0;
+    // After a case loaded: the slice diagram drawn again on the surface the case shows, so that
+    // no other case's forces stay on it.
+    virtual void updateSliceDiagram() {}
     // The open case's F.S. contours drawn again, or cleared when it has none.
     virtual void updateContourOverlay() = 0;
     // The one-line summary of the open case's results, made again from the results table.

@@ -456,8 +456,10 @@ bool CasesPanel::applyCaseState(int index) {
     } catch (const ProjectFormatError &) {
         return false;
     }
-    if (services_)
+    if (services_) {
         services_->refreshCaseOverlays();
+        services_->updateSliceDiagram();
+    }
     if (slopeCanvas_) {
         const AnalysisCase &entry = document_->cases()[std::size_t(index)];
         if (entry.criticalFs)

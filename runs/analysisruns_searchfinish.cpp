@@ -57,6 +57,7 @@ std::optional<double> AnalysisRuns::finishCircularSearch(const QString &caseName
     services_.updateCanvasFromInputs();
     document_.pushSnapshotIfChanged(QStringLiteral("Search Critical Surface"));
     services_.populateResultsTable(report.methods, caseName, append, nullptr);
+    services_.updateSliceDiagram();
 
     const CriticalPick pick = pickCriticalFs(report.methods);
     // A label left from an earlier run would stand for a circle no longer shown.

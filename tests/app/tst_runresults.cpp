@@ -1,7 +1,7 @@
 // What the window shows after a run, for each search road: the open case shows its own results
-// (the summary over the tabs, its rows in the results table, its F.S. and surface on the section),
-// after a single run, after a run of several ticked cases and after a switch between cases, and
-// nothing of one case shows with another.
+// (the summary over the tabs, its rows in the results table, its F.S., surface, slice diagram and
+// contours on the section), after a single run, after a run of several ticked cases and after a
+// switch between cases, and nothing of one case shows with another.
 #include "WindowTestCase.h"
 
 #include "app/MainWindow.h"
@@ -11,6 +11,7 @@
 #include "results/CasesPanel.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QLabel>
 #include <QListWidget>
 #include <QTableWidget>
@@ -50,6 +51,8 @@ const tarvelo::ProjectDocument::Parts kEveryPart =
 struct Shown {
     double fs = 0.0;
     std::vector<double> surface;
+    std::vector<double> sliceForces; // the slice diagram's normal forces
+    std::vector<double> contourFs;   // the F.S. over every contour grid, one after the other
 };
 
 } // namespace
@@ -99,6 +102,17 @@ private:
         }
         return surface;
     }
+    std::vector<double> contourOnCanvas() const {
+        std::vector<double> values;
+        for (const SlopeCanvas::ContourGrid &grid : window_->canvas()->contourGrids)
+            values.insert(values.end(), grid.fsValues.begin(), grid.fsValues.end());
+        return values;
+    }
+    Shown shownNow() const {
+        const int open = window_->document()->openCaseIndex();
+        return {window_->document()->cases()[std::size_t(open)].criticalFs.value_or(-1.0), surfaceOnCanvas(),
+                window_->canvas()->sliceNormalForces, contourOnCanvas()};
+    }
     // The open case, named name, shows the result it had on its own.
     void checkShows(const QString &name, const Shown &own, const QString &other);
     QString stage_; // named in the messages of a failed check
@@ -145,10 +159,21 @@ void TestRunResults::checkShows(const QString &name, const Shown &own, const QSt
     QVERIFY2(
         std::abs(canvas->criticalFs - own.fs) <= 1e-9,
         qPrintable(QStringLiteral("%1: the section shows %2, not %3").arg(where).arg(canvas->criticalFs).arg(own.fs)));
-    const std::vector<double> surface = surfaceOnCanvas();
-    QVERIFY2(surface.size() == own.surface.size(), qPrintable(where));
-    for (std::size_t k = 0; k < surface.size(); ++k)
-        QVERIFY2(std::abs(surface[k] - own.surface[k]) <= 1e-9, qPrintable(where));
+    const Shown now = shownNow();
+    const auto same = [&where](const std::vector<double> &shown, const std::vector<double> &expected,
+                               const char *what) {
+        QVERIFY2(shown.size() == expected.size(), qPrintable(where + QStringLiteral(": ") + QLatin1String(what)));
+        for (std::size_t k = 0; k < shown.size(); ++k)
+            QVERIFY2(std::abs(shown[k] - expected[k]) <= 1e-9 || (std::isnan(shown[k]) && std::isnan(expected[k])),
+                     qPrintable(where + QStringLiteral(": ") + QLatin1String(what)));
+    };
+    same(now.surface, own.surface, "surface");
+    if (QTest::currentTestFailed())
+        return;
+    same(now.sliceForces, own.sliceForces, "slice diagram");
+    if (QTest::currentTestFailed())
+        return;
+    same(now.contourFs, own.contourFs, "contours");
 }
 
 void TestRunResults::eachCaseShowsItsOwnResults_data() {
@@ -173,15 +198,21 @@ void TestRunResults::eachCaseShowsItsOwnResults() {
     document->setCases(cases, 0);
     const QString first = QStringLiteral("Case 1");
     const QString second = QStringLiteral("Case 2");
+    // The slice diagram and the contours on, so that the section shows all a result draws.
+    for (const char *name : {"sliceDiagramCheckBox", "contourCheckBox"}) {
+        auto *box = window_->findChild<QCheckBox *>(QLatin1String(name));
+        QVERIFY(box);
+        box->setChecked(true);
+    }
 
     // Each case run on its own.
     stage_ = QStringLiteral("single runs");
     tick(false, false);
     run();
-    Shown one;
     QVERIFY(document->cases()[0].criticalFs);
-    one.fs = *document->cases()[0].criticalFs;
-    one.surface = surfaceOnCanvas();
+    const Shown one = shownNow();
+    QVERIFY(!one.sliceForces.empty());
+    QCOMPARE(one.contourFs.empty(), method != tarvelo::SearchSettings::GridSearch);
     CHECK_SHOWS(first, one, second);
 
     switchTo(1);
@@ -190,10 +221,8 @@ void TestRunResults::eachCaseShowsItsOwnResults() {
     for (int row = 0; row < table()->rowCount(); ++row)
         QVERIFY(table()->isRowHidden(row));
     run();
-    Shown two;
     QVERIFY(document->cases()[1].criticalFs);
-    two.fs = *document->cases()[1].criticalFs;
-    two.surface = surfaceOnCanvas();
+    const Shown two = shownNow();
     CHECK_SHOWS(second, two, first);
     QVERIFY(two.fs < one.fs - 1e-3);
 
