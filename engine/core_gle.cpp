@@ -53,6 +53,30 @@ double solve_force(const PreparedSlices &p, double lambda, double start, Intersl
     return solve_F_layered(p, lambda, Mode::force, start, 1e-6, 500, 0.5, scheme, floor, false);
 }
 
+// Both equations at one lambda: the moment and force solves with their damped iterations run side by side.
+// fm and ff are those of solve_moment and solve_force; what either throws is thrown, the moment's first.
+// moment_failed and force_failed, where given, take a failure instead of its being thrown.
+void solve_both(const PreparedSlices &p, double lambda, double start_m, double start_f, IntersliceScheme scheme,
+                double floor, double &fm, double &ff, bool *moment_failed = nullptr, bool *force_failed = nullptr) {
+    DampedOutcome moment;
+    DampedOutcome force;
+    damped_both(p, lambda, start_m, start_f, 1e-6, 500, 0.5, scheme, floor, moment, force);
+    const auto finish = [&](const DampedOutcome &damped, Mode mode, double start, double &F, bool *failed) {
+        if (!failed) {
+            F = finish_layered(p, damped, lambda, mode, start, 1e-6, 500, scheme, floor, false);
+            return;
+        }
+        try {
+            F = finish_layered(p, damped, lambda, mode, start, 1e-6, 500, scheme, floor, false);
+            *failed = false;
+        } catch (const std::exception &) {
+            *failed = true;
+        }
+    };
+    finish(moment, Mode::moment, start_m, fm, moment_failed);
+    finish(force, Mode::force, start_f, ff, force_failed);
+}
+
 // Within the 1e-4 (relative above 1) to which two solves of one point agree; false when value is not finite.
 bool same_value(double value, double reference) {
     const double allowed = std::fabs(reference) > 1.0 ? 1e-4 * std::fabs(reference) : 1e-4;
@@ -160,14 +184,13 @@ GLEWalk walk_prepared(const PreparedSlices &p, double F_s, int direction, double
     if (!upward) {
         double fm0 = kNaN;
         double ff0 = kNaN;
-        try {
-            fm0 = solve_moment(p, 0.0, F_s, scheme, floor);
-        } catch (const std::exception &) {
-        }
-        try {
-            ff0 = solve_force(p, 0.0, F_s, scheme, floor);
-        } catch (const std::exception &) {
-        }
+        bool moment_failed = false;
+        bool force_failed = false;
+        solve_both(p, 0.0, F_s, F_s, scheme, floor, fm0, ff0, &moment_failed, &force_failed);
+        if (moment_failed)
+            fm0 = kNaN;
+        if (force_failed)
+            ff0 = kNaN;
         if (std::isfinite(fm0)) {
             seed_m = fm0;
             last_m = {0.0, fm0};
@@ -186,14 +209,13 @@ GLEWalk walk_prepared(const PreparedSlices &p, double F_s, int direction, double
     for (double lambda : lambdas) {
         double fm = kNaN;
         double ff = kNaN;
-        try {
-            fm = solve_moment(p, lambda, seed_m, scheme, floor);
-        } catch (const std::exception &) {
-        }
-        try {
-            ff = solve_force(p, lambda, seed_f, scheme, floor);
-        } catch (const std::exception &) {
-        }
+        bool moment_failed = false;
+        bool force_failed = false;
+        solve_both(p, lambda, seed_m, seed_f, scheme, floor, fm, ff, &moment_failed, &force_failed);
+        if (moment_failed)
+            fm = kNaN;
+        if (force_failed)
+            ff = kNaN;
         if (jumps(Mode::moment, last_m, lambda, fm) || jumps(Mode::force, last_f, lambda, ff)) {
             walk.diverges_at = lambda;
             return walk;
@@ -334,8 +356,7 @@ private:
     // F_m and F_f at lambda from the current seeds, which then take the new values.
     Evaluation evaluate(double lambda) {
         Evaluation e;
-        e.fm = solve_moment(prepared_, lambda, seed_m_, scheme_, floor_);
-        e.ff = solve_force(prepared_, lambda, seed_f_, scheme_, floor_);
+        solve_both(prepared_, lambda, seed_m_, seed_f_, scheme_, floor_, e.fm, e.ff);
         seed_m_ = e.fm;
         seed_f_ = e.ff;
         record_trace(lambda, e.fm, e.ff, false);
@@ -686,8 +707,7 @@ private:
             double fm = kNaN;
             double ff = kNaN;
             try {
-                fm = solve_moment(prepared_, lambda, start.first, scheme_, floor_);
-                ff = solve_force(prepared_, lambda, start.second, scheme_, floor_);
+                solve_both(prepared_, lambda, start.first, start.second, scheme_, floor_, fm, ff);
             } catch (const std::exception &) {
                 continue;
             }

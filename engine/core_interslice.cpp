@@ -269,11 +269,107 @@ void lane_sides(const PreparedSlices &p, const double *F, const Mode *mode, doub
     }
 }
 
+#if defined(__GNUC__)
+// Two evaluations in the two halves of one register: every operation below is the scalar one of lane_sides done
+// on both at once, with the same rounding. No m_alpha floor (a floored m_alpha takes the sign of a -0, which a
+// comparison does not see).
+typedef double Pair __attribute__((vector_size(16)));
+typedef long long PairMask __attribute__((vector_size(16)));
+
+template <IntersliceScheme scheme>
+void pair_sides(const PreparedSlices &p, const double *F, const Mode *mode, double lambda, Sides *sides,
+                PassStatus *status) {
+    const std::size_t n = p.size();
+    const double *const cos_a = p.column(PreparedSlices::cos_a);
+    const double *const sin_tan = p.column(PreparedSlices::sin_tan);
+    const double *const tan_cos = p.column(PreparedSlices::tan_cos);
+    const double *const sin_a = p.column(PreparedSlices::sin_a);
+    const double *const vertical = p.column(PreparedSlices::vertical);
+    const double *const cohesion_pore = p.column(PreparedSlices::cohesion_pore);
+    const double *const cbu_cos = p.column(PreparedSlices::cbu_cos);
+    const double *const horizontal = p.column(PreparedSlices::horizontal);
+    const double *const fos_horizontal = p.column(PreparedSlices::fos_horizontal);
+    const double *const f_right = p.column(PreparedSlices::f_right);
+    const double *const c_beta = p.column(PreparedSlices::c_beta);
+    const double *const u_beta = p.column(PreparedSlices::u_beta);
+    const double *const tan_phi = p.column(PreparedSlices::tan_phi);
+    const double *weight_R[2];
+    const double *add_R[2];
+    const double *weight_D[2];
+    const double *add_D[2];
+    for (int l = 0; l < 2; ++l) {
+        const bool moment = mode[l] == Mode::moment;
+        weight_R[l] = p.column(moment ? PreparedSlices::R : PreparedSlices::cos_a);
+        add_R[l] = p.column(moment ? PreparedSlices::fos_moment : PreparedSlices::minus_fos_horizontal);
+        weight_D[l] = p.column(moment ? PreparedSlices::minus_normal_arm : PreparedSlices::sin_a);
+        add_D[l] = p.column(moment ? PreparedSlices::moment_driving : PreparedSlices::horizontal);
+    }
+    const Pair one = {1.0, 1.0};
+    const Pair tiny = {1e-9, 1e-9};
+    const Pair inv_F = one / Pair{F[0], F[1]};
+    Pair E_left = {0.0, 0.0};
+    Pair X_left = {0.0, 0.0};
+    Pair resisting = {0.0, 0.0};
+    Pair driving = {0.0, 0.0};
+    PairMask near_zero = {0, 0};
+    PairMask singular = {0, 0};
+    const auto both = [](double value) { return Pair{value, value}; };
+    const auto magnitude = [](Pair v) { return v < 0.0 ? -v : v; };
+    for (std::size_t i = 0; i < n; ++i) {
+        const Pair lf = both(lambda * f_right[i]);
+        const Pair m_alpha = both(cos_a[i]) + both(sin_tan[i]) * inv_F;
+        near_zero |= magnitude(m_alpha) < tiny;
+        const Pair inv_m = one / m_alpha;
+        const Pair free = both(vertical[i]) - both(cohesion_pore[i]) * inv_F;
+        const Pair per_N = both(tan_cos[i]) * inv_F - both(sin_a[i]);
+        const Pair fixed = both(cbu_cos[i]) * inv_F - both(horizontal[i]) - both(fos_horizontal[i]) * inv_F;
+        const Pair slope = per_N * inv_m;
+        const Pair E0 = E_left + slope * (free - X_left) + fixed;
+        Pair E_right = E0;
+        Pair X_right;
+        if constexpr (scheme == IntersliceScheme::SolvedFarShear) {
+            const Pair M = one - slope * lf;
+            singular |= ~(magnitude(M) > tiny);
+            X_right = (lf / M) * E0;
+            E_right = E0 + slope * X_right;
+        } else {
+            X_right = lf * E_right;
+        }
+        const Pair N = (free - X_left + X_right) * inv_m;
+        const Pair base_resistance = both(c_beta[i]) + (N - both(u_beta[i])) * both(tan_phi[i]);
+        resisting += base_resistance * Pair{weight_R[0][i], weight_R[1][i]} + Pair{add_R[0][i], add_R[1][i]};
+        driving += Pair{add_D[0][i], add_D[1][i]} + N * Pair{weight_D[0][i], weight_D[1][i]};
+        E_left = E_right;
+        X_left = X_right;
+    }
+    for (int l = 0; l < 2; ++l) {
+        sides[l].resisting = resisting[l];
+        sides[l].driving = driving[l];
+        status[l] = near_zero[l]  ? PassStatus::m_alpha_near_zero
+                    : singular[l] ? PassStatus::needs_recursion
+                                  : PassStatus::ok;
+    }
+}
+#endif
+
 // lane_sides for the scheme; the seeded scheme only without seeds, where its trial shear is 0 and it is the
 // zero scheme. False where the scheme has no such pass.
 template <int L>
 bool sides_in_lanes(const PreparedSlices &p, const double *F, const Mode *mode, double lambda, IntersliceScheme scheme,
                     const std::vector<double> *seeds, double m_alpha_floor, Sides *sides, PassStatus *status) {
+#if defined(__GNUC__)
+    if constexpr (L == 2) {
+        if (m_alpha_floor == 0.0 &&
+            (scheme == IntersliceScheme::ZeroFarShear || scheme == IntersliceScheme::SolvedFarShear ||
+             (scheme == IntersliceScheme::SeededFarShear && !seeds))) {
+            if (scheme == IntersliceScheme::SolvedFarShear)
+                pair_sides<IntersliceScheme::SolvedFarShear>(p, F, mode, lambda, sides, status);
+            else
+                pair_sides<IntersliceScheme::ZeroFarShear>(p, F, mode, lambda, sides, status);
+            return true;
+        }
+    }
+#endif
     switch (scheme) {
     case IntersliceScheme::ZeroFarShear:
         lane_sides<IntersliceScheme::ZeroFarShear, L>(p, F, mode, lambda, m_alpha_floor, sides, status);
