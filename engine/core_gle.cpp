@@ -260,8 +260,9 @@ public:
     GLESearch(const std::vector<Slice> &slices, const std::function<double(double)> &f, double kh, double kv,
               double tolerance, int steps, bool search_wider, IntersliceScheme scheme, double floor,
               std::vector<GLETracePoint> *trace)
-        : slices_(slices), prepared_(prepare_slices(slices, f, kh, kv)), kh_(kh), kv_(kv), tolerance_(tolerance),
-          steps_(steps), search_wider_(search_wider), scheme_(scheme), floor_(floor), trace_(trace) {}
+        : slices_(slices), scratch_(slices, f, kh, kv), prepared_(scratch_.get()), kh_(kh), kv_(kv),
+          tolerance_(tolerance), steps_(steps), search_wider_(search_wider), scheme_(scheme), floor_(floor),
+          trace_(trace) {}
 
     GLESolution run(double lambda_lo, double lambda_hi) {
         reference_phase();
@@ -311,7 +312,8 @@ public:
 
 private:
     const std::vector<Slice> &slices_;
-    PreparedSlices prepared_;
+    ScratchSlices scratch_;
+    const PreparedSlices &prepared_;
     double kh_;
     double kv_;
     double tolerance_;
@@ -831,9 +833,9 @@ GLEWalk walk_gle_curve(const std::vector<Slice> &slices, const std::function<dou
         throw std::invalid_argument("The lambda walk to lambda = " + format_g(lambda_end) + " evaluates up to " +
                                     format_g(values, 10) + " values, more than the " + format_g(slice_and_walk_limit) +
                                     " one walk may evaluate.");
-    const PreparedSlices prepared = prepare_slices(slices, f, kh, kv);
-    return walk_prepared(prepared, ordinary_seed(slices, kh, kv), direction, lambda_end, known, scheme, m_alpha_floor,
-                         start);
+    const ScratchSlices scratch(slices, f, kh, kv);
+    return walk_prepared(scratch.get(), ordinary_seed(slices, kh, kv), direction, lambda_end, known, scheme,
+                         m_alpha_floor, start);
 }
 
 } // namespace slope_stability

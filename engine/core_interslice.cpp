@@ -13,7 +13,14 @@ namespace slope_stability {
 PreparedSlices prepare_slices(const std::vector<Slice> &slices, const std::function<double(double)> &f, double kh,
                               double kv) {
     PreparedSlices prepared;
+    prepare_slices_into(prepared, slices, f, kh, kv);
+    return prepared;
+}
+
+void prepare_slices_into(PreparedSlices &prepared, const std::vector<Slice> &slices,
+                         const std::function<double(double)> &f, double kh, double kv) {
     const std::size_t n = slices.size();
+    prepared.terms.clear();
     prepared.terms.reserve(n);
     double total_width = 0.0;
     for (const Slice &s : slices)
@@ -42,7 +49,40 @@ PreparedSlices prepare_slices(const std::vector<Slice> &slices, const std::funct
     prepared.E.assign(n + 1, 0.0);
     prepared.X.assign(n + 1, 0.0);
     prepared.seeds.assign(n + 1, 0.0);
-    return prepared;
+}
+
+namespace {
+
+// The thread's prepared sets, one per depth of solves begun inside solves.
+struct ScratchPool {
+    std::vector<std::unique_ptr<PreparedSlices>> sets;
+    std::size_t depth = 0;
+};
+
+ScratchPool &scratch_pool() {
+    thread_local ScratchPool pool;
+    return pool;
+}
+
+} // namespace
+
+ScratchSlices::ScratchSlices(const std::vector<Slice> &slices, const std::function<double(double)> &f, double kh,
+                             double kv) {
+    ScratchPool &pool = scratch_pool();
+    if (pool.depth == pool.sets.size())
+        pool.sets.push_back(std::make_unique<PreparedSlices>());
+    prepared_ = pool.sets[pool.depth].get();
+    ++pool.depth;
+    try {
+        prepare_slices_into(*prepared_, slices, f, kh, kv);
+    } catch (...) {
+        --pool.depth;
+        throw;
+    }
+}
+
+ScratchSlices::~ScratchSlices() {
+    --scratch_pool().depth;
 }
 
 namespace {
