@@ -554,20 +554,27 @@ double janbu_uncorrected(const std::vector<Slice> &slices, const AnalyzeOptions 
 
 namespace {
 
-MethodResult analyze_checked(const std::vector<Slice> &slices, Method method, const AnalyzeOptions &options) {
-    MethodResult result;
+// The method's result into result, every field set.
+void analyze_checked(const std::vector<Slice> &slices, Method method, const AnalyzeOptions &options,
+                     MethodResult &result) {
+    result.fs = 0.0;
+    result.lambda.reset();
+    result.janbu_f0.reset();
+    result.uncorrected_fs.reset();
+    result.note.reset();
+    result.refusal.reset();
     switch (method) {
     case Method::fellenius: {
         result.name = "Fellenius (Ordinary)";
         const Sides sides = fellenius_sides(slices, options.kh, options.kv);
         refuse_on_sign(sides, "the Ordinary (Fellenius) method", force_scale(slices), true);
         result.fs = sides.resisting / sides.driving;
-        return result;
+        return;
     }
     case Method::bishop:
         result.name = "Bishop Simplified";
         result.fs = bishop_simplified_FS(slices, options.kh, options.kv, 1.5, 1e-6, 200);
-        return result;
+        return;
     case Method::janbu: {
         const double F = janbu_uncorrected(slices, options);
         if (options.janbu_corrected) {
@@ -580,21 +587,23 @@ MethodResult analyze_checked(const std::vector<Slice> &slices, Method method, co
             result.name = "Janbu Simplified (uncorrected)";
             result.fs = F;
         }
-        return result;
+        return;
     }
     case Method::spencer:
     case Method::morgenstern_price: {
         const bool spencer = method == Method::spencer;
-        std::function<double(double)> f = f_constant;
-        if (!spencer)
-            f = options.interslice_function ? options.interslice_function : f_half_sine;
+        // Held once, so that a solve does not copy a function into a new std::function.
+        static const std::function<double(double)> constant(f_constant);
+        static const std::function<double(double)> half_sine(f_half_sine);
+        const std::function<double(double)> &f =
+            spencer ? constant : (options.interslice_function ? options.interslice_function : half_sine);
         const GLESolution solution =
             find_GLE_solution(slices, f, options.kh, options.kv, -0.3, 0.3, options.lambda_tolerance, 60, true,
                               options.interslice_scheme, options.m_alpha_floor, nullptr);
         result.name = spencer ? "Spencer" : "Morgenstern-Price";
         result.fs = solution.fs;
         result.lambda = solution.lambda;
-        return result;
+        return;
     }
     }
     throw std::invalid_argument("Unknown method.");
@@ -619,10 +628,13 @@ const char *method_words(Method method) {
 
 } // namespace
 
-MethodResult analyze_slope(const std::vector<Slice> &slices, Method method, const AnalyzeOptions &options) {
+void analyze_slope(const std::vector<Slice> &slices, Method method, const AnalyzeOptions &options,
+                   MethodResult &result) {
     const char *words = method_words(method);
-    if (!words)
-        return analyze_checked(slices, method, options); // refuses the value
+    if (!words) {
+        analyze_checked(slices, method, options, result); // refuses the value
+        return;
+    }
     for (const auto &[name, value] : {std::pair<const char *, double>{"m_alpha floor", options.m_alpha_floor},
                                       {"lambda tolerance", options.lambda_tolerance}}) {
         if (!std::isfinite(value))
@@ -630,8 +642,13 @@ MethodResult analyze_slope(const std::vector<Slice> &slices, Method method, cons
                                         " is not a finite number: " + words + " cannot be run with it.");
     }
     require_finite_input(slices, options.kh, options.kv, words);
-    MethodResult result = analyze_checked(slices, method, options);
+    analyze_checked(slices, method, options, result);
     require_usable_fs(result.fs, words);
+}
+
+MethodResult analyze_slope(const std::vector<Slice> &slices, Method method, const AnalyzeOptions &options) {
+    MethodResult result;
+    analyze_slope(slices, method, options, result);
     return result;
 }
 

@@ -77,6 +77,18 @@ void solve_both(const PreparedSlices &p, double lambda, double start_m, double s
     finish(force, Mode::force, start_f, ff, force_failed);
 }
 
+// Sorts v in the order of stable_sort, without the buffer stable_sort takes from the heap: the lists sorted here are
+// short and nearly in order.
+template <class T, class Less> void sort_stably(std::vector<T> &v, Less less) {
+    for (std::size_t i = 1; i < v.size(); ++i) {
+        T value = v[i];
+        std::size_t j = i;
+        for (; j > 0 && less(value, v[j - 1]); --j)
+            v[j] = v[j - 1];
+        v[j] = value;
+    }
+}
+
 // Within the 1e-4 (relative above 1) to which two solves of one point agree; false when value is not finite.
 bool same_value(double value, double reference) {
     const double allowed = std::fabs(reference) > 1.0 ? 1e-4 * std::fabs(reference) : 1e-4;
@@ -149,16 +161,20 @@ struct CurvePoint {
 // refuse_jumps: a step of F_m or F_f between neighbouring points that is not continuous (curve_continues) ends
 // the walk with diverges_at there. Root verification asks for it: a walk that only compares where it arrives can
 // jump to another branch on the way and still arrive at a root of that branch.
-GLEWalk walk_prepared(const PreparedSlices &p, double F_s, int direction, double lambda_end,
-                      const std::vector<GLETracePoint> &known, IntersliceScheme scheme, double floor,
-                      const GLETracePoint *start, bool refuse_jumps = false) {
-    GLEWalk walk;
+// The walk goes into `walk`, whose buffers are reused.
+void walk_prepared(const PreparedSlices &p, double F_s, int direction, double lambda_end,
+                   const std::vector<GLETracePoint> &known, IntersliceScheme scheme, double floor,
+                   const GLETracePoint *start, GLEWalk &walk, bool refuse_jumps = false) {
+    walk.points.clear();
+    walk.diverges_at = kNaN;
     if (direction < 0 && lambda_end >= 0.0)
-        return walk;
+        return;
     const bool upward = direction >= 0;
     const auto on_this_side = [upward](double lambda) { return upward ? lambda >= 0.0 : lambda < 0.0; };
 
-    std::vector<double> lambdas;
+    // The lambda values of the walk; kept per thread so that a verification allocates nothing.
+    thread_local std::vector<double> lambdas;
+    lambdas.clear();
     const double reach = std::fabs(lambda_end) + 1e-12;
     for (int k = upward ? 0 : 1; k * kLambdaStep <= reach; ++k)
         lambdas.push_back((upward ? k : -k) * kLambdaStep);
@@ -174,7 +190,7 @@ GLEWalk walk_prepared(const PreparedSlices &p, double F_s, int direction, double
             continue;
         lambdas.push_back(point.lambda);
     }
-    std::stable_sort(lambdas.begin(), lambdas.end(), [](double a, double b) { return std::fabs(a) < std::fabs(b); });
+    sort_stably(lambdas, [](double a, double b) { return std::fabs(a) < std::fabs(b); });
     lambdas.erase(std::unique(lambdas.begin(), lambdas.end()), lambdas.end());
 
     double seed_m = F_s;
@@ -218,12 +234,12 @@ GLEWalk walk_prepared(const PreparedSlices &p, double F_s, int direction, double
             ff = kNaN;
         if (jumps(Mode::moment, last_m, lambda, fm) || jumps(Mode::force, last_f, lambda, ff)) {
             walk.diverges_at = lambda;
-            return walk;
+            return;
         }
         if (start_here && std::fabs(start->lambda) >= std::fabs(lambda)) {
             if (lambda == start->lambda && !agrees_with(fm, ff, *start)) {
                 walk.diverges_at = lambda;
-                return walk;
+                return;
             }
         } else {
             bool any = false;
@@ -237,7 +253,7 @@ GLEWalk walk_prepared(const PreparedSlices &p, double F_s, int direction, double
             }
             if (any && !agreed) {
                 walk.diverges_at = lambda;
-                return walk;
+                return;
             }
         }
         if (std::isfinite(fm)) {
@@ -250,7 +266,6 @@ GLEWalk walk_prepared(const PreparedSlices &p, double F_s, int direction, double
         }
         walk.points.push_back({lambda, fm, ff, false});
     }
-    return walk;
 }
 
 // One call of find_GLE_solution: the seeds, the reference, the refusal code and the closest approach are
@@ -272,9 +287,10 @@ public:
         if (auto root = secant_phase())
             return *root;
 
-        std::vector<Bracket> walked;
+        static const std::vector<Bracket> none;
+        const std::vector<Bracket> *walked = &none;
         if (search_wider_) {
-            walked = outward_walk(S0_m, S0_f);
+            walked = &outward_walk(S0_m, S0_f);
             seed_m_ = S0_m;
             seed_f_ = S0_f;
         }
@@ -287,7 +303,7 @@ public:
             fail("Could not evaluate Fm/Ff anywhere between 0 and the requested lambda boundary on at least one "
                  "side; this indicates a more fundamental non-convergence than an extreme-lambda edge case.");
         }
-        if (auto root = solve_brackets(walked))
+        if (auto root = solve_brackets(*walked))
             return *root;
         bracket_attempted_ = false;
         if (auto root = scan_and_solve(lambda_lo, lambda_hi, *at_lo, *at_hi, false))
@@ -503,8 +519,10 @@ private:
     }
 
     // Phase 3: walk out from lambda = 0 in both directions, noting the first sign change of each.
-    std::vector<Bracket> outward_walk(double S0_m, double S0_f) {
-        std::vector<Bracket> crossings;
+    // The brackets go into a list of the thread's own, valid until the next outward walk.
+    const std::vector<Bracket> &outward_walk(double S0_m, double S0_f) {
+        thread_local std::vector<Bracket> crossings;
+        crossings.clear();
         seed_m_ = S0_m;
         seed_f_ = S0_f;
         const std::optional<Evaluation> zero = usable_evaluation(0.0);
@@ -550,7 +568,7 @@ private:
                      ? kStartDependentReason
                      : "No sign change in (Fm - Ff): the two curves part on both sides of lambda = 0.");
         // The crossing nearer lambda = 0 first; the +1 direction's first on a tie.
-        std::stable_sort(crossings.begin(), crossings.end(), [](const Bracket &a, const Bracket &b) {
+        sort_stably(crossings, [](const Bracket &a, const Bracket &b) {
             return std::min(std::fabs(a.lo), std::fabs(a.hi)) < std::min(std::fabs(b.lo), std::fabs(b.hi));
         });
         return crossings;
@@ -571,8 +589,10 @@ private:
 
     // Scans [a, b] (skipping what is already scanned) and returns the brackets found; failed tells whether
     // some point could not be evaluated.
-    std::vector<Bracket> scan(double a, double b, bool &failed) {
-        std::vector<Bracket> brackets;
+    // The brackets go into a list of the thread's own, valid until the next scan.
+    std::vector<Bracket> &scan(double a, double b, bool &failed) {
+        thread_local std::vector<Bracket> brackets;
+        brackets.clear();
         failed = false;
         const int n = std::max(48, static_cast<int>(std::ceil(std::fabs(b - a) / 0.025)));
         bool have_prev = false;
@@ -607,9 +627,8 @@ private:
             prev = e;
             have_prev = true;
         }
-        std::stable_sort(brackets.begin(), brackets.end(), [](const Bracket &x, const Bracket &y) {
-            return std::fabs(x.lo + x.hi) < std::fabs(y.lo + y.hi);
-        });
+        sort_stably(brackets,
+                    [](const Bracket &x, const Bracket &y) { return std::fabs(x.lo + x.hi) < std::fabs(y.lo + y.hi); });
         return brackets;
     }
 
@@ -618,7 +637,7 @@ private:
     std::optional<GLESolution> scan_and_solve(double a, double b, const Evaluation &at_a, const Evaluation &at_b,
                                               bool forget_on_failure) {
         bool failed = false;
-        std::vector<Bracket> brackets = scan(a, b, failed);
+        std::vector<Bracket> &brackets = scan(a, b, failed);
         if (failed) {
             if (forget_on_failure)
                 scanned_lo_ = scanned_hi_ = 0.0;
@@ -695,15 +714,14 @@ private:
     // A converged point is a root only when fresh starts reproduce it, it is admissible against the lambda = 0
     // reference, and a continuous walk from lambda = 0 arrives at it.
     std::optional<GLESolution> verify_root(double lambda, double fm_c, double ff_c) {
-        std::vector<std::pair<double, double>> starts{{F0_, F0_}, {fm_c, ff_c}};
-        if (has_reference_) {
-            starts.emplace_back(F_ref_, F_ref_);
-            starts.emplace_back(2.0 * F_ref_, 2.0 * F_ref_);
-            starts.emplace_back(F_ref_ / 2.0, F_ref_ / 2.0);
-        }
+        const std::pair<double, double> all_starts[] = {
+            {F0_, F0_}, {fm_c, ff_c}, {F_ref_, F_ref_}, {2.0 * F_ref_, 2.0 * F_ref_}, {F_ref_ / 2.0, F_ref_ / 2.0}};
+        const int start_count = has_reference_ ? 5 : 2;
         const bool judge_reference = has_reference_ && std::isfinite(F_ref_) && F_ref_ > 0.0;
-        std::vector<RootRecord> records;
-        for (const auto &start : starts) {
+        RootRecord found[5];
+        int found_count = 0;
+        for (int k = 0; k < start_count; ++k) {
+            const std::pair<double, double> &start = all_starts[k];
             if (!(start.first > 0.0 && std::isfinite(start.first) && start.second > 0.0 && std::isfinite(start.second)))
                 continue;
             double fm = kNaN;
@@ -724,19 +742,22 @@ private:
                 raise(GLERefusal::Inadmissible);
                 continue;
             }
-            const bool known = std::any_of(records.begin(), records.end(), [F](const RootRecord &r) {
+            const bool known = std::any_of(found, found + found_count, [F](const RootRecord &r) {
                 return std::fabs(F - r.F) <= (r.F > 1.0 ? 1e-6 * r.F : 1e-6);
             });
             if (!known)
-                records.push_back({F, smallest_m_alpha(F), fm, ff});
+                found[found_count++] = {F, smallest_m_alpha(F), fm, ff};
         }
-        if (records.empty()) {
+        const RootRecord *const records_begin = found;
+        const RootRecord *const records_end = found + found_count;
+        if (found_count == 0) {
             raise(GLERefusal::NoVerifiedRoot);
             return std::nullopt;
         }
         // Prefer the root farthest from an m_alpha pole, then the one nearest the reference.
-        const RootRecord *choice = &records.front();
-        for (const RootRecord &r : records) {
+        const RootRecord *choice = records_begin;
+        for (const RootRecord *record = records_begin; record != records_end; ++record) {
+            const RootRecord &r = *record;
             if (&r == choice)
                 continue;
             if (r.min_m_alpha > choice->min_m_alpha + 1e-9) {
@@ -747,8 +768,9 @@ private:
             }
         }
         const GLETracePoint start{lambda, choice->fm, choice->ff, false};
-        const GLEWalk walk =
-            walk_prepared(prepared_, F0_, lambda < 0.0 ? -1 : 1, lambda, {}, scheme_, floor_, &start, true);
+        thread_local GLEWalk walk;
+        static const std::vector<GLETracePoint> none;
+        walk_prepared(prepared_, F0_, lambda < 0.0 ? -1 : 1, lambda, none, scheme_, floor_, &start, walk, true);
         if (!std::isnan(walk.diverges_at)) {
             raise(GLERefusal::StartDependent);
             return std::nullopt;
@@ -834,8 +856,10 @@ GLEWalk walk_gle_curve(const std::vector<Slice> &slices, const std::function<dou
                                     format_g(values, 10) + " values, more than the " + format_g(slice_and_walk_limit) +
                                     " one walk may evaluate.");
     const ScratchSlices scratch(slices, f, kh, kv);
-    return walk_prepared(scratch.get(), ordinary_seed(slices, kh, kv), direction, lambda_end, known, scheme,
-                         m_alpha_floor, start);
+    GLEWalk walk;
+    walk_prepared(scratch.get(), ordinary_seed(slices, kh, kv), direction, lambda_end, known, scheme, m_alpha_floor,
+                  start, walk);
+    return walk;
 }
 
 } // namespace slope_stability
