@@ -113,9 +113,14 @@ struct PreparedSlices {
         column_count
     };
     std::vector<double> columns;
+    // The columns again, each value twice in a row, for the pass that runs the moment and the force equation side
+    // by side; the last four hold the moment's value first and the force's second (the Pair order).
+    enum Pair { pair_moment_R = column_count, pair_moment_add_R, pair_moment_D, pair_moment_add_D, pair_count };
+    std::vector<double> pairs;
 
     std::size_t size() const { return terms.size(); }
     const double *column(Column c) const { return columns.data() + static_cast<std::size_t>(c) * size(); }
+    const double *pair(int c) const { return pairs.data() + static_cast<std::size_t>(c) * 2 * size(); }
 };
 
 PreparedSlices prepare_slices(const std::vector<Slice> &slices, const std::function<double(double)> &f, double kh,

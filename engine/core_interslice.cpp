@@ -46,6 +46,24 @@ void prepare_slices_into(PreparedSlices &prepared, const std::vector<Slice> &sli
         for (int c = 0; c < PreparedSlices::column_count; ++c)
             column[c * n + i] = values[c];
     }
+    prepared.pairs.resize(PreparedSlices::pair_count * 2 * n);
+    double *const pair = prepared.pairs.data();
+    for (std::size_t i = 0; i < n; ++i) {
+        const SliceTerms &t = prepared.terms[i];
+        for (std::size_t c = 0; c < PreparedSlices::column_count; ++c) {
+            pair[(c * n + i) * 2] = column[c * n + i];
+            pair[(c * n + i) * 2 + 1] = column[c * n + i];
+        }
+        const double both[][2] = {{t.R, t.cos_a},
+                                  {t.fos_moment, -t.fos_horizontal},
+                                  {-t.normal_arm, t.sin_a},
+                                  {t.moment_driving, t.horizontal}};
+        for (std::size_t k = 0; k < 4; ++k) {
+            const std::size_t c = PreparedSlices::column_count + k;
+            pair[(c * n + i) * 2] = both[k][0];
+            pair[(c * n + i) * 2 + 1] = both[k][1];
+        }
+    }
     prepared.E.assign(n + 1, 0.0);
     prepared.X.assign(n + 1, 0.0);
     prepared.seeds.assign(n + 1, 0.0);
@@ -317,35 +335,37 @@ typedef double Pair __attribute__((vector_size(16)));
 typedef long long PairMask __attribute__((vector_size(16)));
 
 template <IntersliceScheme scheme>
-void pair_sides(const PreparedSlices &p, const double *F, const Mode *mode, double lambda, Sides *sides,
-                PassStatus *status) {
+void pair_sides(const PreparedSlices &p, const double *F, double lambda, Sides *sides, PassStatus *status) {
     const std::size_t n = p.size();
-    const double *const cos_a = p.column(PreparedSlices::cos_a);
-    const double *const sin_tan = p.column(PreparedSlices::sin_tan);
-    const double *const tan_cos = p.column(PreparedSlices::tan_cos);
-    const double *const sin_a = p.column(PreparedSlices::sin_a);
-    const double *const vertical = p.column(PreparedSlices::vertical);
-    const double *const cohesion_pore = p.column(PreparedSlices::cohesion_pore);
-    const double *const cbu_cos = p.column(PreparedSlices::cbu_cos);
-    const double *const horizontal = p.column(PreparedSlices::horizontal);
-    const double *const fos_horizontal = p.column(PreparedSlices::fos_horizontal);
-    const double *const f_right = p.column(PreparedSlices::f_right);
-    const double *const c_beta = p.column(PreparedSlices::c_beta);
-    const double *const u_beta = p.column(PreparedSlices::u_beta);
-    const double *const tan_phi = p.column(PreparedSlices::tan_phi);
-    const double *weight_R[2];
-    const double *add_R[2];
-    const double *weight_D[2];
-    const double *add_D[2];
-    for (int l = 0; l < 2; ++l) {
-        const bool moment = mode[l] == Mode::moment;
-        weight_R[l] = p.column(moment ? PreparedSlices::R : PreparedSlices::cos_a);
-        add_R[l] = p.column(moment ? PreparedSlices::fos_moment : PreparedSlices::minus_fos_horizontal);
-        weight_D[l] = p.column(moment ? PreparedSlices::minus_normal_arm : PreparedSlices::sin_a);
-        add_D[l] = p.column(moment ? PreparedSlices::moment_driving : PreparedSlices::horizontal);
-    }
+    const double *const cos_a = p.pair(PreparedSlices::cos_a);
+    const double *const sin_tan = p.pair(PreparedSlices::sin_tan);
+    const double *const tan_cos = p.pair(PreparedSlices::tan_cos);
+    const double *const sin_a = p.pair(PreparedSlices::sin_a);
+    const double *const vertical = p.pair(PreparedSlices::vertical);
+    const double *const cohesion_pore = p.pair(PreparedSlices::cohesion_pore);
+    const double *const cbu_cos = p.pair(PreparedSlices::cbu_cos);
+    const double *const horizontal = p.pair(PreparedSlices::horizontal);
+    const double *const fos_horizontal = p.pair(PreparedSlices::fos_horizontal);
+    const double *const f_right = p.pair(PreparedSlices::f_right);
+    const double *const c_beta = p.pair(PreparedSlices::c_beta);
+    const double *const u_beta = p.pair(PreparedSlices::u_beta);
+    const double *const tan_phi = p.pair(PreparedSlices::tan_phi);
+    const double *const weight_R = p.pair(PreparedSlices::pair_moment_R);
+    const double *const add_R = p.pair(PreparedSlices::pair_moment_add_R);
+    const double *const weight_D = p.pair(PreparedSlices::pair_moment_D);
+    const double *const add_D = p.pair(PreparedSlices::pair_moment_add_D);
+    const auto at = [](const double *values, std::size_t i) {
+        Pair v;
+        __builtin_memcpy(&v, values + 2 * i, sizeof v);
+        return v;
+    };
+    const PairMask no_sign = {0x7fffffffffffffffLL, 0x7fffffffffffffffLL};
+    const auto magnitude = [no_sign](Pair v) {
+        return reinterpret_cast<Pair>(reinterpret_cast<PairMask>(v) & no_sign);
+    };
     const Pair one = {1.0, 1.0};
     const Pair tiny = {1e-9, 1e-9};
+    const Pair lambda_pair = {lambda, lambda};
     const Pair inv_F = one / Pair{F[0], F[1]};
     Pair E_left = {0.0, 0.0};
     Pair X_left = {0.0, 0.0};
@@ -353,16 +373,14 @@ void pair_sides(const PreparedSlices &p, const double *F, const Mode *mode, doub
     Pair driving = {0.0, 0.0};
     PairMask near_zero = {0, 0};
     PairMask singular = {0, 0};
-    const auto both = [](double value) { return Pair{value, value}; };
-    const auto magnitude = [](Pair v) { return v < 0.0 ? -v : v; };
     for (std::size_t i = 0; i < n; ++i) {
-        const Pair lf = both(lambda * f_right[i]);
-        const Pair m_alpha = both(cos_a[i]) + both(sin_tan[i]) * inv_F;
+        const Pair lf = lambda_pair * at(f_right, i);
+        const Pair m_alpha = at(cos_a, i) + at(sin_tan, i) * inv_F;
         near_zero |= magnitude(m_alpha) < tiny;
         const Pair inv_m = one / m_alpha;
-        const Pair free = both(vertical[i]) - both(cohesion_pore[i]) * inv_F;
-        const Pair per_N = both(tan_cos[i]) * inv_F - both(sin_a[i]);
-        const Pair fixed = both(cbu_cos[i]) * inv_F - both(horizontal[i]) - both(fos_horizontal[i]) * inv_F;
+        const Pair free = at(vertical, i) - at(cohesion_pore, i) * inv_F;
+        const Pair per_N = at(tan_cos, i) * inv_F - at(sin_a, i);
+        const Pair fixed = at(cbu_cos, i) * inv_F - at(horizontal, i) - at(fos_horizontal, i) * inv_F;
         const Pair slope = per_N * inv_m;
         const Pair E0 = E_left + slope * (free - X_left) + fixed;
         Pair E_right = E0;
@@ -376,9 +394,9 @@ void pair_sides(const PreparedSlices &p, const double *F, const Mode *mode, doub
             X_right = lf * E_right;
         }
         const Pair N = (free - X_left + X_right) * inv_m;
-        const Pair base_resistance = both(c_beta[i]) + (N - both(u_beta[i])) * both(tan_phi[i]);
-        resisting += base_resistance * Pair{weight_R[0][i], weight_R[1][i]} + Pair{add_R[0][i], add_R[1][i]};
-        driving += Pair{add_D[0][i], add_D[1][i]} + N * Pair{weight_D[0][i], weight_D[1][i]};
+        const Pair base_resistance = at(c_beta, i) + (N - at(u_beta, i)) * at(tan_phi, i);
+        resisting += base_resistance * at(weight_R, i) + at(add_R, i);
+        driving += at(add_D, i) + N * at(weight_D, i);
         E_left = E_right;
         X_left = X_right;
     }
@@ -399,13 +417,14 @@ bool sides_in_lanes(const PreparedSlices &p, const double *F, const Mode *mode, 
                     const std::vector<double> *seeds, double m_alpha_floor, Sides *sides, PassStatus *status) {
 #if defined(__GNUC__)
     if constexpr (L == 2) {
-        if (m_alpha_floor == 0.0 &&
+        // The pass in one register holds the moment equation first and the force equation second.
+        if (m_alpha_floor == 0.0 && mode[0] == Mode::moment && mode[1] == Mode::force &&
             (scheme == IntersliceScheme::ZeroFarShear || scheme == IntersliceScheme::SolvedFarShear ||
              (scheme == IntersliceScheme::SeededFarShear && !seeds))) {
             if (scheme == IntersliceScheme::SolvedFarShear)
-                pair_sides<IntersliceScheme::SolvedFarShear>(p, F, mode, lambda, sides, status);
+                pair_sides<IntersliceScheme::SolvedFarShear>(p, F, lambda, sides, status);
             else
-                pair_sides<IntersliceScheme::ZeroFarShear>(p, F, mode, lambda, sides, status);
+                pair_sides<IntersliceScheme::ZeroFarShear>(p, F, lambda, sides, status);
             return true;
         }
     }
