@@ -117,6 +117,19 @@ struct PreparedSlices {
     // by side; the last four hold the moment's value first and the force's second (the Pair order).
     enum Pair { pair_moment_R = column_count, pair_moment_add_R, pair_moment_D, pair_moment_add_D, pair_count };
     std::vector<double> pairs;
+    // The last outcomes of damped_both on this set: the search asks for the same lambda from the same starts
+    // more than once.
+    struct Remembered {
+        double lambda, F_moment, F_force, tolerance, damping, m_alpha_floor;
+        int max_iterations;
+        int scheme;
+        double moment_F, force_F;
+        int moment_kind, force_kind;
+    };
+    static constexpr int remembered_capacity = 8;
+    mutable Remembered remembered[remembered_capacity];
+    mutable int remembered_count = 0;
+    mutable int remembered_next = 0;
 
     std::size_t size() const { return terms.size(); }
     const double *column(Column c) const { return columns.data() + static_cast<std::size_t>(c) * size(); }

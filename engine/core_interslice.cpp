@@ -46,6 +46,8 @@ void prepare_slices_into(PreparedSlices &prepared, const std::vector<Slice> &sli
         for (int c = 0; c < PreparedSlices::column_count; ++c)
             column[c * n + i] = values[c];
     }
+    prepared.remembered_count = 0;
+    prepared.remembered_next = 0;
     prepared.pairs.resize(PreparedSlices::pair_count * 2 * n);
     double *const pair = prepared.pairs.data();
     for (std::size_t i = 0; i < n; ++i) {
@@ -816,6 +818,19 @@ void damped_both(const PreparedSlices &p, double lambda, double F_moment, double
         moment.kind = force.kind = DampedOutcome::no_convergence;
         return;
     }
+    const int scheme_value = static_cast<int>(scheme);
+    for (int k = 0; k < p.remembered_count; ++k) {
+        const PreparedSlices::Remembered &r = p.remembered[k];
+        if (r.lambda == lambda && r.F_moment == F_moment && r.F_force == F_force && r.tolerance == tolerance &&
+            r.damping == damping && r.m_alpha_floor == m_alpha_floor && r.max_iterations == max_iterations &&
+            r.scheme == scheme_value) {
+            moment.kind = static_cast<DampedOutcome::Kind>(r.moment_kind);
+            moment.F = r.moment_F;
+            force.kind = static_cast<DampedOutcome::Kind>(r.force_kind);
+            force.F = r.force_F;
+            return;
+        }
+    }
     DampedLane lanes[2];
     lanes[0].mode = Mode::moment;
     lanes[0].F = F_moment;
@@ -824,6 +839,20 @@ void damped_both(const PreparedSlices &p, double lambda, double F_moment, double
     run_lanes(p, lanes, 2, lambda, tolerance, max_iterations, damping, scheme, m_alpha_floor);
     moment = lanes[0].outcome;
     force = lanes[1].outcome;
+    p.remembered[p.remembered_next] = {lambda,
+                                       F_moment,
+                                       F_force,
+                                       tolerance,
+                                       damping,
+                                       m_alpha_floor,
+                                       max_iterations,
+                                       scheme_value,
+                                       moment.F,
+                                       force.F,
+                                       static_cast<int>(moment.kind),
+                                       static_cast<int>(force.kind)};
+    p.remembered_next = (p.remembered_next + 1) % PreparedSlices::remembered_capacity;
+    p.remembered_count = std::min(p.remembered_count + 1, PreparedSlices::remembered_capacity);
 }
 
 double solve_F_damped(const std::vector<Slice> &slices, double lambda, const std::function<double(double)> &f,
