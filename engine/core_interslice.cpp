@@ -595,6 +595,8 @@ struct DampedLane {
     int iteration = 0;
     bool model_allowed = true;
     TailModel model;
+    double last_top = -1.0; // the top coefficient of the last fit, of last_count nodes; negative before one
+    int last_count = 0;
     bool checking = false; // evaluating at check_F, the model's last iterate
     double check_F = 0.0;
     double check_part = 0.0;
@@ -622,13 +624,20 @@ struct DampedLane {
             return false;
         // How far the remaining iterates can lie from F: the fixed point is about |step| r / (1 - r) away.
         const double reach = 2.0 * std::fabs(step) * std::fabs(ratio) / (1.0 - std::fabs(ratio)) + tolerance;
-        model.fit();
         // The next term of the polynomial over what is left: the error of the model without its oldest node,
-        // which the model with it only improves on.
-        double spread = std::fabs(model.c[n - 1]);
+        // which the model with it only improves on. Its coefficient, a derivative of the step, changes little
+        // from one iterate to the next: where the last one's puts the term a hundred times too high, the fit
+        // is not worth its divisions yet.
+        double span = 1.0;
         for (int j = 1; j < n; ++j)
-            spread *= std::fabs(F - model.x[j]) + reach;
-        if (!(spread < 1e-11 * std::min(1.0, std::fabs(F))))
+            span *= std::fabs(F - model.x[j]) + reach;
+        const double limit = 1e-11 * std::min(1.0, std::fabs(F));
+        if (last_top >= 0.0 && n == last_count && last_top * span > 100.0 * limit)
+            return false;
+        model.fit();
+        last_top = std::fabs(model.c[n - 1]);
+        last_count = n;
+        if (!(last_top * span < limit))
             return false;
         double lo = F - reach;
         double hi = F + reach;
