@@ -500,11 +500,16 @@ private:
             // A sign change between 0 and lambda* would be a root nearer the lambda = 0 reference.
             const int k_max = static_cast<int>(std::floor(std::fabs(lambda_star) / kLambdaStep));
             const int star_side = lambda_star > 0.0 ? 1 : -1;
+            // Every point starts from the lambda = 0 values, so that they can be solved side by side, eight
+            // ahead of the check; the check itself goes point by point as before.
+            int checked = 0;
             for (int d : {1, -1}) {
                 for (int k = 1; k <= k_max; ++k) {
                     const double lambda = k * d * kLambdaStep;
                     if (d == star_side && !(std::fabs(lambda) < std::fabs(lambda_star) - 0.025))
                         break;
+                    if (checked++ % 8 == 0)
+                        solve_check_ahead(d, k, k_max, star_side, lambda_star, fm_a, ff_a);
                     seed_m_ = fm_a;
                     seed_f_ = ff_a;
                     const Evaluation e = evaluate(lambda);
@@ -516,6 +521,21 @@ private:
             return std::nullopt;
         }
         return verify_root(lambda_star, at_star.fm, at_star.ff);
+    }
+
+    // The next eight points of the secant phase's check from (d, k) on, in its order, solved side by side.
+    void solve_check_ahead(int d, int k, int k_max, int star_side, double lambda_star, double fm_a, double ff_a) const {
+        DampedStarts ahead[8];
+        int count = 0;
+        for (; d >= -1 && count < 8; d -= 2, k = 1) {
+            for (; k <= k_max && count < 8; ++k) {
+                const double lambda = k * d * kLambdaStep;
+                if (d == star_side && !(std::fabs(lambda) < std::fabs(lambda_star) - 0.025))
+                    break;
+                ahead[count++] = {lambda, fm_a, ff_a};
+            }
+        }
+        damped_ahead(prepared_, ahead, count, 1e-6, 500, 0.5, scheme_, floor_);
     }
 
     // Phase 3: walk out from lambda = 0 in both directions, noting the first sign change of each.
@@ -720,6 +740,14 @@ private:
         const bool judge_reference = has_reference_ && std::isfinite(F_ref_) && F_ref_ > 0.0;
         RootRecord found[5];
         int found_count = 0;
+        DampedStarts ahead[5];
+        int ahead_count = 0;
+        for (int k = 0; k < start_count; ++k) {
+            const std::pair<double, double> &start = all_starts[k];
+            if (start.first > 0.0 && std::isfinite(start.first) && start.second > 0.0 && std::isfinite(start.second))
+                ahead[ahead_count++] = {lambda, start.first, start.second};
+        }
+        damped_ahead(prepared_, ahead, ahead_count, 1e-6, 500, 0.5, scheme_, floor_);
         for (int k = 0; k < start_count; ++k) {
             const std::pair<double, double> &start = all_starts[k];
             if (!(start.first > 0.0 && std::isfinite(start.first) && start.second > 0.0 && std::isfinite(start.second)))

@@ -126,7 +126,7 @@ struct PreparedSlices {
         double moment_F, force_F;
         int moment_kind, force_kind;
     };
-    static constexpr int remembered_capacity = 8;
+    static constexpr int remembered_capacity = 16;
     mutable Remembered remembered[remembered_capacity];
     mutable int remembered_count = 0;
     mutable int remembered_next = 0;
@@ -203,6 +203,18 @@ struct DampedOutcome {
 void damped_both(const PreparedSlices &prepared, double lambda, double F_moment, double F_force, double tolerance,
                  int max_iterations, double damping, IntersliceScheme scheme, double m_alpha_floor,
                  DampedOutcome &moment, DampedOutcome &force);
+
+// One lambda and the starts of its two equations.
+struct DampedStarts {
+    double lambda;
+    double F_moment;
+    double F_force;
+};
+
+// Runs damped_both for each entry (up to eight) at once, all side by side, so that damped_both called with one of
+// them after it finds its outcomes ready.
+void damped_ahead(const PreparedSlices &prepared, const DampedStarts *starts, int count, double tolerance,
+                  int max_iterations, double damping, IntersliceScheme scheme, double m_alpha_floor);
 
 // solve_F_layered from the outcome of its damped iteration.
 double finish_layered(const PreparedSlices &prepared, const DampedOutcome &damped, double lambda, Mode mode,

@@ -336,8 +336,31 @@ void lane_sides(const PreparedSlices &p, const double *F, const Mode *mode, doub
 typedef double Pair __attribute__((vector_size(16)));
 typedef long long PairMask __attribute__((vector_size(16)));
 
-template <IntersliceScheme scheme>
-void pair_sides(const PreparedSlices &p, const double *F, double lambda, Sides *sides, PassStatus *status) {
+// The columns of one pass register's terms of the sums: both halves the moment equation's, both the force
+// equation's, or the moment equation's first and the force equation's second.
+struct PairWeights {
+    const double *weight_R;
+    const double *add_R;
+    const double *weight_D;
+    const double *add_D;
+};
+
+PairWeights pair_weights(const PreparedSlices &p, Mode first, Mode second) {
+    if (first == Mode::moment && second == Mode::moment)
+        return {p.pair(PreparedSlices::R), p.pair(PreparedSlices::fos_moment), p.pair(PreparedSlices::minus_normal_arm),
+                p.pair(PreparedSlices::moment_driving)};
+    if (first == Mode::force && second == Mode::force)
+        return {p.pair(PreparedSlices::cos_a), p.pair(PreparedSlices::minus_fos_horizontal),
+                p.pair(PreparedSlices::sin_a), p.pair(PreparedSlices::horizontal)};
+    return {p.pair(PreparedSlices::pair_moment_R), p.pair(PreparedSlices::pair_moment_add_R),
+            p.pair(PreparedSlices::pair_moment_D), p.pair(PreparedSlices::pair_moment_add_D)};
+}
+
+// 2 C evaluations (F, lambda) in C registers, the equations of register c by weights[c]. C = 2 runs two chains
+// from slice to slice at once, which the pass's latency leaves room for.
+template <IntersliceScheme scheme, int C>
+void chain_sides(const PreparedSlices &p, const double *F, const double *lambda, const PairWeights *weights,
+                 Sides *sides, PassStatus *status) {
     const std::size_t n = p.size();
     const double *const cos_a = p.pair(PreparedSlices::cos_a);
     const double *const sin_tan = p.pair(PreparedSlices::sin_tan);
@@ -352,10 +375,6 @@ void pair_sides(const PreparedSlices &p, const double *F, double lambda, Sides *
     const double *const c_beta = p.pair(PreparedSlices::c_beta);
     const double *const u_beta = p.pair(PreparedSlices::u_beta);
     const double *const tan_phi = p.pair(PreparedSlices::tan_phi);
-    const double *const weight_R = p.pair(PreparedSlices::pair_moment_R);
-    const double *const add_R = p.pair(PreparedSlices::pair_moment_add_R);
-    const double *const weight_D = p.pair(PreparedSlices::pair_moment_D);
-    const double *const add_D = p.pair(PreparedSlices::pair_moment_add_D);
     const auto at = [](const double *values, std::size_t i) {
         Pair v;
         __builtin_memcpy(&v, values + 2 * i, sizeof v);
@@ -367,48 +386,86 @@ void pair_sides(const PreparedSlices &p, const double *F, double lambda, Sides *
     };
     const Pair one = {1.0, 1.0};
     const Pair tiny = {1e-9, 1e-9};
-    const Pair lambda_pair = {lambda, lambda};
-    const Pair inv_F = one / Pair{F[0], F[1]};
-    Pair E_left = {0.0, 0.0};
-    Pair X_left = {0.0, 0.0};
-    Pair resisting = {0.0, 0.0};
-    Pair driving = {0.0, 0.0};
-    PairMask near_zero = {0, 0};
-    PairMask singular = {0, 0};
+    Pair lambda_pair[C];
+    Pair inv_F[C];
+    Pair E_left[C];
+    Pair X_left[C];
+    Pair resisting[C];
+    Pair driving[C];
+    PairMask near_zero[C];
+    PairMask singular[C];
+    for (int c = 0; c < C; ++c) {
+        lambda_pair[c] = Pair{lambda[2 * c], lambda[2 * c + 1]};
+        inv_F[c] = one / Pair{F[2 * c], F[2 * c + 1]};
+        E_left[c] = X_left[c] = resisting[c] = driving[c] = Pair{0.0, 0.0};
+        near_zero[c] = singular[c] = PairMask{0, 0};
+    }
     for (std::size_t i = 0; i < n; ++i) {
-        const Pair lf = lambda_pair * at(f_right, i);
-        const Pair m_alpha = at(cos_a, i) + at(sin_tan, i) * inv_F;
-        near_zero |= magnitude(m_alpha) < tiny;
-        const Pair inv_m = one / m_alpha;
-        const Pair free = at(vertical, i) - at(cohesion_pore, i) * inv_F;
-        const Pair per_N = at(tan_cos, i) * inv_F - at(sin_a, i);
-        const Pair fixed = at(cbu_cos, i) * inv_F - at(horizontal, i) - at(fos_horizontal, i) * inv_F;
-        const Pair slope = per_N * inv_m;
-        const Pair E0 = E_left + slope * (free - X_left) + fixed;
-        Pair E_right = E0;
-        Pair X_right;
-        if constexpr (scheme == IntersliceScheme::SolvedFarShear) {
-            const Pair M = one - slope * lf;
-            singular |= ~(magnitude(M) > tiny);
-            X_right = (lf / M) * E0;
-            E_right = E0 + slope * X_right;
-        } else {
-            X_right = lf * E_right;
+        for (int c = 0; c < C; ++c) {
+            const Pair lf = lambda_pair[c] * at(f_right, i);
+            const Pair m_alpha = at(cos_a, i) + at(sin_tan, i) * inv_F[c];
+            near_zero[c] |= magnitude(m_alpha) < tiny;
+            const Pair inv_m = one / m_alpha;
+            const Pair free = at(vertical, i) - at(cohesion_pore, i) * inv_F[c];
+            const Pair per_N = at(tan_cos, i) * inv_F[c] - at(sin_a, i);
+            const Pair fixed = at(cbu_cos, i) * inv_F[c] - at(horizontal, i) - at(fos_horizontal, i) * inv_F[c];
+            const Pair slope = per_N * inv_m;
+            const Pair E0 = E_left[c] + slope * (free - X_left[c]) + fixed;
+            Pair E_right = E0;
+            Pair X_right;
+            if constexpr (scheme == IntersliceScheme::SolvedFarShear) {
+                const Pair M = one - slope * lf;
+                singular[c] |= ~(magnitude(M) > tiny);
+                X_right = (lf / M) * E0;
+                E_right = E0 + slope * X_right;
+            } else {
+                X_right = lf * E_right;
+            }
+            const Pair N = (free - X_left[c] + X_right) * inv_m;
+            const Pair base_resistance = at(c_beta, i) + (N - at(u_beta, i)) * at(tan_phi, i);
+            resisting[c] += base_resistance * at(weights[c].weight_R, i) + at(weights[c].add_R, i);
+            driving[c] += at(weights[c].add_D, i) + N * at(weights[c].weight_D, i);
+            E_left[c] = E_right;
+            X_left[c] = X_right;
         }
-        const Pair N = (free - X_left + X_right) * inv_m;
-        const Pair base_resistance = at(c_beta, i) + (N - at(u_beta, i)) * at(tan_phi, i);
-        resisting += base_resistance * at(weight_R, i) + at(add_R, i);
-        driving += at(add_D, i) + N * at(weight_D, i);
-        E_left = E_right;
-        X_left = X_right;
     }
-    for (int l = 0; l < 2; ++l) {
-        sides[l].resisting = resisting[l];
-        sides[l].driving = driving[l];
-        status[l] = near_zero[l]  ? PassStatus::m_alpha_near_zero
-                    : singular[l] ? PassStatus::needs_recursion
-                                  : PassStatus::ok;
+    for (int l = 0; l < 2 * C; ++l) {
+        const int c = l / 2;
+        const int half = l % 2;
+        sides[l].resisting = resisting[c][half];
+        sides[l].driving = driving[c][half];
+        status[l] = near_zero[c][half]  ? PassStatus::m_alpha_near_zero
+                    : singular[c][half] ? PassStatus::needs_recursion
+                                        : PassStatus::ok;
     }
+}
+
+// chain_sides for the scheme; false where the scheme or a floor on m_alpha has no such pass.
+template <int C>
+bool sides_in_chains(const PreparedSlices &p, const double *F, const double *lambda, const PairWeights *weights,
+                     IntersliceScheme scheme, double m_alpha_floor, Sides *sides, PassStatus *status) {
+    if (m_alpha_floor != 0.0)
+        return false;
+    if (scheme == IntersliceScheme::SolvedFarShear)
+        chain_sides<IntersliceScheme::SolvedFarShear, C>(p, F, lambda, weights, sides, status);
+    else if (scheme == IntersliceScheme::ZeroFarShear || scheme == IntersliceScheme::SeededFarShear)
+        chain_sides<IntersliceScheme::ZeroFarShear, C>(p, F, lambda, weights, sides, status);
+    else
+        return false;
+    return true;
+}
+#else
+struct PairWeights {};
+
+PairWeights pair_weights(const PreparedSlices &, Mode, Mode) {
+    return {};
+}
+
+// Without the register type every evaluation takes its own pass.
+template <int C>
+bool sides_in_chains(const PreparedSlices &, const double *, const double *, const PairWeights *, IntersliceScheme,
+                     double, Sides *, PassStatus *) {
+    return false;
 }
 #endif
 
@@ -417,20 +474,6 @@ void pair_sides(const PreparedSlices &p, const double *F, double lambda, Sides *
 template <int L>
 bool sides_in_lanes(const PreparedSlices &p, const double *F, const Mode *mode, double lambda, IntersliceScheme scheme,
                     const std::vector<double> *seeds, double m_alpha_floor, Sides *sides, PassStatus *status) {
-#if defined(__GNUC__)
-    if constexpr (L == 2) {
-        // The pass in one register holds the moment equation first and the force equation second.
-        if (m_alpha_floor == 0.0 && mode[0] == Mode::moment && mode[1] == Mode::force &&
-            (scheme == IntersliceScheme::ZeroFarShear || scheme == IntersliceScheme::SolvedFarShear ||
-             (scheme == IntersliceScheme::SeededFarShear && !seeds))) {
-            if (scheme == IntersliceScheme::SolvedFarShear)
-                pair_sides<IntersliceScheme::SolvedFarShear>(p, F, lambda, sides, status);
-            else
-                pair_sides<IntersliceScheme::ZeroFarShear>(p, F, lambda, sides, status);
-            return true;
-        }
-    }
-#endif
     switch (scheme) {
     case IntersliceScheme::ZeroFarShear:
         lane_sides<IntersliceScheme::ZeroFarShear, L>(p, F, mode, lambda, m_alpha_floor, sides, status);
@@ -591,6 +634,8 @@ bool smooth_between(const PreparedSlices &p, double lo, double hi, double m_alph
 // plain iteration takes.
 struct DampedLane {
     Mode mode = Mode::moment;
+    double lambda = 0.0;
+    double F_start = 0.0;
     double F = 0.0; // the next iterate to take from the sums
     int iteration = 0;
     bool model_allowed = true;
@@ -708,13 +753,13 @@ struct DampedLane {
 };
 
 // The sums at one lane's point, by the stored recursion where the pass leaves it.
-void evaluate_lane(const PreparedSlices &p, const DampedLane &lane, double lambda, IntersliceScheme scheme,
-                   double m_alpha_floor, Sides &sides, PassStatus &status) {
+void evaluate_lane(const PreparedSlices &p, const DampedLane &lane, IntersliceScheme scheme, double m_alpha_floor,
+                   Sides &sides, PassStatus &status) {
     const double F = lane.point();
-    if (!sides_in_lanes<1>(p, &F, &lane.mode, lambda, scheme, nullptr, m_alpha_floor, &sides, &status) ||
+    if (!sides_in_lanes<1>(p, &F, &lane.mode, lane.lambda, scheme, nullptr, m_alpha_floor, &sides, &status) ||
         status == PassStatus::needs_recursion) {
         try {
-            sides = stored_sides(p, F, lambda, lane.mode, scheme, nullptr, m_alpha_floor);
+            sides = stored_sides(p, F, lane.lambda, lane.mode, scheme, nullptr, m_alpha_floor);
             status = PassStatus::ok;
         } catch (const std::domain_error &) {
             status = PassStatus::m_alpha_near_zero;
@@ -722,29 +767,71 @@ void evaluate_lane(const PreparedSlices &p, const DampedLane &lane, double lambd
     }
 }
 
-// Runs the lanes (one or two) to their outcomes, evaluating the unfinished ones side by side.
-void run_lanes(const PreparedSlices &p, DampedLane *lanes, int count, double lambda, double tolerance,
-               int max_iterations, double damping, IntersliceScheme scheme, double m_alpha_floor) {
+// The most lanes run_lanes takes at once.
+constexpr int kMostLanes = 16;
+
+// Runs the lanes (at most kMostLanes, each its own equation, lambda and start) to their outcomes. The unfinished
+// ones are evaluated two to a register, a moment equation with a force equation where there are both, and two
+// registers to a pass where there are four.
+void run_lanes(const PreparedSlices &p, DampedLane *lanes, int count, double tolerance, int max_iterations,
+               double damping, IntersliceScheme scheme, double m_alpha_floor) {
     for (;;) {
-        DampedLane *open[2];
-        int open_count = 0;
-        for (int l = 0; l < count; ++l)
-            if (!lanes[l].done)
-                open[open_count++] = &lanes[l];
-        if (open_count == 0)
-            return;
-        Sides sides[2];
-        PassStatus status[2] = {PassStatus::ok, PassStatus::ok};
-        bool paired = false;
-        if (open_count == 2) {
-            const double F[2] = {open[0]->point(), open[1]->point()};
-            const Mode mode[2] = {open[0]->mode, open[1]->mode};
-            paired = sides_in_lanes<2>(p, F, mode, lambda, scheme, nullptr, m_alpha_floor, sides, status);
+        DampedLane *moments[kMostLanes];
+        DampedLane *forces[kMostLanes];
+        int moment_count = 0;
+        int force_count = 0;
+        for (int l = 0; l < count; ++l) {
+            if (lanes[l].done)
+                continue;
+            if (lanes[l].mode == Mode::moment)
+                moments[moment_count++] = &lanes[l];
+            else
+                forces[force_count++] = &lanes[l];
         }
-        for (int l = 0; l < open_count; ++l) {
-            if (!paired || status[l] == PassStatus::needs_recursion)
-                evaluate_lane(p, *open[l], lambda, scheme, m_alpha_floor, sides[l], status[l]);
-            open[l]->take(p, sides[l], status[l], tolerance, max_iterations, damping, m_alpha_floor);
+        if (moment_count + force_count == 0)
+            return;
+        // Couples: a moment lane with a force lane while there are both, then alike lanes; one may be left over.
+        DampedLane *order[kMostLanes];
+        int ordered = 0;
+        int m = 0;
+        int f = 0;
+        for (; m < moment_count && f < force_count; ++m, ++f) {
+            order[ordered++] = moments[m];
+            order[ordered++] = forces[f];
+        }
+        for (; m < moment_count; ++m)
+            order[ordered++] = moments[m];
+        for (; f < force_count; ++f)
+            order[ordered++] = forces[f];
+        Sides sides[kMostLanes];
+        PassStatus status[kMostLanes] = {};
+        bool evaluated[kMostLanes] = {};
+        int next = 0;
+        while (next + 1 < ordered) {
+            const int couples = next + 3 < ordered ? 2 : 1;
+            double F[4];
+            double lambda[4];
+            PairWeights weights[2];
+            for (int k = 0; k < 2 * couples; ++k) {
+                F[k] = order[next + k]->point();
+                lambda[k] = order[next + k]->lambda;
+            }
+            for (int c = 0; c < couples; ++c)
+                weights[c] = pair_weights(p, order[next + 2 * c]->mode, order[next + 2 * c + 1]->mode);
+            const bool done =
+                couples == 2
+                    ? sides_in_chains<2>(p, F, lambda, weights, scheme, m_alpha_floor, sides + next, status + next)
+                    : sides_in_chains<1>(p, F, lambda, weights, scheme, m_alpha_floor, sides + next, status + next);
+            if (!done)
+                break;
+            for (int k = 0; k < 2 * couples; ++k)
+                evaluated[next + k] = status[next + k] != PassStatus::needs_recursion;
+            next += 2 * couples;
+        }
+        for (int l = 0; l < ordered; ++l) {
+            if (!evaluated[l])
+                evaluate_lane(p, *order[l], scheme, m_alpha_floor, sides[l], status[l]);
+            order[l]->take(p, sides[l], status[l], tolerance, max_iterations, damping, m_alpha_floor);
         }
     }
 }
@@ -802,14 +889,58 @@ double solve_F_damped(const PreparedSlices &p, double lambda, Mode mode, double 
     } else {
         DampedLane lane;
         lane.mode = mode;
+        lane.lambda = lambda;
         lane.F = F_start;
-        run_lanes(p, &lane, 1, lambda, tolerance, max_iterations, damping, scheme, m_alpha_floor);
+        run_lanes(p, &lane, 1, tolerance, max_iterations, damping, scheme, m_alpha_floor);
         outcome = lane.outcome;
     }
     if (outcome.kind != DampedOutcome::value)
         throw_outcome(outcome.kind);
     return outcome.F;
 }
+
+namespace {
+
+// The remembered outcomes of one lambda from two starts, if any.
+bool recall(const PreparedSlices &p, double lambda, double F_moment, double F_force, double tolerance,
+            int max_iterations, double damping, IntersliceScheme scheme, double m_alpha_floor, DampedOutcome &moment,
+            DampedOutcome &force) {
+    const int scheme_value = static_cast<int>(scheme);
+    for (int k = 0; k < p.remembered_count; ++k) {
+        const PreparedSlices::Remembered &r = p.remembered[k];
+        if (r.lambda == lambda && r.F_moment == F_moment && r.F_force == F_force && r.tolerance == tolerance &&
+            r.damping == damping && r.m_alpha_floor == m_alpha_floor && r.max_iterations == max_iterations &&
+            r.scheme == scheme_value) {
+            moment.kind = static_cast<DampedOutcome::Kind>(r.moment_kind);
+            moment.F = r.moment_F;
+            force.kind = static_cast<DampedOutcome::Kind>(r.force_kind);
+            force.F = r.force_F;
+            return true;
+        }
+    }
+    return false;
+}
+
+void remember(const PreparedSlices &p, double lambda, double F_moment, double F_force, double tolerance,
+              int max_iterations, double damping, IntersliceScheme scheme, double m_alpha_floor,
+              const DampedOutcome &moment, const DampedOutcome &force) {
+    p.remembered[p.remembered_next] = {lambda,
+                                       F_moment,
+                                       F_force,
+                                       tolerance,
+                                       damping,
+                                       m_alpha_floor,
+                                       max_iterations,
+                                       static_cast<int>(scheme),
+                                       moment.F,
+                                       force.F,
+                                       static_cast<int>(moment.kind),
+                                       static_cast<int>(force.kind)};
+    p.remembered_next = (p.remembered_next + 1) % PreparedSlices::remembered_capacity;
+    p.remembered_count = std::min(p.remembered_count + 1, PreparedSlices::remembered_capacity);
+}
+
+} // namespace
 
 void damped_both(const PreparedSlices &p, double lambda, double F_moment, double F_force, double tolerance,
                  int max_iterations, double damping, IntersliceScheme scheme, double m_alpha_floor,
@@ -827,41 +958,48 @@ void damped_both(const PreparedSlices &p, double lambda, double F_moment, double
         moment.kind = force.kind = DampedOutcome::no_convergence;
         return;
     }
-    const int scheme_value = static_cast<int>(scheme);
-    for (int k = 0; k < p.remembered_count; ++k) {
-        const PreparedSlices::Remembered &r = p.remembered[k];
-        if (r.lambda == lambda && r.F_moment == F_moment && r.F_force == F_force && r.tolerance == tolerance &&
-            r.damping == damping && r.m_alpha_floor == m_alpha_floor && r.max_iterations == max_iterations &&
-            r.scheme == scheme_value) {
-            moment.kind = static_cast<DampedOutcome::Kind>(r.moment_kind);
-            moment.F = r.moment_F;
-            force.kind = static_cast<DampedOutcome::Kind>(r.force_kind);
-            force.F = r.force_F;
-            return;
-        }
-    }
+    if (recall(p, lambda, F_moment, F_force, tolerance, max_iterations, damping, scheme, m_alpha_floor, moment, force))
+        return;
     DampedLane lanes[2];
     lanes[0].mode = Mode::moment;
-    lanes[0].F = F_moment;
     lanes[1].mode = Mode::force;
-    lanes[1].F = F_force;
-    run_lanes(p, lanes, 2, lambda, tolerance, max_iterations, damping, scheme, m_alpha_floor);
+    lanes[0].lambda = lanes[1].lambda = lambda;
+    lanes[0].F_start = lanes[0].F = F_moment;
+    lanes[1].F_start = lanes[1].F = F_force;
+    run_lanes(p, lanes, 2, tolerance, max_iterations, damping, scheme, m_alpha_floor);
     moment = lanes[0].outcome;
     force = lanes[1].outcome;
-    p.remembered[p.remembered_next] = {lambda,
-                                       F_moment,
-                                       F_force,
-                                       tolerance,
-                                       damping,
-                                       m_alpha_floor,
-                                       max_iterations,
-                                       scheme_value,
-                                       moment.F,
-                                       force.F,
-                                       static_cast<int>(moment.kind),
-                                       static_cast<int>(force.kind)};
-    p.remembered_next = (p.remembered_next + 1) % PreparedSlices::remembered_capacity;
-    p.remembered_count = std::min(p.remembered_count + 1, PreparedSlices::remembered_capacity);
+    remember(p, lambda, F_moment, F_force, tolerance, max_iterations, damping, scheme, m_alpha_floor, moment, force);
+}
+
+void damped_ahead(const PreparedSlices &p, const DampedStarts *starts, int count, double tolerance, int max_iterations,
+                  double damping, IntersliceScheme scheme, double m_alpha_floor) {
+    if (scheme == IntersliceScheme::SeededFarShear || max_iterations <= 0)
+        return;
+    count = std::min(count, std::min(kMostLanes / 2, PreparedSlices::remembered_capacity));
+    DampedLane lanes[kMostLanes];
+    int lane_count = 0;
+    for (int k = 0; k < count; ++k) {
+        DampedOutcome moment;
+        DampedOutcome force;
+        const DampedStarts &s = starts[k];
+        if (recall(p, s.lambda, s.F_moment, s.F_force, tolerance, max_iterations, damping, scheme, m_alpha_floor,
+                   moment, force))
+            continue;
+        lanes[lane_count].mode = Mode::moment;
+        lanes[lane_count].lambda = s.lambda;
+        lanes[lane_count].F_start = lanes[lane_count].F = s.F_moment;
+        lanes[lane_count + 1].mode = Mode::force;
+        lanes[lane_count + 1].lambda = s.lambda;
+        lanes[lane_count + 1].F_start = lanes[lane_count + 1].F = s.F_force;
+        lane_count += 2;
+    }
+    if (lane_count == 0)
+        return;
+    run_lanes(p, lanes, lane_count, tolerance, max_iterations, damping, scheme, m_alpha_floor);
+    for (int l = 0; l < lane_count; l += 2)
+        remember(p, lanes[l].lambda, lanes[l].F_start, lanes[l + 1].F_start, tolerance, max_iterations, damping, scheme,
+                 m_alpha_floor, lanes[l].outcome, lanes[l + 1].outcome);
 }
 
 double solve_F_damped(const std::vector<Slice> &slices, double lambda, const std::function<double(double)> &f,
