@@ -814,7 +814,17 @@ TEST(CoreSolvers, FasterDampedIterationKeepsThePlainOnesResult) {
     for (const std::vector<Slice> &slices : surfaces) {
         for (const auto &f : {std::function<double(double)>(f_constant), std::function<double(double)>(f_half_sine)}) {
             const PreparedSlices p = prepare_slices(slices, f, 0.1, 0.0);
+            bool ahead = false;
             for (double lambda : {-0.9, -0.3, 0.0, 0.25, 0.6, 1.3}) {
+                // Every other lambda has all its starts solved ahead, four equations to a pass.
+                ahead = !ahead;
+                if (ahead) {
+                    std::vector<DampedStarts> starts;
+                    for (double start_m : {0.4, 1.5, 3.6})
+                        for (double start_f : {0.7, 2.2})
+                            starts.push_back({lambda, start_m, start_f});
+                    damped_ahead(p, starts.data(), static_cast<int>(starts.size()), 1e-6, 500, 0.5, kSolved, 0.0);
+                }
                 for (double start_m : {0.4, 1.5, 3.6}) {
                     for (double start_f : {0.7, 2.2}) {
                         SCOPED_TRACE("lambda " + std::to_string(lambda) + ", starts " + std::to_string(start_m) +
