@@ -4,6 +4,8 @@
 #include "engine/core.h"
 
 #include <cmath>
+#include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -17,7 +19,7 @@ public:
     explicit UnverifiedBrackets(const std::string &message) : std::runtime_error(message) {}
 };
 
-void require_circular(const std::vector<Slice> &slices, const std::string &method_words);
+void require_circular(const std::vector<Slice> &slices, const char *method_words);
 // The name and value of the slice's first field that is not a finite number; a null name when every one is.
 std::pair<const char *, double> non_finite_field(const Slice &slice);
 // Refuses, with std::invalid_argument, a slice value or a seismic coefficient that is not a finite number;
@@ -25,9 +27,11 @@ std::pair<const char *, double> non_finite_field(const Slice &slice);
 void require_finite_input(const std::vector<Slice> &slices, double kh, double kv, const char *what);
 // fs when it is finite and positive; otherwise a GLENoSolution (NoEvaluation) naming `what`.
 double require_usable_fs(double fs, const char *what);
-void refuse_on_sign(const Sides &sides, const std::string &what, double scale, bool require_positive_parts);
-[[noreturn]] void throw_sign_refusal(GLERefusal code, const std::string &what, const std::string &tag,
-                                     const Sides &sides);
+// The refusal the sign rules give the sums (the scale, where positive, sets the floor on the driving sum), if any.
+// refuse_on_sign throws it with its sentence naming `what`.
+std::optional<GLERefusal> sign_refusal(const Sides &sides, double scale, bool require_positive_parts);
+void refuse_on_sign(const Sides &sides, const char *what, double scale, bool require_positive_parts);
+[[noreturn]] void throw_sign_refusal(GLERefusal code, const char *what, const char *tag, const Sides &sides);
 
 // Sum of abs(W sin alpha): the scale of the force sums.
 double force_scale(const std::vector<Slice> &slices);
@@ -54,6 +58,11 @@ struct SliceTerms {
     double x_left = 0.0;         // horizontal distance from the moment centre to the left boundary, x + b/2
     double x_right = 0.0;        // the same to the right boundary, x - b/2
     double f_right = 0.0;        // interslice function at the slice's right boundary
+    // Products the F iteration reads on every pass, worked out once (the same products, in the same order, as
+    // the terms above would give there).
+    double sin_tan = 0.0; // sin alpha tan phi' (m_alpha = cos alpha + sin_tan / F)
+    double tan_cos = 0.0; // tan phi' cos alpha
+    double cbu_cos = 0.0; // (c' beta - u beta tan phi') cos alpha
 };
 
 SliceTerms slice_terms(const Slice &slice, double kh, double kv);
@@ -63,7 +72,7 @@ SliceTerms slice_terms(const Slice &slice, double kh, double kv);
 // m_alpha at F (given as 1/F) with the optional floor on its magnitude; throws std::domain_error where it is
 // near zero.
 inline double m_alpha_at(const SliceTerms &t, double inv_F, double m_alpha_floor) {
-    double m_alpha = t.cos_a + t.sin_a * t.tan_phi * inv_F;
+    double m_alpha = t.cos_a + t.sin_tan * inv_F;
     if (m_alpha_floor > 0.0 && std::fabs(m_alpha) < m_alpha_floor)
         m_alpha = std::signbit(m_alpha) ? -m_alpha_floor : m_alpha_floor; // +0 counts as positive
     if (std::fabs(m_alpha) < 1e-9)
@@ -81,12 +90,72 @@ struct PreparedSlices {
     mutable std::vector<double> X;
     mutable std::vector<double> N; // base normal forces of the last recursion
     mutable std::vector<double> seeds;
+    // The slice values the F iteration's pass reads, one contiguous column per value (the Column order).
+    enum Column {
+        cos_a,
+        sin_tan,
+        tan_cos,
+        sin_a,
+        vertical,
+        cohesion_pore,
+        cbu_cos,
+        horizontal,
+        fos_horizontal,
+        f_right,
+        c_beta,
+        u_beta,
+        tan_phi,
+        R,
+        fos_moment,
+        minus_normal_arm,
+        moment_driving,
+        minus_fos_horizontal,
+        column_count
+    };
+    std::vector<double> columns;
+    // The columns again, each value twice in a row, for the pass that runs the moment and the force equation side
+    // by side; the last four hold the moment's value first and the force's second (the Pair order).
+    enum Pair { pair_moment_R = column_count, pair_moment_add_R, pair_moment_D, pair_moment_add_D, pair_count };
+    std::vector<double> pairs;
+    // The last outcomes of damped_both on this set: the search asks for the same lambda from the same starts
+    // more than once.
+    struct Remembered {
+        double lambda, F_moment, F_force, tolerance, damping, m_alpha_floor;
+        int max_iterations;
+        int scheme;
+        double moment_F, force_F;
+        int moment_kind, force_kind;
+    };
+    static constexpr int remembered_capacity = 16;
+    mutable Remembered remembered[remembered_capacity];
+    mutable int remembered_count = 0;
+    mutable int remembered_next = 0;
 
     std::size_t size() const { return terms.size(); }
+    const double *column(Column c) const { return columns.data() + static_cast<std::size_t>(c) * size(); }
+    const double *pair(int c) const { return pairs.data() + static_cast<std::size_t>(c) * 2 * size(); }
 };
 
 PreparedSlices prepare_slices(const std::vector<Slice> &slices, const std::function<double(double)> &f, double kh,
                               double kv);
+// prepare_slices into a set whose buffers are reused.
+void prepare_slices_into(PreparedSlices &prepared, const std::vector<Slice> &slices,
+                         const std::function<double(double)> &f, double kh, double kv);
+
+// A prepared set borrowed from the thread's own for the length of one solve, so that a solve allocates nothing
+// once its thread has solved a set as large. A solve begun inside another (an interslice function that solves)
+// borrows the next one.
+class ScratchSlices {
+public:
+    ScratchSlices(const std::vector<Slice> &slices, const std::function<double(double)> &f, double kh, double kv);
+    ~ScratchSlices();
+    ScratchSlices(const ScratchSlices &) = delete;
+    ScratchSlices &operator=(const ScratchSlices &) = delete;
+    const PreparedSlices &get() const { return *prepared_; }
+
+private:
+    PreparedSlices *prepared_;
+};
 
 // The interslice recursion into prepared.E, prepared.X and the base normal forces at those shears into
 // prepared.N.
@@ -122,6 +191,35 @@ double solve_F_bisection(const std::vector<Slice> &slices, double lambda, const 
 double solve_F_layered(const PreparedSlices &prepared, double lambda, Mode mode, double F_start, double tolerance,
                        int max_iterations, double damping, IntersliceScheme scheme, double m_alpha_floor,
                        bool validate);
+
+// How the damped iteration of one equation ended: with a value, or with the exception it would throw.
+struct DampedOutcome {
+    enum Kind { value, m_alpha_near_zero, degenerate, no_convergence } kind = value;
+    double F = 0.0;
+};
+
+// The damped iterations of both equations at one lambda, run side by side; the same outcomes as running each
+// alone with solve_F_damped.
+void damped_both(const PreparedSlices &prepared, double lambda, double F_moment, double F_force, double tolerance,
+                 int max_iterations, double damping, IntersliceScheme scheme, double m_alpha_floor,
+                 DampedOutcome &moment, DampedOutcome &force);
+
+// One lambda and the starts of its two equations.
+struct DampedStarts {
+    double lambda;
+    double F_moment;
+    double F_force;
+};
+
+// Runs damped_both for each entry (up to eight) at once, all side by side, so that damped_both called with one of
+// them after it finds its outcomes ready.
+void damped_ahead(const PreparedSlices &prepared, const DampedStarts *starts, int count, double tolerance,
+                  int max_iterations, double damping, IntersliceScheme scheme, double m_alpha_floor);
+
+// solve_F_layered from the outcome of its damped iteration.
+double finish_layered(const PreparedSlices &prepared, const DampedOutcome &damped, double lambda, Mode mode,
+                      double F_start, double tolerance, int max_iterations, IntersliceScheme scheme,
+                      double m_alpha_floor, bool validate);
 
 // The Ordinary method's F as the GLE search's first seed: 1.5 when it cannot be had or is implausible.
 double ordinary_seed(const std::vector<Slice> &slices, double kh, double kv);
