@@ -91,9 +91,9 @@ void MainWindow::onNewFromAiDescription() {
     const tarvelo::TmdPlan planned{built.cases, {}};
     const bool template_ = description.usesTemplate;
 
-    // The pictures come from a second window that is never shown and is deleted on every way out.
-    std::unique_ptr<MainWindow> preview(new MainWindow);
-    preview->setAttribute(Qt::WA_DontShowOnScreen);
+    // The pictures come from a second window that is never shown, touches no settings or files and
+    // is deleted on every way out.
+    auto preview = std::make_unique<MainWindow>(nullptr, Mode::Inert);
     preview->resize(1400, 900);
     preview->show();
 
