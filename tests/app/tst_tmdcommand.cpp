@@ -90,7 +90,7 @@ const char *kRiverBank = R"json({"format": "tarvelo-model-description", "schema_
                     {"id": "A3", "text": "No scour"}]})json";
 
 // A cut slope given by its ground surface and three layers (one soil used twice), no template job;
-// its second case is wet and shaken.
+// its second case is wet and shaken, its third a drawdown whose water line is drawn on the ground.
 const char *kLayers = R"({"format": "tarvelo-model-description", "schema_version": "0.1",
     "title": "Cut slope",
     "surface": {"segments": [{"length": 5, "drop": 0}, {"length": 10, "drop": 4}, {"length": 6, "drop": 0},
@@ -99,9 +99,11 @@ const char *kLayers = R"({"format": "tarvelo-model-description", "schema_version
                {"material": "Sand", "thickness": 2}],
     "materials": [{"name": "Sand", "unit_weight": 18, "c": 2, "phi": 33},
                   {"name": "Clay", "unit_weight": 17.5, "c": 12, "phi": 22}],
-    "water": [{"name": "Dry", "type": "none"}, {"name": "Wet", "type": "ru", "ru": 0.3}],
+    "water": [{"name": "Dry", "type": "none"}, {"name": "Wet", "type": "ru", "ru": 0.3},
+              {"name": "Drawdown", "type": "levels", "bank_level": 4, "river_level": 1}],
     "seismic": [{"name": "Quake", "kh": 0.15, "kv": 0}],
-    "cases": [{"name": "Dry", "water": "Dry"}, {"name": "Wet, quake", "water": "Wet", "seismic": "Quake"}],
+    "cases": [{"name": "Dry", "water": "Dry"}, {"name": "Wet, quake", "water": "Wet", "seismic": "Quake"},
+              {"name": "Drawdown", "water": "Drawdown"}],
     "assumptions": [{"id": "A1", "text": "Layer boundaries read as horizontal"}]})";
 
 std::function<void(QWidget *)> reading(const char *text) {
@@ -318,10 +320,12 @@ private Q_SLOTS:
         window_->onNewFromAiDescription();
 
         QCOMPARE(driver.seen, QStringList({QStringLiteral("tmdDialog"), QStringLiteral("tmdReview")}));
-        QCOMPARE(assumptions.size(), 2);
+        QCOMPARE(assumptions.size(), 3);
         QCOMPARE(assumptions[0], QStringLiteral("A1  Layer boundaries read as horizontal"));
-        QVERIFY2(assumptions[1].startsWith(QStringLiteral("R1  kh is positive out of the slope")),
+        QVERIFY2(assumptions[1].startsWith(QStringLiteral("R1  Case \"Drawdown\": the bank at 4 above the river at 1")),
                  qPrintable(assumptions[1]));
+        QVERIFY2(assumptions[2].startsWith(QStringLiteral("R2  kh is positive out of the slope")),
+                 qPrintable(assumptions[2]));
         QVERIFY(importWaited);
         QVERIFY(importAfterTicks);
 
@@ -332,7 +336,7 @@ private Q_SLOTS:
             soils.insert(material.name, {material.unitWeight, material.c, material.phi});
         QCOMPARE(soils.value(QStringLiteral("Sand")), QVector<double>({18, 2, 33}));
         QCOMPARE(soils.value(QStringLiteral("Clay")), QVector<double>({17.5, 12, 22}));
-        QCOMPARE(window_->document()->cases().size(), std::size_t(2));
+        QCOMPARE(window_->document()->cases().size(), std::size_t(3));
         QCOMPARE(window_->document()->cases()[1].name, QStringLiteral("Wet, quake"));
         QCOMPARE(state.importSource.file, QStringLiteral("Cut slope"));
         QVERIFY(state.importSource.notes.contains(
@@ -354,7 +358,8 @@ private Q_SLOTS:
         QTest::newRow("river bank template")
             << QByteArray(kRiverBank) << QStringList({QStringLiteral("Normal"), QStringLiteral("Rapid drawdown")});
         QTest::newRow("surface and layers")
-            << QByteArray(kLayers) << QStringList({QStringLiteral("Dry"), QStringLiteral("Wet, quake")});
+            << QByteArray(kLayers)
+            << QStringList({QStringLiteral("Dry"), QStringLiteral("Wet, quake"), QStringLiteral("Drawdown")});
     }
     void everyImportedCaseHasAFiniteFs() {
         QFETCH(QByteArray, description);
