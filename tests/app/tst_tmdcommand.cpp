@@ -351,7 +351,8 @@ private Q_SLOTS:
     }
 
     // Both roads, imported, give every described case a finite F.S. from the window's own run;
-    // the second case of each (drawdown with a quake; wet with a quake) stands lower than the first.
+    // the second case of each, the harder one (a drawdown, or water with or without a quake), stands
+    // lower than the first, so each case runs on its own inputs.
     void everyImportedCaseHasAFiniteFs_data() {
         QTest::addColumn<QByteArray>("description");
         QTest::addColumn<QStringList>("caseNames");
@@ -360,6 +361,17 @@ private Q_SLOTS:
         QTest::newRow("surface and layers")
             << QByteArray(kLayers)
             << QStringList({QStringLiteral("Dry"), QStringLiteral("Wet, quake"), QStringLiteral("Drawdown")});
+        // The sample descriptions a new user is shown.
+        const auto sample = [](const char *name) {
+            QFile file(QStringLiteral(TARVELO_TEST_DATA "/tmd/") + QLatin1String(name));
+            return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        };
+        QTest::newRow("river-bank sample")
+            << sample("tryout_riverbank.tmd.json")
+            << QStringList({QStringLiteral("Normal water"), QStringLiteral("Rapid drawdown")});
+        QTest::newRow("layers sample") << sample("tryout_layers.tmd.json")
+                                       << QStringList(
+                                              {QStringLiteral("Dry with traffic"), QStringLiteral("Wet winter")});
     }
     void everyImportedCaseHasAFiniteFs() {
         QFETCH(QByteArray, description);
