@@ -51,8 +51,18 @@ public:
         timer_.setInterval(20);
         QObject::connect(&timer_, &QTimer::timeout, [this] {
             QWidget *modal = QApplication::activeModalWidget();
-            if (!modal || (!seen.isEmpty() && seen.back() == modal->objectName() && modal == last_))
+            if (!modal || (!seen.isEmpty() && seen.back() == modal->objectName() && modal == last_)) {
+                // A dialog left open after its answer (a description it refused) is closed after
+                // a few seconds, so that the test fails instead of hanging.
+                if (modal && ++stillOpen_ > 250) {
+                    seen << QStringLiteral("(still open)");
+                    stillOpen_ = 0;
+                    if (auto *dialog = qobject_cast<QDialog *>(modal))
+                        dialog->reject();
+                }
                 return;
+            }
+            stillOpen_ = 0;
             last_ = modal;
             seen << modal->objectName();
             if (auto *box = qobject_cast<QMessageBox *>(modal))
@@ -71,6 +81,7 @@ public:
 private:
     QTimer timer_;
     QPointer<QWidget> last_;
+    int stillOpen_ = 0;
 };
 
 // A river bank built through its template job: two cases, the drawdown one with a quake, three
@@ -348,6 +359,44 @@ private Q_SLOTS:
         window_->undoStack()->undo();
         QCOMPARE(window_->document()->projectToJsonString(), before);
         QCOMPARE(window_->document()->cases().size(), std::size_t(1));
+    }
+
+    // A description that cannot be put on its section is refused in one warning, whichever road
+    // it takes, and the project stays as it was.
+    void misfitsAreRefusedInOneWarning_data() {
+        QTest::addColumn<QByteArray>("description");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("template: a material that is no region")
+            << QByteArray(R"json({"format": "tarvelo-model-description", "schema_version": "0.1",
+                "geometry": {"template": "River bank (riprap facing)", "params": {"bank_height": 6}},
+                "materials": [{"name": "Fill", "unit_weight": 19, "c": 5, "phi": 30}],
+                "water": [{"name": "Dry", "type": "none"}], "cases": [{"name": "Dry", "water": "Dry"}]})json")
+            << QStringLiteral("materials[0].name: \"Fill\" is not a region of this template (Rock facing, ");
+        QTest::newRow("surface: water over the top")
+            << QByteArray(R"({"format": "tarvelo-model-description", "schema_version": "0.1",
+                "surface": {"segments": [{"length": 5, "drop": 0}, {"length": 10, "drop": 4}, {"length": 6, "drop": 0}]},
+                "layers": [{"material": "Sand", "thickness": 3}, {"material": "Clay", "thickness": 6}],
+                "materials": [{"name": "Sand", "unit_weight": 18, "c": 2, "phi": 33},
+                              {"name": "Clay", "unit_weight": 17.5, "c": 12, "phi": 22}],
+                "water": [{"name": "Flood", "type": "levels", "bank_level": 20}],
+                "cases": [{"name": "Flood", "water": "Flood"}]})")
+            << QStringLiteral("cases[0].water: water \"Flood\": the level in the bank (20) is above the top of the "
+                              "section (4): that is overtopping, not a slope stability problem");
+    }
+    void misfitsAreRefusedInOneWarning() {
+        QFETCH(QByteArray, description);
+        QFETCH(QString, reason);
+        const std::string before = window_->document()->projectToJsonString();
+        const QSet<QWidget *> windowsBefore = topLevels();
+        ModalDriver driver;
+        driver.answers[QStringLiteral("tmdDialog")] = reading(description.constData());
+        driver.answers[QStringLiteral("tmdRefusal")] = [](QWidget *box) { static_cast<QDialog *>(box)->accept(); };
+        driver.start();
+        window_->onNewFromAiDescription();
+        QCOMPARE(driver.seen, QStringList({QStringLiteral("tmdDialog"), QStringLiteral("tmdRefusal")}));
+        QVERIFY2(driver.boxTexts.value(0).contains(reason), qPrintable(driver.boxTexts.value(0)));
+        QCOMPARE(window_->document()->projectToJsonString(), before);
+        QVERIFY(topLevels() == windowsBefore);
     }
 
     // Both roads, imported, give every described case a finite F.S. from the window's own run;
