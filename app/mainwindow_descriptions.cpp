@@ -111,8 +111,12 @@ void MainWindow::onNewFromAiDescription() {
         shownCase = -1;
     };
     applyToPreview({});
+    // One row per described soil: layers of one soil make materials of one name, and an edit of
+    // that name reaches them all, so a second row would only be overruled by the first.
+    std::set<QString> soilNames;
     for (const tarvelo::Material &material : preview->document()->state().materials)
-        describedSoils.push_back({material.name, material.name, material.unitWeight, material.c, material.phi});
+        if (soilNames.insert(material.name).second)
+            describedSoils.push_back({material.name, material.name, material.unitWeight, material.c, material.phi});
     appliedSoils = describedSoils;
 
     QStringList assumptionLines;

@@ -317,6 +317,7 @@ private Q_SLOTS:
         QStringList assumptions;
         bool importWaited = false;
         bool importAfterTicks = false;
+        QStringList soilRows;
         driver.answers[QStringLiteral("tmdDialog")] = reading(kLayers);
         driver.answers[QStringLiteral("tmdReview")] = [&](QWidget *review) {
             QTest::qWait(50);
@@ -325,6 +326,12 @@ private Q_SLOTS:
             importWaited = !import->isEnabled();
             tickAll(review);
             importAfterTicks = import->isEnabled();
+            auto *soils = review->findChild<QTableWidget *>(QStringLiteral("tmdReviewSoils"));
+            for (int r = 0; r < soils->rowCount(); ++r)
+                soilRows << soils->item(r, 0)->text();
+            soils->item(0, 0)->setText(QStringLiteral("Dense sand"));
+            soils->item(0, 3)->setData(Qt::EditRole, 35.0);
+            QTest::qWait(50);
             import->click();
         };
         driver.start();
@@ -340,13 +347,19 @@ private Q_SLOTS:
         QVERIFY(importWaited);
         QVERIFY(importAfterTicks);
 
+        // Sand is one soil in two layers: one row, whose edit reaches both of its materials.
+        QCOMPARE(soilRows, QStringList({QStringLiteral("Sand"), QStringLiteral("Clay")}));
         const tarvelo::ProjectState &state = window_->document()->state();
         QCOMPARE(state.regions.size(), std::size_t(3));
-        QMap<QString, QVector<double>> soils;
-        for (const tarvelo::Material &material : state.materials)
-            soils.insert(material.name, {material.unitWeight, material.c, material.phi});
-        QCOMPARE(soils.value(QStringLiteral("Sand")), QVector<double>({18, 2, 33}));
-        QCOMPARE(soils.value(QStringLiteral("Clay")), QVector<double>({17.5, 12, 22}));
+        QStringList names;
+        for (const tarvelo::Material &material : state.materials) {
+            names << material.name;
+            const QVector<double> values{material.unitWeight, material.c, material.phi};
+            QCOMPARE(values, material.name == QStringLiteral("Clay") ? QVector<double>({17.5, 12, 22})
+                                                                     : QVector<double>({18, 2, 35}));
+        }
+        QCOMPARE(names,
+                 QStringList({QStringLiteral("Dense sand"), QStringLiteral("Clay"), QStringLiteral("Dense sand")}));
         QCOMPARE(window_->document()->cases().size(), std::size_t(3));
         QCOMPARE(window_->document()->cases()[1].name, QStringLiteral("Wet, quake"));
         QCOMPARE(state.importSource.file, QStringLiteral("Cut slope"));
