@@ -91,9 +91,9 @@ void MainWindow::onNewFromAiDescription() {
     const tarvelo::TmdPlan planned{built.cases, {}};
     const bool template_ = description.usesTemplate;
 
-    // The pictures come from a second window that is never shown and is deleted on every way out.
-    std::unique_ptr<MainWindow> preview(new MainWindow);
-    preview->setAttribute(Qt::WA_DontShowOnScreen);
+    // The pictures come from a second window that is never shown, touches no settings or files and
+    // is deleted on every way out.
+    auto preview = std::make_unique<MainWindow>(nullptr, Mode::Inert);
     preview->resize(1400, 900);
     preview->show();
 
@@ -111,8 +111,12 @@ void MainWindow::onNewFromAiDescription() {
         shownCase = -1;
     };
     applyToPreview({});
+    // One row per described soil: layers of one soil make materials of one name, and an edit of
+    // that name reaches them all, so a second row would only be overruled by the first.
+    std::set<QString> soilNames;
     for (const tarvelo::Material &material : preview->document()->state().materials)
-        describedSoils.push_back({material.name, material.name, material.unitWeight, material.c, material.phi});
+        if (soilNames.insert(material.name).second)
+            describedSoils.push_back({material.name, material.name, material.unitWeight, material.c, material.phi});
     appliedSoils = describedSoils;
 
     QStringList assumptionLines;

@@ -15,8 +15,8 @@
 #include "inputs/CaseMaterialsDialog.h"
 #include "inputs/GeometryEditShared.h"
 #include "inputs/SectionEditor.h"
-#include "runs/AnalysisRuns.h"
 #include "results/ResultNotes.h"
+#include "runs/AnalysisRuns.h"
 #include "widgets/Preferences.h"
 #include "widgets/RecentFolders.h"
 #include "widgets/StatusLine.h"
@@ -309,6 +309,8 @@ void MainWindow::onSaveProjectQuick() {
 }
 
 bool MainWindow::saveProjectAsking(bool saveAs) {
+    if (isInert())
+        return false;
     const QString projectPath = document_->projectPath();
     if (!saveAs && !projectPath.isEmpty())
         return writeProjectToPath(projectPath);
@@ -351,6 +353,9 @@ bool MainWindow::writeProjectToPath(const QString &path) {
 }
 
 bool MainWindow::maybeSaveChanges(const QString &action) {
+    // Nothing may replace an inert window's project from outside, and it has nothing to save.
+    if (isInert())
+        return false;
     // Taking the focus finishes an edit still being typed, which then becomes a step.
     if (QWidget *focused = QApplication::focusWidget())
         focused->clearFocus();
@@ -384,6 +389,11 @@ void MainWindow::closeEvent(QCloseEvent *event) {
     if (analysisRuns_ && analysisRuns_->runInProgress()) {
         closeWhenRunEnds_ = true;
         event->ignore();
+        return;
+    }
+    // An inert window's project is a copy made for its pictures: nothing to ask, nothing to keep.
+    if (isInert()) {
+        QMainWindow::closeEvent(event);
         return;
     }
     if (!maybeSaveChanges(tr("closing"))) {

@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace tarvelo {
@@ -45,7 +46,17 @@ TmdDescriptionDialog::TmdDescriptionDialog(QWidget *parent, const QString &proje
     errors_->setWordWrap(true);
     errors_->setTextInteractionFlags(Qt::TextSelectableByMouse);
     errors_->setStyleSheet(QStringLiteral("color: #b00020;"));
-    layout->addWidget(errors_);
+    errors_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    // A hundred issues scroll here: grown to fit them, the dialog would run off the screen and take
+    // Read and Cancel with it.
+    auto *errorsArea = new QScrollArea(this);
+    errorsArea->setObjectName(QStringLiteral("tmdErrorsArea"));
+    errorsArea->setWidget(errors_);
+    errorsArea->setWidgetResizable(true);
+    errorsArea->setFrameShape(QFrame::NoFrame);
+    errorsArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    errorsArea->setMaximumHeight(10 * fontMetrics().lineSpacing());
+    layout->addWidget(errorsArea);
 
     auto *row = new QHBoxLayout;
     auto *open = new QPushButton(tr("Open file..."), this);

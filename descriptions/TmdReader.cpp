@@ -245,6 +245,10 @@ std::string Reader::at(const std::string &path, std::size_t index) {
     return path + "[" + std::to_string(index) + "]";
 }
 
+std::string Reader::tooMany(std::size_t count, std::size_t cap) {
+    return std::to_string(count) + " entries: this reader takes " + std::to_string(cap) + " at most";
+}
+
 const Json *Reader::object(const Json &value, const std::string &path) {
     if (value.is_object())
         return &value;
@@ -266,7 +270,7 @@ const Json *Reader::array(const Json &object, const std::string &path, const std
         return nullptr;
     }
     if (found->size() > cap)
-        error(where, std::to_string(found->size()) + " entries: this reader takes " + std::to_string(cap) + " at most");
+        error(where, tooMany(found->size(), cap));
     return &*found;
 }
 

@@ -3,6 +3,7 @@
 #include <QDialogButtonBox>
 #include <QDoubleSpinBox>
 #include <QEvent>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QImage>
@@ -10,6 +11,7 @@
 #include <QListWidget>
 #include <QPixmap>
 #include <QPushButton>
+#include <QScreen>
 #include <QStyledItemDelegate>
 #include <QTableWidget>
 #include <QTimer>
@@ -187,7 +189,12 @@ TmdReviewDialog::TmdReviewDialog(QWidget *parent, const QString &title, std::vec
 
     if (caseList_->count() > 0)
         caseList_->setCurrentRow(0);
-    resize(1100, 860);
+    // Its full size, but never more than the screen holds: on a laptop screen the buttons would be
+    // out of reach.
+    QSize size(1100, 860);
+    if (const QScreen *shownOn = parent ? parent->screen() : QGuiApplication::primaryScreen())
+        size = size.boundedTo(shownOn->availableGeometry().size());
+    resize(size.expandedTo(minimumSizeHint()));
 }
 
 TmdReviewDialog::~TmdReviewDialog() = default;

@@ -29,6 +29,8 @@ public:
     void error(const std::string &path, const std::string &message);
     static std::string join(const std::string &path, const std::string &key);
     static std::string at(const std::string &path, std::size_t index);
+    // The issue of a list over its cap.
+    static std::string tooMany(std::size_t count, std::size_t cap);
 
     const Json *object(const Json &value, const std::string &path);
     // A list member, also held to the entry cap (`cap` entries at most).

@@ -5,18 +5,26 @@
 
 #include "descriptions/TmdReviewDialog.h"
 #include "document/ProjectDocument.h"
+#include "inputs/GeometryPage.h"
+#include "results/CasesPanel.h"
+#include "runs/AnalysisRuns.h"
 #include "widgets/StatusLine.h"
 
 #include <QApplication>
+#include <QClipboard>
+#include <QDirIterator>
 #include <QLabel>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSettings>
 #include <QTableWidget>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QUndoStack>
 
+#include <cmath>
 #include <functional>
 
 namespace {
@@ -37,15 +45,28 @@ class ModalDriver {
 public:
     std::map<QString, std::function<void(QWidget *)>> answers;
     QStringList seen;
+    QStringList boxTexts; // the text of every message box seen
 
     void start() {
         timer_.setInterval(20);
         QObject::connect(&timer_, &QTimer::timeout, [this] {
             QWidget *modal = QApplication::activeModalWidget();
-            if (!modal || (!seen.isEmpty() && seen.back() == modal->objectName() && modal == last_))
+            if (!modal || (!seen.isEmpty() && seen.back() == modal->objectName() && modal == last_)) {
+                // A dialog left open after its answer (a description it refused) is closed after
+                // a few seconds, so that the test fails instead of hanging.
+                if (modal && ++stillOpen_ > 250) {
+                    seen << QStringLiteral("(still open)");
+                    stillOpen_ = 0;
+                    if (auto *dialog = qobject_cast<QDialog *>(modal))
+                        dialog->reject();
+                }
                 return;
+            }
+            stillOpen_ = 0;
             last_ = modal;
             seen << modal->objectName();
+            if (auto *box = qobject_cast<QMessageBox *>(modal))
+                boxTexts << box->text();
             const auto it = answers.find(modal->objectName());
             if (it == answers.end() || seen.size() > 4) {
                 if (auto *dialog = qobject_cast<QDialog *>(modal))
@@ -60,11 +81,91 @@ public:
 private:
     QTimer timer_;
     QPointer<QWidget> last_;
+    int stillOpen_ = 0;
 };
 
+// A river bank built through its template job: two cases, the drawdown one with a quake, three
+// assumptions of the file's own.
+const char *kRiverBank = R"json({"format": "tarvelo-model-description", "schema_version": "0.1",
+    "title": "River bank",
+    "geometry": {"template": "River bank (riprap facing)",
+                 "params": {"bank_height": 6, "river_level": 2, "bank_water_level": 5}},
+    "materials": [{"name": "Compacted sand", "unit_weight": 19, "c": 5, "phi": 30},
+                  {"name": "Foundation 1", "unit_weight": 18, "c": 10, "phi": 25}],
+    "water": [{"name": "Normal", "type": "levels", "bank_level": 5, "river_level": 5},
+              {"name": "Drawdown", "type": "levels", "bank_level": 5, "river_level": 2}],
+    "seismic": [{"name": "Quake", "kh": 0.1, "kv": -0.05}],
+    "cases": [{"name": "Normal", "water": "Normal"},
+              {"name": "Rapid drawdown", "water": "Drawdown", "seismic": "Quake"}],
+    "assumptions": [{"id": "A1", "text": "Bed level read from the drawing"}, {"id": "A2", "text": "Rock toe as drawn"},
+                    {"id": "A3", "text": "No scour"}]})json";
+
+// A cut slope given by its ground surface and three layers (one soil used twice), no template job;
+// its second case is wet and shaken, its third a drawdown whose water line is drawn on the ground.
+const char *kLayers = R"({"format": "tarvelo-model-description", "schema_version": "0.1",
+    "title": "Cut slope",
+    "surface": {"segments": [{"length": 5, "drop": 0}, {"length": 10, "drop": 4}, {"length": 6, "drop": 0},
+                             {"length": 8, "drop": 3}]},
+    "layers": [{"material": "Sand", "thickness": 3}, {"material": "Clay", "thickness": 6},
+               {"material": "Sand", "thickness": 2}],
+    "materials": [{"name": "Sand", "unit_weight": 18, "c": 2, "phi": 33},
+                  {"name": "Clay", "unit_weight": 17.5, "c": 12, "phi": 22}],
+    "water": [{"name": "Dry", "type": "none"}, {"name": "Wet", "type": "ru", "ru": 0.3},
+              {"name": "Drawdown", "type": "levels", "bank_level": 4, "river_level": 1}],
+    "seismic": [{"name": "Quake", "kh": 0.15, "kv": 0}],
+    "cases": [{"name": "Dry", "water": "Dry"}, {"name": "Wet, quake", "water": "Wet", "seismic": "Quake"},
+              {"name": "Drawdown", "water": "Drawdown"}],
+    "assumptions": [{"id": "A1", "text": "Layer boundaries read as horizontal"}]})";
+
+std::function<void(QWidget *)> reading(const char *text) {
+    return [text](QWidget *dialog) {
+        dialog->findChild<QPlainTextEdit *>(QStringLiteral("tmdText"))->setPlainText(QString::fromUtf8(text));
+        dialog->findChild<QPushButton *>(QStringLiteral("tmdRead"))->click();
+    };
+}
+
 void readDescription(QWidget *dialog) {
-    dialog->findChild<QPlainTextEdit *>(QStringLiteral("tmdText"))->setPlainText(QString::fromUtf8(kDescription));
-    dialog->findChild<QPushButton *>(QStringLiteral("tmdRead"))->click();
+    reading(kDescription)(dialog);
+}
+
+void tickAll(QWidget *review) {
+    auto *assumptions = review->findChild<QListWidget *>(QStringLiteral("tmdReviewAssumptions"));
+    for (int i = 0; i < assumptions->count(); ++i)
+        assumptions->item(i)->setCheckState(Qt::Checked);
+}
+
+QStringList assumptionLines(QWidget *review) {
+    QStringList lines;
+    auto *assumptions = review->findChild<QListWidget *>(QStringLiteral("tmdReviewAssumptions"));
+    for (int i = 0; i < assumptions->count(); ++i)
+        lines << assumptions->item(i)->text();
+    return lines;
+}
+
+// Every file under dir, with its size and time: what the command must not create or change.
+QStringList filesUnder(const QString &dir) {
+    QStringList files;
+    QDirIterator it(dir, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        it.next();
+        files << it.filePath() + QLatin1Char(' ') + QString::number(it.fileInfo().size()) + QLatin1Char(' ') +
+                     QString::number(it.fileInfo().lastModified().toMSecsSinceEpoch());
+    }
+    files.sort();
+    return files;
+}
+
+MainWindow *otherMainWindow(const MainWindow *window) {
+    for (QWidget *widget : QApplication::topLevelWidgets())
+        if (auto *other = qobject_cast<MainWindow *>(widget); other && other != window)
+            return other;
+    return nullptr;
+}
+
+QSet<QWidget *> topLevels() {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    const QWidgetList widgets = QApplication::topLevelWidgets();
+    return QSet<QWidget *>(widgets.begin(), widgets.end());
 }
 
 QMap<QString, QVariant> settingsNow() {
@@ -80,7 +181,279 @@ QMap<QString, QVariant> settingsNow() {
 class TmdCommandTest : public WindowTestCase {
     Q_OBJECT
 
+    // The user's home and the desktop's folders for this test, so that a file the command writes
+    // anywhere there is found.
+    QTemporaryDir home_;
+
+    QString settingsFile() const { return QSettings().fileName(); }
+
+    // The command read, built, reviewed with every assumption ticked and imported; the dialogs
+    // seen, and the text of any message box after them.
+    QStringList importThroughTheCommand(const char *text) {
+        ModalDriver driver;
+        driver.answers[QStringLiteral("tmdDialog")] = reading(text);
+        driver.answers[QStringLiteral("tmdReview")] = [](QWidget *review) {
+            QTest::qWait(50);
+            tickAll(review);
+            review->findChild<QPushButton *>(QStringLiteral("tmdReviewImport"))->click();
+        };
+        driver.start();
+        window_->onNewFromAiDescription();
+        return driver.seen + driver.boxTexts;
+    }
+
 private Q_SLOTS:
+    void initTestCase() {
+        WindowTestCase::initTestCase();
+        QVERIFY(home_.isValid());
+        qputenv("HOME", QFile::encodeName(home_.path()));
+        for (const char *name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME"})
+            qputenv(name, QFile::encodeName(home_.filePath(QString::fromLatin1(name))));
+    }
+
+    // The preview window that draws the review's pictures reads no stored window state and writes
+    // nothing: no settings (not even when it is closed under the review, as a desktop that logs
+    // out closes every window), no files, no clipboard, and it is gone afterwards.
+    void theReviewWindowTouchesNothing_data() {
+        QTest::addColumn<bool>("import");
+        QTest::newRow("Cancel") << false;
+        QTest::newRow("Import") << true;
+    }
+    void theReviewWindowTouchesNothing() {
+        QFETCH(bool, import);
+        // Written by hand, so that any rewrite of the store shows (it would drop the comment).
+        const QByteArray known = "; kept as written\n[window]\ncases_shown=false\npage=3\npanel_collapsed=true\n"
+                                 "panel_width=420\n\n[recentFolders]\nproject=/nowhere/projects\n"
+                                 "tmd=/nowhere/descriptions\n";
+        {
+            QFile file(settingsFile());
+            QVERIFY(QDir().mkpath(QFileInfo(file).absolutePath()));
+            QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            QCOMPARE(file.write(known), known.size());
+        }
+        QGuiApplication::clipboard()->setText(QStringLiteral("on the clipboard before"));
+        const QStringList filesBefore = filesUnder(home_.path()) + filesUnder(settings_.path());
+        const QSet<QWidget *> windowsBefore = topLevels();
+
+        ModalDriver driver;
+        bool previewInert = false;
+        bool previewClosed = false;
+        QStringList asked;
+        driver.answers[QStringLiteral("tmdDialog")] = readDescription;
+        driver.answers[QStringLiteral("tmdReview")] = [&](QWidget *review) {
+            QTest::qWait(50);
+            MainWindow *preview = otherMainWindow(window_.get());
+            previewInert = preview && preview->isInert() && preview->testAttribute(Qt::WA_DontShowOnScreen);
+            // A soil edit is applied to the preview before its next picture.
+            auto *soils = review->findChild<QTableWidget *>(QStringLiteral("tmdReviewSoils"));
+            soils->item(0, 3)->setData(Qt::EditRole, 29.0);
+            QTest::qWait(50);
+            // Any question the closing asks is noted and cancelled (the driver is busy here).
+            QTimer answerer;
+            connect(&answerer, &QTimer::timeout, [&asked] {
+                if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+                    asked << box->objectName();
+                    box->reject();
+                }
+            });
+            answerer.start(10);
+            previewClosed = preview && preview->close();
+            answerer.stop();
+            if (import) {
+                tickAll(review);
+                review->findChild<QPushButton *>(QStringLiteral("tmdReviewImport"))->click();
+            } else {
+                static_cast<QDialog *>(review)->reject();
+            }
+        };
+        driver.start();
+        window_->onNewFromAiDescription();
+
+        // No save question from the preview, and the command went its way.
+        QCOMPARE(driver.seen, QStringList({QStringLiteral("tmdDialog"), QStringLiteral("tmdReview")}));
+        QVERIFY(previewInert);
+        QCOMPARE(asked, QStringList());
+        QVERIFY(previewClosed);
+        QCOMPARE(window_->document()->cases().size(), std::size_t(import ? 3 : 1));
+        QFile file(settingsFile());
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), known);
+        QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("on the clipboard before"));
+        QCOMPARE(filesUnder(home_.path()) + filesUnder(settings_.path()), filesBefore);
+        QVERIFY(topLevels() == windowsBefore);
+    }
+
+    // Whatever reaches an inert window, it asks nothing, opens and saves no file and keeps its
+    // project.
+    void anInertWindowRefusesTheFileCommands() {
+        ModalDriver driver; // any dialog that opens is noted and closed
+        driver.start();
+        MainWindow inert(nullptr, MainWindow::Mode::Inert);
+        inert.geometryPage()->onAddPoint();
+        QVERIFY(inert.document()->isModified());
+        const std::string project = inert.document()->projectToJsonString();
+        QVERIFY(!inert.maybeSaveChanges(QStringLiteral("closing")));
+        QVERIFY(!inert.saveProjectAsking(false));
+        QVERIFY(!inert.saveProjectAsking(true));
+        inert.onOpenProject();
+        inert.onNewProject();
+        inert.onNewFromAiDescription();
+        QVERIFY(inert.close());
+        QTest::qWait(50);
+        QCOMPARE(driver.seen, QStringList());
+        QCOMPARE(inert.document()->projectToJsonString(), project);
+        QVERIFY(QSettings().allKeys().isEmpty());
+    }
+
+    // A description with a ground surface and layers goes through the sketch builder unseen: the
+    // review lists the file's and the reader's assumptions once each, and Import makes the whole
+    // project in one step that undo takes back.
+    void surfaceAndLayersRoad() {
+        window_->geometryPage()->onAddPoint();
+        window_->document()->markUnmodified();
+        const std::string before = window_->document()->projectToJsonString();
+
+        ModalDriver driver;
+        QStringList assumptions;
+        bool importWaited = false;
+        bool importAfterTicks = false;
+        QStringList soilRows;
+        driver.answers[QStringLiteral("tmdDialog")] = reading(kLayers);
+        driver.answers[QStringLiteral("tmdReview")] = [&](QWidget *review) {
+            QTest::qWait(50);
+            assumptions = assumptionLines(review);
+            auto *import = review->findChild<QPushButton *>(QStringLiteral("tmdReviewImport"));
+            importWaited = !import->isEnabled();
+            tickAll(review);
+            importAfterTicks = import->isEnabled();
+            auto *soils = review->findChild<QTableWidget *>(QStringLiteral("tmdReviewSoils"));
+            for (int r = 0; r < soils->rowCount(); ++r)
+                soilRows << soils->item(r, 0)->text();
+            soils->item(0, 0)->setText(QStringLiteral("Dense sand"));
+            soils->item(0, 3)->setData(Qt::EditRole, 35.0);
+            QTest::qWait(50);
+            import->click();
+        };
+        driver.start();
+        window_->onNewFromAiDescription();
+
+        QCOMPARE(driver.seen, QStringList({QStringLiteral("tmdDialog"), QStringLiteral("tmdReview")}));
+        QCOMPARE(assumptions.size(), 3);
+        QCOMPARE(assumptions[0], QStringLiteral("A1  Layer boundaries read as horizontal"));
+        QVERIFY2(assumptions[1].startsWith(QStringLiteral("R1  Case \"Drawdown\": the bank at 4 above the river at 1")),
+                 qPrintable(assumptions[1]));
+        QVERIFY2(assumptions[2].startsWith(QStringLiteral("R2  kh is positive out of the slope")),
+                 qPrintable(assumptions[2]));
+        QVERIFY(importWaited);
+        QVERIFY(importAfterTicks);
+
+        // Sand is one soil in two layers: one row, whose edit reaches both of its materials.
+        QCOMPARE(soilRows, QStringList({QStringLiteral("Sand"), QStringLiteral("Clay")}));
+        const tarvelo::ProjectState &state = window_->document()->state();
+        QCOMPARE(state.regions.size(), std::size_t(3));
+        QStringList names;
+        for (const tarvelo::Material &material : state.materials) {
+            names << material.name;
+            const QVector<double> values{material.unitWeight, material.c, material.phi};
+            QCOMPARE(values, material.name == QStringLiteral("Clay") ? QVector<double>({17.5, 12, 22})
+                                                                     : QVector<double>({18, 2, 35}));
+        }
+        QCOMPARE(names,
+                 QStringList({QStringLiteral("Dense sand"), QStringLiteral("Clay"), QStringLiteral("Dense sand")}));
+        QCOMPARE(window_->document()->cases().size(), std::size_t(3));
+        QCOMPARE(window_->document()->cases()[1].name, QStringLiteral("Wet, quake"));
+        QCOMPARE(state.importSource.file, QStringLiteral("Cut slope"));
+        QVERIFY(state.importSource.notes.contains(
+            QStringLiteral("Assumption A1 (made by the AI): Layer boundaries read as horizontal")));
+        // The history is the one step of the import.
+        QCOMPARE(window_->undoStack()->count(), 1);
+        QCOMPARE(window_->undoStack()->undoText(), QStringLiteral("New from AI description"));
+
+        window_->undoStack()->undo();
+        QCOMPARE(window_->document()->projectToJsonString(), before);
+        QCOMPARE(window_->document()->cases().size(), std::size_t(1));
+    }
+
+    // A description that cannot be put on its section is refused in one warning, whichever road
+    // it takes, and the project stays as it was.
+    void misfitsAreRefusedInOneWarning_data() {
+        QTest::addColumn<QByteArray>("description");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("template: a material that is no region")
+            << QByteArray(R"json({"format": "tarvelo-model-description", "schema_version": "0.1",
+                "geometry": {"template": "River bank (riprap facing)", "params": {"bank_height": 6}},
+                "materials": [{"name": "Fill", "unit_weight": 19, "c": 5, "phi": 30}],
+                "water": [{"name": "Dry", "type": "none"}], "cases": [{"name": "Dry", "water": "Dry"}]})json")
+            << QStringLiteral("materials[0].name: \"Fill\" is not a region of this template (Rock facing, ");
+        QTest::newRow("surface: water over the top")
+            << QByteArray(R"({"format": "tarvelo-model-description", "schema_version": "0.1",
+                "surface": {"segments": [{"length": 5, "drop": 0}, {"length": 10, "drop": 4}, {"length": 6, "drop": 0}]},
+                "layers": [{"material": "Sand", "thickness": 3}, {"material": "Clay", "thickness": 6}],
+                "materials": [{"name": "Sand", "unit_weight": 18, "c": 2, "phi": 33},
+                              {"name": "Clay", "unit_weight": 17.5, "c": 12, "phi": 22}],
+                "water": [{"name": "Flood", "type": "levels", "bank_level": 20}],
+                "cases": [{"name": "Flood", "water": "Flood"}]})")
+            << QStringLiteral("cases[0].water: water \"Flood\": the level in the bank (20) is above the top of the "
+                              "section (4): that is overtopping, not a slope stability problem");
+    }
+    void misfitsAreRefusedInOneWarning() {
+        QFETCH(QByteArray, description);
+        QFETCH(QString, reason);
+        const std::string before = window_->document()->projectToJsonString();
+        const QSet<QWidget *> windowsBefore = topLevels();
+        ModalDriver driver;
+        driver.answers[QStringLiteral("tmdDialog")] = reading(description.constData());
+        driver.answers[QStringLiteral("tmdRefusal")] = [](QWidget *box) { static_cast<QDialog *>(box)->accept(); };
+        driver.start();
+        window_->onNewFromAiDescription();
+        QCOMPARE(driver.seen, QStringList({QStringLiteral("tmdDialog"), QStringLiteral("tmdRefusal")}));
+        QVERIFY2(driver.boxTexts.value(0).contains(reason), qPrintable(driver.boxTexts.value(0)));
+        QCOMPARE(window_->document()->projectToJsonString(), before);
+        QVERIFY(topLevels() == windowsBefore);
+    }
+
+    // Both roads, imported, give every described case a finite F.S. from the window's own run;
+    // the second case of each, the harder one (a drawdown, or water with or without a quake), stands
+    // lower than the first, so each case runs on its own inputs.
+    void everyImportedCaseHasAFiniteFs_data() {
+        QTest::addColumn<QByteArray>("description");
+        QTest::addColumn<QStringList>("caseNames");
+        QTest::newRow("river bank template")
+            << QByteArray(kRiverBank) << QStringList({QStringLiteral("Normal"), QStringLiteral("Rapid drawdown")});
+        QTest::newRow("surface and layers")
+            << QByteArray(kLayers)
+            << QStringList({QStringLiteral("Dry"), QStringLiteral("Wet, quake"), QStringLiteral("Drawdown")});
+        // The sample descriptions a new user is shown.
+        const auto sample = [](const char *name) {
+            QFile file(QStringLiteral(TARVELO_TEST_DATA "/tmd/") + QLatin1String(name));
+            return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        };
+        QTest::newRow("river-bank sample")
+            << sample("tryout_riverbank.tmd.json")
+            << QStringList({QStringLiteral("Normal water"), QStringLiteral("Rapid drawdown")});
+        QTest::newRow("layers sample") << sample("tryout_layers.tmd.json")
+                                       << QStringList(
+                                              {QStringLiteral("Dry with traffic"), QStringLiteral("Wet winter")});
+    }
+    void everyImportedCaseHasAFiniteFs() {
+        QFETCH(QByteArray, description);
+        QFETCH(QStringList, caseNames);
+        const QStringList seen = importThroughTheCommand(description.constData());
+        QVERIFY2(seen == QStringList({QStringLiteral("tmdDialog"), QStringLiteral("tmdReview")}),
+                 qPrintable(seen.join(QLatin1Char('\n'))));
+        const std::vector<tarvelo::AnalysisCase> &cases = window_->document()->cases();
+        QCOMPARE(int(cases.size()), caseNames.size());
+        std::vector<double> factors;
+        for (int i = 0; i < caseNames.size(); ++i) {
+            QCOMPARE(window_->document()->cases()[std::size_t(i)].name, caseNames[i]);
+            QVERIFY(window_->casesPanel()->applyCaseState(i));
+            const std::optional<double> fs = window_->analysisRuns()->runSearchForActiveCaseBody(caseNames[i], false);
+            QVERIFY2(fs.has_value(), qPrintable(window_->statusLine()->text()));
+            QVERIFY2(std::isfinite(*fs) && *fs > 0, qPrintable(QString::number(*fs)));
+            factors.push_back(*fs);
+        }
+        QVERIFY2(factors[1] < factors[0], qPrintable(QStringLiteral("%1 vs %2").arg(factors[1]).arg(factors[0])));
+    }
     void importMakesTheProjectInOneStep() {
         const int stepsBefore = window_->undoStack()->count();
         ModalDriver driver;

@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -53,6 +54,33 @@ private Q_SLOTS:
         QCOMPARE(lines[99], QStringLiteral("materials[99]: bad"));
         QCOMPARE(lines[100], QStringLiteral("\u2026 and 3 more."));
         QCOMPARE(TmdDescriptionDialog::issueLines(std::vector<TmdIssue>(100, {"", "x"})).count(QLatin1Char('\n')), 99);
+    }
+
+    // A hundred issues scroll inside the dialog: it must not grow past the screen and push Read and
+    // Cancel out of reach.
+    void manyIssuesKeepTheButtonsInReach() {
+        TmdDescriptionDialog dialog(nullptr, QString());
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        const int height = dialog.height();
+        std::string materials;
+        for (int i = 0; i < 100; ++i)
+            materials += std::string(i ? "," : "") + "{\"name\":\"M" + std::to_string(i) +
+                         "\",\"unit_weight\":18,\"c\":0,\"phi\":95}";
+        dialog.findChild<QPlainTextEdit *>(QStringLiteral("tmdText"))
+            ->setPlainText(QString::fromStdString(
+                "{\"format\":\"tarvelo-model-description\",\"schema_version\":\"0.1\",\"materials\":[" + materials +
+                "]}"));
+        dialog.read();
+        QVERIFY(dialog.readResult().issues.size() > 100);
+        QTest::qWait(50);
+        QCOMPARE(dialog.height(), height);
+        QVERIFY(dialog.minimumSizeHint().height() <= height);
+        const auto *readButton = dialog.findChild<QPushButton *>(QStringLiteral("tmdRead"));
+        QVERIFY(readButton->isVisible());
+        QVERIFY(readButton->geometry().bottom() < dialog.height());
+        const auto *errors = dialog.findChild<QLabel *>(QStringLiteral("tmdErrors"));
+        QVERIFY(errors->text().endsWith(QStringLiteral(" more.")));
     }
 
     void openFillsTheTextAndPasteForgetsTheFile() {

@@ -3,6 +3,7 @@
 // own assumptions, and every cap at and over its limit.
 #include "descriptions/TmdReader.h"
 
+#include <QDir>
 #include <QtTest>
 
 #include <fstream>
@@ -64,14 +65,27 @@ class TestTmdReader : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    void seedsAreUsable() {
-        for (const char *name :
-             {"seed_road.tmd.json", "seed_riverbank.tmd.json", "seed_layers.tmd.json", "seed_reinforced.tmd.json",
-              "seed_dam.tmd.json", "seed_wall.tmd.json", "seed_gabion.tmd.json"}) {
-            const auto result = read(seed(name));
-            QVERIFY2(result.issues.empty(), (std::string(name) + ":\n" + listed(result.issues)).c_str());
+    // Every seed of the mutation loop and every try-out sample is a usable description, so that the
+    // mutations explore inputs near a valid one; the one faulty seed lists its issues.
+    void samplesAreUsable() {
+        const QDir dir(TARVELO_TEST_DATA "/tmd");
+        const QStringList files = dir.entryList({"seed_*.tmd.json", "tryout_*.tmd.json"}, QDir::Files, QDir::Name);
+        QVERIFY(files.size() >= 10);
+        for (const QString &file : files) {
+            if (file == "seed_faulty.tmd.json")
+                continue;
+            const auto result = read(seed(file.toStdString()));
+            QVERIFY2(result.issues.empty(), qPrintable(file + ":\n" + QString::fromStdString(listed(result.issues))));
+            QVERIFY2(!result.description.cases.empty(), qPrintable(file));
         }
-        QVERIFY(!read(seed("seed_faulty.tmd.json")).issues.empty());
+        // The faulty seed holds one fault in each section, so that its mutations reach every reader.
+        std::string paths;
+        for (const auto &issue : read(seed("seed_faulty.tmd.json")).issues)
+            paths += issue.path + " ";
+        QCOMPARE(paths, std::string("Title slope surface.segments[0].length layers materials[0].unit_weight "
+                                    "materials[0].c materials[0].phi water[0].type loads[0].type reinforcement[0].to "
+                                    "reinforcement[0].spacing cases[0].water cases[0].loads cases[0].reinforcement[0] "
+                                    "assumptions[0].source "));
     }
 
     void gates() {

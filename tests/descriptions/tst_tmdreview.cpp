@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScreen>
 #include <QStyleOptionViewItem>
 #include <QTableWidget>
 #include <QToolButton>
@@ -207,6 +208,19 @@ private Q_SLOTS:
         toggle->setChecked(false);
         QVERIFY(f.assumptions()->isHidden());
         QVERIFY(!f.import()->isEnabled());
+    }
+
+    void theDialogFitsTheScreen() {
+        Fixture f({QStringLiteral("A1  bed level read from the drawing"), QStringLiteral("R1  steady drawdown")});
+        f.showSettled();
+        const QRect screen = f.dialog.screen()->availableGeometry();
+        QVERIFY2(f.dialog.width() <= screen.width() && f.dialog.height() <= screen.height(),
+                 qPrintable(QStringLiteral("%1 x %2 on %3 x %4")
+                                .arg(f.dialog.width())
+                                .arg(f.dialog.height())
+                                .arg(screen.width())
+                                .arg(screen.height())));
+        QVERIFY(f.import()->mapTo(&f.dialog, QPoint(0, f.import()->height())).y() <= f.dialog.height());
     }
 
     void withoutAssumptionsImportIsEnabledAtOnce() {
