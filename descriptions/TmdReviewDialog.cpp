@@ -77,7 +77,7 @@ TmdReviewDialog::TmdReviewDialog(QWidget *parent, const QString &title, std::vec
     // The title is the file's own text: one line, and not so long that it pushes everything else out.
     QString shownTitle = title.simplified();
     if (shownTitle.size() > 100)
-        shownTitle = shownTitle.left(99) + QChar(0x2026);
+        shownTitle = shownTitle.left(shownTitle.at(98).isHighSurrogate() ? 98 : 99) + QChar(0x2026);
     setWindowTitle(shownTitle.isEmpty() ? tr("New from AI description")
                                         : tr("New from AI description: %1").arg(shownTitle));
 
