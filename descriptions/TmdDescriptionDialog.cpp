@@ -15,6 +15,8 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace tarvelo {
 
 namespace {
@@ -49,14 +51,15 @@ TmdDescriptionDialog::TmdDescriptionDialog(QWidget *parent, const QString &proje
     errors_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     // A hundred issues scroll here: grown to fit them, the dialog would run off the screen and take
     // Read and Cancel with it.
-    auto *errorsArea = new QScrollArea(this);
-    errorsArea->setObjectName(QStringLiteral("tmdErrorsArea"));
-    errorsArea->setWidget(errors_);
-    errorsArea->setWidgetResizable(true);
-    errorsArea->setFrameShape(QFrame::NoFrame);
-    errorsArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    errorsArea->setMaximumHeight(10 * fontMetrics().lineSpacing());
-    layout->addWidget(errorsArea);
+    errorsArea_ = new QScrollArea(this);
+    errorsArea_->setObjectName(QStringLiteral("tmdErrorsArea"));
+    errorsArea_->setWidget(errors_);
+    errorsArea_->setWidgetResizable(true);
+    errorsArea_->setFrameShape(QFrame::NoFrame);
+    errorsArea_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    errorsArea_->setMaximumHeight(10 * fontMetrics().lineSpacing());
+    errorsArea_->hide(); // until there is something to say
+    layout->addWidget(errorsArea_);
 
     auto *row = new QHBoxLayout;
     auto *open = new QPushButton(tr("Open file..."), this);
@@ -98,25 +101,33 @@ void TmdDescriptionDialog::openFile() {
 void TmdDescriptionDialog::openPath(const QString &path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        errors_->setText(tr("Could not open %1.").arg(QDir::toNativeSeparators(path)));
+        showErrors(tr("Could not open %1.").arg(QDir::toNativeSeparators(path)));
         return;
     }
     // The size is checked before reading, so a huge file is never loaded into the text box.
     if (file.size() > qint64(kTmdMaxTextBytes)) {
-        errors_->setText(tr("Could not open %1: it is larger than %2 bytes, more than a model description can be.")
-                             .arg(QDir::toNativeSeparators(path))
-                             .arg(qulonglong(kTmdMaxTextBytes)));
+        showErrors(tr("Could not open %1: it is larger than %2 bytes, more than a model description can be.")
+                       .arg(QDir::toNativeSeparators(path))
+                       .arg(qulonglong(kTmdMaxTextBytes)));
         return;
     }
     text_->setPlainText(QString::fromUtf8(file.readAll()));
     openedFileName_ = QFileInfo(path).fileName();
-    errors_->clear();
+    showErrors(QString());
+}
+
+void TmdDescriptionDialog::showErrors(const QString &text) {
+    errors_->setText(text);
+    errorsArea_->setVisible(!text.isEmpty());
+    // Room for the first lines at least, taken from the text box; the rest scroll.
+    const int lines = std::min(int(text.count(QLatin1Char('\n'))) + 1, 8);
+    errorsArea_->setMinimumHeight(text.isEmpty() ? 0 : lines * fontMetrics().lineSpacing() + 4);
 }
 
 void TmdDescriptionDialog::paste() {
     text_->setPlainText(QApplication::clipboard()->text());
     openedFileName_.clear();
-    errors_->clear();
+    showErrors(QString());
 }
 
 QString TmdDescriptionDialog::issueLines(const std::vector<TmdIssue> &issues) {
@@ -137,11 +148,11 @@ QString TmdDescriptionDialog::issueLines(const std::vector<TmdIssue> &issues) {
 void TmdDescriptionDialog::read() {
     result_ = readTmd(text_->toPlainText().toStdString());
     if (result_.issues.empty()) {
-        errors_->clear();
+        showErrors(QString());
         accept();
         return;
     }
-    errors_->setText(tr("This description cannot be used:\n%1").arg(issueLines(result_.issues)));
+    showErrors(tr("This description cannot be used:\n%1").arg(issueLines(result_.issues)));
 }
 
 } // namespace tarvelo

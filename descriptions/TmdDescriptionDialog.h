@@ -8,6 +8,7 @@
 
 class QLabel;
 class QPlainTextEdit;
+class QScrollArea;
 
 namespace tarvelo {
 
@@ -35,10 +36,13 @@ public:
 
 private:
     void openFile();
+    // The error line, and the area that scrolls it, shown only when it says something.
+    void showErrors(const QString &text);
 
     QString projectPath_;
     QPlainTextEdit *text_ = nullptr;
     QLabel *errors_ = nullptr;
+    QScrollArea *errorsArea_ = nullptr;
     TmdReadResult result_;
     QString openedFileName_;
 };

@@ -74,7 +74,12 @@ TmdReviewDialog::TmdReviewDialog(QWidget *parent, const QString &title, std::vec
                                  const QStringList &caseTexts, const QStringList &assumptions, PictureFunction picture)
     : QDialog(parent), picture_(std::move(picture)), rows_(std::move(soils)) {
     setObjectName(QStringLiteral("tmdReview"));
-    setWindowTitle(tr("New from AI description: %1").arg(title));
+    // The title is the file's own text: one line, and not so long that it pushes everything else out.
+    QString shownTitle = title.simplified();
+    if (shownTitle.size() > 100)
+        shownTitle = shownTitle.left(shownTitle.at(98).isHighSurrogate() ? 98 : 99) + QChar(0x2026);
+    setWindowTitle(shownTitle.isEmpty() ? tr("New from AI description")
+                                        : tr("New from AI description: %1").arg(shownTitle));
 
     auto *layout = new QVBoxLayout(this);
     auto *intro = new QLabel(tr("The section this description makes, and its soils, which you can change here. Ground, "
@@ -182,6 +187,17 @@ TmdReviewDialog::TmdReviewDialog(QWidget *parent, const QString &title, std::vec
     assumptionsToggle_->setArrowType(open ? Qt::DownArrow : Qt::RightArrow);
     assumptionsList_->setVisible(open);
     connect(assumptionsList_, &QListWidget::itemChanged, this, [this] { updateImport(); });
+    // A click on an assumption's text ticks it too, not only one on its small box: the box toggles
+    // itself between press and click, so only a click that left the state as pressed toggles here.
+    connect(assumptionsList_, &QListWidget::itemPressed, this, [this](QListWidgetItem *item) {
+        pressedAssumption_ = item;
+        pressedState_ = item->checkState();
+    });
+    connect(assumptionsList_, &QListWidget::itemClicked, this, [this](QListWidgetItem *item) {
+        if (item == pressedAssumption_ && item->checkState() == pressedState_)
+            item->setCheckState(pressedState_ == Qt::Checked ? Qt::Unchecked : Qt::Checked);
+        pressedAssumption_ = nullptr;
+    });
     updateImport();
 
     connect(caseList_, &QListWidget::currentRowChanged, this, [this] { scheduleRedraw(); });

@@ -12,6 +12,7 @@
 class QImage;
 class QLabel;
 class QListWidget;
+class QListWidgetItem;
 class QPushButton;
 class QTableWidget;
 class QToolButton;
@@ -62,6 +63,9 @@ private:
     QPushButton *importButton_ = nullptr;
     std::vector<TmdSoilRow> rows_;
     bool redrawPending_ = false;
+    // The assumption under the last press, and its tick then.
+    QListWidgetItem *pressedAssumption_ = nullptr;
+    Qt::CheckState pressedState_ = Qt::Unchecked;
 };
 
 } // namespace tarvelo

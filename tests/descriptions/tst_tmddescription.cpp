@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -40,6 +41,7 @@ private Q_SLOTS:
         QCOMPARE(errors->textFormat(), Qt::PlainText);
         QVERIFY(errors->text().startsWith(QStringLiteral("This description cannot be used:\n")));
         QVERIFY(errors->text().contains(QStringLiteral("not JSON: ")));
+        QVERIFY(errors->isVisible());
     }
 
     void issueLines() {
@@ -63,6 +65,8 @@ private Q_SLOTS:
         dialog.show();
         QVERIFY(QTest::qWaitForWindowExposed(&dialog));
         const int height = dialog.height();
+        // No empty box stands where the issues will be.
+        QVERIFY(dialog.findChild<QScrollArea *>(QStringLiteral("tmdErrorsArea"))->isHidden());
         std::string materials;
         for (int i = 0; i < 100; ++i)
             materials += std::string(i ? "," : "") + "{\"name\":\"M" + std::to_string(i) +
@@ -81,6 +85,13 @@ private Q_SLOTS:
         QVERIFY(readButton->geometry().bottom() < dialog.height());
         const auto *errors = dialog.findChild<QLabel *>(QStringLiteral("tmdErrors"));
         QVERIFY(errors->text().endsWith(QStringLiteral(" more.")));
+        QVERIFY(errors->isVisible());
+        // The first lines show without scrolling.
+        QVERIFY(dialog.findChild<QScrollArea *>(QStringLiteral("tmdErrorsArea"))->height() >=
+                6 * errors->fontMetrics().lineSpacing());
+        QApplication::clipboard()->setText(QStringLiteral("{}"));
+        dialog.paste();
+        QVERIFY(dialog.findChild<QScrollArea *>(QStringLiteral("tmdErrorsArea"))->isHidden());
     }
 
     void openFillsTheTextAndPasteForgetsTheFile() {

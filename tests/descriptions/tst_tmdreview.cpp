@@ -223,6 +223,48 @@ private Q_SLOTS:
         QVERIFY(f.import()->mapTo(&f.dialog, QPoint(0, f.import()->height())).y() <= f.dialog.height());
     }
 
+    // A click on an assumption's text ticks and unticks it; one on its box ticks it once.
+    void aClickOnTheTextTicksTheAssumption() {
+        Fixture f({QStringLiteral("A1  bed level read from the drawing"), QStringLiteral("R1  steady drawdown")});
+        f.showSettled();
+        QListWidget *list = f.assumptions();
+        for (int row : {0, 1}) {
+            QListWidgetItem *item = list->item(row);
+            const QRect rect = list->visualItemRect(item);
+            const QPoint text(rect.right() - 20, rect.center().y());
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, text);
+            QCOMPARE(item->checkState(), Qt::Checked);
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, text);
+            QCOMPARE(item->checkState(), Qt::Unchecked);
+
+            QStyleOptionViewItem option;
+            option.initFrom(list);
+            option.rect = rect;
+            option.features = QStyleOptionViewItem::HasCheckIndicator | QStyleOptionViewItem::HasDisplay;
+            option.text = item->text();
+            const QRect box = list->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, list);
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, box.center());
+            QCOMPARE(item->checkState(), Qt::Checked);
+        }
+        QVERIFY(f.import()->isEnabled());
+    }
+
+    // The file's title in the window title: one line, cut when long, none when empty.
+    void titleIsOneLine() {
+        const QString prefix = QStringLiteral("New from AI description: ");
+        const std::pair<QString, QString> rows[] = {
+            {QStringLiteral("Bank"), prefix + QStringLiteral("Bank")},
+            {QString(), QStringLiteral("New from AI description")},
+            {QStringLiteral(" \n "), QStringLiteral("New from AI description")},
+            {QStringLiteral(" Mill <b>Lane</b>\nsection B "), prefix + QStringLiteral("Mill <b>Lane</b> section B")},
+            {QString(150, QLatin1Char('x')), prefix + QString(99, QLatin1Char('x')) + QChar(0x2026)},
+        };
+        for (const auto &[title, shown] : rows) {
+            TmdReviewDialog dialog(nullptr, title, {}, {}, {}, {});
+            QCOMPARE(dialog.windowTitle(), shown);
+        }
+    }
+
     void withoutAssumptionsImportIsEnabledAtOnce() {
         Fixture f;
         auto *toggle = f.dialog.findChild<QToolButton *>(QStringLiteral("tmdReviewAssumptionsToggle"));
