@@ -99,6 +99,7 @@ RegionGeometry::RegionGeometry(std::vector<RegionPoint> points_in, std::vector<R
 
     build_ground_envelope();
     build_ground_polyline();
+    build_slicing_lookups();
 }
 
 void RegionGeometry::build_ground_envelope() {
