@@ -45,11 +45,7 @@ struct SliceScratch {
     std::vector<unsigned char> kept;
     std::vector<double> stations;
     std::vector<double> column;
-    std::vector<double> crossings;
-    std::vector<double> candidates;
-    std::vector<double> points;
-    std::vector<std::pair<double, double>> samples;
-    std::vector<std::pair<double, double>> polyline;
+    detail::EntryExitScratch entry_exit;
 };
 
 // A section that the method of slices cannot cut into continuous columns of soil.
@@ -157,6 +153,7 @@ public:
     std::vector<double> load_breaks; // filled by the caller before slicing
 
 private:
+    std::pair<double, double> entry_exit_into(double xc, double yc, double R, SliceScratch &scratch) const;
     void circle_stations_into(const SlipSurfaceDef &def, int n, SliceScratch &scratch) const;
     void polyline_stations_into(const SlipSurfaceDef &def, const std::vector<XY> &points, int n,
                                 SliceScratch &scratch) const;

@@ -356,7 +356,17 @@ std::vector<Slice> RegionGeometry::generate_slices(double xc, double yc, double 
 void RegionGeometry::slice_circle(double xc, double yc, double R, int n, SliceScratch &scratch,
                                   std::vector<Slice> &out) const {
     require_slice_count(n);
-    slice_def(circle_surface(xc, yc, R), n, scratch, out);
+    SlipSurfaceDef def;
+    def.axis_x = xc;
+    def.axis_y = yc;
+    def.circular = true;
+    def.xc = xc;
+    def.yc = yc;
+    def.R = R;
+    const auto [entry, exit] = entry_exit_into(xc, yc, R, scratch);
+    def.x_entry = entry;
+    def.x_exit = exit;
+    slice_def(def, n, scratch, out);
 }
 
 std::vector<Slice> RegionGeometry::generate_slices_on_polyline(const std::vector<XY> &pts, double axis_x, double axis_y,
