@@ -197,6 +197,14 @@ private:
     std::vector<double> corner_x;                          // every region corner's x, polygon by polygon
     std::vector<double> entry_candidates;                  // corner_x and the ground line's x, ascending
     std::vector<std::pair<double, double>> region_y_range; // per region, lowest and highest corner
+    // Each region's edges as point_in_polygon pairs them (a corner and the one before it), flagged
+    // vertical, with where each region's edges start.
+    struct RegionEdge {
+        double ax, ay, bx, by;
+        bool vertical;
+    };
+    std::vector<RegionEdge> region_edges;
+    std::vector<std::size_t> region_edge_begin;
     void apply_ponded_water(std::vector<Slice> &slices, const std::vector<double> &stations,
                             const SlipSurfaceDef &def) const;
 };

@@ -90,6 +90,23 @@ void stations_from_breaks(double a, double b, int n, SliceScratch &scratch) {
             result.push_back(xs[i]);
 }
 
+// x - x is 0 for a finite x and NaN otherwise, so the sum is 0 exactly when every number of the slice
+// is finite. The slicing asks this of every slice: the sum is taken as a tree, not as one long chain of
+// additions; non_finite_field names the faulty number.
+bool every_number_finite(const Slice &s) {
+    const auto z = [](double v) { return v - v; };
+    const double a = (z(s.weight) + z(s.alpha)) + (z(s.base_length) + z(s.cohesion));
+    const double b = (z(s.phi) + z(s.pore_pressure)) + (z(s.shear_arm) + z(s.weight_arm));
+    const double c = (z(s.normal_arm) + z(s.width)) + (z(s.half_height) + z(s.surface_load));
+    const double d = (z(s.load_angle) + z(s.load_arm)) + (z(s.crack_water_force) + z(s.crack_water_arm));
+    const double e = (z(s.ponded_load) + z(s.ponded_moment)) + (z(s.ponded_thrust) + z(s.step_water_force));
+    const double f = (z(s.reinforcement_fos_force) + z(s.reinforcement_fos_angle)) +
+                     (z(s.reinforcement_fos_arm) + z(s.reinforcement_force));
+    const double g =
+        (z(s.reinforcement_angle) + z(s.reinforcement_arm)) + (z(s.extra_vertical_force) + z(s.extra_horizontal_force));
+    return ((a + b) + (c + d)) + ((e + f) + g) == 0.0;
+}
+
 bool param_ok(double t) {
     return t >= -1e-12 && t <= 1.0 + 1e-12;
 }
@@ -236,6 +253,20 @@ void RegionGeometry::build_slicing_lookups() {
         }
         region_y_range.emplace_back(lo, hi);
     }
+    region_edges.clear();
+    region_edge_begin.clear();
+    for (const auto &polygon : region_polygons) {
+        region_edge_begin.push_back(region_edges.size());
+        const std::size_t n = polygon.size();
+        for (std::size_t i = 0, j = n - 1; i < n; j = i++) {
+            const XY &a = polygon[i];
+            const XY &b = polygon[j];
+            if (a.second == b.second)
+                continue; // a level edge never straddles a height, so it never counts
+            region_edges.push_back({a.first, a.second, b.first, b.second, a.first == b.first});
+        }
+    }
+    region_edge_begin.push_back(region_edges.size());
     entry_candidates = corner_x;
     for (const XY &vertex : ground_polyline)
         entry_candidates.push_back(vertex.first);
@@ -257,7 +288,20 @@ const Region *RegionGeometry::region_at(double x, double y) const {
         // Even-odd counting finds no crossing edge outside the polygon's height range.
         if (y < region_y_range[i].first || y >= region_y_range[i].second)
             continue;
-        if (point_in_polygon({x, y}, region_polygons[i]))
+        // point_in_polygon's even-odd count, step for step; on a vertical edge its crossing is the edge's x
+        // exactly (a zero numerator), which needs no division.
+        bool inside = false;
+        for (std::size_t k = region_edge_begin[i]; k < region_edge_begin[i + 1]; ++k) {
+            const RegionEdge &e = region_edges[k];
+            if ((e.ay > y) == (e.by > y))
+                continue;
+            const double rise = y - e.ay;
+            const double x_cross =
+                e.vertical && std::isfinite(rise) ? e.ax : e.ax + rise * (e.bx - e.ax) / (e.by - e.ay);
+            if (x < x_cross)
+                inside = !inside;
+        }
+        if (inside)
             return &regions[i];
     }
     return nullptr;
@@ -686,11 +730,21 @@ void RegionGeometry::slice_def_at(const SlipSurfaceDef &def, int n, bool station
         column.push_back(y_base);
         column.push_back(ground);
         for_each_edge_spanning(x_mid, [&](const XY &p, const XY &q) {
-            const double y = p.second + (x_mid - p.first) / (q.first - p.first) * (q.second - p.second);
+            // On a level edge the formula gives the edge's height exactly (a zero factor), without dividing.
+            const double y = p.second == q.second && std::isfinite(x_mid - p.first)
+                                 ? p.second
+                                 : p.second + (x_mid - p.first) / (q.first - p.first) * (q.second - p.second);
             if (y > y_base - 1e-9 && y < ground + 1e-9)
                 column.push_back(y);
         });
-        std::sort(column.begin(), column.end());
+        // A handful of heights: insertion sort (equal heights are equal numbers, so the order is std::sort's).
+        for (std::size_t k = 1; k < column.size(); ++k) {
+            const double v = column[k];
+            std::size_t j = k;
+            for (; j > 0 && v < column[j - 1]; --j)
+                column[j] = column[j - 1];
+            column[j] = v;
+        }
         std::size_t kept = 0;
         for (std::size_t k = 0; k < column.size(); ++k)
             if (kept == 0 || column[k] - column[kept - 1] > 1e-9)
@@ -749,7 +803,7 @@ void RegionGeometry::slice_def_at(const SlipSurfaceDef &def, int n, bool station
             u = r * (live / b + column_sum);
         }
 
-        Slice s;
+        Slice &s = slices.emplace_back();
         double surface_load = live;
         if (water_applies && w > ground) {
             surface_load += (w - ground) * gw * b;
@@ -774,7 +828,6 @@ void RegionGeometry::slice_def_at(const SlipSurfaceDef &def, int n, bool station
             s.load_arm = def.axis_x - x_mid;
         }
         s.circular = def.circular;
-        slices.push_back(s);
     }
 
     if (ponded && water)
@@ -782,6 +835,8 @@ void RegionGeometry::slice_def_at(const SlipSurfaceDef &def, int n, bool station
     // Finite inputs can still overflow (corners or circles near 1e308, a unit weight of 1e300 over a tall
     // column); such a slice would reach the methods as a number.
     for (std::size_t i = 0; i < slices.size(); ++i) {
+        if (every_number_finite(slices[i]))
+            continue;
         const auto [field, value] = non_finite_field(slices[i]);
         if (field)
             throw std::invalid_argument("The slice at x=" + format_f(0.5 * (stations[i] + stations[i + 1])) +
