@@ -552,7 +552,7 @@ void RegionGeometry::circle_stations_into(const SlipSurfaceDef &def, int n, Slic
         if (dd > 0.0) {
             const double u = ((xc - p.first) * dx + (yc - p.second) * dy) / dd;
             const double fx = p.first + u * dx, fy = p.second + u * dy;
-            if (param_ok(u) && std::fabs(std::hypot(fx - xc, fy - yc) - R) <= 1e-6 && fy < yc && in_range(fx))
+            if (param_ok(u) && fy < yc && in_range(fx) && std::fabs(std::hypot(fx - xc, fy - yc) - R) <= 1e-6)
                 breaks.push_back({fx, false});
         }
         for (std::size_t i = edge_water_begin[e]; i < edge_water_begin[e + 1]; ++i) {
