@@ -186,7 +186,7 @@ private:
     std::vector<XY> edge_water;                // crossings of each edge off the ground with the water table
     std::vector<double> band_x;                // ascending distinct x of the non-vertical edges' ends
     std::vector<std::size_t> band_begin;       // per band between two band_x, where its entries start
-    std::vector<std::size_t> band_edges;       // the non-vertical edges that reach each band, in order
+    std::vector<SlicingEdge> band_edges;       // the non-vertical edges that reach each band, in order
     struct SlicingCorner {
         XY at;
         bool has_ground; // the ground has an elevation at the corner's x
@@ -204,6 +204,7 @@ private:
         bool vertical;
     };
     std::vector<RegionEdge> region_edges;
+    std::vector<double> region_phi; // each region's phi' in radians
     std::vector<std::size_t> region_edge_begin;
     void apply_ponded_water(std::vector<Slice> &slices, const std::vector<double> &stations,
                             const SlipSurfaceDef &def) const;

@@ -233,7 +233,7 @@ void RegionGeometry::build_slicing_lookups() {
             if (e.p.first == e.q.first)
                 continue;
             if (std::min(e.p.first, e.q.first) <= band_x[b + 1] && std::max(e.p.first, e.q.first) >= band_x[b])
-                band_edges.push_back(k);
+                band_edges.push_back(e);
         }
     }
     band_begin.push_back(band_edges.size());
@@ -253,6 +253,9 @@ void RegionGeometry::build_slicing_lookups() {
         }
         region_y_range.emplace_back(lo, hi);
     }
+    region_phi.clear();
+    for (const Region &region : regions)
+        region_phi.push_back(region.phi_deg * kPi / 180.0);
     region_edges.clear();
     region_edge_begin.clear();
     for (const auto &polygon : region_polygons) {
@@ -313,7 +316,7 @@ template <class Fn> void RegionGeometry::for_each_edge_spanning(double x, Fn &&f
     std::size_t b = static_cast<std::size_t>(std::upper_bound(band_x.begin(), band_x.end(), x) - band_x.begin());
     b = std::min(b, band_x.size() - 1) - 1;
     for (std::size_t i = band_begin[b]; i < band_begin[b + 1]; ++i) {
-        const SlicingEdge &e = slicing_edges[band_edges[i]];
+        const SlicingEdge &e = band_edges[i];
         if (x < std::min(e.p.first, e.q.first) || x > std::max(e.p.first, e.q.first))
             continue;
         fn(e.p, e.q);
@@ -696,7 +699,8 @@ void RegionGeometry::slice_def_at(const SlipSurfaceDef &def, int n, bool station
     const bool chord_base = def.circular && circle_base_mode == 2;
     const double gw = water_unit_weight;
     std::vector<Slice> &slices = out;
-    slices.reserve(stations.size() - 1);
+    // Zeroed in one sweep and then filled: every member a slice does not set stays 0.
+    slices.resize(stations.size() - 1);
     std::vector<double> &column = scratch.column; // reused for every slice
     bool ponded = false;
 
@@ -803,7 +807,7 @@ void RegionGeometry::slice_def_at(const SlipSurfaceDef &def, int n, bool station
             u = r * (live / b + column_sum);
         }
 
-        Slice &s = slices.emplace_back();
+        Slice &s = slices[i];
         double surface_load = live;
         if (water_applies && w > ground) {
             surface_load += (w - ground) * gw * b;
@@ -815,7 +819,7 @@ void RegionGeometry::slice_def_at(const SlipSurfaceDef &def, int n, bool station
         s.alpha = alpha;
         s.base_length = length;
         s.cohesion = base_region->c;
-        s.phi = base_region->phi_deg * kPi / 180.0;
+        s.phi = region_phi[static_cast<std::size_t>(base_region - regions.data())];
         s.pore_pressure = base_region->pore_pressure_acts ? u : 0.0;
         s.shear_arm = -std::sin(alpha) * (x_mid - def.axis_x) - std::cos(alpha) * (y_base - def.axis_y);
         s.weight_arm = def.axis_x - x_mid;
