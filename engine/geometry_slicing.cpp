@@ -703,6 +703,17 @@ void RegionGeometry::slice_def_at(const SlipSurfaceDef &def, int n, bool station
     slices.resize(stations.size() - 1);
     std::vector<double> &column = scratch.column; // reused for every slice
     bool ponded = false;
+    // An edge a hair outside the circle (rounding at the entry or exit) sits at the centre's level.
+    struct ArcPoint {
+        double r; // R^2 - (x - xc)^2
+        double y;
+    };
+    const double arc_tolerance = -1e-9 * def.R * def.R;
+    const auto arc_at = [&def](double x) {
+        const double r = def.R * def.R - (x - def.xc) * (x - def.xc);
+        return ArcPoint{r, r < 0.0 ? def.yc : def.yc - std::sqrt(r)};
+    };
+    ArcPoint arc_left{0.0, 0.0};
 
     for (std::size_t i = 0; i + 1 < stations.size(); ++i) {
         const double x_left = stations[i];
@@ -718,8 +729,17 @@ void RegionGeometry::slice_def_at(const SlipSurfaceDef &def, int n, bool station
         double alpha = 0.0;
         double length = 0.0;
         if (chord_base) {
-            if (!circle_slice_base(def.xc, def.yc, def.R, x_left, x_right, y_base, alpha, length))
+            // circle_slice_base's exact chord, the arc at each station worked out once for the two slices
+            // that meet there.
+            if (i == 0)
+                arc_left = arc_at(x_left);
+            const ArcPoint arc_right = arc_at(x_right);
+            if (arc_left.r < arc_tolerance || arc_right.r < arc_tolerance)
                 throw degenerate();
+            y_base = 0.5 * (arc_left.y + arc_right.y);
+            alpha = std::atan((arc_left.y - arc_right.y) / (x_right - x_left));
+            length = std::hypot(x_right - x_left, arc_left.y - arc_right.y);
+            arc_left = arc_right;
         } else {
             const auto s = def.surface_y(x_mid);
             if (!s)
