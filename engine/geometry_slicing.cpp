@@ -232,7 +232,21 @@ void RegionGeometry::build_slicing_lookups() {
             const SlicingEdge &e = slicing_edges[k];
             if (e.p.first == e.q.first)
                 continue;
-            if (std::min(e.p.first, e.q.first) <= band_x[b + 1] && std::max(e.p.first, e.q.first) >= band_x[b])
+            const double lo = std::min(e.p.first, e.q.first);
+            const double hi = std::max(e.p.first, e.q.first);
+            if (!(lo <= band_x[b + 1] && hi >= band_x[b]))
+                continue;
+            // A level edge shared by two regions gives the same height twice, which the column drops as a
+            // duplicate: it is listed once.
+            const bool level = e.p.second == e.q.second;
+            const bool listed =
+                level && std::any_of(band_edges.begin() + static_cast<std::ptrdiff_t>(band_begin.back()),
+                                     band_edges.end(), [&](const SlicingEdge &f) {
+                                         return f.p.second == f.q.second && f.p.second == e.p.second &&
+                                                std::min(f.p.first, f.q.first) == lo &&
+                                                std::max(f.p.first, f.q.first) == hi;
+                                     });
+            if (!listed)
                 band_edges.push_back(e);
         }
     }
