@@ -214,7 +214,8 @@ std::optional<double> RegionGeometry::ground_elevation_opt(double x) const {
         const GroundEdge &e = ground_edges[static_cast<std::size_t>(envelope_edge[i])];
         if (!edge_spans(e, x))
             continue;
-        const double y = edge_elevation(e, x);
+        // Within its span a level edge's formula gives its height exactly (a zero factor): no division.
+        const double y = e.y1 == e.y2 ? e.y1 : edge_elevation(e, x);
         if (y > best) {
             best = y;
             found = true;

@@ -90,21 +90,18 @@ void stations_from_breaks(double a, double b, int n, SliceScratch &scratch) {
             result.push_back(xs[i]);
 }
 
-// x - x is 0 for a finite x and NaN otherwise, so the sum is 0 exactly when every number of the slice
-// is finite. The slicing asks this of every slice: the sum is taken as a tree, not as one long chain of
-// additions; non_finite_field names the faulty number.
-bool every_number_finite(const Slice &s) {
+// x - x is 0 for a finite x and NaN otherwise, so the sum is 0 exactly when every number the slicing
+// gives a slice is finite (the crack, reinforcement and extra-force members stay 0 here). The slicing asks
+// this of every slice, so the sum is taken as a tree, not as one long chain; non_finite_field names the
+// faulty number.
+bool sliced_numbers_finite(const Slice &s) {
     const auto z = [](double v) { return v - v; };
     const double a = (z(s.weight) + z(s.alpha)) + (z(s.base_length) + z(s.cohesion));
     const double b = (z(s.phi) + z(s.pore_pressure)) + (z(s.shear_arm) + z(s.weight_arm));
     const double c = (z(s.normal_arm) + z(s.width)) + (z(s.half_height) + z(s.surface_load));
-    const double d = (z(s.load_angle) + z(s.load_arm)) + (z(s.crack_water_force) + z(s.crack_water_arm));
-    const double e = (z(s.ponded_load) + z(s.ponded_moment)) + (z(s.ponded_thrust) + z(s.step_water_force));
-    const double f = (z(s.reinforcement_fos_force) + z(s.reinforcement_fos_angle)) +
-                     (z(s.reinforcement_fos_arm) + z(s.reinforcement_force));
-    const double g =
-        (z(s.reinforcement_angle) + z(s.reinforcement_arm)) + (z(s.extra_vertical_force) + z(s.extra_horizontal_force));
-    return ((a + b) + (c + d)) + ((e + f) + g) == 0.0;
+    const double d = (z(s.load_angle) + z(s.load_arm)) + (z(s.ponded_load) + z(s.ponded_moment));
+    const double e = z(s.ponded_thrust) + z(s.step_water_force);
+    return ((a + b) + (c + d)) + e == 0.0;
 }
 
 bool param_ok(double t) {
@@ -873,7 +870,7 @@ void RegionGeometry::slice_def_at(const SlipSurfaceDef &def, int n, bool station
     // Finite inputs can still overflow (corners or circles near 1e308, a unit weight of 1e300 over a tall
     // column); such a slice would reach the methods as a number.
     for (std::size_t i = 0; i < slices.size(); ++i) {
-        if (every_number_finite(slices[i]))
+        if (sliced_numbers_finite(slices[i]))
             continue;
         const auto [field, value] = non_finite_field(slices[i]);
         if (field)
