@@ -30,6 +30,24 @@ struct Region {
     std::optional<double> ru;       // replaces the global ru, and only where a global ru is given
 };
 
+// Working storage that slicing reuses from one surface to the next (see RegionGeometry::slice_circle).
+// Keep one per thread and pass it to every slicing of that thread; what it holds between calls means
+// nothing to the caller. Copying one copies only storage.
+struct SliceScratch {
+    struct Break {
+        double x;
+        bool hard; // a hard break always becomes a station; a soft one may be dropped as a sliver
+    };
+    std::vector<Break> breaks;
+    std::vector<Break> keys;
+    std::vector<double> xs;
+    std::vector<unsigned char> removable;
+    std::vector<unsigned char> kept;
+    std::vector<double> stations;
+    std::vector<double> column;
+    detail::EntryExitScratch entry_exit;
+};
+
 // A section that the method of slices cannot cut into continuous columns of soil.
 class ModelGeometryError : public std::invalid_argument {
 public:
@@ -51,10 +69,9 @@ public:
         double y2 = 0.0;
     };
 
-    // A slip surface prepared for slicing.
+    // A slip surface prepared for slicing: a circle, or a polyline the def points at (not owned: the
+    // points must outlive the def).
     struct SlipSurfaceDef {
-        std::function<std::optional<double>(double x)> surface_y;
-        std::function<void(double x_mid, double width, double &alpha, double &length)> base_geometry;
         double x_entry = 0.0;
         double x_exit = 0.0;
         double axis_x = 0.0;
@@ -63,10 +80,13 @@ public:
         double xc = 0.0;
         double yc = 0.0;
         double R = 1.0;
-        std::vector<double> breaks;   // extra hard breaks
-        std::vector<double> stations; // slice boundaries fixed in advance, used as they are
-    };
+        const std::vector<XY> *polyline = nullptr; // the surface's points, left to right, when not circular
+        std::vector<double> breaks;                // extra hard breaks
+        std::vector<double> stations;              // slice boundaries fixed in advance, used as they are
 
+        // Elevation of the surface at x; empty off the circle's lower arc or beyond the polyline's ends.
+        std::optional<double> surface_y(double x) const;
+    };
     // Throws ModelGeometryError for a faulty polygon, a coordinate, water or load value that is not
     // finite, and soil values outside any soil (a negative or non-finite unit weight or c', a phi' outside
     // 0 to below 90 degrees).
@@ -93,6 +113,18 @@ public:
     std::vector<Slice> generate_slices_on(const SlipSurfaceDef &def, int n) const;
     std::vector<double> circle_stations(const SlipSurfaceDef &def, int n) const;
     std::vector<double> polyline_stations(const SlipSurfaceDef &def, const std::vector<XY> &points, int n) const;
+
+    // The allocation-free road for searches: the same slices as generate_slices and
+    // generate_slices_on_polyline (same boundaries, weights, pore pressures, refusals and texts), written
+    // into `out` (old contents replaced, capacity kept) with `scratch` as working storage. Once the
+    // buffers have grown to the largest surface met, slicing touches the heap only to build the sentence
+    // of a refusal. A scratch serves one thread at a time; `out` may not be a buffer of the scratch.
+    void slice_circle(double xc, double yc, double R, int n, SliceScratch &scratch,
+                      std::vector<Slice> &out) const override;
+    void slice_polyline(const std::vector<XY> &points, double axis_x, double axis_y, int n, SliceScratch &scratch,
+                        std::vector<Slice> &out) const;
+    // Slices of any def into `out`, as generate_slices_on.
+    void slice_def(const SlipSurfaceDef &def, int n, SliceScratch &scratch, std::vector<Slice> &out) const;
 
     // The region whose polygon contains the point, later regions first; null when none.
     const Region *region_containing(double x, double y) const;
@@ -121,8 +153,59 @@ public:
     std::vector<double> load_breaks; // filled by the caller before slicing
 
 private:
+    std::pair<double, double> entry_exit_into(double xc, double yc, double R, SliceScratch &scratch) const;
+    void circle_stations_into(const SlipSurfaceDef &def, int n, SliceScratch &scratch) const;
+    void polyline_stations_into(const SlipSurfaceDef &def, const std::vector<XY> &points, int n,
+                                SliceScratch &scratch) const;
+    // Slices at the stations already in scratch.stations.
+    void slice_stations(const SlipSurfaceDef &def, int n, SliceScratch &scratch, std::vector<Slice> &out) const;
+    void slice_def_at(const SlipSurfaceDef &def, int n, bool stations_ready, SliceScratch &scratch,
+                      std::vector<Slice> &out) const;
     void build_ground_envelope();
     void build_ground_polyline();
+    void build_slicing_lookups();
+    // region_containing, asking only the regions whose height range holds y (the same answers).
+    const Region *region_at(double x, double y) const;
+    // Calls fn(p, q) for every non-vertical region edge that spans x, in the order of the polygons.
+    template <class Fn> void for_each_edge_spanning(double x, Fn &&fn) const;
+    template <class InRange, class SurfaceY>
+    void add_corner_breaks(const SlipSurfaceDef &def, const InRange &in_range, const SurfaceY &surface_y,
+                           std::vector<SliceScratch::Break> &breaks) const;
+    template <class InRange, class SurfaceCrossings>
+    void add_water_table_breaks(const InRange &in_range, std::vector<SliceScratch::Break> &breaks,
+                                const SurfaceCrossings &surface_crossings) const;
+
+    // Lookups of the section that every slicing asks, built once with the geometry.
+    struct SlicingEdge {
+        XY p;           // first corner of the edge in its polygon
+        XY q;           // the next corner
+        bool on_ground; // edge_on_ground of the edge
+    };
+    std::vector<SlicingEdge> slicing_edges;    // every region edge, polygon by polygon
+    std::vector<std::size_t> edge_water_begin; // per edge, where its entries in edge_water start
+    std::vector<XY> edge_water;                // crossings of each edge off the ground with the water table
+    std::vector<double> band_x;                // ascending distinct x of the non-vertical edges' ends
+    std::vector<std::size_t> band_begin;       // per band between two band_x, where its entries start
+    std::vector<SlicingEdge> band_edges;       // the non-vertical edges that reach each band, in order
+    struct SlicingCorner {
+        XY at;
+        bool has_ground; // the ground has an elevation at the corner's x
+        bool on_ground;  // the corner lies on the ground (within 1e-7)
+    };
+    std::vector<SlicingCorner> slicing_corners;            // every region corner, polygon by polygon
+    std::vector<double> water_ground_x;                    // where the water table's segments cross the ground line
+    std::vector<double> corner_x;                          // every region corner's x, polygon by polygon
+    std::vector<double> entry_candidates;                  // corner_x and the ground line's x, ascending
+    std::vector<std::pair<double, double>> region_y_range; // per region, lowest and highest corner
+    // Each region's edges as point_in_polygon pairs them (a corner and the one before it), flagged
+    // vertical, with where each region's edges start.
+    struct RegionEdge {
+        double ax, ay, bx, by;
+        bool vertical;
+    };
+    std::vector<RegionEdge> region_edges;
+    std::vector<double> region_phi; // each region's phi' in radians
+    std::vector<std::size_t> region_edge_begin;
     void apply_ponded_water(std::vector<Slice> &slices, const std::vector<double> &stations,
                             const SlipSurfaceDef &def) const;
 };

@@ -3,6 +3,7 @@
 #include "engine/core_internal.h"
 #include "engine/format.h"
 #include "engine/geometry_region.h"
+#include "engine/polygon.h"
 
 #include <algorithm>
 #include <cmath>
@@ -16,16 +17,17 @@ using XY = RegionGeometry::XY;
 
 constexpr double kPi = 3.14159265358979323846;
 
-struct StationBreak {
-    double x;
-    bool hard; // a hard break always becomes a station; a soft one may be dropped as a sliver
-};
+using StationBreak = SliceScratch::Break;
 
 // Stations from a to b aiming at n slices of equal width, with a boundary at every break that
-// does not leave a sliver slice.
-std::vector<double> stations_from_breaks(double a, double b, std::vector<StationBreak> breaks, int n) {
+// does not leave a sliver slice: the breaks are taken from scratch.breaks, the stations written to
+// scratch.stations.
+void stations_from_breaks(double a, double b, int n, SliceScratch &scratch) {
+    std::vector<StationBreak> &breaks = scratch.breaks;
     std::sort(breaks.begin(), breaks.end(), [](const StationBreak &l, const StationBreak &r) { return l.x < r.x; });
-    std::vector<StationBreak> keys{{a, true}};
+    std::vector<StationBreak> &keys = scratch.keys;
+    keys.clear();
+    keys.push_back({a, true});
     for (const StationBreak &br : breaks) {
         if (br.x - keys.back().x < 1e-6)
             keys.back().hard = keys.back().hard || br.hard;
@@ -35,8 +37,12 @@ std::vector<double> stations_from_breaks(double a, double b, std::vector<Station
     keys.push_back({b, true});
 
     const double d = (b - a) / (n <= 0 ? 1 : n);
-    std::vector<double> xs{a};
-    std::vector<bool> removable{false};
+    std::vector<double> &xs = scratch.xs;
+    std::vector<unsigned char> &removable = scratch.removable;
+    xs.clear();
+    removable.clear();
+    xs.push_back(a);
+    removable.push_back(0);
     for (std::size_t i = 0; i + 1 < keys.size(); ++i) {
         const double f = keys[i].x;
         const double g = keys[i + 1].x;
@@ -46,17 +52,18 @@ std::vector<double> stations_from_breaks(double a, double b, std::vector<Station
         const int k = fit >= 1.0 && fit <= std::max(n, 1) ? static_cast<int>(fit) : 1;
         for (int j = 1; j < k; ++j) {
             xs.push_back(f + j * (g - f) / k);
-            removable.push_back(false);
+            removable.push_back(0);
         }
         xs.push_back(g);
-        removable.push_back(!keys[i + 1].hard);
+        removable.push_back(keys[i + 1].hard ? 0 : 1);
     }
-    removable.back() = false;
+    removable.back() = 0;
 
     // Sliver rule: a soft break much closer to one neighbour than to the other goes, unless its
     // short side is the end of the mass.
     const std::size_t m = xs.size();
-    std::vector<bool> kept(m, true);
+    std::vector<unsigned char> &kept = scratch.kept;
+    kept.assign(m, 1);
     for (std::size_t i = m >= 2 ? m - 2 : 0; i >= 1 && i < m; --i) {
         if (!removable[i])
             continue;
@@ -74,14 +81,27 @@ std::vector<double> stations_from_breaks(double a, double b, std::vector<Station
             continue;
         if (right_gap < left_gap && r == m - 1)
             continue;
-        kept[i] = false;
+        kept[i] = 0;
     }
-    std::vector<double> result;
-    result.reserve(m);
+    std::vector<double> &result = scratch.stations;
+    result.clear();
     for (std::size_t i = 0; i < m; ++i)
         if (kept[i])
             result.push_back(xs[i]);
-    return result;
+}
+
+// x - x is 0 for a finite x and NaN otherwise, so the sum is 0 exactly when every number the slicing
+// gives a slice is finite (the crack, reinforcement and extra-force members stay 0 here). The slicing asks
+// this of every slice, so the sum is taken as a tree, not as one long chain; non_finite_field names the
+// faulty number.
+bool sliced_numbers_finite(const Slice &s) {
+    const auto z = [](double v) { return v - v; };
+    const double a = (z(s.weight) + z(s.alpha)) + (z(s.base_length) + z(s.cohesion));
+    const double b = (z(s.phi) + z(s.pore_pressure)) + (z(s.shear_arm) + z(s.weight_arm));
+    const double c = (z(s.normal_arm) + z(s.width)) + (z(s.half_height) + z(s.surface_load));
+    const double d = (z(s.load_angle) + z(s.load_arm)) + (z(s.ponded_load) + z(s.ponded_moment));
+    const double e = z(s.ponded_thrust) + z(s.step_water_force);
+    return ((a + b) + (c + d)) + e == 0.0;
 }
 
 bool param_ok(double t) {
@@ -103,10 +123,17 @@ std::optional<XY> segment_crossing(const XY &p1, const XY &p2, const XY &q1, con
     return XY{p1.first + t * rx, p1.second + t * ry};
 }
 
-// Crossings of a segment with the lower half of a circle; two roots closer than 1e-5 in x are one
-// (a grazing segment).
-std::vector<XY> lower_circle_crossings(double xc, double yc, double R, const XY &p, const XY &q) {
-    std::vector<XY> result;
+// Crossings of a segment with the lower half of a circle, at most two; two roots closer than 1e-5 in
+// x are one (a grazing segment).
+struct CircleCrossings {
+    XY at[2];
+    int count = 0;
+    const XY *begin() const { return at; }
+    const XY *end() const { return at + count; }
+};
+
+CircleCrossings lower_circle_crossings(double xc, double yc, double R, const XY &p, const XY &q) {
+    CircleCrossings result;
     const double dx = q.first - p.first, dy = q.second - p.second;
     const double dd = dx * dx + dy * dy;
     if (std::sqrt(dd) < 1e-9)
@@ -130,7 +157,7 @@ std::vector<XY> lower_circle_crossings(double xc, double yc, double R, const XY 
         const double y = p.second + s * dy;
         if (!(y < yc))
             continue;
-        result.emplace_back(p.first + s * dx, y);
+        result.at[result.count++] = XY{p.first + s * dx, y};
     }
     return result;
 }
@@ -154,79 +181,217 @@ double polyline_value(const std::vector<XY> &pts, double x) {
     return pts.back().second;
 }
 
-template <typename Fn> void for_each_region_edge(const std::vector<std::vector<XY>> &polygons, Fn &&fn) {
-    for (const auto &polygon : polygons)
-        for (std::size_t k = 0; k < polygon.size(); ++k)
-            fn(polygon[k], polygon[(k + 1) % polygon.size()]);
-}
-
 bool has_water_table(const std::optional<std::vector<XY>> &wt) {
     return wt && !wt->empty();
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Lookups built with the geometry
+
+void RegionGeometry::build_slicing_lookups() {
+    const bool water = has_water_table(water_table);
+    slicing_edges.clear();
+    edge_water_begin.clear();
+    edge_water.clear();
+    for (const auto &polygon : region_polygons) {
+        for (std::size_t k = 0; k < polygon.size(); ++k) {
+            const XY &p = polygon[k];
+            const XY &q = polygon[(k + 1) % polygon.size()];
+            const bool on_ground = edge_on_ground(p.first, p.second, q.first, q.second);
+            slicing_edges.push_back({p, q, on_ground});
+            edge_water_begin.push_back(edge_water.size());
+            if (!water || on_ground)
+                continue;
+            const auto &wt = *water_table;
+            for (std::size_t i = 0; i + 1 < wt.size(); ++i)
+                if (const auto c = segment_crossing(p, q, wt[i], wt[i + 1]))
+                    edge_water.push_back(*c);
+        }
+    }
+    edge_water_begin.push_back(edge_water.size());
+
+    band_x.clear();
+    for (const SlicingEdge &e : slicing_edges) {
+        if (e.p.first == e.q.first)
+            continue;
+        band_x.push_back(e.p.first);
+        band_x.push_back(e.q.first);
+    }
+    std::sort(band_x.begin(), band_x.end());
+    band_x.erase(std::unique(band_x.begin(), band_x.end()), band_x.end());
+    band_begin.clear();
+    band_edges.clear();
+    for (std::size_t b = 0; b + 1 < band_x.size(); ++b) {
+        band_begin.push_back(band_edges.size());
+        for (std::size_t k = 0; k < slicing_edges.size(); ++k) {
+            const SlicingEdge &e = slicing_edges[k];
+            if (e.p.first == e.q.first)
+                continue;
+            const double lo = std::min(e.p.first, e.q.first);
+            const double hi = std::max(e.p.first, e.q.first);
+            if (!(lo <= band_x[b + 1] && hi >= band_x[b]))
+                continue;
+            // A level edge shared by two regions gives the same height twice, which the column drops as a
+            // duplicate: it is listed once.
+            const bool level = e.p.second == e.q.second;
+            const bool listed =
+                level && std::any_of(band_edges.begin() + static_cast<std::ptrdiff_t>(band_begin.back()),
+                                     band_edges.end(), [&](const SlicingEdge &f) {
+                                         return f.p.second == f.q.second && f.p.second == e.p.second &&
+                                                std::min(f.p.first, f.q.first) == lo &&
+                                                std::max(f.p.first, f.q.first) == hi;
+                                     });
+            if (!listed)
+                band_edges.push_back(e);
+        }
+    }
+    band_begin.push_back(band_edges.size());
+
+    slicing_corners.clear();
+    corner_x.clear();
+    region_y_range.clear();
+    for (const auto &polygon : region_polygons) {
+        double lo = polygon.empty() ? 0.0 : polygon.front().second;
+        double hi = lo;
+        for (const XY &corner : polygon) {
+            const auto g = ground_elevation_opt(corner.first);
+            slicing_corners.push_back({corner, g.has_value(), g && corner.second >= *g - 1e-7});
+            corner_x.push_back(corner.first);
+            lo = std::min(lo, corner.second);
+            hi = std::max(hi, corner.second);
+        }
+        region_y_range.emplace_back(lo, hi);
+    }
+    region_phi.clear();
+    for (const Region &region : regions)
+        region_phi.push_back(region.phi_deg * kPi / 180.0);
+    region_edges.clear();
+    region_edge_begin.clear();
+    for (const auto &polygon : region_polygons) {
+        region_edge_begin.push_back(region_edges.size());
+        const std::size_t n = polygon.size();
+        for (std::size_t i = 0, j = n - 1; i < n; j = i++) {
+            const XY &a = polygon[i];
+            const XY &b = polygon[j];
+            if (a.second == b.second)
+                continue; // a level edge never straddles a height, so it never counts
+            region_edges.push_back({a.first, a.second, b.first, b.second, a.first == b.first});
+        }
+    }
+    region_edge_begin.push_back(region_edges.size());
+    entry_candidates = corner_x;
+    for (const XY &vertex : ground_polyline)
+        entry_candidates.push_back(vertex.first);
+    std::sort(entry_candidates.begin(), entry_candidates.end());
+
+    water_ground_x.clear();
+    if (water) {
+        const auto &wt = *water_table;
+        const auto &ground = ground_polyline;
+        for (std::size_t i = 0; i + 1 < wt.size(); ++i)
+            for (std::size_t k = 0; k + 1 < ground.size(); ++k)
+                if (const auto c = segment_crossing(wt[i], wt[i + 1], ground[k], ground[k + 1]))
+                    water_ground_x.push_back(c->first);
+    }
+}
+
+const Region *RegionGeometry::region_at(double x, double y) const {
+    for (std::size_t i = regions.size(); i-- > 0;) {
+        // Even-odd counting finds no crossing edge outside the polygon's height range.
+        if (y < region_y_range[i].first || y >= region_y_range[i].second)
+            continue;
+        // point_in_polygon's even-odd count, step for step; on a vertical edge its crossing is the edge's x
+        // exactly (a zero numerator), which needs no division.
+        bool inside = false;
+        for (std::size_t k = region_edge_begin[i]; k < region_edge_begin[i + 1]; ++k) {
+            const RegionEdge &e = region_edges[k];
+            if ((e.ay > y) == (e.by > y))
+                continue;
+            const double rise = y - e.ay;
+            const double x_cross =
+                e.vertical && std::isfinite(rise) ? e.ax : e.ax + rise * (e.bx - e.ax) / (e.by - e.ay);
+            if (x < x_cross)
+                inside = !inside;
+        }
+        if (inside)
+            return &regions[i];
+    }
+    return nullptr;
+}
+
+template <class Fn> void RegionGeometry::for_each_edge_spanning(double x, Fn &&fn) const {
+    if (band_x.size() < 2 || !(x >= band_x.front() && x <= band_x.back()))
+        return; // no non-vertical edge reaches x
+    std::size_t b = static_cast<std::size_t>(std::upper_bound(band_x.begin(), band_x.end(), x) - band_x.begin());
+    b = std::min(b, band_x.size() - 1) - 1;
+    for (std::size_t i = band_begin[b]; i < band_begin[b + 1]; ++i) {
+        const SlicingEdge &e = band_edges[i];
+        if (x < std::min(e.p.first, e.q.first) || x > std::max(e.p.first, e.q.first))
+            continue;
+        fn(e.p, e.q);
+    }
 }
 
 // The caller's breaks, the load ends, and every region corner over the mass: a corner on the ground
 // is a kink of the surface (a hard break); one between the ground and the slip surface changes the
 // soil column.
 template <class InRange, class SurfaceY>
-void add_fixed_and_corner_breaks(const RegionGeometry &geometry, const RegionGeometry::SlipSurfaceDef &def,
-                                 const InRange &in_range, const SurfaceY &surface_y,
-                                 std::vector<StationBreak> &breaks) {
+void RegionGeometry::add_corner_breaks(const SlipSurfaceDef &def, const InRange &in_range, const SurfaceY &surface_y,
+                                       std::vector<SliceScratch::Break> &breaks) const {
     for (double x : def.breaks)
         if (in_range(x))
             breaks.push_back({x, true});
-    for (double x : geometry.load_breaks)
+    for (double x : load_breaks)
         if (in_range(x))
             breaks.push_back({x, true});
-    for (const auto &polygon : geometry.region_polygons) {
-        for (const RegionGeometry::XY &corner : polygon) {
-            if (!in_range(corner.first))
-                continue;
-            const auto g = geometry.ground_elevation_opt(corner.first);
-            if (!g)
-                continue;
-            if (corner.second >= *g - 1e-7) {
-                breaks.push_back({corner.first, true});
-            } else {
-                const auto s = surface_y(corner.first);
-                if (s && corner.second > *s + 1e-9)
-                    breaks.push_back({corner.first, false});
-            }
+    for (const SlicingCorner &corner : slicing_corners) {
+        if (!in_range(corner.at.first) || !corner.has_ground)
+            continue;
+        if (corner.on_ground) {
+            breaks.push_back({corner.at.first, true});
+        } else {
+            const auto s = surface_y(corner.at.first);
+            if (s && corner.at.second > *s + 1e-9)
+                breaks.push_back({corner.at.first, false});
         }
     }
 }
 
 // The water table's points (hard breaks) and, segment by segment, where the slip surface crosses
-// it (added by `surface_crossings`) and where the ground line crosses it (soft breaks). The order
-// is kept: breaks at equal x merge into the first one sorted.
+// it (added by `surface_crossings`) and where the ground line crosses it (soft breaks). Breaks at
+// equal x merge whatever their order, a hard one making the merged break hard.
 template <class InRange, class SurfaceCrossings>
-void add_water_table_breaks(const RegionGeometry &geometry, const InRange &in_range, std::vector<StationBreak> &breaks,
-                            const SurfaceCrossings &surface_crossings) {
-    const auto &wt = *geometry.water_table;
-    const auto &ground = geometry.ground_polyline;
+void RegionGeometry::add_water_table_breaks(const InRange &in_range, std::vector<SliceScratch::Break> &breaks,
+                                            const SurfaceCrossings &surface_crossings) const {
+    const auto &wt = *water_table;
     for (const XY &p : wt)
         if (in_range(p.first))
             breaks.push_back({p.first, true});
-    for (std::size_t i = 0; i + 1 < wt.size(); ++i) {
+    for (std::size_t i = 0; i + 1 < wt.size(); ++i)
         surface_crossings(wt[i], wt[i + 1]);
-        for (std::size_t k = 0; k + 1 < ground.size(); ++k) {
-            const auto c = segment_crossing(wt[i], wt[i + 1], ground[k], ground[k + 1]);
-            if (c && in_range(c->first))
-                breaks.push_back({c->first, false});
-        }
-    }
+    for (double x : water_ground_x)
+        if (in_range(x))
+            breaks.push_back({x, false});
 }
-
-} // namespace
 
 // ---------------------------------------------------------------------------------------------
 // Surface definitions
 
+std::optional<double> RegionGeometry::SlipSurfaceDef::surface_y(double x) const {
+    if (circular)
+        return lower_arc(xc, yc, R, x);
+    if (!polyline || polyline->empty())
+        throw std::logic_error("A polyline slip surface was prepared without its points.");
+    const std::vector<XY> &pts = *polyline;
+    if (x < pts.front().first - 1e-9 || x > pts.back().first + 1e-9)
+        return std::nullopt;
+    return polyline_value(pts, x);
+}
+
 RegionGeometry::SlipSurfaceDef RegionGeometry::circle_surface(double xc, double yc, double R) const {
     SlipSurfaceDef def;
-    def.surface_y = [xc, yc, R](double x) { return lower_arc(xc, yc, R, x); };
-    def.base_geometry = [this, xc, yc, R](double x_mid, double width, double &alpha, double &length) {
-        base_angle_and_length(xc, yc, R, x_mid, width, alpha, length);
-    };
     def.axis_x = xc;
     def.axis_y = yc;
     def.circular = true;
@@ -240,12 +405,38 @@ RegionGeometry::SlipSurfaceDef RegionGeometry::circle_surface(double xc, double 
 }
 
 std::vector<Slice> RegionGeometry::generate_slices(double xc, double yc, double R, int n) const {
+    SliceScratch scratch;
+    std::vector<Slice> slices;
+    slice_circle(xc, yc, R, n, scratch, slices);
+    return slices;
+}
+
+void RegionGeometry::slice_circle(double xc, double yc, double R, int n, SliceScratch &scratch,
+                                  std::vector<Slice> &out) const {
     require_slice_count(n);
-    return generate_slices_on(circle_surface(xc, yc, R), n);
+    SlipSurfaceDef def;
+    def.axis_x = xc;
+    def.axis_y = yc;
+    def.circular = true;
+    def.xc = xc;
+    def.yc = yc;
+    def.R = R;
+    const auto [entry, exit] = entry_exit_into(xc, yc, R, scratch);
+    def.x_entry = entry;
+    def.x_exit = exit;
+    slice_def(def, n, scratch, out);
 }
 
 std::vector<Slice> RegionGeometry::generate_slices_on_polyline(const std::vector<XY> &pts, double axis_x, double axis_y,
                                                                int n) const {
+    SliceScratch scratch;
+    std::vector<Slice> slices;
+    slice_polyline(pts, axis_x, axis_y, n, scratch, slices);
+    return slices;
+}
+
+void RegionGeometry::slice_polyline(const std::vector<XY> &pts, double axis_x, double axis_y, int n,
+                                    SliceScratch &scratch, std::vector<Slice> &out) const {
     require_slice_count(n);
     if (pts.size() < 2)
         throw std::invalid_argument("A slip surface needs at least two points.");
@@ -264,11 +455,7 @@ std::vector<Slice> RegionGeometry::generate_slices_on_polyline(const std::vector
                                         "or reversed segment cannot be sliced in x.");
 
     SlipSurfaceDef def;
-    def.surface_y = [pts](double x) -> std::optional<double> {
-        if (x < pts.front().first - 1e-9 || x > pts.back().first + 1e-9)
-            return std::nullopt;
-        return polyline_value(pts, x);
-    };
+    def.polyline = &pts;
     def.axis_x = axis_x;
     def.axis_y = axis_y;
     def.circular = false;
@@ -300,8 +487,6 @@ std::vector<Slice> RegionGeometry::generate_slices_on_polyline(const std::vector
         }
         return below;
     };
-    const std::string above_message = "The slip surface lies above the ground along its whole length: there is no "
-                                      "soil between the two, so there is nothing to slice.";
 
     // A surface drawn from above the ground starts where it enters the soil.
     if (const auto h = height_above_ground(def.x_entry); h && *h > 1e-9) {
@@ -314,7 +499,9 @@ std::vector<Slice> RegionGeometry::generate_slices_on_polyline(const std::vector
             }
         }
         if (!below)
-            throw SurfaceGeometryError(above_message, 2);
+            throw SurfaceGeometryError("The slip surface lies above the ground along its whole length: there is no "
+                                       "soil between the two, so there is nothing to slice.",
+                                       2);
         def.x_entry = bisect_entry(def.x_entry, *below);
     }
     if (const auto h = height_above_ground(def.x_exit); h && *h > 1e-9) {
@@ -334,14 +521,8 @@ std::vector<Slice> RegionGeometry::generate_slices_on_polyline(const std::vector
         throw SurfaceGeometryError(
             "The slip surface meets the ground at a single point only: there is no mass between its two ends.", 2);
 
-    def.base_geometry = [pts](double x_mid, double width, double &alpha, double &length) {
-        const double y_left = polyline_value(pts, x_mid - 0.5 * width);
-        const double y_right = polyline_value(pts, x_mid + 0.5 * width);
-        alpha = std::atan2(y_left - y_right, width);
-        length = std::hypot(width, y_right - y_left);
-    };
-    def.stations = polyline_stations(def, pts, n);
-    return generate_slices_on(def, n);
+    polyline_stations_into(def, pts, n, scratch);
+    slice_stations(def, n, scratch, out);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -349,17 +530,27 @@ std::vector<Slice> RegionGeometry::generate_slices_on_polyline(const std::vector
 
 std::vector<double> RegionGeometry::circle_stations(const SlipSurfaceDef &def, int n) const {
     require_slice_count(n);
+    SliceScratch scratch;
+    circle_stations_into(def, n, scratch);
+    return scratch.stations;
+}
+
+void RegionGeometry::circle_stations_into(const SlipSurfaceDef &def, int n, SliceScratch &scratch) const {
     const double lo = def.x_entry + 1e-6;
     const double hi = def.x_exit - 1e-6;
     auto in_range = [&](double x) { return x > lo && x < hi; };
     const double xc = def.xc, yc = def.yc, R = def.R;
-    std::vector<StationBreak> breaks;
+    std::vector<StationBreak> &breaks = scratch.breaks;
+    breaks.clear();
 
-    add_fixed_and_corner_breaks(*this, def, in_range, [&](double x) { return lower_arc(xc, yc, R, x); }, breaks);
+    add_corner_breaks(
+        def, in_range, [&](double x) { return lower_arc(xc, yc, R, x); }, breaks);
 
     const bool water = has_water_table(water_table);
-    for_each_region_edge(region_polygons, [&](const XY &p, const XY &q) {
-        const bool on_ground = edge_on_ground(p.first, p.second, q.first, q.second);
+    for (std::size_t e = 0; e < slicing_edges.size(); ++e) {
+        const XY &p = slicing_edges[e].p;
+        const XY &q = slicing_edges[e].q;
+        const bool on_ground = slicing_edges[e].on_ground;
         if (!on_ground) {
             for (const XY &c : lower_circle_crossings(xc, yc, R, p, q)) {
                 if (!in_range(c.first))
@@ -375,49 +566,59 @@ std::vector<double> RegionGeometry::circle_stations(const SlipSurfaceDef &def, i
         if (dd > 0.0) {
             const double u = ((xc - p.first) * dx + (yc - p.second) * dy) / dd;
             const double fx = p.first + u * dx, fy = p.second + u * dy;
-            if (param_ok(u) && std::fabs(std::hypot(fx - xc, fy - yc) - R) <= 1e-6 && fy < yc && in_range(fx))
+            if (param_ok(u) && fy < yc && in_range(fx) && std::fabs(std::hypot(fx - xc, fy - yc) - R) <= 1e-6)
                 breaks.push_back({fx, false});
         }
-        if (water && !on_ground) {
-            const auto &wt = *water_table;
-            for (std::size_t i = 0; i + 1 < wt.size(); ++i) {
-                const auto c = segment_crossing(p, q, wt[i], wt[i + 1]);
-                if (!c || !in_range(c->first))
-                    continue;
-                const auto arc = lower_arc(xc, yc, R, c->first);
-                if (arc && c->second > *arc)
-                    breaks.push_back({c->first, false});
-            }
+        for (std::size_t i = edge_water_begin[e]; i < edge_water_begin[e + 1]; ++i) {
+            const XY &c = edge_water[i];
+            if (!in_range(c.first))
+                continue;
+            const auto arc = lower_arc(xc, yc, R, c.first);
+            if (arc && c.second > *arc)
+                breaks.push_back({c.first, false});
         }
-    });
+    }
 
     if (water) {
-        add_water_table_breaks(*this, in_range, breaks, [&](const XY &w0, const XY &w1) {
+        add_water_table_breaks(in_range, breaks, [&](const XY &w0, const XY &w1) {
             for (const XY &c : lower_circle_crossings(xc, yc, R, w0, w1))
                 if (in_range(c.first))
                     breaks.push_back({c.first, false});
         });
     }
-    return stations_from_breaks(def.x_entry, def.x_exit, std::move(breaks), n);
+    stations_from_breaks(def.x_entry, def.x_exit, n, scratch);
 }
 
 std::vector<double> RegionGeometry::polyline_stations(const SlipSurfaceDef &def, const std::vector<XY> &pts,
                                                       int n) const {
     require_slice_count(n);
+    SliceScratch scratch;
+    SlipSurfaceDef own = def;
+    own.polyline = &pts;
+    polyline_stations_into(own, pts, n, scratch);
+    return scratch.stations;
+}
+
+void RegionGeometry::polyline_stations_into(const SlipSurfaceDef &def, const std::vector<XY> &pts, int n,
+                                            SliceScratch &scratch) const {
     const double lo = def.x_entry + 1e-6;
     const double hi = def.x_exit - 1e-6;
     auto in_range = [&](double x) { return x > lo && x < hi; };
-    std::vector<StationBreak> breaks;
+    std::vector<StationBreak> &breaks = scratch.breaks;
+    breaks.clear();
 
     for (const XY &p : pts)
         if (in_range(p.first))
             breaks.push_back({p.first, true});
-    add_fixed_and_corner_breaks(*this, def, in_range, def.surface_y, breaks);
+    add_corner_breaks(
+        def, in_range, [&def](double x) { return def.surface_y(x); }, breaks);
 
     const bool water = has_water_table(water_table);
-    for_each_region_edge(region_polygons, [&](const XY &p, const XY &q) {
-        if (edge_on_ground(p.first, p.second, q.first, q.second))
-            return;
+    for (std::size_t e = 0; e < slicing_edges.size(); ++e) {
+        if (slicing_edges[e].on_ground)
+            continue;
+        const XY &p = slicing_edges[e].p;
+        const XY &q = slicing_edges[e].q;
         for (std::size_t i = 0; i + 1 < pts.size(); ++i) {
             const auto c = segment_crossing(p, q, pts[i], pts[i + 1]);
             if (!c || !in_range(c->first))
@@ -426,21 +627,18 @@ std::vector<double> RegionGeometry::polyline_stations(const SlipSurfaceDef &def,
             if (g && c->second <= *g + 1e-7)
                 breaks.push_back({c->first, false});
         }
-        if (!water)
-            return;
-        const auto &wt = *water_table;
-        for (std::size_t i = 0; i + 1 < wt.size(); ++i) {
-            const auto c = segment_crossing(p, q, wt[i], wt[i + 1]);
-            if (!c || !in_range(c->first))
+        for (std::size_t i = edge_water_begin[e]; i < edge_water_begin[e + 1]; ++i) {
+            const XY &c = edge_water[i];
+            if (!in_range(c.first))
                 continue;
-            const auto s = def.surface_y(c->first);
-            if (s && *s < c->second)
-                breaks.push_back({c->first, false});
+            const auto s = def.surface_y(c.first);
+            if (s && *s < c.second)
+                breaks.push_back({c.first, false});
         }
-    });
+    }
 
     if (water) {
-        add_water_table_breaks(*this, in_range, breaks, [&](const XY &w0, const XY &w1) {
+        add_water_table_breaks(in_range, breaks, [&](const XY &w0, const XY &w1) {
             for (std::size_t k = 0; k + 1 < pts.size(); ++k) {
                 const auto c = segment_crossing(w0, w1, pts[k], pts[k + 1]);
                 if (c && in_range(c->first))
@@ -448,28 +646,49 @@ std::vector<double> RegionGeometry::polyline_stations(const SlipSurfaceDef &def,
             }
         });
     }
-    return stations_from_breaks(def.x_entry, def.x_exit, std::move(breaks), n);
+    stations_from_breaks(def.x_entry, def.x_exit, n, scratch);
 }
 
 // ---------------------------------------------------------------------------------------------
 // Slices
 
 std::vector<Slice> RegionGeometry::generate_slices_on(const SlipSurfaceDef &def, int n) const {
+    SliceScratch scratch;
+    std::vector<Slice> slices;
+    slice_def(def, n, scratch, slices);
+    return slices;
+}
+
+void RegionGeometry::slice_def(const SlipSurfaceDef &def, int n, SliceScratch &scratch, std::vector<Slice> &out) const {
+    slice_def_at(def, n, false, scratch, out);
+}
+
+void RegionGeometry::slice_stations(const SlipSurfaceDef &def, int n, SliceScratch &scratch,
+                                    std::vector<Slice> &out) const {
+    slice_def_at(def, n, true, scratch, out);
+}
+
+void RegionGeometry::slice_def_at(const SlipSurfaceDef &def, int n, bool stations_ready, SliceScratch &scratch,
+                                  std::vector<Slice> &out) const {
     require_slice_count(n);
+    out.clear();
     // A span that overflows (ends at +-1e308) has no slice widths to speak of.
     if (!std::isfinite(def.x_exit - def.x_entry) || !std::isfinite(def.axis_x) || !std::isfinite(def.axis_y))
         throw std::invalid_argument("The slip surface from x=" + format_g(def.x_entry) +
                                     " to x=" + format_g(def.x_exit) + " about the axis (" + format_g(def.axis_x) +
                                     ", " + format_g(def.axis_y) + ") is not made of finite numbers.");
-    std::vector<double> stations;
-    if (!def.stations.empty()) {
-        stations = def.stations;
+    std::vector<double> &stations = scratch.stations;
+    if (stations_ready) {
+        // already in the scratch
+    } else if (!def.stations.empty()) {
+        stations.assign(def.stations.begin(), def.stations.end());
     } else if (def.circular) {
-        stations = circle_stations(def, n);
+        circle_stations_into(def, n, scratch);
     } else {
         const int count = n <= 0 ? 1 : n;
         const double span = def.x_exit - def.x_entry;
-        std::vector<double> xs;
+        std::vector<double> &xs = scratch.xs;
+        xs.clear();
         for (int i = 0; i <= count; ++i)
             xs.push_back(def.x_entry + span * i / count);
         for (double x : def.breaks)
@@ -477,6 +696,7 @@ std::vector<Slice> RegionGeometry::generate_slices_on(const SlipSurfaceDef &def,
                 xs.push_back(x);
         std::sort(xs.begin(), xs.end());
         const double tol = std::max(span * 1e-6, 1e-9);
+        stations.clear();
         for (double x : xs)
             if (stations.empty() || x - stations.back() > tol)
                 stations.push_back(x);
@@ -484,15 +704,27 @@ std::vector<Slice> RegionGeometry::generate_slices_on(const SlipSurfaceDef &def,
             stations.push_back(def.x_exit);
     }
     if (stations.size() < 2)
-        return {};
+        return;
 
     const bool water = has_water_table(water_table);
     const bool chord_base = def.circular && circle_base_mode == 2;
     const double gw = water_unit_weight;
-    std::vector<Slice> slices;
-    slices.reserve(stations.size() - 1);
-    std::vector<double> column; // reused for every slice
+    std::vector<Slice> &slices = out;
+    // Zeroed in one sweep and then filled: every member a slice does not set stays 0.
+    slices.resize(stations.size() - 1);
+    std::vector<double> &column = scratch.column; // reused for every slice
     bool ponded = false;
+    // An edge a hair outside the circle (rounding at the entry or exit) sits at the centre's level.
+    struct ArcPoint {
+        double r; // R^2 - (x - xc)^2
+        double y;
+    };
+    const double arc_tolerance = -1e-9 * def.R * def.R;
+    const auto arc_at = [&def](double x) {
+        const double r = def.R * def.R - (x - def.xc) * (x - def.xc);
+        return ArcPoint{r, r < 0.0 ? def.yc : def.yc - std::sqrt(r)};
+    };
+    ArcPoint arc_left{0.0, 0.0};
 
     for (std::size_t i = 0; i + 1 < stations.size(); ++i) {
         const double x_left = stations[i];
@@ -508,8 +740,17 @@ std::vector<Slice> RegionGeometry::generate_slices_on(const SlipSurfaceDef &def,
         double alpha = 0.0;
         double length = 0.0;
         if (chord_base) {
-            if (!circle_slice_base(def.xc, def.yc, def.R, x_left, x_right, y_base, alpha, length))
+            // circle_slice_base's exact chord, the arc at each station worked out once for the two slices
+            // that meet there.
+            if (i == 0)
+                arc_left = arc_at(x_left);
+            const ArcPoint arc_right = arc_at(x_right);
+            if (arc_left.r < arc_tolerance || arc_right.r < arc_tolerance)
                 throw degenerate();
+            y_base = 0.5 * (arc_left.y + arc_right.y);
+            alpha = std::atan((arc_left.y - arc_right.y) / (x_right - x_left));
+            length = std::hypot(x_right - x_left, arc_left.y - arc_right.y);
+            arc_left = arc_right;
         } else {
             const auto s = def.surface_y(x_mid);
             if (!s)
@@ -523,16 +764,22 @@ std::vector<Slice> RegionGeometry::generate_slices_on(const SlipSurfaceDef &def,
         column.clear();
         column.push_back(y_base);
         column.push_back(ground);
-        for_each_region_edge(region_polygons, [&](const XY &p, const XY &q) {
-            if (p.first == q.first)
-                return;
-            if (x_mid < std::min(p.first, q.first) || x_mid > std::max(p.first, q.first))
-                return;
-            const double y = p.second + (x_mid - p.first) / (q.first - p.first) * (q.second - p.second);
+        for_each_edge_spanning(x_mid, [&](const XY &p, const XY &q) {
+            // On a level edge the formula gives the edge's height exactly (a zero factor), without dividing.
+            const double y = p.second == q.second && std::isfinite(x_mid - p.first)
+                                 ? p.second
+                                 : p.second + (x_mid - p.first) / (q.first - p.first) * (q.second - p.second);
             if (y > y_base - 1e-9 && y < ground + 1e-9)
                 column.push_back(y);
         });
-        std::sort(column.begin(), column.end());
+        // A handful of heights: insertion sort (equal heights are equal numbers, so the order is std::sort's).
+        for (std::size_t k = 1; k < column.size(); ++k) {
+            const double v = column[k];
+            std::size_t j = k;
+            for (; j > 0 && v < column[j - 1]; --j)
+                column[j] = column[j - 1];
+            column[j] = v;
+        }
         std::size_t kept = 0;
         for (std::size_t k = 0; k < column.size(); ++k)
             if (kept == 0 || column[k] - column[kept - 1] > 1e-9)
@@ -542,7 +789,7 @@ std::vector<Slice> RegionGeometry::generate_slices_on(const SlipSurfaceDef &def,
         double empty_height = 0.0;
         for (std::size_t k = 0; k + 1 < column.size(); ++k) {
             const double y1 = column[k], y2 = column[k + 1];
-            const Region *region = region_containing(x_mid, 0.5 * (y1 + y2));
+            const Region *region = region_at(x_mid, 0.5 * (y1 + y2));
             if (region)
                 column_sum += (y2 - y1) * region->unit_weight;
             else
@@ -558,14 +805,22 @@ std::vector<Slice> RegionGeometry::generate_slices_on(const SlipSurfaceDef &def,
                 "filled, or the ground genuinely overhangs; an overhang needs a method that doesn't slice "
                 "vertically (e.g. FEM strength reduction), not a patched-up column integral.");
 
-        const Region *base_region = region_containing(x_mid, y_base + 1e-6);
+        const Region *base_region = region_at(x_mid, y_base + 1e-6);
         if (!base_region)
             throw std::invalid_argument("Slice base at x=" + format_f(x_mid) + ", y=" + format_f(y_base) +
                                         " does not fall inside any region; check the region geometry covers the "
                                         "full depth the search is exploring.");
 
-        if (!chord_base)
-            def.base_geometry(x_mid, b, alpha, length);
+        if (!chord_base) {
+            if (def.circular) {
+                base_angle_and_length(def.xc, def.yc, def.R, x_mid, b, alpha, length);
+            } else {
+                const double y_left = polyline_value(*def.polyline, x_mid - 0.5 * b);
+                const double y_right = polyline_value(*def.polyline, x_mid + 0.5 * b);
+                alpha = std::atan2(y_left - y_right, b);
+                length = std::hypot(b, y_right - y_left);
+            }
+        }
 
         const double live = live_load_force_for_slice(live_loads, x_left, x_right);
         double u = 0.0;
@@ -583,7 +838,7 @@ std::vector<Slice> RegionGeometry::generate_slices_on(const SlipSurfaceDef &def,
             u = r * (live / b + column_sum);
         }
 
-        Slice s;
+        Slice &s = slices[i];
         double surface_load = live;
         if (water_applies && w > ground) {
             surface_load += (w - ground) * gw * b;
@@ -595,7 +850,7 @@ std::vector<Slice> RegionGeometry::generate_slices_on(const SlipSurfaceDef &def,
         s.alpha = alpha;
         s.base_length = length;
         s.cohesion = base_region->c;
-        s.phi = base_region->phi_deg * kPi / 180.0;
+        s.phi = region_phi[static_cast<std::size_t>(base_region - regions.data())];
         s.pore_pressure = base_region->pore_pressure_acts ? u : 0.0;
         s.shear_arm = -std::sin(alpha) * (x_mid - def.axis_x) - std::cos(alpha) * (y_base - def.axis_y);
         s.weight_arm = def.axis_x - x_mid;
@@ -608,7 +863,6 @@ std::vector<Slice> RegionGeometry::generate_slices_on(const SlipSurfaceDef &def,
             s.load_arm = def.axis_x - x_mid;
         }
         s.circular = def.circular;
-        slices.push_back(s);
     }
 
     if (ponded && water)
@@ -616,6 +870,8 @@ std::vector<Slice> RegionGeometry::generate_slices_on(const SlipSurfaceDef &def,
     // Finite inputs can still overflow (corners or circles near 1e308, a unit weight of 1e300 over a tall
     // column); such a slice would reach the methods as a number.
     for (std::size_t i = 0; i < slices.size(); ++i) {
+        if (sliced_numbers_finite(slices[i]))
+            continue;
         const auto [field, value] = non_finite_field(slices[i]);
         if (field)
             throw std::invalid_argument("The slice at x=" + format_f(0.5 * (stations[i] + stations[i + 1])) +
@@ -623,7 +879,6 @@ std::vector<Slice> RegionGeometry::generate_slices_on(const SlipSurfaceDef &def,
                                         ": the section's or the surface's numbers are too large for the "
                                         "engine's arithmetic.");
     }
-    return slices;
 }
 
 // ---------------------------------------------------------------------------------------------
