@@ -22,6 +22,14 @@ std::vector<Slice> uncracked_slices(const RegionGeometry &geometry, const SlipSu
     return geometry.generate_slices_on_polyline(spec.polyline, spec.axis_x, spec.axis_y, n);
 }
 
+void uncracked_slices(const RegionGeometry &geometry, const SlipSurfaceSpec &spec, int n, SliceScratch &scratch,
+                      std::vector<Slice> &out) {
+    if (spec.circular)
+        geometry.slice_circle(spec.xc, spec.yc, spec.R, n, scratch, out);
+    else
+        geometry.slice_polyline(spec.polyline, spec.axis_x, spec.axis_y, n, scratch, out);
+}
+
 } // namespace
 
 TensionCrackError tension_crack_not_placed(const std::string &message) {
@@ -120,6 +128,15 @@ CrackedSlices apply_tension_crack_on_polyline(const RegionGeometry &geometry, co
 AnalysisSlices generate_analysis_slices(const RegionGeometry &geometry, const SlipSurfaceSpec &spec,
                                         const std::vector<Reinforcement> &reinforcements,
                                         const AnalysisSliceOptions &options) {
+    SliceScratch scratch;
+    AnalysisSlices result;
+    generate_analysis_slices(geometry, spec, reinforcements, options, scratch, result);
+    return result;
+}
+
+void generate_analysis_slices(const RegionGeometry &geometry, const SlipSurfaceSpec &spec,
+                              const std::vector<Reinforcement> &reinforcements, const AnalysisSliceOptions &options,
+                              SliceScratch &scratch, AnalysisSlices &result) {
     for (std::size_t i = 0; i < options.crack_line.size(); ++i) {
         const XY &p = options.crack_line[i];
         if (!std::isfinite(p.first) || !std::isfinite(p.second))
@@ -136,7 +153,12 @@ AnalysisSlices generate_analysis_slices(const RegionGeometry &geometry, const Sl
                                         " is not a finite number.");
     }
 
-    AnalysisSlices result;
+    result.slices.clear();
+    result.crack_placed = false;
+    result.crack_x = 0.0;
+    result.crack_top_y = 0.0;
+    result.crack_bottom_y = 0.0;
+    result.angle_dropped = 0;
     if (options.crack_line.size() >= 2) {
         const CrackWater water{options.crack_water_fraction, options.crack_water_depth};
         try {
@@ -145,7 +167,7 @@ AnalysisSlices generate_analysis_slices(const RegionGeometry &geometry, const Sl
                                                     options.crack_line, water)
                               : apply_tension_crack_on_polyline(geometry, spec.polyline, spec.axis_x, spec.axis_y,
                                                                 options.n_slices, options.crack_line, water);
-            result.slices = std::move(cracked.slices);
+            result.slices.assign(cracked.slices.begin(), cracked.slices.end());
             result.crack_placed = cracked.placed;
             result.crack_x = cracked.crack_x;
             result.crack_top_y = cracked.crack_top_y;
@@ -160,7 +182,7 @@ AnalysisSlices generate_analysis_slices(const RegionGeometry &geometry, const Sl
         }
     }
     if (result.slices.empty())
-        result.slices = uncracked_slices(geometry, spec, options.n_slices);
+        uncracked_slices(geometry, spec, options.n_slices, scratch, result.slices);
 
     if (options.angle_enabled)
         result.angle_dropped = apply_tension_crack_angle(result.slices, options.angle_deg);
@@ -182,7 +204,6 @@ AnalysisSlices generate_analysis_slices(const RegionGeometry &geometry, const Sl
                                         ": the numbers of the section, the crack or the reinforcement are too large "
                                         "for the engine's arithmetic.");
     }
-    return result;
 }
 
 } // namespace slope_stability

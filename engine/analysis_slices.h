@@ -49,6 +49,13 @@ struct AnalysisSlices {
 AnalysisSlices generate_analysis_slices(const RegionGeometry &geometry, const SlipSurfaceSpec &spec,
                                         const std::vector<Reinforcement> &reinforcements,
                                         const AnalysisSliceOptions &options);
+// The same into `out` (every member set, the slices' capacity kept), with `scratch` as working storage:
+// the form for searches, which slice one surface after another on each thread. Without a crack and
+// without reinforcement, circles and polylines alike are sliced without touching the heap once the
+// buffers have grown (refusals still build their sentences). On a throw `out` holds nothing of use.
+void generate_analysis_slices(const RegionGeometry &geometry, const SlipSurfaceSpec &spec,
+                              const std::vector<Reinforcement> &reinforcements, const AnalysisSliceOptions &options,
+                              SliceScratch &scratch, AnalysisSlices &out);
 
 // The tension crack on a polyline surface: where the crack line first cuts the surface from the
 // left, the surface is cut vertically and the water in the crack pushes on the first slice.

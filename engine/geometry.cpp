@@ -115,6 +115,12 @@ double GeometryEngine::gamma_w() const {
     return 9.807;
 }
 
+void GeometryEngine::slice_circle(double xc, double yc, double R, int n, SliceScratch & /*scratch*/,
+                                  std::vector<Slice> &out) const {
+    const std::vector<Slice> slices = generate_slices(xc, yc, R, n);
+    out.assign(slices.begin(), slices.end());
+}
+
 void GeometryEngine::base_angle_and_length(double xc, double /*yc*/, double R, double x_mid, double width,
                                            double &alpha, double &length) const {
     if (circle_base_mode == 0) {

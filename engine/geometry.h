@@ -14,6 +14,8 @@
 
 namespace slope_stability {
 
+struct SliceScratch;
+
 // A slip surface that cannot be analysed. `kind` is read by the searches as their refusal code:
 // 0 the circle never meets the ground, 1 it meets the ground only once (leaves through the edge
 // of the model), 2 a polyline surface lies above the ground or meets it at a single point.
@@ -65,6 +67,12 @@ public:
     // Slices of the trial circle between its entry and exit, left to right, `circular` set. A circle that
     // is not finite, or more than slice_and_walk_limit slices, is refused.
     virtual std::vector<Slice> generate_slices(double xc, double yc, double R, int n) const = 0;
+    // The same slices written into `out` (its old contents replaced, its capacity kept), with `scratch` as
+    // working storage: the form for searches, which slice many circles one after another. The base class
+    // slices through generate_slices; a region geometry reuses the scratch and does not allocate once the
+    // buffers have grown. On a throw `out` holds nothing of use.
+    virtual void slice_circle(double xc, double yc, double R, int n, SliceScratch &scratch,
+                              std::vector<Slice> &out) const;
     // (left x, right x) of the modelled ground.
     virtual std::pair<double, double> ground_bounds() const = 0;
     virtual double ground_elevation(double x) const = 0;

@@ -30,6 +30,28 @@ struct Region {
     std::optional<double> ru;       // replaces the global ru, and only where a global ru is given
 };
 
+// Working storage that slicing reuses from one surface to the next (see RegionGeometry::slice_circle).
+// Keep one per thread and pass it to every slicing of that thread; what it holds between calls means
+// nothing to the caller. Copying one copies only storage.
+struct SliceScratch {
+    struct Break {
+        double x;
+        bool hard; // a hard break always becomes a station; a soft one may be dropped as a sliver
+    };
+    std::vector<Break> breaks;
+    std::vector<Break> keys;
+    std::vector<double> xs;
+    std::vector<unsigned char> removable;
+    std::vector<unsigned char> kept;
+    std::vector<double> stations;
+    std::vector<double> column;
+    std::vector<double> crossings;
+    std::vector<double> candidates;
+    std::vector<double> points;
+    std::vector<std::pair<double, double>> samples;
+    std::vector<std::pair<double, double>> polyline;
+};
+
 // A section that the method of slices cannot cut into continuous columns of soil.
 class ModelGeometryError : public std::invalid_argument {
 public:
@@ -51,10 +73,9 @@ public:
         double y2 = 0.0;
     };
 
-    // A slip surface prepared for slicing.
+    // A slip surface prepared for slicing: a circle, or a polyline the def points at (not owned: the
+    // points must outlive the def).
     struct SlipSurfaceDef {
-        std::function<std::optional<double>(double x)> surface_y;
-        std::function<void(double x_mid, double width, double &alpha, double &length)> base_geometry;
         double x_entry = 0.0;
         double x_exit = 0.0;
         double axis_x = 0.0;
@@ -63,10 +84,13 @@ public:
         double xc = 0.0;
         double yc = 0.0;
         double R = 1.0;
-        std::vector<double> breaks;   // extra hard breaks
-        std::vector<double> stations; // slice boundaries fixed in advance, used as they are
-    };
+        const std::vector<XY> *polyline = nullptr; // the surface's points, left to right, when not circular
+        std::vector<double> breaks;                // extra hard breaks
+        std::vector<double> stations;              // slice boundaries fixed in advance, used as they are
 
+        // Elevation of the surface at x; empty off the circle's lower arc or beyond the polyline's ends.
+        std::optional<double> surface_y(double x) const;
+    };
     // Throws ModelGeometryError for a faulty polygon, a coordinate, water or load value that is not
     // finite, and soil values outside any soil (a negative or non-finite unit weight or c', a phi' outside
     // 0 to below 90 degrees).
@@ -93,6 +117,18 @@ public:
     std::vector<Slice> generate_slices_on(const SlipSurfaceDef &def, int n) const;
     std::vector<double> circle_stations(const SlipSurfaceDef &def, int n) const;
     std::vector<double> polyline_stations(const SlipSurfaceDef &def, const std::vector<XY> &points, int n) const;
+
+    // The allocation-free road for searches: the same slices as generate_slices and
+    // generate_slices_on_polyline (same boundaries, weights, pore pressures, refusals and texts), written
+    // into `out` (old contents replaced, capacity kept) with `scratch` as working storage. Once the
+    // buffers have grown to the largest surface met, slicing touches the heap only to build the sentence
+    // of a refusal. A scratch serves one thread at a time; `out` may not be a buffer of the scratch.
+    void slice_circle(double xc, double yc, double R, int n, SliceScratch &scratch,
+                      std::vector<Slice> &out) const override;
+    void slice_polyline(const std::vector<XY> &points, double axis_x, double axis_y, int n, SliceScratch &scratch,
+                        std::vector<Slice> &out) const;
+    // Slices of any def into `out`, as generate_slices_on.
+    void slice_def(const SlipSurfaceDef &def, int n, SliceScratch &scratch, std::vector<Slice> &out) const;
 
     // The region whose polygon contains the point, later regions first; null when none.
     const Region *region_containing(double x, double y) const;
@@ -121,6 +157,13 @@ public:
     std::vector<double> load_breaks; // filled by the caller before slicing
 
 private:
+    void circle_stations_into(const SlipSurfaceDef &def, int n, SliceScratch &scratch) const;
+    void polyline_stations_into(const SlipSurfaceDef &def, const std::vector<XY> &points, int n,
+                                SliceScratch &scratch) const;
+    // Slices at the stations already in scratch.stations.
+    void slice_stations(const SlipSurfaceDef &def, int n, SliceScratch &scratch, std::vector<Slice> &out) const;
+    void slice_def_at(const SlipSurfaceDef &def, int n, bool stations_ready, SliceScratch &scratch,
+                      std::vector<Slice> &out) const;
     void build_ground_envelope();
     void build_ground_polyline();
     void apply_ponded_water(std::vector<Slice> &slices, const std::vector<double> &stations,

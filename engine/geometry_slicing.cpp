@@ -16,16 +16,17 @@ using XY = RegionGeometry::XY;
 
 constexpr double kPi = 3.14159265358979323846;
 
-struct StationBreak {
-    double x;
-    bool hard; // a hard break always becomes a station; a soft one may be dropped as a sliver
-};
+using StationBreak = SliceScratch::Break;
 
 // Stations from a to b aiming at n slices of equal width, with a boundary at every break that
-// does not leave a sliver slice.
-std::vector<double> stations_from_breaks(double a, double b, std::vector<StationBreak> breaks, int n) {
+// does not leave a sliver slice: the breaks are taken from scratch.breaks, the stations written to
+// scratch.stations.
+void stations_from_breaks(double a, double b, int n, SliceScratch &scratch) {
+    std::vector<StationBreak> &breaks = scratch.breaks;
     std::sort(breaks.begin(), breaks.end(), [](const StationBreak &l, const StationBreak &r) { return l.x < r.x; });
-    std::vector<StationBreak> keys{{a, true}};
+    std::vector<StationBreak> &keys = scratch.keys;
+    keys.clear();
+    keys.push_back({a, true});
     for (const StationBreak &br : breaks) {
         if (br.x - keys.back().x < 1e-6)
             keys.back().hard = keys.back().hard || br.hard;
@@ -35,8 +36,12 @@ std::vector<double> stations_from_breaks(double a, double b, std::vector<Station
     keys.push_back({b, true});
 
     const double d = (b - a) / (n <= 0 ? 1 : n);
-    std::vector<double> xs{a};
-    std::vector<bool> removable{false};
+    std::vector<double> &xs = scratch.xs;
+    std::vector<unsigned char> &removable = scratch.removable;
+    xs.clear();
+    removable.clear();
+    xs.push_back(a);
+    removable.push_back(0);
     for (std::size_t i = 0; i + 1 < keys.size(); ++i) {
         const double f = keys[i].x;
         const double g = keys[i + 1].x;
@@ -46,17 +51,18 @@ std::vector<double> stations_from_breaks(double a, double b, std::vector<Station
         const int k = fit >= 1.0 && fit <= std::max(n, 1) ? static_cast<int>(fit) : 1;
         for (int j = 1; j < k; ++j) {
             xs.push_back(f + j * (g - f) / k);
-            removable.push_back(false);
+            removable.push_back(0);
         }
         xs.push_back(g);
-        removable.push_back(!keys[i + 1].hard);
+        removable.push_back(keys[i + 1].hard ? 0 : 1);
     }
-    removable.back() = false;
+    removable.back() = 0;
 
     // Sliver rule: a soft break much closer to one neighbour than to the other goes, unless its
     // short side is the end of the mass.
     const std::size_t m = xs.size();
-    std::vector<bool> kept(m, true);
+    std::vector<unsigned char> &kept = scratch.kept;
+    kept.assign(m, 1);
     for (std::size_t i = m >= 2 ? m - 2 : 0; i >= 1 && i < m; --i) {
         if (!removable[i])
             continue;
@@ -74,14 +80,13 @@ std::vector<double> stations_from_breaks(double a, double b, std::vector<Station
             continue;
         if (right_gap < left_gap && r == m - 1)
             continue;
-        kept[i] = false;
+        kept[i] = 0;
     }
-    std::vector<double> result;
-    result.reserve(m);
+    std::vector<double> &result = scratch.stations;
+    result.clear();
     for (std::size_t i = 0; i < m; ++i)
         if (kept[i])
             result.push_back(xs[i]);
-    return result;
 }
 
 bool param_ok(double t) {
@@ -103,10 +108,17 @@ std::optional<XY> segment_crossing(const XY &p1, const XY &p2, const XY &q1, con
     return XY{p1.first + t * rx, p1.second + t * ry};
 }
 
-// Crossings of a segment with the lower half of a circle; two roots closer than 1e-5 in x are one
-// (a grazing segment).
-std::vector<XY> lower_circle_crossings(double xc, double yc, double R, const XY &p, const XY &q) {
-    std::vector<XY> result;
+// Crossings of a segment with the lower half of a circle, at most two; two roots closer than 1e-5 in
+// x are one (a grazing segment).
+struct CircleCrossings {
+    XY at[2];
+    int count = 0;
+    const XY *begin() const { return at; }
+    const XY *end() const { return at + count; }
+};
+
+CircleCrossings lower_circle_crossings(double xc, double yc, double R, const XY &p, const XY &q) {
+    CircleCrossings result;
     const double dx = q.first - p.first, dy = q.second - p.second;
     const double dd = dx * dx + dy * dy;
     if (std::sqrt(dd) < 1e-9)
@@ -130,7 +142,7 @@ std::vector<XY> lower_circle_crossings(double xc, double yc, double R, const XY 
         const double y = p.second + s * dy;
         if (!(y < yc))
             continue;
-        result.emplace_back(p.first + s * dx, y);
+        result.at[result.count++] = XY{p.first + s * dx, y};
     }
     return result;
 }
@@ -221,12 +233,19 @@ void add_water_table_breaks(const RegionGeometry &geometry, const InRange &in_ra
 // ---------------------------------------------------------------------------------------------
 // Surface definitions
 
+std::optional<double> RegionGeometry::SlipSurfaceDef::surface_y(double x) const {
+    if (circular)
+        return lower_arc(xc, yc, R, x);
+    if (!polyline || polyline->empty())
+        throw std::logic_error("A polyline slip surface was prepared without its points.");
+    const std::vector<XY> &pts = *polyline;
+    if (x < pts.front().first - 1e-9 || x > pts.back().first + 1e-9)
+        return std::nullopt;
+    return polyline_value(pts, x);
+}
+
 RegionGeometry::SlipSurfaceDef RegionGeometry::circle_surface(double xc, double yc, double R) const {
     SlipSurfaceDef def;
-    def.surface_y = [xc, yc, R](double x) { return lower_arc(xc, yc, R, x); };
-    def.base_geometry = [this, xc, yc, R](double x_mid, double width, double &alpha, double &length) {
-        base_angle_and_length(xc, yc, R, x_mid, width, alpha, length);
-    };
     def.axis_x = xc;
     def.axis_y = yc;
     def.circular = true;
@@ -240,12 +259,28 @@ RegionGeometry::SlipSurfaceDef RegionGeometry::circle_surface(double xc, double 
 }
 
 std::vector<Slice> RegionGeometry::generate_slices(double xc, double yc, double R, int n) const {
+    SliceScratch scratch;
+    std::vector<Slice> slices;
+    slice_circle(xc, yc, R, n, scratch, slices);
+    return slices;
+}
+
+void RegionGeometry::slice_circle(double xc, double yc, double R, int n, SliceScratch &scratch,
+                                  std::vector<Slice> &out) const {
     require_slice_count(n);
-    return generate_slices_on(circle_surface(xc, yc, R), n);
+    slice_def(circle_surface(xc, yc, R), n, scratch, out);
 }
 
 std::vector<Slice> RegionGeometry::generate_slices_on_polyline(const std::vector<XY> &pts, double axis_x, double axis_y,
                                                                int n) const {
+    SliceScratch scratch;
+    std::vector<Slice> slices;
+    slice_polyline(pts, axis_x, axis_y, n, scratch, slices);
+    return slices;
+}
+
+void RegionGeometry::slice_polyline(const std::vector<XY> &pts, double axis_x, double axis_y, int n,
+                                    SliceScratch &scratch, std::vector<Slice> &out) const {
     require_slice_count(n);
     if (pts.size() < 2)
         throw std::invalid_argument("A slip surface needs at least two points.");
@@ -264,11 +299,7 @@ std::vector<Slice> RegionGeometry::generate_slices_on_polyline(const std::vector
                                         "or reversed segment cannot be sliced in x.");
 
     SlipSurfaceDef def;
-    def.surface_y = [pts](double x) -> std::optional<double> {
-        if (x < pts.front().first - 1e-9 || x > pts.back().first + 1e-9)
-            return std::nullopt;
-        return polyline_value(pts, x);
-    };
+    def.polyline = &pts;
     def.axis_x = axis_x;
     def.axis_y = axis_y;
     def.circular = false;
@@ -300,8 +331,6 @@ std::vector<Slice> RegionGeometry::generate_slices_on_polyline(const std::vector
         }
         return below;
     };
-    const std::string above_message = "The slip surface lies above the ground along its whole length: there is no "
-                                      "soil between the two, so there is nothing to slice.";
 
     // A surface drawn from above the ground starts where it enters the soil.
     if (const auto h = height_above_ground(def.x_entry); h && *h > 1e-9) {
@@ -314,7 +343,9 @@ std::vector<Slice> RegionGeometry::generate_slices_on_polyline(const std::vector
             }
         }
         if (!below)
-            throw SurfaceGeometryError(above_message, 2);
+            throw SurfaceGeometryError("The slip surface lies above the ground along its whole length: there is no "
+                                       "soil between the two, so there is nothing to slice.",
+                                       2);
         def.x_entry = bisect_entry(def.x_entry, *below);
     }
     if (const auto h = height_above_ground(def.x_exit); h && *h > 1e-9) {
@@ -334,14 +365,8 @@ std::vector<Slice> RegionGeometry::generate_slices_on_polyline(const std::vector
         throw SurfaceGeometryError(
             "The slip surface meets the ground at a single point only: there is no mass between its two ends.", 2);
 
-    def.base_geometry = [pts](double x_mid, double width, double &alpha, double &length) {
-        const double y_left = polyline_value(pts, x_mid - 0.5 * width);
-        const double y_right = polyline_value(pts, x_mid + 0.5 * width);
-        alpha = std::atan2(y_left - y_right, width);
-        length = std::hypot(width, y_right - y_left);
-    };
-    def.stations = polyline_stations(def, pts, n);
-    return generate_slices_on(def, n);
+    polyline_stations_into(def, pts, n, scratch);
+    slice_stations(def, n, scratch, out);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -349,13 +374,21 @@ std::vector<Slice> RegionGeometry::generate_slices_on_polyline(const std::vector
 
 std::vector<double> RegionGeometry::circle_stations(const SlipSurfaceDef &def, int n) const {
     require_slice_count(n);
+    SliceScratch scratch;
+    circle_stations_into(def, n, scratch);
+    return scratch.stations;
+}
+
+void RegionGeometry::circle_stations_into(const SlipSurfaceDef &def, int n, SliceScratch &scratch) const {
     const double lo = def.x_entry + 1e-6;
     const double hi = def.x_exit - 1e-6;
     auto in_range = [&](double x) { return x > lo && x < hi; };
     const double xc = def.xc, yc = def.yc, R = def.R;
-    std::vector<StationBreak> breaks;
+    std::vector<StationBreak> &breaks = scratch.breaks;
+    breaks.clear();
 
-    add_fixed_and_corner_breaks(*this, def, in_range, [&](double x) { return lower_arc(xc, yc, R, x); }, breaks);
+    add_fixed_and_corner_breaks(
+        *this, def, in_range, [&](double x) { return lower_arc(xc, yc, R, x); }, breaks);
 
     const bool water = has_water_table(water_table);
     for_each_region_edge(region_polygons, [&](const XY &p, const XY &q) {
@@ -398,21 +431,32 @@ std::vector<double> RegionGeometry::circle_stations(const SlipSurfaceDef &def, i
                     breaks.push_back({c.first, false});
         });
     }
-    return stations_from_breaks(def.x_entry, def.x_exit, std::move(breaks), n);
+    stations_from_breaks(def.x_entry, def.x_exit, n, scratch);
 }
 
 std::vector<double> RegionGeometry::polyline_stations(const SlipSurfaceDef &def, const std::vector<XY> &pts,
                                                       int n) const {
     require_slice_count(n);
+    SliceScratch scratch;
+    SlipSurfaceDef own = def;
+    own.polyline = &pts;
+    polyline_stations_into(own, pts, n, scratch);
+    return scratch.stations;
+}
+
+void RegionGeometry::polyline_stations_into(const SlipSurfaceDef &def, const std::vector<XY> &pts, int n,
+                                            SliceScratch &scratch) const {
     const double lo = def.x_entry + 1e-6;
     const double hi = def.x_exit - 1e-6;
     auto in_range = [&](double x) { return x > lo && x < hi; };
-    std::vector<StationBreak> breaks;
+    std::vector<StationBreak> &breaks = scratch.breaks;
+    breaks.clear();
 
     for (const XY &p : pts)
         if (in_range(p.first))
             breaks.push_back({p.first, true});
-    add_fixed_and_corner_breaks(*this, def, in_range, def.surface_y, breaks);
+    add_fixed_and_corner_breaks(
+        *this, def, in_range, [&def](double x) { return def.surface_y(x); }, breaks);
 
     const bool water = has_water_table(water_table);
     for_each_region_edge(region_polygons, [&](const XY &p, const XY &q) {
@@ -448,28 +492,49 @@ std::vector<double> RegionGeometry::polyline_stations(const SlipSurfaceDef &def,
             }
         });
     }
-    return stations_from_breaks(def.x_entry, def.x_exit, std::move(breaks), n);
+    stations_from_breaks(def.x_entry, def.x_exit, n, scratch);
 }
 
 // ---------------------------------------------------------------------------------------------
 // Slices
 
 std::vector<Slice> RegionGeometry::generate_slices_on(const SlipSurfaceDef &def, int n) const {
+    SliceScratch scratch;
+    std::vector<Slice> slices;
+    slice_def(def, n, scratch, slices);
+    return slices;
+}
+
+void RegionGeometry::slice_def(const SlipSurfaceDef &def, int n, SliceScratch &scratch, std::vector<Slice> &out) const {
+    slice_def_at(def, n, false, scratch, out);
+}
+
+void RegionGeometry::slice_stations(const SlipSurfaceDef &def, int n, SliceScratch &scratch,
+                                    std::vector<Slice> &out) const {
+    slice_def_at(def, n, true, scratch, out);
+}
+
+void RegionGeometry::slice_def_at(const SlipSurfaceDef &def, int n, bool stations_ready, SliceScratch &scratch,
+                                  std::vector<Slice> &out) const {
     require_slice_count(n);
+    out.clear();
     // A span that overflows (ends at +-1e308) has no slice widths to speak of.
     if (!std::isfinite(def.x_exit - def.x_entry) || !std::isfinite(def.axis_x) || !std::isfinite(def.axis_y))
         throw std::invalid_argument("The slip surface from x=" + format_g(def.x_entry) +
                                     " to x=" + format_g(def.x_exit) + " about the axis (" + format_g(def.axis_x) +
                                     ", " + format_g(def.axis_y) + ") is not made of finite numbers.");
-    std::vector<double> stations;
-    if (!def.stations.empty()) {
-        stations = def.stations;
+    std::vector<double> &stations = scratch.stations;
+    if (stations_ready) {
+        // already in the scratch
+    } else if (!def.stations.empty()) {
+        stations.assign(def.stations.begin(), def.stations.end());
     } else if (def.circular) {
-        stations = circle_stations(def, n);
+        circle_stations_into(def, n, scratch);
     } else {
         const int count = n <= 0 ? 1 : n;
         const double span = def.x_exit - def.x_entry;
-        std::vector<double> xs;
+        std::vector<double> &xs = scratch.xs;
+        xs.clear();
         for (int i = 0; i <= count; ++i)
             xs.push_back(def.x_entry + span * i / count);
         for (double x : def.breaks)
@@ -477,6 +542,7 @@ std::vector<Slice> RegionGeometry::generate_slices_on(const SlipSurfaceDef &def,
                 xs.push_back(x);
         std::sort(xs.begin(), xs.end());
         const double tol = std::max(span * 1e-6, 1e-9);
+        stations.clear();
         for (double x : xs)
             if (stations.empty() || x - stations.back() > tol)
                 stations.push_back(x);
@@ -484,14 +550,14 @@ std::vector<Slice> RegionGeometry::generate_slices_on(const SlipSurfaceDef &def,
             stations.push_back(def.x_exit);
     }
     if (stations.size() < 2)
-        return {};
+        return;
 
     const bool water = has_water_table(water_table);
     const bool chord_base = def.circular && circle_base_mode == 2;
     const double gw = water_unit_weight;
-    std::vector<Slice> slices;
+    std::vector<Slice> &slices = out;
     slices.reserve(stations.size() - 1);
-    std::vector<double> column; // reused for every slice
+    std::vector<double> &column = scratch.column; // reused for every slice
     bool ponded = false;
 
     for (std::size_t i = 0; i + 1 < stations.size(); ++i) {
@@ -564,8 +630,16 @@ std::vector<Slice> RegionGeometry::generate_slices_on(const SlipSurfaceDef &def,
                                         " does not fall inside any region; check the region geometry covers the "
                                         "full depth the search is exploring.");
 
-        if (!chord_base)
-            def.base_geometry(x_mid, b, alpha, length);
+        if (!chord_base) {
+            if (def.circular) {
+                base_angle_and_length(def.xc, def.yc, def.R, x_mid, b, alpha, length);
+            } else {
+                const double y_left = polyline_value(*def.polyline, x_mid - 0.5 * b);
+                const double y_right = polyline_value(*def.polyline, x_mid + 0.5 * b);
+                alpha = std::atan2(y_left - y_right, b);
+                length = std::hypot(b, y_right - y_left);
+            }
+        }
 
         const double live = live_load_force_for_slice(live_loads, x_left, x_right);
         double u = 0.0;
@@ -623,7 +697,6 @@ std::vector<Slice> RegionGeometry::generate_slices_on(const SlipSurfaceDef &def,
                                         ": the section's or the surface's numbers are too large for the "
                                         "engine's arithmetic.");
     }
-    return slices;
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <memory>
 
 namespace slope_stability {
 namespace {
@@ -73,6 +74,37 @@ std::optional<TrialRefusal> exit_refusal(const EntryExitSearchParams &settings, 
     return std::nullopt;
 }
 
+// The slices of one trial and the slicing's working storage, kept per thread so that a search's
+// circles reuse them instead of allocating. A hook that evaluates a trial of its own while the
+// thread's buffers are in use gets fresh ones.
+struct TrialWorkspace {
+    SliceScratch scratch;
+    std::vector<Slice> slices;
+    bool in_use = false;
+};
+
+class WorkspaceLease {
+public:
+    WorkspaceLease() {
+        thread_local TrialWorkspace shared;
+        if (shared.in_use) {
+            own_ = std::make_unique<TrialWorkspace>();
+            workspace_ = own_.get();
+        } else {
+            workspace_ = &shared;
+        }
+        workspace_->in_use = true;
+    }
+    ~WorkspaceLease() { workspace_->in_use = false; }
+    WorkspaceLease(const WorkspaceLease &) = delete;
+    WorkspaceLease &operator=(const WorkspaceLease &) = delete;
+    TrialWorkspace &operator*() const { return *workspace_; }
+
+private:
+    std::unique_ptr<TrialWorkspace> own_;
+    TrialWorkspace *workspace_ = nullptr;
+};
+
 } // namespace
 
 std::optional<TrialResult> evaluate_trial_once(const GeometryEngine &engine, double xc, double yc, double radius,
@@ -85,10 +117,11 @@ std::optional<TrialResult> evaluate_trial_once(const GeometryEngine &engine, dou
 
     Stage stage = Stage::slicing;
     std::optional<TrialRefusal> refusal;
-    std::vector<Slice> slices;
+    const WorkspaceLease lease;
+    std::vector<Slice> &slices = (*lease).slices;
     double fs = nan;
     try {
-        slices = engine.generate_slices(xc, yc, radius, n_slices);
+        engine.slice_circle(xc, yc, radius, n_slices, (*lease).scratch, slices);
 
         double x_left = nan;
         double x_right = nan;

@@ -1,5 +1,6 @@
 // Slicing of circles and polylines: weights and pore pressures against hand calculation, slice
 // stations at the section's breaks, the slicing refusals and concurrent slicing of one geometry.
+#include "engine/analysis_slices.h"
 #include "engine/geometry_region.h"
 #include "test_geometry_sections.h"
 
@@ -694,6 +695,126 @@ TEST(SlicingConcurrency, ThreadsSlicingOneGeometryAgreeWithOneThread) {
             }
         }
     }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Slicing into reused buffers
+
+// Every field equal to the last bit: reused buffers must not change a single number.
+void expect_same_slices(const std::vector<Slice> &got, const std::vector<Slice> &want, const std::string &what) {
+    ASSERT_EQ(got.size(), want.size()) << what;
+    using Field = double Slice::*;
+    static const Field fields[] = {&Slice::weight,
+                                   &Slice::alpha,
+                                   &Slice::base_length,
+                                   &Slice::cohesion,
+                                   &Slice::phi,
+                                   &Slice::pore_pressure,
+                                   &Slice::shear_arm,
+                                   &Slice::weight_arm,
+                                   &Slice::normal_arm,
+                                   &Slice::width,
+                                   &Slice::half_height,
+                                   &Slice::surface_load,
+                                   &Slice::load_angle,
+                                   &Slice::load_arm,
+                                   &Slice::crack_water_force,
+                                   &Slice::crack_water_arm,
+                                   &Slice::ponded_load,
+                                   &Slice::ponded_moment,
+                                   &Slice::ponded_thrust,
+                                   &Slice::step_water_force,
+                                   &Slice::reinforcement_force};
+    for (std::size_t i = 0; i < got.size(); ++i) {
+        for (Field f : fields)
+            ASSERT_EQ(got[i].*f, want[i].*f) << what << ", slice " << i;
+        ASSERT_EQ(got[i].circular, want[i].circular) << what << ", slice " << i;
+    }
+}
+
+TEST(SlicingScratch, ReusedBuffersGiveTheSlicesOfFreshOnes) {
+    // Two soils, a load and water ponding against the toe: every pass of the slicing has work to do.
+    Section s;
+    s.region({{0, -10}, {50, -10}, {50, 0}, {20, 0}, {10, 10}, {0, 10}}, soil(19));
+    s.region({{0, -10}, {50, -10}, {50, -4}, {0, -4}}, soil(21, 20, 25));
+    auto g = s.build(std::vector<XY>{{0, 6}, {20, 2}, {50, 2}}, std::nullopt, {{2, 6, 15}});
+    g.load_breaks = {2, 6};
+
+    struct Surface {
+        bool circle;
+        std::array<double, 3> c; // xc, yc, R
+        std::vector<XY> line;    // polyline
+        int n;
+    };
+    // Large before small, circles and polylines mixed, refusals in between: a refusal leaves the
+    // buffers in any state, and the next surface must not see it.
+    const std::vector<Surface> surfaces = {
+        {true, {22, 20, 22}, {}, 60},
+        {true, {18, 14, 9}, {}, 12},
+        {false, {}, {{1, 12}, {8, -2}, {30, -3}, {45, 1}}, 40},
+        {true, {22, 60, 2}, {}, 30}, // never meets the ground
+        {false, {}, {{12, 6}, {16, 3}, {24, 0.5}}, 8},
+        {false, {}, {{5, 20}, {10, 15}}, 10}, // above the ground
+        {true, {20, 16, 14}, {}, 30},
+        {true, {20, 16, 14}, {}, 3},
+    };
+    SliceScratch scratch;
+    std::vector<Slice> out;
+    int sliced = 0;
+    for (std::size_t i = 0; i < surfaces.size(); ++i) {
+        const Surface &f = surfaces[i];
+        std::vector<Slice> fresh;
+        std::string fresh_error;
+        std::string reused_error;
+        try {
+            fresh = f.circle ? g.generate_slices(f.c[0], f.c[1], f.c[2], f.n)
+                             : g.generate_slices_on_polyline(f.line, 20, 20, f.n);
+        } catch (const std::exception &e) {
+            fresh_error = e.what();
+        }
+        try {
+            if (f.circle)
+                g.slice_circle(f.c[0], f.c[1], f.c[2], f.n, scratch, out);
+            else
+                g.slice_polyline(f.line, 20, 20, f.n, scratch, out);
+        } catch (const std::exception &e) {
+            reused_error = e.what();
+        }
+        EXPECT_EQ(reused_error, fresh_error) << "surface " << i;
+        if (fresh_error.empty()) {
+            expect_same_slices(out, fresh, "surface " + std::to_string(i));
+            sliced += !fresh.empty();
+        }
+    }
+    EXPECT_EQ(sliced, 6);
+
+    // The analysis road: a crack placed, then the same surfaces without it, into one result.
+    AnalysisSliceOptions plain;
+    plain.n_slices = 30;
+    AnalysisSliceOptions cracked = plain;
+    cracked.crack_line = {{0, 7}, {20, 7}};
+    cracked.crack_water_fraction = 0.5;
+    SlipSurfaceSpec circle;
+    circle.circular = true;
+    circle.xc = 22;
+    circle.yc = 20;
+    circle.R = 22;
+    SlipSurfaceSpec line;
+    line.polyline = {{1, 12}, {8, -2}, {30, -3}, {45, 1}};
+    line.axis_x = 20;
+    line.axis_y = 20;
+    AnalysisSlices result;
+    for (const SlipSurfaceSpec *spec : {&circle, &line, &circle, &line}) {
+        for (const AnalysisSliceOptions *options : {&cracked, &plain}) {
+            const AnalysisSlices want = generate_analysis_slices(g, *spec, {}, *options);
+            generate_analysis_slices(g, *spec, {}, *options, scratch, result);
+            expect_same_slices(result.slices, want.slices, "analysis slices");
+            EXPECT_EQ(result.crack_placed, want.crack_placed);
+            EXPECT_EQ(result.crack_x, want.crack_x);
+            EXPECT_EQ(result.angle_dropped, want.angle_dropped);
+        }
+    }
+    EXPECT_TRUE(generate_analysis_slices(g, circle, {}, cracked).crack_placed);
 }
 
 } // namespace
