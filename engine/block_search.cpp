@@ -271,6 +271,7 @@ XY candidate_axis(const BlockCandidate &candidate, const BlockSearchParams &para
 struct alignas(64) WorkerScratch {
     SlipSurfaceSpec spec;
     AnalysisSlices sliced;
+    SliceScratch slicing;
 };
 
 // Slices the candidate into scratch.sliced and tells whether it is admissible: sliced without an
@@ -284,7 +285,7 @@ bool slice_candidate(const RegionGeometry &geometry, const BlockCandidate &candi
     spec.axis_x = axis.first;
     spec.axis_y = axis.second;
     try {
-        scratch.sliced = generate_analysis_slices(geometry, spec, params.reinforcements, options);
+        generate_analysis_slices(geometry, spec, params.reinforcements, options, scratch.slicing, scratch.sliced);
         const AnalysisSlices &sliced = scratch.sliced;
         if (sliced.slices.size() < 2)
             return false;

@@ -107,7 +107,7 @@ public:
 
         spec_.polyline.assign(shape.begin(), shape.end());
         try {
-            sliced_ = generate_analysis_slices(geometry_, spec_, params_.reinforcements, options_);
+            generate_analysis_slices(geometry_, spec_, params_.reinforcements, options_, slicing_, sliced_);
         } catch (const std::exception &e) {
             return fail([&] { return std::string("it cannot be sliced (") + e.what() + ")"; });
         }
@@ -146,6 +146,7 @@ private:
     const double tan_limit_;
     SlipSurfaceSpec spec_;
     AnalysisSlices sliced_;
+    SliceScratch slicing_;
 };
 
 bool folds_sharply(const std::vector<XY> &polyline) {
