@@ -1,6 +1,6 @@
 // A default block search (grids of 4 x 4 points, three angles each) and an optimisation of its
-// critical surface, on a 10 m slope over a soft clay seam; the block search on 1 thread, on 8 and on all
-// hardware threads shows the speed-up of the workers.
+// critical surface, on a 10 m slope over a soft clay seam; the block search on 1, 2, 4 and 8 threads and on
+// all hardware threads shows the speed-up of the workers.
 #include "bench/count_allocations.h"
 #include "engine/block_search.h"
 #include "engine/geometry_region.h"
@@ -144,9 +144,12 @@ void BM_BlockSearchAllocations(benchmark::State &state) {
 BENCHMARK(BM_BlockSearchAllocations)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_BlockSearch)
     ->Arg(1)
+    ->Arg(2)
+    ->Arg(4)
     ->Arg(8)
     ->Arg(static_cast<int>(std::max(1u, std::thread::hardware_concurrency())))
     ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime() // CPU: every thread's, so CPU over real time is the cores kept busy
     ->UseRealTime();
 BENCHMARK(BM_OptimizeCriticalSurface)->Unit(benchmark::kMillisecond);
 
