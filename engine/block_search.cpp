@@ -2,15 +2,14 @@
 
 #include "engine/format.h"
 #include "engine/geometry_region.h"
+#include "engine/worker_threads.h"
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
-#include <condition_variable>
 #include <exception>
 #include <memory>
-#include <mutex>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -349,59 +348,42 @@ bool run_on_caller(const std::uint64_t *indices, std::size_t n, const IndexTask 
     return true;
 }
 
-// Worker threads kept for a whole search and handed one run after another. Within a run the workers
+// Worker threads lent to a whole search and handed one run after another. Within a run the workers
 // take no lock: they take indices from one counter, a few at a time, and count what they finished in
-// counters of their own that the calling thread adds up for its progress without stopping them. A
-// worker takes the lock only to wait for a run, and the last one out of a run to wake the caller.
+// counters of their own that the calling thread adds up for its progress without stopping them.
 class BlockWorkers {
 public:
-    explicit BlockWorkers(int count) : finished_(static_cast<std::size_t>(count)) {
-        threads_.reserve(static_cast<std::size_t>(count));
-        try {
-            for (int w = 0; w < count; ++w)
-                threads_.emplace_back([this, w] { work(w); });
-        } catch (...) {
-            shut_down();
-            throw;
-        }
-    }
+    explicit BlockWorkers(int count) : lease_(count), finished_(static_cast<std::size_t>(count)) {}
     BlockWorkers(const BlockWorkers &) = delete;
     BlockWorkers &operator=(const BlockWorkers &) = delete;
-    ~BlockWorkers() { shut_down(); }
-
-    int size() const { return static_cast<int>(threads_.size()); }
 
     // Every worker has left the run when this returns, whichever way it returns; a task's exception is
     // rethrown here. Progress runs before the work and every 40 ms, cancel every millisecond.
     bool run(const std::uint64_t *indices, std::size_t n, const IndexTask &task, const BlockProgress &progress,
              const CancelQuery &cancel) {
         const int total = static_cast<int>(std::min<std::size_t>(n, static_cast<std::size_t>(INT32_MAX)));
-        const std::size_t workers = threads_.size();
         for (auto &count : finished_)
             count.value.store(0, std::memory_order_relaxed);
         next_.store(0, std::memory_order_relaxed);
         stop_.store(false, std::memory_order_relaxed);
         failed_.store(false, std::memory_order_relaxed);
         failure_ = nullptr;
+        indices_ = indices;
+        count_ = n;
+        task_ = &task;
         // A few indices per take when there are many, so that neighbouring slots are mostly written by
         // one worker and the counter is touched less; one at a time when the run is short.
-        chunk_ = std::clamp<std::size_t>(n / (workers * 64), 1, 8);
-        {
-            const std::lock_guard<std::mutex> hold(mutex_);
-            indices_ = indices;
-            count_ = n;
-            task_ = &task;
-            active_.store(static_cast<int>(workers), std::memory_order_relaxed);
-            ++generation_;
-        }
-        start_signal_.notify_all();
+        chunk_ = std::clamp<std::size_t>(n / (finished_.size() * 64), 1, 8);
+        const auto body = [this](int w) { work(w); };
+        const WorkerBody work_body(body);
+        lease_.start(work_body);
 
         bool complete = false;
         try {
             using clock = std::chrono::steady_clock;
             auto next_progress = clock::now();
             while (true) {
-                if (active_.load(std::memory_order_acquire) == 0) {
+                if (lease_.finished()) {
                     complete = !stop_.load(std::memory_order_relaxed);
                     break;
                 }
@@ -417,19 +399,17 @@ public:
                     }
                     next_progress = now + std::chrono::milliseconds(40);
                 }
-                std::unique_lock<std::mutex> hold(mutex_);
-                end_signal_.wait_for(hold, std::chrono::milliseconds(1),
-                                     [&] { return active_.load(std::memory_order_acquire) == 0; });
+                lease_.wait_for(std::chrono::milliseconds(1));
             }
         } catch (...) {
             stop_.store(true, std::memory_order_relaxed);
-            wait_for_workers();
+            lease_.wait();
             throw;
         }
-        wait_for_workers();
+        lease_.wait();
         if (failure_)
             std::rethrow_exception(failure_);
-        return complete && !failure_;
+        return complete;
     }
 
 private:
@@ -444,81 +424,39 @@ private:
         return sum;
     }
 
-    void wait_for_workers() {
-        std::unique_lock<std::mutex> hold(mutex_);
-        end_signal_.wait(hold, [&] { return active_.load(std::memory_order_acquire) == 0; });
-    }
-
     void work(int w) {
-        std::uint64_t seen = 0;
-        while (true) {
-            const std::uint64_t *indices = nullptr;
-            std::size_t n = 0;
-            const IndexTask *task = nullptr;
-            {
-                std::unique_lock<std::mutex> hold(mutex_);
-                start_signal_.wait(hold, [&] { return quit_ || generation_ != seen; });
-                if (quit_)
-                    return;
-                seen = generation_;
-                indices = indices_;
-                n = count_;
-                task = task_;
-            }
-            std::atomic<std::size_t> &finished = finished_[static_cast<std::size_t>(w)].value;
-            const std::size_t chunk = chunk_;
-            while (!stop_.load(std::memory_order_relaxed)) {
-                const std::size_t begin = next_.fetch_add(chunk, std::memory_order_relaxed);
-                if (begin >= n)
-                    break;
-                const std::size_t end = std::min(n, begin + chunk);
-                try {
-                    for (std::size_t i = begin; i < end && !stop_.load(std::memory_order_relaxed); ++i) {
-                        (*task)(indices[i], w + 1);
-                        finished.store(finished.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
-                    }
-                } catch (...) {
-                    // The first failure is kept; the others stop at once.
-                    if (!failed_.exchange(true))
-                        failure_ = std::current_exception();
-                    stop_.store(true, std::memory_order_relaxed);
-                    break;
+        std::atomic<std::size_t> &finished = finished_[static_cast<std::size_t>(w)].value;
+        while (!stop_.load(std::memory_order_relaxed)) {
+            const std::size_t begin = next_.fetch_add(chunk_, std::memory_order_relaxed);
+            if (begin >= count_)
+                break;
+            const std::size_t end = std::min(count_, begin + chunk_);
+            try {
+                for (std::size_t i = begin; i < end && !stop_.load(std::memory_order_relaxed); ++i) {
+                    (*task_)(indices_[i], w + 1);
+                    finished.store(finished.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
                 }
-            }
-            if (active_.fetch_sub(1, std::memory_order_acq_rel) == 1) {
-                { const std::lock_guard<std::mutex> hold(mutex_); }
-                end_signal_.notify_all();
+            } catch (...) {
+                // The first failure is kept; the others stop at once.
+                if (!failed_.exchange(true))
+                    failure_ = std::current_exception();
+                stop_.store(true, std::memory_order_relaxed);
+                break;
             }
         }
     }
 
-    void shut_down() {
-        {
-            const std::lock_guard<std::mutex> hold(mutex_);
-            quit_ = true;
-        }
-        start_signal_.notify_all();
-        for (auto &thread : threads_)
-            if (thread.joinable())
-                thread.join();
-    }
-
-    std::vector<std::thread> threads_;
+    WorkerLease lease_;
     std::vector<Counter> finished_;
     alignas(64) std::atomic<std::size_t> next_{0};
     alignas(64) std::atomic<bool> stop_{false};
-    std::atomic<int> active_{0};
     std::atomic<bool> failed_{false};
     std::exception_ptr failure_;
-    std::size_t chunk_ = 1;
-    std::mutex mutex_;
-    std::condition_variable start_signal_;
-    std::condition_variable end_signal_;
-    std::uint64_t generation_ = 0;
-    bool quit_ = false;
+    // The run's job, set before its start and read by the workers only.
     const std::uint64_t *indices_ = nullptr;
     std::size_t count_ = 0;
     const IndexTask *task_ = nullptr;
+    std::size_t chunk_ = 1;
 };
 
 } // namespace

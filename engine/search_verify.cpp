@@ -3,6 +3,7 @@
 // for concurrent use); the workers only solve slices they own.
 #include "engine/geometry.h"
 #include "engine/search_internal.h"
+#include "engine/worker_threads.h"
 
 #include <algorithm>
 #include <atomic>
@@ -17,11 +18,11 @@
 namespace slope_stability {
 namespace {
 
-// The shared state of one run. The calling thread's frame owns it and always joins the workers
-// before leaving, whatever way it leaves. The calling thread puts prepared items in a ring of slots
-// and publishes them through a counter; a worker claims the next published item from another
-// counter, solves it and raises its done flag. None of that takes a lock: a worker takes the lock
-// only to sleep when nothing is published, and to wake the calling thread when it finished the
+// The shared state of one run. The calling thread's frame owns it and always waits for the workers
+// to leave the run before leaving, whatever way it leaves. The calling thread puts prepared items in
+// a ring of slots and publishes them through a counter; a worker claims the next published item from
+// another counter, solves it and raises its done flag. None of that takes a lock: a worker takes the
+// lock only to sleep when nothing is published, and to wake the calling thread when it finished the
 // very item the calling thread sleeps on.
 class WorkerPool {
 public:
@@ -35,9 +36,8 @@ public:
     ~WorkerPool() { stop_and_join(); }
 
     void start(unsigned workers) {
-        threads_.reserve(workers);
-        for (unsigned k = 0; k < workers; ++k)
-            threads_.emplace_back([this] { work(); });
+        lease_ = std::make_unique<WorkerLease>(static_cast<int>(workers));
+        lease_->start(body_);
     }
 
     // Publishes item `index` (the next one in order). Its slot is free: the item a ring's length
@@ -70,11 +70,8 @@ public:
         stop_.store(true, std::memory_order_seq_cst);
         { const std::lock_guard<std::mutex> lock(mutex_); }
         wake_.notify_all();
-        for (std::thread &t : threads_) {
-            if (t.joinable())
-                t.join();
-        }
-        threads_.clear();
+        // The workers go back to the process's idle ones once they have left the run.
+        lease_.reset();
     }
 
 private:
@@ -109,7 +106,7 @@ private:
         }
     }
 
-    void work() {
+    void work(int) {
         std::vector<Slice> slices;
         for (int index = claim(); index >= 0; index = claim()) {
             slices.clear();
@@ -141,8 +138,10 @@ private:
     std::mutex mutex_;
     std::condition_variable wake_;
     std::condition_variable caller_signal_;
-    std::vector<std::thread> threads_;
     const std::function<void(int, std::vector<Slice> &)> &solve_;
+    const std::function<void(int)> work_ = [this](int w) { work(w); };
+    const WorkerBody body_{work_};
+    std::unique_ptr<WorkerLease> lease_;
 };
 
 bool finite_answer(const MethodResult &result) {
