@@ -31,8 +31,9 @@ using GroundFn = std::function<std::optional<double>(double)>;
 
 // Crossings of the circle's lower arc with a ground known only by its elevation: samples the arc
 // densely (and on each side of every break) and bisects each change between soil and air.
+template <class Ground>
 std::vector<double> sampled_crossings(double xc, double yc, double R, const std::vector<double> &breaks,
-                                      const GroundFn &ground) {
+                                      const Ground &ground) {
     std::vector<double> xs;
     xs.reserve(2001 + 3 * breaks.size());
     for (int i = 0; i <= 2000; ++i)
@@ -273,11 +274,14 @@ std::string soil_fault(double unit_weight, double c, double phi_deg) {
     return {};
 }
 
-std::vector<double> circle_ground_crossings(double xc, double yc, double R,
-                                            const std::vector<std::pair<double, double>> &polyline) {
-    std::vector<double> xs;
+namespace {
+
+// circle_ground_crossings into `xs`.
+void circle_ground_crossings_into(double xc, double yc, double R,
+                                  const std::vector<std::pair<double, double>> &polyline, std::vector<double> &xs) {
+    xs.clear();
     if (polyline.size() < 2)
-        return xs;
+        return;
     const double tol = R > 1.0 ? 1e-9 * R : 1e-9;
 
     for (std::size_t i = 0; i + 1 < polyline.size(); ++i) {
@@ -333,17 +337,38 @@ std::vector<double> circle_ground_crossings(double xc, double yc, double R,
     }
 
     std::sort(xs.begin(), xs.end());
-    std::vector<double> result;
-    for (double x : xs)
-        if (result.empty() || x - result.back() > tol)
-            result.push_back(x);
-    return result;
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < xs.size(); ++i)
+        if (kept == 0 || xs[i] - xs[kept - 1] > tol)
+            xs[kept++] = xs[i];
+    xs.resize(kept);
+}
+
+} // namespace
+
+std::vector<double> circle_ground_crossings(double xc, double yc, double R,
+                                            const std::vector<std::pair<double, double>> &polyline) {
+    std::vector<double> xs;
+    circle_ground_crossings_into(xc, yc, R, polyline, xs);
+    return xs;
 }
 
 std::pair<double, double> find_entry_exit_x(double xc, double yc, double R, const std::vector<double> &breaks,
                                             const std::function<std::optional<double>(double)> &ground,
                                             const std::string &model_name,
                                             const std::vector<std::pair<double, double>> &polyline) {
+    EntryExitScratch scratch;
+    const GroundAt at = [](const void *context, double x) {
+        return (*static_cast<const std::function<std::optional<double>(double)> *>(context))(x);
+    };
+    return find_entry_exit_x(xc, yc, R, breaks, at, &ground, model_name.c_str(), polyline, nullptr, scratch);
+}
+
+std::pair<double, double> find_entry_exit_x(double xc, double yc, double R, const std::vector<double> &breaks,
+                                            GroundAt ground_at, const void *context, const char *model_name,
+                                            const std::vector<std::pair<double, double>> &polyline,
+                                            const std::vector<double> *sorted_candidates, EntryExitScratch &scratch) {
+    const auto ground = [ground_at, context](double x) { return ground_at(context, x); };
     if (!std::isfinite(xc) || !std::isfinite(yc) || !std::isfinite(R))
         throw SurfaceGeometryError("The circle of centre (" + format_g(xc) + ", " + format_g(yc) + ") and radius " +
                                        format_g(R) +
@@ -353,8 +378,11 @@ std::pair<double, double> find_entry_exit_x(double xc, double yc, double R, cons
         throw SurfaceGeometryError("A circle of radius " + format_g(R) +
                                        " has no sliding mass to analyse: the radius must be greater than 0.",
                                    0);
-    const std::vector<double> crossings = polyline.size() >= 2 ? circle_ground_crossings(xc, yc, R, polyline)
-                                                               : sampled_crossings(xc, yc, R, breaks, ground);
+    std::vector<double> &crossings = scratch.crossings;
+    if (polyline.size() >= 2)
+        circle_ground_crossings_into(xc, yc, R, polyline, crossings);
+    else
+        crossings = sampled_crossings(xc, yc, R, breaks, ground);
     // Squares of a circle far out (a centre or radius near 1e300) overflow into NaN crossings.
     if (std::any_of(crossings.begin(), crossings.end(), [](double x) { return !std::isfinite(x); }))
         throw SurfaceGeometryError("The circle of centre (" + format_g(xc) + ", " + format_g(yc) + ") and radius " +
@@ -363,11 +391,11 @@ std::pair<double, double> find_entry_exit_x(double xc, double yc, double R, cons
                                        "be worked out.",
                                    0);
     if (crossings.empty())
-        throw SurfaceGeometryError("The circle never meets the ground of the " + model_name +
+        throw SurfaceGeometryError("The circle never meets the ground of the " + std::string(model_name) +
                                        ": there is no sliding mass to analyse. Check xc, yc and R against the section.",
                                    0);
     if (crossings.size() == 1)
-        throw SurfaceGeometryError("The circle meets the ground of the " + model_name +
+        throw SurfaceGeometryError("The circle meets the ground of the " + std::string(model_name) +
                                        " only once, at x=" + format_f(crossings.front()) +
                                        ": it leaves through the EDGE of the model rather than daylighting, so the "
                                        "mass has no second end. Widen the section or choose a smaller circle.",
@@ -377,31 +405,32 @@ std::pair<double, double> find_entry_exit_x(double xc, double yc, double R, cons
     const double b = crossings[1];
     const double u = 1e-9 * std::max({std::fabs(a), std::fabs(b), 1.0});
 
-    std::vector<double> candidates = breaks;
-    for (const auto &vertex : polyline)
-        candidates.push_back(vertex.first);
-    std::sort(candidates.begin(), candidates.end());
-    std::vector<double> points{a};
-    for (double x : candidates)
+    if (!sorted_candidates) {
+        std::vector<double> &own = scratch.candidates;
+        own.assign(breaks.begin(), breaks.end());
+        for (const auto &vertex : polyline)
+            own.push_back(vertex.first);
+        std::sort(own.begin(), own.end());
+        sorted_candidates = &own;
+    }
+    std::vector<double> &points = scratch.points;
+    points.clear();
+    points.push_back(a);
+    for (double x : *sorted_candidates)
         if (x > a + u && x < b - u && x > points.back() + u)
             points.push_back(x);
     points.push_back(b);
 
-    struct Sample {
-        double x;
-        double k; // ground minus circle; 0 where either has no value
-        bool interior;
-    };
     auto make_sample = [&](double x, bool may_be_interior) {
         const auto arc = lower_arc(xc, yc, R, x);
         const auto g = ground(x);
-        Sample s{x, 0.0, may_be_interior && g.has_value()};
+        EntrySample s{x, 0.0, may_be_interior && g.has_value()};
         if (arc && g)
             s.k = *g - *arc;
         return s;
     };
-    std::vector<Sample> samples;
-    samples.reserve(2 * points.size());
+    std::vector<EntrySample> &samples = scratch.samples;
+    samples.clear();
     for (std::size_t i = 0; i < points.size(); ++i) {
         samples.push_back(make_sample(points[i], i != 0 && i + 1 != points.size()));
         if (i + 1 < points.size())

@@ -139,6 +139,29 @@ std::pair<double, double> find_entry_exit_x(double xc, double yc, double R, cons
                                             const std::string &model_name,
                                             const std::vector<std::pair<double, double>> &polyline);
 
+// Working storage of find_entry_exit_x, reused from one circle to the next.
+struct EntrySample {
+    double x;
+    double k; // ground minus circle; 0 where either has no value
+    bool interior;
+};
+struct EntryExitScratch {
+    std::vector<double> crossings;
+    std::vector<double> candidates;
+    std::vector<double> points;
+    std::vector<EntrySample> samples;
+};
+// The ground's elevation at x through a plain function and its context, empty where there is none.
+using GroundAt = std::optional<double> (*)(const void *context, double x);
+
+// find_entry_exit_x with its buffers in `scratch` and the ground behind a plain function: the same
+// answers and refusals. `sorted_candidates`, when given, is `breaks` and the polyline's x in
+// ascending order, so that they need not be gathered and sorted again for every circle.
+std::pair<double, double> find_entry_exit_x(double xc, double yc, double R, const std::vector<double> &breaks,
+                                            GroundAt ground, const void *context, const char *model_name,
+                                            const std::vector<std::pair<double, double>> &polyline,
+                                            const std::vector<double> *sorted_candidates, EntryExitScratch &scratch);
+
 } // namespace detail
 
 // Where a circle enters and leaves a ground line given left to right (no ground beyond its ends),

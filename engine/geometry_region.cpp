@@ -99,6 +99,7 @@ RegionGeometry::RegionGeometry(std::vector<RegionPoint> points_in, std::vector<R
 
     build_ground_envelope();
     build_ground_polyline();
+    build_slicing_lookups();
 }
 
 void RegionGeometry::build_ground_envelope() {
@@ -283,12 +284,16 @@ double RegionGeometry::water_table_at(double x) const {
 }
 
 std::pair<double, double> RegionGeometry::entry_exit_x(double xc, double yc, double R) const {
-    std::vector<double> breaks;
-    for (const auto &polygon : region_polygons)
-        for (const XY &corner : polygon)
-            breaks.push_back(corner.first);
-    const std::function<std::optional<double>(double)> ground = [this](double x) { return ground_elevation_opt(x); };
-    return detail::find_entry_exit_x(xc, yc, R, breaks, ground, "region geometry", ground_polyline);
+    SliceScratch scratch;
+    return entry_exit_into(xc, yc, R, scratch);
+}
+
+std::pair<double, double> RegionGeometry::entry_exit_into(double xc, double yc, double R, SliceScratch &scratch) const {
+    const detail::GroundAt ground = [](const void *context, double x) {
+        return static_cast<const RegionGeometry *>(context)->ground_elevation_opt(x);
+    };
+    return detail::find_entry_exit_x(xc, yc, R, corner_x, ground, this, "region geometry", ground_polyline,
+                                     &entry_candidates, scratch.entry_exit);
 }
 
 } // namespace slope_stability

@@ -45,11 +45,7 @@ struct SliceScratch {
     std::vector<unsigned char> kept;
     std::vector<double> stations;
     std::vector<double> column;
-    std::vector<double> crossings;
-    std::vector<double> candidates;
-    std::vector<double> points;
-    std::vector<std::pair<double, double>> samples;
-    std::vector<std::pair<double, double>> polyline;
+    detail::EntryExitScratch entry_exit;
 };
 
 // A section that the method of slices cannot cut into continuous columns of soil.
@@ -157,6 +153,7 @@ public:
     std::vector<double> load_breaks; // filled by the caller before slicing
 
 private:
+    std::pair<double, double> entry_exit_into(double xc, double yc, double R, SliceScratch &scratch) const;
     void circle_stations_into(const SlipSurfaceDef &def, int n, SliceScratch &scratch) const;
     void polyline_stations_into(const SlipSurfaceDef &def, const std::vector<XY> &points, int n,
                                 SliceScratch &scratch) const;
@@ -166,6 +163,40 @@ private:
                       std::vector<Slice> &out) const;
     void build_ground_envelope();
     void build_ground_polyline();
+    void build_slicing_lookups();
+    // region_containing, asking only the regions whose height range holds y (the same answers).
+    const Region *region_at(double x, double y) const;
+    // Calls fn(p, q) for every non-vertical region edge that spans x, in the order of the polygons.
+    template <class Fn> void for_each_edge_spanning(double x, Fn &&fn) const;
+    template <class InRange, class SurfaceY>
+    void add_corner_breaks(const SlipSurfaceDef &def, const InRange &in_range, const SurfaceY &surface_y,
+                           std::vector<SliceScratch::Break> &breaks) const;
+    template <class InRange, class SurfaceCrossings>
+    void add_water_table_breaks(const InRange &in_range, std::vector<SliceScratch::Break> &breaks,
+                                const SurfaceCrossings &surface_crossings) const;
+
+    // Lookups of the section that every slicing asks, built once with the geometry.
+    struct SlicingEdge {
+        XY p;           // first corner of the edge in its polygon
+        XY q;           // the next corner
+        bool on_ground; // edge_on_ground of the edge
+    };
+    std::vector<SlicingEdge> slicing_edges;    // every region edge, polygon by polygon
+    std::vector<std::size_t> edge_water_begin; // per edge, where its entries in edge_water start
+    std::vector<XY> edge_water;                // crossings of each edge off the ground with the water table
+    std::vector<double> band_x;                // ascending distinct x of the non-vertical edges' ends
+    std::vector<std::size_t> band_begin;       // per band between two band_x, where its entries start
+    std::vector<std::size_t> band_edges;       // the non-vertical edges that reach each band, in order
+    struct SlicingCorner {
+        XY at;
+        bool has_ground; // the ground has an elevation at the corner's x
+        bool on_ground;  // the corner lies on the ground (within 1e-7)
+    };
+    std::vector<SlicingCorner> slicing_corners;            // every region corner, polygon by polygon
+    std::vector<double> water_ground_x;                    // where the water table's segments cross the ground line
+    std::vector<double> corner_x;                          // every region corner's x, polygon by polygon
+    std::vector<double> entry_candidates;                  // corner_x and the ground line's x, ascending
+    std::vector<std::pair<double, double>> region_y_range; // per region, lowest and highest corner
     void apply_ponded_water(std::vector<Slice> &slices, const std::vector<double> &stations,
                             const SlipSurfaceDef &def) const;
 };

@@ -3,6 +3,7 @@
 #include "engine/core_internal.h"
 #include "engine/format.h"
 #include "engine/geometry_region.h"
+#include "engine/polygon.h"
 
 #include <algorithm>
 #include <cmath>
@@ -166,69 +167,156 @@ double polyline_value(const std::vector<XY> &pts, double x) {
     return pts.back().second;
 }
 
-template <typename Fn> void for_each_region_edge(const std::vector<std::vector<XY>> &polygons, Fn &&fn) {
-    for (const auto &polygon : polygons)
-        for (std::size_t k = 0; k < polygon.size(); ++k)
-            fn(polygon[k], polygon[(k + 1) % polygon.size()]);
-}
-
 bool has_water_table(const std::optional<std::vector<XY>> &wt) {
     return wt && !wt->empty();
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Lookups built with the geometry
+
+void RegionGeometry::build_slicing_lookups() {
+    const bool water = has_water_table(water_table);
+    slicing_edges.clear();
+    edge_water_begin.clear();
+    edge_water.clear();
+    for (const auto &polygon : region_polygons) {
+        for (std::size_t k = 0; k < polygon.size(); ++k) {
+            const XY &p = polygon[k];
+            const XY &q = polygon[(k + 1) % polygon.size()];
+            const bool on_ground = edge_on_ground(p.first, p.second, q.first, q.second);
+            slicing_edges.push_back({p, q, on_ground});
+            edge_water_begin.push_back(edge_water.size());
+            if (!water || on_ground)
+                continue;
+            const auto &wt = *water_table;
+            for (std::size_t i = 0; i + 1 < wt.size(); ++i)
+                if (const auto c = segment_crossing(p, q, wt[i], wt[i + 1]))
+                    edge_water.push_back(*c);
+        }
+    }
+    edge_water_begin.push_back(edge_water.size());
+
+    band_x.clear();
+    for (const SlicingEdge &e : slicing_edges) {
+        if (e.p.first == e.q.first)
+            continue;
+        band_x.push_back(e.p.first);
+        band_x.push_back(e.q.first);
+    }
+    std::sort(band_x.begin(), band_x.end());
+    band_x.erase(std::unique(band_x.begin(), band_x.end()), band_x.end());
+    band_begin.clear();
+    band_edges.clear();
+    for (std::size_t b = 0; b + 1 < band_x.size(); ++b) {
+        band_begin.push_back(band_edges.size());
+        for (std::size_t k = 0; k < slicing_edges.size(); ++k) {
+            const SlicingEdge &e = slicing_edges[k];
+            if (e.p.first == e.q.first)
+                continue;
+            if (std::min(e.p.first, e.q.first) <= band_x[b + 1] && std::max(e.p.first, e.q.first) >= band_x[b])
+                band_edges.push_back(k);
+        }
+    }
+    band_begin.push_back(band_edges.size());
+
+    slicing_corners.clear();
+    corner_x.clear();
+    region_y_range.clear();
+    for (const auto &polygon : region_polygons) {
+        double lo = polygon.empty() ? 0.0 : polygon.front().second;
+        double hi = lo;
+        for (const XY &corner : polygon) {
+            const auto g = ground_elevation_opt(corner.first);
+            slicing_corners.push_back({corner, g.has_value(), g && corner.second >= *g - 1e-7});
+            corner_x.push_back(corner.first);
+            lo = std::min(lo, corner.second);
+            hi = std::max(hi, corner.second);
+        }
+        region_y_range.emplace_back(lo, hi);
+    }
+    entry_candidates = corner_x;
+    for (const XY &vertex : ground_polyline)
+        entry_candidates.push_back(vertex.first);
+    std::sort(entry_candidates.begin(), entry_candidates.end());
+
+    water_ground_x.clear();
+    if (water) {
+        const auto &wt = *water_table;
+        const auto &ground = ground_polyline;
+        for (std::size_t i = 0; i + 1 < wt.size(); ++i)
+            for (std::size_t k = 0; k + 1 < ground.size(); ++k)
+                if (const auto c = segment_crossing(wt[i], wt[i + 1], ground[k], ground[k + 1]))
+                    water_ground_x.push_back(c->first);
+    }
+}
+
+const Region *RegionGeometry::region_at(double x, double y) const {
+    for (std::size_t i = regions.size(); i-- > 0;) {
+        // Even-odd counting finds no crossing edge outside the polygon's height range.
+        if (y < region_y_range[i].first || y >= region_y_range[i].second)
+            continue;
+        if (point_in_polygon({x, y}, region_polygons[i]))
+            return &regions[i];
+    }
+    return nullptr;
+}
+
+template <class Fn> void RegionGeometry::for_each_edge_spanning(double x, Fn &&fn) const {
+    if (band_x.size() < 2 || !(x >= band_x.front() && x <= band_x.back()))
+        return; // no non-vertical edge reaches x
+    std::size_t b = static_cast<std::size_t>(std::upper_bound(band_x.begin(), band_x.end(), x) - band_x.begin());
+    b = std::min(b, band_x.size() - 1) - 1;
+    for (std::size_t i = band_begin[b]; i < band_begin[b + 1]; ++i) {
+        const SlicingEdge &e = slicing_edges[band_edges[i]];
+        if (x < std::min(e.p.first, e.q.first) || x > std::max(e.p.first, e.q.first))
+            continue;
+        fn(e.p, e.q);
+    }
 }
 
 // The caller's breaks, the load ends, and every region corner over the mass: a corner on the ground
 // is a kink of the surface (a hard break); one between the ground and the slip surface changes the
 // soil column.
 template <class InRange, class SurfaceY>
-void add_fixed_and_corner_breaks(const RegionGeometry &geometry, const RegionGeometry::SlipSurfaceDef &def,
-                                 const InRange &in_range, const SurfaceY &surface_y,
-                                 std::vector<StationBreak> &breaks) {
+void RegionGeometry::add_corner_breaks(const SlipSurfaceDef &def, const InRange &in_range, const SurfaceY &surface_y,
+                                       std::vector<SliceScratch::Break> &breaks) const {
     for (double x : def.breaks)
         if (in_range(x))
             breaks.push_back({x, true});
-    for (double x : geometry.load_breaks)
+    for (double x : load_breaks)
         if (in_range(x))
             breaks.push_back({x, true});
-    for (const auto &polygon : geometry.region_polygons) {
-        for (const RegionGeometry::XY &corner : polygon) {
-            if (!in_range(corner.first))
-                continue;
-            const auto g = geometry.ground_elevation_opt(corner.first);
-            if (!g)
-                continue;
-            if (corner.second >= *g - 1e-7) {
-                breaks.push_back({corner.first, true});
-            } else {
-                const auto s = surface_y(corner.first);
-                if (s && corner.second > *s + 1e-9)
-                    breaks.push_back({corner.first, false});
-            }
+    for (const SlicingCorner &corner : slicing_corners) {
+        if (!in_range(corner.at.first) || !corner.has_ground)
+            continue;
+        if (corner.on_ground) {
+            breaks.push_back({corner.at.first, true});
+        } else {
+            const auto s = surface_y(corner.at.first);
+            if (s && corner.at.second > *s + 1e-9)
+                breaks.push_back({corner.at.first, false});
         }
     }
 }
 
 // The water table's points (hard breaks) and, segment by segment, where the slip surface crosses
-// it (added by `surface_crossings`) and where the ground line crosses it (soft breaks). The order
-// is kept: breaks at equal x merge into the first one sorted.
+// it (added by `surface_crossings`) and where the ground line crosses it (soft breaks). Breaks at
+// equal x merge whatever their order, a hard one making the merged break hard.
 template <class InRange, class SurfaceCrossings>
-void add_water_table_breaks(const RegionGeometry &geometry, const InRange &in_range, std::vector<StationBreak> &breaks,
-                            const SurfaceCrossings &surface_crossings) {
-    const auto &wt = *geometry.water_table;
-    const auto &ground = geometry.ground_polyline;
+void RegionGeometry::add_water_table_breaks(const InRange &in_range, std::vector<SliceScratch::Break> &breaks,
+                                            const SurfaceCrossings &surface_crossings) const {
+    const auto &wt = *water_table;
     for (const XY &p : wt)
         if (in_range(p.first))
             breaks.push_back({p.first, true});
-    for (std::size_t i = 0; i + 1 < wt.size(); ++i) {
+    for (std::size_t i = 0; i + 1 < wt.size(); ++i)
         surface_crossings(wt[i], wt[i + 1]);
-        for (std::size_t k = 0; k + 1 < ground.size(); ++k) {
-            const auto c = segment_crossing(wt[i], wt[i + 1], ground[k], ground[k + 1]);
-            if (c && in_range(c->first))
-                breaks.push_back({c->first, false});
-        }
-    }
+    for (double x : water_ground_x)
+        if (in_range(x))
+            breaks.push_back({x, false});
 }
-
-} // namespace
 
 // ---------------------------------------------------------------------------------------------
 // Surface definitions
@@ -268,7 +356,17 @@ std::vector<Slice> RegionGeometry::generate_slices(double xc, double yc, double 
 void RegionGeometry::slice_circle(double xc, double yc, double R, int n, SliceScratch &scratch,
                                   std::vector<Slice> &out) const {
     require_slice_count(n);
-    slice_def(circle_surface(xc, yc, R), n, scratch, out);
+    SlipSurfaceDef def;
+    def.axis_x = xc;
+    def.axis_y = yc;
+    def.circular = true;
+    def.xc = xc;
+    def.yc = yc;
+    def.R = R;
+    const auto [entry, exit] = entry_exit_into(xc, yc, R, scratch);
+    def.x_entry = entry;
+    def.x_exit = exit;
+    slice_def(def, n, scratch, out);
 }
 
 std::vector<Slice> RegionGeometry::generate_slices_on_polyline(const std::vector<XY> &pts, double axis_x, double axis_y,
@@ -387,12 +485,14 @@ void RegionGeometry::circle_stations_into(const SlipSurfaceDef &def, int n, Slic
     std::vector<StationBreak> &breaks = scratch.breaks;
     breaks.clear();
 
-    add_fixed_and_corner_breaks(
-        *this, def, in_range, [&](double x) { return lower_arc(xc, yc, R, x); }, breaks);
+    add_corner_breaks(
+        def, in_range, [&](double x) { return lower_arc(xc, yc, R, x); }, breaks);
 
     const bool water = has_water_table(water_table);
-    for_each_region_edge(region_polygons, [&](const XY &p, const XY &q) {
-        const bool on_ground = edge_on_ground(p.first, p.second, q.first, q.second);
+    for (std::size_t e = 0; e < slicing_edges.size(); ++e) {
+        const XY &p = slicing_edges[e].p;
+        const XY &q = slicing_edges[e].q;
+        const bool on_ground = slicing_edges[e].on_ground;
         if (!on_ground) {
             for (const XY &c : lower_circle_crossings(xc, yc, R, p, q)) {
                 if (!in_range(c.first))
@@ -411,21 +511,18 @@ void RegionGeometry::circle_stations_into(const SlipSurfaceDef &def, int n, Slic
             if (param_ok(u) && std::fabs(std::hypot(fx - xc, fy - yc) - R) <= 1e-6 && fy < yc && in_range(fx))
                 breaks.push_back({fx, false});
         }
-        if (water && !on_ground) {
-            const auto &wt = *water_table;
-            for (std::size_t i = 0; i + 1 < wt.size(); ++i) {
-                const auto c = segment_crossing(p, q, wt[i], wt[i + 1]);
-                if (!c || !in_range(c->first))
-                    continue;
-                const auto arc = lower_arc(xc, yc, R, c->first);
-                if (arc && c->second > *arc)
-                    breaks.push_back({c->first, false});
-            }
+        for (std::size_t i = edge_water_begin[e]; i < edge_water_begin[e + 1]; ++i) {
+            const XY &c = edge_water[i];
+            if (!in_range(c.first))
+                continue;
+            const auto arc = lower_arc(xc, yc, R, c.first);
+            if (arc && c.second > *arc)
+                breaks.push_back({c.first, false});
         }
-    });
+    }
 
     if (water) {
-        add_water_table_breaks(*this, in_range, breaks, [&](const XY &w0, const XY &w1) {
+        add_water_table_breaks(in_range, breaks, [&](const XY &w0, const XY &w1) {
             for (const XY &c : lower_circle_crossings(xc, yc, R, w0, w1))
                 if (in_range(c.first))
                     breaks.push_back({c.first, false});
@@ -455,13 +552,15 @@ void RegionGeometry::polyline_stations_into(const SlipSurfaceDef &def, const std
     for (const XY &p : pts)
         if (in_range(p.first))
             breaks.push_back({p.first, true});
-    add_fixed_and_corner_breaks(
-        *this, def, in_range, [&def](double x) { return def.surface_y(x); }, breaks);
+    add_corner_breaks(
+        def, in_range, [&def](double x) { return def.surface_y(x); }, breaks);
 
     const bool water = has_water_table(water_table);
-    for_each_region_edge(region_polygons, [&](const XY &p, const XY &q) {
-        if (edge_on_ground(p.first, p.second, q.first, q.second))
-            return;
+    for (std::size_t e = 0; e < slicing_edges.size(); ++e) {
+        if (slicing_edges[e].on_ground)
+            continue;
+        const XY &p = slicing_edges[e].p;
+        const XY &q = slicing_edges[e].q;
         for (std::size_t i = 0; i + 1 < pts.size(); ++i) {
             const auto c = segment_crossing(p, q, pts[i], pts[i + 1]);
             if (!c || !in_range(c->first))
@@ -470,21 +569,18 @@ void RegionGeometry::polyline_stations_into(const SlipSurfaceDef &def, const std
             if (g && c->second <= *g + 1e-7)
                 breaks.push_back({c->first, false});
         }
-        if (!water)
-            return;
-        const auto &wt = *water_table;
-        for (std::size_t i = 0; i + 1 < wt.size(); ++i) {
-            const auto c = segment_crossing(p, q, wt[i], wt[i + 1]);
-            if (!c || !in_range(c->first))
+        for (std::size_t i = edge_water_begin[e]; i < edge_water_begin[e + 1]; ++i) {
+            const XY &c = edge_water[i];
+            if (!in_range(c.first))
                 continue;
-            const auto s = def.surface_y(c->first);
-            if (s && *s < c->second)
-                breaks.push_back({c->first, false});
+            const auto s = def.surface_y(c.first);
+            if (s && *s < c.second)
+                breaks.push_back({c.first, false});
         }
-    });
+    }
 
     if (water) {
-        add_water_table_breaks(*this, in_range, breaks, [&](const XY &w0, const XY &w1) {
+        add_water_table_breaks(in_range, breaks, [&](const XY &w0, const XY &w1) {
             for (std::size_t k = 0; k + 1 < pts.size(); ++k) {
                 const auto c = segment_crossing(w0, w1, pts[k], pts[k + 1]);
                 if (c && in_range(c->first))
@@ -589,11 +685,7 @@ void RegionGeometry::slice_def_at(const SlipSurfaceDef &def, int n, bool station
         column.clear();
         column.push_back(y_base);
         column.push_back(ground);
-        for_each_region_edge(region_polygons, [&](const XY &p, const XY &q) {
-            if (p.first == q.first)
-                return;
-            if (x_mid < std::min(p.first, q.first) || x_mid > std::max(p.first, q.first))
-                return;
+        for_each_edge_spanning(x_mid, [&](const XY &p, const XY &q) {
             const double y = p.second + (x_mid - p.first) / (q.first - p.first) * (q.second - p.second);
             if (y > y_base - 1e-9 && y < ground + 1e-9)
                 column.push_back(y);
@@ -608,7 +700,7 @@ void RegionGeometry::slice_def_at(const SlipSurfaceDef &def, int n, bool station
         double empty_height = 0.0;
         for (std::size_t k = 0; k + 1 < column.size(); ++k) {
             const double y1 = column[k], y2 = column[k + 1];
-            const Region *region = region_containing(x_mid, 0.5 * (y1 + y2));
+            const Region *region = region_at(x_mid, 0.5 * (y1 + y2));
             if (region)
                 column_sum += (y2 - y1) * region->unit_weight;
             else
@@ -624,7 +716,7 @@ void RegionGeometry::slice_def_at(const SlipSurfaceDef &def, int n, bool station
                 "filled, or the ground genuinely overhangs; an overhang needs a method that doesn't slice "
                 "vertically (e.g. FEM strength reduction), not a patched-up column integral.");
 
-        const Region *base_region = region_containing(x_mid, y_base + 1e-6);
+        const Region *base_region = region_at(x_mid, y_base + 1e-6);
         if (!base_region)
             throw std::invalid_argument("Slice base at x=" + format_f(x_mid) + ", y=" + format_f(y_base) +
                                         " does not fall inside any region; check the region geometry covers the "
