@@ -104,6 +104,9 @@ SliceTerms slice_terms(const Slice &s, double kh, double kv) {
     t.fos_moment = s.reinforcement_fos_force * s.reinforcement_fos_arm;
     t.x_left = s.weight_arm + s.width / 2.0;
     t.x_right = s.weight_arm - s.width / 2.0;
+    t.sin_tan = t.sin_a * t.tan_phi;
+    t.tan_cos = t.tan_phi * t.cos_a;
+    t.cbu_cos = (t.c_beta - t.u_beta * t.tan_phi) * t.cos_a;
     return t;
 }
 

@@ -54,6 +54,11 @@ struct SliceTerms {
     double x_left = 0.0;         // horizontal distance from the moment centre to the left boundary, x + b/2
     double x_right = 0.0;        // the same to the right boundary, x - b/2
     double f_right = 0.0;        // interslice function at the slice's right boundary
+    // Products the F iteration reads on every pass, worked out once (the same products, in the same order, as
+    // the terms above would give there).
+    double sin_tan = 0.0; // sin alpha tan phi' (m_alpha = cos alpha + sin_tan / F)
+    double tan_cos = 0.0; // tan phi' cos alpha
+    double cbu_cos = 0.0; // (c' beta - u beta tan phi') cos alpha
 };
 
 SliceTerms slice_terms(const Slice &slice, double kh, double kv);
@@ -63,7 +68,7 @@ SliceTerms slice_terms(const Slice &slice, double kh, double kv);
 // m_alpha at F (given as 1/F) with the optional floor on its magnitude; throws std::domain_error where it is
 // near zero.
 inline double m_alpha_at(const SliceTerms &t, double inv_F, double m_alpha_floor) {
-    double m_alpha = t.cos_a + t.sin_a * t.tan_phi * inv_F;
+    double m_alpha = t.cos_a + t.sin_tan * inv_F;
     if (m_alpha_floor > 0.0 && std::fabs(m_alpha) < m_alpha_floor)
         m_alpha = std::signbit(m_alpha) ? -m_alpha_floor : m_alpha_floor; // +0 counts as positive
     if (std::fabs(m_alpha) < 1e-9)
@@ -81,8 +86,32 @@ struct PreparedSlices {
     mutable std::vector<double> X;
     mutable std::vector<double> N; // base normal forces of the last recursion
     mutable std::vector<double> seeds;
+    // The slice values the F iteration's pass reads, one contiguous column per value (the Column order).
+    enum Column {
+        cos_a,
+        sin_tan,
+        tan_cos,
+        sin_a,
+        vertical,
+        cohesion_pore,
+        cbu_cos,
+        horizontal,
+        fos_horizontal,
+        f_right,
+        c_beta,
+        u_beta,
+        tan_phi,
+        R,
+        fos_moment,
+        minus_normal_arm,
+        moment_driving,
+        minus_fos_horizontal,
+        column_count
+    };
+    std::vector<double> columns;
 
     std::size_t size() const { return terms.size(); }
+    const double *column(Column c) const { return columns.data() + static_cast<std::size_t>(c) * size(); }
 };
 
 PreparedSlices prepare_slices(const std::vector<Slice> &slices, const std::function<double(double)> &f, double kh,
@@ -122,6 +151,23 @@ double solve_F_bisection(const std::vector<Slice> &slices, double lambda, const 
 double solve_F_layered(const PreparedSlices &prepared, double lambda, Mode mode, double F_start, double tolerance,
                        int max_iterations, double damping, IntersliceScheme scheme, double m_alpha_floor,
                        bool validate);
+
+// How the damped iteration of one equation ended: with a value, or with the exception it would throw.
+struct DampedOutcome {
+    enum Kind { value, m_alpha_near_zero, degenerate, no_convergence } kind = value;
+    double F = 0.0;
+};
+
+// The damped iterations of both equations at one lambda, run side by side; the same outcomes as running each
+// alone with solve_F_damped.
+void damped_both(const PreparedSlices &prepared, double lambda, double F_moment, double F_force, double tolerance,
+                 int max_iterations, double damping, IntersliceScheme scheme, double m_alpha_floor,
+                 DampedOutcome &moment, DampedOutcome &force);
+
+// solve_F_layered from the outcome of its damped iteration.
+double finish_layered(const PreparedSlices &prepared, const DampedOutcome &damped, double lambda, Mode mode,
+                      double F_start, double tolerance, int max_iterations, IntersliceScheme scheme,
+                      double m_alpha_floor, bool validate);
 
 // The Ordinary method's F as the GLE search's first seed: 1.5 when it cannot be had or is implausible.
 double ordinary_seed(const std::vector<Slice> &slices, double kh, double kv);

@@ -3,6 +3,7 @@
 #include "engine/core_internal.h"
 #include "engine/format.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <optional>
@@ -26,6 +27,17 @@ PreparedSlices prepare_slices(const std::vector<Slice> &slices, const std::funct
             total_width > 0.0 ? cumulative / total_width : static_cast<double>(i + 1) / static_cast<double>(n);
         t.f_right = f(x_f);
         prepared.terms.push_back(t);
+    }
+    prepared.columns.resize(PreparedSlices::column_count * n);
+    double *const column = prepared.columns.data();
+    for (std::size_t i = 0; i < n; ++i) {
+        const SliceTerms &t = prepared.terms[i];
+        const double values[PreparedSlices::column_count] = {
+            t.cos_a,   t.sin_tan,    t.tan_cos,        t.sin_a,       t.vertical,       t.cohesion_pore,
+            t.cbu_cos, t.horizontal, t.fos_horizontal, t.f_right,     t.c_beta,         t.u_beta,
+            t.tan_phi, t.R,          t.fos_moment,     -t.normal_arm, t.moment_driving, -t.fos_horizontal};
+        for (int c = 0; c < PreparedSlices::column_count; ++c)
+            column[c * n + i] = values[c];
     }
     prepared.E.assign(n + 1, 0.0);
     prepared.X.assign(n + 1, 0.0);
@@ -165,12 +177,124 @@ LineOfThrust line_of_thrust(const std::vector<Slice> &slices, double F, double l
 
 // ---- Equilibrium sums ----
 
-Sides equilibrium_sides(const PreparedSlices &p, double F, double lambda, Mode mode, IntersliceScheme scheme,
-                        std::vector<double> *seeds, double m_alpha_floor) {
+namespace {
+
+enum class PassStatus { ok, m_alpha_near_zero, needs_recursion };
+
+// The equilibrium sums of L evaluations (each its own F and equation, one lambda) in one left-to-right pass that
+// keeps no forces: the pass every F iteration makes. Each evaluation does the operations of the recursion and
+// the sums below in their order, so that it gives their values to the last bit; the evaluations run side by
+// side because the pass is one long chain from slice to slice, which one evaluation leaves mostly idle. A slice
+// whose 1 - slope lf is near zero is left to the stored recursion (needs_recursion).
+template <IntersliceScheme scheme, int L>
+void lane_sides(const PreparedSlices &p, const double *F, const Mode *mode, double lambda, double m_alpha_floor,
+                Sides *sides, PassStatus *status) {
+    const std::size_t n = p.size();
+    const double *const cos_a = p.column(PreparedSlices::cos_a);
+    const double *const sin_tan = p.column(PreparedSlices::sin_tan);
+    const double *const tan_cos = p.column(PreparedSlices::tan_cos);
+    const double *const sin_a = p.column(PreparedSlices::sin_a);
+    const double *const vertical = p.column(PreparedSlices::vertical);
+    const double *const cohesion_pore = p.column(PreparedSlices::cohesion_pore);
+    const double *const cbu_cos = p.column(PreparedSlices::cbu_cos);
+    const double *const horizontal = p.column(PreparedSlices::horizontal);
+    const double *const fos_horizontal = p.column(PreparedSlices::fos_horizontal);
+    const double *const f_right = p.column(PreparedSlices::f_right);
+    const double *const c_beta = p.column(PreparedSlices::c_beta);
+    const double *const u_beta = p.column(PreparedSlices::u_beta);
+    const double *const tan_phi = p.column(PreparedSlices::tan_phi);
+    double inv_F[L];
+    double E_left[L];
+    double X_left[L];
+    double resisting[L];
+    double driving[L];
+    bool near_zero[L];
+    bool singular[L];
+    // resisting += base resistance x weight_R + add_R; driving += add_D + N x weight_D.
+    const double *weight_R[L];
+    const double *add_R[L];
+    const double *weight_D[L];
+    const double *add_D[L];
+    for (int l = 0; l < L; ++l) {
+        inv_F[l] = 1.0 / F[l];
+        E_left[l] = 0.0;
+        X_left[l] = 0.0;
+        resisting[l] = 0.0;
+        driving[l] = 0.0;
+        near_zero[l] = false;
+        singular[l] = false;
+        const bool moment = mode[l] == Mode::moment;
+        weight_R[l] = p.column(moment ? PreparedSlices::R : PreparedSlices::cos_a);
+        add_R[l] = p.column(moment ? PreparedSlices::fos_moment : PreparedSlices::minus_fos_horizontal);
+        weight_D[l] = p.column(moment ? PreparedSlices::minus_normal_arm : PreparedSlices::sin_a);
+        add_D[l] = p.column(moment ? PreparedSlices::moment_driving : PreparedSlices::horizontal);
+    }
+    for (std::size_t i = 0; i < n; ++i) {
+        const double lf = lambda * f_right[i];
+        for (int l = 0; l < L; ++l) {
+            double m_alpha = cos_a[i] + sin_tan[i] * inv_F[l];
+            if (m_alpha_floor > 0.0 && std::fabs(m_alpha) < m_alpha_floor)
+                m_alpha = std::signbit(m_alpha) ? -m_alpha_floor : m_alpha_floor;
+            near_zero[l] = near_zero[l] || std::fabs(m_alpha) < 1e-9;
+            const double inv_m = 1.0 / m_alpha;
+            const double free = vertical[i] - cohesion_pore[i] * inv_F[l];
+            const double per_N = tan_cos[i] * inv_F[l] - sin_a[i];
+            const double fixed = cbu_cos[i] * inv_F[l] - horizontal[i] - fos_horizontal[i] * inv_F[l];
+            const double slope = per_N * inv_m;
+            const double E0 = E_left[l] + slope * (free - X_left[l]) + fixed;
+            double E_right = E0;
+            double X_right = 0.0;
+            if constexpr (scheme == IntersliceScheme::SolvedFarShear) {
+                const double M = 1.0 - slope * lf;
+                singular[l] = singular[l] || !(std::fabs(M) > 1e-9);
+                X_right = (lf / M) * E0;
+                E_right = E0 + slope * X_right;
+            } else {
+                X_right = lf * E_right;
+            }
+            const double N = (free - X_left[l] + X_right) * inv_m;
+            const double base_resistance = c_beta[i] + (N - u_beta[i]) * tan_phi[i];
+            resisting[l] += base_resistance * weight_R[l][i] + add_R[l][i];
+            driving[l] += add_D[l][i] + N * weight_D[l][i];
+            E_left[l] = E_right;
+            X_left[l] = X_right;
+        }
+    }
+    for (int l = 0; l < L; ++l) {
+        sides[l].resisting = resisting[l];
+        sides[l].driving = driving[l];
+        status[l] = near_zero[l]  ? PassStatus::m_alpha_near_zero
+                    : singular[l] ? PassStatus::needs_recursion
+                                  : PassStatus::ok;
+    }
+}
+
+// lane_sides for the scheme; the seeded scheme only without seeds, where its trial shear is 0 and it is the
+// zero scheme. False where the scheme has no such pass.
+template <int L>
+bool sides_in_lanes(const PreparedSlices &p, const double *F, const Mode *mode, double lambda, IntersliceScheme scheme,
+                    const std::vector<double> *seeds, double m_alpha_floor, Sides *sides, PassStatus *status) {
+    switch (scheme) {
+    case IntersliceScheme::ZeroFarShear:
+        lane_sides<IntersliceScheme::ZeroFarShear, L>(p, F, mode, lambda, m_alpha_floor, sides, status);
+        return true;
+    case IntersliceScheme::SeededFarShear:
+        if (seeds)
+            return false;
+        lane_sides<IntersliceScheme::ZeroFarShear, L>(p, F, mode, lambda, m_alpha_floor, sides, status);
+        return true;
+    case IntersliceScheme::SolvedFarShear:
+        lane_sides<IntersliceScheme::SolvedFarShear, L>(p, F, mode, lambda, m_alpha_floor, sides, status);
+        return true;
+    }
+    return false;
+}
+
+// The sums of the stored recursion.
+Sides stored_sides(const PreparedSlices &p, double F, double lambda, Mode mode, IntersliceScheme scheme,
+                   std::vector<double> *seeds, double m_alpha_floor) {
     Sides sides;
     const std::size_t n = p.size();
-    if (n == 0)
-        return sides;
     interslice_recursion(p, F, lambda, scheme, seeds, m_alpha_floor);
     // Only the seeded scheme reads the seeds back; the others would copy them for nothing.
     if (seeds && scheme == IntersliceScheme::SeededFarShear)
@@ -188,6 +312,23 @@ Sides equilibrium_sides(const PreparedSlices &p, double F, double lambda, Mode m
         }
     }
     return sides;
+}
+
+} // namespace
+
+Sides equilibrium_sides(const PreparedSlices &p, double F, double lambda, Mode mode, IntersliceScheme scheme,
+                        std::vector<double> *seeds, double m_alpha_floor) {
+    if (p.size() == 0)
+        return Sides{};
+    Sides sides;
+    PassStatus status = PassStatus::ok;
+    if (sides_in_lanes<1>(p, &F, &mode, lambda, scheme, seeds, m_alpha_floor, &sides, &status)) {
+        if (status == PassStatus::ok)
+            return sides;
+        if (status == PassStatus::m_alpha_near_zero)
+            throw_m_alpha_near_zero();
+    }
+    return stored_sides(p, F, lambda, mode, scheme, seeds, m_alpha_floor);
 }
 
 Sides equilibrium_sides(const std::vector<Slice> &slices, double F, double lambda,
@@ -225,22 +366,309 @@ double F_iteration_step(const std::vector<Slice> &slices, double F, double lambd
 
 // ---- Damped fixed point ----
 
-double solve_F_damped(const PreparedSlices &p, double lambda, Mode mode, double F_start, double tolerance,
-                      int max_iterations, double damping, IntersliceScheme scheme, double m_alpha_floor) {
+namespace {
+
+// Past iterates kept for the model of an iteration's tail.
+constexpr int kTailNodes = 5;
+
+// The iterates met so far and the interpolating polynomial (Newton form) through them of the damped step's part
+// from the sums, damping R / D.
+struct TailModel {
+    double x[kTailNodes] = {};
+    double q[kTailNodes] = {};
+    double c[kTailNodes] = {};
+    int count = 0; // nodes held, the newest last
+
+    void add(double F, double part) {
+        if (count == kTailNodes) {
+            for (int j = 1; j < kTailNodes; ++j) {
+                x[j - 1] = x[j];
+                q[j - 1] = q[j];
+            }
+            --count;
+        }
+        x[count] = F;
+        q[count] = part;
+        ++count;
+    }
+    void fit() {
+        for (int j = 0; j < count; ++j)
+            c[j] = q[j];
+        for (int order = 1; order < count; ++order)
+            for (int j = count - 1; j >= order; --j)
+                c[j] = (c[j] - c[j - 1]) / (x[j] - x[j - order]);
+    }
+    double at(double F) const {
+        double value = c[count - 1];
+        for (int j = count - 2; j >= 0; --j)
+            value = value * (F - x[j]) + c[j];
+        return value;
+    }
+};
+
+// Whether every slice's m_alpha keeps one sign and stays clear of the floor and of zero over [lo, hi]: m_alpha is
+// monotonic in F, so the two ends tell. Inside such a range the damped step is a smooth function of F.
+bool smooth_between(const PreparedSlices &p, double lo, double hi, double m_alpha_floor) {
+    if (!(lo > 0.0 && hi >= lo && std::isfinite(hi)))
+        return false;
+    const double clear = std::max(m_alpha_floor, 1e-6);
+    const double inv_lo = 1.0 / lo;
+    const double inv_hi = 1.0 / hi;
+    const double *const cos_a = p.column(PreparedSlices::cos_a);
+    const double *const sin_tan = p.column(PreparedSlices::sin_tan);
+    for (std::size_t i = 0; i < p.size(); ++i) {
+        const double at_lo = cos_a[i] + sin_tan[i] * inv_lo;
+        const double at_hi = cos_a[i] + sin_tan[i] * inv_hi;
+        if (!(at_lo * at_hi > 0.0 && std::fabs(at_lo) > clear && std::fabs(at_hi) > clear))
+            return false;
+    }
+    return true;
+}
+
+// One damped iteration F <- (1 - damping) F + damping R / D of one equation. Its iterates converge geometrically,
+// and once a polynomial through the past iterates is good, over what is left of the way, to far below the
+// tolerance (relative to F), the remaining iterates are run on the polynomial and only the last step, the one that
+// meets the tolerance, is taken from the sums; that step also checks the polynomial, and where the check fails
+// the iteration goes on from its last exact iterate as if the model had never been tried. The outcome is the
+// iteration's own to within about 1e-13 of F; every iterate taken from the sums is bit for bit the one the
+// plain iteration takes.
+struct DampedLane {
+    Mode mode = Mode::moment;
+    double F = 0.0; // the next iterate to take from the sums
+    int iteration = 0;
+    bool model_allowed = true;
+    TailModel model;
+    bool checking = false; // evaluating at check_F, the model's last iterate
+    double check_F = 0.0;
+    double check_part = 0.0;
+    int check_iteration = 0;
+    bool done = false;
+    DampedOutcome outcome;
+
+    // The point the next evaluation is to be made at.
+    double point() const { return checking ? check_F : F; }
+
+    void finish(DampedOutcome::Kind kind, double value = 0.0) {
+        done = true;
+        outcome.kind = kind;
+        outcome.F = value;
+    }
+
+    // Runs the iteration on the model from F; true when it is to be checked at check_F.
+    bool try_model(const PreparedSlices &p, double tolerance, int max_iterations, double damping,
+                   double m_alpha_floor) {
+        const int n = model.count;
+        const double step = F - model.x[n - 1];
+        const double step_before = model.x[n - 1] - model.x[n - 2];
+        const double ratio = step / step_before;
+        if (!(std::fabs(ratio) < 0.9))
+            return false;
+        // How far the remaining iterates can lie from F: the fixed point is about |step| r / (1 - r) away.
+        const double reach = 2.0 * std::fabs(step) * std::fabs(ratio) / (1.0 - std::fabs(ratio)) + tolerance;
+        model.fit();
+        // The next term of the polynomial over what is left: the error of the model without its oldest node,
+        // which the model with it only improves on.
+        double spread = std::fabs(model.c[n - 1]);
+        for (int j = 1; j < n; ++j)
+            spread *= std::fabs(F - model.x[j]) + reach;
+        if (!(spread < 1e-11 * std::min(1.0, std::fabs(F))))
+            return false;
+        double lo = F - reach;
+        double hi = F + reach;
+        for (int j = 0; j < n; ++j) {
+            lo = std::min(lo, model.x[j]);
+            hi = std::max(hi, model.x[j]);
+        }
+        if (!smooth_between(p, lo, hi, m_alpha_floor))
+            return false;
+        double G = F;
+        for (int k = iteration; k < max_iterations; ++k) {
+            const double part = model.at(G);
+            const double G_new = (1.0 - damping) * G + part;
+            if (std::fabs(G_new - G) < tolerance) {
+                checking = true;
+                check_F = G;
+                check_part = part;
+                check_iteration = k;
+                return true;
+            }
+            G = G_new;
+            if (!(G >= lo && G <= hi))
+                return false;
+        }
+        return false;
+    }
+
+    // Takes the sums at point().
+    void take(const PreparedSlices &p, const Sides &sides, PassStatus status, double tolerance, int max_iterations,
+              double damping, double m_alpha_floor) {
+        if (checking) {
+            checking = false;
+            if (status == PassStatus::ok && !(std::fabs(sides.driving) < 1e-9)) {
+                const double part = damping * sides.resisting / sides.driving;
+                const double F_new = (1.0 - damping) * check_F + part;
+                if (std::fabs(part - check_part) <= 1e-11 * std::min(1.0, std::fabs(F_new)) &&
+                    std::fabs(F_new - check_F) < tolerance) {
+                    finish(DampedOutcome::value, F_new);
+                    return;
+                }
+            }
+            model_allowed = false; // on from F, the last exact iterate
+            return;
+        }
+        if (status == PassStatus::m_alpha_near_zero) {
+            finish(DampedOutcome::m_alpha_near_zero);
+            return;
+        }
+        if (std::fabs(sides.driving) < 1e-9) {
+            finish(DampedOutcome::degenerate);
+            return;
+        }
+        const double part = damping * sides.resisting / sides.driving;
+        const double F_new = (1.0 - damping) * F + part;
+        if (std::fabs(F_new - F) < tolerance) {
+            finish(DampedOutcome::value, F_new);
+            return;
+        }
+        model.add(F, part);
+        F = F_new;
+        if (++iteration >= max_iterations) {
+            finish(DampedOutcome::no_convergence);
+            return;
+        }
+        if (model_allowed && model.count >= 3)
+            try_model(p, tolerance, max_iterations, damping, m_alpha_floor);
+    }
+};
+
+// The sums at one lane's point, by the stored recursion where the pass leaves it.
+void evaluate_lane(const PreparedSlices &p, const DampedLane &lane, double lambda, IntersliceScheme scheme,
+                   double m_alpha_floor, Sides &sides, PassStatus &status) {
+    const double F = lane.point();
+    if (!sides_in_lanes<1>(p, &F, &lane.mode, lambda, scheme, nullptr, m_alpha_floor, &sides, &status) ||
+        status == PassStatus::needs_recursion) {
+        try {
+            sides = stored_sides(p, F, lambda, lane.mode, scheme, nullptr, m_alpha_floor);
+            status = PassStatus::ok;
+        } catch (const std::domain_error &) {
+            status = PassStatus::m_alpha_near_zero;
+        }
+    }
+}
+
+// Runs the lanes (one or two) to their outcomes, evaluating the unfinished ones side by side.
+void run_lanes(const PreparedSlices &p, DampedLane *lanes, int count, double lambda, double tolerance,
+               int max_iterations, double damping, IntersliceScheme scheme, double m_alpha_floor) {
+    for (;;) {
+        DampedLane *open[2];
+        int open_count = 0;
+        for (int l = 0; l < count; ++l)
+            if (!lanes[l].done)
+                open[open_count++] = &lanes[l];
+        if (open_count == 0)
+            return;
+        Sides sides[2];
+        PassStatus status[2] = {PassStatus::ok, PassStatus::ok};
+        bool paired = false;
+        if (open_count == 2) {
+            const double F[2] = {open[0]->point(), open[1]->point()};
+            const Mode mode[2] = {open[0]->mode, open[1]->mode};
+            paired = sides_in_lanes<2>(p, F, mode, lambda, scheme, nullptr, m_alpha_floor, sides, status);
+        }
+        for (int l = 0; l < open_count; ++l) {
+            if (!paired || status[l] == PassStatus::needs_recursion)
+                evaluate_lane(p, *open[l], lambda, scheme, m_alpha_floor, sides[l], status[l]);
+            open[l]->take(p, sides[l], status[l], tolerance, max_iterations, damping, m_alpha_floor);
+        }
+    }
+}
+
+[[noreturn]] void throw_outcome(DampedOutcome::Kind kind) {
+    if (kind == DampedOutcome::m_alpha_near_zero)
+        throw_m_alpha_near_zero();
+    if (kind == DampedOutcome::degenerate)
+        throw_degenerate();
+    throw std::runtime_error("damped fixed-point did not converge");
+}
+
+// The plain iteration, for the seeded scheme, whose shears carry from one iterate to the next.
+DampedOutcome seeded_outcome(const PreparedSlices &p, double lambda, Mode mode, double F_start, double tolerance,
+                             int max_iterations, double damping, IntersliceScheme scheme, double m_alpha_floor) {
+    DampedOutcome outcome;
     // A damped iteration owns its seed vector; it lives in the prepared set to spare an allocation per solve.
     std::vector<double> &seeds = p.seeds;
     seeds.assign(p.size() + 1, 0.0);
     double F = F_start;
     for (int iteration = 0; iteration < max_iterations; ++iteration) {
-        const Sides sides = equilibrium_sides(p, F, lambda, mode, scheme, &seeds, m_alpha_floor);
-        if (std::fabs(sides.driving) < 1e-9)
-            throw_degenerate();
+        Sides sides;
+        try {
+            sides = equilibrium_sides(p, F, lambda, mode, scheme, &seeds, m_alpha_floor);
+        } catch (const std::domain_error &) {
+            outcome.kind = DampedOutcome::m_alpha_near_zero;
+            return outcome;
+        }
+        if (std::fabs(sides.driving) < 1e-9) {
+            outcome.kind = DampedOutcome::degenerate;
+            return outcome;
+        }
         const double F_new = (1.0 - damping) * F + damping * sides.resisting / sides.driving;
-        if (std::fabs(F_new - F) < tolerance)
-            return F_new;
+        if (std::fabs(F_new - F) < tolerance) {
+            outcome.F = F_new;
+            return outcome;
+        }
         F = F_new;
     }
-    throw std::runtime_error("damped fixed-point did not converge");
+    outcome.kind = DampedOutcome::no_convergence;
+    return outcome;
+}
+
+} // namespace
+
+double solve_F_damped(const PreparedSlices &p, double lambda, Mode mode, double F_start, double tolerance,
+                      int max_iterations, double damping, IntersliceScheme scheme, double m_alpha_floor) {
+    DampedOutcome moment;
+    DampedOutcome force;
+    DampedOutcome &outcome = mode == Mode::moment ? moment : force;
+    if (scheme == IntersliceScheme::SeededFarShear) {
+        outcome = seeded_outcome(p, lambda, mode, F_start, tolerance, max_iterations, damping, scheme, m_alpha_floor);
+    } else if (max_iterations <= 0) {
+        outcome.kind = DampedOutcome::no_convergence;
+    } else {
+        DampedLane lane;
+        lane.mode = mode;
+        lane.F = F_start;
+        run_lanes(p, &lane, 1, lambda, tolerance, max_iterations, damping, scheme, m_alpha_floor);
+        outcome = lane.outcome;
+    }
+    if (outcome.kind != DampedOutcome::value)
+        throw_outcome(outcome.kind);
+    return outcome.F;
+}
+
+void damped_both(const PreparedSlices &p, double lambda, double F_moment, double F_force, double tolerance,
+                 int max_iterations, double damping, IntersliceScheme scheme, double m_alpha_floor,
+                 DampedOutcome &moment, DampedOutcome &force) {
+    if (scheme == IntersliceScheme::SeededFarShear) {
+        moment = seeded_outcome(p, lambda, Mode::moment, F_moment, tolerance, max_iterations, damping, scheme,
+                                m_alpha_floor);
+        force =
+            seeded_outcome(p, lambda, Mode::force, F_force, tolerance, max_iterations, damping, scheme, m_alpha_floor);
+        return;
+    }
+    moment = DampedOutcome{};
+    force = DampedOutcome{};
+    if (max_iterations <= 0) {
+        moment.kind = force.kind = DampedOutcome::no_convergence;
+        return;
+    }
+    DampedLane lanes[2];
+    lanes[0].mode = Mode::moment;
+    lanes[0].F = F_moment;
+    lanes[1].mode = Mode::force;
+    lanes[1].F = F_force;
+    run_lanes(p, lanes, 2, lambda, tolerance, max_iterations, damping, scheme, m_alpha_floor);
+    moment = lanes[0].outcome;
+    force = lanes[1].outcome;
 }
 
 double solve_F_damped(const std::vector<Slice> &slices, double lambda, const std::function<double(double)> &f,
@@ -393,19 +821,17 @@ double solve_F_bisection(const std::vector<Slice> &slices, double lambda, const 
 
 // ---- Layered solver ----
 
-double solve_F_layered(const PreparedSlices &p, double lambda, Mode mode, double F_start, double tolerance,
-                       int max_iterations, double damping, IntersliceScheme scheme, double m_alpha_floor,
-                       bool validate) {
+double finish_layered(const PreparedSlices &p, const DampedOutcome &damped, double lambda, Mode mode, double F_start,
+                      double tolerance, int max_iterations, IntersliceScheme scheme, double m_alpha_floor,
+                      bool validate) {
     // 1. The damped iteration; a result far from the start is distrusted (it may have run past a pole).
-    try {
-        const double F =
-            solve_F_damped(p, lambda, mode, F_start, tolerance, max_iterations, damping, scheme, m_alpha_floor);
+    if (damped.kind == DampedOutcome::value) {
+        const double F = damped.F;
         const double ratio = F / F_start;
         if (F > 0.0 && std::isfinite(F) && ratio > 1.0 / 3.0 && ratio < 3.0)
             return F;
-    } catch (const std::domain_error &) {
-        throw;
-    } catch (const std::runtime_error &) {
+    } else if (damped.kind != DampedOutcome::no_convergence) {
+        throw_outcome(damped.kind);
     }
     // 2. The bracketing bisection.
     bool pole = false;
@@ -438,6 +864,20 @@ double solve_F_layered(const PreparedSlices &p, double lambda, Mode mode, double
     throw std::runtime_error(std::string("solve_F_implicit did not converge (mode=") + mode_word(mode) +
                              ", lambda=" + format_f(lambda) +
                              ") even after a bisection fallback and alternate damped-iteration retries.");
+}
+
+double solve_F_layered(const PreparedSlices &p, double lambda, Mode mode, double F_start, double tolerance,
+                       int max_iterations, double damping, IntersliceScheme scheme, double m_alpha_floor,
+                       bool validate) {
+    DampedOutcome damped;
+    try {
+        damped.F = solve_F_damped(p, lambda, mode, F_start, tolerance, max_iterations, damping, scheme, m_alpha_floor);
+    } catch (const std::domain_error &) {
+        throw;
+    } catch (const std::runtime_error &) {
+        damped.kind = DampedOutcome::no_convergence;
+    }
+    return finish_layered(p, damped, lambda, mode, F_start, tolerance, max_iterations, scheme, m_alpha_floor, validate);
 }
 
 double solve_F_implicit(const std::vector<Slice> &slices, double lambda, const std::function<double(double)> &f,
