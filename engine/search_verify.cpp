@@ -236,8 +236,8 @@ TrialResult choose_gle_answered(const GeometryEngine &engine, std::vector<TrialR
     };
     const auto never = [](int) { return false; };
 
-    // Each entry is written by the one worker that solved the candidate, before its done flag is
-    // set under the lock, and read only after that flag was seen or the workers were joined.
+    // Each entry is written by the one worker that solved the candidate, before it raises the
+    // candidate's done flag, and read only after that flag was seen or the workers left the run.
     std::vector<std::optional<GLERefusal>> refusal(static_cast<std::size_t>(count));
 
     if (lowest_n >= 1) {
