@@ -105,6 +105,30 @@ void BM_TrialCircle(benchmark::State &state) {
         static_cast<double>(count_allocations::now() - allocations_before) / static_cast<double>(state.iterations());
 }
 
+// The slicing alone, into buffers reused from circle to circle as a search does: its share of the trial
+// circle, and its heap allocations (none once the buffers have grown, but for the sentences of refusals).
+void BM_SliceCircle(benchmark::State &state) {
+    const RegionGeometry section = three_soil_slope();
+    const auto [circles, radii] = trial_circles();
+    SliceScratch scratch;
+    std::vector<Slice> slices;
+    std::size_t i = 0;
+    long allocations = 0;
+    for (auto _ : state) {
+        const long before = count_allocations::now();
+        try {
+            section.slice_circle(circles[i].first, circles[i].second, radii[i], 30, scratch, slices);
+        } catch (const std::exception &) {
+            // a refused circle costs what it costs
+        }
+        allocations += count_allocations::now() - before;
+        if (++i == circles.size())
+            i = 0;
+    }
+    state.SetItemsProcessed(state.iterations());
+    state.counters["allocs_per_circle"] = static_cast<double>(allocations) / static_cast<double>(state.iterations());
+}
+
 // Bishop's screen alone on the slices of the same circles (those that slice): the trial circle's cost is
 // compared with this, which no faster slicing can go below.
 void BM_BishopOnTrialSlices(benchmark::State &state) {
@@ -179,6 +203,7 @@ void BM_RepeatedSearchMemory(benchmark::State &state) {
 } // namespace
 
 BENCHMARK(BM_TrialCircle);
+BENCHMARK(BM_SliceCircle);
 BENCHMARK(BM_BishopOnTrialSlices);
 BENCHMARK(BM_GridSearchDefault)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_EntryExitDefault)->Unit(benchmark::kMillisecond)->UseRealTime();

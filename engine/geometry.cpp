@@ -316,6 +316,11 @@ void circle_ground_crossings_into(double xc, double yc, double R,
         const double vx = polyline[i].first, vy = polyline[i].second;
         if (vy > yc)
             continue;
+        // Within tol of the circle, the squared distance is within tol (2R + tol) of R^2: a vertex well
+        // beyond that (with room for rounding) is no nearer, and needs no root.
+        const double d2 = (vx - xc) * (vx - xc) + (vy - yc) * (vy - yc);
+        if (std::fabs(d2 - R * R) > 2.0 * tol * (2.0 * R + tol) + 1e-12 * (d2 + R * R))
+            continue;
         if (std::fabs(std::hypot(vx - xc, vy - yc) - R) > tol)
             continue;
         int sides[2] = {0, 0}; // -1 inside, +1 outside, 0 undecided

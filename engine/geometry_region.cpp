@@ -214,7 +214,8 @@ std::optional<double> RegionGeometry::ground_elevation_opt(double x) const {
         const GroundEdge &e = ground_edges[static_cast<std::size_t>(envelope_edge[i])];
         if (!edge_spans(e, x))
             continue;
-        const double y = edge_elevation(e, x);
+        // Within its span a level edge's formula gives its height exactly (a zero factor): no division.
+        const double y = e.y1 == e.y2 ? e.y1 : edge_elevation(e, x);
         if (y > best) {
             best = y;
             found = true;
@@ -269,18 +270,16 @@ double RegionGeometry::water_table_at(double x) const {
     const std::vector<XY> &wt = *water_table;
     if (x <= wt.front().first)
         return wt.front().second;
-    if (x >= wt.back().first)
+    if (x >= wt.back().first || std::isnan(x))
         return wt.back().second;
-    for (std::size_t i = 0; i + 1 < wt.size(); ++i) {
-        const XY &a = wt[i];
-        const XY &b = wt[i + 1];
-        if (x >= a.first && x <= b.first) {
-            if (b.first == a.first)
-                return a.second;
-            return a.second + (x - a.first) / (b.first - a.first) * (b.second - a.second);
-        }
-    }
-    return wt.back().second;
+    // The first segment whose ends hold x: the one ending at the first point at or right of x (the table
+    // is sorted by x, and x lies strictly right of its first point).
+    const auto right = std::lower_bound(wt.begin(), wt.end(), x, [](const XY &p, double v) { return p.first < v; });
+    const XY &a = *(right - 1);
+    const XY &b = *right;
+    if (b.first == a.first)
+        return a.second;
+    return a.second + (x - a.first) / (b.first - a.first) * (b.second - a.second);
 }
 
 std::pair<double, double> RegionGeometry::entry_exit_x(double xc, double yc, double R) const {

@@ -186,7 +186,7 @@ private:
     std::vector<XY> edge_water;                // crossings of each edge off the ground with the water table
     std::vector<double> band_x;                // ascending distinct x of the non-vertical edges' ends
     std::vector<std::size_t> band_begin;       // per band between two band_x, where its entries start
-    std::vector<std::size_t> band_edges;       // the non-vertical edges that reach each band, in order
+    std::vector<SlicingEdge> band_edges;       // the non-vertical edges that reach each band, in order
     struct SlicingCorner {
         XY at;
         bool has_ground; // the ground has an elevation at the corner's x
@@ -197,6 +197,15 @@ private:
     std::vector<double> corner_x;                          // every region corner's x, polygon by polygon
     std::vector<double> entry_candidates;                  // corner_x and the ground line's x, ascending
     std::vector<std::pair<double, double>> region_y_range; // per region, lowest and highest corner
+    // Each region's edges as point_in_polygon pairs them (a corner and the one before it), flagged
+    // vertical, with where each region's edges start.
+    struct RegionEdge {
+        double ax, ay, bx, by;
+        bool vertical;
+    };
+    std::vector<RegionEdge> region_edges;
+    std::vector<double> region_phi; // each region's phi' in radians
+    std::vector<std::size_t> region_edge_begin;
     void apply_ponded_water(std::vector<Slice> &slices, const std::vector<double> &stations,
                             const SlipSurfaceDef &def) const;
 };

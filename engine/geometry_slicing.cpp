@@ -90,6 +90,20 @@ void stations_from_breaks(double a, double b, int n, SliceScratch &scratch) {
             result.push_back(xs[i]);
 }
 
+// x - x is 0 for a finite x and NaN otherwise, so the sum is 0 exactly when every number the slicing
+// gives a slice is finite (the crack, reinforcement and extra-force members stay 0 here). The slicing asks
+// this of every slice, so the sum is taken as a tree, not as one long chain; non_finite_field names the
+// faulty number.
+bool sliced_numbers_finite(const Slice &s) {
+    const auto z = [](double v) { return v - v; };
+    const double a = (z(s.weight) + z(s.alpha)) + (z(s.base_length) + z(s.cohesion));
+    const double b = (z(s.phi) + z(s.pore_pressure)) + (z(s.shear_arm) + z(s.weight_arm));
+    const double c = (z(s.normal_arm) + z(s.width)) + (z(s.half_height) + z(s.surface_load));
+    const double d = (z(s.load_angle) + z(s.load_arm)) + (z(s.ponded_load) + z(s.ponded_moment));
+    const double e = z(s.ponded_thrust) + z(s.step_water_force);
+    return ((a + b) + (c + d)) + e == 0.0;
+}
+
 bool param_ok(double t) {
     return t >= -1e-12 && t <= 1.0 + 1e-12;
 }
@@ -215,8 +229,22 @@ void RegionGeometry::build_slicing_lookups() {
             const SlicingEdge &e = slicing_edges[k];
             if (e.p.first == e.q.first)
                 continue;
-            if (std::min(e.p.first, e.q.first) <= band_x[b + 1] && std::max(e.p.first, e.q.first) >= band_x[b])
-                band_edges.push_back(k);
+            const double lo = std::min(e.p.first, e.q.first);
+            const double hi = std::max(e.p.first, e.q.first);
+            if (!(lo <= band_x[b + 1] && hi >= band_x[b]))
+                continue;
+            // A level edge shared by two regions gives the same height twice, which the column drops as a
+            // duplicate: it is listed once.
+            const bool level = e.p.second == e.q.second;
+            const bool listed =
+                level && std::any_of(band_edges.begin() + static_cast<std::ptrdiff_t>(band_begin.back()),
+                                     band_edges.end(), [&](const SlicingEdge &f) {
+                                         return f.p.second == f.q.second && f.p.second == e.p.second &&
+                                                std::min(f.p.first, f.q.first) == lo &&
+                                                std::max(f.p.first, f.q.first) == hi;
+                                     });
+            if (!listed)
+                band_edges.push_back(e);
         }
     }
     band_begin.push_back(band_edges.size());
@@ -236,6 +264,23 @@ void RegionGeometry::build_slicing_lookups() {
         }
         region_y_range.emplace_back(lo, hi);
     }
+    region_phi.clear();
+    for (const Region &region : regions)
+        region_phi.push_back(region.phi_deg * kPi / 180.0);
+    region_edges.clear();
+    region_edge_begin.clear();
+    for (const auto &polygon : region_polygons) {
+        region_edge_begin.push_back(region_edges.size());
+        const std::size_t n = polygon.size();
+        for (std::size_t i = 0, j = n - 1; i < n; j = i++) {
+            const XY &a = polygon[i];
+            const XY &b = polygon[j];
+            if (a.second == b.second)
+                continue; // a level edge never straddles a height, so it never counts
+            region_edges.push_back({a.first, a.second, b.first, b.second, a.first == b.first});
+        }
+    }
+    region_edge_begin.push_back(region_edges.size());
     entry_candidates = corner_x;
     for (const XY &vertex : ground_polyline)
         entry_candidates.push_back(vertex.first);
@@ -257,7 +302,20 @@ const Region *RegionGeometry::region_at(double x, double y) const {
         // Even-odd counting finds no crossing edge outside the polygon's height range.
         if (y < region_y_range[i].first || y >= region_y_range[i].second)
             continue;
-        if (point_in_polygon({x, y}, region_polygons[i]))
+        // point_in_polygon's even-odd count, step for step; on a vertical edge its crossing is the edge's x
+        // exactly (a zero numerator), which needs no division.
+        bool inside = false;
+        for (std::size_t k = region_edge_begin[i]; k < region_edge_begin[i + 1]; ++k) {
+            const RegionEdge &e = region_edges[k];
+            if ((e.ay > y) == (e.by > y))
+                continue;
+            const double rise = y - e.ay;
+            const double x_cross =
+                e.vertical && std::isfinite(rise) ? e.ax : e.ax + rise * (e.bx - e.ax) / (e.by - e.ay);
+            if (x < x_cross)
+                inside = !inside;
+        }
+        if (inside)
             return &regions[i];
     }
     return nullptr;
@@ -269,7 +327,7 @@ template <class Fn> void RegionGeometry::for_each_edge_spanning(double x, Fn &&f
     std::size_t b = static_cast<std::size_t>(std::upper_bound(band_x.begin(), band_x.end(), x) - band_x.begin());
     b = std::min(b, band_x.size() - 1) - 1;
     for (std::size_t i = band_begin[b]; i < band_begin[b + 1]; ++i) {
-        const SlicingEdge &e = slicing_edges[band_edges[i]];
+        const SlicingEdge &e = band_edges[i];
         if (x < std::min(e.p.first, e.q.first) || x > std::max(e.p.first, e.q.first))
             continue;
         fn(e.p, e.q);
@@ -508,7 +566,7 @@ void RegionGeometry::circle_stations_into(const SlipSurfaceDef &def, int n, Slic
         if (dd > 0.0) {
             const double u = ((xc - p.first) * dx + (yc - p.second) * dy) / dd;
             const double fx = p.first + u * dx, fy = p.second + u * dy;
-            if (param_ok(u) && std::fabs(std::hypot(fx - xc, fy - yc) - R) <= 1e-6 && fy < yc && in_range(fx))
+            if (param_ok(u) && fy < yc && in_range(fx) && std::fabs(std::hypot(fx - xc, fy - yc) - R) <= 1e-6)
                 breaks.push_back({fx, false});
         }
         for (std::size_t i = edge_water_begin[e]; i < edge_water_begin[e + 1]; ++i) {
@@ -652,9 +710,21 @@ void RegionGeometry::slice_def_at(const SlipSurfaceDef &def, int n, bool station
     const bool chord_base = def.circular && circle_base_mode == 2;
     const double gw = water_unit_weight;
     std::vector<Slice> &slices = out;
-    slices.reserve(stations.size() - 1);
+    // Zeroed in one sweep and then filled: every member a slice does not set stays 0.
+    slices.resize(stations.size() - 1);
     std::vector<double> &column = scratch.column; // reused for every slice
     bool ponded = false;
+    // An edge a hair outside the circle (rounding at the entry or exit) sits at the centre's level.
+    struct ArcPoint {
+        double r; // R^2 - (x - xc)^2
+        double y;
+    };
+    const double arc_tolerance = -1e-9 * def.R * def.R;
+    const auto arc_at = [&def](double x) {
+        const double r = def.R * def.R - (x - def.xc) * (x - def.xc);
+        return ArcPoint{r, r < 0.0 ? def.yc : def.yc - std::sqrt(r)};
+    };
+    ArcPoint arc_left{0.0, 0.0};
 
     for (std::size_t i = 0; i + 1 < stations.size(); ++i) {
         const double x_left = stations[i];
@@ -670,8 +740,17 @@ void RegionGeometry::slice_def_at(const SlipSurfaceDef &def, int n, bool station
         double alpha = 0.0;
         double length = 0.0;
         if (chord_base) {
-            if (!circle_slice_base(def.xc, def.yc, def.R, x_left, x_right, y_base, alpha, length))
+            // circle_slice_base's exact chord, the arc at each station worked out once for the two slices
+            // that meet there.
+            if (i == 0)
+                arc_left = arc_at(x_left);
+            const ArcPoint arc_right = arc_at(x_right);
+            if (arc_left.r < arc_tolerance || arc_right.r < arc_tolerance)
                 throw degenerate();
+            y_base = 0.5 * (arc_left.y + arc_right.y);
+            alpha = std::atan((arc_left.y - arc_right.y) / (x_right - x_left));
+            length = std::hypot(x_right - x_left, arc_left.y - arc_right.y);
+            arc_left = arc_right;
         } else {
             const auto s = def.surface_y(x_mid);
             if (!s)
@@ -686,11 +765,21 @@ void RegionGeometry::slice_def_at(const SlipSurfaceDef &def, int n, bool station
         column.push_back(y_base);
         column.push_back(ground);
         for_each_edge_spanning(x_mid, [&](const XY &p, const XY &q) {
-            const double y = p.second + (x_mid - p.first) / (q.first - p.first) * (q.second - p.second);
+            // On a level edge the formula gives the edge's height exactly (a zero factor), without dividing.
+            const double y = p.second == q.second && std::isfinite(x_mid - p.first)
+                                 ? p.second
+                                 : p.second + (x_mid - p.first) / (q.first - p.first) * (q.second - p.second);
             if (y > y_base - 1e-9 && y < ground + 1e-9)
                 column.push_back(y);
         });
-        std::sort(column.begin(), column.end());
+        // A handful of heights: insertion sort (equal heights are equal numbers, so the order is std::sort's).
+        for (std::size_t k = 1; k < column.size(); ++k) {
+            const double v = column[k];
+            std::size_t j = k;
+            for (; j > 0 && v < column[j - 1]; --j)
+                column[j] = column[j - 1];
+            column[j] = v;
+        }
         std::size_t kept = 0;
         for (std::size_t k = 0; k < column.size(); ++k)
             if (kept == 0 || column[k] - column[kept - 1] > 1e-9)
@@ -749,7 +838,7 @@ void RegionGeometry::slice_def_at(const SlipSurfaceDef &def, int n, bool station
             u = r * (live / b + column_sum);
         }
 
-        Slice s;
+        Slice &s = slices[i];
         double surface_load = live;
         if (water_applies && w > ground) {
             surface_load += (w - ground) * gw * b;
@@ -761,7 +850,7 @@ void RegionGeometry::slice_def_at(const SlipSurfaceDef &def, int n, bool station
         s.alpha = alpha;
         s.base_length = length;
         s.cohesion = base_region->c;
-        s.phi = base_region->phi_deg * kPi / 180.0;
+        s.phi = region_phi[static_cast<std::size_t>(base_region - regions.data())];
         s.pore_pressure = base_region->pore_pressure_acts ? u : 0.0;
         s.shear_arm = -std::sin(alpha) * (x_mid - def.axis_x) - std::cos(alpha) * (y_base - def.axis_y);
         s.weight_arm = def.axis_x - x_mid;
@@ -774,7 +863,6 @@ void RegionGeometry::slice_def_at(const SlipSurfaceDef &def, int n, bool station
             s.load_arm = def.axis_x - x_mid;
         }
         s.circular = def.circular;
-        slices.push_back(s);
     }
 
     if (ponded && water)
@@ -782,6 +870,8 @@ void RegionGeometry::slice_def_at(const SlipSurfaceDef &def, int n, bool station
     // Finite inputs can still overflow (corners or circles near 1e308, a unit weight of 1e300 over a tall
     // column); such a slice would reach the methods as a number.
     for (std::size_t i = 0; i < slices.size(); ++i) {
+        if (sliced_numbers_finite(slices[i]))
+            continue;
         const auto [field, value] = non_finite_field(slices[i]);
         if (field)
             throw std::invalid_argument("The slice at x=" + format_f(0.5 * (stations[i] + stations[i + 1])) +

@@ -14,6 +14,46 @@
 namespace slope_stability {
 namespace {
 
+// The circles of circles_through_two_points_tangent_to_depth, at most two, without the heap: the search asks
+// for them once per entry, exit and depth.
+struct TangentCircles {
+    Circle at[2];
+    int count = 0;
+    const Circle *begin() const { return at; }
+    const Circle *end() const { return at + count; }
+};
+
+TangentCircles tangent_circles(double x1, double y1, double x2, double y2, double y_line) {
+    const double dx = x2 - x1;
+    const double dy = y2 - y1;
+    const double mx = 0.5 * (x1 + x2);
+    const double my = 0.5 * (y1 + y2);
+    const double k = my - y_line;
+    const double qa = dy * dy;
+    const double qb = -2.0 * dx * k;
+    const double qc = (dx * dx + dy * dy) / 4.0 - k * k;
+
+    TangentCircles circles;
+    const auto add = [&](double t) {
+        const double radius = my + t * dx - y_line;
+        if (radius > 0.0)
+            circles.at[circles.count++] = Circle{mx - t * dy, my + t * dx, radius};
+    };
+    if (qa < 1e-9) {
+        if (std::abs(qb) < 1e-9)
+            return circles;
+        add(-qc / qb);
+        return circles;
+    }
+    const double discriminant = qb * qb - 4.0 * qa * qc;
+    if (discriminant < 0.0)
+        return circles;
+    const double root = std::sqrt(discriminant);
+    add((root - qb) / (2.0 * qa));
+    add((-qb - root) / (2.0 * qa));
+    return circles;
+}
+
 double count_of(int n) {
     return static_cast<double>(std::max(n, 0));
 }
@@ -101,7 +141,7 @@ TrialResult x_range_search(const GeometryEngine &engine, const EntryExitSearchPa
                     depth_count == 1 ? params.min_depth
                                      : params.min_depth + (params.max_depth - params.min_depth) * d / (depth_count - 1);
                 const double y_line = std::min(*y_en, y_ex) - depth;
-                for (const Circle &c : circles_through_two_points_tangent_to_depth(x_en, *y_en, x_ex, y_ex, y_line)) {
+                for (const Circle &c : tangent_circles(x_en, *y_en, x_ex, y_ex, y_line)) {
                     // Asked per circle: one entry point may hold millions of them.
                     if (asked_to_cancel(cancel))
                         throw SearchCancelled();
@@ -195,34 +235,8 @@ TrialResult segment_search(const GeometryEngine &engine, const EntryExitSearchPa
 
 std::vector<Circle> circles_through_two_points_tangent_to_depth(double x1, double y1, double x2, double y2,
                                                                 double y_line) {
-    const double dx = x2 - x1;
-    const double dy = y2 - y1;
-    const double mx = 0.5 * (x1 + x2);
-    const double my = 0.5 * (y1 + y2);
-    const double k = my - y_line;
-    const double qa = dy * dy;
-    const double qb = -2.0 * dx * k;
-    const double qc = (dx * dx + dy * dy) / 4.0 - k * k;
-
-    std::vector<Circle> circles;
-    const auto add = [&](double t) {
-        const double radius = my + t * dx - y_line;
-        if (radius > 0.0)
-            circles.push_back(Circle{mx - t * dy, my + t * dx, radius});
-    };
-    if (qa < 1e-9) {
-        if (std::abs(qb) < 1e-9)
-            return circles;
-        add(-qc / qb);
-        return circles;
-    }
-    const double discriminant = qb * qb - 4.0 * qa * qc;
-    if (discriminant < 0.0)
-        return circles;
-    const double root = std::sqrt(discriminant);
-    add((root - qb) / (2.0 * qa));
-    add((-qb - root) / (2.0 * qa));
-    return circles;
+    const TangentCircles found = tangent_circles(x1, y1, x2, y2, y_line);
+    return std::vector<Circle>(found.begin(), found.end());
 }
 
 std::optional<TrialRefusal> entry_exit_range_refusal(double x, const EntryExitSearchParams &params) {
