@@ -56,10 +56,14 @@ void BM_OneMethod(benchmark::State &state) {
     AnalyzeOptions options;
     options.kh = 0.1;
     const auto method = static_cast<Method>(state.range(0));
-    benchmark::DoNotOptimize(analyze_slope(slices, method, options));
+    // One result for every solve, as a search keeps one: its name keeps its storage.
+    MethodResult result;
+    analyze_slope(slices, method, options, result);
     const long before = count_allocations::now();
-    for (auto _ : state)
-        benchmark::DoNotOptimize(analyze_slope(slices, method, options));
+    for (auto _ : state) {
+        analyze_slope(slices, method, options, result);
+        benchmark::DoNotOptimize(result.fs);
+    }
     count_allocations_per_solve(state, before);
     state.SetLabel(method_to_string(method));
 }

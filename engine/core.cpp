@@ -149,10 +149,10 @@ bool all_circular(const std::vector<Slice> &slices) {
 
 // ---- Refusals ----
 
-void require_circular(const std::vector<Slice> &slices, const std::string &method_words) {
+void require_circular(const std::vector<Slice> &slices, const char *method_words) {
     if (all_circular(slices))
         return;
-    throw std::invalid_argument(method_words +
+    throw std::invalid_argument(std::string(method_words) +
                                 " is only defined for a circular slip surface. Its factor of safety comes from "
                                 "moment equilibrium alone, so it depends on which point the moments are taken "
                                 "about, and a non-circular surface has no natural one. Use Morgenstern-Price, "
@@ -251,37 +251,54 @@ double require_usable_fs(double fs, const char *what) {
     return fs;
 }
 
-void throw_sign_refusal(GLERefusal code, const std::string &what, const std::string &tag, const Sides &sides) {
-    throw GLENoSolution(code, tag + " <= 0: " + what + " at lambda = 0 has a driving sum of " +
+void throw_sign_refusal(GLERefusal code, const char *what, const char *tag, const Sides &sides) {
+    throw GLENoSolution(code, std::string(tag) + " <= 0: " + what + " at lambda = 0 has a driving sum of " +
                                   format_g(sides.driving) + " against a resisting sum of " + format_g(sides.resisting) +
                                   "; this surface is not a sliding mechanism, and no factor of safety of it "
                                   "means anything.");
 }
 
-void refuse_on_sign(const Sides &sides, const std::string &what, double scale, bool require_positive_parts) {
-    constexpr double floor = 1e-4;
-    if (scale > 0.0 && std::fabs(sides.driving) < floor * scale)
-        throw GLENoSolution(GLERefusal::NegligibleDriving,
-                            "negligible driving: " + what + " has a driving sum of " + format_g(sides.driving) + ", " +
-                                format_g(std::fabs(sides.driving) / scale) + " of the scale it is made of (" +
-                                format_g(scale) + "), below the floor of " + format_g(floor) +
-                                "; the mass is balanced about its centre to round-off, and no factor of safety "
-                                "of it means anything.");
+namespace {
+
+constexpr double kNegligibleDriving = 1e-4;
+
+} // namespace
+
+std::optional<GLERefusal> sign_refusal(const Sides &sides, double scale, bool require_positive_parts) {
+    if (scale > 0.0 && std::fabs(sides.driving) < kNegligibleDriving * scale)
+        return GLERefusal::NegligibleDriving;
     if (require_positive_parts) {
         if (!(sides.driving > 0.0))
-            throw_sign_refusal(GLERefusal::NetDriving, what, "net driving", sides);
+            return GLERefusal::NetDriving;
         if (!(sides.resisting > 0.0))
-            throw_sign_refusal(GLERefusal::Resistance, what, "resistance", sides);
+            return GLERefusal::Resistance;
     } else if (!(sides.driving * sides.resisting > 0.0)) {
-        throw_sign_refusal(GLERefusal::NetDriving, what, "net driving", sides);
+        return GLERefusal::NetDriving;
     }
+    return std::nullopt;
+}
+
+void refuse_on_sign(const Sides &sides, const char *what, double scale, bool require_positive_parts) {
+    const std::optional<GLERefusal> refusal = sign_refusal(sides, scale, require_positive_parts);
+    if (!refusal)
+        return;
+    if (*refusal == GLERefusal::NegligibleDriving)
+        throw GLENoSolution(GLERefusal::NegligibleDriving,
+                            "negligible driving: " + std::string(what) + " has a driving sum of " +
+                                format_g(sides.driving) + ", " + format_g(std::fabs(sides.driving) / scale) +
+                                " of the scale it is made of (" + format_g(scale) + "), below the floor of " +
+                                format_g(kNegligibleDriving) +
+                                "; the mass is balanced about its centre to round-off, and no factor of safety "
+                                "of it means anything.");
+    throw_sign_refusal(*refusal, what, *refusal == GLERefusal::Resistance ? "resistance" : "net driving", sides);
 }
 
 // ---- Ordinary method ----
 
-Sides fellenius_sides(const std::vector<Slice> &slices, double kh, double kv) {
-    require_circular(slices, "The Ordinary (Fellenius) method");
-    require_finite_input(slices, kh, kv, "the Ordinary (Fellenius) method");
+namespace {
+
+// The Ordinary method's sums of a circular set of finite slices.
+Sides ordinary_sums(const std::vector<Slice> &slices, double kh, double kv) {
     Sides sides;
     if (slices.empty())
         return sides;
@@ -315,6 +332,14 @@ Sides fellenius_sides(const std::vector<Slice> &slices, double kh, double kv) {
     return sides;
 }
 
+} // namespace
+
+Sides fellenius_sides(const std::vector<Slice> &slices, double kh, double kv) {
+    require_circular(slices, "The Ordinary (Fellenius) method");
+    require_finite_input(slices, kh, kv, "the Ordinary (Fellenius) method");
+    return ordinary_sums(slices, kh, kv);
+}
+
 double fellenius_FS(const std::vector<Slice> &slices, double kh, double kv) {
     const Sides sides = fellenius_sides(slices, kh, kv);
     refuse_on_sign(sides, "the Ordinary (Fellenius) method", force_scale(slices), true);
@@ -322,12 +347,19 @@ double fellenius_FS(const std::vector<Slice> &slices, double kh, double kv) {
 }
 
 double ordinary_seed(const std::vector<Slice> &slices, double kh, double kv) {
-    try {
-        const double F = fellenius_FS(slices, kh, kv);
-        if (std::isfinite(F) && F > 0.05 && F < 50.0)
-            return F;
-    } catch (const std::exception &) {
-    }
+    // fellenius_FS's answer where it gives one, asked without the exceptions it would throw: a search seeds
+    // every non-circular surface here.
+    if (!all_circular(slices) || !std::isfinite(kh) || !std::isfinite(kv))
+        return 1.5;
+    for (const Slice &s : slices)
+        if (non_finite_field(s).first)
+            return 1.5;
+    const Sides sides = ordinary_sums(slices, kh, kv);
+    if (sign_refusal(sides, force_scale(slices), true))
+        return 1.5;
+    const double F = sides.resisting / sides.driving;
+    if (std::isfinite(F) && F > 0.05 && F < 50.0)
+        return F;
     return 1.5;
 }
 
@@ -500,9 +532,10 @@ Method method_from_string(const std::string &text) {
 namespace {
 
 double janbu_uncorrected(const std::vector<Slice> &slices, const AnalyzeOptions &options) {
+    const ScratchSlices scratch(slices, f_constant, options.kh, options.kv);
+    const PreparedSlices &prepared = scratch.get();
     double F = 0.0;
     try {
-        const PreparedSlices prepared = prepare_slices(slices, f_constant, options.kh, options.kv);
         F = solve_F_layered(prepared, 0.0, Mode::force, 1.5, 1e-6, 500, 0.5, IntersliceScheme::SolvedFarShear, 0.0,
                             true);
     } catch (const GLENoSolution &) {
@@ -511,8 +544,8 @@ double janbu_uncorrected(const std::vector<Slice> &slices, const AnalyzeOptions 
         throw GLENoSolution(GLERefusal::NoEvaluation,
                             std::string("the force equation has no solution at lambda = 0: ") + e.what());
     }
-    const Sides sides = equilibrium_sides(slices, F, 0.0, f_constant, Mode::force, options.kh, options.kv,
-                                          options.interslice_scheme, nullptr, options.m_alpha_floor);
+    const Sides sides =
+        equilibrium_sides(prepared, F, 0.0, Mode::force, options.interslice_scheme, nullptr, options.m_alpha_floor);
     refuse_on_sign(sides, "the force equation (Janbu)", force_scale(slices), true);
     return F;
 }
@@ -521,20 +554,27 @@ double janbu_uncorrected(const std::vector<Slice> &slices, const AnalyzeOptions 
 
 namespace {
 
-MethodResult analyze_checked(const std::vector<Slice> &slices, Method method, const AnalyzeOptions &options) {
-    MethodResult result;
+// The method's result into result, every field set.
+void analyze_checked(const std::vector<Slice> &slices, Method method, const AnalyzeOptions &options,
+                     MethodResult &result) {
+    result.fs = 0.0;
+    result.lambda.reset();
+    result.janbu_f0.reset();
+    result.uncorrected_fs.reset();
+    result.note.reset();
+    result.refusal.reset();
     switch (method) {
     case Method::fellenius: {
         result.name = "Fellenius (Ordinary)";
         const Sides sides = fellenius_sides(slices, options.kh, options.kv);
         refuse_on_sign(sides, "the Ordinary (Fellenius) method", force_scale(slices), true);
         result.fs = sides.resisting / sides.driving;
-        return result;
+        return;
     }
     case Method::bishop:
         result.name = "Bishop Simplified";
         result.fs = bishop_simplified_FS(slices, options.kh, options.kv, 1.5, 1e-6, 200);
-        return result;
+        return;
     case Method::janbu: {
         const double F = janbu_uncorrected(slices, options);
         if (options.janbu_corrected) {
@@ -547,21 +587,23 @@ MethodResult analyze_checked(const std::vector<Slice> &slices, Method method, co
             result.name = "Janbu Simplified (uncorrected)";
             result.fs = F;
         }
-        return result;
+        return;
     }
     case Method::spencer:
     case Method::morgenstern_price: {
         const bool spencer = method == Method::spencer;
-        std::function<double(double)> f = f_constant;
-        if (!spencer)
-            f = options.interslice_function ? options.interslice_function : f_half_sine;
+        // Held once, so that a solve does not copy a function into a new std::function.
+        static const std::function<double(double)> constant(f_constant);
+        static const std::function<double(double)> half_sine(f_half_sine);
+        const std::function<double(double)> &f =
+            spencer ? constant : (options.interslice_function ? options.interslice_function : half_sine);
         const GLESolution solution =
             find_GLE_solution(slices, f, options.kh, options.kv, -0.3, 0.3, options.lambda_tolerance, 60, true,
                               options.interslice_scheme, options.m_alpha_floor, nullptr);
         result.name = spencer ? "Spencer" : "Morgenstern-Price";
         result.fs = solution.fs;
         result.lambda = solution.lambda;
-        return result;
+        return;
     }
     }
     throw std::invalid_argument("Unknown method.");
@@ -586,10 +628,13 @@ const char *method_words(Method method) {
 
 } // namespace
 
-MethodResult analyze_slope(const std::vector<Slice> &slices, Method method, const AnalyzeOptions &options) {
+void analyze_slope(const std::vector<Slice> &slices, Method method, const AnalyzeOptions &options,
+                   MethodResult &result) {
     const char *words = method_words(method);
-    if (!words)
-        return analyze_checked(slices, method, options); // refuses the value
+    if (!words) {
+        analyze_checked(slices, method, options, result); // refuses the value
+        return;
+    }
     for (const auto &[name, value] : {std::pair<const char *, double>{"m_alpha floor", options.m_alpha_floor},
                                       {"lambda tolerance", options.lambda_tolerance}}) {
         if (!std::isfinite(value))
@@ -597,8 +642,13 @@ MethodResult analyze_slope(const std::vector<Slice> &slices, Method method, cons
                                         " is not a finite number: " + words + " cannot be run with it.");
     }
     require_finite_input(slices, options.kh, options.kv, words);
-    MethodResult result = analyze_checked(slices, method, options);
+    analyze_checked(slices, method, options, result);
     require_usable_fs(result.fs, words);
+}
+
+MethodResult analyze_slope(const std::vector<Slice> &slices, Method method, const AnalyzeOptions &options) {
+    MethodResult result;
+    analyze_slope(slices, method, options, result);
     return result;
 }
 

@@ -234,6 +234,11 @@ bool gle_root_is_admissible(double fm, double ff, double reference);
 // A result's fs is finite and positive; anything else is refused. Options that are not finite numbers are
 // refused with std::invalid_argument.
 MethodResult analyze_slope(const std::vector<Slice> &slices, Method method, const AnalyzeOptions &options);
+// The same into result, whose strings keep their storage from one call to the next: a caller that solves many
+// surfaces into one result allocates nothing once its thread has solved each method. After a throw, what result
+// holds is unspecified.
+void analyze_slope(const std::vector<Slice> &slices, Method method, const AnalyzeOptions &options,
+                   MethodResult &result);
 // One row per method in the order of all_methods(); a failed method keeps its place.
 std::vector<std::pair<Method, MethodResult>> analyze_all_methods(const std::vector<Slice> &slices,
                                                                  const AnalyzeOptions &options);

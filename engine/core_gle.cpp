@@ -53,6 +53,42 @@ double solve_force(const PreparedSlices &p, double lambda, double start, Intersl
     return solve_F_layered(p, lambda, Mode::force, start, 1e-6, 500, 0.5, scheme, floor, false);
 }
 
+// Both equations at one lambda: the moment and force solves with their damped iterations run side by side.
+// fm and ff are those of solve_moment and solve_force; what either throws is thrown, the moment's first.
+// moment_failed and force_failed, where given, take a failure instead of its being thrown.
+void solve_both(const PreparedSlices &p, double lambda, double start_m, double start_f, IntersliceScheme scheme,
+                double floor, double &fm, double &ff, bool *moment_failed = nullptr, bool *force_failed = nullptr) {
+    DampedOutcome moment;
+    DampedOutcome force;
+    damped_both(p, lambda, start_m, start_f, 1e-6, 500, 0.5, scheme, floor, moment, force);
+    const auto finish = [&](const DampedOutcome &damped, Mode mode, double start, double &F, bool *failed) {
+        if (!failed) {
+            F = finish_layered(p, damped, lambda, mode, start, 1e-6, 500, scheme, floor, false);
+            return;
+        }
+        try {
+            F = finish_layered(p, damped, lambda, mode, start, 1e-6, 500, scheme, floor, false);
+            *failed = false;
+        } catch (const std::exception &) {
+            *failed = true;
+        }
+    };
+    finish(moment, Mode::moment, start_m, fm, moment_failed);
+    finish(force, Mode::force, start_f, ff, force_failed);
+}
+
+// Sorts v in the order of stable_sort, without the buffer stable_sort takes from the heap: the lists sorted here are
+// short and nearly in order.
+template <class T, class Less> void sort_stably(std::vector<T> &v, Less less) {
+    for (std::size_t i = 1; i < v.size(); ++i) {
+        T value = v[i];
+        std::size_t j = i;
+        for (; j > 0 && less(value, v[j - 1]); --j)
+            v[j] = v[j - 1];
+        v[j] = value;
+    }
+}
+
 // Within the 1e-4 (relative above 1) to which two solves of one point agree; false when value is not finite.
 bool same_value(double value, double reference) {
     const double allowed = std::fabs(reference) > 1.0 ? 1e-4 * std::fabs(reference) : 1e-4;
@@ -125,16 +161,20 @@ struct CurvePoint {
 // refuse_jumps: a step of F_m or F_f between neighbouring points that is not continuous (curve_continues) ends
 // the walk with diverges_at there. Root verification asks for it: a walk that only compares where it arrives can
 // jump to another branch on the way and still arrive at a root of that branch.
-GLEWalk walk_prepared(const PreparedSlices &p, double F_s, int direction, double lambda_end,
-                      const std::vector<GLETracePoint> &known, IntersliceScheme scheme, double floor,
-                      const GLETracePoint *start, bool refuse_jumps = false) {
-    GLEWalk walk;
+// The walk goes into `walk`, whose buffers are reused.
+void walk_prepared(const PreparedSlices &p, double F_s, int direction, double lambda_end,
+                   const std::vector<GLETracePoint> &known, IntersliceScheme scheme, double floor,
+                   const GLETracePoint *start, GLEWalk &walk, bool refuse_jumps = false) {
+    walk.points.clear();
+    walk.diverges_at = kNaN;
     if (direction < 0 && lambda_end >= 0.0)
-        return walk;
+        return;
     const bool upward = direction >= 0;
     const auto on_this_side = [upward](double lambda) { return upward ? lambda >= 0.0 : lambda < 0.0; };
 
-    std::vector<double> lambdas;
+    // The lambda values of the walk; kept per thread so that a verification allocates nothing.
+    thread_local std::vector<double> lambdas;
+    lambdas.clear();
     const double reach = std::fabs(lambda_end) + 1e-12;
     for (int k = upward ? 0 : 1; k * kLambdaStep <= reach; ++k)
         lambdas.push_back((upward ? k : -k) * kLambdaStep);
@@ -150,7 +190,7 @@ GLEWalk walk_prepared(const PreparedSlices &p, double F_s, int direction, double
             continue;
         lambdas.push_back(point.lambda);
     }
-    std::stable_sort(lambdas.begin(), lambdas.end(), [](double a, double b) { return std::fabs(a) < std::fabs(b); });
+    sort_stably(lambdas, [](double a, double b) { return std::fabs(a) < std::fabs(b); });
     lambdas.erase(std::unique(lambdas.begin(), lambdas.end()), lambdas.end());
 
     double seed_m = F_s;
@@ -160,14 +200,13 @@ GLEWalk walk_prepared(const PreparedSlices &p, double F_s, int direction, double
     if (!upward) {
         double fm0 = kNaN;
         double ff0 = kNaN;
-        try {
-            fm0 = solve_moment(p, 0.0, F_s, scheme, floor);
-        } catch (const std::exception &) {
-        }
-        try {
-            ff0 = solve_force(p, 0.0, F_s, scheme, floor);
-        } catch (const std::exception &) {
-        }
+        bool moment_failed = false;
+        bool force_failed = false;
+        solve_both(p, 0.0, F_s, F_s, scheme, floor, fm0, ff0, &moment_failed, &force_failed);
+        if (moment_failed)
+            fm0 = kNaN;
+        if (force_failed)
+            ff0 = kNaN;
         if (std::isfinite(fm0)) {
             seed_m = fm0;
             last_m = {0.0, fm0};
@@ -186,22 +225,21 @@ GLEWalk walk_prepared(const PreparedSlices &p, double F_s, int direction, double
     for (double lambda : lambdas) {
         double fm = kNaN;
         double ff = kNaN;
-        try {
-            fm = solve_moment(p, lambda, seed_m, scheme, floor);
-        } catch (const std::exception &) {
-        }
-        try {
-            ff = solve_force(p, lambda, seed_f, scheme, floor);
-        } catch (const std::exception &) {
-        }
+        bool moment_failed = false;
+        bool force_failed = false;
+        solve_both(p, lambda, seed_m, seed_f, scheme, floor, fm, ff, &moment_failed, &force_failed);
+        if (moment_failed)
+            fm = kNaN;
+        if (force_failed)
+            ff = kNaN;
         if (jumps(Mode::moment, last_m, lambda, fm) || jumps(Mode::force, last_f, lambda, ff)) {
             walk.diverges_at = lambda;
-            return walk;
+            return;
         }
         if (start_here && std::fabs(start->lambda) >= std::fabs(lambda)) {
             if (lambda == start->lambda && !agrees_with(fm, ff, *start)) {
                 walk.diverges_at = lambda;
-                return walk;
+                return;
             }
         } else {
             bool any = false;
@@ -215,7 +253,7 @@ GLEWalk walk_prepared(const PreparedSlices &p, double F_s, int direction, double
             }
             if (any && !agreed) {
                 walk.diverges_at = lambda;
-                return walk;
+                return;
             }
         }
         if (std::isfinite(fm)) {
@@ -228,7 +266,6 @@ GLEWalk walk_prepared(const PreparedSlices &p, double F_s, int direction, double
         }
         walk.points.push_back({lambda, fm, ff, false});
     }
-    return walk;
 }
 
 // One call of find_GLE_solution: the seeds, the reference, the refusal code and the closest approach are
@@ -238,8 +275,9 @@ public:
     GLESearch(const std::vector<Slice> &slices, const std::function<double(double)> &f, double kh, double kv,
               double tolerance, int steps, bool search_wider, IntersliceScheme scheme, double floor,
               std::vector<GLETracePoint> *trace)
-        : slices_(slices), prepared_(prepare_slices(slices, f, kh, kv)), kh_(kh), kv_(kv), tolerance_(tolerance),
-          steps_(steps), search_wider_(search_wider), scheme_(scheme), floor_(floor), trace_(trace) {}
+        : slices_(slices), scratch_(slices, f, kh, kv), prepared_(scratch_.get()), kh_(kh), kv_(kv),
+          tolerance_(tolerance), steps_(steps), search_wider_(search_wider), scheme_(scheme), floor_(floor),
+          trace_(trace) {}
 
     GLESolution run(double lambda_lo, double lambda_hi) {
         reference_phase();
@@ -249,9 +287,10 @@ public:
         if (auto root = secant_phase())
             return *root;
 
-        std::vector<Bracket> walked;
+        static const std::vector<Bracket> none;
+        const std::vector<Bracket> *walked = &none;
         if (search_wider_) {
-            walked = outward_walk(S0_m, S0_f);
+            walked = &outward_walk(S0_m, S0_f);
             seed_m_ = S0_m;
             seed_f_ = S0_f;
         }
@@ -264,7 +303,7 @@ public:
             fail("Could not evaluate Fm/Ff anywhere between 0 and the requested lambda boundary on at least one "
                  "side; this indicates a more fundamental non-convergence than an extreme-lambda edge case.");
         }
-        if (auto root = solve_brackets(walked))
+        if (auto root = solve_brackets(*walked))
             return *root;
         bracket_attempted_ = false;
         if (auto root = scan_and_solve(lambda_lo, lambda_hi, *at_lo, *at_hi, false))
@@ -289,7 +328,8 @@ public:
 
 private:
     const std::vector<Slice> &slices_;
-    PreparedSlices prepared_;
+    ScratchSlices scratch_;
+    const PreparedSlices &prepared_;
     double kh_;
     double kv_;
     double tolerance_;
@@ -334,8 +374,7 @@ private:
     // F_m and F_f at lambda from the current seeds, which then take the new values.
     Evaluation evaluate(double lambda) {
         Evaluation e;
-        e.fm = solve_moment(prepared_, lambda, seed_m_, scheme_, floor_);
-        e.ff = solve_force(prepared_, lambda, seed_f_, scheme_, floor_);
+        solve_both(prepared_, lambda, seed_m_, seed_f_, scheme_, floor_, e.fm, e.ff);
         seed_m_ = e.fm;
         seed_f_ = e.ff;
         record_trace(lambda, e.fm, e.ff, false);
@@ -480,8 +519,10 @@ private:
     }
 
     // Phase 3: walk out from lambda = 0 in both directions, noting the first sign change of each.
-    std::vector<Bracket> outward_walk(double S0_m, double S0_f) {
-        std::vector<Bracket> crossings;
+    // The brackets go into a list of the thread's own, valid until the next outward walk.
+    const std::vector<Bracket> &outward_walk(double S0_m, double S0_f) {
+        thread_local std::vector<Bracket> crossings;
+        crossings.clear();
         seed_m_ = S0_m;
         seed_f_ = S0_f;
         const std::optional<Evaluation> zero = usable_evaluation(0.0);
@@ -527,7 +568,7 @@ private:
                      ? kStartDependentReason
                      : "No sign change in (Fm - Ff): the two curves part on both sides of lambda = 0.");
         // The crossing nearer lambda = 0 first; the +1 direction's first on a tie.
-        std::stable_sort(crossings.begin(), crossings.end(), [](const Bracket &a, const Bracket &b) {
+        sort_stably(crossings, [](const Bracket &a, const Bracket &b) {
             return std::min(std::fabs(a.lo), std::fabs(a.hi)) < std::min(std::fabs(b.lo), std::fabs(b.hi));
         });
         return crossings;
@@ -548,8 +589,10 @@ private:
 
     // Scans [a, b] (skipping what is already scanned) and returns the brackets found; failed tells whether
     // some point could not be evaluated.
-    std::vector<Bracket> scan(double a, double b, bool &failed) {
-        std::vector<Bracket> brackets;
+    // The brackets go into a list of the thread's own, valid until the next scan.
+    std::vector<Bracket> &scan(double a, double b, bool &failed) {
+        thread_local std::vector<Bracket> brackets;
+        brackets.clear();
         failed = false;
         const int n = std::max(48, static_cast<int>(std::ceil(std::fabs(b - a) / 0.025)));
         bool have_prev = false;
@@ -584,9 +627,8 @@ private:
             prev = e;
             have_prev = true;
         }
-        std::stable_sort(brackets.begin(), brackets.end(), [](const Bracket &x, const Bracket &y) {
-            return std::fabs(x.lo + x.hi) < std::fabs(y.lo + y.hi);
-        });
+        sort_stably(brackets,
+                    [](const Bracket &x, const Bracket &y) { return std::fabs(x.lo + x.hi) < std::fabs(y.lo + y.hi); });
         return brackets;
     }
 
@@ -595,7 +637,7 @@ private:
     std::optional<GLESolution> scan_and_solve(double a, double b, const Evaluation &at_a, const Evaluation &at_b,
                                               bool forget_on_failure) {
         bool failed = false;
-        std::vector<Bracket> brackets = scan(a, b, failed);
+        std::vector<Bracket> &brackets = scan(a, b, failed);
         if (failed) {
             if (forget_on_failure)
                 scanned_lo_ = scanned_hi_ = 0.0;
@@ -672,22 +714,20 @@ private:
     // A converged point is a root only when fresh starts reproduce it, it is admissible against the lambda = 0
     // reference, and a continuous walk from lambda = 0 arrives at it.
     std::optional<GLESolution> verify_root(double lambda, double fm_c, double ff_c) {
-        std::vector<std::pair<double, double>> starts{{F0_, F0_}, {fm_c, ff_c}};
-        if (has_reference_) {
-            starts.emplace_back(F_ref_, F_ref_);
-            starts.emplace_back(2.0 * F_ref_, 2.0 * F_ref_);
-            starts.emplace_back(F_ref_ / 2.0, F_ref_ / 2.0);
-        }
+        const std::pair<double, double> all_starts[] = {
+            {F0_, F0_}, {fm_c, ff_c}, {F_ref_, F_ref_}, {2.0 * F_ref_, 2.0 * F_ref_}, {F_ref_ / 2.0, F_ref_ / 2.0}};
+        const int start_count = has_reference_ ? 5 : 2;
         const bool judge_reference = has_reference_ && std::isfinite(F_ref_) && F_ref_ > 0.0;
-        std::vector<RootRecord> records;
-        for (const auto &start : starts) {
+        RootRecord found[5];
+        int found_count = 0;
+        for (int k = 0; k < start_count; ++k) {
+            const std::pair<double, double> &start = all_starts[k];
             if (!(start.first > 0.0 && std::isfinite(start.first) && start.second > 0.0 && std::isfinite(start.second)))
                 continue;
             double fm = kNaN;
             double ff = kNaN;
             try {
-                fm = solve_moment(prepared_, lambda, start.first, scheme_, floor_);
-                ff = solve_force(prepared_, lambda, start.second, scheme_, floor_);
+                solve_both(prepared_, lambda, start.first, start.second, scheme_, floor_, fm, ff);
             } catch (const std::exception &) {
                 continue;
             }
@@ -702,19 +742,22 @@ private:
                 raise(GLERefusal::Inadmissible);
                 continue;
             }
-            const bool known = std::any_of(records.begin(), records.end(), [F](const RootRecord &r) {
+            const bool known = std::any_of(found, found + found_count, [F](const RootRecord &r) {
                 return std::fabs(F - r.F) <= (r.F > 1.0 ? 1e-6 * r.F : 1e-6);
             });
             if (!known)
-                records.push_back({F, smallest_m_alpha(F), fm, ff});
+                found[found_count++] = {F, smallest_m_alpha(F), fm, ff};
         }
-        if (records.empty()) {
+        const RootRecord *const records_begin = found;
+        const RootRecord *const records_end = found + found_count;
+        if (found_count == 0) {
             raise(GLERefusal::NoVerifiedRoot);
             return std::nullopt;
         }
         // Prefer the root farthest from an m_alpha pole, then the one nearest the reference.
-        const RootRecord *choice = &records.front();
-        for (const RootRecord &r : records) {
+        const RootRecord *choice = records_begin;
+        for (const RootRecord *record = records_begin; record != records_end; ++record) {
+            const RootRecord &r = *record;
             if (&r == choice)
                 continue;
             if (r.min_m_alpha > choice->min_m_alpha + 1e-9) {
@@ -725,8 +768,9 @@ private:
             }
         }
         const GLETracePoint start{lambda, choice->fm, choice->ff, false};
-        const GLEWalk walk =
-            walk_prepared(prepared_, F0_, lambda < 0.0 ? -1 : 1, lambda, {}, scheme_, floor_, &start, true);
+        thread_local GLEWalk walk;
+        static const std::vector<GLETracePoint> none;
+        walk_prepared(prepared_, F0_, lambda < 0.0 ? -1 : 1, lambda, none, scheme_, floor_, &start, walk, true);
         if (!std::isnan(walk.diverges_at)) {
             raise(GLERefusal::StartDependent);
             return std::nullopt;
@@ -811,9 +855,11 @@ GLEWalk walk_gle_curve(const std::vector<Slice> &slices, const std::function<dou
         throw std::invalid_argument("The lambda walk to lambda = " + format_g(lambda_end) + " evaluates up to " +
                                     format_g(values, 10) + " values, more than the " + format_g(slice_and_walk_limit) +
                                     " one walk may evaluate.");
-    const PreparedSlices prepared = prepare_slices(slices, f, kh, kv);
-    return walk_prepared(prepared, ordinary_seed(slices, kh, kv), direction, lambda_end, known, scheme, m_alpha_floor,
-                         start);
+    const ScratchSlices scratch(slices, f, kh, kv);
+    GLEWalk walk;
+    walk_prepared(scratch.get(), ordinary_seed(slices, kh, kv), direction, lambda_end, known, scheme, m_alpha_floor,
+                  start, walk);
+    return walk;
 }
 
 } // namespace slope_stability

@@ -4,6 +4,8 @@
 #include "engine/core.h"
 
 #include <cmath>
+#include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -17,7 +19,7 @@ public:
     explicit UnverifiedBrackets(const std::string &message) : std::runtime_error(message) {}
 };
 
-void require_circular(const std::vector<Slice> &slices, const std::string &method_words);
+void require_circular(const std::vector<Slice> &slices, const char *method_words);
 // The name and value of the slice's first field that is not a finite number; a null name when every one is.
 std::pair<const char *, double> non_finite_field(const Slice &slice);
 // Refuses, with std::invalid_argument, a slice value or a seismic coefficient that is not a finite number;
@@ -25,9 +27,11 @@ std::pair<const char *, double> non_finite_field(const Slice &slice);
 void require_finite_input(const std::vector<Slice> &slices, double kh, double kv, const char *what);
 // fs when it is finite and positive; otherwise a GLENoSolution (NoEvaluation) naming `what`.
 double require_usable_fs(double fs, const char *what);
-void refuse_on_sign(const Sides &sides, const std::string &what, double scale, bool require_positive_parts);
-[[noreturn]] void throw_sign_refusal(GLERefusal code, const std::string &what, const std::string &tag,
-                                     const Sides &sides);
+// The refusal the sign rules give the sums (the scale, where positive, sets the floor on the driving sum), if any.
+// refuse_on_sign throws it with its sentence naming `what`.
+std::optional<GLERefusal> sign_refusal(const Sides &sides, double scale, bool require_positive_parts);
+void refuse_on_sign(const Sides &sides, const char *what, double scale, bool require_positive_parts);
+[[noreturn]] void throw_sign_refusal(GLERefusal code, const char *what, const char *tag, const Sides &sides);
 
 // Sum of abs(W sin alpha): the scale of the force sums.
 double force_scale(const std::vector<Slice> &slices);
@@ -109,13 +113,49 @@ struct PreparedSlices {
         column_count
     };
     std::vector<double> columns;
+    // The columns again, each value twice in a row, for the pass that runs the moment and the force equation side
+    // by side; the last four hold the moment's value first and the force's second (the Pair order).
+    enum Pair { pair_moment_R = column_count, pair_moment_add_R, pair_moment_D, pair_moment_add_D, pair_count };
+    std::vector<double> pairs;
+    // The last outcomes of damped_both on this set: the search asks for the same lambda from the same starts
+    // more than once.
+    struct Remembered {
+        double lambda, F_moment, F_force, tolerance, damping, m_alpha_floor;
+        int max_iterations;
+        int scheme;
+        double moment_F, force_F;
+        int moment_kind, force_kind;
+    };
+    static constexpr int remembered_capacity = 8;
+    mutable Remembered remembered[remembered_capacity];
+    mutable int remembered_count = 0;
+    mutable int remembered_next = 0;
 
     std::size_t size() const { return terms.size(); }
     const double *column(Column c) const { return columns.data() + static_cast<std::size_t>(c) * size(); }
+    const double *pair(int c) const { return pairs.data() + static_cast<std::size_t>(c) * 2 * size(); }
 };
 
 PreparedSlices prepare_slices(const std::vector<Slice> &slices, const std::function<double(double)> &f, double kh,
                               double kv);
+// prepare_slices into a set whose buffers are reused.
+void prepare_slices_into(PreparedSlices &prepared, const std::vector<Slice> &slices,
+                         const std::function<double(double)> &f, double kh, double kv);
+
+// A prepared set borrowed from the thread's own for the length of one solve, so that a solve allocates nothing
+// once its thread has solved a set as large. A solve begun inside another (an interslice function that solves)
+// borrows the next one.
+class ScratchSlices {
+public:
+    ScratchSlices(const std::vector<Slice> &slices, const std::function<double(double)> &f, double kh, double kv);
+    ~ScratchSlices();
+    ScratchSlices(const ScratchSlices &) = delete;
+    ScratchSlices &operator=(const ScratchSlices &) = delete;
+    const PreparedSlices &get() const { return *prepared_; }
+
+private:
+    PreparedSlices *prepared_;
+};
 
 // The interslice recursion into prepared.E, prepared.X and the base normal forces at those shears into
 // prepared.N.

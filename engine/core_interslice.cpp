@@ -13,7 +13,14 @@ namespace slope_stability {
 PreparedSlices prepare_slices(const std::vector<Slice> &slices, const std::function<double(double)> &f, double kh,
                               double kv) {
     PreparedSlices prepared;
+    prepare_slices_into(prepared, slices, f, kh, kv);
+    return prepared;
+}
+
+void prepare_slices_into(PreparedSlices &prepared, const std::vector<Slice> &slices,
+                         const std::function<double(double)> &f, double kh, double kv) {
     const std::size_t n = slices.size();
+    prepared.terms.clear();
     prepared.terms.reserve(n);
     double total_width = 0.0;
     for (const Slice &s : slices)
@@ -39,10 +46,63 @@ PreparedSlices prepare_slices(const std::vector<Slice> &slices, const std::funct
         for (int c = 0; c < PreparedSlices::column_count; ++c)
             column[c * n + i] = values[c];
     }
+    prepared.remembered_count = 0;
+    prepared.remembered_next = 0;
+    prepared.pairs.resize(PreparedSlices::pair_count * 2 * n);
+    double *const pair = prepared.pairs.data();
+    for (std::size_t i = 0; i < n; ++i) {
+        const SliceTerms &t = prepared.terms[i];
+        for (std::size_t c = 0; c < PreparedSlices::column_count; ++c) {
+            pair[(c * n + i) * 2] = column[c * n + i];
+            pair[(c * n + i) * 2 + 1] = column[c * n + i];
+        }
+        const double both[][2] = {{t.R, t.cos_a},
+                                  {t.fos_moment, -t.fos_horizontal},
+                                  {-t.normal_arm, t.sin_a},
+                                  {t.moment_driving, t.horizontal}};
+        for (std::size_t k = 0; k < 4; ++k) {
+            const std::size_t c = PreparedSlices::column_count + k;
+            pair[(c * n + i) * 2] = both[k][0];
+            pair[(c * n + i) * 2 + 1] = both[k][1];
+        }
+    }
     prepared.E.assign(n + 1, 0.0);
     prepared.X.assign(n + 1, 0.0);
     prepared.seeds.assign(n + 1, 0.0);
-    return prepared;
+}
+
+namespace {
+
+// The thread's prepared sets, one per depth of solves begun inside solves.
+struct ScratchPool {
+    std::vector<std::unique_ptr<PreparedSlices>> sets;
+    std::size_t depth = 0;
+};
+
+ScratchPool &scratch_pool() {
+    thread_local ScratchPool pool;
+    return pool;
+}
+
+} // namespace
+
+ScratchSlices::ScratchSlices(const std::vector<Slice> &slices, const std::function<double(double)> &f, double kh,
+                             double kv) {
+    ScratchPool &pool = scratch_pool();
+    if (pool.depth == pool.sets.size())
+        pool.sets.push_back(std::make_unique<PreparedSlices>());
+    prepared_ = pool.sets[pool.depth].get();
+    ++pool.depth;
+    try {
+        prepare_slices_into(*prepared_, slices, f, kh, kv);
+    } catch (...) {
+        --pool.depth;
+        throw;
+    }
+}
+
+ScratchSlices::~ScratchSlices() {
+    --scratch_pool().depth;
 }
 
 namespace {
@@ -269,11 +329,108 @@ void lane_sides(const PreparedSlices &p, const double *F, const Mode *mode, doub
     }
 }
 
+#if defined(__GNUC__)
+// Two evaluations in the two halves of one register: every operation below is the scalar one of lane_sides done
+// on both at once, with the same rounding. No m_alpha floor (a floored m_alpha takes the sign of a -0, which a
+// comparison does not see).
+typedef double Pair __attribute__((vector_size(16)));
+typedef long long PairMask __attribute__((vector_size(16)));
+
+template <IntersliceScheme scheme>
+void pair_sides(const PreparedSlices &p, const double *F, double lambda, Sides *sides, PassStatus *status) {
+    const std::size_t n = p.size();
+    const double *const cos_a = p.pair(PreparedSlices::cos_a);
+    const double *const sin_tan = p.pair(PreparedSlices::sin_tan);
+    const double *const tan_cos = p.pair(PreparedSlices::tan_cos);
+    const double *const sin_a = p.pair(PreparedSlices::sin_a);
+    const double *const vertical = p.pair(PreparedSlices::vertical);
+    const double *const cohesion_pore = p.pair(PreparedSlices::cohesion_pore);
+    const double *const cbu_cos = p.pair(PreparedSlices::cbu_cos);
+    const double *const horizontal = p.pair(PreparedSlices::horizontal);
+    const double *const fos_horizontal = p.pair(PreparedSlices::fos_horizontal);
+    const double *const f_right = p.pair(PreparedSlices::f_right);
+    const double *const c_beta = p.pair(PreparedSlices::c_beta);
+    const double *const u_beta = p.pair(PreparedSlices::u_beta);
+    const double *const tan_phi = p.pair(PreparedSlices::tan_phi);
+    const double *const weight_R = p.pair(PreparedSlices::pair_moment_R);
+    const double *const add_R = p.pair(PreparedSlices::pair_moment_add_R);
+    const double *const weight_D = p.pair(PreparedSlices::pair_moment_D);
+    const double *const add_D = p.pair(PreparedSlices::pair_moment_add_D);
+    const auto at = [](const double *values, std::size_t i) {
+        Pair v;
+        __builtin_memcpy(&v, values + 2 * i, sizeof v);
+        return v;
+    };
+    const PairMask no_sign = {0x7fffffffffffffffLL, 0x7fffffffffffffffLL};
+    const auto magnitude = [no_sign](Pair v) {
+        return reinterpret_cast<Pair>(reinterpret_cast<PairMask>(v) & no_sign);
+    };
+    const Pair one = {1.0, 1.0};
+    const Pair tiny = {1e-9, 1e-9};
+    const Pair lambda_pair = {lambda, lambda};
+    const Pair inv_F = one / Pair{F[0], F[1]};
+    Pair E_left = {0.0, 0.0};
+    Pair X_left = {0.0, 0.0};
+    Pair resisting = {0.0, 0.0};
+    Pair driving = {0.0, 0.0};
+    PairMask near_zero = {0, 0};
+    PairMask singular = {0, 0};
+    for (std::size_t i = 0; i < n; ++i) {
+        const Pair lf = lambda_pair * at(f_right, i);
+        const Pair m_alpha = at(cos_a, i) + at(sin_tan, i) * inv_F;
+        near_zero |= magnitude(m_alpha) < tiny;
+        const Pair inv_m = one / m_alpha;
+        const Pair free = at(vertical, i) - at(cohesion_pore, i) * inv_F;
+        const Pair per_N = at(tan_cos, i) * inv_F - at(sin_a, i);
+        const Pair fixed = at(cbu_cos, i) * inv_F - at(horizontal, i) - at(fos_horizontal, i) * inv_F;
+        const Pair slope = per_N * inv_m;
+        const Pair E0 = E_left + slope * (free - X_left) + fixed;
+        Pair E_right = E0;
+        Pair X_right;
+        if constexpr (scheme == IntersliceScheme::SolvedFarShear) {
+            const Pair M = one - slope * lf;
+            singular |= ~(magnitude(M) > tiny);
+            X_right = (lf / M) * E0;
+            E_right = E0 + slope * X_right;
+        } else {
+            X_right = lf * E_right;
+        }
+        const Pair N = (free - X_left + X_right) * inv_m;
+        const Pair base_resistance = at(c_beta, i) + (N - at(u_beta, i)) * at(tan_phi, i);
+        resisting += base_resistance * at(weight_R, i) + at(add_R, i);
+        driving += at(add_D, i) + N * at(weight_D, i);
+        E_left = E_right;
+        X_left = X_right;
+    }
+    for (int l = 0; l < 2; ++l) {
+        sides[l].resisting = resisting[l];
+        sides[l].driving = driving[l];
+        status[l] = near_zero[l]  ? PassStatus::m_alpha_near_zero
+                    : singular[l] ? PassStatus::needs_recursion
+                                  : PassStatus::ok;
+    }
+}
+#endif
+
 // lane_sides for the scheme; the seeded scheme only without seeds, where its trial shear is 0 and it is the
 // zero scheme. False where the scheme has no such pass.
 template <int L>
 bool sides_in_lanes(const PreparedSlices &p, const double *F, const Mode *mode, double lambda, IntersliceScheme scheme,
                     const std::vector<double> *seeds, double m_alpha_floor, Sides *sides, PassStatus *status) {
+#if defined(__GNUC__)
+    if constexpr (L == 2) {
+        // The pass in one register holds the moment equation first and the force equation second.
+        if (m_alpha_floor == 0.0 && mode[0] == Mode::moment && mode[1] == Mode::force &&
+            (scheme == IntersliceScheme::ZeroFarShear || scheme == IntersliceScheme::SolvedFarShear ||
+             (scheme == IntersliceScheme::SeededFarShear && !seeds))) {
+            if (scheme == IntersliceScheme::SolvedFarShear)
+                pair_sides<IntersliceScheme::SolvedFarShear>(p, F, lambda, sides, status);
+            else
+                pair_sides<IntersliceScheme::ZeroFarShear>(p, F, lambda, sides, status);
+            return true;
+        }
+    }
+#endif
     switch (scheme) {
     case IntersliceScheme::ZeroFarShear:
         lane_sides<IntersliceScheme::ZeroFarShear, L>(p, F, mode, lambda, m_alpha_floor, sides, status);
@@ -438,6 +595,8 @@ struct DampedLane {
     int iteration = 0;
     bool model_allowed = true;
     TailModel model;
+    double last_top = -1.0; // the top coefficient of the last fit, of last_count nodes; negative before one
+    int last_count = 0;
     bool checking = false; // evaluating at check_F, the model's last iterate
     double check_F = 0.0;
     double check_part = 0.0;
@@ -465,13 +624,20 @@ struct DampedLane {
             return false;
         // How far the remaining iterates can lie from F: the fixed point is about |step| r / (1 - r) away.
         const double reach = 2.0 * std::fabs(step) * std::fabs(ratio) / (1.0 - std::fabs(ratio)) + tolerance;
-        model.fit();
         // The next term of the polynomial over what is left: the error of the model without its oldest node,
-        // which the model with it only improves on.
-        double spread = std::fabs(model.c[n - 1]);
+        // which the model with it only improves on. Its coefficient, a derivative of the step, changes little
+        // from one iterate to the next: where the last one's puts the term a hundred times too high, the fit
+        // is not worth its divisions yet.
+        double span = 1.0;
         for (int j = 1; j < n; ++j)
-            spread *= std::fabs(F - model.x[j]) + reach;
-        if (!(spread < 1e-11 * std::min(1.0, std::fabs(F))))
+            span *= std::fabs(F - model.x[j]) + reach;
+        const double limit = 1e-11 * std::min(1.0, std::fabs(F));
+        if (last_top >= 0.0 && n == last_count && last_top * span > 100.0 * limit)
+            return false;
+        model.fit();
+        last_top = std::fabs(model.c[n - 1]);
+        last_count = n;
+        if (!(last_top * span < limit))
             return false;
         double lo = F - reach;
         double hi = F + reach;
@@ -661,6 +827,19 @@ void damped_both(const PreparedSlices &p, double lambda, double F_moment, double
         moment.kind = force.kind = DampedOutcome::no_convergence;
         return;
     }
+    const int scheme_value = static_cast<int>(scheme);
+    for (int k = 0; k < p.remembered_count; ++k) {
+        const PreparedSlices::Remembered &r = p.remembered[k];
+        if (r.lambda == lambda && r.F_moment == F_moment && r.F_force == F_force && r.tolerance == tolerance &&
+            r.damping == damping && r.m_alpha_floor == m_alpha_floor && r.max_iterations == max_iterations &&
+            r.scheme == scheme_value) {
+            moment.kind = static_cast<DampedOutcome::Kind>(r.moment_kind);
+            moment.F = r.moment_F;
+            force.kind = static_cast<DampedOutcome::Kind>(r.force_kind);
+            force.F = r.force_F;
+            return;
+        }
+    }
     DampedLane lanes[2];
     lanes[0].mode = Mode::moment;
     lanes[0].F = F_moment;
@@ -669,6 +848,20 @@ void damped_both(const PreparedSlices &p, double lambda, double F_moment, double
     run_lanes(p, lanes, 2, lambda, tolerance, max_iterations, damping, scheme, m_alpha_floor);
     moment = lanes[0].outcome;
     force = lanes[1].outcome;
+    p.remembered[p.remembered_next] = {lambda,
+                                       F_moment,
+                                       F_force,
+                                       tolerance,
+                                       damping,
+                                       m_alpha_floor,
+                                       max_iterations,
+                                       scheme_value,
+                                       moment.F,
+                                       force.F,
+                                       static_cast<int>(moment.kind),
+                                       static_cast<int>(force.kind)};
+    p.remembered_next = (p.remembered_next + 1) % PreparedSlices::remembered_capacity;
+    p.remembered_count = std::min(p.remembered_count + 1, PreparedSlices::remembered_capacity);
 }
 
 double solve_F_damped(const std::vector<Slice> &slices, double lambda, const std::function<double(double)> &f,

@@ -9,9 +9,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <functional>
 #include <limits>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -781,6 +783,69 @@ TEST(CoreJanbuRefusal, PolesAndUnsolvableForceEquation) {
                   0u)
             << e.what();
     }
+}
+
+// The damped iteration as it is written down, step by step from the sums: what the solver's faster iteration
+// (its tail run on a model of the step, and two equations side by side) must reproduce.
+std::optional<double> plain_damped(const PreparedSlices &p, double lambda, Mode mode, double F) {
+    for (int iteration = 0; iteration < 500; ++iteration) {
+        Sides sides;
+        try {
+            sides = equilibrium_sides(p, F, lambda, mode, kSolved, nullptr, 0.0);
+        } catch (const std::domain_error &) {
+            return std::nullopt;
+        }
+        if (std::fabs(sides.driving) < 1e-9)
+            return std::nullopt;
+        const double F_new = 0.5 * F + 0.5 * sides.resisting / sides.driving;
+        if (std::fabs(F_new - F) < 1e-6)
+            return F_new;
+        F = F_new;
+    }
+    return std::nullopt;
+}
+
+TEST(CoreSolvers, FasterDampedIterationKeepsThePlainOnesResult) {
+    test_slope::SlopeCase wet;
+    const std::vector<std::vector<Slice>> surfaces{
+        loaded_circle(), test_slope::circle_slices(14.0, 26.0, 25.0, 30, wet),
+        test_slope::polyline_slices({{2.0, 10.0}, {14.0, 1.0}, {26.0, -1.0}, {36.0, 0.0}}, 24, 20.0, 25.0, wet)};
+    int compared = 0;
+    for (const std::vector<Slice> &slices : surfaces) {
+        for (const auto &f : {std::function<double(double)>(f_constant), std::function<double(double)>(f_half_sine)}) {
+            const PreparedSlices p = prepare_slices(slices, f, 0.1, 0.0);
+            for (double lambda : {-0.9, -0.3, 0.0, 0.25, 0.6, 1.3}) {
+                for (double start_m : {0.4, 1.5, 3.6}) {
+                    for (double start_f : {0.7, 2.2}) {
+                        SCOPED_TRACE("lambda " + std::to_string(lambda) + ", starts " + std::to_string(start_m) +
+                                     " and " + std::to_string(start_f));
+                        DampedOutcome moment;
+                        DampedOutcome force;
+                        damped_both(p, lambda, start_m, start_f, 1e-6, 500, 0.5, kSolved, 0.0, moment, force);
+                        for (const auto &[mode, start, outcome] :
+                             {std::tuple<Mode, double, DampedOutcome>{Mode::moment, start_m, moment},
+                              {Mode::force, start_f, force}}) {
+                            const std::optional<double> plain = plain_damped(p, lambda, mode, start);
+                            std::optional<double> alone;
+                            try {
+                                alone = solve_F_damped(p, lambda, mode, start, 1e-6, 500, 0.5, kSolved, 0.0);
+                            } catch (const std::exception &) {
+                            }
+                            ASSERT_EQ(plain.has_value(), alone.has_value());
+                            ASSERT_EQ(alone.has_value(), outcome.kind == DampedOutcome::value);
+                            if (!plain)
+                                continue;
+                            // Side by side or alone, the same iterates to the last bit.
+                            EXPECT_EQ(*alone, outcome.F);
+                            EXPECT_NEAR(*alone, *plain, 1e-11 * std::max(1.0, std::fabs(*plain)));
+                            ++compared;
+                        }
+                    }
+                }
+            }
+        }
+    }
+    EXPECT_GT(compared, 300);
 }
 
 } // namespace

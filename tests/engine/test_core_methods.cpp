@@ -558,4 +558,25 @@ TEST(CoreDriver, ConcurrentCallsGiveTheSerialAnswer) {
     }
 }
 
+TEST(CoreMethods, KeptResultTakesEachMethodsFieldsAndNoneLeftOver) {
+    const std::vector<Slice> circle = test_slope::circle_slices(14.0, 26.0, 25.0, 20);
+    AnalyzeOptions options;
+    options.kh = 0.1;
+    MethodResult kept;
+    // Janbu's factor first, then methods without one: nothing of an earlier method may stay in the result.
+    for (Method method : {Method::janbu, Method::spencer, Method::bishop, Method::morgenstern_price, Method::fellenius,
+                          Method::janbu}) {
+        SCOPED_TRACE(method_to_string(method));
+        analyze_slope(circle, method, options, kept);
+        const MethodResult fresh = analyze_slope(circle, method, options);
+        EXPECT_EQ(kept.name, fresh.name);
+        EXPECT_EQ(kept.fs, fresh.fs);
+        EXPECT_EQ(kept.lambda, fresh.lambda);
+        EXPECT_EQ(kept.janbu_f0, fresh.janbu_f0);
+        EXPECT_EQ(kept.uncorrected_fs, fresh.uncorrected_fs);
+        EXPECT_EQ(kept.note, fresh.note);
+        EXPECT_EQ(kept.refusal, fresh.refusal);
+    }
+}
+
 } // namespace
