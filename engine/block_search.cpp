@@ -548,8 +548,10 @@ std::optional<double> screen_with_janbu(const std::vector<Slice> &slices, double
     options.interslice_scheme = IntersliceScheme::SolvedFarShear;
     options.m_alpha_floor = 0.0;
     options.lambda_tolerance = 1e-5;
+    // One per thread: its strings keep their storage from one screen to the next.
+    thread_local MethodResult result;
     try {
-        const MethodResult result = analyze_slope(slices, Method::janbu, options);
+        analyze_slope(slices, Method::janbu, options, result);
         if (positive_finite(result.fs))
             return result.fs;
     } catch (const std::exception &) {
