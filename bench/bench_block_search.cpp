@@ -1,6 +1,6 @@
 // A default block search (grids of 4 x 4 points, three angles each) and an optimisation of its
-// critical surface, on a 10 m slope over a soft clay seam; the block search on 1 thread, on 8 and on all
-// hardware threads shows the speed-up of the workers.
+// critical surface, on a 10 m slope over a soft clay seam; the block search on 1, 2, 4 and 8 threads and on
+// all hardware threads shows the speed-up of the workers.
 #include "bench/count_allocations.h"
 #include "engine/block_search.h"
 #include "engine/geometry_region.h"
@@ -8,6 +8,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 #include <thread>
@@ -71,17 +72,28 @@ void BM_OptimizeCriticalSurface(benchmark::State &state) {
     params.axis_x = found.axis_x;
     params.axis_y = found.axis_y;
     params.max_dropped_fraction = 0.3;
-    const OptimizeScreen screen = [](const std::vector<Slice> &slices) -> std::optional<double> {
+    long in_screen = 0;
+    const OptimizeScreen screen = [&](const std::vector<Slice> &slices) -> std::optional<double> {
+        const long before = count_allocations::now();
         const SurfaceVerdict v = morgenstern_price(slices);
+        in_screen += count_allocations::now() - before;
         if (v.solved && std::isfinite(v.fs) && v.fs > 0)
             return v.fs;
         return std::nullopt;
     };
     OptimizeResult result;
+    long whole = 0;
+    long evaluations = 0;
     for (auto _ : state) {
+        const long before = count_allocations::now();
         result = optimize_surface(section, found.polyline, params, screen, {});
+        whole += count_allocations::now() - before;
+        evaluations += result.evaluations;
         benchmark::DoNotOptimize(result);
     }
+    // Heap allocations of the optimisation itself (shapes, slicing) per evaluation, the screen's own left out.
+    state.counters["allocs_per_evaluation_outside"] =
+        static_cast<double>(whole - in_screen) / static_cast<double>(std::max(evaluations, 1L));
     state.counters["start_fs"] = result.start_fs;
     state.counters["fs"] = result.fs;
     state.counters["evaluations"] = result.evaluations;
@@ -122,6 +134,9 @@ void BM_BlockSearchAllocations(benchmark::State &state) {
     state.counters["allocs_per_combination"] = static_cast<double>(whole) / static_cast<double>(combinations);
     state.counters["allocs_per_screen"] = static_cast<double>(in_screen) / static_cast<double>(screened);
     state.counters["allocs_per_judge"] = static_cast<double>(in_judge) / static_cast<double>(judged);
+    // Everything else (forming, slicing, the runner, once-per-search set-up) per candidate sliced.
+    state.counters["allocs_per_candidate_outside"] =
+        static_cast<double>(whole - in_screen - in_judge) / static_cast<double>(screened + judged);
 }
 
 } // namespace
@@ -129,9 +144,12 @@ void BM_BlockSearchAllocations(benchmark::State &state) {
 BENCHMARK(BM_BlockSearchAllocations)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_BlockSearch)
     ->Arg(1)
+    ->Arg(2)
+    ->Arg(4)
     ->Arg(8)
     ->Arg(static_cast<int>(std::max(1u, std::thread::hardware_concurrency())))
     ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime() // CPU: every thread's, so CPU over real time is the cores kept busy
     ->UseRealTime();
 BENCHMARK(BM_OptimizeCriticalSurface)->Unit(benchmark::kMillisecond);
 

@@ -2,14 +2,14 @@
 
 #include "engine/format.h"
 #include "engine/geometry_region.h"
+#include "engine/worker_threads.h"
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
-#include <condition_variable>
 #include <exception>
-#include <mutex>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -145,12 +145,13 @@ public:
         return static_cast<std::size_t>(by_x_.end() - first_right_of(x));
     }
 
-    std::vector<std::size_t> right_of(double x) const {
+    // Into `found`, whose storage is kept from call to call.
+    void right_of(double x, std::vector<std::size_t> &found) const {
+        found.clear();
         if (std::isnan(x))
-            return {};
-        std::vector<std::size_t> found(first_right_of(x), by_x_.end());
+            return;
+        found.assign(first_right_of(x), by_x_.end());
         std::sort(found.begin(), found.end());
-        return found;
     }
 
 private:
@@ -205,9 +206,11 @@ FormedCandidates form_candidates(const RegionGeometry &geometry, const BlockSear
         formed.cancelled = asked_to_cancel(cancel);
         return formed.cancelled;
     };
+    std::vector<std::size_t> partners;
+    partners.reserve(right_points.size());
     for (std::size_t p = 0; p < left_points.size(); ++p) {
         const XY P = left_points[p];
-        const std::vector<std::size_t> partners = pairs.right_of(P.first);
+        pairs.right_of(P.first, partners);
         if (partners.empty())
             continue;
         for (std::size_t a = 0; a < left_angles.size(); ++a) {
@@ -263,29 +266,36 @@ XY candidate_axis(const BlockCandidate &candidate, const BlockSearchParams &para
     return {params.axis_x, params.axis_y};
 }
 
-// The candidate's slices when it is admissible: sliced without an exception, at least two slices,
-// and no larger share than allowed lost to the crack-angle rule.
-std::optional<std::vector<Slice>> slice_candidate(const RegionGeometry &geometry, const BlockCandidate &candidate,
-                                                  const BlockSearchParams &params,
-                                                  const AnalysisSliceOptions &options) {
+// What one worker keeps from candidate to candidate: the surface and its slices reuse their storage.
+struct alignas(64) WorkerScratch {
     SlipSurfaceSpec spec;
+    AnalysisSlices sliced;
+    SliceScratch slicing;
+};
+
+// Slices the candidate into scratch.sliced and tells whether it is admissible: sliced without an
+// exception, at least two slices, and no larger share than allowed lost to the crack-angle rule.
+bool slice_candidate(const RegionGeometry &geometry, const BlockCandidate &candidate, const BlockSearchParams &params,
+                     const AnalysisSliceOptions &options, WorkerScratch &scratch) {
+    SlipSurfaceSpec &spec = scratch.spec;
     spec.circular = false;
-    spec.polyline = candidate.polyline();
+    spec.polyline.assign(candidate.vertices.begin(), candidate.vertices.begin() + candidate.vertex_count);
     const XY axis = candidate_axis(candidate, params);
     spec.axis_x = axis.first;
     spec.axis_y = axis.second;
     try {
-        AnalysisSlices sliced = generate_analysis_slices(geometry, spec, params.reinforcements, options);
+        generate_analysis_slices(geometry, spec, params.reinforcements, options, scratch.slicing, scratch.sliced);
+        const AnalysisSlices &sliced = scratch.sliced;
         if (sliced.slices.size() < 2)
-            return std::nullopt;
+            return false;
         if (sliced.angle_dropped > 0) {
             const double dropped = sliced.angle_dropped;
             if (dropped / (static_cast<double>(sliced.slices.size()) + dropped) > params.max_dropped_fraction)
-                return std::nullopt;
+                return false;
         }
-        return std::move(sliced.slices);
+        return true;
     } catch (const std::exception &) {
-        return std::nullopt;
+        return false;
     }
 }
 
@@ -312,6 +322,142 @@ struct CandidateSlots {
 bool positive_finite(double value) {
     return std::isfinite(value) && value > 0.0;
 }
+
+// A task of a run: called with the index and the number of the worker (0 on the calling thread).
+class IndexTask {
+public:
+    template <class F>
+    explicit IndexTask(const F &f)
+        : context_(&f), call_([](const void *c, std::uint64_t i, int w) { (*static_cast<const F *>(c))(i, w); }) {}
+    void operator()(std::uint64_t index, int worker) const { call_(context_, index, worker); }
+
+private:
+    const void *context_;
+    void (*call_)(const void *, std::uint64_t, int);
+};
+
+// Runs the task on every index on the calling thread, with progress and cancel before each one.
+bool run_on_caller(const std::uint64_t *indices, std::size_t n, const IndexTask &task, const BlockProgress &progress,
+                   const CancelQuery &cancel) {
+    const int total = static_cast<int>(std::min<std::size_t>(n, static_cast<std::size_t>(INT32_MAX)));
+    for (std::size_t i = 0; i < n; ++i) {
+        if (asked_to_cancel(cancel) || (progress && !progress(static_cast<int>(i), total)))
+            return false;
+        task(indices[i], 0);
+    }
+    return true;
+}
+
+// Worker threads lent to a whole search and handed one run after another. Within a run the workers
+// take no lock: they take indices from one counter, a few at a time, and count what they finished in
+// counters of their own that the calling thread adds up for its progress without stopping them.
+class BlockWorkers {
+public:
+    explicit BlockWorkers(int count) : lease_(count), finished_(static_cast<std::size_t>(count)) {}
+    BlockWorkers(const BlockWorkers &) = delete;
+    BlockWorkers &operator=(const BlockWorkers &) = delete;
+
+    // Every worker has left the run when this returns, whichever way it returns; a task's exception is
+    // rethrown here. Progress runs before the work and every 40 ms, cancel every millisecond.
+    bool run(const std::uint64_t *indices, std::size_t n, const IndexTask &task, const BlockProgress &progress,
+             const CancelQuery &cancel) {
+        const int total = static_cast<int>(std::min<std::size_t>(n, static_cast<std::size_t>(INT32_MAX)));
+        for (auto &count : finished_)
+            count.value.store(0, std::memory_order_relaxed);
+        next_.store(0, std::memory_order_relaxed);
+        stop_.store(false, std::memory_order_relaxed);
+        failed_.store(false, std::memory_order_relaxed);
+        failure_ = nullptr;
+        indices_ = indices;
+        count_ = n;
+        task_ = &task;
+        // A few indices per take when there are many, so that neighbouring slots are mostly written by
+        // one worker and the counter is touched less; one at a time when the run is short.
+        chunk_ = std::clamp<std::size_t>(n / (finished_.size() * 64), 1, 8);
+        const auto body = [this](int w) { work(w); };
+        const WorkerBody work_body(body);
+        lease_.start(work_body);
+
+        bool complete = false;
+        try {
+            using clock = std::chrono::steady_clock;
+            auto next_progress = clock::now();
+            while (true) {
+                if (lease_.finished()) {
+                    complete = !stop_.load(std::memory_order_relaxed);
+                    break;
+                }
+                if (asked_to_cancel(cancel)) {
+                    stop_.store(true, std::memory_order_relaxed);
+                    break;
+                }
+                const auto now = clock::now();
+                if (now >= next_progress) {
+                    if (progress && !progress(static_cast<int>(std::min<std::size_t>(finished(), INT32_MAX)), total)) {
+                        stop_.store(true, std::memory_order_relaxed);
+                        break;
+                    }
+                    next_progress = now + std::chrono::milliseconds(40);
+                }
+                lease_.wait_for(std::chrono::milliseconds(1));
+            }
+        } catch (...) {
+            stop_.store(true, std::memory_order_relaxed);
+            lease_.wait();
+            throw;
+        }
+        lease_.wait();
+        if (failure_)
+            std::rethrow_exception(failure_);
+        return complete;
+    }
+
+private:
+    struct alignas(64) Counter {
+        std::atomic<std::size_t> value{0};
+    };
+
+    std::size_t finished() const {
+        std::size_t sum = 0;
+        for (const auto &count : finished_)
+            sum += count.value.load(std::memory_order_relaxed);
+        return sum;
+    }
+
+    void work(int w) {
+        std::atomic<std::size_t> &finished = finished_[static_cast<std::size_t>(w)].value;
+        while (!stop_.load(std::memory_order_relaxed)) {
+            const std::size_t begin = next_.fetch_add(chunk_, std::memory_order_relaxed);
+            if (begin >= count_)
+                break;
+            const std::size_t end = std::min(count_, begin + chunk_);
+            try {
+                for (std::size_t i = begin; i < end && !stop_.load(std::memory_order_relaxed); ++i) {
+                    (*task_)(indices_[i], w + 1);
+                    finished.store(finished.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+                }
+            } catch (...) {
+                // The first failure is kept; the others stop at once.
+                if (!failed_.exchange(true))
+                    failure_ = std::current_exception();
+                stop_.store(true, std::memory_order_relaxed);
+                break;
+            }
+        }
+    }
+
+    WorkerLease lease_;
+    std::vector<Counter> finished_;
+    alignas(64) std::atomic<std::size_t> next_{0};
+    alignas(64) std::atomic<bool> stop_{false};
+    std::atomic<bool> failed_{false};
+    std::exception_ptr failure_;
+    // The run's job, set before its start and read by the workers only.
+    const std::uint64_t *indices_ = nullptr;
+    std::size_t count_ = 0;
+    const IndexTask *task_ = nullptr;
+    std::size_t chunk_ = 1;
+};
 
 } // namespace
 
@@ -402,8 +548,10 @@ std::optional<double> screen_with_janbu(const std::vector<Slice> &slices, double
     options.interslice_scheme = IntersliceScheme::SolvedFarShear;
     options.m_alpha_floor = 0.0;
     options.lambda_tolerance = 1e-5;
+    // One per thread: its strings keep their storage from one screen to the next.
+    thread_local MethodResult result;
     try {
-        const MethodResult result = analyze_slope(slices, Method::janbu, options);
+        analyze_slope(slices, Method::janbu, options, result);
         if (positive_finite(result.fs))
             return result.fs;
     } catch (const std::exception &) {
@@ -484,101 +632,13 @@ std::vector<std::uint64_t> select_and_judge(const std::vector<double> &screen_fs
 bool run_block_parallel(const std::vector<std::uint64_t> &indices, int threads,
                         const std::function<void(std::uint64_t)> &task, const BlockProgress &progress,
                         const CancelQuery &cancel) {
+    const auto call = [&task](std::uint64_t index, int) { task(index); };
+    const IndexTask run_task(call);
     const std::size_t n = indices.size();
-    const int total = static_cast<int>(std::min<std::size_t>(n, static_cast<std::size_t>(INT32_MAX)));
-    if (threads < 2 || n <= 1) {
-        for (std::size_t i = 0; i < n; ++i) {
-            if (asked_to_cancel(cancel) || (progress && !progress(static_cast<int>(i), total)))
-                return false;
-            task(indices[i]);
-        }
-        return true;
-    }
-
-    const std::size_t workers = std::min(static_cast<std::size_t>(threads), n);
-    std::atomic<std::size_t> next{0};
-    std::atomic<std::size_t> done{0};
-    std::atomic<bool> stop{false};
-    // The first worker whose task throws keeps the exception; it is rethrown after the join.
-    std::atomic<bool> failed{false};
-    std::exception_ptr failure;
-    // The last task done, or a failure, wakes the calling thread at once instead of at its next poll; the
-    // workers take this lock once each at most, never per task.
-    std::mutex end_mutex;
-    std::condition_variable end_signal;
-    const auto wake_caller = [&] {
-        { const std::lock_guard<std::mutex> hold(end_mutex); }
-        end_signal.notify_one();
-    };
-
-    const auto work = [&] {
-        while (!stop.load()) {
-            const std::size_t i = next.fetch_add(1);
-            if (i >= n)
-                break;
-            try {
-                task(indices[i]);
-            } catch (...) {
-                if (!failed.exchange(true))
-                    failure = std::current_exception();
-                stop.store(true);
-                wake_caller();
-                break;
-            }
-            if (done.fetch_add(1) + 1 == n)
-                wake_caller();
-        }
-    };
-
-    std::vector<std::thread> pool;
-    pool.reserve(workers);
-    const auto join_all = [&] {
-        for (auto &worker : pool)
-            if (worker.joinable())
-                worker.join();
-    };
-    bool complete = false;
-    try {
-        for (std::size_t w = 0; w < workers; ++w)
-            pool.emplace_back(work);
-        // Progress every 40 ms; the end of the work is noticed within a millisecond, so that a
-        // short batch does not wait out a whole progress period.
-        using clock = std::chrono::steady_clock;
-        auto next_progress = clock::now();
-        while (true) {
-            const std::size_t finished = done.load();
-            if (finished >= n) {
-                complete = true;
-                break;
-            }
-            if (failed.load())
-                break;
-            // The cancel query is asked every millisecond, not only at the 40 ms progress.
-            if (asked_to_cancel(cancel)) {
-                stop.exchange(true);
-                break;
-            }
-            const auto now = clock::now();
-            if (now >= next_progress) {
-                if (progress && !progress(static_cast<int>(std::min<std::size_t>(finished, INT32_MAX)), total)) {
-                    stop.exchange(true);
-                    break;
-                }
-                next_progress = now + std::chrono::milliseconds(40);
-            }
-            std::unique_lock<std::mutex> hold(end_mutex);
-            end_signal.wait_for(hold, std::chrono::milliseconds(1), [&] { return done.load() >= n || failed.load(); });
-        }
-    } catch (...) {
-        // A failed thread start or a throwing progress: no worker may outlive the call.
-        stop.store(true);
-        join_all();
-        throw;
-    }
-    join_all();
-    if (failure)
-        std::rethrow_exception(failure);
-    return complete;
+    if (threads < 2 || n <= 1)
+        return run_on_caller(indices.data(), n, run_task, progress, cancel);
+    BlockWorkers workers(static_cast<int>(std::min(static_cast<std::size_t>(threads), n)));
+    return workers.run(indices.data(), n, run_task, progress, cancel);
 }
 
 BlockSearchResult block_search(const RegionGeometry &geometry, const BlockSearchParams &params,
@@ -604,49 +664,66 @@ BlockSearchResult block_search(const RegionGeometry &geometry, const BlockSearch
     const int threads = (requested > 1 && n > 1) ? static_cast<int>(std::min<std::size_t>(requested, n)) : 1;
     result.threads = threads;
 
-    // Slices candidate i into its slot's marks: taken, and sliced when it could be.
-    const auto slice_slot = [&](std::uint64_t i) {
-        auto slices = slice_candidate(geometry, candidates[i], params, options);
+    // One scratch per worker, and one for the calling thread (worker 0).
+    std::vector<WorkerScratch> scratch(static_cast<std::size_t>(threads) + 1);
+    // Made at the first run that has more than one index, and kept for every run after it.
+    std::unique_ptr<BlockWorkers> workers;
+    const auto run = [&](const std::vector<std::uint64_t> &indices, const IndexTask &task,
+                         const BlockProgress &run_progress) {
+        if (threads < 2 || indices.size() <= 1)
+            return run_on_caller(indices.data(), indices.size(), task, run_progress, cancel);
+        if (!workers)
+            workers = std::make_unique<BlockWorkers>(threads);
+        return workers->run(indices.data(), indices.size(), task, run_progress, cancel);
+    };
+
+    // Slices candidate i into the worker's scratch and marks its slot: taken, and sliced when it could be.
+    const auto slice_slot = [&](std::uint64_t i, WorkerScratch &own) {
+        const bool admissible = slice_candidate(geometry, candidates[i], params, options, own);
         slots.taken[i] = 1;
-        if (slices)
+        if (admissible)
             slots.sliced[i] = 1;
-        return slices;
+        return admissible;
     };
     // A caller's screen or judge that throws must not end the process from a worker thread: the
     // candidate then simply has no screen F.S. or no verdict.
-    const auto screen_task = [&](std::uint64_t i) {
-        const auto slices = slice_slot(i);
-        if (!slices)
+    const auto screen_task = [&](std::uint64_t i, int worker) {
+        WorkerScratch &own = scratch[static_cast<std::size_t>(worker)];
+        if (!slice_slot(i, own))
             return;
+        const std::vector<Slice> &slices = own.sliced.slices;
         std::optional<double> fs;
         try {
-            fs = screen(*slices);
+            fs = screen(slices);
         } catch (...) {
             fs.reset();
         }
         if (!fs || !positive_finite(*fs))
             return;
-        if (m_alpha_below_floor(*slices, *fs, surface_m_alpha_floor))
+        if (m_alpha_below_floor(slices, *fs, surface_m_alpha_floor))
             slots.screen_below_floor[i] = 1;
         else
             slots.screen_fs[i] = *fs;
     };
-    const auto judge_task = [&](std::uint64_t i) {
+    const auto judge_task = [&](std::uint64_t i, int worker) {
         // Slices are not kept from screening: holding every candidate's slices would cost far more
         // memory than slicing the few judged ones again.
-        const auto slices = slice_slot(i);
-        if (!slices)
+        WorkerScratch &own = scratch[static_cast<std::size_t>(worker)];
+        if (!slice_slot(i, own))
             return;
+        const std::vector<Slice> &slices = own.sliced.slices;
         try {
-            slots.verdicts[i] = judge(*slices);
+            slots.verdicts[i] = judge(slices);
         } catch (...) {
             slots.verdicts[i].reset();
         }
         if (verdict_accepted(slots.verdicts[i]) &&
-            m_alpha_below_floor(*slices, slots.verdicts[i]->fs, surface_m_alpha_floor))
+            m_alpha_below_floor(slices, slots.verdicts[i]->fs, surface_m_alpha_floor))
             slots.judge_below_floor[i] = 1;
         slots.judged[i] = 1;
     };
+    const IndexTask screen_run(screen_task);
+    const IndexTask judge_run(judge_task);
 
     std::vector<std::uint64_t> all(n);
     for (std::size_t i = 0; i < n; ++i)
@@ -655,7 +732,7 @@ BlockSearchResult block_search(const RegionGeometry &geometry, const BlockSearch
     if (screen && !result.cancelled) {
         if (phase)
             phase(BlockSearchPhase::screening);
-        if (!run_block_parallel(all, threads, screen_task, progress, cancel))
+        if (!run(all, screen_run, progress))
             result.cancelled = true;
     }
 
@@ -675,7 +752,7 @@ BlockSearchResult block_search(const RegionGeometry &geometry, const BlockSearch
                         return progress(before + done, before + total);
                     };
                 }
-                if (!run_block_parallel(batch, threads, judge_task, batch_progress, cancel))
+                if (!run(batch, judge_run, batch_progress))
                     result.cancelled = true;
                 sent_to_judging += static_cast<int>(batch.size());
             };
@@ -691,7 +768,7 @@ BlockSearchResult block_search(const RegionGeometry &geometry, const BlockSearch
                 to_judge = all;
             }
             sent_to_judging = static_cast<int>(to_judge.size());
-            if (!run_block_parallel(to_judge, threads, judge_task, progress, cancel))
+            if (!run(to_judge, judge_run, progress))
                 result.cancelled = true;
         }
     }

@@ -169,11 +169,11 @@ std::vector<std::uint64_t> select_and_judge(const std::vector<double> &screen_fs
                                             const std::function<bool(std::uint64_t)> &accepted);
 
 // Runs `task` on every index: on the calling thread when threads < 2 or there is at most one
-// index, else on min(threads, count) workers that take indices from an atomic counter. Progress
-// runs on the calling thread (before each task, or every 40 ms); false stops new work, and so does
-// cancel, asked on the calling thread before each task or every millisecond. Returns true when
-// every index was processed. Every worker is joined before it returns; an exception of a worker's
-// task stops the run and is rethrown here.
+// index, else on min(threads, count) workers (threads the process keeps for its searches) that take
+// indices from an atomic counter. Progress runs on the calling thread (before each task, or every
+// 40 ms); false stops new work, and so does cancel, asked on the calling thread before each task or
+// every millisecond. Returns true when every index was processed. Every task has ended before it
+// returns; an exception of a worker's task stops the run and is rethrown here.
 bool run_block_parallel(const std::vector<std::uint64_t> &indices, int threads,
                         const std::function<void(std::uint64_t)> &task, const BlockProgress &progress,
                         const CancelQuery &cancel = {});

@@ -54,32 +54,39 @@ std::vector<XY> resample_by_length(const std::vector<XY> &polyline, int count) {
     return points;
 }
 
-// The F.S. of one shape, or no value with the reason written when `reason` is not null.
+// The F.S. of one shape, or no value with the reason written when `reason` is not null. The surface
+// and its slices are kept from shape to shape so that their storage is reused, and a reason's text
+// is made only when it is asked for.
 class ShapeEvaluator {
 public:
     ShapeEvaluator(const RegionGeometry &geometry, const OptimizeParams &params, const AnalysisSliceOptions &options,
                    const OptimizeScreen &screen, int &evaluations)
-        : geometry_(geometry), params_(params), options_(options), screen_(screen), evaluations_(evaluations) {}
+        : geometry_(geometry), params_(params), options_(options), screen_(screen), evaluations_(evaluations),
+          tan_limit_(std::tan(params.max_steepness_deg * pi / 180.0)) {
+        spec_.circular = false;
+        spec_.axis_x = params_.axis_x;
+        spec_.axis_y = params_.axis_y;
+    }
 
-    std::optional<double> operator()(const std::vector<XY> &shape, std::string *reason) const {
-        const auto fail = [reason](std::string text) -> std::optional<double> {
+    std::optional<double> operator()(const std::vector<XY> &shape, std::string *reason) {
+        const auto fail = [reason](const auto &text) -> std::optional<double> {
             if (reason)
-                *reason = std::move(text);
+                *reason = text();
             return std::nullopt;
         };
-        std::string sanity;
-        if (!surface_is_sane(geometry_, shape, reason ? &sanity : nullptr))
-            return fail(sanity);
+        if (!surface_is_sane(geometry_, shape, reason))
+            return std::nullopt;
 
         if (params_.shape_rules) {
-            const double tan_limit = std::tan(params_.max_steepness_deg * pi / 180.0);
             for (std::size_t s = 1; s < shape.size(); ++s) {
                 const double dx = shape[s].first - shape[s - 1].first;
                 const double rise = std::abs(shape[s].second - shape[s - 1].second);
-                if (rise > tan_limit * dx)
-                    return fail("segment " + std::to_string(s) + " is " +
-                                format_f(std::atan2(rise, dx) * 180.0 / pi, 1) + " deg steep, beyond " +
-                                format_f(params_.max_steepness_deg, 0));
+                if (rise > tan_limit_ * dx)
+                    return fail([&] {
+                        return "segment " + std::to_string(s) + " is " +
+                               format_f(std::atan2(rise, dx) * 180.0 / pi, 1) + " deg steep, beyond " +
+                               format_f(params_.max_steepness_deg, 0);
+                    });
             }
             // Running left to right, an admissible shape only turns upward (counter-clockwise), like a bowl.
             for (std::size_t v = 1; v + 1 < shape.size(); ++v) {
@@ -89,48 +96,44 @@ public:
                 const double cross =
                     (p.first - u.first) * (w.second - p.second) - (p.second - u.second) * (w.first - p.first);
                 if (cross < -1e-12)
-                    return fail("it turns the other way at vertex " + std::to_string(v + 1));
+                    return fail([&] { return "it turns the other way at vertex " + std::to_string(v + 1); });
             }
         }
 
         const SlipSurfaceLimits &limits = params_.limits;
         if ((limits.x_left_limit && *limits.x_left_limit > shape.front().first + 1e-9) ||
             (limits.x_right_limit && shape.back().first > *limits.x_right_limit + 1e-9))
-            return fail("its ends are outside the slip limits");
+            return fail([] { return std::string("its ends are outside the slip limits"); });
 
-        SlipSurfaceSpec spec;
-        spec.circular = false;
-        spec.polyline = shape;
-        spec.axis_x = params_.axis_x;
-        spec.axis_y = params_.axis_y;
-        AnalysisSlices sliced;
+        spec_.polyline.assign(shape.begin(), shape.end());
         try {
-            sliced = generate_analysis_slices(geometry_, spec, params_.reinforcements, options_);
+            generate_analysis_slices(geometry_, spec_, params_.reinforcements, options_, slicing_, sliced_);
         } catch (const std::exception &e) {
-            return fail(std::string("it cannot be sliced (") + e.what() + ")");
+            return fail([&] { return std::string("it cannot be sliced (") + e.what() + ")"; });
         }
-        if (sliced.angle_dropped > 0) {
-            const double dropped = sliced.angle_dropped;
-            if (dropped / (static_cast<double>(sliced.slices.size()) + dropped) > params_.max_dropped_fraction)
-                return fail("the crack angle cuts away more than its share of the slices");
+        const std::vector<Slice> &slices = sliced_.slices;
+        if (sliced_.angle_dropped > 0) {
+            const double dropped = sliced_.angle_dropped;
+            if (dropped / (static_cast<double>(slices.size()) + dropped) > params_.max_dropped_fraction)
+                return fail([] { return std::string("the crack angle cuts away more than its share of the slices"); });
         }
-        if (sliced.slices.size() < 2)
-            return fail("it gives fewer than two slices");
-        if (mass_filter_refusal(sliced.slices, limits))
-            return fail("its mass is under the search's mass filter");
+        if (slices.size() < 2)
+            return fail([] { return std::string("it gives fewer than two slices"); });
+        if (mass_filter_refusal(slices, limits))
+            return fail([] { return std::string("its mass is under the search's mass filter"); });
 
         ++evaluations_;
         std::optional<double> fs;
         try {
-            fs = screen_(sliced.slices);
+            fs = screen_(slices);
         } catch (const std::exception &) {
             // A refused shape must not end the whole optimisation: it simply has no F.S.
             fs.reset();
         }
         if (!fs || !std::isfinite(*fs) || !(*fs > 0.0))
-            return fail("it has no factor of safety");
-        if (m_alpha_below_floor(sliced.slices, *fs, params_.m_alpha_floor))
-            return fail(m_alpha_floor_refusal);
+            return fail([] { return std::string("it has no factor of safety"); });
+        if (m_alpha_below_floor(slices, *fs, params_.m_alpha_floor))
+            return fail([] { return std::string(m_alpha_floor_refusal); });
         return fs;
     }
 
@@ -140,6 +143,10 @@ private:
     const AnalysisSliceOptions &options_;
     const OptimizeScreen &screen_;
     int &evaluations_;
+    const double tan_limit_;
+    SlipSurfaceSpec spec_;
+    AnalysisSlices sliced_;
+    SliceScratch slicing_;
 };
 
 bool folds_sharply(const std::vector<XY> &polyline) {
@@ -233,7 +240,7 @@ OptimizeResult optimize_surface(const RegionGeometry &geometry, const std::vecto
     OptimizeResult result;
     AnalysisSliceOptions options = params.slice_options;
     options.n_slices = params.n_slices;
-    const ShapeEvaluator evaluate(geometry, params, options, screen, result.evaluations);
+    ShapeEvaluator evaluate(geometry, params, options, screen, result.evaluations);
 
     std::vector<XY> working = start;
     bool resampled = false;
@@ -263,6 +270,9 @@ OptimizeResult optimize_surface(const RegionGeometry &geometry, const std::vecto
     const int tries = std::max(params.tries_per_vertex, 1);
     const std::size_t last = working.size() - 1;
     int stalls = 0;
+    // The shape tried, kept from try to try so that its storage is reused.
+    std::vector<XY> trial;
+    trial.reserve(working.size());
 
     for (int i = 0; i < sweeps; ++i) {
         if (progress && !progress(i, sweeps)) {
@@ -277,7 +287,7 @@ OptimizeResult optimize_surface(const RegionGeometry &geometry, const std::vecto
                     result.cancelled = true;
                     break;
                 }
-                std::vector<XY> trial = working;
+                trial.assign(working.begin(), working.end());
                 trial[k].first += uniform_symmetric(generator) * step;
                 if (k == 0 || k == last) {
                     // The ends stay on the ground.
@@ -290,7 +300,7 @@ OptimizeResult optimize_surface(const RegionGeometry &geometry, const std::vecto
                 }
                 const auto trial_fs = evaluate(trial, nullptr);
                 if (trial_fs && *trial_fs < best - 1e-12) {
-                    working = std::move(trial);
+                    working.swap(trial);
                     best = *trial_fs;
                     ++result.improvements;
                 }

@@ -3,12 +3,14 @@
 // for concurrent use); the workers only solve slices they own.
 #include "engine/geometry.h"
 #include "engine/search_internal.h"
+#include "engine/worker_threads.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
-#include <deque>
+#include <memory>
 #include <mutex>
 #include <set>
 #include <thread>
@@ -16,12 +18,17 @@
 namespace slope_stability {
 namespace {
 
-// The shared state of one run. The calling thread's frame owns it and always joins the workers
-// before leaving, whatever way it leaves.
+// The shared state of one run. The calling thread's frame owns it and always waits for the workers
+// to leave the run before leaving, whatever way it leaves. The calling thread puts prepared items in
+// a ring of slots and publishes them through a counter; a worker claims the next published item from
+// another counter, solves it and raises its done flag. None of that takes a lock: a worker takes the
+// lock only to sleep when nothing is published, and to wake the calling thread when it finished the
+// very item the calling thread sleeps on.
 class WorkerPool {
 public:
-    WorkerPool(int count, const std::function<void(int, std::vector<Slice> &)> &solve)
-        : done_(count, 0), solve_(solve) {}
+    WorkerPool(int count, std::size_t ring, const std::function<void(int, std::vector<Slice> &)> &solve)
+        : count_(count), done_(new std::atomic<unsigned char>[static_cast<std::size_t>(count)]()),
+          ring_(std::max<std::size_t>(ring, 1)), solve_(solve) {}
 
     WorkerPool(const WorkerPool &) = delete;
     WorkerPool &operator=(const WorkerPool &) = delete;
@@ -29,86 +36,112 @@ public:
     ~WorkerPool() { stop_and_join(); }
 
     void start(unsigned workers) {
-        threads_.reserve(workers);
-        for (unsigned k = 0; k < workers; ++k)
-            threads_.emplace_back([this] { work(); });
+        lease_ = std::make_unique<WorkerLease>(static_cast<int>(workers));
+        lease_->start(body_);
     }
 
-    // Queues a prepared item, or marks it done at once when it has no slices.
-    void offer(int index, std::vector<Slice> &&slices, bool last) {
-        {
-            std::lock_guard<std::mutex> lock(mutex_);
-            if (slices.empty()) {
-                done_[static_cast<std::size_t>(index)] = 1;
-            } else {
-                queue_.emplace_back(index, std::move(slices));
-            }
-            if (last)
-                all_prepared_ = true;
+    // Publishes item `index` (the next one in order). Its slot is free: the item a ring's length
+    // before it is done, as the caller prepares no further ahead of the done prefix.
+    void offer(int index, std::vector<Slice> &&slices) {
+        ring_[static_cast<std::size_t>(index) % ring_.size()].swap(slices);
+        published_.store(index + 1, std::memory_order_seq_cst);
+        if (sleepers_.load(std::memory_order_seq_cst) > 0) {
+            { const std::lock_guard<std::mutex> lock(mutex_); }
+            wake_.notify_one();
         }
-        if (last)
-            wake_.notify_all();
     }
 
     // Waits at most 50 ms for item `prefix` and returns the new done prefix.
     int wait_for_prefix(int prefix) {
-        wake_.notify_all();
-        std::unique_lock<std::mutex> lock(mutex_);
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(50);
-        const int count = static_cast<int>(done_.size());
-        while (prefix < count && !done_[static_cast<std::size_t>(prefix)]) {
-            if (wake_.wait_until(lock, deadline) == std::cv_status::timeout)
-                break;
+        if (prefix < count_ && !is_done(prefix)) {
+            awaited_.store(prefix, std::memory_order_seq_cst);
+            std::unique_lock<std::mutex> lock(mutex_);
+            caller_signal_.wait_for(lock, std::chrono::milliseconds(50), [&] {
+                return done_[static_cast<std::size_t>(prefix)].load(std::memory_order_seq_cst) != 0;
+            });
+            awaited_.store(-1, std::memory_order_relaxed);
         }
-        while (prefix < count && done_[static_cast<std::size_t>(prefix)])
+        while (prefix < count_ && is_done(prefix))
             ++prefix;
         return prefix;
     }
 
     void stop_and_join() {
-        {
-            std::lock_guard<std::mutex> lock(mutex_);
-            stop_ = true;
-        }
+        stop_.store(true, std::memory_order_seq_cst);
+        { const std::lock_guard<std::mutex> lock(mutex_); }
         wake_.notify_all();
-        for (std::thread &t : threads_) {
-            if (t.joinable())
-                t.join();
-        }
-        threads_.clear();
+        // The workers go back to the process's idle ones once they have left the run.
+        lease_.reset();
     }
 
 private:
-    void work() {
-        for (;;) {
-            std::unique_lock<std::mutex> lock(mutex_);
-            wake_.wait(lock, [this] { return stop_ || !queue_.empty() || all_prepared_; });
-            if (stop_ || queue_.empty())
-                return;
-            auto item = std::move(queue_.front());
-            queue_.pop_front();
-            lock.unlock();
-            // A solve in progress always finishes; an escaping exception would end the process,
-            // so anything the solver lets through leaves the item unsolved instead.
-            try {
-                solve_(item.first, item.second);
-            } catch (...) {
+    bool is_done(int index) const {
+        return done_[static_cast<std::size_t>(index)].load(std::memory_order_acquire) != 0;
+    }
+
+    // The next published item, or -1 when the run is over or stopped. Sleeps while there is none.
+    int claim() {
+        while (true) {
+            if (stop_.load(std::memory_order_relaxed))
+                return -1;
+            int next = claimed_.load(std::memory_order_relaxed);
+            if (next >= count_)
+                return -1;
+            if (next < published_.load(std::memory_order_acquire)) {
+                if (claimed_.compare_exchange_weak(next, next + 1, std::memory_order_acq_rel))
+                    return next;
+                continue;
             }
-            lock.lock();
-            done_[static_cast<std::size_t>(item.first)] = 1;
-            lock.unlock();
-            wake_.notify_all();
+            // Counted as a sleeper before the last look, so that an item published after it wakes us.
+            sleepers_.fetch_add(1, std::memory_order_seq_cst);
+            {
+                std::unique_lock<std::mutex> lock(mutex_);
+                wake_.wait(lock, [&] {
+                    return stop_.load(std::memory_order_seq_cst) ||
+                           claimed_.load(std::memory_order_seq_cst) < published_.load(std::memory_order_seq_cst) ||
+                           claimed_.load(std::memory_order_seq_cst) >= count_;
+                });
+            }
+            sleepers_.fetch_sub(1, std::memory_order_seq_cst);
         }
     }
 
+    void work(int) {
+        std::vector<Slice> slices;
+        for (int index = claim(); index >= 0; index = claim()) {
+            slices.clear();
+            slices.swap(ring_[static_cast<std::size_t>(index) % ring_.size()]);
+            // A solve in progress always finishes; an escaping exception would end the process,
+            // so anything the solver lets through leaves the item unsolved instead.
+            if (!slices.empty()) {
+                try {
+                    solve_(index, slices);
+                } catch (...) {
+                }
+            }
+            done_[static_cast<std::size_t>(index)].store(1, std::memory_order_seq_cst);
+            if (awaited_.load(std::memory_order_seq_cst) == index) {
+                { const std::lock_guard<std::mutex> lock(mutex_); }
+                caller_signal_.notify_one();
+            }
+        }
+    }
+
+    const int count_;
+    const std::unique_ptr<std::atomic<unsigned char>[]> done_;
+    std::vector<std::vector<Slice>> ring_;
+    alignas(64) std::atomic<int> published_{0};
+    alignas(64) std::atomic<int> claimed_{0};
+    alignas(64) std::atomic<int> sleepers_{0};
+    std::atomic<int> awaited_{-1};
+    std::atomic<bool> stop_{false};
     std::mutex mutex_;
     std::condition_variable wake_;
-    std::deque<std::pair<int, std::vector<Slice>>> queue_;
-    std::vector<unsigned char> done_;
-    bool stop_ = false;
-    bool all_prepared_ = false;
-    std::vector<std::thread> threads_;
+    std::condition_variable caller_signal_;
     const std::function<void(int, std::vector<Slice> &)> &solve_;
+    const std::function<void(int)> work_ = [this](int w) { work(w); };
+    const WorkerBody body_{work_};
+    std::unique_ptr<WorkerLease> lease_;
 };
 
 bool finite_answer(const MethodResult &result) {
@@ -131,7 +164,7 @@ std::optional<int> solve_in_order(int count, const std::function<std::vector<Sli
     const unsigned h = hardware == 0 ? 1u : hardware;
     const long long look_ahead = 2LL * h;
 
-    WorkerPool pool(count, solve);
+    WorkerPool pool(count, static_cast<std::size_t>(look_ahead), solve);
     pool.start(static_cast<unsigned>(std::min<long long>(count, h)));
 
     int next = 0;   // next item to prepare
@@ -150,8 +183,8 @@ std::optional<int> solve_in_order(int count, const std::function<std::vector<Sli
             } catch (const std::exception &) {
                 slices.clear();
             }
+            pool.offer(next, std::move(slices));
             ++next;
-            pool.offer(next - 1, std::move(slices), next == count);
             continue;
         }
         if (prefix < count)
@@ -203,8 +236,8 @@ TrialResult choose_gle_answered(const GeometryEngine &engine, std::vector<TrialR
     };
     const auto never = [](int) { return false; };
 
-    // Each entry is written by the one worker that solved the candidate, before its done flag is
-    // set under the lock, and read only after that flag was seen or the workers were joined.
+    // Each entry is written by the one worker that solved the candidate, before it raises the
+    // candidate's done flag, and read only after that flag was seen or the workers left the run.
     std::vector<std::optional<GLERefusal>> refusal(static_cast<std::size_t>(count));
 
     if (lowest_n >= 1) {

@@ -1,0 +1,94 @@
+// The worker threads that searches borrow from the process: kept and lent again, never shared by two
+// leases at once, and a job runs on exactly the workers the lease asked for.
+#include "engine/worker_threads.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <mutex>
+#include <set>
+#include <thread>
+#include <vector>
+
+using namespace slope_stability;
+
+namespace {
+
+// Runs one job on the lease and returns the workers' numbers and threads.
+struct JobRecord {
+    std::vector<int> workers;
+    std::set<std::thread::id> threads;
+};
+
+JobRecord run_job(WorkerLease &lease) {
+    JobRecord record;
+    std::mutex mutex;
+    const auto body = [&](int w) {
+        const std::lock_guard<std::mutex> hold(mutex);
+        record.workers.push_back(w);
+        record.threads.insert(std::this_thread::get_id());
+    };
+    const WorkerBody work(body);
+    lease.start(work);
+    lease.wait();
+    std::sort(record.workers.begin(), record.workers.end());
+    return record;
+}
+
+TEST(WorkerLease, JobsRunOnTheSameThreadsAndOnlyOnTheWorkersAskedFor) {
+    {
+        WorkerLease lease(4);
+        const JobRecord record = run_job(lease);
+        EXPECT_EQ(record.workers, (std::vector<int>{0, 1, 2, 3}));
+        EXPECT_EQ(record.threads.size(), 4u);
+        EXPECT_EQ(record.threads.count(std::this_thread::get_id()), 0u);
+        EXPECT_EQ(run_job(lease).threads, record.threads);
+    }
+    // The ended lease's four idle threads may serve this one: only two of them may run.
+    WorkerLease smaller(2);
+    const JobRecord record = run_job(smaller);
+    EXPECT_EQ(record.workers, (std::vector<int>{0, 1}));
+    EXPECT_EQ(record.threads.size(), 2u);
+}
+
+TEST(WorkerLease, LeasesHeldAtOnceHaveThreadsOfTheirOwn) {
+    WorkerLease a(3);
+    WorkerLease b(3);
+    // Both jobs wait until each has all its workers inside, so they must run side by side.
+    std::atomic<int> inside{0};
+    std::set<std::thread::id> seen_a;
+    std::set<std::thread::id> seen_b;
+    std::mutex mutex;
+    const auto body_a = [&](int) {
+        {
+            const std::lock_guard<std::mutex> hold(mutex);
+            seen_a.insert(std::this_thread::get_id());
+        }
+        inside.fetch_add(1);
+        while (inside.load() < 6)
+            std::this_thread::yield();
+    };
+    const auto body_b = [&](int) {
+        {
+            const std::lock_guard<std::mutex> hold(mutex);
+            seen_b.insert(std::this_thread::get_id());
+        }
+        inside.fetch_add(1);
+        while (inside.load() < 6)
+            std::this_thread::yield();
+    };
+    const WorkerBody work_a(body_a);
+    const WorkerBody work_b(body_b);
+    a.start(work_a);
+    b.start(work_b);
+    a.wait();
+    b.wait();
+    EXPECT_TRUE(a.finished());
+    EXPECT_EQ(seen_a.size(), 3u);
+    EXPECT_EQ(seen_b.size(), 3u);
+    for (const auto id : seen_a)
+        EXPECT_EQ(seen_b.count(id), 0u);
+}
+
+} // namespace
