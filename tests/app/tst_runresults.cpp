@@ -9,6 +9,7 @@
 #include "document/ProjectDocument.h"
 #include "document/ProjectJson.h"
 #include "results/CasesPanel.h"
+#include "tests/support/homogeneous_slope.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -21,18 +22,10 @@
 
 namespace {
 
-// A homogeneous slope falling to the right: ground at y 15 up to x 15, at y 5 from x 30. The
-// search grids are kept small so that a run takes little time.
+// The homogeneous slope with a search of its own; the grids are kept small so that a run takes
+// little time.
 void drawSlope(tarvelo::ProjectState &state, int method, double kh) {
-    state.points = {{1, 0.0, 0.0}, {2, 50.0, 0.0}, {3, 50.0, 5.0}, {4, 30.0, 5.0}, {5, 15.0, 15.0}, {6, 0.0, 15.0}};
-    slope_stability::Region soil;
-    soil.id = 1;
-    soil.point_ids = {1, 2, 3, 4, 5, 6};
-    soil.unit_weight = 18.0;
-    soil.c = 10.0;
-    soil.phi_deg = 30.0;
-    state.regions = {soil};
-    state.regionMaterialIds = {-1};
+    fixture::drawHomogeneousSlope(state);
     state.seismic.kh = kh;
     state.analysis.sliceCount = 20;
     tarvelo::SearchSettings &search = state.analysis.search;

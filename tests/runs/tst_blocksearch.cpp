@@ -13,6 +13,7 @@
 #include <QProgressDialog>
 #include <QRegularExpression>
 #include <QTableWidget>
+#include <QThread>
 #include <QTimer>
 #include <QUndoStack>
 #include <QtTest>
@@ -74,10 +75,22 @@ void weakSeamSlope(tarvelo::ProjectState &state) {
     state.regionMaterialIds = {-1, -1, -1};
 }
 
+// Finer block grids: tens of thousands of candidates, so that judging them lasts several of the
+// search's 40 ms progress periods even on eight fast workers.
+void refineBlockGrids(tarvelo::ProjectState &state) {
+    for (slope_stability::BlockGrid *grid : {&state.analysis.search.blockLeft, &state.analysis.search.blockRight}) {
+        grid->nx = 5;
+        grid->ny = 5;
+        grid->n_angle_div = 5;
+    }
+}
+
 // The engine's search given the same settings as the run gives it, on the unmirrored section.
-slope_stability::BlockSearchResult engineSearch(bool thorough) {
+slope_stability::BlockSearchResult engineSearch(bool thorough, bool fineGrids = false) {
     Fixture f;
     twoLayerSlope(f.document.edit(), false);
+    if (fineGrids)
+        refineBlockGrids(f.document.edit());
     const tarvelo::GeometryInputs inputs = f.runs.computeGeometryInputs();
     const auto geometry = f.runs.buildGeometry(inputs);
     const tarvelo::ProjectState &state = f.document.state();
@@ -224,11 +237,12 @@ void TestBlockSearch::mirroredSectionGivesTheSameSurfaceMirrored() {
 }
 
 void TestBlockSearch::cancelKeepsTheBestSoFar() {
-    const slope_stability::BlockSearchResult complete = engineSearch(true);
+    const slope_stability::BlockSearchResult complete = engineSearch(true, true);
     QVERIFY(complete.found);
 
     Fixture f;
     twoLayerSlope(f.document.edit(), false);
+    refineBlockGrids(f.document.edit());
     f.document.edit().analysis.search.thorough = true;
     f.runs.beginSearchProgress();
     QProgressDialog *dialog = f.runs.searchProgressDialog();
@@ -371,8 +385,12 @@ void TestBlockSearch::cancelDuringTheWalkKeepsTheBestSoFar() {
     QTimer presser;
     QObject::connect(&presser, &QTimer::timeout, [&f, cancelAt] {
         QProgressDialog *dialog = f.runs.searchProgressDialog();
-        if (dialog && !dialog->wasCanceled() && dialog->labelText().contains(cancelAt))
+        if (dialog && !dialog->wasCanceled() && dialog->labelText().contains(cancelAt)) {
+            // A user's press comes a moment after the label shows: the search's workers judge on
+            // meanwhile, so a cancel in the search keeps a best-so-far surface to walk from.
+            QThread::msleep(50);
             dialog->cancel();
+        }
     });
     presser.start(0);
     f.runs.onSearchClicked();
