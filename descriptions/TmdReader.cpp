@@ -256,33 +256,37 @@ const Json *Reader::object(const Json &value, const std::string &path) {
     return nullptr;
 }
 
-const Json *Reader::array(const Json &object, const std::string &path, const std::string &key, bool required,
-                          std::size_t cap) {
-    const std::string where = join(path, key);
+const Json *Reader::member(const Json &object, const std::string &where, const std::string &key, bool required) {
     const auto found = object.is_object() ? object.find(key) : object.end();
     if (!object.is_object() || found == object.end()) {
         if (required)
             error(where, "missing");
         return nullptr;
     }
+    return &*found;
+}
+
+const Json *Reader::array(const Json &object, const std::string &path, const std::string &key, bool required,
+                          std::size_t cap) {
+    const std::string where = join(path, key);
+    const Json *found = member(object, where, key, required);
+    if (!found)
+        return nullptr;
     if (!found->is_array()) {
         error(where, "must be a list");
         return nullptr;
     }
     if (found->size() > cap)
         error(where, tooMany(found->size(), cap));
-    return &*found;
+    return found;
 }
 
 std::optional<std::string> Reader::text(const Json &object, const std::string &path, const std::string &key,
                                         bool required, bool isName) {
     const std::string where = join(path, key);
-    const auto found = object.is_object() ? object.find(key) : object.end();
-    if (!object.is_object() || found == object.end()) {
-        if (required)
-            error(where, "missing");
+    const Json *found = member(object, where, key, required);
+    if (!found)
         return std::nullopt;
-    }
     if (!found->is_string()) {
         error(where, "must be text");
         return std::nullopt;
@@ -304,12 +308,9 @@ std::optional<std::string> Reader::text(const Json &object, const std::string &p
 std::optional<double> Reader::number(const Json &object, const std::string &path, const std::string &key, bool required,
                                      std::optional<double> lower, std::optional<double> upper, bool lowerExclusive) {
     const std::string where = join(path, key);
-    const auto found = object.is_object() ? object.find(key) : object.end();
-    if (!object.is_object() || found == object.end()) {
-        if (required)
-            error(where, "missing");
+    const Json *found = member(object, where, key, required);
+    if (!found)
         return std::nullopt;
-    }
     if (!found->is_number()) {
         error(where, "must be a number");
         return std::nullopt;

@@ -33,6 +33,8 @@ public:
     static std::string tooMany(std::size_t count, std::size_t cap);
 
     const Json *object(const Json &value, const std::string &path);
+    // The member `key` of an object, or null: "missing" is an issue only when it is `required`.
+    const Json *member(const Json &object, const std::string &where, const std::string &key, bool required);
     // A list member, also held to the entry cap (`cap` entries at most).
     const Json *array(const Json &object, const std::string &path, const std::string &key, bool required,
                       std::size_t cap = kTmdMaxEntries);
