@@ -390,18 +390,26 @@ std::optional<double> RegionGeometry::SlipSurfaceDef::surface_y(double x) const 
     return polyline_value(pts, x);
 }
 
-RegionGeometry::SlipSurfaceDef RegionGeometry::circle_surface(double xc, double yc, double R) const {
-    SlipSurfaceDef def;
+namespace {
+
+// A circle's def between the given entry and exit, its moment axis at the centre.
+RegionGeometry::SlipSurfaceDef circle_def(double xc, double yc, double R, std::pair<double, double> entry_exit) {
+    RegionGeometry::SlipSurfaceDef def;
     def.axis_x = xc;
     def.axis_y = yc;
     def.circular = true;
     def.xc = xc;
     def.yc = yc;
     def.R = R;
-    const auto [entry, exit] = entry_exit_x(xc, yc, R);
-    def.x_entry = entry;
-    def.x_exit = exit;
+    def.x_entry = entry_exit.first;
+    def.x_exit = entry_exit.second;
     return def;
+}
+
+} // namespace
+
+RegionGeometry::SlipSurfaceDef RegionGeometry::circle_surface(double xc, double yc, double R) const {
+    return circle_def(xc, yc, R, entry_exit_x(xc, yc, R));
 }
 
 std::vector<Slice> RegionGeometry::generate_slices(double xc, double yc, double R, int n) const {
@@ -414,17 +422,7 @@ std::vector<Slice> RegionGeometry::generate_slices(double xc, double yc, double 
 void RegionGeometry::slice_circle(double xc, double yc, double R, int n, SliceScratch &scratch,
                                   std::vector<Slice> &out) const {
     require_slice_count(n);
-    SlipSurfaceDef def;
-    def.axis_x = xc;
-    def.axis_y = yc;
-    def.circular = true;
-    def.xc = xc;
-    def.yc = yc;
-    def.R = R;
-    const auto [entry, exit] = entry_exit_into(xc, yc, R, scratch);
-    def.x_entry = entry;
-    def.x_exit = exit;
-    slice_def(def, n, scratch, out);
+    slice_def(circle_def(xc, yc, R, entry_exit_into(xc, yc, R, scratch)), n, scratch, out);
 }
 
 std::vector<Slice> RegionGeometry::generate_slices_on_polyline(const std::vector<XY> &pts, double axis_x, double axis_y,
