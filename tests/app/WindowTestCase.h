@@ -10,6 +10,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QObject>
+#include <QTableWidget>
 #include <QtTest>
 
 #include <memory>
@@ -38,6 +39,14 @@ protected:
         }
         return nullptr;
     }
+
+    // The Run command, as the toolbar and F5 reach it.
+    void run() {
+        QAction *action = window_->findChild<QAction *>(QStringLiteral("searchAction"));
+        QVERIFY(action);
+        action->trigger();
+    }
+    QTableWidget *table() const { return window_->findChild<QTableWidget *>(QStringLiteral("resultsTable")); }
 
     PrivateSettings settings_;
     std::unique_ptr<MainWindow> window_;

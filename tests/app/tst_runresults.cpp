@@ -66,12 +66,6 @@ private Q_SLOTS:
     void eachCaseShowsItsOwnResults();
 
 private:
-    void run() {
-        QAction *action = window_->findChild<QAction *>(QStringLiteral("searchAction"));
-        QVERIFY(action);
-        action->trigger();
-    }
-    QTableWidget *table() const { return window_->findChild<QTableWidget *>(QStringLiteral("resultsTable")); }
     QLabel *summary() const { return window_->findChild<QLabel *>(QStringLiteral("resultsSummary")); }
     void tick(bool first, bool second) {
         std::vector<tarvelo::AnalysisCase> cases = window_->document()->cases();

@@ -165,14 +165,6 @@ private Q_SLOTS:
     void canvasAndLabelsReachTheRuns();
     void runHoldsTheCaseListModelessWindowsAndClosing();
     void blockWarningStaysWithItsCase();
-
-private:
-    void run() {
-        QAction *action = window_->findChild<QAction *>(QStringLiteral("searchAction"));
-        QVERIFY(action);
-        action->trigger();
-    }
-    QTableWidget *table() const { return window_->findChild<QTableWidget *>(QStringLiteral("resultsTable")); }
 };
 
 void TestRuns::specifiedCircleGivesTheEnginesFs_data() {
