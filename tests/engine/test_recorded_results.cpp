@@ -27,6 +27,16 @@ struct Recorded {
     const char *note;
 };
 
+// The refusals of the two circle-only methods on every polyline.
+const char *const kFelleniusOnPolyline =
+    "The Ordinary (Fellenius) method is only defined for a circular slip surface. "
+    "Its factor of safety comes from moment equilibrium alone, so it depends on which point the moments are taken "
+    "about, and a non-circular surface has no natural one. Use Morgenstern-Price, Spencer or Janbu, which do not.";
+const char *const kBishopOnPolyline =
+    "Bishop's simplified method is only defined for a circular slip surface. Its factor of safety comes from moment "
+    "equilibrium alone, so it depends on which point the moments are taken about, and a non-circular surface has no "
+    "natural one. Use Morgenstern-Price, Spencer or Janbu, which do not.";
+
 // clang-format off
 const Recorded kRecorded[] = {
     {"circle dry", 0, 3.019979274434085, kNone, kNoRefusal, ""},
@@ -89,43 +99,43 @@ const Recorded kRecorded[] = {
     {"circle pile", 2, 2.5580141494568216, kNone, kNoRefusal, ""},
     {"circle pile", 3, 2.9678839377955173, 0.49081933459301152, kNoRefusal, ""},
     {"circle pile", 4, 2.9664445239296078, 0.60715315092395861, kNoRefusal, ""},
-    {"polyline dry", 0, kNaN, kNone, kNoRefusal, "The Ordinary (Fellenius) method is only defined for a circular slip surface. Its factor of safety comes from moment equilibrium alone, so it depends on which point the moments are taken about, and a non-circular surface has no natural one. Use Morgenstern-Price, Spencer or Janbu, which do not."},
-    {"polyline dry", 1, kNaN, kNone, kNoRefusal, "Bishop's simplified method is only defined for a circular slip surface. Its factor of safety comes from moment equilibrium alone, so it depends on which point the moments are taken about, and a non-circular surface has no natural one. Use Morgenstern-Price, Spencer or Janbu, which do not."},
+    {"polyline dry", 0, kNaN, kNone, kNoRefusal, kFelleniusOnPolyline},
+    {"polyline dry", 1, kNaN, kNone, kNoRefusal, kBishopOnPolyline},
     {"polyline dry", 2, 2.0219699430900904, kNone, kNoRefusal, ""},
     {"polyline dry", 3, 2.0005540920187581, 0.30455989688850593, kNoRefusal, ""},
     {"polyline dry", 4, 2.0028539890484316, 0.35528383201215241, kNoRefusal, ""},
-    {"polyline water table", 0, kNaN, kNone, kNoRefusal, "The Ordinary (Fellenius) method is only defined for a circular slip surface. Its factor of safety comes from moment equilibrium alone, so it depends on which point the moments are taken about, and a non-circular surface has no natural one. Use Morgenstern-Price, Spencer or Janbu, which do not."},
-    {"polyline water table", 1, kNaN, kNone, kNoRefusal, "Bishop's simplified method is only defined for a circular slip surface. Its factor of safety comes from moment equilibrium alone, so it depends on which point the moments are taken about, and a non-circular surface has no natural one. Use Morgenstern-Price, Spencer or Janbu, which do not."},
+    {"polyline water table", 0, kNaN, kNone, kNoRefusal, kFelleniusOnPolyline},
+    {"polyline water table", 1, kNaN, kNone, kNoRefusal, kBishopOnPolyline},
     {"polyline water table", 2, 1.8854815637289768, kNone, kNoRefusal, ""},
     {"polyline water table", 3, 1.8591233951501611, 0.30483906300431379, kNoRefusal, ""},
     {"polyline water table", 4, 1.8609529905890061, 0.35443584397537903, kNoRefusal, ""},
-    {"polyline load kh", 0, kNaN, kNone, kNoRefusal, "The Ordinary (Fellenius) method is only defined for a circular slip surface. Its factor of safety comes from moment equilibrium alone, so it depends on which point the moments are taken about, and a non-circular surface has no natural one. Use Morgenstern-Price, Spencer or Janbu, which do not."},
-    {"polyline load kh", 1, kNaN, kNone, kNoRefusal, "Bishop's simplified method is only defined for a circular slip surface. Its factor of safety comes from moment equilibrium alone, so it depends on which point the moments are taken about, and a non-circular surface has no natural one. Use Morgenstern-Price, Spencer or Janbu, which do not."},
+    {"polyline load kh", 0, kNaN, kNone, kNoRefusal, kFelleniusOnPolyline},
+    {"polyline load kh", 1, kNaN, kNone, kNoRefusal, kBishopOnPolyline},
     {"polyline load kh", 2, 1.4196854154588305, kNone, kNoRefusal, ""},
     {"polyline load kh", 3, 1.4110392977670878, 0.47354858725497473, kNoRefusal, ""},
     {"polyline load kh", 4, 1.4135629061267361, 0.56240118744285483, kNoRefusal, ""},
-    {"polyline ru 0.25", 0, kNaN, kNone, kNoRefusal, "The Ordinary (Fellenius) method is only defined for a circular slip surface. Its factor of safety comes from moment equilibrium alone, so it depends on which point the moments are taken about, and a non-circular surface has no natural one. Use Morgenstern-Price, Spencer or Janbu, which do not."},
-    {"polyline ru 0.25", 1, kNaN, kNone, kNoRefusal, "Bishop's simplified method is only defined for a circular slip surface. Its factor of safety comes from moment equilibrium alone, so it depends on which point the moments are taken about, and a non-circular surface has no natural one. Use Morgenstern-Price, Spencer or Janbu, which do not."},
+    {"polyline ru 0.25", 0, kNaN, kNone, kNoRefusal, kFelleniusOnPolyline},
+    {"polyline ru 0.25", 1, kNaN, kNone, kNoRefusal, kBishopOnPolyline},
     {"polyline ru 0.25", 2, 1.8232786072742515, kNone, kNoRefusal, ""},
     {"polyline ru 0.25", 3, 1.8843171619287009, 0.2564654346178713, kNoRefusal, ""},
     {"polyline ru 0.25", 4, 1.8507247528941875, 0.33358461694021213, kNoRefusal, ""},
-    {"polyline deep water", 0, kNaN, kNone, kNoRefusal, "The Ordinary (Fellenius) method is only defined for a circular slip surface. Its factor of safety comes from moment equilibrium alone, so it depends on which point the moments are taken about, and a non-circular surface has no natural one. Use Morgenstern-Price, Spencer or Janbu, which do not."},
-    {"polyline deep water", 1, kNaN, kNone, kNoRefusal, "Bishop's simplified method is only defined for a circular slip surface. Its factor of safety comes from moment equilibrium alone, so it depends on which point the moments are taken about, and a non-circular surface has no natural one. Use Morgenstern-Price, Spencer or Janbu, which do not."},
+    {"polyline deep water", 0, kNaN, kNone, kNoRefusal, kFelleniusOnPolyline},
+    {"polyline deep water", 1, kNaN, kNone, kNoRefusal, kBishopOnPolyline},
     {"polyline deep water", 2, 1.8616326642276297, kNone, kNoRefusal, ""},
     {"polyline deep water", 3, 1.9064161453226871, 0.25723669900921087, kNoRefusal, ""},
     {"polyline deep water", 4, 1.8765290388552578, 0.3377561407695619, kNoRefusal, ""},
-    {"polyline crack", 0, kNaN, kNone, kNoRefusal, "The Ordinary (Fellenius) method is only defined for a circular slip surface. Its factor of safety comes from moment equilibrium alone, so it depends on which point the moments are taken about, and a non-circular surface has no natural one. Use Morgenstern-Price, Spencer or Janbu, which do not."},
-    {"polyline crack", 1, kNaN, kNone, kNoRefusal, "Bishop's simplified method is only defined for a circular slip surface. Its factor of safety comes from moment equilibrium alone, so it depends on which point the moments are taken about, and a non-circular surface has no natural one. Use Morgenstern-Price, Spencer or Janbu, which do not."},
+    {"polyline crack", 0, kNaN, kNone, kNoRefusal, kFelleniusOnPolyline},
+    {"polyline crack", 1, kNaN, kNone, kNoRefusal, kBishopOnPolyline},
     {"polyline crack", 2, 1.779991390903281, kNone, kNoRefusal, ""},
     {"polyline crack", 3, 1.7716167955322299, 0.38962892711351294, kNoRefusal, ""},
     {"polyline crack", 4, 1.7783801390316452, 0.48450705172975189, kNoRefusal, ""},
-    {"polyline anchor", 0, kNaN, kNone, kNoRefusal, "The Ordinary (Fellenius) method is only defined for a circular slip surface. Its factor of safety comes from moment equilibrium alone, so it depends on which point the moments are taken about, and a non-circular surface has no natural one. Use Morgenstern-Price, Spencer or Janbu, which do not."},
-    {"polyline anchor", 1, kNaN, kNone, kNoRefusal, "Bishop's simplified method is only defined for a circular slip surface. Its factor of safety comes from moment equilibrium alone, so it depends on which point the moments are taken about, and a non-circular surface has no natural one. Use Morgenstern-Price, Spencer or Janbu, which do not."},
+    {"polyline anchor", 0, kNaN, kNone, kNoRefusal, kFelleniusOnPolyline},
+    {"polyline anchor", 1, kNaN, kNone, kNoRefusal, kBishopOnPolyline},
     {"polyline anchor", 2, 1.526784752177873, kNone, kNoRefusal, ""},
     {"polyline anchor", 3, 2.1112541563804639, 1.2589111328125, kNoRefusal, ""},
     {"polyline anchor", 4, 1.911450874836087, 1.6527587890625002, kNoRefusal, ""},
-    {"polyline pile", 0, kNaN, kNone, kNoRefusal, "The Ordinary (Fellenius) method is only defined for a circular slip surface. Its factor of safety comes from moment equilibrium alone, so it depends on which point the moments are taken about, and a non-circular surface has no natural one. Use Morgenstern-Price, Spencer or Janbu, which do not."},
-    {"polyline pile", 1, kNaN, kNone, kNoRefusal, "Bishop's simplified method is only defined for a circular slip surface. Its factor of safety comes from moment equilibrium alone, so it depends on which point the moments are taken about, and a non-circular surface has no natural one. Use Morgenstern-Price, Spencer or Janbu, which do not."},
+    {"polyline pile", 0, kNaN, kNone, kNoRefusal, kFelleniusOnPolyline},
+    {"polyline pile", 1, kNaN, kNone, kNoRefusal, kBishopOnPolyline},
     {"polyline pile", 2, 1.8423686866084905, kNone, kNoRefusal, ""},
     {"polyline pile", 3, 2.0180003429412325, 1.2012223853026769, kNoRefusal, ""},
     {"polyline pile", 4, 2.0258233608161955, 1.4113281250000003, kNoRefusal, ""},
@@ -134,8 +144,8 @@ const Recorded kRecorded[] = {
     {"circle kh 0.6", 2, 0.69175840814757705, kNone, kNoRefusal, ""},
     {"circle kh 0.6", 3, 0.79288857584457473, 0.55068528607105804, kNoRefusal, ""},
     {"circle kh 0.6", 4, 0.78423168350690986, 0.78025297754918854, kNoRefusal, ""},
-    {"polyline kh 0.8", 0, kNaN, kNone, kNoRefusal, "The Ordinary (Fellenius) method is only defined for a circular slip surface. Its factor of safety comes from moment equilibrium alone, so it depends on which point the moments are taken about, and a non-circular surface has no natural one. Use Morgenstern-Price, Spencer or Janbu, which do not."},
-    {"polyline kh 0.8", 1, kNaN, kNone, kNoRefusal, "Bishop's simplified method is only defined for a circular slip surface. Its factor of safety comes from moment equilibrium alone, so it depends on which point the moments are taken about, and a non-circular surface has no natural one. Use Morgenstern-Price, Spencer or Janbu, which do not."},
+    {"polyline kh 0.8", 0, kNaN, kNone, kNoRefusal, kFelleniusOnPolyline},
+    {"polyline kh 0.8", 1, kNaN, kNone, kNoRefusal, kBishopOnPolyline},
     {"polyline kh 0.8", 2, 0.42234959948186729, kNone, kNoRefusal, ""},
     {"polyline kh 0.8", 3, 0.50436792981913559, 0.46250000000000002, kNoRefusal, ""},
     {"polyline kh 0.8", 4, 0.47213791661477655, 0.64023437500000002, kNoRefusal, ""},
@@ -149,8 +159,8 @@ const Recorded kRecorded[] = {
     {"circle no strength", 2, kNaN, kNone, 5, "resistance <= 0: the force equation (Janbu) at lambda = 0 has a driving sum of 662.163 against a resisting sum of 0; this surface is not a sliding mechanism, and no factor of safety of it means anything."},
     {"circle no strength", 3, kNaN, kNone, 5, "resistance <= 0: the moment equation at lambda = 0 has a driving sum of 14305 against a resisting sum of 0; this surface is not a sliding mechanism, and no factor of safety of it means anything."},
     {"circle no strength", 4, kNaN, kNone, 5, "resistance <= 0: the moment equation at lambda = 0 has a driving sum of 14305 against a resisting sum of 0; this surface is not a sliding mechanism, and no factor of safety of it means anything."},
-    {"polyline uphill kh", 0, kNaN, kNone, kNoRefusal, "The Ordinary (Fellenius) method is only defined for a circular slip surface. Its factor of safety comes from moment equilibrium alone, so it depends on which point the moments are taken about, and a non-circular surface has no natural one. Use Morgenstern-Price, Spencer or Janbu, which do not."},
-    {"polyline uphill kh", 1, kNaN, kNone, kNoRefusal, "Bishop's simplified method is only defined for a circular slip surface. Its factor of safety comes from moment equilibrium alone, so it depends on which point the moments are taken about, and a non-circular surface has no natural one. Use Morgenstern-Price, Spencer or Janbu, which do not."},
+    {"polyline uphill kh", 0, kNaN, kNone, kNoRefusal, kFelleniusOnPolyline},
+    {"polyline uphill kh", 1, kNaN, kNone, kNoRefusal, kBishopOnPolyline},
     {"polyline uphill kh", 2, kNaN, kNone, 4, "net driving <= 0: the force equation (Janbu) at lambda = 0 has a driving sum of -1964.46 against a resisting sum of 0.000190265; this surface is not a sliding mechanism, and no factor of safety of it means anything."},
     {"polyline uphill kh", 3, kNaN, kNone, 4, "net driving <= 0: the moment equation at lambda = 0 has a driving sum of -35619.9 against a resisting sum of 0.0126365; this surface is not a sliding mechanism, and no factor of safety of it means anything."},
     {"polyline uphill kh", 4, kNaN, kNone, 4, "net driving <= 0: the moment equation at lambda = 0 has a driving sum of -35619.9 against a resisting sum of 0.0126365; this surface is not a sliding mechanism, and no factor of safety of it means anything."},
