@@ -8,7 +8,9 @@
 #include <cmath>
 #include <cstddef>
 #include <limits>
+#include <regex>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -177,6 +179,58 @@ bool near(double expected, double actual, double tolerance) {
     return std::fabs(expected - actual) <= tolerance * std::max(1.0, std::fabs(expected));
 }
 
+// A sentence with its numbers taken out (each becomes '#'), and the numbers in order with the size of the last
+// digit each is printed with.
+struct Sentence {
+    std::string words;
+    std::vector<double> numbers;
+    std::vector<double> last_digits;
+};
+
+Sentence read_sentence(const std::string &text) {
+    static const std::regex number(R"([-+]?(\d+)(\.(\d*))?([eE]([-+]?\d+))?)");
+    Sentence sentence;
+    std::size_t from = 0;
+    for (auto it = std::sregex_iterator(text.begin(), text.end(), number); it != std::sregex_iterator(); ++it) {
+        const std::smatch &m = *it;
+        sentence.words += text.substr(from, static_cast<std::size_t>(m.position(0)) - from) + "#";
+        from = static_cast<std::size_t>(m.position(0) + m.length(0));
+        sentence.numbers.push_back(std::stod(m.str(0)));
+        const int decimals = static_cast<int>(m.length(3));
+        const int exponent = m[5].matched ? std::stoi(m.str(5)) : 0;
+        sentence.last_digits.push_back(std::pow(10.0, exponent - decimals));
+    }
+    sentence.words += text.substr(from);
+    return sentence;
+}
+
+// The same sentence, its numbers the recorded ones to within the solver's tolerance or one unit of the last digit
+// they are printed with (a value a hair from a rounding boundary prints either way).
+::testing::AssertionResult same_sentence(const std::string &want, const std::string &got) {
+    const Sentence w = read_sentence(want);
+    const Sentence g = read_sentence(got);
+    if (g.words != w.words || g.numbers.size() != w.numbers.size())
+        return ::testing::AssertionFailure() << "sentence\n  " << got << "\nrecorded\n  " << want;
+    for (std::size_t k = 0; k < w.numbers.size(); ++k) {
+        const double allowed = std::max(kFsTolerance * std::max(1.0, std::fabs(w.numbers[k])), w.last_digits[k]);
+        if (!(std::fabs(g.numbers[k] - w.numbers[k]) <= allowed * (1.0 + 1e-9)))
+            return ::testing::AssertionFailure() << "number " << k + 1 << " of\n  " << got << "\nrecorded\n  " << want;
+    }
+    return ::testing::AssertionSuccess();
+}
+
+TEST(RecordedResults, SentencesCompareTheirNumbersToTheirPrintedDigits) {
+    EXPECT_TRUE(same_sentence("a gap of 2.86103e-09 (1.61% of it) at lambda -0.975.",
+                              "a gap of 2.86104e-09 (1.62% of it) at lambda -0.975."));
+    EXPECT_TRUE(same_sentence("a driving sum of 14305 against -13325.2", "a driving sum of 14305 against -13325.2"));
+    // A different word, a number moved beyond its digits or a missing number is a different sentence.
+    EXPECT_FALSE(same_sentence("a gap of 0.5", "a rift of 0.5"));
+    EXPECT_FALSE(same_sentence("Fm 1.76391 and Ff 1.79252", "Fm 1.76391 and Ff 1.79262"));
+    EXPECT_FALSE(same_sentence("at lambda -0.975", "at lambda -0.95"));
+    EXPECT_FALSE(same_sentence("a sum of 14305", "a sum of 14307"));
+    EXPECT_FALSE(same_sentence("sums 14305 and 2", "sums 14305"));
+}
+
 TEST(RecordedResults, EveryMethodKeepsItsResultRefusalAndSentence) {
     const auto table = recorded::surfaces();
     ASSERT_GE(table.size(), 20u);
@@ -194,7 +248,7 @@ TEST(RecordedResults, EveryMethodKeepsItsResultRefusalAndSentence) {
             EXPECT_TRUE(near(want.lambda, lambda, kLambdaTolerance))
                 << "lambda " << lambda << " recorded " << want.lambda;
             EXPECT_EQ(result.refusal ? static_cast<int>(*result.refusal) : kNoRefusal, want.refusal);
-            EXPECT_EQ(result.note.value_or(""), want.note);
+            EXPECT_TRUE(same_sentence(want.note, result.note.value_or("")));
         }
     }
     EXPECT_EQ(next, std::size(kRecorded));
