@@ -113,10 +113,9 @@ struct PreparedSlices {
         column_count
     };
     std::vector<double> columns;
-    // The columns again, each value twice in a row, for the pass that runs the moment and the force equation side
-    // by side; the last four hold the moment's value first and the force's second (the Pair order).
-    enum Pair { pair_moment_R = column_count, pair_moment_add_R, pair_moment_D, pair_moment_add_D, pair_count };
-    std::vector<double> pairs;
+    std::size_t stride = 0; // the length of a column: the slice count rounded up to whole registers of the pass
+    // Scratch columns of the slice pass (per-slice terms, shears) for the few evaluations of one pass.
+    mutable std::vector<double> pass;
     // The last outcomes of damped_both on this set: the search asks for the same lambda from the same starts
     // more than once.
     struct Remembered {
@@ -132,8 +131,7 @@ struct PreparedSlices {
     mutable int remembered_next = 0;
 
     std::size_t size() const { return terms.size(); }
-    const double *column(Column c) const { return columns.data() + static_cast<std::size_t>(c) * size(); }
-    const double *pair(int c) const { return pairs.data() + static_cast<std::size_t>(c) * 2 * size(); }
+    const double *column(Column c) const { return columns.data() + static_cast<std::size_t>(c) * stride; }
 };
 
 PreparedSlices prepare_slices(const std::vector<Slice> &slices, const std::function<double(double)> &f, double kh,
@@ -161,6 +159,12 @@ private:
 // prepared.N.
 void interslice_recursion(const PreparedSlices &prepared, double F, double lambda, IntersliceScheme scheme,
                           const std::vector<double> *seeds, double m_alpha_floor);
+
+// The register width, in doubles, of the pass that takes the F iterations' sums: the widest the processor has
+// (1 where the pass is not built). Every width gives the same bits; tests choose each in turn (false where the
+// processor lacks it; 0 chooses the widest again).
+int equilibrium_pass_width();
+bool choose_equilibrium_pass_width(int width);
 
 Sides equilibrium_sides(const PreparedSlices &prepared, double F, double lambda, Mode mode, IntersliceScheme scheme,
                         std::vector<double> *seeds, double m_alpha_floor);

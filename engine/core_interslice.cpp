@@ -4,6 +4,7 @@
 #include "engine/format.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <limits>
 #include <optional>
@@ -35,8 +36,13 @@ void prepare_slices_into(PreparedSlices &prepared, const std::vector<Slice> &sli
         t.f_right = f(x_f);
         prepared.terms.push_back(t);
     }
-    prepared.columns.resize(PreparedSlices::column_count * n);
+    // Each column padded to whole registers of the slice pass: a padding slice has m_alpha = 1 and nothing else.
+    const std::size_t stride = (n + 7) / 8 * 8;
+    prepared.stride = stride;
+    prepared.columns.assign(PreparedSlices::column_count * stride, 0.0);
     double *const column = prepared.columns.data();
+    for (std::size_t i = n; i < stride; ++i)
+        column[PreparedSlices::cos_a * stride + i] = 1.0;
     for (std::size_t i = 0; i < n; ++i) {
         const SliceTerms &t = prepared.terms[i];
         const double values[PreparedSlices::column_count] = {
@@ -44,28 +50,10 @@ void prepare_slices_into(PreparedSlices &prepared, const std::vector<Slice> &sli
             t.cbu_cos, t.horizontal, t.fos_horizontal, t.f_right,     t.c_beta,         t.u_beta,
             t.tan_phi, t.R,          t.fos_moment,     -t.normal_arm, t.moment_driving, -t.fos_horizontal};
         for (int c = 0; c < PreparedSlices::column_count; ++c)
-            column[c * n + i] = values[c];
+            column[c * stride + i] = values[c];
     }
     prepared.remembered_count = 0;
     prepared.remembered_next = 0;
-    prepared.pairs.resize(PreparedSlices::pair_count * 2 * n);
-    double *const pair = prepared.pairs.data();
-    for (std::size_t i = 0; i < n; ++i) {
-        const SliceTerms &t = prepared.terms[i];
-        for (std::size_t c = 0; c < PreparedSlices::column_count; ++c) {
-            pair[(c * n + i) * 2] = column[c * n + i];
-            pair[(c * n + i) * 2 + 1] = column[c * n + i];
-        }
-        const double both[][2] = {{t.R, t.cos_a},
-                                  {t.fos_moment, -t.fos_horizontal},
-                                  {-t.normal_arm, t.sin_a},
-                                  {t.moment_driving, t.horizontal}};
-        for (std::size_t k = 0; k < 4; ++k) {
-            const std::size_t c = PreparedSlices::column_count + k;
-            pair[(c * n + i) * 2] = both[k][0];
-            pair[(c * n + i) * 2 + 1] = both[k][1];
-        }
-    }
     prepared.E.assign(n + 1, 0.0);
     prepared.X.assign(n + 1, 0.0);
     prepared.seeds.assign(n + 1, 0.0);
@@ -330,129 +318,306 @@ void lane_sides(const PreparedSlices &p, const double *F, const Mode *mode, doub
 }
 
 #if defined(__GNUC__)
-// Two evaluations in the two halves of one register: every operation below is the scalar one of lane_sides done
-// on both at once, with the same rounding. No m_alpha floor (a floored m_alpha takes the sign of a -0, which a
-// comparison does not see).
-typedef double Pair __attribute__((vector_size(16)));
-typedef long long PairMask __attribute__((vector_size(16)));
-
-// The columns of one pass register's terms of the sums: both halves the moment equation's, both the force
-// equation's, or the moment equation's first and the force equation's second.
+// The modes of the two evaluations that run_lanes couples into one pass slot.
 struct PairWeights {
-    const double *weight_R;
-    const double *add_R;
-    const double *weight_D;
-    const double *add_D;
+    Mode first;
+    Mode second;
 };
 
-PairWeights pair_weights(const PreparedSlices &p, Mode first, Mode second) {
-    if (first == Mode::moment && second == Mode::moment)
-        return {p.pair(PreparedSlices::R), p.pair(PreparedSlices::fos_moment), p.pair(PreparedSlices::minus_normal_arm),
-                p.pair(PreparedSlices::moment_driving)};
-    if (first == Mode::force && second == Mode::force)
-        return {p.pair(PreparedSlices::cos_a), p.pair(PreparedSlices::minus_fos_horizontal),
-                p.pair(PreparedSlices::sin_a), p.pair(PreparedSlices::horizontal)};
-    return {p.pair(PreparedSlices::pair_moment_R), p.pair(PreparedSlices::pair_moment_add_R),
-            p.pair(PreparedSlices::pair_moment_D), p.pair(PreparedSlices::pair_moment_add_D)};
+PairWeights pair_weights(const PreparedSlices &, Mode first, Mode second) {
+    return {first, second};
 }
 
-// 2 C evaluations (F, lambda) in C registers, the equations of register c by weights[c]. C = 2 runs two chains
-// from slice to slice at once, which the pass's latency leaves room for.
-template <IntersliceScheme scheme, int C>
-void chain_sides(const PreparedSlices &p, const double *F, const double *lambda, const PairWeights *weights,
-                 Sides *sides, PassStatus *status) {
+// The most evaluations one slice pass takes.
+constexpr int kPassMost = 4;
+
+// The scratch columns of one evaluation in the slice pass, each one longer than the padded slice count so that
+// entry -1 (the left end) is there to read.
+enum PassColumn { pass_slope, pass_k, pass_h, pass_g, pass_inv_m, pass_free, pass_X, pass_column_count };
+
+// A register of W doubles, and its comparison mask.
+template <int W> struct Register;
+template <> struct Register<2> {
+    typedef double Values __attribute__((vector_size(16)));
+    typedef long long Mask __attribute__((vector_size(16)));
+};
+template <> struct Register<4> {
+    typedef double Values __attribute__((vector_size(32)));
+    typedef long long Mask __attribute__((vector_size(32)));
+};
+template <> struct Register<8> {
+    typedef double Values __attribute__((vector_size(64)));
+    typedef long long Mask __attribute__((vector_size(64)));
+};
+
+// The equilibrium sums of `count` evaluations (F, lambda, mode) in one pass over the slices, W slices to a
+// register.
+//
+// With a slice's left-side forces known, E0 (its right-side force with no right-side shear) is
+// E_L - slope X_L + g, and its right side is X_R = k E0, E_R = h E0 (k = lf / (1 - slope lf) and h = 1 + slope k
+// for the solved shear; k = lf and h = 1 without). So the left-to-right chain carries E0 alone, one multiply and
+// one add a slice: E0' = (h - slope' k) E0 + g'. Everything else is independent from slice to slice and runs
+// several slices to a register: first the per-slice terms, then the chain, then the normal forces and the sums.
+// The values are the stored recursion's to round-off; the flags are its own tests on the same m_alpha and
+// 1 - slope lf. The sums are kept in eight partial sums (slice i in partial i mod 8) whatever W is, so that every
+// register width gives the same bits.
+template <int W, IntersliceScheme scheme, int count>
+[[gnu::always_inline]] inline void slice_pass(const PreparedSlices &p, const double *F, const double *lambda,
+                                              const Mode *mode, Sides *sides, PassStatus *status) {
+    typedef typename Register<W>::Values V;
+    typedef typename Register<W>::Mask VMask;
+    constexpr int kPartials = 8;
+    static_assert(kPartials % W == 0, "the partial sums must fill whole registers");
     const std::size_t n = p.size();
-    const double *const cos_a = p.pair(PreparedSlices::cos_a);
-    const double *const sin_tan = p.pair(PreparedSlices::sin_tan);
-    const double *const tan_cos = p.pair(PreparedSlices::tan_cos);
-    const double *const sin_a = p.pair(PreparedSlices::sin_a);
-    const double *const vertical = p.pair(PreparedSlices::vertical);
-    const double *const cohesion_pore = p.pair(PreparedSlices::cohesion_pore);
-    const double *const cbu_cos = p.pair(PreparedSlices::cbu_cos);
-    const double *const horizontal = p.pair(PreparedSlices::horizontal);
-    const double *const fos_horizontal = p.pair(PreparedSlices::fos_horizontal);
-    const double *const f_right = p.pair(PreparedSlices::f_right);
-    const double *const c_beta = p.pair(PreparedSlices::c_beta);
-    const double *const u_beta = p.pair(PreparedSlices::u_beta);
-    const double *const tan_phi = p.pair(PreparedSlices::tan_phi);
-    const auto at = [](const double *values, std::size_t i) {
-        Pair v;
-        __builtin_memcpy(&v, values + 2 * i, sizeof v);
-        return v;
+    const std::size_t stride = p.stride;
+    const std::size_t scratch_stride = stride + 1;
+    const std::size_t needed = static_cast<std::size_t>(kPassMost) * pass_column_count * scratch_stride;
+    if (p.pass.size() < needed)
+        p.pass.resize(needed);
+    double *const scratch = p.pass.data();
+    // Column c of evaluation e, from its entry 0.
+    const auto column_of = [scratch, scratch_stride](int e, int c) {
+        return scratch + (static_cast<std::size_t>(e) * pass_column_count + c) * scratch_stride + 1;
     };
-    const PairMask no_sign = {0x7fffffffffffffffLL, 0x7fffffffffffffffLL};
-    const auto magnitude = [no_sign](Pair v) {
-        return reinterpret_cast<Pair>(reinterpret_cast<PairMask>(v) & no_sign);
-    };
-    const Pair one = {1.0, 1.0};
-    const Pair tiny = {1e-9, 1e-9};
-    Pair lambda_pair[C];
-    Pair inv_F[C];
-    Pair E_left[C];
-    Pair X_left[C];
-    Pair resisting[C];
-    Pair driving[C];
-    PairMask near_zero[C];
-    PairMask singular[C];
-    for (int c = 0; c < C; ++c) {
-        lambda_pair[c] = Pair{lambda[2 * c], lambda[2 * c + 1]};
-        inv_F[c] = one / Pair{F[2 * c], F[2 * c + 1]};
-        E_left[c] = X_left[c] = resisting[c] = driving[c] = Pair{0.0, 0.0};
-        near_zero[c] = singular[c] = PairMask{0, 0};
+    V zero;
+    V one;
+    V tiny;
+    VMask no_sign;
+    for (int j = 0; j < W; ++j) {
+        zero[j] = 0.0;
+        one[j] = 1.0;
+        tiny[j] = 1e-9;
+        no_sign[j] = 0x7fffffffffffffffLL;
     }
-    for (std::size_t i = 0; i < n; ++i) {
-        for (int c = 0; c < C; ++c) {
-            const Pair lf = lambda_pair[c] * at(f_right, i);
-            const Pair m_alpha = at(cos_a, i) + at(sin_tan, i) * inv_F[c];
-            near_zero[c] |= magnitude(m_alpha) < tiny;
-            const Pair inv_m = one / m_alpha;
-            const Pair free = at(vertical, i) - at(cohesion_pore, i) * inv_F[c];
-            const Pair per_N = at(tan_cos, i) * inv_F[c] - at(sin_a, i);
-            const Pair fixed = at(cbu_cos, i) * inv_F[c] - at(horizontal, i) - at(fos_horizontal, i) * inv_F[c];
-            const Pair slope = per_N * inv_m;
-            const Pair E0 = E_left[c] + slope * (free - X_left[c]) + fixed;
-            Pair E_right = E0;
-            Pair X_right;
+    bool near_zero[count];
+    bool singular[count];
+    double inv_F[count];
+    // 1. The per-slice terms.
+    for (int e = 0; e < count; ++e) {
+        inv_F[e] = 1.0 / F[e];
+        const V v_inv_F = inv_F[e] + zero;
+        const V v_lambda = lambda[e] + zero;
+        VMask flag_zero = {};
+        VMask flag_singular = {};
+        double *const out_slope = column_of(e, pass_slope);
+        double *const out_k = column_of(e, pass_k);
+        double *const out_h = column_of(e, pass_h);
+        double *const out_g = column_of(e, pass_g);
+        double *const out_inv_m = column_of(e, pass_inv_m);
+        double *const out_free = column_of(e, pass_free);
+        const double *const cos_a = p.column(PreparedSlices::cos_a);
+        const double *const sin_tan = p.column(PreparedSlices::sin_tan);
+        const double *const tan_cos = p.column(PreparedSlices::tan_cos);
+        const double *const sin_a = p.column(PreparedSlices::sin_a);
+        const double *const vertical = p.column(PreparedSlices::vertical);
+        const double *const cohesion_pore = p.column(PreparedSlices::cohesion_pore);
+        const double *const cbu_cos = p.column(PreparedSlices::cbu_cos);
+        const double *const horizontal = p.column(PreparedSlices::horizontal);
+        const double *const fos_horizontal = p.column(PreparedSlices::fos_horizontal);
+        const double *const f_right = p.column(PreparedSlices::f_right);
+        for (std::size_t i = 0; i < stride; i += W) {
+            V c_cos_a, c_sin_tan, c_tan_cos, c_sin_a, c_vertical, c_cohesion_pore, c_cbu_cos, c_horizontal,
+                c_fos_horizontal, c_f_right;
+            __builtin_memcpy(&c_cos_a, cos_a + i, sizeof(V));
+            __builtin_memcpy(&c_sin_tan, sin_tan + i, sizeof(V));
+            __builtin_memcpy(&c_tan_cos, tan_cos + i, sizeof(V));
+            __builtin_memcpy(&c_sin_a, sin_a + i, sizeof(V));
+            __builtin_memcpy(&c_vertical, vertical + i, sizeof(V));
+            __builtin_memcpy(&c_cohesion_pore, cohesion_pore + i, sizeof(V));
+            __builtin_memcpy(&c_cbu_cos, cbu_cos + i, sizeof(V));
+            __builtin_memcpy(&c_horizontal, horizontal + i, sizeof(V));
+            __builtin_memcpy(&c_fos_horizontal, fos_horizontal + i, sizeof(V));
+            __builtin_memcpy(&c_f_right, f_right + i, sizeof(V));
+            const V m_alpha = c_cos_a + c_sin_tan * v_inv_F;
+            flag_zero |= reinterpret_cast<V>(reinterpret_cast<VMask>(m_alpha) & no_sign) < tiny;
+            const V inv_m = one / m_alpha;
+            const V free = c_vertical - c_cohesion_pore * v_inv_F;
+            const V per_N = c_tan_cos * v_inv_F - c_sin_a;
+            const V fixed = c_cbu_cos * v_inv_F - c_horizontal - c_fos_horizontal * v_inv_F;
+            const V slope = per_N * inv_m;
+            const V lf = v_lambda * c_f_right;
+            V k = lf;
+            V h = one;
             if constexpr (scheme == IntersliceScheme::SolvedFarShear) {
-                const Pair M = one - slope * lf;
-                singular[c] |= ~(magnitude(M) > tiny);
-                X_right = (lf / M) * E0;
-                E_right = E0 + slope * X_right;
-            } else {
-                X_right = lf * E_right;
+                const V M = one - slope * lf;
+                flag_singular |= ~(reinterpret_cast<V>(reinterpret_cast<VMask>(M) & no_sign) > tiny);
+                k = lf / M;
+                h = one + slope * k;
             }
-            const Pair N = (free - X_left[c] + X_right) * inv_m;
-            const Pair base_resistance = at(c_beta, i) + (N - at(u_beta, i)) * at(tan_phi, i);
-            resisting[c] += base_resistance * at(weights[c].weight_R, i) + at(weights[c].add_R, i);
-            driving[c] += at(weights[c].add_D, i) + N * at(weights[c].weight_D, i);
-            E_left[c] = E_right;
-            X_left[c] = X_right;
+            const V g = slope * free + fixed;
+            __builtin_memcpy(out_slope + i, &slope, sizeof(V));
+            __builtin_memcpy(out_k + i, &k, sizeof(V));
+            __builtin_memcpy(out_h + i, &h, sizeof(V));
+            __builtin_memcpy(out_g + i, &g, sizeof(V));
+            __builtin_memcpy(out_inv_m + i, &inv_m, sizeof(V));
+            __builtin_memcpy(out_free + i, &free, sizeof(V));
+        }
+        near_zero[e] = false;
+        singular[e] = false;
+        for (int j = 0; j < W; ++j) {
+            near_zero[e] = near_zero[e] || flag_zero[j] != 0;
+            singular[e] = singular[e] || flag_singular[j] != 0;
         }
     }
-    for (int l = 0; l < 2 * C; ++l) {
-        const int c = l / 2;
-        const int half = l % 2;
-        sides[l].resisting = resisting[c][half];
-        sides[l].driving = driving[c][half];
-        status[l] = near_zero[c][half]  ? PassStatus::m_alpha_near_zero
-                    : singular[c][half] ? PassStatus::needs_recursion
-                                        : PassStatus::ok;
+    // 2. The chain, every evaluation's side by side. Left of the first slice there is no force: k = h = X = 0.
+    double E0[count];
+    for (int e = 0; e < count; ++e) {
+        column_of(e, pass_k)[-1] = 0.0;
+        column_of(e, pass_h)[-1] = 0.0;
+        column_of(e, pass_X)[-1] = 0.0;
+        E0[e] = 0.0;
+    }
+    for (std::size_t i = 0; i < n; ++i) {
+        for (int e = 0; e < count; ++e) {
+            const double *const k = column_of(e, pass_k);
+            const double *const h = column_of(e, pass_h);
+            const double carry = h[i - 1] - column_of(e, pass_slope)[i] * k[i - 1];
+            E0[e] = carry * E0[e] + column_of(e, pass_g)[i];
+            column_of(e, pass_X)[i] = k[i] * E0[e];
+        }
+    }
+    // 3. The normal forces and the sums. The padding slices after the last carry no weight and no shear.
+    for (int e = 0; e < count; ++e) {
+        double *const X = column_of(e, pass_X);
+        for (std::size_t i = n; i < stride; ++i)
+            X[i] = 0.0;
+        const bool moment = mode[e] == Mode::moment;
+        const double *const weight_R = p.column(moment ? PreparedSlices::R : PreparedSlices::cos_a);
+        const double *const add_R =
+            p.column(moment ? PreparedSlices::fos_moment : PreparedSlices::minus_fos_horizontal);
+        const double *const weight_D = p.column(moment ? PreparedSlices::minus_normal_arm : PreparedSlices::sin_a);
+        const double *const add_D = p.column(moment ? PreparedSlices::moment_driving : PreparedSlices::horizontal);
+        const double *const c_beta = p.column(PreparedSlices::c_beta);
+        const double *const u_beta = p.column(PreparedSlices::u_beta);
+        const double *const tan_phi = p.column(PreparedSlices::tan_phi);
+        const double *const free_e = column_of(e, pass_free);
+        const double *const inv_m_e = column_of(e, pass_inv_m);
+        V resisting[kPartials / W];
+        V driving[kPartials / W];
+        for (int r = 0; r < kPartials / W; ++r)
+            resisting[r] = driving[r] = zero;
+        for (std::size_t i = 0; i < stride; i += kPartials) {
+            for (int r = 0; r < kPartials / W; ++r) {
+                const std::size_t at = i + static_cast<std::size_t>(r) * W;
+                V X_left, X_right, free, inv_m, c_c_beta, c_u_beta, c_tan_phi, w_R, a_R, w_D, a_D;
+                __builtin_memcpy(&X_left, X + at - 1, sizeof(V));
+                __builtin_memcpy(&X_right, X + at, sizeof(V));
+                __builtin_memcpy(&free, free_e + at, sizeof(V));
+                __builtin_memcpy(&inv_m, inv_m_e + at, sizeof(V));
+                __builtin_memcpy(&c_c_beta, c_beta + at, sizeof(V));
+                __builtin_memcpy(&c_u_beta, u_beta + at, sizeof(V));
+                __builtin_memcpy(&c_tan_phi, tan_phi + at, sizeof(V));
+                __builtin_memcpy(&w_R, weight_R + at, sizeof(V));
+                __builtin_memcpy(&a_R, add_R + at, sizeof(V));
+                __builtin_memcpy(&w_D, weight_D + at, sizeof(V));
+                __builtin_memcpy(&a_D, add_D + at, sizeof(V));
+                const V N = (free - X_left + X_right) * inv_m;
+                const V base_resistance = c_c_beta + (N - c_u_beta) * c_tan_phi;
+                resisting[r] += base_resistance * w_R + a_R;
+                driving[r] += a_D + N * w_D;
+            }
+        }
+        double partial_R[kPartials];
+        double partial_D[kPartials];
+        for (int r = 0; r < kPartials / W; ++r)
+            for (int j = 0; j < W; ++j) {
+                partial_R[r * W + j] = resisting[r][j];
+                partial_D[r * W + j] = driving[r][j];
+            }
+        double R = 0.0;
+        double D = 0.0;
+        for (int j = 0; j < kPartials; ++j) {
+            R += partial_R[j];
+            D += partial_D[j];
+        }
+        sides[e].resisting = R;
+        sides[e].driving = D;
+        status[e] = near_zero[e]  ? PassStatus::m_alpha_near_zero
+                    : singular[e] ? PassStatus::needs_recursion
+                                  : PassStatus::ok;
     }
 }
 
-// chain_sides for the scheme; false where the scheme or a floor on m_alpha has no such pass.
-template <int C>
-bool sides_in_chains(const PreparedSlices &p, const double *F, const double *lambda, const PairWeights *weights,
-                     IntersliceScheme scheme, double m_alpha_floor, Sides *sides, PassStatus *status) {
-    if (m_alpha_floor != 0.0)
-        return false;
-    if (scheme == IntersliceScheme::SolvedFarShear)
-        chain_sides<IntersliceScheme::SolvedFarShear, C>(p, F, lambda, weights, sides, status);
-    else if (scheme == IntersliceScheme::ZeroFarShear || scheme == IntersliceScheme::SeededFarShear)
-        chain_sides<IntersliceScheme::ZeroFarShear, C>(p, F, lambda, weights, sides, status);
+// One pass function for each register width, each with its own count of evaluations.
+template <IntersliceScheme scheme> struct SlicePasses {
+    typedef void (*Pass)(const PreparedSlices &, const double *, const double *, const Mode *, Sides *, PassStatus *);
+    Pass one, two, four;
+};
+
+template <IntersliceScheme scheme, int count>
+void slice_pass_sse2(const PreparedSlices &p, const double *F, const double *lambda, const Mode *mode, Sides *sides,
+                     PassStatus *status) {
+    slice_pass<2, scheme, count>(p, F, lambda, mode, sides, status);
+}
+
+#if defined(__x86_64__) || defined(__i386__)
+// The wider registers where the processor has them; the same operations (no fused multiply-add), so the same bits.
+template <IntersliceScheme scheme, int count>
+__attribute__((target("avx2"))) void slice_pass_avx2(const PreparedSlices &p, const double *F, const double *lambda,
+                                                     const Mode *mode, Sides *sides, PassStatus *status) {
+    slice_pass<4, scheme, count>(p, F, lambda, mode, sides, status);
+}
+#endif
+
+int widest_pass_width() {
+#if defined(__x86_64__) || defined(__i386__)
+    if (__builtin_cpu_supports("avx2"))
+        return 4;
+#endif
+    return 2;
+}
+
+// The width tests chose, or 0 for the widest.
+std::atomic<int> chosen_pass_width{0};
+
+template <IntersliceScheme scheme>
+bool slice_pass_for(const PreparedSlices &p, int count, const double *F, const double *lambda, const Mode *mode,
+                    Sides *sides, PassStatus *status) {
+    static const SlicePasses<scheme> sse2 = {slice_pass_sse2<scheme, 1>, slice_pass_sse2<scheme, 2>,
+                                             slice_pass_sse2<scheme, 4>};
+#if defined(__x86_64__) || defined(__i386__)
+    static const SlicePasses<scheme> avx2 = {slice_pass_avx2<scheme, 1>, slice_pass_avx2<scheme, 2>,
+                                             slice_pass_avx2<scheme, 4>};
+    const SlicePasses<scheme> &passes = equilibrium_pass_width() == 4 ? avx2 : sse2;
+#else
+    const SlicePasses<scheme> &passes = sse2;
+#endif
+    if (count == 1)
+        passes.one(p, F, lambda, mode, sides, status);
+    else if (count == 2)
+        passes.two(p, F, lambda, mode, sides, status);
+    else if (count == 4)
+        passes.four(p, F, lambda, mode, sides, status);
     else
         return false;
     return true;
+}
+
+// The slice pass for the scheme; false where the scheme or a floor on m_alpha has no such pass. The seeded scheme
+// is taken without seeds, where its trial shear is 0 and it is the zero scheme.
+bool sides_in_pass(const PreparedSlices &p, int count, const double *F, const double *lambda, const Mode *mode,
+                   IntersliceScheme scheme, double m_alpha_floor, Sides *sides, PassStatus *status) {
+    if (m_alpha_floor != 0.0)
+        return false;
+    if (scheme == IntersliceScheme::SolvedFarShear)
+        return slice_pass_for<IntersliceScheme::SolvedFarShear>(p, count, F, lambda, mode, sides, status);
+    if (scheme == IntersliceScheme::ZeroFarShear || scheme == IntersliceScheme::SeededFarShear)
+        return slice_pass_for<IntersliceScheme::ZeroFarShear>(p, count, F, lambda, mode, sides, status);
+    return false;
+}
+
+// 2 C evaluations (F, lambda), coupled two by two with the modes in weights; false where the scheme or a floor on
+// m_alpha has no such pass.
+template <int C>
+bool sides_in_chains(const PreparedSlices &p, const double *F, const double *lambda, const PairWeights *weights,
+                     IntersliceScheme scheme, double m_alpha_floor, Sides *sides, PassStatus *status) {
+    static_assert(2 * C <= kPassMost, "one pass takes at most kPassMost evaluations");
+    Mode mode[2 * C];
+    for (int c = 0; c < C; ++c) {
+        mode[2 * c] = weights[c].first;
+        mode[2 * c + 1] = weights[c].second;
+    }
+    return sides_in_pass(p, 2 * C, F, lambda, mode, scheme, m_alpha_floor, sides, status);
 }
 #else
 struct PairWeights {};
@@ -474,6 +639,15 @@ bool sides_in_chains(const PreparedSlices &, const double *, const double *, con
 template <int L>
 bool sides_in_lanes(const PreparedSlices &p, const double *F, const Mode *mode, double lambda, IntersliceScheme scheme,
                     const std::vector<double> *seeds, double m_alpha_floor, Sides *sides, PassStatus *status) {
+#if defined(__GNUC__)
+    if (L <= kPassMost && !(seeds && scheme == IntersliceScheme::SeededFarShear)) {
+        double lambdas[L];
+        for (int l = 0; l < L; ++l)
+            lambdas[l] = lambda;
+        if (sides_in_pass(p, L, F, lambdas, mode, scheme, m_alpha_floor, sides, status))
+            return true;
+    }
+#endif
     switch (scheme) {
     case IntersliceScheme::ZeroFarShear:
         lane_sides<IntersliceScheme::ZeroFarShear, L>(p, F, mode, lambda, m_alpha_floor, sides, status);
@@ -515,6 +689,27 @@ Sides stored_sides(const PreparedSlices &p, double F, double lambda, Mode mode, 
 }
 
 } // namespace
+
+int equilibrium_pass_width() {
+#if defined(__GNUC__)
+    static const int widest = widest_pass_width();
+    const int chosen = chosen_pass_width.load(std::memory_order_relaxed);
+    return chosen != 0 ? chosen : widest;
+#else
+    return 1;
+#endif
+}
+
+bool choose_equilibrium_pass_width(int width) {
+#if defined(__GNUC__)
+    if (width != 0 && width != 2 && !(width == 4 && widest_pass_width() >= 4))
+        return false;
+    chosen_pass_width.store(width, std::memory_order_relaxed);
+    return true;
+#else
+    return width == 0;
+#endif
+}
 
 Sides equilibrium_sides(const PreparedSlices &p, double F, double lambda, Mode mode, IntersliceScheme scheme,
                         std::vector<double> *seeds, double m_alpha_floor) {

@@ -1,5 +1,6 @@
 // F, lambda and refusal of every method on a table of surfaces, recorded once from the solver and kept so
 // that work on the solver's speed cannot change a result, a refusal or its sentence.
+#include "engine/core_internal.h"
 #include "tests/engine/test_recorded_surfaces.h"
 
 #include <gtest/gtest.h>
@@ -7,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstring>
 #include <limits>
 #include <regex>
 #include <string>
@@ -252,6 +254,38 @@ TEST(RecordedResults, EveryMethodKeepsItsResultRefusalAndSentence) {
         }
     }
     EXPECT_EQ(next, std::size(kRecorded));
+}
+
+// The equilibrium pass runs as wide as the processor allows; every width must give the same bits, or a result
+// would depend on the machine.
+TEST(RecordedResults, EveryPassWidthGivesTheSameBits) {
+    struct Widest {
+        ~Widest() { slope_stability::choose_equilibrium_pass_width(0); }
+    } restore;
+    const auto table = recorded::surfaces();
+    std::vector<std::vector<std::pair<Method, MethodResult>>> baseline;
+    ASSERT_TRUE(slope_stability::choose_equilibrium_pass_width(2));
+    for (const auto &surface : table)
+        baseline.push_back(analyze_all_methods(surface.slices, surface.options));
+    const auto same_bits = [](double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; };
+    for (const int width : {4}) {
+        if (!slope_stability::choose_equilibrium_pass_width(width))
+            continue;
+        for (std::size_t k = 0; k < table.size(); ++k) {
+            const auto rows = analyze_all_methods(table[k].slices, table[k].options);
+            ASSERT_EQ(rows.size(), baseline[k].size());
+            for (std::size_t m = 0; m < rows.size(); ++m) {
+                SCOPED_TRACE(table[k].name + " / " + method_to_string(rows[m].first) + " at width " +
+                             std::to_string(width));
+                const MethodResult &got = rows[m].second;
+                const MethodResult &want = baseline[k][m].second;
+                EXPECT_TRUE(same_bits(got.fs, want.fs)) << got.fs << " against " << want.fs;
+                EXPECT_TRUE(same_bits(got.lambda.value_or(kNaN), want.lambda.value_or(kNaN)));
+                EXPECT_EQ(got.refusal, want.refusal);
+                EXPECT_EQ(got.note, want.note);
+            }
+        }
+    }
 }
 
 } // namespace
