@@ -329,11 +329,11 @@ PairWeights pair_weights(const PreparedSlices &, Mode first, Mode second) {
 }
 
 // The most evaluations one slice pass takes.
-constexpr int kPassMost = 4;
+constexpr int kPassMost = 8;
 
 // The scratch columns of one evaluation in the slice pass, each one longer than the padded slice count so that
 // entry -1 (the left end) is there to read.
-enum PassColumn { pass_slope, pass_k, pass_h, pass_g, pass_inv_m, pass_free, pass_X, pass_column_count };
+enum PassColumn { pass_slope, pass_free, pass_fixed, pass_k, pass_inv_m, pass_X, pass_R, pass_D, pass_column_count };
 
 // A register of W doubles, and its comparison mask.
 template <int W> struct Register;
@@ -350,28 +350,21 @@ template <> struct Register<8> {
     typedef long long Mask __attribute__((vector_size(64)));
 };
 
-// The equilibrium sums of `count` evaluations (F, lambda, mode) in one pass over the slices, W slices to a
-// register.
-//
-// With a slice's left-side forces known, E0 (its right-side force with no right-side shear) is
-// E_L - slope X_L + g, and its right side is X_R = k E0, E_R = h E0 (k = lf / (1 - slope lf) and h = 1 + slope k
-// for the solved shear; k = lf and h = 1 without). So the left-to-right chain carries E0 alone, one multiply and
-// one add a slice: E0' = (h - slope' k) E0 + g'. Everything else is independent from slice to slice and runs
-// several slices to a register: first the per-slice terms, then the chain, then the normal forces and the sums.
-// The values are the stored recursion's to round-off; the flags are its own tests on the same m_alpha and
-// 1 - slope lf. The sums are kept in eight partial sums (slice i in partial i mod 8) whatever W is, so that every
-// register width gives the same bits.
+// The equilibrium sums of `count` evaluations (F, lambda, mode) in one pass over the slices: the operations of
+// lane_sides, in their order, so that the sums are theirs to the last bit, but arranged so that only the chain
+// from slice to slice waits on the slice before. The per-slice terms (the divisions among them), and then the
+// normal forces and the terms of the sums, are independent from slice to slice and run W slices to a register;
+// the chain of the interslice forces and the adding up of the sums run slice by slice, every evaluation's side by
+// side. Each value is worked out by the same operations whatever W is, so every width gives the same bits.
 template <int W, IntersliceScheme scheme, int count>
 [[gnu::always_inline]] inline void slice_pass(const PreparedSlices &p, const double *F, const double *lambda,
                                               const Mode *mode, Sides *sides, PassStatus *status) {
     typedef typename Register<W>::Values V;
     typedef typename Register<W>::Mask VMask;
-    constexpr int kPartials = 8;
-    static_assert(kPartials % W == 0, "the partial sums must fill whole registers");
     const std::size_t n = p.size();
     const std::size_t stride = p.stride;
     const std::size_t scratch_stride = stride + 1;
-    const std::size_t needed = static_cast<std::size_t>(kPassMost) * pass_column_count * scratch_stride;
+    const std::size_t needed = static_cast<std::size_t>(count) * pass_column_count * scratch_stride;
     if (p.pass.size() < needed)
         p.pass.resize(needed);
     double *const scratch = p.pass.data();
@@ -391,20 +384,17 @@ template <int W, IntersliceScheme scheme, int count>
     }
     bool near_zero[count];
     bool singular[count];
-    double inv_F[count];
-    // 1. The per-slice terms.
+    // 1. The per-slice terms. The padding slices after the last have m_alpha = 1 and raise no flag.
     for (int e = 0; e < count; ++e) {
-        inv_F[e] = 1.0 / F[e];
-        const V v_inv_F = inv_F[e] + zero;
+        const V inv_F = 1.0 / F[e] + zero;
         const V v_lambda = lambda[e] + zero;
         VMask flag_zero = {};
         VMask flag_singular = {};
         double *const out_slope = column_of(e, pass_slope);
-        double *const out_k = column_of(e, pass_k);
-        double *const out_h = column_of(e, pass_h);
-        double *const out_g = column_of(e, pass_g);
-        double *const out_inv_m = column_of(e, pass_inv_m);
         double *const out_free = column_of(e, pass_free);
+        double *const out_fixed = column_of(e, pass_fixed);
+        double *const out_k = column_of(e, pass_k);
+        double *const out_inv_m = column_of(e, pass_inv_m);
         const double *const cos_a = p.column(PreparedSlices::cos_a);
         const double *const sin_tan = p.column(PreparedSlices::sin_tan);
         const double *const tan_cos = p.column(PreparedSlices::tan_cos);
@@ -428,29 +418,25 @@ template <int W, IntersliceScheme scheme, int count>
             __builtin_memcpy(&c_horizontal, horizontal + i, sizeof(V));
             __builtin_memcpy(&c_fos_horizontal, fos_horizontal + i, sizeof(V));
             __builtin_memcpy(&c_f_right, f_right + i, sizeof(V));
-            const V m_alpha = c_cos_a + c_sin_tan * v_inv_F;
+            const V m_alpha = c_cos_a + c_sin_tan * inv_F;
             flag_zero |= reinterpret_cast<V>(reinterpret_cast<VMask>(m_alpha) & no_sign) < tiny;
             const V inv_m = one / m_alpha;
-            const V free = c_vertical - c_cohesion_pore * v_inv_F;
-            const V per_N = c_tan_cos * v_inv_F - c_sin_a;
-            const V fixed = c_cbu_cos * v_inv_F - c_horizontal - c_fos_horizontal * v_inv_F;
+            const V free = c_vertical - c_cohesion_pore * inv_F;
+            const V per_N = c_tan_cos * inv_F - c_sin_a;
+            const V fixed = c_cbu_cos * inv_F - c_horizontal - c_fos_horizontal * inv_F;
             const V slope = per_N * inv_m;
             const V lf = v_lambda * c_f_right;
-            V k = lf;
-            V h = one;
+            V k = lf; // X_R = k E0
             if constexpr (scheme == IntersliceScheme::SolvedFarShear) {
                 const V M = one - slope * lf;
                 flag_singular |= ~(reinterpret_cast<V>(reinterpret_cast<VMask>(M) & no_sign) > tiny);
                 k = lf / M;
-                h = one + slope * k;
             }
-            const V g = slope * free + fixed;
             __builtin_memcpy(out_slope + i, &slope, sizeof(V));
-            __builtin_memcpy(out_k + i, &k, sizeof(V));
-            __builtin_memcpy(out_h + i, &h, sizeof(V));
-            __builtin_memcpy(out_g + i, &g, sizeof(V));
-            __builtin_memcpy(out_inv_m + i, &inv_m, sizeof(V));
             __builtin_memcpy(out_free + i, &free, sizeof(V));
+            __builtin_memcpy(out_fixed + i, &fixed, sizeof(V));
+            __builtin_memcpy(out_k + i, &k, sizeof(V));
+            __builtin_memcpy(out_inv_m + i, &inv_m, sizeof(V));
         }
         near_zero[e] = false;
         singular[e] = false;
@@ -459,28 +445,31 @@ template <int W, IntersliceScheme scheme, int count>
             singular[e] = singular[e] || flag_singular[j] != 0;
         }
     }
-    // 2. The chain, every evaluation's side by side. Left of the first slice there is no force: k = h = X = 0.
-    double E0[count];
+    // 2. The chain of the interslice forces. Left of the first slice there is none; right of the last, the
+    // padding slices take none.
+    double E_left[count];
+    double X_left[count];
     for (int e = 0; e < count; ++e) {
-        column_of(e, pass_k)[-1] = 0.0;
-        column_of(e, pass_h)[-1] = 0.0;
+        E_left[e] = 0.0;
+        X_left[e] = 0.0;
         column_of(e, pass_X)[-1] = 0.0;
-        E0[e] = 0.0;
     }
     for (std::size_t i = 0; i < n; ++i) {
         for (int e = 0; e < count; ++e) {
-            const double *const k = column_of(e, pass_k);
-            const double *const h = column_of(e, pass_h);
-            const double carry = h[i - 1] - column_of(e, pass_slope)[i] * k[i - 1];
-            E0[e] = carry * E0[e] + column_of(e, pass_g)[i];
-            column_of(e, pass_X)[i] = k[i] * E0[e];
+            const double slope = column_of(e, pass_slope)[i];
+            const double E0 =
+                E_left[e] + slope * (column_of(e, pass_free)[i] - X_left[e]) + column_of(e, pass_fixed)[i];
+            const double X_right = column_of(e, pass_k)[i] * E0;
+            E_left[e] = scheme == IntersliceScheme::SolvedFarShear ? E0 + slope * X_right : E0;
+            X_left[e] = X_right;
+            column_of(e, pass_X)[i] = X_right;
         }
     }
-    // 3. The normal forces and the sums. The padding slices after the last carry no weight and no shear.
-    for (int e = 0; e < count; ++e) {
-        double *const X = column_of(e, pass_X);
+    for (int e = 0; e < count; ++e)
         for (std::size_t i = n; i < stride; ++i)
-            X[i] = 0.0;
+            column_of(e, pass_X)[i] = 0.0;
+    // 3. The normal forces and each slice's terms of the sums.
+    for (int e = 0; e < count; ++e) {
         const bool moment = mode[e] == Mode::moment;
         const double *const weight_R = p.column(moment ? PreparedSlices::R : PreparedSlices::cos_a);
         const double *const add_R =
@@ -490,59 +479,163 @@ template <int W, IntersliceScheme scheme, int count>
         const double *const c_beta = p.column(PreparedSlices::c_beta);
         const double *const u_beta = p.column(PreparedSlices::u_beta);
         const double *const tan_phi = p.column(PreparedSlices::tan_phi);
+        const double *const X = column_of(e, pass_X);
         const double *const free_e = column_of(e, pass_free);
         const double *const inv_m_e = column_of(e, pass_inv_m);
-        V resisting[kPartials / W];
-        V driving[kPartials / W];
-        for (int r = 0; r < kPartials / W; ++r)
-            resisting[r] = driving[r] = zero;
-        for (std::size_t i = 0; i < stride; i += kPartials) {
-            for (int r = 0; r < kPartials / W; ++r) {
-                const std::size_t at = i + static_cast<std::size_t>(r) * W;
-                V X_left, X_right, free, inv_m, c_c_beta, c_u_beta, c_tan_phi, w_R, a_R, w_D, a_D;
-                __builtin_memcpy(&X_left, X + at - 1, sizeof(V));
-                __builtin_memcpy(&X_right, X + at, sizeof(V));
-                __builtin_memcpy(&free, free_e + at, sizeof(V));
-                __builtin_memcpy(&inv_m, inv_m_e + at, sizeof(V));
-                __builtin_memcpy(&c_c_beta, c_beta + at, sizeof(V));
-                __builtin_memcpy(&c_u_beta, u_beta + at, sizeof(V));
-                __builtin_memcpy(&c_tan_phi, tan_phi + at, sizeof(V));
-                __builtin_memcpy(&w_R, weight_R + at, sizeof(V));
-                __builtin_memcpy(&a_R, add_R + at, sizeof(V));
-                __builtin_memcpy(&w_D, weight_D + at, sizeof(V));
-                __builtin_memcpy(&a_D, add_D + at, sizeof(V));
-                const V N = (free - X_left + X_right) * inv_m;
-                const V base_resistance = c_c_beta + (N - c_u_beta) * c_tan_phi;
-                resisting[r] += base_resistance * w_R + a_R;
-                driving[r] += a_D + N * w_D;
-            }
+        double *const out_R = column_of(e, pass_R);
+        double *const out_D = column_of(e, pass_D);
+        for (std::size_t i = 0; i < stride; i += W) {
+            V X_left_v, X_right, free, inv_m, c_c_beta, c_u_beta, c_tan_phi, w_R, a_R, w_D, a_D;
+            __builtin_memcpy(&X_left_v, X + i - 1, sizeof(V));
+            __builtin_memcpy(&X_right, X + i, sizeof(V));
+            __builtin_memcpy(&free, free_e + i, sizeof(V));
+            __builtin_memcpy(&inv_m, inv_m_e + i, sizeof(V));
+            __builtin_memcpy(&c_c_beta, c_beta + i, sizeof(V));
+            __builtin_memcpy(&c_u_beta, u_beta + i, sizeof(V));
+            __builtin_memcpy(&c_tan_phi, tan_phi + i, sizeof(V));
+            __builtin_memcpy(&w_R, weight_R + i, sizeof(V));
+            __builtin_memcpy(&a_R, add_R + i, sizeof(V));
+            __builtin_memcpy(&w_D, weight_D + i, sizeof(V));
+            __builtin_memcpy(&a_D, add_D + i, sizeof(V));
+            const V N = (free - X_left_v + X_right) * inv_m;
+            const V base_resistance = c_c_beta + (N - c_u_beta) * c_tan_phi;
+            const V term_R = base_resistance * w_R + a_R;
+            const V term_D = a_D + N * w_D;
+            __builtin_memcpy(out_R + i, &term_R, sizeof(V));
+            __builtin_memcpy(out_D + i, &term_D, sizeof(V));
         }
-        double partial_R[kPartials];
-        double partial_D[kPartials];
-        for (int r = 0; r < kPartials / W; ++r)
-            for (int j = 0; j < W; ++j) {
-                partial_R[r * W + j] = resisting[r][j];
-                partial_D[r * W + j] = driving[r][j];
-            }
-        double R = 0.0;
-        double D = 0.0;
-        for (int j = 0; j < kPartials; ++j) {
-            R += partial_R[j];
-            D += partial_D[j];
+    }
+    // 4. The sums, slice by slice.
+    double resisting[count];
+    double driving[count];
+    for (int e = 0; e < count; ++e)
+        resisting[e] = driving[e] = 0.0;
+    for (std::size_t i = 0; i < n; ++i) {
+        for (int e = 0; e < count; ++e) {
+            resisting[e] += column_of(e, pass_R)[i];
+            driving[e] += column_of(e, pass_D)[i];
         }
-        sides[e].resisting = R;
-        sides[e].driving = D;
+    }
+    for (int e = 0; e < count; ++e) {
+        sides[e].resisting = resisting[e];
+        sides[e].driving = driving[e];
         status[e] = near_zero[e]  ? PassStatus::m_alpha_near_zero
                     : singular[e] ? PassStatus::needs_recursion
                                   : PassStatus::ok;
     }
 }
 
-// One pass function for each register width, each with its own count of evaluations.
-template <IntersliceScheme scheme> struct SlicePasses {
-    typedef void (*Pass)(const PreparedSlices &, const double *, const double *, const Mode *, Sides *, PassStatus *);
-    Pass one, two, four;
-};
+// The equilibrium sums of up to W evaluations in one pass, one evaluation to each of the W lanes of a register:
+// again the operations of lane_sides in their order. With the wide registers the whole pass is a few instructions
+// a slice whatever the count, so that more evaluations side by side cost little more than one.
+template <int W, IntersliceScheme scheme>
+[[gnu::always_inline]] inline void lane_pass(const PreparedSlices &p, int count, const double *F, const double *lambda,
+                                             const Mode *mode, Sides *sides, PassStatus *status) {
+    typedef typename Register<W>::Values V;
+    typedef typename Register<W>::Mask VMask;
+    const std::size_t n = p.size();
+    V zero;
+    V one;
+    V tiny;
+    VMask no_sign;
+    V inv_F;
+    V v_lambda;
+    VMask moment; // all ones in the lanes of the moment equation
+    for (int j = 0; j < W; ++j) {
+        // Lanes past the count repeat the first evaluation; their sums are not read.
+        const int l = j < count ? j : 0;
+        zero[j] = 0.0;
+        one[j] = 1.0;
+        tiny[j] = 1e-9;
+        no_sign[j] = 0x7fffffffffffffffLL;
+        inv_F[j] = 1.0 / F[l];
+        v_lambda[j] = lambda[l];
+        moment[j] = mode[l] == Mode::moment ? -1LL : 0LL;
+    }
+    const double *const cos_a = p.column(PreparedSlices::cos_a);
+    const double *const sin_tan = p.column(PreparedSlices::sin_tan);
+    const double *const tan_cos = p.column(PreparedSlices::tan_cos);
+    const double *const sin_a = p.column(PreparedSlices::sin_a);
+    const double *const vertical = p.column(PreparedSlices::vertical);
+    const double *const cohesion_pore = p.column(PreparedSlices::cohesion_pore);
+    const double *const cbu_cos = p.column(PreparedSlices::cbu_cos);
+    const double *const horizontal = p.column(PreparedSlices::horizontal);
+    const double *const fos_horizontal = p.column(PreparedSlices::fos_horizontal);
+    const double *const f_right = p.column(PreparedSlices::f_right);
+    const double *const c_beta = p.column(PreparedSlices::c_beta);
+    const double *const u_beta = p.column(PreparedSlices::u_beta);
+    const double *const tan_phi = p.column(PreparedSlices::tan_phi);
+    const double *const R = p.column(PreparedSlices::R);
+    const double *const fos_moment = p.column(PreparedSlices::fos_moment);
+    const double *const minus_normal_arm = p.column(PreparedSlices::minus_normal_arm);
+    const double *const moment_driving = p.column(PreparedSlices::moment_driving);
+    const double *const minus_fos_horizontal = p.column(PreparedSlices::minus_fos_horizontal);
+    V E_left = zero;
+    V X_left = zero;
+    V resisting = zero;
+    V driving = zero;
+    VMask near_zero = {};
+    VMask singular = {};
+    for (std::size_t i = 0; i < n; ++i) {
+        const V lf = v_lambda * f_right[i];
+        const V m_alpha = cos_a[i] + sin_tan[i] * inv_F;
+        near_zero |= reinterpret_cast<V>(reinterpret_cast<VMask>(m_alpha) & no_sign) < tiny;
+        const V inv_m = one / m_alpha;
+        const V free = vertical[i] - cohesion_pore[i] * inv_F;
+        const V per_N = tan_cos[i] * inv_F - sin_a[i];
+        const V fixed = cbu_cos[i] * inv_F - horizontal[i] - fos_horizontal[i] * inv_F;
+        const V slope = per_N * inv_m;
+        const V E0 = E_left + slope * (free - X_left) + fixed;
+        V E_right = E0;
+        V X_right;
+        if constexpr (scheme == IntersliceScheme::SolvedFarShear) {
+            const V M = one - slope * lf;
+            singular |= ~(reinterpret_cast<V>(reinterpret_cast<VMask>(M) & no_sign) > tiny);
+            X_right = (lf / M) * E0;
+            E_right = E0 + slope * X_right;
+        } else {
+            X_right = lf * E_right;
+        }
+        const V N = (free - X_left + X_right) * inv_m;
+        const V base_resistance = c_beta[i] + (N - u_beta[i]) * tan_phi[i];
+        // Each lane's terms of its own equation, picked bit for bit.
+        const V weight_R = reinterpret_cast<V>((reinterpret_cast<VMask>(R[i] + zero) & moment) |
+                                               (reinterpret_cast<VMask>(cos_a[i] + zero) & ~moment));
+        const V add_R = reinterpret_cast<V>((reinterpret_cast<VMask>(fos_moment[i] + zero) & moment) |
+                                            (reinterpret_cast<VMask>(minus_fos_horizontal[i] + zero) & ~moment));
+        const V weight_D = reinterpret_cast<V>((reinterpret_cast<VMask>(minus_normal_arm[i] + zero) & moment) |
+                                               (reinterpret_cast<VMask>(sin_a[i] + zero) & ~moment));
+        const V add_D = reinterpret_cast<V>((reinterpret_cast<VMask>(moment_driving[i] + zero) & moment) |
+                                            (reinterpret_cast<VMask>(horizontal[i] + zero) & ~moment));
+        resisting += base_resistance * weight_R + add_R;
+        driving += add_D + N * weight_D;
+        E_left = E_right;
+        X_left = X_right;
+    }
+    for (int e = 0; e < count; ++e) {
+        sides[e].resisting = resisting[e];
+        sides[e].driving = driving[e];
+        status[e] = near_zero[e]  ? PassStatus::m_alpha_near_zero
+                    : singular[e] ? PassStatus::needs_recursion
+                                  : PassStatus::ok;
+    }
+}
+
+#if defined(__x86_64__) || defined(__i386__)
+template <IntersliceScheme scheme>
+__attribute__((target("avx2"))) void lane_pass_avx2(const PreparedSlices &p, int count, const double *F,
+                                                    const double *lambda, const Mode *mode, Sides *sides,
+                                                    PassStatus *status) {
+    lane_pass<4, scheme>(p, count, F, lambda, mode, sides, status);
+}
+
+template <IntersliceScheme scheme>
+__attribute__((target("avx512f"))) void lane_pass_avx512(const PreparedSlices &p, int count, const double *F,
+                                                         const double *lambda, const Mode *mode, Sides *sides,
+                                                         PassStatus *status) {
+    lane_pass<8, scheme>(p, count, F, lambda, mode, sides, status);
+}
+#endif
 
 template <IntersliceScheme scheme, int count>
 void slice_pass_sse2(const PreparedSlices &p, const double *F, const double *lambda, const Mode *mode, Sides *sides,
@@ -550,17 +643,10 @@ void slice_pass_sse2(const PreparedSlices &p, const double *F, const double *lam
     slice_pass<2, scheme, count>(p, F, lambda, mode, sides, status);
 }
 
-#if defined(__x86_64__) || defined(__i386__)
-// The wider registers where the processor has them; the same operations (no fused multiply-add), so the same bits.
-template <IntersliceScheme scheme, int count>
-__attribute__((target("avx2"))) void slice_pass_avx2(const PreparedSlices &p, const double *F, const double *lambda,
-                                                     const Mode *mode, Sides *sides, PassStatus *status) {
-    slice_pass<4, scheme, count>(p, F, lambda, mode, sides, status);
-}
-#endif
-
 int widest_pass_width() {
 #if defined(__x86_64__) || defined(__i386__)
+    if (__builtin_cpu_supports("avx512f"))
+        return 8;
     if (__builtin_cpu_supports("avx2"))
         return 4;
 #endif
@@ -570,40 +656,53 @@ int widest_pass_width() {
 // The width tests chose, or 0 for the widest.
 std::atomic<int> chosen_pass_width{0};
 
+// Up to kPassMost evaluations: with the wide registers one evaluation to a lane, as many passes as they fill;
+// with the baseline ones, the slice pass of one, two or four.
 template <IntersliceScheme scheme>
-bool slice_pass_for(const PreparedSlices &p, int count, const double *F, const double *lambda, const Mode *mode,
-                    Sides *sides, PassStatus *status) {
-    static const SlicePasses<scheme> sse2 = {slice_pass_sse2<scheme, 1>, slice_pass_sse2<scheme, 2>,
-                                             slice_pass_sse2<scheme, 4>};
+void pass_for(const PreparedSlices &p, int count, const double *F, const double *lambda, const Mode *mode, Sides *sides,
+              PassStatus *status) {
 #if defined(__x86_64__) || defined(__i386__)
-    static const SlicePasses<scheme> avx2 = {slice_pass_avx2<scheme, 1>, slice_pass_avx2<scheme, 2>,
-                                             slice_pass_avx2<scheme, 4>};
-    const SlicePasses<scheme> &passes = equilibrium_pass_width() == 4 ? avx2 : sse2;
-#else
-    const SlicePasses<scheme> &passes = sse2;
+    const int width = equilibrium_pass_width();
+    if (width >= 4) {
+        for (int first = 0; first < count; first += width) {
+            const int lanes = std::min(width, count - first);
+            if (width == 8)
+                lane_pass_avx512<scheme>(p, lanes, F + first, lambda + first, mode + first, sides + first,
+                                         status + first);
+            else
+                lane_pass_avx2<scheme>(p, lanes, F + first, lambda + first, mode + first, sides + first,
+                                       status + first);
+        }
+        return;
+    }
 #endif
-    if (count == 1)
-        passes.one(p, F, lambda, mode, sides, status);
-    else if (count == 2)
-        passes.two(p, F, lambda, mode, sides, status);
-    else if (count == 4)
-        passes.four(p, F, lambda, mode, sides, status);
+    for (int first = 0; first < count;) {
+        const int left = count - first;
+        const int lanes = left >= 4 ? 4 : left >= 2 ? 2 : 1;
+        if (lanes == 4)
+            slice_pass_sse2<scheme, 4>(p, F + first, lambda + first, mode + first, sides + first, status + first);
+        else if (lanes == 2)
+            slice_pass_sse2<scheme, 2>(p, F + first, lambda + first, mode + first, sides + first, status + first);
+        else
+            slice_pass_sse2<scheme, 1>(p, F + first, lambda + first, mode + first, sides + first, status + first);
+        first += lanes;
+    }
+}
+
+// The equilibrium sums of `count` (at most kPassMost) evaluations (F, lambda, mode) at once, for the scheme; false
+// where the scheme or a floor on m_alpha has no such pass. The seeded scheme is taken without seeds, where its
+// trial shear is 0 and it is the zero scheme. An evaluation's sums do not depend on the others taken with it.
+bool sides_in_pass(const PreparedSlices &p, int count, const double *F, const double *lambda, const Mode *mode,
+                   IntersliceScheme scheme, double m_alpha_floor, Sides *sides, PassStatus *status) {
+    if (m_alpha_floor != 0.0 || count > kPassMost)
+        return false;
+    if (scheme == IntersliceScheme::SolvedFarShear)
+        pass_for<IntersliceScheme::SolvedFarShear>(p, count, F, lambda, mode, sides, status);
+    else if (scheme == IntersliceScheme::ZeroFarShear || scheme == IntersliceScheme::SeededFarShear)
+        pass_for<IntersliceScheme::ZeroFarShear>(p, count, F, lambda, mode, sides, status);
     else
         return false;
     return true;
-}
-
-// The slice pass for the scheme; false where the scheme or a floor on m_alpha has no such pass. The seeded scheme
-// is taken without seeds, where its trial shear is 0 and it is the zero scheme.
-bool sides_in_pass(const PreparedSlices &p, int count, const double *F, const double *lambda, const Mode *mode,
-                   IntersliceScheme scheme, double m_alpha_floor, Sides *sides, PassStatus *status) {
-    if (m_alpha_floor != 0.0)
-        return false;
-    if (scheme == IntersliceScheme::SolvedFarShear)
-        return slice_pass_for<IntersliceScheme::SolvedFarShear>(p, count, F, lambda, mode, sides, status);
-    if (scheme == IntersliceScheme::ZeroFarShear || scheme == IntersliceScheme::SeededFarShear)
-        return slice_pass_for<IntersliceScheme::ZeroFarShear>(p, count, F, lambda, mode, sides, status);
-    return false;
 }
 
 // 2 C evaluations (F, lambda), coupled two by two with the modes in weights; false where the scheme or a floor on
@@ -702,7 +801,7 @@ int equilibrium_pass_width() {
 
 bool choose_equilibrium_pass_width(int width) {
 #if defined(__GNUC__)
-    if (width != 0 && width != 2 && !(width == 4 && widest_pass_width() >= 4))
+    if (width != 0 && width != 2 && !((width == 4 || width == 8) && widest_pass_width() >= width))
         return false;
     chosen_pass_width.store(width, std::memory_order_relaxed);
     return true;

@@ -268,7 +268,7 @@ TEST(RecordedResults, EveryPassWidthGivesTheSameBits) {
     for (const auto &surface : table)
         baseline.push_back(analyze_all_methods(surface.slices, surface.options));
     const auto same_bits = [](double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; };
-    for (const int width : {4}) {
+    for (const int width : {4, 8}) {
         if (!slope_stability::choose_equilibrium_pass_width(width))
             continue;
         for (std::size_t k = 0; k < table.size(); ++k) {
