@@ -113,9 +113,10 @@ struct PreparedSlices {
         column_count
     };
     std::vector<double> columns;
-    std::size_t stride = 0; // the length of a column: the slice count rounded up to whole registers of the pass
-    // Scratch columns of the slice pass (per-slice terms, shears) for the few evaluations of one pass.
-    mutable std::vector<double> pass;
+    // The columns again, each value twice in a row, for the pass that runs the moment and the force equation side
+    // by side; the last four hold the moment's value first and the force's second (the Pair order).
+    enum Pair { pair_moment_R = column_count, pair_moment_add_R, pair_moment_D, pair_moment_add_D, pair_count };
+    std::vector<double> pairs;
     // The last outcomes of damped_both on this set: the search asks for the same lambda from the same starts
     // more than once.
     struct Remembered {
@@ -131,7 +132,8 @@ struct PreparedSlices {
     mutable int remembered_next = 0;
 
     std::size_t size() const { return terms.size(); }
-    const double *column(Column c) const { return columns.data() + static_cast<std::size_t>(c) * stride; }
+    const double *column(Column c) const { return columns.data() + static_cast<std::size_t>(c) * size(); }
+    const double *pair(int c) const { return pairs.data() + static_cast<std::size_t>(c) * 2 * size(); }
 };
 
 PreparedSlices prepare_slices(const std::vector<Slice> &slices, const std::function<double(double)> &f, double kh,

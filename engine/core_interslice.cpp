@@ -36,13 +36,8 @@ void prepare_slices_into(PreparedSlices &prepared, const std::vector<Slice> &sli
         t.f_right = f(x_f);
         prepared.terms.push_back(t);
     }
-    // Each column padded to whole registers of the slice pass: a padding slice has m_alpha = 1 and nothing else.
-    const std::size_t stride = (n + 7) / 8 * 8;
-    prepared.stride = stride;
-    prepared.columns.assign(PreparedSlices::column_count * stride, 0.0);
+    prepared.columns.resize(PreparedSlices::column_count * n);
     double *const column = prepared.columns.data();
-    for (std::size_t i = n; i < stride; ++i)
-        column[PreparedSlices::cos_a * stride + i] = 1.0;
     for (std::size_t i = 0; i < n; ++i) {
         const SliceTerms &t = prepared.terms[i];
         const double values[PreparedSlices::column_count] = {
@@ -50,10 +45,28 @@ void prepare_slices_into(PreparedSlices &prepared, const std::vector<Slice> &sli
             t.cbu_cos, t.horizontal, t.fos_horizontal, t.f_right,     t.c_beta,         t.u_beta,
             t.tan_phi, t.R,          t.fos_moment,     -t.normal_arm, t.moment_driving, -t.fos_horizontal};
         for (int c = 0; c < PreparedSlices::column_count; ++c)
-            column[c * stride + i] = values[c];
+            column[c * n + i] = values[c];
     }
     prepared.remembered_count = 0;
     prepared.remembered_next = 0;
+    prepared.pairs.resize(PreparedSlices::pair_count * 2 * n);
+    double *const pair = prepared.pairs.data();
+    for (std::size_t i = 0; i < n; ++i) {
+        const SliceTerms &t = prepared.terms[i];
+        for (std::size_t c = 0; c < PreparedSlices::column_count; ++c) {
+            pair[(c * n + i) * 2] = column[c * n + i];
+            pair[(c * n + i) * 2 + 1] = column[c * n + i];
+        }
+        const double both[][2] = {{t.R, t.cos_a},
+                                  {t.fos_moment, -t.fos_horizontal},
+                                  {-t.normal_arm, t.sin_a},
+                                  {t.moment_driving, t.horizontal}};
+        for (std::size_t k = 0; k < 4; ++k) {
+            const std::size_t c = PreparedSlices::column_count + k;
+            pair[(c * n + i) * 2] = both[k][0];
+            pair[(c * n + i) * 2 + 1] = both[k][1];
+        }
+    }
     prepared.E.assign(n + 1, 0.0);
     prepared.X.assign(n + 1, 0.0);
     prepared.seeds.assign(n + 1, 0.0);
@@ -318,6 +331,116 @@ void lane_sides(const PreparedSlices &p, const double *F, const Mode *mode, doub
 }
 
 #if defined(__GNUC__)
+// Two evaluations in the two halves of one register: every operation below is the scalar one of lane_sides done
+// on both at once, with the same rounding. No m_alpha floor (a floored m_alpha takes the sign of a -0, which a
+// comparison does not see).
+typedef double Pair __attribute__((vector_size(16)));
+typedef long long PairMask __attribute__((vector_size(16)));
+
+// The columns of one pass register's terms of the sums: both halves the moment equation's, both the force
+// equation's, or the moment equation's first and the force equation's second.
+struct PairColumns {
+    const double *weight_R;
+    const double *add_R;
+    const double *weight_D;
+    const double *add_D;
+};
+
+PairColumns pair_columns(const PreparedSlices &p, Mode first, Mode second) {
+    if (first == Mode::moment && second == Mode::moment)
+        return {p.pair(PreparedSlices::R), p.pair(PreparedSlices::fos_moment), p.pair(PreparedSlices::minus_normal_arm),
+                p.pair(PreparedSlices::moment_driving)};
+    if (first == Mode::force && second == Mode::force)
+        return {p.pair(PreparedSlices::cos_a), p.pair(PreparedSlices::minus_fos_horizontal),
+                p.pair(PreparedSlices::sin_a), p.pair(PreparedSlices::horizontal)};
+    return {p.pair(PreparedSlices::pair_moment_R), p.pair(PreparedSlices::pair_moment_add_R),
+            p.pair(PreparedSlices::pair_moment_D), p.pair(PreparedSlices::pair_moment_add_D)};
+}
+
+// 2 C evaluations (F, lambda) in C registers, the equations of register c by weights[c]. C = 2 runs two chains
+// from slice to slice at once, which the pass's latency leaves room for.
+template <IntersliceScheme scheme, int C>
+void chain_sides(const PreparedSlices &p, const double *F, const double *lambda, const PairColumns *weights,
+                 Sides *sides, PassStatus *status) {
+    const std::size_t n = p.size();
+    const double *const cos_a = p.pair(PreparedSlices::cos_a);
+    const double *const sin_tan = p.pair(PreparedSlices::sin_tan);
+    const double *const tan_cos = p.pair(PreparedSlices::tan_cos);
+    const double *const sin_a = p.pair(PreparedSlices::sin_a);
+    const double *const vertical = p.pair(PreparedSlices::vertical);
+    const double *const cohesion_pore = p.pair(PreparedSlices::cohesion_pore);
+    const double *const cbu_cos = p.pair(PreparedSlices::cbu_cos);
+    const double *const horizontal = p.pair(PreparedSlices::horizontal);
+    const double *const fos_horizontal = p.pair(PreparedSlices::fos_horizontal);
+    const double *const f_right = p.pair(PreparedSlices::f_right);
+    const double *const c_beta = p.pair(PreparedSlices::c_beta);
+    const double *const u_beta = p.pair(PreparedSlices::u_beta);
+    const double *const tan_phi = p.pair(PreparedSlices::tan_phi);
+    const auto at = [](const double *values, std::size_t i) {
+        Pair v;
+        __builtin_memcpy(&v, values + 2 * i, sizeof v);
+        return v;
+    };
+    const PairMask no_sign = {0x7fffffffffffffffLL, 0x7fffffffffffffffLL};
+    const auto magnitude = [no_sign](Pair v) {
+        return reinterpret_cast<Pair>(reinterpret_cast<PairMask>(v) & no_sign);
+    };
+    const Pair one = {1.0, 1.0};
+    const Pair tiny = {1e-9, 1e-9};
+    Pair lambda_pair[C];
+    Pair inv_F[C];
+    Pair E_left[C];
+    Pair X_left[C];
+    Pair resisting[C];
+    Pair driving[C];
+    PairMask near_zero[C];
+    PairMask singular[C];
+    for (int c = 0; c < C; ++c) {
+        lambda_pair[c] = Pair{lambda[2 * c], lambda[2 * c + 1]};
+        inv_F[c] = one / Pair{F[2 * c], F[2 * c + 1]};
+        E_left[c] = X_left[c] = resisting[c] = driving[c] = Pair{0.0, 0.0};
+        near_zero[c] = singular[c] = PairMask{0, 0};
+    }
+    for (std::size_t i = 0; i < n; ++i) {
+        for (int c = 0; c < C; ++c) {
+            const Pair lf = lambda_pair[c] * at(f_right, i);
+            const Pair m_alpha = at(cos_a, i) + at(sin_tan, i) * inv_F[c];
+            near_zero[c] |= magnitude(m_alpha) < tiny;
+            const Pair inv_m = one / m_alpha;
+            const Pair free = at(vertical, i) - at(cohesion_pore, i) * inv_F[c];
+            const Pair per_N = at(tan_cos, i) * inv_F[c] - at(sin_a, i);
+            const Pair fixed = at(cbu_cos, i) * inv_F[c] - at(horizontal, i) - at(fos_horizontal, i) * inv_F[c];
+            const Pair slope = per_N * inv_m;
+            const Pair E0 = E_left[c] + slope * (free - X_left[c]) + fixed;
+            Pair E_right = E0;
+            Pair X_right;
+            if constexpr (scheme == IntersliceScheme::SolvedFarShear) {
+                const Pair M = one - slope * lf;
+                singular[c] |= ~(magnitude(M) > tiny);
+                X_right = (lf / M) * E0;
+                E_right = E0 + slope * X_right;
+            } else {
+                X_right = lf * E_right;
+            }
+            const Pair N = (free - X_left[c] + X_right) * inv_m;
+            const Pair base_resistance = at(c_beta, i) + (N - at(u_beta, i)) * at(tan_phi, i);
+            resisting[c] += base_resistance * at(weights[c].weight_R, i) + at(weights[c].add_R, i);
+            driving[c] += at(weights[c].add_D, i) + N * at(weights[c].weight_D, i);
+            E_left[c] = E_right;
+            X_left[c] = X_right;
+        }
+    }
+    for (int l = 0; l < 2 * C; ++l) {
+        const int c = l / 2;
+        const int half = l % 2;
+        sides[l].resisting = resisting[c][half];
+        sides[l].driving = driving[c][half];
+        status[l] = near_zero[c][half]  ? PassStatus::m_alpha_near_zero
+                    : singular[c][half] ? PassStatus::needs_recursion
+                                        : PassStatus::ok;
+    }
+}
+
 // The modes of the two evaluations that run_lanes couples into one pass slot.
 struct PairWeights {
     Mode first;
@@ -328,19 +451,11 @@ PairWeights pair_weights(const PreparedSlices &, Mode first, Mode second) {
     return {first, second};
 }
 
-// The most evaluations one slice pass takes.
+// The most evaluations one call of sides_in_pass takes.
 constexpr int kPassMost = 8;
-
-// The scratch columns of one evaluation in the slice pass, each one longer than the padded slice count so that
-// entry -1 (the left end) is there to read.
-enum PassColumn { pass_slope, pass_free, pass_fixed, pass_k, pass_inv_m, pass_X, pass_R, pass_D, pass_column_count };
 
 // A register of W doubles, and its comparison mask.
 template <int W> struct Register;
-template <> struct Register<2> {
-    typedef double Values __attribute__((vector_size(16)));
-    typedef long long Mask __attribute__((vector_size(16)));
-};
 template <> struct Register<4> {
     typedef double Values __attribute__((vector_size(32)));
     typedef long long Mask __attribute__((vector_size(32)));
@@ -349,181 +464,6 @@ template <> struct Register<8> {
     typedef double Values __attribute__((vector_size(64)));
     typedef long long Mask __attribute__((vector_size(64)));
 };
-
-// The equilibrium sums of `count` evaluations (F, lambda, mode) in one pass over the slices: the operations of
-// lane_sides, in their order, so that the sums are theirs to the last bit, but arranged so that only the chain
-// from slice to slice waits on the slice before. The per-slice terms (the divisions among them), and then the
-// normal forces and the terms of the sums, are independent from slice to slice and run W slices to a register;
-// the chain of the interslice forces and the adding up of the sums run slice by slice, every evaluation's side by
-// side. Each value is worked out by the same operations whatever W is, so every width gives the same bits.
-template <int W, IntersliceScheme scheme, int count>
-[[gnu::always_inline]] inline void slice_pass(const PreparedSlices &p, const double *F, const double *lambda,
-                                              const Mode *mode, Sides *sides, PassStatus *status) {
-    typedef typename Register<W>::Values V;
-    typedef typename Register<W>::Mask VMask;
-    const std::size_t n = p.size();
-    const std::size_t stride = p.stride;
-    const std::size_t scratch_stride = stride + 1;
-    const std::size_t needed = static_cast<std::size_t>(count) * pass_column_count * scratch_stride;
-    if (p.pass.size() < needed)
-        p.pass.resize(needed);
-    double *const scratch = p.pass.data();
-    // Column c of evaluation e, from its entry 0.
-    const auto column_of = [scratch, scratch_stride](int e, int c) {
-        return scratch + (static_cast<std::size_t>(e) * pass_column_count + c) * scratch_stride + 1;
-    };
-    V zero;
-    V one;
-    V tiny;
-    VMask no_sign;
-    for (int j = 0; j < W; ++j) {
-        zero[j] = 0.0;
-        one[j] = 1.0;
-        tiny[j] = 1e-9;
-        no_sign[j] = 0x7fffffffffffffffLL;
-    }
-    bool near_zero[count];
-    bool singular[count];
-    // 1. The per-slice terms. The padding slices after the last have m_alpha = 1 and raise no flag.
-    for (int e = 0; e < count; ++e) {
-        const V inv_F = 1.0 / F[e] + zero;
-        const V v_lambda = lambda[e] + zero;
-        VMask flag_zero = {};
-        VMask flag_singular = {};
-        double *const out_slope = column_of(e, pass_slope);
-        double *const out_free = column_of(e, pass_free);
-        double *const out_fixed = column_of(e, pass_fixed);
-        double *const out_k = column_of(e, pass_k);
-        double *const out_inv_m = column_of(e, pass_inv_m);
-        const double *const cos_a = p.column(PreparedSlices::cos_a);
-        const double *const sin_tan = p.column(PreparedSlices::sin_tan);
-        const double *const tan_cos = p.column(PreparedSlices::tan_cos);
-        const double *const sin_a = p.column(PreparedSlices::sin_a);
-        const double *const vertical = p.column(PreparedSlices::vertical);
-        const double *const cohesion_pore = p.column(PreparedSlices::cohesion_pore);
-        const double *const cbu_cos = p.column(PreparedSlices::cbu_cos);
-        const double *const horizontal = p.column(PreparedSlices::horizontal);
-        const double *const fos_horizontal = p.column(PreparedSlices::fos_horizontal);
-        const double *const f_right = p.column(PreparedSlices::f_right);
-        for (std::size_t i = 0; i < stride; i += W) {
-            V c_cos_a, c_sin_tan, c_tan_cos, c_sin_a, c_vertical, c_cohesion_pore, c_cbu_cos, c_horizontal,
-                c_fos_horizontal, c_f_right;
-            __builtin_memcpy(&c_cos_a, cos_a + i, sizeof(V));
-            __builtin_memcpy(&c_sin_tan, sin_tan + i, sizeof(V));
-            __builtin_memcpy(&c_tan_cos, tan_cos + i, sizeof(V));
-            __builtin_memcpy(&c_sin_a, sin_a + i, sizeof(V));
-            __builtin_memcpy(&c_vertical, vertical + i, sizeof(V));
-            __builtin_memcpy(&c_cohesion_pore, cohesion_pore + i, sizeof(V));
-            __builtin_memcpy(&c_cbu_cos, cbu_cos + i, sizeof(V));
-            __builtin_memcpy(&c_horizontal, horizontal + i, sizeof(V));
-            __builtin_memcpy(&c_fos_horizontal, fos_horizontal + i, sizeof(V));
-            __builtin_memcpy(&c_f_right, f_right + i, sizeof(V));
-            const V m_alpha = c_cos_a + c_sin_tan * inv_F;
-            flag_zero |= reinterpret_cast<V>(reinterpret_cast<VMask>(m_alpha) & no_sign) < tiny;
-            const V inv_m = one / m_alpha;
-            const V free = c_vertical - c_cohesion_pore * inv_F;
-            const V per_N = c_tan_cos * inv_F - c_sin_a;
-            const V fixed = c_cbu_cos * inv_F - c_horizontal - c_fos_horizontal * inv_F;
-            const V slope = per_N * inv_m;
-            const V lf = v_lambda * c_f_right;
-            V k = lf; // X_R = k E0
-            if constexpr (scheme == IntersliceScheme::SolvedFarShear) {
-                const V M = one - slope * lf;
-                flag_singular |= ~(reinterpret_cast<V>(reinterpret_cast<VMask>(M) & no_sign) > tiny);
-                k = lf / M;
-            }
-            __builtin_memcpy(out_slope + i, &slope, sizeof(V));
-            __builtin_memcpy(out_free + i, &free, sizeof(V));
-            __builtin_memcpy(out_fixed + i, &fixed, sizeof(V));
-            __builtin_memcpy(out_k + i, &k, sizeof(V));
-            __builtin_memcpy(out_inv_m + i, &inv_m, sizeof(V));
-        }
-        near_zero[e] = false;
-        singular[e] = false;
-        for (int j = 0; j < W; ++j) {
-            near_zero[e] = near_zero[e] || flag_zero[j] != 0;
-            singular[e] = singular[e] || flag_singular[j] != 0;
-        }
-    }
-    // 2. The chain of the interslice forces. Left of the first slice there is none; right of the last, the
-    // padding slices take none.
-    double E_left[count];
-    double X_left[count];
-    for (int e = 0; e < count; ++e) {
-        E_left[e] = 0.0;
-        X_left[e] = 0.0;
-        column_of(e, pass_X)[-1] = 0.0;
-    }
-    for (std::size_t i = 0; i < n; ++i) {
-        for (int e = 0; e < count; ++e) {
-            const double slope = column_of(e, pass_slope)[i];
-            const double E0 =
-                E_left[e] + slope * (column_of(e, pass_free)[i] - X_left[e]) + column_of(e, pass_fixed)[i];
-            const double X_right = column_of(e, pass_k)[i] * E0;
-            E_left[e] = scheme == IntersliceScheme::SolvedFarShear ? E0 + slope * X_right : E0;
-            X_left[e] = X_right;
-            column_of(e, pass_X)[i] = X_right;
-        }
-    }
-    for (int e = 0; e < count; ++e)
-        for (std::size_t i = n; i < stride; ++i)
-            column_of(e, pass_X)[i] = 0.0;
-    // 3. The normal forces and each slice's terms of the sums.
-    for (int e = 0; e < count; ++e) {
-        const bool moment = mode[e] == Mode::moment;
-        const double *const weight_R = p.column(moment ? PreparedSlices::R : PreparedSlices::cos_a);
-        const double *const add_R =
-            p.column(moment ? PreparedSlices::fos_moment : PreparedSlices::minus_fos_horizontal);
-        const double *const weight_D = p.column(moment ? PreparedSlices::minus_normal_arm : PreparedSlices::sin_a);
-        const double *const add_D = p.column(moment ? PreparedSlices::moment_driving : PreparedSlices::horizontal);
-        const double *const c_beta = p.column(PreparedSlices::c_beta);
-        const double *const u_beta = p.column(PreparedSlices::u_beta);
-        const double *const tan_phi = p.column(PreparedSlices::tan_phi);
-        const double *const X = column_of(e, pass_X);
-        const double *const free_e = column_of(e, pass_free);
-        const double *const inv_m_e = column_of(e, pass_inv_m);
-        double *const out_R = column_of(e, pass_R);
-        double *const out_D = column_of(e, pass_D);
-        for (std::size_t i = 0; i < stride; i += W) {
-            V X_left_v, X_right, free, inv_m, c_c_beta, c_u_beta, c_tan_phi, w_R, a_R, w_D, a_D;
-            __builtin_memcpy(&X_left_v, X + i - 1, sizeof(V));
-            __builtin_memcpy(&X_right, X + i, sizeof(V));
-            __builtin_memcpy(&free, free_e + i, sizeof(V));
-            __builtin_memcpy(&inv_m, inv_m_e + i, sizeof(V));
-            __builtin_memcpy(&c_c_beta, c_beta + i, sizeof(V));
-            __builtin_memcpy(&c_u_beta, u_beta + i, sizeof(V));
-            __builtin_memcpy(&c_tan_phi, tan_phi + i, sizeof(V));
-            __builtin_memcpy(&w_R, weight_R + i, sizeof(V));
-            __builtin_memcpy(&a_R, add_R + i, sizeof(V));
-            __builtin_memcpy(&w_D, weight_D + i, sizeof(V));
-            __builtin_memcpy(&a_D, add_D + i, sizeof(V));
-            const V N = (free - X_left_v + X_right) * inv_m;
-            const V base_resistance = c_c_beta + (N - c_u_beta) * c_tan_phi;
-            const V term_R = base_resistance * w_R + a_R;
-            const V term_D = a_D + N * w_D;
-            __builtin_memcpy(out_R + i, &term_R, sizeof(V));
-            __builtin_memcpy(out_D + i, &term_D, sizeof(V));
-        }
-    }
-    // 4. The sums, slice by slice.
-    double resisting[count];
-    double driving[count];
-    for (int e = 0; e < count; ++e)
-        resisting[e] = driving[e] = 0.0;
-    for (std::size_t i = 0; i < n; ++i) {
-        for (int e = 0; e < count; ++e) {
-            resisting[e] += column_of(e, pass_R)[i];
-            driving[e] += column_of(e, pass_D)[i];
-        }
-    }
-    for (int e = 0; e < count; ++e) {
-        sides[e].resisting = resisting[e];
-        sides[e].driving = driving[e];
-        status[e] = near_zero[e]  ? PassStatus::m_alpha_near_zero
-                    : singular[e] ? PassStatus::needs_recursion
-                                  : PassStatus::ok;
-    }
-}
 
 // The equilibrium sums of up to W evaluations in one pass, one evaluation to each of the W lanes of a register:
 // again the operations of lane_sides in their order. With the wide registers the whole pass is a few instructions
@@ -538,7 +478,7 @@ template <int W, IntersliceScheme scheme>
     V one;
     V tiny;
     VMask no_sign;
-    V inv_F;
+    V v_F;
     V v_lambda;
     VMask moment; // all ones in the lanes of the moment equation
     for (int j = 0; j < W; ++j) {
@@ -548,10 +488,11 @@ template <int W, IntersliceScheme scheme>
         one[j] = 1.0;
         tiny[j] = 1e-9;
         no_sign[j] = 0x7fffffffffffffffLL;
-        inv_F[j] = 1.0 / F[l];
+        v_F[j] = F[l];
         v_lambda[j] = lambda[l];
         moment[j] = mode[l] == Mode::moment ? -1LL : 0LL;
     }
+    const V inv_F = one / v_F;
     const double *const cos_a = p.column(PreparedSlices::cos_a);
     const double *const sin_tan = p.column(PreparedSlices::sin_tan);
     const double *const tan_cos = p.column(PreparedSlices::tan_cos);
@@ -598,15 +539,16 @@ template <int W, IntersliceScheme scheme>
         }
         const V N = (free - X_left + X_right) * inv_m;
         const V base_resistance = c_beta[i] + (N - u_beta[i]) * tan_phi[i];
-        // Each lane's terms of its own equation, picked bit for bit.
-        const V weight_R = reinterpret_cast<V>((reinterpret_cast<VMask>(R[i] + zero) & moment) |
-                                               (reinterpret_cast<VMask>(cos_a[i] + zero) & ~moment));
-        const V add_R = reinterpret_cast<V>((reinterpret_cast<VMask>(fos_moment[i] + zero) & moment) |
-                                            (reinterpret_cast<VMask>(minus_fos_horizontal[i] + zero) & ~moment));
-        const V weight_D = reinterpret_cast<V>((reinterpret_cast<VMask>(minus_normal_arm[i] + zero) & moment) |
-                                               (reinterpret_cast<VMask>(sin_a[i] + zero) & ~moment));
-        const V add_D = reinterpret_cast<V>((reinterpret_cast<VMask>(moment_driving[i] + zero) & moment) |
-                                            (reinterpret_cast<VMask>(horizontal[i] + zero) & ~moment));
+        // Each lane's terms of its own equation, picked bit for bit (x - 0 is x, also for x = -0).
+        const VMask force = ~moment;
+        const V weight_R = reinterpret_cast<V>((reinterpret_cast<VMask>(R[i] - zero) & moment) |
+                                               (reinterpret_cast<VMask>(cos_a[i] - zero) & force));
+        const V add_R = reinterpret_cast<V>((reinterpret_cast<VMask>(fos_moment[i] - zero) & moment) |
+                                            (reinterpret_cast<VMask>(minus_fos_horizontal[i] - zero) & force));
+        const V weight_D = reinterpret_cast<V>((reinterpret_cast<VMask>(minus_normal_arm[i] - zero) & moment) |
+                                               (reinterpret_cast<VMask>(sin_a[i] - zero) & force));
+        const V add_D = reinterpret_cast<V>((reinterpret_cast<VMask>(moment_driving[i] - zero) & moment) |
+                                            (reinterpret_cast<VMask>(horizontal[i] - zero) & force));
         resisting += base_resistance * weight_R + add_R;
         driving += add_D + N * weight_D;
         E_left = E_right;
@@ -637,12 +579,6 @@ __attribute__((target("avx512f"))) void lane_pass_avx512(const PreparedSlices &p
 }
 #endif
 
-template <IntersliceScheme scheme, int count>
-void slice_pass_sse2(const PreparedSlices &p, const double *F, const double *lambda, const Mode *mode, Sides *sides,
-                     PassStatus *status) {
-    slice_pass<2, scheme, count>(p, F, lambda, mode, sides, status);
-}
-
 int widest_pass_width() {
 #if defined(__x86_64__) || defined(__i386__)
     if (__builtin_cpu_supports("avx512f"))
@@ -656,11 +592,15 @@ int widest_pass_width() {
 // The width tests chose, or 0 for the widest.
 std::atomic<int> chosen_pass_width{0};
 
-// Up to kPassMost evaluations: with the wide registers one evaluation to a lane, as many passes as they fill;
-// with the baseline ones, the slice pass of one, two or four.
+// Up to kPassMost evaluations. One alone takes lane_sides; more, with the wide registers, one evaluation to a lane
+// in as many passes as they fill, and with the baseline ones two to a register, two registers to a pass.
 template <IntersliceScheme scheme>
 void pass_for(const PreparedSlices &p, int count, const double *F, const double *lambda, const Mode *mode, Sides *sides,
               PassStatus *status) {
+    if (count == 1) {
+        lane_sides<scheme, 1>(p, F, mode, lambda[0], 0.0, sides, status);
+        return;
+    }
 #if defined(__x86_64__) || defined(__i386__)
     const int width = equilibrium_pass_width();
     if (width >= 4) {
@@ -678,14 +618,19 @@ void pass_for(const PreparedSlices &p, int count, const double *F, const double 
 #endif
     for (int first = 0; first < count;) {
         const int left = count - first;
-        const int lanes = left >= 4 ? 4 : left >= 2 ? 2 : 1;
-        if (lanes == 4)
-            slice_pass_sse2<scheme, 4>(p, F + first, lambda + first, mode + first, sides + first, status + first);
-        else if (lanes == 2)
-            slice_pass_sse2<scheme, 2>(p, F + first, lambda + first, mode + first, sides + first, status + first);
-        else
-            slice_pass_sse2<scheme, 1>(p, F + first, lambda + first, mode + first, sides + first, status + first);
-        first += lanes;
+        PairColumns columns[2];
+        for (int c = 0; c < 2 && 2 * c + 1 < left; ++c)
+            columns[c] = pair_columns(p, mode[first + 2 * c], mode[first + 2 * c + 1]);
+        if (left >= 4) {
+            chain_sides<scheme, 2>(p, F + first, lambda + first, columns, sides + first, status + first);
+            first += 4;
+        } else if (left >= 2) {
+            chain_sides<scheme, 1>(p, F + first, lambda + first, columns, sides + first, status + first);
+            first += 2;
+        } else {
+            lane_sides<scheme, 1>(p, F + first, mode + first, lambda[first], 0.0, sides + first, status + first);
+            first += 1;
+        }
     }
 }
 
@@ -738,15 +683,6 @@ bool sides_in_chains(const PreparedSlices &, const double *, const double *, con
 template <int L>
 bool sides_in_lanes(const PreparedSlices &p, const double *F, const Mode *mode, double lambda, IntersliceScheme scheme,
                     const std::vector<double> *seeds, double m_alpha_floor, Sides *sides, PassStatus *status) {
-#if defined(__GNUC__)
-    if (L <= kPassMost && !(seeds && scheme == IntersliceScheme::SeededFarShear)) {
-        double lambdas[L];
-        for (int l = 0; l < L; ++l)
-            lambdas[l] = lambda;
-        if (sides_in_pass(p, L, F, lambdas, mode, scheme, m_alpha_floor, sides, status))
-            return true;
-    }
-#endif
     switch (scheme) {
     case IntersliceScheme::ZeroFarShear:
         lane_sides<IntersliceScheme::ZeroFarShear, L>(p, F, mode, lambda, m_alpha_floor, sides, status);
