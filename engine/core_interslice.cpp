@@ -650,18 +650,27 @@ bool sides_in_pass(const PreparedSlices &p, int count, const double *F, const do
     return true;
 }
 
-// 2 C evaluations (F, lambda), coupled two by two with the modes in weights; false where the scheme or a floor on
-// m_alpha has no such pass.
+// 2 couples evaluations (F, lambda) (at most kPassMost), coupled two by two with the modes in weights; false where
+// the scheme or a floor on m_alpha has no such pass.
+bool sides_in_couples(const PreparedSlices &p, int couples, const double *F, const double *lambda,
+                      const PairWeights *weights, IntersliceScheme scheme, double m_alpha_floor, Sides *sides,
+                      PassStatus *status) {
+    Mode mode[kPassMost];
+    if (2 * couples > kPassMost)
+        return false;
+    for (int c = 0; c < couples; ++c) {
+        mode[2 * c] = weights[c].first;
+        mode[2 * c + 1] = weights[c].second;
+    }
+    return sides_in_pass(p, 2 * couples, F, lambda, mode, scheme, m_alpha_floor, sides, status);
+}
+
+// sides_in_couples of C couples.
 template <int C>
 bool sides_in_chains(const PreparedSlices &p, const double *F, const double *lambda, const PairWeights *weights,
                      IntersliceScheme scheme, double m_alpha_floor, Sides *sides, PassStatus *status) {
     static_assert(2 * C <= kPassMost, "one pass takes at most kPassMost evaluations");
-    Mode mode[2 * C];
-    for (int c = 0; c < C; ++c) {
-        mode[2 * c] = weights[c].first;
-        mode[2 * c + 1] = weights[c].second;
-    }
-    return sides_in_pass(p, 2 * C, F, lambda, mode, scheme, m_alpha_floor, sides, status);
+    return sides_in_couples(p, C, F, lambda, weights, scheme, m_alpha_floor, sides, status);
 }
 #else
 struct PairWeights {};
@@ -670,7 +679,14 @@ PairWeights pair_weights(const PreparedSlices &, Mode, Mode) {
     return {};
 }
 
+constexpr int kPassMost = 8;
+
 // Without the register type every evaluation takes its own pass.
+bool sides_in_couples(const PreparedSlices &, int, const double *, const double *, const PairWeights *,
+                      IntersliceScheme, double, Sides *, PassStatus *) {
+    return false;
+}
+
 template <int C>
 bool sides_in_chains(const PreparedSlices &, const double *, const double *, const PairWeights *, IntersliceScheme,
                      double, Sides *, PassStatus *) {
@@ -1038,10 +1054,10 @@ void run_lanes(const PreparedSlices &p, DampedLane *lanes, int count, double tol
         bool evaluated[kMostLanes] = {};
         int next = 0;
         while (next + 1 < ordered) {
-            const int couples = next + 3 < ordered ? 2 : 1;
-            double F[4];
-            double lambda[4];
-            PairWeights weights[2];
+            const int couples = std::min((ordered - next) / 2, kPassMost / 2);
+            double F[kPassMost];
+            double lambda[kPassMost];
+            PairWeights weights[kPassMost / 2];
             for (int k = 0; k < 2 * couples; ++k) {
                 F[k] = order[next + k]->point();
                 lambda[k] = order[next + k]->lambda;
@@ -1049,9 +1065,7 @@ void run_lanes(const PreparedSlices &p, DampedLane *lanes, int count, double tol
             for (int c = 0; c < couples; ++c)
                 weights[c] = pair_weights(p, order[next + 2 * c]->mode, order[next + 2 * c + 1]->mode);
             const bool done =
-                couples == 2
-                    ? sides_in_chains<2>(p, F, lambda, weights, scheme, m_alpha_floor, sides + next, status + next)
-                    : sides_in_chains<1>(p, F, lambda, weights, scheme, m_alpha_floor, sides + next, status + next);
+                sides_in_couples(p, couples, F, lambda, weights, scheme, m_alpha_floor, sides + next, status + next);
             if (!done)
                 break;
             for (int k = 0; k < 2 * couples; ++k)
