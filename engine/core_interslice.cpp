@@ -540,15 +540,10 @@ template <int W, IntersliceScheme scheme>
         const V N = (free - X_left + X_right) * inv_m;
         const V base_resistance = c_beta[i] + (N - u_beta[i]) * tan_phi[i];
         // Each lane's terms of its own equation, picked bit for bit (x - 0 is x, also for x = -0).
-        const VMask force = ~moment;
-        const V weight_R = reinterpret_cast<V>((reinterpret_cast<VMask>(R[i] - zero) & moment) |
-                                               (reinterpret_cast<VMask>(cos_a[i] - zero) & force));
-        const V add_R = reinterpret_cast<V>((reinterpret_cast<VMask>(fos_moment[i] - zero) & moment) |
-                                            (reinterpret_cast<VMask>(minus_fos_horizontal[i] - zero) & force));
-        const V weight_D = reinterpret_cast<V>((reinterpret_cast<VMask>(minus_normal_arm[i] - zero) & moment) |
-                                               (reinterpret_cast<VMask>(sin_a[i] - zero) & force));
-        const V add_D = reinterpret_cast<V>((reinterpret_cast<VMask>(moment_driving[i] - zero) & moment) |
-                                            (reinterpret_cast<VMask>(horizontal[i] - zero) & force));
+        const V weight_R = moment ? R[i] - zero : cos_a[i] - zero;
+        const V add_R = moment ? fos_moment[i] - zero : minus_fos_horizontal[i] - zero;
+        const V weight_D = moment ? minus_normal_arm[i] - zero : sin_a[i] - zero;
+        const V add_D = moment ? moment_driving[i] - zero : horizontal[i] - zero;
         resisting += base_resistance * weight_R + add_R;
         driving += add_D + N * weight_D;
         E_left = E_right;
