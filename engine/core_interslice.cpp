@@ -645,8 +645,8 @@ bool sides_in_pass(const PreparedSlices &p, int count, const double *F, const do
     return true;
 }
 
-// 2 couples evaluations (F, lambda) (at most kPassMost), coupled two by two with the modes in weights; false where
-// the scheme or a floor on m_alpha has no such pass.
+// sides_in_pass for `couples` couples of evaluations (F, lambda), the modes of couple c in weights[c]; false where
+// the scheme or a floor on m_alpha has no such pass, or the couples are more than a pass takes.
 bool sides_in_couples(const PreparedSlices &p, int couples, const double *F, const double *lambda,
                       const PairWeights *weights, IntersliceScheme scheme, double m_alpha_floor, Sides *sides,
                       PassStatus *status) {
