@@ -132,6 +132,12 @@ struct PreparedSlices {
     mutable std::uint64_t remembered_generation = 0;
     mutable int remembered_count = 0;
     mutable int remembered_next = 0; // turns the place taken where every place a key may go is in use
+    // A range of F over which every slice's m_alpha keeps its sign and stays clear of the floor (smooth_floor) by a
+    // margin, found in the generation smooth_generation: the damped iterations of one set ask about ranges within.
+    mutable double smooth_lo = 0.0;
+    mutable double smooth_hi = 0.0;
+    mutable double smooth_floor = 0.0;
+    mutable std::uint64_t smooth_generation = 0;
 
     std::size_t size() const { return terms.size(); }
     const double *column(Column c) const { return columns.data() + static_cast<std::size_t>(c) * size(); }

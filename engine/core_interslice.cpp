@@ -576,55 +576,74 @@ constexpr int kTailNodes = 5;
 // from the sums, damping R / D.
 struct TailModel {
     double x[kTailNodes] = {};
-    double q[kTailNodes] = {};
-    double c[kTailNodes] = {};
+    // d[i][j] = q[x_i .. x_j], the divided differences of the nodes i to j (i <= j), d[i][i] the part at x_i; the
+    // polynomial's coefficients are d[0][j]. A new node adds the differences that end at it, each by the same
+    // operation on the same values as a fit of all the nodes would take, so that the table is that fit's to the
+    // last bit; the oldest node's row goes when the window moves on.
+    double d[kTailNodes][kTailNodes] = {};
     int count = 0; // nodes held, the newest last
 
     void add(double F, double part) {
         if (count == kTailNodes) {
             for (int j = 1; j < kTailNodes; ++j) {
                 x[j - 1] = x[j];
-                q[j - 1] = q[j];
+                for (int i = 1; i <= j; ++i)
+                    d[i - 1][j - 1] = d[i][j];
             }
             --count;
         }
-        x[count] = F;
-        q[count] = part;
+        const int j = count;
+        x[j] = F;
+        d[j][j] = part;
+        for (int i = j - 1; i >= 0; --i)
+            d[i][j] = (d[i + 1][j] - d[i][j - 1]) / (x[j] - x[i]);
         ++count;
     }
-    // The fit and the polynomial of N nodes: with N known the loops unroll, and a fit's divisions of one order,
-    // which do not depend on each other, go two to a register.
-    template <int N> void fit() {
-        for (int j = 0; j < N; ++j)
-            c[j] = q[j];
-        for (int order = 1; order < N; ++order)
-            for (int j = N - 1; j >= order; --j)
-                c[j] = (c[j] - c[j - 1]) / (x[j] - x[j - order]);
-    }
+    double top() const { return d[0][count - 1]; }
+    // The polynomial of N nodes: with N known the loop unrolls.
     template <int N> double at(double F) const {
-        double value = c[N - 1];
+        double value = d[0][N - 1];
         for (int j = N - 2; j >= 0; --j)
-            value = value * (F - x[j]) + c[j];
+            value = value * (F - x[j]) + d[0][j];
         return value;
     }
 };
 
 // Whether every slice's m_alpha keeps one sign and stays clear of the floor and of zero over [lo, hi]: m_alpha is
 // monotonic in F, so the two ends tell. Inside such a range the damped step is a smooth function of F.
+// Monotonic m_alpha also makes the union of two such ranges that overlap one: the set keeps the widest it has met
+// whose ends clear the bound by far more than the rounding of m_alpha, and answers for ranges within it.
 bool smooth_between(const PreparedSlices &p, double lo, double hi, double m_alpha_floor) {
     if (!(lo > 0.0 && hi >= lo && std::isfinite(hi)))
         return false;
+    const bool known = p.smooth_generation == p.remembered_generation && p.smooth_floor == m_alpha_floor;
+    if (known && lo >= p.smooth_lo && hi <= p.smooth_hi)
+        return true;
     const double clear = std::max(m_alpha_floor, 1e-6);
+    const double clear_by_far = clear + 1e-9;
     const double inv_lo = 1.0 / lo;
     const double inv_hi = 1.0 / hi;
     const double *const cos_a = p.column(PreparedSlices::cos_a);
     const double *const sin_tan = p.column(PreparedSlices::sin_tan);
     // Every slice looked at without a branch, which lets the loop run two slices to a register.
     bool smooth = true;
+    bool by_far = true;
     for (std::size_t i = 0; i < p.size(); ++i) {
         const double at_lo = cos_a[i] + sin_tan[i] * inv_lo;
         const double at_hi = cos_a[i] + sin_tan[i] * inv_hi;
         smooth &= (at_lo * at_hi > 0.0) & (std::fabs(at_lo) > clear) & (std::fabs(at_hi) > clear);
+        by_far &= (std::fabs(at_lo) > clear_by_far) & (std::fabs(at_hi) > clear_by_far);
+    }
+    if (smooth && by_far) {
+        if (known && lo <= p.smooth_hi && hi >= p.smooth_lo) {
+            p.smooth_lo = std::min(p.smooth_lo, lo);
+            p.smooth_hi = std::max(p.smooth_hi, hi);
+        } else if (!known || hi - lo > p.smooth_hi - p.smooth_lo) {
+            p.smooth_lo = lo;
+            p.smooth_hi = hi;
+            p.smooth_floor = m_alpha_floor;
+            p.smooth_generation = p.remembered_generation;
+        }
     }
     return smooth;
 }
@@ -699,8 +718,7 @@ struct DampedLane {
         const double limit = 1e-11 * std::min(1.0, std::fabs(F));
         if (last_top >= 0.0 && n == last_count && last_top * span > 100.0 * limit)
             return false;
-        model.fit<n>();
-        last_top = std::fabs(model.c[n - 1]);
+        last_top = std::fabs(model.top());
         last_count = n;
         if (!(last_top * span < limit))
             return false;
