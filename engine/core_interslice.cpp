@@ -575,12 +575,13 @@ constexpr int kTailNodes = 5;
 // The iterates met so far and the interpolating polynomial (Newton form) through them of the damped step's part
 // from the sums, damping R / D.
 struct TailModel {
-    double x[kTailNodes] = {};
+    // x and d are read only where count says they are written.
+    double x[kTailNodes];
     // d[i][j] = q[x_i .. x_j], the divided differences of the nodes i to j (i <= j), d[i][i] the part at x_i; the
     // polynomial's coefficients are d[0][j]. A new node adds the differences that end at it, each by the same
     // operation on the same values as a fit of all the nodes would take, so that the table is that fit's to the
     // last bit; the oldest node's row goes when the window moves on.
-    double d[kTailNodes][kTailNodes] = {};
+    double d[kTailNodes][kTailNodes];
     int count = 0; // nodes held, the newest last
 
     void add(double F, double part) {
@@ -621,30 +622,42 @@ bool smooth_between(const PreparedSlices &p, double lo, double hi, double m_alph
         return true;
     const double clear = std::max(m_alpha_floor, 1e-6);
     const double clear_by_far = clear + 1e-9;
-    const double inv_lo = 1.0 / lo;
-    const double inv_hi = 1.0 / hi;
     const double *const cos_a = p.column(PreparedSlices::cos_a);
     const double *const sin_tan = p.column(PreparedSlices::sin_tan);
     // Every slice looked at without a branch, which lets the loop run two slices to a register.
-    bool smooth = true;
-    bool by_far = true;
-    for (std::size_t i = 0; i < p.size(); ++i) {
-        const double at_lo = cos_a[i] + sin_tan[i] * inv_lo;
-        const double at_hi = cos_a[i] + sin_tan[i] * inv_hi;
-        smooth &= (at_lo * at_hi > 0.0) & (std::fabs(at_lo) > clear) & (std::fabs(at_hi) > clear);
-        by_far &= (std::fabs(at_lo) > clear_by_far) & (std::fabs(at_hi) > clear_by_far);
-    }
-    if (smooth && by_far) {
-        if (known && lo <= p.smooth_hi && hi >= p.smooth_lo) {
-            p.smooth_lo = std::min(p.smooth_lo, lo);
-            p.smooth_hi = std::max(p.smooth_hi, hi);
-        } else if (!known || hi - lo > p.smooth_hi - p.smooth_lo) {
-            p.smooth_lo = lo;
-            p.smooth_hi = hi;
-            p.smooth_floor = m_alpha_floor;
-            p.smooth_generation = p.remembered_generation;
+    const auto look = [&](double from, double to, bool &by_far) {
+        const double inv_from = 1.0 / from;
+        const double inv_to = 1.0 / to;
+        bool smooth = true;
+        by_far = true;
+        for (std::size_t i = 0; i < p.size(); ++i) {
+            const double at_from = cos_a[i] + sin_tan[i] * inv_from;
+            const double at_to = cos_a[i] + sin_tan[i] * inv_to;
+            smooth &= (at_from * at_to > 0.0) & (std::fabs(at_from) > clear) & (std::fabs(at_to) > clear);
+            by_far &= (std::fabs(at_from) > clear_by_far) & (std::fabs(at_to) > clear_by_far);
+        }
+        return smooth;
+    };
+    const auto keep = [&](double from, double to) {
+        p.smooth_lo = from;
+        p.smooth_hi = to;
+        p.smooth_floor = m_alpha_floor;
+        p.smooth_generation = p.remembered_generation;
+    };
+    bool by_far = false;
+    // First the range from the known one to this one, which the iterations of the other equation and of the
+    // next lambdas mostly fall in; then this one alone.
+    if (known) {
+        const double from = std::min(lo, p.smooth_lo);
+        const double to = std::max(hi, p.smooth_hi);
+        if (look(from, to, by_far) && by_far) {
+            keep(from, to);
+            return true;
         }
     }
+    const bool smooth = look(lo, hi, by_far);
+    if (smooth && by_far && !known)
+        keep(lo, hi);
     return smooth;
 }
 
@@ -925,35 +938,37 @@ void run_lanes(const PreparedSlices &p, DampedLane *lanes, int count, double tol
             order[ordered++] = moments[m];
         for (; f < force_count; ++f)
             order[ordered++] = forces[f];
-        Sides sides[kMostLanes];
-        PassStatus status[kMostLanes] = {};
-        bool evaluated[kMostLanes] = {};
+        // Each pass's lanes take their sums as soon as it is done: no lane's iteration depends on another's.
+        bool chains = true; // false once the scheme or the floor turns out to have no such pass
         int next = 0;
-        while (next + 1 < ordered) {
-            const int couples = next + 3 < ordered ? 2 : 1;
-            double F[4];
-            double lambda[4];
-            PairWeights weights[2];
-            for (int k = 0; k < 2 * couples; ++k) {
-                F[k] = order[next + k]->point();
-                lambda[k] = order[next + k]->lambda;
+        while (next < ordered) {
+            Sides sides[4];
+            PassStatus status[4];
+            int evaluated = 1;
+            if (chains && next + 1 < ordered) {
+                const int couples = next + 3 < ordered ? 2 : 1;
+                double F[4];
+                double lambda[4];
+                PairWeights weights[2];
+                for (int k = 0; k < 2 * couples; ++k) {
+                    F[k] = order[next + k]->point();
+                    lambda[k] = order[next + k]->lambda;
+                }
+                for (int c = 0; c < couples; ++c)
+                    weights[c] = pair_weights(p, order[next + 2 * c]->mode, order[next + 2 * c + 1]->mode);
+                chains = couples == 2 ? sides_in_chains<2>(p, F, lambda, weights, scheme, m_alpha_floor, sides, status)
+                                      : sides_in_chains<1>(p, F, lambda, weights, scheme, m_alpha_floor, sides, status);
+                if (chains)
+                    evaluated = 2 * couples;
             }
-            for (int c = 0; c < couples; ++c)
-                weights[c] = pair_weights(p, order[next + 2 * c]->mode, order[next + 2 * c + 1]->mode);
-            const bool done =
-                couples == 2
-                    ? sides_in_chains<2>(p, F, lambda, weights, scheme, m_alpha_floor, sides + next, status + next)
-                    : sides_in_chains<1>(p, F, lambda, weights, scheme, m_alpha_floor, sides + next, status + next);
-            if (!done)
-                break;
-            for (int k = 0; k < 2 * couples; ++k)
-                evaluated[next + k] = status[next + k] != PassStatus::needs_recursion;
-            next += 2 * couples;
-        }
-        for (int l = 0; l < ordered; ++l) {
-            if (!evaluated[l])
-                evaluate_lane(p, *order[l], scheme, m_alpha_floor, sides[l], status[l]);
-            order[l]->take(p, sides[l], status[l], tolerance, max_iterations, damping, m_alpha_floor);
+            if (evaluated == 1)
+                evaluate_lane(p, *order[next], scheme, m_alpha_floor, sides[0], status[0]);
+            for (int k = 0; k < evaluated; ++k) {
+                if (status[k] == PassStatus::needs_recursion)
+                    evaluate_lane(p, *order[next + k], scheme, m_alpha_floor, sides[k], status[k]);
+                order[next + k]->take(p, sides[k], status[k], tolerance, max_iterations, damping, m_alpha_floor);
+            }
+            next += evaluated;
         }
     }
     for (int l = 0; l < count; ++l)
