@@ -117,13 +117,17 @@ double solve_curve(const PreparedSlices &p, Mode mode, double lambda, double sta
 // Some slice's m_alpha = cos alpha + sin alpha tan phi' / F has opposite signs at the two F: its base normal
 // force passes through infinity and changes sign between them.
 bool m_alpha_changes_sign(const PreparedSlices &p, double F_a, double F_b) {
-    for (const SliceTerms &t : p.terms) {
-        const double at_a = t.cos_a + t.sin_a * t.tan_phi / F_a;
-        const double at_b = t.cos_a + t.sin_a * t.tan_phi / F_b;
-        if (at_a * at_b < 0.0)
-            return true;
+    // sin_tan is sin alpha tan phi' as a product already; every slice is looked at, without a branch, so that the
+    // divisions go two to a register.
+    const double *const cos_a = p.column(PreparedSlices::cos_a);
+    const double *const sin_tan = p.column(PreparedSlices::sin_tan);
+    bool changes = false;
+    for (std::size_t i = 0; i < p.size(); ++i) {
+        const double at_a = cos_a[i] + sin_tan[i] / F_a;
+        const double at_b = cos_a[i] + sin_tan[i] / F_b;
+        changes |= at_a * at_b < 0.0;
     }
-    return false;
+    return changes;
 }
 
 // Whether one curve (F_m or F_f) runs from F_a at lambda_a to F_b at lambda_b, where a solve warm-started from

@@ -4,6 +4,7 @@
 #include "engine/core.h"
 
 #include <cmath>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -117,19 +118,26 @@ struct PreparedSlices {
     // by side; the last four hold the moment's value first and the force's second (the Pair order).
     enum Pair { pair_moment_R = column_count, pair_moment_add_R, pair_moment_D, pair_moment_add_D, pair_count };
     std::vector<double> pairs;
-    // The last outcomes of damped_both on this set: the search asks for the same lambda from the same starts
-    // more than once.
+    // The outcomes of the damped iterations run on this set, one per equation, lambda and start: the search asks
+    // for the same iteration more than once (a walk over lambdas another phase has solved from the same seeds, a
+    // scan over points scanned before). An open table whose entries count only in the current generation;
+    // remembered_count is 0 until the table is first used after the set was prepared, which begins a generation.
     struct Remembered {
-        double lambda, F_moment, F_force, tolerance, damping, m_alpha_floor;
-        int max_iterations;
-        int scheme;
-        double moment_F, force_F;
-        int moment_kind, force_kind;
+        double lambda, F_start, tolerance, damping, m_alpha_floor, F;
+        int max_iterations, scheme, mode, kind;
+        std::uint64_t generation;
     };
-    static constexpr int remembered_capacity = 16;
-    mutable Remembered remembered[remembered_capacity];
+    static constexpr int remembered_capacity = 256; // a power of two
+    mutable Remembered remembered[remembered_capacity] = {};
+    mutable std::uint64_t remembered_generation = 0;
     mutable int remembered_count = 0;
-    mutable int remembered_next = 0;
+    mutable int remembered_next = 0; // turns the place taken where every place a key may go is in use
+    // A range of F over which every slice's m_alpha keeps its sign and stays clear of the floor (smooth_floor) by a
+    // margin, found in the generation smooth_generation: the damped iterations of one set ask about ranges within.
+    mutable double smooth_lo = 0.0;
+    mutable double smooth_hi = 0.0;
+    mutable double smooth_floor = 0.0;
+    mutable std::uint64_t smooth_generation = 0;
 
     std::size_t size() const { return terms.size(); }
     const double *column(Column c) const { return columns.data() + static_cast<std::size_t>(c) * size(); }

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <optional>
 
@@ -815,55 +816,90 @@ constexpr int kTailNodes = 5;
 // The iterates met so far and the interpolating polynomial (Newton form) through them of the damped step's part
 // from the sums, damping R / D.
 struct TailModel {
-    double x[kTailNodes] = {};
-    double q[kTailNodes] = {};
-    double c[kTailNodes] = {};
+    // x and d are read only where count says they are written.
+    double x[kTailNodes];
+    // d[i][j] = q[x_i .. x_j], the divided differences of the nodes i to j (i <= j), d[i][i] the part at x_i; the
+    // polynomial's coefficients are d[0][j]. A new node adds the differences that end at it, each by the same
+    // operation on the same values as a fit of all the nodes would take, so that the table is that fit's to the
+    // last bit; the oldest node's row goes when the window moves on.
+    double d[kTailNodes][kTailNodes];
     int count = 0; // nodes held, the newest last
 
     void add(double F, double part) {
         if (count == kTailNodes) {
             for (int j = 1; j < kTailNodes; ++j) {
                 x[j - 1] = x[j];
-                q[j - 1] = q[j];
+                for (int i = 1; i <= j; ++i)
+                    d[i - 1][j - 1] = d[i][j];
             }
             --count;
         }
-        x[count] = F;
-        q[count] = part;
+        const int j = count;
+        x[j] = F;
+        d[j][j] = part;
+        for (int i = j - 1; i >= 0; --i)
+            d[i][j] = (d[i + 1][j] - d[i][j - 1]) / (x[j] - x[i]);
         ++count;
     }
-    void fit() {
-        for (int j = 0; j < count; ++j)
-            c[j] = q[j];
-        for (int order = 1; order < count; ++order)
-            for (int j = count - 1; j >= order; --j)
-                c[j] = (c[j] - c[j - 1]) / (x[j] - x[j - order]);
-    }
-    double at(double F) const {
-        double value = c[count - 1];
-        for (int j = count - 2; j >= 0; --j)
-            value = value * (F - x[j]) + c[j];
+    double top() const { return d[0][count - 1]; }
+    // The polynomial of N nodes: with N known the loop unrolls.
+    template <int N> double at(double F) const {
+        double value = d[0][N - 1];
+        for (int j = N - 2; j >= 0; --j)
+            value = value * (F - x[j]) + d[0][j];
         return value;
     }
 };
 
 // Whether every slice's m_alpha keeps one sign and stays clear of the floor and of zero over [lo, hi]: m_alpha is
 // monotonic in F, so the two ends tell. Inside such a range the damped step is a smooth function of F.
+// Monotonic m_alpha also makes the union of two such ranges that overlap one: the set keeps the widest it has met
+// whose ends clear the bound by far more than the rounding of m_alpha, and answers for ranges within it.
 bool smooth_between(const PreparedSlices &p, double lo, double hi, double m_alpha_floor) {
     if (!(lo > 0.0 && hi >= lo && std::isfinite(hi)))
         return false;
+    const bool known = p.smooth_generation == p.remembered_generation && p.smooth_floor == m_alpha_floor;
+    if (known && lo >= p.smooth_lo && hi <= p.smooth_hi)
+        return true;
     const double clear = std::max(m_alpha_floor, 1e-6);
-    const double inv_lo = 1.0 / lo;
-    const double inv_hi = 1.0 / hi;
+    const double clear_by_far = clear + 1e-9;
     const double *const cos_a = p.column(PreparedSlices::cos_a);
     const double *const sin_tan = p.column(PreparedSlices::sin_tan);
-    for (std::size_t i = 0; i < p.size(); ++i) {
-        const double at_lo = cos_a[i] + sin_tan[i] * inv_lo;
-        const double at_hi = cos_a[i] + sin_tan[i] * inv_hi;
-        if (!(at_lo * at_hi > 0.0 && std::fabs(at_lo) > clear && std::fabs(at_hi) > clear))
-            return false;
+    // Every slice looked at without a branch, which lets the loop run two slices to a register.
+    const auto look = [&](double from, double to, bool &by_far) {
+        const double inv_from = 1.0 / from;
+        const double inv_to = 1.0 / to;
+        bool smooth = true;
+        by_far = true;
+        for (std::size_t i = 0; i < p.size(); ++i) {
+            const double at_from = cos_a[i] + sin_tan[i] * inv_from;
+            const double at_to = cos_a[i] + sin_tan[i] * inv_to;
+            smooth &= (at_from * at_to > 0.0) & (std::fabs(at_from) > clear) & (std::fabs(at_to) > clear);
+            by_far &= (std::fabs(at_from) > clear_by_far) & (std::fabs(at_to) > clear_by_far);
+        }
+        return smooth;
+    };
+    const auto keep = [&](double from, double to) {
+        p.smooth_lo = from;
+        p.smooth_hi = to;
+        p.smooth_floor = m_alpha_floor;
+        p.smooth_generation = p.remembered_generation;
+    };
+    bool by_far = false;
+    // First the range from the known one to this one, which the iterations of the other equation and of the
+    // next lambdas mostly fall in; then this one alone.
+    if (known) {
+        const double from = std::min(lo, p.smooth_lo);
+        const double to = std::max(hi, p.smooth_hi);
+        if (look(from, to, by_far) && by_far) {
+            keep(from, to);
+            return true;
+        }
     }
-    return true;
+    const bool smooth = look(lo, hi, by_far);
+    if (smooth && by_far && !known)
+        keep(lo, hi);
+    return smooth;
 }
 
 // One damped iteration F <- (1 - damping) F + damping R / D of one equation. Its iterates converge geometrically,
@@ -902,7 +938,23 @@ struct DampedLane {
     // Runs the iteration on the model from F; true when it is to be checked at check_F.
     bool try_model(const PreparedSlices &p, double tolerance, int max_iterations, double damping,
                    double m_alpha_floor) {
-        const int n = model.count;
+        return try_model_from<3>(p, tolerance, max_iterations, damping, m_alpha_floor);
+    }
+
+    // try_model_of for the model's node count, from n up.
+    template <int n>
+    bool try_model_from(const PreparedSlices &p, double tolerance, int max_iterations, double damping,
+                        double m_alpha_floor) {
+        if (model.count == n)
+            return try_model_of<n>(p, tolerance, max_iterations, damping, m_alpha_floor);
+        if constexpr (n < kTailNodes)
+            return try_model_from<n + 1>(p, tolerance, max_iterations, damping, m_alpha_floor);
+        return false;
+    }
+
+    template <int n>
+    bool try_model_of(const PreparedSlices &p, double tolerance, int max_iterations, double damping,
+                      double m_alpha_floor) {
         const double step = F - model.x[n - 1];
         const double step_before = model.x[n - 1] - model.x[n - 2];
         const double ratio = step / step_before;
@@ -920,8 +972,7 @@ struct DampedLane {
         const double limit = 1e-11 * std::min(1.0, std::fabs(F));
         if (last_top >= 0.0 && n == last_count && last_top * span > 100.0 * limit)
             return false;
-        model.fit();
-        last_top = std::fabs(model.c[n - 1]);
+        last_top = std::fabs(model.top());
         last_count = n;
         if (!(last_top * span < limit))
             return false;
@@ -935,7 +986,7 @@ struct DampedLane {
             return false;
         double G = F;
         for (int k = iteration; k < max_iterations; ++k) {
-            const double part = model.at(G);
+            const double part = model.at<n>(G);
             const double G_new = (1.0 - damping) * G + part;
             if (std::fabs(G_new - G) < tolerance) {
                 checking = true;
@@ -1011,11 +1062,95 @@ void evaluate_lane(const PreparedSlices &p, const DampedLane &lane, IntersliceSc
 // The most lanes run_lanes takes at once.
 constexpr int kMostLanes = 16;
 
+// ---- Remembered outcomes ----
+
+using Remembered = PreparedSlices::Remembered;
+
+bool same_iteration(const Remembered &r, const DampedLane &lane, double tolerance, int max_iterations, double damping,
+                    IntersliceScheme scheme, double m_alpha_floor) {
+    return r.lambda == lane.lambda && r.F_start == lane.F_start && r.mode == static_cast<int>(lane.mode) &&
+           r.tolerance == tolerance && r.max_iterations == max_iterations && r.damping == damping &&
+           r.scheme == static_cast<int>(scheme) && r.m_alpha_floor == m_alpha_floor;
+}
+
+// The places a lane's outcome may be kept: kRememberedProbes in a row from the one its lambda and start pick.
+constexpr int kRememberedProbes = 4;
+
+int first_place(const DampedLane &lane) {
+    // + 0.0 makes a -0 the +0 it equals.
+    const double lambda = lane.lambda + 0.0;
+    const double start = lane.F_start + 0.0;
+    std::uint64_t a = 0;
+    std::uint64_t b = 0;
+    std::memcpy(&a, &lambda, sizeof a);
+    std::memcpy(&b, &start, sizeof b);
+    // Every bit of the two values stirred into the place (the finalizer of MurmurHash3): values that differ in
+    // their exponent alone, as 0.05 and 0.1 do, must not share it.
+    std::uint64_t h = a ^ (b + 0x9E3779B97F4A7C15ULL + (a << 6) + (a >> 2)) ^ (lane.mode == Mode::moment ? 0 : 1);
+    h ^= h >> 33;
+    h *= 0xFF51AFD7ED558CCDULL;
+    h ^= h >> 33;
+    h *= 0xC4CEB9FE1A85EC53ULL;
+    h ^= h >> 33;
+    return static_cast<int>(h & (PreparedSlices::remembered_capacity - 1));
+}
+
+// The outcome of an iteration run before on this set with the same equation, lambda, start and settings: it is
+// the same computation, so the same value to the last bit.
+bool recall(const PreparedSlices &p, DampedLane &lane, double tolerance, int max_iterations, double damping,
+            IntersliceScheme scheme, double m_alpha_floor) {
+    const int first = first_place(lane);
+    for (int k = 0; k < kRememberedProbes; ++k) {
+        const Remembered &r = p.remembered[(first + k) & (PreparedSlices::remembered_capacity - 1)];
+        if (r.generation == p.remembered_generation &&
+            same_iteration(r, lane, tolerance, max_iterations, damping, scheme, m_alpha_floor)) {
+            lane.finish(static_cast<DampedOutcome::Kind>(r.kind), r.F);
+            return true;
+        }
+    }
+    return false;
+}
+
+void remember(const PreparedSlices &p, const DampedLane &lane, double tolerance, int max_iterations, double damping,
+              IntersliceScheme scheme, double m_alpha_floor) {
+    const int first = first_place(lane);
+    int place = -1;
+    for (int k = 0; k < kRememberedProbes && place < 0; ++k) {
+        const int at = (first + k) & (PreparedSlices::remembered_capacity - 1);
+        if (p.remembered[at].generation != p.remembered_generation)
+            place = at;
+    }
+    if (place < 0) {
+        place = (first + p.remembered_next) & (PreparedSlices::remembered_capacity - 1);
+        p.remembered_next = (p.remembered_next + 1) % kRememberedProbes;
+    }
+    p.remembered[place] = {lane.lambda,
+                           lane.F_start,
+                           tolerance,
+                           damping,
+                           m_alpha_floor,
+                           lane.outcome.F,
+                           max_iterations,
+                           static_cast<int>(scheme),
+                           static_cast<int>(lane.mode),
+                           static_cast<int>(lane.outcome.kind),
+                           p.remembered_generation};
+    ++p.remembered_count;
+}
+
 // Runs the lanes (at most kMostLanes, each its own equation, lambda and start) to their outcomes. The unfinished
 // ones are evaluated two to a register, a moment equation with a force equation where there are both, and two
 // registers to a pass where there are four.
 void run_lanes(const PreparedSlices &p, DampedLane *lanes, int count, double tolerance, int max_iterations,
                double damping, IntersliceScheme scheme, double m_alpha_floor) {
+    // A new preparation of the set leaves remembered_count at 0: what the table holds is then another set's.
+    if (p.remembered_count == 0) {
+        ++p.remembered_generation;
+        p.remembered_count = 1;
+    }
+    bool recalled[kMostLanes];
+    for (int l = 0; l < count; ++l)
+        recalled[l] = recall(p, lanes[l], tolerance, max_iterations, damping, scheme, m_alpha_floor);
     for (;;) {
         DampedLane *moments[kMostLanes];
         DampedLane *forces[kMostLanes];
@@ -1030,7 +1165,7 @@ void run_lanes(const PreparedSlices &p, DampedLane *lanes, int count, double tol
                 forces[force_count++] = &lanes[l];
         }
         if (moment_count + force_count == 0)
-            return;
+            break;
         // Couples: a moment lane with a force lane while there are both, then alike lanes; one may be left over.
         DampedLane *order[kMostLanes];
         int ordered = 0;
@@ -1044,35 +1179,41 @@ void run_lanes(const PreparedSlices &p, DampedLane *lanes, int count, double tol
             order[ordered++] = moments[m];
         for (; f < force_count; ++f)
             order[ordered++] = forces[f];
-        Sides sides[kMostLanes];
-        PassStatus status[kMostLanes] = {};
-        bool evaluated[kMostLanes] = {};
+        // Each pass's lanes take their sums as soon as it is done: no lane's iteration depends on another's.
+        bool chains = true; // false once the scheme or the floor turns out to have no such pass
         int next = 0;
-        while (next + 1 < ordered) {
-            const int couples = std::min((ordered - next) / 2, kPassMost / 2);
-            double F[kPassMost];
-            double lambda[kPassMost];
-            PairWeights weights[kPassMost / 2];
-            for (int k = 0; k < 2 * couples; ++k) {
-                F[k] = order[next + k]->point();
-                lambda[k] = order[next + k]->lambda;
+        while (next < ordered) {
+            Sides sides[kPassMost];
+            PassStatus status[kPassMost];
+            int evaluated = 1;
+            if (chains && next + 1 < ordered) {
+                const int couples = std::min((ordered - next) / 2, kPassMost / 2);
+                double F[kPassMost];
+                double lambda[kPassMost];
+                PairWeights weights[kPassMost / 2];
+                for (int k = 0; k < 2 * couples; ++k) {
+                    F[k] = order[next + k]->point();
+                    lambda[k] = order[next + k]->lambda;
+                }
+                for (int c = 0; c < couples; ++c)
+                    weights[c] = pair_weights(p, order[next + 2 * c]->mode, order[next + 2 * c + 1]->mode);
+                chains = sides_in_couples(p, couples, F, lambda, weights, scheme, m_alpha_floor, sides, status);
+                if (chains)
+                    evaluated = 2 * couples;
             }
-            for (int c = 0; c < couples; ++c)
-                weights[c] = pair_weights(p, order[next + 2 * c]->mode, order[next + 2 * c + 1]->mode);
-            const bool done =
-                sides_in_couples(p, couples, F, lambda, weights, scheme, m_alpha_floor, sides + next, status + next);
-            if (!done)
-                break;
-            for (int k = 0; k < 2 * couples; ++k)
-                evaluated[next + k] = status[next + k] != PassStatus::needs_recursion;
-            next += 2 * couples;
-        }
-        for (int l = 0; l < ordered; ++l) {
-            if (!evaluated[l])
-                evaluate_lane(p, *order[l], scheme, m_alpha_floor, sides[l], status[l]);
-            order[l]->take(p, sides[l], status[l], tolerance, max_iterations, damping, m_alpha_floor);
+            if (evaluated == 1)
+                evaluate_lane(p, *order[next], scheme, m_alpha_floor, sides[0], status[0]);
+            for (int k = 0; k < evaluated; ++k) {
+                if (status[k] == PassStatus::needs_recursion)
+                    evaluate_lane(p, *order[next + k], scheme, m_alpha_floor, sides[k], status[k]);
+                order[next + k]->take(p, sides[k], status[k], tolerance, max_iterations, damping, m_alpha_floor);
+            }
+            next += evaluated;
         }
     }
+    for (int l = 0; l < count; ++l)
+        if (!recalled[l])
+            remember(p, lanes[l], tolerance, max_iterations, damping, scheme, m_alpha_floor);
 }
 
 [[noreturn]] void throw_outcome(DampedOutcome::Kind kind) {
@@ -1129,7 +1270,7 @@ double solve_F_damped(const PreparedSlices &p, double lambda, Mode mode, double 
         DampedLane lane;
         lane.mode = mode;
         lane.lambda = lambda;
-        lane.F = F_start;
+        lane.F_start = lane.F = F_start;
         run_lanes(p, &lane, 1, tolerance, max_iterations, damping, scheme, m_alpha_floor);
         outcome = lane.outcome;
     }
@@ -1137,49 +1278,6 @@ double solve_F_damped(const PreparedSlices &p, double lambda, Mode mode, double 
         throw_outcome(outcome.kind);
     return outcome.F;
 }
-
-namespace {
-
-// The remembered outcomes of one lambda from two starts, if any.
-bool recall(const PreparedSlices &p, double lambda, double F_moment, double F_force, double tolerance,
-            int max_iterations, double damping, IntersliceScheme scheme, double m_alpha_floor, DampedOutcome &moment,
-            DampedOutcome &force) {
-    const int scheme_value = static_cast<int>(scheme);
-    for (int k = 0; k < p.remembered_count; ++k) {
-        const PreparedSlices::Remembered &r = p.remembered[k];
-        if (r.lambda == lambda && r.F_moment == F_moment && r.F_force == F_force && r.tolerance == tolerance &&
-            r.damping == damping && r.m_alpha_floor == m_alpha_floor && r.max_iterations == max_iterations &&
-            r.scheme == scheme_value) {
-            moment.kind = static_cast<DampedOutcome::Kind>(r.moment_kind);
-            moment.F = r.moment_F;
-            force.kind = static_cast<DampedOutcome::Kind>(r.force_kind);
-            force.F = r.force_F;
-            return true;
-        }
-    }
-    return false;
-}
-
-void remember(const PreparedSlices &p, double lambda, double F_moment, double F_force, double tolerance,
-              int max_iterations, double damping, IntersliceScheme scheme, double m_alpha_floor,
-              const DampedOutcome &moment, const DampedOutcome &force) {
-    p.remembered[p.remembered_next] = {lambda,
-                                       F_moment,
-                                       F_force,
-                                       tolerance,
-                                       damping,
-                                       m_alpha_floor,
-                                       max_iterations,
-                                       static_cast<int>(scheme),
-                                       moment.F,
-                                       force.F,
-                                       static_cast<int>(moment.kind),
-                                       static_cast<int>(force.kind)};
-    p.remembered_next = (p.remembered_next + 1) % PreparedSlices::remembered_capacity;
-    p.remembered_count = std::min(p.remembered_count + 1, PreparedSlices::remembered_capacity);
-}
-
-} // namespace
 
 void damped_both(const PreparedSlices &p, double lambda, double F_moment, double F_force, double tolerance,
                  int max_iterations, double damping, IntersliceScheme scheme, double m_alpha_floor,
@@ -1197,8 +1295,6 @@ void damped_both(const PreparedSlices &p, double lambda, double F_moment, double
         moment.kind = force.kind = DampedOutcome::no_convergence;
         return;
     }
-    if (recall(p, lambda, F_moment, F_force, tolerance, max_iterations, damping, scheme, m_alpha_floor, moment, force))
-        return;
     DampedLane lanes[2];
     lanes[0].mode = Mode::moment;
     lanes[1].mode = Mode::force;
@@ -1208,23 +1304,17 @@ void damped_both(const PreparedSlices &p, double lambda, double F_moment, double
     run_lanes(p, lanes, 2, tolerance, max_iterations, damping, scheme, m_alpha_floor);
     moment = lanes[0].outcome;
     force = lanes[1].outcome;
-    remember(p, lambda, F_moment, F_force, tolerance, max_iterations, damping, scheme, m_alpha_floor, moment, force);
 }
 
 void damped_ahead(const PreparedSlices &p, const DampedStarts *starts, int count, double tolerance, int max_iterations,
                   double damping, IntersliceScheme scheme, double m_alpha_floor) {
     if (scheme == IntersliceScheme::SeededFarShear || max_iterations <= 0)
         return;
-    count = std::min(count, std::min(kMostLanes / 2, PreparedSlices::remembered_capacity));
+    count = std::min(count, kMostLanes / 2);
     DampedLane lanes[kMostLanes];
     int lane_count = 0;
     for (int k = 0; k < count; ++k) {
-        DampedOutcome moment;
-        DampedOutcome force;
         const DampedStarts &s = starts[k];
-        if (recall(p, s.lambda, s.F_moment, s.F_force, tolerance, max_iterations, damping, scheme, m_alpha_floor,
-                   moment, force))
-            continue;
         lanes[lane_count].mode = Mode::moment;
         lanes[lane_count].lambda = s.lambda;
         lanes[lane_count].F_start = lanes[lane_count].F = s.F_moment;
@@ -1233,12 +1323,7 @@ void damped_ahead(const PreparedSlices &p, const DampedStarts *starts, int count
         lanes[lane_count + 1].F_start = lanes[lane_count + 1].F = s.F_force;
         lane_count += 2;
     }
-    if (lane_count == 0)
-        return;
     run_lanes(p, lanes, lane_count, tolerance, max_iterations, damping, scheme, m_alpha_floor);
-    for (int l = 0; l < lane_count; l += 2)
-        remember(p, lanes[l].lambda, lanes[l].F_start, lanes[l + 1].F_start, tolerance, max_iterations, damping, scheme,
-                 m_alpha_floor, lanes[l].outcome, lanes[l + 1].outcome);
 }
 
 double solve_F_damped(const std::vector<Slice> &slices, double lambda, const std::function<double(double)> &f,

@@ -858,4 +858,37 @@ TEST(CoreSolvers, FasterDampedIterationKeepsThePlainOnesResult) {
     EXPECT_GT(compared, 300);
 }
 
+// A set prepared again for other slices keeps nothing of what its iterations learnt before: the same lambda from
+// the same starts gives what a set prepared only for the new slices gives, to the last bit.
+TEST(CoreSolvers, SetPreparedAgainForgetsItsEarlierIterations) {
+    test_slope::SlopeCase wet;
+    const std::vector<Slice> first = loaded_circle();
+    const std::vector<Slice> second =
+        test_slope::polyline_slices({{2.0, 10.0}, {14.0, 1.0}, {26.0, -1.0}, {36.0, 0.0}}, 24, 20.0, 25.0, wet);
+    PreparedSlices reused;
+    for (double lambda : {0.0, 0.25, -0.3}) {
+        SCOPED_TRACE("lambda " + std::to_string(lambda));
+        prepare_slices_into(reused, first, f_half_sine, 0.1, 0.0);
+        DampedOutcome moment_first;
+        DampedOutcome force_first;
+        damped_both(reused, lambda, 1.5, 1.5, 1e-6, 500, 0.5, kSolved, 0.0, moment_first, force_first);
+        prepare_slices_into(reused, second, f_half_sine, 0.1, 0.0);
+        DampedOutcome moment;
+        DampedOutcome force;
+        damped_both(reused, lambda, 1.5, 1.5, 1e-6, 500, 0.5, kSolved, 0.0, moment, force);
+        const PreparedSlices fresh = prepare_slices(second, f_half_sine, 0.1, 0.0);
+        DampedOutcome moment_fresh;
+        DampedOutcome force_fresh;
+        damped_both(fresh, lambda, 1.5, 1.5, 1e-6, 500, 0.5, kSolved, 0.0, moment_fresh, force_fresh);
+        ASSERT_EQ(moment.kind, DampedOutcome::value);
+        ASSERT_EQ(force.kind, DampedOutcome::value);
+        EXPECT_EQ(moment.kind, moment_fresh.kind);
+        EXPECT_EQ(force.kind, force_fresh.kind);
+        EXPECT_EQ(moment.F, moment_fresh.F);
+        EXPECT_EQ(force.F, force_fresh.F);
+        EXPECT_NE(moment.F, moment_first.F); // the two surfaces are far apart: a remembered F would show
+        EXPECT_EQ(solve_F_damped(reused, lambda, Mode::force, 1.5, 1e-6, 500, 0.5, kSolved, 0.0), force_fresh.F);
+    }
+}
+
 } // namespace
