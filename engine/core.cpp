@@ -397,12 +397,12 @@ struct BishopTerms {
     double sin_tan; // sin alpha tan phi'
 };
 
-} // namespace
-
-double bishop_simplified_FS(const std::vector<Slice> &slices, double kh, double kv, double F_start, double tolerance,
-                            int max_iterations) {
-    require_circular(slices, "Bishop's simplified method");
-    require_finite_input(slices, kh, kv, "Bishop's simplified method");
+// Bishop's iteration on slices already known circular and finite, with the sine and cosine of slice i's
+// base angle from base_trig(i). The screen's form sums with one division per slice and two running sums,
+// which moves F by round-off only.
+template <bool screen, class BaseTrig>
+double bishop_iterate(const std::vector<Slice> &slices, const BaseTrig &base_trig, double kh, double kv, double F_start,
+                      double tolerance, int max_iterations) {
     thread_local std::vector<BishopTerms> terms;
     terms.clear();
     terms.reserve(slices.size());
@@ -413,9 +413,9 @@ double bishop_simplified_FS(const std::vector<Slice> &slices, double kh, double 
     // again only when phi' changes, and a sine only for a force that is there (0 x a finite sine is 0).
     double phi_of_tan = 0.0;
     double tan_of_phi = 0.0;
-    for (const Slice &s : slices) {
-        const double sin_a = std::sin(s.alpha);
-        const double cos_a = std::cos(s.alpha);
+    for (std::size_t i = 0; i < slices.size(); ++i) {
+        const Slice &s = slices[i];
+        const auto [sin_a, cos_a] = base_trig(i);
         if (s.phi != phi_of_tan) {
             phi_of_tan = s.phi;
             tan_of_phi = std::tan(s.phi);
@@ -441,8 +441,22 @@ double bishop_simplified_FS(const std::vector<Slice> &slices, double kh, double 
     double F = F_start;
     for (int iteration = 0; iteration < max_iterations; ++iteration) {
         double resisting = 0.0;
-        for (const BishopTerms &t : terms)
-            resisting += t.numerator_R / (t.cos_a + t.sin_tan / F);
+        if (screen) {
+            const double inv_F = 1.0 / F;
+            const std::size_t n = terms.size();
+            double odd = 0.0;
+            std::size_t i = 0;
+            for (; i + 1 < n; i += 2) {
+                resisting += terms[i].numerator_R / (terms[i].cos_a + terms[i].sin_tan * inv_F);
+                odd += terms[i + 1].numerator_R / (terms[i + 1].cos_a + terms[i + 1].sin_tan * inv_F);
+            }
+            if (i < n)
+                resisting += terms[i].numerator_R / (terms[i].cos_a + terms[i].sin_tan * inv_F);
+            resisting += odd;
+        } else {
+            for (const BishopTerms &t : terms)
+                resisting += t.numerator_R / (t.cos_a + t.sin_tan / F);
+        }
         sides.resisting = resisting + fos_moment;
         refuse_on_sign(sides, "Bishop's simplified method", scale, true);
         const double F_new = sides.resisting / sides.driving;
@@ -452,6 +466,29 @@ double bishop_simplified_FS(const std::vector<Slice> &slices, double kh, double 
     }
     throw GLENoSolution(GLERefusal::NoEvaluation,
                         "Bishop's iteration did not settle: no usable factor of safety for these slices.");
+}
+
+} // namespace
+
+double bishop_simplified_FS(const std::vector<Slice> &slices, double kh, double kv, double F_start, double tolerance,
+                            int max_iterations) {
+    require_circular(slices, "Bishop's simplified method");
+    require_finite_input(slices, kh, kv, "Bishop's simplified method");
+    const auto base_trig = [&slices](std::size_t i) {
+        return std::pair<double, double>{std::sin(slices[i].alpha), std::cos(slices[i].alpha)};
+    };
+    return bishop_iterate<false>(slices, base_trig, kh, kv, F_start, tolerance, max_iterations);
+}
+
+double bishop_screen_FS(const std::vector<Slice> &slices, const double *sin_alpha, const double *cos_alpha, double kh,
+                        double kv, double F_start, double tolerance, int max_iterations) {
+    // The refusals of unusable input are the public method's, sentences and all.
+    if (!std::isfinite(kh) || !std::isfinite(kv) || !all_circular(slices))
+        return bishop_simplified_FS(slices, kh, kv, F_start, tolerance, max_iterations);
+    const auto base_trig = [sin_alpha, cos_alpha](std::size_t i) {
+        return std::pair<double, double>{sin_alpha[i], cos_alpha[i]};
+    };
+    return bishop_iterate<true>(slices, base_trig, kh, kv, F_start, tolerance, max_iterations);
 }
 
 // ---- Janbu correction ----

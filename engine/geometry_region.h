@@ -46,6 +46,10 @@ struct SliceScratch {
     std::vector<double> stations;
     std::vector<double> column;
     detail::EntryExitScratch entry_exit;
+    // Sine and cosine of each slice's base angle, as the last slicing into this scratch worked them out
+    // (one per slice; they mean nothing after a slicing that refused).
+    std::vector<double> base_sin;
+    std::vector<double> base_cos;
 };
 
 // A section that the method of slices cannot cut into continuous columns of soil.

@@ -181,6 +181,15 @@ double polyline_value(const std::vector<XY> &pts, double x) {
     return pts.back().second;
 }
 
+// hypot(dx, dy) without its cost where neither square can overflow or lose the sum's precision to
+// underflow; within a unit of the last place of hypot's.
+double chord_length(double dx, double dy) {
+    const double squares = dx * dx + dy * dy;
+    if (squares > 1e-290 && squares < 1e290)
+        return std::sqrt(squares);
+    return std::hypot(dx, dy);
+}
+
 bool has_water_table(const std::optional<std::vector<XY>> &wt) {
     return wt && !wt->empty();
 }
@@ -675,6 +684,8 @@ void RegionGeometry::slice_def_at(const SlipSurfaceDef &def, int n, bool station
         throw std::invalid_argument("The slip surface from x=" + format_g(def.x_entry) +
                                     " to x=" + format_g(def.x_exit) + " about the axis (" + format_g(def.axis_x) +
                                     ", " + format_g(def.axis_y) + ") is not made of finite numbers.");
+    scratch.base_sin.clear();
+    scratch.base_cos.clear();
     std::vector<double> &stations = scratch.stations;
     if (stations_ready) {
         // already in the scratch
@@ -710,6 +721,8 @@ void RegionGeometry::slice_def_at(const SlipSurfaceDef &def, int n, bool station
     std::vector<Slice> &slices = out;
     // Zeroed in one sweep and then filled: every member a slice does not set stays 0.
     slices.resize(stations.size() - 1);
+    scratch.base_sin.resize(slices.size());
+    scratch.base_cos.resize(slices.size());
     std::vector<double> &column = scratch.column; // reused for every slice
     bool ponded = false;
     // An edge a hair outside the circle (rounding at the entry or exit) sits at the centre's level.
@@ -737,6 +750,8 @@ void RegionGeometry::slice_def_at(const SlipSurfaceDef &def, int n, bool station
         double y_base = 0.0;
         double alpha = 0.0;
         double length = 0.0;
+        double sin_a = 0.0;
+        double cos_a = 0.0;
         if (chord_base) {
             // circle_slice_base's exact chord, the arc at each station worked out once for the two slices
             // that meet there.
@@ -746,8 +761,13 @@ void RegionGeometry::slice_def_at(const SlipSurfaceDef &def, int n, bool station
             if (arc_left.r < arc_tolerance || arc_right.r < arc_tolerance)
                 throw degenerate();
             y_base = 0.5 * (arc_left.y + arc_right.y);
-            alpha = std::atan((arc_left.y - arc_right.y) / (x_right - x_left));
-            length = std::hypot(x_right - x_left, arc_left.y - arc_right.y);
+            const double rise = arc_left.y - arc_right.y;
+            alpha = std::atan(rise / b);
+            length = chord_length(b, rise);
+            // The chord's own direction is alpha's sine and cosine. A length that is not a finite positive
+            // number is refused below as the base length (alpha and the weight come first, the same either way).
+            sin_a = rise / length;
+            cos_a = b / length;
             arc_left = arc_right;
         } else {
             const auto s = def.surface_y(x_mid);
@@ -818,6 +838,8 @@ void RegionGeometry::slice_def_at(const SlipSurfaceDef &def, int n, bool station
                 alpha = std::atan2(y_left - y_right, b);
                 length = std::hypot(b, y_right - y_left);
             }
+            sin_a = std::sin(alpha);
+            cos_a = std::cos(alpha);
         }
 
         const double live = live_load_force_for_slice(live_loads, x_left, x_right);
@@ -850,9 +872,11 @@ void RegionGeometry::slice_def_at(const SlipSurfaceDef &def, int n, bool station
         s.cohesion = base_region->c;
         s.phi = region_phi[static_cast<std::size_t>(base_region - regions.data())];
         s.pore_pressure = base_region->pore_pressure_acts ? u : 0.0;
-        s.shear_arm = -std::sin(alpha) * (x_mid - def.axis_x) - std::cos(alpha) * (y_base - def.axis_y);
+        s.shear_arm = -sin_a * (x_mid - def.axis_x) - cos_a * (y_base - def.axis_y);
         s.weight_arm = def.axis_x - x_mid;
-        s.normal_arm = -std::cos(alpha) * (x_mid - def.axis_x) + std::sin(alpha) * (y_base - def.axis_y);
+        s.normal_arm = -cos_a * (x_mid - def.axis_x) + sin_a * (y_base - def.axis_y);
+        scratch.base_sin[i] = sin_a;
+        scratch.base_cos[i] = cos_a;
         s.width = b;
         s.half_height = std::max(1e-6, ground - y_base) / 2.0;
         if (surface_load > 0.0) {

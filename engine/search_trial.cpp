@@ -120,8 +120,12 @@ std::optional<TrialResult> evaluate_trial_once(const GeometryEngine &engine, dou
     const WorkspaceLease lease;
     std::vector<Slice> &slices = (*lease).slices;
     double fs = nan;
+    SliceScratch &scratch = (*lease).scratch;
     try {
-        engine.slice_circle(xc, yc, radius, n_slices, (*lease).scratch, slices);
+        // Cleared here: an engine that slices without the scratch leaves no base angles in it.
+        scratch.base_sin.clear();
+        scratch.base_cos.clear();
+        engine.slice_circle(xc, yc, radius, n_slices, scratch, slices);
 
         double x_left = nan;
         double x_right = nan;
@@ -164,7 +168,12 @@ std::optional<TrialResult> evaluate_trial_once(const GeometryEngine &engine, dou
 
         if (!refusal) {
             stage = Stage::screening;
-            fs = bishop_simplified_FS(slices, options.kh, options.kv, 1.5, 1e-6, 200);
+            // Slices a hook has not touched come with their base angles' sines and cosines from slicing.
+            const bool sliced_trig =
+                !slice_hook && scratch.base_sin.size() == slices.size() && scratch.base_cos.size() == slices.size();
+            fs = sliced_trig ? bishop_screen_FS(slices, scratch.base_sin.data(), scratch.base_cos.data(), options.kh,
+                                                options.kv, 1.5, 1e-6, 200)
+                             : bishop_simplified_FS(slices, options.kh, options.kv, 1.5, 1e-6, 200);
             if (std::isnan(fs)) {
                 refusal = TrialRefusal::BishopNaN;
             } else if (fs <= 0.0) {
