@@ -762,7 +762,7 @@ void RegionGeometry::slice_def_at(const SlipSurfaceDef &def, int n, bool station
                 throw degenerate();
             y_base = 0.5 * (arc_left.y + arc_right.y);
             const double rise = arc_left.y - arc_right.y;
-            alpha = std::atan(rise / b);
+            alpha = rise / b; // its tangent for now: the arc tangents are taken in one pass below
             length = chord_length(b, rise);
             // The chord's own direction is alpha's sine and cosine. A length that is not a finite positive
             // number is refused below as the base length (alpha and the weight come first, the same either way).
@@ -886,6 +886,10 @@ void RegionGeometry::slice_def_at(const SlipSurfaceDef &def, int n, bool station
         }
         s.circular = def.circular;
     }
+    // Apart from the loop the arc tangents overlap one another instead of holding up each slice's work.
+    if (chord_base)
+        for (Slice &s : slices)
+            s.alpha = std::atan(s.alpha);
 
     if (ponded && water)
         apply_ponded_water(slices, stations, def);
