@@ -157,6 +157,43 @@ void BM_BishopOnTrialSlices(benchmark::State &state) {
     state.counters["sets"] = static_cast<double>(sets.size());
 }
 
+// The trial's screen alone on the same slices, with the base angles' sines and cosines their slicing gave.
+void BM_ScreenOnTrialSlices(benchmark::State &state) {
+    const RegionGeometry section = three_soil_slope();
+    const auto [circles, radii] = trial_circles();
+    struct Sliced {
+        std::vector<Slice> slices;
+        std::vector<double> sin_alpha;
+        std::vector<double> cos_alpha;
+    };
+    std::vector<Sliced> sets;
+    SliceScratch scratch;
+    for (std::size_t i = 0; i < circles.size(); ++i) {
+        Sliced set;
+        try {
+            section.slice_circle(circles[i].first, circles[i].second, radii[i], 30, scratch, set.slices);
+        } catch (const std::exception &) {
+            continue;
+        }
+        set.sin_alpha = scratch.base_sin;
+        set.cos_alpha = scratch.base_cos;
+        sets.push_back(std::move(set));
+    }
+    std::size_t i = 0;
+    for (auto _ : state) {
+        try {
+            benchmark::DoNotOptimize(bishop_screen_FS(sets[i].slices, sets[i].sin_alpha.data(),
+                                                      sets[i].cos_alpha.data(), 0.0, 0.0, 1.5, 1e-6, 200));
+        } catch (const std::exception &) {
+            // a refused set costs what it costs
+        }
+        if (++i == sets.size())
+            i = 0;
+    }
+    state.SetItemsProcessed(state.iterations());
+    state.counters["sets"] = static_cast<double>(sets.size());
+}
+
 // One whole search per iteration on the three-soil slope, with its F.S. and the circles it tried.
 template <class Params, class Search>
 void run_default_search(benchmark::State &state, Params params, const Search &search) {
@@ -205,6 +242,7 @@ void BM_RepeatedSearchMemory(benchmark::State &state) {
 BENCHMARK(BM_TrialCircle);
 BENCHMARK(BM_SliceCircle);
 BENCHMARK(BM_BishopOnTrialSlices);
+BENCHMARK(BM_ScreenOnTrialSlices);
 BENCHMARK(BM_GridSearchDefault)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_EntryExitDefault)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_RepeatedSearchMemory)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);

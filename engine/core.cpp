@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <stdexcept>
 #include <string>
@@ -389,23 +390,64 @@ BishopSliceTerms bishop_slice_term(const Slice &s, double kh, double kv, double 
 
 namespace {
 
-// Bishop's F-independent terms per slice; kept per thread so that the trial screen of a search does not
-// allocate for every circle.
+// Bishop's F-independent terms per slice, column by column (padded to an even count with terms that add 0);
+// kept per thread so that the trial screen of a search does not allocate for every circle.
 struct BishopTerms {
-    double numerator_R; // (c' b + (W' - u b) tan phi') R
-    double cos_a;
-    double sin_tan; // sin alpha tan phi'
+    std::vector<double> numerator_R; // (c' b + (W' - u b) tan phi') R
+    std::vector<double> cos_a;
+    std::vector<double> sin_tan; // sin alpha tan phi'
+
+    void resize(std::size_t n) {
+        const std::size_t even = n + n % 2;
+        numerator_R.resize(even);
+        cos_a.resize(even);
+        sin_tan.resize(even);
+        if (even > n) {
+            numerator_R[n] = 0.0;
+            cos_a[n] = 1.0;
+            sin_tan[n] = 0.0;
+        }
+    }
 };
 
+#if defined(__GNUC__)
+typedef double Pair __attribute__((vector_size(16)));
+
+Pair load_pair(const double *at) {
+    Pair p;
+    std::memcpy(&p, at, sizeof p);
+    return p;
+}
+#endif
+
+// The screen's resisting sum at 1 / F: one division per slice, the even slices and the odd ones summed apart
+// (two at once where the compiler has vectors), which moves F by round-off only.
+double screen_resisting(const BishopTerms &terms, double inv_F) {
+    const std::size_t n = terms.numerator_R.size();
+#if defined(__GNUC__)
+    const Pair inv = {inv_F, inv_F};
+    Pair sum = {0.0, 0.0};
+    for (std::size_t i = 0; i < n; i += 2)
+        sum += load_pair(&terms.numerator_R[i]) / (load_pair(&terms.cos_a[i]) + load_pair(&terms.sin_tan[i]) * inv);
+    return sum[0] + sum[1];
+#else
+    double even = 0.0;
+    double odd = 0.0;
+    for (std::size_t i = 0; i < n; i += 2) {
+        even += terms.numerator_R[i] / (terms.cos_a[i] + terms.sin_tan[i] * inv_F);
+        odd += terms.numerator_R[i + 1] / (terms.cos_a[i + 1] + terms.sin_tan[i + 1] * inv_F);
+    }
+    return even + odd;
+#endif
+}
+
 // Bishop's iteration on slices already known circular and finite, with the sine and cosine of slice i's
-// base angle from base_trig(i). The screen's form sums with one division per slice and two running sums,
-// which moves F by round-off only.
+// base angle from base_trig(i); the screen's form sums as screen_resisting.
 template <bool screen, class BaseTrig>
 double bishop_iterate(const std::vector<Slice> &slices, const BaseTrig &base_trig, double kh, double kv, double F_start,
                       double tolerance, int max_iterations) {
-    thread_local std::vector<BishopTerms> terms;
-    terms.clear();
-    terms.reserve(slices.size());
+    thread_local BishopTerms terms;
+    terms.resize(slices.size());
     Sides sides;
     double fos_moment = 0.0;
     double scale = 0.0;
@@ -426,7 +468,9 @@ double bishop_iterate(const std::vector<Slice> &slices, const BaseTrig &base_tri
             s.reinforcement_force != 0.0 ? s.reinforcement_force * std::sin(s.reinforcement_angle) : 0.0;
         const double vertical = s.weight * (1.0 + kv) + load_down - anchor_down;
         const double numerator = s.cohesion * s.width + (vertical - s.pore_pressure * s.width) * tan_phi;
-        terms.push_back({numerator * s.shear_arm, cos_a, sin_a * tan_phi});
+        terms.numerator_R[i] = numerator * s.shear_arm;
+        terms.cos_a[i] = cos_a;
+        terms.sin_tan[i] = sin_a * tan_phi;
         if (s.reinforcement_fos_force != 0.0)
             fos_moment += s.reinforcement_fos_force * s.reinforcement_fos_arm;
         const double e = s.shear_arm * cos_a - s.normal_arm * sin_a - s.half_height;
@@ -442,20 +486,10 @@ double bishop_iterate(const std::vector<Slice> &slices, const BaseTrig &base_tri
     for (int iteration = 0; iteration < max_iterations; ++iteration) {
         double resisting = 0.0;
         if (screen) {
-            const double inv_F = 1.0 / F;
-            const std::size_t n = terms.size();
-            double odd = 0.0;
-            std::size_t i = 0;
-            for (; i + 1 < n; i += 2) {
-                resisting += terms[i].numerator_R / (terms[i].cos_a + terms[i].sin_tan * inv_F);
-                odd += terms[i + 1].numerator_R / (terms[i + 1].cos_a + terms[i + 1].sin_tan * inv_F);
-            }
-            if (i < n)
-                resisting += terms[i].numerator_R / (terms[i].cos_a + terms[i].sin_tan * inv_F);
-            resisting += odd;
+            resisting = screen_resisting(terms, 1.0 / F);
         } else {
-            for (const BishopTerms &t : terms)
-                resisting += t.numerator_R / (t.cos_a + t.sin_tan / F);
+            for (std::size_t i = 0; i < slices.size(); ++i)
+                resisting += terms.numerator_R[i] / (terms.cos_a[i] + terms.sin_tan[i] / F);
         }
         sides.resisting = resisting + fos_moment;
         refuse_on_sign(sides, "Bishop's simplified method", scale, true);

@@ -161,7 +161,8 @@ std::optional<TrialResult> evaluate_trial_once(const GeometryEngine &engine, dou
                 slice_hook(slices, xc, yc, radius);
             if (slices.empty()) {
                 refusal = TrialRefusal::NoSlices;
-            } else if (limits_set) {
+            } else if (limits_set && slice_hook) {
+                // Only a hook can have changed the mass the limits passed above.
                 refusal = mass_filter_refusal(slices, limits);
             }
         }
