@@ -125,6 +125,8 @@ public:
     // of a refusal. A scratch serves one thread at a time; `out` may not be a buffer of the scratch.
     void slice_circle(double xc, double yc, double R, int n, SliceScratch &scratch,
                       std::vector<Slice> &out) const override;
+    void slice_circle_or_refusal(double xc, double yc, double R, int n, SliceScratch &scratch, std::vector<Slice> &out,
+                                 std::optional<SurfaceGeometryError> &refusal) const override;
     void slice_polyline(const std::vector<XY> &points, double axis_x, double axis_y, int n, SliceScratch &scratch,
                         std::vector<Slice> &out) const;
     // Slices of any def into `out`, as generate_slices_on.

@@ -434,6 +434,23 @@ void RegionGeometry::slice_circle(double xc, double yc, double R, int n, SliceSc
     slice_def(circle_def(xc, yc, R, entry_exit_into(xc, yc, R, scratch)), n, scratch, out);
 }
 
+void RegionGeometry::slice_circle_or_refusal(double xc, double yc, double R, int n, SliceScratch &scratch,
+                                             std::vector<Slice> &out,
+                                             std::optional<SurfaceGeometryError> &refusal) const {
+    require_slice_count(n);
+    const detail::GroundAt ground = [](const void *context, double x) {
+        return static_cast<const RegionGeometry *>(context)->ground_elevation_opt(x);
+    };
+    const auto entry_exit =
+        detail::find_entry_exit_x_or_refusal(xc, yc, R, corner_x, ground, this, "region geometry", ground_polyline,
+                                             &entry_candidates, scratch.entry_exit, refusal);
+    if (refusal) {
+        out.clear();
+        return;
+    }
+    slice_def(circle_def(xc, yc, R, entry_exit), n, scratch, out);
+}
+
 std::vector<Slice> RegionGeometry::generate_slices_on_polyline(const std::vector<XY> &pts, double axis_x, double axis_y,
                                                                int n) const {
     SliceScratch scratch;

@@ -125,11 +125,16 @@ std::optional<TrialResult> evaluate_trial_once(const GeometryEngine &engine, dou
         // Cleared here: an engine that slices without the scratch leaves no base angles in it.
         scratch.base_sin.clear();
         scratch.base_cos.clear();
-        engine.slice_circle(xc, yc, radius, n_slices, scratch, slices);
+        std::optional<SurfaceGeometryError> no_mass;
+        engine.slice_circle_or_refusal(xc, yc, radius, n_slices, scratch, slices, no_mass);
+        if (no_mass) {
+            trial_error_log().trial_error_reasons.insert(no_mass->what());
+            refusal = surface_refusal(*no_mass, stage);
+        }
 
         double x_left = nan;
         double x_right = nan;
-        if (!slices.empty()) {
+        if (!refusal && !slices.empty()) {
             x_left = std::numeric_limits<double>::infinity();
             x_right = -std::numeric_limits<double>::infinity();
             for (const Slice &s : slices) {
@@ -143,7 +148,7 @@ std::optional<TrialResult> evaluate_trial_once(const GeometryEngine &engine, dou
             }
         }
 
-        if (exit_check)
+        if (!refusal && exit_check)
             refusal = exit_refusal(*exit_check, xc, yc, radius, x_right);
 
         if (!refusal && limits_set && !slices.empty()) {

@@ -821,6 +821,42 @@ TEST(SlicingScratch, ReusedBuffersGiveTheSlicesOfFreshOnes) {
 
 namespace {
 
+// A trial circle without a sliding mass hands back the error slice_circle throws of it, kind and sentence, and
+// a circle with one gives slice_circle's slices.
+TEST(SlicingScratch, CircleWithoutAMassIsHandedBackAsSliceCircleThrowsIt) {
+    const auto g = block().build();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const struct {
+        double xc, yc, R;
+        int kind; // -1: sliced
+    } circles[] = {{20, 30, 5, 0}, {38, 12, 6, 1},        {20, nan, 5, 0},
+                   {20, 12, 0, 0}, {20, 1e300, 1e300, 0}, {20, 15, 8, -1}};
+    SliceScratch scratch;
+    std::vector<Slice> thrown_out;
+    std::vector<Slice> handed_out = {Slice()};
+    for (const auto &c : circles) {
+        const std::string what = "circle R " + std::to_string(c.R);
+        std::optional<SurfaceGeometryError> thrown;
+        try {
+            g.slice_circle(c.xc, c.yc, c.R, 20, scratch, thrown_out);
+        } catch (const SurfaceGeometryError &e) {
+            thrown = e;
+        }
+        std::optional<SurfaceGeometryError> handed;
+        g.slice_circle_or_refusal(c.xc, c.yc, c.R, 20, scratch, handed_out, handed);
+        ASSERT_EQ(handed.has_value(), c.kind >= 0) << what;
+        ASSERT_EQ(thrown.has_value(), c.kind >= 0) << what;
+        if (handed) {
+            EXPECT_EQ(handed->kind, c.kind) << what;
+            EXPECT_EQ(thrown->kind, c.kind) << what;
+            EXPECT_STREQ(handed->what(), thrown->what()) << what;
+            EXPECT_TRUE(handed_out.empty()) << what;
+        } else {
+            expect_same_slices(handed_out, thrown_out, what);
+        }
+    }
+}
+
 // The sines and cosines of the base angles that slicing leaves in the scratch, for circles of every kind
 // (polylines too), and the trial screen that reads them: the F and the refusals of Bishop's method.
 TEST(SlicingScratch, BaseAngleSinesAndCosinesServeBishopsScreen) {
