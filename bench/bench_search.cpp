@@ -165,6 +165,7 @@ void BM_ScreenOnTrialSlices(benchmark::State &state) {
         std::vector<Slice> slices;
         std::vector<double> sin_alpha;
         std::vector<double> cos_alpha;
+        std::vector<double> tan_phi;
     };
     std::vector<Sliced> sets;
     SliceScratch scratch;
@@ -177,13 +178,15 @@ void BM_ScreenOnTrialSlices(benchmark::State &state) {
         }
         set.sin_alpha = scratch.base_sin;
         set.cos_alpha = scratch.base_cos;
+        set.tan_phi = scratch.base_tan_phi;
         sets.push_back(std::move(set));
     }
     std::size_t i = 0;
     for (auto _ : state) {
         try {
             benchmark::DoNotOptimize(bishop_screen_FS(sets[i].slices, sets[i].sin_alpha.data(),
-                                                      sets[i].cos_alpha.data(), 0.0, 0.0, 1.5, 1e-6, 200));
+                                                      sets[i].cos_alpha.data(), sets[i].tan_phi.data(), 0.0, 0.0, 1.5,
+                                                      1e-6, 200));
         } catch (const std::exception &) {
             // a refused set costs what it costs
         }

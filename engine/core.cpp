@@ -442,27 +442,22 @@ double screen_resisting(const BishopTerms &terms, double inv_F) {
 }
 
 // Bishop's iteration on slices already known circular and finite, with the sine and cosine of slice i's
-// base angle from base_trig(i); the screen's form sums as screen_resisting.
-template <bool screen, class BaseTrig>
-double bishop_iterate(const std::vector<Slice> &slices, const BaseTrig &base_trig, double kh, double kv, double F_start,
-                      double tolerance, int max_iterations) {
+// base angle from base_trig(i) and the tangent of its phi' from tan_phi(i); the screen's form sums as
+// screen_resisting.
+template <bool screen, class BaseTrig, class TanPhi>
+double bishop_iterate(const std::vector<Slice> &slices, const BaseTrig &base_trig, const TanPhi &tan_phi_of, double kh,
+                      double kv, double F_start, double tolerance, int max_iterations) {
     thread_local BishopTerms terms;
     terms.resize(slices.size());
     Sides sides;
     double fos_moment = 0.0;
     double scale = 0.0;
-    // Neighbouring slices mostly share a soil, and most carry no load or reinforcement: the tangent is taken
-    // again only when phi' changes, and a sine only for a force that is there (0 x a finite sine is 0).
-    double phi_of_tan = 0.0;
-    double tan_of_phi = 0.0;
+    // Most slices carry no load or reinforcement: a sine is taken only for a force that is there (0 x a finite
+    // sine is 0).
     for (std::size_t i = 0; i < slices.size(); ++i) {
         const Slice &s = slices[i];
         const auto [sin_a, cos_a] = base_trig(i);
-        if (s.phi != phi_of_tan) {
-            phi_of_tan = s.phi;
-            tan_of_phi = std::tan(s.phi);
-        }
-        const double tan_phi = tan_of_phi;
+        const double tan_phi = tan_phi_of(i);
         const double load_down = s.surface_load != 0.0 ? s.surface_load * std::sin(s.load_angle) : 0.0;
         const double anchor_down =
             s.reinforcement_force != 0.0 ? s.reinforcement_force * std::sin(s.reinforcement_angle) : 0.0;
@@ -511,18 +506,30 @@ double bishop_simplified_FS(const std::vector<Slice> &slices, double kh, double 
     const auto base_trig = [&slices](std::size_t i) {
         return std::pair<double, double>{std::sin(slices[i].alpha), std::cos(slices[i].alpha)};
     };
-    return bishop_iterate<false>(slices, base_trig, kh, kv, F_start, tolerance, max_iterations);
+    // Neighbouring slices mostly share a soil: the tangent is taken again only when phi' changes.
+    double phi_of_tan = 0.0;
+    double tan_of_phi = 0.0;
+    const auto tan_phi = [&](std::size_t i) {
+        if (slices[i].phi != phi_of_tan) {
+            phi_of_tan = slices[i].phi;
+            tan_of_phi = std::tan(phi_of_tan);
+        }
+        return tan_of_phi;
+    };
+    return bishop_iterate<false>(slices, base_trig, tan_phi, kh, kv, F_start, tolerance, max_iterations);
 }
 
-double bishop_screen_FS(const std::vector<Slice> &slices, const double *sin_alpha, const double *cos_alpha, double kh,
-                        double kv, double F_start, double tolerance, int max_iterations) {
+double bishop_screen_FS(const std::vector<Slice> &slices, const double *sin_alpha, const double *cos_alpha,
+                        const double *tan_phi, double kh, double kv, double F_start, double tolerance,
+                        int max_iterations) {
     // The refusals of unusable input are the public method's, sentences and all.
     if (!std::isfinite(kh) || !std::isfinite(kv) || !all_circular(slices))
         return bishop_simplified_FS(slices, kh, kv, F_start, tolerance, max_iterations);
     const auto base_trig = [sin_alpha, cos_alpha](std::size_t i) {
         return std::pair<double, double>{sin_alpha[i], cos_alpha[i]};
     };
-    return bishop_iterate<true>(slices, base_trig, kh, kv, F_start, tolerance, max_iterations);
+    const auto tan_phi_of = [tan_phi](std::size_t i) { return tan_phi[i]; };
+    return bishop_iterate<true>(slices, base_trig, tan_phi_of, kh, kv, F_start, tolerance, max_iterations);
 }
 
 // ---- Janbu correction ----

@@ -46,10 +46,11 @@ struct SliceScratch {
     std::vector<double> stations;
     std::vector<double> column;
     detail::EntryExitScratch entry_exit;
-    // Sine and cosine of each slice's base angle, as the last slicing into this scratch worked them out
-    // (one per slice; they mean nothing after a slicing that refused).
+    // Sine and cosine of each slice's base angle and the tangent of its phi', as the last slicing into this
+    // scratch worked them out (one per slice; they mean nothing after a slicing that refused).
     std::vector<double> base_sin;
     std::vector<double> base_cos;
+    std::vector<double> base_tan_phi;
 };
 
 // A section that the method of slices cannot cut into continuous columns of soil.
@@ -210,7 +211,8 @@ private:
         bool vertical;
     };
     std::vector<RegionEdge> region_edges;
-    std::vector<double> region_phi; // each region's phi' in radians
+    std::vector<double> region_phi;     // each region's phi' in radians
+    std::vector<double> region_tan_phi; // std::tan of each region_phi
     std::vector<std::size_t> region_edge_begin;
     void apply_ponded_water(std::vector<Slice> &slices, const std::vector<double> &stations,
                             const SlipSurfaceDef &def) const;

@@ -274,8 +274,11 @@ void RegionGeometry::build_slicing_lookups() {
         region_y_range.emplace_back(lo, hi);
     }
     region_phi.clear();
-    for (const Region &region : regions)
+    region_tan_phi.clear();
+    for (const Region &region : regions) {
         region_phi.push_back(region.phi_deg * kPi / 180.0);
+        region_tan_phi.push_back(std::tan(region_phi.back()));
+    }
     region_edges.clear();
     region_edge_begin.clear();
     for (const auto &polygon : region_polygons) {
@@ -703,6 +706,7 @@ void RegionGeometry::slice_def_at(const SlipSurfaceDef &def, int n, bool station
                                     ", " + format_g(def.axis_y) + ") is not made of finite numbers.");
     scratch.base_sin.clear();
     scratch.base_cos.clear();
+    scratch.base_tan_phi.clear();
     std::vector<double> &stations = scratch.stations;
     if (stations_ready) {
         // already in the scratch
@@ -740,6 +744,7 @@ void RegionGeometry::slice_def_at(const SlipSurfaceDef &def, int n, bool station
     slices.resize(stations.size() - 1);
     scratch.base_sin.resize(slices.size());
     scratch.base_cos.resize(slices.size());
+    scratch.base_tan_phi.resize(slices.size());
     std::vector<double> &column = scratch.column; // reused for every slice
     bool ponded = false;
     // An edge a hair outside the circle (rounding at the entry or exit) sits at the centre's level.
@@ -783,8 +788,9 @@ void RegionGeometry::slice_def_at(const SlipSurfaceDef &def, int n, bool station
             length = chord_length(b, rise);
             // The chord's own direction is alpha's sine and cosine. A length that is not a finite positive
             // number is refused below as the base length (alpha and the weight come first, the same either way).
-            sin_a = rise / length;
-            cos_a = b / length;
+            const double inverse_length = 1.0 / length;
+            sin_a = rise * inverse_length;
+            cos_a = b * inverse_length;
             arc_left = arc_right;
         } else {
             const auto s = def.surface_y(x_mid);
@@ -887,7 +893,9 @@ void RegionGeometry::slice_def_at(const SlipSurfaceDef &def, int n, bool station
         s.alpha = alpha;
         s.base_length = length;
         s.cohesion = base_region->c;
-        s.phi = region_phi[static_cast<std::size_t>(base_region - regions.data())];
+        const auto base_index = static_cast<std::size_t>(base_region - regions.data());
+        s.phi = region_phi[base_index];
+        scratch.base_tan_phi[i] = region_tan_phi[base_index];
         s.pore_pressure = base_region->pore_pressure_acts ? u : 0.0;
         s.shear_arm = -sin_a * (x_mid - def.axis_x) - cos_a * (y_base - def.axis_y);
         s.weight_arm = def.axis_x - x_mid;

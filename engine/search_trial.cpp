@@ -125,6 +125,7 @@ std::optional<TrialResult> evaluate_trial_once(const GeometryEngine &engine, dou
         // Cleared here: an engine that slices without the scratch leaves no base angles in it.
         scratch.base_sin.clear();
         scratch.base_cos.clear();
+        scratch.base_tan_phi.clear();
         std::optional<SurfaceGeometryError> no_mass;
         engine.slice_circle_or_refusal(xc, yc, radius, n_slices, scratch, slices, no_mass);
         if (no_mass) {
@@ -175,10 +176,11 @@ std::optional<TrialResult> evaluate_trial_once(const GeometryEngine &engine, dou
         if (!refusal) {
             stage = Stage::screening;
             // Slices a hook has not touched come with their base angles' sines and cosines from slicing.
-            const bool sliced_trig =
-                !slice_hook && scratch.base_sin.size() == slices.size() && scratch.base_cos.size() == slices.size();
-            fs = sliced_trig ? bishop_screen_FS(slices, scratch.base_sin.data(), scratch.base_cos.data(), options.kh,
-                                                options.kv, 1.5, 1e-6, 200)
+            const bool sliced_trig = !slice_hook && scratch.base_sin.size() == slices.size() &&
+                                     scratch.base_cos.size() == slices.size() &&
+                                     scratch.base_tan_phi.size() == slices.size();
+            fs = sliced_trig ? bishop_screen_FS(slices, scratch.base_sin.data(), scratch.base_cos.data(),
+                                                scratch.base_tan_phi.data(), options.kh, options.kv, 1.5, 1e-6, 200)
                              : bishop_simplified_FS(slices, options.kh, options.kv, 1.5, 1e-6, 200);
             if (std::isnan(fs)) {
                 refusal = TrialRefusal::BishopNaN;

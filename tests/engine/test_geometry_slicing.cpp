@@ -857,8 +857,9 @@ TEST(SlicingScratch, CircleWithoutAMassIsHandedBackAsSliceCircleThrowsIt) {
     }
 }
 
-// The sines and cosines of the base angles that slicing leaves in the scratch, for circles of every kind
-// (polylines too), and the trial screen that reads them: the F and the refusals of Bishop's method.
+// The sines and cosines of the base angles and the tangents of phi' that slicing leaves in the scratch, for
+// circles of every kind (polylines too), and the trial screen that reads them: the F and the refusals of
+// Bishop's method.
 TEST(SlicingScratch, BaseAngleSinesAndCosinesServeBishopsScreen) {
     Section s;
     s.region({{0, -10}, {50, -10}, {50, 0}, {20, 0}, {10, 10}, {0, 10}}, soil(19));
@@ -874,9 +875,11 @@ TEST(SlicingScratch, BaseAngleSinesAndCosinesServeBishopsScreen) {
     const auto expect_trig_of_alpha = [&](const std::string &what) {
         ASSERT_EQ(scratch.base_sin.size(), slices.size()) << what;
         ASSERT_EQ(scratch.base_cos.size(), slices.size()) << what;
+        ASSERT_EQ(scratch.base_tan_phi.size(), slices.size()) << what;
         for (std::size_t i = 0; i < slices.size(); ++i) {
             EXPECT_NEAR(scratch.base_sin[i], std::sin(slices[i].alpha), 1e-15) << what << " slice " << i;
             EXPECT_NEAR(scratch.base_cos[i], std::cos(slices[i].alpha), 1e-15) << what << " slice " << i;
+            EXPECT_EQ(scratch.base_tan_phi[i], std::tan(slices[i].phi)) << what << " slice " << i;
         }
     };
     for (const auto &c : circles) {
@@ -885,8 +888,8 @@ TEST(SlicingScratch, BaseAngleSinesAndCosinesServeBishopsScreen) {
         expect_trig_of_alpha(what);
         for (double kh : {0.0, 0.15}) {
             const double bishop = bishop_simplified_FS(slices, kh, 0.05, 1.5, 1e-6, 200);
-            const double screen =
-                bishop_screen_FS(slices, scratch.base_sin.data(), scratch.base_cos.data(), kh, 0.05, 1.5, 1e-6, 200);
+            const double screen = bishop_screen_FS(slices, scratch.base_sin.data(), scratch.base_cos.data(),
+                                                   scratch.base_tan_phi.data(), kh, 0.05, 1.5, 1e-6, 200);
             EXPECT_NEAR(screen, bishop, 1e-12 * bishop) << what << " kh " << kh;
         }
     }
@@ -899,7 +902,8 @@ TEST(SlicingScratch, BaseAngleSinesAndCosinesServeBishopsScreen) {
     const auto refusal = [&](const std::vector<Slice> &set, double kh, bool screen) {
         try {
             if (screen)
-                bishop_screen_FS(set, scratch.base_sin.data(), scratch.base_cos.data(), kh, 0.0, 1.5, 1e-6, 200);
+                bishop_screen_FS(set, scratch.base_sin.data(), scratch.base_cos.data(), scratch.base_tan_phi.data(), kh,
+                                 0.0, 1.5, 1e-6, 200);
             else
                 bishop_simplified_FS(set, kh, 0.0, 1.5, 1e-6, 200);
         } catch (const std::exception &e) {
