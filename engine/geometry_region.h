@@ -51,6 +51,7 @@ struct SliceScratch {
     std::vector<double> base_sin;
     std::vector<double> base_cos;
     std::vector<double> base_tan_phi;
+    std::vector<double> chords; // the chord bases of a circle's slices, column by column
 };
 
 // A section that the method of slices cannot cut into continuous columns of soil.

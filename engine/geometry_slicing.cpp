@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <string>
 
 namespace slope_stability {
@@ -188,6 +189,84 @@ double chord_length(double dx, double dy) {
     if (squares > 1e-290 && squares < 1e290)
         return std::sqrt(squares);
     return std::hypot(dx, dy);
+}
+
+#if defined(__GNUC__) && defined(__SSE2__)
+typedef double Pair __attribute__((vector_size(16)));
+
+Pair load_pair(const double *at) {
+    Pair p;
+    std::memcpy(&p, at, sizeof p);
+    return p;
+}
+
+void store_pair(double *at, Pair p) {
+    std::memcpy(at, &p, sizeof p);
+}
+#endif
+
+// The exact chords under a circle's slices, worked out ahead of the slicing loop so that their square roots
+// and divisions overlap (two at a time where the compiler has vectors), with the same numbers as one at a
+// time. Per station x[k] (m of them): r = R^2 - (x - xc)^2 and the arc's height there (the centre's where r
+// is negative). Per slice between two stations: the tangent of the chord's angle, its length and the angle's
+// sine and cosine.
+struct ChordColumns {
+    double *arc_r;
+    double *arc_y;
+    double *tangent;
+    double *length;
+    double *sin_a;
+    double *cos_a;
+};
+
+void chord_bases(const double *x, std::size_t m, double xc, double yc, double R, const ChordColumns &out) {
+    const double R2 = R * R;
+    std::size_t k = 0;
+#if defined(__GNUC__) && defined(__SSE2__)
+    for (; k + 1 < m; k += 2) {
+        const Pair d = load_pair(x + k) - xc;
+        const Pair r = R2 - d * d;
+        const Pair centre = {yc, yc};
+        store_pair(out.arc_r + k, r);
+        store_pair(out.arc_y + k, r < 0.0 ? centre : yc - __builtin_ia32_sqrtpd(r));
+    }
+#endif
+    for (; k < m; ++k) {
+        const double d = x[k] - xc;
+        const double r = R2 - d * d;
+        out.arc_r[k] = r;
+        out.arc_y[k] = r < 0.0 ? yc : yc - std::sqrt(r);
+    }
+
+    // The chord's own direction is its angle's sine and cosine. A length that is not a finite positive number
+    // is refused by the slicing as the base length (the angle and the weight come first, the same either way).
+    std::size_t i = 0;
+#if defined(__GNUC__) && defined(__SSE2__)
+    for (; i + 2 < m; i += 2) {
+        const Pair b = load_pair(x + i + 1) - load_pair(x + i);
+        const Pair rise = load_pair(out.arc_y + i) - load_pair(out.arc_y + i + 1);
+        const Pair squares = b * b + rise * rise;
+        Pair length = __builtin_ia32_sqrtpd(squares);
+        for (int lane = 0; lane < 2; ++lane)
+            if (!(squares[lane] > 1e-290 && squares[lane] < 1e290))
+                length[lane] = chord_length(b[lane], rise[lane]);
+        const Pair inverse_length = 1.0 / length;
+        store_pair(out.tangent + i, rise / b);
+        store_pair(out.length + i, length);
+        store_pair(out.sin_a + i, rise * inverse_length);
+        store_pair(out.cos_a + i, b * inverse_length);
+    }
+#endif
+    for (; i + 1 < m; ++i) {
+        const double b = x[i + 1] - x[i];
+        const double rise = out.arc_y[i] - out.arc_y[i + 1];
+        const double length = chord_length(b, rise);
+        const double inverse_length = 1.0 / length;
+        out.tangent[i] = rise / b;
+        out.length[i] = length;
+        out.sin_a[i] = rise * inverse_length;
+        out.cos_a[i] = b * inverse_length;
+    }
 }
 
 bool has_water_table(const std::optional<std::vector<XY>> &wt) {
@@ -748,16 +827,16 @@ void RegionGeometry::slice_def_at(const SlipSurfaceDef &def, int n, bool station
     std::vector<double> &column = scratch.column; // reused for every slice
     bool ponded = false;
     // An edge a hair outside the circle (rounding at the entry or exit) sits at the centre's level.
-    struct ArcPoint {
-        double r; // R^2 - (x - xc)^2
-        double y;
-    };
     const double arc_tolerance = -1e-9 * def.R * def.R;
-    const auto arc_at = [&def](double x) {
-        const double r = def.R * def.R - (x - def.xc) * (x - def.xc);
-        return ArcPoint{r, r < 0.0 ? def.yc : def.yc - std::sqrt(r)};
-    };
-    ArcPoint arc_left{0.0, 0.0};
+    ChordColumns chords{};
+    if (chord_base) {
+        const std::size_t m = stations.size();
+        scratch.chords.resize(4 * m);
+        double *const columns = scratch.chords.data();
+        chords = {
+            columns, columns + m, columns + 2 * m, columns + 3 * m, scratch.base_sin.data(), scratch.base_cos.data()};
+        chord_bases(stations.data(), m, def.xc, def.yc, def.R, chords);
+    }
 
     for (std::size_t i = 0; i + 1 < stations.size(); ++i) {
         const double x_left = stations[i];
@@ -775,23 +854,14 @@ void RegionGeometry::slice_def_at(const SlipSurfaceDef &def, int n, bool station
         double sin_a = 0.0;
         double cos_a = 0.0;
         if (chord_base) {
-            // circle_slice_base's exact chord, the arc at each station worked out once for the two slices
-            // that meet there.
-            if (i == 0)
-                arc_left = arc_at(x_left);
-            const ArcPoint arc_right = arc_at(x_right);
-            if (arc_left.r < arc_tolerance || arc_right.r < arc_tolerance)
+            // circle_slice_base's exact chord, from chord_bases.
+            if (chords.arc_r[i] < arc_tolerance || chords.arc_r[i + 1] < arc_tolerance)
                 throw degenerate();
-            y_base = 0.5 * (arc_left.y + arc_right.y);
-            const double rise = arc_left.y - arc_right.y;
-            alpha = rise / b; // its tangent for now: the arc tangents are taken in one pass below
-            length = chord_length(b, rise);
-            // The chord's own direction is alpha's sine and cosine. A length that is not a finite positive
-            // number is refused below as the base length (alpha and the weight come first, the same either way).
-            const double inverse_length = 1.0 / length;
-            sin_a = rise * inverse_length;
-            cos_a = b * inverse_length;
-            arc_left = arc_right;
+            y_base = 0.5 * (chords.arc_y[i] + chords.arc_y[i + 1]);
+            alpha = chords.tangent[i]; // its tangent for now: the arc tangents are taken in one pass below
+            length = chords.length[i];
+            sin_a = chords.sin_a[i];
+            cos_a = chords.cos_a[i];
         } else {
             const auto s = def.surface_y(x_mid);
             if (!s)
