@@ -136,13 +136,19 @@ std::optional<TrialResult> evaluate_trial_once(const GeometryEngine &engine, dou
         double x_left = nan;
         double x_right = nan;
         if (!refusal && !slices.empty()) {
-            x_left = std::numeric_limits<double>::infinity();
-            x_right = -std::numeric_limits<double>::infinity();
-            for (const Slice &s : slices) {
+            // The even and the odd slices apart, so that the two chains of comparisons overlap: the least and
+            // the greatest are the same whatever order they are taken in (a NaN is passed over either way).
+            const double inf = std::numeric_limits<double>::infinity();
+            double lefts[2] = {inf, inf};
+            double rights[2] = {-inf, -inf};
+            for (std::size_t i = 0; i < slices.size(); ++i) {
+                const Slice &s = slices[i];
                 const double x = xc - s.weight_arm;
-                x_left = std::min(x_left, x - s.width / 2.0);
-                x_right = std::max(x_right, x + s.width / 2.0);
+                lefts[i % 2] = std::min(lefts[i % 2], x - s.width / 2.0);
+                rights[i % 2] = std::max(rights[i % 2], x + s.width / 2.0);
             }
+            x_left = std::min(lefts[0], lefts[1]);
+            x_right = std::max(rights[0], rights[1]);
             if (exit_check || recorder) {
                 verdict.x_left = x_left;
                 verdict.x_right = x_right;
