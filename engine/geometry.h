@@ -74,9 +74,9 @@ public:
     virtual void slice_circle(double xc, double yc, double R, int n, SliceScratch &scratch,
                               std::vector<Slice> &out) const;
     // slice_circle for the trial circles of a search: a circle without a sliding mass (one that misses the ground,
-    // meets it once, or is not a circle) hands the SurfaceGeometryError slice_circle would throw back in `refusal`,
-    // with `out` empty, so that a search does not unwind for each such circle. Other faults still throw. The base
-    // class throws them all.
+    // meets it only once, is not finite or has no positive radius) hands the SurfaceGeometryError slice_circle
+    // would throw back in `refusal`, with `out` empty, so that a search does not unwind for each such circle.
+    // Other faults still throw. The base class throws them all.
     virtual void slice_circle_or_refusal(double xc, double yc, double R, int n, SliceScratch &scratch,
                                          std::vector<Slice> &out, std::optional<SurfaceGeometryError> &refusal) const;
     // (left x, right x) of the modelled ground.

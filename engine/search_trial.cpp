@@ -181,7 +181,8 @@ std::optional<TrialResult> evaluate_trial_once(const GeometryEngine &engine, dou
 
         if (!refusal) {
             stage = Stage::screening;
-            // Slices a hook has not touched come with their base angles' sines and cosines from slicing.
+            // Slices a hook has not touched come with their base angles' sines and cosines and the tangents of
+            // their phi' from slicing.
             const bool sliced_trig = !slice_hook && scratch.base_sin.size() == slices.size() &&
                                      scratch.base_cos.size() == slices.size() &&
                                      scratch.base_tan_phi.size() == slices.size();
