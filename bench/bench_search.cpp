@@ -1,7 +1,8 @@
 // Circular searches on a 10 m slope of three soils with a water table: the trial evaluation alone
-// (slicing into 30 slices and the Bishop screen, one core) against Bishop alone on the same slices, a search of the
-// window's default size (6 x 6 centres, 10 radii, 2 extra passes, verification on), a default entry-exit search, and
-// the resident memory over 100 repeated searches. Run under `taskset -c 0,1` for the two-core figure.
+// (slicing into 30 slices and the Bishop screen, one core) against Bishop alone on the same slices (and the trial's
+// screen alone, which has the slices' sines and cosines from slicing), a search of the window's default size
+// (6 x 6 centres, 10 radii, 2 extra passes, verification on), a default entry-exit search, and the resident memory
+// over 100 repeated searches. Run under `taskset -c 0,1` for the two-core figure.
 #include "bench/count_allocations.h"
 #include "engine/geometry_region.h"
 #include "engine/search.h"
