@@ -1,7 +1,8 @@
 // Circular searches on a 10 m slope of three soils with a water table: the trial evaluation alone
-// (slicing into 30 slices and the Bishop screen, one core) against Bishop alone on the same slices, a search of the
-// window's default size (6 x 6 centres, 10 radii, 2 extra passes, verification on), a default entry-exit search, and
-// the resident memory over 100 repeated searches. Run under `taskset -c 0,1` for the two-core figure.
+// (slicing into 30 slices and the Bishop screen, one core) against Bishop alone on the same slices (and the trial's
+// screen alone, which has the slices' sines and cosines from slicing), a search of the window's default size
+// (6 x 6 centres, 10 radii, 2 extra passes, verification on), a default entry-exit search, and the resident memory
+// over 100 repeated searches. Run under `taskset -c 0,1` for the two-core figure.
 #include "bench/count_allocations.h"
 #include "engine/geometry_region.h"
 #include "engine/search.h"
@@ -157,6 +158,46 @@ void BM_BishopOnTrialSlices(benchmark::State &state) {
     state.counters["sets"] = static_cast<double>(sets.size());
 }
 
+// The trial's screen alone on the same slices, with the base angles' sines and cosines their slicing gave.
+void BM_ScreenOnTrialSlices(benchmark::State &state) {
+    const RegionGeometry section = three_soil_slope();
+    const auto [circles, radii] = trial_circles();
+    struct Sliced {
+        std::vector<Slice> slices;
+        std::vector<double> sin_alpha;
+        std::vector<double> cos_alpha;
+        std::vector<double> tan_phi;
+    };
+    std::vector<Sliced> sets;
+    SliceScratch scratch;
+    for (std::size_t i = 0; i < circles.size(); ++i) {
+        Sliced set;
+        try {
+            section.slice_circle(circles[i].first, circles[i].second, radii[i], 30, scratch, set.slices);
+        } catch (const std::exception &) {
+            continue;
+        }
+        set.sin_alpha = scratch.base_sin;
+        set.cos_alpha = scratch.base_cos;
+        set.tan_phi = scratch.base_tan_phi;
+        sets.push_back(std::move(set));
+    }
+    std::size_t i = 0;
+    for (auto _ : state) {
+        try {
+            benchmark::DoNotOptimize(bishop_screen_FS(sets[i].slices, sets[i].sin_alpha.data(),
+                                                      sets[i].cos_alpha.data(), sets[i].tan_phi.data(), 0.0, 0.0, 1.5,
+                                                      1e-6, 200));
+        } catch (const std::exception &) {
+            // a refused set costs what it costs
+        }
+        if (++i == sets.size())
+            i = 0;
+    }
+    state.SetItemsProcessed(state.iterations());
+    state.counters["sets"] = static_cast<double>(sets.size());
+}
+
 // One whole search per iteration on the three-soil slope, with its F.S. and the circles it tried.
 template <class Params, class Search>
 void run_default_search(benchmark::State &state, Params params, const Search &search) {
@@ -205,6 +246,7 @@ void BM_RepeatedSearchMemory(benchmark::State &state) {
 BENCHMARK(BM_TrialCircle);
 BENCHMARK(BM_SliceCircle);
 BENCHMARK(BM_BishopOnTrialSlices);
+BENCHMARK(BM_ScreenOnTrialSlices);
 BENCHMARK(BM_GridSearchDefault)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_EntryExitDefault)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_RepeatedSearchMemory)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <stdexcept>
 #include <string>
@@ -389,44 +390,82 @@ BishopSliceTerms bishop_slice_term(const Slice &s, double kh, double kv, double 
 
 namespace {
 
-// Bishop's F-independent terms per slice; kept per thread so that the trial screen of a search does not
-// allocate for every circle.
+// Bishop's F-independent terms per slice, column by column (padded to an even count with terms that add 0);
+// kept per thread so that the trial screen of a search does not allocate for every circle.
 struct BishopTerms {
-    double numerator_R; // (c' b + (W' - u b) tan phi') R
-    double cos_a;
-    double sin_tan; // sin alpha tan phi'
+    std::vector<double> numerator_R; // (c' b + (W' - u b) tan phi') R
+    std::vector<double> cos_a;
+    std::vector<double> sin_tan; // sin alpha tan phi'
+
+    void resize(std::size_t n) {
+        const std::size_t even = n + n % 2;
+        numerator_R.resize(even);
+        cos_a.resize(even);
+        sin_tan.resize(even);
+        if (even > n) {
+            numerator_R[n] = 0.0;
+            cos_a[n] = 1.0;
+            sin_tan[n] = 0.0;
+        }
+    }
 };
 
-} // namespace
+#if defined(__GNUC__)
+typedef double Pair __attribute__((vector_size(16)));
 
-double bishop_simplified_FS(const std::vector<Slice> &slices, double kh, double kv, double F_start, double tolerance,
-                            int max_iterations) {
-    require_circular(slices, "Bishop's simplified method");
-    require_finite_input(slices, kh, kv, "Bishop's simplified method");
-    thread_local std::vector<BishopTerms> terms;
-    terms.clear();
-    terms.reserve(slices.size());
+Pair load_pair(const double *at) {
+    Pair p;
+    std::memcpy(&p, at, sizeof p);
+    return p;
+}
+#endif
+
+// The screen's resisting sum at 1 / F: one division per slice, the even slices and the odd ones summed apart
+// (two at once where the compiler has vectors), which moves F by round-off only.
+double screen_resisting(const BishopTerms &terms, double inv_F) {
+    const std::size_t n = terms.numerator_R.size();
+#if defined(__GNUC__)
+    const Pair inv = {inv_F, inv_F};
+    Pair sum = {0.0, 0.0};
+    for (std::size_t i = 0; i < n; i += 2)
+        sum += load_pair(&terms.numerator_R[i]) / (load_pair(&terms.cos_a[i]) + load_pair(&terms.sin_tan[i]) * inv);
+    return sum[0] + sum[1];
+#else
+    double even = 0.0;
+    double odd = 0.0;
+    for (std::size_t i = 0; i < n; i += 2) {
+        even += terms.numerator_R[i] / (terms.cos_a[i] + terms.sin_tan[i] * inv_F);
+        odd += terms.numerator_R[i + 1] / (terms.cos_a[i + 1] + terms.sin_tan[i + 1] * inv_F);
+    }
+    return even + odd;
+#endif
+}
+
+// Bishop's iteration on slices already known circular and finite, with the sine and cosine of slice i's
+// base angle from base_trig(i) and the tangent of its phi' from tan_phi(i); the screen's form sums as
+// screen_resisting.
+template <bool screen, class BaseTrig, class TanPhi>
+double bishop_iterate(const std::vector<Slice> &slices, const BaseTrig &base_trig, const TanPhi &tan_phi_of, double kh,
+                      double kv, double F_start, double tolerance, int max_iterations) {
+    thread_local BishopTerms terms;
+    terms.resize(slices.size());
     Sides sides;
     double fos_moment = 0.0;
     double scale = 0.0;
-    // Neighbouring slices mostly share a soil, and most carry no load or reinforcement: the tangent is taken
-    // again only when phi' changes, and a sine only for a force that is there (0 x a finite sine is 0).
-    double phi_of_tan = 0.0;
-    double tan_of_phi = 0.0;
-    for (const Slice &s : slices) {
-        const double sin_a = std::sin(s.alpha);
-        const double cos_a = std::cos(s.alpha);
-        if (s.phi != phi_of_tan) {
-            phi_of_tan = s.phi;
-            tan_of_phi = std::tan(s.phi);
-        }
-        const double tan_phi = tan_of_phi;
+    // Most slices carry no load or reinforcement: a sine is taken only for a force that is there (0 x a finite
+    // sine is 0).
+    for (std::size_t i = 0; i < slices.size(); ++i) {
+        const Slice &s = slices[i];
+        const auto [sin_a, cos_a] = base_trig(i);
+        const double tan_phi = tan_phi_of(i);
         const double load_down = s.surface_load != 0.0 ? s.surface_load * std::sin(s.load_angle) : 0.0;
         const double anchor_down =
             s.reinforcement_force != 0.0 ? s.reinforcement_force * std::sin(s.reinforcement_angle) : 0.0;
         const double vertical = s.weight * (1.0 + kv) + load_down - anchor_down;
         const double numerator = s.cohesion * s.width + (vertical - s.pore_pressure * s.width) * tan_phi;
-        terms.push_back({numerator * s.shear_arm, cos_a, sin_a * tan_phi});
+        terms.numerator_R[i] = numerator * s.shear_arm;
+        terms.cos_a[i] = cos_a;
+        terms.sin_tan[i] = sin_a * tan_phi;
         if (s.reinforcement_fos_force != 0.0)
             fos_moment += s.reinforcement_fos_force * s.reinforcement_fos_arm;
         const double e = s.shear_arm * cos_a - s.normal_arm * sin_a - s.half_height;
@@ -441,8 +480,12 @@ double bishop_simplified_FS(const std::vector<Slice> &slices, double kh, double 
     double F = F_start;
     for (int iteration = 0; iteration < max_iterations; ++iteration) {
         double resisting = 0.0;
-        for (const BishopTerms &t : terms)
-            resisting += t.numerator_R / (t.cos_a + t.sin_tan / F);
+        if (screen) {
+            resisting = screen_resisting(terms, 1.0 / F);
+        } else {
+            for (std::size_t i = 0; i < slices.size(); ++i)
+                resisting += terms.numerator_R[i] / (terms.cos_a[i] + terms.sin_tan[i] / F);
+        }
         sides.resisting = resisting + fos_moment;
         refuse_on_sign(sides, "Bishop's simplified method", scale, true);
         const double F_new = sides.resisting / sides.driving;
@@ -452,6 +495,41 @@ double bishop_simplified_FS(const std::vector<Slice> &slices, double kh, double 
     }
     throw GLENoSolution(GLERefusal::NoEvaluation,
                         "Bishop's iteration did not settle: no usable factor of safety for these slices.");
+}
+
+} // namespace
+
+double bishop_simplified_FS(const std::vector<Slice> &slices, double kh, double kv, double F_start, double tolerance,
+                            int max_iterations) {
+    require_circular(slices, "Bishop's simplified method");
+    require_finite_input(slices, kh, kv, "Bishop's simplified method");
+    const auto base_trig = [&slices](std::size_t i) {
+        return std::pair<double, double>{std::sin(slices[i].alpha), std::cos(slices[i].alpha)};
+    };
+    // Neighbouring slices mostly share a soil: the tangent is taken again only when phi' changes.
+    double phi_of_tan = 0.0;
+    double tan_of_phi = 0.0;
+    const auto tan_phi = [&](std::size_t i) {
+        if (slices[i].phi != phi_of_tan) {
+            phi_of_tan = slices[i].phi;
+            tan_of_phi = std::tan(phi_of_tan);
+        }
+        return tan_of_phi;
+    };
+    return bishop_iterate<false>(slices, base_trig, tan_phi, kh, kv, F_start, tolerance, max_iterations);
+}
+
+double bishop_screen_FS(const std::vector<Slice> &slices, const double *sin_alpha, const double *cos_alpha,
+                        const double *tan_phi, double kh, double kv, double F_start, double tolerance,
+                        int max_iterations) {
+    // The refusals of unusable input are the public method's, sentences and all.
+    if (!std::isfinite(kh) || !std::isfinite(kv) || !all_circular(slices))
+        return bishop_simplified_FS(slices, kh, kv, F_start, tolerance, max_iterations);
+    const auto base_trig = [sin_alpha, cos_alpha](std::size_t i) {
+        return std::pair<double, double>{sin_alpha[i], cos_alpha[i]};
+    };
+    const auto tan_phi_of = [tan_phi](std::size_t i) { return tan_phi[i]; };
+    return bishop_iterate<true>(slices, base_trig, tan_phi_of, kh, kv, F_start, tolerance, max_iterations);
 }
 
 // ---- Janbu correction ----

@@ -158,6 +158,12 @@ double fellenius_FS(const std::vector<Slice> &slices, double kh, double kv);
 BishopSliceTerms bishop_slice_term(const Slice &slice, double kh, double kv, double F);
 double bishop_simplified_FS(const std::vector<Slice> &slices, double kh, double kv, double F_start, double tolerance,
                             int max_iterations);
+// bishop_simplified_FS for slices as slicing made them (every number finite), given the sine and cosine of
+// each slice's base angle and std::tan of its phi' that the slicing worked out: the trial screen of a
+// search. The same refusals; F differs from bishop_simplified_FS's by round-off only.
+double bishop_screen_FS(const std::vector<Slice> &slices, const double *sin_alpha, const double *cos_alpha,
+                        const double *tan_phi, double kh, double kv, double F_start, double tolerance,
+                        int max_iterations);
 
 // Janbu's correction factor f0 = 1 + b1 (d/L - 1.4 (d/L)^2), with L the chord joining the two ends of the
 // slip surface and d the largest depth of the surface below that chord.

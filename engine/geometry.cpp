@@ -122,6 +122,13 @@ void GeometryEngine::slice_circle(double xc, double yc, double R, int n, SliceSc
     out.assign(slices.begin(), slices.end());
 }
 
+void GeometryEngine::slice_circle_or_refusal(double xc, double yc, double R, int n, SliceScratch &scratch,
+                                             std::vector<Slice> &out,
+                                             std::optional<SurfaceGeometryError> &refusal) const {
+    refusal.reset();
+    slice_circle(xc, yc, R, n, scratch, out);
+}
+
 void GeometryEngine::base_angle_and_length(double xc, double /*yc*/, double R, double x_mid, double width,
                                            double &alpha, double &length) const {
     if (circle_base_mode == 0) {
@@ -369,42 +376,54 @@ std::pair<double, double> find_entry_exit_x(double xc, double yc, double R, cons
     return find_entry_exit_x(xc, yc, R, breaks, at, &ground, model_name.c_str(), polyline, nullptr, scratch);
 }
 
-std::pair<double, double> find_entry_exit_x(double xc, double yc, double R, const std::vector<double> &breaks,
-                                            GroundAt ground_at, const void *context, const char *model_name,
-                                            const std::vector<std::pair<double, double>> &polyline,
-                                            const std::vector<double> *sorted_candidates, EntryExitScratch &scratch) {
+std::pair<double, double> find_entry_exit_x_or_refusal(double xc, double yc, double R,
+                                                       const std::vector<double> &breaks, GroundAt ground_at,
+                                                       const void *context, const char *model_name,
+                                                       const std::vector<std::pair<double, double>> &polyline,
+                                                       const std::vector<double> *sorted_candidates,
+                                                       EntryExitScratch &scratch,
+                                                       std::optional<SurfaceGeometryError> &refusal) {
+    refusal.reset();
     const auto ground = [ground_at, context](double x) { return ground_at(context, x); };
-    if (!std::isfinite(xc) || !std::isfinite(yc) || !std::isfinite(R))
-        throw SurfaceGeometryError("The circle of centre (" + format_g(xc) + ", " + format_g(yc) + ") and radius " +
-                                       format_g(R) +
-                                       " is not made of finite numbers: there is no sliding mass to analyse.",
-                                   0);
-    if (!(R > 0.0))
-        throw SurfaceGeometryError("A circle of radius " + format_g(R) +
-                                       " has no sliding mass to analyse: the radius must be greater than 0.",
-                                   0);
+    if (!std::isfinite(xc) || !std::isfinite(yc) || !std::isfinite(R)) {
+        refusal.emplace("The circle of centre (" + format_g(xc) + ", " + format_g(yc) + ") and radius " + format_g(R) +
+                            " is not made of finite numbers: there is no sliding mass to analyse.",
+                        0);
+        return {};
+    }
+    if (!(R > 0.0)) {
+        refusal.emplace("A circle of radius " + format_g(R) +
+                            " has no sliding mass to analyse: the radius must be greater than 0.",
+                        0);
+        return {};
+    }
     std::vector<double> &crossings = scratch.crossings;
     if (polyline.size() >= 2)
         circle_ground_crossings_into(xc, yc, R, polyline, crossings);
     else
         crossings = sampled_crossings(xc, yc, R, breaks, ground);
     // Squares of a circle far out (a centre or radius near 1e300) overflow into NaN crossings.
-    if (std::any_of(crossings.begin(), crossings.end(), [](double x) { return !std::isfinite(x); }))
-        throw SurfaceGeometryError("The circle of centre (" + format_g(xc) + ", " + format_g(yc) + ") and radius " +
-                                       format_g(R) +
-                                       " is too large for the engine's arithmetic: where it meets the ground cannot "
-                                       "be worked out.",
-                                   0);
-    if (crossings.empty())
-        throw SurfaceGeometryError("The circle never meets the ground of the " + std::string(model_name) +
-                                       ": there is no sliding mass to analyse. Check xc, yc and R against the section.",
-                                   0);
-    if (crossings.size() == 1)
-        throw SurfaceGeometryError("The circle meets the ground of the " + std::string(model_name) +
-                                       " only once, at x=" + format_f(crossings.front()) +
-                                       ": it leaves through the EDGE of the model rather than daylighting, so the "
-                                       "mass has no second end. Widen the section or choose a smaller circle.",
-                                   1);
+    if (std::any_of(crossings.begin(), crossings.end(), [](double x) { return !std::isfinite(x); })) {
+        refusal.emplace("The circle of centre (" + format_g(xc) + ", " + format_g(yc) + ") and radius " + format_g(R) +
+                            " is too large for the engine's arithmetic: where it meets the ground cannot "
+                            "be worked out.",
+                        0);
+        return {};
+    }
+    if (crossings.empty()) {
+        refusal.emplace("The circle never meets the ground of the " + std::string(model_name) +
+                            ": there is no sliding mass to analyse. Check xc, yc and R against the section.",
+                        0);
+        return {};
+    }
+    if (crossings.size() == 1) {
+        refusal.emplace("The circle meets the ground of the " + std::string(model_name) +
+                            " only once, at x=" + format_f(crossings.front()) +
+                            ": it leaves through the EDGE of the model rather than daylighting, so the "
+                            "mass has no second end. Widen the section or choose a smaller circle.",
+                        1);
+        return {};
+    }
 
     const double a = crossings[0];
     const double b = crossings[1];
@@ -463,6 +482,18 @@ std::pair<double, double> find_entry_exit_x(double xc, double yc, double R, cons
         break;
     }
     return {a, b};
+}
+
+std::pair<double, double> find_entry_exit_x(double xc, double yc, double R, const std::vector<double> &breaks,
+                                            GroundAt ground_at, const void *context, const char *model_name,
+                                            const std::vector<std::pair<double, double>> &polyline,
+                                            const std::vector<double> *sorted_candidates, EntryExitScratch &scratch) {
+    std::optional<SurfaceGeometryError> refusal;
+    const auto ends = find_entry_exit_x_or_refusal(xc, yc, R, breaks, ground_at, context, model_name, polyline,
+                                                   sorted_candidates, scratch, refusal);
+    if (refusal)
+        throw *refusal;
+    return ends;
 }
 
 } // namespace detail

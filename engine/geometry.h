@@ -73,6 +73,12 @@ public:
     // buffers have grown. On a throw `out` holds nothing of use.
     virtual void slice_circle(double xc, double yc, double R, int n, SliceScratch &scratch,
                               std::vector<Slice> &out) const;
+    // slice_circle for the trial circles of a search: a circle without a sliding mass (one that misses the ground,
+    // meets it only once, is not finite or has no positive radius) hands the SurfaceGeometryError slice_circle
+    // would throw back in `refusal`, with `out` empty, so that a search does not unwind for each such circle.
+    // Other faults still throw. The base class throws them all.
+    virtual void slice_circle_or_refusal(double xc, double yc, double R, int n, SliceScratch &scratch,
+                                         std::vector<Slice> &out, std::optional<SurfaceGeometryError> &refusal) const;
     // (left x, right x) of the modelled ground.
     virtual std::pair<double, double> ground_bounds() const = 0;
     virtual double ground_elevation(double x) const = 0;
@@ -161,6 +167,15 @@ std::pair<double, double> find_entry_exit_x(double xc, double yc, double R, cons
                                             GroundAt ground, const void *context, const char *model_name,
                                             const std::vector<std::pair<double, double>> &polyline,
                                             const std::vector<double> *sorted_candidates, EntryExitScratch &scratch);
+// The same, handing the error it would throw (sentence and kind) back in `refusal` instead; the pair then
+// means nothing.
+std::pair<double, double> find_entry_exit_x_or_refusal(double xc, double yc, double R,
+                                                       const std::vector<double> &breaks, GroundAt ground,
+                                                       const void *context, const char *model_name,
+                                                       const std::vector<std::pair<double, double>> &polyline,
+                                                       const std::vector<double> *sorted_candidates,
+                                                       EntryExitScratch &scratch,
+                                                       std::optional<SurfaceGeometryError> &refusal);
 
 } // namespace detail
 

@@ -46,6 +46,12 @@ struct SliceScratch {
     std::vector<double> stations;
     std::vector<double> column;
     detail::EntryExitScratch entry_exit;
+    // Sine and cosine of each slice's base angle and the tangent of its phi', as the last slicing into this
+    // scratch worked them out (one per slice; they mean nothing after a slicing that refused).
+    std::vector<double> base_sin;
+    std::vector<double> base_cos;
+    std::vector<double> base_tan_phi;
+    std::vector<double> chords; // the chord bases of a circle's slices, column by column
 };
 
 // A section that the method of slices cannot cut into continuous columns of soil.
@@ -121,6 +127,8 @@ public:
     // of a refusal. A scratch serves one thread at a time; `out` may not be a buffer of the scratch.
     void slice_circle(double xc, double yc, double R, int n, SliceScratch &scratch,
                       std::vector<Slice> &out) const override;
+    void slice_circle_or_refusal(double xc, double yc, double R, int n, SliceScratch &scratch, std::vector<Slice> &out,
+                                 std::optional<SurfaceGeometryError> &refusal) const override;
     void slice_polyline(const std::vector<XY> &points, double axis_x, double axis_y, int n, SliceScratch &scratch,
                         std::vector<Slice> &out) const;
     // Slices of any def into `out`, as generate_slices_on.
@@ -204,7 +212,8 @@ private:
         bool vertical;
     };
     std::vector<RegionEdge> region_edges;
-    std::vector<double> region_phi; // each region's phi' in radians
+    std::vector<double> region_phi;     // each region's phi' in radians
+    std::vector<double> region_tan_phi; // std::tan of each region_phi
     std::vector<std::size_t> region_edge_begin;
     void apply_ponded_water(std::vector<Slice> &slices, const std::vector<double> &stations,
                             const SlipSurfaceDef &def) const;

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <string>
 
 namespace slope_stability {
@@ -181,6 +182,93 @@ double polyline_value(const std::vector<XY> &pts, double x) {
     return pts.back().second;
 }
 
+// hypot(dx, dy) without its cost where neither square can overflow or lose the sum's precision to
+// underflow; within a unit of the last place of hypot's.
+double chord_length(double dx, double dy) {
+    const double squares = dx * dx + dy * dy;
+    if (squares > 1e-290 && squares < 1e290)
+        return std::sqrt(squares);
+    return std::hypot(dx, dy);
+}
+
+#if defined(__GNUC__) && defined(__SSE2__)
+typedef double Pair __attribute__((vector_size(16)));
+
+Pair load_pair(const double *at) {
+    Pair p;
+    std::memcpy(&p, at, sizeof p);
+    return p;
+}
+
+void store_pair(double *at, Pair p) {
+    std::memcpy(at, &p, sizeof p);
+}
+#endif
+
+// The exact chords under a circle's slices, worked out ahead of the slicing loop so that their square roots
+// and divisions overlap (two at a time where the compiler has vectors), with the same numbers as one at a
+// time. Per station x[k] (m of them): r = R^2 - (x - xc)^2 and the arc's height there (the centre's where r
+// is negative). Per slice between two stations: the tangent of the chord's angle, its length and the angle's
+// sine and cosine.
+struct ChordColumns {
+    double *arc_r;
+    double *arc_y;
+    double *tangent;
+    double *length;
+    double *sin_a;
+    double *cos_a;
+};
+
+void chord_bases(const double *x, std::size_t m, double xc, double yc, double R, const ChordColumns &out) {
+    const double R2 = R * R;
+    std::size_t k = 0;
+#if defined(__GNUC__) && defined(__SSE2__)
+    for (; k + 1 < m; k += 2) {
+        const Pair d = load_pair(x + k) - xc;
+        const Pair r = R2 - d * d;
+        const Pair centre = {yc, yc};
+        store_pair(out.arc_r + k, r);
+        store_pair(out.arc_y + k, r < 0.0 ? centre : yc - __builtin_ia32_sqrtpd(r));
+    }
+#endif
+    for (; k < m; ++k) {
+        const double d = x[k] - xc;
+        const double r = R2 - d * d;
+        out.arc_r[k] = r;
+        out.arc_y[k] = r < 0.0 ? yc : yc - std::sqrt(r);
+    }
+
+    // The chord's own direction is its angle's sine and cosine. A length that is not a finite positive number
+    // is refused by the slicing as the base length (the angle and the weight come first, the same either way).
+    std::size_t i = 0;
+#if defined(__GNUC__) && defined(__SSE2__)
+    for (; i + 2 < m; i += 2) {
+        const Pair b = load_pair(x + i + 1) - load_pair(x + i);
+        const Pair rise = load_pair(out.arc_y + i) - load_pair(out.arc_y + i + 1);
+        const Pair squares = b * b + rise * rise;
+        Pair length = __builtin_ia32_sqrtpd(squares);
+        for (int lane = 0; lane < 2; ++lane)
+            if (!(squares[lane] > 1e-290 && squares[lane] < 1e290))
+                length[lane] = chord_length(b[lane], rise[lane]);
+        const Pair inverse_length = 1.0 / length;
+        store_pair(out.tangent + i, rise / b);
+        store_pair(out.length + i, length);
+        store_pair(out.sin_a + i, rise * inverse_length);
+        store_pair(out.cos_a + i, b * inverse_length);
+    }
+#endif
+    for (; i + 1 < m; ++i) {
+        const double b = x[i + 1] - x[i];
+        const double rise = out.arc_y[i] - out.arc_y[i + 1];
+        const double length = chord_length(b, rise);
+        const double inverse_length = 1.0 / length;
+        out.tangent[i] = rise / b;
+        out.length[i] = length;
+        out.sin_a[i] = rise * inverse_length;
+        out.cos_a[i] = b * inverse_length;
+    }
+}
+
 bool has_water_table(const std::optional<std::vector<XY>> &wt) {
     return wt && !wt->empty();
 }
@@ -265,8 +353,11 @@ void RegionGeometry::build_slicing_lookups() {
         region_y_range.emplace_back(lo, hi);
     }
     region_phi.clear();
-    for (const Region &region : regions)
+    region_tan_phi.clear();
+    for (const Region &region : regions) {
         region_phi.push_back(region.phi_deg * kPi / 180.0);
+        region_tan_phi.push_back(std::tan(region_phi.back()));
+    }
     region_edges.clear();
     region_edge_begin.clear();
     for (const auto &polygon : region_polygons) {
@@ -423,6 +514,23 @@ void RegionGeometry::slice_circle(double xc, double yc, double R, int n, SliceSc
                                   std::vector<Slice> &out) const {
     require_slice_count(n);
     slice_def(circle_def(xc, yc, R, entry_exit_into(xc, yc, R, scratch)), n, scratch, out);
+}
+
+void RegionGeometry::slice_circle_or_refusal(double xc, double yc, double R, int n, SliceScratch &scratch,
+                                             std::vector<Slice> &out,
+                                             std::optional<SurfaceGeometryError> &refusal) const {
+    require_slice_count(n);
+    const detail::GroundAt ground = [](const void *context, double x) {
+        return static_cast<const RegionGeometry *>(context)->ground_elevation_opt(x);
+    };
+    const auto entry_exit =
+        detail::find_entry_exit_x_or_refusal(xc, yc, R, corner_x, ground, this, "region geometry", ground_polyline,
+                                             &entry_candidates, scratch.entry_exit, refusal);
+    if (refusal) {
+        out.clear();
+        return;
+    }
+    slice_def(circle_def(xc, yc, R, entry_exit), n, scratch, out);
 }
 
 std::vector<Slice> RegionGeometry::generate_slices_on_polyline(const std::vector<XY> &pts, double axis_x, double axis_y,
@@ -675,6 +783,9 @@ void RegionGeometry::slice_def_at(const SlipSurfaceDef &def, int n, bool station
         throw std::invalid_argument("The slip surface from x=" + format_g(def.x_entry) +
                                     " to x=" + format_g(def.x_exit) + " about the axis (" + format_g(def.axis_x) +
                                     ", " + format_g(def.axis_y) + ") is not made of finite numbers.");
+    scratch.base_sin.clear();
+    scratch.base_cos.clear();
+    scratch.base_tan_phi.clear();
     std::vector<double> &stations = scratch.stations;
     if (stations_ready) {
         // already in the scratch
@@ -710,19 +821,22 @@ void RegionGeometry::slice_def_at(const SlipSurfaceDef &def, int n, bool station
     std::vector<Slice> &slices = out;
     // Zeroed in one sweep and then filled: every member a slice does not set stays 0.
     slices.resize(stations.size() - 1);
+    scratch.base_sin.resize(slices.size());
+    scratch.base_cos.resize(slices.size());
+    scratch.base_tan_phi.resize(slices.size());
     std::vector<double> &column = scratch.column; // reused for every slice
     bool ponded = false;
     // An edge a hair outside the circle (rounding at the entry or exit) sits at the centre's level.
-    struct ArcPoint {
-        double r; // R^2 - (x - xc)^2
-        double y;
-    };
     const double arc_tolerance = -1e-9 * def.R * def.R;
-    const auto arc_at = [&def](double x) {
-        const double r = def.R * def.R - (x - def.xc) * (x - def.xc);
-        return ArcPoint{r, r < 0.0 ? def.yc : def.yc - std::sqrt(r)};
-    };
-    ArcPoint arc_left{0.0, 0.0};
+    ChordColumns chords{};
+    if (chord_base) {
+        const std::size_t m = stations.size();
+        scratch.chords.resize(4 * m);
+        double *const columns = scratch.chords.data();
+        chords = {
+            columns, columns + m, columns + 2 * m, columns + 3 * m, scratch.base_sin.data(), scratch.base_cos.data()};
+        chord_bases(stations.data(), m, def.xc, def.yc, def.R, chords);
+    }
 
     for (std::size_t i = 0; i + 1 < stations.size(); ++i) {
         const double x_left = stations[i];
@@ -737,18 +851,17 @@ void RegionGeometry::slice_def_at(const SlipSurfaceDef &def, int n, bool station
         double y_base = 0.0;
         double alpha = 0.0;
         double length = 0.0;
+        double sin_a = 0.0;
+        double cos_a = 0.0;
         if (chord_base) {
-            // circle_slice_base's exact chord, the arc at each station worked out once for the two slices
-            // that meet there.
-            if (i == 0)
-                arc_left = arc_at(x_left);
-            const ArcPoint arc_right = arc_at(x_right);
-            if (arc_left.r < arc_tolerance || arc_right.r < arc_tolerance)
+            // circle_slice_base's exact chord, from chord_bases.
+            if (chords.arc_r[i] < arc_tolerance || chords.arc_r[i + 1] < arc_tolerance)
                 throw degenerate();
-            y_base = 0.5 * (arc_left.y + arc_right.y);
-            alpha = std::atan((arc_left.y - arc_right.y) / (x_right - x_left));
-            length = std::hypot(x_right - x_left, arc_left.y - arc_right.y);
-            arc_left = arc_right;
+            y_base = 0.5 * (chords.arc_y[i] + chords.arc_y[i + 1]);
+            alpha = chords.tangent[i]; // its tangent for now: the arc tangents are taken in one pass below
+            length = chords.length[i];
+            sin_a = chords.sin_a[i];
+            cos_a = chords.cos_a[i];
         } else {
             const auto s = def.surface_y(x_mid);
             if (!s)
@@ -818,6 +931,8 @@ void RegionGeometry::slice_def_at(const SlipSurfaceDef &def, int n, bool station
                 alpha = std::atan2(y_left - y_right, b);
                 length = std::hypot(b, y_right - y_left);
             }
+            sin_a = std::sin(alpha);
+            cos_a = std::cos(alpha);
         }
 
         const double live = live_load_force_for_slice(live_loads, x_left, x_right);
@@ -848,11 +963,15 @@ void RegionGeometry::slice_def_at(const SlipSurfaceDef &def, int n, bool station
         s.alpha = alpha;
         s.base_length = length;
         s.cohesion = base_region->c;
-        s.phi = region_phi[static_cast<std::size_t>(base_region - regions.data())];
+        const auto base_index = static_cast<std::size_t>(base_region - regions.data());
+        s.phi = region_phi[base_index];
+        scratch.base_tan_phi[i] = region_tan_phi[base_index];
         s.pore_pressure = base_region->pore_pressure_acts ? u : 0.0;
-        s.shear_arm = -std::sin(alpha) * (x_mid - def.axis_x) - std::cos(alpha) * (y_base - def.axis_y);
+        s.shear_arm = -sin_a * (x_mid - def.axis_x) - cos_a * (y_base - def.axis_y);
         s.weight_arm = def.axis_x - x_mid;
-        s.normal_arm = -std::cos(alpha) * (x_mid - def.axis_x) + std::sin(alpha) * (y_base - def.axis_y);
+        s.normal_arm = -cos_a * (x_mid - def.axis_x) + sin_a * (y_base - def.axis_y);
+        scratch.base_sin[i] = sin_a;
+        scratch.base_cos[i] = cos_a;
         s.width = b;
         s.half_height = std::max(1e-6, ground - y_base) / 2.0;
         if (surface_load > 0.0) {
@@ -862,6 +981,10 @@ void RegionGeometry::slice_def_at(const SlipSurfaceDef &def, int n, bool station
         }
         s.circular = def.circular;
     }
+    // Apart from the loop the arc tangents overlap one another instead of holding up each slice's work.
+    if (chord_base)
+        for (Slice &s : slices)
+            s.alpha = std::atan(s.alpha);
 
     if (ponded && water)
         apply_ponded_water(slices, stations, def);

@@ -120,26 +120,42 @@ std::optional<TrialResult> evaluate_trial_once(const GeometryEngine &engine, dou
     const WorkspaceLease lease;
     std::vector<Slice> &slices = (*lease).slices;
     double fs = nan;
+    SliceScratch &scratch = (*lease).scratch;
     try {
-        engine.slice_circle(xc, yc, radius, n_slices, (*lease).scratch, slices);
+        // Cleared here: an engine that slices without the scratch leaves no base angles in it.
+        scratch.base_sin.clear();
+        scratch.base_cos.clear();
+        scratch.base_tan_phi.clear();
+        std::optional<SurfaceGeometryError> no_mass;
+        engine.slice_circle_or_refusal(xc, yc, radius, n_slices, scratch, slices, no_mass);
+        if (no_mass) {
+            trial_error_log().trial_error_reasons.insert(no_mass->what());
+            refusal = surface_refusal(*no_mass, stage);
+        }
 
         double x_left = nan;
         double x_right = nan;
-        if (!slices.empty()) {
-            x_left = std::numeric_limits<double>::infinity();
-            x_right = -std::numeric_limits<double>::infinity();
-            for (const Slice &s : slices) {
+        if (!refusal && !slices.empty()) {
+            // The even and the odd slices apart, so that the two chains of comparisons overlap: the least and
+            // the greatest are the same whatever order they are taken in (a NaN is passed over either way).
+            const double inf = std::numeric_limits<double>::infinity();
+            double lefts[2] = {inf, inf};
+            double rights[2] = {-inf, -inf};
+            for (std::size_t i = 0; i < slices.size(); ++i) {
+                const Slice &s = slices[i];
                 const double x = xc - s.weight_arm;
-                x_left = std::min(x_left, x - s.width / 2.0);
-                x_right = std::max(x_right, x + s.width / 2.0);
+                lefts[i % 2] = std::min(lefts[i % 2], x - s.width / 2.0);
+                rights[i % 2] = std::max(rights[i % 2], x + s.width / 2.0);
             }
+            x_left = std::min(lefts[0], lefts[1]);
+            x_right = std::max(rights[0], rights[1]);
             if (exit_check || recorder) {
                 verdict.x_left = x_left;
                 verdict.x_right = x_right;
             }
         }
 
-        if (exit_check)
+        if (!refusal && exit_check)
             refusal = exit_refusal(*exit_check, xc, yc, radius, x_right);
 
         if (!refusal && limits_set && !slices.empty()) {
@@ -157,14 +173,22 @@ std::optional<TrialResult> evaluate_trial_once(const GeometryEngine &engine, dou
                 slice_hook(slices, xc, yc, radius);
             if (slices.empty()) {
                 refusal = TrialRefusal::NoSlices;
-            } else if (limits_set) {
+            } else if (limits_set && slice_hook) {
+                // Only a hook can have changed the mass the limits passed above.
                 refusal = mass_filter_refusal(slices, limits);
             }
         }
 
         if (!refusal) {
             stage = Stage::screening;
-            fs = bishop_simplified_FS(slices, options.kh, options.kv, 1.5, 1e-6, 200);
+            // Slices a hook has not touched come with their base angles' sines and cosines and the tangents of
+            // their phi' from slicing.
+            const bool sliced_trig = !slice_hook && scratch.base_sin.size() == slices.size() &&
+                                     scratch.base_cos.size() == slices.size() &&
+                                     scratch.base_tan_phi.size() == slices.size();
+            fs = sliced_trig ? bishop_screen_FS(slices, scratch.base_sin.data(), scratch.base_cos.data(),
+                                                scratch.base_tan_phi.data(), options.kh, options.kv, 1.5, 1e-6, 200)
+                             : bishop_simplified_FS(slices, options.kh, options.kv, 1.5, 1e-6, 200);
             if (std::isnan(fs)) {
                 refusal = TrialRefusal::BishopNaN;
             } else if (fs <= 0.0) {

@@ -818,3 +818,111 @@ TEST(SlicingScratch, ReusedBuffersGiveTheSlicesOfFreshOnes) {
 }
 
 } // namespace
+
+namespace {
+
+// A trial circle without a sliding mass hands back the error slice_circle throws of it, kind and sentence, and
+// a circle with one gives slice_circle's slices.
+TEST(SlicingScratch, CircleWithoutAMassIsHandedBackAsSliceCircleThrowsIt) {
+    const auto g = block().build();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const struct {
+        double xc, yc, R;
+        int kind; // -1: sliced
+    } circles[] = {{20, 30, 5, 0}, {38, 12, 6, 1},        {20, nan, 5, 0},
+                   {20, 12, 0, 0}, {20, 1e300, 1e300, 0}, {20, 15, 8, -1}};
+    SliceScratch scratch;
+    std::vector<Slice> thrown_out;
+    std::vector<Slice> handed_out = {Slice()};
+    for (const auto &c : circles) {
+        const std::string what = "circle R " + std::to_string(c.R);
+        std::optional<SurfaceGeometryError> thrown;
+        try {
+            g.slice_circle(c.xc, c.yc, c.R, 20, scratch, thrown_out);
+        } catch (const SurfaceGeometryError &e) {
+            thrown = e;
+        }
+        std::optional<SurfaceGeometryError> handed;
+        g.slice_circle_or_refusal(c.xc, c.yc, c.R, 20, scratch, handed_out, handed);
+        ASSERT_EQ(handed.has_value(), c.kind >= 0) << what;
+        ASSERT_EQ(thrown.has_value(), c.kind >= 0) << what;
+        if (handed) {
+            EXPECT_EQ(handed->kind, c.kind) << what;
+            EXPECT_EQ(thrown->kind, c.kind) << what;
+            EXPECT_STREQ(handed->what(), thrown->what()) << what;
+            EXPECT_TRUE(handed_out.empty()) << what;
+        } else {
+            expect_same_slices(handed_out, thrown_out, what);
+        }
+    }
+}
+
+// The sines and cosines of the base angles and the tangents of phi' that slicing leaves in the scratch, for
+// circles of every kind (polylines too), and the trial screen that reads them: the F and the refusals of
+// Bishop's method.
+TEST(SlicingScratch, BaseAngleSinesAndCosinesServeBishopsScreen) {
+    Section s;
+    s.region({{0, -10}, {50, -10}, {50, 0}, {20, 0}, {10, 10}, {0, 10}}, soil(19));
+    s.region({{0, -10}, {50, -10}, {50, -4}, {0, -4}}, soil(21, 20, 25));
+    const auto g = s.build(std::vector<XY>{{0, 6}, {20, 2}, {50, 2}}, std::nullopt, {{2, 6, 15}});
+    const std::vector<XY> line = {{1, 12}, {8, -2}, {30, -3}, {45, 1}};
+    const struct {
+        double xc, yc, R;
+        int n;
+    } circles[] = {{22, 20, 22, 30}, {18, 14, 9, 12}, {20, 16, 14, 3}, {25, 30, 31, 60}, {22, 12, 13, 30}};
+    SliceScratch scratch;
+    std::vector<Slice> slices;
+    const auto expect_trig_of_alpha = [&](const std::string &what) {
+        ASSERT_EQ(scratch.base_sin.size(), slices.size()) << what;
+        ASSERT_EQ(scratch.base_cos.size(), slices.size()) << what;
+        ASSERT_EQ(scratch.base_tan_phi.size(), slices.size()) << what;
+        for (std::size_t i = 0; i < slices.size(); ++i) {
+            EXPECT_NEAR(scratch.base_sin[i], std::sin(slices[i].alpha), 1e-15) << what << " slice " << i;
+            EXPECT_NEAR(scratch.base_cos[i], std::cos(slices[i].alpha), 1e-15) << what << " slice " << i;
+            EXPECT_EQ(scratch.base_tan_phi[i], std::tan(slices[i].phi)) << what << " slice " << i;
+        }
+    };
+    for (const auto &c : circles) {
+        const std::string what = "circle R " + std::to_string(c.R);
+        g.slice_circle(c.xc, c.yc, c.R, c.n, scratch, slices);
+        expect_trig_of_alpha(what);
+        for (double kh : {0.0, 0.15}) {
+            const double bishop = bishop_simplified_FS(slices, kh, 0.05, 1.5, 1e-6, 200);
+            const double screen = bishop_screen_FS(slices, scratch.base_sin.data(), scratch.base_cos.data(),
+                                                   scratch.base_tan_phi.data(), kh, 0.05, 1.5, 1e-6, 200);
+            EXPECT_NEAR(screen, bishop, 1e-12 * bishop) << what << " kh " << kh;
+        }
+    }
+    g.slice_polyline(line, 20, 20, 30, scratch, slices);
+    expect_trig_of_alpha("polyline");
+
+    // Refusals with the public method's sentences: a seismic coefficient that is not a number, a set that
+    // is not circular, and a mass that does not drive.
+    g.slice_circle(22, 20, 22, 30, scratch, slices);
+    const auto refusal = [&](const std::vector<Slice> &set, double kh, bool screen) {
+        try {
+            if (screen)
+                bishop_screen_FS(set, scratch.base_sin.data(), scratch.base_cos.data(), scratch.base_tan_phi.data(), kh,
+                                 0.0, 1.5, 1e-6, 200);
+            else
+                bishop_simplified_FS(set, kh, 0.0, 1.5, 1e-6, 200);
+        } catch (const std::exception &e) {
+            return std::string(e.what());
+        }
+        return std::string("no refusal");
+    };
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    EXPECT_EQ(refusal(slices, nan, true), refusal(slices, nan, false));
+    EXPECT_NE(refusal(slices, nan, true), "no refusal");
+    std::vector<Slice> straight = slices;
+    straight[3].circular = false;
+    EXPECT_EQ(refusal(straight, 0.0, true), refusal(straight, 0.0, false));
+    EXPECT_NE(refusal(straight, 0.0, true), "no refusal");
+    std::vector<Slice> held = slices;
+    for (Slice &slice : held)
+        slice.weight_arm = -std::fabs(slice.weight_arm); // every weight turns the mass back
+    EXPECT_EQ(refusal(held, 0.0, true), refusal(held, 0.0, false));
+    EXPECT_NE(refusal(held, 0.0, true).find("net driving <= 0"), std::string::npos);
+}
+
+} // namespace
