@@ -56,11 +56,13 @@ double solve_force(const PreparedSlices &p, double lambda, double start, Intersl
 // Both equations at one lambda: the moment and force solves with their damped iterations run side by side.
 // fm and ff are those of solve_moment and solve_force; what either throws is thrown, the moment's first.
 // moment_failed and force_failed, where given, take a failure instead of its being thrown.
+// The chain, where given, goes along as damped_both's does.
 void solve_both(const PreparedSlices &p, double lambda, double start_m, double start_f, IntersliceScheme scheme,
-                double floor, double &fm, double &ff, bool *moment_failed = nullptr, bool *force_failed = nullptr) {
+                double floor, double &fm, double &ff, bool *moment_failed = nullptr, bool *force_failed = nullptr,
+                const DampedChain *chain = nullptr) {
     DampedOutcome moment;
     DampedOutcome force;
-    damped_both(p, lambda, start_m, start_f, 1e-6, 500, 0.5, scheme, floor, moment, force);
+    damped_both(p, lambda, start_m, start_f, 1e-6, 500, 0.5, scheme, floor, moment, force, chain);
     const auto finish = [&](const DampedOutcome &damped, Mode mode, double start, double &F, bool *failed) {
         if (!failed) {
             F = finish_layered(p, damped, lambda, mode, start, 1e-6, 500, scheme, floor, false);
@@ -162,22 +164,12 @@ struct CurvePoint {
     double F = kNaN;
 };
 
-// refuse_jumps: a step of F_m or F_f between neighbouring points that is not continuous (curve_continues) ends
-// the walk with diverges_at there. Root verification asks for it: a walk that only compares where it arrives can
-// jump to another branch on the way and still arrive at a root of that branch.
-// The walk goes into `walk`, whose buffers are reused.
-void walk_prepared(const PreparedSlices &p, double F_s, int direction, double lambda_end,
-                   const std::vector<GLETracePoint> &known, IntersliceScheme scheme, double floor,
-                   const GLETracePoint *start, GLEWalk &walk, bool refuse_jumps = false) {
-    walk.points.clear();
-    walk.diverges_at = kNaN;
-    if (direction < 0 && lambda_end >= 0.0)
-        return;
+// The lambdas of a walk toward lambda_end, in the order it visits them, into `lambdas`: every step of kLambdaStep
+// from lambda = 0 (on the negative side from the first step), the start point's lambda and the known points'.
+void walk_lambdas(int direction, double lambda_end, const std::vector<GLETracePoint> &known, const GLETracePoint *start,
+                  std::vector<double> &lambdas) {
     const bool upward = direction >= 0;
     const auto on_this_side = [upward](double lambda) { return upward ? lambda >= 0.0 : lambda < 0.0; };
-
-    // The lambda values of the walk; kept per thread so that a verification allocates nothing.
-    thread_local std::vector<double> lambdas;
     lambdas.clear();
     const double reach = std::fabs(lambda_end) + 1e-12;
     for (int k = upward ? 0 : 1; k * kLambdaStep <= reach; ++k)
@@ -196,6 +188,26 @@ void walk_prepared(const PreparedSlices &p, double F_s, int direction, double la
     }
     sort_stably(lambdas, [](double a, double b) { return std::fabs(a) < std::fabs(b); });
     lambdas.erase(std::unique(lambdas.begin(), lambdas.end()), lambdas.end());
+}
+
+// refuse_jumps: a step of F_m or F_f between neighbouring points that is not continuous (curve_continues) ends
+// the walk with diverges_at there. Root verification asks for it: a walk that only compares where it arrives can
+// jump to another branch on the way and still arrive at a root of that branch.
+// The walk goes into `walk`, whose buffers are reused.
+void walk_prepared(const PreparedSlices &p, double F_s, int direction, double lambda_end,
+                   const std::vector<GLETracePoint> &known, IntersliceScheme scheme, double floor,
+                   const GLETracePoint *start, GLEWalk &walk, bool refuse_jumps = false) {
+    walk.points.clear();
+    walk.diverges_at = kNaN;
+    if (direction < 0 && lambda_end >= 0.0)
+        return;
+    const bool upward = direction >= 0;
+    const auto on_this_side = [upward](double lambda) { return upward ? lambda >= 0.0 : lambda < 0.0; };
+
+    // The lambda values of the walk; kept per thread so that a verification allocates nothing.
+    thread_local std::vector<double> lambdas;
+    walk_lambdas(direction, lambda_end, known, start, lambdas);
+    const bool start_here = start && on_this_side(start->lambda);
 
     double seed_m = F_s;
     double seed_f = F_s;
@@ -376,9 +388,10 @@ private:
     }
 
     // F_m and F_f at lambda from the current seeds, which then take the new values.
-    Evaluation evaluate(double lambda) {
+    // The chain, where given, goes along beside it (solve_both).
+    Evaluation evaluate(double lambda, const DampedChain *chain = nullptr) {
         Evaluation e;
-        solve_both(prepared_, lambda, seed_m_, seed_f_, scheme_, floor_, e.fm, e.ff);
+        solve_both(prepared_, lambda, seed_m_, seed_f_, scheme_, floor_, e.fm, e.ff, nullptr, nullptr, chain);
         seed_m_ = e.fm;
         seed_f_ = e.ff;
         record_trace(lambda, e.fm, e.ff, false);
@@ -442,6 +455,7 @@ private:
 
     // Phase 2: regula falsi (Illinois) from lambda = 0 and 0.1, kept only when no root lies nearer 0.
     std::optional<GLESolution> secant_phase() {
+        DampedChain guessed_walk;
         double lambda_star = 0.0;
         Evaluation at_star;
         try {
@@ -469,7 +483,11 @@ private:
                     return std::nullopt;
                 seed_m_ = fm_a;
                 seed_f_ = ff_a;
-                const Evaluation n = evaluate(lambda_n);
+                // The walk that verifies a root here goes the way of the first secant point, most often: its steps
+                // go along beside the secant's points as far as they get.
+                if (point == 0)
+                    guessed_walk = walk_steps(lambda_n < 0.0 ? -1 : 1);
+                const Evaluation n = evaluate(lambda_n, &guessed_walk);
                 if (!n.usable() || !std::isfinite(n.gap()))
                     return std::nullopt;
                 const double G_n = n.gap();
@@ -539,7 +557,8 @@ private:
                 ahead[count++] = {lambda, fm_a, ff_a};
             }
         }
-        damped_ahead(prepared_, ahead, count, 1e-6, 500, 0.5, scheme_, floor_);
+        const DampedChain chain = walk_chain(lambda_star);
+        damped_ahead(prepared_, ahead, count, 1e-6, 500, 0.5, scheme_, floor_, &chain);
     }
 
     // Phase 3: walk out from lambda = 0 in both directions, noting the first sign change of each.
@@ -735,6 +754,31 @@ private:
         return smallest;
     }
 
+    // The damped iterations of the walk that verifies a root at lambda. The walk depends on the verification only
+    // in whether it is taken, so they go along beside the check's and the verification's iterations where those
+    // leave room. A walk toward negative lambdas begins at lambda = 0. The lambdas are the thread's own, valid until
+    // the next call.
+    DampedChain walk_chain(double lambda) const {
+        const GLETracePoint walk_start{lambda, kNaN, kNaN, false};
+        static const std::vector<GLETracePoint> none;
+        thread_local std::vector<double> lambdas;
+        walk_lambdas(lambda < 0.0 ? -1 : 1, lambda, none, &walk_start, lambdas);
+        if (lambda < 0.0)
+            lambdas.insert(lambdas.begin(), 0.0);
+        return {lambdas.data(), static_cast<int>(lambdas.size()), F0_};
+    }
+
+    // The steps of kLambdaStep of every walk in the direction, as far as a root the secant phase accepts can lie,
+    // in the form of walk_chain. The lambdas are the thread's own, valid until the next call.
+    DampedChain walk_steps(int direction) const {
+        thread_local std::vector<double> lambdas;
+        lambdas.clear();
+        lambdas.push_back(0.0);
+        for (int k = 1; k * kLambdaStep <= 2.0; ++k)
+            lambdas.push_back((direction >= 0 ? k : -k) * kLambdaStep);
+        return {lambdas.data(), static_cast<int>(lambdas.size()), F0_};
+    }
+
     // A converged point is a root only when fresh starts reproduce it, it is admissible against the lambda = 0
     // reference, and a continuous walk from lambda = 0 arrives at it.
     std::optional<GLESolution> verify_root(double lambda, double fm_c, double ff_c) {
@@ -751,7 +795,8 @@ private:
             if (start.first > 0.0 && std::isfinite(start.first) && start.second > 0.0 && std::isfinite(start.second))
                 ahead[ahead_count++] = {lambda, start.first, start.second};
         }
-        damped_ahead(prepared_, ahead, ahead_count, 1e-6, 500, 0.5, scheme_, floor_);
+        const DampedChain chain = walk_chain(lambda);
+        damped_ahead(prepared_, ahead, ahead_count, 1e-6, 500, 0.5, scheme_, floor_, &chain);
         for (int k = 0; k < start_count; ++k) {
             const std::pair<double, double> &start = all_starts[k];
             if (!(start.first > 0.0 && std::isfinite(start.first) && start.second > 0.0 && std::isfinite(start.second)))

@@ -121,7 +121,8 @@ struct PreparedSlices {
     // The outcomes of the damped iterations run on this set, one per equation, lambda and start: the search asks
     // for the same iteration more than once (a walk over lambdas another phase has solved from the same seeds, a
     // scan over points scanned before). An open table whose entries count only in the current generation;
-    // remembered_count is 0 until the table is first used after the set was prepared, which begins a generation.
+    // remembered_count is 0 until the table is first used after the set was prepared, which begins a generation
+    // (numbered across all sets).
     struct Remembered {
         double lambda, F_start, tolerance, damping, m_alpha_floor, F;
         int max_iterations, scheme, mode, kind;
@@ -212,11 +213,21 @@ struct DampedOutcome {
     double F = 0.0;
 };
 
+// The damped iterations of a walk over lambdas: both equations from F_start at lambdas[0], and at each next lambda
+// from the outcome at the one before, as long as the layered solver takes that outcome as it stands. Run beside
+// other iterations where their passes leave room, it goes on where the last chain from the same start on the same
+// set stopped, as far as their lambdas agree.
+struct DampedChain {
+    const double *lambdas = nullptr;
+    int count = 0;
+    double F_start = 0.0;
+};
+
 // The damped iterations of both equations at one lambda, run side by side; the same outcomes as running each
-// alone with solve_F_damped.
+// alone with solve_F_damped. The chain, where given, goes along as damped_ahead's does.
 void damped_both(const PreparedSlices &prepared, double lambda, double F_moment, double F_force, double tolerance,
                  int max_iterations, double damping, IntersliceScheme scheme, double m_alpha_floor,
-                 DampedOutcome &moment, DampedOutcome &force);
+                 DampedOutcome &moment, DampedOutcome &force, const DampedChain *chain = nullptr);
 
 // One lambda and the starts of its two equations.
 struct DampedStarts {
@@ -226,9 +237,11 @@ struct DampedStarts {
 };
 
 // Runs damped_both for each entry (up to eight) at once, all side by side, so that damped_both called with one of
-// them after it finds its outcomes ready.
+// them after it finds its outcomes ready. The chain, where given, goes along beside them in the room their passes
+// leave, until they are done, so that the walk finds as much of its way ready as there was room for.
 void damped_ahead(const PreparedSlices &prepared, const DampedStarts *starts, int count, double tolerance,
-                  int max_iterations, double damping, IntersliceScheme scheme, double m_alpha_floor);
+                  int max_iterations, double damping, IntersliceScheme scheme, double m_alpha_floor,
+                  const DampedChain *chain = nullptr);
 
 // solve_F_layered from the outcome of its damped iteration.
 double finish_layered(const PreparedSlices &prepared, const DampedOutcome &damped, double lambda, Mode mode,

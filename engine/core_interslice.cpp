@@ -925,6 +925,23 @@ struct DampedLane {
     int check_iteration = 0;
     bool done = false;
     DampedOutcome outcome;
+    int chain_link = -1; // in a chain, the index of its lambda there; -1 elsewhere
+
+    // The same equation again at another lambda and start, as a new lane.
+    void restart(double new_lambda, double start) {
+        lambda = new_lambda;
+        F_start = F = start;
+        iteration = 0;
+        model_allowed = true;
+        model.count = 0;
+        last_top = -1.0;
+        last_count = 0;
+        checking = false;
+        check_F = check_part = 0.0;
+        check_iteration = 0;
+        done = false;
+        outcome = DampedOutcome{};
+    }
 
     // The point the next evaluation is to be made at.
     double point() const { return checking ? check_F : F; }
@@ -1138,22 +1155,69 @@ void remember(const PreparedSlices &p, const DampedLane &lane, double tolerance,
     ++p.remembered_count;
 }
 
-// Runs the lanes (at most kMostLanes, each its own equation, lambda and start) to their outcomes. The unfinished
-// ones are evaluated two to a register, a moment equation with a force equation where there are both, and two
-// registers to a pass where there are four.
-void run_lanes(const PreparedSlices &p, DampedLane *lanes, int count, double tolerance, int max_iterations,
-               double damping, IntersliceScheme scheme, double m_alpha_floor) {
-    // A new preparation of the set leaves remembered_count at 0: what the table holds is then another set's.
+// A new preparation of the set leaves remembered_count at 0: what the table holds is then another set's, and so is
+// what a chain has done.
+// Generations are numbered across all sets, so that no two sets (one prepared where another was) share one.
+std::atomic<std::uint64_t> last_generation{0};
+
+void begin_generation(const PreparedSlices &p) {
     if (p.remembered_count == 0) {
-        ++p.remembered_generation;
+        p.remembered_generation = last_generation.fetch_add(1, std::memory_order_relaxed) + 1;
         p.remembered_count = 1;
     }
+}
+
+// The wide passes (of the widest registers) that run_lanes takes for one round of `lanes` unfinished lanes: eight
+// to a call, in as many passes as they fill, an odd one left over alone.
+int wide_passes(int lanes, int width) {
+    int passes = 0;
+    for (; lanes > 0; lanes -= kPassMost) {
+        const int even = std::min(lanes, kPassMost) & ~1;
+        passes += (even + width - 1) / width;
+    }
+    return passes;
+}
+
+// Moves a chain lane that has its outcome on to its next lambda, from that outcome, where the layered solver would
+// take the outcome as it stands (as a walk then seeds its next point with it); the outcomes met on the way are
+// remembered, and ones remembered before are taken as they are. A chain that cannot go on stays done.
+void advance_chain(const PreparedSlices &p, DampedLane &lane, const DampedChain &chain, double tolerance,
+                   int max_iterations, double damping, IntersliceScheme scheme, double m_alpha_floor) {
+    while (lane.done && lane.chain_link + 1 < chain.count) {
+        const double F = lane.outcome.F;
+        const double ratio = F / lane.F_start;
+        // finish_layered's own test of a damped outcome.
+        if (lane.outcome.kind != DampedOutcome::value ||
+            !(F > 0.0 && std::isfinite(F) && ratio > 1.0 / 3.0 && ratio < 3.0))
+            return;
+        lane.restart(chain.lambdas[++lane.chain_link], F);
+        recall(p, lane, tolerance, max_iterations, damping, scheme, m_alpha_floor);
+    }
+}
+
+// Runs the lanes (at most kMostLanes, each its own equation, lambda and start) to their outcomes. The unfinished
+// ones are evaluated two to a register, a moment equation with a force equation where there are both, and two
+// registers to a pass where there are four. The chain lanes, where given, go on from lambda to lambda along the
+// chain, each round only where the lanes leave the round's wide passes room for them, and stop where the lanes
+// are done.
+void run_lanes(const PreparedSlices &p, DampedLane *lanes, int count, double tolerance, int max_iterations,
+               double damping, IntersliceScheme scheme, double m_alpha_floor, DampedLane *chain_lanes = nullptr,
+               int chain_count = 0, const DampedChain *chain = nullptr) {
+    begin_generation(p);
     bool recalled[kMostLanes];
     for (int l = 0; l < count; ++l)
         recalled[l] = recall(p, lanes[l], tolerance, max_iterations, damping, scheme, m_alpha_floor);
+    const int width = equilibrium_pass_width();
+    // Chains only ride in the wide passes: alone or in the baseline registers each lane costs its own time.
+    bool chains_ride = chain && width >= 4 && m_alpha_floor == 0.0;
+    for (int c = 0; c < chain_count && chains_ride; ++c) {
+        if (!chain_lanes[c].done)
+            recall(p, chain_lanes[c], tolerance, max_iterations, damping, scheme, m_alpha_floor);
+        advance_chain(p, chain_lanes[c], *chain, tolerance, max_iterations, damping, scheme, m_alpha_floor);
+    }
     for (;;) {
-        DampedLane *moments[kMostLanes];
-        DampedLane *forces[kMostLanes];
+        DampedLane *moments[kMostLanes + 2];
+        DampedLane *forces[kMostLanes + 2];
         int moment_count = 0;
         int force_count = 0;
         for (int l = 0; l < count; ++l) {
@@ -1166,8 +1230,23 @@ void run_lanes(const PreparedSlices &p, DampedLane *lanes, int count, double tol
         }
         if (moment_count + force_count == 0)
             break;
+        if (chains_ride) {
+            const int own = moment_count + force_count;
+            int riding = 0;
+            for (int c = 0; c < chain_count; ++c)
+                riding += chain_lanes[c].done ? 0 : 1;
+            // Riders that change the parity would change the odd lane left over: they ride only in pairs.
+            if (riding == 2 && wide_passes(own + riding, width) <= wide_passes(own, width)) {
+                for (int c = 0; c < chain_count; ++c) {
+                    if (chain_lanes[c].mode == Mode::moment)
+                        moments[moment_count++] = &chain_lanes[c];
+                    else
+                        forces[force_count++] = &chain_lanes[c];
+                }
+            }
+        }
         // Couples: a moment lane with a force lane while there are both, then alike lanes; one may be left over.
-        DampedLane *order[kMostLanes];
+        DampedLane *order[kMostLanes + 2];
         int ordered = 0;
         int m = 0;
         int f = 0;
@@ -1200,13 +1279,20 @@ void run_lanes(const PreparedSlices &p, DampedLane *lanes, int count, double tol
                 chains = sides_in_couples(p, couples, F, lambda, weights, scheme, m_alpha_floor, sides, status);
                 if (chains)
                     evaluated = 2 * couples;
+                else
+                    chains_ride = false;
             }
             if (evaluated == 1)
                 evaluate_lane(p, *order[next], scheme, m_alpha_floor, sides[0], status[0]);
             for (int k = 0; k < evaluated; ++k) {
                 if (status[k] == PassStatus::needs_recursion)
                     evaluate_lane(p, *order[next + k], scheme, m_alpha_floor, sides[k], status[k]);
-                order[next + k]->take(p, sides[k], status[k], tolerance, max_iterations, damping, m_alpha_floor);
+                DampedLane &lane = *order[next + k];
+                lane.take(p, sides[k], status[k], tolerance, max_iterations, damping, m_alpha_floor);
+                if (lane.done && lane.chain_link >= 0) {
+                    remember(p, lane, tolerance, max_iterations, damping, scheme, m_alpha_floor);
+                    advance_chain(p, lane, *chain, tolerance, max_iterations, damping, scheme, m_alpha_floor);
+                }
             }
             next += evaluated;
         }
@@ -1279,9 +1365,70 @@ double solve_F_damped(const PreparedSlices &p, double lambda, Mode mode, double 
     return outcome.F;
 }
 
+namespace {
+
+// The chain lanes of the last call on this thread that had a chain, kept so that the next call with a chain from
+// the same start on the same set (in the same generation, with the same settings) goes on from where they stopped,
+// as far as the two chains' lambdas agree.
+struct ChainProgress {
+    static constexpr int most_lambdas = 64;
+    const PreparedSlices *set = nullptr;
+    Remembered settings{}; // the start, the settings and the generation
+    int count = 0;
+    double lambdas[most_lambdas];
+    DampedLane lanes[2];
+
+    // The lanes for `chain`: those of the last chain where they are still on its way, new ones elsewhere.
+    DampedLane *take_up(const PreparedSlices &p, const DampedChain &chain, const Remembered &s) {
+        const bool same_start = set == &p && settings.generation == s.generation && settings.F_start == s.F_start &&
+                                settings.tolerance == s.tolerance && settings.damping == s.damping &&
+                                settings.m_alpha_floor == s.m_alpha_floor &&
+                                settings.max_iterations == s.max_iterations && settings.scheme == s.scheme;
+        for (int k = 0; k < 2; ++k) {
+            DampedLane &lane = lanes[k];
+            const int link = lane.chain_link;
+            const bool on_the_way = same_start && link >= 0 && link < chain.count &&
+                                    std::equal(chain.lambdas, chain.lambdas + link + 1, lambdas);
+            if (!on_the_way) {
+                lane.mode = k == 0 ? Mode::moment : Mode::force;
+                lane.restart(chain.lambdas[0], chain.F_start);
+                lane.chain_link = 0;
+            }
+        }
+        set = &p;
+        settings = s;
+        count = chain.count;
+        std::copy(chain.lambdas, chain.lambdas + chain.count, lambdas);
+        return lanes;
+    }
+};
+thread_local ChainProgress chain_progress;
+
+// The chain's lanes, where it has one and it is not too long to keep.
+DampedLane *chain_lanes_for(const PreparedSlices &p, const DampedChain *chain, double tolerance, int max_iterations,
+                            double damping, IntersliceScheme scheme, double m_alpha_floor) {
+    if (!chain || chain->count <= 0 || chain->count > ChainProgress::most_lambdas)
+        return nullptr;
+    begin_generation(p);
+    const Remembered settings{0.0,
+                              chain->F_start,
+                              tolerance,
+                              damping,
+                              m_alpha_floor,
+                              0.0,
+                              max_iterations,
+                              static_cast<int>(scheme),
+                              0,
+                              0,
+                              p.remembered_generation};
+    return chain_progress.take_up(p, *chain, settings);
+}
+
+} // namespace
+
 void damped_both(const PreparedSlices &p, double lambda, double F_moment, double F_force, double tolerance,
                  int max_iterations, double damping, IntersliceScheme scheme, double m_alpha_floor,
-                 DampedOutcome &moment, DampedOutcome &force) {
+                 DampedOutcome &moment, DampedOutcome &force, const DampedChain *chain) {
     if (scheme == IntersliceScheme::SeededFarShear) {
         moment = seeded_outcome(p, lambda, Mode::moment, F_moment, tolerance, max_iterations, damping, scheme,
                                 m_alpha_floor);
@@ -1301,13 +1448,16 @@ void damped_both(const PreparedSlices &p, double lambda, double F_moment, double
     lanes[0].lambda = lanes[1].lambda = lambda;
     lanes[0].F_start = lanes[0].F = F_moment;
     lanes[1].F_start = lanes[1].F = F_force;
-    run_lanes(p, lanes, 2, tolerance, max_iterations, damping, scheme, m_alpha_floor);
+    DampedLane *const chain_lanes =
+        chain_lanes_for(p, chain, tolerance, max_iterations, damping, scheme, m_alpha_floor);
+    run_lanes(p, lanes, 2, tolerance, max_iterations, damping, scheme, m_alpha_floor, chain_lanes, chain_lanes ? 2 : 0,
+              chain);
     moment = lanes[0].outcome;
     force = lanes[1].outcome;
 }
 
 void damped_ahead(const PreparedSlices &p, const DampedStarts *starts, int count, double tolerance, int max_iterations,
-                  double damping, IntersliceScheme scheme, double m_alpha_floor) {
+                  double damping, IntersliceScheme scheme, double m_alpha_floor, const DampedChain *chain) {
     if (scheme == IntersliceScheme::SeededFarShear || max_iterations <= 0)
         return;
     count = std::min(count, kMostLanes / 2);
@@ -1323,7 +1473,10 @@ void damped_ahead(const PreparedSlices &p, const DampedStarts *starts, int count
         lanes[lane_count + 1].F_start = lanes[lane_count + 1].F = s.F_force;
         lane_count += 2;
     }
-    run_lanes(p, lanes, lane_count, tolerance, max_iterations, damping, scheme, m_alpha_floor);
+    DampedLane *const chain_lanes =
+        chain_lanes_for(p, chain, tolerance, max_iterations, damping, scheme, m_alpha_floor);
+    run_lanes(p, lanes, lane_count, tolerance, max_iterations, damping, scheme, m_alpha_floor, chain_lanes,
+              chain_lanes ? 2 : 0, chain);
 }
 
 double solve_F_damped(const std::vector<Slice> &slices, double lambda, const std::function<double(double)> &f,
