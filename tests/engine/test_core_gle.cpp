@@ -891,4 +891,58 @@ TEST(CoreSolvers, SetPreparedAgainForgetsItsEarlierIterations) {
     }
 }
 
+// A walk's damped iterations run ahead as a chain (beside other iterations, carried from one call to the next as
+// far as the chains' lambdas agree, on a set prepared before for other slices) leave a walk over the set the very
+// outcomes a set that never ran them gives.
+TEST(CoreSolvers, WalkRunAheadGivesTheWalksOwnOutcomes) {
+    test_slope::SlopeCase wet;
+    const std::vector<Slice> first = loaded_circle();
+    const std::vector<Slice> second =
+        test_slope::polyline_slices({{2.0, 10.0}, {14.0, 1.0}, {26.0, -1.0}, {36.0, 0.0}}, 24, 20.0, 25.0, wet);
+    const double start = 1.5;
+    // The guessed walk's steps, then the walk itself: the steps up to 0.15 and its end.
+    std::vector<double> guessed;
+    for (int k = 0; k <= 12; ++k)
+        guessed.push_back(k * 0.05);
+    const std::vector<double> walk{0.0, 0.05, 0.1, 0.15, 0.17};
+    const auto walk_on = [&](const PreparedSlices &p) {
+        std::vector<DampedOutcome> outcomes;
+        double seed_m = start;
+        double seed_f = start;
+        for (double lambda : walk) {
+            DampedOutcome moment;
+            DampedOutcome force;
+            damped_both(p, lambda, seed_m, seed_f, 1e-6, 500, 0.5, kSolved, 0.0, moment, force);
+            outcomes.push_back(moment);
+            outcomes.push_back(force);
+            if (moment.kind == DampedOutcome::value)
+                seed_m = moment.F;
+            if (force.kind == DampedOutcome::value)
+                seed_f = force.F;
+        }
+        return outcomes;
+    };
+    PreparedSlices reused;
+    for (const std::vector<Slice> *slices : {&first, &second, &first}) {
+        for (const auto &f : {std::function<double(double)>(f_constant), std::function<double(double)>(f_half_sine)}) {
+            prepare_slices_into(reused, *slices, f, 0.1, 0.0);
+            const DampedChain guess{guessed.data(), static_cast<int>(guessed.size()), start};
+            DampedOutcome moment;
+            DampedOutcome force;
+            damped_both(reused, 0.4, 2.5, 0.6, 1e-6, 500, 0.5, kSolved, 0.0, moment, force, &guess);
+            const DampedChain chain{walk.data(), static_cast<int>(walk.size()), start};
+            const DampedStarts starts[] = {
+                {0.3, 0.4, 0.7}, {0.3, 3.6, 2.2}, {-0.2, 1.5, 1.5}, {0.9, 0.8, 2.0}, {0.9, 4.0, 0.5}};
+            damped_ahead(reused, starts, 5, 1e-6, 500, 0.5, kSolved, 0.0, &chain);
+            const std::vector<DampedOutcome> ahead = walk_on(reused);
+            const std::vector<DampedOutcome> own = walk_on(prepare_slices(*slices, f, 0.1, 0.0));
+            ASSERT_EQ(ahead.size(), own.size());
+            for (std::size_t k = 0; k < own.size(); ++k) {
+                EXPECT_EQ(ahead[k].kind, own[k].kind) << k;
+                EXPECT_EQ(ahead[k].F, own[k].F) << k;
+            }
+        }
+    }
+}
+
 } // namespace
