@@ -455,14 +455,17 @@ private:
 
     // Phase 2: regula falsi (Illinois) from lambda = 0 and 0.1, kept only when no root lies nearer 0.
     std::optional<GLESolution> secant_phase() {
-        DampedChain guessed_walk;
+        // The walk that verifies a root of this phase goes the way of the first secant point, most often, and
+        // mostly toward positive lambdas: the steps of the walk the way it most likely goes go along beside the
+        // phase's evaluations as far as they get.
+        DampedChain guessed_walk = walk_steps(1);
         double lambda_star = 0.0;
         Evaluation at_star;
         try {
-            const Evaluation a = evaluate(0.0);
+            const Evaluation a = evaluate(0.0, &guessed_walk);
             if (!a.usable())
                 return std::nullopt;
-            const Evaluation b = evaluate(0.1);
+            const Evaluation b = evaluate(0.1, &guessed_walk);
             if (!b.usable())
                 return std::nullopt;
             const double fm_a = a.fm;
@@ -483,10 +486,8 @@ private:
                     return std::nullopt;
                 seed_m_ = fm_a;
                 seed_f_ = ff_a;
-                // The walk that verifies a root here goes the way of the first secant point, most often: its steps
-                // go along beside the secant's points as far as they get.
-                if (point == 0)
-                    guessed_walk = walk_steps(lambda_n < 0.0 ? -1 : 1);
+                if (point == 0 && lambda_n < 0.0)
+                    guessed_walk = walk_steps(-1);
                 const Evaluation n = evaluate(lambda_n, &guessed_walk);
                 if (!n.usable() || !std::isfinite(n.gap()))
                     return std::nullopt;
