@@ -243,6 +243,23 @@ namespace {
 
 enum class PassStatus { ok, m_alpha_near_zero, needs_recursion };
 
+// The per-slice terms every equilibrium pass reads, one column each (by `column`) or two slices' worth
+// interleaved (by `pair`).
+struct SliceTermColumns {
+    const double *cos_a, *sin_tan, *tan_cos, *sin_a, *vertical, *cohesion_pore, *cbu_cos, *horizontal, *fos_horizontal,
+        *f_right, *c_beta, *u_beta, *tan_phi;
+};
+
+template <class Index>
+SliceTermColumns slice_term_columns(const PreparedSlices &p, const double *(PreparedSlices::*get)(Index) const) {
+    const auto at = [&](PreparedSlices::Column c) { return (p.*get)(c); };
+    return {at(PreparedSlices::cos_a),   at(PreparedSlices::sin_tan),    at(PreparedSlices::tan_cos),
+            at(PreparedSlices::sin_a),   at(PreparedSlices::vertical),   at(PreparedSlices::cohesion_pore),
+            at(PreparedSlices::cbu_cos), at(PreparedSlices::horizontal), at(PreparedSlices::fos_horizontal),
+            at(PreparedSlices::f_right), at(PreparedSlices::c_beta),     at(PreparedSlices::u_beta),
+            at(PreparedSlices::tan_phi)};
+}
+
 // The equilibrium sums of L evaluations (each its own F and equation, one lambda) in one left-to-right pass that
 // keeps no forces: the pass every F iteration makes. Each evaluation does the operations of the recursion and
 // the sums below in their order, so that it gives their values to the last bit; the evaluations run side by
@@ -252,19 +269,8 @@ template <IntersliceScheme scheme, int L>
 void lane_sides(const PreparedSlices &p, const double *F, const Mode *mode, double lambda, double m_alpha_floor,
                 Sides *sides, PassStatus *status) {
     const std::size_t n = p.size();
-    const double *const cos_a = p.column(PreparedSlices::cos_a);
-    const double *const sin_tan = p.column(PreparedSlices::sin_tan);
-    const double *const tan_cos = p.column(PreparedSlices::tan_cos);
-    const double *const sin_a = p.column(PreparedSlices::sin_a);
-    const double *const vertical = p.column(PreparedSlices::vertical);
-    const double *const cohesion_pore = p.column(PreparedSlices::cohesion_pore);
-    const double *const cbu_cos = p.column(PreparedSlices::cbu_cos);
-    const double *const horizontal = p.column(PreparedSlices::horizontal);
-    const double *const fos_horizontal = p.column(PreparedSlices::fos_horizontal);
-    const double *const f_right = p.column(PreparedSlices::f_right);
-    const double *const c_beta = p.column(PreparedSlices::c_beta);
-    const double *const u_beta = p.column(PreparedSlices::u_beta);
-    const double *const tan_phi = p.column(PreparedSlices::tan_phi);
+    const auto [cos_a, sin_tan, tan_cos, sin_a, vertical, cohesion_pore, cbu_cos, horizontal, fos_horizontal, f_right,
+                c_beta, u_beta, tan_phi] = slice_term_columns(p, &PreparedSlices::column);
     double inv_F[L];
     double E_left[L];
     double X_left[L];
@@ -364,19 +370,8 @@ template <IntersliceScheme scheme, int C>
 void chain_sides(const PreparedSlices &p, const double *F, const double *lambda, const PairColumns *weights,
                  Sides *sides, PassStatus *status) {
     const std::size_t n = p.size();
-    const double *const cos_a = p.pair(PreparedSlices::cos_a);
-    const double *const sin_tan = p.pair(PreparedSlices::sin_tan);
-    const double *const tan_cos = p.pair(PreparedSlices::tan_cos);
-    const double *const sin_a = p.pair(PreparedSlices::sin_a);
-    const double *const vertical = p.pair(PreparedSlices::vertical);
-    const double *const cohesion_pore = p.pair(PreparedSlices::cohesion_pore);
-    const double *const cbu_cos = p.pair(PreparedSlices::cbu_cos);
-    const double *const horizontal = p.pair(PreparedSlices::horizontal);
-    const double *const fos_horizontal = p.pair(PreparedSlices::fos_horizontal);
-    const double *const f_right = p.pair(PreparedSlices::f_right);
-    const double *const c_beta = p.pair(PreparedSlices::c_beta);
-    const double *const u_beta = p.pair(PreparedSlices::u_beta);
-    const double *const tan_phi = p.pair(PreparedSlices::tan_phi);
+    const auto [cos_a, sin_tan, tan_cos, sin_a, vertical, cohesion_pore, cbu_cos, horizontal, fos_horizontal, f_right,
+                c_beta, u_beta, tan_phi] = slice_term_columns(p, &PreparedSlices::pair);
     const auto at = [](const double *values, std::size_t i) {
         Pair v;
         __builtin_memcpy(&v, values + 2 * i, sizeof v);
@@ -494,19 +489,8 @@ template <int W, IntersliceScheme scheme>
         moment[j] = mode[l] == Mode::moment ? -1LL : 0LL;
     }
     const V inv_F = one / v_F;
-    const double *const cos_a = p.column(PreparedSlices::cos_a);
-    const double *const sin_tan = p.column(PreparedSlices::sin_tan);
-    const double *const tan_cos = p.column(PreparedSlices::tan_cos);
-    const double *const sin_a = p.column(PreparedSlices::sin_a);
-    const double *const vertical = p.column(PreparedSlices::vertical);
-    const double *const cohesion_pore = p.column(PreparedSlices::cohesion_pore);
-    const double *const cbu_cos = p.column(PreparedSlices::cbu_cos);
-    const double *const horizontal = p.column(PreparedSlices::horizontal);
-    const double *const fos_horizontal = p.column(PreparedSlices::fos_horizontal);
-    const double *const f_right = p.column(PreparedSlices::f_right);
-    const double *const c_beta = p.column(PreparedSlices::c_beta);
-    const double *const u_beta = p.column(PreparedSlices::u_beta);
-    const double *const tan_phi = p.column(PreparedSlices::tan_phi);
+    const auto [cos_a, sin_tan, tan_cos, sin_a, vertical, cohesion_pore, cbu_cos, horizontal, fos_horizontal, f_right,
+                c_beta, u_beta, tan_phi] = slice_term_columns(p, &PreparedSlices::column);
     const double *const R = p.column(PreparedSlices::R);
     const double *const fos_moment = p.column(PreparedSlices::fos_moment);
     const double *const minus_normal_arm = p.column(PreparedSlices::minus_normal_arm);
