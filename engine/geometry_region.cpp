@@ -284,15 +284,20 @@ double RegionGeometry::water_table_at(double x) const {
 
 std::pair<double, double> RegionGeometry::entry_exit_x(double xc, double yc, double R) const {
     SliceScratch scratch;
-    return entry_exit_into(xc, yc, R, scratch);
+    std::optional<SurfaceGeometryError> refusal;
+    const auto ends = entry_exit_into(xc, yc, R, scratch, refusal);
+    if (refusal)
+        throw *refusal;
+    return ends;
 }
 
-std::pair<double, double> RegionGeometry::entry_exit_into(double xc, double yc, double R, SliceScratch &scratch) const {
+std::pair<double, double> RegionGeometry::entry_exit_into(double xc, double yc, double R, SliceScratch &scratch,
+                                                          std::optional<SurfaceGeometryError> &refusal) const {
     const detail::GroundAt ground = [](const void *context, double x) {
         return static_cast<const RegionGeometry *>(context)->ground_elevation_opt(x);
     };
-    return detail::find_entry_exit_x(xc, yc, R, corner_x, ground, this, "region geometry", ground_polyline,
-                                     &entry_candidates, scratch.entry_exit);
+    return detail::find_entry_exit_x_or_refusal(xc, yc, R, corner_x, ground, this, "region geometry", ground_polyline,
+                                                &entry_candidates, scratch.entry_exit, refusal);
 }
 
 } // namespace slope_stability

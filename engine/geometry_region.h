@@ -161,7 +161,9 @@ public:
     std::vector<double> load_breaks; // filled by the caller before slicing
 
 private:
-    std::pair<double, double> entry_exit_into(double xc, double yc, double R, SliceScratch &scratch) const;
+    // The circle's entry and exit, or the error that finding them would throw, handed back in `refusal`.
+    std::pair<double, double> entry_exit_into(double xc, double yc, double R, SliceScratch &scratch,
+                                              std::optional<SurfaceGeometryError> &refusal) const;
     void circle_stations_into(const SlipSurfaceDef &def, int n, SliceScratch &scratch) const;
     void polyline_stations_into(const SlipSurfaceDef &def, const std::vector<XY> &points, int n,
                                 SliceScratch &scratch) const;

@@ -512,20 +512,17 @@ std::vector<Slice> RegionGeometry::generate_slices(double xc, double yc, double 
 
 void RegionGeometry::slice_circle(double xc, double yc, double R, int n, SliceScratch &scratch,
                                   std::vector<Slice> &out) const {
-    require_slice_count(n);
-    slice_def(circle_def(xc, yc, R, entry_exit_into(xc, yc, R, scratch)), n, scratch, out);
+    std::optional<SurfaceGeometryError> refusal;
+    slice_circle_or_refusal(xc, yc, R, n, scratch, out, refusal);
+    if (refusal)
+        throw *refusal;
 }
 
 void RegionGeometry::slice_circle_or_refusal(double xc, double yc, double R, int n, SliceScratch &scratch,
                                              std::vector<Slice> &out,
                                              std::optional<SurfaceGeometryError> &refusal) const {
     require_slice_count(n);
-    const detail::GroundAt ground = [](const void *context, double x) {
-        return static_cast<const RegionGeometry *>(context)->ground_elevation_opt(x);
-    };
-    const auto entry_exit =
-        detail::find_entry_exit_x_or_refusal(xc, yc, R, corner_x, ground, this, "region geometry", ground_polyline,
-                                             &entry_candidates, scratch.entry_exit, refusal);
+    const auto entry_exit = entry_exit_into(xc, yc, R, scratch, refusal);
     if (refusal) {
         out.clear();
         return;
