@@ -161,6 +161,7 @@ public:
     std::vector<double> load_breaks; // filled by the caller before slicing
 
 private:
+    friend struct RegionGeometryTestAccess; // lets a test slice without the band margins
     // The circle's entry and exit, or the error that finding them would throw, handed back in `refusal`.
     std::pair<double, double> entry_exit_into(double xc, double yc, double R, SliceScratch &scratch,
                                               std::optional<SurfaceGeometryError> &refusal) const;
@@ -176,8 +177,13 @@ private:
     void build_slicing_lookups();
     // region_containing, asking only the regions whose height range holds y (the same answers).
     const Region *region_at(double x, double y) const;
-    // Calls fn(p, q) for every non-vertical region edge that spans x, in the order of the polygons.
-    template <class Fn> void for_each_edge_spanning(double x, Fn &&fn) const;
+    // The band of band_x that holds x (the one to its right at a band's end, the last at the last end), or
+    // npos where no non-vertical edge reaches x; `hint`, a band that may hold x, saves the search.
+    std::size_t band_of(double x, std::size_t hint) const;
+    static constexpr std::size_t kNoBand = static_cast<std::size_t>(-1);
+    static constexpr std::size_t kMaxBandEdges = 64; // the most edges a band may have to use its margin
+    // Calls fn(p, q) for every non-vertical region edge of the band that spans x, in the order of the polygons.
+    template <class Fn> void for_each_edge_spanning(double x, std::size_t band, Fn &&fn) const;
     template <class InRange, class SurfaceY>
     void add_corner_breaks(const SlipSurfaceDef &def, const InRange &in_range, const SurfaceY &surface_y,
                            std::vector<SliceScratch::Break> &breaks) const;
@@ -197,6 +203,17 @@ private:
     std::vector<double> band_x;                // ascending distinct x of the non-vertical edges' ends
     std::vector<std::size_t> band_begin;       // per band between two band_x, where its entries start
     std::vector<SlicingEdge> band_edges;       // the non-vertical edges that reach each band, in order
+    // Where a soil column's region is the same for every point of a band with as many edges below it.
+    // At an x farther than band_x_margin from the band's ends, region_at's even-odd count agrees with the
+    // exact one for every height farther than the band's margin from each edge's column height: no corner
+    // lies at that x, and the band's edges keep their order across it, so the count then depends only on
+    // how many of the band's edges pass below the point. A band with a margin of 0 (or a section without
+    // margins) always asks region_at.
+    std::vector<double> band_margin;
+    double band_x_margin = 0.0;
+    void build_band_margins();
+    // A non-vertical edge's height at x, as the soil column takes it.
+    static double column_height(const XY &p, const XY &q, double x);
     struct SlicingCorner {
         XY at;
         bool has_ground; // the ground has an elevation at the corner's x

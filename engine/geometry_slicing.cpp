@@ -6,7 +6,9 @@
 #include "engine/polygon.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <string>
 
@@ -386,6 +388,68 @@ void RegionGeometry::build_slicing_lookups() {
                 if (const auto c = segment_crossing(wt[i], wt[i + 1], ground[k], ground[k + 1]))
                     water_ground_x.push_back(c->first);
     }
+    build_band_margins();
+}
+
+// For a point (x, y) the column takes, region_at's count differs from the exact even-odd count of the
+// polygons only where a computed crossing lies on the wrong side of the point: each computed crossing or
+// column height is within about 13 units in the last place of the section's largest coordinate S of the
+// exact one, so a point farther than 1e-12 S from every corner's x and farther than 1e-12 S (1 + the
+// band's steepest slope) from every edge's column height is counted exactly. The exact count at such a
+// point depends only on which edges of the band pass below it, and where no two of the band's edges cross
+// by more than that margin inside the band, only on how many. Sections whose coordinates could overflow
+// or underflow in the count (beyond 1e100, or edges shorter than 1e-100 along an axis) keep region_at for
+// every point.
+void RegionGeometry::build_band_margins() {
+    band_margin.clear();
+    band_x_margin = 0.0;
+    if (band_x.size() < 2)
+        return;
+    double scale = 0.0;
+    for (const SlicingEdge &e : slicing_edges) {
+        scale =
+            std::max({scale, std::fabs(e.p.first), std::fabs(e.p.second), std::fabs(e.q.first), std::fabs(e.q.second)});
+        for (const double d : {e.q.first - e.p.first, e.q.second - e.p.second})
+            if (d != 0.0 && !(std::fabs(d) >= 1e-100))
+                return;
+    }
+    if (!(scale <= 1e100))
+        return;
+    // Every corner's x must be a band end, so that no corner lies inside a band.
+    for (const double x : corner_x)
+        if (!std::binary_search(band_x.begin(), band_x.end(), x))
+            return;
+    constexpr double kRelative = 1e-12;
+    band_x_margin = kRelative * scale;
+    band_margin.assign(band_x.size() - 1, 0.0);
+    std::vector<std::pair<double, double>> ends; // the spanning edges' heights at the band's two ends
+    for (std::size_t b = 0; b + 1 < band_x.size(); ++b) {
+        if (band_begin[b + 1] - band_begin[b] > kMaxBandEdges)
+            continue; // a band of many edges would cost more to check than it saves
+        const double lo = band_x[b];
+        const double hi = band_x[b + 1];
+        double steepest = 0.0;
+        ends.clear();
+        for (std::size_t i = band_begin[b]; i < band_begin[b + 1]; ++i) {
+            const SlicingEdge &e = band_edges[i];
+            steepest = std::max(steepest, std::fabs((e.q.second - e.p.second) / (e.q.first - e.p.first)));
+            if (std::min(e.p.first, e.q.first) <= lo && std::max(e.p.first, e.q.first) >= hi)
+                ends.emplace_back(column_height(e.p, e.q, lo), column_height(e.p, e.q, hi));
+        }
+        const double margin = kRelative * scale * (1.0 + steepest);
+        if (!std::isfinite(margin))
+            continue;
+        // Two edges that swap places by more than the margin would make the count ambiguous.
+        bool ordered = true;
+        for (std::size_t k = 0; k < ends.size() && ordered; ++k)
+            for (std::size_t j = k + 1; j < ends.size() && ordered; ++j) {
+                const double d_lo = ends[j].first - ends[k].first;
+                const double d_hi = ends[j].second - ends[k].second;
+                ordered = !((d_lo > margin && d_hi < -margin) || (d_lo < -margin && d_hi > margin));
+            }
+        if (ordered)
+            band_margin[b] = margin;
+    }
 }
 
 const Region *RegionGeometry::region_at(double x, double y) const {
@@ -412,12 +476,26 @@ const Region *RegionGeometry::region_at(double x, double y) const {
     return nullptr;
 }
 
-template <class Fn> void RegionGeometry::for_each_edge_spanning(double x, Fn &&fn) const {
+double RegionGeometry::column_height(const XY &p, const XY &q, double x) {
+    // On a level edge the formula gives the edge's height exactly (a zero factor), without dividing.
+    return p.second == q.second && std::isfinite(x - p.first)
+               ? p.second
+               : p.second + (x - p.first) / (q.first - p.first) * (q.second - p.second);
+}
+
+std::size_t RegionGeometry::band_of(double x, std::size_t hint) const {
+    if (hint != kNoBand && hint + 1 < band_x.size() && x >= band_x[hint] && x < band_x[hint + 1])
+        return hint; // as the search below would find
     if (band_x.size() < 2 || !(x >= band_x.front() && x <= band_x.back()))
-        return; // no non-vertical edge reaches x
-    std::size_t b = static_cast<std::size_t>(std::upper_bound(band_x.begin(), band_x.end(), x) - band_x.begin());
-    b = std::min(b, band_x.size() - 1) - 1;
-    for (std::size_t i = band_begin[b]; i < band_begin[b + 1]; ++i) {
+        return kNoBand; // no non-vertical edge reaches x
+    const auto b = static_cast<std::size_t>(std::upper_bound(band_x.begin(), band_x.end(), x) - band_x.begin());
+    return std::min(b, band_x.size() - 1) - 1;
+}
+
+template <class Fn> void RegionGeometry::for_each_edge_spanning(double x, std::size_t band, Fn &&fn) const {
+    if (band == kNoBand)
+        return;
+    for (std::size_t i = band_begin[band]; i < band_begin[band + 1]; ++i) {
         const SlicingEdge &e = band_edges[i];
         if (x < std::min(e.p.first, e.q.first) || x > std::max(e.p.first, e.q.first))
             continue;
@@ -835,6 +913,20 @@ void RegionGeometry::slice_def_at(const SlipSurfaceDef &def, int n, bool station
         chord_bases(stations.data(), m, def.xc, def.yc, def.R, chords);
     }
 
+    // Column regions found so far in this slicing, by band and the number of the band's edges below the
+    // height, in a small table indexed by a hash of the two (a later answer takes the place of an earlier one).
+    struct KnownRegion {
+        std::size_t band;
+        std::size_t below;
+        const Region *region;
+    };
+    constexpr int kKnownBits = 5;
+    std::array<KnownRegion, std::size_t{1} << kKnownBits> known;
+    for (KnownRegion &k : known)
+        k.band = kNoBand;
+    std::array<std::size_t, kMaxBandEdges + 2> group_end; // per kept column height, the sorted heights up to it
+    std::size_t band = kNoBand;                           // of the slice before: slices go left to right
+
     for (std::size_t i = 0; i + 1 < stations.size(); ++i) {
         const double x_left = stations[i];
         const double x_right = stations[i + 1];
@@ -869,16 +961,24 @@ void RegionGeometry::slice_def_at(const SlipSurfaceDef &def, int n, bool station
             throw degenerate();
 
         // The soil column from the base up to the ground, cut at every region boundary.
+        if (!(band != kNoBand && x_mid >= band_x[band] && x_mid < band_x[band + 1]))
+            band = band_of(x_mid, band);
+        // Inside a band, away from its ends, a height's region is the one remembered for the same band and
+        // as many of its edges below (see build_band_margins), when the height is clear of every edge.
+        const double margin = band != kNoBand && band < band_margin.size() && x_mid > band_x[band] + band_x_margin &&
+                                      x_mid < band_x[band + 1] - band_x_margin
+                                  ? band_margin[band]
+                                  : 0.0;
+        std::size_t below_base = 0; // edges under the column
         column.clear();
         column.push_back(y_base);
         column.push_back(ground);
-        for_each_edge_spanning(x_mid, [&](const XY &p, const XY &q) {
-            // On a level edge the formula gives the edge's height exactly (a zero factor), without dividing.
-            const double y = p.second == q.second && std::isfinite(x_mid - p.first)
-                                 ? p.second
-                                 : p.second + (x_mid - p.first) / (q.first - p.first) * (q.second - p.second);
+        for_each_edge_spanning(x_mid, band, [&](const XY &p, const XY &q) {
+            const double y = column_height(p, q, x_mid);
             if (y > y_base - 1e-9 && y < ground + 1e-9)
                 column.push_back(y);
+            else
+                below_base += y < ground;
         });
         // A handful of heights: insertion sort (equal heights are equal numbers, so the order is std::sort's).
         for (std::size_t k = 1; k < column.size(); ++k) {
@@ -889,15 +989,32 @@ void RegionGeometry::slice_def_at(const SlipSurfaceDef &def, int n, bool station
             column[j] = v;
         }
         std::size_t kept = 0;
-        for (std::size_t k = 0; k < column.size(); ++k)
+        for (std::size_t k = 0; k < column.size(); ++k) {
             if (kept == 0 || column[k] - column[kept - 1] > 1e-9)
                 column[kept++] = column[k];
+            if (margin > 0.0)
+                group_end[kept - 1] = k + 1;
+        }
         column.resize(kept);
+        // The region at height y of the kept height k's stretch. Every edge's height lies within 1e-9 above a
+        // kept height or is under the column or above the ground, so a y clear of the stretch's ends is clear
+        // of every edge; then the edges below it are those under the column and the sorted heights up to the
+        // stretch's, but for the base (the first).
+        const auto column_region = [&](std::size_t k, double y) {
+            if (margin > 0.0 && y - column[k] > margin + 2e-9 && column[k + 1] - y > margin) {
+                const std::size_t below = below_base + group_end[k] - 1;
+                KnownRegion &slot = known[((below + (band << 8)) * 0x9E3779B97F4A7C15ull) >> (64 - kKnownBits)];
+                if (slot.band != band || slot.below != below)
+                    slot = {band, below, region_at(x_mid, y)};
+                return slot.region;
+            }
+            return region_at(x_mid, y);
+        };
         double column_sum = 0.0;
         double empty_height = 0.0;
         for (std::size_t k = 0; k + 1 < column.size(); ++k) {
             const double y1 = column[k], y2 = column[k + 1];
-            const Region *region = region_at(x_mid, 0.5 * (y1 + y2));
+            const Region *region = column_region(k, 0.5 * (y1 + y2));
             if (region)
                 column_sum += (y2 - y1) * region->unit_weight;
             else
@@ -913,7 +1030,10 @@ void RegionGeometry::slice_def_at(const SlipSurfaceDef &def, int n, bool station
                 "filled, or the ground genuinely overhangs; an overhang needs a method that doesn't slice "
                 "vertically (e.g. FEM strength reduction), not a patched-up column integral.");
 
-        const Region *base_region = region_at(x_mid, y_base + 1e-6);
+        // The base point lies in the first stretch, where the column has one.
+        const double y_base_point = y_base + 1e-6;
+        const Region *base_region =
+            column.size() >= 2 ? column_region(0, y_base_point) : region_at(x_mid, y_base_point);
         if (!base_region)
             throw std::invalid_argument("Slice base at x=" + format_f(x_mid) + ", y=" + format_f(y_base) +
                                         " does not fall inside any region; check the region geometry covers the "

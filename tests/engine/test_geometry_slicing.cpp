@@ -6,10 +6,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <limits>
+#include <random>
 #include <string>
 #include <thread>
 
@@ -923,6 +926,215 @@ TEST(SlicingScratch, BaseAngleSinesAndCosinesServeBishopsScreen) {
         slice.weight_arm = -std::fabs(slice.weight_arm); // every weight turns the mass back
     EXPECT_EQ(refusal(held, 0.0, true), refusal(held, 0.0, false));
     EXPECT_NE(refusal(held, 0.0, true).find("net driving <= 0"), std::string::npos);
+}
+
+} // namespace
+
+namespace slope_stability {
+// The same geometry without its band margins asks region_at for every point of every column.
+struct RegionGeometryTestAccess {
+    static RegionGeometry without_band_margins(const RegionGeometry &g) {
+        RegionGeometry plain = g;
+        plain.band_margin.clear();
+        return plain;
+    }
+    static std::size_t bands_with_margin(const RegionGeometry &g) {
+        return static_cast<std::size_t>(
+            std::count_if(g.band_margin.begin(), g.band_margin.end(), [](double m) { return m > 0.0; }));
+    }
+};
+} // namespace slope_stability
+
+namespace {
+
+// ---------------------------------------------------------------------------------------------
+// Remembered column regions give region_at's slices bit for bit
+
+std::array<double, 29> slice_numbers(const Slice &s) {
+    return {s.weight,
+            s.alpha,
+            s.base_length,
+            s.cohesion,
+            s.phi,
+            s.pore_pressure,
+            s.shear_arm,
+            s.weight_arm,
+            s.normal_arm,
+            s.width,
+            s.half_height,
+            s.surface_load,
+            s.load_angle,
+            s.load_arm,
+            s.crack_water_force,
+            s.crack_water_arm,
+            s.ponded_load,
+            s.ponded_moment,
+            s.ponded_thrust,
+            s.step_water_force,
+            s.reinforcement_fos_force,
+            s.reinforcement_fos_angle,
+            s.reinforcement_fos_arm,
+            s.reinforcement_force,
+            s.reinforcement_angle,
+            s.reinforcement_arm,
+            s.extra_vertical_force,
+            s.extra_horizontal_force,
+            s.circular ? 1.0 : 0.0};
+}
+
+// Slices, or the sentence of the refusal, as one record for comparing.
+struct Sliced {
+    std::vector<std::array<double, 29>> numbers;
+    std::string refusal;
+};
+
+template <class Slicing> Sliced sliced(Slicing &&slicing) {
+    Sliced result;
+    try {
+        for (const Slice &s : slicing())
+            result.numbers.push_back(slice_numbers(s));
+    } catch (const std::exception &e) {
+        result.refusal = e.what();
+    }
+    return result;
+}
+
+bool same_bits(const Sliced &a, const Sliced &b) {
+    if (a.refusal != b.refusal || a.numbers.size() != b.numbers.size())
+        return false;
+    for (std::size_t i = 0; i < a.numbers.size(); ++i)
+        if (std::memcmp(a.numbers[i].data(), b.numbers[i].data(), sizeof(a.numbers[i])) != 0)
+            return false;
+    return true;
+}
+
+// Random sections: layers with slanted, pinching boundaries shared by neighbours (valid), and some with
+// loose quadrilaterals laid over them that overlap the layers, cross them and themselves, or touch them
+// (not valid, but still sliced as they are).
+RegionGeometry random_section(std::mt19937 &rng, bool loose) {
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    std::vector<double> xs = {0.0, 100.0};
+    const int inner = 1 + static_cast<int>(rng() % 5);
+    for (int i = 0; i < inner; ++i)
+        xs.push_back(rng() % 3 == 0 ? std::round(100.0 * unit(rng)) : 100.0 * unit(rng));
+    std::sort(xs.begin(), xs.end());
+    xs.erase(std::unique(xs.begin(), xs.end()), xs.end());
+    const int layers = 1 + static_cast<int>(rng() % 4);
+    // boundary[j][i]: the height of boundary j at xs[i], rising with j (equal where a layer pinches out).
+    std::vector<std::vector<double>> boundary(layers + 1, std::vector<double>(xs.size()));
+    for (std::size_t i = 0; i < xs.size(); ++i) {
+        double y = -10.0 * unit(rng);
+        for (int j = 0; j <= layers; ++j) {
+            boundary[j][i] = y;
+            y += rng() % 4 == 0 ? 0.0 : (rng() % 2 ? std::round(8.0 * unit(rng)) : 8.0 * unit(rng));
+        }
+    }
+    std::vector<RegionPoint> points;
+    std::vector<Region> regions;
+    const auto point = [&](double x, double y) {
+        points.push_back({static_cast<int>(points.size()) + 1, x, y});
+        return points.back().id;
+    };
+    std::vector<std::vector<int>> ids(layers + 1);
+    for (int j = 0; j <= layers; ++j)
+        for (std::size_t i = 0; i < xs.size(); ++i)
+            ids[j].push_back(point(xs[i], boundary[j][i]));
+    for (int j = 0; j < layers; ++j) {
+        Region r;
+        r.id = j + 1;
+        r.unit_weight = 15.0 + 10.0 * unit(rng);
+        r.c = 20.0 * unit(rng);
+        r.phi_deg = 40.0 * unit(rng);
+        r.pore_pressure_acts = rng() % 5 != 0;
+        for (std::size_t i = 0; i < xs.size(); ++i)
+            if (boundary[j][i] != boundary[j + 1][i] || i == 0 || i + 1 == xs.size())
+                r.point_ids.push_back(ids[j][i]);
+        for (std::size_t i = xs.size(); i-- > 0;)
+            if (boundary[j][i] != boundary[j + 1][i])
+                r.point_ids.push_back(ids[j + 1][i]);
+        if (r.point_ids.size() >= 3)
+            regions.push_back(r);
+    }
+    const int extra = loose ? 1 + static_cast<int>(rng() % 3) : 0;
+    for (int k = 0; k < extra; ++k) {
+        Region r;
+        r.id = 100 + k;
+        r.unit_weight = 15.0 + 10.0 * unit(rng);
+        r.c = 5.0;
+        r.phi_deg = 25.0;
+        for (int c = 0; c < 4; ++c) // a corner of the layers now and then, so edges touch
+            r.point_ids.push_back(rng() % 4 == 0 ? static_cast<int>(1 + rng() % points.size())
+                                                 : point(100.0 * unit(rng), -10.0 + 40.0 * unit(rng)));
+        regions.push_back(r);
+    }
+    if (regions.empty()) {
+        Region r;
+        r.id = 1;
+        r.unit_weight = 18.0;
+        r.point_ids = {point(0, 0), point(100, 0), point(100, 10), point(0, 10)};
+        regions.push_back(r);
+    }
+    std::optional<std::vector<XY>> water;
+    std::optional<double> ru;
+    if (rng() % 3 != 0) {
+        water.emplace();
+        const int n = 2 + static_cast<int>(rng() % 4);
+        for (int i = 0; i < n; ++i)
+            water->push_back({-10.0 + 120.0 * unit(rng), -5.0 + 30.0 * unit(rng)});
+    } else if (rng() % 2) {
+        ru = 0.3 * unit(rng);
+    }
+    return RegionGeometry(std::move(points), std::move(regions), water, ru);
+}
+
+TEST(SlicingColumnRegions, SameSlicesAndRefusalsAsAskingEveryPoint) {
+    std::mt19937 rng(20261215);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    int sliced_surfaces = 0;
+    std::size_t bands_with_margin = 0;
+    for (int section = 0; section < 300; ++section) {
+        RegionGeometry fast = [&] {
+            for (;;) { // a loose quadrilateral may be refused as a polygon: draw again
+                try {
+                    return random_section(rng, section % 3 == 2);
+                } catch (const ModelGeometryError &) {
+                }
+            }
+        }();
+        const RegionGeometry plain = RegionGeometryTestAccess::without_band_margins(fast);
+        bands_with_margin += RegionGeometryTestAccess::bands_with_margin(fast);
+        SliceScratch scratch_fast, scratch_plain;
+        for (int k = 0; k < 40; ++k) {
+            const double xc = -20.0 + 140.0 * unit(rng);
+            const double yc = 10.0 + 80.0 * unit(rng);
+            const double R = (yc + 15.0) * (0.2 + 0.85 * unit(rng));
+            const int n = 5 + static_cast<int>(rng() % 40);
+            const auto by = [&](const RegionGeometry &g, SliceScratch &scratch) {
+                return sliced([&] {
+                    std::vector<Slice> out;
+                    g.slice_circle(xc, yc, R, n, scratch, out);
+                    return out;
+                });
+            };
+            const Sliced a = by(fast, scratch_fast);
+            const Sliced b = by(plain, scratch_plain);
+            ASSERT_TRUE(same_bits(a, b)) << "section " << section << " circle " << xc << ", " << yc << ", " << R << ": "
+                                         << a.refusal << " | " << b.refusal;
+            sliced_surfaces += a.refusal.empty() ? 1 : 0;
+        }
+        for (int k = 0; k < 10; ++k) {
+            std::vector<XY> line;
+            double x = -5.0 + 40.0 * unit(rng);
+            for (int c = 0; c < 4; ++c, x += 5.0 + 25.0 * unit(rng))
+                line.push_back({x, -12.0 + 35.0 * unit(rng)});
+            const auto a = sliced([&] { return fast.generate_slices_on_polyline(line, 50, 60, 25); });
+            const auto b = sliced([&] { return plain.generate_slices_on_polyline(line, 50, 60, 25); });
+            ASSERT_TRUE(same_bits(a, b)) << "section " << section << " polyline " << k;
+        }
+    }
+    // The comparison met many sliced circles, not only refusals, and the remembered regions served them.
+    EXPECT_GT(sliced_surfaces, 500);
+    EXPECT_GT(bands_with_margin, 600u);
 }
 
 } // namespace
