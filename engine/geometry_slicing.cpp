@@ -970,51 +970,60 @@ void RegionGeometry::slice_def_at(const SlipSurfaceDef &def, int n, bool station
                                   ? band_margin[band]
                                   : 0.0;
         std::size_t below_base = 0; // edges under the column
-        column.clear();
-        column.push_back(y_base);
-        column.push_back(ground);
+        // The heights go straight into the scratch's storage, grown to the band's edges and the two ends.
+        const std::size_t room = 2 + (band == kNoBand ? 0 : band_begin[band + 1] - band_begin[band]);
+        if (column.size() < room)
+            column.resize(room);
+        double *const heights = column.data();
+        std::size_t count = 0;
+        heights[count++] = y_base;
+        heights[count++] = ground;
         for_each_edge_spanning(x_mid, band, [&](const XY &p, const XY &q) {
             const double y = column_height(p, q, x_mid);
             if (y > y_base - 1e-9 && y < ground + 1e-9)
-                column.push_back(y);
+                heights[count++] = y;
             else
                 below_base += y < ground;
         });
         // A handful of heights: insertion sort (equal heights are equal numbers, so the order is std::sort's).
-        for (std::size_t k = 1; k < column.size(); ++k) {
-            const double v = column[k];
+        for (std::size_t k = 1; k < count; ++k) {
+            const double v = heights[k];
             std::size_t j = k;
-            for (; j > 0 && v < column[j - 1]; --j)
-                column[j] = column[j - 1];
-            column[j] = v;
+            for (; j > 0 && v < heights[j - 1]; --j)
+                heights[j] = heights[j - 1];
+            heights[j] = v;
         }
         std::size_t kept = 0;
-        for (std::size_t k = 0; k < column.size(); ++k) {
-            if (kept == 0 || column[k] - column[kept - 1] > 1e-9)
-                column[kept++] = column[k];
+        for (std::size_t k = 0; k < count; ++k) {
+            if (kept == 0 || heights[k] - heights[kept - 1] > 1e-9)
+                heights[kept++] = heights[k];
             if (margin > 0.0)
                 group_end[kept - 1] = k + 1;
         }
-        column.resize(kept);
-        // The region at height y of the kept height k's stretch. Every edge's height lies within 1e-9 above a
-        // kept height or is under the column or above the ground, so a y clear of the stretch's ends is clear
-        // of every edge; then the edges below it are those under the column and the sorted heights up to the
-        // stretch's, but for the base (the first).
-        const auto column_region = [&](std::size_t k, double y) {
-            if (margin > 0.0 && y - column[k] > margin + 2e-9 && column[k + 1] - y > margin) {
-                const std::size_t below = below_base + group_end[k] - 1;
-                KnownRegion &slot = known[((below + (band << 8)) * 0x9E3779B97F4A7C15ull) >> (64 - kKnownBits)];
-                if (slot.band != band || slot.below != below)
-                    slot = {band, below, region_at(x_mid, y)};
-                return slot.region;
-            }
-            return region_at(x_mid, y);
+        // Whether height y of the kept height k's stretch is clear of every edge: each edge's height lies
+        // within 1e-9 above a kept height or is under the column or above the ground. The edges below such a
+        // y are then those under the column and the sorted heights up to the stretch's, but for the base
+        // (the first), and its region is the one remembered for as many.
+        const auto clear = [&](std::size_t k, double y) {
+            return margin > 0.0 && y - heights[k] > margin + 2e-9 && heights[k + 1] - y > margin;
+        };
+        const auto known_region = [&](std::size_t k, double y) {
+            const std::size_t below = below_base + group_end[k] - 1;
+            KnownRegion &slot = known[((below + (band << 8)) * 0x9E3779B97F4A7C15ull) >> (64 - kKnownBits)];
+            if (slot.band != band || slot.below != below)
+                slot = {band, below, region_at(x_mid, y)};
+            return slot.region;
         };
         double column_sum = 0.0;
         double empty_height = 0.0;
-        for (std::size_t k = 0; k + 1 < column.size(); ++k) {
-            const double y1 = column[k], y2 = column[k + 1];
-            const Region *region = column_region(k, 0.5 * (y1 + y2));
+        const Region *first_region = nullptr; // of the first stretch, when its middle is clear
+        for (std::size_t k = 0; k + 1 < kept; ++k) {
+            const double y1 = heights[k], y2 = heights[k + 1];
+            const double y = 0.5 * (y1 + y2);
+            const bool certain = clear(k, y);
+            const Region *region = certain ? known_region(k, y) : region_at(x_mid, y);
+            if (k == 0 && certain)
+                first_region = region;
             if (region)
                 column_sum += (y2 - y1) * region->unit_weight;
             else
@@ -1030,10 +1039,14 @@ void RegionGeometry::slice_def_at(const SlipSurfaceDef &def, int n, bool station
                 "filled, or the ground genuinely overhangs; an overhang needs a method that doesn't slice "
                 "vertically (e.g. FEM strength reduction), not a patched-up column integral.");
 
-        // The base point lies in the first stretch, where the column has one.
+        // The base point lies in the first stretch, where the column has one: with as many edges below as
+        // the stretch's middle when both are clear.
         const double y_base_point = y_base + 1e-6;
-        const Region *base_region =
-            column.size() >= 2 ? column_region(0, y_base_point) : region_at(x_mid, y_base_point);
+        const Region *base_region = nullptr;
+        if (kept >= 2 && clear(0, y_base_point))
+            base_region = first_region ? first_region : known_region(0, y_base_point);
+        else
+            base_region = region_at(x_mid, y_base_point);
         if (!base_region)
             throw std::invalid_argument("Slice base at x=" + format_f(x_mid) + ", y=" + format_f(y_base) +
                                         " does not fall inside any region; check the region geometry covers the "
