@@ -913,15 +913,13 @@ void RegionGeometry::slice_def_at(const SlipSurfaceDef &def, int n, bool station
         chord_bases(stations.data(), m, def.xc, def.yc, def.R, chords);
     }
 
-    // Column regions found so far in this slicing, by band and the number of the band's edges below the
-    // height, in a small table indexed by a hash of the two (a later answer takes the place of an earlier one).
+    // Column regions found so far in this slicing, by the number of the band's edges below the height, each
+    // with its band (slices go left to right, so a band's answers stay until the next band's take their place).
     struct KnownRegion {
         std::size_t band;
-        std::size_t below;
         const Region *region;
     };
-    constexpr int kKnownBits = 5;
-    std::array<KnownRegion, std::size_t{1} << kKnownBits> known;
+    std::array<KnownRegion, kMaxBandEdges + 1> known;
     for (KnownRegion &k : known)
         k.band = kNoBand;
     std::array<std::size_t, kMaxBandEdges + 2> group_end; // per kept column height, the sorted heights up to it
@@ -993,12 +991,18 @@ void RegionGeometry::slice_def_at(const SlipSurfaceDef &def, int n, bool station
                 heights[j] = heights[j - 1];
             heights[j] = v;
         }
-        std::size_t kept = 0;
-        for (std::size_t k = 0; k < count; ++k) {
-            if (kept == 0 || heights[k] - heights[kept - 1] > 1e-9)
-                heights[kept++] = heights[k];
-            if (margin > 0.0)
+        std::size_t kept = 1;
+        if (margin > 0.0) {
+            group_end[0] = 1;
+            for (std::size_t k = 1; k < count; ++k) {
+                if (heights[k] - heights[kept - 1] > 1e-9)
+                    heights[kept++] = heights[k];
                 group_end[kept - 1] = k + 1;
+            }
+        } else {
+            for (std::size_t k = 1; k < count; ++k)
+                if (heights[k] - heights[kept - 1] > 1e-9)
+                    heights[kept++] = heights[k];
         }
         // Whether height y of the kept height k's stretch is clear of every edge: each edge's height lies
         // within 1e-9 above a kept height or is under the column or above the ground. The edges below such a
@@ -1009,9 +1013,11 @@ void RegionGeometry::slice_def_at(const SlipSurfaceDef &def, int n, bool station
         };
         const auto known_region = [&](std::size_t k, double y) {
             const std::size_t below = below_base + group_end[k] - 1;
-            KnownRegion &slot = known[((below + (band << 8)) * 0x9E3779B97F4A7C15ull) >> (64 - kKnownBits)];
-            if (slot.band != band || slot.below != below)
-                slot = {band, below, region_at(x_mid, y)};
+            if (below >= known.size())
+                return region_at(x_mid, y); // not for a clear height: a stretch with the ground below is not clear
+            KnownRegion &slot = known[below];
+            if (slot.band != band)
+                slot = {band, region_at(x_mid, y)};
             return slot.region;
         };
         double column_sum = 0.0;
