@@ -52,6 +52,11 @@ struct SliceScratch {
     std::vector<double> base_cos;
     std::vector<double> base_tan_phi;
     std::vector<double> chords; // the chord bases of a circle's slices, column by column
+    // Set by a caller that takes the base angles itself when it reads them (the trial screen reads only their
+    // sines and cosines): a circle's chord-based slices then keep the tangent of their base angle in alpha,
+    // and arc_tangents_in_alpha says they do, until the caller takes std::atan of each.
+    bool leave_arc_tangents = false;
+    bool arc_tangents_in_alpha = false;
 };
 
 // A section that the method of slices cannot cut into continuous columns of soil.
@@ -171,6 +176,21 @@ private:
     void slice_stations(const SlipSurfaceDef &def, int n, SliceScratch &scratch, std::vector<Slice> &out) const;
     void slice_def_at(const SlipSurfaceDef &def, int n, bool stations_ready, SliceScratch &scratch,
                       std::vector<Slice> &out) const;
+    // ground_elevation_opt and water_table_at for x taken left to right: k keeps the place of the x before
+    // (start it at 0); the answers are the same.
+    std::optional<double> ground_elevation_from(double x, std::size_t &k) const;
+    double water_table_from(double x, std::size_t &right) const;
+    // ground_elevation_opt as a detail::GroundAt over a GroundWalk, for the entry and exit search, which asks
+    // mostly left to right.
+    struct GroundWalk {
+        const RegionGeometry *geometry;
+        std::size_t place;
+    };
+    static std::optional<double> ground_walk_at(const void *walk, double x);
+    // ground_elevation_opt at an x in range, k the count of envelope_x at or left of x.
+    std::optional<double> ground_elevation_past(double x, std::size_t k) const;
+    // water_table_at at an x strictly inside the table, right its first point at or right of x.
+    double water_table_between(double x, std::size_t right) const;
     void build_ground_envelope();
     void build_ground_polyline();
     void build_slicing_lookups();

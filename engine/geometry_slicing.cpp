@@ -95,9 +95,12 @@ void stations_from_breaks(double a, double b, int n, SliceScratch &scratch) {
 // gives a slice is finite (the crack, reinforcement and extra-force members stay 0 here). The slicing asks
 // this of every slice, so the sum is taken as a tree, not as one long chain; non_finite_field names the
 // faulty number.
-bool sliced_numbers_finite(const Slice &s) {
+// With alpha_is_tangent the slice's alpha holds the tangent of its base angle, whose arc tangent is finite
+// unless the tangent is NaN.
+bool sliced_numbers_finite(const Slice &s, bool alpha_is_tangent) {
     const auto z = [](double v) { return v - v; };
-    const double a = (z(s.weight) + z(s.alpha)) + (z(s.base_length) + z(s.cohesion));
+    const double z_alpha = alpha_is_tangent ? (s.alpha != s.alpha ? s.alpha : 0.0) : z(s.alpha);
+    const double a = (z(s.weight) + z_alpha) + (z(s.base_length) + z(s.cohesion));
     const double b = (z(s.phi) + z(s.pore_pressure)) + (z(s.shear_arm) + z(s.weight_arm));
     const double c = (z(s.normal_arm) + z(s.width)) + (z(s.half_height) + z(s.surface_load));
     const double d = (z(s.load_angle) + z(s.load_arm)) + (z(s.ponded_load) + z(s.ponded_moment));
@@ -783,6 +786,7 @@ void RegionGeometry::slice_def_at(const SlipSurfaceDef &def, int n, bool station
     scratch.base_sin.clear();
     scratch.base_cos.clear();
     scratch.base_tan_phi.clear();
+    scratch.arc_tangents_in_alpha = false;
     std::vector<double> &stations = scratch.stations;
     if (stations_ready) {
         // already in the scratch
@@ -835,13 +839,16 @@ void RegionGeometry::slice_def_at(const SlipSurfaceDef &def, int n, bool station
         chord_bases(stations.data(), m, def.xc, def.yc, def.R, chords);
     }
 
+    std::size_t ground_place = 0; // where the walks along the ground and the water table are
+    std::size_t water_place = 0;
     for (std::size_t i = 0; i + 1 < stations.size(); ++i) {
         const double x_left = stations[i];
         const double x_right = stations[i + 1];
         const double b = x_right - x_left;
         const double x_mid = 0.5 * (x_left + x_right);
 
-        const double ground = ground_elevation(x_mid);
+        const auto ground_here = ground_elevation_from(x_mid, ground_place);
+        const double ground = ground_here ? *ground_here : ground_elevation(x_mid); // the latter throws
         auto degenerate = [x_mid] {
             return std::invalid_argument("Degenerate slice at x=" + format_f(x_mid) + " (base >= ground elevation).");
         };
@@ -939,7 +946,7 @@ void RegionGeometry::slice_def_at(const SlipSurfaceDef &def, int n, bool station
         if (water) {
             const auto &wt = *water_table;
             if (x_mid >= wt.front().first - 1e-9 && x_mid <= wt.back().first + 1e-9) {
-                w = water_table_at(x_mid);
+                w = water_table_from(x_mid, water_place);
                 u = w > y_base ? (w - y_base) * gw : 0.0;
                 water_applies = true;
             }
@@ -978,18 +985,27 @@ void RegionGeometry::slice_def_at(const SlipSurfaceDef &def, int n, bool station
         }
         s.circular = def.circular;
     }
-    // Apart from the loop the arc tangents overlap one another instead of holding up each slice's work.
-    if (chord_base)
+    // Apart from the loop the arc tangents overlap one another instead of holding up each slice's work; a
+    // caller that asked for them is left the tangents.
+    bool tangents_left = chord_base && scratch.leave_arc_tangents;
+    const auto take_arc_angles = [&slices] {
         for (Slice &s : slices)
             s.alpha = std::atan(s.alpha);
+    };
+    if (chord_base && !tangents_left)
+        take_arc_angles();
 
     if (ponded && water)
         apply_ponded_water(slices, stations, def);
     // Finite inputs can still overflow (corners or circles near 1e308, a unit weight of 1e300 over a tall
     // column); such a slice would reach the methods as a number.
     for (std::size_t i = 0; i < slices.size(); ++i) {
-        if (sliced_numbers_finite(slices[i]))
+        if (sliced_numbers_finite(slices[i], tangents_left))
             continue;
+        if (tangents_left) { // the sentence names the angles
+            take_arc_angles();
+            tangents_left = false;
+        }
         const auto [field, value] = non_finite_field(slices[i]);
         if (field)
             throw std::invalid_argument("The slice at x=" + format_f(0.5 * (stations[i] + stations[i + 1])) +
@@ -997,6 +1013,7 @@ void RegionGeometry::slice_def_at(const SlipSurfaceDef &def, int n, bool station
                                         ": the section's or the surface's numbers are too large for the "
                                         "engine's arithmetic.");
     }
+    scratch.arc_tangents_in_alpha = tangents_left;
 }
 
 // ---------------------------------------------------------------------------------------------
