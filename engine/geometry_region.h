@@ -149,6 +149,10 @@ public:
 
     // The water table interpolated at x, clamped to its end values; std::logic_error without a table.
     double water_table_at(double x) const;
+    // ground_elevation_opt and water_table_at for x taken mostly left to right: the place holds where the x
+    // before was found (start it at 0) and makes the next lookup a step or two; the answers are the same.
+    std::optional<double> ground_elevation_from(double x, std::size_t &place) const;
+    double water_table_from(double x, std::size_t &place) const;
 
     std::vector<RegionPoint> points;
     std::vector<Region> regions;
@@ -176,10 +180,6 @@ private:
     void slice_stations(const SlipSurfaceDef &def, int n, SliceScratch &scratch, std::vector<Slice> &out) const;
     void slice_def_at(const SlipSurfaceDef &def, int n, bool stations_ready, SliceScratch &scratch,
                       std::vector<Slice> &out) const;
-    // ground_elevation_opt and water_table_at for x taken left to right: k keeps the place of the x before
-    // (start it at 0); the answers are the same.
-    std::optional<double> ground_elevation_from(double x, std::size_t &k) const;
-    double water_table_from(double x, std::size_t &right) const;
     // ground_elevation_opt as a detail::GroundAt over a GroundWalk, for the entry and exit search, which asks
     // mostly left to right.
     struct GroundWalk {
