@@ -672,8 +672,14 @@ void RegionGeometry::circle_stations_into(const SlipSurfaceDef &def, int n, Slic
         if (dd > 0.0) {
             const double u = ((xc - p.first) * dx + (yc - p.second) * dy) / dd;
             const double fx = p.first + u * dx, fy = p.second + u * dy;
-            if (param_ok(u) && fy < yc && in_range(fx) && std::fabs(std::hypot(fx - xc, fy - yc) - R) <= 1e-6)
-                breaks.push_back({fx, false});
+            if (param_ok(u) && fy < yc && in_range(fx)) {
+                // Within 1e-6 of the circle the squared distance is within 1e-6 (2R + 1e-6) of R^2: a foot well
+                // beyond that (with room for rounding) is no nearer, and needs no hypot.
+                const double d2 = (fx - xc) * (fx - xc) + (fy - yc) * (fy - yc);
+                if (!(std::fabs(d2 - R * R) > 2e-6 * (2.0 * R + 1e-6) + 1e-12 * (d2 + R * R)) &&
+                    std::fabs(std::hypot(fx - xc, fy - yc) - R) <= 1e-6)
+                    breaks.push_back({fx, false});
+            }
         }
         for (std::size_t i = edge_water_begin[e]; i < edge_water_begin[e + 1]; ++i) {
             const XY &c = edge_water[i];
