@@ -157,8 +157,10 @@ struct EntryExitScratch {
     std::vector<double> points;
     std::vector<EntrySample> samples;
 };
-// The ground's elevation at x through a plain function and its context, empty where there is none.
-using GroundAt = std::optional<double> (*)(const void *context, double x);
+// The ground's elevation at x through a plain function and its context: true with the elevation in y, false
+// where there is none. (An optional<double> would come back through memory, a stall in the searches' hot
+// loops.)
+using GroundAt = bool (*)(const void *context, double x, double &y);
 
 // find_entry_exit_x with its buffers in `scratch` and the ground behind a plain function: the same
 // answers and refusals. `sorted_candidates`, when given, is `breaks` and the polyline's x in

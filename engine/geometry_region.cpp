@@ -198,30 +198,44 @@ std::pair<double, double> RegionGeometry::ground_bounds() const {
 }
 
 std::optional<double> RegionGeometry::ground_elevation_opt(double x) const {
-    if (envelope_x.empty() || x < envelope_x.front() || x > envelope_x.back())
-        return std::nullopt;
-    const std::size_t k =
-        static_cast<std::size_t>(std::upper_bound(envelope_x.begin(), envelope_x.end(), x) - envelope_x.begin());
-    return ground_elevation_past(x, k);
+    double y = 0.0;
+    if (ground_elevation_into(x, y))
+        return y;
+    return std::nullopt;
 }
 
-std::optional<double> RegionGeometry::ground_elevation_from(double x, std::size_t &k) const {
+std::optional<double> RegionGeometry::ground_elevation_from(double x, std::size_t &place) const {
+    double y = 0.0;
+    if (ground_walk_into(x, place, y))
+        return y;
+    return std::nullopt;
+}
+
+bool RegionGeometry::ground_elevation_into(double x, double &y) const {
+    if (envelope_x.empty() || x < envelope_x.front() || x > envelope_x.back())
+        return false;
+    const std::size_t k =
+        static_cast<std::size_t>(std::upper_bound(envelope_x.begin(), envelope_x.end(), x) - envelope_x.begin());
+    return ground_elevation_past(x, k, y);
+}
+
+bool RegionGeometry::ground_walk_into(double x, std::size_t &k, double &y) const {
     if (envelope_x.empty() || !(x >= envelope_x.front() && x <= envelope_x.back()))
-        return std::nullopt; // NaN included, as ground_elevation_opt
+        return false; // NaN included, as ground_elevation_into
     // From the place of an x to the left a step or two; else the search.
     if (k == 0 || k > envelope_x.size() || envelope_x[k - 1] > x)
         k = static_cast<std::size_t>(std::upper_bound(envelope_x.begin(), envelope_x.end(), x) - envelope_x.begin());
     while (k < envelope_x.size() && envelope_x[k] <= x)
         ++k;
-    return ground_elevation_past(x, k);
+    return ground_elevation_past(x, k, y);
 }
 
-std::optional<double> RegionGeometry::ground_walk_at(const void *walk, double x) {
+bool RegionGeometry::ground_walk_at(const void *walk, double x, double &y) {
     auto *w = static_cast<GroundWalk *>(const_cast<void *>(walk));
-    return w->geometry->ground_elevation_from(x, w->place);
+    return w->geometry->ground_walk_into(x, w->place, y);
 }
 
-std::optional<double> RegionGeometry::ground_elevation_past(double x, std::size_t k) const {
+bool RegionGeometry::ground_elevation_past(double x, std::size_t k, double &y) const {
     // The interval starting at the last station at or left of x and the one before it: exactly at a
     // station both sides are examined, so at a vertical step the higher side counts.
     std::size_t first = std::max<std::size_t>(k, 2) - 2;
@@ -238,15 +252,15 @@ std::optional<double> RegionGeometry::ground_elevation_past(double x, std::size_
         if (!edge_spans(e, x))
             continue;
         // Within its span a level edge's formula gives its height exactly (a zero factor): no division.
-        const double y = e.y1 == e.y2 ? e.y1 : edge_elevation(e, x);
-        if (y > best) {
-            best = y;
+        const double h = e.y1 == e.y2 ? e.y1 : edge_elevation(e, x);
+        if (h > best) {
+            best = h;
             found = true;
         }
     }
-    if (!found)
-        return std::nullopt;
-    return best;
+    if (found)
+        y = best;
+    return found;
 }
 
 double RegionGeometry::ground_elevation(double x) const {

@@ -180,15 +180,19 @@ private:
     void slice_stations(const SlipSurfaceDef &def, int n, SliceScratch &scratch, std::vector<Slice> &out) const;
     void slice_def_at(const SlipSurfaceDef &def, int n, bool stations_ready, SliceScratch &scratch,
                       std::vector<Slice> &out) const;
-    // ground_elevation_opt as a detail::GroundAt over a GroundWalk, for the entry and exit search, which asks
+    // ground_elevation_opt and ground_elevation_from with the answer in y, and whether there is one: the
+    // forms of the hot loops (an optional<double> comes back through memory, which stalls its reader).
+    bool ground_elevation_into(double x, double &y) const;
+    bool ground_walk_into(double x, std::size_t &place, double &y) const;
+    // ground_walk_into as a detail::GroundAt over a GroundWalk, for the entry and exit search, which asks
     // mostly left to right.
     struct GroundWalk {
         const RegionGeometry *geometry;
         std::size_t place;
     };
-    static std::optional<double> ground_walk_at(const void *walk, double x);
-    // ground_elevation_opt at an x in range, k the count of envelope_x at or left of x.
-    std::optional<double> ground_elevation_past(double x, std::size_t k) const;
+    static bool ground_walk_at(const void *walk, double x, double &y);
+    // ground_elevation_into at an x in range, k the count of envelope_x at or left of x.
+    bool ground_elevation_past(double x, std::size_t k, double &y) const;
     // water_table_at at an x strictly inside the table, right its first point at or right of x.
     double water_table_between(double x, std::size_t right) const;
     void build_ground_envelope();

@@ -661,8 +661,8 @@ void RegionGeometry::circle_stations_into(const SlipSurfaceDef &def, int n, Slic
             for (const XY &c : lower_circle_crossings(xc, yc, R, p, q)) {
                 if (!in_range(c.first))
                     continue;
-                const auto g = ground_elevation_opt(c.first);
-                if (g && c.second <= *g + 1e-7)
+                double g = 0.0;
+                if (ground_elevation_into(c.first, g) && c.second <= g + 1e-7)
                     breaks.push_back({c.first, false});
             }
         }
@@ -853,8 +853,9 @@ void RegionGeometry::slice_def_at(const SlipSurfaceDef &def, int n, bool station
         const double b = x_right - x_left;
         const double x_mid = 0.5 * (x_left + x_right);
 
-        const auto ground_here = ground_elevation_from(x_mid, ground_place);
-        const double ground = ground_here ? *ground_here : ground_elevation(x_mid); // the latter throws
+        double ground = 0.0;
+        if (!ground_walk_into(x_mid, ground_place, ground))
+            ground = ground_elevation(x_mid); // which throws
         auto degenerate = [x_mid] {
             return std::invalid_argument("Degenerate slice at x=" + format_f(x_mid) + " (base >= ground elevation).");
         };
