@@ -35,6 +35,9 @@ struct Region {
 // nothing to the caller. Copying one copies only storage.
 struct SliceScratch {
     struct Break {
+        // Built in place (emplace_back): a copy through the stack, written in two parts and read whole, stalls.
+        Break() = default;
+        Break(double x, bool hard) : x(x), hard(hard) {}
         double x;
         bool hard; // a hard break always becomes a station; a soft one may be dropped as a sliver
     };

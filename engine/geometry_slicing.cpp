@@ -28,14 +28,14 @@ void stations_from_breaks(double a, double b, int n, SliceScratch &scratch) {
     std::sort(breaks.begin(), breaks.end(), [](const StationBreak &l, const StationBreak &r) { return l.x < r.x; });
     std::vector<StationBreak> &keys = scratch.keys;
     keys.clear();
-    keys.push_back({a, true});
+    keys.emplace_back(a, true);
     for (const StationBreak &br : breaks) {
         if (br.x - keys.back().x < 1e-6)
             keys.back().hard = keys.back().hard || br.hard;
         else
             keys.push_back(br);
     }
-    keys.push_back({b, true});
+    keys.emplace_back(b, true);
 
     const double d = (b - a) / (n <= 0 ? 1 : n);
     std::vector<double> &xs = scratch.xs;
@@ -436,19 +436,19 @@ void RegionGeometry::add_corner_breaks(const SlipSurfaceDef &def, const InRange 
                                        std::vector<SliceScratch::Break> &breaks) const {
     for (double x : def.breaks)
         if (in_range(x))
-            breaks.push_back({x, true});
+            breaks.emplace_back(x, true);
     for (double x : load_breaks)
         if (in_range(x))
-            breaks.push_back({x, true});
+            breaks.emplace_back(x, true);
     for (const SlicingCorner &corner : slicing_corners) {
         if (!in_range(corner.at.first) || !corner.has_ground)
             continue;
         if (corner.on_ground) {
-            breaks.push_back({corner.at.first, true});
+            breaks.emplace_back(corner.at.first, true);
         } else {
             const auto s = surface_y(corner.at.first);
             if (s && corner.at.second > *s + 1e-9)
-                breaks.push_back({corner.at.first, false});
+                breaks.emplace_back(corner.at.first, false);
         }
     }
 }
@@ -462,12 +462,12 @@ void RegionGeometry::add_water_table_breaks(const InRange &in_range, std::vector
     const auto &wt = *water_table;
     for (const XY &p : wt)
         if (in_range(p.first))
-            breaks.push_back({p.first, true});
+            breaks.emplace_back(p.first, true);
     for (std::size_t i = 0; i + 1 < wt.size(); ++i)
         surface_crossings(wt[i], wt[i + 1]);
     for (double x : water_ground_x)
         if (in_range(x))
-            breaks.push_back({x, false});
+            breaks.emplace_back(x, false);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -663,7 +663,7 @@ void RegionGeometry::circle_stations_into(const SlipSurfaceDef &def, int n, Slic
                     continue;
                 double g = 0.0;
                 if (ground_elevation_into(c.first, g) && c.second <= g + 1e-7)
-                    breaks.push_back({c.first, false});
+                    breaks.emplace_back(c.first, false);
             }
         }
         // The circle touching an edge (a grazing base) is a place where the column changes.
@@ -678,7 +678,7 @@ void RegionGeometry::circle_stations_into(const SlipSurfaceDef &def, int n, Slic
                 const double d2 = (fx - xc) * (fx - xc) + (fy - yc) * (fy - yc);
                 if (!(std::fabs(d2 - R * R) > 2e-6 * (2.0 * R + 1e-6) + 1e-12 * (d2 + R * R)) &&
                     std::fabs(std::hypot(fx - xc, fy - yc) - R) <= 1e-6)
-                    breaks.push_back({fx, false});
+                    breaks.emplace_back(fx, false);
             }
         }
         for (std::size_t i = edge_water_begin[e]; i < edge_water_begin[e + 1]; ++i) {
@@ -687,7 +687,7 @@ void RegionGeometry::circle_stations_into(const SlipSurfaceDef &def, int n, Slic
                 continue;
             const auto arc = lower_arc(xc, yc, R, c.first);
             if (arc && c.second > *arc)
-                breaks.push_back({c.first, false});
+                breaks.emplace_back(c.first, false);
         }
     }
 
@@ -695,7 +695,7 @@ void RegionGeometry::circle_stations_into(const SlipSurfaceDef &def, int n, Slic
         add_water_table_breaks(in_range, breaks, [&](const XY &w0, const XY &w1) {
             for (const XY &c : lower_circle_crossings(xc, yc, R, w0, w1))
                 if (in_range(c.first))
-                    breaks.push_back({c.first, false});
+                    breaks.emplace_back(c.first, false);
         });
     }
     stations_from_breaks(def.x_entry, def.x_exit, n, scratch);
@@ -721,7 +721,7 @@ void RegionGeometry::polyline_stations_into(const SlipSurfaceDef &def, const std
 
     for (const XY &p : pts)
         if (in_range(p.first))
-            breaks.push_back({p.first, true});
+            breaks.emplace_back(p.first, true);
     add_corner_breaks(
         def, in_range, [&def](double x) { return def.surface_y(x); }, breaks);
 
@@ -737,7 +737,7 @@ void RegionGeometry::polyline_stations_into(const SlipSurfaceDef &def, const std
                 continue;
             const auto g = ground_elevation_opt(c->first);
             if (g && c->second <= *g + 1e-7)
-                breaks.push_back({c->first, false});
+                breaks.emplace_back(c->first, false);
         }
         for (std::size_t i = edge_water_begin[e]; i < edge_water_begin[e + 1]; ++i) {
             const XY &c = edge_water[i];
@@ -745,7 +745,7 @@ void RegionGeometry::polyline_stations_into(const SlipSurfaceDef &def, const std
                 continue;
             const auto s = def.surface_y(c.first);
             if (s && *s < c.second)
-                breaks.push_back({c.first, false});
+                breaks.emplace_back(c.first, false);
         }
     }
 
@@ -754,7 +754,7 @@ void RegionGeometry::polyline_stations_into(const SlipSurfaceDef &def, const std
             for (std::size_t k = 0; k + 1 < pts.size(); ++k) {
                 const auto c = segment_crossing(w0, w1, pts[k], pts[k + 1]);
                 if (c && in_range(c->first))
-                    breaks.push_back({c->first, true});
+                    breaks.emplace_back(c->first, true);
             }
         });
     }
