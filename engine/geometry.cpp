@@ -453,21 +453,18 @@ std::pair<double, double> find_entry_exit_x_or_refusal(double xc, double yc, dou
             points.push_back(x);
     points.push_back(b);
 
-    auto make_sample = [&](double x, bool may_be_interior) {
+    std::vector<EntrySample> &samples = scratch.samples;
+    auto add_sample = [&](double x, bool may_be_interior) {
         const auto arc = lower_arc(xc, yc, R, x);
         double g = 0.0;
         const bool has_ground = ground_at(context, x, g);
-        EntrySample s{x, 0.0, may_be_interior && has_ground};
-        if (arc && has_ground)
-            s.k = g - *arc;
-        return s;
+        samples.emplace_back(x, arc && has_ground ? g - *arc : 0.0, may_be_interior && has_ground);
     };
-    std::vector<EntrySample> &samples = scratch.samples;
     samples.clear();
     for (std::size_t i = 0; i < points.size(); ++i) {
-        samples.push_back(make_sample(points[i], i != 0 && i + 1 != points.size()));
+        add_sample(points[i], i != 0 && i + 1 != points.size());
         if (i + 1 < points.size())
-            samples.push_back(make_sample(0.5 * (points[i] + points[i + 1]), false));
+            add_sample(0.5 * (points[i] + points[i + 1]), false);
     }
 
     // A circle that grazes a ground corner (a bench toe) between its first two crossings and dives

@@ -147,6 +147,8 @@ std::pair<double, double> find_entry_exit_x(double xc, double yc, double R, cons
 
 // Working storage of find_entry_exit_x, reused from one circle to the next.
 struct EntrySample {
+    // Built in place (emplace_back): a copy through the stack, written in parts and read whole, stalls.
+    EntrySample(double x, double k, bool interior) : x(x), k(k), interior(interior) {}
     double x;
     double k; // ground minus circle; 0 where either has no value
     bool interior;

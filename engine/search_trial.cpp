@@ -152,17 +152,24 @@ std::optional<TrialResult> evaluate_trial_once(const GeometryEngine &engine, dou
         if (!refusal && !slices.empty()) {
             // The even and the odd slices apart, so that the two chains of comparisons overlap: the least and
             // the greatest are the same whatever order they are taken in (a NaN is passed over either way).
+            // (Four named numbers, not arrays indexed by i % 2, stay in registers.)
             const double inf = std::numeric_limits<double>::infinity();
-            double lefts[2] = {inf, inf};
-            double rights[2] = {-inf, -inf};
-            for (std::size_t i = 0; i < slices.size(); ++i) {
-                const Slice &s = slices[i];
+            double left_even = inf, left_odd = inf;
+            double right_even = -inf, right_odd = -inf;
+            const auto reach = [&](const Slice &s, double &left, double &right) {
                 const double x = xc - s.weight_arm;
-                lefts[i % 2] = std::min(lefts[i % 2], x - s.width / 2.0);
-                rights[i % 2] = std::max(rights[i % 2], x + s.width / 2.0);
+                left = std::min(left, x - s.width / 2.0);
+                right = std::max(right, x + s.width / 2.0);
+            };
+            std::size_t i = 0;
+            for (; i + 1 < slices.size(); i += 2) {
+                reach(slices[i], left_even, right_even);
+                reach(slices[i + 1], left_odd, right_odd);
             }
-            x_left = std::min(lefts[0], lefts[1]);
-            x_right = std::max(rights[0], rights[1]);
+            if (i < slices.size())
+                reach(slices[i], left_even, right_even);
+            x_left = std::min(left_even, left_odd);
+            x_right = std::max(right_even, right_odd);
             if (exit_check || recorder) {
                 verdict.x_left = x_left;
                 verdict.x_right = x_right;
