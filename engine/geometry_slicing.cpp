@@ -825,6 +825,8 @@ void RegionGeometry::slice_def_at(const SlipSurfaceDef &def, int n, bool station
     const bool water = has_water_table(water_table);
     const bool chord_base = def.circular && circle_base_mode == 2;
     const double gw = water_unit_weight;
+    std::size_t ground_place = 0; // where the walks along the ground and the water table are
+    std::size_t water_place = 0;
     std::vector<Slice> &slices = out;
     // Zeroed in one sweep and then filled: every member a slice does not set stays 0.
     slices.resize(stations.size() - 1);
@@ -845,8 +847,6 @@ void RegionGeometry::slice_def_at(const SlipSurfaceDef &def, int n, bool station
         chord_bases(stations.data(), m, def.xc, def.yc, def.R, chords);
     }
 
-    std::size_t ground_place = 0; // where the walks along the ground and the water table are
-    std::size_t water_place = 0;
     for (std::size_t i = 0; i + 1 < stations.size(); ++i) {
         const double x_left = stations[i];
         const double x_right = stations[i + 1];
