@@ -487,7 +487,10 @@ double bishop_iterate(const std::vector<Slice> &slices, const BaseTrig &base_tri
                 resisting += terms.numerator_R[i] / (terms.cos_a[i] + terms.sin_tan[i] / F);
         }
         sides.resisting = resisting + fos_moment;
-        refuse_on_sign(sides, "Bishop's simplified method", scale, true);
+        // sign_refusal's tests in line: the call is made only to refuse.
+        if ((scale > 0.0 && std::fabs(sides.driving) < kNegligibleDriving * scale) || !(sides.driving > 0.0) ||
+            !(sides.resisting > 0.0))
+            refuse_on_sign(sides, "Bishop's simplified method", scale, true);
         const double F_new = sides.resisting / sides.driving;
         if (std::fabs(F_new - F) < tolerance)
             return require_usable_fs(F_new, "Bishop's simplified method");

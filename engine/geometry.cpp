@@ -370,8 +370,11 @@ std::pair<double, double> find_entry_exit_x(double xc, double yc, double R, cons
                                             const std::string &model_name,
                                             const std::vector<std::pair<double, double>> &polyline) {
     EntryExitScratch scratch;
-    const GroundAt at = [](const void *context, double x) {
-        return (*static_cast<const std::function<std::optional<double>(double)> *>(context))(x);
+    const GroundAt at = [](const void *context, double x, double &y) {
+        const auto g = (*static_cast<const std::function<std::optional<double>(double)> *>(context))(x);
+        if (g)
+            y = *g;
+        return g.has_value();
     };
     return find_entry_exit_x(xc, yc, R, breaks, at, &ground, model_name.c_str(), polyline, nullptr, scratch);
 }
@@ -384,7 +387,12 @@ std::pair<double, double> find_entry_exit_x_or_refusal(double xc, double yc, dou
                                                        EntryExitScratch &scratch,
                                                        std::optional<SurfaceGeometryError> &refusal) {
     refusal.reset();
-    const auto ground = [ground_at, context](double x) { return ground_at(context, x); };
+    const auto ground = [ground_at, context](double x) -> std::optional<double> {
+        double y = 0.0;
+        if (ground_at(context, x, y))
+            return y;
+        return std::nullopt;
+    };
     if (!std::isfinite(xc) || !std::isfinite(yc) || !std::isfinite(R)) {
         refusal.emplace("The circle of centre (" + format_g(xc) + ", " + format_g(yc) + ") and radius " + format_g(R) +
                             " is not made of finite numbers: there is no sliding mass to analyse.",
@@ -445,20 +453,18 @@ std::pair<double, double> find_entry_exit_x_or_refusal(double xc, double yc, dou
             points.push_back(x);
     points.push_back(b);
 
-    auto make_sample = [&](double x, bool may_be_interior) {
-        const auto arc = lower_arc(xc, yc, R, x);
-        const auto g = ground(x);
-        EntrySample s{x, 0.0, may_be_interior && g.has_value()};
-        if (arc && g)
-            s.k = *g - *arc;
-        return s;
-    };
     std::vector<EntrySample> &samples = scratch.samples;
+    auto add_sample = [&](double x, bool may_be_interior) {
+        const auto arc = lower_arc(xc, yc, R, x);
+        double g = 0.0;
+        const bool has_ground = ground_at(context, x, g);
+        samples.emplace_back(x, arc && has_ground ? g - *arc : 0.0, may_be_interior && has_ground);
+    };
     samples.clear();
     for (std::size_t i = 0; i < points.size(); ++i) {
-        samples.push_back(make_sample(points[i], i != 0 && i + 1 != points.size()));
+        add_sample(points[i], i != 0 && i + 1 != points.size());
         if (i + 1 < points.size())
-            samples.push_back(make_sample(0.5 * (points[i] + points[i + 1]), false));
+            add_sample(0.5 * (points[i] + points[i + 1]), false);
     }
 
     // A circle that grazes a ground corner (a bench toe) between its first two crossings and dives

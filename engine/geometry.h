@@ -147,6 +147,8 @@ std::pair<double, double> find_entry_exit_x(double xc, double yc, double R, cons
 
 // Working storage of find_entry_exit_x, reused from one circle to the next.
 struct EntrySample {
+    // Built in place (emplace_back): a copy through the stack, written in parts and read whole, stalls.
+    EntrySample(double x, double k, bool interior) : x(x), k(k), interior(interior) {}
     double x;
     double k; // ground minus circle; 0 where either has no value
     bool interior;
@@ -157,8 +159,10 @@ struct EntryExitScratch {
     std::vector<double> points;
     std::vector<EntrySample> samples;
 };
-// The ground's elevation at x through a plain function and its context, empty where there is none.
-using GroundAt = std::optional<double> (*)(const void *context, double x);
+// The ground's elevation at x through a plain function and its context: true with the elevation in y, false
+// where there is none. (An optional<double> would come back through memory, a stall in the searches' hot
+// loops.)
+using GroundAt = bool (*)(const void *context, double x, double &y);
 
 // find_entry_exit_x with its buffers in `scratch` and the ground behind a plain function: the same
 // answers and refusals. `sorted_candidates`, when given, is `breaks` and the polyline's x in

@@ -198,14 +198,51 @@ std::pair<double, double> RegionGeometry::ground_bounds() const {
 }
 
 std::optional<double> RegionGeometry::ground_elevation_opt(double x) const {
+    double y = 0.0;
+    if (ground_elevation_into(x, y))
+        return y;
+    return std::nullopt;
+}
+
+std::optional<double> RegionGeometry::ground_elevation_from(double x, std::size_t &place) const {
+    double y = 0.0;
+    if (ground_walk_into(x, place, y))
+        return y;
+    return std::nullopt;
+}
+
+bool RegionGeometry::ground_elevation_into(double x, double &y) const {
     if (envelope_x.empty() || x < envelope_x.front() || x > envelope_x.back())
-        return std::nullopt;
+        return false;
     const std::size_t k =
         static_cast<std::size_t>(std::upper_bound(envelope_x.begin(), envelope_x.end(), x) - envelope_x.begin());
+    return ground_elevation_past(x, k, y);
+}
+
+bool RegionGeometry::ground_walk_into(double x, std::size_t &k, double &y) const {
+    if (envelope_x.empty() || !(x >= envelope_x.front() && x <= envelope_x.back()))
+        return false; // NaN included, as ground_elevation_into
+    // From the place of an x to the left a step or two; else the search.
+    if (k == 0 || k > envelope_x.size() || envelope_x[k - 1] > x)
+        k = static_cast<std::size_t>(std::upper_bound(envelope_x.begin(), envelope_x.end(), x) - envelope_x.begin());
+    while (k < envelope_x.size() && envelope_x[k] <= x)
+        ++k;
+    return ground_elevation_past(x, k, y);
+}
+
+bool RegionGeometry::ground_walk_at(const void *walk, double x, double &y) {
+    auto *w = static_cast<GroundWalk *>(const_cast<void *>(walk));
+    return w->geometry->ground_walk_into(x, w->place, y);
+}
+
+bool RegionGeometry::ground_elevation_past(double x, std::size_t k, double &y) const {
     // The interval starting at the last station at or left of x and the one before it: exactly at a
     // station both sides are examined, so at a vertical step the higher side counts.
-    const std::size_t first = std::max<std::size_t>(k, 2) - 2;
+    std::size_t first = std::max<std::size_t>(k, 2) - 2;
     const std::size_t last = std::min(k, envelope_edge.size());
+    // Past the station the interval before adds nothing when its edge is this interval's: the same height.
+    if (first + 2 == last && envelope_edge[first] == envelope_edge[first + 1] && x > envelope_x[first + 1])
+        ++first;
     bool found = false;
     double best = -1e18;
     for (std::size_t i = first; i < last; ++i) {
@@ -215,15 +252,15 @@ std::optional<double> RegionGeometry::ground_elevation_opt(double x) const {
         if (!edge_spans(e, x))
             continue;
         // Within its span a level edge's formula gives its height exactly (a zero factor): no division.
-        const double y = e.y1 == e.y2 ? e.y1 : edge_elevation(e, x);
-        if (y > best) {
-            best = y;
+        const double h = e.y1 == e.y2 ? e.y1 : edge_elevation(e, x);
+        if (h > best) {
+            best = h;
             found = true;
         }
     }
-    if (!found)
-        return std::nullopt;
-    return best;
+    if (found)
+        y = best;
+    return found;
 }
 
 double RegionGeometry::ground_elevation(double x) const {
@@ -275,8 +312,30 @@ double RegionGeometry::water_table_at(double x) const {
     // The first segment whose ends hold x: the one ending at the first point at or right of x (the table
     // is sorted by x, and x lies strictly right of its first point).
     const auto right = std::lower_bound(wt.begin(), wt.end(), x, [](const XY &p, double v) { return p.first < v; });
-    const XY &a = *(right - 1);
-    const XY &b = *right;
+    return water_table_between(x, static_cast<std::size_t>(right - wt.begin()));
+}
+
+double RegionGeometry::water_table_from(double x, std::size_t &right) const {
+    if (!water_table || water_table->empty())
+        return water_table_at(x); // which says there is none
+    const std::vector<XY> &wt = *water_table;
+    if (x <= wt.front().first)
+        return wt.front().second;
+    if (x >= wt.back().first || std::isnan(x))
+        return wt.back().second;
+    // From the place of an x to the left a step or two; else the search.
+    if (right == 0 || right >= wt.size() || wt[right - 1].first >= x)
+        right = static_cast<std::size_t>(
+            std::lower_bound(wt.begin(), wt.end(), x, [](const XY &p, double v) { return p.first < v; }) - wt.begin());
+    while (wt[right].first < x)
+        ++right;
+    return water_table_between(x, right);
+}
+
+double RegionGeometry::water_table_between(double x, std::size_t right) const {
+    const std::vector<XY> &wt = *water_table;
+    const XY &a = wt[right - 1];
+    const XY &b = wt[right];
     if (b.first == a.first)
         return a.second;
     return a.second + (x - a.first) / (b.first - a.first) * (b.second - a.second);
@@ -293,11 +352,9 @@ std::pair<double, double> RegionGeometry::entry_exit_x(double xc, double yc, dou
 
 std::pair<double, double> RegionGeometry::entry_exit_into(double xc, double yc, double R, SliceScratch &scratch,
                                                           std::optional<SurfaceGeometryError> &refusal) const {
-    const detail::GroundAt ground = [](const void *context, double x) {
-        return static_cast<const RegionGeometry *>(context)->ground_elevation_opt(x);
-    };
-    return detail::find_entry_exit_x_or_refusal(xc, yc, R, corner_x, ground, this, "region geometry", ground_polyline,
-                                                &entry_candidates, scratch.entry_exit, refusal);
+    GroundWalk walk{this, 0};
+    return detail::find_entry_exit_x_or_refusal(xc, yc, R, corner_x, &ground_walk_at, &walk, "region geometry",
+                                                ground_polyline, &entry_candidates, scratch.entry_exit, refusal);
 }
 
 } // namespace slope_stability

@@ -35,6 +35,9 @@ struct Region {
 // nothing to the caller. Copying one copies only storage.
 struct SliceScratch {
     struct Break {
+        // Built in place (emplace_back): a copy through the stack, written in two parts and read whole, stalls.
+        Break() = default;
+        Break(double x, bool hard) : x(x), hard(hard) {}
         double x;
         bool hard; // a hard break always becomes a station; a soft one may be dropped as a sliver
     };
@@ -52,6 +55,11 @@ struct SliceScratch {
     std::vector<double> base_cos;
     std::vector<double> base_tan_phi;
     std::vector<double> chords; // the chord bases of a circle's slices, column by column
+    // Set by a caller that takes the base angles itself when it reads them (the trial screen reads only their
+    // sines and cosines): a circle's chord-based slices then keep the tangent of their base angle in alpha,
+    // and arc_tangents_in_alpha says they do, until the caller takes std::atan of each.
+    bool leave_arc_tangents = false;
+    bool arc_tangents_in_alpha = false;
 };
 
 // A section that the method of slices cannot cut into continuous columns of soil.
@@ -144,6 +152,10 @@ public:
 
     // The water table interpolated at x, clamped to its end values; std::logic_error without a table.
     double water_table_at(double x) const;
+    // ground_elevation_opt and water_table_at for x taken mostly left to right: the place holds where the x
+    // before was found (start it at 0) and makes the next lookup a step or two; the answers are the same.
+    std::optional<double> ground_elevation_from(double x, std::size_t &place) const;
+    double water_table_from(double x, std::size_t &place) const;
 
     std::vector<RegionPoint> points;
     std::vector<Region> regions;
@@ -172,6 +184,21 @@ private:
     void slice_stations(const SlipSurfaceDef &def, int n, SliceScratch &scratch, std::vector<Slice> &out) const;
     void slice_def_at(const SlipSurfaceDef &def, int n, bool stations_ready, SliceScratch &scratch,
                       std::vector<Slice> &out) const;
+    // ground_elevation_opt and ground_elevation_from with the answer in y, and whether there is one: the
+    // forms of the hot loops (an optional<double> comes back through memory, which stalls its reader).
+    bool ground_elevation_into(double x, double &y) const;
+    bool ground_walk_into(double x, std::size_t &place, double &y) const;
+    // ground_walk_into as a detail::GroundAt over a GroundWalk, for the entry and exit search, which asks
+    // mostly left to right.
+    struct GroundWalk {
+        const RegionGeometry *geometry;
+        std::size_t place;
+    };
+    static bool ground_walk_at(const void *walk, double x, double &y);
+    // ground_elevation_into at an x in range, k the count of envelope_x at or left of x.
+    bool ground_elevation_past(double x, std::size_t k, double &y) const;
+    // water_table_at at an x strictly inside the table, right its first point at or right of x.
+    double water_table_between(double x, std::size_t right) const;
     void build_ground_envelope();
     void build_ground_polyline();
     void build_slicing_lookups();

@@ -30,14 +30,14 @@ void stations_from_breaks(double a, double b, int n, SliceScratch &scratch) {
     std::sort(breaks.begin(), breaks.end(), [](const StationBreak &l, const StationBreak &r) { return l.x < r.x; });
     std::vector<StationBreak> &keys = scratch.keys;
     keys.clear();
-    keys.push_back({a, true});
+    keys.emplace_back(a, true);
     for (const StationBreak &br : breaks) {
         if (br.x - keys.back().x < 1e-6)
             keys.back().hard = keys.back().hard || br.hard;
         else
             keys.push_back(br);
     }
-    keys.push_back({b, true});
+    keys.emplace_back(b, true);
 
     const double d = (b - a) / (n <= 0 ? 1 : n);
     std::vector<double> &xs = scratch.xs;
@@ -97,9 +97,12 @@ void stations_from_breaks(double a, double b, int n, SliceScratch &scratch) {
 // gives a slice is finite (the crack, reinforcement and extra-force members stay 0 here). The slicing asks
 // this of every slice, so the sum is taken as a tree, not as one long chain; non_finite_field names the
 // faulty number.
-bool sliced_numbers_finite(const Slice &s) {
+// With alpha_is_tangent the slice's alpha holds the tangent of its base angle, whose arc tangent is finite
+// unless the tangent is NaN.
+bool sliced_numbers_finite(const Slice &s, bool alpha_is_tangent) {
     const auto z = [](double v) { return v - v; };
-    const double a = (z(s.weight) + z(s.alpha)) + (z(s.base_length) + z(s.cohesion));
+    const double z_alpha = alpha_is_tangent ? (s.alpha != s.alpha ? s.alpha : 0.0) : z(s.alpha);
+    const double a = (z(s.weight) + z_alpha) + (z(s.base_length) + z(s.cohesion));
     const double b = (z(s.phi) + z(s.pore_pressure)) + (z(s.shear_arm) + z(s.weight_arm));
     const double c = (z(s.normal_arm) + z(s.width)) + (z(s.half_height) + z(s.surface_load));
     const double d = (z(s.load_angle) + z(s.load_arm)) + (z(s.ponded_load) + z(s.ponded_moment));
@@ -511,19 +514,19 @@ void RegionGeometry::add_corner_breaks(const SlipSurfaceDef &def, const InRange 
                                        std::vector<SliceScratch::Break> &breaks) const {
     for (double x : def.breaks)
         if (in_range(x))
-            breaks.push_back({x, true});
+            breaks.emplace_back(x, true);
     for (double x : load_breaks)
         if (in_range(x))
-            breaks.push_back({x, true});
+            breaks.emplace_back(x, true);
     for (const SlicingCorner &corner : slicing_corners) {
         if (!in_range(corner.at.first) || !corner.has_ground)
             continue;
         if (corner.on_ground) {
-            breaks.push_back({corner.at.first, true});
+            breaks.emplace_back(corner.at.first, true);
         } else {
             const auto s = surface_y(corner.at.first);
             if (s && corner.at.second > *s + 1e-9)
-                breaks.push_back({corner.at.first, false});
+                breaks.emplace_back(corner.at.first, false);
         }
     }
 }
@@ -537,12 +540,12 @@ void RegionGeometry::add_water_table_breaks(const InRange &in_range, std::vector
     const auto &wt = *water_table;
     for (const XY &p : wt)
         if (in_range(p.first))
-            breaks.push_back({p.first, true});
+            breaks.emplace_back(p.first, true);
     for (std::size_t i = 0; i + 1 < wt.size(); ++i)
         surface_crossings(wt[i], wt[i + 1]);
     for (double x : water_ground_x)
         if (in_range(x))
-            breaks.push_back({x, false});
+            breaks.emplace_back(x, false);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -736,9 +739,9 @@ void RegionGeometry::circle_stations_into(const SlipSurfaceDef &def, int n, Slic
             for (const XY &c : lower_circle_crossings(xc, yc, R, p, q)) {
                 if (!in_range(c.first))
                     continue;
-                const auto g = ground_elevation_opt(c.first);
-                if (g && c.second <= *g + 1e-7)
-                    breaks.push_back({c.first, false});
+                double g = 0.0;
+                if (ground_elevation_into(c.first, g) && c.second <= g + 1e-7)
+                    breaks.emplace_back(c.first, false);
             }
         }
         // The circle touching an edge (a grazing base) is a place where the column changes.
@@ -747,8 +750,14 @@ void RegionGeometry::circle_stations_into(const SlipSurfaceDef &def, int n, Slic
         if (dd > 0.0) {
             const double u = ((xc - p.first) * dx + (yc - p.second) * dy) / dd;
             const double fx = p.first + u * dx, fy = p.second + u * dy;
-            if (param_ok(u) && fy < yc && in_range(fx) && std::fabs(std::hypot(fx - xc, fy - yc) - R) <= 1e-6)
-                breaks.push_back({fx, false});
+            if (param_ok(u) && fy < yc && in_range(fx)) {
+                // Within 1e-6 of the circle the squared distance is within 1e-6 (2R + 1e-6) of R^2: a foot well
+                // beyond that (with room for rounding) is no nearer, and needs no hypot.
+                const double d2 = (fx - xc) * (fx - xc) + (fy - yc) * (fy - yc);
+                if (!(std::fabs(d2 - R * R) > 2e-6 * (2.0 * R + 1e-6) + 1e-12 * (d2 + R * R)) &&
+                    std::fabs(std::hypot(fx - xc, fy - yc) - R) <= 1e-6)
+                    breaks.emplace_back(fx, false);
+            }
         }
         for (std::size_t i = edge_water_begin[e]; i < edge_water_begin[e + 1]; ++i) {
             const XY &c = edge_water[i];
@@ -756,7 +765,7 @@ void RegionGeometry::circle_stations_into(const SlipSurfaceDef &def, int n, Slic
                 continue;
             const auto arc = lower_arc(xc, yc, R, c.first);
             if (arc && c.second > *arc)
-                breaks.push_back({c.first, false});
+                breaks.emplace_back(c.first, false);
         }
     }
 
@@ -764,7 +773,7 @@ void RegionGeometry::circle_stations_into(const SlipSurfaceDef &def, int n, Slic
         add_water_table_breaks(in_range, breaks, [&](const XY &w0, const XY &w1) {
             for (const XY &c : lower_circle_crossings(xc, yc, R, w0, w1))
                 if (in_range(c.first))
-                    breaks.push_back({c.first, false});
+                    breaks.emplace_back(c.first, false);
         });
     }
     stations_from_breaks(def.x_entry, def.x_exit, n, scratch);
@@ -790,7 +799,7 @@ void RegionGeometry::polyline_stations_into(const SlipSurfaceDef &def, const std
 
     for (const XY &p : pts)
         if (in_range(p.first))
-            breaks.push_back({p.first, true});
+            breaks.emplace_back(p.first, true);
     add_corner_breaks(
         def, in_range, [&def](double x) { return def.surface_y(x); }, breaks);
 
@@ -806,7 +815,7 @@ void RegionGeometry::polyline_stations_into(const SlipSurfaceDef &def, const std
                 continue;
             const auto g = ground_elevation_opt(c->first);
             if (g && c->second <= *g + 1e-7)
-                breaks.push_back({c->first, false});
+                breaks.emplace_back(c->first, false);
         }
         for (std::size_t i = edge_water_begin[e]; i < edge_water_begin[e + 1]; ++i) {
             const XY &c = edge_water[i];
@@ -814,7 +823,7 @@ void RegionGeometry::polyline_stations_into(const SlipSurfaceDef &def, const std
                 continue;
             const auto s = def.surface_y(c.first);
             if (s && *s < c.second)
-                breaks.push_back({c.first, false});
+                breaks.emplace_back(c.first, false);
         }
     }
 
@@ -823,7 +832,7 @@ void RegionGeometry::polyline_stations_into(const SlipSurfaceDef &def, const std
             for (std::size_t k = 0; k + 1 < pts.size(); ++k) {
                 const auto c = segment_crossing(w0, w1, pts[k], pts[k + 1]);
                 if (c && in_range(c->first))
-                    breaks.push_back({c->first, true});
+                    breaks.emplace_back(c->first, true);
             }
         });
     }
@@ -861,6 +870,7 @@ void RegionGeometry::slice_def_at(const SlipSurfaceDef &def, int n, bool station
     scratch.base_sin.clear();
     scratch.base_cos.clear();
     scratch.base_tan_phi.clear();
+    scratch.arc_tangents_in_alpha = false;
     std::vector<double> &stations = scratch.stations;
     if (stations_ready) {
         // already in the scratch
@@ -893,6 +903,8 @@ void RegionGeometry::slice_def_at(const SlipSurfaceDef &def, int n, bool station
     const bool water = has_water_table(water_table);
     const bool chord_base = def.circular && circle_base_mode == 2;
     const double gw = water_unit_weight;
+    std::size_t ground_place = 0; // where the walks along the ground and the water table are
+    std::size_t water_place = 0;
     std::vector<Slice> &slices = out;
     // Zeroed in one sweep and then filled: every member a slice does not set stays 0.
     slices.resize(stations.size() - 1);
@@ -931,7 +943,9 @@ void RegionGeometry::slice_def_at(const SlipSurfaceDef &def, int n, bool station
         const double b = x_right - x_left;
         const double x_mid = 0.5 * (x_left + x_right);
 
-        const double ground = ground_elevation(x_mid);
+        double ground = 0.0;
+        if (!ground_walk_into(x_mid, ground_place, ground))
+            ground = ground_elevation(x_mid); // which throws
         auto degenerate = [x_mid] {
             return std::invalid_argument("Degenerate slice at x=" + format_f(x_mid) + " (base >= ground elevation).");
         };
@@ -1078,7 +1092,7 @@ void RegionGeometry::slice_def_at(const SlipSurfaceDef &def, int n, bool station
         if (water) {
             const auto &wt = *water_table;
             if (x_mid >= wt.front().first - 1e-9 && x_mid <= wt.back().first + 1e-9) {
-                w = water_table_at(x_mid);
+                w = water_table_from(x_mid, water_place);
                 u = w > y_base ? (w - y_base) * gw : 0.0;
                 water_applies = true;
             }
@@ -1117,18 +1131,27 @@ void RegionGeometry::slice_def_at(const SlipSurfaceDef &def, int n, bool station
         }
         s.circular = def.circular;
     }
-    // Apart from the loop the arc tangents overlap one another instead of holding up each slice's work.
-    if (chord_base)
+    // Apart from the loop the arc tangents overlap one another instead of holding up each slice's work; a
+    // caller that asked for them is left the tangents.
+    bool tangents_left = chord_base && scratch.leave_arc_tangents;
+    const auto take_arc_angles = [&slices] {
         for (Slice &s : slices)
             s.alpha = std::atan(s.alpha);
+    };
+    if (chord_base && !tangents_left)
+        take_arc_angles();
 
     if (ponded && water)
         apply_ponded_water(slices, stations, def);
     // Finite inputs can still overflow (corners or circles near 1e308, a unit weight of 1e300 over a tall
     // column); such a slice would reach the methods as a number.
     for (std::size_t i = 0; i < slices.size(); ++i) {
-        if (sliced_numbers_finite(slices[i]))
+        if (sliced_numbers_finite(slices[i], tangents_left))
             continue;
+        if (tangents_left) { // the sentence names the angles
+            take_arc_angles();
+            tangents_left = false;
+        }
         const auto [field, value] = non_finite_field(slices[i]);
         if (field)
             throw std::invalid_argument("The slice at x=" + format_f(0.5 * (stations[i] + stations[i + 1])) +
@@ -1136,6 +1159,7 @@ void RegionGeometry::slice_def_at(const SlipSurfaceDef &def, int n, bool station
                                         ": the section's or the surface's numbers are too large for the "
                                         "engine's arithmetic.");
     }
+    scratch.arc_tangents_in_alpha = tangents_left;
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -105,6 +105,16 @@ private:
     TrialWorkspace *workspace_ = nullptr;
 };
 
+// Slices whose alpha still holds the tangent of their base angle (see SliceScratch::leave_arc_tangents) are
+// given their angles.
+void take_arc_angles(std::vector<Slice> &slices, SliceScratch &scratch) {
+    if (!scratch.arc_tangents_in_alpha)
+        return;
+    for (Slice &s : slices)
+        s.alpha = std::atan(s.alpha);
+    scratch.arc_tangents_in_alpha = false;
+}
+
 } // namespace
 
 std::optional<TrialResult> evaluate_trial_once(const GeometryEngine &engine, double xc, double yc, double radius,
@@ -126,6 +136,10 @@ std::optional<TrialResult> evaluate_trial_once(const GeometryEngine &engine, dou
         scratch.base_sin.clear();
         scratch.base_cos.clear();
         scratch.base_tan_phi.clear();
+        // Without a hook nothing reads the slices' base angles before the screen, which needs only their sines
+        // and cosines: the angles of an accepted circle are taken below, only those its result reports.
+        scratch.leave_arc_tangents = !slice_hook;
+        scratch.arc_tangents_in_alpha = false;
         std::optional<SurfaceGeometryError> no_mass;
         engine.slice_circle_or_refusal(xc, yc, radius, n_slices, scratch, slices, no_mass);
         if (no_mass) {
@@ -138,17 +152,24 @@ std::optional<TrialResult> evaluate_trial_once(const GeometryEngine &engine, dou
         if (!refusal && !slices.empty()) {
             // The even and the odd slices apart, so that the two chains of comparisons overlap: the least and
             // the greatest are the same whatever order they are taken in (a NaN is passed over either way).
+            // (Four named numbers, not arrays indexed by i % 2, stay in registers.)
             const double inf = std::numeric_limits<double>::infinity();
-            double lefts[2] = {inf, inf};
-            double rights[2] = {-inf, -inf};
-            for (std::size_t i = 0; i < slices.size(); ++i) {
-                const Slice &s = slices[i];
+            double left_even = inf, left_odd = inf;
+            double right_even = -inf, right_odd = -inf;
+            const auto reach = [&](const Slice &s, double &left, double &right) {
                 const double x = xc - s.weight_arm;
-                lefts[i % 2] = std::min(lefts[i % 2], x - s.width / 2.0);
-                rights[i % 2] = std::max(rights[i % 2], x + s.width / 2.0);
+                left = std::min(left, x - s.width / 2.0);
+                right = std::max(right, x + s.width / 2.0);
+            };
+            std::size_t i = 0;
+            for (; i + 1 < slices.size(); i += 2) {
+                reach(slices[i], left_even, right_even);
+                reach(slices[i + 1], left_odd, right_odd);
             }
-            x_left = std::min(lefts[0], lefts[1]);
-            x_right = std::max(rights[0], rights[1]);
+            if (i < slices.size())
+                reach(slices[i], left_even, right_even);
+            x_left = std::min(left_even, left_odd);
+            x_right = std::max(right_even, right_odd);
             if (exit_check || recorder) {
                 verdict.x_left = x_left;
                 verdict.x_right = x_right;
@@ -186,6 +207,9 @@ std::optional<TrialResult> evaluate_trial_once(const GeometryEngine &engine, dou
             const bool sliced_trig = !slice_hook && scratch.base_sin.size() == slices.size() &&
                                      scratch.base_cos.size() == slices.size() &&
                                      scratch.base_tan_phi.size() == slices.size();
+            // The public method, which the screen hands unusable seismic coefficients to, reads the angles.
+            if (!sliced_trig || !std::isfinite(options.kh) || !std::isfinite(options.kv))
+                take_arc_angles(slices, scratch);
             fs = sliced_trig ? bishop_screen_FS(slices, scratch.base_sin.data(), scratch.base_cos.data(),
                                                 scratch.base_tan_phi.data(), options.kh, options.kv, 1.5, 1e-6, 200)
                              : bishop_simplified_FS(slices, options.kh, options.kv, 1.5, 1e-6, 200);
@@ -241,8 +265,16 @@ std::optional<TrialResult> evaluate_trial_once(const GeometryEngine &engine, dou
         result.max_depth = std::max(result.max_depth, 2.0 * s.half_height);
         max_angle = std::max(max_angle, std::abs(s.alpha));
     }
-    result.exit_angle_deg = std::abs(slices.back().alpha) * degrees_per_radian;
-    result.crest_angle_deg = std::abs(slices.front().alpha) * degrees_per_radian;
+    double exit_angle = slices.back().alpha;
+    double crest_angle = slices.front().alpha;
+    if (scratch.arc_tangents_in_alpha) {
+        // The arc tangent rises with the tangent: the steepest base has the largest tangent in size.
+        max_angle = std::atan(max_angle);
+        exit_angle = std::atan(exit_angle);
+        crest_angle = std::atan(crest_angle);
+    }
+    result.exit_angle_deg = std::abs(exit_angle) * degrees_per_radian;
+    result.crest_angle_deg = std::abs(crest_angle) * degrees_per_radian;
     result.max_angle_deg = max_angle * degrees_per_radian;
 
     verdict.accepted = true;

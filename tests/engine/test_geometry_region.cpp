@@ -6,9 +6,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <limits>
 #include <optional>
+#include <random>
 #include <string>
 
 namespace {
@@ -304,3 +306,75 @@ TEST(RegionLookup, EdgeOnGround) {
 }
 
 } // namespace
+
+// The lookups that walk left to right answer as the plain ones, bit for bit, on random grounds (cliffs,
+// benches, a gap, an overlapping block whose edges cross the ground) and water tables (vertical steps
+// included), for x running right with repeats, jumps back, the stations themselves, outside values and NaN.
+TEST(RegionLookup, WalkingLookupsAnswerAsThePlainOnes) {
+    std::mt19937 random(20261215);
+    const auto uniform = [&](double lo, double hi) { return std::uniform_real_distribution<double>(lo, hi)(random); };
+    const auto bits_equal = [](double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; };
+    for (int trial = 0; trial < 300; ++trial) {
+        // A ground line of rising x, some x repeated (a cliff), under which one region reaches down to -20.
+        std::vector<XY> ground;
+        double x = uniform(-10, 10);
+        const int n = 2 + static_cast<int>(random() % 7);
+        for (int i = 0; i < n; ++i) {
+            ground.emplace_back(x, uniform(0, 15));
+            x += random() % 4 == 0 && i > 0 && i + 2 < n ? 0.0 : uniform(0.5, 20);
+        }
+        std::vector<XY> outline{{ground.front().first, -20}, {ground.back().first, -20}};
+        outline.insert(outline.end(), ground.rbegin(), ground.rend());
+        Section s;
+        s.region(outline);
+        if (random() % 3 == 0) { // a block leaning over part of the ground: its top crosses the ground line
+            const double a = uniform(ground.front().first, ground.back().first);
+            const double b = a + uniform(1, 15);
+            s.region({{a, uniform(-5, 5)}, {b, uniform(-5, 5)}, {b, uniform(5, 20)}, {a, uniform(5, 20)}});
+        }
+        if (random() % 4 == 0) { // a second body beyond a gap
+            const double a = ground.back().first + uniform(0, 5);
+            s.region({{a, 0}, {a + uniform(1, 10), 0}, {a + 3, uniform(1, 10)}});
+        }
+        std::vector<XY> water;
+        double wx = uniform(-15, 5);
+        const int wn = 1 + static_cast<int>(random() % 6);
+        for (int i = 0; i < wn; ++i) {
+            water.emplace_back(wx, uniform(-5, 15));
+            wx += random() % 4 == 0 ? 0.0 : uniform(0.5, 25);
+        }
+        const auto g = s.build(water);
+        const auto &table = *g.water_table;
+
+        std::vector<double> xs;
+        for (int i = 0; i < 40; ++i)
+            xs.push_back(uniform(-20, 80));
+        xs.insert(xs.end(), g.envelope_x.begin(), g.envelope_x.end());
+        for (const XY &p : table)
+            xs.push_back(p.first);
+        std::sort(xs.begin(), xs.end());
+        for (int i = 0; i < 6; ++i) { // repeats and jumps back
+            const std::size_t at = random() % xs.size();
+            xs.insert(xs.begin() + static_cast<std::ptrdiff_t>(at), xs[random() % xs.size()]);
+        }
+        xs.insert(xs.begin() + static_cast<std::ptrdiff_t>(random() % xs.size()),
+                  std::numeric_limits<double>::quiet_NaN());
+
+        std::size_t ground_place = 0;
+        std::size_t water_place = 0;
+        for (double at : xs) {
+            const auto walked = g.ground_elevation_from(at, ground_place);
+            const auto plain = g.ground_elevation_opt(at);
+            ASSERT_EQ(walked.has_value(), plain.has_value()) << "trial " << trial << " at x=" << at;
+            if (plain) {
+                ASSERT_TRUE(bits_equal(*walked, *plain)) << "trial " << trial << " at x=" << at;
+            }
+            ASSERT_TRUE(bits_equal(g.water_table_from(at, water_place), g.water_table_at(at)))
+                << "trial " << trial << " at x=" << at;
+        }
+    }
+    // Without a table the walk says so as the plain lookup does.
+    const auto dry = Section().region({{0, 0}, {10, 0}, {10, 5}, {0, 5}}).build();
+    std::size_t place = 0;
+    EXPECT_THROW(dry.water_table_from(3, place), std::logic_error);
+}

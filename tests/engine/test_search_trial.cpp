@@ -1,11 +1,14 @@
 // Trial evaluation: every failure of slicing, hook or screen becomes the refusal of its stage,
 // the limits and the exit test refuse in their order, and the cache replays without re-slicing.
+#include "engine/geometry_region.h"
 #include "test_search_fixtures.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
+#include <random>
 #include <string>
 
 namespace {
@@ -256,3 +259,55 @@ TEST(EvaluateTrial, ReplaysACachedCircleWithoutSlicingItAgain) {
 }
 
 } // namespace
+
+// A trial without a hook takes only the base angles its result reports: they are the ones of the slicing,
+// bit for bit, on random circles over a layered slope with a water table, with ru, and shaken.
+TEST(EvaluateTrialOnce, ReportsTheAnglesOfTheSlicesItScreened) {
+    const std::vector<RegionPoint> points = {{1, 0, 0}, {2, 80, 0},  {3, 80, 6},  {4, 0, 6},   {5, 80, 9},
+                                             {6, 0, 9}, {7, 80, 10}, {8, 45, 10}, {9, 25, 20}, {10, 0, 20}};
+    std::vector<Region> regions(3);
+    regions[0] = {1, {1, 2, 3, 4}, 20.0, 15.0, 32.0, true, std::nullopt};
+    regions[1] = {2, {4, 3, 5, 6}, 18.5, 8.0, 24.0, true, std::nullopt};
+    regions[2] = {3, {6, 5, 7, 8, 9, 10}, 19.0, 10.0, 28.0, true, std::nullopt};
+    const std::vector<std::pair<double, double>> water = {{0, 15}, {25, 14}, {45, 9.5}, {80, 9.5}};
+    struct Case {
+        const char *name;
+        RegionGeometry section;
+        double kh;
+    };
+    const Case cases[] = {
+        {"water table", RegionGeometry(points, regions, water), 0.0},
+        {"ru", RegionGeometry(points, regions, std::nullopt, 0.25), 0.0},
+        {"shaken", RegionGeometry(points, regions, water), 0.2},
+    };
+    std::mt19937 random(43);
+    const auto uniform = [&](double lo, double hi) { return std::uniform_real_distribution<double>(lo, hi)(random); };
+    constexpr double degrees_per_radian = 57.29577951308232;
+    for (const Case &c : cases) {
+        AnalyzeOptions options;
+        options.kh = c.kh;
+        int accepted = 0;
+        for (int i = 0; i < 300; ++i) {
+            const double xc = uniform(20, 60), yc = uniform(22, 50);
+            const double radius = yc - uniform(0.5, 12);
+            const int n = 5 + static_cast<int>(random() % 40);
+            const auto r = evaluate_trial_once(c.section, xc, yc, radius, n, options, {}, SlipSurfaceLimits(), nullptr,
+                                               nullptr, 0);
+            if (!r)
+                continue;
+            ++accepted;
+            const std::vector<Slice> slices = c.section.generate_slices(xc, yc, radius, n);
+            double steepest = 0.0;
+            for (const Slice &s : slices)
+                steepest = std::max(steepest, std::abs(s.alpha));
+            SCOPED_TRACE(std::string(c.name) + " circle " + std::to_string(i));
+            EXPECT_EQ(r->crest_angle_deg, std::abs(slices.front().alpha) * degrees_per_radian);
+            EXPECT_EQ(r->exit_angle_deg, std::abs(slices.back().alpha) * degrees_per_radian);
+            EXPECT_EQ(r->max_angle_deg, steepest * degrees_per_radian);
+            // The screen sums in its own order: the same slices give F to round-off.
+            const double fs = bishop_simplified_FS(slices, c.kh, 0.0, 1.5, 1e-6, 200);
+            EXPECT_NEAR(r->fs, fs, 1e-12 * fs);
+        }
+        EXPECT_GT(accepted, 100) << c.name;
+    }
+}
