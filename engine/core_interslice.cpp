@@ -826,13 +826,6 @@ struct TailModel {
         ++count;
     }
     double top() const { return d[0][count - 1]; }
-    // The polynomial of N nodes: with N known the loop unrolls.
-    template <int N> double at(double F) const {
-        double value = d[0][N - 1];
-        for (int j = N - 2; j >= 0; --j)
-            value = value * (F - x[j]) + d[0][j];
-        return value;
-    }
 };
 
 // Whether every slice's m_alpha keeps one sign and stays clear of the floor and of zero over [lo, hi]: m_alpha is
@@ -886,6 +879,18 @@ bool smooth_between(const PreparedSlices &p, double lo, double hi, double m_alph
     return smooth;
 }
 
+struct DampedLane;
+
+// A lane's iteration to be run on its model: from G at iteration k, within [lo, hi], on the polynomial of `nodes`
+// nodes x with Newton coefficients c.
+struct ModelRun {
+    DampedLane *lane;
+    double G, lo, hi;
+    double x[kTailNodes];
+    double c[kTailNodes];
+    int nodes, k;
+};
+
 // One damped iteration F <- (1 - damping) F + damping R / D of one equation. Its iterates converge geometrically,
 // and once a polynomial through the past iterates is good, over what is left of the way, to far below the
 // tolerance (relative to F), the remaining iterates are run on the polynomial and only the last step, the one that
@@ -936,26 +941,23 @@ struct DampedLane {
         outcome.F = value;
     }
 
-    // Runs the iteration on the model from F; true when it is to be checked at check_F.
-    bool try_model(const PreparedSlices &p, double tolerance, int max_iterations, double damping,
-                   double m_alpha_floor) {
-        return try_model_from<3>(p, tolerance, max_iterations, damping, m_alpha_floor);
+    // Whether the model of model.count nodes is worth running from F, and where its iterates may go: the tests
+    // made before the iteration is run on it (run_models runs it). False where the model is not to be tried now.
+    bool model_run(const PreparedSlices &p, double tolerance, double m_alpha_floor, ModelRun &run) {
+        return model_run_from<3>(p, tolerance, m_alpha_floor, run);
     }
 
-    // try_model_of for the model's node count, from n up.
+    // model_run_of for the model's node count, from n up.
     template <int n>
-    bool try_model_from(const PreparedSlices &p, double tolerance, int max_iterations, double damping,
-                        double m_alpha_floor) {
+    bool model_run_from(const PreparedSlices &p, double tolerance, double m_alpha_floor, ModelRun &run) {
         if (model.count == n)
-            return try_model_of<n>(p, tolerance, max_iterations, damping, m_alpha_floor);
+            return model_run_of<n>(p, tolerance, m_alpha_floor, run);
         if constexpr (n < kTailNodes)
-            return try_model_from<n + 1>(p, tolerance, max_iterations, damping, m_alpha_floor);
+            return model_run_from<n + 1>(p, tolerance, m_alpha_floor, run);
         return false;
     }
 
-    template <int n>
-    bool try_model_of(const PreparedSlices &p, double tolerance, int max_iterations, double damping,
-                      double m_alpha_floor) {
+    template <int n> bool model_run_of(const PreparedSlices &p, double tolerance, double m_alpha_floor, ModelRun &run) {
         const double step = F - model.x[n - 1];
         const double step_before = model.x[n - 1] - model.x[n - 2];
         const double ratio = step / step_before;
@@ -985,27 +987,21 @@ struct DampedLane {
         }
         if (!smooth_between(p, lo, hi, m_alpha_floor))
             return false;
-        double G = F;
-        for (int k = iteration; k < max_iterations; ++k) {
-            const double part = model.at<n>(G);
-            const double G_new = (1.0 - damping) * G + part;
-            if (std::fabs(G_new - G) < tolerance) {
-                checking = true;
-                check_F = G;
-                check_part = part;
-                check_iteration = k;
-                return true;
-            }
-            G = G_new;
-            if (!(G >= lo && G <= hi))
-                return false;
+        run.lane = this;
+        run.G = F;
+        run.lo = lo;
+        run.hi = hi;
+        run.k = iteration;
+        run.nodes = n;
+        for (int j = 0; j < n; ++j) {
+            run.x[j] = model.x[j];
+            run.c[j] = model.d[0][j];
         }
-        return false;
+        return true;
     }
 
-    // Takes the sums at point().
-    void take(const PreparedSlices &p, const Sides &sides, PassStatus status, double tolerance, int max_iterations,
-              double damping, double m_alpha_floor) {
+    // Takes the sums at point(); true where the model is to be tried next (try_models).
+    bool take(const Sides &sides, PassStatus status, double tolerance, int max_iterations, double damping) {
         if (checking) {
             checking = false;
             if (status == PassStatus::ok && !(std::fabs(sides.driving) < 1e-9)) {
@@ -1014,36 +1010,104 @@ struct DampedLane {
                 if (std::fabs(part - check_part) <= 1e-11 * std::min(1.0, std::fabs(F_new)) &&
                     std::fabs(F_new - check_F) < tolerance) {
                     finish(DampedOutcome::value, F_new);
-                    return;
+                    return false;
                 }
             }
             model_allowed = false; // on from F, the last exact iterate
-            return;
+            return false;
         }
         if (status == PassStatus::m_alpha_near_zero) {
             finish(DampedOutcome::m_alpha_near_zero);
-            return;
+            return false;
         }
         if (std::fabs(sides.driving) < 1e-9) {
             finish(DampedOutcome::degenerate);
-            return;
+            return false;
         }
         const double part = damping * sides.resisting / sides.driving;
         const double F_new = (1.0 - damping) * F + part;
         if (std::fabs(F_new - F) < tolerance) {
             finish(DampedOutcome::value, F_new);
-            return;
+            return false;
         }
         model.add(F, part);
         F = F_new;
         if (++iteration >= max_iterations) {
             finish(DampedOutcome::no_convergence);
-            return;
+            return false;
         }
-        if (model_allowed && model.count >= 3)
-            try_model(p, tolerance, max_iterations, damping, m_alpha_floor);
+        return model_allowed && model.count >= 3;
     }
 };
+
+// One iterate of a model run from G: true where the run is over, as it meets the tolerance (its lane is then to be
+// checked at G), leaves its range or runs out of iterations. The iterates are those of the run's own iteration on
+// its polynomial, in Newton form, operation for operation.
+[[gnu::always_inline]] inline bool model_step(ModelRun &run, double &G, double tolerance, int max_iterations,
+                                              double damping) {
+    double part = run.c[run.nodes - 1];
+    for (int j = run.nodes - 2; j >= 0; --j)
+        part = part * (G - run.x[j]) + run.c[j];
+    const double G_new = (1.0 - damping) * G + part;
+    if (std::fabs(G_new - G) < tolerance) {
+        DampedLane &lane = *run.lane;
+        lane.checking = true;
+        lane.check_F = G;
+        lane.check_part = part;
+        lane.check_iteration = run.k;
+        return true;
+    }
+    G = G_new;
+    return !(G >= run.lo && G <= run.hi) || ++run.k >= max_iterations;
+}
+
+// Runs the model runs (each a lane's, independent of the others) to their ends, two side by side while there are
+// two: each is one long chain of dependent operations, which one run alone leaves mostly idle.
+void run_models(ModelRun *runs, int count, double tolerance, int max_iterations, double damping) {
+    if (count == 0)
+        return;
+    ModelRun *a = &runs[0];
+    double G_a = a->G;
+    if (count > 1) {
+        ModelRun *b = &runs[1];
+        double G_b = b->G;
+        int next = 2;
+        for (;;) {
+            const bool a_over = model_step(*a, G_a, tolerance, max_iterations, damping);
+            const bool b_over = model_step(*b, G_b, tolerance, max_iterations, damping);
+            if (a_over) {
+                if (next == count) {
+                    if (b_over)
+                        return;
+                    a = b;
+                    G_a = G_b;
+                    break;
+                }
+                a = &runs[next++];
+                G_a = a->G;
+            }
+            if (b_over) {
+                if (next == count)
+                    break;
+                b = &runs[next++];
+                G_b = b->G;
+            }
+        }
+    }
+    while (!model_step(*a, G_a, tolerance, max_iterations, damping)) {
+    }
+}
+
+// The model's tries of the lanes that took their sums in one pass and are due for one (due[k]), in their order.
+void try_models(const PreparedSlices &p, DampedLane *const *lanes, const bool *due, int count, double tolerance,
+                int max_iterations, double damping, double m_alpha_floor) {
+    ModelRun runs[kPassMost];
+    int run_count = 0;
+    for (int k = 0; k < count; ++k)
+        if (due[k] && lanes[k]->model_run(p, tolerance, m_alpha_floor, runs[run_count]))
+            ++run_count;
+    run_models(runs, run_count, tolerance, max_iterations, damping);
+}
 
 // The sums at one lane's point, by the stored recursion where the pass leaves it.
 void evaluate_lane(const PreparedSlices &p, const DampedLane &lane, IntersliceScheme scheme, double m_alpha_floor,
@@ -1268,16 +1332,18 @@ void run_lanes(const PreparedSlices &p, DampedLane *lanes, int count, double tol
             }
             if (evaluated == 1)
                 evaluate_lane(p, *order[next], scheme, m_alpha_floor, sides[0], status[0]);
+            bool model_due[kPassMost];
             for (int k = 0; k < evaluated; ++k) {
                 if (status[k] == PassStatus::needs_recursion)
                     evaluate_lane(p, *order[next + k], scheme, m_alpha_floor, sides[k], status[k]);
                 DampedLane &lane = *order[next + k];
-                lane.take(p, sides[k], status[k], tolerance, max_iterations, damping, m_alpha_floor);
+                model_due[k] = lane.take(sides[k], status[k], tolerance, max_iterations, damping);
                 if (lane.done && lane.chain_link >= 0) {
                     remember(p, lane, tolerance, max_iterations, damping, scheme, m_alpha_floor);
                     advance_chain(p, lane, *chain, tolerance, max_iterations, damping, scheme, m_alpha_floor);
                 }
             }
+            try_models(p, order + next, model_due, evaluated, tolerance, max_iterations, damping, m_alpha_floor);
             next += evaluated;
         }
     }
