@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <limits>
 #include <optional>
 
@@ -120,65 +119,12 @@ double solve_curve(const PreparedSlices &p, Mode mode, double lambda, double sta
 // Some slice's m_alpha = cos alpha + sin alpha tan phi' / F has opposite signs at the two F: its base normal
 // force passes through infinity and changes sign between them.
 bool m_alpha_changes_sign(const PreparedSlices &p, double F_a, double F_b) {
-    // sin_tan is sin alpha tan phi' as a product already; every slice is looked at without a branch. The signs are
-    // read first from m_alpha taken with one reciprocal of each F instead of a division per slice: that value lies
-    // within a few units in the last place of the divided one, so that where it clears zero by well over that
-    // (and the product clears underflow) the two have the same signs and the answer is the divided one's. Where
-    // some slice is left in doubt, the divided values answer.
+    // sin_tan is sin alpha tan phi' as a product already; every slice is looked at, without a branch, so that the
+    // divisions go two to a register.
     const double *const cos_a = p.column(PreparedSlices::cos_a);
     const double *const sin_tan = p.column(PreparedSlices::sin_tan);
-    const std::size_t n = p.size();
-    const double inv_a = 1.0 / F_a;
-    const double inv_b = 1.0 / F_b;
-    constexpr double kRounding = 8.0 * std::numeric_limits<double>::epsilon();
-    constexpr double kTiny = 1e-150;
     bool changes = false;
-    bool clear = true;
-    std::size_t i = 0;
-#if defined(__GNUC__)
-    // Two slices to a register: the operations of the scalar loop below on both at once.
-    typedef double Pair __attribute__((vector_size(16)));
-    typedef long long PairMask __attribute__((vector_size(16)));
-    const PairMask no_sign = {0x7fffffffffffffffLL, 0x7fffffffffffffffLL};
-    const auto magnitude = [no_sign](Pair v) {
-        return reinterpret_cast<Pair>(reinterpret_cast<PairMask>(v) & no_sign);
-    };
-    const Pair pair_inv_a = {inv_a, inv_a};
-    const Pair pair_inv_b = {inv_b, inv_b};
-    const Pair zero = {0.0, 0.0};
-    const Pair rounding = {kRounding, kRounding};
-    const Pair tiny = {kTiny, kTiny};
-    PairMask pair_changes = {0, 0};
-    PairMask pair_clear = {-1, -1};
-    for (; i + 2 <= n; i += 2) {
-        Pair c;
-        Pair t;
-        std::memcpy(&c, cos_a + i, sizeof c);
-        std::memcpy(&t, sin_tan + i, sizeof t);
-        const Pair q_a = t * pair_inv_a;
-        const Pair q_b = t * pair_inv_b;
-        const Pair at_a = c + q_a;
-        const Pair at_b = c + q_b;
-        pair_changes |= at_a * at_b < zero;
-        pair_clear &= (magnitude(at_a) > rounding * (magnitude(c) + magnitude(q_a)) + tiny) &
-                      (magnitude(at_b) > rounding * (magnitude(c) + magnitude(q_b)) + tiny);
-    }
-    changes = (pair_changes[0] | pair_changes[1]) != 0;
-    clear = (pair_clear[0] & pair_clear[1]) != 0;
-#endif
-    for (; i < n; ++i) {
-        const double q_a = sin_tan[i] * inv_a;
-        const double q_b = sin_tan[i] * inv_b;
-        const double at_a = cos_a[i] + q_a;
-        const double at_b = cos_a[i] + q_b;
-        changes |= at_a * at_b < 0.0;
-        clear &= (std::fabs(at_a) > kRounding * (std::fabs(cos_a[i]) + std::fabs(q_a)) + kTiny) &
-                 (std::fabs(at_b) > kRounding * (std::fabs(cos_a[i]) + std::fabs(q_b)) + kTiny);
-    }
-    if (clear)
-        return changes;
-    changes = false;
-    for (i = 0; i < n; ++i) {
+    for (std::size_t i = 0; i < p.size(); ++i) {
         const double at_a = cos_a[i] + sin_tan[i] / F_a;
         const double at_b = cos_a[i] + sin_tan[i] / F_b;
         changes |= at_a * at_b < 0.0;

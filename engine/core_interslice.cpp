@@ -856,7 +856,38 @@ bool smooth_between(const PreparedSlices &p, double lo, double hi, double m_alph
         }
         return smooth;
     };
+    // A range to keep is first widened as far as every slice's m_alpha stays clear of the bound by far (checked as
+    // any range is), so that the ranges asked about later mostly fall within it: m_alpha = cos alpha + sin_tan u is
+    // linear in u = 1 / F, so each slice bounds u on one side at most, where m_alpha with its sign at `from`
+    // meets the bound. The widening stops at four times either way, and where sin_tan u grows so large that the
+    // rounding of m_alpha would come near the margin.
     const auto keep = [&](double from, double to) {
+        const double bound = clear_by_far + 1e-9;
+        double u_lo = 0.25 / to;
+        double u_hi = 4.0 / from;
+        double largest = 0.0;
+        bool bounded = true;
+        for (std::size_t i = 0; i < p.size(); ++i) {
+            const double sign = cos_a[i] + sin_tan[i] / from < 0.0 ? -1.0 : 1.0;
+            const double a = sign * sin_tan[i];
+            const double b = bound - sign * cos_a[i];
+            if (a > 0.0)
+                u_lo = std::max(u_lo, b / a);
+            else if (a < 0.0)
+                u_hi = std::min(u_hi, b / a);
+            else
+                bounded &= b < 0.0;
+            largest = std::max(largest, std::fabs(sin_tan[i]));
+        }
+        u_hi = std::min(u_hi, 1e4 / std::max(largest, 1e-300));
+        const double wide_from = std::min(from, 1.0 / u_hi);
+        const double wide_to = std::max(to, 1.0 / u_lo);
+        bool wide_by_far = false;
+        if (bounded && u_lo < u_hi && (wide_from < from || wide_to > to) && look(wide_from, wide_to, wide_by_far) &&
+            wide_by_far) {
+            from = wide_from;
+            to = wide_to;
+        }
         p.smooth_lo = from;
         p.smooth_hi = to;
         p.smooth_floor = m_alpha_floor;
@@ -1263,6 +1294,9 @@ void run_lanes(const PreparedSlices &p, DampedLane *lanes, int count, double tol
             recall(p, chain_lanes[c], tolerance, max_iterations, damping, scheme, m_alpha_floor);
         advance_chain(p, chain_lanes[c], *chain, tolerance, max_iterations, damping, scheme, m_alpha_floor);
     }
+    // A pass's sums, made once per call: every pass writes those it reads, and the zeroing is not free.
+    Sides sides[kPassMost];
+    PassStatus status[kPassMost];
     for (;;) {
         DampedLane *moments[kMostLanes + 2];
         DampedLane *forces[kMostLanes + 2];
@@ -1310,8 +1344,6 @@ void run_lanes(const PreparedSlices &p, DampedLane *lanes, int count, double tol
         bool chains = true; // false once the scheme or the floor turns out to have no such pass
         int next = 0;
         while (next < ordered) {
-            Sides sides[kPassMost];
-            PassStatus status[kPassMost];
             int evaluated = 1;
             if (chains && next + 1 < ordered) {
                 const int couples = std::min((ordered - next) / 2, kPassMost / 2);
