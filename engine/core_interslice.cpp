@@ -1092,41 +1092,79 @@ struct DampedLane {
     return !(G >= run.lo && G <= run.hi) || ++run.k >= max_iterations;
 }
 
-// Runs the model runs (each a lane's, independent of the others) to their ends, two side by side while there are
-// two: each is one long chain of dependent operations, which one run alone leaves mostly idle.
-void run_models(ModelRun *runs, int count, double tolerance, int max_iterations, double damping) {
-    if (count == 0)
-        return;
-    ModelRun *a = &runs[0];
-    double G_a = a->G;
-    if (count > 1) {
-        ModelRun *b = &runs[1];
-        double G_b = b->G;
-        int next = 2;
-        for (;;) {
-            const bool a_over = model_step(*a, G_a, tolerance, max_iterations, damping);
-            const bool b_over = model_step(*b, G_b, tolerance, max_iterations, damping);
-            if (a_over) {
-                if (next == count) {
-                    if (b_over)
-                        return;
-                    a = b;
-                    G_a = G_b;
-                    break;
-                }
-                a = &runs[next++];
-                G_a = a->G;
-            }
-            if (b_over) {
-                if (next == count)
-                    break;
-                b = &runs[next++];
-                G_b = b->G;
-            }
+// The most model runs made side by side.
+constexpr int kRunsInFlight = 4;
+
+void run_in_flight(ModelRun **slots, const double *G, int live, ModelRun *runs, int next, int count, double tolerance,
+                   int max_iterations, double damping);
+
+// W model runs side by side (their iterates G kept in registers) until one of them is over; the runs still going
+// and the next ones waiting then go on in a new round.
+template <int W>
+void runs_side_by_side(ModelRun **slots, const double *G_from, ModelRun *runs, int next, int count, double tolerance,
+                       int max_iterations, double damping) {
+    ModelRun *slot[W];
+    double G[W];
+    for (int w = 0; w < W; ++w) {
+        slot[w] = slots[w];
+        G[w] = G_from[w];
+    }
+    bool over[W];
+    for (;;) {
+        bool any = false;
+        for (int w = 0; w < W; ++w) {
+            over[w] = model_step(*slot[w], G[w], tolerance, max_iterations, damping);
+            any |= over[w];
+        }
+        if (any)
+            break;
+    }
+    ModelRun *going[W];
+    double G_going[W];
+    int live = 0;
+    for (int w = 0; w < W; ++w) {
+        if (!over[w]) {
+            going[live] = slot[w];
+            G_going[live++] = G[w];
+        } else if (next < count) {
+            going[live] = &runs[next];
+            G_going[live++] = runs[next++].G;
         }
     }
-    while (!model_step(*a, G_a, tolerance, max_iterations, damping)) {
+    run_in_flight(going, G_going, live, runs, next, count, tolerance, max_iterations, damping);
+}
+
+void run_in_flight(ModelRun **slots, const double *G, int live, ModelRun *runs, int next, int count, double tolerance,
+                   int max_iterations, double damping) {
+    switch (live) {
+    case 1:
+        runs_side_by_side<1>(slots, G, runs, next, count, tolerance, max_iterations, damping);
+        return;
+    case 2:
+        runs_side_by_side<2>(slots, G, runs, next, count, tolerance, max_iterations, damping);
+        return;
+    case 3:
+        runs_side_by_side<3>(slots, G, runs, next, count, tolerance, max_iterations, damping);
+        return;
+    case 4:
+        runs_side_by_side<4>(slots, G, runs, next, count, tolerance, max_iterations, damping);
+        return;
+    default:
+        return;
     }
+}
+
+// Runs the model runs (each a lane's, independent of the others) to their ends, up to kRunsInFlight side by side:
+// each is one long chain of dependent operations, which one run alone leaves mostly idle.
+void run_models(ModelRun *runs, int count, double tolerance, int max_iterations, double damping) {
+    ModelRun *slots[kRunsInFlight];
+    double G[kRunsInFlight];
+    int live = 0;
+    for (; live < kRunsInFlight && live < count; ++live) {
+        slots[live] = &runs[live];
+        G[live] = runs[live].G;
+    }
+    run_in_flight(slots, G, live, runs, live, count, tolerance, max_iterations, damping);
 }
 
 // The model's tries of the lanes that took their sums in one pass and are due for one (due[k]), in their order.
