@@ -1167,13 +1167,16 @@ void run_models(ModelRun *runs, int count, double tolerance, int max_iterations,
     run_in_flight(slots, G, live, runs, live, count, tolerance, max_iterations, damping);
 }
 
-// The model's tries of the lanes that took their sums in one pass and are due for one (due[k]), in their order.
-void try_models(const PreparedSlices &p, DampedLane *const *lanes, const bool *due, int count, double tolerance,
-                int max_iterations, double damping, double m_alpha_floor) {
-    ModelRun runs[kPassMost];
+// The most lanes run_lanes takes at once.
+constexpr int kMostLanes = 16;
+
+// The model's tries of the lanes (at most kMostLanes + 2) that are due for one after a round, in their order.
+void try_models(const PreparedSlices &p, DampedLane *const *lanes, int count, double tolerance, int max_iterations,
+                double damping, double m_alpha_floor) {
+    ModelRun runs[kMostLanes + 2];
     int run_count = 0;
     for (int k = 0; k < count; ++k)
-        if (due[k] && lanes[k]->model_run(p, tolerance, m_alpha_floor, runs[run_count]))
+        if (lanes[k]->model_run(p, tolerance, m_alpha_floor, runs[run_count]))
             ++run_count;
     run_models(runs, run_count, tolerance, max_iterations, damping);
 }
@@ -1192,9 +1195,6 @@ void evaluate_lane(const PreparedSlices &p, const DampedLane &lane, IntersliceSc
         }
     }
 }
-
-// The most lanes run_lanes takes at once.
-constexpr int kMostLanes = 16;
 
 // ---- Remembered outcomes ----
 
@@ -1381,6 +1381,8 @@ void run_lanes(const PreparedSlices &p, DampedLane *lanes, int count, double tol
         // Each pass's lanes take their sums as soon as it is done: no lane's iteration depends on another's.
         bool chains = true; // false once the scheme or the floor turns out to have no such pass
         int next = 0;
+        DampedLane *model_due[kMostLanes + 2];
+        int due_count = 0;
         while (next < ordered) {
             int evaluated = 1;
             if (chains && next + 1 < ordered) {
@@ -1402,20 +1404,21 @@ void run_lanes(const PreparedSlices &p, DampedLane *lanes, int count, double tol
             }
             if (evaluated == 1)
                 evaluate_lane(p, *order[next], scheme, m_alpha_floor, sides[0], status[0]);
-            bool model_due[kPassMost];
             for (int k = 0; k < evaluated; ++k) {
                 if (status[k] == PassStatus::needs_recursion)
                     evaluate_lane(p, *order[next + k], scheme, m_alpha_floor, sides[k], status[k]);
                 DampedLane &lane = *order[next + k];
-                model_due[k] = lane.take(sides[k], status[k], tolerance, max_iterations, damping);
+                if (lane.take(sides[k], status[k], tolerance, max_iterations, damping))
+                    model_due[due_count++] = &lane;
                 if (lane.done && lane.chain_link >= 0) {
                     remember(p, lane, tolerance, max_iterations, damping, scheme, m_alpha_floor);
                     advance_chain(p, lane, *chain, tolerance, max_iterations, damping, scheme, m_alpha_floor);
                 }
             }
-            try_models(p, order + next, model_due, evaluated, tolerance, max_iterations, damping, m_alpha_floor);
             next += evaluated;
         }
+        // The tail models of the round's lanes, after all its passes: a lane's next point is not wanted before.
+        try_models(p, model_due, due_count, tolerance, max_iterations, damping, m_alpha_floor);
     }
     for (int l = 0; l < count; ++l)
         if (!recalled[l])
