@@ -139,7 +139,7 @@ bool m_alpha_changes_sign(const PreparedSlices &p, double F_a, double F_b) {
 // every halving.
 bool curve_continues(const PreparedSlices &p, Mode mode, double lambda_a, double F_a, double lambda_b, double F_b,
                      IntersliceScheme scheme, double floor, int halvings) {
-    if (!m_alpha_changes_sign(p, F_a, F_b) && std::fabs(F_b - F_a) <= kJumpShare * std::fabs(F_a))
+    if (std::fabs(F_b - F_a) <= kJumpShare * std::fabs(F_a) && !m_alpha_changes_sign(p, F_a, F_b))
         return true;
     if (halvings == 0)
         return false;

@@ -826,13 +826,6 @@ struct TailModel {
         ++count;
     }
     double top() const { return d[0][count - 1]; }
-    // The polynomial of N nodes: with N known the loop unrolls.
-    template <int N> double at(double F) const {
-        double value = d[0][N - 1];
-        for (int j = N - 2; j >= 0; --j)
-            value = value * (F - x[j]) + d[0][j];
-        return value;
-    }
 };
 
 // Whether every slice's m_alpha keeps one sign and stays clear of the floor and of zero over [lo, hi]: m_alpha is
@@ -863,7 +856,38 @@ bool smooth_between(const PreparedSlices &p, double lo, double hi, double m_alph
         }
         return smooth;
     };
+    // A range to keep is first widened as far as every slice's m_alpha stays clear of the bound by far (checked as
+    // any range is), so that the ranges asked about later mostly fall within it: m_alpha = cos alpha + sin_tan u is
+    // linear in u = 1 / F, so each slice bounds u on one side at most, where m_alpha with its sign at `from`
+    // meets the bound. The widening stops at four times either way, and where sin_tan u grows so large that the
+    // rounding of m_alpha would come near the margin.
     const auto keep = [&](double from, double to) {
+        const double bound = clear_by_far + 1e-9;
+        double u_lo = 0.25 / to;
+        double u_hi = 4.0 / from;
+        double largest = 0.0;
+        bool bounded = true;
+        for (std::size_t i = 0; i < p.size(); ++i) {
+            const double sign = cos_a[i] + sin_tan[i] / from < 0.0 ? -1.0 : 1.0;
+            const double a = sign * sin_tan[i];
+            const double b = bound - sign * cos_a[i];
+            if (a > 0.0)
+                u_lo = std::max(u_lo, b / a);
+            else if (a < 0.0)
+                u_hi = std::min(u_hi, b / a);
+            else
+                bounded &= b < 0.0;
+            largest = std::max(largest, std::fabs(sin_tan[i]));
+        }
+        u_hi = std::min(u_hi, 1e4 / std::max(largest, 1e-300));
+        const double wide_from = std::min(from, 1.0 / u_hi);
+        const double wide_to = std::max(to, 1.0 / u_lo);
+        bool wide_by_far = false;
+        if (bounded && u_lo < u_hi && (wide_from < from || wide_to > to) && look(wide_from, wide_to, wide_by_far) &&
+            wide_by_far) {
+            from = wide_from;
+            to = wide_to;
+        }
         p.smooth_lo = from;
         p.smooth_hi = to;
         p.smooth_floor = m_alpha_floor;
@@ -885,6 +909,18 @@ bool smooth_between(const PreparedSlices &p, double lo, double hi, double m_alph
         keep(lo, hi);
     return smooth;
 }
+
+struct DampedLane;
+
+// A lane's iteration to be run on its model: from G at iteration k, within [lo, hi], on the polynomial of `nodes`
+// nodes x with Newton coefficients c.
+struct ModelRun {
+    DampedLane *lane;
+    double G, lo, hi;
+    double x[kTailNodes];
+    double c[kTailNodes];
+    int nodes, k;
+};
 
 // One damped iteration F <- (1 - damping) F + damping R / D of one equation. Its iterates converge geometrically,
 // and once a polynomial through the past iterates is good, over what is left of the way, to far below the
@@ -936,26 +972,23 @@ struct DampedLane {
         outcome.F = value;
     }
 
-    // Runs the iteration on the model from F; true when it is to be checked at check_F.
-    bool try_model(const PreparedSlices &p, double tolerance, int max_iterations, double damping,
-                   double m_alpha_floor) {
-        return try_model_from<3>(p, tolerance, max_iterations, damping, m_alpha_floor);
+    // Whether the model of model.count nodes is worth running from F, and where its iterates may go: the tests
+    // made before the iteration is run on it (run_models runs it). False where the model is not to be tried now.
+    bool model_run(const PreparedSlices &p, double tolerance, double m_alpha_floor, ModelRun &run) {
+        return model_run_from<3>(p, tolerance, m_alpha_floor, run);
     }
 
-    // try_model_of for the model's node count, from n up.
+    // model_run_of for the model's node count, from n up.
     template <int n>
-    bool try_model_from(const PreparedSlices &p, double tolerance, int max_iterations, double damping,
-                        double m_alpha_floor) {
+    bool model_run_from(const PreparedSlices &p, double tolerance, double m_alpha_floor, ModelRun &run) {
         if (model.count == n)
-            return try_model_of<n>(p, tolerance, max_iterations, damping, m_alpha_floor);
+            return model_run_of<n>(p, tolerance, m_alpha_floor, run);
         if constexpr (n < kTailNodes)
-            return try_model_from<n + 1>(p, tolerance, max_iterations, damping, m_alpha_floor);
+            return model_run_from<n + 1>(p, tolerance, m_alpha_floor, run);
         return false;
     }
 
-    template <int n>
-    bool try_model_of(const PreparedSlices &p, double tolerance, int max_iterations, double damping,
-                      double m_alpha_floor) {
+    template <int n> bool model_run_of(const PreparedSlices &p, double tolerance, double m_alpha_floor, ModelRun &run) {
         const double step = F - model.x[n - 1];
         const double step_before = model.x[n - 1] - model.x[n - 2];
         const double ratio = step / step_before;
@@ -985,27 +1018,21 @@ struct DampedLane {
         }
         if (!smooth_between(p, lo, hi, m_alpha_floor))
             return false;
-        double G = F;
-        for (int k = iteration; k < max_iterations; ++k) {
-            const double part = model.at<n>(G);
-            const double G_new = (1.0 - damping) * G + part;
-            if (std::fabs(G_new - G) < tolerance) {
-                checking = true;
-                check_F = G;
-                check_part = part;
-                check_iteration = k;
-                return true;
-            }
-            G = G_new;
-            if (!(G >= lo && G <= hi))
-                return false;
+        run.lane = this;
+        run.G = F;
+        run.lo = lo;
+        run.hi = hi;
+        run.k = iteration;
+        run.nodes = n;
+        for (int j = 0; j < n; ++j) {
+            run.x[j] = model.x[j];
+            run.c[j] = model.d[0][j];
         }
-        return false;
+        return true;
     }
 
-    // Takes the sums at point().
-    void take(const PreparedSlices &p, const Sides &sides, PassStatus status, double tolerance, int max_iterations,
-              double damping, double m_alpha_floor) {
+    // Takes the sums at point(); true where the model is to be tried next (try_models).
+    bool take(const Sides &sides, PassStatus status, double tolerance, int max_iterations, double damping) {
         if (checking) {
             checking = false;
             if (status == PassStatus::ok && !(std::fabs(sides.driving) < 1e-9)) {
@@ -1014,36 +1041,145 @@ struct DampedLane {
                 if (std::fabs(part - check_part) <= 1e-11 * std::min(1.0, std::fabs(F_new)) &&
                     std::fabs(F_new - check_F) < tolerance) {
                     finish(DampedOutcome::value, F_new);
-                    return;
+                    return false;
                 }
             }
             model_allowed = false; // on from F, the last exact iterate
-            return;
+            return false;
         }
         if (status == PassStatus::m_alpha_near_zero) {
             finish(DampedOutcome::m_alpha_near_zero);
-            return;
+            return false;
         }
         if (std::fabs(sides.driving) < 1e-9) {
             finish(DampedOutcome::degenerate);
-            return;
+            return false;
         }
         const double part = damping * sides.resisting / sides.driving;
         const double F_new = (1.0 - damping) * F + part;
         if (std::fabs(F_new - F) < tolerance) {
             finish(DampedOutcome::value, F_new);
-            return;
+            return false;
         }
         model.add(F, part);
         F = F_new;
         if (++iteration >= max_iterations) {
             finish(DampedOutcome::no_convergence);
-            return;
+            return false;
         }
-        if (model_allowed && model.count >= 3)
-            try_model(p, tolerance, max_iterations, damping, m_alpha_floor);
+        return model_allowed && model.count >= 3;
     }
 };
+
+// One iterate of a model run from G: true where the run is over, as it meets the tolerance (its lane is then to be
+// checked at G), leaves its range or runs out of iterations. The iterates are those of the run's own iteration on
+// its polynomial, in Newton form, operation for operation.
+[[gnu::always_inline]] inline bool model_step(ModelRun &run, double &G, double tolerance, int max_iterations,
+                                              double damping) {
+    double part = run.c[run.nodes - 1];
+    for (int j = run.nodes - 2; j >= 0; --j)
+        part = part * (G - run.x[j]) + run.c[j];
+    const double G_new = (1.0 - damping) * G + part;
+    if (std::fabs(G_new - G) < tolerance) {
+        DampedLane &lane = *run.lane;
+        lane.checking = true;
+        lane.check_F = G;
+        lane.check_part = part;
+        lane.check_iteration = run.k;
+        return true;
+    }
+    G = G_new;
+    return !(G >= run.lo && G <= run.hi) || ++run.k >= max_iterations;
+}
+
+// The most model runs made side by side.
+constexpr int kRunsInFlight = 4;
+
+void run_in_flight(ModelRun **slots, const double *G, int live, ModelRun *runs, int next, int count, double tolerance,
+                   int max_iterations, double damping);
+
+// W model runs side by side (their iterates G kept in registers) until one of them is over; the runs still going
+// and the next ones waiting then go on in a new round.
+template <int W>
+void runs_side_by_side(ModelRun **slots, const double *G_from, ModelRun *runs, int next, int count, double tolerance,
+                       int max_iterations, double damping) {
+    ModelRun *slot[W];
+    double G[W];
+    for (int w = 0; w < W; ++w) {
+        slot[w] = slots[w];
+        G[w] = G_from[w];
+    }
+    bool over[W];
+    for (;;) {
+        bool any = false;
+        for (int w = 0; w < W; ++w) {
+            over[w] = model_step(*slot[w], G[w], tolerance, max_iterations, damping);
+            any |= over[w];
+        }
+        if (any)
+            break;
+    }
+    ModelRun *going[W];
+    double G_going[W];
+    int live = 0;
+    for (int w = 0; w < W; ++w) {
+        if (!over[w]) {
+            going[live] = slot[w];
+            G_going[live++] = G[w];
+        } else if (next < count) {
+            going[live] = &runs[next];
+            G_going[live++] = runs[next++].G;
+        }
+    }
+    run_in_flight(going, G_going, live, runs, next, count, tolerance, max_iterations, damping);
+}
+
+void run_in_flight(ModelRun **slots, const double *G, int live, ModelRun *runs, int next, int count, double tolerance,
+                   int max_iterations, double damping) {
+    switch (live) {
+    case 1:
+        runs_side_by_side<1>(slots, G, runs, next, count, tolerance, max_iterations, damping);
+        return;
+    case 2:
+        runs_side_by_side<2>(slots, G, runs, next, count, tolerance, max_iterations, damping);
+        return;
+    case 3:
+        runs_side_by_side<3>(slots, G, runs, next, count, tolerance, max_iterations, damping);
+        return;
+    case 4:
+        runs_side_by_side<4>(slots, G, runs, next, count, tolerance, max_iterations, damping);
+        return;
+    default:
+        return;
+    }
+}
+
+// Runs the model runs (each a lane's, independent of the others) to their ends, up to kRunsInFlight side by side:
+// each is one long chain of dependent operations, which one run alone leaves mostly idle.
+void run_models(ModelRun *runs, int count, double tolerance, int max_iterations, double damping) {
+    ModelRun *slots[kRunsInFlight];
+    double G[kRunsInFlight];
+    int live = 0;
+    for (; live < kRunsInFlight && live < count; ++live) {
+        slots[live] = &runs[live];
+        G[live] = runs[live].G;
+    }
+    run_in_flight(slots, G, live, runs, live, count, tolerance, max_iterations, damping);
+}
+
+// The most lanes run_lanes takes at once.
+constexpr int kMostLanes = 16;
+
+// The model's tries of the lanes (at most kMostLanes + 2) that are due for one after a round, in their order.
+void try_models(const PreparedSlices &p, DampedLane *const *lanes, int count, double tolerance, int max_iterations,
+                double damping, double m_alpha_floor) {
+    ModelRun runs[kMostLanes + 2];
+    int run_count = 0;
+    for (int k = 0; k < count; ++k)
+        if (lanes[k]->model_run(p, tolerance, m_alpha_floor, runs[run_count]))
+            ++run_count;
+    run_models(runs, run_count, tolerance, max_iterations, damping);
+}
 
 // The sums at one lane's point, by the stored recursion where the pass leaves it.
 void evaluate_lane(const PreparedSlices &p, const DampedLane &lane, IntersliceScheme scheme, double m_alpha_floor,
@@ -1059,9 +1195,6 @@ void evaluate_lane(const PreparedSlices &p, const DampedLane &lane, IntersliceSc
         }
     }
 }
-
-// The most lanes run_lanes takes at once.
-constexpr int kMostLanes = 16;
 
 // ---- Remembered outcomes ----
 
@@ -1199,6 +1332,9 @@ void run_lanes(const PreparedSlices &p, DampedLane *lanes, int count, double tol
             recall(p, chain_lanes[c], tolerance, max_iterations, damping, scheme, m_alpha_floor);
         advance_chain(p, chain_lanes[c], *chain, tolerance, max_iterations, damping, scheme, m_alpha_floor);
     }
+    // A pass's sums, made once per call: every pass writes those it reads, and the zeroing is not free.
+    Sides sides[kPassMost];
+    PassStatus status[kPassMost];
     for (;;) {
         DampedLane *moments[kMostLanes + 2];
         DampedLane *forces[kMostLanes + 2];
@@ -1245,9 +1381,9 @@ void run_lanes(const PreparedSlices &p, DampedLane *lanes, int count, double tol
         // Each pass's lanes take their sums as soon as it is done: no lane's iteration depends on another's.
         bool chains = true; // false once the scheme or the floor turns out to have no such pass
         int next = 0;
+        DampedLane *model_due[kMostLanes + 2];
+        int due_count = 0;
         while (next < ordered) {
-            Sides sides[kPassMost];
-            PassStatus status[kPassMost];
             int evaluated = 1;
             if (chains && next + 1 < ordered) {
                 const int couples = std::min((ordered - next) / 2, kPassMost / 2);
@@ -1272,7 +1408,8 @@ void run_lanes(const PreparedSlices &p, DampedLane *lanes, int count, double tol
                 if (status[k] == PassStatus::needs_recursion)
                     evaluate_lane(p, *order[next + k], scheme, m_alpha_floor, sides[k], status[k]);
                 DampedLane &lane = *order[next + k];
-                lane.take(p, sides[k], status[k], tolerance, max_iterations, damping, m_alpha_floor);
+                if (lane.take(sides[k], status[k], tolerance, max_iterations, damping))
+                    model_due[due_count++] = &lane;
                 if (lane.done && lane.chain_link >= 0) {
                     remember(p, lane, tolerance, max_iterations, damping, scheme, m_alpha_floor);
                     advance_chain(p, lane, *chain, tolerance, max_iterations, damping, scheme, m_alpha_floor);
@@ -1280,6 +1417,8 @@ void run_lanes(const PreparedSlices &p, DampedLane *lanes, int count, double tol
             }
             next += evaluated;
         }
+        // The tail models of the round's lanes, after all its passes: a lane's next point is not wanted before.
+        try_models(p, model_due, due_count, tolerance, max_iterations, damping, m_alpha_floor);
     }
     for (int l = 0; l < count; ++l)
         if (!recalled[l])
