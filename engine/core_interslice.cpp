@@ -28,8 +28,9 @@ void prepare_slices_into(PreparedSlices &prepared, const std::vector<Slice> &sli
     for (const Slice &s : slices)
         total_width += s.width;
     double cumulative = 0.0;
+    RepeatedAngles angles;
     for (std::size_t i = 0; i < n; ++i) {
-        SliceTerms t = slice_terms(slices[i], kh, kv);
+        SliceTerms t = slice_terms(slices[i], kh, kv, angles);
         cumulative += slices[i].width;
         // The function is read at each slice's right boundary, never at x = 0.
         const double x_f =
@@ -105,6 +106,22 @@ ScratchSlices::ScratchSlices(const std::vector<Slice> &slices, const std::functi
 
 ScratchSlices::~ScratchSlices() {
     --scratch_pool().depth;
+}
+
+const SliceTerms *slice_trig_for(const std::vector<Slice> &slices) {
+    const ScratchPool &pool = scratch_pool();
+    if (pool.depth == 0)
+        return nullptr;
+    const PreparedSlices &set = *pool.sets[pool.depth - 1];
+    if (set.terms.size() != slices.size())
+        return nullptr;
+    for (std::size_t i = 0; i < slices.size(); ++i) {
+        const SliceTerms &t = set.terms[i];
+        if (std::memcmp(&t.alpha, &slices[i].alpha, sizeof t.alpha) != 0 ||
+            std::memcmp(&t.phi, &slices[i].phi, sizeof t.phi) != 0)
+            return nullptr;
+    }
+    return set.terms.data();
 }
 
 namespace {
@@ -250,9 +267,10 @@ struct SliceTermColumns {
         *f_right, *c_beta, *u_beta, *tan_phi;
 };
 
-template <class Index>
-SliceTermColumns slice_term_columns(const PreparedSlices &p, const double *(PreparedSlices::*get)(Index) const) {
-    const auto at = [&](PreparedSlices::Column c) { return (p.*get)(c); };
+// The columns from `base`, one every `stride` doubles in the Column order (PreparedSlices::columns, or the pairs
+// with twice the stride).
+SliceTermColumns slice_term_columns(const double *base, std::size_t stride) {
+    const auto at = [&](PreparedSlices::Column c) { return base + static_cast<std::size_t>(c) * stride; };
     return {at(PreparedSlices::cos_a),   at(PreparedSlices::sin_tan),    at(PreparedSlices::tan_cos),
             at(PreparedSlices::sin_a),   at(PreparedSlices::vertical),   at(PreparedSlices::cohesion_pore),
             at(PreparedSlices::cbu_cos), at(PreparedSlices::horizontal), at(PreparedSlices::fos_horizontal),
@@ -260,80 +278,86 @@ SliceTermColumns slice_term_columns(const PreparedSlices &p, const double *(Prep
             at(PreparedSlices::tan_phi)};
 }
 
-// The equilibrium sums of L evaluations (each its own F and equation, one lambda) in one left-to-right pass that
-// keeps no forces: the pass every F iteration makes. Each evaluation does the operations of the recursion and
-// the sums below in their order, so that it gives their values to the last bit; the evaluations run side by
-// side because the pass is one long chain from slice to slice, which one evaluation leaves mostly idle. A slice
-// whose 1 - slope lf is near zero is left to the stored recursion (needs_recursion).
-template <IntersliceScheme scheme, int L>
-void lane_sides(const PreparedSlices &p, const double *F, const Mode *mode, double lambda, double m_alpha_floor,
-                Sides *sides, PassStatus *status) {
+SliceTermColumns slice_term_columns(const PreparedSlices &p) {
+    return slice_term_columns(p.columns.data(), p.size());
+}
+
+// The equilibrium sums of one evaluation (F, lambda, its equation) in one left-to-right pass that keeps no forces:
+// the pass every F iteration makes. It does the operations of the recursion and the sums below in their order, so
+// that it gives their values to the last bit. A slice whose 1 - slope lf is near zero is left to the stored
+// recursion (needs_recursion). The equation and whether m_alpha has a floor are template arguments, so that the
+// loop holds only the columns it reads and takes no branch: the pass is one long chain from slice to slice, and
+// anything beside the chain that does not fit in its shadow adds to its time.
+template <IntersliceScheme scheme, bool moment, bool floored>
+void lane_sides_of(const PreparedSlices &p, double F, double lambda, double m_alpha_floor, Sides &sides,
+                   PassStatus &status) {
     const std::size_t n = p.size();
     const auto [cos_a, sin_tan, tan_cos, sin_a, vertical, cohesion_pore, cbu_cos, horizontal, fos_horizontal, f_right,
-                c_beta, u_beta, tan_phi] = slice_term_columns(p, &PreparedSlices::column);
-    double inv_F[L];
-    double E_left[L];
-    double X_left[L];
-    double resisting[L];
-    double driving[L];
-    bool near_zero[L];
-    bool singular[L];
+                c_beta, u_beta, tan_phi] = slice_term_columns(p);
     // resisting += base resistance x weight_R + add_R; driving += add_D + N x weight_D.
-    const double *weight_R[L];
-    const double *add_R[L];
-    const double *weight_D[L];
-    const double *add_D[L];
-    for (int l = 0; l < L; ++l) {
-        inv_F[l] = 1.0 / F[l];
-        E_left[l] = 0.0;
-        X_left[l] = 0.0;
-        resisting[l] = 0.0;
-        driving[l] = 0.0;
-        near_zero[l] = false;
-        singular[l] = false;
-        const bool moment = mode[l] == Mode::moment;
-        weight_R[l] = p.column(moment ? PreparedSlices::R : PreparedSlices::cos_a);
-        add_R[l] = p.column(moment ? PreparedSlices::fos_moment : PreparedSlices::minus_fos_horizontal);
-        weight_D[l] = p.column(moment ? PreparedSlices::minus_normal_arm : PreparedSlices::sin_a);
-        add_D[l] = p.column(moment ? PreparedSlices::moment_driving : PreparedSlices::horizontal);
-    }
+    const double *const weight_R = p.column(moment ? PreparedSlices::R : PreparedSlices::cos_a);
+    const double *const add_R = p.column(moment ? PreparedSlices::fos_moment : PreparedSlices::minus_fos_horizontal);
+    const double *const weight_D = p.column(moment ? PreparedSlices::minus_normal_arm : PreparedSlices::sin_a);
+    const double *const add_D = p.column(moment ? PreparedSlices::moment_driving : PreparedSlices::horizontal);
+    const double inv_F = 1.0 / F;
+    double E_left = 0.0;
+    double X_left = 0.0;
+    double resisting = 0.0;
+    double driving = 0.0;
+    bool near_zero = false;
+    bool singular = false;
     for (std::size_t i = 0; i < n; ++i) {
         const double lf = lambda * f_right[i];
-        for (int l = 0; l < L; ++l) {
-            double m_alpha = cos_a[i] + sin_tan[i] * inv_F[l];
-            if (m_alpha_floor > 0.0 && std::fabs(m_alpha) < m_alpha_floor)
+        double m_alpha = cos_a[i] + sin_tan[i] * inv_F;
+        if constexpr (floored) {
+            // The floor takes the sign bit of m_alpha, so that a -0 is floored to -floor.
+            if (std::fabs(m_alpha) < m_alpha_floor)
                 m_alpha = std::signbit(m_alpha) ? -m_alpha_floor : m_alpha_floor;
-            near_zero[l] = near_zero[l] || std::fabs(m_alpha) < 1e-9;
-            const double inv_m = 1.0 / m_alpha;
-            const double free = vertical[i] - cohesion_pore[i] * inv_F[l];
-            const double per_N = tan_cos[i] * inv_F[l] - sin_a[i];
-            const double fixed = cbu_cos[i] * inv_F[l] - horizontal[i] - fos_horizontal[i] * inv_F[l];
-            const double slope = per_N * inv_m;
-            const double E0 = E_left[l] + slope * (free - X_left[l]) + fixed;
-            double E_right = E0;
-            double X_right = 0.0;
-            if constexpr (scheme == IntersliceScheme::SolvedFarShear) {
-                const double M = 1.0 - slope * lf;
-                singular[l] = singular[l] || !(std::fabs(M) > 1e-9);
-                X_right = (lf / M) * E0;
-                E_right = E0 + slope * X_right;
-            } else {
-                X_right = lf * E_right;
-            }
-            const double N = (free - X_left[l] + X_right) * inv_m;
-            const double base_resistance = c_beta[i] + (N - u_beta[i]) * tan_phi[i];
-            resisting[l] += base_resistance * weight_R[l][i] + add_R[l][i];
-            driving[l] += add_D[l][i] + N * weight_D[l][i];
-            E_left[l] = E_right;
-            X_left[l] = X_right;
         }
+        near_zero |= std::fabs(m_alpha) < 1e-9;
+        const double inv_m = 1.0 / m_alpha;
+        const double free = vertical[i] - cohesion_pore[i] * inv_F;
+        const double per_N = tan_cos[i] * inv_F - sin_a[i];
+        const double fixed = cbu_cos[i] * inv_F - horizontal[i] - fos_horizontal[i] * inv_F;
+        const double slope = per_N * inv_m;
+        const double E0 = E_left + slope * (free - X_left) + fixed;
+        double E_right = E0;
+        double X_right = 0.0;
+        if constexpr (scheme == IntersliceScheme::SolvedFarShear) {
+            const double M = 1.0 - slope * lf;
+            singular |= !(std::fabs(M) > 1e-9);
+            X_right = (lf / M) * E0;
+            E_right = E0 + slope * X_right;
+        } else {
+            X_right = lf * E_right;
+        }
+        const double N = (free - X_left + X_right) * inv_m;
+        const double base_resistance = c_beta[i] + (N - u_beta[i]) * tan_phi[i];
+        resisting += base_resistance * weight_R[i] + add_R[i];
+        driving += add_D[i] + N * weight_D[i];
+        E_left = E_right;
+        X_left = X_right;
     }
-    for (int l = 0; l < L; ++l) {
-        sides[l].resisting = resisting[l];
-        sides[l].driving = driving[l];
-        status[l] = near_zero[l]  ? PassStatus::m_alpha_near_zero
-                    : singular[l] ? PassStatus::needs_recursion
-                                  : PassStatus::ok;
+    sides.resisting = resisting;
+    sides.driving = driving;
+    status = near_zero ? PassStatus::m_alpha_near_zero : singular ? PassStatus::needs_recursion : PassStatus::ok;
+}
+
+// lane_sides_of for the evaluation's equation and floor (none where it is not positive).
+template <IntersliceScheme scheme>
+void lane_sides(const PreparedSlices &p, double F, Mode mode, double lambda, double m_alpha_floor, Sides &sides,
+                PassStatus &status) {
+    const bool floored = m_alpha_floor > 0.0;
+    if (mode == Mode::moment) {
+        if (floored)
+            lane_sides_of<scheme, true, true>(p, F, lambda, m_alpha_floor, sides, status);
+        else
+            lane_sides_of<scheme, true, false>(p, F, lambda, m_alpha_floor, sides, status);
+    } else {
+        if (floored)
+            lane_sides_of<scheme, false, true>(p, F, lambda, m_alpha_floor, sides, status);
+        else
+            lane_sides_of<scheme, false, false>(p, F, lambda, m_alpha_floor, sides, status);
     }
 }
 
@@ -371,7 +395,7 @@ void chain_sides(const PreparedSlices &p, const double *F, const double *lambda,
                  Sides *sides, PassStatus *status) {
     const std::size_t n = p.size();
     const auto [cos_a, sin_tan, tan_cos, sin_a, vertical, cohesion_pore, cbu_cos, horizontal, fos_horizontal, f_right,
-                c_beta, u_beta, tan_phi] = slice_term_columns(p, &PreparedSlices::pair);
+                c_beta, u_beta, tan_phi] = slice_term_columns(p.pairs.data(), 2 * p.size());
     const auto at = [](const double *values, std::size_t i) {
         Pair v;
         __builtin_memcpy(&v, values + 2 * i, sizeof v);
@@ -490,7 +514,7 @@ template <int W, IntersliceScheme scheme>
     }
     const V inv_F = one / v_F;
     const auto [cos_a, sin_tan, tan_cos, sin_a, vertical, cohesion_pore, cbu_cos, horizontal, fos_horizontal, f_right,
-                c_beta, u_beta, tan_phi] = slice_term_columns(p, &PreparedSlices::column);
+                c_beta, u_beta, tan_phi] = slice_term_columns(p);
     const double *const R = p.column(PreparedSlices::R);
     const double *const fos_moment = p.column(PreparedSlices::fos_moment);
     const double *const minus_normal_arm = p.column(PreparedSlices::minus_normal_arm);
@@ -578,7 +602,7 @@ template <IntersliceScheme scheme>
 void pass_for(const PreparedSlices &p, int count, const double *F, const double *lambda, const Mode *mode, Sides *sides,
               PassStatus *status) {
     if (count == 1) {
-        lane_sides<scheme, 1>(p, F, mode, lambda[0], 0.0, sides, status);
+        lane_sides<scheme>(p, F[0], mode[0], lambda[0], 0.0, sides[0], status[0]);
         return;
     }
 #if defined(__x86_64__) || defined(__i386__)
@@ -608,7 +632,7 @@ void pass_for(const PreparedSlices &p, int count, const double *F, const double 
             chain_sides<scheme, 1>(p, F + first, lambda + first, columns, sides + first, status + first);
             first += 2;
         } else {
-            lane_sides<scheme, 1>(p, F + first, mode + first, lambda[first], 0.0, sides + first, status + first);
+            lane_sides<scheme>(p, F[first], mode[first], lambda[first], 0.0, sides[first], status[first]);
             first += 1;
         }
     }
@@ -676,20 +700,19 @@ bool sides_in_chains(const PreparedSlices &, const double *, const double *, con
 
 // lane_sides for the scheme; the seeded scheme only without seeds, where its trial shear is 0 and it is the
 // zero scheme. False where the scheme has no such pass.
-template <int L>
-bool sides_in_lanes(const PreparedSlices &p, const double *F, const Mode *mode, double lambda, IntersliceScheme scheme,
-                    const std::vector<double> *seeds, double m_alpha_floor, Sides *sides, PassStatus *status) {
+bool sides_in_lane(const PreparedSlices &p, double F, Mode mode, double lambda, IntersliceScheme scheme,
+                   const std::vector<double> *seeds, double m_alpha_floor, Sides &sides, PassStatus &status) {
     switch (scheme) {
     case IntersliceScheme::ZeroFarShear:
-        lane_sides<IntersliceScheme::ZeroFarShear, L>(p, F, mode, lambda, m_alpha_floor, sides, status);
+        lane_sides<IntersliceScheme::ZeroFarShear>(p, F, mode, lambda, m_alpha_floor, sides, status);
         return true;
     case IntersliceScheme::SeededFarShear:
         if (seeds)
             return false;
-        lane_sides<IntersliceScheme::ZeroFarShear, L>(p, F, mode, lambda, m_alpha_floor, sides, status);
+        lane_sides<IntersliceScheme::ZeroFarShear>(p, F, mode, lambda, m_alpha_floor, sides, status);
         return true;
     case IntersliceScheme::SolvedFarShear:
-        lane_sides<IntersliceScheme::SolvedFarShear, L>(p, F, mode, lambda, m_alpha_floor, sides, status);
+        lane_sides<IntersliceScheme::SolvedFarShear>(p, F, mode, lambda, m_alpha_floor, sides, status);
         return true;
     }
     return false;
@@ -748,7 +771,7 @@ Sides equilibrium_sides(const PreparedSlices &p, double F, double lambda, Mode m
         return Sides{};
     Sides sides;
     PassStatus status = PassStatus::ok;
-    if (sides_in_lanes<1>(p, &F, &mode, lambda, scheme, seeds, m_alpha_floor, &sides, &status)) {
+    if (sides_in_lane(p, F, mode, lambda, scheme, seeds, m_alpha_floor, sides, status)) {
         if (status == PassStatus::ok)
             return sides;
         if (status == PassStatus::m_alpha_near_zero)
@@ -1049,7 +1072,7 @@ struct DampedLane {
 void evaluate_lane(const PreparedSlices &p, const DampedLane &lane, IntersliceScheme scheme, double m_alpha_floor,
                    Sides &sides, PassStatus &status) {
     const double F = lane.point();
-    if (!sides_in_lanes<1>(p, &F, &lane.mode, lane.lambda, scheme, nullptr, m_alpha_floor, &sides, &status) ||
+    if (!sides_in_lane(p, F, lane.mode, lane.lambda, scheme, nullptr, m_alpha_floor, sides, status) ||
         status == PassStatus::needs_recursion) {
         try {
             sides = stored_sides(p, F, lane.lambda, lane.mode, scheme, nullptr, m_alpha_floor);
