@@ -172,10 +172,15 @@ struct PreparedSlices {
         column_count
     };
     std::vector<double> columns;
+    // The same values slice by slice, each slice's row in the Column order: the passes read a slice's values from one
+    // pointer, which leaves the registers to the evaluations.
+    std::vector<double> rows;
     // The columns again, each value twice in a row, for the pass that runs the moment and the force equation side
-    // by side; the last four hold the moment's value first and the force's second (the Pair order).
+    // by side; the last four hold the moment's value first and the force's second (the Pair order). Only processors
+    // without the wide registers take that pass: the first one to take it on a set builds them (pairs_ready).
     enum Pair { pair_moment_R = column_count, pair_moment_add_R, pair_moment_D, pair_moment_add_D, pair_count };
-    std::vector<double> pairs;
+    mutable std::vector<double> pairs;
+    mutable bool pairs_ready = false;
     // The outcomes of the damped iterations run on this set, one per equation, lambda and start: the search asks
     // for the same iteration more than once (a walk over lambdas another phase has solved from the same seeds, a
     // scan over points scanned before). An open table whose entries count only in the current generation;
@@ -200,6 +205,7 @@ struct PreparedSlices {
 
     std::size_t size() const { return terms.size(); }
     const double *column(Column c) const { return columns.data() + static_cast<std::size_t>(c) * size(); }
+    const double *row(std::size_t i) const { return rows.data() + i * column_count; }
     const double *pair(int c) const { return pairs.data() + static_cast<std::size_t>(c) * 2 * size(); }
 };
 

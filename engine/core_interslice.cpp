@@ -39,36 +39,23 @@ void prepare_slices_into(PreparedSlices &prepared, const std::vector<Slice> &sli
         prepared.terms.push_back(t);
     }
     prepared.columns.resize(PreparedSlices::column_count * n);
+    prepared.rows.resize(PreparedSlices::column_count * n);
     double *const column = prepared.columns.data();
+    double *const row = prepared.rows.data();
     for (std::size_t i = 0; i < n; ++i) {
         const SliceTerms &t = prepared.terms[i];
         const double values[PreparedSlices::column_count] = {
             t.cos_a,   t.sin_tan,    t.tan_cos,        t.sin_a,       t.vertical,       t.cohesion_pore,
             t.cbu_cos, t.horizontal, t.fos_horizontal, t.f_right,     t.c_beta,         t.u_beta,
             t.tan_phi, t.R,          t.fos_moment,     -t.normal_arm, t.moment_driving, -t.fos_horizontal};
-        for (int c = 0; c < PreparedSlices::column_count; ++c)
+        for (int c = 0; c < PreparedSlices::column_count; ++c) {
             column[c * n + i] = values[c];
+            row[i * PreparedSlices::column_count + c] = values[c];
+        }
     }
     prepared.remembered_count = 0;
     prepared.remembered_next = 0;
-    prepared.pairs.resize(PreparedSlices::pair_count * 2 * n);
-    double *const pair = prepared.pairs.data();
-    for (std::size_t i = 0; i < n; ++i) {
-        const SliceTerms &t = prepared.terms[i];
-        for (std::size_t c = 0; c < PreparedSlices::column_count; ++c) {
-            pair[(c * n + i) * 2] = column[c * n + i];
-            pair[(c * n + i) * 2 + 1] = column[c * n + i];
-        }
-        const double both[][2] = {{t.R, t.cos_a},
-                                  {t.fos_moment, -t.fos_horizontal},
-                                  {-t.normal_arm, t.sin_a},
-                                  {t.moment_driving, t.horizontal}};
-        for (std::size_t k = 0; k < 4; ++k) {
-            const std::size_t c = PreparedSlices::column_count + k;
-            pair[(c * n + i) * 2] = both[k][0];
-            pair[(c * n + i) * 2 + 1] = both[k][1];
-        }
-    }
+    prepared.pairs_ready = false;
     prepared.E.assign(n + 1, 0.0);
     prepared.X.assign(n + 1, 0.0);
     prepared.seeds.assign(n + 1, 0.0);
@@ -258,6 +245,8 @@ LineOfThrust line_of_thrust(const std::vector<Slice> &slices, double F, double l
 
 namespace {
 
+// How a pass's sums of one evaluation came out: usable, refused for an m_alpha near zero, or to be taken again by
+// the evaluation alone (lane_sides, and the stored recursion where lane_sides leaves it there).
 enum class PassStatus { ok, m_alpha_near_zero, needs_recursion };
 
 // The per-slice terms every equilibrium pass reads, one column each (by `column`) or two slices' worth
@@ -267,8 +256,8 @@ struct SliceTermColumns {
         *f_right, *c_beta, *u_beta, *tan_phi;
 };
 
-// The columns from `base`, one every `stride` doubles in the Column order (PreparedSlices::columns, or the pairs
-// with twice the stride).
+// The columns from `base`, one every `stride` doubles in the Column order (PreparedSlices::pairs with twice the
+// slice count).
 SliceTermColumns slice_term_columns(const double *base, std::size_t stride) {
     const auto at = [&](PreparedSlices::Column c) { return base + static_cast<std::size_t>(c) * stride; };
     return {at(PreparedSlices::cos_a),   at(PreparedSlices::sin_tan),    at(PreparedSlices::tan_cos),
@@ -276,10 +265,6 @@ SliceTermColumns slice_term_columns(const double *base, std::size_t stride) {
             at(PreparedSlices::cbu_cos), at(PreparedSlices::horizontal), at(PreparedSlices::fos_horizontal),
             at(PreparedSlices::f_right), at(PreparedSlices::c_beta),     at(PreparedSlices::u_beta),
             at(PreparedSlices::tan_phi)};
-}
-
-SliceTermColumns slice_term_columns(const PreparedSlices &p) {
-    return slice_term_columns(p.columns.data(), p.size());
 }
 
 // The equilibrium sums of one evaluation (F, lambda, its equation) in one left-to-right pass that keeps no forces:
@@ -291,14 +276,13 @@ SliceTermColumns slice_term_columns(const PreparedSlices &p) {
 template <IntersliceScheme scheme, bool moment, bool floored>
 void lane_sides_of(const PreparedSlices &p, double F, double lambda, double m_alpha_floor, Sides &sides,
                    PassStatus &status) {
+    using P = PreparedSlices;
     const std::size_t n = p.size();
-    const auto [cos_a, sin_tan, tan_cos, sin_a, vertical, cohesion_pore, cbu_cos, horizontal, fos_horizontal, f_right,
-                c_beta, u_beta, tan_phi] = slice_term_columns(p);
     // resisting += base resistance x weight_R + add_R; driving += add_D + N x weight_D.
-    const double *const weight_R = p.column(moment ? PreparedSlices::R : PreparedSlices::cos_a);
-    const double *const add_R = p.column(moment ? PreparedSlices::fos_moment : PreparedSlices::minus_fos_horizontal);
-    const double *const weight_D = p.column(moment ? PreparedSlices::minus_normal_arm : PreparedSlices::sin_a);
-    const double *const add_D = p.column(moment ? PreparedSlices::moment_driving : PreparedSlices::horizontal);
+    constexpr P::Column weight_R = moment ? P::R : P::cos_a;
+    constexpr P::Column add_R = moment ? P::fos_moment : P::minus_fos_horizontal;
+    constexpr P::Column weight_D = moment ? P::minus_normal_arm : P::sin_a;
+    constexpr P::Column add_D = moment ? P::moment_driving : P::horizontal;
     const double inv_F = 1.0 / F;
     double E_left = 0.0;
     double X_left = 0.0;
@@ -306,9 +290,10 @@ void lane_sides_of(const PreparedSlices &p, double F, double lambda, double m_al
     double driving = 0.0;
     bool near_zero = false;
     bool singular = false;
-    for (std::size_t i = 0; i < n; ++i) {
-        const double lf = lambda * f_right[i];
-        double m_alpha = cos_a[i] + sin_tan[i] * inv_F;
+    const double *row = p.rows.data();
+    for (std::size_t i = 0; i < n; ++i, row += P::column_count) {
+        const double lf = lambda * row[P::f_right];
+        double m_alpha = row[P::cos_a] + row[P::sin_tan] * inv_F;
         if constexpr (floored) {
             // The floor takes the sign bit of m_alpha, so that a -0 is floored to -floor.
             if (std::fabs(m_alpha) < m_alpha_floor)
@@ -316,9 +301,9 @@ void lane_sides_of(const PreparedSlices &p, double F, double lambda, double m_al
         }
         near_zero |= std::fabs(m_alpha) < 1e-9;
         const double inv_m = 1.0 / m_alpha;
-        const double free = vertical[i] - cohesion_pore[i] * inv_F;
-        const double per_N = tan_cos[i] * inv_F - sin_a[i];
-        const double fixed = cbu_cos[i] * inv_F - horizontal[i] - fos_horizontal[i] * inv_F;
+        const double free = row[P::vertical] - row[P::cohesion_pore] * inv_F;
+        const double per_N = row[P::tan_cos] * inv_F - row[P::sin_a];
+        const double fixed = row[P::cbu_cos] * inv_F - row[P::horizontal] - row[P::fos_horizontal] * inv_F;
         const double slope = per_N * inv_m;
         const double E0 = E_left + slope * (free - X_left) + fixed;
         double E_right = E0;
@@ -332,9 +317,9 @@ void lane_sides_of(const PreparedSlices &p, double F, double lambda, double m_al
             X_right = lf * E_right;
         }
         const double N = (free - X_left + X_right) * inv_m;
-        const double base_resistance = c_beta[i] + (N - u_beta[i]) * tan_phi[i];
-        resisting += base_resistance * weight_R[i] + add_R[i];
-        driving += add_D[i] + N * weight_D[i];
+        const double base_resistance = row[P::c_beta] + (N - row[P::u_beta]) * row[P::tan_phi];
+        resisting += base_resistance * row[weight_R] + row[add_R];
+        driving += row[add_D] + N * row[weight_D];
         E_left = E_right;
         X_left = X_right;
     }
@@ -461,6 +446,33 @@ void chain_sides(const PreparedSlices &p, const double *F, const double *lambda,
     }
 }
 
+// Builds the set's pairs where they are not yet built for its current preparation.
+void build_pairs(const PreparedSlices &p) {
+    if (p.pairs_ready)
+        return;
+    const std::size_t n = p.size();
+    p.pairs.resize(PreparedSlices::pair_count * 2 * n);
+    double *const pair = p.pairs.data();
+    const double *const column = p.columns.data();
+    for (std::size_t i = 0; i < n; ++i) {
+        const SliceTerms &t = p.terms[i];
+        for (std::size_t c = 0; c < PreparedSlices::column_count; ++c) {
+            pair[(c * n + i) * 2] = column[c * n + i];
+            pair[(c * n + i) * 2 + 1] = column[c * n + i];
+        }
+        const double both[][2] = {{t.R, t.cos_a},
+                                  {t.fos_moment, -t.fos_horizontal},
+                                  {-t.normal_arm, t.sin_a},
+                                  {t.moment_driving, t.horizontal}};
+        for (std::size_t k = 0; k < 4; ++k) {
+            const std::size_t c = PreparedSlices::column_count + k;
+            pair[(c * n + i) * 2] = both[k][0];
+            pair[(c * n + i) * 2 + 1] = both[k][1];
+        }
+    }
+    p.pairs_ready = true;
+}
+
 // The modes of the two evaluations that run_lanes couples into one pass slot.
 struct PairWeights {
     Mode first;
@@ -513,51 +525,72 @@ template <int W, IntersliceScheme scheme>
         moment[j] = mode[l] == Mode::moment ? -1LL : 0LL;
     }
     const V inv_F = one / v_F;
-    const auto [cos_a, sin_tan, tan_cos, sin_a, vertical, cohesion_pore, cbu_cos, horizontal, fos_horizontal, f_right,
-                c_beta, u_beta, tan_phi] = slice_term_columns(p);
-    const double *const R = p.column(PreparedSlices::R);
-    const double *const fos_moment = p.column(PreparedSlices::fos_moment);
-    const double *const minus_normal_arm = p.column(PreparedSlices::minus_normal_arm);
-    const double *const moment_driving = p.column(PreparedSlices::moment_driving);
-    const double *const minus_fos_horizontal = p.column(PreparedSlices::minus_fos_horizontal);
+    using P = PreparedSlices;
     V E_left = zero;
     V X_left = zero;
     V resisting = zero;
     V driving = zero;
-    VMask near_zero = {};
-    VMask singular = {};
-    for (std::size_t i = 0; i < n; ++i) {
-        const V lf = v_lambda * f_right[i];
-        const V m_alpha = cos_a[i] + sin_tan[i] * inv_F;
-        near_zero |= reinterpret_cast<V>(reinterpret_cast<VMask>(m_alpha) & no_sign) < tiny;
+    // The least |m_alpha| and |1 - slope lf| met: the flags of lane_sides are whether they fall below 1e-9, which a
+    // minimum tells in one operation a slice. A comparison with NaN is false, so a NaN is passed over; a NaN
+    // 1 - slope lf, which lane_sides counts as near zero, makes every shear after it NaN, so a lane whose last shear
+    // is NaN is left to be taken alone, where lane_sides tells.
+    V least_m_alpha = one;
+    V least_M = one;
+    // A slice's sums are taken after the next slice's step along the chain, so that the processor, which runs the
+    // oldest work that is ready first, runs the chain's step first where both wait on the same shear: the chain is
+    // what the pass's time is. The sums still come in slice order.
+    const auto add_sums = [&](const double *row, const V &free_less_X_left, const V &X_right, const V &inv_m)
+        __attribute__((always_inline)) {
+        const V N = (free_less_X_left + X_right) * inv_m;
+        const V base_resistance = row[P::c_beta] + (N - row[P::u_beta]) * row[P::tan_phi];
+        // Each lane's terms of its own equation, picked bit for bit (x - 0 is x, also for
+        // x = -0).
+        const V weight_R = moment ? row[P::R] - zero : row[P::cos_a] - zero;
+        const V add_R = moment ? row[P::fos_moment] - zero : row[P::minus_fos_horizontal] - zero;
+        const V weight_D = moment ? row[P::minus_normal_arm] - zero : row[P::sin_a] - zero;
+        const V add_D = moment ? row[P::moment_driving] - zero : row[P::horizontal] - zero;
+        resisting += base_resistance * weight_R + add_R;
+        driving += add_D + N * weight_D;
+    };
+    V last_free_less_X_left = zero;
+    V last_inv_m = zero;
+    const double *row = p.rows.data();
+    for (std::size_t i = 0; i < n; ++i, row += P::column_count) {
+        const V lf = v_lambda * row[P::f_right];
+        const V m_alpha = row[P::cos_a] + row[P::sin_tan] * inv_F;
+        const V m_alpha_size = reinterpret_cast<V>(reinterpret_cast<VMask>(m_alpha) & no_sign);
+        least_m_alpha = m_alpha_size < least_m_alpha ? m_alpha_size : least_m_alpha;
         const V inv_m = one / m_alpha;
-        const V free = vertical[i] - cohesion_pore[i] * inv_F;
-        const V per_N = tan_cos[i] * inv_F - sin_a[i];
-        const V fixed = cbu_cos[i] * inv_F - horizontal[i] - fos_horizontal[i] * inv_F;
+        const V free = row[P::vertical] - row[P::cohesion_pore] * inv_F;
+        const V per_N = row[P::tan_cos] * inv_F - row[P::sin_a];
+        const V fixed = row[P::cbu_cos] * inv_F - row[P::horizontal] - row[P::fos_horizontal] * inv_F;
         const V slope = per_N * inv_m;
-        const V E0 = E_left + slope * (free - X_left) + fixed;
+        const V free_less_X_left = free - X_left;
+        const V E0 = E_left + slope * free_less_X_left + fixed;
         V E_right = E0;
         V X_right;
         if constexpr (scheme == IntersliceScheme::SolvedFarShear) {
             const V M = one - slope * lf;
-            singular |= ~(reinterpret_cast<V>(reinterpret_cast<VMask>(M) & no_sign) > tiny);
+            const V M_size = reinterpret_cast<V>(reinterpret_cast<VMask>(M) & no_sign);
+            least_M = M_size < least_M ? M_size : least_M;
             X_right = (lf / M) * E0;
             E_right = E0 + slope * X_right;
         } else {
             X_right = lf * E_right;
         }
-        const V N = (free - X_left + X_right) * inv_m;
-        const V base_resistance = c_beta[i] + (N - u_beta[i]) * tan_phi[i];
-        // Each lane's terms of its own equation, picked bit for bit (x - 0 is x, also for x = -0).
-        const V weight_R = moment ? R[i] - zero : cos_a[i] - zero;
-        const V add_R = moment ? fos_moment[i] - zero : minus_fos_horizontal[i] - zero;
-        const V weight_D = moment ? minus_normal_arm[i] - zero : sin_a[i] - zero;
-        const V add_D = moment ? moment_driving[i] - zero : horizontal[i] - zero;
-        resisting += base_resistance * weight_R + add_R;
-        driving += add_D + N * weight_D;
+        if (i > 0)
+            add_sums(row - P::column_count, last_free_less_X_left, X_left, last_inv_m);
+        last_free_less_X_left = free_less_X_left;
+        last_inv_m = inv_m;
         E_left = E_right;
         X_left = X_right;
     }
+    if (n > 0)
+        add_sums(row - P::column_count, last_free_less_X_left, X_left, last_inv_m);
+    const VMask near_zero = least_m_alpha < tiny;
+    VMask singular = {};
+    if constexpr (scheme == IntersliceScheme::SolvedFarShear)
+        singular = ~(least_M > tiny) | (X_left != X_left);
     for (int e = 0; e < count; ++e) {
         sides[e].resisting = resisting[e];
         sides[e].driving = driving[e];
@@ -620,6 +653,7 @@ void pass_for(const PreparedSlices &p, int count, const double *F, const double 
         return;
     }
 #endif
+    build_pairs(p);
     for (int first = 0; first < count;) {
         const int left = count - first;
         PairColumns columns[2];
