@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 #include <limits>
 #include <stdexcept>
@@ -171,23 +172,24 @@ void require_circular(const std::vector<Slice> &slices, const char *method_words
 
 namespace {
 
-// x - x is 0 for a finite x and NaN for an infinite or NaN one, so the sum is 0 exactly when every field is
-// finite: one pass without a branch per field, which every solve and every trial circle pays for each slice.
+// x - x is 0 for a finite x and NaN for an infinite or NaN one, so a sum of them is 0 exactly when every field is
+// finite: a pass without a branch per field, which every solve and every trial circle pays for each slice. The
+// fields from the weight to the reinforcement arm lie in a row, and are summed four apart so that the sums are
+// short and the compiler may take them two or four to a register.
+constexpr std::size_t kRowFields = 26;
+static_assert(offsetof(Slice, reinforcement_arm) == offsetof(Slice, weight) + (kRowFields - 1) * sizeof(double),
+              "the fields from weight to reinforcement_arm lie in a row");
+
 bool every_field_finite(const Slice &s) {
-    const double probe =
-        (s.weight - s.weight) + (s.alpha - s.alpha) + (s.base_length - s.base_length) + (s.cohesion - s.cohesion) +
-        (s.phi - s.phi) + (s.pore_pressure - s.pore_pressure) + (s.shear_arm - s.shear_arm) +
-        (s.weight_arm - s.weight_arm) + (s.normal_arm - s.normal_arm) + (s.width - s.width) +
-        (s.half_height - s.half_height) + (s.surface_load - s.surface_load) + (s.load_angle - s.load_angle) +
-        (s.load_arm - s.load_arm) + (s.crack_water_force - s.crack_water_force) +
-        (s.crack_water_arm - s.crack_water_arm) + (s.ponded_load - s.ponded_load) +
-        (s.ponded_moment - s.ponded_moment) + (s.ponded_thrust - s.ponded_thrust) +
-        (s.step_water_force - s.step_water_force) + (s.reinforcement_fos_force - s.reinforcement_fos_force) +
-        (s.reinforcement_fos_angle - s.reinforcement_fos_angle) + (s.reinforcement_fos_arm - s.reinforcement_fos_arm) +
-        (s.reinforcement_force - s.reinforcement_force) + (s.reinforcement_angle - s.reinforcement_angle) +
-        (s.reinforcement_arm - s.reinforcement_arm) + (s.extra_vertical_force - s.extra_vertical_force) +
-        (s.extra_horizontal_force - s.extra_horizontal_force);
-    return probe == 0.0;
+    double row[kRowFields];
+    std::memcpy(row, &s.weight, sizeof row);
+    double lanes[4] = {0.0, 0.0, 0.0, 0.0};
+    for (std::size_t k = 0; k + 4 <= kRowFields; k += 4)
+        for (std::size_t j = 0; j < 4; ++j)
+            lanes[j] += row[k + j] - row[k + j];
+    const double rest = (row[24] - row[24]) + (row[25] - row[25]) + (s.extra_vertical_force - s.extra_vertical_force) +
+                        (s.extra_horizontal_force - s.extra_horizontal_force);
+    return (lanes[0] + lanes[1]) + (lanes[2] + lanes[3]) + rest == 0.0;
 }
 
 } // namespace
