@@ -506,24 +506,28 @@ template <int W, IntersliceScheme scheme>
     typedef typename Register<W>::Values V;
     typedef typename Register<W>::Mask VMask;
     const std::size_t n = p.size();
-    V zero;
-    V one;
-    V tiny;
-    VMask no_sign;
-    V v_F;
-    V v_lambda;
-    VMask moment; // all ones in the lanes of the moment equation
+    // The lanes' values laid out in memory and loaded whole: setting a register lane by lane costs a pass more than
+    // a slice of its loop does.
+    double F_of[W];
+    double lambda_of[W];
+    long long moment_of[W];
     for (int j = 0; j < W; ++j) {
         // Lanes past the count repeat the first evaluation; their sums are not read.
         const int l = j < count ? j : 0;
-        zero[j] = 0.0;
-        one[j] = 1.0;
-        tiny[j] = 1e-9;
-        no_sign[j] = 0x7fffffffffffffffLL;
-        v_F[j] = F[l];
-        v_lambda[j] = lambda[l];
-        moment[j] = mode[l] == Mode::moment ? -1LL : 0LL;
+        F_of[j] = F[l];
+        lambda_of[j] = lambda[l];
+        moment_of[j] = mode[l] == Mode::moment ? -1LL : 0LL;
     }
+    V v_F;
+    V v_lambda;
+    VMask moment; // all ones in the lanes of the moment equation
+    __builtin_memcpy(&v_F, F_of, sizeof v_F);
+    __builtin_memcpy(&v_lambda, lambda_of, sizeof v_lambda);
+    __builtin_memcpy(&moment, moment_of, sizeof moment);
+    const V zero = {};
+    const V one = zero + 1.0;
+    const V tiny = zero + 1e-9;
+    const VMask no_sign = VMask{} + 0x7fffffffffffffffLL;
     const V inv_F = one / v_F;
     using P = PreparedSlices;
     V E_left = zero;
@@ -591,12 +595,21 @@ template <int W, IntersliceScheme scheme>
     VMask singular = {};
     if constexpr (scheme == IntersliceScheme::SolvedFarShear)
         singular = ~(least_M > tiny) | (X_left != X_left);
+    // Read back through memory for the same reason.
+    double resisting_of[W];
+    double driving_of[W];
+    long long near_zero_of[W];
+    long long singular_of[W];
+    __builtin_memcpy(resisting_of, &resisting, sizeof resisting);
+    __builtin_memcpy(driving_of, &driving, sizeof driving);
+    __builtin_memcpy(near_zero_of, &near_zero, sizeof near_zero);
+    __builtin_memcpy(singular_of, &singular, sizeof singular);
     for (int e = 0; e < count; ++e) {
-        sides[e].resisting = resisting[e];
-        sides[e].driving = driving[e];
-        status[e] = near_zero[e]  ? PassStatus::m_alpha_near_zero
-                    : singular[e] ? PassStatus::needs_recursion
-                                  : PassStatus::ok;
+        sides[e].resisting = resisting_of[e];
+        sides[e].driving = driving_of[e];
+        status[e] = near_zero_of[e]  ? PassStatus::m_alpha_near_zero
+                    : singular_of[e] ? PassStatus::needs_recursion
+                                     : PassStatus::ok;
     }
 }
 
