@@ -290,6 +290,15 @@ void lane_sides_of(const PreparedSlices &p, double F, double lambda, double m_al
     double driving = 0.0;
     bool near_zero = false;
     bool singular = false;
+    // A slice's sums are taken after the next slice's step along the chain, as in lane_pass.
+    const auto add_sums = [&](const double *row, double free_less_X_left, double X_right, double inv_m) {
+        const double N = (free_less_X_left + X_right) * inv_m;
+        const double base_resistance = row[P::c_beta] + (N - row[P::u_beta]) * row[P::tan_phi];
+        resisting += base_resistance * row[weight_R] + row[add_R];
+        driving += row[add_D] + N * row[weight_D];
+    };
+    double last_free_less_X_left = 0.0;
+    double last_inv_m = 0.0;
     const double *row = p.rows.data();
     for (std::size_t i = 0; i < n; ++i, row += P::column_count) {
         const double lf = lambda * row[P::f_right];
@@ -305,7 +314,8 @@ void lane_sides_of(const PreparedSlices &p, double F, double lambda, double m_al
         const double per_N = row[P::tan_cos] * inv_F - row[P::sin_a];
         const double fixed = row[P::cbu_cos] * inv_F - row[P::horizontal] - row[P::fos_horizontal] * inv_F;
         const double slope = per_N * inv_m;
-        const double E0 = E_left + slope * (free - X_left) + fixed;
+        const double free_less_X_left = free - X_left;
+        const double E0 = E_left + slope * free_less_X_left + fixed;
         double E_right = E0;
         double X_right = 0.0;
         if constexpr (scheme == IntersliceScheme::SolvedFarShear) {
@@ -316,13 +326,15 @@ void lane_sides_of(const PreparedSlices &p, double F, double lambda, double m_al
         } else {
             X_right = lf * E_right;
         }
-        const double N = (free - X_left + X_right) * inv_m;
-        const double base_resistance = row[P::c_beta] + (N - row[P::u_beta]) * row[P::tan_phi];
-        resisting += base_resistance * row[weight_R] + row[add_R];
-        driving += row[add_D] + N * row[weight_D];
+        if (i > 0)
+            add_sums(row - P::column_count, last_free_less_X_left, X_left, last_inv_m);
+        last_free_less_X_left = free_less_X_left;
+        last_inv_m = inv_m;
         E_left = E_right;
         X_left = X_right;
     }
+    if (n > 0)
+        add_sums(row - P::column_count, last_free_less_X_left, X_left, last_inv_m);
     sides.resisting = resisting;
     sides.driving = driving;
     status = near_zero ? PassStatus::m_alpha_near_zero : singular ? PassStatus::needs_recursion : PassStatus::ok;
