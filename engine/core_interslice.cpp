@@ -273,6 +273,21 @@ SliceTermColumns slice_term_columns(const double *base, std::size_t stride) {
 // recursion (needs_recursion). The equation and whether m_alpha has a floor are template arguments, so that the
 // loop holds only the columns it reads and takes no branch: the pass is one long chain from slice to slice, and
 // anything beside the chain that does not fit in its shadow adds to its time.
+// The bits of |x| as an integer: for numbers of one sign the integers are in the numbers' order, and the flags
+// of a pass are taken from them with integer operations, which leave the floating-point adders to the sums.
+inline std::uint64_t magnitude_bits(double x) {
+    std::uint64_t bits = 0;
+    std::memcpy(&bits, &x, sizeof bits);
+    return bits & 0x7fffffffffffffffULL;
+}
+constexpr std::uint64_t kTinyBits = 0x3e112e0be826d695ULL; // 1e-9
+constexpr std::uint64_t kInfinityBits = 0x7ff0000000000000ULL;
+#if defined(__GNUC__)
+static_assert(__builtin_bit_cast(std::uint64_t, 1e-9) == kTinyBits, "the bits of 1e-9");
+static_assert(__builtin_bit_cast(std::uint64_t, std::numeric_limits<double>::infinity()) == kInfinityBits,
+              "the bits of infinity");
+#endif
+
 template <IntersliceScheme scheme, bool moment, bool floored>
 void lane_sides_of(const PreparedSlices &p, double F, double lambda, double m_alpha_floor, Sides &sides,
                    PassStatus &status) {
@@ -308,7 +323,7 @@ void lane_sides_of(const PreparedSlices &p, double F, double lambda, double m_al
             if (std::fabs(m_alpha) < m_alpha_floor)
                 m_alpha = std::signbit(m_alpha) ? -m_alpha_floor : m_alpha_floor;
         }
-        near_zero |= std::fabs(m_alpha) < 1e-9;
+        near_zero |= magnitude_bits(m_alpha) < kTinyBits;
         const double inv_m = 1.0 / m_alpha;
         const double free = row[P::vertical] - row[P::cohesion_pore] * inv_F;
         const double per_N = row[P::tan_cos] * inv_F - row[P::sin_a];
@@ -320,7 +335,8 @@ void lane_sides_of(const PreparedSlices &p, double F, double lambda, double m_al
         double X_right = 0.0;
         if constexpr (scheme == IntersliceScheme::SolvedFarShear) {
             const double M = 1.0 - slope * lf;
-            singular |= !(std::fabs(M) > 1e-9);
+            const std::uint64_t M_size = magnitude_bits(M);
+            singular |= (M_size <= kTinyBits) | (M_size > kInfinityBits); // not above 1e-9, or NaN
             X_right = (lf / M) * E0;
             E_right = E0 + slope * X_right;
         } else {
@@ -538,7 +554,7 @@ template <int W, IntersliceScheme scheme>
     __builtin_memcpy(&moment, moment_of, sizeof moment);
     const V zero = {};
     const V one = zero + 1.0;
-    const V tiny = zero + 1e-9;
+    const VMask tiny_bits = VMask{} + static_cast<long long>(kTinyBits);
     const VMask no_sign = VMask{} + 0x7fffffffffffffffLL;
     const V inv_F = one / v_F;
     using P = PreparedSlices;
@@ -546,21 +562,33 @@ template <int W, IntersliceScheme scheme>
     V X_left = zero;
     V resisting = zero;
     V driving = zero;
-    // The least |m_alpha| and |1 - slope lf| met: the flags of lane_sides are whether they fall below 1e-9, which a
-    // minimum tells in one operation a slice. A comparison with NaN is false, so a NaN is passed over; a NaN
-    // 1 - slope lf, which lane_sides counts as near zero, makes every shear after it NaN, so a lane whose last shear
-    // is NaN is left to be taken alone, where lane_sides tells.
-    V least_m_alpha = one;
-    V least_M = one;
+    // The least |m_alpha| and |1 - slope lf| met, as the bits of lane_sides' flags (magnitude_bits): the flags are
+    // whether they fall below 1e-9, which a minimum tells in one operation a slice. A NaN's bits are above any
+    // number's, so a NaN is passed over as a comparison would pass it; a NaN 1 - slope lf, which lane_sides counts
+    // as near zero, makes every shear after it NaN, so a lane whose last shear is NaN is left to be taken alone,
+    // where lane_sides tells.
+    VMask least_m_alpha = reinterpret_cast<VMask>(one);
+    VMask least_M = reinterpret_cast<VMask>(one);
+    const auto keep_least = [](VMask & least, const VMask &size) __attribute__((always_inline)) {
+        if constexpr (W == 8) {
+            least = size < least ? size : least;
+        } else {
+            // Without the wide registers' integer minimum the floating-point one takes fewer operations; on
+            // numbers of one sign it picks the same one.
+            const V a = reinterpret_cast<V>(size);
+            const V b = reinterpret_cast<V>(least);
+            least = reinterpret_cast<VMask>(a < b ? a : b);
+        }
+    };
     // A slice's sums are taken after the next slice's step along the chain, so that the processor, which runs the
     // oldest work that is ready first, runs the chain's step first where both wait on the same shear: the chain is
     // what the pass's time is. The sums still come in slice order.
-    const auto add_sums = [&](const double *row, const V &free_less_X_left, const V &X_right, const V &inv_m)
-        __attribute__((always_inline)) {
-        const V N = (free_less_X_left + X_right) * inv_m;
+    V last_free_less_X_left = zero;
+    V last_inv_m = zero;
+    const auto add_sums = [&](const double *row) __attribute__((always_inline)) {
+        const V N = (last_free_less_X_left + X_left) * last_inv_m;
         const V base_resistance = row[P::c_beta] + (N - row[P::u_beta]) * row[P::tan_phi];
-        // Each lane's terms of its own equation, picked bit for bit (x - 0 is x, also for
-        // x = -0).
+        // Each lane's terms of its own equation, picked bit for bit (x - 0 is x, also for x = -0).
         const V weight_R = moment ? row[P::R] - zero : row[P::cos_a] - zero;
         const V add_R = moment ? row[P::fos_moment] - zero : row[P::minus_fos_horizontal] - zero;
         const V weight_D = moment ? row[P::minus_normal_arm] - zero : row[P::sin_a] - zero;
@@ -568,14 +596,11 @@ template <int W, IntersliceScheme scheme>
         resisting += base_resistance * weight_R + add_R;
         driving += add_D + N * weight_D;
     };
-    V last_free_less_X_left = zero;
-    V last_inv_m = zero;
     const double *row = p.rows.data();
     for (std::size_t i = 0; i < n; ++i, row += P::column_count) {
         const V lf = v_lambda * row[P::f_right];
         const V m_alpha = row[P::cos_a] + row[P::sin_tan] * inv_F;
-        const V m_alpha_size = reinterpret_cast<V>(reinterpret_cast<VMask>(m_alpha) & no_sign);
-        least_m_alpha = m_alpha_size < least_m_alpha ? m_alpha_size : least_m_alpha;
+        keep_least(least_m_alpha, reinterpret_cast<VMask>(m_alpha) & no_sign);
         const V inv_m = one / m_alpha;
         const V free = row[P::vertical] - row[P::cohesion_pore] * inv_F;
         const V per_N = row[P::tan_cos] * inv_F - row[P::sin_a];
@@ -587,26 +612,25 @@ template <int W, IntersliceScheme scheme>
         V X_right;
         if constexpr (scheme == IntersliceScheme::SolvedFarShear) {
             const V M = one - slope * lf;
-            const V M_size = reinterpret_cast<V>(reinterpret_cast<VMask>(M) & no_sign);
-            least_M = M_size < least_M ? M_size : least_M;
+            keep_least(least_M, reinterpret_cast<VMask>(M) & no_sign);
             X_right = (lf / M) * E0;
             E_right = E0 + slope * X_right;
         } else {
             X_right = lf * E_right;
         }
         if (i > 0)
-            add_sums(row - P::column_count, last_free_less_X_left, X_left, last_inv_m);
+            add_sums(row - P::column_count);
         last_free_less_X_left = free_less_X_left;
         last_inv_m = inv_m;
         E_left = E_right;
         X_left = X_right;
     }
     if (n > 0)
-        add_sums(row - P::column_count, last_free_less_X_left, X_left, last_inv_m);
-    const VMask near_zero = least_m_alpha < tiny;
+        add_sums(row - P::column_count);
+    const VMask near_zero = least_m_alpha < tiny_bits;
     VMask singular = {};
     if constexpr (scheme == IntersliceScheme::SolvedFarShear)
-        singular = ~(least_M > tiny) | (X_left != X_left);
+        singular = ~(least_M > tiny_bits) | (X_left != X_left);
     // Read back through memory for the same reason.
     double resisting_of[W];
     double driving_of[W];
