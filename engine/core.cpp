@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <limits>
 #include <stdexcept>
@@ -172,24 +173,26 @@ void require_circular(const std::vector<Slice> &slices, const char *method_words
 
 namespace {
 
-// x - x is 0 for a finite x and NaN for an infinite or NaN one, so a sum of them is 0 exactly when every field is
-// finite: a pass without a branch per field, which every solve and every trial circle pays for each slice. The
-// fields from the weight to the reinforcement arm lie in a row, and are summed four apart so that the sums are
-// short and the compiler may take them two or four to a register.
+// A double is finite exactly when its exponent bits are not all ones, that is when (bits & exponent) + one unit of
+// the exponent does not reach the sign bit. The fields from the weight to the reinforcement arm lie in a row, and
+// so do the two extra forces: the check is a few integer operations over each, without a branch per field, which
+// the compiler may take two or four to a register; every solve and every trial circle pays it for each slice.
 constexpr std::size_t kRowFields = 26;
 static_assert(offsetof(Slice, reinforcement_arm) == offsetof(Slice, weight) + (kRowFields - 1) * sizeof(double),
               "the fields from weight to reinforcement_arm lie in a row");
+static_assert(offsetof(Slice, extra_horizontal_force) == offsetof(Slice, extra_vertical_force) + sizeof(double),
+              "the extra forces lie in a row");
 
 bool every_field_finite(const Slice &s) {
-    double row[kRowFields];
-    std::memcpy(row, &s.weight, sizeof row);
-    double lanes[4] = {0.0, 0.0, 0.0, 0.0};
-    for (std::size_t k = 0; k + 4 <= kRowFields; k += 4)
-        for (std::size_t j = 0; j < 4; ++j)
-            lanes[j] += row[k + j] - row[k + j];
-    const double rest = (row[24] - row[24]) + (row[25] - row[25]) + (s.extra_vertical_force - s.extra_vertical_force) +
-                        (s.extra_horizontal_force - s.extra_horizontal_force);
-    return (lanes[0] + lanes[1]) + (lanes[2] + lanes[3]) + rest == 0.0;
+    std::uint64_t bits[kRowFields + 2];
+    std::memcpy(bits, &s.weight, kRowFields * sizeof(double));
+    std::memcpy(bits + kRowFields, &s.extra_vertical_force, 2 * sizeof(double));
+    constexpr std::uint64_t exponent = 0x7ff0000000000000ULL;
+    constexpr std::uint64_t exponent_unit = 0x0010000000000000ULL;
+    std::uint64_t reached = 0;
+    for (const std::uint64_t b : bits)
+        reached |= (b & exponent) + exponent_unit;
+    return (reached >> 63) == 0;
 }
 
 } // namespace
