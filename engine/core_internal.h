@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -64,9 +65,66 @@ struct SliceTerms {
     double sin_tan = 0.0; // sin alpha tan phi' (m_alpha = cos alpha + sin_tan / F)
     double tan_cos = 0.0; // tan phi' cos alpha
     double cbu_cos = 0.0; // (c' beta - u beta tan phi') cos alpha
+    // The angles sin_a, cos_a and tan_phi were taken of, so that other sums over the same slices can take them
+    // from here (slice_trig_for).
+    double alpha = 0.0;
+    double phi = 0.0;
+};
+
+// The trigonometry of the angles a slice set repeats from one slice to the next (a load's, an anchor's, phi' within
+// one soil): each function of each angle is taken again only where the angle differs, bit for bit, from the one
+// it was last taken of, which gives the same values as taking it every time.
+class RepeatedAngles {
+public:
+    // sin and cos of a load's angle.
+    std::pair<double, double> load(double angle) { return load_.of(angle); }
+    // sin and cos of an anchor's angle.
+    std::pair<double, double> anchor(double angle) { return anchor_.of(angle); }
+    // cos of an anchor's angle with the factor of safety.
+    double anchor_fos_cos(double angle) { return anchor_fos_.of(angle).second; }
+    double tan_phi(double phi) {
+        if (!tan_known_ || !same_bits(phi, tan_of_)) {
+            tan_of_ = phi;
+            tan_ = std::tan(phi);
+            tan_known_ = true;
+        }
+        return tan_;
+    }
+
+private:
+    static bool same_bits(double a, double b) {
+        std::uint64_t x = 0;
+        std::uint64_t y = 0;
+        std::memcpy(&x, &a, sizeof x);
+        std::memcpy(&y, &b, sizeof y);
+        return x == y;
+    }
+    struct SinCos {
+        bool known = false;
+        double angle = 0.0;
+        double sin = 0.0;
+        double cos = 0.0;
+        std::pair<double, double> of(double a) {
+            if (!known || !same_bits(a, angle)) {
+                angle = a;
+                sin = std::sin(a);
+                cos = std::cos(a);
+                known = true;
+            }
+            return {sin, cos};
+        }
+    };
+    SinCos load_;
+    SinCos anchor_;
+    SinCos anchor_fos_;
+    bool tan_known_ = false;
+    double tan_of_ = 0.0;
+    double tan_ = 0.0;
 };
 
 SliceTerms slice_terms(const Slice &slice, double kh, double kv);
+// slice_terms of the slices of one set in turn, with the trigonometry of their repeated angles in `angles`.
+SliceTerms slice_terms(const Slice &slice, double kh, double kv, RepeatedAngles &angles);
 
 [[noreturn]] void throw_m_alpha_near_zero();
 
@@ -114,10 +172,15 @@ struct PreparedSlices {
         column_count
     };
     std::vector<double> columns;
+    // The same values slice by slice, each slice's row in the Column order: the passes read a slice's values from one
+    // pointer, which leaves the registers to the evaluations.
+    std::vector<double> rows;
     // The columns again, each value twice in a row, for the pass that runs the moment and the force equation side
-    // by side; the last four hold the moment's value first and the force's second (the Pair order).
+    // by side; the last four hold the moment's value first and the force's second (the Pair order). Only processors
+    // without the wide registers take that pass: the first one to take it on a set builds them (pairs_ready).
     enum Pair { pair_moment_R = column_count, pair_moment_add_R, pair_moment_D, pair_moment_add_D, pair_count };
-    std::vector<double> pairs;
+    mutable std::vector<double> pairs;
+    mutable bool pairs_ready = false;
     // The outcomes of the damped iterations run on this set, one per equation, lambda and start: the search asks
     // for the same iteration more than once (a walk over lambdas another phase has solved from the same seeds, a
     // scan over points scanned before). An open table whose entries count only in the current generation;
@@ -142,6 +205,7 @@ struct PreparedSlices {
 
     std::size_t size() const { return terms.size(); }
     const double *column(Column c) const { return columns.data() + static_cast<std::size_t>(c) * size(); }
+    const double *row(std::size_t i) const { return rows.data() + i * column_count; }
     const double *pair(int c) const { return pairs.data() + static_cast<std::size_t>(c) * 2 * size(); }
 };
 
@@ -165,6 +229,11 @@ public:
 private:
     PreparedSlices *prepared_;
 };
+
+// The terms of the set the innermost solve on this thread prepared, where it prepared them from slices whose base
+// angles and phi' are these ones, bit for bit: their sin_a, cos_a and tan_phi are then these slices' own, and a sum
+// over the same slices within the solve need not take them again. Null where there is no such set.
+const SliceTerms *slice_trig_for(const std::vector<Slice> &slices);
 
 // The interslice recursion into prepared.E, prepared.X and the base normal forces at those shears into
 // prepared.N.

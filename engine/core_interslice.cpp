@@ -28,8 +28,9 @@ void prepare_slices_into(PreparedSlices &prepared, const std::vector<Slice> &sli
     for (const Slice &s : slices)
         total_width += s.width;
     double cumulative = 0.0;
+    RepeatedAngles angles;
     for (std::size_t i = 0; i < n; ++i) {
-        SliceTerms t = slice_terms(slices[i], kh, kv);
+        SliceTerms t = slice_terms(slices[i], kh, kv, angles);
         cumulative += slices[i].width;
         // The function is read at each slice's right boundary, never at x = 0.
         const double x_f =
@@ -38,36 +39,23 @@ void prepare_slices_into(PreparedSlices &prepared, const std::vector<Slice> &sli
         prepared.terms.push_back(t);
     }
     prepared.columns.resize(PreparedSlices::column_count * n);
+    prepared.rows.resize(PreparedSlices::column_count * n);
     double *const column = prepared.columns.data();
+    double *const row = prepared.rows.data();
     for (std::size_t i = 0; i < n; ++i) {
         const SliceTerms &t = prepared.terms[i];
         const double values[PreparedSlices::column_count] = {
             t.cos_a,   t.sin_tan,    t.tan_cos,        t.sin_a,       t.vertical,       t.cohesion_pore,
             t.cbu_cos, t.horizontal, t.fos_horizontal, t.f_right,     t.c_beta,         t.u_beta,
             t.tan_phi, t.R,          t.fos_moment,     -t.normal_arm, t.moment_driving, -t.fos_horizontal};
-        for (int c = 0; c < PreparedSlices::column_count; ++c)
+        for (int c = 0; c < PreparedSlices::column_count; ++c) {
             column[c * n + i] = values[c];
+            row[i * PreparedSlices::column_count + c] = values[c];
+        }
     }
     prepared.remembered_count = 0;
     prepared.remembered_next = 0;
-    prepared.pairs.resize(PreparedSlices::pair_count * 2 * n);
-    double *const pair = prepared.pairs.data();
-    for (std::size_t i = 0; i < n; ++i) {
-        const SliceTerms &t = prepared.terms[i];
-        for (std::size_t c = 0; c < PreparedSlices::column_count; ++c) {
-            pair[(c * n + i) * 2] = column[c * n + i];
-            pair[(c * n + i) * 2 + 1] = column[c * n + i];
-        }
-        const double both[][2] = {{t.R, t.cos_a},
-                                  {t.fos_moment, -t.fos_horizontal},
-                                  {-t.normal_arm, t.sin_a},
-                                  {t.moment_driving, t.horizontal}};
-        for (std::size_t k = 0; k < 4; ++k) {
-            const std::size_t c = PreparedSlices::column_count + k;
-            pair[(c * n + i) * 2] = both[k][0];
-            pair[(c * n + i) * 2 + 1] = both[k][1];
-        }
-    }
+    prepared.pairs_ready = false;
     prepared.E.assign(n + 1, 0.0);
     prepared.X.assign(n + 1, 0.0);
     prepared.seeds.assign(n + 1, 0.0);
@@ -105,6 +93,22 @@ ScratchSlices::ScratchSlices(const std::vector<Slice> &slices, const std::functi
 
 ScratchSlices::~ScratchSlices() {
     --scratch_pool().depth;
+}
+
+const SliceTerms *slice_trig_for(const std::vector<Slice> &slices) {
+    const ScratchPool &pool = scratch_pool();
+    if (pool.depth == 0)
+        return nullptr;
+    const PreparedSlices &set = *pool.sets[pool.depth - 1];
+    if (set.terms.size() != slices.size())
+        return nullptr;
+    for (std::size_t i = 0; i < slices.size(); ++i) {
+        const SliceTerms &t = set.terms[i];
+        if (std::memcmp(&t.alpha, &slices[i].alpha, sizeof t.alpha) != 0 ||
+            std::memcmp(&t.phi, &slices[i].phi, sizeof t.phi) != 0)
+            return nullptr;
+    }
+    return set.terms.data();
 }
 
 namespace {
@@ -241,6 +245,8 @@ LineOfThrust line_of_thrust(const std::vector<Slice> &slices, double F, double l
 
 namespace {
 
+// How a pass's sums of one evaluation came out: usable, refused for an m_alpha near zero, or to be taken again by
+// the evaluation alone (lane_sides, and the stored recursion where lane_sides leaves it there).
 enum class PassStatus { ok, m_alpha_near_zero, needs_recursion };
 
 // The per-slice terms every equilibrium pass reads, one column each (by `column`) or two slices' worth
@@ -250,9 +256,10 @@ struct SliceTermColumns {
         *f_right, *c_beta, *u_beta, *tan_phi;
 };
 
-template <class Index>
-SliceTermColumns slice_term_columns(const PreparedSlices &p, const double *(PreparedSlices::*get)(Index) const) {
-    const auto at = [&](PreparedSlices::Column c) { return (p.*get)(c); };
+// The columns from `base`, one every `stride` doubles in the Column order (PreparedSlices::pairs with twice the
+// slice count).
+SliceTermColumns slice_term_columns(const double *base, std::size_t stride) {
+    const auto at = [&](PreparedSlices::Column c) { return base + static_cast<std::size_t>(c) * stride; };
     return {at(PreparedSlices::cos_a),   at(PreparedSlices::sin_tan),    at(PreparedSlices::tan_cos),
             at(PreparedSlices::sin_a),   at(PreparedSlices::vertical),   at(PreparedSlices::cohesion_pore),
             at(PreparedSlices::cbu_cos), at(PreparedSlices::horizontal), at(PreparedSlices::fos_horizontal),
@@ -260,80 +267,110 @@ SliceTermColumns slice_term_columns(const PreparedSlices &p, const double *(Prep
             at(PreparedSlices::tan_phi)};
 }
 
-// The equilibrium sums of L evaluations (each its own F and equation, one lambda) in one left-to-right pass that
-// keeps no forces: the pass every F iteration makes. Each evaluation does the operations of the recursion and
-// the sums below in their order, so that it gives their values to the last bit; the evaluations run side by
-// side because the pass is one long chain from slice to slice, which one evaluation leaves mostly idle. A slice
-// whose 1 - slope lf is near zero is left to the stored recursion (needs_recursion).
-template <IntersliceScheme scheme, int L>
-void lane_sides(const PreparedSlices &p, const double *F, const Mode *mode, double lambda, double m_alpha_floor,
-                Sides *sides, PassStatus *status) {
+// The equilibrium sums of one evaluation (F, lambda, its equation) in one left-to-right pass that keeps no forces:
+// the pass every F iteration makes. It does the operations of the recursion and the sums below in their order, so
+// that it gives their values to the last bit. A slice whose 1 - slope lf is near zero is left to the stored
+// recursion (needs_recursion). The equation and whether m_alpha has a floor are template arguments, so that the
+// loop holds only the columns it reads and takes no branch: the pass is one long chain from slice to slice, and
+// anything beside the chain that does not fit in its shadow adds to its time.
+// The bits of |x| as an integer: for numbers of one sign the integers are in the numbers' order, and the flags
+// of a pass are taken from them with integer operations, which leave the floating-point adders to the sums.
+inline std::uint64_t magnitude_bits(double x) {
+    std::uint64_t bits = 0;
+    std::memcpy(&bits, &x, sizeof bits);
+    return bits & 0x7fffffffffffffffULL;
+}
+constexpr std::uint64_t kTinyBits = 0x3e112e0be826d695ULL; // 1e-9
+constexpr std::uint64_t kInfinityBits = 0x7ff0000000000000ULL;
+#if defined(__GNUC__)
+static_assert(__builtin_bit_cast(std::uint64_t, 1e-9) == kTinyBits, "the bits of 1e-9");
+static_assert(__builtin_bit_cast(std::uint64_t, std::numeric_limits<double>::infinity()) == kInfinityBits,
+              "the bits of infinity");
+#endif
+
+template <IntersliceScheme scheme, bool moment, bool floored>
+void lane_sides_of(const PreparedSlices &p, double F, double lambda, double m_alpha_floor, Sides &sides,
+                   PassStatus &status) {
+    using P = PreparedSlices;
     const std::size_t n = p.size();
-    const auto [cos_a, sin_tan, tan_cos, sin_a, vertical, cohesion_pore, cbu_cos, horizontal, fos_horizontal, f_right,
-                c_beta, u_beta, tan_phi] = slice_term_columns(p, &PreparedSlices::column);
-    double inv_F[L];
-    double E_left[L];
-    double X_left[L];
-    double resisting[L];
-    double driving[L];
-    bool near_zero[L];
-    bool singular[L];
     // resisting += base resistance x weight_R + add_R; driving += add_D + N x weight_D.
-    const double *weight_R[L];
-    const double *add_R[L];
-    const double *weight_D[L];
-    const double *add_D[L];
-    for (int l = 0; l < L; ++l) {
-        inv_F[l] = 1.0 / F[l];
-        E_left[l] = 0.0;
-        X_left[l] = 0.0;
-        resisting[l] = 0.0;
-        driving[l] = 0.0;
-        near_zero[l] = false;
-        singular[l] = false;
-        const bool moment = mode[l] == Mode::moment;
-        weight_R[l] = p.column(moment ? PreparedSlices::R : PreparedSlices::cos_a);
-        add_R[l] = p.column(moment ? PreparedSlices::fos_moment : PreparedSlices::minus_fos_horizontal);
-        weight_D[l] = p.column(moment ? PreparedSlices::minus_normal_arm : PreparedSlices::sin_a);
-        add_D[l] = p.column(moment ? PreparedSlices::moment_driving : PreparedSlices::horizontal);
-    }
-    for (std::size_t i = 0; i < n; ++i) {
-        const double lf = lambda * f_right[i];
-        for (int l = 0; l < L; ++l) {
-            double m_alpha = cos_a[i] + sin_tan[i] * inv_F[l];
-            if (m_alpha_floor > 0.0 && std::fabs(m_alpha) < m_alpha_floor)
+    constexpr P::Column weight_R = moment ? P::R : P::cos_a;
+    constexpr P::Column add_R = moment ? P::fos_moment : P::minus_fos_horizontal;
+    constexpr P::Column weight_D = moment ? P::minus_normal_arm : P::sin_a;
+    constexpr P::Column add_D = moment ? P::moment_driving : P::horizontal;
+    const double inv_F = 1.0 / F;
+    double E_left = 0.0;
+    double X_left = 0.0;
+    double resisting = 0.0;
+    double driving = 0.0;
+    bool near_zero = false;
+    bool singular = false;
+    // A slice's sums are taken after the next slice's step along the chain, as in lane_pass.
+    const auto add_sums = [&](const double *row, double free_less_X_left, double X_right, double inv_m) {
+        const double N = (free_less_X_left + X_right) * inv_m;
+        const double base_resistance = row[P::c_beta] + (N - row[P::u_beta]) * row[P::tan_phi];
+        resisting += base_resistance * row[weight_R] + row[add_R];
+        driving += row[add_D] + N * row[weight_D];
+    };
+    double last_free_less_X_left = 0.0;
+    double last_inv_m = 0.0;
+    const double *row = p.rows.data();
+    for (std::size_t i = 0; i < n; ++i, row += P::column_count) {
+        const double lf = lambda * row[P::f_right];
+        double m_alpha = row[P::cos_a] + row[P::sin_tan] * inv_F;
+        if constexpr (floored) {
+            // The floor takes the sign bit of m_alpha, so that a -0 is floored to -floor.
+            if (std::fabs(m_alpha) < m_alpha_floor)
                 m_alpha = std::signbit(m_alpha) ? -m_alpha_floor : m_alpha_floor;
-            near_zero[l] = near_zero[l] || std::fabs(m_alpha) < 1e-9;
-            const double inv_m = 1.0 / m_alpha;
-            const double free = vertical[i] - cohesion_pore[i] * inv_F[l];
-            const double per_N = tan_cos[i] * inv_F[l] - sin_a[i];
-            const double fixed = cbu_cos[i] * inv_F[l] - horizontal[i] - fos_horizontal[i] * inv_F[l];
-            const double slope = per_N * inv_m;
-            const double E0 = E_left[l] + slope * (free - X_left[l]) + fixed;
-            double E_right = E0;
-            double X_right = 0.0;
-            if constexpr (scheme == IntersliceScheme::SolvedFarShear) {
-                const double M = 1.0 - slope * lf;
-                singular[l] = singular[l] || !(std::fabs(M) > 1e-9);
-                X_right = (lf / M) * E0;
-                E_right = E0 + slope * X_right;
-            } else {
-                X_right = lf * E_right;
-            }
-            const double N = (free - X_left[l] + X_right) * inv_m;
-            const double base_resistance = c_beta[i] + (N - u_beta[i]) * tan_phi[i];
-            resisting[l] += base_resistance * weight_R[l][i] + add_R[l][i];
-            driving[l] += add_D[l][i] + N * weight_D[l][i];
-            E_left[l] = E_right;
-            X_left[l] = X_right;
         }
+        near_zero |= magnitude_bits(m_alpha) < kTinyBits;
+        const double inv_m = 1.0 / m_alpha;
+        const double free = row[P::vertical] - row[P::cohesion_pore] * inv_F;
+        const double per_N = row[P::tan_cos] * inv_F - row[P::sin_a];
+        const double fixed = row[P::cbu_cos] * inv_F - row[P::horizontal] - row[P::fos_horizontal] * inv_F;
+        const double slope = per_N * inv_m;
+        const double free_less_X_left = free - X_left;
+        const double E0 = E_left + slope * free_less_X_left + fixed;
+        double E_right = E0;
+        double X_right = 0.0;
+        if constexpr (scheme == IntersliceScheme::SolvedFarShear) {
+            const double M = 1.0 - slope * lf;
+            const std::uint64_t M_size = magnitude_bits(M);
+            singular |= (M_size <= kTinyBits) | (M_size > kInfinityBits); // not above 1e-9, or NaN
+            X_right = (lf / M) * E0;
+            E_right = E0 + slope * X_right;
+        } else {
+            X_right = lf * E_right;
+        }
+        if (i > 0)
+            add_sums(row - P::column_count, last_free_less_X_left, X_left, last_inv_m);
+        last_free_less_X_left = free_less_X_left;
+        last_inv_m = inv_m;
+        E_left = E_right;
+        X_left = X_right;
     }
-    for (int l = 0; l < L; ++l) {
-        sides[l].resisting = resisting[l];
-        sides[l].driving = driving[l];
-        status[l] = near_zero[l]  ? PassStatus::m_alpha_near_zero
-                    : singular[l] ? PassStatus::needs_recursion
-                                  : PassStatus::ok;
+    if (n > 0)
+        add_sums(row - P::column_count, last_free_less_X_left, X_left, last_inv_m);
+    sides.resisting = resisting;
+    sides.driving = driving;
+    status = near_zero ? PassStatus::m_alpha_near_zero : singular ? PassStatus::needs_recursion : PassStatus::ok;
+}
+
+// lane_sides_of for the evaluation's equation and floor (none where it is not positive).
+template <IntersliceScheme scheme>
+void lane_sides(const PreparedSlices &p, double F, Mode mode, double lambda, double m_alpha_floor, Sides &sides,
+                PassStatus &status) {
+    const bool floored = m_alpha_floor > 0.0;
+    if (mode == Mode::moment) {
+        if (floored)
+            lane_sides_of<scheme, true, true>(p, F, lambda, m_alpha_floor, sides, status);
+        else
+            lane_sides_of<scheme, true, false>(p, F, lambda, m_alpha_floor, sides, status);
+    } else {
+        if (floored)
+            lane_sides_of<scheme, false, true>(p, F, lambda, m_alpha_floor, sides, status);
+        else
+            lane_sides_of<scheme, false, false>(p, F, lambda, m_alpha_floor, sides, status);
     }
 }
 
@@ -371,7 +408,7 @@ void chain_sides(const PreparedSlices &p, const double *F, const double *lambda,
                  Sides *sides, PassStatus *status) {
     const std::size_t n = p.size();
     const auto [cos_a, sin_tan, tan_cos, sin_a, vertical, cohesion_pore, cbu_cos, horizontal, fos_horizontal, f_right,
-                c_beta, u_beta, tan_phi] = slice_term_columns(p, &PreparedSlices::pair);
+                c_beta, u_beta, tan_phi] = slice_term_columns(p.pairs.data(), 2 * p.size());
     const auto at = [](const double *values, std::size_t i) {
         Pair v;
         __builtin_memcpy(&v, values + 2 * i, sizeof v);
@@ -437,6 +474,33 @@ void chain_sides(const PreparedSlices &p, const double *F, const double *lambda,
     }
 }
 
+// Builds the set's pairs where they are not yet built for its current preparation.
+void build_pairs(const PreparedSlices &p) {
+    if (p.pairs_ready)
+        return;
+    const std::size_t n = p.size();
+    p.pairs.resize(PreparedSlices::pair_count * 2 * n);
+    double *const pair = p.pairs.data();
+    const double *const column = p.columns.data();
+    for (std::size_t i = 0; i < n; ++i) {
+        const SliceTerms &t = p.terms[i];
+        for (std::size_t c = 0; c < PreparedSlices::column_count; ++c) {
+            pair[(c * n + i) * 2] = column[c * n + i];
+            pair[(c * n + i) * 2 + 1] = column[c * n + i];
+        }
+        const double both[][2] = {{t.R, t.cos_a},
+                                  {t.fos_moment, -t.fos_horizontal},
+                                  {-t.normal_arm, t.sin_a},
+                                  {t.moment_driving, t.horizontal}};
+        for (std::size_t k = 0; k < 4; ++k) {
+            const std::size_t c = PreparedSlices::column_count + k;
+            pair[(c * n + i) * 2] = both[k][0];
+            pair[(c * n + i) * 2 + 1] = both[k][1];
+        }
+    }
+    p.pairs_ready = true;
+}
+
 // The modes of the two evaluations that run_lanes couples into one pass slot.
 struct PairWeights {
     Mode first;
@@ -470,76 +534,118 @@ template <int W, IntersliceScheme scheme>
     typedef typename Register<W>::Values V;
     typedef typename Register<W>::Mask VMask;
     const std::size_t n = p.size();
-    V zero;
-    V one;
-    V tiny;
-    VMask no_sign;
-    V v_F;
-    V v_lambda;
-    VMask moment; // all ones in the lanes of the moment equation
+    // The lanes' values laid out in memory and loaded whole: setting a register lane by lane costs a pass more than
+    // a slice of its loop does.
+    double F_of[W];
+    double lambda_of[W];
+    long long moment_of[W];
     for (int j = 0; j < W; ++j) {
         // Lanes past the count repeat the first evaluation; their sums are not read.
         const int l = j < count ? j : 0;
-        zero[j] = 0.0;
-        one[j] = 1.0;
-        tiny[j] = 1e-9;
-        no_sign[j] = 0x7fffffffffffffffLL;
-        v_F[j] = F[l];
-        v_lambda[j] = lambda[l];
-        moment[j] = mode[l] == Mode::moment ? -1LL : 0LL;
+        F_of[j] = F[l];
+        lambda_of[j] = lambda[l];
+        moment_of[j] = mode[l] == Mode::moment ? -1LL : 0LL;
     }
+    V v_F;
+    V v_lambda;
+    VMask moment; // all ones in the lanes of the moment equation
+    __builtin_memcpy(&v_F, F_of, sizeof v_F);
+    __builtin_memcpy(&v_lambda, lambda_of, sizeof v_lambda);
+    __builtin_memcpy(&moment, moment_of, sizeof moment);
+    const V zero = {};
+    const V one = zero + 1.0;
+    const VMask tiny_bits = VMask{} + static_cast<long long>(kTinyBits);
+    const VMask no_sign = VMask{} + 0x7fffffffffffffffLL;
     const V inv_F = one / v_F;
-    const auto [cos_a, sin_tan, tan_cos, sin_a, vertical, cohesion_pore, cbu_cos, horizontal, fos_horizontal, f_right,
-                c_beta, u_beta, tan_phi] = slice_term_columns(p, &PreparedSlices::column);
-    const double *const R = p.column(PreparedSlices::R);
-    const double *const fos_moment = p.column(PreparedSlices::fos_moment);
-    const double *const minus_normal_arm = p.column(PreparedSlices::minus_normal_arm);
-    const double *const moment_driving = p.column(PreparedSlices::moment_driving);
-    const double *const minus_fos_horizontal = p.column(PreparedSlices::minus_fos_horizontal);
+    using P = PreparedSlices;
     V E_left = zero;
     V X_left = zero;
     V resisting = zero;
     V driving = zero;
-    VMask near_zero = {};
-    VMask singular = {};
-    for (std::size_t i = 0; i < n; ++i) {
-        const V lf = v_lambda * f_right[i];
-        const V m_alpha = cos_a[i] + sin_tan[i] * inv_F;
-        near_zero |= reinterpret_cast<V>(reinterpret_cast<VMask>(m_alpha) & no_sign) < tiny;
+    // The least |m_alpha| and |1 - slope lf| met, as the bits of lane_sides' flags (magnitude_bits): the flags are
+    // whether they fall below 1e-9, which a minimum tells in one operation a slice. A NaN's bits are above any
+    // number's, so a NaN is passed over as a comparison would pass it; a NaN 1 - slope lf, which lane_sides counts
+    // as near zero, makes every shear after it NaN, so a lane whose last shear is NaN is left to be taken alone,
+    // where lane_sides tells.
+    VMask least_m_alpha = reinterpret_cast<VMask>(one);
+    VMask least_M = reinterpret_cast<VMask>(one);
+    const auto keep_least = [](VMask & least, const VMask &size) __attribute__((always_inline)) {
+        if constexpr (W == 8) {
+            least = size < least ? size : least;
+        } else {
+            // Without the wide registers' integer minimum the floating-point one takes fewer operations; on
+            // numbers of one sign it picks the same one.
+            const V a = reinterpret_cast<V>(size);
+            const V b = reinterpret_cast<V>(least);
+            least = reinterpret_cast<VMask>(a < b ? a : b);
+        }
+    };
+    // A slice's sums are taken after the next slice's step along the chain, so that the processor, which runs the
+    // oldest work that is ready first, runs the chain's step first where both wait on the same shear: the chain is
+    // what the pass's time is. The sums still come in slice order.
+    V last_free_less_X_left = zero;
+    V last_inv_m = zero;
+    const auto add_sums = [&](const double *row) __attribute__((always_inline)) {
+        const V N = (last_free_less_X_left + X_left) * last_inv_m;
+        const V base_resistance = row[P::c_beta] + (N - row[P::u_beta]) * row[P::tan_phi];
+        // Each lane's terms of its own equation, picked bit for bit (x - 0 is x, also for x = -0).
+        const V weight_R = moment ? row[P::R] - zero : row[P::cos_a] - zero;
+        const V add_R = moment ? row[P::fos_moment] - zero : row[P::minus_fos_horizontal] - zero;
+        const V weight_D = moment ? row[P::minus_normal_arm] - zero : row[P::sin_a] - zero;
+        const V add_D = moment ? row[P::moment_driving] - zero : row[P::horizontal] - zero;
+        resisting += base_resistance * weight_R + add_R;
+        driving += add_D + N * weight_D;
+    };
+    const double *row = p.rows.data();
+    for (std::size_t i = 0; i < n; ++i, row += P::column_count) {
+        const V lf = v_lambda * row[P::f_right];
+        const V m_alpha = row[P::cos_a] + row[P::sin_tan] * inv_F;
+        keep_least(least_m_alpha, reinterpret_cast<VMask>(m_alpha) & no_sign);
         const V inv_m = one / m_alpha;
-        const V free = vertical[i] - cohesion_pore[i] * inv_F;
-        const V per_N = tan_cos[i] * inv_F - sin_a[i];
-        const V fixed = cbu_cos[i] * inv_F - horizontal[i] - fos_horizontal[i] * inv_F;
+        const V free = row[P::vertical] - row[P::cohesion_pore] * inv_F;
+        const V per_N = row[P::tan_cos] * inv_F - row[P::sin_a];
+        const V fixed = row[P::cbu_cos] * inv_F - row[P::horizontal] - row[P::fos_horizontal] * inv_F;
         const V slope = per_N * inv_m;
-        const V E0 = E_left + slope * (free - X_left) + fixed;
+        const V free_less_X_left = free - X_left;
+        const V E0 = E_left + slope * free_less_X_left + fixed;
         V E_right = E0;
         V X_right;
         if constexpr (scheme == IntersliceScheme::SolvedFarShear) {
             const V M = one - slope * lf;
-            singular |= ~(reinterpret_cast<V>(reinterpret_cast<VMask>(M) & no_sign) > tiny);
+            keep_least(least_M, reinterpret_cast<VMask>(M) & no_sign);
             X_right = (lf / M) * E0;
             E_right = E0 + slope * X_right;
         } else {
             X_right = lf * E_right;
         }
-        const V N = (free - X_left + X_right) * inv_m;
-        const V base_resistance = c_beta[i] + (N - u_beta[i]) * tan_phi[i];
-        // Each lane's terms of its own equation, picked bit for bit (x - 0 is x, also for x = -0).
-        const V weight_R = moment ? R[i] - zero : cos_a[i] - zero;
-        const V add_R = moment ? fos_moment[i] - zero : minus_fos_horizontal[i] - zero;
-        const V weight_D = moment ? minus_normal_arm[i] - zero : sin_a[i] - zero;
-        const V add_D = moment ? moment_driving[i] - zero : horizontal[i] - zero;
-        resisting += base_resistance * weight_R + add_R;
-        driving += add_D + N * weight_D;
+        if (i > 0)
+            add_sums(row - P::column_count);
+        last_free_less_X_left = free_less_X_left;
+        last_inv_m = inv_m;
         E_left = E_right;
         X_left = X_right;
     }
+    if (n > 0)
+        add_sums(row - P::column_count);
+    const VMask near_zero = least_m_alpha < tiny_bits;
+    VMask singular = {};
+    if constexpr (scheme == IntersliceScheme::SolvedFarShear)
+        singular = ~(least_M > tiny_bits) | (X_left != X_left);
+    // Read back through memory for the same reason.
+    double resisting_of[W];
+    double driving_of[W];
+    long long near_zero_of[W];
+    long long singular_of[W];
+    __builtin_memcpy(resisting_of, &resisting, sizeof resisting);
+    __builtin_memcpy(driving_of, &driving, sizeof driving);
+    __builtin_memcpy(near_zero_of, &near_zero, sizeof near_zero);
+    __builtin_memcpy(singular_of, &singular, sizeof singular);
     for (int e = 0; e < count; ++e) {
-        sides[e].resisting = resisting[e];
-        sides[e].driving = driving[e];
-        status[e] = near_zero[e]  ? PassStatus::m_alpha_near_zero
-                    : singular[e] ? PassStatus::needs_recursion
-                                  : PassStatus::ok;
+        sides[e].resisting = resisting_of[e];
+        sides[e].driving = driving_of[e];
+        status[e] = near_zero_of[e]  ? PassStatus::m_alpha_near_zero
+                    : singular_of[e] ? PassStatus::needs_recursion
+                                     : PassStatus::ok;
     }
 }
 
@@ -578,7 +684,7 @@ template <IntersliceScheme scheme>
 void pass_for(const PreparedSlices &p, int count, const double *F, const double *lambda, const Mode *mode, Sides *sides,
               PassStatus *status) {
     if (count == 1) {
-        lane_sides<scheme, 1>(p, F, mode, lambda[0], 0.0, sides, status);
+        lane_sides<scheme>(p, F[0], mode[0], lambda[0], 0.0, sides[0], status[0]);
         return;
     }
 #if defined(__x86_64__) || defined(__i386__)
@@ -596,6 +702,7 @@ void pass_for(const PreparedSlices &p, int count, const double *F, const double 
         return;
     }
 #endif
+    build_pairs(p);
     for (int first = 0; first < count;) {
         const int left = count - first;
         PairColumns columns[2];
@@ -608,7 +715,7 @@ void pass_for(const PreparedSlices &p, int count, const double *F, const double 
             chain_sides<scheme, 1>(p, F + first, lambda + first, columns, sides + first, status + first);
             first += 2;
         } else {
-            lane_sides<scheme, 1>(p, F + first, mode + first, lambda[first], 0.0, sides + first, status + first);
+            lane_sides<scheme>(p, F[first], mode[first], lambda[first], 0.0, sides[first], status[first]);
             first += 1;
         }
     }
@@ -676,20 +783,19 @@ bool sides_in_chains(const PreparedSlices &, const double *, const double *, con
 
 // lane_sides for the scheme; the seeded scheme only without seeds, where its trial shear is 0 and it is the
 // zero scheme. False where the scheme has no such pass.
-template <int L>
-bool sides_in_lanes(const PreparedSlices &p, const double *F, const Mode *mode, double lambda, IntersliceScheme scheme,
-                    const std::vector<double> *seeds, double m_alpha_floor, Sides *sides, PassStatus *status) {
+bool sides_in_lane(const PreparedSlices &p, double F, Mode mode, double lambda, IntersliceScheme scheme,
+                   const std::vector<double> *seeds, double m_alpha_floor, Sides &sides, PassStatus &status) {
     switch (scheme) {
     case IntersliceScheme::ZeroFarShear:
-        lane_sides<IntersliceScheme::ZeroFarShear, L>(p, F, mode, lambda, m_alpha_floor, sides, status);
+        lane_sides<IntersliceScheme::ZeroFarShear>(p, F, mode, lambda, m_alpha_floor, sides, status);
         return true;
     case IntersliceScheme::SeededFarShear:
         if (seeds)
             return false;
-        lane_sides<IntersliceScheme::ZeroFarShear, L>(p, F, mode, lambda, m_alpha_floor, sides, status);
+        lane_sides<IntersliceScheme::ZeroFarShear>(p, F, mode, lambda, m_alpha_floor, sides, status);
         return true;
     case IntersliceScheme::SolvedFarShear:
-        lane_sides<IntersliceScheme::SolvedFarShear, L>(p, F, mode, lambda, m_alpha_floor, sides, status);
+        lane_sides<IntersliceScheme::SolvedFarShear>(p, F, mode, lambda, m_alpha_floor, sides, status);
         return true;
     }
     return false;
@@ -748,7 +854,7 @@ Sides equilibrium_sides(const PreparedSlices &p, double F, double lambda, Mode m
         return Sides{};
     Sides sides;
     PassStatus status = PassStatus::ok;
-    if (sides_in_lanes<1>(p, &F, &mode, lambda, scheme, seeds, m_alpha_floor, &sides, &status)) {
+    if (sides_in_lane(p, F, mode, lambda, scheme, seeds, m_alpha_floor, sides, status)) {
         if (status == PassStatus::ok)
             return sides;
         if (status == PassStatus::m_alpha_near_zero)
@@ -1185,7 +1291,7 @@ void try_models(const PreparedSlices &p, DampedLane *const *lanes, int count, do
 void evaluate_lane(const PreparedSlices &p, const DampedLane &lane, IntersliceScheme scheme, double m_alpha_floor,
                    Sides &sides, PassStatus &status) {
     const double F = lane.point();
-    if (!sides_in_lanes<1>(p, &F, &lane.mode, lane.lambda, scheme, nullptr, m_alpha_floor, &sides, &status) ||
+    if (!sides_in_lane(p, F, lane.mode, lane.lambda, scheme, nullptr, m_alpha_floor, sides, status) ||
         status == PassStatus::needs_recursion) {
         try {
             sides = stored_sides(p, F, lane.lambda, lane.mode, scheme, nullptr, m_alpha_floor);
