@@ -282,14 +282,26 @@ struct DampedOutcome {
     double F = 0.0;
 };
 
+// One lambda and the starts of its two equations.
+struct DampedStarts {
+    double lambda;
+    double F_moment;
+    double F_force;
+};
+
 // The damped iterations of a walk over lambdas: both equations from F_start at lambdas[0], and at each next lambda
 // from the outcome at the one before, as long as the layered solver takes that outcome as it stands. Run beside
 // other iterations where their passes leave room, it goes on where the last chain from the same start on the same
 // set stopped, as far as their lambdas agree.
+// `ahead` lists evaluations wanted later (both equations from their starts), each independent of the others: they
+// ride where the chain leaves room, in their order, and what they have begun goes on at the next call that lists
+// them, or is taken up by a call that asks for one of them itself.
 struct DampedChain {
     const double *lambdas = nullptr;
     int count = 0;
     double F_start = 0.0;
+    const DampedStarts *ahead = nullptr;
+    int ahead_count = 0;
 };
 
 // The damped iterations of both equations at one lambda, run side by side; the same outcomes as running each
@@ -297,13 +309,6 @@ struct DampedChain {
 void damped_both(const PreparedSlices &prepared, double lambda, double F_moment, double F_force, double tolerance,
                  int max_iterations, double damping, IntersliceScheme scheme, double m_alpha_floor,
                  DampedOutcome &moment, DampedOutcome &force, const DampedChain *chain = nullptr);
-
-// One lambda and the starts of its two equations.
-struct DampedStarts {
-    double lambda;
-    double F_moment;
-    double F_force;
-};
 
 // Runs damped_both for each entry (up to eight) at once, all side by side, so that damped_both called with one of
 // them after it finds its outcomes ready. The chain, where given, goes along beside them in the room their passes

@@ -1390,15 +1390,182 @@ void begin_generation(const PreparedSlices &p) {
     }
 }
 
-// The wide passes (of the widest registers) that run_lanes takes for one round of `lanes` unfinished lanes: eight
-// to a call, in as many passes as they fill, an odd one left over alone.
-int wide_passes(int lanes, int width) {
-    int passes = 0;
-    for (; lanes > 0; lanes -= kPassMost) {
-        const int even = std::min(lanes, kPassMost) & ~1;
-        passes += (even + width - 1) / width;
+// The settings of an iteration as the remembered table keeps them, without its equation, lambda and start.
+Remembered settings_of(const PreparedSlices &p, double tolerance, int max_iterations, double damping,
+                       IntersliceScheme scheme, double m_alpha_floor) {
+    return {0.0,
+            0.0,
+            tolerance,
+            damping,
+            m_alpha_floor,
+            0.0,
+            max_iterations,
+            static_cast<int>(scheme),
+            0,
+            0,
+            p.remembered_generation};
+}
+
+bool same_settings(const Remembered &a, const Remembered &b) {
+    return a.generation == b.generation && a.tolerance == b.tolerance && a.damping == b.damping &&
+           a.m_alpha_floor == b.m_alpha_floor && a.max_iterations == b.max_iterations && a.scheme == b.scheme;
+}
+
+// The same equation at the same lambda from the same start: with the same settings, the same iterates.
+bool same_start(const DampedLane &a, const DampedLane &b) {
+    return a.mode == b.mode && a.lambda == b.lambda && a.F_start == b.F_start;
+}
+
+// The chain lanes of the last call on this thread that had a chain, kept so that the next call with a chain from
+// the same start on the same set (in the same generation, with the same settings) goes on from where they stopped,
+// as far as the two chains' lambdas agree.
+struct ChainProgress {
+    static constexpr int most_lambdas = 64;
+    const PreparedSlices *set = nullptr;
+    Remembered settings{}; // the start, the settings and the generation
+    int count = 0;
+    double lambdas[most_lambdas];
+    DampedLane lanes[2];
+
+    bool serves(const PreparedSlices &p, const Remembered &s) const { return set == &p && same_settings(settings, s); }
+
+    // The lanes for `chain`: those of the last chain where they are still on its way, new ones elsewhere.
+    DampedLane *take_up(const PreparedSlices &p, const DampedChain &chain, const Remembered &s) {
+        const bool same_start = serves(p, s) && settings.F_start == s.F_start;
+        for (int k = 0; k < 2; ++k) {
+            DampedLane &lane = lanes[k];
+            const int link = lane.chain_link;
+            const bool on_the_way = same_start && link >= 0 && link < chain.count &&
+                                    std::equal(chain.lambdas, chain.lambdas + link + 1, lambdas);
+            if (!on_the_way) {
+                lane.mode = k == 0 ? Mode::moment : Mode::force;
+                lane.restart(chain.lambdas[0], chain.F_start);
+                lane.chain_link = 0;
+            }
+        }
+        set = &p;
+        settings = s;
+        count = chain.count;
+        std::copy(chain.lambdas, chain.lambdas + chain.count, lambdas);
+        return lanes;
     }
-    return passes;
+};
+thread_local ChainProgress chain_progress;
+
+// The evaluations of the last list of ones wanted later (DampedChain::ahead) on this thread: its entries, the
+// first not begun, and the lanes begun and not done, kept from call to call so that a lane goes on where it
+// stopped, at the next call that lists it or in the call that asks for it itself.
+struct AheadProgress {
+    static constexpr int most_entries = 32;
+    static constexpr int most_lanes = 8;
+    const PreparedSlices *set = nullptr;
+    Remembered settings{};
+    DampedStarts entries[most_entries];
+    int entry_count = 0;
+    int next = 0;
+    DampedLane lanes[most_lanes];
+    int lane_count = 0;
+
+    bool serves(const PreparedSlices &p, const Remembered &s) const { return set == &p && same_settings(settings, s); }
+
+    static bool asks_for(const DampedStarts &entry, const DampedLane &lane) {
+        return entry.lambda == lane.lambda &&
+               (lane.mode == Mode::moment ? entry.F_moment : entry.F_force) == lane.F_start;
+    }
+
+    // A new list keeps the lanes begun that it also asks for, and begins its entries from the first.
+    void take_up(const PreparedSlices &p, const DampedStarts *starts, int count, const Remembered &s) {
+        count = std::min(count, most_entries);
+        const auto same_entry = [](const DampedStarts &a, const DampedStarts &b) {
+            return a.lambda == b.lambda && a.F_moment == b.F_moment && a.F_force == b.F_force;
+        };
+        if (serves(p, s) && count == entry_count && std::equal(starts, starts + count, entries, same_entry))
+            return;
+        if (!serves(p, s))
+            lane_count = 0;
+        int kept = 0;
+        for (int k = 0; k < lane_count; ++k) {
+            if (!std::any_of(starts, starts + count, [&](const DampedStarts &e) { return asks_for(e, lanes[k]); }))
+                continue;
+            if (kept != k)
+                lanes[kept] = lanes[k];
+            ++kept;
+        }
+        lane_count = kept;
+        set = &p;
+        settings = s;
+        std::copy(starts, starts + count, entries);
+        entry_count = count;
+        next = 0;
+    }
+
+    // Begins the lanes of the next entry that has one neither begun, nor remembered, nor among `own`; false when
+    // no entry is left or there is no room for its lanes.
+    bool begin_next(const PreparedSlices &p, const DampedLane *const *own, int own_count, double tolerance,
+                    int max_iterations, double damping, IntersliceScheme scheme, double m_alpha_floor) {
+        while (next < entry_count && lane_count + 2 <= most_lanes) {
+            const DampedStarts &entry = entries[next++];
+            const int before = lane_count;
+            for (const Mode mode : {Mode::moment, Mode::force}) {
+                DampedLane &lane = lanes[lane_count];
+                lane.mode = mode;
+                lane.restart(entry.lambda, mode == Mode::moment ? entry.F_moment : entry.F_force);
+                lane.chain_link = -1;
+                const auto same = [&](const DampedLane *other) { return same_start(*other, lane); };
+                if (std::any_of(own, own + own_count, same) ||
+                    std::any_of(lanes, lanes + lane_count, [&](const DampedLane &l) { return same(&l); }) ||
+                    recall(p, lane, tolerance, max_iterations, damping, scheme, m_alpha_floor))
+                    continue;
+                ++lane_count;
+            }
+            if (lane_count > before)
+                return true;
+        }
+        return false;
+    }
+
+    void drop_done() {
+        int kept = 0;
+        for (int k = 0; k < lane_count; ++k) {
+            if (lanes[k].done)
+                continue;
+            if (kept != k) // a lane is large: only those that move are copied
+                lanes[kept] = lanes[k];
+            ++kept;
+        }
+        lane_count = kept;
+    }
+};
+thread_local AheadProgress ahead_progress;
+
+// Where a lane that is to run was begun ahead, in a chain or in the list of evaluations wanted later, and has
+// not finished: the lane goes on from that state, the same iterates as starting it again. The chain's lane stays
+// where it is, to find the outcome remembered; the list's leaves it. `handed` tells which chain lane was taken.
+bool take_begun(const PreparedSlices &p, DampedLane &lane, const Remembered &settings, bool handed[2]) {
+    if (chain_progress.serves(p, settings)) {
+        for (int k = 0; k < 2; ++k) {
+            const DampedLane &begun = chain_progress.lanes[k];
+            if (begun.chain_link >= 0 && !begun.done && same_start(begun, lane)) {
+                lane = begun;
+                lane.chain_link = -1;
+                handed[k] = true;
+                return true;
+            }
+        }
+    }
+    if (ahead_progress.serves(p, settings)) {
+        AheadProgress &ahead = ahead_progress;
+        for (int k = 0; k < ahead.lane_count; ++k) {
+            if (!ahead.lanes[k].done && same_start(ahead.lanes[k], lane)) {
+                lane = ahead.lanes[k];
+                lane.chain_link = -1;
+                std::copy(ahead.lanes + k + 1, ahead.lanes + ahead.lane_count, ahead.lanes + k);
+                --ahead.lane_count;
+                return true;
+            }
+        }
+    }
+    return false;
 }
 
 // Moves a chain lane that has its outcome on to its next lambda, from that outcome, where the layered solver would
@@ -1418,21 +1585,44 @@ void advance_chain(const PreparedSlices &p, DampedLane &lane, const DampedChain 
     }
 }
 
-// Runs the lanes (at most kMostLanes, each its own equation, lambda and start) to their outcomes. The unfinished
-// ones are evaluated two to a register, a moment equation with a force equation where there are both, and two
-// registers to a pass where there are four. The chain lanes, where given, go on from lambda to lambda along the
-// chain, each round only where the lanes leave the round's wide passes room for them, and stop where the lanes
-// are done.
+// The sums of `count` (at most kPassMost) lanes' evaluations in one call of the wide passes; false where there are
+// none for the scheme or the floor.
+bool sides_of_lanes(const PreparedSlices &p, int count, const double *F, const double *lambda, const Mode *mode,
+                    IntersliceScheme scheme, double m_alpha_floor, Sides *sides, PassStatus *status) {
+#if defined(__GNUC__)
+    return sides_in_pass(p, count, F, lambda, mode, scheme, m_alpha_floor, sides, status);
+#else
+    (void)p, (void)count, (void)F, (void)lambda, (void)mode, (void)scheme, (void)m_alpha_floor, (void)sides,
+        (void)status;
+    return false;
+#endif
+}
+
+// Who a lane of a round is: one of the call's own, a chain's, or one wanted later.
+enum class Rider { own, chain, ahead };
+
+// Runs the lanes (at most kMostLanes, each its own equation, lambda and start) to their outcomes. With the wide
+// registers every unfinished lane takes one lane of a register, eight to a call of the passes; a pass costs about
+// the same however many of its lanes are used, so the chain lanes, where given, and then the evaluations wanted
+// later fill the room the lanes leave in a round's passes, and go on from round to round while the lanes run.
+// Elsewhere the lanes are evaluated two to a register, a moment equation with a force equation where there are
+// both, and two registers to a pass where there are four, and nothing rides along.
 void run_lanes(const PreparedSlices &p, DampedLane *lanes, int count, double tolerance, int max_iterations,
                double damping, IntersliceScheme scheme, double m_alpha_floor, DampedLane *chain_lanes = nullptr,
-               int chain_count = 0, const DampedChain *chain = nullptr) {
+               int chain_count = 0, const DampedChain *chain = nullptr, AheadProgress *ahead = nullptr) {
     begin_generation(p);
+    const Remembered settings = settings_of(p, tolerance, max_iterations, damping, scheme, m_alpha_floor);
     bool recalled[kMostLanes];
-    for (int l = 0; l < count; ++l)
+    bool handed[2] = {false, false};
+    for (int l = 0; l < count; ++l) {
         recalled[l] = recall(p, lanes[l], tolerance, max_iterations, damping, scheme, m_alpha_floor);
+        if (!recalled[l])
+            take_begun(p, lanes[l], settings, handed);
+    }
     const int width = equilibrium_pass_width();
-    // Chains only ride in the wide passes: alone or in the baseline registers each lane costs its own time.
-    bool chains_ride = chain && width >= 4 && m_alpha_floor == 0.0;
+    // Lanes only ride in the wide passes: alone or in the baseline registers each lane costs its own time.
+    const bool wide = width >= 4 && m_alpha_floor == 0.0;
+    const bool chains_ride = chain && wide;
     for (int c = 0; c < chain_count && chains_ride; ++c) {
         if (!chain_lanes[c].done)
             recall(p, chain_lanes[c], tolerance, max_iterations, damping, scheme, m_alpha_floor);
@@ -1442,8 +1632,8 @@ void run_lanes(const PreparedSlices &p, DampedLane *lanes, int count, double tol
     Sides sides[kPassMost];
     PassStatus status[kPassMost];
     for (;;) {
-        DampedLane *moments[kMostLanes + 2];
-        DampedLane *forces[kMostLanes + 2];
+        DampedLane *moments[kMostLanes];
+        DampedLane *forces[kMostLanes];
         int moment_count = 0;
         int force_count = 0;
         for (int l = 0; l < count; ++l) {
@@ -1456,23 +1646,9 @@ void run_lanes(const PreparedSlices &p, DampedLane *lanes, int count, double tol
         }
         if (moment_count + force_count == 0)
             break;
-        if (chains_ride) {
-            const int own = moment_count + force_count;
-            int riding = 0;
-            for (int c = 0; c < chain_count; ++c)
-                riding += chain_lanes[c].done ? 0 : 1;
-            // Riders that change the parity would change the odd lane left over: they ride only in pairs.
-            if (riding == 2 && wide_passes(own + riding, width) <= wide_passes(own, width)) {
-                for (int c = 0; c < chain_count; ++c) {
-                    if (chain_lanes[c].mode == Mode::moment)
-                        moments[moment_count++] = &chain_lanes[c];
-                    else
-                        forces[force_count++] = &chain_lanes[c];
-                }
-            }
-        }
         // Couples: a moment lane with a force lane while there are both, then alike lanes; one may be left over.
-        DampedLane *order[kMostLanes + 2];
+        DampedLane *order[kMostLanes];
+        Rider rider[kMostLanes];
         int ordered = 0;
         int m = 0;
         int f = 0;
@@ -1484,14 +1660,45 @@ void run_lanes(const PreparedSlices &p, DampedLane *lanes, int count, double tol
             order[ordered++] = moments[m];
         for (; f < force_count; ++f)
             order[ordered++] = forces[f];
+        std::fill(rider, rider + ordered, Rider::own);
+        if (wide) {
+            const int own = ordered;
+            const int room = std::min((own + width - 1) / width * width, kMostLanes) - own;
+            for (int c = 0; c < chain_count && chains_ride && ordered - own < room; ++c) {
+                if (!chain_lanes[c].done && !handed[c]) {
+                    rider[ordered] = Rider::chain;
+                    order[ordered++] = &chain_lanes[c];
+                }
+            }
+            for (int k = 0; ahead && ordered - own < room; ++k) {
+                if (k >= ahead->lane_count &&
+                    !ahead->begin_next(p, order, own, tolerance, max_iterations, damping, scheme, m_alpha_floor))
+                    break;
+                rider[ordered] = Rider::ahead;
+                order[ordered++] = &ahead->lanes[k];
+            }
+        }
         // Each pass's lanes take their sums as soon as it is done: no lane's iteration depends on another's.
         bool chains = true; // false once the scheme or the floor turns out to have no such pass
         int next = 0;
         DampedLane *model_due[kMostLanes + 2];
         int due_count = 0;
         while (next < ordered) {
-            int evaluated = 1;
-            if (chains && next + 1 < ordered) {
+            int evaluated = 0;
+            if (chains && wide) {
+                const int taken = std::min(ordered - next, kPassMost);
+                double F[kPassMost];
+                double lambda[kPassMost];
+                Mode mode[kPassMost];
+                for (int k = 0; k < taken; ++k) {
+                    F[k] = order[next + k]->point();
+                    lambda[k] = order[next + k]->lambda;
+                    mode[k] = order[next + k]->mode;
+                }
+                chains = sides_of_lanes(p, taken, F, lambda, mode, scheme, m_alpha_floor, sides, status);
+                if (chains)
+                    evaluated = taken;
+            } else if (chains && next + 1 < ordered) {
                 const int couples = std::min((ordered - next) / 2, kPassMost / 2);
                 double F[kPassMost];
                 double lambda[kPassMost];
@@ -1505,26 +1712,29 @@ void run_lanes(const PreparedSlices &p, DampedLane *lanes, int count, double tol
                 chains = sides_in_couples(p, couples, F, lambda, weights, scheme, m_alpha_floor, sides, status);
                 if (chains)
                     evaluated = 2 * couples;
-                else
-                    chains_ride = false;
             }
-            if (evaluated == 1)
+            if (evaluated == 0) {
+                evaluated = 1;
                 evaluate_lane(p, *order[next], scheme, m_alpha_floor, sides[0], status[0]);
+            }
             for (int k = 0; k < evaluated; ++k) {
                 if (status[k] == PassStatus::needs_recursion)
                     evaluate_lane(p, *order[next + k], scheme, m_alpha_floor, sides[k], status[k]);
                 DampedLane &lane = *order[next + k];
                 if (lane.take(sides[k], status[k], tolerance, max_iterations, damping))
                     model_due[due_count++] = &lane;
-                if (lane.done && lane.chain_link >= 0) {
+                if (lane.done && rider[next + k] != Rider::own) {
                     remember(p, lane, tolerance, max_iterations, damping, scheme, m_alpha_floor);
-                    advance_chain(p, lane, *chain, tolerance, max_iterations, damping, scheme, m_alpha_floor);
+                    if (rider[next + k] == Rider::chain)
+                        advance_chain(p, lane, *chain, tolerance, max_iterations, damping, scheme, m_alpha_floor);
                 }
             }
             next += evaluated;
         }
         // The tail models of the round's lanes, after all its passes: a lane's next point is not wanted before.
         try_models(p, model_due, due_count, tolerance, max_iterations, damping, m_alpha_floor);
+        if (ahead)
+            ahead->drop_done();
     }
     for (int l = 0; l < count; ++l)
         if (!recalled[l])
@@ -1596,61 +1806,26 @@ double solve_F_damped(const PreparedSlices &p, double lambda, Mode mode, double 
 
 namespace {
 
-// The chain lanes of the last call on this thread that had a chain, kept so that the next call with a chain from
-// the same start on the same set (in the same generation, with the same settings) goes on from where they stopped,
-// as far as the two chains' lambdas agree.
-struct ChainProgress {
-    static constexpr int most_lambdas = 64;
-    const PreparedSlices *set = nullptr;
-    Remembered settings{}; // the start, the settings and the generation
-    int count = 0;
-    double lambdas[most_lambdas];
-    DampedLane lanes[2];
-
-    // The lanes for `chain`: those of the last chain where they are still on its way, new ones elsewhere.
-    DampedLane *take_up(const PreparedSlices &p, const DampedChain &chain, const Remembered &s) {
-        const bool same_start = set == &p && settings.generation == s.generation && settings.F_start == s.F_start &&
-                                settings.tolerance == s.tolerance && settings.damping == s.damping &&
-                                settings.m_alpha_floor == s.m_alpha_floor &&
-                                settings.max_iterations == s.max_iterations && settings.scheme == s.scheme;
-        for (int k = 0; k < 2; ++k) {
-            DampedLane &lane = lanes[k];
-            const int link = lane.chain_link;
-            const bool on_the_way = same_start && link >= 0 && link < chain.count &&
-                                    std::equal(chain.lambdas, chain.lambdas + link + 1, lambdas);
-            if (!on_the_way) {
-                lane.mode = k == 0 ? Mode::moment : Mode::force;
-                lane.restart(chain.lambdas[0], chain.F_start);
-                lane.chain_link = 0;
-            }
-        }
-        set = &p;
-        settings = s;
-        count = chain.count;
-        std::copy(chain.lambdas, chain.lambdas + chain.count, lambdas);
-        return lanes;
-    }
-};
-thread_local ChainProgress chain_progress;
-
 // The chain's lanes, where it has one and it is not too long to keep.
 DampedLane *chain_lanes_for(const PreparedSlices &p, const DampedChain *chain, double tolerance, int max_iterations,
                             double damping, IntersliceScheme scheme, double m_alpha_floor) {
     if (!chain || chain->count <= 0 || chain->count > ChainProgress::most_lambdas)
         return nullptr;
     begin_generation(p);
-    const Remembered settings{0.0,
-                              chain->F_start,
-                              tolerance,
-                              damping,
-                              m_alpha_floor,
-                              0.0,
-                              max_iterations,
-                              static_cast<int>(scheme),
-                              0,
-                              0,
-                              p.remembered_generation};
+    Remembered settings = settings_of(p, tolerance, max_iterations, damping, scheme, m_alpha_floor);
+    settings.F_start = chain->F_start;
     return chain_progress.take_up(p, *chain, settings);
+}
+
+// The progress of the chain's list of evaluations wanted later, where it has one.
+AheadProgress *ahead_lanes_for(const PreparedSlices &p, const DampedChain *chain, double tolerance, int max_iterations,
+                               double damping, IntersliceScheme scheme, double m_alpha_floor) {
+    if (!chain || chain->ahead_count <= 0)
+        return nullptr;
+    begin_generation(p);
+    ahead_progress.take_up(p, chain->ahead, chain->ahead_count,
+                           settings_of(p, tolerance, max_iterations, damping, scheme, m_alpha_floor));
+    return &ahead_progress;
 }
 
 } // namespace
@@ -1679,8 +1854,9 @@ void damped_both(const PreparedSlices &p, double lambda, double F_moment, double
     lanes[1].F_start = lanes[1].F = F_force;
     DampedLane *const chain_lanes =
         chain_lanes_for(p, chain, tolerance, max_iterations, damping, scheme, m_alpha_floor);
+    AheadProgress *const ahead = ahead_lanes_for(p, chain, tolerance, max_iterations, damping, scheme, m_alpha_floor);
     run_lanes(p, lanes, 2, tolerance, max_iterations, damping, scheme, m_alpha_floor, chain_lanes, chain_lanes ? 2 : 0,
-              chain);
+              chain, ahead);
     moment = lanes[0].outcome;
     force = lanes[1].outcome;
 }
@@ -1704,8 +1880,9 @@ void damped_ahead(const PreparedSlices &p, const DampedStarts *starts, int count
     }
     DampedLane *const chain_lanes =
         chain_lanes_for(p, chain, tolerance, max_iterations, damping, scheme, m_alpha_floor);
+    AheadProgress *const ahead = ahead_lanes_for(p, chain, tolerance, max_iterations, damping, scheme, m_alpha_floor);
     run_lanes(p, lanes, lane_count, tolerance, max_iterations, damping, scheme, m_alpha_floor, chain_lanes,
-              chain_lanes ? 2 : 0, chain);
+              chain_lanes ? 2 : 0, chain, ahead);
 }
 
 double solve_F_damped(const std::vector<Slice> &slices, double lambda, const std::function<double(double)> &f,
