@@ -205,7 +205,6 @@ struct PreparedSlices {
 
     std::size_t size() const { return terms.size(); }
     const double *column(Column c) const { return columns.data() + static_cast<std::size_t>(c) * size(); }
-    const double *row(std::size_t i) const { return rows.data() + i * column_count; }
     const double *pair(int c) const { return pairs.data() + static_cast<std::size_t>(c) * 2 * size(); }
 };
 

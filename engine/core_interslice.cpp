@@ -267,12 +267,6 @@ SliceTermColumns slice_term_columns(const double *base, std::size_t stride) {
             at(PreparedSlices::tan_phi)};
 }
 
-// The equilibrium sums of one evaluation (F, lambda, its equation) in one left-to-right pass that keeps no forces:
-// the pass every F iteration makes. It does the operations of the recursion and the sums below in their order, so
-// that it gives their values to the last bit. A slice whose 1 - slope lf is near zero is left to the stored
-// recursion (needs_recursion). The equation and whether m_alpha has a floor are template arguments, so that the
-// loop holds only the columns it reads and takes no branch: the pass is one long chain from slice to slice, and
-// anything beside the chain that does not fit in its shadow adds to its time.
 // The bits of |x| as an integer: for numbers of one sign the integers are in the numbers' order, and the flags
 // of a pass are taken from them with integer operations, which leave the floating-point adders to the sums.
 inline std::uint64_t magnitude_bits(double x) {
@@ -288,6 +282,12 @@ static_assert(__builtin_bit_cast(std::uint64_t, std::numeric_limits<double>::inf
               "the bits of infinity");
 #endif
 
+// The equilibrium sums of one evaluation (F, lambda, its equation) in one left-to-right pass that keeps no forces:
+// the pass every F iteration makes. It does the operations of the recursion and the sums below in their order, so
+// that it gives their values to the last bit. A slice whose 1 - slope lf is near zero is left to the stored
+// recursion (needs_recursion). The equation and whether m_alpha has a floor are template arguments, so that the
+// loop holds only the columns it reads and takes no branch: the pass is one long chain from slice to slice, and
+// anything beside the chain that does not fit in its shadow adds to its time.
 template <IntersliceScheme scheme, bool moment, bool floored>
 void lane_sides_of(const PreparedSlices &p, double F, double lambda, double m_alpha_floor, Sides &sides,
                    PassStatus &status) {
@@ -305,7 +305,9 @@ void lane_sides_of(const PreparedSlices &p, double F, double lambda, double m_al
     double driving = 0.0;
     bool near_zero = false;
     bool singular = false;
-    // A slice's sums are taken after the next slice's step along the chain, as in lane_pass.
+    // A slice's sums are taken after the next slice's step along the chain, so that the processor, which runs the
+    // oldest work that is ready first, runs the chain's step first where both wait on the same shear: the chain is
+    // what the pass's time is. The sums still come in slice order.
     const auto add_sums = [&](const double *row, double free_less_X_left, double X_right, double inv_m) {
         const double N = (free_less_X_left + X_right) * inv_m;
         const double base_resistance = row[P::c_beta] + (N - row[P::u_beta]) * row[P::tan_phi];
@@ -580,9 +582,7 @@ template <int W, IntersliceScheme scheme>
             least = reinterpret_cast<VMask>(a < b ? a : b);
         }
     };
-    // A slice's sums are taken after the next slice's step along the chain, so that the processor, which runs the
-    // oldest work that is ready first, runs the chain's step first where both wait on the same shear: the chain is
-    // what the pass's time is. The sums still come in slice order.
+    // A slice's sums are taken after the next slice's step along the chain, as in lane_sides_of.
     V last_free_less_X_left = zero;
     V last_inv_m = zero;
     const auto add_sums = [&](const double *row) __attribute__((always_inline)) {

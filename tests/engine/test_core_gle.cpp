@@ -858,6 +858,28 @@ TEST(CoreSolvers, FasterDampedIterationKeepsThePlainOnesResult) {
     EXPECT_GT(compared, 300);
 }
 
+// Sums over the slices within a solve take the sines, cosines and tangents the solve prepared, and only where the
+// set was prepared from the same angles: a set of as many slices with another base angle or phi' is passed over.
+TEST(CoreSolvers, SumsTakeThePreparedTrigonometryOnlyOfTheSameSlices) {
+    const std::vector<Slice> slices = test_slope::circle_slices(14.0, 26.0, 25.0, 20);
+    const double seed = ordinary_seed(slices, 0.1, 0.0);
+    const double scale = force_scale(slices);
+    std::vector<Slice> other_alpha = slices;
+    other_alpha[7].alpha += 0.05;
+    std::vector<Slice> other_phi = slices;
+    other_phi[12].phi += 0.05;
+    for (const std::vector<Slice> *other : {&other_alpha, &other_phi}) {
+        const ScratchSlices scratch(*other, f_constant, 0.1, 0.0);
+        EXPECT_EQ(slice_trig_for(slices), nullptr);
+        EXPECT_EQ(ordinary_seed(slices, 0.1, 0.0), seed);
+        EXPECT_EQ(force_scale(slices), scale);
+    }
+    const ScratchSlices scratch(slices, f_constant, 0.1, 0.0);
+    EXPECT_EQ(slice_trig_for(slices), scratch.get().terms.data());
+    EXPECT_EQ(ordinary_seed(slices, 0.1, 0.0), seed);
+    EXPECT_EQ(force_scale(slices), scale);
+}
+
 // A set prepared again for other slices keeps nothing of what its iterations learnt before: the same lambda from
 // the same starts gives what a set prepared only for the new slices gives, to the last bit.
 TEST(CoreSolvers, SetPreparedAgainForgetsItsEarlierIterations) {
