@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <limits>
 #include <stdexcept>
@@ -84,19 +86,27 @@ double live_load_force_for_slice(const std::vector<LiveLoad> &loads, double x1, 
 // ---- Per-slice terms ----
 
 SliceTerms slice_terms(const Slice &s, double kh, double kv) {
+    RepeatedAngles angles;
+    return slice_terms(s, kh, kv, angles);
+}
+
+SliceTerms slice_terms(const Slice &s, double kh, double kv, RepeatedAngles &angles) {
     SliceTerms t;
+    t.alpha = s.alpha;
+    t.phi = s.phi;
     t.sin_a = std::sin(s.alpha);
     t.cos_a = std::cos(s.alpha);
-    t.tan_phi = std::tan(s.phi);
+    t.tan_phi = angles.tan_phi(s.phi);
+    const auto [load_sin, load_cos] = angles.load(s.load_angle);
+    const auto [anchor_sin, anchor_cos] = angles.anchor(s.reinforcement_angle);
     const double heavy = s.weight * (1.0 + kv);
-    t.vertical =
-        heavy + s.surface_load * std::sin(s.load_angle) - s.reinforcement_force * std::sin(s.reinforcement_angle);
+    t.vertical = heavy + s.surface_load * load_sin - s.reinforcement_force * anchor_sin;
     t.cohesion_pore = (s.cohesion - s.pore_pressure * t.tan_phi) * s.base_length * t.sin_a;
     t.c_beta = s.cohesion * s.base_length;
     t.u_beta = s.pore_pressure * s.base_length;
-    t.horizontal = kh * s.weight - s.surface_load * std::cos(s.load_angle) + s.crack_water_force + s.ponded_thrust +
-                   s.reinforcement_force * std::cos(s.reinforcement_angle);
-    t.fos_horizontal = s.reinforcement_fos_force * std::cos(s.reinforcement_fos_angle);
+    t.horizontal = kh * s.weight - s.surface_load * load_cos + s.crack_water_force + s.ponded_thrust +
+                   s.reinforcement_force * anchor_cos;
+    t.fos_horizontal = s.reinforcement_fos_force * angles.anchor_fos_cos(s.reinforcement_fos_angle);
     t.R = s.shear_arm;
     t.normal_arm = s.normal_arm;
     const double e = s.shear_arm * t.cos_a - s.normal_arm * t.sin_a - s.half_height;
@@ -131,9 +141,10 @@ std::pair<double, double> seismic_forces(const Slice &slice, double kh, double k
 }
 
 double force_scale(const std::vector<Slice> &slices) {
+    const SliceTerms *const trig = slice_trig_for(slices);
     double scale = 0.0;
-    for (const Slice &s : slices)
-        scale += std::fabs(s.weight * std::sin(s.alpha));
+    for (std::size_t i = 0; i < slices.size(); ++i)
+        scale += std::fabs(slices[i].weight * (trig ? trig[i].sin_a : std::sin(slices[i].alpha)));
     return scale;
 }
 
@@ -162,23 +173,26 @@ void require_circular(const std::vector<Slice> &slices, const char *method_words
 
 namespace {
 
-// x - x is 0 for a finite x and NaN for an infinite or NaN one, so the sum is 0 exactly when every field is
-// finite: one pass without a branch per field, which every solve and every trial circle pays for each slice.
+// A double is finite exactly when its exponent bits are not all ones, that is when (bits & exponent) + one unit of
+// the exponent does not reach the sign bit. The fields from the weight to the reinforcement arm lie in a row, and
+// so do the two extra forces: the check is a few integer operations over each, without a branch per field, which
+// the compiler may take two or four to a register; every solve and every trial circle pays it for each slice.
+constexpr std::size_t kRowFields = 26;
+static_assert(offsetof(Slice, reinforcement_arm) == offsetof(Slice, weight) + (kRowFields - 1) * sizeof(double),
+              "the fields from weight to reinforcement_arm lie in a row");
+static_assert(offsetof(Slice, extra_horizontal_force) == offsetof(Slice, extra_vertical_force) + sizeof(double),
+              "the extra forces lie in a row");
+
 bool every_field_finite(const Slice &s) {
-    const double probe =
-        (s.weight - s.weight) + (s.alpha - s.alpha) + (s.base_length - s.base_length) + (s.cohesion - s.cohesion) +
-        (s.phi - s.phi) + (s.pore_pressure - s.pore_pressure) + (s.shear_arm - s.shear_arm) +
-        (s.weight_arm - s.weight_arm) + (s.normal_arm - s.normal_arm) + (s.width - s.width) +
-        (s.half_height - s.half_height) + (s.surface_load - s.surface_load) + (s.load_angle - s.load_angle) +
-        (s.load_arm - s.load_arm) + (s.crack_water_force - s.crack_water_force) +
-        (s.crack_water_arm - s.crack_water_arm) + (s.ponded_load - s.ponded_load) +
-        (s.ponded_moment - s.ponded_moment) + (s.ponded_thrust - s.ponded_thrust) +
-        (s.step_water_force - s.step_water_force) + (s.reinforcement_fos_force - s.reinforcement_fos_force) +
-        (s.reinforcement_fos_angle - s.reinforcement_fos_angle) + (s.reinforcement_fos_arm - s.reinforcement_fos_arm) +
-        (s.reinforcement_force - s.reinforcement_force) + (s.reinforcement_angle - s.reinforcement_angle) +
-        (s.reinforcement_arm - s.reinforcement_arm) + (s.extra_vertical_force - s.extra_vertical_force) +
-        (s.extra_horizontal_force - s.extra_horizontal_force);
-    return probe == 0.0;
+    std::uint64_t bits[kRowFields + 2];
+    std::memcpy(bits, &s.weight, kRowFields * sizeof(double));
+    std::memcpy(bits + kRowFields, &s.extra_vertical_force, 2 * sizeof(double));
+    constexpr std::uint64_t exponent = 0x7ff0000000000000ULL;
+    constexpr std::uint64_t exponent_unit = 0x0010000000000000ULL;
+    std::uint64_t reached = 0;
+    for (const std::uint64_t b : bits)
+        reached |= (b & exponent) + exponent_unit;
+    return (reached >> 63) == 0;
 }
 
 } // namespace
@@ -307,16 +321,21 @@ Sides ordinary_sums(const std::vector<Slice> &slices, double kh, double kv) {
     for (const Slice &s : slices)
         radius_sum += s.shear_arm;
     const double r_mean = radius_sum / static_cast<double>(slices.size());
-    for (const Slice &s : slices) {
-        const double sin_a = std::sin(s.alpha);
-        const double cos_a = std::cos(s.alpha);
-        const double V = s.weight * (1.0 + kv) + s.surface_load * std::sin(s.load_angle) -
-                         s.reinforcement_force * std::sin(s.reinforcement_angle) + s.extra_vertical_force;
-        const double H = s.surface_load * std::cos(s.load_angle) + s.crack_water_force + s.ponded_thrust +
-                         kh * s.weight + s.reinforcement_force * std::cos(s.reinforcement_angle) -
-                         s.extra_horizontal_force;
+    const SliceTerms *const trig = slice_trig_for(slices);
+    RepeatedAngles angles;
+    for (std::size_t i = 0; i < slices.size(); ++i) {
+        const Slice &s = slices[i];
+        const double sin_a = trig ? trig[i].sin_a : std::sin(s.alpha);
+        const double cos_a = trig ? trig[i].cos_a : std::cos(s.alpha);
+        const double tan_phi = trig ? trig[i].tan_phi : angles.tan_phi(s.phi);
+        const auto [load_sin, load_cos] = angles.load(s.load_angle);
+        const auto [anchor_sin, anchor_cos] = angles.anchor(s.reinforcement_angle);
+        const double V = s.weight * (1.0 + kv) + s.surface_load * load_sin - s.reinforcement_force * anchor_sin +
+                         s.extra_vertical_force;
+        const double H = s.surface_load * load_cos + s.crack_water_force + s.ponded_thrust + kh * s.weight +
+                         s.reinforcement_force * anchor_cos - s.extra_horizontal_force;
         const double effective_normal = V * cos_a - H * sin_a - s.pore_pressure * s.base_length * cos_a * cos_a;
-        sides.resisting += (s.cohesion * s.base_length + effective_normal * std::tan(s.phi)) * s.shear_arm / r_mean;
+        sides.resisting += (s.cohesion * s.base_length + effective_normal * tan_phi) * s.shear_arm / r_mean;
         const double e = s.shear_arm * cos_a - s.normal_arm * sin_a - s.half_height;
         sides.driving +=
             (s.weight * (1.0 + kv) * s.weight_arm + s.surface_load * s.load_arm + s.ponded_moment + kh * s.weight * e) /

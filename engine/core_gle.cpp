@@ -139,7 +139,7 @@ bool m_alpha_changes_sign(const PreparedSlices &p, double F_a, double F_b) {
 // every halving.
 bool curve_continues(const PreparedSlices &p, Mode mode, double lambda_a, double F_a, double lambda_b, double F_b,
                      IntersliceScheme scheme, double floor, int halvings) {
-    if (!m_alpha_changes_sign(p, F_a, F_b) && std::fabs(F_b - F_a) <= kJumpShare * std::fabs(F_a))
+    if (std::fabs(F_b - F_a) <= kJumpShare * std::fabs(F_a) && !m_alpha_changes_sign(p, F_a, F_b))
         return true;
     if (halvings == 0)
         return false;
@@ -465,6 +465,18 @@ private:
             const Evaluation a = evaluate(0.0, &guessed_walk);
             if (!a.usable())
                 return std::nullopt;
+            // The check's points are wanted once a root is met: they go along in the room the walk leaves. Both
+            // go as far out as the root seems to lie; what lies farther would most likely be solved for nothing.
+            DampedStarts check_ahead[32];
+            guessed_walk.ahead = check_ahead;
+            const int walk_count = guessed_walk.count;
+            const auto aim = [&](double reach) {
+                guessed_walk.count = 1;
+                while (guessed_walk.count < walk_count && guessed_walk.count * kLambdaStep <= reach)
+                    ++guessed_walk.count;
+                guessed_walk.ahead_count = check_points(reach, a.fm, a.ff, check_ahead, 32);
+            };
+            aim(0.125);
             const Evaluation b = evaluate(0.1, &guessed_walk);
             if (!b.usable())
                 return std::nullopt;
@@ -486,8 +498,12 @@ private:
                     return std::nullopt;
                 seed_m_ = fm_a;
                 seed_f_ = ff_a;
-                if (point == 0 && lambda_n < 0.0)
-                    guessed_walk = walk_steps(-1);
+                if (point == 0 && lambda_n < 0.0) {
+                    const DampedChain other_way = walk_steps(-1);
+                    guessed_walk.lambdas = other_way.lambdas;
+                    guessed_walk.count = other_way.count;
+                }
+                aim(std::fabs(lambda_n) + 0.025);
                 const Evaluation n = evaluate(lambda_n, &guessed_walk);
                 if (!n.usable() || !std::isfinite(n.gap()))
                     return std::nullopt;
@@ -532,7 +548,7 @@ private:
                     if (d == star_side && !(std::fabs(lambda) < std::fabs(lambda_star) - 0.025))
                         break;
                     if (checked++ % 8 == 0)
-                        solve_check_ahead(d, k, k_max, star_side, lambda_star, fm_a, ff_a);
+                        solve_check_ahead(d, k, k_max, star_side, lambda_star, fm_a, ff_a, at_star);
                     seed_m_ = fm_a;
                     seed_f_ = ff_a;
                     const Evaluation e = evaluate(lambda);
@@ -547,7 +563,9 @@ private:
     }
 
     // The next eight points of the secant phase's check from (d, k) on, in its order, solved side by side.
-    void solve_check_ahead(int d, int k, int k_max, int star_side, double lambda_star, double fm_a, double ff_a) const {
+    // The verification's fresh starts at lambda star go along where they leave room.
+    void solve_check_ahead(int d, int k, int k_max, int star_side, double lambda_star, double fm_a, double ff_a,
+                           const Evaluation &at_star) const {
         DampedStarts ahead[8];
         int count = 0;
         for (; d >= -1 && count < 8; d -= 2, k = 1) {
@@ -558,7 +576,10 @@ private:
                 ahead[count++] = {lambda, fm_a, ff_a};
             }
         }
-        const DampedChain chain = walk_chain(lambda_star);
+        DampedChain chain = walk_chain(lambda_star);
+        DampedStarts verification[5];
+        chain.ahead = verification;
+        chain.ahead_count = verification_starts(lambda_star, at_star.fm, at_star.ff, verification);
         damped_ahead(prepared_, ahead, count, 1e-6, 500, 0.5, scheme_, floor_, &chain);
     }
 
@@ -780,6 +801,31 @@ private:
         return {lambdas.data(), static_cast<int>(lambdas.size()), F0_};
     }
 
+    // The fresh starts of verify_root(lambda, fm_c, ff_c) that it solves, in its order, into `starts`; their count.
+    int verification_starts(double lambda, double fm_c, double ff_c, DampedStarts starts[5]) const {
+        const std::pair<double, double> all_starts[] = {
+            {F0_, F0_}, {fm_c, ff_c}, {F_ref_, F_ref_}, {2.0 * F_ref_, 2.0 * F_ref_}, {F_ref_ / 2.0, F_ref_ / 2.0}};
+        const int start_count = has_reference_ ? 5 : 2;
+        int count = 0;
+        for (int k = 0; k < start_count; ++k) {
+            const std::pair<double, double> &start = all_starts[k];
+            if (start.first > 0.0 && std::isfinite(start.first) && start.second > 0.0 && std::isfinite(start.second))
+                starts[count++] = {lambda, start.first, start.second};
+        }
+        return count;
+    }
+
+    // The points of the secant phase's check that lie within `reach` of lambda = 0, nearest first and the positive
+    // one first of two alike, each from the lambda = 0 values as the check starts them, into `points`; their count.
+    // The lambdas are the check's own, to the last bit.
+    static int check_points(double reach, double fm_a, double ff_a, DampedStarts *points, int most) {
+        int count = 0;
+        for (int k = 1; k * kLambdaStep <= reach && count + 2 <= most; ++k)
+            for (int d : {1, -1})
+                points[count++] = {k * d * kLambdaStep, fm_a, ff_a};
+        return count;
+    }
+
     // A converged point is a root only when fresh starts reproduce it, it is admissible against the lambda = 0
     // reference, and a continuous walk from lambda = 0 arrives at it.
     std::optional<GLESolution> verify_root(double lambda, double fm_c, double ff_c) {
@@ -790,12 +836,7 @@ private:
         RootRecord found[5];
         int found_count = 0;
         DampedStarts ahead[5];
-        int ahead_count = 0;
-        for (int k = 0; k < start_count; ++k) {
-            const std::pair<double, double> &start = all_starts[k];
-            if (start.first > 0.0 && std::isfinite(start.first) && start.second > 0.0 && std::isfinite(start.second))
-                ahead[ahead_count++] = {lambda, start.first, start.second};
-        }
+        const int ahead_count = verification_starts(lambda, fm_c, ff_c, ahead);
         const DampedChain chain = walk_chain(lambda);
         damped_ahead(prepared_, ahead, ahead_count, 1e-6, 500, 0.5, scheme_, floor_, &chain);
         for (int k = 0; k < start_count; ++k) {

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -64,9 +65,66 @@ struct SliceTerms {
     double sin_tan = 0.0; // sin alpha tan phi' (m_alpha = cos alpha + sin_tan / F)
     double tan_cos = 0.0; // tan phi' cos alpha
     double cbu_cos = 0.0; // (c' beta - u beta tan phi') cos alpha
+    // The angles sin_a, cos_a and tan_phi were taken of, so that other sums over the same slices can take them
+    // from here (slice_trig_for).
+    double alpha = 0.0;
+    double phi = 0.0;
+};
+
+// The trigonometry of the angles a slice set repeats from one slice to the next (a load's, an anchor's, phi' within
+// one soil): each function of each angle is taken again only where the angle differs, bit for bit, from the one
+// it was last taken of, which gives the same values as taking it every time.
+class RepeatedAngles {
+public:
+    // sin and cos of a load's angle.
+    std::pair<double, double> load(double angle) { return load_.of(angle); }
+    // sin and cos of an anchor's angle.
+    std::pair<double, double> anchor(double angle) { return anchor_.of(angle); }
+    // cos of an anchor's angle with the factor of safety.
+    double anchor_fos_cos(double angle) { return anchor_fos_.of(angle).second; }
+    double tan_phi(double phi) {
+        if (!tan_known_ || !same_bits(phi, tan_of_)) {
+            tan_of_ = phi;
+            tan_ = std::tan(phi);
+            tan_known_ = true;
+        }
+        return tan_;
+    }
+
+private:
+    static bool same_bits(double a, double b) {
+        std::uint64_t x = 0;
+        std::uint64_t y = 0;
+        std::memcpy(&x, &a, sizeof x);
+        std::memcpy(&y, &b, sizeof y);
+        return x == y;
+    }
+    struct SinCos {
+        bool known = false;
+        double angle = 0.0;
+        double sin = 0.0;
+        double cos = 0.0;
+        std::pair<double, double> of(double a) {
+            if (!known || !same_bits(a, angle)) {
+                angle = a;
+                sin = std::sin(a);
+                cos = std::cos(a);
+                known = true;
+            }
+            return {sin, cos};
+        }
+    };
+    SinCos load_;
+    SinCos anchor_;
+    SinCos anchor_fos_;
+    bool tan_known_ = false;
+    double tan_of_ = 0.0;
+    double tan_ = 0.0;
 };
 
 SliceTerms slice_terms(const Slice &slice, double kh, double kv);
+// slice_terms of the slices of one set in turn, with the trigonometry of their repeated angles in `angles`.
+SliceTerms slice_terms(const Slice &slice, double kh, double kv, RepeatedAngles &angles);
 
 [[noreturn]] void throw_m_alpha_near_zero();
 
@@ -114,10 +172,15 @@ struct PreparedSlices {
         column_count
     };
     std::vector<double> columns;
+    // The same values slice by slice, each slice's row in the Column order: the passes read a slice's values from one
+    // pointer, which leaves the registers to the evaluations.
+    std::vector<double> rows;
     // The columns again, each value twice in a row, for the pass that runs the moment and the force equation side
-    // by side; the last four hold the moment's value first and the force's second (the Pair order).
+    // by side; the last four hold the moment's value first and the force's second (the Pair order). Only processors
+    // without the wide registers take that pass: the first one to take it on a set builds them (pairs_ready).
     enum Pair { pair_moment_R = column_count, pair_moment_add_R, pair_moment_D, pair_moment_add_D, pair_count };
-    std::vector<double> pairs;
+    mutable std::vector<double> pairs;
+    mutable bool pairs_ready = false;
     // The outcomes of the damped iterations run on this set, one per equation, lambda and start: the search asks
     // for the same iteration more than once (a walk over lambdas another phase has solved from the same seeds, a
     // scan over points scanned before). An open table whose entries count only in the current generation;
@@ -166,6 +229,11 @@ private:
     PreparedSlices *prepared_;
 };
 
+// The terms of the set the innermost solve on this thread prepared, where it prepared them from slices whose base
+// angles and phi' are these ones, bit for bit: their sin_a, cos_a and tan_phi are then these slices' own, and a sum
+// over the same slices within the solve need not take them again. Null where there is no such set.
+const SliceTerms *slice_trig_for(const std::vector<Slice> &slices);
+
 // The interslice recursion into prepared.E, prepared.X and the base normal forces at those shears into
 // prepared.N.
 void interslice_recursion(const PreparedSlices &prepared, double F, double lambda, IntersliceScheme scheme,
@@ -213,14 +281,26 @@ struct DampedOutcome {
     double F = 0.0;
 };
 
+// One lambda and the starts of its two equations.
+struct DampedStarts {
+    double lambda;
+    double F_moment;
+    double F_force;
+};
+
 // The damped iterations of a walk over lambdas: both equations from F_start at lambdas[0], and at each next lambda
 // from the outcome at the one before, as long as the layered solver takes that outcome as it stands. Run beside
 // other iterations where their passes leave room, it goes on where the last chain from the same start on the same
 // set stopped, as far as their lambdas agree.
+// `ahead` lists evaluations wanted later (both equations from their starts), each independent of the others: they
+// ride where the chain leaves room, in their order, and what they have begun goes on at the next call that lists
+// them, or is taken up by a call that asks for one of them itself.
 struct DampedChain {
     const double *lambdas = nullptr;
     int count = 0;
     double F_start = 0.0;
+    const DampedStarts *ahead = nullptr;
+    int ahead_count = 0;
 };
 
 // The damped iterations of both equations at one lambda, run side by side; the same outcomes as running each
@@ -228,13 +308,6 @@ struct DampedChain {
 void damped_both(const PreparedSlices &prepared, double lambda, double F_moment, double F_force, double tolerance,
                  int max_iterations, double damping, IntersliceScheme scheme, double m_alpha_floor,
                  DampedOutcome &moment, DampedOutcome &force, const DampedChain *chain = nullptr);
-
-// One lambda and the starts of its two equations.
-struct DampedStarts {
-    double lambda;
-    double F_moment;
-    double F_force;
-};
 
 // Runs damped_both for each entry (up to eight) at once, all side by side, so that damped_both called with one of
 // them after it finds its outcomes ready. The chain, where given, goes along beside them in the room their passes

@@ -28,8 +28,9 @@ void prepare_slices_into(PreparedSlices &prepared, const std::vector<Slice> &sli
     for (const Slice &s : slices)
         total_width += s.width;
     double cumulative = 0.0;
+    RepeatedAngles angles;
     for (std::size_t i = 0; i < n; ++i) {
-        SliceTerms t = slice_terms(slices[i], kh, kv);
+        SliceTerms t = slice_terms(slices[i], kh, kv, angles);
         cumulative += slices[i].width;
         // The function is read at each slice's right boundary, never at x = 0.
         const double x_f =
@@ -38,36 +39,23 @@ void prepare_slices_into(PreparedSlices &prepared, const std::vector<Slice> &sli
         prepared.terms.push_back(t);
     }
     prepared.columns.resize(PreparedSlices::column_count * n);
+    prepared.rows.resize(PreparedSlices::column_count * n);
     double *const column = prepared.columns.data();
+    double *const row = prepared.rows.data();
     for (std::size_t i = 0; i < n; ++i) {
         const SliceTerms &t = prepared.terms[i];
         const double values[PreparedSlices::column_count] = {
             t.cos_a,   t.sin_tan,    t.tan_cos,        t.sin_a,       t.vertical,       t.cohesion_pore,
             t.cbu_cos, t.horizontal, t.fos_horizontal, t.f_right,     t.c_beta,         t.u_beta,
             t.tan_phi, t.R,          t.fos_moment,     -t.normal_arm, t.moment_driving, -t.fos_horizontal};
-        for (int c = 0; c < PreparedSlices::column_count; ++c)
+        for (int c = 0; c < PreparedSlices::column_count; ++c) {
             column[c * n + i] = values[c];
+            row[i * PreparedSlices::column_count + c] = values[c];
+        }
     }
     prepared.remembered_count = 0;
     prepared.remembered_next = 0;
-    prepared.pairs.resize(PreparedSlices::pair_count * 2 * n);
-    double *const pair = prepared.pairs.data();
-    for (std::size_t i = 0; i < n; ++i) {
-        const SliceTerms &t = prepared.terms[i];
-        for (std::size_t c = 0; c < PreparedSlices::column_count; ++c) {
-            pair[(c * n + i) * 2] = column[c * n + i];
-            pair[(c * n + i) * 2 + 1] = column[c * n + i];
-        }
-        const double both[][2] = {{t.R, t.cos_a},
-                                  {t.fos_moment, -t.fos_horizontal},
-                                  {-t.normal_arm, t.sin_a},
-                                  {t.moment_driving, t.horizontal}};
-        for (std::size_t k = 0; k < 4; ++k) {
-            const std::size_t c = PreparedSlices::column_count + k;
-            pair[(c * n + i) * 2] = both[k][0];
-            pair[(c * n + i) * 2 + 1] = both[k][1];
-        }
-    }
+    prepared.pairs_ready = false;
     prepared.E.assign(n + 1, 0.0);
     prepared.X.assign(n + 1, 0.0);
     prepared.seeds.assign(n + 1, 0.0);
@@ -105,6 +93,22 @@ ScratchSlices::ScratchSlices(const std::vector<Slice> &slices, const std::functi
 
 ScratchSlices::~ScratchSlices() {
     --scratch_pool().depth;
+}
+
+const SliceTerms *slice_trig_for(const std::vector<Slice> &slices) {
+    const ScratchPool &pool = scratch_pool();
+    if (pool.depth == 0)
+        return nullptr;
+    const PreparedSlices &set = *pool.sets[pool.depth - 1];
+    if (set.terms.size() != slices.size())
+        return nullptr;
+    for (std::size_t i = 0; i < slices.size(); ++i) {
+        const SliceTerms &t = set.terms[i];
+        if (std::memcmp(&t.alpha, &slices[i].alpha, sizeof t.alpha) != 0 ||
+            std::memcmp(&t.phi, &slices[i].phi, sizeof t.phi) != 0)
+            return nullptr;
+    }
+    return set.terms.data();
 }
 
 namespace {
@@ -241,6 +245,8 @@ LineOfThrust line_of_thrust(const std::vector<Slice> &slices, double F, double l
 
 namespace {
 
+// How a pass's sums of one evaluation came out: usable, refused for an m_alpha near zero, or to be taken again by
+// the evaluation alone (lane_sides, and the stored recursion where lane_sides leaves it there).
 enum class PassStatus { ok, m_alpha_near_zero, needs_recursion };
 
 // The per-slice terms every equilibrium pass reads, one column each (by `column`) or two slices' worth
@@ -250,9 +256,10 @@ struct SliceTermColumns {
         *f_right, *c_beta, *u_beta, *tan_phi;
 };
 
-template <class Index>
-SliceTermColumns slice_term_columns(const PreparedSlices &p, const double *(PreparedSlices::*get)(Index) const) {
-    const auto at = [&](PreparedSlices::Column c) { return (p.*get)(c); };
+// The columns from `base`, one every `stride` doubles in the Column order (PreparedSlices::pairs with twice the
+// slice count).
+SliceTermColumns slice_term_columns(const double *base, std::size_t stride) {
+    const auto at = [&](PreparedSlices::Column c) { return base + static_cast<std::size_t>(c) * stride; };
     return {at(PreparedSlices::cos_a),   at(PreparedSlices::sin_tan),    at(PreparedSlices::tan_cos),
             at(PreparedSlices::sin_a),   at(PreparedSlices::vertical),   at(PreparedSlices::cohesion_pore),
             at(PreparedSlices::cbu_cos), at(PreparedSlices::horizontal), at(PreparedSlices::fos_horizontal),
@@ -260,80 +267,112 @@ SliceTermColumns slice_term_columns(const PreparedSlices &p, const double *(Prep
             at(PreparedSlices::tan_phi)};
 }
 
-// The equilibrium sums of L evaluations (each its own F and equation, one lambda) in one left-to-right pass that
-// keeps no forces: the pass every F iteration makes. Each evaluation does the operations of the recursion and
-// the sums below in their order, so that it gives their values to the last bit; the evaluations run side by
-// side because the pass is one long chain from slice to slice, which one evaluation leaves mostly idle. A slice
-// whose 1 - slope lf is near zero is left to the stored recursion (needs_recursion).
-template <IntersliceScheme scheme, int L>
-void lane_sides(const PreparedSlices &p, const double *F, const Mode *mode, double lambda, double m_alpha_floor,
-                Sides *sides, PassStatus *status) {
+// The bits of |x| as an integer: for numbers of one sign the integers are in the numbers' order, and the flags
+// of a pass are taken from them with integer operations, which leave the floating-point adders to the sums.
+inline std::uint64_t magnitude_bits(double x) {
+    std::uint64_t bits = 0;
+    std::memcpy(&bits, &x, sizeof bits);
+    return bits & 0x7fffffffffffffffULL;
+}
+constexpr std::uint64_t kTinyBits = 0x3e112e0be826d695ULL; // 1e-9
+constexpr std::uint64_t kInfinityBits = 0x7ff0000000000000ULL;
+#if defined(__GNUC__)
+static_assert(__builtin_bit_cast(std::uint64_t, 1e-9) == kTinyBits, "the bits of 1e-9");
+static_assert(__builtin_bit_cast(std::uint64_t, std::numeric_limits<double>::infinity()) == kInfinityBits,
+              "the bits of infinity");
+#endif
+
+// The equilibrium sums of one evaluation (F, lambda, its equation) in one left-to-right pass that keeps no forces:
+// the pass every F iteration makes. It does the operations of the recursion and the sums below in their order, so
+// that it gives their values to the last bit. A slice whose 1 - slope lf is near zero is left to the stored
+// recursion (needs_recursion). The equation and whether m_alpha has a floor are template arguments, so that the
+// loop holds only the columns it reads and takes no branch: the pass is one long chain from slice to slice, and
+// anything beside the chain that does not fit in its shadow adds to its time.
+template <IntersliceScheme scheme, bool moment, bool floored>
+void lane_sides_of(const PreparedSlices &p, double F, double lambda, double m_alpha_floor, Sides &sides,
+                   PassStatus &status) {
+    using P = PreparedSlices;
     const std::size_t n = p.size();
-    const auto [cos_a, sin_tan, tan_cos, sin_a, vertical, cohesion_pore, cbu_cos, horizontal, fos_horizontal, f_right,
-                c_beta, u_beta, tan_phi] = slice_term_columns(p, &PreparedSlices::column);
-    double inv_F[L];
-    double E_left[L];
-    double X_left[L];
-    double resisting[L];
-    double driving[L];
-    bool near_zero[L];
-    bool singular[L];
     // resisting += base resistance x weight_R + add_R; driving += add_D + N x weight_D.
-    const double *weight_R[L];
-    const double *add_R[L];
-    const double *weight_D[L];
-    const double *add_D[L];
-    for (int l = 0; l < L; ++l) {
-        inv_F[l] = 1.0 / F[l];
-        E_left[l] = 0.0;
-        X_left[l] = 0.0;
-        resisting[l] = 0.0;
-        driving[l] = 0.0;
-        near_zero[l] = false;
-        singular[l] = false;
-        const bool moment = mode[l] == Mode::moment;
-        weight_R[l] = p.column(moment ? PreparedSlices::R : PreparedSlices::cos_a);
-        add_R[l] = p.column(moment ? PreparedSlices::fos_moment : PreparedSlices::minus_fos_horizontal);
-        weight_D[l] = p.column(moment ? PreparedSlices::minus_normal_arm : PreparedSlices::sin_a);
-        add_D[l] = p.column(moment ? PreparedSlices::moment_driving : PreparedSlices::horizontal);
-    }
-    for (std::size_t i = 0; i < n; ++i) {
-        const double lf = lambda * f_right[i];
-        for (int l = 0; l < L; ++l) {
-            double m_alpha = cos_a[i] + sin_tan[i] * inv_F[l];
-            if (m_alpha_floor > 0.0 && std::fabs(m_alpha) < m_alpha_floor)
+    constexpr P::Column weight_R = moment ? P::R : P::cos_a;
+    constexpr P::Column add_R = moment ? P::fos_moment : P::minus_fos_horizontal;
+    constexpr P::Column weight_D = moment ? P::minus_normal_arm : P::sin_a;
+    constexpr P::Column add_D = moment ? P::moment_driving : P::horizontal;
+    const double inv_F = 1.0 / F;
+    double E_left = 0.0;
+    double X_left = 0.0;
+    double resisting = 0.0;
+    double driving = 0.0;
+    bool near_zero = false;
+    bool singular = false;
+    // A slice's sums are taken after the next slice's step along the chain, so that the processor, which runs the
+    // oldest work that is ready first, runs the chain's step first where both wait on the same shear: the chain is
+    // what the pass's time is. The sums still come in slice order.
+    const auto add_sums = [&](const double *row, double free_less_X_left, double X_right, double inv_m) {
+        const double N = (free_less_X_left + X_right) * inv_m;
+        const double base_resistance = row[P::c_beta] + (N - row[P::u_beta]) * row[P::tan_phi];
+        resisting += base_resistance * row[weight_R] + row[add_R];
+        driving += row[add_D] + N * row[weight_D];
+    };
+    double last_free_less_X_left = 0.0;
+    double last_inv_m = 0.0;
+    const double *row = p.rows.data();
+    for (std::size_t i = 0; i < n; ++i, row += P::column_count) {
+        const double lf = lambda * row[P::f_right];
+        double m_alpha = row[P::cos_a] + row[P::sin_tan] * inv_F;
+        if constexpr (floored) {
+            // The floor takes the sign bit of m_alpha, so that a -0 is floored to -floor.
+            if (std::fabs(m_alpha) < m_alpha_floor)
                 m_alpha = std::signbit(m_alpha) ? -m_alpha_floor : m_alpha_floor;
-            near_zero[l] = near_zero[l] || std::fabs(m_alpha) < 1e-9;
-            const double inv_m = 1.0 / m_alpha;
-            const double free = vertical[i] - cohesion_pore[i] * inv_F[l];
-            const double per_N = tan_cos[i] * inv_F[l] - sin_a[i];
-            const double fixed = cbu_cos[i] * inv_F[l] - horizontal[i] - fos_horizontal[i] * inv_F[l];
-            const double slope = per_N * inv_m;
-            const double E0 = E_left[l] + slope * (free - X_left[l]) + fixed;
-            double E_right = E0;
-            double X_right = 0.0;
-            if constexpr (scheme == IntersliceScheme::SolvedFarShear) {
-                const double M = 1.0 - slope * lf;
-                singular[l] = singular[l] || !(std::fabs(M) > 1e-9);
-                X_right = (lf / M) * E0;
-                E_right = E0 + slope * X_right;
-            } else {
-                X_right = lf * E_right;
-            }
-            const double N = (free - X_left[l] + X_right) * inv_m;
-            const double base_resistance = c_beta[i] + (N - u_beta[i]) * tan_phi[i];
-            resisting[l] += base_resistance * weight_R[l][i] + add_R[l][i];
-            driving[l] += add_D[l][i] + N * weight_D[l][i];
-            E_left[l] = E_right;
-            X_left[l] = X_right;
         }
+        near_zero |= magnitude_bits(m_alpha) < kTinyBits;
+        const double inv_m = 1.0 / m_alpha;
+        const double free = row[P::vertical] - row[P::cohesion_pore] * inv_F;
+        const double per_N = row[P::tan_cos] * inv_F - row[P::sin_a];
+        const double fixed = row[P::cbu_cos] * inv_F - row[P::horizontal] - row[P::fos_horizontal] * inv_F;
+        const double slope = per_N * inv_m;
+        const double free_less_X_left = free - X_left;
+        const double E0 = E_left + slope * free_less_X_left + fixed;
+        double E_right = E0;
+        double X_right = 0.0;
+        if constexpr (scheme == IntersliceScheme::SolvedFarShear) {
+            const double M = 1.0 - slope * lf;
+            const std::uint64_t M_size = magnitude_bits(M);
+            singular |= (M_size <= kTinyBits) | (M_size > kInfinityBits); // not above 1e-9, or NaN
+            X_right = (lf / M) * E0;
+            E_right = E0 + slope * X_right;
+        } else {
+            X_right = lf * E_right;
+        }
+        if (i > 0)
+            add_sums(row - P::column_count, last_free_less_X_left, X_left, last_inv_m);
+        last_free_less_X_left = free_less_X_left;
+        last_inv_m = inv_m;
+        E_left = E_right;
+        X_left = X_right;
     }
-    for (int l = 0; l < L; ++l) {
-        sides[l].resisting = resisting[l];
-        sides[l].driving = driving[l];
-        status[l] = near_zero[l]  ? PassStatus::m_alpha_near_zero
-                    : singular[l] ? PassStatus::needs_recursion
-                                  : PassStatus::ok;
+    if (n > 0)
+        add_sums(row - P::column_count, last_free_less_X_left, X_left, last_inv_m);
+    sides.resisting = resisting;
+    sides.driving = driving;
+    status = near_zero ? PassStatus::m_alpha_near_zero : singular ? PassStatus::needs_recursion : PassStatus::ok;
+}
+
+// lane_sides_of for the evaluation's equation and floor (none where it is not positive).
+template <IntersliceScheme scheme>
+void lane_sides(const PreparedSlices &p, double F, Mode mode, double lambda, double m_alpha_floor, Sides &sides,
+                PassStatus &status) {
+    const bool floored = m_alpha_floor > 0.0;
+    if (mode == Mode::moment) {
+        if (floored)
+            lane_sides_of<scheme, true, true>(p, F, lambda, m_alpha_floor, sides, status);
+        else
+            lane_sides_of<scheme, true, false>(p, F, lambda, m_alpha_floor, sides, status);
+    } else {
+        if (floored)
+            lane_sides_of<scheme, false, true>(p, F, lambda, m_alpha_floor, sides, status);
+        else
+            lane_sides_of<scheme, false, false>(p, F, lambda, m_alpha_floor, sides, status);
     }
 }
 
@@ -371,7 +410,7 @@ void chain_sides(const PreparedSlices &p, const double *F, const double *lambda,
                  Sides *sides, PassStatus *status) {
     const std::size_t n = p.size();
     const auto [cos_a, sin_tan, tan_cos, sin_a, vertical, cohesion_pore, cbu_cos, horizontal, fos_horizontal, f_right,
-                c_beta, u_beta, tan_phi] = slice_term_columns(p, &PreparedSlices::pair);
+                c_beta, u_beta, tan_phi] = slice_term_columns(p.pairs.data(), 2 * p.size());
     const auto at = [](const double *values, std::size_t i) {
         Pair v;
         __builtin_memcpy(&v, values + 2 * i, sizeof v);
@@ -437,6 +476,33 @@ void chain_sides(const PreparedSlices &p, const double *F, const double *lambda,
     }
 }
 
+// Builds the set's pairs where they are not yet built for its current preparation.
+void build_pairs(const PreparedSlices &p) {
+    if (p.pairs_ready)
+        return;
+    const std::size_t n = p.size();
+    p.pairs.resize(PreparedSlices::pair_count * 2 * n);
+    double *const pair = p.pairs.data();
+    const double *const column = p.columns.data();
+    for (std::size_t i = 0; i < n; ++i) {
+        const SliceTerms &t = p.terms[i];
+        for (std::size_t c = 0; c < PreparedSlices::column_count; ++c) {
+            pair[(c * n + i) * 2] = column[c * n + i];
+            pair[(c * n + i) * 2 + 1] = column[c * n + i];
+        }
+        const double both[][2] = {{t.R, t.cos_a},
+                                  {t.fos_moment, -t.fos_horizontal},
+                                  {-t.normal_arm, t.sin_a},
+                                  {t.moment_driving, t.horizontal}};
+        for (std::size_t k = 0; k < 4; ++k) {
+            const std::size_t c = PreparedSlices::column_count + k;
+            pair[(c * n + i) * 2] = both[k][0];
+            pair[(c * n + i) * 2 + 1] = both[k][1];
+        }
+    }
+    p.pairs_ready = true;
+}
+
 // The modes of the two evaluations that run_lanes couples into one pass slot.
 struct PairWeights {
     Mode first;
@@ -470,76 +536,116 @@ template <int W, IntersliceScheme scheme>
     typedef typename Register<W>::Values V;
     typedef typename Register<W>::Mask VMask;
     const std::size_t n = p.size();
-    V zero;
-    V one;
-    V tiny;
-    VMask no_sign;
-    V v_F;
-    V v_lambda;
-    VMask moment; // all ones in the lanes of the moment equation
+    // The lanes' values laid out in memory and loaded whole: setting a register lane by lane costs a pass more than
+    // a slice of its loop does.
+    double F_of[W];
+    double lambda_of[W];
+    long long moment_of[W];
     for (int j = 0; j < W; ++j) {
         // Lanes past the count repeat the first evaluation; their sums are not read.
         const int l = j < count ? j : 0;
-        zero[j] = 0.0;
-        one[j] = 1.0;
-        tiny[j] = 1e-9;
-        no_sign[j] = 0x7fffffffffffffffLL;
-        v_F[j] = F[l];
-        v_lambda[j] = lambda[l];
-        moment[j] = mode[l] == Mode::moment ? -1LL : 0LL;
+        F_of[j] = F[l];
+        lambda_of[j] = lambda[l];
+        moment_of[j] = mode[l] == Mode::moment ? -1LL : 0LL;
     }
+    V v_F;
+    V v_lambda;
+    VMask moment; // all ones in the lanes of the moment equation
+    __builtin_memcpy(&v_F, F_of, sizeof v_F);
+    __builtin_memcpy(&v_lambda, lambda_of, sizeof v_lambda);
+    __builtin_memcpy(&moment, moment_of, sizeof moment);
+    const V zero = {};
+    const V one = zero + 1.0;
+    const VMask tiny_bits = VMask{} + static_cast<long long>(kTinyBits);
+    const VMask no_sign = VMask{} + 0x7fffffffffffffffLL;
     const V inv_F = one / v_F;
-    const auto [cos_a, sin_tan, tan_cos, sin_a, vertical, cohesion_pore, cbu_cos, horizontal, fos_horizontal, f_right,
-                c_beta, u_beta, tan_phi] = slice_term_columns(p, &PreparedSlices::column);
-    const double *const R = p.column(PreparedSlices::R);
-    const double *const fos_moment = p.column(PreparedSlices::fos_moment);
-    const double *const minus_normal_arm = p.column(PreparedSlices::minus_normal_arm);
-    const double *const moment_driving = p.column(PreparedSlices::moment_driving);
-    const double *const minus_fos_horizontal = p.column(PreparedSlices::minus_fos_horizontal);
+    using P = PreparedSlices;
     V E_left = zero;
     V X_left = zero;
     V resisting = zero;
     V driving = zero;
-    VMask near_zero = {};
-    VMask singular = {};
-    for (std::size_t i = 0; i < n; ++i) {
-        const V lf = v_lambda * f_right[i];
-        const V m_alpha = cos_a[i] + sin_tan[i] * inv_F;
-        near_zero |= reinterpret_cast<V>(reinterpret_cast<VMask>(m_alpha) & no_sign) < tiny;
+    // The least |m_alpha| and |1 - slope lf| met, as the bits of lane_sides' flags (magnitude_bits): the flags are
+    // whether they fall below 1e-9, which a minimum tells in one operation a slice. A NaN's bits are above any
+    // number's, so a NaN is passed over as a comparison would pass it; a NaN 1 - slope lf, which lane_sides counts
+    // as near zero, makes every shear after it NaN, so a lane whose last shear is NaN is left to be taken alone,
+    // where lane_sides tells.
+    VMask least_m_alpha = reinterpret_cast<VMask>(one);
+    VMask least_M = reinterpret_cast<VMask>(one);
+    const auto keep_least = [](VMask & least, const VMask &size) __attribute__((always_inline)) {
+        if constexpr (W == 8) {
+            least = size < least ? size : least;
+        } else {
+            // Without the wide registers' integer minimum the floating-point one takes fewer operations; on
+            // numbers of one sign it picks the same one.
+            const V a = reinterpret_cast<V>(size);
+            const V b = reinterpret_cast<V>(least);
+            least = reinterpret_cast<VMask>(a < b ? a : b);
+        }
+    };
+    // A slice's sums are taken after the next slice's step along the chain, as in lane_sides_of.
+    V last_free_less_X_left = zero;
+    V last_inv_m = zero;
+    const auto add_sums = [&](const double *row) __attribute__((always_inline)) {
+        const V N = (last_free_less_X_left + X_left) * last_inv_m;
+        const V base_resistance = row[P::c_beta] + (N - row[P::u_beta]) * row[P::tan_phi];
+        // Each lane's terms of its own equation, picked bit for bit (x - 0 is x, also for x = -0).
+        const V weight_R = moment ? row[P::R] - zero : row[P::cos_a] - zero;
+        const V add_R = moment ? row[P::fos_moment] - zero : row[P::minus_fos_horizontal] - zero;
+        const V weight_D = moment ? row[P::minus_normal_arm] - zero : row[P::sin_a] - zero;
+        const V add_D = moment ? row[P::moment_driving] - zero : row[P::horizontal] - zero;
+        resisting += base_resistance * weight_R + add_R;
+        driving += add_D + N * weight_D;
+    };
+    const double *row = p.rows.data();
+    for (std::size_t i = 0; i < n; ++i, row += P::column_count) {
+        const V lf = v_lambda * row[P::f_right];
+        const V m_alpha = row[P::cos_a] + row[P::sin_tan] * inv_F;
+        keep_least(least_m_alpha, reinterpret_cast<VMask>(m_alpha) & no_sign);
         const V inv_m = one / m_alpha;
-        const V free = vertical[i] - cohesion_pore[i] * inv_F;
-        const V per_N = tan_cos[i] * inv_F - sin_a[i];
-        const V fixed = cbu_cos[i] * inv_F - horizontal[i] - fos_horizontal[i] * inv_F;
+        const V free = row[P::vertical] - row[P::cohesion_pore] * inv_F;
+        const V per_N = row[P::tan_cos] * inv_F - row[P::sin_a];
+        const V fixed = row[P::cbu_cos] * inv_F - row[P::horizontal] - row[P::fos_horizontal] * inv_F;
         const V slope = per_N * inv_m;
-        const V E0 = E_left + slope * (free - X_left) + fixed;
+        const V free_less_X_left = free - X_left;
+        const V E0 = E_left + slope * free_less_X_left + fixed;
         V E_right = E0;
         V X_right;
         if constexpr (scheme == IntersliceScheme::SolvedFarShear) {
             const V M = one - slope * lf;
-            singular |= ~(reinterpret_cast<V>(reinterpret_cast<VMask>(M) & no_sign) > tiny);
+            keep_least(least_M, reinterpret_cast<VMask>(M) & no_sign);
             X_right = (lf / M) * E0;
             E_right = E0 + slope * X_right;
         } else {
             X_right = lf * E_right;
         }
-        const V N = (free - X_left + X_right) * inv_m;
-        const V base_resistance = c_beta[i] + (N - u_beta[i]) * tan_phi[i];
-        // Each lane's terms of its own equation, picked bit for bit (x - 0 is x, also for x = -0).
-        const V weight_R = moment ? R[i] - zero : cos_a[i] - zero;
-        const V add_R = moment ? fos_moment[i] - zero : minus_fos_horizontal[i] - zero;
-        const V weight_D = moment ? minus_normal_arm[i] - zero : sin_a[i] - zero;
-        const V add_D = moment ? moment_driving[i] - zero : horizontal[i] - zero;
-        resisting += base_resistance * weight_R + add_R;
-        driving += add_D + N * weight_D;
+        if (i > 0)
+            add_sums(row - P::column_count);
+        last_free_less_X_left = free_less_X_left;
+        last_inv_m = inv_m;
         E_left = E_right;
         X_left = X_right;
     }
+    if (n > 0)
+        add_sums(row - P::column_count);
+    const VMask near_zero = least_m_alpha < tiny_bits;
+    VMask singular = {};
+    if constexpr (scheme == IntersliceScheme::SolvedFarShear)
+        singular = ~(least_M > tiny_bits) | (X_left != X_left);
+    // Read back through memory for the same reason.
+    double resisting_of[W];
+    double driving_of[W];
+    long long near_zero_of[W];
+    long long singular_of[W];
+    __builtin_memcpy(resisting_of, &resisting, sizeof resisting);
+    __builtin_memcpy(driving_of, &driving, sizeof driving);
+    __builtin_memcpy(near_zero_of, &near_zero, sizeof near_zero);
+    __builtin_memcpy(singular_of, &singular, sizeof singular);
     for (int e = 0; e < count; ++e) {
-        sides[e].resisting = resisting[e];
-        sides[e].driving = driving[e];
-        status[e] = near_zero[e]  ? PassStatus::m_alpha_near_zero
-                    : singular[e] ? PassStatus::needs_recursion
-                                  : PassStatus::ok;
+        sides[e].resisting = resisting_of[e];
+        sides[e].driving = driving_of[e];
+        status[e] = near_zero_of[e]  ? PassStatus::m_alpha_near_zero
+                    : singular_of[e] ? PassStatus::needs_recursion
+                                     : PassStatus::ok;
     }
 }
 
@@ -578,7 +684,7 @@ template <IntersliceScheme scheme>
 void pass_for(const PreparedSlices &p, int count, const double *F, const double *lambda, const Mode *mode, Sides *sides,
               PassStatus *status) {
     if (count == 1) {
-        lane_sides<scheme, 1>(p, F, mode, lambda[0], 0.0, sides, status);
+        lane_sides<scheme>(p, F[0], mode[0], lambda[0], 0.0, sides[0], status[0]);
         return;
     }
 #if defined(__x86_64__) || defined(__i386__)
@@ -596,6 +702,7 @@ void pass_for(const PreparedSlices &p, int count, const double *F, const double 
         return;
     }
 #endif
+    build_pairs(p);
     for (int first = 0; first < count;) {
         const int left = count - first;
         PairColumns columns[2];
@@ -608,7 +715,7 @@ void pass_for(const PreparedSlices &p, int count, const double *F, const double 
             chain_sides<scheme, 1>(p, F + first, lambda + first, columns, sides + first, status + first);
             first += 2;
         } else {
-            lane_sides<scheme, 1>(p, F + first, mode + first, lambda[first], 0.0, sides + first, status + first);
+            lane_sides<scheme>(p, F[first], mode[first], lambda[first], 0.0, sides[first], status[first]);
             first += 1;
         }
     }
@@ -676,20 +783,19 @@ bool sides_in_chains(const PreparedSlices &, const double *, const double *, con
 
 // lane_sides for the scheme; the seeded scheme only without seeds, where its trial shear is 0 and it is the
 // zero scheme. False where the scheme has no such pass.
-template <int L>
-bool sides_in_lanes(const PreparedSlices &p, const double *F, const Mode *mode, double lambda, IntersliceScheme scheme,
-                    const std::vector<double> *seeds, double m_alpha_floor, Sides *sides, PassStatus *status) {
+bool sides_in_lane(const PreparedSlices &p, double F, Mode mode, double lambda, IntersliceScheme scheme,
+                   const std::vector<double> *seeds, double m_alpha_floor, Sides &sides, PassStatus &status) {
     switch (scheme) {
     case IntersliceScheme::ZeroFarShear:
-        lane_sides<IntersliceScheme::ZeroFarShear, L>(p, F, mode, lambda, m_alpha_floor, sides, status);
+        lane_sides<IntersliceScheme::ZeroFarShear>(p, F, mode, lambda, m_alpha_floor, sides, status);
         return true;
     case IntersliceScheme::SeededFarShear:
         if (seeds)
             return false;
-        lane_sides<IntersliceScheme::ZeroFarShear, L>(p, F, mode, lambda, m_alpha_floor, sides, status);
+        lane_sides<IntersliceScheme::ZeroFarShear>(p, F, mode, lambda, m_alpha_floor, sides, status);
         return true;
     case IntersliceScheme::SolvedFarShear:
-        lane_sides<IntersliceScheme::SolvedFarShear, L>(p, F, mode, lambda, m_alpha_floor, sides, status);
+        lane_sides<IntersliceScheme::SolvedFarShear>(p, F, mode, lambda, m_alpha_floor, sides, status);
         return true;
     }
     return false;
@@ -748,7 +854,7 @@ Sides equilibrium_sides(const PreparedSlices &p, double F, double lambda, Mode m
         return Sides{};
     Sides sides;
     PassStatus status = PassStatus::ok;
-    if (sides_in_lanes<1>(p, &F, &mode, lambda, scheme, seeds, m_alpha_floor, &sides, &status)) {
+    if (sides_in_lane(p, F, mode, lambda, scheme, seeds, m_alpha_floor, sides, status)) {
         if (status == PassStatus::ok)
             return sides;
         if (status == PassStatus::m_alpha_near_zero)
@@ -826,13 +932,6 @@ struct TailModel {
         ++count;
     }
     double top() const { return d[0][count - 1]; }
-    // The polynomial of N nodes: with N known the loop unrolls.
-    template <int N> double at(double F) const {
-        double value = d[0][N - 1];
-        for (int j = N - 2; j >= 0; --j)
-            value = value * (F - x[j]) + d[0][j];
-        return value;
-    }
 };
 
 // Whether every slice's m_alpha keeps one sign and stays clear of the floor and of zero over [lo, hi]: m_alpha is
@@ -863,7 +962,38 @@ bool smooth_between(const PreparedSlices &p, double lo, double hi, double m_alph
         }
         return smooth;
     };
+    // A range to keep is first widened as far as every slice's m_alpha stays clear of the bound by far (checked as
+    // any range is), so that the ranges asked about later mostly fall within it: m_alpha = cos alpha + sin_tan u is
+    // linear in u = 1 / F, so each slice bounds u on one side at most, where m_alpha with its sign at `from`
+    // meets the bound. The widening stops at four times either way, and where sin_tan u grows so large that the
+    // rounding of m_alpha would come near the margin.
     const auto keep = [&](double from, double to) {
+        const double bound = clear_by_far + 1e-9;
+        double u_lo = 0.25 / to;
+        double u_hi = 4.0 / from;
+        double largest = 0.0;
+        bool bounded = true;
+        for (std::size_t i = 0; i < p.size(); ++i) {
+            const double sign = cos_a[i] + sin_tan[i] / from < 0.0 ? -1.0 : 1.0;
+            const double a = sign * sin_tan[i];
+            const double b = bound - sign * cos_a[i];
+            if (a > 0.0)
+                u_lo = std::max(u_lo, b / a);
+            else if (a < 0.0)
+                u_hi = std::min(u_hi, b / a);
+            else
+                bounded &= b < 0.0;
+            largest = std::max(largest, std::fabs(sin_tan[i]));
+        }
+        u_hi = std::min(u_hi, 1e4 / std::max(largest, 1e-300));
+        const double wide_from = std::min(from, 1.0 / u_hi);
+        const double wide_to = std::max(to, 1.0 / u_lo);
+        bool wide_by_far = false;
+        if (bounded && u_lo < u_hi && (wide_from < from || wide_to > to) && look(wide_from, wide_to, wide_by_far) &&
+            wide_by_far) {
+            from = wide_from;
+            to = wide_to;
+        }
         p.smooth_lo = from;
         p.smooth_hi = to;
         p.smooth_floor = m_alpha_floor;
@@ -885,6 +1015,18 @@ bool smooth_between(const PreparedSlices &p, double lo, double hi, double m_alph
         keep(lo, hi);
     return smooth;
 }
+
+struct DampedLane;
+
+// A lane's iteration to be run on its model: from G at iteration k, within [lo, hi], on the polynomial of `nodes`
+// nodes x with Newton coefficients c.
+struct ModelRun {
+    DampedLane *lane;
+    double G, lo, hi;
+    double x[kTailNodes];
+    double c[kTailNodes];
+    int nodes, k;
+};
 
 // One damped iteration F <- (1 - damping) F + damping R / D of one equation. Its iterates converge geometrically,
 // and once a polynomial through the past iterates is good, over what is left of the way, to far below the
@@ -936,26 +1078,23 @@ struct DampedLane {
         outcome.F = value;
     }
 
-    // Runs the iteration on the model from F; true when it is to be checked at check_F.
-    bool try_model(const PreparedSlices &p, double tolerance, int max_iterations, double damping,
-                   double m_alpha_floor) {
-        return try_model_from<3>(p, tolerance, max_iterations, damping, m_alpha_floor);
+    // Whether the model of model.count nodes is worth running from F, and where its iterates may go: the tests
+    // made before the iteration is run on it (run_models runs it). False where the model is not to be tried now.
+    bool model_run(const PreparedSlices &p, double tolerance, double m_alpha_floor, ModelRun &run) {
+        return model_run_from<3>(p, tolerance, m_alpha_floor, run);
     }
 
-    // try_model_of for the model's node count, from n up.
+    // model_run_of for the model's node count, from n up.
     template <int n>
-    bool try_model_from(const PreparedSlices &p, double tolerance, int max_iterations, double damping,
-                        double m_alpha_floor) {
+    bool model_run_from(const PreparedSlices &p, double tolerance, double m_alpha_floor, ModelRun &run) {
         if (model.count == n)
-            return try_model_of<n>(p, tolerance, max_iterations, damping, m_alpha_floor);
+            return model_run_of<n>(p, tolerance, m_alpha_floor, run);
         if constexpr (n < kTailNodes)
-            return try_model_from<n + 1>(p, tolerance, max_iterations, damping, m_alpha_floor);
+            return model_run_from<n + 1>(p, tolerance, m_alpha_floor, run);
         return false;
     }
 
-    template <int n>
-    bool try_model_of(const PreparedSlices &p, double tolerance, int max_iterations, double damping,
-                      double m_alpha_floor) {
+    template <int n> bool model_run_of(const PreparedSlices &p, double tolerance, double m_alpha_floor, ModelRun &run) {
         const double step = F - model.x[n - 1];
         const double step_before = model.x[n - 1] - model.x[n - 2];
         const double ratio = step / step_before;
@@ -985,27 +1124,21 @@ struct DampedLane {
         }
         if (!smooth_between(p, lo, hi, m_alpha_floor))
             return false;
-        double G = F;
-        for (int k = iteration; k < max_iterations; ++k) {
-            const double part = model.at<n>(G);
-            const double G_new = (1.0 - damping) * G + part;
-            if (std::fabs(G_new - G) < tolerance) {
-                checking = true;
-                check_F = G;
-                check_part = part;
-                check_iteration = k;
-                return true;
-            }
-            G = G_new;
-            if (!(G >= lo && G <= hi))
-                return false;
+        run.lane = this;
+        run.G = F;
+        run.lo = lo;
+        run.hi = hi;
+        run.k = iteration;
+        run.nodes = n;
+        for (int j = 0; j < n; ++j) {
+            run.x[j] = model.x[j];
+            run.c[j] = model.d[0][j];
         }
-        return false;
+        return true;
     }
 
-    // Takes the sums at point().
-    void take(const PreparedSlices &p, const Sides &sides, PassStatus status, double tolerance, int max_iterations,
-              double damping, double m_alpha_floor) {
+    // Takes the sums at point(); true where the model is to be tried next (try_models).
+    bool take(const Sides &sides, PassStatus status, double tolerance, int max_iterations, double damping) {
         if (checking) {
             checking = false;
             if (status == PassStatus::ok && !(std::fabs(sides.driving) < 1e-9)) {
@@ -1014,42 +1147,151 @@ struct DampedLane {
                 if (std::fabs(part - check_part) <= 1e-11 * std::min(1.0, std::fabs(F_new)) &&
                     std::fabs(F_new - check_F) < tolerance) {
                     finish(DampedOutcome::value, F_new);
-                    return;
+                    return false;
                 }
             }
             model_allowed = false; // on from F, the last exact iterate
-            return;
+            return false;
         }
         if (status == PassStatus::m_alpha_near_zero) {
             finish(DampedOutcome::m_alpha_near_zero);
-            return;
+            return false;
         }
         if (std::fabs(sides.driving) < 1e-9) {
             finish(DampedOutcome::degenerate);
-            return;
+            return false;
         }
         const double part = damping * sides.resisting / sides.driving;
         const double F_new = (1.0 - damping) * F + part;
         if (std::fabs(F_new - F) < tolerance) {
             finish(DampedOutcome::value, F_new);
-            return;
+            return false;
         }
         model.add(F, part);
         F = F_new;
         if (++iteration >= max_iterations) {
             finish(DampedOutcome::no_convergence);
-            return;
+            return false;
         }
-        if (model_allowed && model.count >= 3)
-            try_model(p, tolerance, max_iterations, damping, m_alpha_floor);
+        return model_allowed && model.count >= 3;
     }
 };
+
+// One iterate of a model run from G: true where the run is over, as it meets the tolerance (its lane is then to be
+// checked at G), leaves its range or runs out of iterations. The iterates are those of the run's own iteration on
+// its polynomial, in Newton form, operation for operation.
+[[gnu::always_inline]] inline bool model_step(ModelRun &run, double &G, double tolerance, int max_iterations,
+                                              double damping) {
+    double part = run.c[run.nodes - 1];
+    for (int j = run.nodes - 2; j >= 0; --j)
+        part = part * (G - run.x[j]) + run.c[j];
+    const double G_new = (1.0 - damping) * G + part;
+    if (std::fabs(G_new - G) < tolerance) {
+        DampedLane &lane = *run.lane;
+        lane.checking = true;
+        lane.check_F = G;
+        lane.check_part = part;
+        lane.check_iteration = run.k;
+        return true;
+    }
+    G = G_new;
+    return !(G >= run.lo && G <= run.hi) || ++run.k >= max_iterations;
+}
+
+// The most model runs made side by side.
+constexpr int kRunsInFlight = 4;
+
+void run_in_flight(ModelRun **slots, const double *G, int live, ModelRun *runs, int next, int count, double tolerance,
+                   int max_iterations, double damping);
+
+// W model runs side by side (their iterates G kept in registers) until one of them is over; the runs still going
+// and the next ones waiting then go on in a new round.
+template <int W>
+void runs_side_by_side(ModelRun **slots, const double *G_from, ModelRun *runs, int next, int count, double tolerance,
+                       int max_iterations, double damping) {
+    ModelRun *slot[W];
+    double G[W];
+    for (int w = 0; w < W; ++w) {
+        slot[w] = slots[w];
+        G[w] = G_from[w];
+    }
+    bool over[W];
+    for (;;) {
+        bool any = false;
+        for (int w = 0; w < W; ++w) {
+            over[w] = model_step(*slot[w], G[w], tolerance, max_iterations, damping);
+            any |= over[w];
+        }
+        if (any)
+            break;
+    }
+    ModelRun *going[W];
+    double G_going[W];
+    int live = 0;
+    for (int w = 0; w < W; ++w) {
+        if (!over[w]) {
+            going[live] = slot[w];
+            G_going[live++] = G[w];
+        } else if (next < count) {
+            going[live] = &runs[next];
+            G_going[live++] = runs[next++].G;
+        }
+    }
+    run_in_flight(going, G_going, live, runs, next, count, tolerance, max_iterations, damping);
+}
+
+void run_in_flight(ModelRun **slots, const double *G, int live, ModelRun *runs, int next, int count, double tolerance,
+                   int max_iterations, double damping) {
+    switch (live) {
+    case 1:
+        runs_side_by_side<1>(slots, G, runs, next, count, tolerance, max_iterations, damping);
+        return;
+    case 2:
+        runs_side_by_side<2>(slots, G, runs, next, count, tolerance, max_iterations, damping);
+        return;
+    case 3:
+        runs_side_by_side<3>(slots, G, runs, next, count, tolerance, max_iterations, damping);
+        return;
+    case 4:
+        runs_side_by_side<4>(slots, G, runs, next, count, tolerance, max_iterations, damping);
+        return;
+    default:
+        return;
+    }
+}
+
+// Runs the model runs (each a lane's, independent of the others) to their ends, up to kRunsInFlight side by side:
+// each is one long chain of dependent operations, which one run alone leaves mostly idle.
+void run_models(ModelRun *runs, int count, double tolerance, int max_iterations, double damping) {
+    ModelRun *slots[kRunsInFlight];
+    double G[kRunsInFlight];
+    int live = 0;
+    for (; live < kRunsInFlight && live < count; ++live) {
+        slots[live] = &runs[live];
+        G[live] = runs[live].G;
+    }
+    run_in_flight(slots, G, live, runs, live, count, tolerance, max_iterations, damping);
+}
+
+// The most lanes run_lanes takes at once.
+constexpr int kMostLanes = 16;
+
+// The model's tries of the lanes (at most kMostLanes + 2) that are due for one after a round, in their order.
+void try_models(const PreparedSlices &p, DampedLane *const *lanes, int count, double tolerance, int max_iterations,
+                double damping, double m_alpha_floor) {
+    ModelRun runs[kMostLanes + 2];
+    int run_count = 0;
+    for (int k = 0; k < count; ++k)
+        if (lanes[k]->model_run(p, tolerance, m_alpha_floor, runs[run_count]))
+            ++run_count;
+    run_models(runs, run_count, tolerance, max_iterations, damping);
+}
 
 // The sums at one lane's point, by the stored recursion where the pass leaves it.
 void evaluate_lane(const PreparedSlices &p, const DampedLane &lane, IntersliceScheme scheme, double m_alpha_floor,
                    Sides &sides, PassStatus &status) {
     const double F = lane.point();
-    if (!sides_in_lanes<1>(p, &F, &lane.mode, lane.lambda, scheme, nullptr, m_alpha_floor, &sides, &status) ||
+    if (!sides_in_lane(p, F, lane.mode, lane.lambda, scheme, nullptr, m_alpha_floor, sides, status) ||
         status == PassStatus::needs_recursion) {
         try {
             sides = stored_sides(p, F, lane.lambda, lane.mode, scheme, nullptr, m_alpha_floor);
@@ -1059,9 +1301,6 @@ void evaluate_lane(const PreparedSlices &p, const DampedLane &lane, IntersliceSc
         }
     }
 }
-
-// The most lanes run_lanes takes at once.
-constexpr int kMostLanes = 16;
 
 // ---- Remembered outcomes ----
 
@@ -1151,15 +1390,182 @@ void begin_generation(const PreparedSlices &p) {
     }
 }
 
-// The wide passes (of the widest registers) that run_lanes takes for one round of `lanes` unfinished lanes: eight
-// to a call, in as many passes as they fill, an odd one left over alone.
-int wide_passes(int lanes, int width) {
-    int passes = 0;
-    for (; lanes > 0; lanes -= kPassMost) {
-        const int even = std::min(lanes, kPassMost) & ~1;
-        passes += (even + width - 1) / width;
+// The settings of an iteration as the remembered table keeps them, without its equation, lambda and start.
+Remembered settings_of(const PreparedSlices &p, double tolerance, int max_iterations, double damping,
+                       IntersliceScheme scheme, double m_alpha_floor) {
+    return {0.0,
+            0.0,
+            tolerance,
+            damping,
+            m_alpha_floor,
+            0.0,
+            max_iterations,
+            static_cast<int>(scheme),
+            0,
+            0,
+            p.remembered_generation};
+}
+
+bool same_settings(const Remembered &a, const Remembered &b) {
+    return a.generation == b.generation && a.tolerance == b.tolerance && a.damping == b.damping &&
+           a.m_alpha_floor == b.m_alpha_floor && a.max_iterations == b.max_iterations && a.scheme == b.scheme;
+}
+
+// The same equation at the same lambda from the same start: with the same settings, the same iterates.
+bool same_start(const DampedLane &a, const DampedLane &b) {
+    return a.mode == b.mode && a.lambda == b.lambda && a.F_start == b.F_start;
+}
+
+// The chain lanes of the last call on this thread that had a chain, kept so that the next call with a chain from
+// the same start on the same set (in the same generation, with the same settings) goes on from where they stopped,
+// as far as the two chains' lambdas agree.
+struct ChainProgress {
+    static constexpr int most_lambdas = 64;
+    const PreparedSlices *set = nullptr;
+    Remembered settings{}; // the start, the settings and the generation
+    int count = 0;
+    double lambdas[most_lambdas];
+    DampedLane lanes[2];
+
+    bool serves(const PreparedSlices &p, const Remembered &s) const { return set == &p && same_settings(settings, s); }
+
+    // The lanes for `chain`: those of the last chain where they are still on its way, new ones elsewhere.
+    DampedLane *take_up(const PreparedSlices &p, const DampedChain &chain, const Remembered &s) {
+        const bool same_start = serves(p, s) && settings.F_start == s.F_start;
+        for (int k = 0; k < 2; ++k) {
+            DampedLane &lane = lanes[k];
+            const int link = lane.chain_link;
+            const bool on_the_way = same_start && link >= 0 && link < chain.count &&
+                                    std::equal(chain.lambdas, chain.lambdas + link + 1, lambdas);
+            if (!on_the_way) {
+                lane.mode = k == 0 ? Mode::moment : Mode::force;
+                lane.restart(chain.lambdas[0], chain.F_start);
+                lane.chain_link = 0;
+            }
+        }
+        set = &p;
+        settings = s;
+        count = chain.count;
+        std::copy(chain.lambdas, chain.lambdas + chain.count, lambdas);
+        return lanes;
     }
-    return passes;
+};
+thread_local ChainProgress chain_progress;
+
+// The evaluations of the last list of ones wanted later (DampedChain::ahead) on this thread: its entries, the
+// first not begun, and the lanes begun and not done, kept from call to call so that a lane goes on where it
+// stopped, at the next call that lists it or in the call that asks for it itself.
+struct AheadProgress {
+    static constexpr int most_entries = 32;
+    static constexpr int most_lanes = 8;
+    const PreparedSlices *set = nullptr;
+    Remembered settings{};
+    DampedStarts entries[most_entries];
+    int entry_count = 0;
+    int next = 0;
+    DampedLane lanes[most_lanes];
+    int lane_count = 0;
+
+    bool serves(const PreparedSlices &p, const Remembered &s) const { return set == &p && same_settings(settings, s); }
+
+    static bool asks_for(const DampedStarts &entry, const DampedLane &lane) {
+        return entry.lambda == lane.lambda &&
+               (lane.mode == Mode::moment ? entry.F_moment : entry.F_force) == lane.F_start;
+    }
+
+    // A new list keeps the lanes begun that it also asks for, and begins its entries from the first.
+    void take_up(const PreparedSlices &p, const DampedStarts *starts, int count, const Remembered &s) {
+        count = std::min(count, most_entries);
+        const auto same_entry = [](const DampedStarts &a, const DampedStarts &b) {
+            return a.lambda == b.lambda && a.F_moment == b.F_moment && a.F_force == b.F_force;
+        };
+        if (serves(p, s) && count == entry_count && std::equal(starts, starts + count, entries, same_entry))
+            return;
+        if (!serves(p, s))
+            lane_count = 0;
+        int kept = 0;
+        for (int k = 0; k < lane_count; ++k) {
+            if (!std::any_of(starts, starts + count, [&](const DampedStarts &e) { return asks_for(e, lanes[k]); }))
+                continue;
+            if (kept != k)
+                lanes[kept] = lanes[k];
+            ++kept;
+        }
+        lane_count = kept;
+        set = &p;
+        settings = s;
+        std::copy(starts, starts + count, entries);
+        entry_count = count;
+        next = 0;
+    }
+
+    // Begins the lanes of the next entry that has one neither begun, nor remembered, nor among `own`; false when
+    // no entry is left or there is no room for its lanes.
+    bool begin_next(const PreparedSlices &p, const DampedLane *const *own, int own_count, double tolerance,
+                    int max_iterations, double damping, IntersliceScheme scheme, double m_alpha_floor) {
+        while (next < entry_count && lane_count + 2 <= most_lanes) {
+            const DampedStarts &entry = entries[next++];
+            const int before = lane_count;
+            for (const Mode mode : {Mode::moment, Mode::force}) {
+                DampedLane &lane = lanes[lane_count];
+                lane.mode = mode;
+                lane.restart(entry.lambda, mode == Mode::moment ? entry.F_moment : entry.F_force);
+                lane.chain_link = -1;
+                const auto same = [&](const DampedLane *other) { return same_start(*other, lane); };
+                if (std::any_of(own, own + own_count, same) ||
+                    std::any_of(lanes, lanes + lane_count, [&](const DampedLane &l) { return same(&l); }) ||
+                    recall(p, lane, tolerance, max_iterations, damping, scheme, m_alpha_floor))
+                    continue;
+                ++lane_count;
+            }
+            if (lane_count > before)
+                return true;
+        }
+        return false;
+    }
+
+    void drop_done() {
+        int kept = 0;
+        for (int k = 0; k < lane_count; ++k) {
+            if (lanes[k].done)
+                continue;
+            if (kept != k) // a lane is large: only those that move are copied
+                lanes[kept] = lanes[k];
+            ++kept;
+        }
+        lane_count = kept;
+    }
+};
+thread_local AheadProgress ahead_progress;
+
+// Where a lane that is to run was begun ahead, in a chain or in the list of evaluations wanted later, and has
+// not finished: the lane goes on from that state, the same iterates as starting it again. The chain's lane stays
+// where it is, to find the outcome remembered; the list's leaves it. `handed` tells which chain lane was taken.
+bool take_begun(const PreparedSlices &p, DampedLane &lane, const Remembered &settings, bool handed[2]) {
+    if (chain_progress.serves(p, settings)) {
+        for (int k = 0; k < 2; ++k) {
+            const DampedLane &begun = chain_progress.lanes[k];
+            if (begun.chain_link >= 0 && !begun.done && same_start(begun, lane)) {
+                lane = begun;
+                lane.chain_link = -1;
+                handed[k] = true;
+                return true;
+            }
+        }
+    }
+    if (ahead_progress.serves(p, settings)) {
+        AheadProgress &ahead = ahead_progress;
+        for (int k = 0; k < ahead.lane_count; ++k) {
+            if (!ahead.lanes[k].done && same_start(ahead.lanes[k], lane)) {
+                lane = ahead.lanes[k];
+                lane.chain_link = -1;
+                std::copy(ahead.lanes + k + 1, ahead.lanes + ahead.lane_count, ahead.lanes + k);
+                --ahead.lane_count;
+                return true;
+            }
+        }
+    }
+    return false;
 }
 
 // Moves a chain lane that has its outcome on to its next lambda, from that outcome, where the layered solver would
@@ -1179,29 +1585,55 @@ void advance_chain(const PreparedSlices &p, DampedLane &lane, const DampedChain 
     }
 }
 
-// Runs the lanes (at most kMostLanes, each its own equation, lambda and start) to their outcomes. The unfinished
-// ones are evaluated two to a register, a moment equation with a force equation where there are both, and two
-// registers to a pass where there are four. The chain lanes, where given, go on from lambda to lambda along the
-// chain, each round only where the lanes leave the round's wide passes room for them, and stop where the lanes
-// are done.
+// The sums of `count` (at most kPassMost) lanes' evaluations in one call of the wide passes; false where there are
+// none for the scheme or the floor.
+bool sides_of_lanes(const PreparedSlices &p, int count, const double *F, const double *lambda, const Mode *mode,
+                    IntersliceScheme scheme, double m_alpha_floor, Sides *sides, PassStatus *status) {
+#if defined(__GNUC__)
+    return sides_in_pass(p, count, F, lambda, mode, scheme, m_alpha_floor, sides, status);
+#else
+    (void)p, (void)count, (void)F, (void)lambda, (void)mode, (void)scheme, (void)m_alpha_floor, (void)sides,
+        (void)status;
+    return false;
+#endif
+}
+
+// Who a lane of a round is: one of the call's own, a chain's, or one wanted later.
+enum class Rider { own, chain, ahead };
+
+// Runs the lanes (at most kMostLanes, each its own equation, lambda and start) to their outcomes. With the wide
+// registers every unfinished lane takes one lane of a register, eight to a call of the passes; a pass costs about
+// the same however many of its lanes are used, so the chain lanes, where given, and then the evaluations wanted
+// later fill the room the lanes leave in a round's passes, and go on from round to round while the lanes run.
+// Elsewhere the lanes are evaluated two to a register, a moment equation with a force equation where there are
+// both, and two registers to a pass where there are four, and nothing rides along.
 void run_lanes(const PreparedSlices &p, DampedLane *lanes, int count, double tolerance, int max_iterations,
                double damping, IntersliceScheme scheme, double m_alpha_floor, DampedLane *chain_lanes = nullptr,
-               int chain_count = 0, const DampedChain *chain = nullptr) {
+               int chain_count = 0, const DampedChain *chain = nullptr, AheadProgress *ahead = nullptr) {
     begin_generation(p);
+    const Remembered settings = settings_of(p, tolerance, max_iterations, damping, scheme, m_alpha_floor);
     bool recalled[kMostLanes];
-    for (int l = 0; l < count; ++l)
+    bool handed[2] = {false, false};
+    for (int l = 0; l < count; ++l) {
         recalled[l] = recall(p, lanes[l], tolerance, max_iterations, damping, scheme, m_alpha_floor);
+        if (!recalled[l])
+            take_begun(p, lanes[l], settings, handed);
+    }
     const int width = equilibrium_pass_width();
-    // Chains only ride in the wide passes: alone or in the baseline registers each lane costs its own time.
-    bool chains_ride = chain && width >= 4 && m_alpha_floor == 0.0;
+    // Lanes only ride in the wide passes: alone or in the baseline registers each lane costs its own time.
+    const bool wide = width >= 4 && m_alpha_floor == 0.0;
+    const bool chains_ride = chain && wide;
     for (int c = 0; c < chain_count && chains_ride; ++c) {
         if (!chain_lanes[c].done)
             recall(p, chain_lanes[c], tolerance, max_iterations, damping, scheme, m_alpha_floor);
         advance_chain(p, chain_lanes[c], *chain, tolerance, max_iterations, damping, scheme, m_alpha_floor);
     }
+    // A pass's sums, made once per call: every pass writes those it reads, and the zeroing is not free.
+    Sides sides[kPassMost];
+    PassStatus status[kPassMost];
     for (;;) {
-        DampedLane *moments[kMostLanes + 2];
-        DampedLane *forces[kMostLanes + 2];
+        DampedLane *moments[kMostLanes];
+        DampedLane *forces[kMostLanes];
         int moment_count = 0;
         int force_count = 0;
         for (int l = 0; l < count; ++l) {
@@ -1214,23 +1646,9 @@ void run_lanes(const PreparedSlices &p, DampedLane *lanes, int count, double tol
         }
         if (moment_count + force_count == 0)
             break;
-        if (chains_ride) {
-            const int own = moment_count + force_count;
-            int riding = 0;
-            for (int c = 0; c < chain_count; ++c)
-                riding += chain_lanes[c].done ? 0 : 1;
-            // Riders that change the parity would change the odd lane left over: they ride only in pairs.
-            if (riding == 2 && wide_passes(own + riding, width) <= wide_passes(own, width)) {
-                for (int c = 0; c < chain_count; ++c) {
-                    if (chain_lanes[c].mode == Mode::moment)
-                        moments[moment_count++] = &chain_lanes[c];
-                    else
-                        forces[force_count++] = &chain_lanes[c];
-                }
-            }
-        }
         // Couples: a moment lane with a force lane while there are both, then alike lanes; one may be left over.
-        DampedLane *order[kMostLanes + 2];
+        DampedLane *order[kMostLanes];
+        Rider rider[kMostLanes];
         int ordered = 0;
         int m = 0;
         int f = 0;
@@ -1242,14 +1660,45 @@ void run_lanes(const PreparedSlices &p, DampedLane *lanes, int count, double tol
             order[ordered++] = moments[m];
         for (; f < force_count; ++f)
             order[ordered++] = forces[f];
+        std::fill(rider, rider + ordered, Rider::own);
+        if (wide) {
+            const int own = ordered;
+            const int room = std::min((own + width - 1) / width * width, kMostLanes) - own;
+            for (int c = 0; c < chain_count && chains_ride && ordered - own < room; ++c) {
+                if (!chain_lanes[c].done && !handed[c]) {
+                    rider[ordered] = Rider::chain;
+                    order[ordered++] = &chain_lanes[c];
+                }
+            }
+            for (int k = 0; ahead && ordered - own < room; ++k) {
+                if (k >= ahead->lane_count &&
+                    !ahead->begin_next(p, order, own, tolerance, max_iterations, damping, scheme, m_alpha_floor))
+                    break;
+                rider[ordered] = Rider::ahead;
+                order[ordered++] = &ahead->lanes[k];
+            }
+        }
         // Each pass's lanes take their sums as soon as it is done: no lane's iteration depends on another's.
         bool chains = true; // false once the scheme or the floor turns out to have no such pass
         int next = 0;
+        DampedLane *model_due[kMostLanes + 2];
+        int due_count = 0;
         while (next < ordered) {
-            Sides sides[kPassMost];
-            PassStatus status[kPassMost];
-            int evaluated = 1;
-            if (chains && next + 1 < ordered) {
+            int evaluated = 0;
+            if (chains && wide) {
+                const int taken = std::min(ordered - next, kPassMost);
+                double F[kPassMost];
+                double lambda[kPassMost];
+                Mode mode[kPassMost];
+                for (int k = 0; k < taken; ++k) {
+                    F[k] = order[next + k]->point();
+                    lambda[k] = order[next + k]->lambda;
+                    mode[k] = order[next + k]->mode;
+                }
+                chains = sides_of_lanes(p, taken, F, lambda, mode, scheme, m_alpha_floor, sides, status);
+                if (chains)
+                    evaluated = taken;
+            } else if (chains && next + 1 < ordered) {
                 const int couples = std::min((ordered - next) / 2, kPassMost / 2);
                 double F[kPassMost];
                 double lambda[kPassMost];
@@ -1263,23 +1712,29 @@ void run_lanes(const PreparedSlices &p, DampedLane *lanes, int count, double tol
                 chains = sides_in_couples(p, couples, F, lambda, weights, scheme, m_alpha_floor, sides, status);
                 if (chains)
                     evaluated = 2 * couples;
-                else
-                    chains_ride = false;
             }
-            if (evaluated == 1)
+            if (evaluated == 0) {
+                evaluated = 1;
                 evaluate_lane(p, *order[next], scheme, m_alpha_floor, sides[0], status[0]);
+            }
             for (int k = 0; k < evaluated; ++k) {
                 if (status[k] == PassStatus::needs_recursion)
                     evaluate_lane(p, *order[next + k], scheme, m_alpha_floor, sides[k], status[k]);
                 DampedLane &lane = *order[next + k];
-                lane.take(p, sides[k], status[k], tolerance, max_iterations, damping, m_alpha_floor);
-                if (lane.done && lane.chain_link >= 0) {
+                if (lane.take(sides[k], status[k], tolerance, max_iterations, damping))
+                    model_due[due_count++] = &lane;
+                if (lane.done && rider[next + k] != Rider::own) {
                     remember(p, lane, tolerance, max_iterations, damping, scheme, m_alpha_floor);
-                    advance_chain(p, lane, *chain, tolerance, max_iterations, damping, scheme, m_alpha_floor);
+                    if (rider[next + k] == Rider::chain)
+                        advance_chain(p, lane, *chain, tolerance, max_iterations, damping, scheme, m_alpha_floor);
                 }
             }
             next += evaluated;
         }
+        // The tail models of the round's lanes, after all its passes: a lane's next point is not wanted before.
+        try_models(p, model_due, due_count, tolerance, max_iterations, damping, m_alpha_floor);
+        if (ahead)
+            ahead->drop_done();
     }
     for (int l = 0; l < count; ++l)
         if (!recalled[l])
@@ -1351,61 +1806,26 @@ double solve_F_damped(const PreparedSlices &p, double lambda, Mode mode, double 
 
 namespace {
 
-// The chain lanes of the last call on this thread that had a chain, kept so that the next call with a chain from
-// the same start on the same set (in the same generation, with the same settings) goes on from where they stopped,
-// as far as the two chains' lambdas agree.
-struct ChainProgress {
-    static constexpr int most_lambdas = 64;
-    const PreparedSlices *set = nullptr;
-    Remembered settings{}; // the start, the settings and the generation
-    int count = 0;
-    double lambdas[most_lambdas];
-    DampedLane lanes[2];
-
-    // The lanes for `chain`: those of the last chain where they are still on its way, new ones elsewhere.
-    DampedLane *take_up(const PreparedSlices &p, const DampedChain &chain, const Remembered &s) {
-        const bool same_start = set == &p && settings.generation == s.generation && settings.F_start == s.F_start &&
-                                settings.tolerance == s.tolerance && settings.damping == s.damping &&
-                                settings.m_alpha_floor == s.m_alpha_floor &&
-                                settings.max_iterations == s.max_iterations && settings.scheme == s.scheme;
-        for (int k = 0; k < 2; ++k) {
-            DampedLane &lane = lanes[k];
-            const int link = lane.chain_link;
-            const bool on_the_way = same_start && link >= 0 && link < chain.count &&
-                                    std::equal(chain.lambdas, chain.lambdas + link + 1, lambdas);
-            if (!on_the_way) {
-                lane.mode = k == 0 ? Mode::moment : Mode::force;
-                lane.restart(chain.lambdas[0], chain.F_start);
-                lane.chain_link = 0;
-            }
-        }
-        set = &p;
-        settings = s;
-        count = chain.count;
-        std::copy(chain.lambdas, chain.lambdas + chain.count, lambdas);
-        return lanes;
-    }
-};
-thread_local ChainProgress chain_progress;
-
 // The chain's lanes, where it has one and it is not too long to keep.
 DampedLane *chain_lanes_for(const PreparedSlices &p, const DampedChain *chain, double tolerance, int max_iterations,
                             double damping, IntersliceScheme scheme, double m_alpha_floor) {
     if (!chain || chain->count <= 0 || chain->count > ChainProgress::most_lambdas)
         return nullptr;
     begin_generation(p);
-    const Remembered settings{0.0,
-                              chain->F_start,
-                              tolerance,
-                              damping,
-                              m_alpha_floor,
-                              0.0,
-                              max_iterations,
-                              static_cast<int>(scheme),
-                              0,
-                              0,
-                              p.remembered_generation};
+    Remembered settings = settings_of(p, tolerance, max_iterations, damping, scheme, m_alpha_floor);
+    settings.F_start = chain->F_start;
     return chain_progress.take_up(p, *chain, settings);
+}
+
+// The progress of the chain's list of evaluations wanted later, where it has one.
+AheadProgress *ahead_lanes_for(const PreparedSlices &p, const DampedChain *chain, double tolerance, int max_iterations,
+                               double damping, IntersliceScheme scheme, double m_alpha_floor) {
+    if (!chain || chain->ahead_count <= 0)
+        return nullptr;
+    begin_generation(p);
+    ahead_progress.take_up(p, chain->ahead, chain->ahead_count,
+                           settings_of(p, tolerance, max_iterations, damping, scheme, m_alpha_floor));
+    return &ahead_progress;
 }
 
 } // namespace
@@ -1434,8 +1854,9 @@ void damped_both(const PreparedSlices &p, double lambda, double F_moment, double
     lanes[1].F_start = lanes[1].F = F_force;
     DampedLane *const chain_lanes =
         chain_lanes_for(p, chain, tolerance, max_iterations, damping, scheme, m_alpha_floor);
+    AheadProgress *const ahead = ahead_lanes_for(p, chain, tolerance, max_iterations, damping, scheme, m_alpha_floor);
     run_lanes(p, lanes, 2, tolerance, max_iterations, damping, scheme, m_alpha_floor, chain_lanes, chain_lanes ? 2 : 0,
-              chain);
+              chain, ahead);
     moment = lanes[0].outcome;
     force = lanes[1].outcome;
 }
@@ -1459,8 +1880,9 @@ void damped_ahead(const PreparedSlices &p, const DampedStarts *starts, int count
     }
     DampedLane *const chain_lanes =
         chain_lanes_for(p, chain, tolerance, max_iterations, damping, scheme, m_alpha_floor);
+    AheadProgress *const ahead = ahead_lanes_for(p, chain, tolerance, max_iterations, damping, scheme, m_alpha_floor);
     run_lanes(p, lanes, lane_count, tolerance, max_iterations, damping, scheme, m_alpha_floor, chain_lanes,
-              chain_lanes ? 2 : 0, chain);
+              chain_lanes ? 2 : 0, chain, ahead);
 }
 
 double solve_F_damped(const std::vector<Slice> &slices, double lambda, const std::function<double(double)> &f,

@@ -858,6 +858,28 @@ TEST(CoreSolvers, FasterDampedIterationKeepsThePlainOnesResult) {
     EXPECT_GT(compared, 300);
 }
 
+// Sums over the slices within a solve take the sines, cosines and tangents the solve prepared, and only where the
+// set was prepared from the same angles: a set of as many slices with another base angle or phi' is passed over.
+TEST(CoreSolvers, SumsTakeThePreparedTrigonometryOnlyOfTheSameSlices) {
+    const std::vector<Slice> slices = test_slope::circle_slices(14.0, 26.0, 25.0, 20);
+    const double seed = ordinary_seed(slices, 0.1, 0.0);
+    const double scale = force_scale(slices);
+    std::vector<Slice> other_alpha = slices;
+    other_alpha[7].alpha += 0.05;
+    std::vector<Slice> other_phi = slices;
+    other_phi[12].phi += 0.05;
+    for (const std::vector<Slice> *other : {&other_alpha, &other_phi}) {
+        const ScratchSlices scratch(*other, f_constant, 0.1, 0.0);
+        EXPECT_EQ(slice_trig_for(slices), nullptr);
+        EXPECT_EQ(ordinary_seed(slices, 0.1, 0.0), seed);
+        EXPECT_EQ(force_scale(slices), scale);
+    }
+    const ScratchSlices scratch(slices, f_constant, 0.1, 0.0);
+    EXPECT_EQ(slice_trig_for(slices), scratch.get().terms.data());
+    EXPECT_EQ(ordinary_seed(slices, 0.1, 0.0), seed);
+    EXPECT_EQ(force_scale(slices), scale);
+}
+
 // A set prepared again for other slices keeps nothing of what its iterations learnt before: the same lambda from
 // the same starts gives what a set prepared only for the new slices gives, to the last bit.
 TEST(CoreSolvers, SetPreparedAgainForgetsItsEarlierIterations) {
@@ -943,6 +965,58 @@ TEST(CoreSolvers, WalkRunAheadGivesTheWalksOwnOutcomes) {
             }
         }
     }
+}
+
+// Evaluations listed as wanted later ride beside other iterations, go on when the list changes, and are taken up
+// half done by the call that asks for one: every call gets what a set that never ran them ahead gives, to the last
+// bit, also a call with other settings at a listed lambda and start.
+TEST(CoreSolvers, EvaluationsRunAheadGiveTheirOwnOutcomes) {
+    test_slope::SlopeCase wet;
+    const std::vector<Slice> first = loaded_circle();
+    const std::vector<Slice> second =
+        test_slope::polyline_slices({{2.0, 10.0}, {14.0, 1.0}, {26.0, -1.0}, {36.0, 0.0}}, 24, 20.0, 25.0, wet);
+    const std::vector<double> walk{0.0, 0.05, 0.1};
+    const DampedStarts listed[] = {{0.05, 1.2, 1.4},  {-0.05, 1.2, 1.4}, {0.15, 2.5, 0.9},
+                                   {-0.15, 1.2, 1.4}, {0.3, 0.8, 3.0},   {0.45, 1.9, 1.9}};
+    struct Ask {
+        DampedStarts starts;
+        double damping;
+    };
+    // Listed lambdas from other starts first, then the last lists' starts in another order, one of them with other
+    // settings, and one never listed.
+    const Ask asks[] = {{{0.3, 1.0, 1.0}, 0.5}, {{0.45, 1.0, 2.4}, 0.5}, {listed[4], 0.5}, {listed[1], 0.5},
+                        {listed[5], 0.3},       {listed[5], 0.5},        {listed[0], 0.5}, {listed[2], 0.5},
+                        {listed[3], 0.5},       {{0.2, 1.5, 1.5}, 0.5}};
+    PreparedSlices reused;
+    int compared = 0;
+    for (const std::vector<Slice> *slices : {&first, &second}) {
+        for (const auto &f : {std::function<double(double)>(f_constant), std::function<double(double)>(f_half_sine)}) {
+            prepare_slices_into(reused, *slices, f, 0.1, 0.0);
+            DampedChain chain{walk.data(), static_cast<int>(walk.size()), 1.5, listed, 4};
+            DampedOutcome moment;
+            DampedOutcome force;
+            damped_both(reused, 0.4, 2.5, 0.6, 1e-6, 500, 0.5, kSolved, 0.0, moment, force, &chain);
+            chain.ahead = listed + 2;
+            damped_both(reused, -0.2, 1.1, 1.3, 1e-6, 500, 0.5, kSolved, 0.0, moment, force, &chain);
+            const PreparedSlices fresh = prepare_slices(*slices, f, 0.1, 0.0);
+            for (const Ask &ask : asks) {
+                SCOPED_TRACE("lambda " + std::to_string(ask.starts.lambda) + ", damping " +
+                             std::to_string(ask.damping));
+                DampedOutcome got[2];
+                DampedOutcome want[2];
+                damped_both(reused, ask.starts.lambda, ask.starts.F_moment, ask.starts.F_force, 1e-6, 500, ask.damping,
+                            kSolved, 0.0, got[0], got[1]);
+                damped_both(fresh, ask.starts.lambda, ask.starts.F_moment, ask.starts.F_force, 1e-6, 500, ask.damping,
+                            kSolved, 0.0, want[0], want[1]);
+                for (int k = 0; k < 2; ++k) {
+                    EXPECT_EQ(got[k].kind, want[k].kind);
+                    EXPECT_EQ(got[k].F, want[k].F);
+                    compared += want[k].kind == DampedOutcome::value;
+                }
+            }
+        }
+    }
+    EXPECT_GT(compared, 40);
 }
 
 } // namespace

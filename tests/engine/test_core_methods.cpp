@@ -374,6 +374,53 @@ TEST(CoreRefusals, ValuesThatAreNotFiniteNeverReachASum) {
     }
 }
 
+// The check runs over the slice's fields in bulk; each field that is not finite must still be caught and named.
+TEST(CoreRefusals, EveryFieldThatIsNotFiniteIsNamed) {
+    const std::pair<double Slice::*, const char *> fields[] = {
+        {&Slice::weight, "weight"},
+        {&Slice::alpha, "base angle"},
+        {&Slice::base_length, "base length"},
+        {&Slice::cohesion, "cohesion"},
+        {&Slice::phi, "friction angle"},
+        {&Slice::pore_pressure, "pore pressure"},
+        {&Slice::shear_arm, "shear arm"},
+        {&Slice::weight_arm, "weight arm"},
+        {&Slice::normal_arm, "normal arm"},
+        {&Slice::width, "width"},
+        {&Slice::half_height, "half height"},
+        {&Slice::surface_load, "surface load"},
+        {&Slice::load_angle, "load angle"},
+        {&Slice::load_arm, "load arm"},
+        {&Slice::crack_water_force, "crack water force"},
+        {&Slice::crack_water_arm, "crack water arm"},
+        {&Slice::ponded_load, "ponded load"},
+        {&Slice::ponded_moment, "ponded water moment"},
+        {&Slice::ponded_thrust, "ponded water thrust"},
+        {&Slice::step_water_force, "step water force"},
+        {&Slice::reinforcement_fos_force, "reinforcement force (with the F.S.)"},
+        {&Slice::reinforcement_fos_angle, "reinforcement angle (with the F.S.)"},
+        {&Slice::reinforcement_fos_arm, "reinforcement arm (with the F.S.)"},
+        {&Slice::reinforcement_force, "reinforcement force"},
+        {&Slice::reinforcement_angle, "reinforcement angle"},
+        {&Slice::reinforcement_arm, "reinforcement arm"},
+        {&Slice::extra_vertical_force, "extra vertical force"},
+        {&Slice::extra_horizontal_force, "extra horizontal force"},
+    };
+    const Slice finite = test_slope::circle_slices(14.0, 26.0, 25.0, 20)[6];
+    EXPECT_EQ(non_finite_field(finite).first, nullptr);
+    for (const auto &[field, name] : fields) {
+        for (const double bad :
+             {std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity(), std::nan("")}) {
+            Slice slice = finite;
+            slice.*field = bad;
+            const auto [named, value] = non_finite_field(slice);
+            ASSERT_NE(named, nullptr) << name << " = " << bad;
+            EXPECT_STREQ(named, name);
+            EXPECT_EQ(std::isnan(value), std::isnan(bad));
+        }
+    }
+}
+
 TEST(CoreRefusals, AnAnswerThatIsNotAFinitePositiveNumberIsRefused) {
     // Cohesion near the largest double: the resisting sum overflows while the sign tests pass.
     Slice strong = circle_slice(100.0, 30.0, 2.0, 1e308, 30.0, 0.0, 10.0);
