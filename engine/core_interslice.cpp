@@ -906,30 +906,40 @@ constexpr int kTailNodes = 5;
 // The iterates met so far and the interpolating polynomial (Newton form) through them of the damped step's part
 // from the sums, damping R / D.
 struct TailModel {
-    // x and d are read only where count says they are written.
+    // x and d are read only where count and fitted say they are written.
     double x[kTailNodes];
     // d[i][j] = q[x_i .. x_j], the divided differences of the nodes i to j (i <= j), d[i][i] the part at x_i; the
-    // polynomial's coefficients are d[0][j]. A new node adds the differences that end at it, each by the same
-    // operation on the same values as a fit of all the nodes would take, so that the table is that fit's to the
-    // last bit; the oldest node's row goes when the window moves on.
+    // polynomial's coefficients are d[0][j]. Each difference is a function of its own nodes alone, made by the
+    // same operations whenever it is made, so that the table is that of a fit of all the nodes to the last bit;
+    // the oldest node's row goes when the window moves on.
     double d[kTailNodes][kTailNodes];
-    int count = 0; // nodes held, the newest last
+    int count = 0;  // nodes held, the newest last
+    int fitted = 0; // the columns of d (the differences that end at a node) made so far, from the first
+    // Most iterates are never fitted (the lane's tests turn the model down before they need it), so the
+    // differences, a chain of divisions, are only made by fit().
 
     void add(double F, double part) {
         if (count == kTailNodes) {
             for (int j = 1; j < kTailNodes; ++j) {
                 x[j - 1] = x[j];
-                for (int i = 1; i <= j; ++i)
-                    d[i - 1][j - 1] = d[i][j];
+                d[j - 1][j - 1] = d[j][j];
+                if (j < fitted)
+                    for (int i = 1; i < j; ++i)
+                        d[i - 1][j - 1] = d[i][j];
             }
             --count;
+            fitted = fitted > 0 ? fitted - 1 : 0;
         }
-        const int j = count;
-        x[j] = F;
-        d[j][j] = part;
-        for (int i = j - 1; i >= 0; --i)
-            d[i][j] = (d[i + 1][j] - d[i][j - 1]) / (x[j] - x[i]);
+        x[count] = F;
+        d[count][count] = part;
         ++count;
+    }
+    // Makes the columns not yet made, each from the one before, as the nodes came.
+    void fit() {
+        for (int j = fitted > 1 ? fitted : 1; j < count; ++j)
+            for (int i = j - 1; i >= 0; --i)
+                d[i][j] = (d[i + 1][j] - d[i][j - 1]) / (x[j] - x[i]);
+        fitted = count;
     }
     double top() const { return d[0][count - 1]; }
 };
@@ -1060,6 +1070,7 @@ struct DampedLane {
         iteration = 0;
         model_allowed = true;
         model.count = 0;
+        model.fitted = 0;
         last_top = -1.0;
         last_count = 0;
         checking = false;
@@ -1112,6 +1123,7 @@ struct DampedLane {
         const double limit = 1e-11 * std::min(1.0, std::fabs(F));
         if (last_top >= 0.0 && n == last_count && last_top * span > 100.0 * limit)
             return false;
+        model.fit();
         last_top = std::fabs(model.top());
         last_count = n;
         if (!(last_top * span < limit))
