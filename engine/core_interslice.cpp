@@ -1475,8 +1475,30 @@ struct AheadProgress {
     DampedStarts entries[most_entries];
     int entry_count = 0;
     int next = 0;
-    DampedLane lanes[most_lanes];
+    // The lanes stay where they are in the pool (a lane is large) and are ordered by their places: the first
+    // lane_count places are the lanes begun, in the order they were begun, the rest free.
+    DampedLane pool[most_lanes];
+    int place[most_lanes] = {0, 1, 2, 3, 4, 5, 6, 7};
     int lane_count = 0;
+    static_assert(most_lanes == 8, "a place for every lane of the pool");
+
+    DampedLane &lane(int k) { return pool[place[k]]; }
+
+    // Keeps the lanes begun for which `keep` holds, in their order; the others' places become free.
+    template <class Keep> void keep_where(Keep keep) {
+        int dropped[most_lanes];
+        int dropped_count = 0;
+        int kept = 0;
+        for (int k = 0; k < lane_count; ++k) {
+            const int at = place[k];
+            if (keep(pool[at]))
+                place[kept++] = at;
+            else
+                dropped[dropped_count++] = at;
+        }
+        std::copy(dropped, dropped + dropped_count, place + kept);
+        lane_count = kept;
+    }
 
     bool serves(const PreparedSlices &p, const Remembered &s) const { return set == &p && same_settings(settings, s); }
 
@@ -1495,15 +1517,9 @@ struct AheadProgress {
             return;
         if (!serves(p, s))
             lane_count = 0;
-        int kept = 0;
-        for (int k = 0; k < lane_count; ++k) {
-            if (!std::any_of(starts, starts + count, [&](const DampedStarts &e) { return asks_for(e, lanes[k]); }))
-                continue;
-            if (kept != k)
-                lanes[kept] = lanes[k];
-            ++kept;
-        }
-        lane_count = kept;
+        keep_where([&](const DampedLane &l) {
+            return std::any_of(starts, starts + count, [&](const DampedStarts &e) { return asks_for(e, l); });
+        });
         set = &p;
         settings = s;
         std::copy(starts, starts + count, entries);
@@ -1519,13 +1535,13 @@ struct AheadProgress {
             const DampedStarts &entry = entries[next++];
             const int before = lane_count;
             for (const Mode mode : {Mode::moment, Mode::force}) {
-                DampedLane &lane = lanes[lane_count];
+                DampedLane &lane = this->lane(lane_count);
                 lane.mode = mode;
                 lane.restart(entry.lambda, mode == Mode::moment ? entry.F_moment : entry.F_force);
                 lane.chain_link = -1;
                 const auto same = [&](const DampedLane *other) { return same_start(*other, lane); };
                 if (std::any_of(own, own + own_count, same) ||
-                    std::any_of(lanes, lanes + lane_count, [&](const DampedLane &l) { return same(&l); }) ||
+                    std::any_of(place, place + lane_count, [&](int at) { return same(&pool[at]); }) ||
                     recall(p, lane, tolerance, max_iterations, damping, scheme, m_alpha_floor))
                     continue;
                 ++lane_count;
@@ -1537,15 +1553,7 @@ struct AheadProgress {
     }
 
     void drop_done() {
-        int kept = 0;
-        for (int k = 0; k < lane_count; ++k) {
-            if (lanes[k].done)
-                continue;
-            if (kept != k) // a lane is large: only those that move are copied
-                lanes[kept] = lanes[k];
-            ++kept;
-        }
-        lane_count = kept;
+        keep_where([](const DampedLane &l) { return !l.done; });
     }
 };
 thread_local AheadProgress ahead_progress;
@@ -1568,10 +1576,12 @@ bool take_begun(const PreparedSlices &p, DampedLane &lane, const Remembered &set
     if (ahead_progress.serves(p, settings)) {
         AheadProgress &ahead = ahead_progress;
         for (int k = 0; k < ahead.lane_count; ++k) {
-            if (!ahead.lanes[k].done && same_start(ahead.lanes[k], lane)) {
-                lane = ahead.lanes[k];
+            DampedLane &begun = ahead.lane(k);
+            if (!begun.done && same_start(begun, lane)) {
+                lane = begun;
                 lane.chain_link = -1;
-                std::copy(ahead.lanes + k + 1, ahead.lanes + ahead.lane_count, ahead.lanes + k);
+                // Its place goes to the end, free; the others keep their order.
+                std::rotate(ahead.place + k, ahead.place + k + 1, ahead.place + ahead.lane_count);
                 --ahead.lane_count;
                 return true;
             }
@@ -1687,7 +1697,7 @@ void run_lanes(const PreparedSlices &p, DampedLane *lanes, int count, double tol
                     !ahead->begin_next(p, order, own, tolerance, max_iterations, damping, scheme, m_alpha_floor))
                     break;
                 rider[ordered] = Rider::ahead;
-                order[ordered++] = &ahead->lanes[k];
+                order[ordered++] = &ahead->lane(k);
             }
         }
         // Each pass's lanes take their sums as soon as it is done: no lane's iteration depends on another's.
