@@ -1650,8 +1650,10 @@ void run_lanes(const PreparedSlices &p, DampedLane *lanes, int count, double tol
             recall(p, chain_lanes[c], tolerance, max_iterations, damping, scheme, m_alpha_floor);
         advance_chain(p, chain_lanes[c], *chain, tolerance, max_iterations, damping, scheme, m_alpha_floor);
     }
-    // A pass's sums, made once per call: every pass writes those it reads, and the zeroing is not free.
-    Sides sides[kPassMost];
+    // A pass's sums, kept per thread: every pass writes those it reads, and zeroing them at each call costs
+    // more than a round's bookkeeping.
+    thread_local Sides pass_sides[kPassMost];
+    Sides *const sides = pass_sides;
     PassStatus status[kPassMost];
     for (;;) {
         DampedLane *moments[kMostLanes];
