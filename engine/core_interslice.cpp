@@ -1328,7 +1328,8 @@ bool same_iteration(const Remembered &r, const DampedLane &lane, double toleranc
 // The places a lane's outcome may be kept: kRememberedProbes in a row from the one its lambda and start pick.
 constexpr int kRememberedProbes = 4;
 
-int first_place(const DampedLane &lane) {
+// The hash of a lane's equation, lambda and start, whose low bits are the first place it may be kept in.
+std::uint64_t key_hash(const DampedLane &lane) {
     // + 0.0 makes a -0 the +0 it equals.
     const double lambda = lane.lambda + 0.0;
     const double start = lane.F_start + 0.0;
@@ -1344,16 +1345,31 @@ int first_place(const DampedLane &lane) {
     h ^= h >> 33;
     h *= 0xC4CEB9FE1A85EC53ULL;
     h ^= h >> 33;
-    return static_cast<int>(h & (PreparedSlices::remembered_capacity - 1));
+    return h;
+}
+
+int first_place(std::uint64_t hash) {
+    return static_cast<int>(hash & (PreparedSlices::remembered_capacity - 1));
+}
+
+// A place's tag: equal for every entry of the same key in the same generation; entries whose tags differ are not
+// the one looked for, and those whose tags agree are compared in full.
+std::uint64_t remembered_tag(std::uint64_t hash, std::uint64_t generation) {
+    return hash ^ (generation * 0x9E3779B97F4A7C15ULL);
 }
 
 // The outcome of an iteration run before on this set with the same equation, lambda, start and settings: it is
 // the same computation, so the same value to the last bit.
 bool recall(const PreparedSlices &p, DampedLane &lane, double tolerance, int max_iterations, double damping,
             IntersliceScheme scheme, double m_alpha_floor) {
-    const int first = first_place(lane);
+    const std::uint64_t hash = key_hash(lane);
+    const std::uint64_t tag = remembered_tag(hash, p.remembered_generation);
+    const int first = first_place(hash);
     for (int k = 0; k < kRememberedProbes; ++k) {
-        const Remembered &r = p.remembered[(first + k) & (PreparedSlices::remembered_capacity - 1)];
+        const int at = (first + k) & (PreparedSlices::remembered_capacity - 1);
+        if (p.remembered_tag[at] != tag)
+            continue;
+        const Remembered &r = p.remembered[at];
         if (r.generation == p.remembered_generation &&
             same_iteration(r, lane, tolerance, max_iterations, damping, scheme, m_alpha_floor)) {
             lane.finish(static_cast<DampedOutcome::Kind>(r.kind), r.F);
@@ -1365,7 +1381,8 @@ bool recall(const PreparedSlices &p, DampedLane &lane, double tolerance, int max
 
 void remember(const PreparedSlices &p, const DampedLane &lane, double tolerance, int max_iterations, double damping,
               IntersliceScheme scheme, double m_alpha_floor) {
-    const int first = first_place(lane);
+    const std::uint64_t hash = key_hash(lane);
+    const int first = first_place(hash);
     int place = -1;
     for (int k = 0; k < kRememberedProbes && place < 0; ++k) {
         const int at = (first + k) & (PreparedSlices::remembered_capacity - 1);
@@ -1387,6 +1404,7 @@ void remember(const PreparedSlices &p, const DampedLane &lane, double tolerance,
                            static_cast<int>(lane.mode),
                            static_cast<int>(lane.outcome.kind),
                            p.remembered_generation};
+    p.remembered_tag[place] = remembered_tag(hash, p.remembered_generation);
     ++p.remembered_count;
 }
 
