@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <optional>
 
@@ -116,20 +117,67 @@ double solve_curve(const PreparedSlices &p, Mode mode, double lambda, double sta
                                 : solve_force(p, lambda, start, scheme, floor);
 }
 
-// Some slice's m_alpha = cos alpha + sin alpha tan phi' / F has opposite signs at the two F: its base normal
-// force passes through infinity and changes sign between them.
-bool m_alpha_changes_sign(const PreparedSlices &p, double F_a, double F_b) {
-    // sin_tan is sin alpha tan phi' as a product already; every slice is looked at, without a branch, so that the
-    // divisions go two to a register.
-    const double *const cos_a = p.column(PreparedSlices::cos_a);
-    const double *const sin_tan = p.column(PreparedSlices::sin_tan);
+// Whether some slice's m_alpha = cos alpha + sin_tan / F has opposite signs at the two F, W slices to a register
+// (sin_tan is sin alpha tan phi' as a product already). Each slice's values are those of the scalar operations
+// whatever W, so every width gives the same answer; the divisions are what the test costs.
+#if defined(__GNUC__)
+typedef double Values2 __attribute__((vector_size(16)));
+typedef long long Signs2 __attribute__((vector_size(16)));
+typedef double Values8 __attribute__((vector_size(64)));
+typedef long long Signs8 __attribute__((vector_size(64)));
+
+template <class Values, class Signs>
+[[gnu::always_inline]] inline bool changes_sign_by(const double *cos_a, const double *sin_tan, std::size_t n,
+                                                   double F_a, double F_b) {
+    constexpr int W = sizeof(Values) / sizeof(double);
+    Signs opposite = {};
+    std::size_t i = 0;
+    for (; i + W <= n; i += W) {
+        Values c;
+        Values s;
+        std::memcpy(&c, cos_a + i, sizeof c);
+        std::memcpy(&s, sin_tan + i, sizeof s);
+        const Values at_a = c + s / F_a;
+        const Values at_b = c + s / F_b;
+        opposite |= at_a * at_b < 0.0;
+    }
     bool changes = false;
-    for (std::size_t i = 0; i < p.size(); ++i) {
+    for (int k = 0; k < W; ++k)
+        changes |= opposite[k] != 0;
+    for (; i < n; ++i) {
         const double at_a = cos_a[i] + sin_tan[i] / F_a;
         const double at_b = cos_a[i] + sin_tan[i] / F_b;
         changes |= at_a * at_b < 0.0;
     }
     return changes;
+}
+
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+__attribute__((target("avx512f"))) bool changes_sign_avx512(const double *cos_a, const double *sin_tan, std::size_t n,
+                                                            double F_a, double F_b) {
+    return changes_sign_by<Values8, Signs8>(cos_a, sin_tan, n, F_a, F_b);
+}
+#endif
+#endif
+
+// Some slice's m_alpha = cos alpha + sin alpha tan phi' / F has opposite signs at the two F: its base normal
+// force passes through infinity and changes sign between them.
+bool m_alpha_changes_sign(const PreparedSlices &p, double F_a, double F_b) {
+    const double *const cos_a = p.column(PreparedSlices::cos_a);
+    const double *const sin_tan = p.column(PreparedSlices::sin_tan);
+#if defined(__GNUC__)
+#if defined(__x86_64__) || defined(__i386__)
+    static const bool has_avx512 = __builtin_cpu_supports("avx512f");
+    if (has_avx512)
+        return changes_sign_avx512(cos_a, sin_tan, p.size(), F_a, F_b);
+#endif
+    return changes_sign_by<Values2, Signs2>(cos_a, sin_tan, p.size(), F_a, F_b);
+#else
+    bool changes = false;
+    for (std::size_t i = 0; i < p.size(); ++i)
+        changes |= (cos_a[i] + sin_tan[i] / F_a) * (cos_a[i] + sin_tan[i] / F_b) < 0.0;
+    return changes;
+#endif
 }
 
 // Whether one curve (F_m or F_f) runs from F_a at lambda_a to F_b at lambda_b, where a solve warm-started from

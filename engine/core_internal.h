@@ -193,6 +193,9 @@ struct PreparedSlices {
     };
     static constexpr int remembered_capacity = 256; // a power of two
     mutable Remembered remembered[remembered_capacity] = {};
+    // Each place's key and generation stirred into one word, looked at first: a probe that misses reads these
+    // packed few words instead of an entry's cache line.
+    mutable std::uint64_t remembered_tag[remembered_capacity] = {};
     mutable std::uint64_t remembered_generation = 0;
     mutable int remembered_count = 0;
     mutable int remembered_next = 0; // turns the place taken where every place a key may go is in use

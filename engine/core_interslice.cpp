@@ -906,30 +906,40 @@ constexpr int kTailNodes = 5;
 // The iterates met so far and the interpolating polynomial (Newton form) through them of the damped step's part
 // from the sums, damping R / D.
 struct TailModel {
-    // x and d are read only where count says they are written.
+    // x and d are read only where count and fitted say they are written.
     double x[kTailNodes];
     // d[i][j] = q[x_i .. x_j], the divided differences of the nodes i to j (i <= j), d[i][i] the part at x_i; the
-    // polynomial's coefficients are d[0][j]. A new node adds the differences that end at it, each by the same
-    // operation on the same values as a fit of all the nodes would take, so that the table is that fit's to the
-    // last bit; the oldest node's row goes when the window moves on.
+    // polynomial's coefficients are d[0][j]. Each difference is a function of its own nodes alone, made by the
+    // same operations whenever it is made, so that the table is that of a fit of all the nodes to the last bit;
+    // the oldest node's row goes when the window moves on.
     double d[kTailNodes][kTailNodes];
-    int count = 0; // nodes held, the newest last
+    int count = 0;  // nodes held, the newest last
+    int fitted = 0; // the columns of d (the differences that end at a node) made so far, from the first
+    // Most iterates are never fitted (the lane's tests turn the model down before they need it), so the
+    // differences, a chain of divisions, are only made by fit().
 
     void add(double F, double part) {
         if (count == kTailNodes) {
             for (int j = 1; j < kTailNodes; ++j) {
                 x[j - 1] = x[j];
-                for (int i = 1; i <= j; ++i)
-                    d[i - 1][j - 1] = d[i][j];
+                d[j - 1][j - 1] = d[j][j];
+                if (j < fitted)
+                    for (int i = 1; i < j; ++i)
+                        d[i - 1][j - 1] = d[i][j];
             }
             --count;
+            fitted = fitted > 0 ? fitted - 1 : 0;
         }
-        const int j = count;
-        x[j] = F;
-        d[j][j] = part;
-        for (int i = j - 1; i >= 0; --i)
-            d[i][j] = (d[i + 1][j] - d[i][j - 1]) / (x[j] - x[i]);
+        x[count] = F;
+        d[count][count] = part;
         ++count;
+    }
+    // Makes the columns not yet made, each from the one before, as the nodes came.
+    void fit() {
+        for (int j = fitted > 1 ? fitted : 1; j < count; ++j)
+            for (int i = j - 1; i >= 0; --i)
+                d[i][j] = (d[i + 1][j] - d[i][j - 1]) / (x[j] - x[i]);
+        fitted = count;
     }
     double top() const { return d[0][count - 1]; }
 };
@@ -1060,6 +1070,7 @@ struct DampedLane {
         iteration = 0;
         model_allowed = true;
         model.count = 0;
+        model.fitted = 0;
         last_top = -1.0;
         last_count = 0;
         checking = false;
@@ -1112,6 +1123,7 @@ struct DampedLane {
         const double limit = 1e-11 * std::min(1.0, std::fabs(F));
         if (last_top >= 0.0 && n == last_count && last_top * span > 100.0 * limit)
             return false;
+        model.fit();
         last_top = std::fabs(model.top());
         last_count = n;
         if (!(last_top * span < limit))
@@ -1316,7 +1328,8 @@ bool same_iteration(const Remembered &r, const DampedLane &lane, double toleranc
 // The places a lane's outcome may be kept: kRememberedProbes in a row from the one its lambda and start pick.
 constexpr int kRememberedProbes = 4;
 
-int first_place(const DampedLane &lane) {
+// The hash of a lane's equation, lambda and start, whose low bits are the first place it may be kept in.
+std::uint64_t key_hash(const DampedLane &lane) {
     // + 0.0 makes a -0 the +0 it equals.
     const double lambda = lane.lambda + 0.0;
     const double start = lane.F_start + 0.0;
@@ -1332,16 +1345,31 @@ int first_place(const DampedLane &lane) {
     h ^= h >> 33;
     h *= 0xC4CEB9FE1A85EC53ULL;
     h ^= h >> 33;
-    return static_cast<int>(h & (PreparedSlices::remembered_capacity - 1));
+    return h;
+}
+
+int first_place(std::uint64_t hash) {
+    return static_cast<int>(hash & (PreparedSlices::remembered_capacity - 1));
+}
+
+// A place's tag: equal for every entry of the same key in the same generation; entries whose tags differ are not
+// the one looked for, and those whose tags agree are compared in full.
+std::uint64_t remembered_tag(std::uint64_t hash, std::uint64_t generation) {
+    return hash ^ (generation * 0x9E3779B97F4A7C15ULL);
 }
 
 // The outcome of an iteration run before on this set with the same equation, lambda, start and settings: it is
 // the same computation, so the same value to the last bit.
 bool recall(const PreparedSlices &p, DampedLane &lane, double tolerance, int max_iterations, double damping,
             IntersliceScheme scheme, double m_alpha_floor) {
-    const int first = first_place(lane);
+    const std::uint64_t hash = key_hash(lane);
+    const std::uint64_t tag = remembered_tag(hash, p.remembered_generation);
+    const int first = first_place(hash);
     for (int k = 0; k < kRememberedProbes; ++k) {
-        const Remembered &r = p.remembered[(first + k) & (PreparedSlices::remembered_capacity - 1)];
+        const int at = (first + k) & (PreparedSlices::remembered_capacity - 1);
+        if (p.remembered_tag[at] != tag)
+            continue;
+        const Remembered &r = p.remembered[at];
         if (r.generation == p.remembered_generation &&
             same_iteration(r, lane, tolerance, max_iterations, damping, scheme, m_alpha_floor)) {
             lane.finish(static_cast<DampedOutcome::Kind>(r.kind), r.F);
@@ -1353,7 +1381,8 @@ bool recall(const PreparedSlices &p, DampedLane &lane, double tolerance, int max
 
 void remember(const PreparedSlices &p, const DampedLane &lane, double tolerance, int max_iterations, double damping,
               IntersliceScheme scheme, double m_alpha_floor) {
-    const int first = first_place(lane);
+    const std::uint64_t hash = key_hash(lane);
+    const int first = first_place(hash);
     int place = -1;
     for (int k = 0; k < kRememberedProbes && place < 0; ++k) {
         const int at = (first + k) & (PreparedSlices::remembered_capacity - 1);
@@ -1375,6 +1404,7 @@ void remember(const PreparedSlices &p, const DampedLane &lane, double tolerance,
                            static_cast<int>(lane.mode),
                            static_cast<int>(lane.outcome.kind),
                            p.remembered_generation};
+    p.remembered_tag[place] = remembered_tag(hash, p.remembered_generation);
     ++p.remembered_count;
 }
 
@@ -1463,8 +1493,30 @@ struct AheadProgress {
     DampedStarts entries[most_entries];
     int entry_count = 0;
     int next = 0;
-    DampedLane lanes[most_lanes];
+    // The lanes stay where they are in the pool (a lane is large) and are ordered by their places: the first
+    // lane_count places are the lanes begun, in the order they were begun, the rest free.
+    DampedLane pool[most_lanes];
+    int place[most_lanes] = {0, 1, 2, 3, 4, 5, 6, 7};
     int lane_count = 0;
+    static_assert(most_lanes == 8, "a place for every lane of the pool");
+
+    DampedLane &lane(int k) { return pool[place[k]]; }
+
+    // Keeps the lanes begun for which `keep` holds, in their order; the others' places become free.
+    template <class Keep> void keep_where(Keep keep) {
+        int dropped[most_lanes];
+        int dropped_count = 0;
+        int kept = 0;
+        for (int k = 0; k < lane_count; ++k) {
+            const int at = place[k];
+            if (keep(pool[at]))
+                place[kept++] = at;
+            else
+                dropped[dropped_count++] = at;
+        }
+        std::copy(dropped, dropped + dropped_count, place + kept);
+        lane_count = kept;
+    }
 
     bool serves(const PreparedSlices &p, const Remembered &s) const { return set == &p && same_settings(settings, s); }
 
@@ -1483,15 +1535,9 @@ struct AheadProgress {
             return;
         if (!serves(p, s))
             lane_count = 0;
-        int kept = 0;
-        for (int k = 0; k < lane_count; ++k) {
-            if (!std::any_of(starts, starts + count, [&](const DampedStarts &e) { return asks_for(e, lanes[k]); }))
-                continue;
-            if (kept != k)
-                lanes[kept] = lanes[k];
-            ++kept;
-        }
-        lane_count = kept;
+        keep_where([&](const DampedLane &l) {
+            return std::any_of(starts, starts + count, [&](const DampedStarts &e) { return asks_for(e, l); });
+        });
         set = &p;
         settings = s;
         std::copy(starts, starts + count, entries);
@@ -1507,13 +1553,13 @@ struct AheadProgress {
             const DampedStarts &entry = entries[next++];
             const int before = lane_count;
             for (const Mode mode : {Mode::moment, Mode::force}) {
-                DampedLane &lane = lanes[lane_count];
+                DampedLane &lane = this->lane(lane_count);
                 lane.mode = mode;
                 lane.restart(entry.lambda, mode == Mode::moment ? entry.F_moment : entry.F_force);
                 lane.chain_link = -1;
                 const auto same = [&](const DampedLane *other) { return same_start(*other, lane); };
                 if (std::any_of(own, own + own_count, same) ||
-                    std::any_of(lanes, lanes + lane_count, [&](const DampedLane &l) { return same(&l); }) ||
+                    std::any_of(place, place + lane_count, [&](int at) { return same(&pool[at]); }) ||
                     recall(p, lane, tolerance, max_iterations, damping, scheme, m_alpha_floor))
                     continue;
                 ++lane_count;
@@ -1525,15 +1571,7 @@ struct AheadProgress {
     }
 
     void drop_done() {
-        int kept = 0;
-        for (int k = 0; k < lane_count; ++k) {
-            if (lanes[k].done)
-                continue;
-            if (kept != k) // a lane is large: only those that move are copied
-                lanes[kept] = lanes[k];
-            ++kept;
-        }
-        lane_count = kept;
+        keep_where([](const DampedLane &l) { return !l.done; });
     }
 };
 thread_local AheadProgress ahead_progress;
@@ -1556,10 +1594,12 @@ bool take_begun(const PreparedSlices &p, DampedLane &lane, const Remembered &set
     if (ahead_progress.serves(p, settings)) {
         AheadProgress &ahead = ahead_progress;
         for (int k = 0; k < ahead.lane_count; ++k) {
-            if (!ahead.lanes[k].done && same_start(ahead.lanes[k], lane)) {
-                lane = ahead.lanes[k];
+            DampedLane &begun = ahead.lane(k);
+            if (!begun.done && same_start(begun, lane)) {
+                lane = begun;
                 lane.chain_link = -1;
-                std::copy(ahead.lanes + k + 1, ahead.lanes + ahead.lane_count, ahead.lanes + k);
+                // Its place goes to the end, free; the others keep their order.
+                std::rotate(ahead.place + k, ahead.place + k + 1, ahead.place + ahead.lane_count);
                 --ahead.lane_count;
                 return true;
             }
@@ -1628,8 +1668,10 @@ void run_lanes(const PreparedSlices &p, DampedLane *lanes, int count, double tol
             recall(p, chain_lanes[c], tolerance, max_iterations, damping, scheme, m_alpha_floor);
         advance_chain(p, chain_lanes[c], *chain, tolerance, max_iterations, damping, scheme, m_alpha_floor);
     }
-    // A pass's sums, made once per call: every pass writes those it reads, and the zeroing is not free.
-    Sides sides[kPassMost];
+    // A pass's sums, kept per thread: every pass writes those it reads, and zeroing them at each call costs
+    // more than a round's bookkeeping.
+    thread_local Sides pass_sides[kPassMost];
+    Sides *const sides = pass_sides;
     PassStatus status[kPassMost];
     for (;;) {
         DampedLane *moments[kMostLanes];
@@ -1675,7 +1717,7 @@ void run_lanes(const PreparedSlices &p, DampedLane *lanes, int count, double tol
                     !ahead->begin_next(p, order, own, tolerance, max_iterations, damping, scheme, m_alpha_floor))
                     break;
                 rider[ordered] = Rider::ahead;
-                order[ordered++] = &ahead->lanes[k];
+                order[ordered++] = &ahead->lane(k);
             }
         }
         // Each pass's lanes take their sums as soon as it is done: no lane's iteration depends on another's.
