@@ -230,6 +230,15 @@ private:
     std::vector<double> band_x;                // ascending distinct x of the non-vertical edges' ends
     std::vector<std::size_t> band_begin;       // per band between two band_x, where its entries start
     std::vector<SlicingEdge> band_edges;       // the non-vertical edges that reach each band, in order
+    // A band edge that reaches inside its band (so spans every x strictly inside it), with the differences
+    // column_height takes, worked out once.
+    struct ColumnEdge {
+        double x0, y0; // its first corner
+        double dx, dy; // to the next corner
+        bool level;    // its corners at the same height
+    };
+    std::vector<std::size_t> band_inner_begin; // per band, where its entries in band_inner start
+    std::vector<ColumnEdge> band_inner;        // per band, band_edges that reach inside it, in the same order
     // Where a soil column's region is the same for every point of a band with as many edges below it.
     // At an x farther than band_x_margin from the band's ends, region_at's even-odd count agrees with the
     // exact one for every height farther than the band's margin from each edge's column height: no corner

@@ -341,6 +341,18 @@ void RegionGeometry::build_slicing_lookups() {
         }
     }
     band_begin.push_back(band_edges.size());
+    band_inner_begin.clear();
+    band_inner.clear();
+    for (std::size_t b = 0; b + 1 < band_x.size(); ++b) {
+        band_inner_begin.push_back(band_inner.size());
+        for (std::size_t i = band_begin[b]; i < band_begin[b + 1]; ++i) {
+            const SlicingEdge &e = band_edges[i];
+            if (std::max(e.p.first, e.q.first) > band_x[b] && std::min(e.p.first, e.q.first) < band_x[b + 1])
+                band_inner.push_back(
+                    {e.p.first, e.p.second, e.q.first - e.p.first, e.q.second - e.p.second, e.p.second == e.q.second});
+        }
+    }
+    band_inner_begin.push_back(band_inner.size());
 
     slicing_corners.clear();
     corner_x.clear();
@@ -990,13 +1002,27 @@ void RegionGeometry::slice_def_at(const SlipSurfaceDef &def, int n, bool station
         std::size_t count = 0;
         heights[count++] = y_base;
         heights[count++] = ground;
-        for_each_edge_spanning(x_mid, band, [&](const XY &p, const XY &q) {
-            const double y = column_height(p, q, x_mid);
-            if (y > y_base - 1e-9 && y < ground + 1e-9)
-                heights[count++] = y;
-            else
-                below_base += y < ground;
-        });
+        const double low = y_base - 1e-9, high = ground + 1e-9;
+        if (band != kNoBand && x_mid > band_x[band] && x_mid < band_x[band + 1]) {
+            // Strictly inside the band every edge reaching inside it spans x_mid and no other does: the
+            // same heights as below, in the same order, without the span checks or the branches.
+            for (std::size_t k = band_inner_begin[band]; k < band_inner_begin[band + 1]; ++k) {
+                const ColumnEdge &e = band_inner[k];
+                const double y = e.level && std::isfinite(x_mid - e.x0) ? e.y0 : e.y0 + (x_mid - e.x0) / e.dx * e.dy;
+                const bool in = y > low && y < high;
+                heights[count] = y; // the room holds every edge of the band
+                count += in;
+                below_base += !in && y < ground;
+            }
+        } else {
+            for_each_edge_spanning(x_mid, band, [&](const XY &p, const XY &q) {
+                const double y = column_height(p, q, x_mid);
+                if (y > low && y < high)
+                    heights[count++] = y;
+                else
+                    below_base += y < ground;
+            });
+        }
         // A handful of heights: insertion sort (equal heights are equal numbers, so the order is std::sort's).
         for (std::size_t k = 1; k < count; ++k) {
             const double v = heights[k];
