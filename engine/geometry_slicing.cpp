@@ -1000,8 +1000,7 @@ void RegionGeometry::slice_def_at(const SlipSurfaceDef &def, int n, bool station
             column.resize(room);
         double *const heights = column.data();
         std::size_t count = 0;
-        heights[count++] = y_base;
-        heights[count++] = ground;
+        heights[count++] = y_base; // the ground goes last, where the sort mostly leaves it
         const double low = y_base - 1e-9, high = ground + 1e-9;
         if (band != kNoBand && x_mid > band_x[band] && x_mid < band_x[band + 1]) {
             // Strictly inside the band every edge reaching inside it spans x_mid and no other does: the
@@ -1023,6 +1022,7 @@ void RegionGeometry::slice_def_at(const SlipSurfaceDef &def, int n, bool station
                     below_base += y < ground;
             });
         }
+        heights[count++] = ground;
         // A handful of heights: insertion sort (equal heights are equal numbers, so the order is std::sort's).
         for (std::size_t k = 1; k < count; ++k) {
             const double v = heights[k];
