@@ -62,6 +62,10 @@ struct SliceScratch {
     bool arc_tangents_in_alpha = false;
 };
 
+// Gives slices whose alpha still holds the tangent of their base angle (scratch.arc_tangents_in_alpha) their
+// angles; slices that have them are left as they are.
+void take_arc_angles(std::vector<Slice> &slices, SliceScratch &scratch);
+
 // A section that the method of slices cannot cut into continuous columns of soil.
 class ModelGeometryError : public std::invalid_argument {
 public:

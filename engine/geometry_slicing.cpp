@@ -1159,25 +1159,18 @@ void RegionGeometry::slice_def_at(const SlipSurfaceDef &def, int n, bool station
     }
     // Apart from the loop the arc tangents overlap one another instead of holding up each slice's work; a
     // caller that asked for them is left the tangents.
-    bool tangents_left = chord_base && scratch.leave_arc_tangents;
-    const auto take_arc_angles = [&slices] {
-        for (Slice &s : slices)
-            s.alpha = std::atan(s.alpha);
-    };
-    if (chord_base && !tangents_left)
-        take_arc_angles();
+    scratch.arc_tangents_in_alpha = chord_base;
+    if (!scratch.leave_arc_tangents)
+        take_arc_angles(slices, scratch);
 
     if (ponded && water)
         apply_ponded_water(slices, stations, def);
     // Finite inputs can still overflow (corners or circles near 1e308, a unit weight of 1e300 over a tall
     // column); such a slice would reach the methods as a number.
     for (std::size_t i = 0; i < slices.size(); ++i) {
-        if (sliced_numbers_finite(slices[i], tangents_left))
+        if (sliced_numbers_finite(slices[i], scratch.arc_tangents_in_alpha))
             continue;
-        if (tangents_left) { // the sentence names the angles
-            take_arc_angles();
-            tangents_left = false;
-        }
+        take_arc_angles(slices, scratch); // the sentence names the angles
         const auto [field, value] = non_finite_field(slices[i]);
         if (field)
             throw std::invalid_argument("The slice at x=" + format_f(0.5 * (stations[i] + stations[i + 1])) +
@@ -1185,7 +1178,14 @@ void RegionGeometry::slice_def_at(const SlipSurfaceDef &def, int n, bool station
                                         ": the section's or the surface's numbers are too large for the "
                                         "engine's arithmetic.");
     }
-    scratch.arc_tangents_in_alpha = tangents_left;
+}
+
+void take_arc_angles(std::vector<Slice> &slices, SliceScratch &scratch) {
+    if (!scratch.arc_tangents_in_alpha)
+        return;
+    for (Slice &s : slices)
+        s.alpha = std::atan(s.alpha);
+    scratch.arc_tangents_in_alpha = false;
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -105,16 +105,6 @@ private:
     TrialWorkspace *workspace_ = nullptr;
 };
 
-// Slices whose alpha still holds the tangent of their base angle (see SliceScratch::leave_arc_tangents) are
-// given their angles.
-void take_arc_angles(std::vector<Slice> &slices, SliceScratch &scratch) {
-    if (!scratch.arc_tangents_in_alpha)
-        return;
-    for (Slice &s : slices)
-        s.alpha = std::atan(s.alpha);
-    scratch.arc_tangents_in_alpha = false;
-}
-
 } // namespace
 
 std::optional<TrialResult> evaluate_trial_once(const GeometryEngine &engine, double xc, double yc, double radius,
