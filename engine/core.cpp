@@ -197,11 +197,8 @@ bool every_field_finite(const Slice &s) {
 
 } // namespace
 
-std::pair<const char *, double> non_finite_field(const Slice &slice) {
-    if (every_field_finite(slice))
-        return {nullptr, 0.0};
-    using Field = double Slice::*;
-    static const std::pair<const char *, Field> fields[] = {
+const std::array<SliceField, kSliceFieldCount> &slice_fields() {
+    static const std::array<SliceField, kSliceFieldCount> fields = {{
         {"weight", &Slice::weight},
         {"base angle", &Slice::alpha},
         {"base length", &Slice::base_length},
@@ -230,8 +227,14 @@ std::pair<const char *, double> non_finite_field(const Slice &slice) {
         {"reinforcement arm", &Slice::reinforcement_arm},
         {"extra vertical force", &Slice::extra_vertical_force},
         {"extra horizontal force", &Slice::extra_horizontal_force},
-    };
-    for (const auto &[name, field] : fields) {
+    }};
+    return fields;
+}
+
+std::pair<const char *, double> non_finite_field(const Slice &slice) {
+    if (every_field_finite(slice))
+        return {nullptr, 0.0};
+    for (const auto &[name, field] : slice_fields()) {
         if (!std::isfinite(slice.*field))
             return {name, slice.*field};
     }

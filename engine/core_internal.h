@@ -3,6 +3,7 @@
 // F solver, and the per-slice terms they share. Not for the window layer.
 #include "engine/core.h"
 
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -22,6 +23,13 @@ public:
 };
 
 void require_circular(const std::vector<Slice> &slices, const char *method_words);
+// A slice's numbers, each with the name a refusal gives it, in the order they are checked.
+struct SliceField {
+    const char *name;
+    double Slice::*member;
+};
+constexpr std::size_t kSliceFieldCount = 28;
+const std::array<SliceField, kSliceFieldCount> &slice_fields();
 // The name and value of the slice's first field that is not a finite number; a null name when every one is.
 std::pair<const char *, double> non_finite_field(const Slice &slice);
 // Refuses, with std::invalid_argument, a slice value or a seismic coefficient that is not a finite number;

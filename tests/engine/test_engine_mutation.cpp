@@ -5,6 +5,7 @@
 // finite positive number. Run under the address and undefined-behaviour sanitizers as well.
 #include "engine/analysis_slices.h"
 #include "engine/core.h"
+#include "engine/core_internal.h"
 #include "engine/geometry.h"
 #include "engine/geometry_region.h"
 #include "engine/polygon_cut.h"
@@ -93,37 +94,9 @@ bool is_sentence(const char *text) {
 
 // Empty when every value of the slice is finite and its width positive, else the first value that is not.
 std::string slice_fault(const Slice &s) {
-    const double values[] = {s.weight,
-                             s.alpha,
-                             s.base_length,
-                             s.cohesion,
-                             s.phi,
-                             s.pore_pressure,
-                             s.shear_arm,
-                             s.weight_arm,
-                             s.normal_arm,
-                             s.width,
-                             s.half_height,
-                             s.surface_load,
-                             s.load_angle,
-                             s.load_arm,
-                             s.crack_water_force,
-                             s.crack_water_arm,
-                             s.ponded_load,
-                             s.ponded_moment,
-                             s.ponded_thrust,
-                             s.step_water_force,
-                             s.reinforcement_fos_force,
-                             s.reinforcement_fos_angle,
-                             s.reinforcement_fos_arm,
-                             s.reinforcement_force,
-                             s.reinforcement_angle,
-                             s.reinforcement_arm,
-                             s.extra_vertical_force,
-                             s.extra_horizontal_force};
-    for (std::size_t i = 0; i < sizeof values / sizeof values[0]; ++i)
-        if (!std::isfinite(values[i]))
-            return "value " + std::to_string(i) + " is " + std::to_string(values[i]);
+    for (const auto &field : slice_fields())
+        if (!std::isfinite(s.*field.member))
+            return std::string(field.name) + " is " + std::to_string(s.*field.member);
     return s.width > 0.0 ? std::string() : "width " + std::to_string(s.width);
 }
 

@@ -1,6 +1,7 @@
 // Slicing of circles and polylines: weights and pore pressures against hand calculation, slice
 // stations at the section's breaks, the slicing refusals and concurrent slicing of one geometry.
 #include "engine/analysis_slices.h"
+#include "engine/core_internal.h"
 #include "engine/geometry_region.h"
 #include "test_geometry_sections.h"
 
@@ -950,41 +951,18 @@ namespace {
 // ---------------------------------------------------------------------------------------------
 // Remembered column regions give region_at's slices bit for bit
 
-std::array<double, 29> slice_numbers(const Slice &s) {
-    return {s.weight,
-            s.alpha,
-            s.base_length,
-            s.cohesion,
-            s.phi,
-            s.pore_pressure,
-            s.shear_arm,
-            s.weight_arm,
-            s.normal_arm,
-            s.width,
-            s.half_height,
-            s.surface_load,
-            s.load_angle,
-            s.load_arm,
-            s.crack_water_force,
-            s.crack_water_arm,
-            s.ponded_load,
-            s.ponded_moment,
-            s.ponded_thrust,
-            s.step_water_force,
-            s.reinforcement_fos_force,
-            s.reinforcement_fos_angle,
-            s.reinforcement_fos_arm,
-            s.reinforcement_force,
-            s.reinforcement_angle,
-            s.reinforcement_arm,
-            s.extra_vertical_force,
-            s.extra_horizontal_force,
-            s.circular ? 1.0 : 0.0};
+std::array<double, kSliceFieldCount + 1> slice_numbers(const Slice &s) {
+    std::array<double, kSliceFieldCount + 1> numbers{};
+    std::size_t k = 0;
+    for (const auto &field : slice_fields())
+        numbers[k++] = s.*field.member;
+    numbers[k] = s.circular ? 1.0 : 0.0;
+    return numbers;
 }
 
 // Slices, or the sentence of the refusal, as one record for comparing.
 struct Sliced {
-    std::vector<std::array<double, 29>> numbers;
+    std::vector<std::array<double, kSliceFieldCount + 1>> numbers;
     std::string refusal;
 };
 
