@@ -10,6 +10,10 @@
 #include <limits>
 #include <optional>
 
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#endif
+
 namespace slope_stability {
 
 PreparedSlices prepare_slices(const std::vector<Slice> &slices, const std::function<double(double)> &f, double kh,
@@ -527,36 +531,26 @@ template <> struct Register<8> {
     typedef long long Mask __attribute__((vector_size(64)));
 };
 
-// The equilibrium sums of up to W evaluations in one pass, one evaluation to each of the W lanes of a register:
-// again the operations of lane_sides in their order. With the wide registers the whole pass is a few instructions
-// a slice whatever the count, so that more evaluations side by side cost little more than one.
+// What a wide pass leaves in its registers: each lane's sums, the least |m_alpha| and |1 - slope lf| it met (as
+// magnitude_bits) and its last shear, from which its status is told.
+template <int W> struct LaneEnds {
+    typename Register<W>::Values resisting, driving, X_last;
+    typename Register<W>::Mask least_m_alpha, least_M;
+};
+
+// The equilibrium sums of W evaluations in one pass, one evaluation to each of the W lanes of a register (moment all
+// ones in the lanes of the moment equation): again the operations of lane_sides in their order. With the wide
+// registers the whole pass is a few instructions a slice whatever the count, so that more evaluations side by side
+// cost little more than one.
 template <int W, IntersliceScheme scheme>
-[[gnu::always_inline]] inline void lane_pass(const PreparedSlices &p, int count, const double *F, const double *lambda,
-                                             const Mode *mode, Sides *sides, PassStatus *status) {
+[[gnu::always_inline]] inline LaneEnds<W> lane_pass(const PreparedSlices &p, const typename Register<W>::Values &v_F,
+                                                    const typename Register<W>::Values &v_lambda,
+                                                    const typename Register<W>::Mask &moment) {
     typedef typename Register<W>::Values V;
     typedef typename Register<W>::Mask VMask;
     const std::size_t n = p.size();
-    // The lanes' values laid out in memory and loaded whole: setting a register lane by lane costs a pass more than
-    // a slice of its loop does.
-    double F_of[W];
-    double lambda_of[W];
-    long long moment_of[W];
-    for (int j = 0; j < W; ++j) {
-        // Lanes past the count repeat the first evaluation; their sums are not read.
-        const int l = j < count ? j : 0;
-        F_of[j] = F[l];
-        lambda_of[j] = lambda[l];
-        moment_of[j] = mode[l] == Mode::moment ? -1LL : 0LL;
-    }
-    V v_F;
-    V v_lambda;
-    VMask moment; // all ones in the lanes of the moment equation
-    __builtin_memcpy(&v_F, F_of, sizeof v_F);
-    __builtin_memcpy(&v_lambda, lambda_of, sizeof v_lambda);
-    __builtin_memcpy(&moment, moment_of, sizeof moment);
     const V zero = {};
     const V one = zero + 1.0;
-    const VMask tiny_bits = VMask{} + static_cast<long long>(kTinyBits);
     const VMask no_sign = VMask{} + 0x7fffffffffffffffLL;
     const V inv_F = one / v_F;
     using P = PreparedSlices;
@@ -627,41 +621,105 @@ template <int W, IntersliceScheme scheme>
     }
     if (n > 0)
         add_sums(row - P::column_count);
-    const VMask near_zero = least_m_alpha < tiny_bits;
-    VMask singular = {};
-    if constexpr (scheme == IntersliceScheme::SolvedFarShear)
-        singular = ~(least_M > tiny_bits) | (X_left != X_left);
-    // Read back through memory for the same reason.
-    double resisting_of[W];
-    double driving_of[W];
-    long long near_zero_of[W];
-    long long singular_of[W];
-    __builtin_memcpy(resisting_of, &resisting, sizeof resisting);
-    __builtin_memcpy(driving_of, &driving, sizeof driving);
-    __builtin_memcpy(near_zero_of, &near_zero, sizeof near_zero);
-    __builtin_memcpy(singular_of, &singular, sizeof singular);
-    for (int e = 0; e < count; ++e) {
-        sides[e].resisting = resisting_of[e];
-        sides[e].driving = driving_of[e];
-        status[e] = near_zero_of[e]  ? PassStatus::m_alpha_near_zero
-                    : singular_of[e] ? PassStatus::needs_recursion
-                                     : PassStatus::ok;
-    }
+    return {resisting, driving, X_left, least_m_alpha, least_M};
 }
 
 #if defined(__x86_64__) || defined(__i386__)
-template <IntersliceScheme scheme>
-__attribute__((target("avx2"))) void lane_pass_avx2(const PreparedSlices &p, int count, const double *F,
-                                                    const double *lambda, const Mode *mode, Sides *sides,
-                                                    PassStatus *status) {
-    lane_pass<4, scheme>(p, count, F, lambda, mode, sides, status);
-}
+static_assert(sizeof(Mode) == sizeof(int) && sizeof(PassStatus) == sizeof(int), "modes and statuses read as ints");
+static_assert(sizeof(Sides) == 2 * sizeof(double), "sides written as pairs of doubles");
 
+// The lanes are read from the callers' arrays and the results written back to them with masked loads and stores,
+// and the statuses are told with mask comparisons: element by element through small arrays, that beginning and end
+// of the pass cost more than several slices of its loop. Lanes past the count repeat the first evaluation; their
+// sums are not written.
 template <IntersliceScheme scheme>
 __attribute__((target("avx512f"))) void lane_pass_avx512(const PreparedSlices &p, int count, const double *F,
                                                          const double *lambda, const Mode *mode, Sides *sides,
                                                          PassStatus *status) {
-    lane_pass<8, scheme>(p, count, F, lambda, mode, sides, status);
+    typedef Register<8>::Values V;
+    typedef Register<8>::Mask VMask;
+    const __mmask8 lanes = static_cast<__mmask8>((1u << count) - 1);
+    const __m512d v_F = _mm512_mask_loadu_pd(_mm512_set1_pd(F[0]), lanes, F);
+    const __m512d v_lambda = _mm512_mask_loadu_pd(_mm512_set1_pd(lambda[0]), lanes, lambda);
+    const __m512i modes = _mm512_mask_loadu_epi32(_mm512_set1_epi32(static_cast<int>(mode[0])), lanes, mode);
+    const __mmask8 moment =
+        static_cast<__mmask8>(_mm512_cmpeq_epi32_mask(modes, _mm512_set1_epi32(static_cast<int>(Mode::moment))));
+    const LaneEnds<8> ends = lane_pass<8, scheme>(p, reinterpret_cast<V>(v_F), reinterpret_cast<V>(v_lambda),
+                                                  reinterpret_cast<VMask>(_mm512_maskz_set1_epi64(moment, -1)));
+    const __m512i tiny_bits = _mm512_set1_epi64(static_cast<long long>(kTinyBits));
+    const __mmask8 near_zero = _mm512_cmplt_epi64_mask(reinterpret_cast<__m512i>(ends.least_m_alpha), tiny_bits);
+    __mmask8 singular = 0;
+    if constexpr (scheme == IntersliceScheme::SolvedFarShear) {
+        const __m512d X_last = reinterpret_cast<__m512d>(ends.X_last);
+        singular = static_cast<__mmask8>(_mm512_cmple_epi64_mask(reinterpret_cast<__m512i>(ends.least_M), tiny_bits) |
+                                         _mm512_cmp_pd_mask(X_last, X_last, _CMP_UNORD_Q));
+    }
+    // Each lane's resisting and driving side by side, as in Sides.
+    const __m512d resisting = reinterpret_cast<__m512d>(ends.resisting);
+    const __m512d driving = reinterpret_cast<__m512d>(ends.driving);
+    const unsigned halves = (1u << (2 * count)) - 1;
+    double *const sides_out = reinterpret_cast<double *>(sides);
+    _mm512_mask_storeu_pd(sides_out, static_cast<__mmask8>(halves),
+                          _mm512_permutex2var_pd(resisting, _mm512_set_epi64(11, 3, 10, 2, 9, 1, 8, 0), driving));
+    if (count > 4)
+        _mm512_mask_storeu_pd(sides_out + 8, static_cast<__mmask8>(halves >> 8),
+                              _mm512_permutex2var_pd(resisting, _mm512_set_epi64(15, 7, 14, 6, 13, 5, 12, 4), driving));
+    // An m_alpha near zero is told before a shear left to the recursion.
+    const __m512i told =
+        _mm512_mask_mov_epi32(_mm512_maskz_set1_epi32(singular, static_cast<int>(PassStatus::needs_recursion)),
+                              near_zero, _mm512_set1_epi32(static_cast<int>(PassStatus::m_alpha_near_zero)));
+    static_assert(static_cast<int>(PassStatus::ok) == 0, "lanes with neither flag are ok");
+    _mm512_mask_storeu_epi32(status, lanes, told);
+}
+
+// As lane_pass_avx512, with the masks of the narrower registers.
+template <IntersliceScheme scheme>
+__attribute__((target("avx2"))) void lane_pass_avx2(const PreparedSlices &p, int count, const double *F,
+                                                    const double *lambda, const Mode *mode, Sides *sides,
+                                                    PassStatus *status) {
+    typedef Register<4>::Values V;
+    typedef Register<4>::Mask VMask;
+    const __m256i lanes = _mm256_cmpgt_epi64(_mm256_set1_epi64x(count), _mm256_set_epi64x(3, 2, 1, 0));
+    const __m128i lanes_32 = _mm_cmpgt_epi32(_mm_set1_epi32(count), _mm_set_epi32(3, 2, 1, 0));
+    const __m256d v_F =
+        _mm256_blendv_pd(_mm256_set1_pd(F[0]), _mm256_maskload_pd(F, lanes), _mm256_castsi256_pd(lanes));
+    const __m256d v_lambda =
+        _mm256_blendv_pd(_mm256_set1_pd(lambda[0]), _mm256_maskload_pd(lambda, lanes), _mm256_castsi256_pd(lanes));
+    const __m128i modes = _mm_blendv_epi8(_mm_set1_epi32(static_cast<int>(mode[0])),
+                                          _mm_maskload_epi32(reinterpret_cast<const int *>(mode), lanes_32), lanes_32);
+    const __m256i moment =
+        _mm256_cvtepi32_epi64(_mm_cmpeq_epi32(modes, _mm_set1_epi32(static_cast<int>(Mode::moment))));
+    const LaneEnds<4> ends = lane_pass<4, scheme>(p, reinterpret_cast<V>(v_F), reinterpret_cast<V>(v_lambda),
+                                                  reinterpret_cast<VMask>(moment));
+    const __m256i tiny_bits = _mm256_set1_epi64x(static_cast<long long>(kTinyBits));
+    const __m256i near_zero = _mm256_cmpgt_epi64(tiny_bits, reinterpret_cast<__m256i>(ends.least_m_alpha));
+    __m256i singular = _mm256_setzero_si256();
+    if constexpr (scheme == IntersliceScheme::SolvedFarShear) {
+        const __m256d X_last = reinterpret_cast<__m256d>(ends.X_last);
+        singular =
+            _mm256_or_si256(_mm256_xor_si256(_mm256_cmpgt_epi64(reinterpret_cast<__m256i>(ends.least_M), tiny_bits),
+                                             _mm256_set1_epi64x(-1)),
+                            _mm256_castpd_si256(_mm256_cmp_pd(X_last, X_last, _CMP_UNORD_Q)));
+    }
+    const __m256d resisting = reinterpret_cast<__m256d>(ends.resisting);
+    const __m256d driving = reinterpret_cast<__m256d>(ends.driving);
+    const __m256d low = _mm256_unpacklo_pd(resisting, driving);  // lanes 0 and 2
+    const __m256d high = _mm256_unpackhi_pd(resisting, driving); // lanes 1 and 3
+    double *const sides_out = reinterpret_cast<double *>(sides);
+    _mm256_maskstore_pd(sides_out, _mm256_cmpgt_epi64(_mm256_set1_epi64x(count), _mm256_set_epi64x(1, 1, 0, 0)),
+                        _mm256_permute2f128_pd(low, high, 0x20));
+    if (count > 2)
+        _mm256_maskstore_pd(sides_out + 4, _mm256_cmpgt_epi64(_mm256_set1_epi64x(count), _mm256_set_epi64x(3, 3, 2, 2)),
+                            _mm256_permute2f128_pd(low, high, 0x31));
+    // An m_alpha near zero is told before a shear left to the recursion.
+    const __m256i told = _mm256_or_si256(
+        _mm256_and_si256(near_zero, _mm256_set1_epi64x(static_cast<int>(PassStatus::m_alpha_near_zero))),
+        _mm256_andnot_si256(
+            near_zero, _mm256_and_si256(singular, _mm256_set1_epi64x(static_cast<int>(PassStatus::needs_recursion)))));
+    static_assert(static_cast<int>(PassStatus::ok) == 0, "lanes with neither flag are ok");
+    _mm_maskstore_epi32(
+        reinterpret_cast<int *>(status), lanes_32,
+        _mm256_castsi256_si128(_mm256_permutevar8x32_epi32(told, _mm256_set_epi32(0, 0, 0, 0, 6, 4, 2, 0))));
 }
 #endif
 
