@@ -629,9 +629,9 @@ static_assert(sizeof(Mode) == sizeof(int) && sizeof(PassStatus) == sizeof(int), 
 static_assert(sizeof(Sides) == 2 * sizeof(double), "sides written as pairs of doubles");
 
 // The lanes are read from the callers' arrays and the results written back to them with masked loads and stores,
-// and the statuses are told with mask comparisons: element by element through small arrays, that beginning and end
-// of the pass cost more than several slices of its loop. Lanes past the count repeat the first evaluation; their
-// sums are not written.
+// and the statuses are told with mask comparisons: done element by element through small arrays, the beginning and
+// the end of the pass cost as much as several slices of its loop. Lanes past the count repeat the first evaluation;
+// their sums are not written.
 template <IntersliceScheme scheme>
 __attribute__((target("avx512f"))) void lane_pass_avx512(const PreparedSlices &p, int count, const double *F,
                                                          const double *lambda, const Mode *mode, Sides *sides,
