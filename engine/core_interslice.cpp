@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 #include <limits>
 #include <optional>
@@ -626,7 +627,8 @@ template <int W, IntersliceScheme scheme>
 
 #if defined(__x86_64__) || defined(__i386__)
 static_assert(sizeof(Mode) == sizeof(int) && sizeof(PassStatus) == sizeof(int), "modes and statuses read as ints");
-static_assert(sizeof(Sides) == 2 * sizeof(double), "sides written as pairs of doubles");
+static_assert(sizeof(Sides) == 2 * sizeof(double) && offsetof(Sides, driving) == sizeof(double),
+              "sides written as pairs of doubles, resisting first");
 
 // The lanes are read from the callers' arrays and the results written back to them with masked loads and stores,
 // and the statuses are told with mask comparisons: done element by element through small arrays, the beginning and
