@@ -43,8 +43,12 @@ std::optional<GLERefusal> sign_refusal(const Sides &sides, double scale, bool re
 void refuse_on_sign(const Sides &sides, const char *what, double scale, bool require_positive_parts);
 [[noreturn]] void throw_sign_refusal(GLERefusal code, const char *what, const char *tag, const Sides &sides);
 
+struct SliceTerms;
+
 // Sum of abs(W sin alpha): the scale of the force sums.
 double force_scale(const std::vector<Slice> &slices);
+// The same with the sines from trig, where given: the terms of a set prepared from these very slices.
+double force_scale(const std::vector<Slice> &slices, const SliceTerms *trig);
 // Sum of abs(W x): the scale of the moment sums.
 double moment_scale(const std::vector<Slice> &slices);
 bool all_circular(const std::vector<Slice> &slices);
@@ -332,7 +336,18 @@ double finish_layered(const PreparedSlices &prepared, const DampedOutcome &dampe
                       double F_start, double tolerance, int max_iterations, IntersliceScheme scheme,
                       double m_alpha_floor, bool validate);
 
+// find_GLE_solution past its refusals of input: for callers that have checked the slices and seismic coefficients
+// with require_finite_input and ask for a lambda range and a step count within the limits.
+GLESolution search_GLE_solution(const std::vector<Slice> &slices, const std::function<double(double)> &f, double kh,
+                                double kv, double lambda_lo, double lambda_hi, double tolerance, int steps,
+                                bool search_wider, IntersliceScheme scheme, double m_alpha_floor,
+                                std::vector<GLETracePoint> *trace);
+
 // The Ordinary method's F as the GLE search's first seed: 1.5 when it cannot be had or is implausible.
 double ordinary_seed(const std::vector<Slice> &slices, double kh, double kv);
+// ordinary_seed of a circular set of slices whose numbers and seismic coefficients are known finite, with the
+// sines, cosines and tangents from trig, where given, and the force scale (force_scale) given: the search has them.
+double ordinary_seed_checked(const std::vector<Slice> &slices, double kh, double kv, const SliceTerms *trig,
+                             double scale);
 
 } // namespace slope_stability

@@ -21,37 +21,52 @@ PreparedSlices prepare_slices(const std::vector<Slice> &slices, const std::funct
 
 void prepare_slices_into(PreparedSlices &prepared, const std::vector<Slice> &slices,
                          const std::function<double(double)> &f, double kh, double kv) {
+    using P = PreparedSlices;
     const std::size_t n = slices.size();
-    prepared.terms.clear();
-    prepared.terms.reserve(n);
+    // Every entry is written below: a set prepared again for as many slices clears and fills nothing twice.
+    prepared.terms.resize(n);
+    prepared.columns.resize(P::column_count * n);
+    prepared.rows.resize(P::column_count * n);
     double total_width = 0.0;
     for (const Slice &s : slices)
         total_width += s.width;
     double cumulative = 0.0;
     RepeatedAngles angles;
-    for (std::size_t i = 0; i < n; ++i) {
-        SliceTerms t = slice_terms(slices[i], kh, kv, angles);
+    double *const column = prepared.columns.data();
+    double *row = prepared.rows.data();
+    for (std::size_t i = 0; i < n; ++i, row += P::column_count) {
         cumulative += slices[i].width;
         // The function is read at each slice's right boundary, never at x = 0.
         const double x_f =
             total_width > 0.0 ? cumulative / total_width : static_cast<double>(i + 1) / static_cast<double>(n);
-        t.f_right = f(x_f);
-        prepared.terms.push_back(t);
-    }
-    prepared.columns.resize(PreparedSlices::column_count * n);
-    prepared.rows.resize(PreparedSlices::column_count * n);
-    double *const column = prepared.columns.data();
-    double *const row = prepared.rows.data();
-    for (std::size_t i = 0; i < n; ++i) {
-        const SliceTerms &t = prepared.terms[i];
-        const double values[PreparedSlices::column_count] = {
-            t.cos_a,   t.sin_tan,    t.tan_cos,        t.sin_a,       t.vertical,       t.cohesion_pore,
-            t.cbu_cos, t.horizontal, t.fos_horizontal, t.f_right,     t.c_beta,         t.u_beta,
-            t.tan_phi, t.R,          t.fos_moment,     -t.normal_arm, t.moment_driving, -t.fos_horizontal};
-        for (int c = 0; c < PreparedSlices::column_count; ++c) {
-            column[c * n + i] = values[c];
-            row[i * PreparedSlices::column_count + c] = values[c];
-        }
+        const double f_right = f(x_f);
+        SliceTerms t = slice_terms(slices[i], kh, kv, angles);
+        t.f_right = f_right;
+        prepared.terms[i] = t;
+        // Each value into the slice's row and into its column, written out (a loop over the columns is not unrolled,
+        // and its indexing would cost more than the stores).
+        const auto put = [&](P::Column c, double value) {
+            row[c] = value;
+            column[static_cast<std::size_t>(c) * n + i] = value;
+        };
+        put(P::cos_a, t.cos_a);
+        put(P::sin_tan, t.sin_tan);
+        put(P::tan_cos, t.tan_cos);
+        put(P::sin_a, t.sin_a);
+        put(P::vertical, t.vertical);
+        put(P::cohesion_pore, t.cohesion_pore);
+        put(P::cbu_cos, t.cbu_cos);
+        put(P::horizontal, t.horizontal);
+        put(P::fos_horizontal, t.fos_horizontal);
+        put(P::f_right, t.f_right);
+        put(P::c_beta, t.c_beta);
+        put(P::u_beta, t.u_beta);
+        put(P::tan_phi, t.tan_phi);
+        put(P::R, t.R);
+        put(P::fos_moment, t.fos_moment);
+        put(P::minus_normal_arm, -t.normal_arm);
+        put(P::moment_driving, t.moment_driving);
+        put(P::minus_fos_horizontal, -t.fos_horizontal);
     }
     prepared.remembered_count = 0;
     prepared.remembered_next = 0;
