@@ -91,14 +91,19 @@ SliceTerms slice_terms(const Slice &s, double kh, double kv) {
 }
 
 SliceTerms slice_terms(const Slice &s, double kh, double kv, RepeatedAngles &angles) {
-    // The trigonometry first: terms begun before a call would be zeroed in memory and written again after it.
+    SliceTerms t;
+    slice_terms_into(t, s, kh, kv, angles);
+    return t;
+}
+
+void slice_terms_into(SliceTerms &t, const Slice &s, double kh, double kv, RepeatedAngles &angles) {
+    // The trigonometry first, so that the terms are written once, after every call.
     const double sin_a = std::sin(s.alpha);
     const double cos_a = std::cos(s.alpha);
     const double tan_phi = angles.tan_phi(s.phi);
     const auto [load_sin, load_cos] = angles.load(s.load_angle);
     const auto [anchor_sin, anchor_cos] = angles.anchor(s.reinforcement_angle);
     const double anchor_fos_cos = angles.anchor_fos_cos(s.reinforcement_fos_angle);
-    SliceTerms t;
     t.alpha = s.alpha;
     t.phi = s.phi;
     t.sin_a = sin_a;
@@ -123,7 +128,6 @@ SliceTerms slice_terms(const Slice &s, double kh, double kv, RepeatedAngles &ang
     t.sin_tan = t.sin_a * t.tan_phi;
     t.tan_cos = t.tan_phi * t.cos_a;
     t.cbu_cos = (t.c_beta - t.u_beta * t.tan_phi) * t.cos_a;
-    return t;
 }
 
 void throw_m_alpha_near_zero() {
@@ -675,6 +679,17 @@ double janbu_uncorrected(const std::vector<Slice> &slices, const AnalyzeOptions 
 
 namespace {
 
+// result.name = name, written only where it differs: a search keeps one result for every solve of a surface, and
+// the copy, through the library's memcpy, takes longer than reading the name once more.
+void name_result(MethodResult &result, const char *name) {
+    std::size_t i = 0;
+    while (i < result.name.size() && name[i] != '\0' && result.name[i] == name[i])
+        ++i;
+    if (i == result.name.size() && name[i] == '\0')
+        return;
+    result.name = name;
+}
+
 // The method's result into result, every field set.
 void analyze_checked(const std::vector<Slice> &slices, Method method, const AnalyzeOptions &options,
                      MethodResult &result) {
@@ -722,7 +737,7 @@ void analyze_checked(const std::vector<Slice> &slices, Method method, const Anal
         const GLESolution solution =
             search_GLE_solution(slices, f, options.kh, options.kv, -0.3, 0.3, options.lambda_tolerance, 60, true,
                                 options.interslice_scheme, options.m_alpha_floor, nullptr);
-        result.name = spencer ? "Spencer" : "Morgenstern-Price";
+        name_result(result, spencer ? "Spencer" : "Morgenstern-Price");
         result.fs = solution.fs;
         result.lambda = solution.lambda;
         return;

@@ -137,6 +137,8 @@ private:
 SliceTerms slice_terms(const Slice &slice, double kh, double kv);
 // slice_terms of the slices of one set in turn, with the trigonometry of their repeated angles in `angles`.
 SliceTerms slice_terms(const Slice &slice, double kh, double kv, RepeatedAngles &angles);
+// The same into terms, every one but f_right, which is left as it is.
+void slice_terms_into(SliceTerms &terms, const Slice &slice, double kh, double kv, RepeatedAngles &angles);
 
 [[noreturn]] void throw_m_alpha_near_zero();
 

@@ -30,19 +30,24 @@ void prepare_slices_into(PreparedSlices &prepared, const std::vector<Slice> &sli
     double total_width = 0.0;
     for (const Slice &s : slices)
         total_width += s.width;
-    double cumulative = 0.0;
-    RepeatedAngles angles;
     double *const column = prepared.columns.data();
+    // The function is read at each slice's right boundary, never at x = 0. The points go first into the function's
+    // column, each replaced by its value below: so the divisions run side by side, not each before its call.
+    double *const x_f = column + static_cast<std::size_t>(P::f_right) * n;
+    double cumulative = 0.0;
+    for (std::size_t i = 0; i < n; ++i) {
+        cumulative += slices[i].width;
+        x_f[i] = total_width > 0.0 ? cumulative / total_width : static_cast<double>(i + 1) / static_cast<double>(n);
+    }
+    RepeatedAngles angles;
     double *row = prepared.rows.data();
     for (std::size_t i = 0; i < n; ++i, row += P::column_count) {
-        cumulative += slices[i].width;
-        // The function is read at each slice's right boundary, never at x = 0.
-        const double x_f =
-            total_width > 0.0 ? cumulative / total_width : static_cast<double>(i + 1) / static_cast<double>(n);
-        const double f_right = f(x_f);
-        SliceTerms t = slice_terms(slices[i], kh, kv, angles);
+        const double f_right = f(x_f[i]);
+        // Into its place, not through a copy: the copy's wide reads of the narrow writes just made would wait for
+        // them to reach the cache.
+        SliceTerms &t = prepared.terms[i];
+        slice_terms_into(t, slices[i], kh, kv, angles);
         t.f_right = f_right;
-        prepared.terms[i] = t;
         // Each value into the slice's row and into its column, written out (a loop over the columns is not unrolled,
         // and its indexing would cost more than the stores).
         const auto put = [&](P::Column c, double value) {
