@@ -2097,18 +2097,14 @@ double solve_F_bisection(const std::vector<Slice> &slices, double lambda, const 
 
 // ---- Layered solver ----
 
-double finish_layered(const PreparedSlices &p, const DampedOutcome &damped, double lambda, Mode mode, double F_start,
-                      double tolerance, int max_iterations, IntersliceScheme scheme, double m_alpha_floor,
-                      bool validate) {
-    // 1. The damped iteration; a result far from the start is distrusted (it may have run past a pole).
-    if (damped.kind == DampedOutcome::value) {
-        const double F = damped.F;
-        const double ratio = F / F_start;
-        if (F > 0.0 && std::isfinite(F) && ratio > 1.0 / 3.0 && ratio < 3.0)
-            return F;
-    } else if (damped.kind != DampedOutcome::no_convergence) {
+namespace {
+
+// finish_layered past a damped outcome it does not take as it stands.
+[[gnu::noinline]] double layered_fallback(const PreparedSlices &p, const DampedOutcome &damped, double lambda,
+                                          Mode mode, double F_start, double tolerance, int max_iterations,
+                                          IntersliceScheme scheme, double m_alpha_floor, bool validate) {
+    if (damped.kind != DampedOutcome::value && damped.kind != DampedOutcome::no_convergence)
         throw_outcome(damped.kind);
-    }
     // 2. The bracketing bisection.
     bool pole = false;
     try {
@@ -2140,6 +2136,30 @@ double finish_layered(const PreparedSlices &p, const DampedOutcome &damped, doub
     throw std::runtime_error(std::string("solve_F_implicit did not converge (mode=") + mode_word(mode) +
                              ", lambda=" + format_f(lambda) +
                              ") even after a bisection fallback and alternate damped-iteration retries.");
+}
+
+} // namespace
+
+double finish_layered(const PreparedSlices &p, const DampedOutcome &damped, double lambda, Mode mode, double F_start,
+                      double tolerance, int max_iterations, IntersliceScheme scheme, double m_alpha_floor,
+                      bool validate) {
+    // 1. The damped iteration; a result far from the start is distrusted (it may have run past a pole). The search
+    // takes most outcomes here: the rest is a function of its own, so that this test sets up no frame for it.
+    if (damped.kind == DampedOutcome::value) {
+        const double F = damped.F;
+        if (F > 0.0 && std::isfinite(F)) {
+            // Well inside the bounds the products tell without the division: for a start between 1e-300 and 1e300
+            // they are within a rounding of the exact bounds 0.34 and 2.99 times the start, and F / F_start rounds
+            // to above 1/3 and below 3 then. Only near the bounds is the quotient taken.
+            if (F_start > 1e-300 && F_start < 1e300 && F > F_start * 0.34 && F < F_start * 2.99)
+                return F;
+            const double ratio = F / F_start;
+            if (ratio > 1.0 / 3.0 && ratio < 3.0)
+                return F;
+        }
+    }
+    return layered_fallback(p, damped, lambda, mode, F_start, tolerance, max_iterations, scheme, m_alpha_floor,
+                            validate);
 }
 
 double solve_F_layered(const PreparedSlices &p, double lambda, Mode mode, double F_start, double tolerance,
