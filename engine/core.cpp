@@ -92,32 +92,7 @@ SliceTerms slice_terms(const Slice &s, double kh, double kv) {
 
 SliceTerms slice_terms(const Slice &s, double kh, double kv, RepeatedAngles &angles) {
     SliceTerms t;
-    t.alpha = s.alpha;
-    t.phi = s.phi;
-    t.sin_a = std::sin(s.alpha);
-    t.cos_a = std::cos(s.alpha);
-    t.tan_phi = angles.tan_phi(s.phi);
-    const auto [load_sin, load_cos] = angles.load(s.load_angle);
-    const auto [anchor_sin, anchor_cos] = angles.anchor(s.reinforcement_angle);
-    const double heavy = s.weight * (1.0 + kv);
-    t.vertical = heavy + s.surface_load * load_sin - s.reinforcement_force * anchor_sin;
-    t.cohesion_pore = (s.cohesion - s.pore_pressure * t.tan_phi) * s.base_length * t.sin_a;
-    t.c_beta = s.cohesion * s.base_length;
-    t.u_beta = s.pore_pressure * s.base_length;
-    t.horizontal = kh * s.weight - s.surface_load * load_cos + s.crack_water_force + s.ponded_thrust +
-                   s.reinforcement_force * anchor_cos;
-    t.fos_horizontal = s.reinforcement_fos_force * angles.anchor_fos_cos(s.reinforcement_fos_angle);
-    t.R = s.shear_arm;
-    t.normal_arm = s.normal_arm;
-    const double e = s.shear_arm * t.cos_a - s.normal_arm * t.sin_a - s.half_height;
-    t.moment_driving = heavy * s.weight_arm + kh * s.weight * e + s.surface_load * s.load_arm + s.ponded_moment +
-                       s.crack_water_force * s.crack_water_arm - s.reinforcement_force * s.reinforcement_arm;
-    t.fos_moment = s.reinforcement_fos_force * s.reinforcement_fos_arm;
-    t.x_left = s.weight_arm + s.width / 2.0;
-    t.x_right = s.weight_arm - s.width / 2.0;
-    t.sin_tan = t.sin_a * t.tan_phi;
-    t.tan_cos = t.tan_phi * t.cos_a;
-    t.cbu_cos = (t.c_beta - t.u_beta * t.tan_phi) * t.cos_a;
+    slice_terms_into(t, s, kh, kv, angles);
     return t;
 }
 
@@ -141,7 +116,10 @@ std::pair<double, double> seismic_forces(const Slice &slice, double kh, double k
 }
 
 double force_scale(const std::vector<Slice> &slices) {
-    const SliceTerms *const trig = slice_trig_for(slices);
+    return force_scale(slices, slice_trig_for(slices));
+}
+
+double force_scale(const std::vector<Slice> &slices, const SliceTerms *trig) {
     double scale = 0.0;
     for (std::size_t i = 0; i < slices.size(); ++i)
         scale += std::fabs(slices[i].weight * (trig ? trig[i].sin_a : std::sin(slices[i].alpha)));
@@ -315,8 +293,9 @@ void refuse_on_sign(const Sides &sides, const char *what, double scale, bool req
 
 namespace {
 
-// The Ordinary method's sums of a circular set of finite slices.
-Sides ordinary_sums(const std::vector<Slice> &slices, double kh, double kv) {
+// The Ordinary method's sums of a circular set of finite slices, with their sines, cosines and tangents from trig
+// where given.
+Sides ordinary_sums(const std::vector<Slice> &slices, double kh, double kv, const SliceTerms *trig) {
     Sides sides;
     if (slices.empty())
         return sides;
@@ -324,7 +303,6 @@ Sides ordinary_sums(const std::vector<Slice> &slices, double kh, double kv) {
     for (const Slice &s : slices)
         radius_sum += s.shear_arm;
     const double r_mean = radius_sum / static_cast<double>(slices.size());
-    const SliceTerms *const trig = slice_trig_for(slices);
     RepeatedAngles angles;
     for (std::size_t i = 0; i < slices.size(); ++i) {
         const Slice &s = slices[i];
@@ -355,12 +333,22 @@ Sides ordinary_sums(const std::vector<Slice> &slices, double kh, double kv) {
     return sides;
 }
 
+// The seed the Ordinary method's sums give, with the force scale of their slices.
+double seed_of(const Sides &sides, double scale) {
+    if (sign_refusal(sides, scale, true))
+        return 1.5;
+    const double F = sides.resisting / sides.driving;
+    if (std::isfinite(F) && F > 0.05 && F < 50.0)
+        return F;
+    return 1.5;
+}
+
 } // namespace
 
 Sides fellenius_sides(const std::vector<Slice> &slices, double kh, double kv) {
     require_circular(slices, "The Ordinary (Fellenius) method");
     require_finite_input(slices, kh, kv, "the Ordinary (Fellenius) method");
-    return ordinary_sums(slices, kh, kv);
+    return ordinary_sums(slices, kh, kv, slice_trig_for(slices));
 }
 
 double fellenius_FS(const std::vector<Slice> &slices, double kh, double kv) {
@@ -377,13 +365,13 @@ double ordinary_seed(const std::vector<Slice> &slices, double kh, double kv) {
     for (const Slice &s : slices)
         if (non_finite_field(s).first)
             return 1.5;
-    const Sides sides = ordinary_sums(slices, kh, kv);
-    if (sign_refusal(sides, force_scale(slices), true))
-        return 1.5;
-    const double F = sides.resisting / sides.driving;
-    if (std::isfinite(F) && F > 0.05 && F < 50.0)
-        return F;
-    return 1.5;
+    const SliceTerms *const trig = slice_trig_for(slices);
+    return seed_of(ordinary_sums(slices, kh, kv, trig), force_scale(slices, trig));
+}
+
+double ordinary_seed_checked(const std::vector<Slice> &slices, double kh, double kv, const SliceTerms *trig,
+                             double scale) {
+    return seed_of(ordinary_sums(slices, kh, kv, trig), scale);
 }
 
 // ---- Bishop's simplified method ----
@@ -657,6 +645,17 @@ double janbu_uncorrected(const std::vector<Slice> &slices, const AnalyzeOptions 
 
 namespace {
 
+// result.name = name, written only where it differs: a search keeps one result for every solve of a surface, and
+// the copy, through the library's memcpy, takes longer than reading the name once more.
+void name_result(MethodResult &result, const char *name) {
+    std::size_t i = 0;
+    while (i < result.name.size() && name[i] != '\0' && result.name[i] == name[i])
+        ++i;
+    if (i == result.name.size() && name[i] == '\0')
+        return;
+    result.name = name;
+}
+
 // The method's result into result, every field set.
 void analyze_checked(const std::vector<Slice> &slices, Method method, const AnalyzeOptions &options,
                      MethodResult &result) {
@@ -700,10 +699,11 @@ void analyze_checked(const std::vector<Slice> &slices, Method method, const Anal
         static const std::function<double(double)> half_sine(f_half_sine);
         const std::function<double(double)> &f =
             spencer ? constant : (options.interslice_function ? options.interslice_function : half_sine);
+        // analyze_slope has checked the slices and coefficients, and the range and the steps are within bounds.
         const GLESolution solution =
-            find_GLE_solution(slices, f, options.kh, options.kv, -0.3, 0.3, options.lambda_tolerance, 60, true,
-                              options.interslice_scheme, options.m_alpha_floor, nullptr);
-        result.name = spencer ? "Spencer" : "Morgenstern-Price";
+            search_GLE_solution(slices, f, options.kh, options.kv, -0.3, 0.3, options.lambda_tolerance, 60, true,
+                                options.interslice_scheme, options.m_alpha_floor, nullptr);
+        name_result(result, spencer ? "Spencer" : "Morgenstern-Price");
         result.fs = solution.fs;
         result.lambda = solution.lambda;
         return;

@@ -332,8 +332,8 @@ void walk_prepared(const PreparedSlices &p, double F_s, int direction, double la
     }
 }
 
-// One call of find_GLE_solution: the seeds, the reference, the refusal code and the closest approach are
-// shared by all its phases.
+// One call of find_GLE_solution, on slices and coefficients found finite: the seeds, the reference, the refusal code
+// and the closest approach are shared by all its phases.
 class GLESearch {
 public:
     GLESearch(const std::vector<Slice> &slices, const std::function<double(double)> &f, double kh, double kv,
@@ -481,7 +481,12 @@ private:
 
     // Phase 1: the first seed, the lambda = 0 reference and the sign refusals.
     void reference_phase() {
-        F0_ = ordinary_seed(slices_, kh_, kv_);
+        // The slices are known finite and the set was prepared from them: the seed and the force scale take the
+        // set's trigonometry, and the scale is summed once for both.
+        const bool circular = all_circular(slices_);
+        const SliceTerms *const trig = prepared_.terms.data();
+        const double scale_of_force = force_scale(slices_, trig);
+        F0_ = circular ? ordinary_seed_checked(slices_, kh_, kv_, trig, scale_of_force) : 1.5;
         seed_m_ = F0_;
         seed_f_ = F0_;
         Evaluation zero;
@@ -492,9 +497,9 @@ private:
         }
         const Sides moment = equilibrium_sides(prepared_, zero.fm, 0.0, Mode::moment, scheme_, nullptr, floor_);
         // A non-circular surface only needs both moment sums of one sign: its moment axis is a choice.
-        refuse_on_sign(moment, "the moment equation", moment_scale(slices_), all_circular(slices_));
+        refuse_on_sign(moment, "the moment equation", moment_scale(slices_), circular);
         const Sides force = equilibrium_sides(prepared_, zero.ff, 0.0, Mode::force, scheme_, nullptr, floor_);
-        refuse_on_sign(force, "the force equation", force_scale(slices_), true);
+        refuse_on_sign(force, "the force equation", scale_of_force, true);
         if (std::isfinite(zero.fm) && std::isfinite(zero.ff) && zero.fm > 0.0 && zero.ff > 0.0) {
             F_ref_ = (zero.fm + zero.ff) / 2.0;
             has_reference_ = true;
@@ -1006,6 +1011,14 @@ GLESolution find_GLE_solution(const std::vector<Slice> &slices, const std::funct
         throw std::invalid_argument("The general limit equilibrium search is asked for " + format_g(steps, 10) +
                                     " bisection steps, more than the " + format_g(slice_and_walk_limit) +
                                     " one bracket may take.");
+    return search_GLE_solution(slices, f, kh, kv, lambda_lo, lambda_hi, tolerance, steps, search_wider, scheme,
+                               m_alpha_floor, trace);
+}
+
+GLESolution search_GLE_solution(const std::vector<Slice> &slices, const std::function<double(double)> &f, double kh,
+                                double kv, double lambda_lo, double lambda_hi, double tolerance, int steps,
+                                bool search_wider, IntersliceScheme scheme, double m_alpha_floor,
+                                std::vector<GLETracePoint> *trace) {
     GLESearch search(slices, f, kh, kv, tolerance, steps, search_wider, scheme, m_alpha_floor, trace);
     return search.run(lambda_lo, lambda_hi);
 }

@@ -43,8 +43,12 @@ std::optional<GLERefusal> sign_refusal(const Sides &sides, double scale, bool re
 void refuse_on_sign(const Sides &sides, const char *what, double scale, bool require_positive_parts);
 [[noreturn]] void throw_sign_refusal(GLERefusal code, const char *what, const char *tag, const Sides &sides);
 
+struct SliceTerms;
+
 // Sum of abs(W sin alpha): the scale of the force sums.
 double force_scale(const std::vector<Slice> &slices);
+// The same with the sines from trig, where given: the terms of a set prepared from these very slices.
+double force_scale(const std::vector<Slice> &slices, const SliceTerms *trig);
 // Sum of abs(W x): the scale of the moment sums.
 double moment_scale(const std::vector<Slice> &slices);
 bool all_circular(const std::vector<Slice> &slices);
@@ -133,6 +137,50 @@ private:
 SliceTerms slice_terms(const Slice &slice, double kh, double kv);
 // slice_terms of the slices of one set in turn, with the trigonometry of their repeated angles in `angles`.
 SliceTerms slice_terms(const Slice &slice, double kh, double kv, RepeatedAngles &angles);
+// The same into terms, every one but f_right, which is left as it is. In line: the preparation of a set takes it for
+// every slice and writes the terms on into its rows and columns.
+inline void slice_terms_into(SliceTerms &t, const Slice &s, double kh, double kv, RepeatedAngles &angles) {
+    // Every value first and the terms written last, after every call: the terms could share memory with the slice
+    // as far as the compiler knows, and a term written between reads would make it read the slice again.
+    const double sin_a = std::sin(s.alpha);
+    const double cos_a = std::cos(s.alpha);
+    const double tan_phi = angles.tan_phi(s.phi);
+    const auto [load_sin, load_cos] = angles.load(s.load_angle);
+    const auto [anchor_sin, anchor_cos] = angles.anchor(s.reinforcement_angle);
+    const double anchor_fos_cos = angles.anchor_fos_cos(s.reinforcement_fos_angle);
+    const double heavy = s.weight * (1.0 + kv);
+    const double vertical = heavy + s.surface_load * load_sin - s.reinforcement_force * anchor_sin;
+    const double cohesion_pore = (s.cohesion - s.pore_pressure * tan_phi) * s.base_length * sin_a;
+    const double c_beta = s.cohesion * s.base_length;
+    const double u_beta = s.pore_pressure * s.base_length;
+    const double horizontal = kh * s.weight - s.surface_load * load_cos + s.crack_water_force + s.ponded_thrust +
+                              s.reinforcement_force * anchor_cos;
+    const double e = s.shear_arm * cos_a - s.normal_arm * sin_a - s.half_height;
+    const double moment_driving = heavy * s.weight_arm + kh * s.weight * e + s.surface_load * s.load_arm +
+                                  s.ponded_moment + s.crack_water_force * s.crack_water_arm -
+                                  s.reinforcement_force * s.reinforcement_arm;
+    const double half_width = s.width / 2.0;
+    t.alpha = s.alpha;
+    t.phi = s.phi;
+    t.sin_a = sin_a;
+    t.cos_a = cos_a;
+    t.tan_phi = tan_phi;
+    t.vertical = vertical;
+    t.cohesion_pore = cohesion_pore;
+    t.c_beta = c_beta;
+    t.u_beta = u_beta;
+    t.horizontal = horizontal;
+    t.fos_horizontal = s.reinforcement_fos_force * anchor_fos_cos;
+    t.R = s.shear_arm;
+    t.normal_arm = s.normal_arm;
+    t.moment_driving = moment_driving;
+    t.fos_moment = s.reinforcement_fos_force * s.reinforcement_fos_arm;
+    t.x_left = s.weight_arm + half_width;
+    t.x_right = s.weight_arm - half_width;
+    t.sin_tan = sin_a * tan_phi;
+    t.tan_cos = tan_phi * cos_a;
+    t.cbu_cos = (c_beta - u_beta * tan_phi) * cos_a;
+}
 
 [[noreturn]] void throw_m_alpha_near_zero();
 
@@ -332,7 +380,18 @@ double finish_layered(const PreparedSlices &prepared, const DampedOutcome &dampe
                       double F_start, double tolerance, int max_iterations, IntersliceScheme scheme,
                       double m_alpha_floor, bool validate);
 
+// find_GLE_solution past its refusals of input: for callers that have checked the slices and seismic coefficients
+// with require_finite_input and ask for a lambda range and a step count within the limits.
+GLESolution search_GLE_solution(const std::vector<Slice> &slices, const std::function<double(double)> &f, double kh,
+                                double kv, double lambda_lo, double lambda_hi, double tolerance, int steps,
+                                bool search_wider, IntersliceScheme scheme, double m_alpha_floor,
+                                std::vector<GLETracePoint> *trace);
+
 // The Ordinary method's F as the GLE search's first seed: 1.5 when it cannot be had or is implausible.
 double ordinary_seed(const std::vector<Slice> &slices, double kh, double kv);
+// ordinary_seed of a circular set of slices whose numbers and seismic coefficients are known finite, with the
+// sines, cosines and tangents from trig, where given, and the force scale (force_scale) given: the search has them.
+double ordinary_seed_checked(const std::vector<Slice> &slices, double kh, double kv, const SliceTerms *trig,
+                             double scale);
 
 } // namespace slope_stability

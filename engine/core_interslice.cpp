@@ -26,37 +26,57 @@ PreparedSlices prepare_slices(const std::vector<Slice> &slices, const std::funct
 
 void prepare_slices_into(PreparedSlices &prepared, const std::vector<Slice> &slices,
                          const std::function<double(double)> &f, double kh, double kv) {
+    using P = PreparedSlices;
     const std::size_t n = slices.size();
-    prepared.terms.clear();
-    prepared.terms.reserve(n);
+    // Every entry is written below: a set prepared again for as many slices clears and fills nothing twice.
+    prepared.terms.resize(n);
+    prepared.columns.resize(P::column_count * n);
+    prepared.rows.resize(P::column_count * n);
     double total_width = 0.0;
     for (const Slice &s : slices)
         total_width += s.width;
-    double cumulative = 0.0;
-    RepeatedAngles angles;
-    for (std::size_t i = 0; i < n; ++i) {
-        SliceTerms t = slice_terms(slices[i], kh, kv, angles);
-        cumulative += slices[i].width;
-        // The function is read at each slice's right boundary, never at x = 0.
-        const double x_f =
-            total_width > 0.0 ? cumulative / total_width : static_cast<double>(i + 1) / static_cast<double>(n);
-        t.f_right = f(x_f);
-        prepared.terms.push_back(t);
-    }
-    prepared.columns.resize(PreparedSlices::column_count * n);
-    prepared.rows.resize(PreparedSlices::column_count * n);
     double *const column = prepared.columns.data();
-    double *const row = prepared.rows.data();
+    // The function is read at each slice's right boundary, never at x = 0. The points go first into the function's
+    // column, each replaced by its value below: so the divisions run side by side, not each before its call.
+    double *const x_f = column + static_cast<std::size_t>(P::f_right) * n;
+    double cumulative = 0.0;
     for (std::size_t i = 0; i < n; ++i) {
-        const SliceTerms &t = prepared.terms[i];
-        const double values[PreparedSlices::column_count] = {
-            t.cos_a,   t.sin_tan,    t.tan_cos,        t.sin_a,       t.vertical,       t.cohesion_pore,
-            t.cbu_cos, t.horizontal, t.fos_horizontal, t.f_right,     t.c_beta,         t.u_beta,
-            t.tan_phi, t.R,          t.fos_moment,     -t.normal_arm, t.moment_driving, -t.fos_horizontal};
-        for (int c = 0; c < PreparedSlices::column_count; ++c) {
-            column[c * n + i] = values[c];
-            row[i * PreparedSlices::column_count + c] = values[c];
-        }
+        cumulative += slices[i].width;
+        x_f[i] = total_width > 0.0 ? cumulative / total_width : static_cast<double>(i + 1) / static_cast<double>(n);
+    }
+    RepeatedAngles angles;
+    double *row = prepared.rows.data();
+    for (std::size_t i = 0; i < n; ++i, row += P::column_count) {
+        const double f_right = f(x_f[i]);
+        // Into its place, not through a copy: the copy's wide reads of the narrow writes just made would wait for
+        // them to reach the cache.
+        SliceTerms &t = prepared.terms[i];
+        slice_terms_into(t, slices[i], kh, kv, angles);
+        t.f_right = f_right;
+        // Each value into the slice's row and into its column, written out (a loop over the columns is not unrolled,
+        // and its indexing would cost more than the stores).
+        const auto put = [&](P::Column c, double value) {
+            row[c] = value;
+            column[static_cast<std::size_t>(c) * n + i] = value;
+        };
+        put(P::cos_a, t.cos_a);
+        put(P::sin_tan, t.sin_tan);
+        put(P::tan_cos, t.tan_cos);
+        put(P::sin_a, t.sin_a);
+        put(P::vertical, t.vertical);
+        put(P::cohesion_pore, t.cohesion_pore);
+        put(P::cbu_cos, t.cbu_cos);
+        put(P::horizontal, t.horizontal);
+        put(P::fos_horizontal, t.fos_horizontal);
+        put(P::f_right, t.f_right);
+        put(P::c_beta, t.c_beta);
+        put(P::u_beta, t.u_beta);
+        put(P::tan_phi, t.tan_phi);
+        put(P::R, t.R);
+        put(P::fos_moment, t.fos_moment);
+        put(P::minus_normal_arm, -t.normal_arm);
+        put(P::moment_driving, t.moment_driving);
+        put(P::minus_fos_horizontal, -t.fos_horizontal);
     }
     prepared.remembered_count = 0;
     prepared.remembered_next = 0;
@@ -2137,18 +2157,14 @@ double solve_F_bisection(const std::vector<Slice> &slices, double lambda, const 
 
 // ---- Layered solver ----
 
-double finish_layered(const PreparedSlices &p, const DampedOutcome &damped, double lambda, Mode mode, double F_start,
-                      double tolerance, int max_iterations, IntersliceScheme scheme, double m_alpha_floor,
-                      bool validate) {
-    // 1. The damped iteration; a result far from the start is distrusted (it may have run past a pole).
-    if (damped.kind == DampedOutcome::value) {
-        const double F = damped.F;
-        const double ratio = F / F_start;
-        if (F > 0.0 && std::isfinite(F) && ratio > 1.0 / 3.0 && ratio < 3.0)
-            return F;
-    } else if (damped.kind != DampedOutcome::no_convergence) {
+namespace {
+
+// finish_layered past a damped outcome it does not take as it stands.
+[[gnu::noinline]] double layered_fallback(const PreparedSlices &p, const DampedOutcome &damped, double lambda,
+                                          Mode mode, double F_start, double tolerance, int max_iterations,
+                                          IntersliceScheme scheme, double m_alpha_floor, bool validate) {
+    if (damped.kind != DampedOutcome::value && damped.kind != DampedOutcome::no_convergence)
         throw_outcome(damped.kind);
-    }
     // 2. The bracketing bisection.
     bool pole = false;
     try {
@@ -2180,6 +2196,30 @@ double finish_layered(const PreparedSlices &p, const DampedOutcome &damped, doub
     throw std::runtime_error(std::string("solve_F_implicit did not converge (mode=") + mode_word(mode) +
                              ", lambda=" + format_f(lambda) +
                              ") even after a bisection fallback and alternate damped-iteration retries.");
+}
+
+} // namespace
+
+double finish_layered(const PreparedSlices &p, const DampedOutcome &damped, double lambda, Mode mode, double F_start,
+                      double tolerance, int max_iterations, IntersliceScheme scheme, double m_alpha_floor,
+                      bool validate) {
+    // 1. The damped iteration; a result far from the start is distrusted (it may have run past a pole). The search
+    // takes most outcomes here: the rest is a function of its own, so that this test sets up no frame for it.
+    if (damped.kind == DampedOutcome::value) {
+        const double F = damped.F;
+        if (F > 0.0 && std::isfinite(F)) {
+            // Well inside the bounds the products tell without the division: for a start between 1e-300 and 1e300
+            // they are within a rounding of the exact bounds 0.34 and 2.99 times the start, and F / F_start rounds
+            // to above 1/3 and below 3 then. Only near the bounds is the quotient taken.
+            if (F_start > 1e-300 && F_start < 1e300 && F > F_start * 0.34 && F < F_start * 2.99)
+                return F;
+            const double ratio = F / F_start;
+            if (ratio > 1.0 / 3.0 && ratio < 3.0)
+                return F;
+        }
+    }
+    return layered_fallback(p, damped, lambda, mode, F_start, tolerance, max_iterations, scheme, m_alpha_floor,
+                            validate);
 }
 
 double solve_F_layered(const PreparedSlices &p, double lambda, Mode mode, double F_start, double tolerance,

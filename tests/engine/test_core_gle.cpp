@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <limits>
 #include <optional>
@@ -878,6 +879,55 @@ TEST(CoreSolvers, SumsTakeThePreparedTrigonometryOnlyOfTheSameSlices) {
     EXPECT_EQ(slice_trig_for(slices), scratch.get().terms.data());
     EXPECT_EQ(ordinary_seed(slices, 0.1, 0.0), seed);
     EXPECT_EQ(force_scale(slices), scale);
+}
+
+// The layered solver takes a damped value as it stands exactly where the value is positive and finite and its
+// quotient by the start, as rounded, lies strictly between 1/3 and 3: values a few units in the last place either side
+// of those bounds and of any shortcut to them, from tiny, ordinary and huge starts. A value it does not take goes to
+// the bisection, which finds the set's own root (or nothing) instead.
+TEST(CoreSolvers, LayeredSolverTakesADampedValueWithinAFactorOfThreeOfItsStart) {
+    const std::vector<Slice> slices = realistic_circle();
+    const PreparedSlices prepared = prepare_slices(slices, f_constant, 0.1, 0.0);
+    const double inf = std::numeric_limits<double>::infinity();
+    std::vector<double> starts{
+        1e-310, std::nextafter(1e-300, 0.0), 1e-300, 1e300, std::nextafter(1e300, inf), 1e305, 0.0, -1.5, inf, kNaN};
+    // Ordinary starts, enough of them that the rounding of the quotient and of the products differs at some.
+    for (int k = 1; k <= 40; ++k)
+        starts.push_back(0.05 + k * 0.137);
+    int taken = 0;
+    int refused = 0;
+    for (const double start : starts) {
+        std::vector<double> values{0.0, -0.5, inf, kNaN, start};
+        for (const double bound : {1.0 / 3.0, 0.34, 2.99, 3.0}) {
+            double at = start * bound;
+            for (int k = 0; k < 4; ++k)
+                at = std::nextafter(at, -inf);
+            for (int k = 0; k < 9; ++k, at = std::nextafter(at, inf))
+                values.push_back(at);
+        }
+        for (const double F : values) {
+            SCOPED_TRACE("start " + std::to_string(start) + ", F " + std::to_string(F));
+            const double ratio = F / start;
+            const bool takes = F > 0.0 && std::isfinite(F) && ratio > 1.0 / 3.0 && ratio < 3.0;
+            DampedOutcome damped;
+            damped.F = F;
+            std::optional<double> result;
+            try {
+                result = finish_layered(prepared, damped, 0.0, Mode::force, start, 1e-6, 500, kSolved, 0.0, false);
+            } catch (const std::exception &) {
+            }
+            if (takes) {
+                ASSERT_TRUE(result.has_value());
+                EXPECT_EQ(std::memcmp(&*result, &F, sizeof F), 0);
+                ++taken;
+            } else {
+                EXPECT_FALSE(result && std::memcmp(&*result, &F, sizeof F) == 0);
+                ++refused;
+            }
+        }
+    }
+    EXPECT_GT(taken, 50);
+    EXPECT_GT(refused, 50);
 }
 
 // A set prepared again for other slices keeps nothing of what its iterations learnt before: the same lambda from
