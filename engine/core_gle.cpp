@@ -490,10 +490,16 @@ private:
         } catch (const std::exception &) {
             return;
         }
-        const Sides moment = equilibrium_sides(prepared_, zero.fm, 0.0, Mode::moment, scheme_, nullptr, floor_);
+        // Both sums in one pass: a pass of two costs about what a pass of one does.
+        Sides both[2];
+        bool ready[2];
+        equilibrium_sides_of_both(prepared_, zero.fm, zero.ff, 0.0, scheme_, floor_, both, ready);
+        const Sides moment =
+            ready[0] ? both[0] : equilibrium_sides(prepared_, zero.fm, 0.0, Mode::moment, scheme_, nullptr, floor_);
         // A non-circular surface only needs both moment sums of one sign: its moment axis is a choice.
         refuse_on_sign(moment, "the moment equation", moment_scale(slices_), all_circular(slices_));
-        const Sides force = equilibrium_sides(prepared_, zero.ff, 0.0, Mode::force, scheme_, nullptr, floor_);
+        const Sides force =
+            ready[1] ? both[1] : equilibrium_sides(prepared_, zero.ff, 0.0, Mode::force, scheme_, nullptr, floor_);
         refuse_on_sign(force, "the force equation", force_scale(slices_), true);
         if (std::isfinite(zero.fm) && std::isfinite(zero.ff) && zero.fm > 0.0 && zero.ff > 0.0) {
             F_ref_ = (zero.fm + zero.ff) / 2.0;

@@ -1927,6 +1927,17 @@ void damped_ahead(const PreparedSlices &p, const DampedStarts *starts, int count
               chain_lanes ? 2 : 0, chain, ahead);
 }
 
+void equilibrium_sides_of_both(const PreparedSlices &p, double F_moment, double F_force, double lambda,
+                               IntersliceScheme scheme, double m_alpha_floor, Sides sides[2], bool ready[2]) {
+    const double F[2] = {F_moment, F_force};
+    const double lambdas[2] = {lambda, lambda};
+    const Mode modes[2] = {Mode::moment, Mode::force};
+    PassStatus status[2] = {PassStatus::needs_recursion, PassStatus::needs_recursion};
+    const bool passed = p.size() > 0 && sides_of_lanes(p, 2, F, lambdas, modes, scheme, m_alpha_floor, sides, status);
+    for (int k = 0; k < 2; ++k)
+        ready[k] = passed && status[k] == PassStatus::ok;
+}
+
 double solve_F_damped(const std::vector<Slice> &slices, double lambda, const std::function<double(double)> &f,
                       Mode mode, double kh, double kv, double F_start, double tolerance, int max_iterations,
                       double damping, IntersliceScheme scheme, double m_alpha_floor) {
