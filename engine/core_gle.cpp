@@ -524,13 +524,18 @@ private:
             DampedStarts check_ahead[32];
             guessed_walk.ahead = check_ahead;
             const int walk_count = guessed_walk.count;
-            const auto aim = [&](double reach) {
+            // After them, where a point of the phase is to be solved that is most likely the last (it lies close to
+            // the one before), the verification's fresh starts at that point that do not wait on its values.
+            const auto aim = [&](double reach, const double *last_point) {
                 guessed_walk.count = 1;
                 while (guessed_walk.count < walk_count && guessed_walk.count * kLambdaStep <= reach)
                     ++guessed_walk.count;
-                guessed_walk.ahead_count = check_points(reach, a.fm, a.ff, check_ahead, 32);
+                int count = check_points(reach, a.fm, a.ff, check_ahead, 32);
+                if (last_point)
+                    count += fresh_starts(*last_point, check_ahead + count, 32 - count);
+                guessed_walk.ahead_count = count;
             };
-            aim(0.125);
+            aim(0.125, nullptr);
             const Evaluation b = evaluate(0.1, &guessed_walk);
             if (!b.usable())
                 return std::nullopt;
@@ -557,7 +562,9 @@ private:
                     guessed_walk.lambdas = other_way.lambdas;
                     guessed_walk.count = other_way.count;
                 }
-                aim(std::fabs(lambda_n) + 0.025);
+                // A point this close to the one before is most likely the last: the root the phase verifies.
+                const bool likely_last = std::fabs(lambda_n - lambda_b) < 1e-4;
+                aim(std::fabs(lambda_n) + 0.025, likely_last ? &lambda_n : nullptr);
                 const Evaluation n = evaluate(lambda_n, &guessed_walk);
                 if (!n.usable() || !std::isfinite(n.gap()))
                     return std::nullopt;
@@ -866,6 +873,17 @@ private:
             if (start.first > 0.0 && std::isfinite(start.first) && start.second > 0.0 && std::isfinite(start.second))
                 starts[count++] = {lambda, start.first, start.second};
         }
+        return count;
+    }
+
+    // The starts of verification_starts(lambda, ...) that are known before the point at lambda is solved (all but
+    // the point's own values), in its order, into `starts` (room for `most`); their count.
+    int fresh_starts(double lambda, DampedStarts *starts, int most) const {
+        DampedStarts all[5];
+        const int all_count = verification_starts(lambda, kNaN, kNaN, all);
+        int count = 0;
+        for (int k = 0; k < all_count && count < most; ++k)
+            starts[count++] = all[k];
         return count;
     }
 
