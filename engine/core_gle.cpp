@@ -495,10 +495,16 @@ private:
         } catch (const std::exception &) {
             return;
         }
-        const Sides moment = equilibrium_sides(prepared_, zero.fm, 0.0, Mode::moment, scheme_, nullptr, floor_);
+        // Both sums in one pass: a pass of two costs about what a pass of one does.
+        Sides both[2];
+        bool ready[2];
+        equilibrium_sides_of_both(prepared_, zero.fm, zero.ff, 0.0, scheme_, floor_, both, ready);
+        const Sides moment =
+            ready[0] ? both[0] : equilibrium_sides(prepared_, zero.fm, 0.0, Mode::moment, scheme_, nullptr, floor_);
         // A non-circular surface only needs both moment sums of one sign: its moment axis is a choice.
         refuse_on_sign(moment, "the moment equation", moment_scale(slices_), circular);
-        const Sides force = equilibrium_sides(prepared_, zero.ff, 0.0, Mode::force, scheme_, nullptr, floor_);
+        const Sides force =
+            ready[1] ? both[1] : equilibrium_sides(prepared_, zero.ff, 0.0, Mode::force, scheme_, nullptr, floor_);
         refuse_on_sign(force, "the force equation", scale_of_force, true);
         if (std::isfinite(zero.fm) && std::isfinite(zero.ff) && zero.fm > 0.0 && zero.ff > 0.0) {
             F_ref_ = (zero.fm + zero.ff) / 2.0;
@@ -523,13 +529,18 @@ private:
             DampedStarts check_ahead[32];
             guessed_walk.ahead = check_ahead;
             const int walk_count = guessed_walk.count;
-            const auto aim = [&](double reach) {
+            // After them, where a point of the phase is to be solved that is most likely the last (it lies close to
+            // the one before), the verification's fresh starts at that point that do not wait on its values.
+            const auto aim = [&](double reach, const double *last_point) {
                 guessed_walk.count = 1;
                 while (guessed_walk.count < walk_count && guessed_walk.count * kLambdaStep <= reach)
                     ++guessed_walk.count;
-                guessed_walk.ahead_count = check_points(reach, a.fm, a.ff, check_ahead, 32);
+                int count = check_points(reach, a.fm, a.ff, check_ahead, 32);
+                if (last_point)
+                    count += fresh_starts(*last_point, check_ahead + count, 32 - count);
+                guessed_walk.ahead_count = count;
             };
-            aim(0.125);
+            aim(0.125, nullptr);
             const Evaluation b = evaluate(0.1, &guessed_walk);
             if (!b.usable())
                 return std::nullopt;
@@ -556,7 +567,9 @@ private:
                     guessed_walk.lambdas = other_way.lambdas;
                     guessed_walk.count = other_way.count;
                 }
-                aim(std::fabs(lambda_n) + 0.025);
+                // A point this close to the one before is most likely the last: the root the phase verifies.
+                const bool likely_last = std::fabs(lambda_n - lambda_b) < 1e-4;
+                aim(std::fabs(lambda_n) + 0.025, likely_last ? &lambda_n : nullptr);
                 const Evaluation n = evaluate(lambda_n, &guessed_walk);
                 if (!n.usable() || !std::isfinite(n.gap()))
                     return std::nullopt;
@@ -865,6 +878,17 @@ private:
             if (start.first > 0.0 && std::isfinite(start.first) && start.second > 0.0 && std::isfinite(start.second))
                 starts[count++] = {lambda, start.first, start.second};
         }
+        return count;
+    }
+
+    // The starts of verification_starts(lambda, ...) that are known before the point at lambda is solved (all but
+    // the point's own values), in its order, into `starts` (room for `most`); their count.
+    int fresh_starts(double lambda, DampedStarts *starts, int most) const {
+        DampedStarts all[5];
+        const int all_count = verification_starts(lambda, kNaN, kNaN, all);
+        int count = 0;
+        for (int k = 0; k < all_count && count < most; ++k)
+            starts[count++] = all[k];
         return count;
     }
 

@@ -306,6 +306,11 @@ bool choose_equilibrium_pass_width(int width);
 
 Sides equilibrium_sides(const PreparedSlices &prepared, double F, double lambda, Mode mode, IntersliceScheme scheme,
                         std::vector<double> *seeds, double m_alpha_floor);
+// equilibrium_sides without seeds of the moment equation at F_moment and the force equation at F_force, both at
+// lambda, taken together in one pass where there is one: ready[k] tells which sums (moment, force) the pass gave;
+// equilibrium_sides gives the others, and throws what it throws.
+void equilibrium_sides_of_both(const PreparedSlices &prepared, double F_moment, double F_force, double lambda,
+                               IntersliceScheme scheme, double m_alpha_floor, Sides sides[2], bool ready[2]);
 Sides equilibrium_sides(const std::vector<Slice> &slices, double F, double lambda,
                         const std::function<double(double)> &f, Mode mode, double kh, double kv,
                         IntersliceScheme scheme, std::vector<double> *seeds, double m_alpha_floor);

@@ -1398,28 +1398,28 @@ void evaluate_lane(const PreparedSlices &p, const DampedLane &lane, IntersliceSc
 
 using Remembered = PreparedSlices::Remembered;
 
-bool same_iteration(const Remembered &r, const DampedLane &lane, double tolerance, int max_iterations, double damping,
-                    IntersliceScheme scheme, double m_alpha_floor) {
-    return r.lambda == lane.lambda && r.F_start == lane.F_start && r.mode == static_cast<int>(lane.mode) &&
-           r.tolerance == tolerance && r.max_iterations == max_iterations && r.damping == damping &&
-           r.scheme == static_cast<int>(scheme) && r.m_alpha_floor == m_alpha_floor;
+bool same_iteration(const Remembered &r, Mode mode, double lambda, double F_start, double tolerance, int max_iterations,
+                    double damping, IntersliceScheme scheme, double m_alpha_floor) {
+    return r.lambda == lambda && r.F_start == F_start && r.mode == static_cast<int>(mode) && r.tolerance == tolerance &&
+           r.max_iterations == max_iterations && r.damping == damping && r.scheme == static_cast<int>(scheme) &&
+           r.m_alpha_floor == m_alpha_floor;
 }
 
 // The places a lane's outcome may be kept: kRememberedProbes in a row from the one its lambda and start pick.
 constexpr int kRememberedProbes = 4;
 
-// The hash of a lane's equation, lambda and start, whose low bits are the first place it may be kept in.
-std::uint64_t key_hash(const DampedLane &lane) {
+// The hash of an equation, lambda and start, whose low bits are the first place its outcome may be kept in.
+std::uint64_t key_hash(Mode mode, double lambda_value, double F_start) {
     // + 0.0 makes a -0 the +0 it equals.
-    const double lambda = lane.lambda + 0.0;
-    const double start = lane.F_start + 0.0;
+    const double lambda = lambda_value + 0.0;
+    const double start = F_start + 0.0;
     std::uint64_t a = 0;
     std::uint64_t b = 0;
     std::memcpy(&a, &lambda, sizeof a);
     std::memcpy(&b, &start, sizeof b);
     // Every bit of the two values stirred into the place (the finalizer of MurmurHash3): values that differ in
     // their exponent alone, as 0.05 and 0.1 do, must not share it.
-    std::uint64_t h = a ^ (b + 0x9E3779B97F4A7C15ULL + (a << 6) + (a >> 2)) ^ (lane.mode == Mode::moment ? 0 : 1);
+    std::uint64_t h = a ^ (b + 0x9E3779B97F4A7C15ULL + (a << 6) + (a >> 2)) ^ (mode == Mode::moment ? 0 : 1);
     h ^= h >> 33;
     h *= 0xFF51AFD7ED558CCDULL;
     h ^= h >> 33;
@@ -1440,9 +1440,10 @@ std::uint64_t remembered_tag(std::uint64_t hash, std::uint64_t generation) {
 
 // The outcome of an iteration run before on this set with the same equation, lambda, start and settings: it is
 // the same computation, so the same value to the last bit.
-bool recall(const PreparedSlices &p, DampedLane &lane, double tolerance, int max_iterations, double damping,
-            IntersliceScheme scheme, double m_alpha_floor) {
-    const std::uint64_t hash = key_hash(lane);
+bool recall_outcome(const PreparedSlices &p, Mode mode, double lambda, double F_start, double tolerance,
+                    int max_iterations, double damping, IntersliceScheme scheme, double m_alpha_floor,
+                    DampedOutcome &outcome) {
+    const std::uint64_t hash = key_hash(mode, lambda, F_start);
     const std::uint64_t tag = remembered_tag(hash, p.remembered_generation);
     const int first = first_place(hash);
     for (int k = 0; k < kRememberedProbes; ++k) {
@@ -1451,17 +1452,29 @@ bool recall(const PreparedSlices &p, DampedLane &lane, double tolerance, int max
             continue;
         const Remembered &r = p.remembered[at];
         if (r.generation == p.remembered_generation &&
-            same_iteration(r, lane, tolerance, max_iterations, damping, scheme, m_alpha_floor)) {
-            lane.finish(static_cast<DampedOutcome::Kind>(r.kind), r.F);
+            same_iteration(r, mode, lambda, F_start, tolerance, max_iterations, damping, scheme, m_alpha_floor)) {
+            outcome.kind = static_cast<DampedOutcome::Kind>(r.kind);
+            outcome.F = r.F;
             return true;
         }
     }
     return false;
 }
 
+// recall_outcome for a lane, which it finishes.
+bool recall(const PreparedSlices &p, DampedLane &lane, double tolerance, int max_iterations, double damping,
+            IntersliceScheme scheme, double m_alpha_floor) {
+    DampedOutcome outcome;
+    if (!recall_outcome(p, lane.mode, lane.lambda, lane.F_start, tolerance, max_iterations, damping, scheme,
+                        m_alpha_floor, outcome))
+        return false;
+    lane.finish(outcome.kind, outcome.F);
+    return true;
+}
+
 void remember(const PreparedSlices &p, const DampedLane &lane, double tolerance, int max_iterations, double damping,
               IntersliceScheme scheme, double m_alpha_floor) {
-    const std::uint64_t hash = key_hash(lane);
+    const std::uint64_t hash = key_hash(lane.mode, lane.lambda, lane.F_start);
     const int first = first_place(hash);
     int place = -1;
     for (int k = 0; k < kRememberedProbes && place < 0; ++k) {
@@ -1968,6 +1981,18 @@ void damped_both(const PreparedSlices &p, double lambda, double F_moment, double
         moment.kind = force.kind = DampedOutcome::no_convergence;
         return;
     }
+    // Most calls without a chain find both outcomes remembered (the walks and the verification ask again for
+    // what went along before): they take them as run_lanes would, without setting up lanes.
+    if (!chain) {
+        begin_generation(p);
+        if (recall_outcome(p, Mode::moment, lambda, F_moment, tolerance, max_iterations, damping, scheme, m_alpha_floor,
+                           moment) &&
+            recall_outcome(p, Mode::force, lambda, F_force, tolerance, max_iterations, damping, scheme, m_alpha_floor,
+                           force))
+            return;
+        moment = DampedOutcome{};
+        force = DampedOutcome{};
+    }
     DampedLane lanes[2];
     lanes[0].mode = Mode::moment;
     lanes[1].mode = Mode::force;
@@ -2005,6 +2030,17 @@ void damped_ahead(const PreparedSlices &p, const DampedStarts *starts, int count
     AheadProgress *const ahead = ahead_lanes_for(p, chain, tolerance, max_iterations, damping, scheme, m_alpha_floor);
     run_lanes(p, lanes, lane_count, tolerance, max_iterations, damping, scheme, m_alpha_floor, chain_lanes,
               chain_lanes ? 2 : 0, chain, ahead);
+}
+
+void equilibrium_sides_of_both(const PreparedSlices &p, double F_moment, double F_force, double lambda,
+                               IntersliceScheme scheme, double m_alpha_floor, Sides sides[2], bool ready[2]) {
+    const double F[2] = {F_moment, F_force};
+    const double lambdas[2] = {lambda, lambda};
+    const Mode modes[2] = {Mode::moment, Mode::force};
+    PassStatus status[2] = {PassStatus::needs_recursion, PassStatus::needs_recursion};
+    const bool passed = p.size() > 0 && sides_of_lanes(p, 2, F, lambdas, modes, scheme, m_alpha_floor, sides, status);
+    for (int k = 0; k < 2; ++k)
+        ready[k] = passed && status[k] == PassStatus::ok;
 }
 
 double solve_F_damped(const std::vector<Slice> &slices, double lambda, const std::function<double(double)> &f,
