@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -108,6 +109,28 @@ bool sliced_numbers_finite(const Slice &s, bool alpha_is_tangent) {
     const double d = (z(s.load_angle) + z(s.load_arm)) + (z(s.ponded_load) + z(s.ponded_moment));
     const double e = z(s.ponded_thrust) + z(s.step_water_force);
     return ((a + b) + (c + d)) + e == 0.0;
+}
+
+// Whether every number of every slice may be finite: each of the slices' leading doubles (weight to
+// reinforcement_arm, the ones sliced_numbers_finite reads and more) keeps its own sum of v - v over the slices,
+// so the sums run side by side instead of one slice after another. A false answer is only a reason to ask
+// sliced_numbers_finite, slice by slice (an infinite tangent in alpha is a finite angle).
+constexpr std::size_t kLeadingDoubles = 26;
+static_assert(offsetof(Slice, reinforcement_arm) == (kLeadingDoubles - 1) * sizeof(double),
+              "the slice's numbers up to reinforcement_arm are the leading doubles");
+
+bool leading_numbers_finite(const std::vector<Slice> &slices) {
+    double sums[kLeadingDoubles] = {};
+    for (const Slice &s : slices) {
+        double v[kLeadingDoubles];
+        std::memcpy(v, &s, sizeof v);
+        for (std::size_t k = 0; k < kLeadingDoubles; ++k)
+            sums[k] += v[k] - v[k];
+    }
+    double all = 0.0;
+    for (const double sum : sums)
+        all += sum;
+    return all == 0.0;
 }
 
 bool param_ok(double t) {
@@ -873,7 +896,14 @@ void RegionGeometry::slice_stations(const SlipSurfaceDef &def, int n, SliceScrat
 void RegionGeometry::slice_def_at(const SlipSurfaceDef &def, int n, bool stations_ready, SliceScratch &scratch,
                                   std::vector<Slice> &out) const {
     require_slice_count(n);
-    out.clear();
+    // The slices of an earlier surface are written over in place; a throw leaves none of them behind.
+    struct EmptyOnThrow {
+        std::vector<Slice> *slices;
+        ~EmptyOnThrow() {
+            if (slices)
+                slices->clear();
+        }
+    } empty_on_throw{&out};
     // A span that overflows (ends at +-1e308) has no slice widths to speak of.
     if (!std::isfinite(def.x_exit - def.x_entry) || !std::isfinite(def.axis_x) || !std::isfinite(def.axis_y))
         throw std::invalid_argument("The slip surface from x=" + format_g(def.x_entry) +
@@ -909,8 +939,10 @@ void RegionGeometry::slice_def_at(const SlipSurfaceDef &def, int n, bool station
         if (std::fabs(def.x_exit - stations.back()) > tol)
             stations.push_back(def.x_exit);
     }
-    if (stations.size() < 2)
+    if (stations.size() < 2) {
+        out.clear();
         return;
+    }
 
     const bool water = has_water_table(water_table);
     const bool chord_base = def.circular && circle_base_mode == 2;
@@ -918,7 +950,8 @@ void RegionGeometry::slice_def_at(const SlipSurfaceDef &def, int n, bool station
     std::size_t ground_place = 0; // where the walks along the ground and the water table are
     std::size_t water_place = 0;
     std::vector<Slice> &slices = out;
-    // Zeroed in one sweep and then filled: every member a slice does not set stays 0.
+    // The slots of the surface before are kept and written over whole; zeroing them first would write every
+    // slice twice.
     slices.resize(stations.size() - 1);
     scratch.base_sin.resize(slices.size());
     scratch.base_cos.resize(slices.size());
@@ -1127,14 +1160,18 @@ void RegionGeometry::slice_def_at(const SlipSurfaceDef &def, int n, bool station
             u = r * (live / b + column_sum);
         }
 
-        Slice &s = slices[i];
         double surface_load = live;
+        double ponded_load = 0.0;
         if (water_applies && w > ground) {
             surface_load += (w - ground) * gw * b;
-            s.ponded_load = u * b;
-            if (s.ponded_load != 0.0)
+            ponded_load = u * b;
+            if (ponded_load != 0.0)
                 ponded = true;
         }
+        const bool loaded = surface_load > 0.0;
+        // Every member, the ones the slicing leaves at 0 too: the slot may hold a slice of an earlier surface.
+        static_assert(sizeof(Slice) == 26 * sizeof(double) + 3 * sizeof(double), "a new member of Slice is set here");
+        Slice &s = slices[i];
         s.weight = b * column_sum;
         s.alpha = alpha;
         s.base_length = length;
@@ -1150,12 +1187,24 @@ void RegionGeometry::slice_def_at(const SlipSurfaceDef &def, int n, bool station
         scratch.base_cos[i] = cos_a;
         s.width = b;
         s.half_height = std::max(1e-6, ground - y_base) / 2.0;
-        if (surface_load > 0.0) {
-            s.surface_load = surface_load;
-            s.load_angle = kPi / 2.0;
-            s.load_arm = def.axis_x - x_mid;
-        }
+        s.surface_load = loaded ? surface_load : 0.0;
+        s.load_angle = loaded ? kPi / 2.0 : 0.0;
+        s.load_arm = loaded ? def.axis_x - x_mid : 0.0;
+        s.crack_water_force = 0.0;
+        s.crack_water_arm = 0.0;
+        s.ponded_load = ponded_load;
+        s.ponded_moment = 0.0;
+        s.ponded_thrust = 0.0;
+        s.step_water_force = 0.0;
+        s.reinforcement_fos_force = 0.0;
+        s.reinforcement_fos_angle = 0.0;
+        s.reinforcement_fos_arm = 0.0;
+        s.reinforcement_force = 0.0;
+        s.reinforcement_angle = 0.0;
+        s.reinforcement_arm = 0.0;
         s.circular = def.circular;
+        s.extra_vertical_force = 0.0;
+        s.extra_horizontal_force = 0.0;
     }
     // Apart from the loop the arc tangents overlap one another instead of holding up each slice's work; a
     // caller that asked for them is left the tangents.
@@ -1167,17 +1216,20 @@ void RegionGeometry::slice_def_at(const SlipSurfaceDef &def, int n, bool station
         apply_ponded_water(slices, stations, def);
     // Finite inputs can still overflow (corners or circles near 1e308, a unit weight of 1e300 over a tall
     // column); such a slice would reach the methods as a number.
-    for (std::size_t i = 0; i < slices.size(); ++i) {
-        if (sliced_numbers_finite(slices[i], scratch.arc_tangents_in_alpha))
-            continue;
-        take_arc_angles(slices, scratch); // the sentence names the angles
-        const auto [field, value] = non_finite_field(slices[i]);
-        if (field)
-            throw std::invalid_argument("The slice at x=" + format_f(0.5 * (stations[i] + stations[i + 1])) +
-                                        " comes out with a " + field + " of " + format_g(value) +
-                                        ": the section's or the surface's numbers are too large for the "
-                                        "engine's arithmetic.");
+    if (!leading_numbers_finite(slices)) {
+        for (std::size_t i = 0; i < slices.size(); ++i) {
+            if (sliced_numbers_finite(slices[i], scratch.arc_tangents_in_alpha))
+                continue;
+            take_arc_angles(slices, scratch); // the sentence names the angles
+            const auto [field, value] = non_finite_field(slices[i]);
+            if (field)
+                throw std::invalid_argument("The slice at x=" + format_f(0.5 * (stations[i] + stations[i + 1])) +
+                                            " comes out with a " + field + " of " + format_g(value) +
+                                            ": the section's or the surface's numbers are too large for the "
+                                            "engine's arithmetic.");
+        }
     }
+    empty_on_throw.slices = nullptr;
 }
 
 void take_arc_angles(std::vector<Slice> &slices, SliceScratch &scratch) {
