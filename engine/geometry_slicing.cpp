@@ -95,9 +95,8 @@ void stations_from_breaks(double a, double b, int n, SliceScratch &scratch) {
 }
 
 // x - x is 0 for a finite x and NaN otherwise, so the sum is 0 exactly when every number the slicing
-// gives a slice is finite (the crack, reinforcement and extra-force members stay 0 here). The slicing asks
-// this of every slice, so the sum is taken as a tree, not as one long chain; non_finite_field names the
-// faulty number.
+// gives a slice is finite (the crack, reinforcement and extra-force members stay 0 here); non_finite_field
+// names the faulty number.
 // With alpha_is_tangent the slice's alpha holds the tangent of its base angle, whose arc tangent is finite
 // unless the tangent is NaN.
 bool sliced_numbers_finite(const Slice &s, bool alpha_is_tangent) {
@@ -109,28 +108,6 @@ bool sliced_numbers_finite(const Slice &s, bool alpha_is_tangent) {
     const double d = (z(s.load_angle) + z(s.load_arm)) + (z(s.ponded_load) + z(s.ponded_moment));
     const double e = z(s.ponded_thrust) + z(s.step_water_force);
     return ((a + b) + (c + d)) + e == 0.0;
-}
-
-// Whether every number of every slice may be finite: each of the slices' leading doubles (weight to
-// reinforcement_arm, the ones sliced_numbers_finite reads and more) keeps its own sum of v - v over the slices,
-// so the sums run side by side instead of one slice after another. A false answer is only a reason to ask
-// sliced_numbers_finite, slice by slice (an infinite tangent in alpha is a finite angle).
-constexpr std::size_t kLeadingDoubles = 26;
-static_assert(offsetof(Slice, reinforcement_arm) == (kLeadingDoubles - 1) * sizeof(double),
-              "the slice's numbers up to reinforcement_arm are the leading doubles");
-
-bool leading_numbers_finite(const std::vector<Slice> &slices) {
-    double sums[kLeadingDoubles] = {};
-    for (const Slice &s : slices) {
-        double v[kLeadingDoubles];
-        std::memcpy(v, &s, sizeof v);
-        for (std::size_t k = 0; k < kLeadingDoubles; ++k)
-            sums[k] += v[k] - v[k];
-    }
-    double all = 0.0;
-    for (const double sum : sums)
-        all += sum;
-    return all == 0.0;
 }
 
 bool param_ok(double t) {
@@ -232,6 +209,41 @@ void store_pair(double *at, Pair p) {
     std::memcpy(at, &p, sizeof p);
 }
 #endif
+
+// Whether every number of every slice that sliced_numbers_finite reads may be finite: a sum with a term that is
+// not finite is not finite either, so one sum over them all answers for every slice at once (three sums, two
+// numbers at a time, so that the slices' additions overlap). A sum that overflows is only a reason to ask
+// sliced_numbers_finite, slice by slice, as is an infinite tangent in alpha (a finite angle).
+static_assert(offsetof(Slice, load_arm) == 13 * sizeof(double) && offsetof(Slice, ponded_load) == 16 * sizeof(double) &&
+                  offsetof(Slice, step_water_force) == 19 * sizeof(double),
+              "sliced_numbers_finite's numbers are the slice's doubles 0 to 13 and 16 to 19");
+
+bool sliced_sums_finite(const std::vector<Slice> &slices) {
+#if defined(__GNUC__) && defined(__SSE2__)
+    Pair sums[3] = {};
+    for (const Slice &s : slices) {
+        const auto *bytes = reinterpret_cast<const unsigned char *>(&s);
+        constexpr std::size_t pairs_at[9] = {0, 2, 4, 6, 8, 10, 12, 16, 18};
+        for (std::size_t k = 0; k < 9; ++k) {
+            Pair p;
+            std::memcpy(&p, bytes + pairs_at[k] * sizeof(double), sizeof p);
+            sums[k % 3] += p;
+        }
+    }
+    const Pair all = (sums[0] + sums[1]) + sums[2];
+    const double total = all[0] + all[1];
+#else
+    double total = 0.0;
+    for (const Slice &s : slices) {
+        double v[20];
+        std::memcpy(v, &s, sizeof v);
+        for (std::size_t k = 0; k < 20; ++k)
+            if (k < 14 || k >= 16)
+                total += v[k];
+    }
+#endif
+    return total - total == 0.0;
+}
 
 // The exact chords under a circle's slices, worked out ahead of the slicing loop so that their square roots
 // and divisions overlap (two at a time where the compiler has vectors), with the same numbers as one at a
@@ -1216,7 +1228,7 @@ void RegionGeometry::slice_def_at(const SlipSurfaceDef &def, int n, bool station
         apply_ponded_water(slices, stations, def);
     // Finite inputs can still overflow (corners or circles near 1e308, a unit weight of 1e300 over a tall
     // column); such a slice would reach the methods as a number.
-    if (!leading_numbers_finite(slices)) {
+    if (!sliced_sums_finite(slices)) {
         for (std::size_t i = 0; i < slices.size(); ++i) {
             if (sliced_numbers_finite(slices[i], scratch.arc_tangents_in_alpha))
                 continue;
