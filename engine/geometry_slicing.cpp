@@ -376,6 +376,9 @@ void RegionGeometry::build_slicing_lookups() {
         }
     }
     band_begin.push_back(band_edges.size());
+    most_band_edges = 0;
+    for (std::size_t b = 0; b + 1 < band_begin.size(); ++b)
+        most_band_edges = std::max(most_band_edges, band_begin[b + 1] - band_begin[b]);
     band_inner_begin.clear();
     band_inner.clear();
     for (std::size_t b = 0; b + 1 < band_x.size(); ++b) {
@@ -988,9 +991,11 @@ void RegionGeometry::slice_def_at(const SlipSurfaceDef &def, int n, bool station
         std::size_t band;
         const Region *region;
     };
+    // No count of edges below a height exceeds the most edges of a band; past kMaxBandEdges no band has a margin.
+    const std::size_t known_slots = std::min(most_band_edges, kMaxBandEdges) + 1;
     std::array<KnownRegion, kMaxBandEdges + 1> known;
-    for (KnownRegion &k : known)
-        k.band = kNoBand;
+    for (std::size_t k = 0; k < known_slots; ++k)
+        known[k].band = kNoBand;
     std::array<std::size_t, kMaxBandEdges + 2> group_end; // per kept column height, the sorted heights up to it
     std::size_t band = kNoBand;                           // of the slice before: slices go left to right
 
@@ -1098,7 +1103,7 @@ void RegionGeometry::slice_def_at(const SlipSurfaceDef &def, int n, bool station
         };
         const auto known_region = [&](std::size_t k, double y) {
             const std::size_t below = below_base + group_end[k] - 1;
-            if (below >= known.size())
+            if (below >= known_slots)
                 return region_at(x_mid, y); // not for a clear height: a stretch with the ground below is not clear
             KnownRegion &slot = known[below];
             if (slot.band != band)
@@ -1156,7 +1161,7 @@ void RegionGeometry::slice_def_at(const SlipSurfaceDef &def, int n, bool station
             cos_a = std::cos(alpha);
         }
 
-        const double live = live_load_force_for_slice(live_loads, x_left, x_right);
+        const double live = live_loads.empty() ? 0.0 : live_load_force_for_slice(live_loads, x_left, x_right);
         double u = 0.0;
         double w = 0.0;
         bool water_applies = false;
