@@ -44,7 +44,7 @@ struct SliceScratch {
     std::vector<Break> breaks;
     std::vector<Break> keys;
     std::vector<double> xs;
-    std::vector<unsigned char> removable;
+    std::vector<std::size_t> soft; // where the soft breaks went among the stations
     std::vector<unsigned char> kept;
     std::vector<double> stations;
     std::vector<double> column;

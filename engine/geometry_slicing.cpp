@@ -41,12 +41,13 @@ void stations_from_breaks(double a, double b, int n, SliceScratch &scratch) {
     keys.emplace_back(b, true);
 
     const double d = (b - a) / (n <= 0 ? 1 : n);
-    std::vector<double> &xs = scratch.xs;
-    std::vector<unsigned char> &removable = scratch.removable;
-    xs.clear();
-    removable.clear();
-    xs.push_back(a);
-    removable.push_back(0);
+    // Written straight into the stations, with where the soft keys went: the sliver rule below drops a few of
+    // them now and then.
+    std::vector<double> &result = scratch.stations;
+    std::vector<std::size_t> &soft = scratch.soft;
+    result.clear();
+    soft.clear();
+    result.push_back(a);
     for (std::size_t i = 0; i + 1 < keys.size(); ++i) {
         const double f = keys[i].x;
         const double g = keys[i + 1].x;
@@ -54,44 +55,47 @@ void stations_from_breaks(double a, double b, int n, SliceScratch &scratch) {
         // from reaching the conversion to int.
         const double fit = std::floor((g - f) / d + 0.5);
         const int k = fit >= 1.0 && fit <= std::max(n, 1) ? static_cast<int>(fit) : 1;
-        for (int j = 1; j < k; ++j) {
-            xs.push_back(f + j * (g - f) / k);
-            removable.push_back(0);
-        }
-        xs.push_back(g);
-        removable.push_back(keys[i + 1].hard ? 0 : 1);
+        for (int j = 1; j < k; ++j)
+            result.push_back(f + j * (g - f) / k);
+        result.push_back(g);
+        if (!keys[i + 1].hard && i + 2 < keys.size())
+            soft.push_back(result.size() - 1);
     }
-    removable.back() = 0;
 
     // Sliver rule: a soft break much closer to one neighbour than to the other goes, unless its
-    // short side is the end of the mass.
-    const std::size_t m = xs.size();
-    std::vector<unsigned char> &kept = scratch.kept;
-    kept.assign(m, 1);
-    for (std::size_t i = m >= 2 ? m - 2 : 0; i >= 1 && i < m; --i) {
-        if (!removable[i])
-            continue;
-        std::size_t l = i - 1;
-        while (!kept[l])
-            --l;
+    // short side is the end of the mass. They are judged right to left, each against its nearest neighbours
+    // still kept: on its left everything is (nothing there has been judged yet), on its right the soft breaks
+    // already dropped are passed over.
+    const std::size_t m = result.size();
+    std::vector<unsigned char> &dropped = scratch.kept;
+    dropped.assign(soft.size(), 0);
+    bool any_dropped = false;
+    for (std::size_t t = soft.size(); t-- > 0;) {
+        const std::size_t i = soft[t];
+        const std::size_t l = i - 1;
         std::size_t r = i + 1;
-        while (!kept[r])
+        for (std::size_t u = t + 1; u < soft.size() && soft[u] == r && dropped[u]; ++u)
             ++r;
-        const double left_gap = xs[i] - xs[l];
-        const double right_gap = xs[r] - xs[i];
+        const double left_gap = result[i] - result[l];
+        const double right_gap = result[r] - result[i];
         if (std::min(left_gap, right_gap) >= 0.05 * std::max(left_gap, right_gap))
             continue;
         if (right_gap >= left_gap && l == 0)
             continue;
         if (right_gap < left_gap && r == m - 1)
             continue;
-        kept[i] = 0;
+        dropped[t] = 1;
+        any_dropped = true;
     }
-    std::vector<double> &result = scratch.stations;
-    result.clear();
-    for (std::size_t i = 0; i < m; ++i)
-        if (kept[i])
-            result.push_back(xs[i]);
+    if (any_dropped) {
+        std::size_t to = soft.front();
+        for (std::size_t from = soft.front(), t = 0; from < m; ++from) {
+            if (t < soft.size() && soft[t] == from && dropped[t++])
+                continue;
+            result[to++] = result[from];
+        }
+        result.resize(to);
+    }
 }
 
 // x - x is 0 for a finite x and NaN otherwise, so the sum is 0 exactly when every number the slicing
