@@ -215,8 +215,8 @@ void store_pair(double *at, Pair p) {
 #endif
 
 // Whether every number of every slice that sliced_numbers_finite reads may be finite: a sum with a term that is
-// not finite is not finite either, so one sum over them all answers for every slice at once (three sums, two
-// numbers at a time, so that the slices' additions overlap). A sum that overflows is only a reason to ask
+// not finite is not finite either, so one sum over them all answers for every slice at once (a sum per pair of
+// the slice's numbers, so that the slices' additions overlap). A sum that overflows is only a reason to ask
 // sliced_numbers_finite, slice by slice, as is an infinite tangent in alpha (a finite angle).
 static_assert(offsetof(Slice, load_arm) == 13 * sizeof(double) && offsetof(Slice, ponded_load) == 16 * sizeof(double) &&
                   offsetof(Slice, step_water_force) == 19 * sizeof(double),
@@ -224,17 +224,19 @@ static_assert(offsetof(Slice, load_arm) == 13 * sizeof(double) && offsetof(Slice
 
 bool sliced_sums_finite(const std::vector<Slice> &slices) {
 #if defined(__GNUC__) && defined(__SSE2__)
-    Pair sums[3] = {};
+    constexpr std::size_t pairs_at[9] = {0, 2, 4, 6, 8, 10, 12, 16, 18};
+    Pair sums[9] = {};
     for (const Slice &s : slices) {
         const auto *bytes = reinterpret_cast<const unsigned char *>(&s);
-        constexpr std::size_t pairs_at[9] = {0, 2, 4, 6, 8, 10, 12, 16, 18};
         for (std::size_t k = 0; k < 9; ++k) {
             Pair p;
             std::memcpy(&p, bytes + pairs_at[k] * sizeof(double), sizeof p);
-            sums[k % 3] += p;
+            sums[k] += p;
         }
     }
-    const Pair all = (sums[0] + sums[1]) + sums[2];
+    Pair all = sums[0];
+    for (std::size_t k = 1; k < 9; ++k)
+        all += sums[k];
     const double total = all[0] + all[1];
 #else
     double total = 0.0;
@@ -1000,8 +1002,7 @@ void RegionGeometry::slice_def_at(const SlipSurfaceDef &def, int n, bool station
     std::array<KnownRegion, kMaxBandEdges + 1> known;
     for (std::size_t k = 0; k < known_slots; ++k)
         known[k].band = kNoBand;
-    std::array<std::size_t, kMaxBandEdges + 2> group_end; // per kept column height, the sorted heights up to it
-    std::size_t band = kNoBand;                           // of the slice before: slices go left to right
+    std::size_t band = kNoBand; // of the slice before: slices go left to right
 
     for (std::size_t i = 0; i + 1 < stations.size(); ++i) {
         const double x_left = stations[i];
@@ -1085,28 +1086,15 @@ void RegionGeometry::slice_def_at(const SlipSurfaceDef &def, int n, bool station
                 heights[j] = heights[j - 1];
             heights[j] = v;
         }
-        std::size_t kept = 1;
-        if (margin > 0.0) {
-            group_end[0] = 1;
-            for (std::size_t k = 1; k < count; ++k) {
-                if (heights[k] - heights[kept - 1] > 1e-9)
-                    heights[kept++] = heights[k];
-                group_end[kept - 1] = k + 1;
-            }
-        } else {
-            for (std::size_t k = 1; k < count; ++k)
-                if (heights[k] - heights[kept - 1] > 1e-9)
-                    heights[kept++] = heights[k];
-        }
-        // Whether height y of the kept height k's stretch is clear of every edge: each edge's height lies
-        // within 1e-9 above a kept height or is under the column or above the ground. The edges below such a
-        // y are then those under the column and the sorted heights up to the stretch's, but for the base
-        // (the first), and its region is the one remembered for as many.
-        const auto clear = [&](std::size_t k, double y) {
-            return margin > 0.0 && y - heights[k] > margin + 2e-9 && heights[k + 1] - y > margin;
+        // The heights within 1e-9 of a kept height (the first of its group) go; each stretch between two kept
+        // heights is weighed as the next kept height is found. Where height y of a stretch is clear of every
+        // edge (each edge's height lies within 1e-9 above a kept height or is under the column or above the
+        // ground), the edges below y are those under the column and the sorted heights up to the stretch's
+        // group, but for the base (the first), and its region is the one remembered for as many.
+        const auto clear = [&](double y1, double y, double y2) {
+            return margin > 0.0 && y - y1 > margin + 2e-9 && y2 - y > margin;
         };
-        const auto known_region = [&](std::size_t k, double y) {
-            const std::size_t below = below_base + group_end[k] - 1;
+        const auto known_region = [&](std::size_t below, double y) {
             if (below >= known_slots)
                 return region_at(x_mid, y); // not for a clear height: a stretch with the ground below is not clear
             KnownRegion &slot = known[below];
@@ -1117,17 +1105,27 @@ void RegionGeometry::slice_def_at(const SlipSurfaceDef &def, int n, bool station
         double column_sum = 0.0;
         double empty_height = 0.0;
         const Region *first_region = nullptr; // of the first stretch, when its middle is clear
-        for (std::size_t k = 0; k + 1 < kept; ++k) {
-            const double y1 = heights[k], y2 = heights[k + 1];
+        double first_top = 0.0;               // the second kept height, with the end of the first group
+        std::size_t first_group_end = 0;
+        double y1 = heights[0];
+        for (std::size_t k = 1; k < count; ++k) {
+            const double y2 = heights[k];
+            if (!(y2 - y1 > 1e-9))
+                continue;
             const double y = 0.5 * (y1 + y2);
-            const bool certain = clear(k, y);
-            const Region *region = certain ? known_region(k, y) : region_at(x_mid, y);
-            if (k == 0 && certain)
-                first_region = region;
+            const bool certain = clear(y1, y, y2);
+            const Region *region = certain ? known_region(below_base + k - 1, y) : region_at(x_mid, y);
+            if (first_group_end == 0) {
+                first_top = y2;
+                first_group_end = k;
+                if (certain)
+                    first_region = region;
+            }
             if (region)
                 column_sum += (y2 - y1) * region->unit_weight;
             else
                 empty_height += y2 - y1;
+            y1 = y2;
         }
         if (empty_height > 1e-6)
             throw ModelGeometryError(
@@ -1143,8 +1141,8 @@ void RegionGeometry::slice_def_at(const SlipSurfaceDef &def, int n, bool station
         // the stretch's middle when both are clear.
         const double y_base_point = y_base + 1e-6;
         const Region *base_region = nullptr;
-        if (kept >= 2 && clear(0, y_base_point))
-            base_region = first_region ? first_region : known_region(0, y_base_point);
+        if (first_group_end > 0 && clear(heights[0], y_base_point, first_top))
+            base_region = first_region ? first_region : known_region(below_base + first_group_end - 1, y_base_point);
         else
             base_region = region_at(x_mid, y_base_point);
         if (!base_region)
