@@ -242,8 +242,9 @@ private:
         double dx, dy; // to the next corner
         bool level;    // its corners at the same height
     };
-    std::vector<std::size_t> band_inner_begin; // per band, where its entries in band_inner start
-    std::vector<ColumnEdge> band_inner;        // per band, band_edges that reach inside it, in the same order
+    std::vector<std::size_t> band_inner_begin;  // per band, where its entries in band_inner start
+    std::vector<std::size_t> band_inner_sloped; // per band, where its entries past its level heights start
+    std::vector<ColumnEdge> band_inner;         // per band, band_edges that reach inside it: level heights first
     // Where a soil column's region is the same for every point of a band with as many edges below it.
     // At an x farther than band_x_margin from the band's ends, region_at's even-odd count agrees with the
     // exact one for every height farther than the band's margin from each edge's column height: no corner

@@ -386,6 +386,7 @@ void RegionGeometry::build_slicing_lookups() {
     for (std::size_t b = 0; b + 1 < band_begin.size(); ++b)
         most_band_edges = std::max(most_band_edges, band_begin[b + 1] - band_begin[b]);
     band_inner_begin.clear();
+    band_inner_sloped.clear();
     band_inner.clear();
     for (std::size_t b = 0; b + 1 < band_x.size(); ++b) {
         band_inner_begin.push_back(band_inner.size());
@@ -395,6 +396,15 @@ void RegionGeometry::build_slicing_lookups() {
                 band_inner.push_back(
                     {e.p.first, e.p.second, e.q.first - e.p.first, e.q.second - e.p.second, e.p.second == e.q.second});
         }
+        // The level edges first, lowest first: inside the band each is its own height when x - x0 is finite at
+        // both ends (and so everywhere between). The column sorts its heights, so their order is free.
+        const auto first = band_inner.begin() + static_cast<std::ptrdiff_t>(band_inner_begin.back());
+        const auto constant = [&](const ColumnEdge &e) {
+            return e.level && std::isfinite(band_x[b] - e.x0) && std::isfinite(band_x[b + 1] - e.x0);
+        };
+        const auto sloped = std::stable_partition(first, band_inner.end(), constant);
+        std::stable_sort(first, sloped, [](const ColumnEdge &l, const ColumnEdge &r) { return l.y0 < r.y0; });
+        band_inner_sloped.push_back(static_cast<std::size_t>(sloped - band_inner.begin()));
     }
     band_inner_begin.push_back(band_inner.size());
 
@@ -1059,12 +1069,22 @@ void RegionGeometry::slice_def_at(const SlipSurfaceDef &def, int n, bool station
         const double low = y_base - 1e-9, high = ground + 1e-9;
         if (band != kNoBand && x_mid > band_x[band] && x_mid < band_x[band + 1]) {
             // Strictly inside the band every edge reaching inside it spans x_mid and no other does: the
-            // same heights as below, in the same order, without the span checks or the branches.
-            for (std::size_t k = band_inner_begin[band]; k < band_inner_begin[band + 1]; ++k) {
-                const ColumnEdge &e = band_inner[k];
-                const double y = e.level && std::isfinite(x_mid - e.x0) ? e.y0 : e.y0 + (x_mid - e.x0) / e.dx * e.dy;
+            // same heights as below, without the span checks or the branches.
+            const ColumnEdge *e = band_inner.data() + band_inner_begin[band];
+            const ColumnEdge *const sloped = band_inner.data() + band_inner_sloped[band];
+            const ColumnEdge *const end = band_inner.data() + band_inner_begin[band + 1];
+            for (; e != sloped; ++e) {
+                const double y = e->y0;
                 const bool in = y > low && y < high;
                 heights[count] = y; // the room holds every edge of the band
+                count += in;
+                below_base += !in && y < ground;
+            }
+            for (; e != end; ++e) {
+                const double y =
+                    e->level && std::isfinite(x_mid - e->x0) ? e->y0 : e->y0 + (x_mid - e->x0) / e->dx * e->dy;
+                const bool in = y > low && y < high;
+                heights[count] = y;
                 count += in;
                 below_base += !in && y < ground;
             }
