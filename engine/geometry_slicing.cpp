@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <string>
 
 namespace slope_stability {
@@ -1013,6 +1014,20 @@ void RegionGeometry::slice_def_at(const SlipSurfaceDef &def, int n, bool station
     for (std::size_t k = 0; k < known_slots; ++k)
         known[k].band = kNoBand;
     std::size_t band = kNoBand; // of the slice before: slices go left to right
+    // What the column asks of the band, looked up again only where the slices pass into another (no band has
+    // no ends, so every x is outside it).
+    struct BandView {
+        double lo, hi;             // its ends
+        double lo_clear, hi_clear; // inside these its margin holds
+        double margin;
+        const ColumnEdge *levels, *sloped, *end; // its band_inner entries
+    };
+    constexpr double nan = std::numeric_limits<double>::quiet_NaN();
+    BandView view{nan, nan, nan, nan, 0.0, nullptr, nullptr, nullptr};
+    // The heights go straight into the scratch's storage, grown to the most edges of a band and the two ends.
+    if (column.size() < 2 + most_band_edges)
+        column.resize(2 + most_band_edges);
+    double *const heights = column.data();
 
     for (std::size_t i = 0; i + 1 < stations.size(); ++i) {
         const double x_left = stations[i];
@@ -1050,37 +1065,41 @@ void RegionGeometry::slice_def_at(const SlipSurfaceDef &def, int n, bool station
             throw degenerate();
 
         // The soil column from the base up to the ground, cut at every region boundary.
-        if (!(band != kNoBand && x_mid >= band_x[band] && x_mid < band_x[band + 1]))
+        if (!(x_mid >= view.lo && x_mid < view.hi)) {
             band = band_of(x_mid, band);
+            if (band == kNoBand) {
+                view = {nan, nan, nan, nan, 0.0, nullptr, nullptr, nullptr};
+            } else {
+                const ColumnEdge *const inner = band_inner.data();
+                view = {band_x[band],
+                        band_x[band + 1],
+                        band_x[band] + band_x_margin,
+                        band_x[band + 1] - band_x_margin,
+                        band < band_margin.size() ? band_margin[band] : 0.0,
+                        inner + band_inner_begin[band],
+                        inner + band_inner_sloped[band],
+                        inner + band_inner_begin[band + 1]};
+            }
+        }
         // Inside a band, away from its ends, a height's region is the one remembered for the same band and
         // as many of its edges below (see build_band_margins), when the height is clear of every edge.
-        const double margin = band != kNoBand && band < band_margin.size() && x_mid > band_x[band] + band_x_margin &&
-                                      x_mid < band_x[band + 1] - band_x_margin
-                                  ? band_margin[band]
-                                  : 0.0;
+        const double margin = x_mid > view.lo_clear && x_mid < view.hi_clear ? view.margin : 0.0;
         std::size_t below_base = 0; // edges under the column
-        // The heights go straight into the scratch's storage, grown to the band's edges and the two ends.
-        const std::size_t room = 2 + (band == kNoBand ? 0 : band_begin[band + 1] - band_begin[band]);
-        if (column.size() < room)
-            column.resize(room);
-        double *const heights = column.data();
         std::size_t count = 0;
         heights[count++] = y_base; // the ground goes last, where the sort mostly leaves it
         const double low = y_base - 1e-9, high = ground + 1e-9;
-        if (band != kNoBand && x_mid > band_x[band] && x_mid < band_x[band + 1]) {
+        if (x_mid > view.lo && x_mid < view.hi) {
             // Strictly inside the band every edge reaching inside it spans x_mid and no other does: the
             // same heights as below, without the span checks or the branches.
-            const ColumnEdge *e = band_inner.data() + band_inner_begin[band];
-            const ColumnEdge *const sloped = band_inner.data() + band_inner_sloped[band];
-            const ColumnEdge *const end = band_inner.data() + band_inner_begin[band + 1];
-            for (; e != sloped; ++e) {
+            const ColumnEdge *e = view.levels;
+            for (; e != view.sloped; ++e) {
                 const double y = e->y0;
                 const bool in = y > low && y < high;
                 heights[count] = y; // the room holds every edge of the band
                 count += in;
                 below_base += !in && y < ground;
             }
-            for (; e != end; ++e) {
+            for (; e != view.end; ++e) {
                 const double y =
                     e->level && std::isfinite(x_mid - e->x0) ? e->y0 : e->y0 + (x_mid - e->x0) / e->dx * e->dy;
                 const bool in = y > low && y < high;
