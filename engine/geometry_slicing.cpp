@@ -1116,7 +1116,6 @@ void RegionGeometry::slice_def_at(const SlipSurfaceDef &def, int n, bool station
                     below_base += y < ground;
             });
         }
-        heights[count++] = ground;
         // A handful of heights: insertion sort (equal heights are equal numbers, so the order is std::sort's).
         for (std::size_t k = 1; k < count; ++k) {
             const double v = heights[k];
@@ -1125,6 +1124,27 @@ void RegionGeometry::slice_def_at(const SlipSurfaceDef &def, int n, bool station
                 heights[j] = heights[j - 1];
             heights[j] = v;
         }
+        // The ground goes in last. An edge of the ground gives about its height, a rounding above or below it at
+        // random, so the step past the height below is taken without a branch; a further step is rare.
+        const double top = heights[count - 1];
+        const bool step = ground < top;
+#if defined(__GNUC__) && defined(__SSE2__)
+        const Pair in_order = {top, ground};
+        const Pair swapped = {ground, top};
+        const Pair grounds = {ground, ground};
+        store_pair(heights + count - 1, grounds < Pair{top, top} ? swapped : in_order);
+#else
+        heights[count - 1] = step ? ground : top;
+        heights[count] = step ? top : ground;
+#endif
+        const bool further = step & (count >= 2) & (ground < heights[count >= 2 ? count - 2 : 0]);
+        if (further) {
+            std::size_t j = count - 1;
+            for (; j > 0 && ground < heights[j - 1]; --j)
+                heights[j] = heights[j - 1];
+            heights[j] = ground;
+        }
+        ++count;
         // The heights within 1e-9 of a kept height (the first of its group) go; each stretch between two kept
         // heights is weighed as the next kept height is found. Where height y of a stretch is clear of every
         // edge (each edge's height lies within 1e-9 above a kept height or is under the column or above the
