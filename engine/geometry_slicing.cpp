@@ -143,12 +143,9 @@ struct CircleCrossings {
     const XY *end() const { return at + count; }
 };
 
-CircleCrossings lower_circle_crossings(double xc, double yc, double R, const XY &p, const XY &q) {
+// With the segment given by p, q - p = (dx, dy) and dd = dx^2 + dy^2, the segment not shorter than 1e-9.
+CircleCrossings lower_circle_crossings(double xc, double yc, double R, const XY &p, double dx, double dy, double dd) {
     CircleCrossings result;
-    const double dx = q.first - p.first, dy = q.second - p.second;
-    const double dd = dx * dx + dy * dy;
-    if (std::sqrt(dd) < 1e-9)
-        return result;
     const double fx = p.first - xc, fy = p.second - yc;
     const double B = 2.0 * (dx * fx + dy * fy);
     const double D = B * B - 4.0 * dd * (fx * fx + fy * fy - R * R);
@@ -171,6 +168,18 @@ CircleCrossings lower_circle_crossings(double xc, double yc, double R, const XY 
         result.at[result.count++] = XY{p.first + s * dx, y};
     }
     return result;
+}
+
+bool point_like(double dd) {
+    return std::sqrt(dd) < 1e-9;
+}
+
+CircleCrossings lower_circle_crossings(double xc, double yc, double R, const XY &p, const XY &q) {
+    const double dx = q.first - p.first, dy = q.second - p.second;
+    const double dd = dx * dx + dy * dy;
+    if (point_like(dd))
+        return CircleCrossings();
+    return lower_circle_crossings(xc, yc, R, p, dx, dy, dd);
 }
 
 std::optional<double> lower_arc(double xc, double yc, double R, double x) {
@@ -335,7 +344,9 @@ void RegionGeometry::build_slicing_lookups() {
             const XY &p = polygon[k];
             const XY &q = polygon[(k + 1) % polygon.size()];
             const bool on_ground = edge_on_ground(p.first, p.second, q.first, q.second);
-            slicing_edges.push_back({p, q, on_ground});
+            const double dx = q.first - p.first, dy = q.second - p.second;
+            const double dd = dx * dx + dy * dy;
+            slicing_edges.push_back({p, q, on_ground, dx, dy, dd, point_like(dd)});
             edge_water_begin.push_back(edge_water.size());
             if (!water || on_ground)
                 continue;
@@ -799,11 +810,10 @@ void RegionGeometry::circle_stations_into(const SlipSurfaceDef &def, int n, Slic
 
     const bool water = has_water_table(water_table);
     for (std::size_t e = 0; e < slicing_edges.size(); ++e) {
-        const XY &p = slicing_edges[e].p;
-        const XY &q = slicing_edges[e].q;
-        const bool on_ground = slicing_edges[e].on_ground;
-        if (!on_ground) {
-            for (const XY &c : lower_circle_crossings(xc, yc, R, p, q)) {
+        const SlicingEdge &edge = slicing_edges[e];
+        const XY &p = edge.p;
+        if (!edge.on_ground && !edge.point_like) {
+            for (const XY &c : lower_circle_crossings(xc, yc, R, p, edge.dx, edge.dy, edge.dd)) {
                 if (!in_range(c.first))
                     continue;
                 double g = 0.0;
@@ -812,8 +822,7 @@ void RegionGeometry::circle_stations_into(const SlipSurfaceDef &def, int n, Slic
             }
         }
         // The circle touching an edge (a grazing base) is a place where the column changes.
-        const double dx = q.first - p.first, dy = q.second - p.second;
-        const double dd = dx * dx + dy * dy;
+        const double dx = edge.dx, dy = edge.dy, dd = edge.dd;
         if (dd > 0.0) {
             const double u = ((xc - p.first) * dx + (yc - p.second) * dy) / dd;
             const double fx = p.first + u * dx, fy = p.second + u * dy;
