@@ -24,12 +24,56 @@ constexpr double kPi = 3.14159265358979323846;
 
 using StationBreak = SliceScratch::Break;
 
+#if defined(__GNUC__) && defined(__SSE2__)
+typedef double Pair __attribute__((vector_size(16)));
+
+Pair load_pair(const double *at) {
+    Pair p;
+    std::memcpy(&p, at, sizeof p);
+    return p;
+}
+
+void store_pair(double *at, Pair p) {
+    std::memcpy(at, &p, sizeof p);
+}
+#endif
+
 // Stations from a to b aiming at n slices of equal width, with a boundary at every break that
 // does not leave a sliver slice: the breaks are taken from scratch.breaks, the stations written to
 // scratch.stations.
+// std::sort of the breaks by x. Up to 16 breaks that is an insertion sort, done here the same way (to the front
+// past every greater break when the first is greater, else one by one) with the two members moved apart: a
+// break was just written member by member, and a read of it whole would wait for both writes.
+void sort_breaks(std::vector<StationBreak> &breaks) {
+    const std::size_t n = breaks.size();
+    if (n > 16) {
+        std::sort(breaks.begin(), breaks.end(), [](const StationBreak &l, const StationBreak &r) { return l.x < r.x; });
+        return;
+    }
+    StationBreak *const at = breaks.data();
+    for (std::size_t k = 1; k < n; ++k) {
+        const double x = at[k].x;
+        const bool hard = at[k].hard;
+        std::size_t j = k;
+        if (x < at[0].x) {
+            for (; j > 0; --j) {
+                at[j].x = at[j - 1].x;
+                at[j].hard = at[j - 1].hard;
+            }
+        } else {
+            for (; x < at[j - 1].x; --j) {
+                at[j].x = at[j - 1].x;
+                at[j].hard = at[j - 1].hard;
+            }
+        }
+        at[j].x = x;
+        at[j].hard = hard;
+    }
+}
+
 void stations_from_breaks(double a, double b, int n, SliceScratch &scratch) {
     std::vector<StationBreak> &breaks = scratch.breaks;
-    std::sort(breaks.begin(), breaks.end(), [](const StationBreak &l, const StationBreak &r) { return l.x < r.x; });
+    sort_breaks(breaks);
     std::vector<StationBreak> &keys = scratch.keys;
     keys.clear();
     keys.emplace_back(a, true);
@@ -56,7 +100,17 @@ void stations_from_breaks(double a, double b, int n, SliceScratch &scratch) {
         // from reaching the conversion to int.
         const double fit = std::floor((g - f) / d + 0.5);
         const int k = fit >= 1.0 && fit <= std::max(n, 1) ? static_cast<int>(fit) : 1;
-        for (int j = 1; j < k; ++j)
+        int j = 1;
+#if defined(__GNUC__) && defined(__SSE2__)
+        // Two at a time: the divisions overlap, each the same as alone.
+        const Pair fs = {f, f}, spans = {g - f, g - f}, ks = {static_cast<double>(k), static_cast<double>(k)};
+        for (; j + 1 < k; j += 2) {
+            const Pair at = fs + Pair{static_cast<double>(j), static_cast<double>(j + 1)} * spans / ks;
+            result.push_back(at[0]);
+            result.push_back(at[1]);
+        }
+#endif
+        for (; j < k; ++j)
             result.push_back(f + j * (g - f) / k);
         result.push_back(g);
         if (!keys[i + 1].hard && i + 2 < keys.size())
@@ -209,20 +263,6 @@ double chord_length(double dx, double dy) {
         return std::sqrt(squares);
     return std::hypot(dx, dy);
 }
-
-#if defined(__GNUC__) && defined(__SSE2__)
-typedef double Pair __attribute__((vector_size(16)));
-
-Pair load_pair(const double *at) {
-    Pair p;
-    std::memcpy(&p, at, sizeof p);
-    return p;
-}
-
-void store_pair(double *at, Pair p) {
-    std::memcpy(at, &p, sizeof p);
-}
-#endif
 
 // Whether every number of every slice that sliced_numbers_finite reads may be finite: a sum with a term that is
 // not finite is not finite either, so one sum over them all answers for every slice at once (a sum per pair of
