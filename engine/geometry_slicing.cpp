@@ -206,7 +206,13 @@ CircleCrossings lower_circle_crossings(double xc, double yc, double R, const XY 
     if (D < 0.0)
         return result;
     const double root = std::sqrt(D);
+#if defined(__GNUC__) && defined(__SSE2__)
+    // One division for both roots, each the same as alone.
+    const Pair both = Pair{-B - root, -B + root} / (2.0 * dd);
+    double roots[2] = {both[0], both[1]};
+#else
     double roots[2] = {(-B - root) / (2.0 * dd), (-B + root) / (2.0 * dd)};
+#endif
     int count = 2;
     if (std::fabs((roots[1] - roots[0]) * dx) < 1e-5) {
         roots[0] = 0.5 * (roots[0] + roots[1]);
