@@ -1033,6 +1033,11 @@ void RegionGeometry::slice_def_at(const SlipSurfaceDef &def, int n, bool station
 
     const bool water = has_water_table(water_table);
     const bool chord_base = def.circular && circle_base_mode == 2;
+    // Held apart from def and the water table, which every store into a slice might otherwise have changed.
+    const double axis_x = def.axis_x, axis_y = def.axis_y;
+    const bool circular = def.circular;
+    const double water_from = water ? water_table->front().first - 1e-9 : 0.0;
+    const double water_to = water ? water_table->back().first + 1e-9 : 0.0;
     const double gw = water_unit_weight;
     std::size_t ground_place = 0; // where the walks along the ground and the water table are
     std::size_t water_place = 0;
@@ -1282,8 +1287,7 @@ void RegionGeometry::slice_def_at(const SlipSurfaceDef &def, int n, bool station
         double w = 0.0;
         bool water_applies = false;
         if (water) {
-            const auto &wt = *water_table;
-            if (x_mid >= wt.front().first - 1e-9 && x_mid <= wt.back().first + 1e-9) {
+            if (x_mid >= water_from && x_mid <= water_to) {
                 w = water_table_from(x_mid, water_place);
                 u = w > y_base ? (w - y_base) * gw : 0.0;
                 water_applies = true;
@@ -1313,16 +1317,16 @@ void RegionGeometry::slice_def_at(const SlipSurfaceDef &def, int n, bool station
         s.phi = region_phi[base_index];
         scratch.base_tan_phi[i] = region_tan_phi[base_index];
         s.pore_pressure = base_region->pore_pressure_acts ? u : 0.0;
-        s.shear_arm = -sin_a * (x_mid - def.axis_x) - cos_a * (y_base - def.axis_y);
-        s.weight_arm = def.axis_x - x_mid;
-        s.normal_arm = -cos_a * (x_mid - def.axis_x) + sin_a * (y_base - def.axis_y);
+        s.shear_arm = -sin_a * (x_mid - axis_x) - cos_a * (y_base - axis_y);
+        s.weight_arm = axis_x - x_mid;
+        s.normal_arm = -cos_a * (x_mid - axis_x) + sin_a * (y_base - axis_y);
         scratch.base_sin[i] = sin_a;
         scratch.base_cos[i] = cos_a;
         s.width = b;
         s.half_height = std::max(1e-6, ground - y_base) / 2.0;
         s.surface_load = loaded ? surface_load : 0.0;
         s.load_angle = loaded ? kPi / 2.0 : 0.0;
-        s.load_arm = loaded ? def.axis_x - x_mid : 0.0;
+        s.load_arm = loaded ? axis_x - x_mid : 0.0;
         s.crack_water_force = 0.0;
         s.crack_water_arm = 0.0;
         s.ponded_load = ponded_load;
@@ -1335,7 +1339,7 @@ void RegionGeometry::slice_def_at(const SlipSurfaceDef &def, int n, bool station
         s.reinforcement_force = 0.0;
         s.reinforcement_angle = 0.0;
         s.reinforcement_arm = 0.0;
-        s.circular = def.circular;
+        s.circular = circular;
         s.extra_vertical_force = 0.0;
         s.extra_horizontal_force = 0.0;
     }
