@@ -983,22 +983,25 @@ void RegionGeometry::slice_stations(const SlipSurfaceDef &def, int n, SliceScrat
 void RegionGeometry::slice_def_at(const SlipSurfaceDef &def, int n, bool stations_ready, SliceScratch &scratch,
                                   std::vector<Slice> &out) const {
     require_slice_count(n);
-    // The slices of an earlier surface are written over in place; a throw leaves none of them behind.
+    // The slices of an earlier surface, and their sines, cosines and tangents, are written over in place; a throw
+    // leaves none of them behind.
     struct EmptyOnThrow {
         std::vector<Slice> *slices;
+        SliceScratch *scratch;
         ~EmptyOnThrow() {
-            if (slices)
-                slices->clear();
+            if (!slices)
+                return;
+            slices->clear();
+            scratch->base_sin.clear();
+            scratch->base_cos.clear();
+            scratch->base_tan_phi.clear();
         }
-    } empty_on_throw{&out};
+    } empty_on_throw{&out, &scratch};
     // A span that overflows (ends at +-1e308) has no slice widths to speak of.
     if (!std::isfinite(def.x_exit - def.x_entry) || !std::isfinite(def.axis_x) || !std::isfinite(def.axis_y))
         throw std::invalid_argument("The slip surface from x=" + format_g(def.x_entry) +
                                     " to x=" + format_g(def.x_exit) + " about the axis (" + format_g(def.axis_x) +
                                     ", " + format_g(def.axis_y) + ") is not made of finite numbers.");
-    scratch.base_sin.clear();
-    scratch.base_cos.clear();
-    scratch.base_tan_phi.clear();
     scratch.arc_tangents_in_alpha = false;
     std::vector<double> &stations = scratch.stations;
     if (stations_ready) {
@@ -1028,6 +1031,10 @@ void RegionGeometry::slice_def_at(const SlipSurfaceDef &def, int n, bool station
     }
     if (stations.size() < 2) {
         out.clear();
+        scratch.base_sin.clear();
+        scratch.base_cos.clear();
+        scratch.base_tan_phi.clear();
+        empty_on_throw.slices = nullptr;
         return;
     }
 
@@ -1045,6 +1052,7 @@ void RegionGeometry::slice_def_at(const SlipSurfaceDef &def, int n, bool station
     // The slots of the surface before are kept and written over whole; zeroing them first would write every
     // slice twice.
     slices.resize(stations.size() - 1);
+    // Kept from the surface before as well: the slices write every one.
     scratch.base_sin.resize(slices.size());
     scratch.base_cos.resize(slices.size());
     scratch.base_tan_phi.resize(slices.size());
