@@ -224,12 +224,13 @@ private:
 
     // Lookups of the section that every slicing asks, built once with the geometry.
     struct SlicingEdge {
-        XY p;            // first corner of the edge in its polygon
-        XY q;            // the next corner
-        bool on_ground;  // edge_on_ground of the edge
-        double dx, dy;   // q - p
-        double dd;       // dx^2 + dy^2
-        bool point_like; // too short to meet a circle
+        XY p;                          // first corner of the edge in its polygon
+        XY q;                          // the next corner
+        bool on_ground;                // edge_on_ground of the edge
+        double dx, dy;                 // q - p
+        double dd;                     // dx^2 + dy^2
+        bool point_like;               // too short to meet a circle
+        double x_reach_lo, x_reach_hi; // no point the slicing finds on the edge lies outside these
     };
     std::vector<SlicingEdge> slicing_edges;    // every region edge, polygon by polygon
     std::vector<std::size_t> edge_water_begin; // per edge, where its entries in edge_water start

@@ -392,7 +392,11 @@ void RegionGeometry::build_slicing_lookups() {
             const bool on_ground = edge_on_ground(p.first, p.second, q.first, q.second);
             const double dx = q.first - p.first, dy = q.second - p.second;
             const double dd = dx * dx + dy * dy;
-            slicing_edges.push_back({p, q, on_ground, dx, dy, dd, point_like(dd)});
+            // Every point of the edge a crossing or a foot gives (p + t (q - p), t within 1e-12 of [0, 1], rounded)
+            // lies well within a billionth of the corners' sizes of the edge's x range; an overflow is no bound.
+            const double slack = 1e-9 * (std::fabs(p.first) + std::fabs(q.first)) + 1e-300;
+            slicing_edges.push_back({p, q, on_ground, dx, dy, dd, point_like(dd), std::min(p.first, q.first) - slack,
+                                     std::max(p.first, q.first) + slack});
             edge_water_begin.push_back(edge_water.size());
             if (!water || on_ground)
                 continue;
@@ -857,6 +861,8 @@ void RegionGeometry::circle_stations_into(const SlipSurfaceDef &def, int n, Slic
     const bool water = has_water_table(water_table);
     for (std::size_t e = 0; e < slicing_edges.size(); ++e) {
         const SlicingEdge &edge = slicing_edges[e];
+        if (edge.x_reach_hi <= lo || edge.x_reach_lo >= hi)
+            continue; // none of its points is in range
         const XY &p = edge.p;
         if (!edge.on_ground && !edge.point_like) {
             for (const XY &c : lower_circle_crossings(xc, yc, R, p, edge.dx, edge.dy, edge.dd)) {
