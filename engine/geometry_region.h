@@ -44,8 +44,8 @@ struct SliceScratch {
     std::vector<Break> breaks;
     std::vector<Break> keys;
     std::vector<double> xs;
-    std::vector<std::size_t> soft; // where the soft breaks went among the stations
-    std::vector<unsigned char> kept;
+    std::vector<std::size_t> soft;      // where the soft breaks went among the stations
+    std::vector<unsigned char> dropped; // per soft break, whether the sliver rule dropped it
     std::vector<double> stations;
     std::vector<double> column;
     detail::EntryExitScratch entry_exit;

@@ -38,9 +38,6 @@ void store_pair(double *at, Pair p) {
 }
 #endif
 
-// Stations from a to b aiming at n slices of equal width, with a boundary at every break that
-// does not leave a sliver slice: the breaks are taken from scratch.breaks, the stations written to
-// scratch.stations.
 // std::sort of the breaks by x. Up to 16 breaks that is an insertion sort, done here the same way (to the front
 // past every greater break when the first is greater, else one by one) with the two members moved apart: a
 // break was just written member by member, and a read of it whole would wait for both writes.
@@ -71,6 +68,9 @@ void sort_breaks(std::vector<StationBreak> &breaks) {
     }
 }
 
+// Stations from a to b aiming at n slices of equal width, with a boundary at every break that
+// does not leave a sliver slice: the breaks are taken from scratch.breaks, the stations written to
+// scratch.stations.
 void stations_from_breaks(double a, double b, int n, SliceScratch &scratch) {
     std::vector<StationBreak> &breaks = scratch.breaks;
     sort_breaks(breaks);
@@ -122,7 +122,7 @@ void stations_from_breaks(double a, double b, int n, SliceScratch &scratch) {
     // still kept: on its left everything is (nothing there has been judged yet), on its right the soft breaks
     // already dropped are passed over.
     const std::size_t m = result.size();
-    std::vector<unsigned char> &dropped = scratch.kept;
+    std::vector<unsigned char> &dropped = scratch.dropped;
     dropped.assign(soft.size(), 0);
     bool any_dropped = false;
     for (std::size_t t = soft.size(); t-- > 0;) {
