@@ -44,6 +44,7 @@ struct SliceScratch {
     std::vector<Break> breaks;
     std::vector<Break> keys;
     std::vector<double> xs;
+    std::vector<int> gap_slices;        // the slices between each two keys
     std::vector<std::size_t> soft;      // where the soft breaks went among the stations
     std::vector<unsigned char> dropped; // per soft break, whether the sliver rule dropped it
     std::vector<double> stations;

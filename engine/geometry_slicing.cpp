@@ -86,13 +86,12 @@ void stations_from_breaks(double a, double b, int n, SliceScratch &scratch) {
     keys.emplace_back(b, true);
 
     const double d = (b - a) / (n <= 0 ? 1 : n);
-    // Written straight into the stations, with where the soft keys went: the sliver rule below drops a few of
-    // them now and then.
-    std::vector<double> &result = scratch.stations;
-    std::vector<std::size_t> &soft = scratch.soft;
-    result.clear();
-    soft.clear();
-    result.push_back(a);
+    // The slices between each two keys first, then the stations written straight into place (the storage keeps
+    // its size from the surface before, so nothing is zeroed first), with where the soft keys went: the sliver
+    // rule below drops a few of them now and then.
+    std::vector<int> &gap_slices = scratch.gap_slices;
+    gap_slices.resize(keys.size() - 1);
+    std::size_t m = 1;
     for (std::size_t i = 0; i + 1 < keys.size(); ++i) {
         const double f = keys[i].x;
         const double g = keys[i + 1].x;
@@ -100,28 +99,38 @@ void stations_from_breaks(double a, double b, int n, SliceScratch &scratch) {
         // from reaching the conversion to int.
         const double fit = std::floor((g - f) / d + 0.5);
         const int k = fit >= 1.0 && fit <= std::max(n, 1) ? static_cast<int>(fit) : 1;
+        gap_slices[i] = k;
+        m += static_cast<std::size_t>(k);
+    }
+    std::vector<double> &result = scratch.stations;
+    std::vector<std::size_t> &soft = scratch.soft;
+    result.resize(m);
+    soft.clear();
+    double *const at = result.data();
+    std::size_t placed = 0;
+    at[placed++] = a;
+    for (std::size_t i = 0; i + 1 < keys.size(); ++i) {
+        const double f = keys[i].x;
+        const double g = keys[i + 1].x;
+        const int k = gap_slices[i];
         int j = 1;
 #if defined(__GNUC__) && defined(__SSE2__)
         // Two at a time: the divisions overlap, each the same as alone.
         const Pair fs = {f, f}, spans = {g - f, g - f}, ks = {static_cast<double>(k), static_cast<double>(k)};
-        for (; j + 1 < k; j += 2) {
-            const Pair at = fs + Pair{static_cast<double>(j), static_cast<double>(j + 1)} * spans / ks;
-            result.push_back(at[0]);
-            result.push_back(at[1]);
-        }
+        for (; j + 1 < k; j += 2, placed += 2)
+            store_pair(at + placed, fs + Pair{static_cast<double>(j), static_cast<double>(j + 1)} * spans / ks);
 #endif
         for (; j < k; ++j)
-            result.push_back(f + j * (g - f) / k);
-        result.push_back(g);
+            at[placed++] = f + j * (g - f) / k;
+        at[placed++] = g;
         if (!keys[i + 1].hard && i + 2 < keys.size())
-            soft.push_back(result.size() - 1);
+            soft.push_back(placed - 1);
     }
 
     // Sliver rule: a soft break much closer to one neighbour than to the other goes, unless its
     // short side is the end of the mass. They are judged right to left, each against its nearest neighbours
     // still kept: on its left everything is (nothing there has been judged yet), on its right the soft breaks
     // already dropped are passed over.
-    const std::size_t m = result.size();
     std::vector<unsigned char> &dropped = scratch.dropped;
     dropped.assign(soft.size(), 0);
     bool any_dropped = false;
