@@ -44,8 +44,9 @@ struct SliceScratch {
     std::vector<Break> breaks;
     std::vector<Break> keys;
     std::vector<double> xs;
-    std::vector<unsigned char> removable;
-    std::vector<unsigned char> kept;
+    std::vector<int> gap_slices;        // the slices between each two keys
+    std::vector<std::size_t> soft;      // where the soft breaks went among the stations
+    std::vector<unsigned char> dropped; // per soft break, whether the sliver rule dropped it
     std::vector<double> stations;
     std::vector<double> column;
     detail::EntryExitScratch entry_exit;
@@ -224,9 +225,13 @@ private:
 
     // Lookups of the section that every slicing asks, built once with the geometry.
     struct SlicingEdge {
-        XY p;           // first corner of the edge in its polygon
-        XY q;           // the next corner
-        bool on_ground; // edge_on_ground of the edge
+        XY p;                          // first corner of the edge in its polygon
+        XY q;                          // the next corner
+        bool on_ground;                // edge_on_ground of the edge
+        double dx, dy;                 // q - p
+        double dd;                     // dx^2 + dy^2
+        bool point_like;               // too short to meet a circle
+        double x_reach_lo, x_reach_hi; // no point the slicing finds on the edge lies outside these
     };
     std::vector<SlicingEdge> slicing_edges;    // every region edge, polygon by polygon
     std::vector<std::size_t> edge_water_begin; // per edge, where its entries in edge_water start
@@ -234,6 +239,7 @@ private:
     std::vector<double> band_x;                // ascending distinct x of the non-vertical edges' ends
     std::vector<std::size_t> band_begin;       // per band between two band_x, where its entries start
     std::vector<SlicingEdge> band_edges;       // the non-vertical edges that reach each band, in order
+    std::size_t most_band_edges = 0;           // the most edges any band has
     // A band edge that reaches inside its band (so spans every x strictly inside it), with the differences
     // column_height takes, worked out once.
     struct ColumnEdge {
@@ -241,8 +247,9 @@ private:
         double dx, dy; // to the next corner
         bool level;    // its corners at the same height
     };
-    std::vector<std::size_t> band_inner_begin; // per band, where its entries in band_inner start
-    std::vector<ColumnEdge> band_inner;        // per band, band_edges that reach inside it, in the same order
+    std::vector<std::size_t> band_inner_begin;  // per band, where its entries in band_inner start
+    std::vector<std::size_t> band_inner_sloped; // per band, where its entries past its level heights start
+    std::vector<ColumnEdge> band_inner;         // per band, band_edges that reach inside it: level heights first
     // Where a soil column's region is the same for every point of a band with as many edges below it.
     // At an x farther than band_x_margin from the band's ends, region_at's even-odd count agrees with the
     // exact one for every height farther than the band's margin from each edge's column height: no corner

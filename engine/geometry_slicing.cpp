@@ -8,8 +8,10 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <string>
 
 namespace slope_stability {
@@ -22,12 +24,56 @@ constexpr double kPi = 3.14159265358979323846;
 
 using StationBreak = SliceScratch::Break;
 
+#if defined(__GNUC__) && defined(__SSE2__)
+typedef double Pair __attribute__((vector_size(16)));
+
+Pair load_pair(const double *at) {
+    Pair p;
+    std::memcpy(&p, at, sizeof p);
+    return p;
+}
+
+void store_pair(double *at, Pair p) {
+    std::memcpy(at, &p, sizeof p);
+}
+#endif
+
+// std::sort of the breaks by x. Up to 16 breaks that is an insertion sort, done here the same way (to the front
+// past every greater break when the first is greater, else one by one) with the two members moved apart: a
+// break was just written member by member, and a read of it whole would wait for both writes.
+void sort_breaks(std::vector<StationBreak> &breaks) {
+    const std::size_t n = breaks.size();
+    if (n > 16) {
+        std::sort(breaks.begin(), breaks.end(), [](const StationBreak &l, const StationBreak &r) { return l.x < r.x; });
+        return;
+    }
+    StationBreak *const at = breaks.data();
+    for (std::size_t k = 1; k < n; ++k) {
+        const double x = at[k].x;
+        const bool hard = at[k].hard;
+        std::size_t j = k;
+        if (x < at[0].x) {
+            for (; j > 0; --j) {
+                at[j].x = at[j - 1].x;
+                at[j].hard = at[j - 1].hard;
+            }
+        } else {
+            for (; x < at[j - 1].x; --j) {
+                at[j].x = at[j - 1].x;
+                at[j].hard = at[j - 1].hard;
+            }
+        }
+        at[j].x = x;
+        at[j].hard = hard;
+    }
+}
+
 // Stations from a to b aiming at n slices of equal width, with a boundary at every break that
 // does not leave a sliver slice: the breaks are taken from scratch.breaks, the stations written to
 // scratch.stations.
 void stations_from_breaks(double a, double b, int n, SliceScratch &scratch) {
     std::vector<StationBreak> &breaks = scratch.breaks;
-    std::sort(breaks.begin(), breaks.end(), [](const StationBreak &l, const StationBreak &r) { return l.x < r.x; });
+    sort_breaks(breaks);
     std::vector<StationBreak> &keys = scratch.keys;
     keys.clear();
     keys.emplace_back(a, true);
@@ -40,12 +86,12 @@ void stations_from_breaks(double a, double b, int n, SliceScratch &scratch) {
     keys.emplace_back(b, true);
 
     const double d = (b - a) / (n <= 0 ? 1 : n);
-    std::vector<double> &xs = scratch.xs;
-    std::vector<unsigned char> &removable = scratch.removable;
-    xs.clear();
-    removable.clear();
-    xs.push_back(a);
-    removable.push_back(0);
+    // The slices between each two keys first, then the stations written straight into place (the storage keeps
+    // its size from the surface before, so nothing is zeroed first), with where the soft keys went: the sliver
+    // rule below drops a few of them now and then.
+    std::vector<int> &gap_slices = scratch.gap_slices;
+    gap_slices.resize(keys.size() - 1);
+    std::size_t m = 1;
     for (std::size_t i = 0; i + 1 < keys.size(); ++i) {
         const double f = keys[i].x;
         const double g = keys[i + 1].x;
@@ -53,50 +99,72 @@ void stations_from_breaks(double a, double b, int n, SliceScratch &scratch) {
         // from reaching the conversion to int.
         const double fit = std::floor((g - f) / d + 0.5);
         const int k = fit >= 1.0 && fit <= std::max(n, 1) ? static_cast<int>(fit) : 1;
-        for (int j = 1; j < k; ++j) {
-            xs.push_back(f + j * (g - f) / k);
-            removable.push_back(0);
-        }
-        xs.push_back(g);
-        removable.push_back(keys[i + 1].hard ? 0 : 1);
+        gap_slices[i] = k;
+        m += static_cast<std::size_t>(k);
     }
-    removable.back() = 0;
+    std::vector<double> &result = scratch.stations;
+    std::vector<std::size_t> &soft = scratch.soft;
+    result.resize(m);
+    soft.clear();
+    double *const at = result.data();
+    std::size_t placed = 0;
+    at[placed++] = a;
+    for (std::size_t i = 0; i + 1 < keys.size(); ++i) {
+        const double f = keys[i].x;
+        const double g = keys[i + 1].x;
+        const int k = gap_slices[i];
+        int j = 1;
+#if defined(__GNUC__) && defined(__SSE2__)
+        // Two at a time: the divisions overlap, each the same as alone.
+        const Pair fs = {f, f}, spans = {g - f, g - f}, ks = {static_cast<double>(k), static_cast<double>(k)};
+        for (; j + 1 < k; j += 2, placed += 2)
+            store_pair(at + placed, fs + Pair{static_cast<double>(j), static_cast<double>(j + 1)} * spans / ks);
+#endif
+        for (; j < k; ++j)
+            at[placed++] = f + j * (g - f) / k;
+        at[placed++] = g;
+        if (!keys[i + 1].hard && i + 2 < keys.size())
+            soft.push_back(placed - 1);
+    }
 
     // Sliver rule: a soft break much closer to one neighbour than to the other goes, unless its
-    // short side is the end of the mass.
-    const std::size_t m = xs.size();
-    std::vector<unsigned char> &kept = scratch.kept;
-    kept.assign(m, 1);
-    for (std::size_t i = m >= 2 ? m - 2 : 0; i >= 1 && i < m; --i) {
-        if (!removable[i])
-            continue;
-        std::size_t l = i - 1;
-        while (!kept[l])
-            --l;
+    // short side is the end of the mass. They are judged right to left, each against its nearest neighbours
+    // still kept: on its left everything is (nothing there has been judged yet), on its right the soft breaks
+    // already dropped are passed over.
+    std::vector<unsigned char> &dropped = scratch.dropped;
+    dropped.assign(soft.size(), 0);
+    bool any_dropped = false;
+    for (std::size_t t = soft.size(); t-- > 0;) {
+        const std::size_t i = soft[t];
+        const std::size_t l = i - 1;
         std::size_t r = i + 1;
-        while (!kept[r])
+        for (std::size_t u = t + 1; u < soft.size() && soft[u] == r && dropped[u]; ++u)
             ++r;
-        const double left_gap = xs[i] - xs[l];
-        const double right_gap = xs[r] - xs[i];
+        const double left_gap = result[i] - result[l];
+        const double right_gap = result[r] - result[i];
         if (std::min(left_gap, right_gap) >= 0.05 * std::max(left_gap, right_gap))
             continue;
         if (right_gap >= left_gap && l == 0)
             continue;
         if (right_gap < left_gap && r == m - 1)
             continue;
-        kept[i] = 0;
+        dropped[t] = 1;
+        any_dropped = true;
     }
-    std::vector<double> &result = scratch.stations;
-    result.clear();
-    for (std::size_t i = 0; i < m; ++i)
-        if (kept[i])
-            result.push_back(xs[i]);
+    if (any_dropped) {
+        std::size_t to = soft.front();
+        for (std::size_t from = soft.front(), t = 0; from < m; ++from) {
+            if (t < soft.size() && soft[t] == from && dropped[t++])
+                continue;
+            result[to++] = result[from];
+        }
+        result.resize(to);
+    }
 }
 
 // x - x is 0 for a finite x and NaN otherwise, so the sum is 0 exactly when every number the slicing
-// gives a slice is finite (the crack, reinforcement and extra-force members stay 0 here). The slicing asks
-// this of every slice, so the sum is taken as a tree, not as one long chain; non_finite_field names the
-// faulty number.
+// gives a slice is finite (the crack, reinforcement and extra-force members stay 0 here); non_finite_field
+// names the faulty number.
 // With alpha_is_tangent the slice's alpha holds the tangent of its base angle, whose arc tangent is finite
 // unless the tangent is NaN.
 bool sliced_numbers_finite(const Slice &s, bool alpha_is_tangent) {
@@ -138,19 +206,22 @@ struct CircleCrossings {
     const XY *end() const { return at + count; }
 };
 
-CircleCrossings lower_circle_crossings(double xc, double yc, double R, const XY &p, const XY &q) {
+// With the segment given by p, q - p = (dx, dy) and dd = dx^2 + dy^2, the segment not shorter than 1e-9.
+CircleCrossings lower_circle_crossings(double xc, double yc, double R, const XY &p, double dx, double dy, double dd) {
     CircleCrossings result;
-    const double dx = q.first - p.first, dy = q.second - p.second;
-    const double dd = dx * dx + dy * dy;
-    if (std::sqrt(dd) < 1e-9)
-        return result;
     const double fx = p.first - xc, fy = p.second - yc;
     const double B = 2.0 * (dx * fx + dy * fy);
     const double D = B * B - 4.0 * dd * (fx * fx + fy * fy - R * R);
     if (D < 0.0)
         return result;
     const double root = std::sqrt(D);
+#if defined(__GNUC__) && defined(__SSE2__)
+    // One division for both roots, each the same as alone.
+    const Pair both = Pair{-B - root, -B + root} / (2.0 * dd);
+    double roots[2] = {both[0], both[1]};
+#else
     double roots[2] = {(-B - root) / (2.0 * dd), (-B + root) / (2.0 * dd)};
+#endif
     int count = 2;
     if (std::fabs((roots[1] - roots[0]) * dx) < 1e-5) {
         roots[0] = 0.5 * (roots[0] + roots[1]);
@@ -166,6 +237,18 @@ CircleCrossings lower_circle_crossings(double xc, double yc, double R, const XY 
         result.at[result.count++] = XY{p.first + s * dx, y};
     }
     return result;
+}
+
+bool point_like(double dd) {
+    return std::sqrt(dd) < 1e-9;
+}
+
+CircleCrossings lower_circle_crossings(double xc, double yc, double R, const XY &p, const XY &q) {
+    const double dx = q.first - p.first, dy = q.second - p.second;
+    const double dd = dx * dx + dy * dy;
+    if (point_like(dd))
+        return CircleCrossings();
+    return lower_circle_crossings(xc, yc, R, p, dx, dy, dd);
 }
 
 std::optional<double> lower_arc(double xc, double yc, double R, double x) {
@@ -196,19 +279,42 @@ double chord_length(double dx, double dy) {
     return std::hypot(dx, dy);
 }
 
+// Whether every number of every slice that sliced_numbers_finite reads may be finite: a sum with a term that is
+// not finite is not finite either, so one sum over them all answers for every slice at once (a sum per pair of
+// the slice's numbers, so that the slices' additions overlap). A sum that overflows is only a reason to ask
+// sliced_numbers_finite, slice by slice, as is an infinite tangent in alpha (a finite angle).
+static_assert(offsetof(Slice, load_arm) == 13 * sizeof(double) && offsetof(Slice, ponded_load) == 16 * sizeof(double) &&
+                  offsetof(Slice, step_water_force) == 19 * sizeof(double),
+              "sliced_numbers_finite's numbers are the slice's doubles 0 to 13 and 16 to 19");
+
+bool sliced_sums_finite(const std::vector<Slice> &slices) {
 #if defined(__GNUC__) && defined(__SSE2__)
-typedef double Pair __attribute__((vector_size(16)));
-
-Pair load_pair(const double *at) {
-    Pair p;
-    std::memcpy(&p, at, sizeof p);
-    return p;
-}
-
-void store_pair(double *at, Pair p) {
-    std::memcpy(at, &p, sizeof p);
-}
+    constexpr std::size_t pairs_at[9] = {0, 2, 4, 6, 8, 10, 12, 16, 18};
+    Pair sums[9] = {};
+    for (const Slice &s : slices) {
+        const auto *bytes = reinterpret_cast<const unsigned char *>(&s);
+        for (std::size_t k = 0; k < 9; ++k) {
+            Pair p;
+            std::memcpy(&p, bytes + pairs_at[k] * sizeof(double), sizeof p);
+            sums[k] += p;
+        }
+    }
+    Pair all = sums[0];
+    for (std::size_t k = 1; k < 9; ++k)
+        all += sums[k];
+    const double total = all[0] + all[1];
+#else
+    double total = 0.0;
+    for (const Slice &s : slices) {
+        double v[20];
+        std::memcpy(v, &s, sizeof v);
+        for (std::size_t k = 0; k < 20; ++k)
+            if (k < 14 || k >= 16)
+                total += v[k];
+    }
 #endif
+    return total - total == 0.0;
+}
 
 // The exact chords under a circle's slices, worked out ahead of the slicing loop so that their square roots
 // and divisions overlap (two at a time where the compiler has vectors), with the same numbers as one at a
@@ -293,7 +399,13 @@ void RegionGeometry::build_slicing_lookups() {
             const XY &p = polygon[k];
             const XY &q = polygon[(k + 1) % polygon.size()];
             const bool on_ground = edge_on_ground(p.first, p.second, q.first, q.second);
-            slicing_edges.push_back({p, q, on_ground});
+            const double dx = q.first - p.first, dy = q.second - p.second;
+            const double dd = dx * dx + dy * dy;
+            // Every point of the edge a crossing or a foot gives (p + t (q - p), t within 1e-12 of [0, 1], rounded)
+            // lies well within a billionth of the corners' sizes of the edge's x range; an overflow is no bound.
+            const double slack = 1e-9 * (std::fabs(p.first) + std::fabs(q.first)) + 1e-300;
+            slicing_edges.push_back({p, q, on_ground, dx, dy, dd, point_like(dd), std::min(p.first, q.first) - slack,
+                                     std::max(p.first, q.first) + slack});
             edge_water_begin.push_back(edge_water.size());
             if (!water || on_ground)
                 continue;
@@ -341,7 +453,11 @@ void RegionGeometry::build_slicing_lookups() {
         }
     }
     band_begin.push_back(band_edges.size());
+    most_band_edges = 0;
+    for (std::size_t b = 0; b + 1 < band_begin.size(); ++b)
+        most_band_edges = std::max(most_band_edges, band_begin[b + 1] - band_begin[b]);
     band_inner_begin.clear();
+    band_inner_sloped.clear();
     band_inner.clear();
     for (std::size_t b = 0; b + 1 < band_x.size(); ++b) {
         band_inner_begin.push_back(band_inner.size());
@@ -351,6 +467,15 @@ void RegionGeometry::build_slicing_lookups() {
                 band_inner.push_back(
                     {e.p.first, e.p.second, e.q.first - e.p.first, e.q.second - e.p.second, e.p.second == e.q.second});
         }
+        // The level edges first, lowest first: inside the band each is its own height when x - x0 is finite at
+        // both ends (and so everywhere between). The column sorts its heights, so their order is free.
+        const auto first = band_inner.begin() + static_cast<std::ptrdiff_t>(band_inner_begin.back());
+        const auto constant = [&](const ColumnEdge &e) {
+            return e.level && std::isfinite(band_x[b] - e.x0) && std::isfinite(band_x[b + 1] - e.x0);
+        };
+        const auto sloped = std::stable_partition(first, band_inner.end(), constant);
+        std::stable_sort(first, sloped, [](const ColumnEdge &l, const ColumnEdge &r) { return l.y0 < r.y0; });
+        band_inner_sloped.push_back(static_cast<std::size_t>(sloped - band_inner.begin()));
     }
     band_inner_begin.push_back(band_inner.size());
 
@@ -744,11 +869,12 @@ void RegionGeometry::circle_stations_into(const SlipSurfaceDef &def, int n, Slic
 
     const bool water = has_water_table(water_table);
     for (std::size_t e = 0; e < slicing_edges.size(); ++e) {
-        const XY &p = slicing_edges[e].p;
-        const XY &q = slicing_edges[e].q;
-        const bool on_ground = slicing_edges[e].on_ground;
-        if (!on_ground) {
-            for (const XY &c : lower_circle_crossings(xc, yc, R, p, q)) {
+        const SlicingEdge &edge = slicing_edges[e];
+        if (edge.x_reach_hi <= lo || edge.x_reach_lo >= hi)
+            continue; // none of its points is in range
+        const XY &p = edge.p;
+        if (!edge.on_ground && !edge.point_like) {
+            for (const XY &c : lower_circle_crossings(xc, yc, R, p, edge.dx, edge.dy, edge.dd)) {
                 if (!in_range(c.first))
                     continue;
                 double g = 0.0;
@@ -757,8 +883,7 @@ void RegionGeometry::circle_stations_into(const SlipSurfaceDef &def, int n, Slic
             }
         }
         // The circle touching an edge (a grazing base) is a place where the column changes.
-        const double dx = q.first - p.first, dy = q.second - p.second;
-        const double dd = dx * dx + dy * dy;
+        const double dx = edge.dx, dy = edge.dy, dd = edge.dd;
         if (dd > 0.0) {
             const double u = ((xc - p.first) * dx + (yc - p.second) * dy) / dd;
             const double fx = p.first + u * dx, fy = p.second + u * dy;
@@ -873,15 +998,25 @@ void RegionGeometry::slice_stations(const SlipSurfaceDef &def, int n, SliceScrat
 void RegionGeometry::slice_def_at(const SlipSurfaceDef &def, int n, bool stations_ready, SliceScratch &scratch,
                                   std::vector<Slice> &out) const {
     require_slice_count(n);
-    out.clear();
+    // The slices of an earlier surface, and their sines, cosines and tangents, are written over in place; a throw
+    // leaves none of them behind.
+    struct EmptyOnThrow {
+        std::vector<Slice> *slices;
+        SliceScratch *scratch;
+        ~EmptyOnThrow() {
+            if (!slices)
+                return;
+            slices->clear();
+            scratch->base_sin.clear();
+            scratch->base_cos.clear();
+            scratch->base_tan_phi.clear();
+        }
+    } empty_on_throw{&out, &scratch};
     // A span that overflows (ends at +-1e308) has no slice widths to speak of.
     if (!std::isfinite(def.x_exit - def.x_entry) || !std::isfinite(def.axis_x) || !std::isfinite(def.axis_y))
         throw std::invalid_argument("The slip surface from x=" + format_g(def.x_entry) +
                                     " to x=" + format_g(def.x_exit) + " about the axis (" + format_g(def.axis_x) +
                                     ", " + format_g(def.axis_y) + ") is not made of finite numbers.");
-    scratch.base_sin.clear();
-    scratch.base_cos.clear();
-    scratch.base_tan_phi.clear();
     scratch.arc_tangents_in_alpha = false;
     std::vector<double> &stations = scratch.stations;
     if (stations_ready) {
@@ -909,17 +1044,30 @@ void RegionGeometry::slice_def_at(const SlipSurfaceDef &def, int n, bool station
         if (std::fabs(def.x_exit - stations.back()) > tol)
             stations.push_back(def.x_exit);
     }
-    if (stations.size() < 2)
+    if (stations.size() < 2) {
+        out.clear();
+        scratch.base_sin.clear();
+        scratch.base_cos.clear();
+        scratch.base_tan_phi.clear();
+        empty_on_throw.slices = nullptr;
         return;
+    }
 
     const bool water = has_water_table(water_table);
     const bool chord_base = def.circular && circle_base_mode == 2;
+    // Held apart from def and the water table, which every store into a slice might otherwise have changed.
+    const double axis_x = def.axis_x, axis_y = def.axis_y;
+    const bool circular = def.circular;
+    const double water_from = water ? water_table->front().first - 1e-9 : 0.0;
+    const double water_to = water ? water_table->back().first + 1e-9 : 0.0;
     const double gw = water_unit_weight;
     std::size_t ground_place = 0; // where the walks along the ground and the water table are
     std::size_t water_place = 0;
     std::vector<Slice> &slices = out;
-    // Zeroed in one sweep and then filled: every member a slice does not set stays 0.
+    // The slots of the surface before are kept and written over whole; zeroing them first would write every
+    // slice twice.
     slices.resize(stations.size() - 1);
+    // Kept from the surface before as well: the slices write every one.
     scratch.base_sin.resize(slices.size());
     scratch.base_cos.resize(slices.size());
     scratch.base_tan_phi.resize(slices.size());
@@ -943,11 +1091,26 @@ void RegionGeometry::slice_def_at(const SlipSurfaceDef &def, int n, bool station
         std::size_t band;
         const Region *region;
     };
+    // No count of edges below a height exceeds the most edges of a band; past kMaxBandEdges no band has a margin.
+    const std::size_t known_slots = std::min(most_band_edges, kMaxBandEdges) + 1;
     std::array<KnownRegion, kMaxBandEdges + 1> known;
-    for (KnownRegion &k : known)
-        k.band = kNoBand;
-    std::array<std::size_t, kMaxBandEdges + 2> group_end; // per kept column height, the sorted heights up to it
-    std::size_t band = kNoBand;                           // of the slice before: slices go left to right
+    for (std::size_t k = 0; k < known_slots; ++k)
+        known[k].band = kNoBand;
+    std::size_t band = kNoBand; // of the slice before: slices go left to right
+    // What the column asks of the band, looked up again only where the slices pass into another (no band has
+    // no ends, so every x is outside it).
+    struct BandView {
+        double lo, hi;             // its ends
+        double lo_clear, hi_clear; // inside these its margin holds
+        double margin;
+        const ColumnEdge *levels, *sloped, *end; // its band_inner entries
+    };
+    constexpr double nan = std::numeric_limits<double>::quiet_NaN();
+    BandView view{nan, nan, nan, nan, 0.0, nullptr, nullptr, nullptr};
+    // The heights go straight into the scratch's storage, grown to the most edges of a band and the two ends.
+    if (column.size() < 2 + most_band_edges)
+        column.resize(2 + most_band_edges);
+    double *const heights = column.data();
 
     for (std::size_t i = 0; i + 1 < stations.size(); ++i) {
         const double x_left = stations[i];
@@ -985,31 +1148,45 @@ void RegionGeometry::slice_def_at(const SlipSurfaceDef &def, int n, bool station
             throw degenerate();
 
         // The soil column from the base up to the ground, cut at every region boundary.
-        if (!(band != kNoBand && x_mid >= band_x[band] && x_mid < band_x[band + 1]))
+        if (!(x_mid >= view.lo && x_mid < view.hi)) {
             band = band_of(x_mid, band);
+            if (band == kNoBand) {
+                view = {nan, nan, nan, nan, 0.0, nullptr, nullptr, nullptr};
+            } else {
+                const ColumnEdge *const inner = band_inner.data();
+                view = {band_x[band],
+                        band_x[band + 1],
+                        band_x[band] + band_x_margin,
+                        band_x[band + 1] - band_x_margin,
+                        band < band_margin.size() ? band_margin[band] : 0.0,
+                        inner + band_inner_begin[band],
+                        inner + band_inner_sloped[band],
+                        inner + band_inner_begin[band + 1]};
+            }
+        }
         // Inside a band, away from its ends, a height's region is the one remembered for the same band and
         // as many of its edges below (see build_band_margins), when the height is clear of every edge.
-        const double margin = band != kNoBand && band < band_margin.size() && x_mid > band_x[band] + band_x_margin &&
-                                      x_mid < band_x[band + 1] - band_x_margin
-                                  ? band_margin[band]
-                                  : 0.0;
+        const double margin = x_mid > view.lo_clear && x_mid < view.hi_clear ? view.margin : 0.0;
         std::size_t below_base = 0; // edges under the column
-        // The heights go straight into the scratch's storage, grown to the band's edges and the two ends.
-        const std::size_t room = 2 + (band == kNoBand ? 0 : band_begin[band + 1] - band_begin[band]);
-        if (column.size() < room)
-            column.resize(room);
-        double *const heights = column.data();
         std::size_t count = 0;
         heights[count++] = y_base; // the ground goes last, where the sort mostly leaves it
         const double low = y_base - 1e-9, high = ground + 1e-9;
-        if (band != kNoBand && x_mid > band_x[band] && x_mid < band_x[band + 1]) {
+        if (x_mid > view.lo && x_mid < view.hi) {
             // Strictly inside the band every edge reaching inside it spans x_mid and no other does: the
-            // same heights as below, in the same order, without the span checks or the branches.
-            for (std::size_t k = band_inner_begin[band]; k < band_inner_begin[band + 1]; ++k) {
-                const ColumnEdge &e = band_inner[k];
-                const double y = e.level && std::isfinite(x_mid - e.x0) ? e.y0 : e.y0 + (x_mid - e.x0) / e.dx * e.dy;
+            // same heights as below, without the span checks or the branches.
+            const ColumnEdge *e = view.levels;
+            for (; e != view.sloped; ++e) {
+                const double y = e->y0;
                 const bool in = y > low && y < high;
                 heights[count] = y; // the room holds every edge of the band
+                count += in;
+                below_base += !in && y < ground;
+            }
+            for (; e != view.end; ++e) {
+                const double y =
+                    e->level && std::isfinite(x_mid - e->x0) ? e->y0 : e->y0 + (x_mid - e->x0) / e->dx * e->dy;
+                const bool in = y > low && y < high;
+                heights[count] = y;
                 count += in;
                 below_base += !in && y < ground;
             }
@@ -1022,7 +1199,6 @@ void RegionGeometry::slice_def_at(const SlipSurfaceDef &def, int n, bool station
                     below_base += y < ground;
             });
         }
-        heights[count++] = ground;
         // A handful of heights: insertion sort (equal heights are equal numbers, so the order is std::sort's).
         for (std::size_t k = 1; k < count; ++k) {
             const double v = heights[k];
@@ -1031,29 +1207,37 @@ void RegionGeometry::slice_def_at(const SlipSurfaceDef &def, int n, bool station
                 heights[j] = heights[j - 1];
             heights[j] = v;
         }
-        std::size_t kept = 1;
-        if (margin > 0.0) {
-            group_end[0] = 1;
-            for (std::size_t k = 1; k < count; ++k) {
-                if (heights[k] - heights[kept - 1] > 1e-9)
-                    heights[kept++] = heights[k];
-                group_end[kept - 1] = k + 1;
-            }
-        } else {
-            for (std::size_t k = 1; k < count; ++k)
-                if (heights[k] - heights[kept - 1] > 1e-9)
-                    heights[kept++] = heights[k];
+        // The ground goes in last. An edge of the ground gives about its height, a rounding above or below it at
+        // random, so the step past the height below is taken without a branch; a further step is rare.
+        const double top = heights[count - 1];
+        const bool step = ground < top;
+#if defined(__GNUC__) && defined(__SSE2__)
+        const Pair in_order = {top, ground};
+        const Pair swapped = {ground, top};
+        const Pair grounds = {ground, ground};
+        store_pair(heights + count - 1, grounds < Pair{top, top} ? swapped : in_order);
+#else
+        heights[count - 1] = step ? ground : top;
+        heights[count] = step ? top : ground;
+#endif
+        const bool further = step & (count >= 2) & (ground < heights[count >= 2 ? count - 2 : 0]);
+        if (further) {
+            std::size_t j = count - 1;
+            for (; j > 0 && ground < heights[j - 1]; --j)
+                heights[j] = heights[j - 1];
+            heights[j] = ground;
         }
-        // Whether height y of the kept height k's stretch is clear of every edge: each edge's height lies
-        // within 1e-9 above a kept height or is under the column or above the ground. The edges below such a
-        // y are then those under the column and the sorted heights up to the stretch's, but for the base
-        // (the first), and its region is the one remembered for as many.
-        const auto clear = [&](std::size_t k, double y) {
-            return margin > 0.0 && y - heights[k] > margin + 2e-9 && heights[k + 1] - y > margin;
+        ++count;
+        // The heights within 1e-9 of a kept height (the first of its group) go; each stretch between two kept
+        // heights is weighed as the next kept height is found. Where height y of a stretch is clear of every
+        // edge (each edge's height lies within 1e-9 above a kept height or is under the column or above the
+        // ground), the edges below y are those under the column and the sorted heights up to the stretch's
+        // group, but for the base (the first), and its region is the one remembered for as many.
+        const auto clear = [&](double y1, double y, double y2) {
+            return margin > 0.0 && y - y1 > margin + 2e-9 && y2 - y > margin;
         };
-        const auto known_region = [&](std::size_t k, double y) {
-            const std::size_t below = below_base + group_end[k] - 1;
-            if (below >= known.size())
+        const auto known_region = [&](std::size_t below, double y) {
+            if (below >= known_slots)
                 return region_at(x_mid, y); // not for a clear height: a stretch with the ground below is not clear
             KnownRegion &slot = known[below];
             if (slot.band != band)
@@ -1063,17 +1247,27 @@ void RegionGeometry::slice_def_at(const SlipSurfaceDef &def, int n, bool station
         double column_sum = 0.0;
         double empty_height = 0.0;
         const Region *first_region = nullptr; // of the first stretch, when its middle is clear
-        for (std::size_t k = 0; k + 1 < kept; ++k) {
-            const double y1 = heights[k], y2 = heights[k + 1];
+        double first_top = 0.0;               // the second kept height, with the end of the first group
+        std::size_t first_group_end = 0;
+        double y1 = heights[0];
+        for (std::size_t k = 1; k < count; ++k) {
+            const double y2 = heights[k];
+            if (!(y2 - y1 > 1e-9))
+                continue;
             const double y = 0.5 * (y1 + y2);
-            const bool certain = clear(k, y);
-            const Region *region = certain ? known_region(k, y) : region_at(x_mid, y);
-            if (k == 0 && certain)
-                first_region = region;
+            const bool certain = clear(y1, y, y2);
+            const Region *region = certain ? known_region(below_base + k - 1, y) : region_at(x_mid, y);
+            if (first_group_end == 0) {
+                first_top = y2;
+                first_group_end = k;
+                if (certain)
+                    first_region = region;
+            }
             if (region)
                 column_sum += (y2 - y1) * region->unit_weight;
             else
                 empty_height += y2 - y1;
+            y1 = y2;
         }
         if (empty_height > 1e-6)
             throw ModelGeometryError(
@@ -1089,8 +1283,8 @@ void RegionGeometry::slice_def_at(const SlipSurfaceDef &def, int n, bool station
         // the stretch's middle when both are clear.
         const double y_base_point = y_base + 1e-6;
         const Region *base_region = nullptr;
-        if (kept >= 2 && clear(0, y_base_point))
-            base_region = first_region ? first_region : known_region(0, y_base_point);
+        if (first_group_end > 0 && clear(heights[0], y_base_point, first_top))
+            base_region = first_region ? first_region : known_region(below_base + first_group_end - 1, y_base_point);
         else
             base_region = region_at(x_mid, y_base_point);
         if (!base_region)
@@ -1111,13 +1305,12 @@ void RegionGeometry::slice_def_at(const SlipSurfaceDef &def, int n, bool station
             cos_a = std::cos(alpha);
         }
 
-        const double live = live_load_force_for_slice(live_loads, x_left, x_right);
+        const double live = live_loads.empty() ? 0.0 : live_load_force_for_slice(live_loads, x_left, x_right);
         double u = 0.0;
         double w = 0.0;
         bool water_applies = false;
         if (water) {
-            const auto &wt = *water_table;
-            if (x_mid >= wt.front().first - 1e-9 && x_mid <= wt.back().first + 1e-9) {
+            if (x_mid >= water_from && x_mid <= water_to) {
                 w = water_table_from(x_mid, water_place);
                 u = w > y_base ? (w - y_base) * gw : 0.0;
                 water_applies = true;
@@ -1127,14 +1320,18 @@ void RegionGeometry::slice_def_at(const SlipSurfaceDef &def, int n, bool station
             u = r * (live / b + column_sum);
         }
 
-        Slice &s = slices[i];
         double surface_load = live;
+        double ponded_load = 0.0;
         if (water_applies && w > ground) {
             surface_load += (w - ground) * gw * b;
-            s.ponded_load = u * b;
-            if (s.ponded_load != 0.0)
+            ponded_load = u * b;
+            if (ponded_load != 0.0)
                 ponded = true;
         }
+        const bool loaded = surface_load > 0.0;
+        // Every member, the ones the slicing leaves at 0 too: the slot may hold a slice of an earlier surface.
+        static_assert(sizeof(Slice) == 26 * sizeof(double) + 3 * sizeof(double), "a new member of Slice is set here");
+        Slice &s = slices[i];
         s.weight = b * column_sum;
         s.alpha = alpha;
         s.base_length = length;
@@ -1143,19 +1340,31 @@ void RegionGeometry::slice_def_at(const SlipSurfaceDef &def, int n, bool station
         s.phi = region_phi[base_index];
         scratch.base_tan_phi[i] = region_tan_phi[base_index];
         s.pore_pressure = base_region->pore_pressure_acts ? u : 0.0;
-        s.shear_arm = -sin_a * (x_mid - def.axis_x) - cos_a * (y_base - def.axis_y);
-        s.weight_arm = def.axis_x - x_mid;
-        s.normal_arm = -cos_a * (x_mid - def.axis_x) + sin_a * (y_base - def.axis_y);
+        s.shear_arm = -sin_a * (x_mid - axis_x) - cos_a * (y_base - axis_y);
+        s.weight_arm = axis_x - x_mid;
+        s.normal_arm = -cos_a * (x_mid - axis_x) + sin_a * (y_base - axis_y);
         scratch.base_sin[i] = sin_a;
         scratch.base_cos[i] = cos_a;
         s.width = b;
         s.half_height = std::max(1e-6, ground - y_base) / 2.0;
-        if (surface_load > 0.0) {
-            s.surface_load = surface_load;
-            s.load_angle = kPi / 2.0;
-            s.load_arm = def.axis_x - x_mid;
-        }
-        s.circular = def.circular;
+        s.surface_load = loaded ? surface_load : 0.0;
+        s.load_angle = loaded ? kPi / 2.0 : 0.0;
+        s.load_arm = loaded ? axis_x - x_mid : 0.0;
+        s.crack_water_force = 0.0;
+        s.crack_water_arm = 0.0;
+        s.ponded_load = ponded_load;
+        s.ponded_moment = 0.0;
+        s.ponded_thrust = 0.0;
+        s.step_water_force = 0.0;
+        s.reinforcement_fos_force = 0.0;
+        s.reinforcement_fos_angle = 0.0;
+        s.reinforcement_fos_arm = 0.0;
+        s.reinforcement_force = 0.0;
+        s.reinforcement_angle = 0.0;
+        s.reinforcement_arm = 0.0;
+        s.circular = circular;
+        s.extra_vertical_force = 0.0;
+        s.extra_horizontal_force = 0.0;
     }
     // Apart from the loop the arc tangents overlap one another instead of holding up each slice's work; a
     // caller that asked for them is left the tangents.
@@ -1167,17 +1376,20 @@ void RegionGeometry::slice_def_at(const SlipSurfaceDef &def, int n, bool station
         apply_ponded_water(slices, stations, def);
     // Finite inputs can still overflow (corners or circles near 1e308, a unit weight of 1e300 over a tall
     // column); such a slice would reach the methods as a number.
-    for (std::size_t i = 0; i < slices.size(); ++i) {
-        if (sliced_numbers_finite(slices[i], scratch.arc_tangents_in_alpha))
-            continue;
-        take_arc_angles(slices, scratch); // the sentence names the angles
-        const auto [field, value] = non_finite_field(slices[i]);
-        if (field)
-            throw std::invalid_argument("The slice at x=" + format_f(0.5 * (stations[i] + stations[i + 1])) +
-                                        " comes out with a " + field + " of " + format_g(value) +
-                                        ": the section's or the surface's numbers are too large for the "
-                                        "engine's arithmetic.");
+    if (!sliced_sums_finite(slices)) {
+        for (std::size_t i = 0; i < slices.size(); ++i) {
+            if (sliced_numbers_finite(slices[i], scratch.arc_tangents_in_alpha))
+                continue;
+            take_arc_angles(slices, scratch); // the sentence names the angles
+            const auto [field, value] = non_finite_field(slices[i]);
+            if (field)
+                throw std::invalid_argument("The slice at x=" + format_f(0.5 * (stations[i] + stations[i + 1])) +
+                                            " comes out with a " + field + " of " + format_g(value) +
+                                            ": the section's or the surface's numbers are too large for the "
+                                            "engine's arithmetic.");
+        }
     }
+    empty_on_throw.slices = nullptr;
 }
 
 void take_arc_angles(std::vector<Slice> &slices, SliceScratch &scratch) {

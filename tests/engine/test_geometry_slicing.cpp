@@ -520,6 +520,18 @@ TEST(SlicingRefusals, WeightThatOverflowsIsRefusedNotSliced) {
     }
 }
 
+TEST(SlicingRefusals, FiniteSlicesWhoseWeightsTogetherOverflowAreSliced) {
+    // Each column's weight is finite, their sum is not: only a slice's own numbers are refused.
+    const auto g = block(soil(2e307)).build();
+    const auto slices = g.generate_slices(20, 20, 14, 10);
+    double total = 0.0;
+    for (const Slice &s : slices) {
+        EXPECT_TRUE(std::isfinite(s.weight));
+        total += s.weight;
+    }
+    EXPECT_TRUE(std::isinf(total));
+}
+
 // ---------------------------------------------------------------------------------------------
 // Water
 
