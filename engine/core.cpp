@@ -412,22 +412,26 @@ BishopSliceTerms bishop_slice_term(const Slice &s, double kh, double kv, double 
 
 namespace {
 
-// Bishop's F-independent terms per slice, column by column (padded to an even count with terms that add 0);
-// kept per thread so that the trial screen of a search does not allocate for every circle.
+// Bishop's F-independent terms per slice, column by column, padded past the even count `paired` to whole rows of
+// the widest registers with terms that divide to 0 (the screen adds only the first `paired`); kept per thread so that
+// the trial screen of a search does not allocate for every circle.
 struct BishopTerms {
+    static constexpr std::size_t row = 8;
     std::vector<double> numerator_R; // (c' b + (W' - u b) tan phi') R
     std::vector<double> cos_a;
     std::vector<double> sin_tan; // sin alpha tan phi'
+    std::size_t paired = 0;
 
     void resize(std::size_t n) {
-        const std::size_t even = n + n % 2;
-        numerator_R.resize(even);
-        cos_a.resize(even);
-        sin_tan.resize(even);
-        if (even > n) {
-            numerator_R[n] = 0.0;
-            cos_a[n] = 1.0;
-            sin_tan[n] = 0.0;
+        paired = n + n % 2;
+        const std::size_t rows = (paired + row - 1) / row * row;
+        numerator_R.resize(rows);
+        cos_a.resize(rows);
+        sin_tan.resize(rows);
+        for (std::size_t i = n; i < rows; ++i) {
+            numerator_R[i] = 0.0;
+            cos_a[i] = 1.0;
+            sin_tan[i] = 0.0;
         }
     }
 };
@@ -440,13 +444,59 @@ Pair load_pair(const double *at) {
     std::memcpy(&p, at, sizeof p);
     return p;
 }
+
+typedef double Values4 __attribute__((vector_size(32)));
+typedef double Values8 __attribute__((vector_size(64)));
+
+// The quotients a whole register at a time, added to the pair sum two by two in the order the pairs come: each
+// lane's division is the one of two at a time, so the quotients and the sums are too.
+
+template <class Values>
+inline __attribute__((always_inline)) double screen_resisting_by(const BishopTerms &terms, double inv_F) {
+    constexpr int W = sizeof(Values) / sizeof(double);
+    Values inv;
+    for (int k = 0; k < W; ++k)
+        inv[k] = inv_F;
+    const std::size_t n = terms.paired;
+    Pair sum = {0.0, 0.0};
+    for (std::size_t i = 0; i < n; i += W) {
+        Values numerator, cos_a, sin_tan;
+        std::memcpy(&numerator, &terms.numerator_R[i], sizeof numerator);
+        std::memcpy(&cos_a, &terms.cos_a[i], sizeof cos_a);
+        std::memcpy(&sin_tan, &terms.sin_tan[i], sizeof sin_tan);
+        const Values q = numerator / (cos_a + sin_tan * inv);
+        for (int k = 0; k < W; k += 2) {
+            if (i + static_cast<std::size_t>(k) < n)
+                sum += Pair{q[k], q[k + 1]};
+        }
+    }
+    return sum[0] + sum[1];
+}
+
+#if defined(__x86_64__) || defined(__i386__)
+__attribute__((target("avx2"))) double screen_resisting_avx2(const BishopTerms &terms, double inv_F) {
+    return screen_resisting_by<Values4>(terms, inv_F);
+}
+
+__attribute__((target("avx512f"))) double screen_resisting_avx512(const BishopTerms &terms, double inv_F) {
+    return screen_resisting_by<Values8>(terms, inv_F);
+}
+#endif
 #endif
 
 // The screen's resisting sum at 1 / F: one division per slice, the even slices and the odd ones summed apart
-// (two at once where the compiler has vectors), which moves F by round-off only.
+// (two at once where the compiler has vectors, the divisions as wide as the machine's registers), which moves F
+// by round-off only.
 double screen_resisting(const BishopTerms &terms, double inv_F) {
-    const std::size_t n = terms.numerator_R.size();
+    const std::size_t n = terms.paired;
 #if defined(__GNUC__)
+#if defined(__x86_64__) || defined(__i386__)
+    static const int width = __builtin_cpu_supports("avx512f") ? 8 : __builtin_cpu_supports("avx2") ? 4 : 2;
+    if (width == 8)
+        return screen_resisting_avx512(terms, inv_F);
+    if (width == 4)
+        return screen_resisting_avx2(terms, inv_F);
+#endif
     const Pair inv = {inv_F, inv_F};
     Pair sum = {0.0, 0.0};
     for (std::size_t i = 0; i < n; i += 2)
