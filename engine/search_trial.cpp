@@ -74,6 +74,37 @@ std::optional<TrialRefusal> exit_refusal(const EntryExitSearchParams &settings, 
     return std::nullopt;
 }
 
+// The sliding mass's leftmost and rightmost x, over the slices' sides. The even and the odd slices apart, so that
+// the two chains of comparisons overlap: the least and the greatest are the same whatever order they are taken in
+// (a NaN is passed over either way). Kept out of line: inlined, the compiler gave two of the four chains the stack
+// slots of a caller that keeps its numbers across calls, a store and a load on every step.
+#if defined(__GNUC__)
+__attribute__((noinline))
+#endif
+std::pair<double, double>
+mass_reach(const std::vector<Slice> &slices, double xc) {
+    const double inf = std::numeric_limits<double>::infinity();
+    double left_even = inf, left_odd = inf;
+    double right_even = -inf, right_odd = -inf;
+    std::size_t i = 0;
+    for (; i + 1 < slices.size(); i += 2) {
+        const Slice &even = slices[i];
+        const Slice &odd = slices[i + 1];
+        const double x_even = xc - even.weight_arm;
+        const double x_odd = xc - odd.weight_arm;
+        left_even = std::min(left_even, x_even - even.width / 2.0);
+        right_even = std::max(right_even, x_even + even.width / 2.0);
+        left_odd = std::min(left_odd, x_odd - odd.width / 2.0);
+        right_odd = std::max(right_odd, x_odd + odd.width / 2.0);
+    }
+    if (i < slices.size()) {
+        const double x = xc - slices[i].weight_arm;
+        left_even = std::min(left_even, x - slices[i].width / 2.0);
+        right_even = std::max(right_even, x + slices[i].width / 2.0);
+    }
+    return {std::min(left_even, left_odd), std::max(right_even, right_odd)};
+}
+
 // The slices of one trial and the slicing's working storage, kept per thread so that a search's
 // circles reuse them instead of allocating. A hook that evaluates a trial of its own while the
 // thread's buffers are in use gets fresh ones.
@@ -140,26 +171,9 @@ std::optional<TrialResult> evaluate_trial_once(const GeometryEngine &engine, dou
         double x_left = nan;
         double x_right = nan;
         if (!refusal && !slices.empty()) {
-            // The even and the odd slices apart, so that the two chains of comparisons overlap: the least and
-            // the greatest are the same whatever order they are taken in (a NaN is passed over either way).
-            // (Four named numbers, not arrays indexed by i % 2, stay in registers.)
-            const double inf = std::numeric_limits<double>::infinity();
-            double left_even = inf, left_odd = inf;
-            double right_even = -inf, right_odd = -inf;
-            const auto reach = [&](const Slice &s, double &left, double &right) {
-                const double x = xc - s.weight_arm;
-                left = std::min(left, x - s.width / 2.0);
-                right = std::max(right, x + s.width / 2.0);
-            };
-            std::size_t i = 0;
-            for (; i + 1 < slices.size(); i += 2) {
-                reach(slices[i], left_even, right_even);
-                reach(slices[i + 1], left_odd, right_odd);
-            }
-            if (i < slices.size())
-                reach(slices[i], left_even, right_even);
-            x_left = std::min(left_even, left_odd);
-            x_right = std::max(right_even, right_odd);
+            const auto reach = mass_reach(slices, xc);
+            x_left = reach.first;
+            x_right = reach.second;
             if (exit_check || recorder) {
                 verdict.x_left = x_left;
                 verdict.x_right = x_right;
