@@ -412,9 +412,9 @@ BishopSliceTerms bishop_slice_term(const Slice &s, double kh, double kv, double 
 
 namespace {
 
-// Bishop's F-independent terms per slice, column by column, padded past the even count `paired` to whole rows of
-// the widest registers with terms that divide to 0 (the screen adds only the first `paired`); kept per thread so that
-// the trial screen of a search does not allocate for every circle.
+// Bishop's F-independent terms per slice, column by column, padded to an even count with terms that add 0 (for the
+// screen past that count `paired` to whole rows of the widest registers, which it divides but does not add); kept per
+// thread so that the trial screen of a search does not allocate for every circle.
 struct BishopTerms {
     static constexpr std::size_t row = 8;
     std::vector<double> numerator_R; // (c' b + (W' - u b) tan phi') R
@@ -423,6 +423,19 @@ struct BishopTerms {
     std::size_t paired = 0;
 
     void resize(std::size_t n) {
+        const std::size_t even = n + n % 2;
+        numerator_R.resize(even);
+        cos_a.resize(even);
+        sin_tan.resize(even);
+        if (even > n) {
+            numerator_R[n] = 0.0;
+            cos_a[n] = 1.0;
+            sin_tan[n] = 0.0;
+        }
+    }
+
+    // The screen's form, in whole rows.
+    void resize_rows(std::size_t n) {
         paired = n + n % 2;
         const std::size_t rows = (paired + row - 1) / row * row;
         numerator_R.resize(rows);
@@ -520,34 +533,71 @@ template <bool screen, class BaseTrig, class TanPhi>
 double bishop_iterate(const std::vector<Slice> &slices, const BaseTrig &base_trig, const TanPhi &tan_phi_of, double kh,
                       double kv, double F_start, double tolerance, int max_iterations) {
     thread_local BishopTerms terms;
-    terms.resize(slices.size());
+    if constexpr (screen)
+        terms.resize_rows(slices.size());
+    else
+        terms.resize(slices.size());
     Sides sides;
     double fos_moment = 0.0;
     double scale = 0.0;
-    // Most slices carry no load or reinforcement: a sine is taken only for a force that is there (0 x a finite
-    // sine is 0).
-    for (std::size_t i = 0; i < slices.size(); ++i) {
-        const Slice &s = slices[i];
-        const auto [sin_a, cos_a] = base_trig(i);
-        const double tan_phi = tan_phi_of(i);
-        const double load_down = s.surface_load != 0.0 ? s.surface_load * std::sin(s.load_angle) : 0.0;
-        const double anchor_down =
-            s.reinforcement_force != 0.0 ? s.reinforcement_force * std::sin(s.reinforcement_angle) : 0.0;
-        const double vertical = s.weight * (1.0 + kv) + load_down - anchor_down;
-        const double numerator = s.cohesion * s.width + (vertical - s.pore_pressure * s.width) * tan_phi;
-        terms.numerator_R[i] = numerator * s.shear_arm;
-        terms.cos_a[i] = cos_a;
-        terms.sin_tan[i] = sin_a * tan_phi;
-        if (s.reinforcement_fos_force != 0.0)
-            fos_moment += s.reinforcement_fos_force * s.reinforcement_fos_arm;
-        const double e = s.shear_arm * cos_a - s.normal_arm * sin_a - s.half_height;
-        sides.driving +=
-            s.weight * (1.0 + kv) * s.weight_arm + kh * s.weight * e + s.surface_load * s.load_arm + s.ponded_moment;
-        if (s.crack_water_force != 0.0)
-            sides.driving += s.crack_water_force * s.crack_water_arm;
-        if (s.reinforcement_force != 0.0)
-            sides.driving -= s.reinforcement_force * s.reinforcement_arm;
-        scale += std::fabs(s.weight * s.weight_arm);
+    if constexpr (screen) {
+        // The same terms as below, with the downward parts of the load and the anchor force given.
+        const auto add_slice = [&](std::size_t i, double load_down, double anchor_down) {
+            const Slice &s = slices[i];
+            const auto [sin_a, cos_a] = base_trig(i);
+            const double tan_phi = tan_phi_of(i);
+            const double vertical = s.weight * (1.0 + kv) + load_down - anchor_down;
+            const double numerator = s.cohesion * s.width + (vertical - s.pore_pressure * s.width) * tan_phi;
+            terms.numerator_R[i] = numerator * s.shear_arm;
+            terms.cos_a[i] = cos_a;
+            terms.sin_tan[i] = sin_a * tan_phi;
+            if (s.reinforcement_fos_force != 0.0)
+                fos_moment += s.reinforcement_fos_force * s.reinforcement_fos_arm;
+            const double e = s.shear_arm * cos_a - s.normal_arm * sin_a - s.half_height;
+            sides.driving += s.weight * (1.0 + kv) * s.weight_arm + kh * s.weight * e + s.surface_load * s.load_arm +
+                             s.ponded_moment;
+            if (s.crack_water_force != 0.0)
+                sides.driving += s.crack_water_force * s.crack_water_arm;
+            if (s.reinforcement_force != 0.0)
+                sides.driving -= s.reinforcement_force * s.reinforcement_arm;
+            scale += std::fabs(s.weight * s.weight_arm);
+        };
+        // The slices up to the first with a load or an anchor force in a loop that calls nothing: a call (the
+        // sine's) would send the sums out to memory and back on every slice.
+        std::size_t i = 0;
+        for (; i < slices.size() && slices[i].surface_load == 0.0 && slices[i].reinforcement_force == 0.0; ++i)
+            add_slice(i, 0.0, 0.0);
+        for (; i < slices.size(); ++i) {
+            const Slice &s = slices[i];
+            add_slice(i, s.surface_load != 0.0 ? s.surface_load * std::sin(s.load_angle) : 0.0,
+                      s.reinforcement_force != 0.0 ? s.reinforcement_force * std::sin(s.reinforcement_angle) : 0.0);
+        }
+    } else {
+        // Most slices carry no load or reinforcement: a sine is taken only for a force that is there (0 x a finite
+        // sine is 0).
+        for (std::size_t i = 0; i < slices.size(); ++i) {
+            const Slice &s = slices[i];
+            const auto [sin_a, cos_a] = base_trig(i);
+            const double tan_phi = tan_phi_of(i);
+            const double load_down = s.surface_load != 0.0 ? s.surface_load * std::sin(s.load_angle) : 0.0;
+            const double anchor_down =
+                s.reinforcement_force != 0.0 ? s.reinforcement_force * std::sin(s.reinforcement_angle) : 0.0;
+            const double vertical = s.weight * (1.0 + kv) + load_down - anchor_down;
+            const double numerator = s.cohesion * s.width + (vertical - s.pore_pressure * s.width) * tan_phi;
+            terms.numerator_R[i] = numerator * s.shear_arm;
+            terms.cos_a[i] = cos_a;
+            terms.sin_tan[i] = sin_a * tan_phi;
+            if (s.reinforcement_fos_force != 0.0)
+                fos_moment += s.reinforcement_fos_force * s.reinforcement_fos_arm;
+            const double e = s.shear_arm * cos_a - s.normal_arm * sin_a - s.half_height;
+            sides.driving += s.weight * (1.0 + kv) * s.weight_arm + kh * s.weight * e + s.surface_load * s.load_arm +
+                             s.ponded_moment;
+            if (s.crack_water_force != 0.0)
+                sides.driving += s.crack_water_force * s.crack_water_arm;
+            if (s.reinforcement_force != 0.0)
+                sides.driving -= s.reinforcement_force * s.reinforcement_arm;
+            scale += std::fabs(s.weight * s.weight_arm);
+        }
     }
     double F = F_start;
     for (int iteration = 0; iteration < max_iterations; ++iteration) {
