@@ -74,18 +74,35 @@ std::optional<TrialRefusal> exit_refusal(const EntryExitSearchParams &settings, 
     return std::nullopt;
 }
 
-// The sliding mass's leftmost and rightmost x, over the slices' sides. The even and the odd slices apart, so that
-// the two chains of comparisons overlap: the least and the greatest are the same whatever order they are taken in
-// (a NaN is passed over either way). Kept out of line: inlined, the compiler gave two of the four chains the stack
-// slots of a caller that keeps its numbers across calls, a store and a load on every step.
+// A slice's part of the sliding mass's area and depth.
+void add_mass(const Slice &s, double &area, double &depth) {
+    area += s.width * 2.0 * s.half_height;
+    depth = std::max(depth, 2.0 * s.half_height);
+}
+
+// The sliding mass: its leftmost and rightmost x over the slices' sides, and its area and depth as
+// mass_filter_refusal and the trial's result take them (in slice order).
+struct SlidingMass {
+    double x_left;
+    double x_right;
+    double area;
+    double depth;
+};
+
+// The even and the odd slices' sides apart, so that the two chains of comparisons overlap: the least and the
+// greatest are the same whatever order they are taken in (a NaN is passed over either way). Kept out of line:
+// inlined, the compiler gave two of the chains the stack slots of a caller that keeps its numbers across calls, a
+// store and a load on every step.
 #if defined(__GNUC__)
 __attribute__((noinline))
 #endif
-std::pair<double, double>
-mass_reach(const std::vector<Slice> &slices, double xc) {
+SlidingMass
+sliding_mass(const std::vector<Slice> &slices, double xc) {
     const double inf = std::numeric_limits<double>::infinity();
     double left_even = inf, left_odd = inf;
     double right_even = -inf, right_odd = -inf;
+    double area = 0.0;
+    double depth = 0.0;
     std::size_t i = 0;
     for (; i + 1 < slices.size(); i += 2) {
         const Slice &even = slices[i];
@@ -96,13 +113,16 @@ mass_reach(const std::vector<Slice> &slices, double xc) {
         right_even = std::max(right_even, x_even + even.width / 2.0);
         left_odd = std::min(left_odd, x_odd - odd.width / 2.0);
         right_odd = std::max(right_odd, x_odd + odd.width / 2.0);
+        add_mass(even, area, depth);
+        add_mass(odd, area, depth);
     }
     if (i < slices.size()) {
         const double x = xc - slices[i].weight_arm;
         left_even = std::min(left_even, x - slices[i].width / 2.0);
         right_even = std::max(right_even, x + slices[i].width / 2.0);
+        add_mass(slices[i], area, depth);
     }
-    return {std::min(left_even, left_odd), std::max(right_even, right_odd)};
+    return {std::min(left_even, left_odd), std::max(right_even, right_odd), area, depth};
 }
 
 // The slices of one trial and the slicing's working storage, kept per thread so that a search's
@@ -152,6 +172,9 @@ std::optional<TrialResult> evaluate_trial_once(const GeometryEngine &engine, dou
     std::vector<Slice> &slices = (*lease).slices;
     double fs = nan;
     SliceScratch &scratch = (*lease).scratch;
+    double mass_area = 0.0;
+    double mass_depth = 0.0;
+    bool mass_known = false; // and the mass's area and depth those of the slices as they are
     try {
         // Cleared here: an engine that slices without the scratch leaves no base angles in it.
         scratch.base_sin.clear();
@@ -171,9 +194,12 @@ std::optional<TrialResult> evaluate_trial_once(const GeometryEngine &engine, dou
         double x_left = nan;
         double x_right = nan;
         if (!refusal && !slices.empty()) {
-            const auto reach = mass_reach(slices, xc);
-            x_left = reach.first;
-            x_right = reach.second;
+            const SlidingMass taken = sliding_mass(slices, xc);
+            x_left = taken.x_left;
+            x_right = taken.x_right;
+            mass_area = taken.area;
+            mass_depth = taken.depth;
+            mass_known = true;
             if (exit_check || recorder) {
                 verdict.x_left = x_left;
                 verdict.x_right = x_right;
@@ -188,14 +214,16 @@ std::optional<TrialResult> evaluate_trial_once(const GeometryEngine &engine, dou
                 (limits.x_right_limit && x_right > *limits.x_right_limit + 1e-9)) {
                 refusal = TrialRefusal::SlipLimits;
             } else {
-                refusal = mass_filter_refusal(slices, limits);
+                refusal = mass_limits_refusal(mass_area, mass_depth, limits);
             }
         }
 
         if (!refusal) {
             stage = Stage::hook;
-            if (slice_hook)
+            if (slice_hook) {
                 slice_hook(slices, xc, yc, radius);
+                mass_known = false;
+            }
             if (slices.empty()) {
                 refusal = TrialRefusal::NoSlices;
             } else if (limits_set && slice_hook) {
@@ -263,12 +291,17 @@ std::optional<TrialResult> evaluate_trial_once(const GeometryEngine &engine, dou
     result.yc = yc;
     result.radius = radius;
     result.slice_count = n_slices;
-    double max_angle = 0.0;
-    for (const Slice &s : slices) {
-        result.mass_area += s.width * 2.0 * s.half_height;
-        result.max_depth = std::max(result.max_depth, 2.0 * s.half_height);
-        max_angle = std::max(max_angle, std::abs(s.alpha));
+    // The mass taken before the screen, when no hook has changed the slices since (the screen changes none).
+    if (mass_known) {
+        result.mass_area = mass_area;
+        result.max_depth = mass_depth;
+    } else {
+        for (const Slice &s : slices)
+            add_mass(s, result.mass_area, result.max_depth);
     }
+    double max_angle = 0.0;
+    for (const Slice &s : slices)
+        max_angle = std::max(max_angle, std::abs(s.alpha));
     double exit_angle = slices.back().alpha;
     double crest_angle = slices.front().alpha;
     if (scratch.arc_tangents_in_alpha) {
