@@ -106,6 +106,7 @@ void RegionGeometry::build_ground_envelope() {
     ground_edges.clear();
     envelope_x.clear();
     envelope_edge.clear();
+    envelope_span.clear();
 
     for (const auto &polygon : region_polygons) {
         for (std::size_t k = 0; k < polygon.size(); ++k) {
@@ -167,6 +168,19 @@ void RegionGeometry::build_ground_envelope() {
             }
         }
         envelope_edge[i] = best;
+    }
+    // Every edge's ends are stations: an edge spans an interval whole or not at all.
+    envelope_span.assign(envelope_edge.size(), EnvelopeSpan{});
+    for (std::size_t i = 0; i < envelope_edge.size(); ++i) {
+        EnvelopeSpan &span = envelope_span[i];
+        if (envelope_edge[i] >= 0) {
+            const GroundEdge &e = ground_edges[static_cast<std::size_t>(envelope_edge[i])];
+            span = {e.x1, e.y1, e.x2 - e.x1, e.y2 - e.y1, true, e.y1 == e.y2, false};
+        }
+        if (i > 0 && envelope_edge[i - 1] >= 0 && envelope_edge[i - 1] != envelope_edge[i]) {
+            const GroundEdge &before = ground_edges[static_cast<std::size_t>(envelope_edge[i - 1])];
+            span.edge_before_reaches = std::max(before.x1, before.x2) >= envelope_x[i + 1];
+        }
     }
 }
 
@@ -236,6 +250,18 @@ bool RegionGeometry::ground_walk_at(const void *walk, double x, double &y) {
 }
 
 bool RegionGeometry::ground_elevation_past(double x, std::size_t k, double &y) const {
+    // Strictly inside an interval its own edge spans x, and the one before counts only where it reaches on:
+    // the loop below without its lookups and tests.
+    if (k >= 1 && k < envelope_x.size() && x > envelope_x[k - 1] && !envelope_span[k - 1].edge_before_reaches) {
+        const EnvelopeSpan &span = envelope_span[k - 1];
+        if (!span.present)
+            return false;
+        const double h = span.level ? span.y1 : span.y1 + (x - span.x1) / span.run * span.rise;
+        if (!(h > -1e18))
+            return false;
+        y = h;
+        return true;
+    }
     // The interval starting at the last station at or left of x and the one before it: exactly at a
     // station both sides are examined, so at a vertical step the higher side counts.
     std::size_t first = std::max<std::size_t>(k, 2) - 2;

@@ -201,6 +201,18 @@ private:
     static bool ground_walk_at(const void *walk, double x, double &y);
     // ground_elevation_into at an x in range, k the count of envelope_x at or left of x.
     bool ground_elevation_past(double x, std::size_t k, double &y) const;
+    // Per interval of envelope_x, its edge's numbers as the height at an x inside takes them, and whether the
+    // interval before has a different edge that reaches on across this one (else inside it no other edge counts).
+    struct EnvelopeSpan {
+        double x1 = 0.0;
+        double y1 = 0.0;
+        double run = 0.0;  // x2 - x1
+        double rise = 0.0; // y2 - y1
+        bool present = false;
+        bool level = false;
+        bool edge_before_reaches = false;
+    };
+    std::vector<EnvelopeSpan> envelope_span;
     // water_table_at at an x strictly inside the table, right its first point at or right of x.
     double water_table_between(double x, std::size_t right) const;
     void build_ground_envelope();
