@@ -608,7 +608,9 @@ double bishop_iterate(const std::vector<Slice> &slices, const BaseTrig &base_tri
             for (std::size_t i = 0; i < slices.size(); ++i)
                 resisting += terms.numerator_R[i] / (terms.cos_a[i] + terms.sin_tan[i] / F);
         }
-        sides.resisting = resisting + fos_moment;
+        // The screen's sums start at +0, so its resisting is never -0 and adding a fos_moment of 0 changes no bit:
+        // the add is left off the chain from one F to the next.
+        sides.resisting = screen && fos_moment == 0.0 ? resisting : resisting + fos_moment;
         // sign_refusal's tests in line: the call is made only to refuse.
         if ((scale > 0.0 && std::fabs(sides.driving) < kNegligibleDriving * scale) || !(sides.driving > 0.0) ||
             !(sides.resisting > 0.0))
