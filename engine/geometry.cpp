@@ -448,9 +448,11 @@ std::pair<double, double> find_entry_exit_x_or_refusal(double xc, double yc, dou
     std::vector<double> &points = scratch.points;
     points.clear();
     points.push_back(a);
-    for (double x : *sorted_candidates)
-        if (x > a + u && x < b - u && x > points.back() + u)
-            points.push_back(x);
+    // The candidates ascend: those past a + u and short of b - u are one run, found by a search.
+    const auto past_a = std::upper_bound(sorted_candidates->begin(), sorted_candidates->end(), a + u);
+    for (auto x = past_a; x != sorted_candidates->end() && *x < b - u; ++x)
+        if (*x > points.back() + u)
+            points.push_back(*x);
     points.push_back(b);
 
     // The ground less the circle at x, 0 where either has none.
