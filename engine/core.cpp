@@ -542,7 +542,8 @@ double bishop_iterate(const std::vector<Slice> &slices, const BaseTrig &base_tri
     double scale = 0.0;
     if constexpr (screen) {
         // The same terms as below, with the downward parts of the load and the anchor force given.
-        const auto add_slice = [&](std::size_t i, double load_down, double anchor_down) {
+        // (`anchored` false: known to carry no anchor force.)
+        const auto add_slice = [&](std::size_t i, double load_down, double anchor_down, bool anchored) {
             const Slice &s = slices[i];
             const auto [sin_a, cos_a] = base_trig(i);
             const double tan_phi = tan_phi_of(i);
@@ -558,7 +559,7 @@ double bishop_iterate(const std::vector<Slice> &slices, const BaseTrig &base_tri
                              s.ponded_moment;
             if (s.crack_water_force != 0.0)
                 sides.driving += s.crack_water_force * s.crack_water_arm;
-            if (s.reinforcement_force != 0.0)
+            if (anchored && s.reinforcement_force != 0.0)
                 sides.driving -= s.reinforcement_force * s.reinforcement_arm;
             scale += std::fabs(s.weight * s.weight_arm);
         };
@@ -566,11 +567,12 @@ double bishop_iterate(const std::vector<Slice> &slices, const BaseTrig &base_tri
         // sine's) would send the sums out to memory and back on every slice.
         std::size_t i = 0;
         for (; i < slices.size() && slices[i].surface_load == 0.0 && slices[i].reinforcement_force == 0.0; ++i)
-            add_slice(i, 0.0, 0.0);
+            add_slice(i, 0.0, 0.0, false);
         for (; i < slices.size(); ++i) {
             const Slice &s = slices[i];
             add_slice(i, s.surface_load != 0.0 ? s.surface_load * std::sin(s.load_angle) : 0.0,
-                      s.reinforcement_force != 0.0 ? s.reinforcement_force * std::sin(s.reinforcement_angle) : 0.0);
+                      s.reinforcement_force != 0.0 ? s.reinforcement_force * std::sin(s.reinforcement_angle) : 0.0,
+                      true);
         }
     } else {
         // Most slices carry no load or reinforcement: a sine is taken only for a force that is there (0 x a finite
