@@ -165,6 +165,9 @@ std::optional<TrialResult> evaluate_trial_once(const GeometryEngine &engine, dou
     constexpr double nan = std::numeric_limits<double>::quiet_NaN();
     TrialVerdict verdict{xc, yc, radius, nan, nan, std::nullopt, false, trial_number};
     const bool limits_set = any_limit_set(limits);
+    // The answer, built where it is handed back (every return names it): a copy through the stack, written in
+    // parts and read whole, stalls.
+    std::optional<TrialResult> accepted;
 
     Stage stage = Stage::slicing;
     std::optional<TrialRefusal> refusal;
@@ -282,10 +285,10 @@ std::optional<TrialResult> evaluate_trial_once(const GeometryEngine &engine, dou
         verdict.refusal = refusal;
         if (recorder)
             recorder->add(verdict);
-        return std::nullopt;
+        return accepted; // none
     }
 
-    TrialResult result;
+    TrialResult &result = accepted.emplace();
     result.fs = fs;
     result.xc = xc;
     result.yc = yc;
@@ -320,7 +323,7 @@ std::optional<TrialResult> evaluate_trial_once(const GeometryEngine &engine, dou
         if (recorder->accepted)
             recorder->accepted->push_back(result);
     }
-    return result;
+    return accepted;
 }
 
 std::optional<TrialResult> evaluate_trial(const GeometryEngine &engine, double xc, double yc, double radius,
