@@ -463,7 +463,6 @@ typedef double Values8 __attribute__((vector_size(64)));
 
 // The quotients a whole register at a time, added to the pair sum two by two in the order the pairs come: each
 // lane's division is the one of two at a time, so the quotients and the sums are too.
-
 template <class Values>
 inline __attribute__((always_inline)) double screen_resisting_by(const BishopTerms &terms, double inv_F) {
     constexpr int W = sizeof(Values) / sizeof(double);
