@@ -463,7 +463,7 @@ std::pair<double, double> find_entry_exit_x_or_refusal(double xc, double yc, dou
         return arc && has_ground ? g - *arc : 0.0;
     };
     // The points' samples, and between each two the middle's, never interior, whose depth is taken where it is
-    // read (middle_k): past the first soil a middle counts only after an interior point at or above the ground, and
+    // read (k_of): past the first soil a middle counts only after an interior point at or above the ground, and
     // each is read at most once.
     std::vector<EntrySample> &samples = scratch.samples;
     samples.clear();

@@ -93,11 +93,7 @@ struct SlidingMass {
 // greatest are the same whatever order they are taken in (a NaN is passed over either way). Kept out of line:
 // inlined, the compiler gave two of the chains the stack slots of a caller that keeps its numbers across calls, a
 // store and a load on every step.
-#if defined(__GNUC__)
-__attribute__((noinline))
-#endif
-SlidingMass
-sliding_mass(const std::vector<Slice> &slices, double xc) {
+[[gnu::noinline]] SlidingMass sliding_mass(const std::vector<Slice> &slices, double xc) {
     const double inf = std::numeric_limits<double>::infinity();
     double left_even = inf, left_odd = inf;
     double right_even = -inf, right_odd = -inf;
@@ -177,7 +173,7 @@ std::optional<TrialResult> evaluate_trial_once(const GeometryEngine &engine, dou
     SliceScratch &scratch = (*lease).scratch;
     double mass_area = 0.0;
     double mass_depth = 0.0;
-    bool mass_known = false; // and the mass's area and depth those of the slices as they are
+    bool mass_known = false; // mass_area and mass_depth are those of the slices as they now are
     try {
         // Cleared here: an engine that slices without the scratch leaves no base angles in it.
         scratch.base_sin.clear();
