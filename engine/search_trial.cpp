@@ -304,10 +304,16 @@ std::optional<TrialResult> evaluate_trial_once(const GeometryEngine &engine, dou
     double exit_angle = slices.back().alpha;
     double crest_angle = slices.front().alpha;
     if (scratch.arc_tangents_in_alpha) {
-        // The arc tangent rises with the tangent: the steepest base has the largest tangent in size.
-        max_angle = std::atan(max_angle);
-        exit_angle = std::atan(exit_angle);
-        crest_angle = std::atan(crest_angle);
+        // The arc tangent rises with the tangent: the steepest base has the largest tangent in size. It is mostly
+        // an end slice's, rising: equal positive numbers are the same number, with the same arc tangent.
+        const double steepest = max_angle;
+        const double exit_tangent = exit_angle;
+        const double crest_tangent = crest_angle;
+        exit_angle = std::atan(exit_tangent);
+        crest_angle = std::atan(crest_tangent);
+        max_angle = steepest > 0.0 && steepest == crest_tangent  ? crest_angle
+                    : steepest > 0.0 && steepest == exit_tangent ? exit_angle
+                                                                 : std::atan(steepest);
     }
     result.exit_angle_deg = std::abs(exit_angle) * degrees_per_radian;
     result.crest_angle_deg = std::abs(crest_angle) * degrees_per_radian;
