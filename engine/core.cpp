@@ -400,12 +400,15 @@ BishopSliceTerms bishop_slice_term(const Slice &s, double kh, double kv, double 
 
 namespace {
 
-// Bishop's F-independent terms per slice, column by column (padded to an even count with terms that add 0);
-// kept per thread so that the trial screen of a search does not allocate for every circle.
+// Bishop's F-independent terms per slice, column by column, padded to an even count with terms that add 0 (for the
+// screen past that count `paired` to whole rows of the widest registers, which it divides but does not add); kept per
+// thread so that the trial screen of a search does not allocate for every circle.
 struct BishopTerms {
+    static constexpr std::size_t row = 8;
     std::vector<double> numerator_R; // (c' b + (W' - u b) tan phi') R
     std::vector<double> cos_a;
     std::vector<double> sin_tan; // sin alpha tan phi'
+    std::size_t paired = 0;
 
     void resize(std::size_t n) {
         const std::size_t even = n + n % 2;
@@ -418,6 +421,20 @@ struct BishopTerms {
             sin_tan[n] = 0.0;
         }
     }
+
+    // The screen's form, in whole rows.
+    void resize_rows(std::size_t n) {
+        paired = n + n % 2;
+        const std::size_t rows = (paired + row - 1) / row * row;
+        numerator_R.resize(rows);
+        cos_a.resize(rows);
+        sin_tan.resize(rows);
+        for (std::size_t i = n; i < rows; ++i) {
+            numerator_R[i] = 0.0;
+            cos_a[i] = 1.0;
+            sin_tan[i] = 0.0;
+        }
+    }
 };
 
 #if defined(__GNUC__)
@@ -428,13 +445,58 @@ Pair load_pair(const double *at) {
     std::memcpy(&p, at, sizeof p);
     return p;
 }
+
+typedef double Values4 __attribute__((vector_size(32)));
+typedef double Values8 __attribute__((vector_size(64)));
+
+// The quotients a whole register at a time, added to the pair sum two by two in the order the pairs come: each
+// lane's division is the one of two at a time, so the quotients and the sums are too.
+template <class Values>
+inline __attribute__((always_inline)) double screen_resisting_by(const BishopTerms &terms, double inv_F) {
+    constexpr int W = sizeof(Values) / sizeof(double);
+    Values inv;
+    for (int k = 0; k < W; ++k)
+        inv[k] = inv_F;
+    const std::size_t n = terms.paired;
+    Pair sum = {0.0, 0.0};
+    for (std::size_t i = 0; i < n; i += W) {
+        Values numerator, cos_a, sin_tan;
+        std::memcpy(&numerator, &terms.numerator_R[i], sizeof numerator);
+        std::memcpy(&cos_a, &terms.cos_a[i], sizeof cos_a);
+        std::memcpy(&sin_tan, &terms.sin_tan[i], sizeof sin_tan);
+        const Values q = numerator / (cos_a + sin_tan * inv);
+        for (int k = 0; k < W; k += 2) {
+            if (i + static_cast<std::size_t>(k) < n)
+                sum += Pair{q[k], q[k + 1]};
+        }
+    }
+    return sum[0] + sum[1];
+}
+
+#if defined(__x86_64__) || defined(__i386__)
+__attribute__((target("avx2"))) double screen_resisting_avx2(const BishopTerms &terms, double inv_F) {
+    return screen_resisting_by<Values4>(terms, inv_F);
+}
+
+__attribute__((target("avx512f"))) double screen_resisting_avx512(const BishopTerms &terms, double inv_F) {
+    return screen_resisting_by<Values8>(terms, inv_F);
+}
+#endif
 #endif
 
 // The screen's resisting sum at 1 / F: one division per slice, the even slices and the odd ones summed apart
-// (two at once where the compiler has vectors), which moves F by round-off only.
+// (two at once where the compiler has vectors, the divisions as wide as the machine's registers), which moves F
+// by round-off only.
 double screen_resisting(const BishopTerms &terms, double inv_F) {
-    const std::size_t n = terms.numerator_R.size();
+    const std::size_t n = terms.paired;
 #if defined(__GNUC__)
+#if defined(__x86_64__) || defined(__i386__)
+    static const int width = __builtin_cpu_supports("avx512f") ? 8 : __builtin_cpu_supports("avx2") ? 4 : 2;
+    if (width == 8)
+        return screen_resisting_avx512(terms, inv_F);
+    if (width == 4)
+        return screen_resisting_avx2(terms, inv_F);
+#endif
     const Pair inv = {inv_F, inv_F};
     Pair sum = {0.0, 0.0};
     for (std::size_t i = 0; i < n; i += 2)
@@ -458,34 +520,73 @@ template <bool screen, class BaseTrig, class TanPhi>
 double bishop_iterate(const std::vector<Slice> &slices, const BaseTrig &base_trig, const TanPhi &tan_phi_of, double kh,
                       double kv, double F_start, double tolerance, int max_iterations) {
     thread_local BishopTerms terms;
-    terms.resize(slices.size());
+    if constexpr (screen)
+        terms.resize_rows(slices.size());
+    else
+        terms.resize(slices.size());
     Sides sides;
     double fos_moment = 0.0;
     double scale = 0.0;
-    // Most slices carry no load or reinforcement: a sine is taken only for a force that is there (0 x a finite
-    // sine is 0).
-    for (std::size_t i = 0; i < slices.size(); ++i) {
-        const Slice &s = slices[i];
-        const auto [sin_a, cos_a] = base_trig(i);
-        const double tan_phi = tan_phi_of(i);
-        const double load_down = s.surface_load != 0.0 ? s.surface_load * std::sin(s.load_angle) : 0.0;
-        const double anchor_down =
-            s.reinforcement_force != 0.0 ? s.reinforcement_force * std::sin(s.reinforcement_angle) : 0.0;
-        const double vertical = s.weight * (1.0 + kv) + load_down - anchor_down;
-        const double numerator = s.cohesion * s.width + (vertical - s.pore_pressure * s.width) * tan_phi;
-        terms.numerator_R[i] = numerator * s.shear_arm;
-        terms.cos_a[i] = cos_a;
-        terms.sin_tan[i] = sin_a * tan_phi;
-        if (s.reinforcement_fos_force != 0.0)
-            fos_moment += s.reinforcement_fos_force * s.reinforcement_fos_arm;
-        const double e = s.shear_arm * cos_a - s.normal_arm * sin_a - s.half_height;
-        sides.driving +=
-            s.weight * (1.0 + kv) * s.weight_arm + kh * s.weight * e + s.surface_load * s.load_arm + s.ponded_moment;
-        if (s.crack_water_force != 0.0)
-            sides.driving += s.crack_water_force * s.crack_water_arm;
-        if (s.reinforcement_force != 0.0)
-            sides.driving -= s.reinforcement_force * s.reinforcement_arm;
-        scale += std::fabs(s.weight * s.weight_arm);
+    if constexpr (screen) {
+        // The same terms as below, with the downward parts of the load and the anchor force given.
+        // (`anchored` false: known to carry no anchor force.)
+        const auto add_slice = [&](std::size_t i, double load_down, double anchor_down, bool anchored) {
+            const Slice &s = slices[i];
+            const auto [sin_a, cos_a] = base_trig(i);
+            const double tan_phi = tan_phi_of(i);
+            const double vertical = s.weight * (1.0 + kv) + load_down - anchor_down;
+            const double numerator = s.cohesion * s.width + (vertical - s.pore_pressure * s.width) * tan_phi;
+            terms.numerator_R[i] = numerator * s.shear_arm;
+            terms.cos_a[i] = cos_a;
+            terms.sin_tan[i] = sin_a * tan_phi;
+            if (s.reinforcement_fos_force != 0.0)
+                fos_moment += s.reinforcement_fos_force * s.reinforcement_fos_arm;
+            const double e = s.shear_arm * cos_a - s.normal_arm * sin_a - s.half_height;
+            sides.driving += s.weight * (1.0 + kv) * s.weight_arm + kh * s.weight * e + s.surface_load * s.load_arm +
+                             s.ponded_moment;
+            if (s.crack_water_force != 0.0)
+                sides.driving += s.crack_water_force * s.crack_water_arm;
+            if (anchored && s.reinforcement_force != 0.0)
+                sides.driving -= s.reinforcement_force * s.reinforcement_arm;
+            scale += std::fabs(s.weight * s.weight_arm);
+        };
+        // The slices up to the first with a load or an anchor force in a loop that calls nothing: a call (the
+        // sine's) would send the sums out to memory and back on every slice.
+        std::size_t i = 0;
+        for (; i < slices.size() && slices[i].surface_load == 0.0 && slices[i].reinforcement_force == 0.0; ++i)
+            add_slice(i, 0.0, 0.0, false);
+        for (; i < slices.size(); ++i) {
+            const Slice &s = slices[i];
+            add_slice(i, s.surface_load != 0.0 ? s.surface_load * std::sin(s.load_angle) : 0.0,
+                      s.reinforcement_force != 0.0 ? s.reinforcement_force * std::sin(s.reinforcement_angle) : 0.0,
+                      true);
+        }
+    } else {
+        // Most slices carry no load or reinforcement: a sine is taken only for a force that is there (0 x a finite
+        // sine is 0).
+        for (std::size_t i = 0; i < slices.size(); ++i) {
+            const Slice &s = slices[i];
+            const auto [sin_a, cos_a] = base_trig(i);
+            const double tan_phi = tan_phi_of(i);
+            const double load_down = s.surface_load != 0.0 ? s.surface_load * std::sin(s.load_angle) : 0.0;
+            const double anchor_down =
+                s.reinforcement_force != 0.0 ? s.reinforcement_force * std::sin(s.reinforcement_angle) : 0.0;
+            const double vertical = s.weight * (1.0 + kv) + load_down - anchor_down;
+            const double numerator = s.cohesion * s.width + (vertical - s.pore_pressure * s.width) * tan_phi;
+            terms.numerator_R[i] = numerator * s.shear_arm;
+            terms.cos_a[i] = cos_a;
+            terms.sin_tan[i] = sin_a * tan_phi;
+            if (s.reinforcement_fos_force != 0.0)
+                fos_moment += s.reinforcement_fos_force * s.reinforcement_fos_arm;
+            const double e = s.shear_arm * cos_a - s.normal_arm * sin_a - s.half_height;
+            sides.driving += s.weight * (1.0 + kv) * s.weight_arm + kh * s.weight * e + s.surface_load * s.load_arm +
+                             s.ponded_moment;
+            if (s.crack_water_force != 0.0)
+                sides.driving += s.crack_water_force * s.crack_water_arm;
+            if (s.reinforcement_force != 0.0)
+                sides.driving -= s.reinforcement_force * s.reinforcement_arm;
+            scale += std::fabs(s.weight * s.weight_arm);
+        }
     }
     double F = F_start;
     for (int iteration = 0; iteration < max_iterations; ++iteration) {
@@ -496,7 +597,9 @@ double bishop_iterate(const std::vector<Slice> &slices, const BaseTrig &base_tri
             for (std::size_t i = 0; i < slices.size(); ++i)
                 resisting += terms.numerator_R[i] / (terms.cos_a[i] + terms.sin_tan[i] / F);
         }
-        sides.resisting = resisting + fos_moment;
+        // The screen's sums start at +0, so its resisting is never -0 and adding a fos_moment of 0 changes no bit:
+        // the add is left off the chain from one F to the next.
+        sides.resisting = screen && fos_moment == 0.0 ? resisting : resisting + fos_moment;
         // sign_refusal's tests in line: the call is made only to refuse.
         if ((scale > 0.0 && std::fabs(sides.driving) < kNegligibleDriving * scale) || !(sides.driving > 0.0) ||
             !(sides.resisting > 0.0))

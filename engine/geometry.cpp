@@ -448,24 +448,38 @@ std::pair<double, double> find_entry_exit_x_or_refusal(double xc, double yc, dou
     std::vector<double> &points = scratch.points;
     points.clear();
     points.push_back(a);
-    for (double x : *sorted_candidates)
-        if (x > a + u && x < b - u && x > points.back() + u)
-            points.push_back(x);
+    // The candidates ascend: those past a + u and short of b - u are one run, found by a search.
+    const auto past_a = std::upper_bound(sorted_candidates->begin(), sorted_candidates->end(), a + u);
+    for (auto x = past_a; x != sorted_candidates->end() && *x < b - u; ++x)
+        if (*x > points.back() + u)
+            points.push_back(*x);
     points.push_back(b);
 
-    std::vector<EntrySample> &samples = scratch.samples;
-    auto add_sample = [&](double x, bool may_be_interior) {
+    // The ground less the circle at x, 0 where either has none.
+    const auto depth_at = [&](double x, bool &has_ground) {
         const auto arc = lower_arc(xc, yc, R, x);
         double g = 0.0;
-        const bool has_ground = ground_at(context, x, g);
-        samples.emplace_back(x, arc && has_ground ? g - *arc : 0.0, may_be_interior && has_ground);
+        has_ground = ground_at(context, x, g);
+        return arc && has_ground ? g - *arc : 0.0;
     };
+    // The points' samples, and between each two the middle's, never interior, whose depth is taken where it is
+    // read (k_of): past the first soil a middle counts only after an interior point at or above the ground, and
+    // each is read at most once.
+    std::vector<EntrySample> &samples = scratch.samples;
     samples.clear();
     for (std::size_t i = 0; i < points.size(); ++i) {
-        add_sample(points[i], i != 0 && i + 1 != points.size());
+        bool has_ground = false;
+        const double k = depth_at(points[i], has_ground);
+        samples.emplace_back(points[i], k, i != 0 && i + 1 != points.size() && has_ground);
         if (i + 1 < points.size())
-            add_sample(0.5 * (points[i] + points[i + 1]), false);
+            samples.emplace_back(0.5 * (points[i] + points[i + 1]), 0.0, false);
     }
+    const auto k_of = [&](std::size_t i) {
+        if (i % 2 == 0)
+            return samples[i].k;
+        bool has_ground = false;
+        return depth_at(samples[i].x, has_ground);
+    };
 
     // A circle that grazes a ground corner (a bench toe) between its first two crossings and dives
     // under the ground again ends its mass at that corner.
@@ -473,14 +487,14 @@ std::pair<double, double> find_entry_exit_x_or_refusal(double xc, double yc, dou
     bool seen_soil = false;
     for (std::size_t i = 0; i < samples.size(); ++i) {
         if (!seen_soil) {
-            seen_soil = samples[i].k > c;
+            seen_soil = k_of(i) > c;
             continue;
         }
         if (!(samples[i].interior && samples[i].k <= c))
             continue;
         std::size_t touch = i;
         std::size_t j = i + 1;
-        for (; j < samples.size() && samples[j].k <= c; ++j)
+        for (; j < samples.size() && k_of(j) <= c; ++j)
             if (samples[j].interior && samples[j].k < samples[touch].k)
                 touch = j;
         if (j < samples.size())

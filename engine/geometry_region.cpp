@@ -106,6 +106,7 @@ void RegionGeometry::build_ground_envelope() {
     ground_edges.clear();
     envelope_x.clear();
     envelope_edge.clear();
+    envelope_span.clear();
 
     for (const auto &polygon : region_polygons) {
         for (std::size_t k = 0; k < polygon.size(); ++k) {
@@ -168,6 +169,19 @@ void RegionGeometry::build_ground_envelope() {
         }
         envelope_edge[i] = best;
     }
+    // Every edge's ends are stations: an edge spans an interval whole or not at all.
+    envelope_span.assign(envelope_edge.size(), EnvelopeSpan{});
+    for (std::size_t i = 0; i < envelope_edge.size(); ++i) {
+        EnvelopeSpan &span = envelope_span[i];
+        if (envelope_edge[i] >= 0) {
+            const GroundEdge &e = ground_edges[static_cast<std::size_t>(envelope_edge[i])];
+            span = {e.x1, e.y1, e.x2 - e.x1, e.y2 - e.y1, true, e.y1 == e.y2, false};
+        }
+        if (i > 0 && envelope_edge[i - 1] >= 0 && envelope_edge[i - 1] != envelope_edge[i]) {
+            const GroundEdge &before = ground_edges[static_cast<std::size_t>(envelope_edge[i - 1])];
+            span.edge_before_reaches = std::max(before.x1, before.x2) >= envelope_x[i + 1];
+        }
+    }
 }
 
 void RegionGeometry::build_ground_polyline() {
@@ -219,15 +233,8 @@ bool RegionGeometry::ground_elevation_into(double x, double &y) const {
     return ground_elevation_past(x, k, y);
 }
 
-bool RegionGeometry::ground_walk_into(double x, std::size_t &k, double &y) const {
-    if (envelope_x.empty() || !(x >= envelope_x.front() && x <= envelope_x.back()))
-        return false; // NaN included, as ground_elevation_into
-    // From the place of an x to the left a step or two; else the search.
-    if (k == 0 || k > envelope_x.size() || envelope_x[k - 1] > x)
-        k = static_cast<std::size_t>(std::upper_bound(envelope_x.begin(), envelope_x.end(), x) - envelope_x.begin());
-    while (k < envelope_x.size() && envelope_x[k] <= x)
-        ++k;
-    return ground_elevation_past(x, k, y);
+std::size_t RegionGeometry::envelope_count_to(double x) const {
+    return static_cast<std::size_t>(std::upper_bound(envelope_x.begin(), envelope_x.end(), x) - envelope_x.begin());
 }
 
 bool RegionGeometry::ground_walk_at(const void *walk, double x, double &y) {
@@ -235,7 +242,7 @@ bool RegionGeometry::ground_walk_at(const void *walk, double x, double &y) {
     return w->geometry->ground_walk_into(x, w->place, y);
 }
 
-bool RegionGeometry::ground_elevation_past(double x, std::size_t k, double &y) const {
+bool RegionGeometry::ground_elevation_across(double x, std::size_t k, double &y) const {
     // The interval starting at the last station at or left of x and the one before it: exactly at a
     // station both sides are examined, so at a vertical step the higher side counts.
     std::size_t first = std::max<std::size_t>(k, 2) - 2;
@@ -315,30 +322,10 @@ double RegionGeometry::water_table_at(double x) const {
     return water_table_between(x, static_cast<std::size_t>(right - wt.begin()));
 }
 
-double RegionGeometry::water_table_from(double x, std::size_t &right) const {
-    if (!water_table || water_table->empty())
-        return water_table_at(x); // which says there is none
+std::size_t RegionGeometry::water_point_from(double x) const {
     const std::vector<XY> &wt = *water_table;
-    if (x <= wt.front().first)
-        return wt.front().second;
-    if (x >= wt.back().first || std::isnan(x))
-        return wt.back().second;
-    // From the place of an x to the left a step or two; else the search.
-    if (right == 0 || right >= wt.size() || wt[right - 1].first >= x)
-        right = static_cast<std::size_t>(
-            std::lower_bound(wt.begin(), wt.end(), x, [](const XY &p, double v) { return p.first < v; }) - wt.begin());
-    while (wt[right].first < x)
-        ++right;
-    return water_table_between(x, right);
-}
-
-double RegionGeometry::water_table_between(double x, std::size_t right) const {
-    const std::vector<XY> &wt = *water_table;
-    const XY &a = wt[right - 1];
-    const XY &b = wt[right];
-    if (b.first == a.first)
-        return a.second;
-    return a.second + (x - a.first) / (b.first - a.first) * (b.second - a.second);
+    return static_cast<std::size_t>(
+        std::lower_bound(wt.begin(), wt.end(), x, [](const XY &p, double v) { return p.first < v; }) - wt.begin());
 }
 
 std::pair<double, double> RegionGeometry::entry_exit_x(double xc, double yc, double R) const {

@@ -202,6 +202,24 @@ private:
     static bool ground_walk_at(const void *walk, double x, double &y);
     // ground_elevation_into at an x in range, k the count of envelope_x at or left of x.
     bool ground_elevation_past(double x, std::size_t k, double &y) const;
+    // ground_elevation_past's examination of the interval of x and the one before it.
+    bool ground_elevation_across(double x, std::size_t k, double &y) const;
+    // The count of envelope_x at or left of x.
+    std::size_t envelope_count_to(double x) const;
+    // The first point of the water table at or right of x.
+    std::size_t water_point_from(double x) const;
+    // Per interval of envelope_x, its edge's numbers as the height at an x inside takes them, and whether the
+    // interval before has a different edge that reaches on across this one (else inside it no other edge counts).
+    struct EnvelopeSpan {
+        double x1 = 0.0;
+        double y1 = 0.0;
+        double run = 0.0;  // x2 - x1
+        double rise = 0.0; // y2 - y1
+        bool present = false;
+        bool level = false;
+        bool edge_before_reaches = false;
+    };
+    std::vector<EnvelopeSpan> envelope_span;
     // water_table_at at an x strictly inside the table, right its first point at or right of x.
     double water_table_between(double x, std::size_t right) const;
     void build_ground_envelope();
@@ -284,5 +302,59 @@ private:
     void apply_ponded_water(std::vector<Slice> &slices, const std::vector<double> &stations,
                             const SlipSurfaceDef &def) const;
 };
+
+// In line: the slicing asks for the ground and the water table at every slice, and the heights then come back in
+// registers.
+inline bool RegionGeometry::ground_walk_into(double x, std::size_t &k, double &y) const {
+    if (envelope_x.empty() || !(x >= envelope_x.front() && x <= envelope_x.back()))
+        return false; // NaN included, as ground_elevation_into
+    // From the place of an x to the left a step or two; else the search.
+    if (k == 0 || k > envelope_x.size() || envelope_x[k - 1] > x)
+        k = envelope_count_to(x);
+    while (k < envelope_x.size() && envelope_x[k] <= x)
+        ++k;
+    return ground_elevation_past(x, k, y);
+}
+
+inline double RegionGeometry::water_table_from(double x, std::size_t &right) const {
+    if (!water_table || water_table->empty())
+        return water_table_at(x); // which says there is none
+    const std::vector<XY> &wt = *water_table;
+    if (x <= wt.front().first)
+        return wt.front().second;
+    if (!(x < wt.back().first)) // NaN included
+        return wt.back().second;
+    // From the place of an x to the left a step or two; else the search.
+    if (right == 0 || right >= wt.size() || wt[right - 1].first >= x)
+        right = water_point_from(x);
+    while (wt[right].first < x)
+        ++right;
+    return water_table_between(x, right);
+}
+
+inline double RegionGeometry::water_table_between(double x, std::size_t right) const {
+    const std::vector<XY> &wt = *water_table;
+    const XY &a = wt[right - 1];
+    const XY &b = wt[right];
+    if (b.first == a.first)
+        return a.second;
+    return a.second + (x - a.first) / (b.first - a.first) * (b.second - a.second);
+}
+
+inline bool RegionGeometry::ground_elevation_past(double x, std::size_t k, double &y) const {
+    // Strictly inside an interval its own edge spans x, and the one before counts only where it reaches on:
+    // ground_elevation_across without its lookups and tests.
+    if (k >= 1 && k < envelope_x.size() && x > envelope_x[k - 1] && !envelope_span[k - 1].edge_before_reaches) {
+        const EnvelopeSpan &span = envelope_span[k - 1];
+        if (!span.present)
+            return false;
+        const double h = span.level ? span.y1 : span.y1 + (x - span.x1) / span.run * span.rise;
+        if (!(h > -1e18))
+            return false;
+        y = h;
+        return true;
+    }
+    return ground_elevation_across(x, k, y);
+}
 
 } // namespace slope_stability

@@ -70,6 +70,10 @@ std::optional<TrialRefusal> mass_filter_refusal(const std::vector<Slice> &slices
         area += s.width * 2.0 * s.half_height;
         depth = std::max(depth, 2.0 * s.half_height);
     }
+    return mass_limits_refusal(area, depth, limits);
+}
+
+std::optional<TrialRefusal> mass_limits_refusal(double area, double depth, const SlipSurfaceLimits &limits) {
     if (limits.min_area > 0.0 && limits.min_area > area)
         return TrialRefusal::MinArea;
     if (limits.min_depth > 0.0 && limits.min_depth > depth)

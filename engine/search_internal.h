@@ -27,6 +27,10 @@ void clear_trial_errors();
 // Either x limit present, or a positive minimum area or depth.
 bool any_limit_set(const SlipSurfaceLimits &limits);
 
+// mass_filter_refusal of slices, not none, whose area (the sum of width x 2 half_height in slice order) and depth
+// (the largest 2 half_height) are known.
+std::optional<TrialRefusal> mass_limits_refusal(double area, double depth, const SlipSurfaceLimits &limits);
+
 // Key of the trial cache: the bit patterns of xc, yc and R and the slice count, so that only
 // bitwise-equal circles share an entry.
 using TrialCacheKey = std::tuple<std::uint64_t, std::uint64_t, std::uint64_t, int>;

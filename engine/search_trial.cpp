@@ -74,6 +74,53 @@ std::optional<TrialRefusal> exit_refusal(const EntryExitSearchParams &settings, 
     return std::nullopt;
 }
 
+// A slice's part of the sliding mass's area and depth.
+void add_mass(const Slice &s, double &area, double &depth) {
+    area += s.width * 2.0 * s.half_height;
+    depth = std::max(depth, 2.0 * s.half_height);
+}
+
+// The sliding mass: its leftmost and rightmost x over the slices' sides, and its area and depth as
+// mass_filter_refusal and the trial's result take them (in slice order).
+struct SlidingMass {
+    double x_left;
+    double x_right;
+    double area;
+    double depth;
+};
+
+// The even and the odd slices' sides apart, so that the two chains of comparisons overlap: the least and the
+// greatest are the same whatever order they are taken in (a NaN is passed over either way). Kept out of line:
+// inlined, the compiler gave two of the chains the stack slots of a caller that keeps its numbers across calls, a
+// store and a load on every step.
+[[gnu::noinline]] SlidingMass sliding_mass(const std::vector<Slice> &slices, double xc) {
+    const double inf = std::numeric_limits<double>::infinity();
+    double left_even = inf, left_odd = inf;
+    double right_even = -inf, right_odd = -inf;
+    double area = 0.0;
+    double depth = 0.0;
+    std::size_t i = 0;
+    for (; i + 1 < slices.size(); i += 2) {
+        const Slice &even = slices[i];
+        const Slice &odd = slices[i + 1];
+        const double x_even = xc - even.weight_arm;
+        const double x_odd = xc - odd.weight_arm;
+        left_even = std::min(left_even, x_even - even.width / 2.0);
+        right_even = std::max(right_even, x_even + even.width / 2.0);
+        left_odd = std::min(left_odd, x_odd - odd.width / 2.0);
+        right_odd = std::max(right_odd, x_odd + odd.width / 2.0);
+        add_mass(even, area, depth);
+        add_mass(odd, area, depth);
+    }
+    if (i < slices.size()) {
+        const double x = xc - slices[i].weight_arm;
+        left_even = std::min(left_even, x - slices[i].width / 2.0);
+        right_even = std::max(right_even, x + slices[i].width / 2.0);
+        add_mass(slices[i], area, depth);
+    }
+    return {std::min(left_even, left_odd), std::max(right_even, right_odd), area, depth};
+}
+
 // The slices of one trial and the slicing's working storage, kept per thread so that a search's
 // circles reuse them instead of allocating. A hook that evaluates a trial of its own while the
 // thread's buffers are in use gets fresh ones.
@@ -114,6 +161,9 @@ std::optional<TrialResult> evaluate_trial_once(const GeometryEngine &engine, dou
     constexpr double nan = std::numeric_limits<double>::quiet_NaN();
     TrialVerdict verdict{xc, yc, radius, nan, nan, std::nullopt, false, trial_number};
     const bool limits_set = any_limit_set(limits);
+    // The answer, built where it is handed back (every return names it): a copy through the stack, written in
+    // parts and read whole, stalls.
+    std::optional<TrialResult> accepted;
 
     Stage stage = Stage::slicing;
     std::optional<TrialRefusal> refusal;
@@ -121,6 +171,9 @@ std::optional<TrialResult> evaluate_trial_once(const GeometryEngine &engine, dou
     std::vector<Slice> &slices = (*lease).slices;
     double fs = nan;
     SliceScratch &scratch = (*lease).scratch;
+    double mass_area = 0.0;
+    double mass_depth = 0.0;
+    bool mass_known = false; // mass_area and mass_depth are those of the slices as they now are
     try {
         // Cleared here: an engine that slices without the scratch leaves no base angles in it.
         scratch.base_sin.clear();
@@ -140,26 +193,12 @@ std::optional<TrialResult> evaluate_trial_once(const GeometryEngine &engine, dou
         double x_left = nan;
         double x_right = nan;
         if (!refusal && !slices.empty()) {
-            // The even and the odd slices apart, so that the two chains of comparisons overlap: the least and
-            // the greatest are the same whatever order they are taken in (a NaN is passed over either way).
-            // (Four named numbers, not arrays indexed by i % 2, stay in registers.)
-            const double inf = std::numeric_limits<double>::infinity();
-            double left_even = inf, left_odd = inf;
-            double right_even = -inf, right_odd = -inf;
-            const auto reach = [&](const Slice &s, double &left, double &right) {
-                const double x = xc - s.weight_arm;
-                left = std::min(left, x - s.width / 2.0);
-                right = std::max(right, x + s.width / 2.0);
-            };
-            std::size_t i = 0;
-            for (; i + 1 < slices.size(); i += 2) {
-                reach(slices[i], left_even, right_even);
-                reach(slices[i + 1], left_odd, right_odd);
-            }
-            if (i < slices.size())
-                reach(slices[i], left_even, right_even);
-            x_left = std::min(left_even, left_odd);
-            x_right = std::max(right_even, right_odd);
+            const SlidingMass taken = sliding_mass(slices, xc);
+            x_left = taken.x_left;
+            x_right = taken.x_right;
+            mass_area = taken.area;
+            mass_depth = taken.depth;
+            mass_known = true;
             if (exit_check || recorder) {
                 verdict.x_left = x_left;
                 verdict.x_right = x_right;
@@ -174,14 +213,16 @@ std::optional<TrialResult> evaluate_trial_once(const GeometryEngine &engine, dou
                 (limits.x_right_limit && x_right > *limits.x_right_limit + 1e-9)) {
                 refusal = TrialRefusal::SlipLimits;
             } else {
-                refusal = mass_filter_refusal(slices, limits);
+                refusal = mass_limits_refusal(mass_area, mass_depth, limits);
             }
         }
 
         if (!refusal) {
             stage = Stage::hook;
-            if (slice_hook)
+            if (slice_hook) {
                 slice_hook(slices, xc, yc, radius);
+                mass_known = false;
+            }
             if (slices.empty()) {
                 refusal = TrialRefusal::NoSlices;
             } else if (limits_set && slice_hook) {
@@ -240,28 +281,39 @@ std::optional<TrialResult> evaluate_trial_once(const GeometryEngine &engine, dou
         verdict.refusal = refusal;
         if (recorder)
             recorder->add(verdict);
-        return std::nullopt;
+        return accepted; // none
     }
 
-    TrialResult result;
+    TrialResult &result = accepted.emplace();
     result.fs = fs;
     result.xc = xc;
     result.yc = yc;
     result.radius = radius;
     result.slice_count = n_slices;
-    double max_angle = 0.0;
-    for (const Slice &s : slices) {
-        result.mass_area += s.width * 2.0 * s.half_height;
-        result.max_depth = std::max(result.max_depth, 2.0 * s.half_height);
-        max_angle = std::max(max_angle, std::abs(s.alpha));
+    // The mass taken before the screen, when no hook has changed the slices since (the screen changes none).
+    if (mass_known) {
+        result.mass_area = mass_area;
+        result.max_depth = mass_depth;
+    } else {
+        for (const Slice &s : slices)
+            add_mass(s, result.mass_area, result.max_depth);
     }
+    double max_angle = 0.0;
+    for (const Slice &s : slices)
+        max_angle = std::max(max_angle, std::abs(s.alpha));
     double exit_angle = slices.back().alpha;
     double crest_angle = slices.front().alpha;
     if (scratch.arc_tangents_in_alpha) {
-        // The arc tangent rises with the tangent: the steepest base has the largest tangent in size.
-        max_angle = std::atan(max_angle);
-        exit_angle = std::atan(exit_angle);
-        crest_angle = std::atan(crest_angle);
+        // The arc tangent rises with the tangent: the steepest base has the largest tangent in size. It is mostly
+        // an end slice's, rising: equal positive numbers are the same number, with the same arc tangent.
+        const double steepest = max_angle;
+        const double exit_tangent = exit_angle;
+        const double crest_tangent = crest_angle;
+        exit_angle = std::atan(exit_tangent);
+        crest_angle = std::atan(crest_tangent);
+        max_angle = steepest > 0.0 && steepest == crest_tangent  ? crest_angle
+                    : steepest > 0.0 && steepest == exit_tangent ? exit_angle
+                                                                 : std::atan(steepest);
     }
     result.exit_angle_deg = std::abs(exit_angle) * degrees_per_radian;
     result.crest_angle_deg = std::abs(crest_angle) * degrees_per_radian;
@@ -273,7 +325,7 @@ std::optional<TrialResult> evaluate_trial_once(const GeometryEngine &engine, dou
         if (recorder->accepted)
             recorder->accepted->push_back(result);
     }
-    return result;
+    return accepted;
 }
 
 std::optional<TrialResult> evaluate_trial(const GeometryEngine &engine, double xc, double yc, double radius,

@@ -245,6 +245,23 @@ TEST(GroundEnvelope, CrossingEdgesSwapTheTopEdge) {
     EXPECT_DOUBLE_EQ(g.ground_elevation(10), 5);
 }
 
+TEST(GroundEnvelope, AnEdgeUnderARaisedStretchKeepsTheHeightsOnEitherSide) {
+    Section s; // a level top at 10, one edge, and over its middle a ridge to 15: the level edge runs on under it
+    s.region({{0, 0}, {40, 0}, {40, 10}, {0, 10}});
+    s.region({{10, 10}, {30, 10}, {20, 15}});
+    const auto g = s.build();
+    EXPECT_EQ(g.envelope_x, (std::vector<double>{0, 10, 20, 30, 40}));
+    const std::pair<double, double> expected[] = {{0, 10},       {5, 10},  {10, 10},   {12.5, 11.25}, {20, 15},
+                                                  {27.5, 11.25}, {30, 10}, {30.5, 10}, {40, 10}};
+    std::size_t place = 0;
+    for (const auto &[x, y] : expected) {
+        EXPECT_DOUBLE_EQ(g.ground_elevation(x), y) << "at x = " << x;
+        const auto walked = g.ground_elevation_from(x, place);
+        ASSERT_TRUE(walked) << "at x = " << x;
+        EXPECT_DOUBLE_EQ(*walked, y) << "walked to x = " << x;
+    }
+}
+
 TEST(GroundEnvelope, GapBetweenTwoGroupsHasNoGround) {
     Section s;
     s.region({{0, 0}, {20, 0}, {20, 10}, {0, 10}});
