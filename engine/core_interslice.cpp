@@ -1666,7 +1666,13 @@ struct AheadProgress {
             const int before = lane_count;
             for (const Mode mode : {Mode::moment, Mode::force}) {
                 const double start = mode == Mode::moment ? entry.F_moment : entry.F_force;
-                // A lane is set up only for a start neither among `own` nor begun: a lane is large.
+                // A lane is set up only for a start neither remembered, nor among `own`, nor begun: a lane is
+                // large. Most starts skipped are remembered, so the table is asked first.
+                const std::uint64_t hash = key_hash(mode, entry.lambda, start);
+                DampedOutcome outcome;
+                if (recall_hashed(p, hash, mode, entry.lambda, start, tolerance, max_iterations, damping, scheme,
+                                  m_alpha_floor, outcome))
+                    continue;
                 const auto same = [&](const DampedLane *other) {
                     return other->mode == mode && other->lambda == entry.lambda && other->F_start == start;
                 };
@@ -1677,8 +1683,8 @@ struct AheadProgress {
                 lane.mode = mode;
                 lane.restart(entry.lambda, start);
                 lane.chain_link = -1;
-                if (recall(p, lane, tolerance, max_iterations, damping, scheme, m_alpha_floor))
-                    continue;
+                lane.hash = hash;
+                lane.hashed = true;
                 ++lane_count;
             }
             if (lane_count > before)
