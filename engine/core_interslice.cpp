@@ -1142,6 +1142,10 @@ struct DampedLane {
     bool done = false;
     DampedOutcome outcome;
     int chain_link = -1; // in a chain, the index of its lambda there; -1 elsewhere
+    // The remembered table's hash of the equation, lambda and start, once made (restart unmakes it): a lane is
+    // looked up when it begins and stored when it ends.
+    bool hashed = false;
+    std::uint64_t hash = 0;
 
     // The same equation again at another lambda and start, as a new lane.
     void restart(double new_lambda, double start) {
@@ -1158,6 +1162,7 @@ struct DampedLane {
         check_iteration = 0;
         done = false;
         outcome = DampedOutcome{};
+        hashed = false;
     }
 
     // The point the next evaluation is to be made at.
@@ -1440,10 +1445,9 @@ std::uint64_t remembered_tag(std::uint64_t hash, std::uint64_t generation) {
 
 // The outcome of an iteration run before on this set with the same equation, lambda, start and settings: it is
 // the same computation, so the same value to the last bit.
-bool recall_outcome(const PreparedSlices &p, Mode mode, double lambda, double F_start, double tolerance,
-                    int max_iterations, double damping, IntersliceScheme scheme, double m_alpha_floor,
-                    DampedOutcome &outcome) {
-    const std::uint64_t hash = key_hash(mode, lambda, F_start);
+bool recall_hashed(const PreparedSlices &p, std::uint64_t hash, Mode mode, double lambda, double F_start,
+                   double tolerance, int max_iterations, double damping, IntersliceScheme scheme, double m_alpha_floor,
+                   DampedOutcome &outcome) {
     const std::uint64_t tag = remembered_tag(hash, p.remembered_generation);
     const int first = first_place(hash);
     for (int k = 0; k < kRememberedProbes; ++k) {
@@ -1461,20 +1465,35 @@ bool recall_outcome(const PreparedSlices &p, Mode mode, double lambda, double F_
     return false;
 }
 
+bool recall_outcome(const PreparedSlices &p, Mode mode, double lambda, double F_start, double tolerance,
+                    int max_iterations, double damping, IntersliceScheme scheme, double m_alpha_floor,
+                    DampedOutcome &outcome) {
+    return recall_hashed(p, key_hash(mode, lambda, F_start), mode, lambda, F_start, tolerance, max_iterations, damping,
+                         scheme, m_alpha_floor, outcome);
+}
+
+std::uint64_t lane_hash(DampedLane &lane) {
+    if (!lane.hashed) {
+        lane.hash = key_hash(lane.mode, lane.lambda, lane.F_start);
+        lane.hashed = true;
+    }
+    return lane.hash;
+}
+
 // recall_outcome for a lane, which it finishes.
 bool recall(const PreparedSlices &p, DampedLane &lane, double tolerance, int max_iterations, double damping,
             IntersliceScheme scheme, double m_alpha_floor) {
     DampedOutcome outcome;
-    if (!recall_outcome(p, lane.mode, lane.lambda, lane.F_start, tolerance, max_iterations, damping, scheme,
-                        m_alpha_floor, outcome))
+    if (!recall_hashed(p, lane_hash(lane), lane.mode, lane.lambda, lane.F_start, tolerance, max_iterations, damping,
+                       scheme, m_alpha_floor, outcome))
         return false;
     lane.finish(outcome.kind, outcome.F);
     return true;
 }
 
-void remember(const PreparedSlices &p, const DampedLane &lane, double tolerance, int max_iterations, double damping,
+void remember(const PreparedSlices &p, DampedLane &lane, double tolerance, int max_iterations, double damping,
               IntersliceScheme scheme, double m_alpha_floor) {
-    const std::uint64_t hash = key_hash(lane.mode, lane.lambda, lane.F_start);
+    const std::uint64_t hash = lane_hash(lane);
     const int first = first_place(hash);
     int place = -1;
     for (int k = 0; k < kRememberedProbes && place < 0; ++k) {
@@ -1646,15 +1665,26 @@ struct AheadProgress {
             const DampedStarts &entry = entries[next++];
             const int before = lane_count;
             for (const Mode mode : {Mode::moment, Mode::force}) {
+                const double start = mode == Mode::moment ? entry.F_moment : entry.F_force;
+                // A lane is set up only for a start neither remembered, nor among `own`, nor begun: a lane is
+                // large. Most starts skipped are remembered, so the table is asked first.
+                const std::uint64_t hash = key_hash(mode, entry.lambda, start);
+                DampedOutcome outcome;
+                if (recall_hashed(p, hash, mode, entry.lambda, start, tolerance, max_iterations, damping, scheme,
+                                  m_alpha_floor, outcome))
+                    continue;
+                const auto same = [&](const DampedLane *other) {
+                    return other->mode == mode && other->lambda == entry.lambda && other->F_start == start;
+                };
+                if (std::any_of(own, own + own_count, same) ||
+                    std::any_of(place, place + lane_count, [&](int at) { return same(&pool[at]); }))
+                    continue;
                 DampedLane &lane = this->lane(lane_count);
                 lane.mode = mode;
-                lane.restart(entry.lambda, mode == Mode::moment ? entry.F_moment : entry.F_force);
+                lane.restart(entry.lambda, start);
                 lane.chain_link = -1;
-                const auto same = [&](const DampedLane *other) { return same_start(*other, lane); };
-                if (std::any_of(own, own + own_count, same) ||
-                    std::any_of(place, place + lane_count, [&](int at) { return same(&pool[at]); }) ||
-                    recall(p, lane, tolerance, max_iterations, damping, scheme, m_alpha_floor))
-                    continue;
+                lane.hash = hash;
+                lane.hashed = true;
                 ++lane_count;
             }
             if (lane_count > before)
