@@ -109,6 +109,20 @@ TrialErrorLog &trial_error_log() {
     return log;
 }
 
+void TrialReasons::insert(std::string_view reason) {
+    const auto at = std::lower_bound(first_.begin(), first_.end(), reason,
+                                     [](const std::string &a, std::string_view b) { return a < b; });
+    if (at != first_.end() && *at == reason)
+        return;
+    const auto place = at - first_.begin();
+    if (first_.size() == kept) {
+        if (at == first_.end())
+            return; // after every one kept: never listed, and others are already known
+        first_.pop_back();
+    }
+    first_.insert(first_.begin() + place, std::string(reason));
+}
+
 void clear_trial_errors() {
     TrialErrorLog &log = trial_error_log();
     log.trial_error_reasons.clear();
@@ -126,7 +140,7 @@ std::string describe_trial_errors() {
     if (!log.trial_error_reasons.empty()) {
         text += log.model_error_reason.empty() ? "Reasons seen:\n" : "Other reasons seen:\n";
         int listed = 0;
-        for (const std::string &reason : log.trial_error_reasons) {
+        for (const std::string &reason : log.trial_error_reasons.first()) {
             if (listed == 3) {
                 text += "  - (and other reasons)\n";
                 break;

@@ -6,8 +6,8 @@
 
 #include <cstdint>
 #include <map>
-#include <set>
 #include <string>
+#include <string_view>
 #include <tuple>
 #include <vector>
 
@@ -16,8 +16,26 @@ namespace slope_stability {
 // The messages of the exceptions that refused trial circles, and the last model-geometry message.
 // One log per thread: a search evaluates its trials on one thread (its verification workers never
 // evaluate trials), so two searches on two threads cannot corrupt each other's explanation.
+// The distinct reasons of refused circles as far as an explanation lists them: the first few in order, and one
+// more to tell that there were others. A long search refuses many circles, each reason with its own numbers in
+// it, so keeping every one would grow without bound and cost each refused circle a copy.
+class TrialReasons {
+public:
+    static constexpr std::size_t kept = 4;
+
+    void insert(std::string_view reason);
+    void clear() { first_.clear(); }
+    bool empty() const { return first_.empty(); }
+    std::size_t size() const { return first_.size(); }
+    // The reasons kept, in order: all of them while there are fewer than `kept`.
+    const std::vector<std::string> &first() const { return first_; }
+
+private:
+    std::vector<std::string> first_;
+};
+
 struct TrialErrorLog {
-    std::set<std::string> trial_error_reasons;
+    TrialReasons trial_error_reasons;
     std::string model_error_reason;
 };
 

@@ -5,10 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <iterator>
 #include <limits>
+#include <random>
 #include <set>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -107,8 +110,9 @@ TEST(DescribeTrialErrors, ListsThreeReasonsInOrderAndTheModelReasonFirst) {
                                        "  - (and other reasons)\n\n");
 
     log.model_error_reason = "gap at x=3";
-    log.trial_error_reasons.erase("d");
-    log.trial_error_reasons.erase("e");
+    log.trial_error_reasons.clear();
+    for (const char *reason : {"c", "a", "b", "a"})
+        log.trial_error_reasons.insert(reason);
     EXPECT_EQ(describe_trial_errors(), "Every trial circle was rejected.\n\nThe geometry itself cannot be analyzed:\n"
                                        "  gap at x=3\n\nOther reasons seen:\n  - a\n  - b\n  - c\n\n");
 
@@ -116,6 +120,25 @@ TEST(DescribeTrialErrors, ListsThreeReasonsInOrderAndTheModelReasonFirst) {
     EXPECT_EQ(describe_trial_errors(),
               "Every trial circle was rejected.\n\nThe geometry itself cannot be analyzed:\n  gap at x=3\n\n\n");
     clear_trial_errors();
+}
+
+// A search refuses circles by the thousand, each reason with its own numbers: the log keeps what an explanation
+// lists (the first reasons in order, and whether there were more) and no more, whatever order they come in.
+TEST(DescribeTrialErrors, KeepsTheFirstReasonsOfManyInOrder) {
+    std::mt19937 random(7);
+    for (int round = 0; round < 50; ++round) {
+        TrialReasons kept;
+        std::set<std::string> all;
+        const int count = 1 + static_cast<int>(random() % 300);
+        for (int i = 0; i < count; ++i) {
+            const std::string reason = "no second end at x=" + std::to_string(random() % 97);
+            kept.insert(reason);
+            all.insert(reason);
+            ASSERT_LE(kept.size(), TrialReasons::kept);
+        }
+        const std::size_t listed = std::min(all.size(), TrialReasons::kept);
+        EXPECT_EQ(kept.first(), std::vector<std::string>(all.begin(), std::next(all.begin(), listed))) << round;
+    }
 }
 
 TEST(DescribeTrialErrors, EachThreadKeepsItsOwnLog) {
@@ -128,7 +151,7 @@ TEST(DescribeTrialErrors, EachThreadKeepsItsOwnLog) {
     });
     other.join();
     EXPECT_EQ(seen_elsewhere, "");
-    EXPECT_EQ(trial_error_log().trial_error_reasons, std::set<std::string>{"mine"});
+    EXPECT_EQ(trial_error_log().trial_error_reasons.first(), std::vector<std::string>{"mine"});
     clear_trial_errors();
 }
 

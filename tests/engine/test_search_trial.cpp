@@ -212,7 +212,7 @@ TEST(EvaluateTrialOnce, RefusesAnExitOutsideTheExitRangeWithItsSentence) {
         EXPECT_EQ(verdicts[0].refusal, k.expected);
         EXPECT_NEAR(verdicts[0].x_right, 40.0, 1e-6);
         if (k.reason) {
-            EXPECT_EQ(trial_error_log().trial_error_reasons, std::set<std::string>{k.reason});
+            EXPECT_EQ(trial_error_log().trial_error_reasons.first(), std::vector<std::string>{k.reason});
         } else {
             EXPECT_TRUE(trial_error_log().trial_error_reasons.empty());
         }
