@@ -366,7 +366,7 @@ double ordinary_seed(const std::vector<Slice> &slices, double kh, double kv) {
         if (non_finite_field(s).first)
             return 1.5;
     const SliceTerms *const trig = slice_trig_for(slices);
-    return seed_of(ordinary_sums(slices, kh, kv, trig), force_scale(slices, trig));
+    return ordinary_seed_checked(slices, kh, kv, trig, force_scale(slices, trig));
 }
 
 double ordinary_seed_checked(const std::vector<Slice> &slices, double kh, double kv, const SliceTerms *trig,
@@ -527,66 +527,41 @@ double bishop_iterate(const std::vector<Slice> &slices, const BaseTrig &base_tri
     Sides sides;
     double fos_moment = 0.0;
     double scale = 0.0;
-    if constexpr (screen) {
-        // The same terms as below, with the downward parts of the load and the anchor force given.
-        // (`anchored` false: known to carry no anchor force.)
-        const auto add_slice = [&](std::size_t i, double load_down, double anchor_down, bool anchored) {
-            const Slice &s = slices[i];
-            const auto [sin_a, cos_a] = base_trig(i);
-            const double tan_phi = tan_phi_of(i);
-            const double vertical = s.weight * (1.0 + kv) + load_down - anchor_down;
-            const double numerator = s.cohesion * s.width + (vertical - s.pore_pressure * s.width) * tan_phi;
-            terms.numerator_R[i] = numerator * s.shear_arm;
-            terms.cos_a[i] = cos_a;
-            terms.sin_tan[i] = sin_a * tan_phi;
-            if (s.reinforcement_fos_force != 0.0)
-                fos_moment += s.reinforcement_fos_force * s.reinforcement_fos_arm;
-            const double e = s.shear_arm * cos_a - s.normal_arm * sin_a - s.half_height;
-            sides.driving += s.weight * (1.0 + kv) * s.weight_arm + kh * s.weight * e + s.surface_load * s.load_arm +
-                             s.ponded_moment;
-            if (s.crack_water_force != 0.0)
-                sides.driving += s.crack_water_force * s.crack_water_arm;
-            if (anchored && s.reinforcement_force != 0.0)
-                sides.driving -= s.reinforcement_force * s.reinforcement_arm;
-            scale += std::fabs(s.weight * s.weight_arm);
-        };
-        // The slices up to the first with a load or an anchor force in a loop that calls nothing: a call (the
-        // sine's) would send the sums out to memory and back on every slice.
-        std::size_t i = 0;
+    // A slice's terms, with the downward parts of its load and anchor force given (`anchored` false: known to carry
+    // no anchor force).
+    const auto add_slice = [&](std::size_t i, double load_down, double anchor_down, bool anchored) {
+        const Slice &s = slices[i];
+        const auto [sin_a, cos_a] = base_trig(i);
+        const double tan_phi = tan_phi_of(i);
+        const double vertical = s.weight * (1.0 + kv) + load_down - anchor_down;
+        const double numerator = s.cohesion * s.width + (vertical - s.pore_pressure * s.width) * tan_phi;
+        terms.numerator_R[i] = numerator * s.shear_arm;
+        terms.cos_a[i] = cos_a;
+        terms.sin_tan[i] = sin_a * tan_phi;
+        if (s.reinforcement_fos_force != 0.0)
+            fos_moment += s.reinforcement_fos_force * s.reinforcement_fos_arm;
+        const double e = s.shear_arm * cos_a - s.normal_arm * sin_a - s.half_height;
+        sides.driving +=
+            s.weight * (1.0 + kv) * s.weight_arm + kh * s.weight * e + s.surface_load * s.load_arm + s.ponded_moment;
+        if (s.crack_water_force != 0.0)
+            sides.driving += s.crack_water_force * s.crack_water_arm;
+        if (anchored && s.reinforcement_force != 0.0)
+            sides.driving -= s.reinforcement_force * s.reinforcement_arm;
+        scale += std::fabs(s.weight * s.weight_arm);
+    };
+    // Most slices carry no load or reinforcement: a sine is taken only for a force that is there (0 x a finite
+    // sine is 0).
+    const auto downward = [](double force, double angle) { return force != 0.0 ? force * std::sin(angle) : 0.0; };
+    std::size_t i = 0;
+    // The screen takes the slices up to the first with a load or an anchor force in a loop that calls nothing: a
+    // call (the sine's) would send the sums out to memory and back on every slice.
+    if constexpr (screen)
         for (; i < slices.size() && slices[i].surface_load == 0.0 && slices[i].reinforcement_force == 0.0; ++i)
             add_slice(i, 0.0, 0.0, false);
-        for (; i < slices.size(); ++i) {
-            const Slice &s = slices[i];
-            add_slice(i, s.surface_load != 0.0 ? s.surface_load * std::sin(s.load_angle) : 0.0,
-                      s.reinforcement_force != 0.0 ? s.reinforcement_force * std::sin(s.reinforcement_angle) : 0.0,
-                      true);
-        }
-    } else {
-        // Most slices carry no load or reinforcement: a sine is taken only for a force that is there (0 x a finite
-        // sine is 0).
-        for (std::size_t i = 0; i < slices.size(); ++i) {
-            const Slice &s = slices[i];
-            const auto [sin_a, cos_a] = base_trig(i);
-            const double tan_phi = tan_phi_of(i);
-            const double load_down = s.surface_load != 0.0 ? s.surface_load * std::sin(s.load_angle) : 0.0;
-            const double anchor_down =
-                s.reinforcement_force != 0.0 ? s.reinforcement_force * std::sin(s.reinforcement_angle) : 0.0;
-            const double vertical = s.weight * (1.0 + kv) + load_down - anchor_down;
-            const double numerator = s.cohesion * s.width + (vertical - s.pore_pressure * s.width) * tan_phi;
-            terms.numerator_R[i] = numerator * s.shear_arm;
-            terms.cos_a[i] = cos_a;
-            terms.sin_tan[i] = sin_a * tan_phi;
-            if (s.reinforcement_fos_force != 0.0)
-                fos_moment += s.reinforcement_fos_force * s.reinforcement_fos_arm;
-            const double e = s.shear_arm * cos_a - s.normal_arm * sin_a - s.half_height;
-            sides.driving += s.weight * (1.0 + kv) * s.weight_arm + kh * s.weight * e + s.surface_load * s.load_arm +
-                             s.ponded_moment;
-            if (s.crack_water_force != 0.0)
-                sides.driving += s.crack_water_force * s.crack_water_arm;
-            if (s.reinforcement_force != 0.0)
-                sides.driving -= s.reinforcement_force * s.reinforcement_arm;
-            scale += std::fabs(s.weight * s.weight_arm);
-        }
+    for (; i < slices.size(); ++i) {
+        const Slice &s = slices[i];
+        add_slice(i, downward(s.surface_load, s.load_angle), downward(s.reinforcement_force, s.reinforcement_angle),
+                  true);
     }
     double F = F_start;
     for (int iteration = 0; iteration < max_iterations; ++iteration) {

@@ -228,9 +228,7 @@ std::optional<double> RegionGeometry::ground_elevation_from(double x, std::size_
 bool RegionGeometry::ground_elevation_into(double x, double &y) const {
     if (envelope_x.empty() || x < envelope_x.front() || x > envelope_x.back())
         return false;
-    const std::size_t k =
-        static_cast<std::size_t>(std::upper_bound(envelope_x.begin(), envelope_x.end(), x) - envelope_x.begin());
-    return ground_elevation_past(x, k, y);
+    return ground_elevation_past(x, envelope_count_to(x), y);
 }
 
 std::size_t RegionGeometry::envelope_count_to(double x) const {
@@ -318,8 +316,7 @@ double RegionGeometry::water_table_at(double x) const {
         return wt.back().second;
     // The first segment whose ends hold x: the one ending at the first point at or right of x (the table
     // is sorted by x, and x lies strictly right of its first point).
-    const auto right = std::lower_bound(wt.begin(), wt.end(), x, [](const XY &p, double v) { return p.first < v; });
-    return water_table_between(x, static_cast<std::size_t>(right - wt.begin()));
+    return water_table_between(x, water_point_from(x));
 }
 
 std::size_t RegionGeometry::water_point_from(double x) const {

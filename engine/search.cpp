@@ -66,10 +66,8 @@ std::optional<TrialRefusal> mass_filter_refusal(const std::vector<Slice> &slices
     }
     double area = 0.0;
     double depth = 0.0;
-    for (const Slice &s : slices) {
-        area += s.width * 2.0 * s.half_height;
-        depth = std::max(depth, 2.0 * s.half_height);
-    }
+    for (const Slice &s : slices)
+        add_mass(s, area, depth);
     return mass_limits_refusal(area, depth, limits);
 }
 

@@ -4,6 +4,7 @@
 // verification of candidates on worker threads. Callers outside the search use engine/search.h.
 #include "engine/search.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -45,8 +46,14 @@ void clear_trial_errors();
 // Either x limit present, or a positive minimum area or depth.
 bool any_limit_set(const SlipSurfaceLimits &limits);
 
-// mass_filter_refusal of slices, not none, whose area (the sum of width x 2 half_height in slice order) and depth
-// (the largest 2 half_height) are known.
+// A slice's part of the sliding mass's area (the sum of width x 2 half_height in slice order) and depth (the largest
+// 2 half_height), as mass_filter_refusal and a trial's result take them.
+inline void add_mass(const Slice &s, double &area, double &depth) {
+    area += s.width * 2.0 * s.half_height;
+    depth = std::max(depth, 2.0 * s.half_height);
+}
+
+// mass_filter_refusal of slices, not none, whose area and depth (add_mass over them) are known.
 std::optional<TrialRefusal> mass_limits_refusal(double area, double depth, const SlipSurfaceLimits &limits);
 
 // Key of the trial cache: the bit patterns of xc, yc and R and the slice count, so that only

@@ -74,12 +74,6 @@ std::optional<TrialRefusal> exit_refusal(const EntryExitSearchParams &settings, 
     return std::nullopt;
 }
 
-// A slice's part of the sliding mass's area and depth.
-void add_mass(const Slice &s, double &area, double &depth) {
-    area += s.width * 2.0 * s.half_height;
-    depth = std::max(depth, 2.0 * s.half_height);
-}
-
 // The sliding mass: its leftmost and rightmost x over the slices' sides, and its area and depth as
 // mass_filter_refusal and the trial's result take them (in slice order).
 struct SlidingMass {
