@@ -537,7 +537,7 @@ private:
                     ++guessed_walk.count;
                 int count = check_points(reach, a.fm, a.ff, check_ahead, 32);
                 if (last_point)
-                    count += fresh_starts(*last_point, check_ahead + count, 32 - count);
+                    count += riding_starts(*last_point, kNaN, kNaN, check_ahead + count, 32 - count);
                 guessed_walk.ahead_count = count;
             };
             aim(0.125, nullptr);
@@ -629,24 +629,28 @@ private:
     }
 
     // The next eight points of the secant phase's check from (d, k) on, in its order, solved side by side.
-    // The verification's fresh starts at lambda star go along where they leave room.
+    // The check's points after them, and then the verification's fresh starts at lambda star, go along where they
+    // leave room: what the check's earlier points began of them goes on rather than being begun again.
     void solve_check_ahead(int d, int k, int k_max, int star_side, double lambda_star, double fm_a, double ff_a,
                            const Evaluation &at_star) const {
-        DampedStarts ahead[8];
+        constexpr int most = 32;
+        DampedStarts points[most];
         int count = 0;
-        for (; d >= -1 && count < 8; d -= 2, k = 1) {
-            for (; k <= k_max && count < 8; ++k) {
+        for (; d >= -1 && count < most - 5; d -= 2, k = 1) {
+            for (; k <= k_max && count < most - 5; ++k) {
                 const double lambda = k * d * kLambdaStep;
                 if (d == star_side && !(std::fabs(lambda) < std::fabs(lambda_star) - 0.025))
                     break;
-                ahead[count++] = {lambda, fm_a, ff_a};
+                points[count++] = {lambda, fm_a, ff_a};
             }
         }
+        const int own = std::min(count, 8);
+        const int later = count - own;
+        const int fresh = riding_starts(lambda_star, at_star.fm, at_star.ff, points + count, most - count);
         DampedChain chain = walk_chain(lambda_star);
-        DampedStarts verification[5];
-        chain.ahead = verification;
-        chain.ahead_count = verification_starts(lambda_star, at_star.fm, at_star.ff, verification);
-        damped_ahead(prepared_, ahead, count, 1e-6, 500, 0.5, scheme_, floor_, &chain);
+        chain.ahead = points + own;
+        chain.ahead_count = later + fresh;
+        damped_ahead(prepared_, points, own, 1e-6, 500, 0.5, scheme_, floor_, &chain);
     }
 
     // Phase 3: walk out from lambda = 0 in both directions, noting the first sign change of each.
@@ -881,14 +885,22 @@ private:
         return count;
     }
 
-    // The starts of verification_starts(lambda, ...) that are known before the point at lambda is solved (all but
-    // the point's own values), in its order, into `starts` (room for `most`); their count.
-    int fresh_starts(double lambda, DampedStarts *starts, int most) const {
-        DampedStarts all[5];
-        const int all_count = verification_starts(lambda, kNaN, kNaN, all);
+    // The starts of verification_starts(lambda, fm_c, ff_c) in the order they are best begun ahead, into `starts`
+    // (room for `most`); their count. The starts farthest from the root take the most iterations, so they go
+    // first: half and twice the reference, then the first seed and the reference, and the point's own values
+    // last. Where fm_c and ff_c are not known yet (not finite), the others.
+    int riding_starts(double lambda, double fm_c, double ff_c, DampedStarts *starts, int most) const {
+        const std::pair<double, double> all_starts[] = {
+            {F_ref_ / 2.0, F_ref_ / 2.0}, {2.0 * F_ref_, 2.0 * F_ref_}, {F0_, F0_}, {F_ref_, F_ref_}, {fm_c, ff_c}};
         int count = 0;
-        for (int k = 0; k < all_count && count < most; ++k)
-            starts[count++] = all[k];
+        for (int k = 0; k < 5 && count < most; ++k) {
+            const bool of_reference = k != 2 && k != 4;
+            if (of_reference && !has_reference_)
+                continue;
+            const std::pair<double, double> &start = all_starts[k];
+            if (start.first > 0.0 && std::isfinite(start.first) && start.second > 0.0 && std::isfinite(start.second))
+                starts[count++] = {lambda, start.first, start.second};
+        }
         return count;
     }
 
