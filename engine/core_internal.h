@@ -102,8 +102,7 @@ public:
         }
         return tan_;
     }
-
-private:
+    // Whether the two are the same number to the last bit (an angle a function was taken of).
     static bool same_bits(double a, double b) {
         std::uint64_t x = 0;
         std::uint64_t y = 0;
@@ -111,6 +110,8 @@ private:
         std::memcpy(&y, &b, sizeof y);
         return x == y;
     }
+
+private:
     struct SinCos {
         bool known = false;
         double angle = 0.0;
@@ -138,13 +139,17 @@ SliceTerms slice_terms(const Slice &slice, double kh, double kv);
 // slice_terms of the slices of one set in turn, with the trigonometry of their repeated angles in `angles`.
 SliceTerms slice_terms(const Slice &slice, double kh, double kv, RepeatedAngles &angles);
 // The same into terms, every one but f_right, which is left as it is. In line: the preparation of a set takes it for
-// every slice and writes the terms on into its rows and columns.
-inline void slice_terms_into(SliceTerms &t, const Slice &s, double kh, double kv, RepeatedAngles &angles) {
+// every slice and writes the terms on into its rows and columns. With `made` set, terms holds the terms of some slice
+// made here before: its sines, cosines and tangents are taken again only where the angles differ, bit for bit (a set
+// prepared again on a thread for the slices it last had, as when one surface is solved by several methods in turn).
+inline void slice_terms_into(SliceTerms &t, const Slice &s, double kh, double kv, RepeatedAngles &angles,
+                             bool made = false) {
     // Every value first and the terms written last, after every call: the terms could share memory with the slice
     // as far as the compiler knows, and a term written between reads would make it read the slice again.
-    const double sin_a = std::sin(s.alpha);
-    const double cos_a = std::cos(s.alpha);
-    const double tan_phi = angles.tan_phi(s.phi);
+    const bool same_alpha = made && RepeatedAngles::same_bits(t.alpha, s.alpha);
+    const double sin_a = same_alpha ? t.sin_a : std::sin(s.alpha);
+    const double cos_a = same_alpha ? t.cos_a : std::cos(s.alpha);
+    const double tan_phi = made && RepeatedAngles::same_bits(t.phi, s.phi) ? t.tan_phi : angles.tan_phi(s.phi);
     const auto [load_sin, load_cos] = angles.load(s.load_angle);
     const auto [anchor_sin, anchor_cos] = angles.anchor(s.reinforcement_angle);
     const double anchor_fos_cos = angles.anchor_fos_cos(s.reinforcement_fos_angle);

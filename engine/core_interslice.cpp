@@ -28,7 +28,9 @@ void prepare_slices_into(PreparedSlices &prepared, const std::vector<Slice> &sli
                          const std::function<double(double)> &f, double kh, double kv) {
     using P = PreparedSlices;
     const std::size_t n = slices.size();
-    // Every entry is written below: a set prepared again for as many slices clears and fills nothing twice.
+    // Every entry is written below: a set prepared again for as many slices clears and fills nothing twice. The
+    // entries it had are terms made before, whose trigonometry serves again where the angles are the same.
+    const std::size_t made = std::min(prepared.terms.size(), n);
     prepared.terms.resize(n);
     prepared.columns.resize(P::column_count * n);
     prepared.rows.resize(P::column_count * n);
@@ -51,7 +53,7 @@ void prepare_slices_into(PreparedSlices &prepared, const std::vector<Slice> &sli
         // Into its place, not through a copy: the copy's wide reads of the narrow writes just made would wait for
         // them to reach the cache.
         SliceTerms &t = prepared.terms[i];
-        slice_terms_into(t, slices[i], kh, kv, angles);
+        slice_terms_into(t, slices[i], kh, kv, angles, i < made);
         t.f_right = f_right;
         // Each value into the slice's row and into its column, written out (a loop over the columns is not unrolled,
         // and its indexing would cost more than the stores).

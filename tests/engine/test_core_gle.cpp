@@ -881,6 +881,33 @@ TEST(CoreSolvers, SumsTakeThePreparedTrigonometryOnlyOfTheSameSlices) {
     EXPECT_EQ(force_scale(slices), scale);
 }
 
+// A set prepared again takes the trigonometry it already holds only for the same angles: the terms are those of a
+// set prepared afresh, bit for bit, whether the new slices share some angles, differ in others, or outnumber the
+// old ones (where the new entries hold nothing made yet, even for a level base or phi' = 0).
+TEST(CoreSolvers, PreparingASetAgainGivesTheTermsOfAFreshOne) {
+    const std::vector<Slice> first = test_slope::circle_slices(14.0, 26.0, 25.0, 12);
+    std::vector<Slice> second = test_slope::circle_slices(14.0, 26.0, 25.0, 16);
+    for (std::size_t i = 0; i < 6; ++i) {
+        second[i].alpha = first[i].alpha;
+        second[i].phi = first[i].phi;
+    }
+    second[2].alpha = std::nextafter(first[2].alpha, 1.0);
+    second[4].phi = std::nextafter(first[4].phi, 1.0);
+    second[13].alpha = 0.0;
+    second[14].phi = 0.0;
+    second[15].alpha = -0.0;
+    PreparedSlices reused;
+    prepare_slices_into(reused, first, f_half_sine, 0.1, 0.0);
+    prepare_slices_into(reused, second, f_half_sine, 0.1, 0.0);
+    const PreparedSlices fresh = prepare_slices(second, f_half_sine, 0.1, 0.0);
+    ASSERT_EQ(reused.terms.size(), fresh.terms.size());
+    for (std::size_t i = 0; i < fresh.terms.size(); ++i) {
+        EXPECT_EQ(std::memcmp(&reused.terms[i], &fresh.terms[i], sizeof(SliceTerms)), 0) << "slice " << i;
+        EXPECT_EQ(reused.terms[i].cos_a, std::cos(second[i].alpha)) << "slice " << i;
+    }
+    EXPECT_TRUE(std::equal(reused.rows.begin(), reused.rows.end(), fresh.rows.begin(), fresh.rows.end()));
+}
+
 // The layered solver takes a damped value as it stands exactly where the value is positive and finite and its
 // quotient by the start, as rounded, lies strictly between 1/3 and 3: values a few units in the last place either side
 // of those bounds and of any shortcut to them, from tiny, ordinary and huge starts. A value it does not take goes to
