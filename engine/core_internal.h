@@ -72,6 +72,7 @@ struct SliceTerms {
     double x_left = 0.0;         // horizontal distance from the moment centre to the left boundary, x + b/2
     double x_right = 0.0;        // the same to the right boundary, x - b/2
     double f_right = 0.0;        // interslice function at the slice's right boundary
+    double f_point = 0.0;        // the point f_right was read at, x / total width
     // Products the F iteration reads on every pass, worked out once (the same products, in the same order, as
     // the terms above would give there).
     double sin_tan = 0.0; // sin alpha tan phi' (m_alpha = cos alpha + sin_tan / F)
@@ -260,6 +261,10 @@ struct PreparedSlices {
     mutable std::uint64_t remembered_generation = 0;
     mutable int remembered_count = 0;
     mutable int remembered_next = 0; // turns the place taken where every place a key may go is in use
+    // The engine's own half-sine where the terms' f_right values were read of it (each at its f_point) by the last
+    // preparation, which ran to its end; null elsewhere. The function is pure: a set prepared again reads it only
+    // at other points.
+    double (*f_read)(double) = nullptr;
     // A range of F over which every slice's m_alpha keeps its sign and stays clear of the floor (smooth_floor) by a
     // margin, found in the generation smooth_generation: the damped iterations of one set ask about ranges within.
     mutable double smooth_lo = 0.0;

@@ -46,15 +46,22 @@ void prepare_slices_into(PreparedSlices &prepared, const std::vector<Slice> &sli
         cumulative += slices[i].width;
         x_f[i] = total_width > 0.0 ? cumulative / total_width : static_cast<double>(i + 1) / static_cast<double>(n);
     }
+    using Plain = double (*)(double);
+    const Plain *const plain = f.target<Plain>();
+    const Plain pure = plain && *plain == f_half_sine ? f_half_sine : nullptr;
+    const std::size_t read = pure && prepared.f_read == pure ? made : 0;
+    prepared.f_read = nullptr;
     RepeatedAngles angles;
     double *row = prepared.rows.data();
     for (std::size_t i = 0; i < n; ++i, row += P::column_count) {
-        const double f_right = f(x_f[i]);
         // Into its place, not through a copy: the copy's wide reads of the narrow writes just made would wait for
         // them to reach the cache.
         SliceTerms &t = prepared.terms[i];
+        const double point = x_f[i];
+        const double f_right = i < read && RepeatedAngles::same_bits(t.f_point, point) ? t.f_right : f(point);
         slice_terms_into(t, slices[i], kh, kv, angles, i < made);
         t.f_right = f_right;
+        t.f_point = point;
         // Each value into the slice's row and into its column, written out (a loop over the columns is not unrolled,
         // and its indexing would cost more than the stores).
         const auto put = [&](P::Column c, double value) {
@@ -80,6 +87,7 @@ void prepare_slices_into(PreparedSlices &prepared, const std::vector<Slice> &sli
         put(P::moment_driving, t.moment_driving);
         put(P::minus_fos_horizontal, -t.fos_horizontal);
     }
+    prepared.f_read = pure;
     prepared.remembered_count = 0;
     prepared.remembered_next = 0;
     prepared.pairs_ready = false;

@@ -881,9 +881,10 @@ TEST(CoreSolvers, SumsTakeThePreparedTrigonometryOnlyOfTheSameSlices) {
     EXPECT_EQ(force_scale(slices), scale);
 }
 
-// A set prepared again takes the trigonometry it already holds only for the same angles: the terms are those of a
-// set prepared afresh, bit for bit, whether the new slices share some angles, differ in others, or outnumber the
-// old ones (where the new entries hold nothing made yet, even for a level base or phi' = 0).
+// A set prepared again takes the trigonometry and the half-sine's values it already holds only for the same angles
+// and points: the terms are those of a set prepared afresh, bit for bit, whether the new slices share some angles,
+// differ in others, outnumber the old ones (whose new entries hold nothing made yet, even for a level base or
+// phi' = 0), move the points by a width, or come with another interslice function.
 TEST(CoreSolvers, PreparingASetAgainGivesTheTermsOfAFreshOne) {
     const std::vector<Slice> first = test_slope::circle_slices(14.0, 26.0, 25.0, 12);
     std::vector<Slice> second = test_slope::circle_slices(14.0, 26.0, 25.0, 16);
@@ -896,16 +897,23 @@ TEST(CoreSolvers, PreparingASetAgainGivesTheTermsOfAFreshOne) {
     second[13].alpha = 0.0;
     second[14].phi = 0.0;
     second[15].alpha = -0.0;
+    std::vector<Slice> wider = second;
+    wider[9].width = std::nextafter(wider[9].width, 100.0);
+    const auto f_twice = [](double x) { return 2.0 * f_half_sine(x); };
+    const std::pair<const std::vector<Slice> *, std::function<double(double)>> preparations[] = {
+        {&first, f_half_sine}, {&second, f_half_sine}, {&second, f_half_sine}, {&wider, f_half_sine},
+        {&wider, f_twice},     {&wider, f_half_sine},  {&wider, f_constant},   {&wider, f_half_sine}};
     PreparedSlices reused;
-    prepare_slices_into(reused, first, f_half_sine, 0.1, 0.0);
-    prepare_slices_into(reused, second, f_half_sine, 0.1, 0.0);
-    const PreparedSlices fresh = prepare_slices(second, f_half_sine, 0.1, 0.0);
-    ASSERT_EQ(reused.terms.size(), fresh.terms.size());
-    for (std::size_t i = 0; i < fresh.terms.size(); ++i) {
-        EXPECT_EQ(std::memcmp(&reused.terms[i], &fresh.terms[i], sizeof(SliceTerms)), 0) << "slice " << i;
-        EXPECT_EQ(reused.terms[i].cos_a, std::cos(second[i].alpha)) << "slice " << i;
+    for (const auto &[slices, f] : preparations) {
+        prepare_slices_into(reused, *slices, f, 0.1, 0.0);
+        const PreparedSlices fresh = prepare_slices(*slices, f, 0.1, 0.0);
+        ASSERT_EQ(reused.terms.size(), fresh.terms.size());
+        for (std::size_t i = 0; i < fresh.terms.size(); ++i) {
+            EXPECT_EQ(std::memcmp(&reused.terms[i], &fresh.terms[i], sizeof(SliceTerms)), 0) << "slice " << i;
+            EXPECT_EQ(reused.terms[i].cos_a, std::cos((*slices)[i].alpha)) << "slice " << i;
+        }
+        EXPECT_TRUE(std::equal(reused.rows.begin(), reused.rows.end(), fresh.rows.begin(), fresh.rows.end()));
     }
-    EXPECT_TRUE(std::equal(reused.rows.begin(), reused.rows.end(), fresh.rows.begin(), fresh.rows.end()));
 }
 
 // The layered solver takes a damped value as it stands exactly where the value is positive and finite and its
