@@ -525,22 +525,23 @@ private:
             if (!a.usable())
                 return std::nullopt;
             // The check's points are wanted once a root is met: they go along in the room the walk leaves. Both
-            // go as far out as the root seems to lie; what lies farther would most likely be solved for nothing.
+            // go as far out as the root seems to lie, the check's on the root's side as far as it checks there;
+            // what lies farther would most likely be solved for nothing.
             DampedStarts check_ahead[32];
             guessed_walk.ahead = check_ahead;
             const int walk_count = guessed_walk.count;
             // After them, where a point of the phase is to be solved that is most likely the last (it lies close to
             // the one before), the verification's fresh starts at that point that do not wait on its values.
-            const auto aim = [&](double reach, const double *last_point) {
+            const auto aim = [&](double reach, double reach_up, double reach_down, const double *last_point) {
                 guessed_walk.count = 1;
                 while (guessed_walk.count < walk_count && guessed_walk.count * kLambdaStep <= reach)
                     ++guessed_walk.count;
-                int count = check_points(reach, a.fm, a.ff, check_ahead, 32);
+                int count = check_points(reach_up, reach_down, a.fm, a.ff, check_ahead, 32);
                 if (last_point)
                     count += riding_starts(*last_point, kNaN, kNaN, check_ahead + count, 32 - count);
                 guessed_walk.ahead_count = count;
             };
-            aim(0.125, nullptr);
+            aim(0.125, 0.125, 0.125, nullptr);
             const Evaluation b = evaluate(0.1, &guessed_walk);
             if (!b.usable())
                 return std::nullopt;
@@ -569,7 +570,10 @@ private:
                 }
                 // A point this close to the one before is most likely the last: the root the phase verifies.
                 const bool likely_last = std::fabs(lambda_n - lambda_b) < 1e-4;
-                aim(std::fabs(lambda_n) + 0.025, likely_last ? &lambda_n : nullptr);
+                const double reach = std::fabs(lambda_n) + 0.025;
+                const double reach_star = std::fabs(lambda_n) - 0.025;
+                aim(reach, lambda_n > 0.0 ? reach_star : reach, lambda_n > 0.0 ? reach : reach_star,
+                    likely_last ? &lambda_n : nullptr);
                 const Evaluation n = evaluate(lambda_n, &guessed_walk);
                 if (!n.usable() || !std::isfinite(n.gap()))
                     return std::nullopt;
@@ -904,14 +908,16 @@ private:
         return count;
     }
 
-    // The points of the secant phase's check that lie within `reach` of lambda = 0, nearest first and the positive
-    // one first of two alike, each from the lambda = 0 values as the check starts them, into `points`; their count.
-    // The lambdas are the check's own, to the last bit.
-    static int check_points(double reach, double fm_a, double ff_a, DampedStarts *points, int most) {
+    // The points of the secant phase's check that lie within reach_up above and reach_down below lambda = 0, nearest
+    // first and the positive one first of two alike, each from the lambda = 0 values as the check starts them, into
+    // `points`; their count. The lambdas are the check's own, to the last bit.
+    static int check_points(double reach_up, double reach_down, double fm_a, double ff_a, DampedStarts *points,
+                            int most) {
         int count = 0;
-        for (int k = 1; k * kLambdaStep <= reach && count + 2 <= most; ++k)
+        for (int k = 1; k * kLambdaStep <= std::max(reach_up, reach_down) && count + 2 <= most; ++k)
             for (int d : {1, -1})
-                points[count++] = {k * d * kLambdaStep, fm_a, ff_a};
+                if (k * kLambdaStep <= (d > 0 ? reach_up : reach_down))
+                    points[count++] = {k * d * kLambdaStep, fm_a, ff_a};
         return count;
     }
 
