@@ -532,16 +532,23 @@ private:
             const int walk_count = guessed_walk.count;
             // After them, where a point of the phase is to be solved that is most likely the last (it lies close to
             // the one before), the verification's fresh starts at that point that do not wait on its values.
-            const auto aim = [&](double reach, double reach_up, double reach_down, const double *last_point) {
+            // A point of the check at the lambda to be solved is that very evaluation (both start from the lambda = 0
+            // values): it is not listed beside it.
+            const auto aim = [&](double lambda, double reach, double reach_up, double reach_down,
+                                 const double *last_point) {
                 guessed_walk.count = 1;
                 while (guessed_walk.count < walk_count && guessed_walk.count * kLambdaStep <= reach)
                     ++guessed_walk.count;
                 int count = check_points(reach_up, reach_down, a.fm, a.ff, check_ahead, 32);
+                count = static_cast<int>(
+                    std::remove_if(check_ahead, check_ahead + count,
+                                   [lambda](const DampedStarts &point) { return point.lambda == lambda; }) -
+                    check_ahead);
                 if (last_point)
                     count += riding_starts(*last_point, kNaN, kNaN, check_ahead + count, 32 - count);
                 guessed_walk.ahead_count = count;
             };
-            aim(0.125, 0.125, 0.125, nullptr);
+            aim(0.1, 0.125, 0.125, 0.125, nullptr);
             const Evaluation b = evaluate(0.1, &guessed_walk);
             if (!b.usable())
                 return std::nullopt;
@@ -572,7 +579,7 @@ private:
                 const bool likely_last = std::fabs(lambda_n - lambda_b) < 1e-4;
                 const double reach = std::fabs(lambda_n) + 0.025;
                 const double reach_star = std::fabs(lambda_n) - 0.025;
-                aim(reach, lambda_n > 0.0 ? reach_star : reach, lambda_n > 0.0 ? reach : reach_star,
+                aim(lambda_n, reach, lambda_n > 0.0 ? reach_star : reach, lambda_n > 0.0 ? reach : reach_star,
                     likely_last ? &lambda_n : nullptr);
                 const Evaluation n = evaluate(lambda_n, &guessed_walk);
                 if (!n.usable() || !std::isfinite(n.gap()))
