@@ -126,9 +126,12 @@ typedef long long Signs2 __attribute__((vector_size(16)));
 typedef double Values8 __attribute__((vector_size(64)));
 typedef long long Signs8 __attribute__((vector_size(64)));
 
-template <class Values, class Signs>
+// With read_a the values at F_a are read from at_a_values, made before by these operations; with write_b the values
+// at F_b are written to at_b_values.
+template <class Values, class Signs, bool read_a, bool write_b>
 [[gnu::always_inline]] inline bool changes_sign_by(const double *cos_a, const double *sin_tan, std::size_t n,
-                                                   double F_a, double F_b) {
+                                                   double F_a, double F_b, const double *at_a_values,
+                                                   double *at_b_values) {
     constexpr int W = sizeof(Values) / sizeof(double);
     Signs opposite = {};
     std::size_t i = 0;
@@ -137,16 +140,24 @@ template <class Values, class Signs>
         Values s;
         std::memcpy(&c, cos_a + i, sizeof c);
         std::memcpy(&s, sin_tan + i, sizeof s);
-        const Values at_a = c + s / F_a;
+        Values at_a;
+        if constexpr (read_a)
+            std::memcpy(&at_a, at_a_values + i, sizeof at_a);
+        else
+            at_a = c + s / F_a;
         const Values at_b = c + s / F_b;
+        if constexpr (write_b)
+            std::memcpy(at_b_values + i, &at_b, sizeof at_b);
         opposite |= at_a * at_b < 0.0;
     }
     bool changes = false;
     for (int k = 0; k < W; ++k)
         changes |= opposite[k] != 0;
     for (; i < n; ++i) {
-        const double at_a = cos_a[i] + sin_tan[i] / F_a;
+        const double at_a = read_a ? at_a_values[i] : cos_a[i] + sin_tan[i] / F_a;
         const double at_b = cos_a[i] + sin_tan[i] / F_b;
+        if constexpr (write_b)
+            at_b_values[i] = at_b;
         changes |= at_a * at_b < 0.0;
     }
     return changes;
@@ -155,7 +166,14 @@ template <class Values, class Signs>
 #if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
 __attribute__((target("avx512f"))) bool changes_sign_avx512(const double *cos_a, const double *sin_tan, std::size_t n,
                                                             double F_a, double F_b) {
-    return changes_sign_by<Values8, Signs8>(cos_a, sin_tan, n, F_a, F_b);
+    return changes_sign_by<Values8, Signs8, false, false>(cos_a, sin_tan, n, F_a, F_b, nullptr, nullptr);
+}
+__attribute__((target("avx512f"))) bool changes_sign_kept_avx512(const double *cos_a, const double *sin_tan,
+                                                                 std::size_t n, double F_a, double F_b,
+                                                                 const double *at_a_values, double *at_b_values) {
+    if (at_a_values)
+        return changes_sign_by<Values8, Signs8, true, true>(cos_a, sin_tan, n, F_a, F_b, at_a_values, at_b_values);
+    return changes_sign_by<Values8, Signs8, false, true>(cos_a, sin_tan, n, F_a, F_b, nullptr, at_b_values);
 }
 #endif
 #endif
@@ -171,7 +189,7 @@ bool m_alpha_changes_sign(const PreparedSlices &p, double F_a, double F_b) {
     if (has_avx512)
         return changes_sign_avx512(cos_a, sin_tan, p.size(), F_a, F_b);
 #endif
-    return changes_sign_by<Values2, Signs2>(cos_a, sin_tan, p.size(), F_a, F_b);
+    return changes_sign_by<Values2, Signs2, false, false>(cos_a, sin_tan, p.size(), F_a, F_b, nullptr, nullptr);
 #else
     bool changes = false;
     for (std::size_t i = 0; i < p.size(); ++i)
@@ -180,14 +198,59 @@ bool m_alpha_changes_sign(const PreparedSlices &p, double F_a, double F_b) {
 #endif
 }
 
+// The m_alpha of every slice at the last F one curve of a walk met, kept so that the test of the walk's next step,
+// which begins at that F, takes them again instead of their divisions.
+struct KeptMAlpha {
+    double F = kNaN; // the F the values are of; NaN while there are none
+    std::vector<double> values;
+    std::vector<double> spare;
+};
+
+// m_alpha_changes_sign(p, F_a, F_b), taking the values at F_a from `kept` where it holds them and keeping those at
+// F_b there.
+bool m_alpha_changes_sign(const PreparedSlices &p, double F_a, double F_b, KeptMAlpha &kept) {
+    const double *const cos_a = p.column(PreparedSlices::cos_a);
+    const double *const sin_tan = p.column(PreparedSlices::sin_tan);
+    const std::size_t n = p.size();
+    kept.values.resize(n);
+    kept.spare.resize(n);
+    std::uint64_t held = 0;
+    std::uint64_t asked = 0;
+    std::memcpy(&held, &kept.F, sizeof held);
+    std::memcpy(&asked, &F_a, sizeof asked);
+    const double *const at_a = !std::isnan(kept.F) && held == asked ? kept.values.data() : nullptr;
+    double *const at_b = kept.spare.data();
+    bool changes = false;
+#if defined(__GNUC__)
+#if defined(__x86_64__) || defined(__i386__)
+    static const bool has_avx512 = __builtin_cpu_supports("avx512f");
+    if (has_avx512)
+        changes = changes_sign_kept_avx512(cos_a, sin_tan, n, F_a, F_b, at_a, at_b);
+    else
+#endif
+        changes = at_a ? changes_sign_by<Values2, Signs2, true, true>(cos_a, sin_tan, n, F_a, F_b, at_a, at_b)
+                       : changes_sign_by<Values2, Signs2, false, true>(cos_a, sin_tan, n, F_a, F_b, nullptr, at_b);
+#else
+    for (std::size_t i = 0; i < n; ++i) {
+        at_b[i] = cos_a[i] + sin_tan[i] / F_b;
+        changes |= (at_a ? at_a[i] : cos_a[i] + sin_tan[i] / F_a) * at_b[i] < 0.0;
+    }
+#endif
+    kept.values.swap(kept.spare);
+    kept.F = F_b;
+    return changes;
+}
+
 // Whether one curve (F_m or F_f) runs from F_a at lambda_a to F_b at lambda_b, where a solve warm-started from
 // F_a gave F_b, without a jump. A step that changes F by more than kJumpShare, or takes some m_alpha through
 // zero, is walked again in two halves from F_a, which tells a steep stretch of one curve from a step that fell
 // onto another branch: it is a jump when the halves do not come back to F_b, or when a step still jumps after
 // every halving.
+// `kept`, where given, serves the first test (m_alpha_changes_sign).
 bool curve_continues(const PreparedSlices &p, Mode mode, double lambda_a, double F_a, double lambda_b, double F_b,
-                     IntersliceScheme scheme, double floor, int halvings) {
-    if (std::fabs(F_b - F_a) <= kJumpShare * std::fabs(F_a) && !m_alpha_changes_sign(p, F_a, F_b))
+                     IntersliceScheme scheme, double floor, int halvings, KeptMAlpha *kept = nullptr) {
+    if (std::fabs(F_b - F_a) <= kJumpShare * std::fabs(F_a) &&
+        !(kept ? m_alpha_changes_sign(p, F_a, F_b, *kept) : m_alpha_changes_sign(p, F_a, F_b)))
         return true;
     if (halvings == 0)
         return false;
@@ -280,10 +343,15 @@ void walk_prepared(const PreparedSlices &p, double F_s, int direction, double la
             last_f = {0.0, ff0};
         }
     }
+    // The m_alpha at each curve's last F, per thread so that a walk allocates nothing once its thread has walked
+    // a set as large.
+    thread_local KeptMAlpha kept[2];
+    kept[0].F = kept[1].F = kNaN;
     const auto jumps = [&](Mode mode, const CurvePoint &last, double lambda, double F) {
         if (!refuse_jumps || !std::isfinite(last.F) || !std::isfinite(F))
             return false;
-        return !curve_continues(p, mode, last.lambda, last.F, lambda, F, scheme, floor, kJumpHalvings);
+        return !curve_continues(p, mode, last.lambda, last.F, lambda, F, scheme, floor, kJumpHalvings,
+                                &kept[mode == Mode::moment ? 0 : 1]);
     };
 
     for (double lambda : lambdas) {
