@@ -1014,12 +1014,33 @@ struct TailModel {
         d[count][count] = part;
         ++count;
     }
-    // Makes the columns not yet made, each from the one before, as the nodes came.
-    void fit() {
-        for (int j = fitted > 1 ? fitted : 1; j < count; ++j)
+    // Makes the columns not yet made of a model of n (= count) nodes, each from the one before, as the nodes came.
+    // Each column is written out for its length: the loops' own bookkeeping cost as much as their divisions.
+    template <int n> void fit() {
+        static_assert(kTailNodes == 5, "a case for every column");
+        switch (fitted > 1 ? fitted : 1) {
+        case 1:
+            column<1, n>();
+            [[fallthrough]];
+        case 2:
+            column<2, n>();
+            [[fallthrough]];
+        case 3:
+            column<3, n>();
+            [[fallthrough]];
+        case 4:
+            column<4, n>();
+            [[fallthrough]];
+        default:
+            break;
+        }
+        fitted = n;
+    }
+    template <int j, int n> [[gnu::always_inline]] inline void column() {
+        if constexpr (j < n) {
             for (int i = j - 1; i >= 0; --i)
                 d[i][j] = (d[i + 1][j] - d[i][j - 1]) / (x[j] - x[i]);
-        fitted = count;
+        }
     }
     double top() const { return d[0][count - 1]; }
 };
@@ -1208,7 +1229,7 @@ struct DampedLane {
         const double limit = 1e-11 * std::min(1.0, std::fabs(F));
         if (last_top >= 0.0 && n == last_count && last_top * span > 100.0 * limit)
             return false;
-        model.fit();
+        model.fit<n>();
         last_top = std::fabs(model.top());
         last_count = n;
         if (!(last_top * span < limit))
