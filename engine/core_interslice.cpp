@@ -1049,12 +1049,8 @@ struct TailModel {
 // monotonic in F, so the two ends tell. Inside such a range the damped step is a smooth function of F.
 // Monotonic m_alpha also makes the union of two such ranges that overlap one: the set keeps the widest it has met
 // whose ends clear the bound by far more than the rounding of m_alpha, and answers for ranges within it.
-bool smooth_between(const PreparedSlices &p, double lo, double hi, double m_alpha_floor) {
-    if (!(lo > 0.0 && hi >= lo && std::isfinite(hi)))
-        return false;
-    const bool known = p.smooth_generation == p.remembered_generation && p.smooth_floor == m_alpha_floor;
-    if (known && lo >= p.smooth_lo && hi <= p.smooth_hi)
-        return true;
+// smooth_between past the range kept: the slices looked at.
+[[gnu::noinline]] bool smooth_beyond(const PreparedSlices &p, double lo, double hi, double m_alpha_floor, bool known) {
     const double clear = std::max(m_alpha_floor, 1e-6);
     const double clear_by_far = clear + 1e-9;
     const double *const cos_a = p.column(PreparedSlices::cos_a);
@@ -1125,6 +1121,16 @@ bool smooth_between(const PreparedSlices &p, double lo, double hi, double m_alph
     if (smooth && by_far && !known)
         keep(lo, hi);
     return smooth;
+}
+
+// Most ranges asked about lie within the one kept, which is told here, in the caller.
+[[gnu::always_inline]] inline bool smooth_between(const PreparedSlices &p, double lo, double hi, double m_alpha_floor) {
+    if (!(lo > 0.0 && hi >= lo && std::isfinite(hi)))
+        return false;
+    const bool known = p.smooth_generation == p.remembered_generation && p.smooth_floor == m_alpha_floor;
+    if (known && lo >= p.smooth_lo && hi <= p.smooth_hi)
+        return true;
+    return smooth_beyond(p, lo, hi, m_alpha_floor, known);
 }
 
 struct DampedLane;
@@ -1198,16 +1204,16 @@ struct DampedLane {
     // Whether the model of model.count nodes is worth running from F, and where its iterates may go: the tests
     // made before the iteration is run on it (run_models runs it). False where the model is not to be tried now.
     bool model_run(const PreparedSlices &p, double tolerance, double m_alpha_floor, ModelRun &run) {
-        return model_run_from<3>(p, tolerance, m_alpha_floor, run);
+        return model_run_from<kTailNodes>(p, tolerance, m_alpha_floor, run);
     }
 
-    // model_run_of for the model's node count, from n up.
+    // model_run_of for the model's node count, from n down to 3 (most models have the most nodes).
     template <int n>
     bool model_run_from(const PreparedSlices &p, double tolerance, double m_alpha_floor, ModelRun &run) {
         if (model.count == n)
             return model_run_of<n>(p, tolerance, m_alpha_floor, run);
-        if constexpr (n < kTailNodes)
-            return model_run_from<n + 1>(p, tolerance, m_alpha_floor, run);
+        if constexpr (n > 3)
+            return model_run_from<n - 1>(p, tolerance, m_alpha_floor, run);
         return false;
     }
 
