@@ -1384,17 +1384,38 @@ void run_in_flight(ModelRun **slots, const double *G, int live, ModelRun *runs, 
     }
 }
 
+// The first W runs side by side, the others waiting.
+template <int W> void first_runs(ModelRun *runs, int count, double tolerance, int max_iterations, double damping) {
+    static_assert(W <= kRunsInFlight, "at most kRunsInFlight side by side");
+    ModelRun *slots[W];
+    double G[W];
+    for (int w = 0; w < W; ++w) {
+        slots[w] = &runs[w];
+        G[w] = runs[w].G;
+    }
+    runs_side_by_side<W>(slots, G, runs, W, count, tolerance, max_iterations, damping);
+}
+
 // Runs the model runs (each a lane's, independent of the others) to their ends, up to kRunsInFlight side by side:
 // each is one long chain of dependent operations, which one run alone leaves mostly idle.
 void run_models(ModelRun *runs, int count, double tolerance, int max_iterations, double damping) {
-    ModelRun *slots[kRunsInFlight];
-    double G[kRunsInFlight];
-    int live = 0;
-    for (; live < kRunsInFlight && live < count; ++live) {
-        slots[live] = &runs[live];
-        G[live] = runs[live].G;
+    // The first round's runs by one branch on their number (a loop over them would be a second).
+    switch (std::min(count, kRunsInFlight)) {
+    case 1:
+        first_runs<1>(runs, count, tolerance, max_iterations, damping);
+        return;
+    case 2:
+        first_runs<2>(runs, count, tolerance, max_iterations, damping);
+        return;
+    case 3:
+        first_runs<3>(runs, count, tolerance, max_iterations, damping);
+        return;
+    case 4:
+        first_runs<4>(runs, count, tolerance, max_iterations, damping);
+        return;
+    default:
+        return;
     }
-    run_in_flight(slots, G, live, runs, live, count, tolerance, max_iterations, damping);
 }
 
 // The most lanes run_lanes takes at once.
