@@ -1024,12 +1024,33 @@ struct TailModel {
         d[count][count] = part;
         ++count;
     }
-    // Makes the columns not yet made, each from the one before, as the nodes came.
-    void fit() {
-        for (int j = fitted > 1 ? fitted : 1; j < count; ++j)
+    // Makes the columns not yet made of a model of n (= count) nodes, each from the one before, as the nodes came.
+    // Each column is written out for its length: the loops' own bookkeeping cost as much as their divisions.
+    template <int n> void fit() {
+        static_assert(kTailNodes == 5, "a case for every column");
+        switch (fitted > 1 ? fitted : 1) {
+        case 1:
+            column<1, n>();
+            [[fallthrough]];
+        case 2:
+            column<2, n>();
+            [[fallthrough]];
+        case 3:
+            column<3, n>();
+            [[fallthrough]];
+        case 4:
+            column<4, n>();
+            [[fallthrough]];
+        default:
+            break;
+        }
+        fitted = n;
+    }
+    template <int j, int n> [[gnu::always_inline]] inline void column() {
+        if constexpr (j < n) {
             for (int i = j - 1; i >= 0; --i)
                 d[i][j] = (d[i + 1][j] - d[i][j - 1]) / (x[j] - x[i]);
-        fitted = count;
+        }
     }
     double top() const { return d[0][count - 1]; }
 };
@@ -1038,12 +1059,8 @@ struct TailModel {
 // monotonic in F, so the two ends tell. Inside such a range the damped step is a smooth function of F.
 // Monotonic m_alpha also makes the union of two such ranges that overlap one: the set keeps the widest it has met
 // whose ends clear the bound by far more than the rounding of m_alpha, and answers for ranges within it.
-bool smooth_between(const PreparedSlices &p, double lo, double hi, double m_alpha_floor) {
-    if (!(lo > 0.0 && hi >= lo && std::isfinite(hi)))
-        return false;
-    const bool known = p.smooth_generation == p.remembered_generation && p.smooth_floor == m_alpha_floor;
-    if (known && lo >= p.smooth_lo && hi <= p.smooth_hi)
-        return true;
+// smooth_between past the range kept: the slices looked at.
+[[gnu::noinline]] bool smooth_beyond(const PreparedSlices &p, double lo, double hi, double m_alpha_floor, bool known) {
     const double clear = std::max(m_alpha_floor, 1e-6);
     const double clear_by_far = clear + 1e-9;
     const double *const cos_a = p.column(PreparedSlices::cos_a);
@@ -1114,6 +1131,16 @@ bool smooth_between(const PreparedSlices &p, double lo, double hi, double m_alph
     if (smooth && by_far && !known)
         keep(lo, hi);
     return smooth;
+}
+
+// Most ranges asked about lie within the one kept, which is told here, in the caller.
+[[gnu::always_inline]] inline bool smooth_between(const PreparedSlices &p, double lo, double hi, double m_alpha_floor) {
+    if (!(lo > 0.0 && hi >= lo && std::isfinite(hi)))
+        return false;
+    const bool known = p.smooth_generation == p.remembered_generation && p.smooth_floor == m_alpha_floor;
+    if (known && lo >= p.smooth_lo && hi <= p.smooth_hi)
+        return true;
+    return smooth_beyond(p, lo, hi, m_alpha_floor, known);
 }
 
 struct DampedLane;
@@ -1187,16 +1214,16 @@ struct DampedLane {
     // Whether the model of model.count nodes is worth running from F, and where its iterates may go: the tests
     // made before the iteration is run on it (run_models runs it). False where the model is not to be tried now.
     bool model_run(const PreparedSlices &p, double tolerance, double m_alpha_floor, ModelRun &run) {
-        return model_run_from<3>(p, tolerance, m_alpha_floor, run);
+        return model_run_from<kTailNodes>(p, tolerance, m_alpha_floor, run);
     }
 
-    // model_run_of for the model's node count, from n up.
+    // model_run_of for the model's node count, from n down to 3 (most models have the most nodes).
     template <int n>
     bool model_run_from(const PreparedSlices &p, double tolerance, double m_alpha_floor, ModelRun &run) {
         if (model.count == n)
             return model_run_of<n>(p, tolerance, m_alpha_floor, run);
-        if constexpr (n < kTailNodes)
-            return model_run_from<n + 1>(p, tolerance, m_alpha_floor, run);
+        if constexpr (n > 3)
+            return model_run_from<n - 1>(p, tolerance, m_alpha_floor, run);
         return false;
     }
 
@@ -1218,7 +1245,7 @@ struct DampedLane {
         const double limit = 1e-11 * std::min(1.0, std::fabs(F));
         if (last_top >= 0.0 && n == last_count && last_top * span > 100.0 * limit)
             return false;
-        model.fit();
+        model.fit<n>();
         last_top = std::fabs(model.top());
         last_count = n;
         if (!(last_top * span < limit))
@@ -1367,17 +1394,38 @@ void run_in_flight(ModelRun **slots, const double *G, int live, ModelRun *runs, 
     }
 }
 
+// The first W runs side by side, the others waiting.
+template <int W> void first_runs(ModelRun *runs, int count, double tolerance, int max_iterations, double damping) {
+    static_assert(W <= kRunsInFlight, "at most kRunsInFlight side by side");
+    ModelRun *slots[W];
+    double G[W];
+    for (int w = 0; w < W; ++w) {
+        slots[w] = &runs[w];
+        G[w] = runs[w].G;
+    }
+    runs_side_by_side<W>(slots, G, runs, W, count, tolerance, max_iterations, damping);
+}
+
 // Runs the model runs (each a lane's, independent of the others) to their ends, up to kRunsInFlight side by side:
 // each is one long chain of dependent operations, which one run alone leaves mostly idle.
 void run_models(ModelRun *runs, int count, double tolerance, int max_iterations, double damping) {
-    ModelRun *slots[kRunsInFlight];
-    double G[kRunsInFlight];
-    int live = 0;
-    for (; live < kRunsInFlight && live < count; ++live) {
-        slots[live] = &runs[live];
-        G[live] = runs[live].G;
+    // The first round's runs by one branch on their number (a loop over them would be a second).
+    switch (std::min(count, kRunsInFlight)) {
+    case 1:
+        first_runs<1>(runs, count, tolerance, max_iterations, damping);
+        return;
+    case 2:
+        first_runs<2>(runs, count, tolerance, max_iterations, damping);
+        return;
+    case 3:
+        first_runs<3>(runs, count, tolerance, max_iterations, damping);
+        return;
+    case 4:
+        first_runs<4>(runs, count, tolerance, max_iterations, damping);
+        return;
+    default:
+        return;
     }
-    run_in_flight(slots, G, live, runs, live, count, tolerance, max_iterations, damping);
 }
 
 // The most lanes run_lanes takes at once.
