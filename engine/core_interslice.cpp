@@ -10,6 +10,7 @@
 #include <cstring>
 #include <limits>
 #include <optional>
+#include <utility>
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
@@ -401,6 +402,16 @@ void lane_sides(const PreparedSlices &p, double F, Mode mode, double lambda, dou
     }
 }
 
+// The damped step of each lane of a wide pass, made in its registers from the sums: part = damping R / D and the
+// next iterate (1 - damping) F + part, the operations of DampedLane::take in their order. `made` is set where the
+// pass made them; elsewhere the lanes make their own.
+struct PassSteps {
+    double damping = 0.0;
+    bool made = false;
+    double part[8];
+    double F_new[8];
+};
+
 #if defined(__GNUC__)
 // Two evaluations in the two halves of one register: every operation below is the scalar one of lane_sides done
 // on both at once, with the same rounding. No m_alpha floor (a floored m_alpha takes the sign of a -0, which a
@@ -657,7 +668,7 @@ static_assert(sizeof(Sides) == 2 * sizeof(double) && offsetof(Sides, driving) ==
 template <IntersliceScheme scheme>
 __attribute__((target("avx512f"))) void lane_pass_avx512(const PreparedSlices &p, int count, const double *F,
                                                          const double *lambda, const Mode *mode, Sides *sides,
-                                                         PassStatus *status) {
+                                                         PassStatus *status, PassSteps *steps) {
     typedef Register<8>::Values V;
     typedef Register<8>::Mask VMask;
     const __mmask8 lanes = static_cast<__mmask8>((1u << count) - 1);
@@ -692,6 +703,15 @@ __attribute__((target("avx512f"))) void lane_pass_avx512(const PreparedSlices &p
                               near_zero, _mm512_set1_epi32(static_cast<int>(PassStatus::m_alpha_near_zero)));
     static_assert(static_cast<int>(PassStatus::ok) == 0, "lanes with neither flag are ok");
     _mm512_mask_storeu_epi32(status, lanes, told);
+    if (steps) {
+        // A lane whose sums are not to be divided (a status not ok, a driving side near zero) leaves its step unread.
+        const __m512d damping = _mm512_set1_pd(steps->damping);
+        const __m512d part = _mm512_div_pd(_mm512_mul_pd(damping, resisting), driving);
+        const __m512d F_new = _mm512_add_pd(_mm512_mul_pd(_mm512_sub_pd(_mm512_set1_pd(1.0), damping), v_F), part);
+        _mm512_mask_storeu_pd(steps->part, lanes, part);
+        _mm512_mask_storeu_pd(steps->F_new, lanes, F_new);
+        steps->made = true;
+    }
 }
 
 // As lane_pass_avx512, with the masks of the narrower registers.
@@ -762,7 +782,7 @@ std::atomic<int> chosen_pass_width{0};
 // in as many passes as they fill, and with the baseline ones two to a register, two registers to a pass.
 template <IntersliceScheme scheme>
 void pass_for(const PreparedSlices &p, int count, const double *F, const double *lambda, const Mode *mode, Sides *sides,
-              PassStatus *status) {
+              PassStatus *status, PassSteps *steps) {
     if (count == 1) {
         lane_sides<scheme>(p, F[0], mode[0], lambda[0], 0.0, sides[0], status[0]);
         return;
@@ -774,7 +794,7 @@ void pass_for(const PreparedSlices &p, int count, const double *F, const double 
             const int lanes = std::min(width, count - first);
             if (width == 8)
                 lane_pass_avx512<scheme>(p, lanes, F + first, lambda + first, mode + first, sides + first,
-                                         status + first);
+                                         status + first, count <= 8 ? steps : nullptr);
             else
                 lane_pass_avx2<scheme>(p, lanes, F + first, lambda + first, mode + first, sides + first,
                                        status + first);
@@ -805,13 +825,14 @@ void pass_for(const PreparedSlices &p, int count, const double *F, const double 
 // where the scheme or a floor on m_alpha has no such pass. The seeded scheme is taken without seeds, where its
 // trial shear is 0 and it is the zero scheme. An evaluation's sums do not depend on the others taken with it.
 bool sides_in_pass(const PreparedSlices &p, int count, const double *F, const double *lambda, const Mode *mode,
-                   IntersliceScheme scheme, double m_alpha_floor, Sides *sides, PassStatus *status) {
+                   IntersliceScheme scheme, double m_alpha_floor, Sides *sides, PassStatus *status,
+                   PassSteps *steps = nullptr) {
     if (m_alpha_floor != 0.0 || count > kPassMost)
         return false;
     if (scheme == IntersliceScheme::SolvedFarShear)
-        pass_for<IntersliceScheme::SolvedFarShear>(p, count, F, lambda, mode, sides, status);
+        pass_for<IntersliceScheme::SolvedFarShear>(p, count, F, lambda, mode, sides, status, steps);
     else if (scheme == IntersliceScheme::ZeroFarShear || scheme == IntersliceScheme::SeededFarShear)
-        pass_for<IntersliceScheme::ZeroFarShear>(p, count, F, lambda, mode, sides, status);
+        pass_for<IntersliceScheme::ZeroFarShear>(p, count, F, lambda, mode, sides, status, steps);
     else
         return false;
     return true;
@@ -1236,11 +1257,28 @@ struct DampedLane {
 
     // Takes the sums at point(); true where the model is to be tried next (try_models).
     bool take(const Sides &sides, PassStatus status, double tolerance, int max_iterations, double damping) {
+        const double from = point();
+        return take_step(sides, status, tolerance, max_iterations, [&] {
+            const double part = damping * sides.resisting / sides.driving;
+            return std::pair<double, double>(part, (1.0 - damping) * from + part);
+        });
+    }
+
+    // take for sums whose step a wide pass made (PassSteps): the same values.
+    bool take(const Sides &sides, PassStatus status, double tolerance, int max_iterations, const PassSteps &steps,
+              int k) {
+        return take_step(sides, status, tolerance, max_iterations,
+                         [&] { return std::pair<double, double>(steps.part[k], steps.F_new[k]); });
+    }
+
+    // `step` gives the damped step's part and next iterate from point(), where the sums are to be divided.
+    template <class Step>
+    [[gnu::always_inline]] bool take_step(const Sides &sides, PassStatus status, double tolerance, int max_iterations,
+                                          Step step) {
         if (checking) {
             checking = false;
             if (status == PassStatus::ok && !(std::fabs(sides.driving) < 1e-9)) {
-                const double part = damping * sides.resisting / sides.driving;
-                const double F_new = (1.0 - damping) * check_F + part;
+                const auto [part, F_new] = step();
                 if (std::fabs(part - check_part) <= 1e-11 * std::min(1.0, std::fabs(F_new)) &&
                     std::fabs(F_new - check_F) < tolerance) {
                     finish(DampedOutcome::value, F_new);
@@ -1258,8 +1296,7 @@ struct DampedLane {
             finish(DampedOutcome::degenerate);
             return false;
         }
-        const double part = damping * sides.resisting / sides.driving;
-        const double F_new = (1.0 - damping) * F + part;
+        const auto [part, F_new] = step();
         if (std::fabs(F_new - F) < tolerance) {
             finish(DampedOutcome::value, F_new);
             return false;
@@ -1702,8 +1739,8 @@ thread_local AheadProgress ahead_progress;
 // Where a lane that is to run was begun ahead, in a chain or in the list of evaluations wanted later, and has
 // not finished: the lane goes on from that state, the same iterates as starting it again. The chain's lane stays
 // where it is, to find the outcome remembered; the list's leaves it. `handed` tells which chain lane was taken.
-bool take_begun(const PreparedSlices &p, DampedLane &lane, const Remembered &settings, bool handed[2]) {
-    if (chain_progress.serves(p, settings)) {
+bool take_begun(DampedLane &lane, bool chain_serves, bool ahead_serves, bool handed[2]) {
+    if (chain_serves) {
         for (int k = 0; k < 2; ++k) {
             const DampedLane &begun = chain_progress.lanes[k];
             if (begun.chain_link >= 0 && !begun.done && same_start(begun, lane)) {
@@ -1714,7 +1751,7 @@ bool take_begun(const PreparedSlices &p, DampedLane &lane, const Remembered &set
             }
         }
     }
-    if (ahead_progress.serves(p, settings)) {
+    if (ahead_serves) {
         AheadProgress &ahead = ahead_progress;
         for (int k = 0; k < ahead.lane_count; ++k) {
             DampedLane &begun = ahead.lane(k);
@@ -1751,12 +1788,13 @@ void advance_chain(const PreparedSlices &p, DampedLane &lane, const DampedChain 
 // The sums of `count` (at most kPassMost) lanes' evaluations in one call of the wide passes; false where there are
 // none for the scheme or the floor.
 bool sides_of_lanes(const PreparedSlices &p, int count, const double *F, const double *lambda, const Mode *mode,
-                    IntersliceScheme scheme, double m_alpha_floor, Sides *sides, PassStatus *status) {
+                    IntersliceScheme scheme, double m_alpha_floor, Sides *sides, PassStatus *status,
+                    PassSteps *steps = nullptr) {
 #if defined(__GNUC__)
-    return sides_in_pass(p, count, F, lambda, mode, scheme, m_alpha_floor, sides, status);
+    return sides_in_pass(p, count, F, lambda, mode, scheme, m_alpha_floor, sides, status, steps);
 #else
     (void)p, (void)count, (void)F, (void)lambda, (void)mode, (void)scheme, (void)m_alpha_floor, (void)sides,
-        (void)status;
+        (void)status, (void)steps;
     return false;
 #endif
 }
@@ -1777,10 +1815,19 @@ void run_lanes(const PreparedSlices &p, DampedLane *lanes, int count, double tol
     const Remembered settings = settings_of(p, tolerance, max_iterations, damping, scheme, m_alpha_floor);
     bool recalled[kMostLanes];
     bool handed[2] = {false, false};
+    bool served = false; // whether the progress kept serves this call, once asked
+    bool chain_serves = false;
+    bool ahead_serves = false;
     for (int l = 0; l < count; ++l) {
         recalled[l] = recall(p, lanes[l], tolerance, max_iterations, damping, scheme, m_alpha_floor);
-        if (!recalled[l])
-            take_begun(p, lanes[l], settings, handed);
+        if (!recalled[l]) {
+            if (!served) {
+                chain_serves = chain_progress.serves(p, settings);
+                ahead_serves = ahead_progress.serves(p, settings);
+                served = true;
+            }
+            take_begun(lanes[l], chain_serves, ahead_serves, handed);
+        }
     }
     const int width = equilibrium_pass_width();
     // Lanes only ride in the wide passes: alone or in the baseline registers each lane costs its own time.
@@ -1796,6 +1843,8 @@ void run_lanes(const PreparedSlices &p, DampedLane *lanes, int count, double tol
     thread_local Sides pass_sides[kPassMost];
     Sides *const sides = pass_sides;
     PassStatus status[kPassMost];
+    PassSteps steps;
+    steps.damping = damping;
     for (;;) {
         DampedLane *moments[kMostLanes];
         DampedLane *forces[kMostLanes];
@@ -1844,12 +1893,14 @@ void run_lanes(const PreparedSlices &p, DampedLane *lanes, int count, double tol
             }
         }
         // Each pass's lanes take their sums as soon as it is done: no lane's iteration depends on another's.
-        bool chains = true; // false once the scheme or the floor turns out to have no such pass
+        bool chains = true;      // false once the scheme or the floor turns out to have no such pass
+        bool ahead_done = false; // whether a lane of the list wanted later finished in the round
         int next = 0;
         DampedLane *model_due[kMostLanes + 2];
         int due_count = 0;
         while (next < ordered) {
             int evaluated = 0;
+            steps.made = false;
             if (chains && wide) {
                 const int taken = std::min(ordered - next, kPassMost);
                 double F[kPassMost];
@@ -1860,7 +1911,7 @@ void run_lanes(const PreparedSlices &p, DampedLane *lanes, int count, double tol
                     lambda[k] = order[next + k]->lambda;
                     mode[k] = order[next + k]->mode;
                 }
-                chains = sides_of_lanes(p, taken, F, lambda, mode, scheme, m_alpha_floor, sides, status);
+                chains = sides_of_lanes(p, taken, F, lambda, mode, scheme, m_alpha_floor, sides, status, &steps);
                 if (chains)
                     evaluated = taken;
             } else if (chains && next + 1 < ordered) {
@@ -1883,12 +1934,19 @@ void run_lanes(const PreparedSlices &p, DampedLane *lanes, int count, double tol
                 evaluate_lane(p, *order[next], scheme, m_alpha_floor, sides[0], status[0]);
             }
             for (int k = 0; k < evaluated; ++k) {
-                if (status[k] == PassStatus::needs_recursion)
-                    evaluate_lane(p, *order[next + k], scheme, m_alpha_floor, sides[k], status[k]);
                 DampedLane &lane = *order[next + k];
-                if (lane.take(sides[k], status[k], tolerance, max_iterations, damping))
+                bool due;
+                if (status[k] == PassStatus::needs_recursion || !steps.made) {
+                    if (status[k] == PassStatus::needs_recursion)
+                        evaluate_lane(p, lane, scheme, m_alpha_floor, sides[k], status[k]);
+                    due = lane.take(sides[k], status[k], tolerance, max_iterations, damping);
+                } else {
+                    due = lane.take(sides[k], status[k], tolerance, max_iterations, steps, k);
+                }
+                if (due)
                     model_due[due_count++] = &lane;
                 if (lane.done && rider[next + k] != Rider::own) {
+                    ahead_done |= rider[next + k] == Rider::ahead;
                     remember(p, lane, tolerance, max_iterations, damping, scheme, m_alpha_floor);
                     if (rider[next + k] == Rider::chain)
                         advance_chain(p, lane, *chain, tolerance, max_iterations, damping, scheme, m_alpha_floor);
@@ -1897,8 +1955,10 @@ void run_lanes(const PreparedSlices &p, DampedLane *lanes, int count, double tol
             next += evaluated;
         }
         // The tail models of the round's lanes, after all its passes: a lane's next point is not wanted before.
-        try_models(p, model_due, due_count, tolerance, max_iterations, damping, m_alpha_floor);
-        if (ahead)
+        if (due_count > 0)
+            try_models(p, model_due, due_count, tolerance, max_iterations, damping, m_alpha_floor);
+        // Only the round's takes finish the list's lanes.
+        if (ahead_done)
             ahead->drop_done();
     }
     for (int l = 0; l < count; ++l)
