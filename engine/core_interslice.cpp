@@ -781,8 +781,26 @@ std::atomic<int> chosen_pass_width{0};
 // Up to kPassMost evaluations. One alone takes lane_sides; more, with the wide registers, one evaluation to a lane
 // in as many passes as they fill, and with the baseline ones two to a register, two registers to a pass.
 template <IntersliceScheme scheme>
+[[gnu::noinline]] void pass_for_rest(const PreparedSlices &p, int count, const double *F, const double *lambda,
+                                     const Mode *mode, Sides *sides, PassStatus *status, PassSteps *steps);
+
+template <IntersliceScheme scheme>
 void pass_for(const PreparedSlices &p, int count, const double *F, const double *lambda, const Mode *mode, Sides *sides,
               PassStatus *status, PassSteps *steps) {
+#if defined(__x86_64__) || defined(__i386__)
+    // The widest registers take every count but one in one call; the rest, with its many registers' worth of state,
+    // apart.
+    if (count > 1 && count <= 8 && equilibrium_pass_width() == 8) {
+        lane_pass_avx512<scheme>(p, count, F, lambda, mode, sides, status, steps);
+        return;
+    }
+#endif
+    pass_for_rest<scheme>(p, count, F, lambda, mode, sides, status, steps);
+}
+
+template <IntersliceScheme scheme>
+void pass_for_rest(const PreparedSlices &p, int count, const double *F, const double *lambda, const Mode *mode,
+                   Sides *sides, PassStatus *status, PassSteps *steps) {
     if (count == 1) {
         lane_sides<scheme>(p, F[0], mode[0], lambda[0], 0.0, sides[0], status[0]);
         return;
@@ -1701,17 +1719,21 @@ struct AheadProgress {
         while (next < entry_count && lane_count + 2 <= most_lanes) {
             const DampedStarts &entry = entries[next++];
             const int before = lane_count;
+            // Both hashes at once: each is a long chain of dependent operations.
+            const std::uint64_t hashes[2] = {key_hash(Mode::moment, entry.lambda, entry.F_moment),
+                                             key_hash(Mode::force, entry.lambda, entry.F_force)};
             for (const Mode mode : {Mode::moment, Mode::force}) {
                 const double start = mode == Mode::moment ? entry.F_moment : entry.F_force;
                 // A lane is set up only for a start neither remembered, nor among `own`, nor begun: a lane is
                 // large. Most starts skipped are remembered, so the table is asked first.
-                const std::uint64_t hash = key_hash(mode, entry.lambda, start);
+                const std::uint64_t hash = hashes[mode == Mode::moment ? 0 : 1];
                 DampedOutcome outcome;
                 if (recall_hashed(p, hash, mode, entry.lambda, start, tolerance, max_iterations, damping, scheme,
                                   m_alpha_floor, outcome))
                     continue;
+                // The lambda first: the lanes of one lambda come in twos, so it rules out most of them.
                 const auto same = [&](const DampedLane *other) {
-                    return other->mode == mode && other->lambda == entry.lambda && other->F_start == start;
+                    return other->lambda == entry.lambda && other->mode == mode && other->F_start == start;
                 };
                 if (std::any_of(own, own + own_count, same) ||
                     std::any_of(place, place + lane_count, [&](int at) { return same(&pool[at]); }))
