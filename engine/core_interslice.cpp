@@ -405,9 +405,14 @@ void lane_sides(const PreparedSlices &p, double F, Mode mode, double lambda, dou
 // The damped step of each lane of a wide pass, made in its registers from the sums: part = damping R / D and the
 // next iterate (1 - damping) F + part, the operations of DampedLane::take in their order. `made` is set where the
 // pass made them; elsewhere the lanes make their own.
+// With them, as bits by lane, the tests take makes of them: whether the driving side is near zero (flat) and
+// whether the step meets the tolerance (settled).
 struct PassSteps {
     double damping = 0.0;
+    double tolerance = 0.0;
     bool made = false;
+    unsigned flat = 0;
+    unsigned settled = 0;
     double part[8];
     double F_new[8];
 };
@@ -710,6 +715,9 @@ __attribute__((target("avx512f"))) void lane_pass_avx512(const PreparedSlices &p
         const __m512d F_new = _mm512_add_pd(_mm512_mul_pd(_mm512_sub_pd(_mm512_set1_pd(1.0), damping), v_F), part);
         _mm512_mask_storeu_pd(steps->part, lanes, part);
         _mm512_mask_storeu_pd(steps->F_new, lanes, F_new);
+        steps->flat = _mm512_cmp_pd_mask(_mm512_abs_pd(driving), _mm512_set1_pd(1e-9), _CMP_LT_OQ);
+        steps->settled =
+            _mm512_cmp_pd_mask(_mm512_abs_pd(_mm512_sub_pd(F_new, v_F)), _mm512_set1_pd(steps->tolerance), _CMP_LT_OQ);
         steps->made = true;
     }
 }
@@ -1171,15 +1179,16 @@ struct DampedLane {
     double F = 0.0; // the next iterate to take from the sums
     int iteration = 0;
     bool model_allowed = true;
-    TailModel model;
-    double last_top = -1.0; // the top coefficient of the last fit, of last_count nodes; negative before one
-    int last_count = 0;
+    // What a round reads of every lane first, together.
     bool checking = false; // evaluating at check_F, the model's last iterate
+    bool done = false;
     double check_F = 0.0;
     double check_part = 0.0;
     int check_iteration = 0;
-    bool done = false;
     DampedOutcome outcome;
+    TailModel model;
+    double last_top = -1.0; // the top coefficient of the last fit, of last_count nodes; negative before one
+    int last_count = 0;
     int chain_link = -1; // in a chain, the index of its lambda there; -1 elsewhere
     // The remembered table's hash of the equation, lambda and start, once made (restart unmakes it): a lane is
     // looked up when it begins and stored when it ends.
@@ -1275,30 +1284,40 @@ struct DampedLane {
 
     // Takes the sums at point(); true where the model is to be tried next (try_models).
     bool take(const Sides &sides, PassStatus status, double tolerance, int max_iterations, double damping) {
-        const double from = point();
-        return take_step(sides, status, tolerance, max_iterations, [&] {
-            const double part = damping * sides.resisting / sides.driving;
-            return std::pair<double, double>(part, (1.0 - damping) * from + part);
-        });
+        struct Step {
+            const Sides &sides;
+            double from, damping, tolerance;
+            bool flat() const { return std::fabs(sides.driving) < 1e-9; }
+            std::pair<double, double> step() const {
+                const double part = damping * sides.resisting / sides.driving;
+                return {part, (1.0 - damping) * from + part};
+            }
+            bool settled(double F_new) const { return std::fabs(F_new - from) < tolerance; }
+        };
+        return take_step(status, max_iterations, Step{sides, point(), damping, tolerance});
     }
 
-    // take for sums whose step a wide pass made (PassSteps): the same values.
-    bool take(const Sides &sides, PassStatus status, double tolerance, int max_iterations, const PassSteps &steps,
-              int k) {
-        return take_step(sides, status, tolerance, max_iterations,
-                         [&] { return std::pair<double, double>(steps.part[k], steps.F_new[k]); });
+    // take for the k-th lane of a wide pass that made the steps (PassSteps): the same values and tests.
+    bool take(PassStatus status, int max_iterations, const PassSteps &steps, int k) {
+        struct Step {
+            const PassSteps &steps;
+            int k;
+            bool flat() const { return (steps.flat >> k) & 1u; }
+            std::pair<double, double> step() const { return {steps.part[k], steps.F_new[k]}; }
+            bool settled(double) const { return (steps.settled >> k) & 1u; }
+        };
+        return take_step(status, max_iterations, Step{steps, k});
     }
 
-    // `step` gives the damped step's part and next iterate from point(), where the sums are to be divided.
+    // `step` tells whether the driving side is near zero, gives the damped step's part and next iterate from
+    // point() where the sums are to be divided, and whether that iterate meets the tolerance.
     template <class Step>
-    [[gnu::always_inline]] bool take_step(const Sides &sides, PassStatus status, double tolerance, int max_iterations,
-                                          Step step) {
+    [[gnu::always_inline]] bool take_step(PassStatus status, int max_iterations, const Step &step) {
         if (checking) {
             checking = false;
-            if (status == PassStatus::ok && !(std::fabs(sides.driving) < 1e-9)) {
-                const auto [part, F_new] = step();
-                if (std::fabs(part - check_part) <= 1e-11 * std::min(1.0, std::fabs(F_new)) &&
-                    std::fabs(F_new - check_F) < tolerance) {
+            if (status == PassStatus::ok && !step.flat()) {
+                const auto [part, F_new] = step.step();
+                if (std::fabs(part - check_part) <= 1e-11 * std::min(1.0, std::fabs(F_new)) && step.settled(F_new)) {
                     finish(DampedOutcome::value, F_new);
                     return false;
                 }
@@ -1310,12 +1329,12 @@ struct DampedLane {
             finish(DampedOutcome::m_alpha_near_zero);
             return false;
         }
-        if (std::fabs(sides.driving) < 1e-9) {
+        if (step.flat()) {
             finish(DampedOutcome::degenerate);
             return false;
         }
-        const auto [part, F_new] = step();
-        if (std::fabs(F_new - F) < tolerance) {
+        const auto [part, F_new] = step.step();
+        if (step.settled(F_new)) {
             finish(DampedOutcome::value, F_new);
             return false;
         }
@@ -1867,6 +1886,7 @@ void run_lanes(const PreparedSlices &p, DampedLane *lanes, int count, double tol
     PassStatus status[kPassMost];
     PassSteps steps;
     steps.damping = damping;
+    steps.tolerance = tolerance;
     for (;;) {
         DampedLane *moments[kMostLanes];
         DampedLane *forces[kMostLanes];
@@ -1963,7 +1983,7 @@ void run_lanes(const PreparedSlices &p, DampedLane *lanes, int count, double tol
                         evaluate_lane(p, lane, scheme, m_alpha_floor, sides[k], status[k]);
                     due = lane.take(sides[k], status[k], tolerance, max_iterations, damping);
                 } else {
-                    due = lane.take(sides[k], status[k], tolerance, max_iterations, steps, k);
+                    due = lane.take(status[k], max_iterations, steps, k);
                 }
                 if (due)
                     model_due[due_count++] = &lane;
