@@ -406,7 +406,7 @@ void lane_sides(const PreparedSlices &p, double F, Mode mode, double lambda, dou
 // next iterate (1 - damping) F + part, the operations of DampedLane::take in their order. `made` is set where the
 // pass made them; elsewhere the lanes make their own.
 // With them, as bits by lane, the tests take makes of them: whether the driving side is near zero (flat) and
-// whether the step meets the tolerance (settled).
+// whether the step meets the tolerance (settled). A pass that makes the steps leaves the sums unwritten.
 struct PassSteps {
     double damping = 0.0;
     double tolerance = 0.0;
@@ -695,13 +695,17 @@ __attribute__((target("avx512f"))) void lane_pass_avx512(const PreparedSlices &p
     // Each lane's resisting and driving side by side, as in Sides.
     const __m512d resisting = reinterpret_cast<__m512d>(ends.resisting);
     const __m512d driving = reinterpret_cast<__m512d>(ends.driving);
-    const unsigned halves = (1u << (2 * count)) - 1;
-    double *const sides_out = reinterpret_cast<double *>(sides);
-    _mm512_mask_storeu_pd(sides_out, static_cast<__mmask8>(halves),
-                          _mm512_permutex2var_pd(resisting, _mm512_set_epi64(11, 3, 10, 2, 9, 1, 8, 0), driving));
-    if (count > 4)
-        _mm512_mask_storeu_pd(sides_out + 8, static_cast<__mmask8>(halves >> 8),
-                              _mm512_permutex2var_pd(resisting, _mm512_set_epi64(15, 7, 14, 6, 13, 5, 12, 4), driving));
+    // The lanes whose steps are made here take them in place of the sums, which are then not written.
+    if (!steps) {
+        const unsigned halves = (1u << (2 * count)) - 1;
+        double *const sides_out = reinterpret_cast<double *>(sides);
+        _mm512_mask_storeu_pd(sides_out, static_cast<__mmask8>(halves),
+                              _mm512_permutex2var_pd(resisting, _mm512_set_epi64(11, 3, 10, 2, 9, 1, 8, 0), driving));
+        if (count > 4)
+            _mm512_mask_storeu_pd(
+                sides_out + 8, static_cast<__mmask8>(halves >> 8),
+                _mm512_permutex2var_pd(resisting, _mm512_set_epi64(15, 7, 14, 6, 13, 5, 12, 4), driving));
+    }
     // An m_alpha near zero is told before a shear left to the recursion.
     const __m512i told =
         _mm512_mask_mov_epi32(_mm512_maskz_set1_epi32(singular, static_cast<int>(PassStatus::needs_recursion)),
@@ -1648,11 +1652,17 @@ struct ChainProgress {
     // The lanes for `chain`: those of the last chain where they are still on its way, new ones elsewhere.
     DampedLane *take_up(const PreparedSlices &p, const DampedChain &chain, const Remembered &s) {
         const bool same_start = serves(p, s) && settings.F_start == s.F_start;
+        // How far the two chains' lambdas agree, as far as a lane on the way needs: once for both lanes.
+        int needed = 0;
+        for (int k = 0; k < 2 && same_start; ++k)
+            if (lanes[k].chain_link >= 0 && lanes[k].chain_link < chain.count)
+                needed = std::max(needed, lanes[k].chain_link + 1);
+        const int agree =
+            static_cast<int>(std::mismatch(chain.lambdas, chain.lambdas + needed, lambdas).first - chain.lambdas);
         for (int k = 0; k < 2; ++k) {
             DampedLane &lane = lanes[k];
             const int link = lane.chain_link;
-            const bool on_the_way = same_start && link >= 0 && link < chain.count &&
-                                    std::equal(chain.lambdas, chain.lambdas + link + 1, lambdas);
+            const bool on_the_way = same_start && link >= 0 && link < chain.count && link + 1 <= agree;
             if (!on_the_way) {
                 lane.mode = k == 0 ? Mode::moment : Mode::force;
                 lane.restart(chain.lambdas[0], chain.F_start);
@@ -1662,7 +1672,8 @@ struct ChainProgress {
         set = &p;
         settings = s;
         count = chain.count;
-        std::copy(chain.lambdas, chain.lambdas + chain.count, lambdas);
+        // The lambdas that agree are kept (they are only ever compared).
+        std::copy(chain.lambdas + agree, chain.lambdas + chain.count, lambdas + agree);
         return lanes;
     }
 };
@@ -1887,51 +1898,63 @@ void run_lanes(const PreparedSlices &p, DampedLane *lanes, int count, double tol
     PassSteps steps;
     steps.damping = damping;
     steps.tolerance = tolerance;
+    // A round's lanes in their order: the last round's again where none of them finished and no new lane of the
+    // list wanted later joined it, which builds the same order.
+    DampedLane *order[kMostLanes];
+    Rider rider[kMostLanes];
+    int ordered = 0;
+    bool reorder = true;
     for (;;) {
-        DampedLane *moments[kMostLanes];
-        DampedLane *forces[kMostLanes];
-        int moment_count = 0;
-        int force_count = 0;
-        for (int l = 0; l < count; ++l) {
-            if (lanes[l].done)
-                continue;
-            if (lanes[l].mode == Mode::moment)
-                moments[moment_count++] = &lanes[l];
-            else
-                forces[force_count++] = &lanes[l];
-        }
-        if (moment_count + force_count == 0)
-            break;
-        // Couples: a moment lane with a force lane while there are both, then alike lanes; one may be left over.
-        DampedLane *order[kMostLanes];
-        Rider rider[kMostLanes];
-        int ordered = 0;
-        int m = 0;
-        int f = 0;
-        for (; m < moment_count && f < force_count; ++m, ++f) {
-            order[ordered++] = moments[m];
-            order[ordered++] = forces[f];
-        }
-        for (; m < moment_count; ++m)
-            order[ordered++] = moments[m];
-        for (; f < force_count; ++f)
-            order[ordered++] = forces[f];
-        std::fill(rider, rider + ordered, Rider::own);
-        if (wide) {
-            const int own = ordered;
-            const int room = std::min((own + width - 1) / width * width, kMostLanes) - own;
-            for (int c = 0; c < chain_count && chains_ride && ordered - own < room; ++c) {
-                if (!chain_lanes[c].done && !handed[c]) {
-                    rider[ordered] = Rider::chain;
-                    order[ordered++] = &chain_lanes[c];
-                }
+        if (reorder) {
+            DampedLane *moments[kMostLanes];
+            DampedLane *forces[kMostLanes];
+            int moment_count = 0;
+            int force_count = 0;
+            for (int l = 0; l < count; ++l) {
+                if (lanes[l].done)
+                    continue;
+                if (lanes[l].mode == Mode::moment)
+                    moments[moment_count++] = &lanes[l];
+                else
+                    forces[force_count++] = &lanes[l];
             }
-            for (int k = 0; ahead && ordered - own < room; ++k) {
-                if (k >= ahead->lane_count &&
-                    !ahead->begin_next(p, order, own, tolerance, max_iterations, damping, scheme, m_alpha_floor))
-                    break;
-                rider[ordered] = Rider::ahead;
-                order[ordered++] = &ahead->lane(k);
+            if (moment_count + force_count == 0)
+                break;
+            // Couples: a moment lane with a force lane while there are both, then alike lanes; one may be left
+            // over.
+            ordered = 0;
+            int m = 0;
+            int f = 0;
+            for (; m < moment_count && f < force_count; ++m, ++f) {
+                order[ordered++] = moments[m];
+                order[ordered++] = forces[f];
+            }
+            for (; m < moment_count; ++m)
+                order[ordered++] = moments[m];
+            for (; f < force_count; ++f)
+                order[ordered++] = forces[f];
+            std::fill(rider, rider + ordered, Rider::own);
+            reorder = false;
+            if (wide) {
+                const int own = ordered;
+                const int room = std::min((own + width - 1) / width * width, kMostLanes) - own;
+                for (int c = 0; c < chain_count && chains_ride && ordered - own < room; ++c) {
+                    if (!chain_lanes[c].done && !handed[c]) {
+                        rider[ordered] = Rider::chain;
+                        order[ordered++] = &chain_lanes[c];
+                    }
+                }
+                // A list that began no new lane begins none the next round either, where nothing else changed.
+                for (int k = 0; ahead && ordered - own < room; ++k) {
+                    if (k >= ahead->lane_count) {
+                        if (!ahead->begin_next(p, order, own, tolerance, max_iterations, damping, scheme,
+                                               m_alpha_floor))
+                            break;
+                        reorder = true;
+                    }
+                    rider[ordered] = Rider::ahead;
+                    order[ordered++] = &ahead->lane(k);
+                }
             }
         }
         // Each pass's lanes take their sums as soon as it is done: no lane's iteration depends on another's.
@@ -1987,6 +2010,7 @@ void run_lanes(const PreparedSlices &p, DampedLane *lanes, int count, double tol
                 }
                 if (due)
                     model_due[due_count++] = &lane;
+                reorder |= lane.done;
                 if (lane.done && rider[next + k] != Rider::own) {
                     ahead_done |= rider[next + k] == Rider::ahead;
                     remember(p, lane, tolerance, max_iterations, damping, scheme, m_alpha_floor);
