@@ -10,6 +10,7 @@
 #include <cstring>
 #include <limits>
 #include <optional>
+#include <utility>
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
@@ -411,6 +412,21 @@ void lane_sides(const PreparedSlices &p, double F, Mode mode, double lambda, dou
     }
 }
 
+// The damped step of each lane of a wide pass, made in its registers from the sums: part = damping R / D and the
+// next iterate (1 - damping) F + part, the operations of DampedLane::take in their order. `made` is set where the
+// pass made them; elsewhere the lanes make their own.
+// With them, as bits by lane, the tests take makes of them: whether the driving side is near zero (flat) and
+// whether the step meets the tolerance (settled). A pass that makes the steps leaves the sums unwritten.
+struct PassSteps {
+    double damping = 0.0;
+    double tolerance = 0.0;
+    bool made = false;
+    unsigned flat = 0;
+    unsigned settled = 0;
+    double part[8];
+    double F_new[8];
+};
+
 #if defined(__GNUC__)
 // Two evaluations in the two halves of one register: every operation below is the scalar one of lane_sides done
 // on both at once, with the same rounding. No m_alpha floor (a floored m_alpha takes the sign of a -0, which a
@@ -667,7 +683,7 @@ static_assert(sizeof(Sides) == 2 * sizeof(double) && offsetof(Sides, driving) ==
 template <IntersliceScheme scheme>
 __attribute__((target("avx512f"))) void lane_pass_avx512(const PreparedSlices &p, int count, const double *F,
                                                          const double *lambda, const Mode *mode, Sides *sides,
-                                                         PassStatus *status) {
+                                                         PassStatus *status, PassSteps *steps) {
     typedef Register<8>::Values V;
     typedef Register<8>::Mask VMask;
     const __mmask8 lanes = static_cast<__mmask8>((1u << count) - 1);
@@ -689,19 +705,35 @@ __attribute__((target("avx512f"))) void lane_pass_avx512(const PreparedSlices &p
     // Each lane's resisting and driving side by side, as in Sides.
     const __m512d resisting = reinterpret_cast<__m512d>(ends.resisting);
     const __m512d driving = reinterpret_cast<__m512d>(ends.driving);
-    const unsigned halves = (1u << (2 * count)) - 1;
-    double *const sides_out = reinterpret_cast<double *>(sides);
-    _mm512_mask_storeu_pd(sides_out, static_cast<__mmask8>(halves),
-                          _mm512_permutex2var_pd(resisting, _mm512_set_epi64(11, 3, 10, 2, 9, 1, 8, 0), driving));
-    if (count > 4)
-        _mm512_mask_storeu_pd(sides_out + 8, static_cast<__mmask8>(halves >> 8),
-                              _mm512_permutex2var_pd(resisting, _mm512_set_epi64(15, 7, 14, 6, 13, 5, 12, 4), driving));
+    // The lanes whose steps are made here take them in place of the sums, which are then not written.
+    if (!steps) {
+        const unsigned halves = (1u << (2 * count)) - 1;
+        double *const sides_out = reinterpret_cast<double *>(sides);
+        _mm512_mask_storeu_pd(sides_out, static_cast<__mmask8>(halves),
+                              _mm512_permutex2var_pd(resisting, _mm512_set_epi64(11, 3, 10, 2, 9, 1, 8, 0), driving));
+        if (count > 4)
+            _mm512_mask_storeu_pd(
+                sides_out + 8, static_cast<__mmask8>(halves >> 8),
+                _mm512_permutex2var_pd(resisting, _mm512_set_epi64(15, 7, 14, 6, 13, 5, 12, 4), driving));
+    }
     // An m_alpha near zero is told before a shear left to the recursion.
     const __m512i told =
         _mm512_mask_mov_epi32(_mm512_maskz_set1_epi32(singular, static_cast<int>(PassStatus::needs_recursion)),
                               near_zero, _mm512_set1_epi32(static_cast<int>(PassStatus::m_alpha_near_zero)));
     static_assert(static_cast<int>(PassStatus::ok) == 0, "lanes with neither flag are ok");
     _mm512_mask_storeu_epi32(status, lanes, told);
+    if (steps) {
+        // A lane whose sums are not to be divided (a status not ok, a driving side near zero) leaves its step unread.
+        const __m512d damping = _mm512_set1_pd(steps->damping);
+        const __m512d part = _mm512_div_pd(_mm512_mul_pd(damping, resisting), driving);
+        const __m512d F_new = _mm512_add_pd(_mm512_mul_pd(_mm512_sub_pd(_mm512_set1_pd(1.0), damping), v_F), part);
+        _mm512_mask_storeu_pd(steps->part, lanes, part);
+        _mm512_mask_storeu_pd(steps->F_new, lanes, F_new);
+        steps->flat = _mm512_cmp_pd_mask(_mm512_abs_pd(driving), _mm512_set1_pd(1e-9), _CMP_LT_OQ);
+        steps->settled =
+            _mm512_cmp_pd_mask(_mm512_abs_pd(_mm512_sub_pd(F_new, v_F)), _mm512_set1_pd(steps->tolerance), _CMP_LT_OQ);
+        steps->made = true;
+    }
 }
 
 // As lane_pass_avx512, with the masks of the narrower registers.
@@ -771,8 +803,26 @@ std::atomic<int> chosen_pass_width{0};
 // Up to kPassMost evaluations. One alone takes lane_sides; more, with the wide registers, one evaluation to a lane
 // in as many passes as they fill, and with the baseline ones two to a register, two registers to a pass.
 template <IntersliceScheme scheme>
+[[gnu::noinline]] void pass_for_rest(const PreparedSlices &p, int count, const double *F, const double *lambda,
+                                     const Mode *mode, Sides *sides, PassStatus *status, PassSteps *steps);
+
+template <IntersliceScheme scheme>
 void pass_for(const PreparedSlices &p, int count, const double *F, const double *lambda, const Mode *mode, Sides *sides,
-              PassStatus *status) {
+              PassStatus *status, PassSteps *steps) {
+#if defined(__x86_64__) || defined(__i386__)
+    // The widest registers take every count but one in one call; the rest, with its many registers' worth of state,
+    // apart.
+    if (count > 1 && count <= 8 && equilibrium_pass_width() == 8) {
+        lane_pass_avx512<scheme>(p, count, F, lambda, mode, sides, status, steps);
+        return;
+    }
+#endif
+    pass_for_rest<scheme>(p, count, F, lambda, mode, sides, status, steps);
+}
+
+template <IntersliceScheme scheme>
+void pass_for_rest(const PreparedSlices &p, int count, const double *F, const double *lambda, const Mode *mode,
+                   Sides *sides, PassStatus *status, PassSteps *steps) {
     if (count == 1) {
         lane_sides<scheme>(p, F[0], mode[0], lambda[0], 0.0, sides[0], status[0]);
         return;
@@ -784,7 +834,7 @@ void pass_for(const PreparedSlices &p, int count, const double *F, const double 
             const int lanes = std::min(width, count - first);
             if (width == 8)
                 lane_pass_avx512<scheme>(p, lanes, F + first, lambda + first, mode + first, sides + first,
-                                         status + first);
+                                         status + first, count <= 8 ? steps : nullptr);
             else
                 lane_pass_avx2<scheme>(p, lanes, F + first, lambda + first, mode + first, sides + first,
                                        status + first);
@@ -815,13 +865,14 @@ void pass_for(const PreparedSlices &p, int count, const double *F, const double 
 // where the scheme or a floor on m_alpha has no such pass. The seeded scheme is taken without seeds, where its
 // trial shear is 0 and it is the zero scheme. An evaluation's sums do not depend on the others taken with it.
 bool sides_in_pass(const PreparedSlices &p, int count, const double *F, const double *lambda, const Mode *mode,
-                   IntersliceScheme scheme, double m_alpha_floor, Sides *sides, PassStatus *status) {
+                   IntersliceScheme scheme, double m_alpha_floor, Sides *sides, PassStatus *status,
+                   PassSteps *steps = nullptr) {
     if (m_alpha_floor != 0.0 || count > kPassMost)
         return false;
     if (scheme == IntersliceScheme::SolvedFarShear)
-        pass_for<IntersliceScheme::SolvedFarShear>(p, count, F, lambda, mode, sides, status);
+        pass_for<IntersliceScheme::SolvedFarShear>(p, count, F, lambda, mode, sides, status, steps);
     else if (scheme == IntersliceScheme::ZeroFarShear || scheme == IntersliceScheme::SeededFarShear)
-        pass_for<IntersliceScheme::ZeroFarShear>(p, count, F, lambda, mode, sides, status);
+        pass_for<IntersliceScheme::ZeroFarShear>(p, count, F, lambda, mode, sides, status, steps);
     else
         return false;
     return true;
@@ -1169,15 +1220,16 @@ struct DampedLane {
     double F = 0.0; // the next iterate to take from the sums
     int iteration = 0;
     bool model_allowed = true;
-    TailModel model;
-    double last_top = -1.0; // the top coefficient of the last fit, of last_count nodes; negative before one
-    int last_count = 0;
+    // What a round reads of every lane first, together.
     bool checking = false; // evaluating at check_F, the model's last iterate
+    bool done = false;
     double check_F = 0.0;
     double check_part = 0.0;
     int check_iteration = 0;
-    bool done = false;
     DampedOutcome outcome;
+    TailModel model;
+    double last_top = -1.0; // the top coefficient of the last fit, of last_count nodes; negative before one
+    int last_count = 0;
     int chain_link = -1; // in a chain, the index of its lambda there; -1 elsewhere
     // The remembered table's hash of the equation, lambda and start, once made (restart unmakes it): a lane is
     // looked up when it begins and stored when it ends.
@@ -1273,13 +1325,40 @@ struct DampedLane {
 
     // Takes the sums at point(); true where the model is to be tried next (try_models).
     bool take(const Sides &sides, PassStatus status, double tolerance, int max_iterations, double damping) {
+        struct Step {
+            const Sides &sides;
+            double from, damping, tolerance;
+            bool flat() const { return std::fabs(sides.driving) < 1e-9; }
+            std::pair<double, double> step() const {
+                const double part = damping * sides.resisting / sides.driving;
+                return {part, (1.0 - damping) * from + part};
+            }
+            bool settled(double F_new) const { return std::fabs(F_new - from) < tolerance; }
+        };
+        return take_step(status, max_iterations, Step{sides, point(), damping, tolerance});
+    }
+
+    // take for the k-th lane of a wide pass that made the steps (PassSteps): the same values and tests.
+    bool take(PassStatus status, int max_iterations, const PassSteps &steps, int k) {
+        struct Step {
+            const PassSteps &steps;
+            int k;
+            bool flat() const { return (steps.flat >> k) & 1u; }
+            std::pair<double, double> step() const { return {steps.part[k], steps.F_new[k]}; }
+            bool settled(double) const { return (steps.settled >> k) & 1u; }
+        };
+        return take_step(status, max_iterations, Step{steps, k});
+    }
+
+    // `step` tells whether the driving side is near zero, gives the damped step's part and next iterate from
+    // point() where the sums are to be divided, and whether that iterate meets the tolerance.
+    template <class Step>
+    [[gnu::always_inline]] bool take_step(PassStatus status, int max_iterations, const Step &step) {
         if (checking) {
             checking = false;
-            if (status == PassStatus::ok && !(std::fabs(sides.driving) < 1e-9)) {
-                const double part = damping * sides.resisting / sides.driving;
-                const double F_new = (1.0 - damping) * check_F + part;
-                if (std::fabs(part - check_part) <= 1e-11 * std::min(1.0, std::fabs(F_new)) &&
-                    std::fabs(F_new - check_F) < tolerance) {
+            if (status == PassStatus::ok && !step.flat()) {
+                const auto [part, F_new] = step.step();
+                if (std::fabs(part - check_part) <= 1e-11 * std::min(1.0, std::fabs(F_new)) && step.settled(F_new)) {
                     finish(DampedOutcome::value, F_new);
                     return false;
                 }
@@ -1291,13 +1370,12 @@ struct DampedLane {
             finish(DampedOutcome::m_alpha_near_zero);
             return false;
         }
-        if (std::fabs(sides.driving) < 1e-9) {
+        if (step.flat()) {
             finish(DampedOutcome::degenerate);
             return false;
         }
-        const double part = damping * sides.resisting / sides.driving;
-        const double F_new = (1.0 - damping) * F + part;
-        if (std::fabs(F_new - F) < tolerance) {
+        const auto [part, F_new] = step.step();
+        if (step.settled(F_new)) {
             finish(DampedOutcome::value, F_new);
             return false;
         }
@@ -1632,11 +1710,17 @@ struct ChainProgress {
     // The lanes for `chain`: those of the last chain where they are still on its way, new ones elsewhere.
     DampedLane *take_up(const PreparedSlices &p, const DampedChain &chain, const Remembered &s) {
         const bool same_start = serves(p, s) && settings.F_start == s.F_start;
+        // How far the two chains' lambdas agree, as far as a lane on the way needs: once for both lanes.
+        int needed = 0;
+        for (int k = 0; k < 2 && same_start; ++k)
+            if (lanes[k].chain_link >= 0 && lanes[k].chain_link < chain.count)
+                needed = std::max(needed, lanes[k].chain_link + 1);
+        const int agree =
+            static_cast<int>(std::mismatch(chain.lambdas, chain.lambdas + needed, lambdas).first - chain.lambdas);
         for (int k = 0; k < 2; ++k) {
             DampedLane &lane = lanes[k];
             const int link = lane.chain_link;
-            const bool on_the_way = same_start && link >= 0 && link < chain.count &&
-                                    std::equal(chain.lambdas, chain.lambdas + link + 1, lambdas);
+            const bool on_the_way = same_start && link >= 0 && link < chain.count && link + 1 <= agree;
             if (!on_the_way) {
                 lane.mode = k == 0 ? Mode::moment : Mode::force;
                 lane.restart(chain.lambdas[0], chain.F_start);
@@ -1646,7 +1730,8 @@ struct ChainProgress {
         set = &p;
         settings = s;
         count = chain.count;
-        std::copy(chain.lambdas, chain.lambdas + chain.count, lambdas);
+        // The lambdas that agree are kept (they are only ever compared).
+        std::copy(chain.lambdas + agree, chain.lambdas + chain.count, lambdas + agree);
         return lanes;
     }
 };
@@ -1722,17 +1807,21 @@ struct AheadProgress {
         while (next < entry_count && lane_count + 2 <= most_lanes) {
             const DampedStarts &entry = entries[next++];
             const int before = lane_count;
+            // Both hashes at once: each is a long chain of dependent operations.
+            const std::uint64_t hashes[2] = {key_hash(Mode::moment, entry.lambda, entry.F_moment),
+                                             key_hash(Mode::force, entry.lambda, entry.F_force)};
             for (const Mode mode : {Mode::moment, Mode::force}) {
                 const double start = mode == Mode::moment ? entry.F_moment : entry.F_force;
                 // A lane is set up only for a start neither remembered, nor among `own`, nor begun: a lane is
                 // large. Most starts skipped are remembered, so the table is asked first.
-                const std::uint64_t hash = key_hash(mode, entry.lambda, start);
+                const std::uint64_t hash = hashes[mode == Mode::moment ? 0 : 1];
                 DampedOutcome outcome;
                 if (recall_hashed(p, hash, mode, entry.lambda, start, tolerance, max_iterations, damping, scheme,
                                   m_alpha_floor, outcome))
                     continue;
+                // The lambda first: the lanes of one lambda come in twos, so it rules out most of them.
                 const auto same = [&](const DampedLane *other) {
-                    return other->mode == mode && other->lambda == entry.lambda && other->F_start == start;
+                    return other->lambda == entry.lambda && other->mode == mode && other->F_start == start;
                 };
                 if (std::any_of(own, own + own_count, same) ||
                     std::any_of(place, place + lane_count, [&](int at) { return same(&pool[at]); }))
@@ -1760,8 +1849,8 @@ thread_local AheadProgress ahead_progress;
 // Where a lane that is to run was begun ahead, in a chain or in the list of evaluations wanted later, and has
 // not finished: the lane goes on from that state, the same iterates as starting it again. The chain's lane stays
 // where it is, to find the outcome remembered; the list's leaves it. `handed` tells which chain lane was taken.
-bool take_begun(const PreparedSlices &p, DampedLane &lane, const Remembered &settings, bool handed[2]) {
-    if (chain_progress.serves(p, settings)) {
+bool take_begun(DampedLane &lane, bool chain_serves, bool ahead_serves, bool handed[2]) {
+    if (chain_serves) {
         for (int k = 0; k < 2; ++k) {
             const DampedLane &begun = chain_progress.lanes[k];
             if (begun.chain_link >= 0 && !begun.done && same_start(begun, lane)) {
@@ -1772,7 +1861,7 @@ bool take_begun(const PreparedSlices &p, DampedLane &lane, const Remembered &set
             }
         }
     }
-    if (ahead_progress.serves(p, settings)) {
+    if (ahead_serves) {
         AheadProgress &ahead = ahead_progress;
         for (int k = 0; k < ahead.lane_count; ++k) {
             DampedLane &begun = ahead.lane(k);
@@ -1809,12 +1898,13 @@ void advance_chain(const PreparedSlices &p, DampedLane &lane, const DampedChain 
 // The sums of `count` (at most kPassMost) lanes' evaluations in one call of the wide passes; false where there are
 // none for the scheme or the floor.
 bool sides_of_lanes(const PreparedSlices &p, int count, const double *F, const double *lambda, const Mode *mode,
-                    IntersliceScheme scheme, double m_alpha_floor, Sides *sides, PassStatus *status) {
+                    IntersliceScheme scheme, double m_alpha_floor, Sides *sides, PassStatus *status,
+                    PassSteps *steps = nullptr) {
 #if defined(__GNUC__)
-    return sides_in_pass(p, count, F, lambda, mode, scheme, m_alpha_floor, sides, status);
+    return sides_in_pass(p, count, F, lambda, mode, scheme, m_alpha_floor, sides, status, steps);
 #else
     (void)p, (void)count, (void)F, (void)lambda, (void)mode, (void)scheme, (void)m_alpha_floor, (void)sides,
-        (void)status;
+        (void)status, (void)steps;
     return false;
 #endif
 }
@@ -1835,10 +1925,19 @@ void run_lanes(const PreparedSlices &p, DampedLane *lanes, int count, double tol
     const Remembered settings = settings_of(p, tolerance, max_iterations, damping, scheme, m_alpha_floor);
     bool recalled[kMostLanes];
     bool handed[2] = {false, false};
+    bool served = false; // whether the progress kept serves this call, once asked
+    bool chain_serves = false;
+    bool ahead_serves = false;
     for (int l = 0; l < count; ++l) {
         recalled[l] = recall(p, lanes[l], tolerance, max_iterations, damping, scheme, m_alpha_floor);
-        if (!recalled[l])
-            take_begun(p, lanes[l], settings, handed);
+        if (!recalled[l]) {
+            if (!served) {
+                chain_serves = chain_progress.serves(p, settings);
+                ahead_serves = ahead_progress.serves(p, settings);
+                served = true;
+            }
+            take_begun(lanes[l], chain_serves, ahead_serves, handed);
+        }
     }
     const int width = equilibrium_pass_width();
     // Lanes only ride in the wide passes: alone or in the baseline registers each lane costs its own time.
@@ -1854,60 +1953,77 @@ void run_lanes(const PreparedSlices &p, DampedLane *lanes, int count, double tol
     thread_local Sides pass_sides[kPassMost];
     Sides *const sides = pass_sides;
     PassStatus status[kPassMost];
+    PassSteps steps;
+    steps.damping = damping;
+    steps.tolerance = tolerance;
+    // A round's lanes in their order: the last round's again where none of them finished and no new lane of the
+    // list wanted later joined it, which builds the same order.
+    DampedLane *order[kMostLanes];
+    Rider rider[kMostLanes];
+    int ordered = 0;
+    bool reorder = true;
     for (;;) {
-        DampedLane *moments[kMostLanes];
-        DampedLane *forces[kMostLanes];
-        int moment_count = 0;
-        int force_count = 0;
-        for (int l = 0; l < count; ++l) {
-            if (lanes[l].done)
-                continue;
-            if (lanes[l].mode == Mode::moment)
-                moments[moment_count++] = &lanes[l];
-            else
-                forces[force_count++] = &lanes[l];
-        }
-        if (moment_count + force_count == 0)
-            break;
-        // Couples: a moment lane with a force lane while there are both, then alike lanes; one may be left over.
-        DampedLane *order[kMostLanes];
-        Rider rider[kMostLanes];
-        int ordered = 0;
-        int m = 0;
-        int f = 0;
-        for (; m < moment_count && f < force_count; ++m, ++f) {
-            order[ordered++] = moments[m];
-            order[ordered++] = forces[f];
-        }
-        for (; m < moment_count; ++m)
-            order[ordered++] = moments[m];
-        for (; f < force_count; ++f)
-            order[ordered++] = forces[f];
-        std::fill(rider, rider + ordered, Rider::own);
-        if (wide) {
-            const int own = ordered;
-            const int room = std::min((own + width - 1) / width * width, kMostLanes) - own;
-            for (int c = 0; c < chain_count && chains_ride && ordered - own < room; ++c) {
-                if (!chain_lanes[c].done && !handed[c]) {
-                    rider[ordered] = Rider::chain;
-                    order[ordered++] = &chain_lanes[c];
-                }
+        if (reorder) {
+            DampedLane *moments[kMostLanes];
+            DampedLane *forces[kMostLanes];
+            int moment_count = 0;
+            int force_count = 0;
+            for (int l = 0; l < count; ++l) {
+                if (lanes[l].done)
+                    continue;
+                if (lanes[l].mode == Mode::moment)
+                    moments[moment_count++] = &lanes[l];
+                else
+                    forces[force_count++] = &lanes[l];
             }
-            for (int k = 0; ahead && ordered - own < room; ++k) {
-                if (k >= ahead->lane_count &&
-                    !ahead->begin_next(p, order, own, tolerance, max_iterations, damping, scheme, m_alpha_floor))
-                    break;
-                rider[ordered] = Rider::ahead;
-                order[ordered++] = &ahead->lane(k);
+            if (moment_count + force_count == 0)
+                break;
+            // Couples: a moment lane with a force lane while there are both, then alike lanes; one may be left
+            // over.
+            ordered = 0;
+            int m = 0;
+            int f = 0;
+            for (; m < moment_count && f < force_count; ++m, ++f) {
+                order[ordered++] = moments[m];
+                order[ordered++] = forces[f];
+            }
+            for (; m < moment_count; ++m)
+                order[ordered++] = moments[m];
+            for (; f < force_count; ++f)
+                order[ordered++] = forces[f];
+            std::fill(rider, rider + ordered, Rider::own);
+            reorder = false;
+            if (wide) {
+                const int own = ordered;
+                const int room = std::min((own + width - 1) / width * width, kMostLanes) - own;
+                for (int c = 0; c < chain_count && chains_ride && ordered - own < room; ++c) {
+                    if (!chain_lanes[c].done && !handed[c]) {
+                        rider[ordered] = Rider::chain;
+                        order[ordered++] = &chain_lanes[c];
+                    }
+                }
+                // A list that began no new lane begins none the next round either, where nothing else changed.
+                for (int k = 0; ahead && ordered - own < room; ++k) {
+                    if (k >= ahead->lane_count) {
+                        if (!ahead->begin_next(p, order, own, tolerance, max_iterations, damping, scheme,
+                                               m_alpha_floor))
+                            break;
+                        reorder = true;
+                    }
+                    rider[ordered] = Rider::ahead;
+                    order[ordered++] = &ahead->lane(k);
+                }
             }
         }
         // Each pass's lanes take their sums as soon as it is done: no lane's iteration depends on another's.
-        bool chains = true; // false once the scheme or the floor turns out to have no such pass
+        bool chains = true;      // false once the scheme or the floor turns out to have no such pass
+        bool ahead_done = false; // whether a lane of the list wanted later finished in the round
         int next = 0;
         DampedLane *model_due[kMostLanes + 2];
         int due_count = 0;
         while (next < ordered) {
             int evaluated = 0;
+            steps.made = false;
             if (chains && wide) {
                 const int taken = std::min(ordered - next, kPassMost);
                 double F[kPassMost];
@@ -1918,7 +2034,7 @@ void run_lanes(const PreparedSlices &p, DampedLane *lanes, int count, double tol
                     lambda[k] = order[next + k]->lambda;
                     mode[k] = order[next + k]->mode;
                 }
-                chains = sides_of_lanes(p, taken, F, lambda, mode, scheme, m_alpha_floor, sides, status);
+                chains = sides_of_lanes(p, taken, F, lambda, mode, scheme, m_alpha_floor, sides, status, &steps);
                 if (chains)
                     evaluated = taken;
             } else if (chains && next + 1 < ordered) {
@@ -1941,12 +2057,20 @@ void run_lanes(const PreparedSlices &p, DampedLane *lanes, int count, double tol
                 evaluate_lane(p, *order[next], scheme, m_alpha_floor, sides[0], status[0]);
             }
             for (int k = 0; k < evaluated; ++k) {
-                if (status[k] == PassStatus::needs_recursion)
-                    evaluate_lane(p, *order[next + k], scheme, m_alpha_floor, sides[k], status[k]);
                 DampedLane &lane = *order[next + k];
-                if (lane.take(sides[k], status[k], tolerance, max_iterations, damping))
+                bool due;
+                if (status[k] == PassStatus::needs_recursion || !steps.made) {
+                    if (status[k] == PassStatus::needs_recursion)
+                        evaluate_lane(p, lane, scheme, m_alpha_floor, sides[k], status[k]);
+                    due = lane.take(sides[k], status[k], tolerance, max_iterations, damping);
+                } else {
+                    due = lane.take(status[k], max_iterations, steps, k);
+                }
+                if (due)
                     model_due[due_count++] = &lane;
+                reorder |= lane.done;
                 if (lane.done && rider[next + k] != Rider::own) {
+                    ahead_done |= rider[next + k] == Rider::ahead;
                     remember(p, lane, tolerance, max_iterations, damping, scheme, m_alpha_floor);
                     if (rider[next + k] == Rider::chain)
                         advance_chain(p, lane, *chain, tolerance, max_iterations, damping, scheme, m_alpha_floor);
@@ -1955,8 +2079,10 @@ void run_lanes(const PreparedSlices &p, DampedLane *lanes, int count, double tol
             next += evaluated;
         }
         // The tail models of the round's lanes, after all its passes: a lane's next point is not wanted before.
-        try_models(p, model_due, due_count, tolerance, max_iterations, damping, m_alpha_floor);
-        if (ahead)
+        if (due_count > 0)
+            try_models(p, model_due, due_count, tolerance, max_iterations, damping, m_alpha_floor);
+        // Only the round's takes finish the list's lanes.
+        if (ahead_done)
             ahead->drop_done();
     }
     for (int l = 0; l < count; ++l)
