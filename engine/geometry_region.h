@@ -141,7 +141,7 @@ public:
     void slice_circle(double xc, double yc, double R, int n, SliceScratch &scratch,
                       std::vector<Slice> &out) const override;
     void slice_circle_or_refusal(double xc, double yc, double R, int n, SliceScratch &scratch, std::vector<Slice> &out,
-                                 std::optional<SurfaceGeometryError> &refusal) const override;
+                                 std::optional<SurfaceRefusal> &refusal) const override;
     void slice_polyline(const std::vector<XY> &points, double axis_x, double axis_y, int n, SliceScratch &scratch,
                         std::vector<Slice> &out) const;
     // Slices of any def into `out`, as generate_slices_on.
@@ -181,7 +181,7 @@ private:
     friend struct RegionGeometryTestAccess; // lets a test slice without the band margins
     // The circle's entry and exit, or the error that finding them would throw, handed back in `refusal`.
     std::pair<double, double> entry_exit_into(double xc, double yc, double R, SliceScratch &scratch,
-                                              std::optional<SurfaceGeometryError> &refusal) const;
+                                              std::optional<SurfaceRefusal> &refusal) const;
     void circle_stations_into(const SlipSurfaceDef &def, int n, SliceScratch &scratch) const;
     void polyline_stations_into(const SlipSurfaceDef &def, const std::vector<XY> &points, int n,
                                 SliceScratch &scratch) const;

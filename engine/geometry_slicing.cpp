@@ -730,15 +730,14 @@ std::vector<Slice> RegionGeometry::generate_slices(double xc, double yc, double 
 
 void RegionGeometry::slice_circle(double xc, double yc, double R, int n, SliceScratch &scratch,
                                   std::vector<Slice> &out) const {
-    std::optional<SurfaceGeometryError> refusal;
+    std::optional<SurfaceRefusal> refusal;
     slice_circle_or_refusal(xc, yc, R, n, scratch, out, refusal);
     if (refusal)
-        throw *refusal;
+        throw refusal->error();
 }
 
 void RegionGeometry::slice_circle_or_refusal(double xc, double yc, double R, int n, SliceScratch &scratch,
-                                             std::vector<Slice> &out,
-                                             std::optional<SurfaceGeometryError> &refusal) const {
+                                             std::vector<Slice> &out, std::optional<SurfaceRefusal> &refusal) const {
     require_slice_count(n);
     const auto entry_exit = entry_exit_into(xc, yc, R, scratch, refusal);
     if (refusal) {
