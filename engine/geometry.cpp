@@ -2,6 +2,7 @@
 
 #include "engine/core_internal.h"
 #include "engine/format.h"
+#include "engine/geometry_region.h"
 
 #include <algorithm>
 #include <cmath>
@@ -144,7 +145,48 @@ void SurfaceRefusal::append_sentence(std::string &out) const {
         out += ": it leaves through the EDGE of the model rather than daylighting, so the mass has no second end. "
                "Widen the section or choose a smaller circle.";
         return;
+    case Reason::degenerate_slice:
+        out += "Degenerate slice at x=";
+        append_f(out, x);
+        out += " (base >= ground elevation).";
+        return;
+    case Reason::empty_column:
+        out += "Overhanging/undercut geometry at x=";
+        append_f(out, x);
+        out += ": the vertical slice there is not a continuous column of soil; it contains ";
+        append_f(out, y);
+        out += " m of empty space between the ground surface and the slip surface. The method of slices assumes "
+               "each slice runs continuously through soil from the ground down to the slip surface, so no "
+               "limit-equilibrium result here would be meaningful. Either the regions leave a gap that should be "
+               "filled, or the ground genuinely overhangs; an overhang needs a method that doesn't slice "
+               "vertically (e.g. FEM strength reduction), not a patched-up column integral.";
+        return;
+    case Reason::no_region:
+        out += "Slice base at x=";
+        append_f(out, x);
+        out += ", y=";
+        append_f(out, y);
+        out += " does not fall inside any region; check the region geometry covers the full depth the search is "
+               "exploring.";
+        return;
     }
+}
+
+int SurfaceRefusal::kind() const {
+    switch (reason) {
+    case Reason::not_finite:
+    case Reason::no_radius:
+    case Reason::too_large:
+    case Reason::never_meets:
+        return 0;
+    case Reason::meets_once:
+        return 1;
+    case Reason::degenerate_slice:
+    case Reason::empty_column:
+    case Reason::no_region:
+        break;
+    }
+    return -1;
 }
 
 std::string SurfaceRefusal::sentence() const {
@@ -152,6 +194,19 @@ std::string SurfaceRefusal::sentence() const {
     text.reserve(256); // one allocation for the whole sentence
     append_sentence(text);
     return text;
+}
+
+void SurfaceRefusal::raise() const {
+    switch (reason) {
+    case Reason::degenerate_slice:
+    case Reason::no_region:
+        throw std::invalid_argument(sentence());
+    case Reason::empty_column:
+        throw ModelGeometryError(sentence());
+    default:
+        break;
+    }
+    throw SurfaceGeometryError(sentence(), kind());
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -540,7 +595,7 @@ std::pair<double, double> find_entry_exit_x(double xc, double yc, double R, cons
     const auto ends = find_entry_exit_x_or_refusal(xc, yc, R, breaks, ground_at, context, model_name, polyline,
                                                    sorted_candidates, scratch, refusal);
     if (refusal)
-        throw refusal->error();
+        refusal->raise();
     return ends;
 }
 

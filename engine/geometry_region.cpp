@@ -330,7 +330,7 @@ std::pair<double, double> RegionGeometry::entry_exit_x(double xc, double yc, dou
     std::optional<SurfaceRefusal> refusal;
     const auto ends = entry_exit_into(xc, yc, R, scratch, refusal);
     if (refusal)
-        throw refusal->error();
+        refusal->raise();
     return ends;
 }
 

@@ -208,10 +208,18 @@ std::optional<TrialResult> evaluate_trial_once(const GeometryEngine &engine, dou
         std::optional<SurfaceRefusal> no_mass;
         engine.slice_circle_or_refusal(xc, yc, radius, n_slices, scratch, slices, no_mass);
         if (no_mass) {
-            std::string &text = sentence_buffer();
-            no_mass->append_sentence(text);
-            log_reason(text);
-            refusal = surface_refusal(no_mass->kind(), stage);
+            if (no_mass->reason == SurfaceRefusal::Reason::empty_column) {
+                // A fault of the section rather than of the circle: the log keeps the last one.
+                std::string &model_reason = trial_error_log().model_error_reason;
+                model_reason.clear();
+                no_mass->append_sentence(model_reason);
+                refusal = TrialRefusal::ModelGeometry;
+            } else {
+                std::string &text = sentence_buffer();
+                no_mass->append_sentence(text);
+                log_reason(text);
+                refusal = surface_refusal(no_mass->kind(), stage);
+            }
         }
 
         double x_left = nan;
