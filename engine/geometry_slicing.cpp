@@ -1006,7 +1006,7 @@ void RegionGeometry::slice_def_at(const SlipSurfaceDef &def, int n, bool station
     require_slice_count(n);
     refusal.reset();
     // The slices of an earlier surface, and their sines, cosines and tangents, are written over in place; a throw
-    // leaves none of them behind.
+    // or a refusal leaves none of them behind.
     struct EmptyOnThrow {
         std::vector<Slice> *slices;
         SliceScratch *scratch;
