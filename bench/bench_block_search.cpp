@@ -84,6 +84,9 @@ void BM_OptimizeCriticalSurface(benchmark::State &state) {
     OptimizeResult result;
     long whole = 0;
     long evaluations = 0;
+    // Once before counting: the thread's working storage grows in the first optimisation and is kept.
+    optimize_surface(section, found.polyline, params, screen, {});
+    in_screen = 0;
     for (auto _ : state) {
         const long before = count_allocations::now();
         result = optimize_surface(section, found.polyline, params, screen, {});
@@ -109,24 +112,40 @@ void BM_BlockSearchAllocations(benchmark::State &state) {
     long screened = 0;
     long in_judge = 0;
     long judged = 0;
+    // From the end of one candidate's screen or judge to the start of the next one's: forming and slicing the next
+    // candidate, and the search's own work between its batches.
+    long between = 0;
+    long last_end = -1;
+    const auto next_candidate = [&](long now) {
+        if (last_end >= 0)
+            between += now - last_end;
+    };
     const BlockScreen screen = [&](const std::vector<Slice> &slices) {
         const long before = count_allocations::now();
+        next_candidate(before);
         const auto fs = janbu(slices);
-        in_screen += count_allocations::now() - before;
+        last_end = count_allocations::now();
+        in_screen += last_end - before;
         ++screened;
         return fs;
     };
     const BlockJudge judge = [&](const std::vector<Slice> &slices) {
         const long before = count_allocations::now();
+        next_candidate(before);
         const SurfaceVerdict v = morgenstern_price(slices);
-        in_judge += count_allocations::now() - before;
+        last_end = count_allocations::now();
+        in_judge += last_end - before;
         ++judged;
         return v;
     };
     long whole = 0;
     long combinations = 0;
+    // Once before counting: the thread's working storage grows in the first search and is kept.
+    block_search(section, params, screen, judge, {});
+    in_screen = screened = in_judge = judged = between = 0;
     for (auto _ : state) {
         const long before = count_allocations::now();
+        last_end = -1;
         const BlockSearchResult result = block_search(section, params, screen, judge, {});
         whole += count_allocations::now() - before;
         combinations += result.combinations;
@@ -137,6 +156,9 @@ void BM_BlockSearchAllocations(benchmark::State &state) {
     // Everything else (forming, slicing, the runner, once-per-search set-up) per candidate sliced.
     state.counters["allocs_per_candidate_outside"] =
         static_cast<double>(whole - in_screen - in_judge) / static_cast<double>(screened + judged);
+    // The same once the search has started: from the first candidate's screen to the last one's judge.
+    state.counters["allocs_per_candidate_started"] =
+        static_cast<double>(between) / static_cast<double>(std::max(screened + judged - 1, 1L));
 }
 
 } // namespace

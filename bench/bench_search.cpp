@@ -106,22 +106,20 @@ void BM_TrialCircle(benchmark::State &state) {
         static_cast<double>(count_allocations::now() - allocations_before) / static_cast<double>(state.iterations());
 }
 
-// The slicing alone, into buffers reused from circle to circle as a search does: its share of the trial
-// circle, and its heap allocations (none once the buffers have grown, but for the sentences of refusals).
+// The slicing alone, into buffers reused from circle to circle and with the circles without a sliding mass handed
+// back, as a search does: its share of the trial circle, and its heap allocations (none once the buffers have
+// grown).
 void BM_SliceCircle(benchmark::State &state) {
     const RegionGeometry section = three_soil_slope();
     const auto [circles, radii] = trial_circles();
     SliceScratch scratch;
     std::vector<Slice> slices;
+    std::optional<SurfaceRefusal> refusal;
     std::size_t i = 0;
     long allocations = 0;
     for (auto _ : state) {
         const long before = count_allocations::now();
-        try {
-            section.slice_circle(circles[i].first, circles[i].second, radii[i], 30, scratch, slices);
-        } catch (const std::exception &) {
-            // a refused circle costs what it costs
-        }
+        section.slice_circle_or_refusal(circles[i].first, circles[i].second, radii[i], 30, scratch, slices, refusal);
         allocations += count_allocations::now() - before;
         if (++i == circles.size())
             i = 0;

@@ -2,6 +2,7 @@
 
 #include "engine/format.h"
 #include "engine/geometry_region.h"
+#include "engine/thread_scratch.h"
 #include "engine/worker_threads.h"
 
 #include <algorithm>
@@ -602,16 +603,20 @@ std::vector<std::uint64_t> select_and_judge(const std::vector<double> &screen_fs
     const std::size_t first = static_cast<std::size_t>(std::max(minimum, 1));
     std::size_t begin = 0;
     std::size_t end = std::min(order.size(), first);
+    // A batch and the candidates within the window hold at most every candidate: room for them is made once.
+    std::vector<std::uint64_t> batch;
+    batch.reserve(order.size());
     while (true) {
-        const std::vector<std::uint64_t> batch(order.begin() + static_cast<std::ptrdiff_t>(begin),
-                                               order.begin() + static_cast<std::ptrdiff_t>(end));
+        batch.assign(order.begin() + static_cast<std::ptrdiff_t>(begin),
+                     order.begin() + static_cast<std::ptrdiff_t>(end));
         judge_batch(batch);
         judged.insert(judged.end(), batch.begin(), batch.end());
-        for (const std::uint64_t index : batch) {
-            if (!accepted(index))
-                continue;
-            const double ceiling = screen_fs[index] * (1.0 + window);
-            std::vector<std::uint64_t> within;
+        const auto first_accepted = std::find_if(batch.begin(), batch.end(), accepted);
+        if (first_accepted != batch.end()) {
+            const double ceiling = screen_fs[*first_accepted] * (1.0 + window);
+            // The batch is done with: its storage takes the candidates within the window.
+            std::vector<std::uint64_t> &within = batch;
+            within.clear();
             for (std::size_t k = end; k < order.size(); ++k)
                 if (screen_fs[order[k]] <= ceiling)
                     within.push_back(order[k]);
@@ -664,8 +669,12 @@ BlockSearchResult block_search(const RegionGeometry &geometry, const BlockSearch
     const int threads = (requested > 1 && n > 1) ? static_cast<int>(std::min<std::size_t>(requested, n)) : 1;
     result.threads = threads;
 
-    // One scratch per worker, and one for the calling thread (worker 0).
-    std::vector<WorkerScratch> scratch(static_cast<std::size_t>(threads) + 1);
+    // One scratch per worker, and one for the calling thread (worker 0): the calling thread's set, kept from one
+    // search to the next so that the candidates do not allocate while the storage grows again.
+    const ThreadScratch<std::vector<WorkerScratch>> kept_scratch;
+    std::vector<WorkerScratch> &scratch = *kept_scratch;
+    if (scratch.size() < static_cast<std::size_t>(threads) + 1)
+        scratch.resize(static_cast<std::size_t>(threads) + 1);
     // Made at the first run that has more than one index, and kept for every run after it.
     std::unique_ptr<BlockWorkers> workers;
     const auto run = [&](const std::vector<std::uint64_t> &indices, const IndexTask &task,

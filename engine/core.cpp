@@ -236,22 +236,46 @@ void require_finite_input(const std::vector<Slice> &slices, double kh, double kv
     }
 }
 
+namespace {
+
+void append_unusable_fs(std::string &out, double fs, const char *what) {
+    out += "A factor of safety of ";
+    append_g(out, fs);
+    out += " from ";
+    out += what;
+    out += " is not a finite positive number: no usable factor of safety comes out of these slices.";
+}
+
+void append_sign_sentence(std::string &out, const char *what, const char *tag, const Sides &sides) {
+    out += tag;
+    out += " <= 0: ";
+    out += what;
+    out += " at lambda = 0 has a driving sum of ";
+    append_g(out, sides.driving);
+    out += " against a resisting sum of ";
+    append_g(out, sides.resisting);
+    out += "; this surface is not a sliding mechanism, and no factor of safety of it means anything.";
+}
+
+} // namespace
+
 double require_usable_fs(double fs, const char *what) {
     // Sums that overflow give inf or NaN, and a correction or an underflow can leave 0 or less: none of
     // these is a factor of safety, however the sign tests came out.
-    if (!(std::isfinite(fs) && fs > 0.0))
-        throw GLENoSolution(GLERefusal::NoEvaluation, "A factor of safety of " + format_g(fs) + " from " +
-                                                          std::string(what) +
-                                                          " is not a finite positive number: no usable factor "
-                                                          "of safety comes out of these slices.");
+    if (!(std::isfinite(fs) && fs > 0.0)) {
+        std::string message;
+        message.reserve(320); // one allocation for the whole sentence
+        append_unusable_fs(message, fs, what);
+        throw GLENoSolution(GLERefusal::NoEvaluation, message);
+    }
     return fs;
 }
 
 void throw_sign_refusal(GLERefusal code, const char *what, const char *tag, const Sides &sides) {
-    throw GLENoSolution(code, std::string(tag) + " <= 0: " + what + " at lambda = 0 has a driving sum of " +
-                                  format_g(sides.driving) + " against a resisting sum of " + format_g(sides.resisting) +
-                                  "; this surface is not a sliding mechanism, and no factor of safety of it "
-                                  "means anything.");
+    std::string message;
+    message.reserve(320); // one allocation for the whole sentence
+    append_sign_sentence(message, what, tag, sides);
+    throw GLENoSolution(code, message);
 }
 
 namespace {
@@ -274,19 +298,37 @@ std::optional<GLERefusal> sign_refusal(const Sides &sides, double scale, bool re
     return std::nullopt;
 }
 
+namespace {
+
+// The sentence refuse_on_sign throws with the refusal `code` of the sums.
+void append_sign_refusal(std::string &out, GLERefusal code, const char *what, const Sides &sides, double scale) {
+    if (code == GLERefusal::NegligibleDriving) {
+        out += "negligible driving: ";
+        out += what;
+        out += " has a driving sum of ";
+        append_g(out, sides.driving);
+        out += ", ";
+        append_g(out, std::fabs(sides.driving) / scale);
+        out += " of the scale it is made of (";
+        append_g(out, scale);
+        out += "), below the floor of ";
+        append_g(out, kNegligibleDriving);
+        out += "; the mass is balanced about its centre to round-off, and no factor of safety of it means anything.";
+        return;
+    }
+    append_sign_sentence(out, what, code == GLERefusal::Resistance ? "resistance" : "net driving", sides);
+}
+
+} // namespace
+
 void refuse_on_sign(const Sides &sides, const char *what, double scale, bool require_positive_parts) {
     const std::optional<GLERefusal> refusal = sign_refusal(sides, scale, require_positive_parts);
     if (!refusal)
         return;
-    if (*refusal == GLERefusal::NegligibleDriving)
-        throw GLENoSolution(GLERefusal::NegligibleDriving,
-                            "negligible driving: " + std::string(what) + " has a driving sum of " +
-                                format_g(sides.driving) + ", " + format_g(std::fabs(sides.driving) / scale) +
-                                " of the scale it is made of (" + format_g(scale) + "), below the floor of " +
-                                format_g(kNegligibleDriving) +
-                                "; the mass is balanced about its centre to round-off, and no factor of safety "
-                                "of it means anything.");
-    throw_sign_refusal(*refusal, what, *refusal == GLERefusal::Resistance ? "resistance" : "net driving", sides);
+    std::string message;
+    message.reserve(320); // one allocation for the whole sentence
+    append_sign_refusal(message, *refusal, what, sides, scale);
+    throw GLENoSolution(*refusal, message);
 }
 
 // ---- Ordinary method ----
@@ -516,9 +558,10 @@ double screen_resisting(const BishopTerms &terms, double inv_F) {
 // Bishop's iteration on slices already known circular and finite, with the sine and cosine of slice i's
 // base angle from base_trig(i) and the tangent of its phi' from tan_phi(i); the screen's form sums as
 // screen_resisting.
-template <bool screen, class BaseTrig, class TanPhi>
+// A refusal goes to refuse(BishopRefusal), which throws it or keeps it; kept, the answer is NaN.
+template <bool screen, class BaseTrig, class TanPhi, class Refuse>
 double bishop_iterate(const std::vector<Slice> &slices, const BaseTrig &base_trig, const TanPhi &tan_phi_of, double kh,
-                      double kv, double F_start, double tolerance, int max_iterations) {
+                      double kv, double F_start, double tolerance, int max_iterations, const Refuse &refuse) {
     thread_local BishopTerms terms;
     if constexpr (screen)
         terms.resize_rows(slices.size());
@@ -577,23 +620,60 @@ double bishop_iterate(const std::vector<Slice> &slices, const BaseTrig &base_tri
         sides.resisting = screen && fos_moment == 0.0 ? resisting : resisting + fos_moment;
         // sign_refusal's tests in line: the call is made only to refuse.
         if ((scale > 0.0 && std::fabs(sides.driving) < kNegligibleDriving * scale) || !(sides.driving > 0.0) ||
-            !(sides.resisting > 0.0))
-            refuse_on_sign(sides, "Bishop's simplified method", scale, true);
+            !(sides.resisting > 0.0)) {
+            BishopRefusal refusal;
+            refusal.reason = BishopRefusal::Reason::sign;
+            refusal.code = *sign_refusal(sides, scale, true);
+            refusal.sides = sides;
+            refusal.scale = scale;
+            refuse(refusal);
+            return std::numeric_limits<double>::quiet_NaN();
+        }
         const double F_new = sides.resisting / sides.driving;
-        if (std::fabs(F_new - F) < tolerance)
-            return require_usable_fs(F_new, "Bishop's simplified method");
+        if (std::fabs(F_new - F) < tolerance) {
+            // Sums that overflow give inf or NaN, and an underflow can leave 0: none of these is a factor of safety.
+            if (!(std::isfinite(F_new) && F_new > 0.0)) {
+                BishopRefusal refusal;
+                refusal.reason = BishopRefusal::Reason::unusable;
+                refusal.fs = F_new;
+                refuse(refusal);
+                return std::numeric_limits<double>::quiet_NaN();
+            }
+            return F_new;
+        }
         F = F_new;
     }
-    throw GLENoSolution(GLERefusal::NoEvaluation,
-                        "Bishop's iteration did not settle: no usable factor of safety for these slices.");
+    BishopRefusal refusal;
+    refusal.reason = BishopRefusal::Reason::unsettled;
+    refuse(refusal);
+    return std::numeric_limits<double>::quiet_NaN();
 }
 
-} // namespace
+[[noreturn]] void throw_bishop_refusal(const BishopRefusal &refusal) {
+    std::string message;
+    message.reserve(320); // one allocation for the whole sentence
+    refusal.append_sentence(message);
+    throw GLENoSolution(refusal.code, message);
+}
 
-double bishop_simplified_FS(const std::vector<Slice> &slices, double kh, double kv, double F_start, double tolerance,
-                            int max_iterations) {
-    require_circular(slices, "Bishop's simplified method");
-    require_finite_input(slices, kh, kv, "Bishop's simplified method");
+// The refusal handed back, not thrown.
+struct KeepRefusal {
+    BishopRefusal *kept;
+    void operator()(const BishopRefusal &refusal) const { *kept = refusal; }
+};
+
+template <bool screen, class BaseTrig, class TanPhi>
+double bishop_iterate(const std::vector<Slice> &slices, const BaseTrig &base_trig, const TanPhi &tan_phi_of, double kh,
+                      double kv, double F_start, double tolerance, int max_iterations) {
+    return bishop_iterate<screen>(slices, base_trig, tan_phi_of, kh, kv, F_start, tolerance, max_iterations,
+                                  throw_bishop_refusal);
+}
+
+// Bishop's iteration on the slices with the sines and cosines of their base angles and the tangents of their phi'
+// taken from the slices.
+template <class Refuse>
+double bishop_simplified_iterate(const std::vector<Slice> &slices, double kh, double kv, double F_start,
+                                 double tolerance, int max_iterations, const Refuse &refuse) {
     const auto base_trig = [&slices](std::size_t i) {
         return std::pair<double, double>{std::sin(slices[i].alpha), std::cos(slices[i].alpha)};
     };
@@ -607,7 +687,24 @@ double bishop_simplified_FS(const std::vector<Slice> &slices, double kh, double 
         }
         return tan_of_phi;
     };
-    return bishop_iterate<false>(slices, base_trig, tan_phi, kh, kv, F_start, tolerance, max_iterations);
+    return bishop_iterate<false>(slices, base_trig, tan_phi, kh, kv, F_start, tolerance, max_iterations, refuse);
+}
+
+} // namespace
+
+double bishop_simplified_FS(const std::vector<Slice> &slices, double kh, double kv, double F_start, double tolerance,
+                            int max_iterations) {
+    require_circular(slices, "Bishop's simplified method");
+    require_finite_input(slices, kh, kv, "Bishop's simplified method");
+    return bishop_simplified_iterate(slices, kh, kv, F_start, tolerance, max_iterations, throw_bishop_refusal);
+}
+
+double bishop_simplified_FS_or_refusal(const std::vector<Slice> &slices, double kh, double kv, double F_start,
+                                       double tolerance, int max_iterations, BishopRefusal &refusal) {
+    refusal.reason = BishopRefusal::Reason::none;
+    require_circular(slices, "Bishop's simplified method");
+    require_finite_input(slices, kh, kv, "Bishop's simplified method");
+    return bishop_simplified_iterate(slices, kh, kv, F_start, tolerance, max_iterations, KeepRefusal{&refusal});
 }
 
 double bishop_screen_FS(const std::vector<Slice> &slices, const double *sin_alpha, const double *cos_alpha,
@@ -621,6 +718,36 @@ double bishop_screen_FS(const std::vector<Slice> &slices, const double *sin_alph
     };
     const auto tan_phi_of = [tan_phi](std::size_t i) { return tan_phi[i]; };
     return bishop_iterate<true>(slices, base_trig, tan_phi_of, kh, kv, F_start, tolerance, max_iterations);
+}
+
+double bishop_screen_FS_or_refusal(const std::vector<Slice> &slices, const double *sin_alpha, const double *cos_alpha,
+                                   const double *tan_phi, double kh, double kv, double F_start, double tolerance,
+                                   int max_iterations, BishopRefusal &refusal) {
+    refusal.reason = BishopRefusal::Reason::none;
+    if (!std::isfinite(kh) || !std::isfinite(kv) || !all_circular(slices))
+        return bishop_simplified_FS_or_refusal(slices, kh, kv, F_start, tolerance, max_iterations, refusal);
+    const auto base_trig = [sin_alpha, cos_alpha](std::size_t i) {
+        return std::pair<double, double>{sin_alpha[i], cos_alpha[i]};
+    };
+    const auto tan_phi_of = [tan_phi](std::size_t i) { return tan_phi[i]; };
+    return bishop_iterate<true>(slices, base_trig, tan_phi_of, kh, kv, F_start, tolerance, max_iterations,
+                                KeepRefusal{&refusal});
+}
+
+void BishopRefusal::append_sentence(std::string &out) const {
+    switch (reason) {
+    case Reason::sign:
+        append_sign_refusal(out, code, "Bishop's simplified method", sides, scale);
+        return;
+    case Reason::unusable:
+        append_unusable_fs(out, fs, "Bishop's simplified method");
+        return;
+    case Reason::unsettled:
+        out += "Bishop's iteration did not settle: no usable factor of safety for these slices.";
+        return;
+    case Reason::none:
+        return;
+    }
 }
 
 // ---- Janbu correction ----

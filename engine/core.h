@@ -165,6 +165,26 @@ double bishop_screen_FS(const std::vector<Slice> &slices, const double *sin_alph
                         const double *tan_phi, double kh, double kv, double F_start, double tolerance,
                         int max_iterations);
 
+// Why Bishop's iteration gave no factor of safety, with the numbers its sentence names: the sentence is written
+// only when it is read, so that a search refuses many circles without building one for each.
+struct BishopRefusal {
+    enum class Reason { none, sign, unusable, unsettled };
+    Reason reason = Reason::none;
+    GLERefusal code = GLERefusal::NoEvaluation;
+    Sides sides;        // sign: the sums at the F that was refused
+    double scale = 0.0; // sign: the scale of the driving sum
+    double fs = 0.0;    // unusable: the F that came out
+    // The message of the GLENoSolution the throwing forms give, appended to `out`.
+    void append_sentence(std::string &out) const;
+};
+// bishop_simplified_FS and bishop_screen_FS handing the GLENoSolution they would throw back in `refusal` instead
+// (its reason none when they answer), with NaN for F. Their refusals of unusable input still throw.
+double bishop_simplified_FS_or_refusal(const std::vector<Slice> &slices, double kh, double kv, double F_start,
+                                       double tolerance, int max_iterations, BishopRefusal &refusal);
+double bishop_screen_FS_or_refusal(const std::vector<Slice> &slices, const double *sin_alpha, const double *cos_alpha,
+                                   const double *tan_phi, double kh, double kv, double F_start, double tolerance,
+                                   int max_iterations, BishopRefusal &refusal);
+
 // Janbu's correction factor f0 = 1 + b1 (d/L - 1.4 (d/L)^2), with L the chord joining the two ends of the
 // slip surface and d the largest depth of the surface below that chord.
 double janbu_correction_factor(const std::vector<Slice> &slices, JanbuSoilType soil_type);

@@ -9,5 +9,8 @@ namespace slope_stability {
 std::string format_g(double value, int significant = 6);
 // Six (or the given) decimals in fixed notation (the printf %f rule).
 std::string format_f(double value, int decimals = 6);
+// The same texts appended to `out`: a caller that reuses one string writes sentences without allocating.
+void append_g(std::string &out, double value, int significant = 6);
+void append_f(std::string &out, double value, int decimals = 6);
 
 } // namespace slope_stability

@@ -2,6 +2,7 @@
 
 #include "engine/core_internal.h"
 #include "engine/format.h"
+#include "engine/geometry_region.h"
 
 #include <algorithm>
 #include <cmath>
@@ -110,6 +111,105 @@ std::vector<double> sampled_crossings(double xc, double yc, double R, const std:
 } // namespace
 
 // ---------------------------------------------------------------------------------------------
+// SurfaceRefusal
+
+void SurfaceRefusal::append_sentence(std::string &out) const {
+    switch (reason) {
+    case Reason::not_finite:
+    case Reason::too_large:
+        out += "The circle of centre (";
+        append_g(out, xc);
+        out += ", ";
+        append_g(out, yc);
+        out += ") and radius ";
+        append_g(out, R);
+        out += reason == Reason::not_finite ? " is not made of finite numbers: there is no sliding mass to analyse."
+                                            : " is too large for the engine's arithmetic: where it meets the ground "
+                                              "cannot be worked out.";
+        return;
+    case Reason::no_radius:
+        out += "A circle of radius ";
+        append_g(out, R);
+        out += " has no sliding mass to analyse: the radius must be greater than 0.";
+        return;
+    case Reason::never_meets:
+        out += "The circle never meets the ground of the ";
+        out += model_name;
+        out += ": there is no sliding mass to analyse. Check xc, yc and R against the section.";
+        return;
+    case Reason::meets_once:
+        out += "The circle meets the ground of the ";
+        out += model_name;
+        out += " only once, at x=";
+        append_f(out, x);
+        out += ": it leaves through the EDGE of the model rather than daylighting, so the mass has no second end. "
+               "Widen the section or choose a smaller circle.";
+        return;
+    case Reason::degenerate_slice:
+        out += "Degenerate slice at x=";
+        append_f(out, x);
+        out += " (base >= ground elevation).";
+        return;
+    case Reason::empty_column:
+        out += "Overhanging/undercut geometry at x=";
+        append_f(out, x);
+        out += ": the vertical slice there is not a continuous column of soil; it contains ";
+        append_f(out, y);
+        out += " m of empty space between the ground surface and the slip surface. The method of slices assumes "
+               "each slice runs continuously through soil from the ground down to the slip surface, so no "
+               "limit-equilibrium result here would be meaningful. Either the regions leave a gap that should be "
+               "filled, or the ground genuinely overhangs; an overhang needs a method that doesn't slice "
+               "vertically (e.g. FEM strength reduction), not a patched-up column integral.";
+        return;
+    case Reason::no_region:
+        out += "Slice base at x=";
+        append_f(out, x);
+        out += ", y=";
+        append_f(out, y);
+        out += " does not fall inside any region; check the region geometry covers the full depth the search is "
+               "exploring.";
+        return;
+    }
+}
+
+int SurfaceRefusal::kind() const {
+    switch (reason) {
+    case Reason::not_finite:
+    case Reason::no_radius:
+    case Reason::too_large:
+    case Reason::never_meets:
+        return 0;
+    case Reason::meets_once:
+        return 1;
+    case Reason::degenerate_slice:
+    case Reason::empty_column:
+    case Reason::no_region:
+        break;
+    }
+    return -1;
+}
+
+std::string SurfaceRefusal::sentence() const {
+    std::string text;
+    text.reserve(256); // one allocation for the whole sentence
+    append_sentence(text);
+    return text;
+}
+
+void SurfaceRefusal::raise() const {
+    switch (reason) {
+    case Reason::degenerate_slice:
+    case Reason::no_region:
+        throw std::invalid_argument(sentence());
+    case Reason::empty_column:
+        throw ModelGeometryError(sentence());
+    default:
+        break;
+    }
+    throw SurfaceGeometryError(sentence(), kind());
+}
+
+// ---------------------------------------------------------------------------------------------
 // GeometryEngine
 
 double GeometryEngine::gamma_w() const {
@@ -123,8 +223,7 @@ void GeometryEngine::slice_circle(double xc, double yc, double R, int n, SliceSc
 }
 
 void GeometryEngine::slice_circle_or_refusal(double xc, double yc, double R, int n, SliceScratch &scratch,
-                                             std::vector<Slice> &out,
-                                             std::optional<SurfaceGeometryError> &refusal) const {
+                                             std::vector<Slice> &out, std::optional<SurfaceRefusal> &refusal) const {
     refusal.reset();
     slice_circle(xc, yc, R, n, scratch, out);
 }
@@ -379,13 +478,10 @@ std::pair<double, double> find_entry_exit_x(double xc, double yc, double R, cons
     return find_entry_exit_x(xc, yc, R, breaks, at, &ground, model_name.c_str(), polyline, nullptr, scratch);
 }
 
-std::pair<double, double> find_entry_exit_x_or_refusal(double xc, double yc, double R,
-                                                       const std::vector<double> &breaks, GroundAt ground_at,
-                                                       const void *context, const char *model_name,
-                                                       const std::vector<std::pair<double, double>> &polyline,
-                                                       const std::vector<double> *sorted_candidates,
-                                                       EntryExitScratch &scratch,
-                                                       std::optional<SurfaceGeometryError> &refusal) {
+std::pair<double, double> find_entry_exit_x_or_refusal(
+    double xc, double yc, double R, const std::vector<double> &breaks, GroundAt ground_at, const void *context,
+    const char *model_name, const std::vector<std::pair<double, double>> &polyline,
+    const std::vector<double> *sorted_candidates, EntryExitScratch &scratch, std::optional<SurfaceRefusal> &refusal) {
     refusal.reset();
     const auto ground = [ground_at, context](double x) -> std::optional<double> {
         double y = 0.0;
@@ -393,45 +489,32 @@ std::pair<double, double> find_entry_exit_x_or_refusal(double xc, double yc, dou
             return y;
         return std::nullopt;
     };
-    if (!std::isfinite(xc) || !std::isfinite(yc) || !std::isfinite(R)) {
-        refusal.emplace("The circle of centre (" + format_g(xc) + ", " + format_g(yc) + ") and radius " + format_g(R) +
-                            " is not made of finite numbers: there is no sliding mass to analyse.",
-                        0);
-        return {};
-    }
-    if (!(R > 0.0)) {
-        refusal.emplace("A circle of radius " + format_g(R) +
-                            " has no sliding mass to analyse: the radius must be greater than 0.",
-                        0);
-        return {};
-    }
+    const auto refuse = [&](SurfaceRefusal::Reason reason, double x) {
+        SurfaceRefusal &r = refusal.emplace();
+        r.reason = reason;
+        r.xc = xc;
+        r.yc = yc;
+        r.R = R;
+        r.x = x;
+        r.model_name = model_name;
+        return std::pair<double, double>{};
+    };
+    if (!std::isfinite(xc) || !std::isfinite(yc) || !std::isfinite(R))
+        return refuse(SurfaceRefusal::Reason::not_finite, 0.0);
+    if (!(R > 0.0))
+        return refuse(SurfaceRefusal::Reason::no_radius, 0.0);
     std::vector<double> &crossings = scratch.crossings;
     if (polyline.size() >= 2)
         circle_ground_crossings_into(xc, yc, R, polyline, crossings);
     else
         crossings = sampled_crossings(xc, yc, R, breaks, ground);
     // Squares of a circle far out (a centre or radius near 1e300) overflow into NaN crossings.
-    if (std::any_of(crossings.begin(), crossings.end(), [](double x) { return !std::isfinite(x); })) {
-        refusal.emplace("The circle of centre (" + format_g(xc) + ", " + format_g(yc) + ") and radius " + format_g(R) +
-                            " is too large for the engine's arithmetic: where it meets the ground cannot "
-                            "be worked out.",
-                        0);
-        return {};
-    }
-    if (crossings.empty()) {
-        refusal.emplace("The circle never meets the ground of the " + std::string(model_name) +
-                            ": there is no sliding mass to analyse. Check xc, yc and R against the section.",
-                        0);
-        return {};
-    }
-    if (crossings.size() == 1) {
-        refusal.emplace("The circle meets the ground of the " + std::string(model_name) +
-                            " only once, at x=" + format_f(crossings.front()) +
-                            ": it leaves through the EDGE of the model rather than daylighting, so the "
-                            "mass has no second end. Widen the section or choose a smaller circle.",
-                        1);
-        return {};
-    }
+    if (std::any_of(crossings.begin(), crossings.end(), [](double x) { return !std::isfinite(x); }))
+        return refuse(SurfaceRefusal::Reason::too_large, 0.0);
+    if (crossings.empty())
+        return refuse(SurfaceRefusal::Reason::never_meets, 0.0);
+    if (crossings.size() == 1)
+        return refuse(SurfaceRefusal::Reason::meets_once, crossings.front());
 
     const double a = crossings[0];
     const double b = crossings[1];
@@ -508,11 +591,11 @@ std::pair<double, double> find_entry_exit_x(double xc, double yc, double R, cons
                                             GroundAt ground_at, const void *context, const char *model_name,
                                             const std::vector<std::pair<double, double>> &polyline,
                                             const std::vector<double> *sorted_candidates, EntryExitScratch &scratch) {
-    std::optional<SurfaceGeometryError> refusal;
+    std::optional<SurfaceRefusal> refusal;
     const auto ends = find_entry_exit_x_or_refusal(xc, yc, R, breaks, ground_at, context, model_name, polyline,
                                                    sorted_candidates, scratch, refusal);
     if (refusal)
-        throw *refusal;
+        refusal->raise();
     return ends;
 }
 

@@ -25,6 +25,36 @@ public:
     int kind;
 };
 
+// A trial circle that gives no slices, as what is wrong and the numbers its sentence names: the sentence is written
+// only when it is read, so that a search meets many such circles without building one for each.
+struct SurfaceRefusal {
+    enum class Reason {
+        not_finite,       // the centre or radius is not a finite number
+        no_radius,        // the radius is not greater than 0
+        too_large,        // the circle's squares overflow
+        never_meets,      // the circle never meets the ground
+        meets_once,       // the circle meets the ground only once, at x
+        degenerate_slice, // the slice at x has its base at or above the ground
+        empty_column,     // the slice at x holds y m of empty space: the section overhangs (a ModelGeometryError)
+        no_region,        // the base of the slice at x lies at y, in no region
+    };
+    Reason reason = Reason::never_meets;
+    double xc = 0.0;
+    double yc = 0.0;
+    double R = 0.0;
+    double x = 0.0;
+    double y = 0.0;
+    const char *model_name = ""; // names the section in the sentence; must outlive the refusal
+
+    // The kind of its SurfaceGeometryError; -1 for a fault thrown as another error.
+    int kind() const;
+    // The sentence of its error, appended to `out`.
+    void append_sentence(std::string &out) const;
+    std::string sentence() const;
+    // Throws its error: a SurfaceGeometryError, or the ModelGeometryError or std::invalid_argument of a slice.
+    [[noreturn]] void raise() const;
+};
+
 // A tension crack cannot be placed on the surface.
 class TensionCrackError : public std::invalid_argument {
 public:
@@ -74,11 +104,12 @@ public:
     virtual void slice_circle(double xc, double yc, double R, int n, SliceScratch &scratch,
                               std::vector<Slice> &out) const;
     // slice_circle for the trial circles of a search: a circle without a sliding mass (one that misses the ground,
-    // meets it only once, is not finite or has no positive radius) hands the SurfaceGeometryError slice_circle
-    // would throw back in `refusal`, with `out` empty, so that a search does not unwind for each such circle.
-    // Other faults still throw. The base class throws them all.
+    // meets it only once, is not finite or has no positive radius) or whose slices cannot be formed (a slice with
+    // its base above the ground, in no region, or under an overhang) is handed back in `refusal` (its raise()
+    // throws what slice_circle would), with `out` empty, so that a search neither unwinds nor writes a sentence
+    // for each such circle. Other faults still throw. The base class throws them all.
     virtual void slice_circle_or_refusal(double xc, double yc, double R, int n, SliceScratch &scratch,
-                                         std::vector<Slice> &out, std::optional<SurfaceGeometryError> &refusal) const;
+                                         std::vector<Slice> &out, std::optional<SurfaceRefusal> &refusal) const;
     // (left x, right x) of the modelled ground.
     virtual std::pair<double, double> ground_bounds() const = 0;
     virtual double ground_elevation(double x) const = 0;
@@ -171,15 +202,12 @@ std::pair<double, double> find_entry_exit_x(double xc, double yc, double R, cons
                                             GroundAt ground, const void *context, const char *model_name,
                                             const std::vector<std::pair<double, double>> &polyline,
                                             const std::vector<double> *sorted_candidates, EntryExitScratch &scratch);
-// The same, handing the error it would throw (sentence and kind) back in `refusal` instead; the pair then
-// means nothing.
-std::pair<double, double> find_entry_exit_x_or_refusal(double xc, double yc, double R,
-                                                       const std::vector<double> &breaks, GroundAt ground,
-                                                       const void *context, const char *model_name,
-                                                       const std::vector<std::pair<double, double>> &polyline,
-                                                       const std::vector<double> *sorted_candidates,
-                                                       EntryExitScratch &scratch,
-                                                       std::optional<SurfaceGeometryError> &refusal);
+// The same, handing the refusal whose error() it would throw back in `refusal` instead; the pair then means
+// nothing. `model_name` must outlive the refusal.
+std::pair<double, double> find_entry_exit_x_or_refusal(
+    double xc, double yc, double R, const std::vector<double> &breaks, GroundAt ground, const void *context,
+    const char *model_name, const std::vector<std::pair<double, double>> &polyline,
+    const std::vector<double> *sorted_candidates, EntryExitScratch &scratch, std::optional<SurfaceRefusal> &refusal);
 
 } // namespace detail
 

@@ -327,15 +327,15 @@ std::size_t RegionGeometry::water_point_from(double x) const {
 
 std::pair<double, double> RegionGeometry::entry_exit_x(double xc, double yc, double R) const {
     SliceScratch scratch;
-    std::optional<SurfaceGeometryError> refusal;
+    std::optional<SurfaceRefusal> refusal;
     const auto ends = entry_exit_into(xc, yc, R, scratch, refusal);
     if (refusal)
-        throw *refusal;
+        refusal->raise();
     return ends;
 }
 
 std::pair<double, double> RegionGeometry::entry_exit_into(double xc, double yc, double R, SliceScratch &scratch,
-                                                          std::optional<SurfaceGeometryError> &refusal) const {
+                                                          std::optional<SurfaceRefusal> &refusal) const {
     GroundWalk walk{this, 0};
     return detail::find_entry_exit_x_or_refusal(xc, yc, R, corner_x, &ground_walk_at, &walk, "region geometry",
                                                 ground_polyline, &entry_candidates, scratch.entry_exit, refusal);

@@ -141,11 +141,13 @@ public:
     void slice_circle(double xc, double yc, double R, int n, SliceScratch &scratch,
                       std::vector<Slice> &out) const override;
     void slice_circle_or_refusal(double xc, double yc, double R, int n, SliceScratch &scratch, std::vector<Slice> &out,
-                                 std::optional<SurfaceGeometryError> &refusal) const override;
+                                 std::optional<SurfaceRefusal> &refusal) const override;
     void slice_polyline(const std::vector<XY> &points, double axis_x, double axis_y, int n, SliceScratch &scratch,
                         std::vector<Slice> &out) const;
     // Slices of any def into `out`, as generate_slices_on.
-    void slice_def(const SlipSurfaceDef &def, int n, SliceScratch &scratch, std::vector<Slice> &out) const;
+    // A slice that cannot be formed is handed back in `refusal` (out then empty).
+    void slice_def(const SlipSurfaceDef &def, int n, SliceScratch &scratch, std::vector<Slice> &out,
+                   std::optional<SurfaceRefusal> &refusal) const;
 
     // The region whose polygon contains the point, later regions first; null when none.
     const Region *region_containing(double x, double y) const;
@@ -181,14 +183,14 @@ private:
     friend struct RegionGeometryTestAccess; // lets a test slice without the band margins
     // The circle's entry and exit, or the error that finding them would throw, handed back in `refusal`.
     std::pair<double, double> entry_exit_into(double xc, double yc, double R, SliceScratch &scratch,
-                                              std::optional<SurfaceGeometryError> &refusal) const;
+                                              std::optional<SurfaceRefusal> &refusal) const;
     void circle_stations_into(const SlipSurfaceDef &def, int n, SliceScratch &scratch) const;
     void polyline_stations_into(const SlipSurfaceDef &def, const std::vector<XY> &points, int n,
                                 SliceScratch &scratch) const;
     // Slices at the stations already in scratch.stations.
     void slice_stations(const SlipSurfaceDef &def, int n, SliceScratch &scratch, std::vector<Slice> &out) const;
     void slice_def_at(const SlipSurfaceDef &def, int n, bool stations_ready, SliceScratch &scratch,
-                      std::vector<Slice> &out) const;
+                      std::vector<Slice> &out, std::optional<SurfaceRefusal> &refusal) const;
     // ground_elevation_opt and ground_elevation_from with the answer in y, and whether there is one: the
     // forms of the hot loops (an optional<double> comes back through memory, which stalls its reader).
     bool ground_elevation_into(double x, double &y) const;

@@ -730,22 +730,21 @@ std::vector<Slice> RegionGeometry::generate_slices(double xc, double yc, double 
 
 void RegionGeometry::slice_circle(double xc, double yc, double R, int n, SliceScratch &scratch,
                                   std::vector<Slice> &out) const {
-    std::optional<SurfaceGeometryError> refusal;
+    std::optional<SurfaceRefusal> refusal;
     slice_circle_or_refusal(xc, yc, R, n, scratch, out, refusal);
     if (refusal)
-        throw *refusal;
+        refusal->raise();
 }
 
 void RegionGeometry::slice_circle_or_refusal(double xc, double yc, double R, int n, SliceScratch &scratch,
-                                             std::vector<Slice> &out,
-                                             std::optional<SurfaceGeometryError> &refusal) const {
+                                             std::vector<Slice> &out, std::optional<SurfaceRefusal> &refusal) const {
     require_slice_count(n);
     const auto entry_exit = entry_exit_into(xc, yc, R, scratch, refusal);
     if (refusal) {
         out.clear();
         return;
     }
-    slice_def(circle_def(xc, yc, R, entry_exit), n, scratch, out);
+    slice_def(circle_def(xc, yc, R, entry_exit), n, scratch, out, refusal);
 }
 
 std::vector<Slice> RegionGeometry::generate_slices_on_polyline(const std::vector<XY> &pts, double axis_x, double axis_y,
@@ -982,24 +981,32 @@ void RegionGeometry::polyline_stations_into(const SlipSurfaceDef &def, const std
 std::vector<Slice> RegionGeometry::generate_slices_on(const SlipSurfaceDef &def, int n) const {
     SliceScratch scratch;
     std::vector<Slice> slices;
-    slice_def(def, n, scratch, slices);
+    std::optional<SurfaceRefusal> refusal;
+    slice_def(def, n, scratch, slices, refusal);
+    if (refusal)
+        refusal->raise();
     return slices;
 }
 
-void RegionGeometry::slice_def(const SlipSurfaceDef &def, int n, SliceScratch &scratch, std::vector<Slice> &out) const {
-    slice_def_at(def, n, false, scratch, out);
+void RegionGeometry::slice_def(const SlipSurfaceDef &def, int n, SliceScratch &scratch, std::vector<Slice> &out,
+                               std::optional<SurfaceRefusal> &refusal) const {
+    slice_def_at(def, n, false, scratch, out, refusal);
 }
 
 void RegionGeometry::slice_stations(const SlipSurfaceDef &def, int n, SliceScratch &scratch,
                                     std::vector<Slice> &out) const {
-    slice_def_at(def, n, true, scratch, out);
+    std::optional<SurfaceRefusal> refusal;
+    slice_def_at(def, n, true, scratch, out, refusal);
+    if (refusal)
+        refusal->raise();
 }
 
 void RegionGeometry::slice_def_at(const SlipSurfaceDef &def, int n, bool stations_ready, SliceScratch &scratch,
-                                  std::vector<Slice> &out) const {
+                                  std::vector<Slice> &out, std::optional<SurfaceRefusal> &refusal) const {
     require_slice_count(n);
+    refusal.reset();
     // The slices of an earlier surface, and their sines, cosines and tangents, are written over in place; a throw
-    // leaves none of them behind.
+    // or a refusal leaves none of them behind.
     struct EmptyOnThrow {
         std::vector<Slice> *slices;
         SliceScratch *scratch;
@@ -1121,9 +1128,14 @@ void RegionGeometry::slice_def_at(const SlipSurfaceDef &def, int n, bool station
         double ground = 0.0;
         if (!ground_walk_into(x_mid, ground_place, ground))
             ground = ground_elevation(x_mid); // which throws
-        auto degenerate = [x_mid] {
-            return std::invalid_argument("Degenerate slice at x=" + format_f(x_mid) + " (base >= ground elevation).");
+        // A slice that cannot be formed ends the slicing with its refusal (the guard empties the slices).
+        const auto refuse = [&refusal](SurfaceRefusal::Reason reason, double x, double y) {
+            SurfaceRefusal &r = refusal.emplace();
+            r.reason = reason;
+            r.x = x;
+            r.y = y;
         };
+        const auto degenerate = [&refuse, x_mid] { refuse(SurfaceRefusal::Reason::degenerate_slice, x_mid, 0.0); };
         double y_base = 0.0;
         double alpha = 0.0;
         double length = 0.0;
@@ -1132,7 +1144,7 @@ void RegionGeometry::slice_def_at(const SlipSurfaceDef &def, int n, bool station
         if (chord_base) {
             // circle_slice_base's exact chord, from chord_bases.
             if (chords.arc_r[i] < arc_tolerance || chords.arc_r[i + 1] < arc_tolerance)
-                throw degenerate();
+                return degenerate();
             y_base = 0.5 * (chords.arc_y[i] + chords.arc_y[i + 1]);
             alpha = chords.tangent[i]; // its tangent for now: the arc tangents are taken in one pass below
             length = chords.length[i];
@@ -1141,11 +1153,11 @@ void RegionGeometry::slice_def_at(const SlipSurfaceDef &def, int n, bool station
         } else {
             const auto s = def.surface_y(x_mid);
             if (!s)
-                throw degenerate();
+                return degenerate();
             y_base = *s;
         }
         if (y_base >= ground)
-            throw degenerate();
+            return degenerate();
 
         // The soil column from the base up to the ground, cut at every region boundary.
         if (!(x_mid >= view.lo && x_mid < view.hi)) {
@@ -1270,14 +1282,7 @@ void RegionGeometry::slice_def_at(const SlipSurfaceDef &def, int n, bool station
             y1 = y2;
         }
         if (empty_height > 1e-6)
-            throw ModelGeometryError(
-                "Overhanging/undercut geometry at x=" + format_f(x_mid) +
-                ": the vertical slice there is not a continuous column of soil; it contains " + format_f(empty_height) +
-                " m of empty space between the ground surface and the slip surface. The method of slices assumes "
-                "each slice runs continuously through soil from the ground down to the slip surface, so no "
-                "limit-equilibrium result here would be meaningful. Either the regions leave a gap that should be "
-                "filled, or the ground genuinely overhangs; an overhang needs a method that doesn't slice "
-                "vertically (e.g. FEM strength reduction), not a patched-up column integral.");
+            return refuse(SurfaceRefusal::Reason::empty_column, x_mid, empty_height);
 
         // The base point lies in the first stretch, where the column has one: with as many edges below as
         // the stretch's middle when both are clear.
@@ -1288,9 +1293,7 @@ void RegionGeometry::slice_def_at(const SlipSurfaceDef &def, int n, bool station
         else
             base_region = region_at(x_mid, y_base_point);
         if (!base_region)
-            throw std::invalid_argument("Slice base at x=" + format_f(x_mid) + ", y=" + format_f(y_base) +
-                                        " does not fall inside any region; check the region geometry covers the "
-                                        "full depth the search is exploring.");
+            return refuse(SurfaceRefusal::Reason::no_region, x_mid, y_base);
 
         if (!chord_base) {
             if (def.circular) {

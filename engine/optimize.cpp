@@ -3,6 +3,7 @@
 #include "engine/format.h"
 
 #include "engine/geometry_region.h"
+#include "engine/thread_scratch.h"
 
 #include <algorithm>
 #include <cmath>
@@ -62,7 +63,8 @@ public:
     ShapeEvaluator(const RegionGeometry &geometry, const OptimizeParams &params, const AnalysisSliceOptions &options,
                    const OptimizeScreen &screen, int &evaluations)
         : geometry_(geometry), params_(params), options_(options), screen_(screen), evaluations_(evaluations),
-          tan_limit_(std::tan(params.max_steepness_deg * pi / 180.0)) {
+          tan_limit_(std::tan(params.max_steepness_deg * pi / 180.0)), spec_(kept_->spec), sliced_(kept_->sliced),
+          slicing_(kept_->slicing) {
         spec_.circular = false;
         spec_.axis_x = params_.axis_x;
         spec_.axis_y = params_.axis_y;
@@ -144,9 +146,16 @@ private:
     const OptimizeScreen &screen_;
     int &evaluations_;
     const double tan_limit_;
-    SlipSurfaceSpec spec_;
-    AnalysisSlices sliced_;
-    SliceScratch slicing_;
+    // The thread's, kept from one optimisation to the next so that a shape does not allocate while they grow.
+    struct Storage {
+        SlipSurfaceSpec spec;
+        AnalysisSlices sliced;
+        SliceScratch slicing;
+    };
+    const ThreadScratch<Storage> kept_;
+    SlipSurfaceSpec &spec_;
+    AnalysisSlices &sliced_;
+    SliceScratch &slicing_;
 };
 
 bool folds_sharply(const std::vector<XY> &polyline) {

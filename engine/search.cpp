@@ -116,9 +116,24 @@ void TrialReasons::insert(std::string_view reason) {
     if (first_.size() == kept) {
         if (at == first_.end())
             return; // after every one kept: never listed, and others are already known
+        spare_.push_back(std::move(first_.back()));
         first_.pop_back();
     }
-    first_.insert(first_.begin() + place, std::string(reason));
+    // A reason dropped or cleared lends its storage, so that a search that has seen a few reasons goes on
+    // without allocating for the ones it keeps later.
+    std::string text;
+    if (!spare_.empty()) {
+        text = std::move(spare_.back());
+        spare_.pop_back();
+    }
+    text.assign(reason.data(), reason.size());
+    first_.insert(first_.begin() + place, std::move(text));
+}
+
+void TrialReasons::clear() {
+    for (std::string &reason : first_)
+        spare_.push_back(std::move(reason));
+    first_.clear();
 }
 
 void clear_trial_errors() {

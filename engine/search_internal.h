@@ -25,7 +25,7 @@ public:
     static constexpr std::size_t kept = 4;
 
     void insert(std::string_view reason);
-    void clear() { first_.clear(); }
+    void clear();
     bool empty() const { return first_.empty(); }
     std::size_t size() const { return first_.size(); }
     // The reasons kept, in order: all of them while there are fewer than `kept`.
@@ -33,6 +33,7 @@ public:
 
 private:
     std::vector<std::string> first_;
+    std::vector<std::string> spare_; // storage of reasons no longer kept, at most `kept` of them
 };
 
 struct TrialErrorLog {

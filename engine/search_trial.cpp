@@ -32,11 +32,23 @@ TrialRefusal other_refusal(Stage stage) {
 }
 
 // A surface fault met while slicing names its own refusal when it has one (kinds 0 to 2).
-TrialRefusal surface_refusal(const SurfaceGeometryError &e, Stage stage) {
-    const auto kind = static_cast<unsigned>(e.kind);
+TrialRefusal surface_refusal(int surface_kind, Stage stage) {
+    const auto kind = static_cast<unsigned>(surface_kind);
     if (stage == Stage::slicing && kind <= 2u)
         return static_cast<TrialRefusal>(kind);
     return other_refusal(stage);
+}
+
+// The thread's string for writing a refusal's sentence before it is offered to the log, emptied: its storage is
+// kept from one refused circle to the next, and the log copies only the few sentences it keeps.
+std::string &sentence_buffer() {
+    thread_local std::string text;
+    text.clear();
+    return text;
+}
+
+void log_reason(const std::string &sentence) {
+    trial_error_log().trial_error_reasons.insert(sentence);
 }
 
 std::uint64_t bits_of(double value) {
@@ -54,10 +66,22 @@ std::optional<TrialRefusal> exit_refusal(const EntryExitSearchParams &settings, 
         const auto refusal = entry_exit_range_refusal(x_exit, y_exit, settings);
         if (refusal) {
             const RangeSegment &s = *settings.exit_segment;
-            trial_error_log().trial_error_reasons.insert(
-                std::string(trial_refusal_name(*refusal)) + ": the sliding mass comes out of the ground at (" +
-                format_g(x_exit) + ", " + format_g(y_exit) + "), off the exit range (" + format_g(s.x1) + ", " +
-                format_g(s.y1) + ") to (" + format_g(s.x2) + ", " + format_g(s.y2) + ") (SLOPE/W: E998)");
+            std::string &text = sentence_buffer();
+            text += trial_refusal_name(*refusal);
+            text += ": the sliding mass comes out of the ground at (";
+            append_g(text, x_exit);
+            text += ", ";
+            append_g(text, y_exit);
+            text += "), off the exit range (";
+            append_g(text, s.x1);
+            text += ", ";
+            append_g(text, s.y1);
+            text += ") to (";
+            append_g(text, s.x2);
+            text += ", ";
+            append_g(text, s.y2);
+            text += ") (SLOPE/W: E998)";
+            log_reason(text);
         }
         return refusal;
     }
@@ -65,10 +89,14 @@ std::optional<TrialRefusal> exit_refusal(const EntryExitSearchParams &settings, 
     const double hi = std::max(settings.exit_range.first, settings.exit_range.second);
     const double tolerance = 1e-6 * std::max({1.0, std::abs(lo), std::abs(hi)});
     if (x_exit < lo - tolerance || x_exit > hi + tolerance) {
-        trial_error_log().trial_error_reasons.insert(
-            std::string(trial_refusal_name(TrialRefusal::ExitOutsideExitRange)) +
-            ": the sliding mass comes out of the ground outside the exit range " + format_g(lo) + " to " +
-            format_g(hi) + " (SLOPE/W: E998)");
+        std::string &text = sentence_buffer();
+        text += trial_refusal_name(TrialRefusal::ExitOutsideExitRange);
+        text += ": the sliding mass comes out of the ground outside the exit range ";
+        append_g(text, lo);
+        text += " to ";
+        append_g(text, hi);
+        text += " (SLOPE/W: E998)";
+        log_reason(text);
         return TrialRefusal::ExitOutsideExitRange;
     }
     return std::nullopt;
@@ -177,11 +205,21 @@ std::optional<TrialResult> evaluate_trial_once(const GeometryEngine &engine, dou
         // and cosines: the angles of an accepted circle are taken below, only those its result reports.
         scratch.leave_arc_tangents = !slice_hook;
         scratch.arc_tangents_in_alpha = false;
-        std::optional<SurfaceGeometryError> no_mass;
+        std::optional<SurfaceRefusal> no_mass;
         engine.slice_circle_or_refusal(xc, yc, radius, n_slices, scratch, slices, no_mass);
         if (no_mass) {
-            trial_error_log().trial_error_reasons.insert(no_mass->what());
-            refusal = surface_refusal(*no_mass, stage);
+            if (no_mass->reason == SurfaceRefusal::Reason::empty_column) {
+                // A fault of the section rather than of the circle: the log keeps the last one.
+                std::string &model_reason = trial_error_log().model_error_reason;
+                model_reason.clear();
+                no_mass->append_sentence(model_reason);
+                refusal = TrialRefusal::ModelGeometry;
+            } else {
+                std::string &text = sentence_buffer();
+                no_mass->append_sentence(text);
+                log_reason(text);
+                refusal = surface_refusal(no_mass->kind(), stage);
+            }
         }
 
         double x_left = nan;
@@ -235,10 +273,19 @@ std::optional<TrialResult> evaluate_trial_once(const GeometryEngine &engine, dou
             // The public method, which the screen hands unusable seismic coefficients to, reads the angles.
             if (!sliced_trig || !std::isfinite(options.kh) || !std::isfinite(options.kv))
                 take_arc_angles(slices, scratch);
-            fs = sliced_trig ? bishop_screen_FS(slices, scratch.base_sin.data(), scratch.base_cos.data(),
-                                                scratch.base_tan_phi.data(), options.kh, options.kv, 1.5, 1e-6, 200)
-                             : bishop_simplified_FS(slices, options.kh, options.kv, 1.5, 1e-6, 200);
-            if (std::isnan(fs)) {
+            // A refusal of the iteration is an answer for a trial circle, not a fault: it is handed back, not thrown.
+            BishopRefusal refused;
+            fs = sliced_trig ? bishop_screen_FS_or_refusal(slices, scratch.base_sin.data(), scratch.base_cos.data(),
+                                                           scratch.base_tan_phi.data(), options.kh, options.kv, 1.5,
+                                                           1e-6, 200, refused)
+                             : bishop_simplified_FS_or_refusal(slices, options.kh, options.kv, 1.5, 1e-6, 200, refused);
+            if (refused.reason != BishopRefusal::Reason::none) {
+                std::string &text = sentence_buffer();
+                refused.append_sentence(text);
+                log_reason(text);
+                refusal = refused.code == GLERefusal::NegligibleDriving ? TrialRefusal::NegligibleDriving
+                                                                        : TrialRefusal::BishopRefused;
+            } else if (std::isnan(fs)) {
                 refusal = TrialRefusal::BishopNaN;
             } else if (fs <= 0.0) {
                 refusal = TrialRefusal::BishopNotPositive;
@@ -257,7 +304,7 @@ std::optional<TrialResult> evaluate_trial_once(const GeometryEngine &engine, dou
         refusal = TrialRefusal::TensionCrack;
     } catch (const SurfaceGeometryError &e) {
         trial_error_log().trial_error_reasons.insert(e.what());
-        refusal = surface_refusal(e, stage);
+        refusal = surface_refusal(e.kind, stage);
     } catch (const GLENoSolution &e) {
         trial_error_log().trial_error_reasons.insert(e.what());
         if (stage == Stage::screening) {

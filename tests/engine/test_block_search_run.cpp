@@ -349,6 +349,30 @@ TEST(BlockSearchRun, ThrowingScreenOrJudgeCountsTheCandidateUnsolved) {
     EXPECT_EQ(judged.solved, 0);
 }
 
+// A screen that runs a block search of its own on the search's thread works in storage of its own: the slices
+// it was handed stay those of its candidate, and the outer search ends as it does alone.
+TEST(BlockSearchRun, AScreenThatSearchesOnTheSameThreadLeavesTheCandidatesAlone) {
+    const RegionGeometry section = weak_layer_section();
+    BlockSearchParams params = weak_layer_grids();
+    params.threads = 1;
+    const BlockSearchResult alone = block_search(section, params, janbu_screen, mp_judge, {});
+    int nested = 0;
+    const BlockScreen searching_screen = [&](const std::vector<Slice> &slices) {
+        const std::vector<Slice> before = slices;
+        if (nested < 2) {
+            ++nested;
+            EXPECT_TRUE(block_search(section, params, janbu_screen, mp_judge, {}).found);
+        }
+        EXPECT_EQ(slices.size(), before.size());
+        return screen_with_janbu(slices, 0, 0);
+    };
+    const BlockSearchResult with_nested = block_search(section, params, searching_screen, mp_judge, {});
+    EXPECT_EQ(nested, 2);
+    EXPECT_EQ(with_nested.fs, alone.fs);
+    EXPECT_EQ(with_nested.polyline, alone.polyline);
+    EXPECT_EQ(with_nested.judged, alone.judged);
+}
+
 TEST(BlockSearchRun, DaylightingBaseFormsThreeVertexCandidates) {
     // Right points above the toe ground with rays that only rise into the air: the base itself must
     // come out of the face, so only [G, P, D] candidates are formed, once per (P, Q, left angle).

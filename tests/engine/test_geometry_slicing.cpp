@@ -858,14 +858,14 @@ TEST(SlicingScratch, CircleWithoutAMassIsHandedBackAsSliceCircleThrowsIt) {
         } catch (const SurfaceGeometryError &e) {
             thrown = e;
         }
-        std::optional<SurfaceGeometryError> handed;
+        std::optional<SurfaceRefusal> handed;
         g.slice_circle_or_refusal(c.xc, c.yc, c.R, 20, scratch, handed_out, handed);
         ASSERT_EQ(handed.has_value(), c.kind >= 0) << what;
         ASSERT_EQ(thrown.has_value(), c.kind >= 0) << what;
         if (handed) {
-            EXPECT_EQ(handed->kind, c.kind) << what;
+            EXPECT_EQ(handed->kind(), c.kind) << what;
             EXPECT_EQ(thrown->kind, c.kind) << what;
-            EXPECT_STREQ(handed->what(), thrown->what()) << what;
+            EXPECT_EQ(handed->sentence(), thrown->what()) << what;
             EXPECT_TRUE(handed_out.empty()) << what;
         } else {
             expect_same_slices(handed_out, thrown_out, what);

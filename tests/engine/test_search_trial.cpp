@@ -106,6 +106,32 @@ TEST(EvaluateTrialOnce, TurnsEachFailureIntoTheRefusalOfItsStage) {
     clear_trial_errors();
 }
 
+// The screen's refusals are logged without being thrown: each with the very sentence Bishop's method throws.
+TEST(EvaluateTrialOnce, LogsTheScreensRefusalsInTheWordsBishopsMethodThrows) {
+    const std::pair<const char *, std::vector<Slice>> cases[] = {
+        {"negligible driving", balanced_slices()},
+        {"net driving", {cohesive_slice(2.0, 1.0, 1.0, -1.0)}},
+        {"resistance", {cohesive_slice(-2.0)}},
+        {"does not settle", {cohesive_slice(1e308, 10.0)}},
+    };
+    for (const auto &[name, slices] : cases) {
+        std::string thrown;
+        try {
+            bishop_simplified_FS(slices, 0.0, 0.0, 1.5, 1e-6, 200);
+        } catch (const GLENoSolution &e) {
+            thrown = e.what();
+        }
+        ASSERT_FALSE(thrown.empty()) << name;
+        clear_trial_errors();
+        const ScriptedEngine engine(returns(slices));
+        EXPECT_FALSE(
+            evaluate_trial_once(engine, 0, 0, 1, 7, AnalyzeOptions(), {}, SlipSurfaceLimits(), nullptr, nullptr, 0))
+            << name;
+        EXPECT_EQ(trial_error_log().trial_error_reasons.first(), std::vector<std::string>{thrown}) << name;
+    }
+    clear_trial_errors();
+}
+
 TEST(EvaluateTrialOnce, ModelGeometryReplacesTheModelReasonOnly) {
     clear_trial_errors();
     TrialTally tally;
