@@ -2003,15 +2003,22 @@ void run_lanes(const PreparedSlices &p, DampedLane *lanes, int count, double tol
                     }
                 }
                 // A list that began no new lane begins none the next round either, where nothing else changed.
-                for (int k = 0; ahead && ordered - own < room; ++k) {
-                    if (k >= ahead->lane_count) {
+                int riding = 0;
+                for (; ahead && ordered - own < room; ++riding) {
+                    if (riding >= ahead->lane_count) {
                         if (!ahead->begin_next(p, order, own, tolerance, max_iterations, damping, scheme,
                                                m_alpha_floor))
                             break;
                         reorder = true;
                     }
                     rider[ordered] = Rider::ahead;
-                    order[ordered++] = &ahead->lane(k);
+                    order[ordered++] = &ahead->lane(riding);
+                }
+                // Where the room leaves lanes begun waiting, they ride first the next round: the lanes wanted
+                // later then go on side by side, and the last of them is done sooner.
+                if (ahead && riding > 0 && riding < ahead->lane_count) {
+                    std::rotate(ahead->place, ahead->place + riding, ahead->place + ahead->lane_count);
+                    reorder = true;
                 }
             }
         }
