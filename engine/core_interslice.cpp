@@ -1939,6 +1939,10 @@ void run_lanes(const PreparedSlices &p, DampedLane *lanes, int count, double tol
             take_begun(lanes[l], chain_serves, ahead_serves, handed);
         }
     }
+    // The new list takes up the progress only once the lanes have taken theirs: a lane begun for the last list
+    // that this call asks for itself goes on rather than being dropped and run again.
+    if (ahead)
+        ahead->take_up(p, chain->ahead, chain->ahead_count, settings);
     const int width = equilibrium_pass_width();
     // Lanes only ride in the wide passes: alone or in the baseline registers each lane costs its own time.
     const bool wide = width >= 4 && m_alpha_floor == 0.0;
@@ -2003,15 +2007,22 @@ void run_lanes(const PreparedSlices &p, DampedLane *lanes, int count, double tol
                     }
                 }
                 // A list that began no new lane begins none the next round either, where nothing else changed.
-                for (int k = 0; ahead && ordered - own < room; ++k) {
-                    if (k >= ahead->lane_count) {
+                int riding = 0;
+                for (; ahead && ordered - own < room; ++riding) {
+                    if (riding >= ahead->lane_count) {
                         if (!ahead->begin_next(p, order, own, tolerance, max_iterations, damping, scheme,
                                                m_alpha_floor))
                             break;
                         reorder = true;
                     }
                     rider[ordered] = Rider::ahead;
-                    order[ordered++] = &ahead->lane(k);
+                    order[ordered++] = &ahead->lane(riding);
+                }
+                // Where the room leaves lanes begun waiting, they ride first the next round: the lanes wanted
+                // later then go on side by side, and the last of them is done sooner.
+                if (ahead && riding > 0 && riding < ahead->lane_count) {
+                    std::rotate(ahead->place, ahead->place + riding, ahead->place + ahead->lane_count);
+                    reorder = true;
                 }
             }
         }
@@ -2166,15 +2177,10 @@ DampedLane *chain_lanes_for(const PreparedSlices &p, const DampedChain *chain, d
     return chain_progress.take_up(p, *chain, settings);
 }
 
-// The progress of the chain's list of evaluations wanted later, where it has one.
-AheadProgress *ahead_lanes_for(const PreparedSlices &p, const DampedChain *chain, double tolerance, int max_iterations,
-                               double damping, IntersliceScheme scheme, double m_alpha_floor) {
-    if (!chain || chain->ahead_count <= 0)
-        return nullptr;
-    begin_generation(p);
-    ahead_progress.take_up(p, chain->ahead, chain->ahead_count,
-                           settings_of(p, tolerance, max_iterations, damping, scheme, m_alpha_floor));
-    return &ahead_progress;
+// The progress of the chain's list of evaluations wanted later, where it has one (run_lanes has the list take
+// it up).
+AheadProgress *ahead_lanes_for(const DampedChain *chain) {
+    return chain && chain->ahead_count > 0 ? &ahead_progress : nullptr;
 }
 
 } // namespace
@@ -2215,7 +2221,7 @@ void damped_both(const PreparedSlices &p, double lambda, double F_moment, double
     lanes[1].F_start = lanes[1].F = F_force;
     DampedLane *const chain_lanes =
         chain_lanes_for(p, chain, tolerance, max_iterations, damping, scheme, m_alpha_floor);
-    AheadProgress *const ahead = ahead_lanes_for(p, chain, tolerance, max_iterations, damping, scheme, m_alpha_floor);
+    AheadProgress *const ahead = ahead_lanes_for(chain);
     run_lanes(p, lanes, 2, tolerance, max_iterations, damping, scheme, m_alpha_floor, chain_lanes, chain_lanes ? 2 : 0,
               chain, ahead);
     moment = lanes[0].outcome;
@@ -2241,7 +2247,7 @@ void damped_ahead(const PreparedSlices &p, const DampedStarts *starts, int count
     }
     DampedLane *const chain_lanes =
         chain_lanes_for(p, chain, tolerance, max_iterations, damping, scheme, m_alpha_floor);
-    AheadProgress *const ahead = ahead_lanes_for(p, chain, tolerance, max_iterations, damping, scheme, m_alpha_floor);
+    AheadProgress *const ahead = ahead_lanes_for(chain);
     run_lanes(p, lanes, lane_count, tolerance, max_iterations, damping, scheme, m_alpha_floor, chain_lanes,
               chain_lanes ? 2 : 0, chain, ahead);
 }
