@@ -1601,13 +1601,6 @@ bool recall_hashed(const PreparedSlices &p, std::uint64_t hash, Mode mode, doubl
     return false;
 }
 
-bool recall_outcome(const PreparedSlices &p, Mode mode, double lambda, double F_start, double tolerance,
-                    int max_iterations, double damping, IntersliceScheme scheme, double m_alpha_floor,
-                    DampedOutcome &outcome) {
-    return recall_hashed(p, key_hash(mode, lambda, F_start), mode, lambda, F_start, tolerance, max_iterations, damping,
-                         scheme, m_alpha_floor, outcome);
-}
-
 std::uint64_t lane_hash(DampedLane &lane) {
     if (!lane.hashed) {
         lane.hash = key_hash(lane.mode, lane.lambda, lane.F_start);
@@ -1616,7 +1609,7 @@ std::uint64_t lane_hash(DampedLane &lane) {
     return lane.hash;
 }
 
-// recall_outcome for a lane, which it finishes.
+// recall_hashed for a lane, which it finishes.
 bool recall(const PreparedSlices &p, DampedLane &lane, double tolerance, int max_iterations, double damping,
             IntersliceScheme scheme, double m_alpha_floor) {
     DampedOutcome outcome;
@@ -2201,14 +2194,17 @@ void damped_both(const PreparedSlices &p, double lambda, double F_moment, double
         moment.kind = force.kind = DampedOutcome::no_convergence;
         return;
     }
+    // Both hashes at once, each a long chain of dependent operations; the lanes keep them for run_lanes.
+    const std::uint64_t moment_hash = key_hash(Mode::moment, lambda, F_moment);
+    const std::uint64_t force_hash = key_hash(Mode::force, lambda, F_force);
     // Most calls without a chain find both outcomes remembered (the walks and the verification ask again for
     // what went along before): they take them as run_lanes would, without setting up lanes.
     if (!chain) {
         begin_generation(p);
-        if (recall_outcome(p, Mode::moment, lambda, F_moment, tolerance, max_iterations, damping, scheme, m_alpha_floor,
-                           moment) &&
-            recall_outcome(p, Mode::force, lambda, F_force, tolerance, max_iterations, damping, scheme, m_alpha_floor,
-                           force))
+        if (recall_hashed(p, moment_hash, Mode::moment, lambda, F_moment, tolerance, max_iterations, damping, scheme,
+                          m_alpha_floor, moment) &&
+            recall_hashed(p, force_hash, Mode::force, lambda, F_force, tolerance, max_iterations, damping, scheme,
+                          m_alpha_floor, force))
             return;
         moment = DampedOutcome{};
         force = DampedOutcome{};
@@ -2219,6 +2215,9 @@ void damped_both(const PreparedSlices &p, double lambda, double F_moment, double
     lanes[0].lambda = lanes[1].lambda = lambda;
     lanes[0].F_start = lanes[0].F = F_moment;
     lanes[1].F_start = lanes[1].F = F_force;
+    lanes[0].hash = moment_hash;
+    lanes[1].hash = force_hash;
+    lanes[0].hashed = lanes[1].hashed = true;
     DampedLane *const chain_lanes =
         chain_lanes_for(p, chain, tolerance, max_iterations, damping, scheme, m_alpha_floor);
     AheadProgress *const ahead = ahead_lanes_for(chain);
