@@ -4,6 +4,7 @@
 #include "engine/geometry.h"
 #include "engine/geometry_region.h"
 #include "engine/search_internal.h"
+#include "engine/thread_scratch.h"
 
 #include <algorithm>
 #include <cmath>
@@ -143,35 +144,11 @@ struct SlidingMass {
     return {std::min(left_even, left_odd), std::max(right_even, right_odd), area, depth};
 }
 
-// The slices of one trial and the slicing's working storage, kept per thread so that a search's
-// circles reuse them instead of allocating. A hook that evaluates a trial of its own while the
-// thread's buffers are in use gets fresh ones.
+// The slices of one trial and the slicing's working storage, kept per thread (ThreadScratch) so that a search's
+// circles reuse them instead of allocating.
 struct TrialWorkspace {
     SliceScratch scratch;
     std::vector<Slice> slices;
-    bool in_use = false;
-};
-
-class WorkspaceLease {
-public:
-    WorkspaceLease() {
-        thread_local TrialWorkspace shared;
-        if (shared.in_use) {
-            own_ = std::make_unique<TrialWorkspace>();
-            workspace_ = own_.get();
-        } else {
-            workspace_ = &shared;
-        }
-        workspace_->in_use = true;
-    }
-    ~WorkspaceLease() { workspace_->in_use = false; }
-    WorkspaceLease(const WorkspaceLease &) = delete;
-    WorkspaceLease &operator=(const WorkspaceLease &) = delete;
-    TrialWorkspace &operator*() const { return *workspace_; }
-
-private:
-    std::unique_ptr<TrialWorkspace> own_;
-    TrialWorkspace *workspace_ = nullptr;
 };
 
 } // namespace
@@ -189,7 +166,7 @@ std::optional<TrialResult> evaluate_trial_once(const GeometryEngine &engine, dou
 
     Stage stage = Stage::slicing;
     std::optional<TrialRefusal> refusal;
-    const WorkspaceLease lease;
+    const ThreadScratch<TrialWorkspace> lease;
     std::vector<Slice> &slices = (*lease).slices;
     double fs = nan;
     SliceScratch &scratch = (*lease).scratch;
