@@ -687,11 +687,16 @@ __attribute__((target("avx512f"))) void lane_pass_avx512(const PreparedSlices &p
     typedef Register<8>::Values V;
     typedef Register<8>::Mask VMask;
     const __mmask8 lanes = static_cast<__mmask8>((1u << count) - 1);
-    const __m512d v_F = _mm512_mask_loadu_pd(_mm512_set1_pd(F[0]), lanes, F);
-    const __m512d v_lambda = _mm512_mask_loadu_pd(_mm512_set1_pd(lambda[0]), lanes, lambda);
-    const __m512i modes = _mm512_mask_loadu_epi32(_mm512_set1_epi32(static_cast<int>(mode[0])), lanes, mode);
-    const __mmask8 moment =
-        static_cast<__mmask8>(_mm512_cmpeq_epi32_mask(modes, _mm512_set1_epi32(static_cast<int>(Mode::moment))));
+    // The callers write the lanes one by one just before: a wide load of them waits until those stores have
+    // left for the cache, where loads of one lane each take them as they are written.
+    const auto at = [count](int k) { return k < count ? k : 0; };
+    const __m512d v_F = _mm512_set_pd(F[at(7)], F[at(6)], F[at(5)], F[at(4)], F[at(3)], F[at(2)], F[at(1)], F[0]);
+    const __m512d v_lambda = _mm512_set_pd(lambda[at(7)], lambda[at(6)], lambda[at(5)], lambda[at(4)], lambda[at(3)],
+                                           lambda[at(2)], lambda[at(1)], lambda[0]);
+    unsigned moment_bits = 0;
+    for (int k = 0; k < 8; ++k)
+        moment_bits |= static_cast<unsigned>(mode[at(k)] == Mode::moment) << k;
+    const __mmask8 moment = static_cast<__mmask8>(moment_bits);
     const LaneEnds<8> ends = lane_pass<8, scheme>(p, reinterpret_cast<V>(v_F), reinterpret_cast<V>(v_lambda),
                                                   reinterpret_cast<VMask>(_mm512_maskz_set1_epi64(moment, -1)));
     const __m512i tiny_bits = _mm512_set1_epi64(static_cast<long long>(kTinyBits));
