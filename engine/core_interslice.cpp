@@ -687,11 +687,16 @@ __attribute__((target("avx512f"))) void lane_pass_avx512(const PreparedSlices &p
     typedef Register<8>::Values V;
     typedef Register<8>::Mask VMask;
     const __mmask8 lanes = static_cast<__mmask8>((1u << count) - 1);
-    const __m512d v_F = _mm512_mask_loadu_pd(_mm512_set1_pd(F[0]), lanes, F);
-    const __m512d v_lambda = _mm512_mask_loadu_pd(_mm512_set1_pd(lambda[0]), lanes, lambda);
-    const __m512i modes = _mm512_mask_loadu_epi32(_mm512_set1_epi32(static_cast<int>(mode[0])), lanes, mode);
-    const __mmask8 moment =
-        static_cast<__mmask8>(_mm512_cmpeq_epi32_mask(modes, _mm512_set1_epi32(static_cast<int>(Mode::moment))));
+    // The callers write the lanes one by one just before: a wide load of them waits until those stores have
+    // left for the cache, where loads of one lane each take them as they are written.
+    const auto at = [count](int k) { return k < count ? k : 0; };
+    const __m512d v_F = _mm512_set_pd(F[at(7)], F[at(6)], F[at(5)], F[at(4)], F[at(3)], F[at(2)], F[at(1)], F[0]);
+    const __m512d v_lambda = _mm512_set_pd(lambda[at(7)], lambda[at(6)], lambda[at(5)], lambda[at(4)], lambda[at(3)],
+                                           lambda[at(2)], lambda[at(1)], lambda[0]);
+    unsigned moment_bits = 0;
+    for (int k = 0; k < 8; ++k)
+        moment_bits |= static_cast<unsigned>(mode[at(k)] == Mode::moment) << k;
+    const __mmask8 moment = static_cast<__mmask8>(moment_bits);
     const LaneEnds<8> ends = lane_pass<8, scheme>(p, reinterpret_cast<V>(v_F), reinterpret_cast<V>(v_lambda),
                                                   reinterpret_cast<VMask>(_mm512_maskz_set1_epi64(moment, -1)));
     const __m512i tiny_bits = _mm512_set1_epi64(static_cast<long long>(kTinyBits));
@@ -743,16 +748,13 @@ __attribute__((target("avx2"))) void lane_pass_avx2(const PreparedSlices &p, int
                                                     PassStatus *status) {
     typedef Register<4>::Values V;
     typedef Register<4>::Mask VMask;
-    const __m256i lanes = _mm256_cmpgt_epi64(_mm256_set1_epi64x(count), _mm256_set_epi64x(3, 2, 1, 0));
     const __m128i lanes_32 = _mm_cmpgt_epi32(_mm_set1_epi32(count), _mm_set_epi32(3, 2, 1, 0));
-    const __m256d v_F =
-        _mm256_blendv_pd(_mm256_set1_pd(F[0]), _mm256_maskload_pd(F, lanes), _mm256_castsi256_pd(lanes));
-    const __m256d v_lambda =
-        _mm256_blendv_pd(_mm256_set1_pd(lambda[0]), _mm256_maskload_pd(lambda, lanes), _mm256_castsi256_pd(lanes));
-    const __m128i modes = _mm_blendv_epi8(_mm_set1_epi32(static_cast<int>(mode[0])),
-                                          _mm_maskload_epi32(reinterpret_cast<const int *>(mode), lanes_32), lanes_32);
-    const __m256i moment =
-        _mm256_cvtepi32_epi64(_mm_cmpeq_epi32(modes, _mm_set1_epi32(static_cast<int>(Mode::moment))));
+    // Loads of one lane each, as in lane_pass_avx512.
+    const auto at = [count](int k) { return k < count ? k : 0; };
+    const __m256d v_F = _mm256_set_pd(F[at(3)], F[at(2)], F[at(1)], F[0]);
+    const __m256d v_lambda = _mm256_set_pd(lambda[at(3)], lambda[at(2)], lambda[at(1)], lambda[0]);
+    const auto is_moment = [&](int k) { return mode[at(k)] == Mode::moment ? -1LL : 0LL; };
+    const __m256i moment = _mm256_set_epi64x(is_moment(3), is_moment(2), is_moment(1), is_moment(0));
     const LaneEnds<4> ends = lane_pass<4, scheme>(p, reinterpret_cast<V>(v_F), reinterpret_cast<V>(v_lambda),
                                                   reinterpret_cast<VMask>(moment));
     const __m256i tiny_bits = _mm256_set1_epi64x(static_cast<long long>(kTinyBits));
