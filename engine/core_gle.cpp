@@ -70,8 +70,7 @@ void solve_both(const PreparedSlices &p, double lambda, double start_m, double s
             return;
         }
         try {
-            F = finish_layered(p, damped, lambda, mode, start, 1e-6, 500, scheme, floor, false);
-            *failed = false;
+            *failed = !finish_layered_quietly(p, damped, lambda, mode, start, 1e-6, 500, scheme, floor, false, F);
         } catch (const std::exception &) {
             *failed = true;
         }

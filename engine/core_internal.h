@@ -394,6 +394,11 @@ void damped_ahead(const PreparedSlices &prepared, const DampedStarts *starts, in
 double finish_layered(const PreparedSlices &prepared, const DampedOutcome &damped, double lambda, Mode mode,
                       double F_start, double tolerance, int max_iterations, IntersliceScheme scheme,
                       double m_alpha_floor, bool validate);
+// finish_layered with its failure told by false rather than thrown (F is left alone then), for callers that
+// discard it.
+bool finish_layered_quietly(const PreparedSlices &prepared, const DampedOutcome &damped, double lambda, Mode mode,
+                            double F_start, double tolerance, int max_iterations, IntersliceScheme scheme,
+                            double m_alpha_floor, bool validate, double &F);
 
 // find_GLE_solution past its refusals of input: for callers that have checked the slices and seismic coefficients
 // with require_finite_input and ask for a lambda range and a step count within the limits.

@@ -1014,6 +1014,24 @@ Sides equilibrium_sides(const std::vector<Slice> &slices, double F, double lambd
 
 namespace {
 
+// equilibrium_sides, false in place of the refusal the pass tells of, for callers that discard it: they build no
+// sentence for it. The stored recursion still throws.
+bool quiet_sides(const PreparedSlices &p, double F, double lambda, Mode mode, IntersliceScheme scheme,
+                 std::vector<double> *seeds, double m_alpha_floor, Sides &sides) {
+    sides = Sides{};
+    if (p.size() == 0)
+        return true;
+    PassStatus status = PassStatus::ok;
+    if (sides_in_lane(p, F, mode, lambda, scheme, seeds, m_alpha_floor, sides, status)) {
+        if (status == PassStatus::ok)
+            return true;
+        if (status == PassStatus::m_alpha_near_zero)
+            return false;
+    }
+    sides = stored_sides(p, F, lambda, mode, scheme, seeds, m_alpha_floor);
+    return true;
+}
+
 [[noreturn]] void throw_degenerate() {
     throw std::domain_error("Degenerate equilibrium denominator.");
 }
@@ -2114,9 +2132,12 @@ DampedOutcome seeded_outcome(const PreparedSlices &p, double lambda, Mode mode, 
     double F = F_start;
     for (int iteration = 0; iteration < max_iterations; ++iteration) {
         Sides sides;
+        bool passed = false;
         try {
-            sides = equilibrium_sides(p, F, lambda, mode, scheme, &seeds, m_alpha_floor);
+            passed = quiet_sides(p, F, lambda, mode, scheme, &seeds, m_alpha_floor, sides);
         } catch (const std::domain_error &) {
+        }
+        if (!passed) {
             outcome.kind = DampedOutcome::m_alpha_near_zero;
             return outcome;
         }
@@ -2135,10 +2156,9 @@ DampedOutcome seeded_outcome(const PreparedSlices &p, double lambda, Mode mode, 
     return outcome;
 }
 
-} // namespace
-
-double solve_F_damped(const PreparedSlices &p, double lambda, Mode mode, double F_start, double tolerance,
-                      int max_iterations, double damping, IntersliceScheme scheme, double m_alpha_floor) {
+// solve_F_damped's outcome, not thrown.
+DampedOutcome damped_outcome(const PreparedSlices &p, double lambda, Mode mode, double F_start, double tolerance,
+                             int max_iterations, double damping, IntersliceScheme scheme, double m_alpha_floor) {
     DampedOutcome moment;
     DampedOutcome force;
     DampedOutcome &outcome = mode == Mode::moment ? moment : force;
@@ -2154,6 +2174,15 @@ double solve_F_damped(const PreparedSlices &p, double lambda, Mode mode, double 
         run_lanes(p, &lane, 1, tolerance, max_iterations, damping, scheme, m_alpha_floor);
         outcome = lane.outcome;
     }
+    return outcome;
+}
+
+} // namespace
+
+double solve_F_damped(const PreparedSlices &p, double lambda, Mode mode, double F_start, double tolerance,
+                      int max_iterations, double damping, IntersliceScheme scheme, double m_alpha_floor) {
+    const DampedOutcome outcome =
+        damped_outcome(p, lambda, mode, F_start, tolerance, max_iterations, damping, scheme, m_alpha_floor);
     if (outcome.kind != DampedOutcome::value)
         throw_outcome(outcome.kind);
     return outcome.F;
@@ -2280,7 +2309,8 @@ std::optional<double> residual(const PreparedSlices &p, double F, double lambda,
                                double m_alpha_floor) {
     Sides sides;
     try {
-        sides = equilibrium_sides(p, F, lambda, mode, scheme, nullptr, m_alpha_floor);
+        if (!quiet_sides(p, F, lambda, mode, scheme, nullptr, m_alpha_floor, sides))
+            return std::nullopt;
     } catch (const std::domain_error &) {
         return std::nullopt;
     }
@@ -2327,11 +2357,16 @@ std::optional<FBracket> walk_for_bracket(const PreparedSlices &p, double lambda,
 
 // Bisects [lo, hi]; with strict set, returns nothing where the bracket does not close on a fixed point.
 std::optional<double> bisect_bracket(const PreparedSlices &p, double lambda, Mode mode, IntersliceScheme scheme,
-                                     double m_alpha_floor, double tolerance, double lo, double hi, bool strict) {
+                                     double m_alpha_floor, double tolerance, double lo, double hi, bool strict,
+                                     bool *bad_endpoint = nullptr) {
     std::optional<double> r_lo = residual(p, lo, lambda, mode, scheme, m_alpha_floor);
     if (!r_lo) {
         if (strict)
             return std::nullopt;
+        if (bad_endpoint) {
+            *bad_endpoint = true;
+            return std::nullopt;
+        }
         throw std::runtime_error("bracket endpoint F=" + format_f(lo) +
                                  " has no usable residual: the bracket search returned an endpoint it could not "
                                  "evaluate, which should not happen.");
@@ -2368,19 +2403,20 @@ std::optional<double> bisect_bracket(const PreparedSlices &p, double lambda, Mod
     return (lo + hi) / 2.0;
 }
 
-} // namespace
+// How solve_F_bisection ends.
+enum class BisectionEnd { root, no_sign_change, unverified, bad_endpoint };
 
-double solve_F_bisection(const PreparedSlices &p, double lambda, Mode mode, double tolerance, double F_hint,
-                         IntersliceScheme scheme, double m_alpha_floor, bool validate) {
+// solve_F_bisection with its failures told rather than thrown: F takes the root, or for a bad endpoint the
+// endpoint.
+BisectionEnd bisection_end(const PreparedSlices &p, double lambda, Mode mode, double tolerance, double F_hint,
+                           IntersliceScheme scheme, double m_alpha_floor, bool validate, double &F) {
     const std::optional<double> hint_r = residual(p, F_hint, lambda, mode, scheme, m_alpha_floor);
     const std::optional<FBracket> upper =
         walk_for_bracket(p, lambda, mode, scheme, m_alpha_floor, F_hint, hint_r, +1.0);
     const std::optional<FBracket> lower =
         walk_for_bracket(p, lambda, mode, scheme, m_alpha_floor, F_hint, hint_r, -1.0);
     if (!upper && !lower)
-        throw std::runtime_error("no sign change found near F_hint=" + format_f(F_hint) +
-                                 " in either direction; this likely indicates a genuinely degenerate geometry rather "
-                                 "than a numerical robustness issue.");
+        return BisectionEnd::no_sign_change;
     const FBracket *first = upper ? &*upper : &*lower;
     const FBracket *second = nullptr;
     if (upper && lower) {
@@ -2392,14 +2428,47 @@ double solve_F_bisection(const PreparedSlices &p, double lambda, Mode mode, doub
             second = &*lower;
         }
     }
-    if (!validate)
-        return *bisect_bracket(p, lambda, mode, scheme, m_alpha_floor, tolerance, first->lo, first->hi, false);
+    if (!validate) {
+        bool bad_endpoint = false;
+        const std::optional<double> root = bisect_bracket(p, lambda, mode, scheme, m_alpha_floor, tolerance, first->lo,
+                                                          first->hi, false, &bad_endpoint);
+        if (bad_endpoint) {
+            F = first->lo;
+            return BisectionEnd::bad_endpoint;
+        }
+        F = *root;
+        return BisectionEnd::root;
+    }
     for (const FBracket *bracket : {first, second}) {
         if (!bracket)
             continue;
         if (const std::optional<double> root =
-                bisect_bracket(p, lambda, mode, scheme, m_alpha_floor, tolerance, bracket->lo, bracket->hi, true))
-            return *root;
+                bisect_bracket(p, lambda, mode, scheme, m_alpha_floor, tolerance, bracket->lo, bracket->hi, true)) {
+            F = *root;
+            return BisectionEnd::root;
+        }
+    }
+    return BisectionEnd::unverified;
+}
+
+} // namespace
+
+double solve_F_bisection(const PreparedSlices &p, double lambda, Mode mode, double tolerance, double F_hint,
+                         IntersliceScheme scheme, double m_alpha_floor, bool validate) {
+    double F = 0.0;
+    switch (bisection_end(p, lambda, mode, tolerance, F_hint, scheme, m_alpha_floor, validate, F)) {
+    case BisectionEnd::root:
+        return F;
+    case BisectionEnd::no_sign_change:
+        throw std::runtime_error("no sign change found near F_hint=" + format_f(F_hint) +
+                                 " in either direction; this likely indicates a genuinely degenerate geometry rather "
+                                 "than a numerical robustness issue.");
+    case BisectionEnd::bad_endpoint:
+        throw std::runtime_error("bracket endpoint F=" + format_f(F) +
+                                 " has no usable residual: the bracket search returned an endpoint it could not "
+                                 "evaluate, which should not happen.");
+    case BisectionEnd::unverified:
+        break;
     }
     throw UnverifiedBrackets("every (F_new - F) sign change near F_hint=" + format_f(F_hint) +
                              " straddles a pole: no bracket closes on a fixed point.");
@@ -2416,16 +2485,33 @@ double solve_F_bisection(const std::vector<Slice> &slices, double lambda, const 
 
 namespace {
 
-// finish_layered past a damped outcome it does not take as it stands.
-[[gnu::noinline]] double layered_fallback(const PreparedSlices &p, const DampedOutcome &damped, double lambda,
-                                          Mode mode, double F_start, double tolerance, int max_iterations,
-                                          IntersliceScheme scheme, double m_alpha_floor, bool validate) {
-    if (damped.kind != DampedOutcome::value && damped.kind != DampedOutcome::no_convergence)
-        throw_outcome(damped.kind);
+// How finish_layered ends past the damped outcome: a root, the damped outcome's own failure, every sign change at a
+// pole, or no convergence.
+struct LayeredEnd {
+    enum Kind { root, damped, pole, no_convergence } kind = root;
+    double F = 0.0;
+};
+
+// finish_layered past a damped outcome it does not take as it stands, with its failures told rather than thrown.
+[[gnu::noinline]] LayeredEnd layered_fallback(const PreparedSlices &p, const DampedOutcome &damped, double lambda,
+                                              Mode mode, double F_start, double tolerance, int max_iterations,
+                                              IntersliceScheme scheme, double m_alpha_floor, bool validate) {
+    LayeredEnd end;
+    if (damped.kind != DampedOutcome::value && damped.kind != DampedOutcome::no_convergence) {
+        end.kind = LayeredEnd::damped;
+        return end;
+    }
     // 2. The bracketing bisection.
     bool pole = false;
     try {
-        return solve_F_bisection(p, lambda, mode, tolerance, F_start, scheme, m_alpha_floor, validate);
+        double F = 0.0;
+        const BisectionEnd bisected =
+            bisection_end(p, lambda, mode, tolerance, F_start, scheme, m_alpha_floor, validate, F);
+        if (bisected == BisectionEnd::root) {
+            end.F = F;
+            return end;
+        }
+        pole = bisected == BisectionEnd::unverified;
     } catch (const UnverifiedBrackets &) {
         pole = true;
     } catch (const std::runtime_error &) {
@@ -2435,24 +2521,66 @@ namespace {
     const double starts[6][2] = {{1.0, 0.5}, {2.0, 0.5}, {0.8, 0.3}, {1.3, 0.2}, {F_start, 0.3}, {F_start, 0.7}};
     for (const auto &start : starts) {
         try {
-            const double F =
-                solve_F_damped(p, lambda, mode, start[0], tolerance, max_iterations, start[1], scheme, m_alpha_floor);
-            if (F > 0.0 && std::isfinite(F) &&
-                std::fabs(F_iteration_step(p, F, lambda, mode, scheme, m_alpha_floor) - F) <
-                    std::max(std::fabs(F), 1.0) * tolerance)
-                return F;
+            const DampedOutcome outcome =
+                damped_outcome(p, lambda, mode, start[0], tolerance, max_iterations, start[1], scheme, m_alpha_floor);
+            if (outcome.kind != DampedOutcome::value)
+                continue;
+            const double F = outcome.F;
+            if (!(F > 0.0 && std::isfinite(F)))
+                continue;
+            // F_iteration_step's value, its failures skipping the start as its throws did.
+            Sides sides;
+            if (!quiet_sides(p, F, lambda, mode, scheme, nullptr, m_alpha_floor, sides) ||
+                std::fabs(sides.driving) < 1e-9)
+                continue;
+            if (std::fabs(sides.resisting / sides.driving - F) < std::max(std::fabs(F), 1.0) * tolerance) {
+                end.F = F;
+                return end;
+            }
         } catch (const std::runtime_error &) {
         } catch (const std::domain_error &) {
         }
     }
-    if (pole)
+    end.kind = pole ? LayeredEnd::pole : LayeredEnd::no_convergence;
+    return end;
+}
+
+// The layered end's value, or its failure thrown.
+double layered_value(const LayeredEnd &end, const DampedOutcome &damped, double lambda, Mode mode, double F_start) {
+    switch (end.kind) {
+    case LayeredEnd::root:
+        return end.F;
+    case LayeredEnd::damped:
+        throw_outcome(damped.kind);
+    case LayeredEnd::pole:
         throw GLENoSolution(GLERefusal::NoVerifiedRoot,
                             "the force equation's sign changes near F = " + format_f(F_start) +
                                 " all straddle an m_alpha pole, and no damped start reaches a fixed point: no root of "
                                 "this equation is verified.");
+    case LayeredEnd::no_convergence:
+        break;
+    }
     throw std::runtime_error(std::string("solve_F_implicit did not converge (mode=") + mode_word(mode) +
                              ", lambda=" + format_f(lambda) +
                              ") even after a bisection fallback and alternate damped-iteration retries.");
+}
+
+// The damped outcome taken as it stands, where finish_layered takes it so.
+bool damped_taken(const DampedOutcome &damped, double F_start) {
+    if (damped.kind == DampedOutcome::value) {
+        const double F = damped.F;
+        if (F > 0.0 && std::isfinite(F)) {
+            // Well inside the bounds the products tell without the division: for a start between 1e-300 and 1e300
+            // they are within a rounding of the exact bounds 0.34 and 2.99 times the start, and F / F_start rounds
+            // to above 1/3 and below 3 then. Only near the bounds is the quotient taken.
+            if (F_start > 1e-300 && F_start < 1e300 && F > F_start * 0.34 && F < F_start * 2.99)
+                return true;
+            const double ratio = F / F_start;
+            if (ratio > 1.0 / 3.0 && ratio < 3.0)
+                return true;
+        }
+    }
+    return false;
 }
 
 } // namespace
@@ -2462,21 +2590,26 @@ double finish_layered(const PreparedSlices &p, const DampedOutcome &damped, doub
                       bool validate) {
     // 1. The damped iteration; a result far from the start is distrusted (it may have run past a pole). The search
     // takes most outcomes here: the rest is a function of its own, so that this test sets up no frame for it.
-    if (damped.kind == DampedOutcome::value) {
-        const double F = damped.F;
-        if (F > 0.0 && std::isfinite(F)) {
-            // Well inside the bounds the products tell without the division: for a start between 1e-300 and 1e300
-            // they are within a rounding of the exact bounds 0.34 and 2.99 times the start, and F / F_start rounds
-            // to above 1/3 and below 3 then. Only near the bounds is the quotient taken.
-            if (F_start > 1e-300 && F_start < 1e300 && F > F_start * 0.34 && F < F_start * 2.99)
-                return F;
-            const double ratio = F / F_start;
-            if (ratio > 1.0 / 3.0 && ratio < 3.0)
-                return F;
-        }
+    if (damped_taken(damped, F_start))
+        return damped.F;
+    return layered_value(
+        layered_fallback(p, damped, lambda, mode, F_start, tolerance, max_iterations, scheme, m_alpha_floor, validate),
+        damped, lambda, mode, F_start);
+}
+
+bool finish_layered_quietly(const PreparedSlices &p, const DampedOutcome &damped, double lambda, Mode mode,
+                            double F_start, double tolerance, int max_iterations, IntersliceScheme scheme,
+                            double m_alpha_floor, bool validate, double &F) {
+    if (damped_taken(damped, F_start)) {
+        F = damped.F;
+        return true;
     }
-    return layered_fallback(p, damped, lambda, mode, F_start, tolerance, max_iterations, scheme, m_alpha_floor,
-                            validate);
+    const LayeredEnd end =
+        layered_fallback(p, damped, lambda, mode, F_start, tolerance, max_iterations, scheme, m_alpha_floor, validate);
+    if (end.kind != LayeredEnd::root)
+        return false;
+    F = end.F;
+    return true;
 }
 
 double solve_F_layered(const PreparedSlices &p, double lambda, Mode mode, double F_start, double tolerance,
@@ -2484,7 +2617,14 @@ double solve_F_layered(const PreparedSlices &p, double lambda, Mode mode, double
                        bool validate) {
     DampedOutcome damped;
     try {
-        damped.F = solve_F_damped(p, lambda, mode, F_start, tolerance, max_iterations, damping, scheme, m_alpha_floor);
+        const DampedOutcome outcome =
+            damped_outcome(p, lambda, mode, F_start, tolerance, max_iterations, damping, scheme, m_alpha_floor);
+        if (outcome.kind == DampedOutcome::m_alpha_near_zero || outcome.kind == DampedOutcome::degenerate)
+            throw_outcome(outcome.kind);
+        if (outcome.kind == DampedOutcome::value)
+            damped.F = outcome.F;
+        else
+            damped.kind = DampedOutcome::no_convergence;
     } catch (const std::domain_error &) {
         throw;
     } catch (const std::runtime_error &) {
