@@ -1016,8 +1016,8 @@ namespace {
 
 // equilibrium_sides, false in place of the refusal the pass tells of, for callers that discard it: they build no
 // sentence for it. The stored recursion still throws.
-bool quiet_sides(const PreparedSlices &p, double F, double lambda, Mode mode, IntersliceScheme scheme,
-                 std::vector<double> *seeds, double m_alpha_floor, Sides &sides) {
+[[gnu::noinline]] bool quiet_sides(const PreparedSlices &p, double F, double lambda, Mode mode, IntersliceScheme scheme,
+                                   std::vector<double> *seeds, double m_alpha_floor, Sides &sides) {
     sides = Sides{};
     if (p.size() == 0)
         return true;
@@ -2565,6 +2565,15 @@ double layered_value(const LayeredEnd &end, const DampedOutcome &damped, double 
                              ") even after a bisection fallback and alternate damped-iteration retries.");
 }
 
+// layered_fallback's value, or its failure thrown.
+[[gnu::noinline]] double thrown_fallback(const PreparedSlices &p, const DampedOutcome &damped, double lambda, Mode mode,
+                                         double F_start, double tolerance, int max_iterations, IntersliceScheme scheme,
+                                         double m_alpha_floor, bool validate) {
+    return layered_value(
+        layered_fallback(p, damped, lambda, mode, F_start, tolerance, max_iterations, scheme, m_alpha_floor, validate),
+        damped, lambda, mode, F_start);
+}
+
 // The damped outcome taken as it stands, where finish_layered takes it so.
 bool damped_taken(const DampedOutcome &damped, double F_start) {
     if (damped.kind == DampedOutcome::value) {
@@ -2592,9 +2601,8 @@ double finish_layered(const PreparedSlices &p, const DampedOutcome &damped, doub
     // takes most outcomes here: the rest is a function of its own, so that this test sets up no frame for it.
     if (damped_taken(damped, F_start))
         return damped.F;
-    return layered_value(
-        layered_fallback(p, damped, lambda, mode, F_start, tolerance, max_iterations, scheme, m_alpha_floor, validate),
-        damped, lambda, mode, F_start);
+    return thrown_fallback(p, damped, lambda, mode, F_start, tolerance, max_iterations, scheme, m_alpha_floor,
+                           validate);
 }
 
 bool finish_layered_quietly(const PreparedSlices &p, const DampedOutcome &damped, double lambda, Mode mode,
