@@ -79,6 +79,17 @@ void solve_both(const PreparedSlices &p, double lambda, double start_m, double s
     finish(force, Mode::force, start_f, ff, force_failed);
 }
 
+// solve_both without the failure pointers, its failure told by false rather than thrown: the moment's first, the
+// force equation then left unsolved, as the throw leaves it.
+bool solve_both_quietly(const PreparedSlices &p, double lambda, double start_m, double start_f, IntersliceScheme scheme,
+                        double floor, double &fm, double &ff, const DampedChain *chain = nullptr) {
+    DampedOutcome moment;
+    DampedOutcome force;
+    damped_both(p, lambda, start_m, start_f, 1e-6, 500, 0.5, scheme, floor, moment, force, chain);
+    return finish_layered_quietly(p, moment, lambda, Mode::moment, start_m, 1e-6, 500, scheme, floor, false, fm) &&
+           finish_layered_quietly(p, force, lambda, Mode::force, start_f, 1e-6, 500, scheme, floor, false, ff);
+}
+
 // Sorts v in the order of stable_sort, without the buffer stable_sort takes from the heap: the lists sorted here are
 // short and nearly in order.
 template <class T, class Less> void sort_stably(std::vector<T> &v, Less less) {
@@ -507,6 +518,21 @@ private:
     Evaluation evaluate(double lambda, const DampedChain *chain = nullptr) {
         Evaluation e;
         solve_both(prepared_, lambda, seed_m_, seed_f_, scheme_, floor_, e.fm, e.ff, nullptr, nullptr, chain);
+        take_evaluation(lambda, e);
+        return e;
+    }
+
+    // evaluate(lambda) into e, false where evaluate throws (nothing then taken), for callers that discard its
+    // failure.
+    bool evaluate_quietly(double lambda, Evaluation &e) {
+        if (!solve_both_quietly(prepared_, lambda, seed_m_, seed_f_, scheme_, floor_, e.fm, e.ff))
+            return false;
+        take_evaluation(lambda, e);
+        return true;
+    }
+
+    // What an evaluation leaves: the next seeds, the trace and the closest approach.
+    void take_evaluation(double lambda, const Evaluation &e) {
         seed_m_ = e.fm;
         seed_f_ = e.ff;
         record_trace(lambda, e.fm, e.ff, false);
@@ -517,14 +543,14 @@ private:
             closest_fm_ = e.fm;
             closest_ff_ = e.ff;
         }
-        return e;
     }
 
     // evaluate(lambda) when it gives two usable values; none when it throws or does not.
     std::optional<Evaluation> usable_evaluation(double lambda) {
         Evaluation e;
         try {
-            e = evaluate(lambda);
+            if (!evaluate_quietly(lambda, e))
+                return std::nullopt;
         } catch (const std::exception &) {
             return std::nullopt;
         }
@@ -790,7 +816,9 @@ private:
     std::optional<Evaluation> boundary(double &bound) {
         for (int attempt = 0; attempt < 6; ++attempt) {
             try {
-                return evaluate(bound);
+                Evaluation e;
+                if (evaluate_quietly(bound, e))
+                    return e;
             } catch (const std::exception &) {
             }
             bound *= 0.7;
