@@ -456,8 +456,8 @@ public:
                 Evaluation left;
                 Evaluation right;
                 try {
-                    left = evaluate(-e);
-                    right = evaluate(e);
+                    if (!evaluate_quietly(-e, left) || !evaluate_quietly(e, right))
+                        continue;
                 } catch (const std::exception &) {
                     continue;
                 }
@@ -524,8 +524,8 @@ private:
 
     // evaluate(lambda) into e, false where evaluate throws (nothing then taken), for callers that discard its
     // failure.
-    bool evaluate_quietly(double lambda, Evaluation &e) {
-        if (!solve_both_quietly(prepared_, lambda, seed_m_, seed_f_, scheme_, floor_, e.fm, e.ff))
+    bool evaluate_quietly(double lambda, Evaluation &e, const DampedChain *chain = nullptr) {
+        if (!solve_both_quietly(prepared_, lambda, seed_m_, seed_f_, scheme_, floor_, e.fm, e.ff, chain))
             return false;
         take_evaluation(lambda, e);
         return true;
@@ -584,7 +584,8 @@ private:
         seed_f_ = F0_;
         Evaluation zero;
         try {
-            zero = evaluate(0.0);
+            if (!evaluate_quietly(0.0, zero))
+                return;
         } catch (const std::exception &) {
             return;
         }
@@ -614,8 +615,8 @@ private:
         double lambda_star = 0.0;
         Evaluation at_star;
         try {
-            const Evaluation a = evaluate(0.0, &guessed_walk);
-            if (!a.usable())
+            Evaluation a;
+            if (!evaluate_quietly(0.0, a, &guessed_walk) || !a.usable())
                 return std::nullopt;
             // The check's points are wanted once a root is met: they go along in the room the walk leaves. Both
             // go as far out as the root seems to lie, the check's on the root's side as far as it checks there;
@@ -642,8 +643,8 @@ private:
                 guessed_walk.ahead_count = count;
             };
             aim(0.1, 0.125, 0.125, 0.125, nullptr);
-            const Evaluation b = evaluate(0.1, &guessed_walk);
-            if (!b.usable())
+            Evaluation b;
+            if (!evaluate_quietly(0.1, b, &guessed_walk) || !b.usable())
                 return std::nullopt;
             const double fm_a = a.fm;
             const double ff_a = a.ff;
@@ -674,8 +675,8 @@ private:
                 const double reach_star = std::fabs(lambda_n) - 0.025;
                 aim(lambda_n, reach, lambda_n > 0.0 ? reach_star : reach, lambda_n > 0.0 ? reach : reach_star,
                     likely_last ? &lambda_n : nullptr);
-                const Evaluation n = evaluate(lambda_n, &guessed_walk);
-                if (!n.usable() || !std::isfinite(n.gap()))
+                Evaluation n;
+                if (!evaluate_quietly(lambda_n, n, &guessed_walk) || !n.usable() || !std::isfinite(n.gap()))
                     return std::nullopt;
                 const double G_n = n.gap();
                 if (std::fabs(G_n) < tolerance_ || std::fabs(lambda_n - lambda_b) < 1e-7) {
@@ -721,8 +722,8 @@ private:
                         solve_check_ahead(d, k, k_max, star_side, lambda_star, fm_a, ff_a, at_star);
                     seed_m_ = fm_a;
                     seed_f_ = ff_a;
-                    const Evaluation e = evaluate(lambda);
-                    if (!e.usable() || !(e.gap() * sign0 > 0.0))
+                    Evaluation e;
+                    if (!evaluate_quietly(lambda, e) || !e.usable() || !(e.gap() * sign0 > 0.0))
                         return std::nullopt;
                 }
             }
