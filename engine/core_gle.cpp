@@ -46,16 +46,9 @@ struct RootRecord {
     double ff = 0.0;
 };
 
-double solve_moment(const PreparedSlices &p, double lambda, double start, IntersliceScheme scheme, double floor) {
-    return solve_F_layered(p, lambda, Mode::moment, start, 1e-6, 500, 0.5, scheme, floor, false);
-}
-
-double solve_force(const PreparedSlices &p, double lambda, double start, IntersliceScheme scheme, double floor) {
-    return solve_F_layered(p, lambda, Mode::force, start, 1e-6, 500, 0.5, scheme, floor, false);
-}
-
 // Both equations at one lambda: the moment and force solves with their damped iterations run side by side.
-// fm and ff are those of solve_moment and solve_force; what either throws is thrown, the moment's first.
+// fm and ff are those of solve_F_layered of each equation (tolerance 1e-6, 500 iterations, damping 0.5, no
+// validation); what either throws is thrown, the moment's first.
 // moment_failed and force_failed, where given, take a failure instead of its being thrown.
 // The chain, where given, goes along as damped_both's does.
 void solve_both(const PreparedSlices &p, double lambda, double start_m, double start_f, IntersliceScheme scheme,
@@ -121,10 +114,11 @@ constexpr double kJumpShare = 0.25;
 // continuous curve changes less and less as the step shrinks, a jump to another branch does not.
 constexpr int kJumpHalvings = 4;
 
-double solve_curve(const PreparedSlices &p, Mode mode, double lambda, double start, IntersliceScheme scheme,
-                   double floor) {
-    return mode == Mode::moment ? solve_moment(p, lambda, start, scheme, floor)
-                                : solve_force(p, lambda, start, scheme, floor);
+// One equation's solve_F_layered, as solve_both's, its value in F; false where it would throw, for callers that
+// discard the failure.
+bool solve_curve_quietly(const PreparedSlices &p, Mode mode, double lambda, double start, IntersliceScheme scheme,
+                         double floor, double &F) {
+    return solve_F_layered_quietly(p, lambda, mode, start, 1e-6, 500, 0.5, scheme, floor, false, F);
 }
 
 // Whether some slice's m_alpha = cos alpha + sin_tan / F has opposite signs at the two F, W slices to a register
@@ -268,8 +262,9 @@ bool curve_continues(const PreparedSlices &p, Mode mode, double lambda_a, double
     double F_mid = kNaN;
     double F_end = kNaN;
     try {
-        F_mid = solve_curve(p, mode, lambda_mid, F_a, scheme, floor);
-        F_end = solve_curve(p, mode, lambda_b, F_mid, scheme, floor);
+        if (!solve_curve_quietly(p, mode, lambda_mid, F_a, scheme, floor, F_mid) ||
+            !solve_curve_quietly(p, mode, lambda_b, F_mid, scheme, floor, F_end))
+            return false;
     } catch (const std::exception &) {
         return false;
     }

@@ -399,6 +399,10 @@ double finish_layered(const PreparedSlices &prepared, const DampedOutcome &dampe
 bool finish_layered_quietly(const PreparedSlices &prepared, const DampedOutcome &damped, double lambda, Mode mode,
                             double F_start, double tolerance, int max_iterations, IntersliceScheme scheme,
                             double m_alpha_floor, bool validate, double &F);
+// solve_F_layered likewise, for callers that discard its failure.
+bool solve_F_layered_quietly(const PreparedSlices &prepared, double lambda, Mode mode, double F_start, double tolerance,
+                             int max_iterations, double damping, IntersliceScheme scheme, double m_alpha_floor,
+                             bool validate, double &F);
 
 // find_GLE_solution past its refusals of input: for callers that have checked the slices and seismic coefficients
 // with require_finite_input and ask for a lambda range and a step count within the limits.

@@ -2641,6 +2641,28 @@ double solve_F_layered(const PreparedSlices &p, double lambda, Mode mode, double
     return finish_layered(p, damped, lambda, mode, F_start, tolerance, max_iterations, scheme, m_alpha_floor, validate);
 }
 
+bool solve_F_layered_quietly(const PreparedSlices &p, double lambda, Mode mode, double F_start, double tolerance,
+                             int max_iterations, double damping, IntersliceScheme scheme, double m_alpha_floor,
+                             bool validate, double &F) {
+    DampedOutcome damped;
+    try {
+        const DampedOutcome outcome =
+            damped_outcome(p, lambda, mode, F_start, tolerance, max_iterations, damping, scheme, m_alpha_floor);
+        if (outcome.kind == DampedOutcome::m_alpha_near_zero || outcome.kind == DampedOutcome::degenerate)
+            return false;
+        if (outcome.kind == DampedOutcome::value)
+            damped.F = outcome.F;
+        else
+            damped.kind = DampedOutcome::no_convergence;
+    } catch (const std::domain_error &) {
+        throw;
+    } catch (const std::runtime_error &) {
+        damped.kind = DampedOutcome::no_convergence;
+    }
+    return finish_layered_quietly(p, damped, lambda, mode, F_start, tolerance, max_iterations, scheme, m_alpha_floor,
+                                  validate, F);
+}
+
 double solve_F_implicit(const std::vector<Slice> &slices, double lambda, const std::function<double(double)> &f,
                         Mode mode, double kh, double kv, double F_start, double tolerance, int max_iterations,
                         double damping, IntersliceScheme scheme, double m_alpha_floor) {
