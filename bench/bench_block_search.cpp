@@ -104,10 +104,17 @@ void BM_OptimizeCriticalSurface(benchmark::State &state) {
 }
 
 // Heap allocations of a one-thread block search per combination, and inside the screen and the judge per
-// candidate they see (the slices handed to them are made before).
+// candidate they see (the slices handed to them are made before). With argument 1 the projection angles open to
+// nearly the whole half-plane and every candidate is judged: the judge meets the surfaces on which the solver's
+// fallbacks fail, and only its refusals may build a sentence.
 void BM_BlockSearchAllocations(benchmark::State &state) {
     const RegionGeometry section = seam_section();
-    const BlockSearchParams params = default_grids(1);
+    BlockSearchParams params = default_grids(1);
+    if (state.range(0) == 1) {
+        params.left.angle1 = 95, params.left.angle2 = 175;
+        params.right.angle1 = 5, params.right.angle2 = 85;
+        params.judge_in_order = false;
+    }
     long in_screen = 0;
     long screened = 0;
     long in_judge = 0;
@@ -163,7 +170,7 @@ void BM_BlockSearchAllocations(benchmark::State &state) {
 
 } // namespace
 
-BENCHMARK(BM_BlockSearchAllocations)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_BlockSearchAllocations)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_BlockSearch)
     ->Arg(1)
     ->Arg(2)
