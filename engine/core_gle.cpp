@@ -1039,7 +1039,8 @@ private:
             double fm = kNaN;
             double ff = kNaN;
             try {
-                solve_both(prepared_, lambda, start.first, start.second, scheme_, floor_, fm, ff);
+                if (!solve_both_quietly(prepared_, lambda, start.first, start.second, scheme_, floor_, fm, ff))
+                    continue;
             } catch (const std::exception &) {
                 continue;
             }
