@@ -2620,15 +2620,18 @@ bool finish_layered_quietly(const PreparedSlices &p, const DampedOutcome &damped
     return true;
 }
 
-double solve_F_layered(const PreparedSlices &p, double lambda, Mode mode, double F_start, double tolerance,
-                       int max_iterations, double damping, IntersliceScheme scheme, double m_alpha_floor,
-                       bool validate) {
+namespace {
+
+// The damped iteration's outcome as the layered solver takes it: an m_alpha near zero and a degenerate denominator
+// as they are, any other failure as no convergence.
+DampedOutcome layered_start(const PreparedSlices &p, double lambda, Mode mode, double F_start, double tolerance,
+                            int max_iterations, double damping, IntersliceScheme scheme, double m_alpha_floor) {
     DampedOutcome damped;
     try {
         const DampedOutcome outcome =
             damped_outcome(p, lambda, mode, F_start, tolerance, max_iterations, damping, scheme, m_alpha_floor);
         if (outcome.kind == DampedOutcome::m_alpha_near_zero || outcome.kind == DampedOutcome::degenerate)
-            throw_outcome(outcome.kind);
+            return outcome;
         if (outcome.kind == DampedOutcome::value)
             damped.F = outcome.F;
         else
@@ -2638,29 +2641,32 @@ double solve_F_layered(const PreparedSlices &p, double lambda, Mode mode, double
     } catch (const std::runtime_error &) {
         damped.kind = DampedOutcome::no_convergence;
     }
+    return damped;
+}
+
+bool refused_outright(const DampedOutcome &damped) {
+    return damped.kind == DampedOutcome::m_alpha_near_zero || damped.kind == DampedOutcome::degenerate;
+}
+
+} // namespace
+
+double solve_F_layered(const PreparedSlices &p, double lambda, Mode mode, double F_start, double tolerance,
+                       int max_iterations, double damping, IntersliceScheme scheme, double m_alpha_floor,
+                       bool validate) {
+    const DampedOutcome damped =
+        layered_start(p, lambda, mode, F_start, tolerance, max_iterations, damping, scheme, m_alpha_floor);
+    if (refused_outright(damped))
+        throw_outcome(damped.kind);
     return finish_layered(p, damped, lambda, mode, F_start, tolerance, max_iterations, scheme, m_alpha_floor, validate);
 }
 
 bool solve_F_layered_quietly(const PreparedSlices &p, double lambda, Mode mode, double F_start, double tolerance,
                              int max_iterations, double damping, IntersliceScheme scheme, double m_alpha_floor,
                              bool validate, double &F) {
-    DampedOutcome damped;
-    try {
-        const DampedOutcome outcome =
-            damped_outcome(p, lambda, mode, F_start, tolerance, max_iterations, damping, scheme, m_alpha_floor);
-        if (outcome.kind == DampedOutcome::m_alpha_near_zero || outcome.kind == DampedOutcome::degenerate)
-            return false;
-        if (outcome.kind == DampedOutcome::value)
-            damped.F = outcome.F;
-        else
-            damped.kind = DampedOutcome::no_convergence;
-    } catch (const std::domain_error &) {
-        throw;
-    } catch (const std::runtime_error &) {
-        damped.kind = DampedOutcome::no_convergence;
-    }
-    return finish_layered_quietly(p, damped, lambda, mode, F_start, tolerance, max_iterations, scheme, m_alpha_floor,
-                                  validate, F);
+    const DampedOutcome damped =
+        layered_start(p, lambda, mode, F_start, tolerance, max_iterations, damping, scheme, m_alpha_floor);
+    return !refused_outright(damped) && finish_layered_quietly(p, damped, lambda, mode, F_start, tolerance,
+                                                               max_iterations, scheme, m_alpha_floor, validate, F);
 }
 
 double solve_F_implicit(const std::vector<Slice> &slices, double lambda, const std::function<double(double)> &f,
