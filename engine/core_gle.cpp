@@ -48,32 +48,25 @@ struct RootRecord {
 
 // Both equations at one lambda: the moment and force solves with their damped iterations run side by side.
 // fm and ff are those of solve_F_layered of each equation (tolerance 1e-6, 500 iterations, damping 0.5, no
-// validation); what either throws is thrown, the moment's first.
-// moment_failed and force_failed, where given, take a failure instead of its being thrown.
-// The chain, where given, goes along as damped_both's does.
+// validation); moment_failed and force_failed tell where that would throw instead.
 void solve_both(const PreparedSlices &p, double lambda, double start_m, double start_f, IntersliceScheme scheme,
-                double floor, double &fm, double &ff, bool *moment_failed = nullptr, bool *force_failed = nullptr,
-                const DampedChain *chain = nullptr) {
+                double floor, double &fm, double &ff, bool &moment_failed, bool &force_failed) {
     DampedOutcome moment;
     DampedOutcome force;
-    damped_both(p, lambda, start_m, start_f, 1e-6, 500, 0.5, scheme, floor, moment, force, chain);
-    const auto finish = [&](const DampedOutcome &damped, Mode mode, double start, double &F, bool *failed) {
-        if (!failed) {
-            F = finish_layered(p, damped, lambda, mode, start, 1e-6, 500, scheme, floor, false);
-            return;
-        }
+    damped_both(p, lambda, start_m, start_f, 1e-6, 500, 0.5, scheme, floor, moment, force, nullptr);
+    const auto finish = [&](const DampedOutcome &damped, Mode mode, double start, double &F, bool &failed) {
         try {
-            *failed = !finish_layered_quietly(p, damped, lambda, mode, start, 1e-6, 500, scheme, floor, false, F);
+            failed = !finish_layered_quietly(p, damped, lambda, mode, start, 1e-6, 500, scheme, floor, false, F);
         } catch (const std::exception &) {
-            *failed = true;
+            failed = true;
         }
     };
     finish(moment, Mode::moment, start_m, fm, moment_failed);
     finish(force, Mode::force, start_f, ff, force_failed);
 }
 
-// solve_both without the failure pointers, its failure told by false rather than thrown: the moment's first, the
-// force equation then left unsolved, as the throw leaves it.
+// Both equations at one lambda as solve_both, with the chain, where given, going along as damped_both's does; false
+// where either fails, the moment's first, the force equation then left unsolved.
 bool solve_both_quietly(const PreparedSlices &p, double lambda, double start_m, double start_f, IntersliceScheme scheme,
                         double floor, double &fm, double &ff, const DampedChain *chain = nullptr) {
     DampedOutcome moment;
@@ -334,7 +327,7 @@ void walk_prepared(const PreparedSlices &p, double F_s, int direction, double la
         double ff0 = kNaN;
         bool moment_failed = false;
         bool force_failed = false;
-        solve_both(p, 0.0, F_s, F_s, scheme, floor, fm0, ff0, &moment_failed, &force_failed);
+        solve_both(p, 0.0, F_s, F_s, scheme, floor, fm0, ff0, moment_failed, force_failed);
         if (moment_failed)
             fm0 = kNaN;
         if (force_failed)
@@ -364,7 +357,7 @@ void walk_prepared(const PreparedSlices &p, double F_s, int direction, double la
         double ff = kNaN;
         bool moment_failed = false;
         bool force_failed = false;
-        solve_both(p, lambda, seed_m, seed_f, scheme, floor, fm, ff, &moment_failed, &force_failed);
+        solve_both(p, lambda, seed_m, seed_f, scheme, floor, fm, ff, moment_failed, force_failed);
         if (moment_failed)
             fm = kNaN;
         if (force_failed)
@@ -451,7 +444,7 @@ public:
                 Evaluation left;
                 Evaluation right;
                 try {
-                    if (!evaluate_quietly(-e, left) || !evaluate_quietly(e, right))
+                    if (!evaluate(-e, left) || !evaluate(e, right))
                         continue;
                 } catch (const std::exception &) {
                     continue;
@@ -508,26 +501,11 @@ private:
             trace_->push_back({lambda, fm, ff, reseeded});
     }
 
-    // F_m and F_f at lambda from the current seeds, which then take the new values.
-    // The chain, where given, goes along beside it (solve_both).
-    Evaluation evaluate(double lambda, const DampedChain *chain = nullptr) {
-        Evaluation e;
-        solve_both(prepared_, lambda, seed_m_, seed_f_, scheme_, floor_, e.fm, e.ff, nullptr, nullptr, chain);
-        take_evaluation(lambda, e);
-        return e;
-    }
-
-    // evaluate(lambda) into e, false where evaluate throws (nothing then taken), for callers that discard its
-    // failure.
-    bool evaluate_quietly(double lambda, Evaluation &e, const DampedChain *chain = nullptr) {
+    // F_m and F_f at lambda from the current seeds into e, which then take the new values; false where either
+    // fails (nothing then taken). The chain, where given, goes along beside it (solve_both_quietly).
+    bool evaluate(double lambda, Evaluation &e, const DampedChain *chain = nullptr) {
         if (!solve_both_quietly(prepared_, lambda, seed_m_, seed_f_, scheme_, floor_, e.fm, e.ff, chain))
             return false;
-        take_evaluation(lambda, e);
-        return true;
-    }
-
-    // What an evaluation leaves: the next seeds, the trace and the closest approach.
-    void take_evaluation(double lambda, const Evaluation &e) {
         seed_m_ = e.fm;
         seed_f_ = e.ff;
         record_trace(lambda, e.fm, e.ff, false);
@@ -538,13 +516,14 @@ private:
             closest_fm_ = e.fm;
             closest_ff_ = e.ff;
         }
+        return true;
     }
 
-    // evaluate(lambda) when it gives two usable values; none when it throws or does not.
+    // evaluate(lambda) when it gives two usable values; none when it fails or does not.
     std::optional<Evaluation> usable_evaluation(double lambda) {
         Evaluation e;
         try {
-            if (!evaluate_quietly(lambda, e))
+            if (!evaluate(lambda, e))
                 return std::nullopt;
         } catch (const std::exception &) {
             return std::nullopt;
@@ -579,7 +558,7 @@ private:
         seed_f_ = F0_;
         Evaluation zero;
         try {
-            if (!evaluate_quietly(0.0, zero))
+            if (!evaluate(0.0, zero))
                 return;
         } catch (const std::exception &) {
             return;
@@ -611,7 +590,7 @@ private:
         Evaluation at_star;
         try {
             Evaluation a;
-            if (!evaluate_quietly(0.0, a, &guessed_walk) || !a.usable())
+            if (!evaluate(0.0, a, &guessed_walk) || !a.usable())
                 return std::nullopt;
             // The check's points are wanted once a root is met: they go along in the room the walk leaves. Both
             // go as far out as the root seems to lie, the check's on the root's side as far as it checks there;
@@ -639,7 +618,7 @@ private:
             };
             aim(0.1, 0.125, 0.125, 0.125, nullptr);
             Evaluation b;
-            if (!evaluate_quietly(0.1, b, &guessed_walk) || !b.usable())
+            if (!evaluate(0.1, b, &guessed_walk) || !b.usable())
                 return std::nullopt;
             const double fm_a = a.fm;
             const double ff_a = a.ff;
@@ -671,7 +650,7 @@ private:
                 aim(lambda_n, reach, lambda_n > 0.0 ? reach_star : reach, lambda_n > 0.0 ? reach : reach_star,
                     likely_last ? &lambda_n : nullptr);
                 Evaluation n;
-                if (!evaluate_quietly(lambda_n, n, &guessed_walk) || !n.usable() || !std::isfinite(n.gap()))
+                if (!evaluate(lambda_n, n, &guessed_walk) || !n.usable() || !std::isfinite(n.gap()))
                     return std::nullopt;
                 const double G_n = n.gap();
                 if (std::fabs(G_n) < tolerance_ || std::fabs(lambda_n - lambda_b) < 1e-7) {
@@ -718,7 +697,7 @@ private:
                     seed_m_ = fm_a;
                     seed_f_ = ff_a;
                     Evaluation e;
-                    if (!evaluate_quietly(lambda, e) || !e.usable() || !(e.gap() * sign0 > 0.0))
+                    if (!evaluate(lambda, e) || !e.usable() || !(e.gap() * sign0 > 0.0))
                         return std::nullopt;
                 }
             }
@@ -813,7 +792,7 @@ private:
         for (int attempt = 0; attempt < 6; ++attempt) {
             try {
                 Evaluation e;
-                if (evaluate_quietly(bound, e))
+                if (evaluate(bound, e))
                     return e;
             } catch (const std::exception &) {
             }
@@ -973,17 +952,30 @@ private:
         return {lambdas.data(), static_cast<int>(lambdas.size()), F0_};
     }
 
+    // The fresh starts of verify_root at a point whose own values are fm_c and ff_c, in its order, into `starts`;
+    // their count: the first seed and the point's own values, then, with a reference, the reference, twice it and
+    // half it. Only those of usable_start are solved.
+    int fresh_starts(double fm_c, double ff_c, std::pair<double, double> starts[5]) const {
+        starts[0] = {F0_, F0_};
+        starts[1] = {fm_c, ff_c};
+        starts[2] = {F_ref_, F_ref_};
+        starts[3] = {2.0 * F_ref_, 2.0 * F_ref_};
+        starts[4] = {F_ref_ / 2.0, F_ref_ / 2.0};
+        return has_reference_ ? 5 : 2;
+    }
+
+    static bool usable_start(const std::pair<double, double> &start) {
+        return start.first > 0.0 && std::isfinite(start.first) && start.second > 0.0 && std::isfinite(start.second);
+    }
+
     // The fresh starts of verify_root(lambda, fm_c, ff_c) that it solves, in its order, into `starts`; their count.
     int verification_starts(double lambda, double fm_c, double ff_c, DampedStarts starts[5]) const {
-        const std::pair<double, double> all_starts[] = {
-            {F0_, F0_}, {fm_c, ff_c}, {F_ref_, F_ref_}, {2.0 * F_ref_, 2.0 * F_ref_}, {F_ref_ / 2.0, F_ref_ / 2.0}};
-        const int start_count = has_reference_ ? 5 : 2;
+        std::pair<double, double> all_starts[5];
+        const int start_count = fresh_starts(fm_c, ff_c, all_starts);
         int count = 0;
-        for (int k = 0; k < start_count; ++k) {
-            const std::pair<double, double> &start = all_starts[k];
-            if (start.first > 0.0 && std::isfinite(start.first) && start.second > 0.0 && std::isfinite(start.second))
-                starts[count++] = {lambda, start.first, start.second};
-        }
+        for (int k = 0; k < start_count; ++k)
+            if (usable_start(all_starts[k]))
+                starts[count++] = {lambda, all_starts[k].first, all_starts[k].second};
         return count;
     }
 
@@ -992,16 +984,14 @@ private:
     // first: half and twice the reference, then the first seed and the reference, and the point's own values
     // last. Where fm_c and ff_c are not known yet (not finite), the others.
     int riding_starts(double lambda, double fm_c, double ff_c, DampedStarts *starts, int most) const {
-        const std::pair<double, double> all_starts[] = {
-            {F_ref_ / 2.0, F_ref_ / 2.0}, {2.0 * F_ref_, 2.0 * F_ref_}, {F0_, F0_}, {F_ref_, F_ref_}, {fm_c, ff_c}};
+        constexpr int riding_order[5] = {4, 3, 0, 2, 1};
+        std::pair<double, double> all_starts[5];
+        const int start_count = fresh_starts(fm_c, ff_c, all_starts);
         int count = 0;
         for (int k = 0; k < 5 && count < most; ++k) {
-            const bool of_reference = k != 2 && k != 4;
-            if (of_reference && !has_reference_)
-                continue;
-            const std::pair<double, double> &start = all_starts[k];
-            if (start.first > 0.0 && std::isfinite(start.first) && start.second > 0.0 && std::isfinite(start.second))
-                starts[count++] = {lambda, start.first, start.second};
+            const int index = riding_order[k];
+            if (index < start_count && usable_start(all_starts[index]))
+                starts[count++] = {lambda, all_starts[index].first, all_starts[index].second};
         }
         return count;
     }
@@ -1022,9 +1012,8 @@ private:
     // A converged point is a root only when fresh starts reproduce it, it is admissible against the lambda = 0
     // reference, and a continuous walk from lambda = 0 arrives at it.
     std::optional<GLESolution> verify_root(double lambda, double fm_c, double ff_c) {
-        const std::pair<double, double> all_starts[] = {
-            {F0_, F0_}, {fm_c, ff_c}, {F_ref_, F_ref_}, {2.0 * F_ref_, 2.0 * F_ref_}, {F_ref_ / 2.0, F_ref_ / 2.0}};
-        const int start_count = has_reference_ ? 5 : 2;
+        std::pair<double, double> all_starts[5];
+        const int start_count = fresh_starts(fm_c, ff_c, all_starts);
         const bool judge_reference = has_reference_ && std::isfinite(F_ref_) && F_ref_ > 0.0;
         RootRecord found[5];
         int found_count = 0;
@@ -1034,7 +1023,7 @@ private:
         damped_ahead(prepared_, ahead, ahead_count, 1e-6, 500, 0.5, scheme_, floor_, &chain);
         for (int k = 0; k < start_count; ++k) {
             const std::pair<double, double> &start = all_starts[k];
-            if (!(start.first > 0.0 && std::isfinite(start.first) && start.second > 0.0 && std::isfinite(start.second)))
+            if (!usable_start(start))
                 continue;
             double fm = kNaN;
             double ff = kNaN;
