@@ -238,6 +238,14 @@ void require_finite_input(const std::vector<Slice> &slices, double kh, double kv
 
 namespace {
 
+// Throws GLENoSolution(code) with the sentence write(message) appends, built in one allocation.
+template <class Write> [[noreturn]] void throw_written(GLERefusal code, const Write &write) {
+    std::string message;
+    message.reserve(320);
+    write(message);
+    throw GLENoSolution(code, message);
+}
+
 void append_unusable_fs(std::string &out, double fs, const char *what) {
     out += "A factor of safety of ";
     append_g(out, fs);
@@ -262,20 +270,13 @@ void append_sign_sentence(std::string &out, const char *what, const char *tag, c
 double require_usable_fs(double fs, const char *what) {
     // Sums that overflow give inf or NaN, and a correction or an underflow can leave 0 or less: none of
     // these is a factor of safety, however the sign tests came out.
-    if (!(std::isfinite(fs) && fs > 0.0)) {
-        std::string message;
-        message.reserve(320); // one allocation for the whole sentence
-        append_unusable_fs(message, fs, what);
-        throw GLENoSolution(GLERefusal::NoEvaluation, message);
-    }
+    if (!(std::isfinite(fs) && fs > 0.0))
+        throw_written(GLERefusal::NoEvaluation, [&](std::string &out) { append_unusable_fs(out, fs, what); });
     return fs;
 }
 
 void throw_sign_refusal(GLERefusal code, const char *what, const char *tag, const Sides &sides) {
-    std::string message;
-    message.reserve(320); // one allocation for the whole sentence
-    append_sign_sentence(message, what, tag, sides);
-    throw GLENoSolution(code, message);
+    throw_written(code, [&](std::string &out) { append_sign_sentence(out, what, tag, sides); });
 }
 
 namespace {
@@ -325,10 +326,7 @@ void refuse_on_sign(const Sides &sides, const char *what, double scale, bool req
     const std::optional<GLERefusal> refusal = sign_refusal(sides, scale, require_positive_parts);
     if (!refusal)
         return;
-    std::string message;
-    message.reserve(320); // one allocation for the whole sentence
-    append_sign_refusal(message, *refusal, what, sides, scale);
-    throw GLENoSolution(*refusal, message);
+    throw_written(*refusal, [&](std::string &out) { append_sign_refusal(out, *refusal, what, sides, scale); });
 }
 
 // ---- Ordinary method ----
@@ -650,10 +648,7 @@ double bishop_iterate(const std::vector<Slice> &slices, const BaseTrig &base_tri
 }
 
 [[noreturn]] void throw_bishop_refusal(const BishopRefusal &refusal) {
-    std::string message;
-    message.reserve(320); // one allocation for the whole sentence
-    refusal.append_sentence(message);
-    throw GLENoSolution(refusal.code, message);
+    throw_written(refusal.code, [&](std::string &out) { refusal.append_sentence(out); });
 }
 
 // The refusal handed back, not thrown.
@@ -850,17 +845,6 @@ double janbu_uncorrected(const std::vector<Slice> &slices, const AnalyzeOptions 
 
 namespace {
 
-// result.name = name, written only where it differs: a search keeps one result for every solve of a surface, and
-// the copy, through the library's memcpy, takes longer than reading the name once more.
-void name_result(MethodResult &result, const char *name) {
-    std::size_t i = 0;
-    while (i < result.name.size() && name[i] != '\0' && result.name[i] == name[i])
-        ++i;
-    if (i == result.name.size() && name[i] == '\0')
-        return;
-    result.name = name;
-}
-
 // The method's result into result, every field set.
 void analyze_checked(const std::vector<Slice> &slices, Method method, const AnalyzeOptions &options,
                      MethodResult &result) {
@@ -908,7 +892,9 @@ void analyze_checked(const std::vector<Slice> &slices, Method method, const Anal
         const GLESolution solution =
             search_GLE_solution(slices, f, options.kh, options.kv, -0.3, 0.3, options.lambda_tolerance, 60, true,
                                 options.interslice_scheme, options.m_alpha_floor, nullptr);
-        name_result(result, spencer ? "Spencer" : "Morgenstern-Price");
+        // Written only where it differs: a search keeps one result for every solve of a surface.
+        if (const char *const name = spencer ? "Spencer" : "Morgenstern-Price"; result.name != name)
+            result.name = name;
         result.fs = solution.fs;
         result.lambda = solution.lambda;
         return;
