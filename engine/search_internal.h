@@ -14,9 +14,6 @@
 
 namespace slope_stability {
 
-// The messages of the exceptions that refused trial circles, and the last model-geometry message.
-// One log per thread: a search evaluates its trials on one thread (its verification workers never
-// evaluate trials), so two searches on two threads cannot corrupt each other's explanation.
 // The distinct reasons of refused circles as far as an explanation lists them: the first few in order, and one
 // more to tell that there were others. A long search refuses many circles, each reason with its own numbers in
 // it, so keeping every one would grow without bound and cost each refused circle a copy.
@@ -36,6 +33,9 @@ private:
     std::vector<std::string> spare_; // storage of reasons no longer kept, at most `kept` of them
 };
 
+// The messages of the exceptions that refused trial circles, and the last model-geometry message.
+// One log per thread: a search evaluates its trials on one thread (its verification workers never
+// evaluate trials), so two searches on two threads cannot corrupt each other's explanation.
 struct TrialErrorLog {
     TrialReasons trial_error_reasons;
     std::string model_error_reason;
