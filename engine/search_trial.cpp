@@ -40,6 +40,11 @@ TrialRefusal surface_refusal(int surface_kind, Stage stage) {
     return other_refusal(stage);
 }
 
+// The trial's refusal where the screen's Bishop refuses with `code`.
+TrialRefusal screen_refusal(GLERefusal code) {
+    return code == GLERefusal::NegligibleDriving ? TrialRefusal::NegligibleDriving : TrialRefusal::BishopRefused;
+}
+
 // The thread's string for writing a refusal's sentence before it is offered to the log, emptied: its storage is
 // kept from one refused circle to the next, and the log copies only the few sentences it keeps.
 std::string &sentence_buffer() {
@@ -260,8 +265,7 @@ std::optional<TrialResult> evaluate_trial_once(const GeometryEngine &engine, dou
                 std::string &text = sentence_buffer();
                 refused.append_sentence(text);
                 log_reason(text);
-                refusal = refused.code == GLERefusal::NegligibleDriving ? TrialRefusal::NegligibleDriving
-                                                                        : TrialRefusal::BishopRefused;
+                refusal = screen_refusal(refused.code);
             } else if (std::isnan(fs)) {
                 refusal = TrialRefusal::BishopNaN;
             } else if (fs <= 0.0) {
@@ -284,12 +288,7 @@ std::optional<TrialResult> evaluate_trial_once(const GeometryEngine &engine, dou
         refusal = surface_refusal(e.kind, stage);
     } catch (const GLENoSolution &e) {
         trial_error_log().trial_error_reasons.insert(e.what());
-        if (stage == Stage::screening) {
-            refusal = e.refusal == GLERefusal::NegligibleDriving ? TrialRefusal::NegligibleDriving
-                                                                 : TrialRefusal::BishopRefused;
-        } else {
-            refusal = other_refusal(stage);
-        }
+        refusal = stage == Stage::screening ? screen_refusal(e.refusal) : other_refusal(stage);
     } catch (const std::exception &e) {
         trial_error_log().trial_error_reasons.insert(e.what());
         refusal = other_refusal(stage);
