@@ -571,12 +571,18 @@ SurfaceVerdict judge_with_gle(const std::vector<Slice> &slices, Method method, d
     SurfaceVerdict verdict;
     verdict.method = method;
     try {
-        const GLESolution solution = find_GLE_solution(slices, f, kh, kv, -0.3, 0.3, tolerance, 60, true,
-                                                       IntersliceScheme::SolvedFarShear, 0.0, nullptr);
-        verdict.fs = solution.fs;
-        verdict.lambda = solution.lambda;
-        verdict.shift_from_lambda0 = solution.shift_from_lambda0;
-        verdict.solved = true;
+        // The refusal's sentence is never read here: the quiet search builds none.
+        GLERefusal refusal = GLERefusal::NoBracket;
+        const std::optional<GLESolution> solution = find_GLE_solution_quietly(
+            slices, f, kh, kv, -0.3, 0.3, tolerance, 60, true, IntersliceScheme::SolvedFarShear, 0.0, refusal);
+        if (solution) {
+            verdict.fs = solution->fs;
+            verdict.lambda = solution->lambda;
+            verdict.shift_from_lambda0 = solution->shift_from_lambda0;
+            verdict.solved = true;
+        } else {
+            verdict.refusal = refusal;
+        }
     } catch (const GLENoSolution &e) {
         verdict.refusal = e.refusal;
     } catch (const std::exception &) {

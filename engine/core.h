@@ -243,6 +243,14 @@ GLESolution find_GLE_solution(const std::vector<Slice> &slices, const std::funct
                               double kv, double lambda_lo, double lambda_hi, double tolerance, int steps,
                               bool search_wider, IntersliceScheme scheme, double m_alpha_floor,
                               std::vector<GLETracePoint> *trace);
+// find_GLE_solution for a caller that keeps only a refusal's code, such as a search judging many surfaces: a
+// refused surface gives no solution and its code in `refusal`, with no sentence built and nothing thrown. What
+// find_GLE_solution throws for its input it throws alike.
+std::optional<GLESolution> find_GLE_solution_quietly(const std::vector<Slice> &slices,
+                                                     const std::function<double(double)> &f, double kh, double kv,
+                                                     double lambda_lo, double lambda_hi, double tolerance, int steps,
+                                                     bool search_wider, IntersliceScheme scheme, double m_alpha_floor,
+                                                     GLERefusal &refusal);
 
 // Walks F_m and F_f continuously from lambda = 0 toward lambda_end in steps of 0.05. direction is +1 or -1;
 // start may be null. Throws std::invalid_argument for a lambda_end that is not finite, or a walk of more

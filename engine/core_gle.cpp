@@ -402,15 +402,20 @@ void walk_prepared(const PreparedSlices &p, double F_s, int direction, double la
 // and the closest approach are shared by all its phases.
 class GLESearch {
 public:
+    // A quiet search refuses a surface by keeping the refusal's code (refusal()) and handing back no solution; the
+    // others throw it with its sentence.
     GLESearch(const std::vector<Slice> &slices, const std::function<double(double)> &f, double kh, double kv,
               double tolerance, int steps, bool search_wider, IntersliceScheme scheme, double floor,
-              std::vector<GLETracePoint> *trace)
+              std::vector<GLETracePoint> *trace, bool quiet)
         : slices_(slices), scratch_(slices, f, kh, kv), prepared_(scratch_.get()), kh_(kh), kv_(kv),
           tolerance_(tolerance), steps_(steps), search_wider_(search_wider), scheme_(scheme), floor_(floor),
-          trace_(trace) {}
+          trace_(trace), quiet_(quiet) {}
 
-    GLESolution run(double lambda_lo, double lambda_hi) {
-        reference_phase();
+    std::optional<GLERefusal> refusal() const { return refused_; }
+
+    std::optional<GLESolution> run(double lambda_lo, double lambda_hi) {
+        if (!reference_phase())
+            return std::nullopt;
         const double S0_m = seed_m_;
         const double S0_f = seed_f_;
 
@@ -421,6 +426,8 @@ public:
         const std::vector<Bracket> *walked = &none;
         if (search_wider_) {
             walked = &outward_walk(S0_m, S0_f);
+            if (refused_)
+                return std::nullopt;
             seed_m_ = S0_m;
             seed_f_ = S0_f;
         }
@@ -430,8 +437,9 @@ public:
         std::optional<Evaluation> at_hi = boundary(lambda_hi);
         if (!at_lo || !at_hi) {
             raise(GLERefusal::NoEvaluation);
-            fail("Could not evaluate Fm/Ff anywhere between 0 and the requested lambda boundary on at least one "
-                 "side; this indicates a more fundamental non-convergence than an extreme-lambda edge case.");
+            refuse("Could not evaluate Fm/Ff anywhere between 0 and the requested lambda boundary on at least one "
+                   "side; this indicates a more fundamental non-convergence than an extreme-lambda edge case.");
+            return std::nullopt;
         }
         if (auto root = solve_brackets(*walked))
             return *root;
@@ -468,6 +476,8 @@ private:
     IntersliceScheme scheme_;
     double floor_;
     std::vector<GLETracePoint> *trace_;
+    bool quiet_;
+    std::optional<GLERefusal> refused_;
 
     double F0_ = 1.5;
     double seed_m_ = 1.5;
@@ -544,10 +554,28 @@ private:
         return text + ".";
     }
 
-    [[noreturn]] void fail(const std::string &reason) const { throw GLENoSolution(code_, reason + closest_text()); }
+    // Refuses the surface with the code reached: thrown with the reason and the closest approach, or, quietly, kept
+    // for the caller, which then stops and hands back no solution.
+    void refuse(const char *reason) {
+        if (quiet_) {
+            refused_ = code_;
+            return;
+        }
+        throw GLENoSolution(code_, reason + closest_text());
+    }
 
-    // Phase 1: the first seed, the lambda = 0 reference and the sign refusals.
-    void reference_phase() {
+    // refuse_on_sign, quietly where the search is quiet: false where the sums refuse the surface.
+    bool sign_accepted(const Sides &sides, const char *what, double scale, bool require_positive_parts) {
+        if (!quiet_) {
+            refuse_on_sign(sides, what, scale, require_positive_parts);
+            return true;
+        }
+        refused_ = sign_refusal(sides, scale, require_positive_parts);
+        return !refused_;
+    }
+
+    // Phase 1: the first seed, the lambda = 0 reference and the sign refusals; false where these refuse the surface.
+    bool reference_phase() {
         // The slices are known finite and the set was prepared from them: the seed and the force scale take the
         // set's trigonometry, and the scale is summed once for both.
         const bool circular = all_circular(slices_);
@@ -559,9 +587,9 @@ private:
         Evaluation zero;
         try {
             if (!evaluate(0.0, zero))
-                return;
+                return true;
         } catch (const std::exception &) {
-            return;
+            return true;
         }
         // Both sums in one pass: a pass of two costs about what a pass of one does.
         Sides both[2];
@@ -570,14 +598,17 @@ private:
         const Sides moment =
             ready[0] ? both[0] : equilibrium_sides(prepared_, zero.fm, 0.0, Mode::moment, scheme_, nullptr, floor_);
         // A non-circular surface only needs both moment sums of one sign: its moment axis is a choice.
-        refuse_on_sign(moment, "the moment equation", moment_scale(slices_), circular);
+        if (!sign_accepted(moment, "the moment equation", moment_scale(slices_), circular))
+            return false;
         const Sides force =
             ready[1] ? both[1] : equilibrium_sides(prepared_, zero.ff, 0.0, Mode::force, scheme_, nullptr, floor_);
-        refuse_on_sign(force, "the force equation", scale_of_force, true);
+        if (!sign_accepted(force, "the force equation", scale_of_force, true))
+            return false;
         if (std::isfinite(zero.fm) && std::isfinite(zero.ff) && zero.fm > 0.0 && zero.ff > 0.0) {
             F_ref_ = (zero.fm + zero.ff) / 2.0;
             has_reference_ = true;
         }
+        return true;
     }
 
     // Phase 2: regula falsi (Illinois) from lambda = 0 and 0.1, kept only when no root lies nearer 0.
@@ -777,10 +808,12 @@ private:
                 }
             }
         }
-        if (parted == 2)
-            fail(code_ == GLERefusal::StartDependent
-                     ? kStartDependentReason
-                     : "No sign change in (Fm - Ff): the two curves part on both sides of lambda = 0.");
+        if (parted == 2) {
+            refuse(code_ == GLERefusal::StartDependent
+                       ? kStartDependentReason
+                       : "No sign change in (Fm - Ff): the two curves part on both sides of lambda = 0.");
+            return crossings;
+        }
         // The crossing nearer lambda = 0 first; the +1 direction's first on a tie.
         sort_stably(crossings, [](const Bracket &a, const Bracket &b) {
             return std::min(std::fabs(a.lo), std::fabs(a.hi)) < std::min(std::fabs(b.lo), std::fabs(b.hi));
@@ -1084,28 +1117,32 @@ private:
         return solution;
     }
 
-    // Phase 6: the last verification, or the sentence that says why there is no root.
-    GLESolution verdict() {
+    // Phase 6: the last verification, or the refusal that says why there is no root.
+    std::optional<GLESolution> verdict() {
+        const bool start_dependent = code_ == GLERefusal::StartDependent;
+        const char *reason;
         if (!bracket_attempted_) {
-            if (code_ == GLERefusal::NoBracket)
-                fail("No sign change in (Fm - Ff) over the searched lambda range.");
-            if (code_ == GLERefusal::StartDependent)
-                fail(kStartDependentReason);
-            fail("No sign change in (Fm - Ff) over the searched lambda range; an earlier attempt met a root and "
-                 "refused it, and the reason carried with this refusal is that one.");
+            reason = code_ == GLERefusal::NoBracket ? "No sign change in (Fm - Ff) over the searched lambda range."
+                     : start_dependent
+                         ? kStartDependentReason
+                         : "No sign change in (Fm - Ff) over the searched lambda range; an earlier attempt met a root "
+                           "and refused it, and the reason carried with this refusal is that one.";
+        } else if (best_gap_ >= 1e18) {
+            reason = start_dependent ? kStartDependentReason
+                                     : "Every (Fm - Ff) sign change in the lambda range turned out to be a pole rather "
+                                       "than a root; no Spencer/Morgenstern-Price solution exists for this surface.";
+        } else {
+            if (auto root = verify_root(best_lambda_, best_fm_, best_ff_))
+                return root;
+            // The verification can find the roots start-dependent.
+            reason = code_ == GLERefusal::StartDependent
+                         ? kStartDependentReason
+                         : "The best (Fm - Ff) bracket did not converge, and re-evaluating Fm and Ff at it from a "
+                           "clean seed does not reproduce a root: it is an artefact of the warm-started walk, not a "
+                           "solution.";
         }
-        if (best_gap_ >= 1e18) {
-            if (code_ == GLERefusal::StartDependent)
-                fail(kStartDependentReason);
-            fail("Every (Fm - Ff) sign change in the lambda range turned out to be a pole rather than a root; no "
-                 "Spencer/Morgenstern-Price solution exists for this surface.");
-        }
-        if (auto root = verify_root(best_lambda_, best_fm_, best_ff_))
-            return *root;
-        if (code_ == GLERefusal::StartDependent)
-            fail(kStartDependentReason);
-        fail("The best (Fm - Ff) bracket did not converge, and re-evaluating Fm and Ff at it from a clean seed does "
-             "not reproduce a root: it is an artefact of the warm-started walk, not a solution.");
+        refuse(reason);
+        return std::nullopt;
     }
 };
 
@@ -1122,10 +1159,11 @@ bool gle_root_is_admissible(double fm, double ff, double reference) {
     return true;
 }
 
-GLESolution find_GLE_solution(const std::vector<Slice> &slices, const std::function<double(double)> &f, double kh,
-                              double kv, double lambda_lo, double lambda_hi, double tolerance, int steps,
-                              bool search_wider, IntersliceScheme scheme, double m_alpha_floor,
-                              std::vector<GLETracePoint> *trace) {
+namespace {
+
+// The refusals of a search's input itself, which every form of the search throws.
+void require_searchable(const std::vector<Slice> &slices, double kh, double kv, double lambda_lo, double lambda_hi,
+                        int steps) {
     require_finite_input(slices, kh, kv, "the general limit equilibrium search");
     if (!std::isfinite(lambda_lo) || !std::isfinite(lambda_hi))
         throw std::invalid_argument("The lambda range from " + format_g(lambda_lo) + " to " + format_g(lambda_hi) +
@@ -1141,16 +1179,39 @@ GLESolution find_GLE_solution(const std::vector<Slice> &slices, const std::funct
         throw std::invalid_argument("The general limit equilibrium search is asked for " + format_g(steps, 10) +
                                     " bisection steps, more than the " + format_g(slice_and_walk_limit) +
                                     " one bracket may take.");
+}
+
+} // namespace
+
+GLESolution find_GLE_solution(const std::vector<Slice> &slices, const std::function<double(double)> &f, double kh,
+                              double kv, double lambda_lo, double lambda_hi, double tolerance, int steps,
+                              bool search_wider, IntersliceScheme scheme, double m_alpha_floor,
+                              std::vector<GLETracePoint> *trace) {
+    require_searchable(slices, kh, kv, lambda_lo, lambda_hi, steps);
     return search_GLE_solution(slices, f, kh, kv, lambda_lo, lambda_hi, tolerance, steps, search_wider, scheme,
                                m_alpha_floor, trace);
+}
+
+std::optional<GLESolution> find_GLE_solution_quietly(const std::vector<Slice> &slices,
+                                                     const std::function<double(double)> &f, double kh, double kv,
+                                                     double lambda_lo, double lambda_hi, double tolerance, int steps,
+                                                     bool search_wider, IntersliceScheme scheme, double m_alpha_floor,
+                                                     GLERefusal &refusal) {
+    require_searchable(slices, kh, kv, lambda_lo, lambda_hi, steps);
+    GLESearch search(slices, f, kh, kv, tolerance, steps, search_wider, scheme, m_alpha_floor, nullptr, true);
+    std::optional<GLESolution> solution = search.run(lambda_lo, lambda_hi);
+    if (!solution)
+        refusal = *search.refusal();
+    return solution;
 }
 
 GLESolution search_GLE_solution(const std::vector<Slice> &slices, const std::function<double(double)> &f, double kh,
                                 double kv, double lambda_lo, double lambda_hi, double tolerance, int steps,
                                 bool search_wider, IntersliceScheme scheme, double m_alpha_floor,
                                 std::vector<GLETracePoint> *trace) {
-    GLESearch search(slices, f, kh, kv, tolerance, steps, search_wider, scheme, m_alpha_floor, trace);
-    return search.run(lambda_lo, lambda_hi);
+    GLESearch search(slices, f, kh, kv, tolerance, steps, search_wider, scheme, m_alpha_floor, trace, false);
+    // A search that is not quiet throws its refusals: it always ends in a solution.
+    return *search.run(lambda_lo, lambda_hi);
 }
 
 GLEWalk walk_gle_curve(const std::vector<Slice> &slices, const std::function<double(double)> &f, double kh, double kv,

@@ -13,6 +13,8 @@
 #include <functional>
 #include <limits>
 #include <optional>
+#include <random>
+#include <set>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -1105,3 +1107,64 @@ TEST(CoreSolvers, EvaluationsRunAheadGiveTheirOwnOutcomes) {
 }
 
 } // namespace
+
+// The quiet search a block search judges with must refuse exactly where the throwing one does, with the code it
+// throws, and solve to the same bits elsewhere. Random circles and polylines through the slope, many of them
+// refused for different reasons.
+TEST(CoreGLE, QuietSearchRefusesAndSolvesAsTheThrowingOne) {
+    std::mt19937_64 rng(20261215);
+    std::uniform_real_distribution<double> u(0.0, 1.0);
+    std::set<GLERefusal> codes_met;
+    int solved = 0;
+    for (int k = 0; k < 400; ++k) {
+        test_slope::SlopeCase c;
+        c.cohesion = u(rng) < 0.2 ? 0.0 : 20.0 * u(rng);
+        c.phi_deg = u(rng) < 0.15 ? 0.0 : 40.0 * u(rng);
+        if (c.cohesion == 0.0 && c.phi_deg == 0.0)
+            c.phi_deg = 25.0;
+        c.load_q = u(rng) < 0.5 ? 0.0 : 40.0 * u(rng);
+        const int n = 5 + static_cast<int>(40 * u(rng));
+        std::vector<Slice> slices;
+        if (u(rng) < 0.5) {
+            const double xc = 8.0 + 25.0 * u(rng);
+            const double yc = 12.0 + 25.0 * u(rng);
+            slices = test_slope::circle_slices(xc, yc, std::hypot(xc - 20.0, yc - 5.0) * (0.8 + 0.6 * u(rng)), n, c);
+        } else {
+            const double x0 = 2.0 + 8.0 * u(rng);
+            const double x3 = 30.0 + 10.0 * u(rng);
+            const double x1 = x0 + (x3 - x0) * (0.2 + 0.2 * u(rng));
+            const double x2 = x0 + (x3 - x0) * (0.6 + 0.2 * u(rng));
+            const double y1 = -2.0 + 8.0 * u(rng);
+            const double y2 = -3.0 + 6.0 * u(rng);
+            slices = test_slope::polyline_slices(
+                {{x0, test_slope::ground(x0)}, {x1, y1}, {x2, y2}, {x3, test_slope::ground(x3)}}, n, 20.0, 25.0, c);
+        }
+        const double kh = u(rng) < 0.5 ? 0.0 : 0.3 * u(rng);
+        const auto f = u(rng) < 0.5 ? f_constant : f_half_sine;
+        std::optional<GLESolution> thrown_solution;
+        std::optional<GLERefusal> thrown_refusal;
+        try {
+            thrown_solution = find_GLE_solution(slices, f, kh, 0.0, -0.3, 0.3, 1e-5, 60, true, kSolved, 0.0, nullptr);
+        } catch (const GLENoSolution &e) {
+            thrown_refusal = e.refusal;
+        }
+        if (!thrown_solution && !thrown_refusal)
+            continue; // thrown for another reason: the quiet search throws it too, which is not what is compared
+        GLERefusal refusal = GLERefusal::NoBracket;
+        const std::optional<GLESolution> quiet =
+            find_GLE_solution_quietly(slices, f, kh, 0.0, -0.3, 0.3, 1e-5, 60, true, kSolved, 0.0, refusal);
+        SCOPED_TRACE(k);
+        ASSERT_EQ(quiet.has_value(), thrown_solution.has_value());
+        if (quiet) {
+            ++solved;
+            EXPECT_EQ(std::memcmp(&quiet->fs, &thrown_solution->fs, sizeof(double)), 0);
+            EXPECT_EQ(std::memcmp(&quiet->lambda, &thrown_solution->lambda, sizeof(double)), 0);
+        } else {
+            EXPECT_EQ(refusal, *thrown_refusal);
+            codes_met.insert(refusal);
+        }
+    }
+    // The set has teeth: solutions, and refusals from the sign tests as well as from the lambda search.
+    EXPECT_GT(solved, 100);
+    EXPECT_GE(codes_met.size(), 3u);
+}
