@@ -531,7 +531,12 @@ double screen_resisting(const BishopTerms &terms, double inv_F) {
     const std::size_t n = terms.paired;
 #if defined(__GNUC__)
 #if defined(__x86_64__) || defined(__i386__)
-    static const int width = __builtin_cpu_supports("avx512f") ? 8 : __builtin_cpu_supports("avx2") ? 4 : 2;
+    // Not the 512-bit registers on an Intel processor: there their divisions are no faster per slice than the
+    // 256-bit ones, and once used they slow the scalar code that runs next (the slicing of the next circle), by
+    // a lower clock and a vector port shut while they are in use.
+    static const int width = __builtin_cpu_supports("avx512f") && !__builtin_cpu_is("intel") ? 8
+                             : __builtin_cpu_supports("avx2")                                ? 4
+                                                                                             : 2;
     if (width == 8)
         return screen_resisting_avx512(terms, inv_F);
     if (width == 4)
