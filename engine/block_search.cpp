@@ -354,7 +354,10 @@ bool run_on_caller(const std::uint64_t *indices, std::size_t n, const IndexTask 
 // counters of their own that the calling thread adds up for its progress without stopping them.
 class BlockWorkers {
 public:
-    explicit BlockWorkers(int count) : lease_(count), finished_(static_cast<std::size_t>(count)) {}
+    // The runs of a search follow each other closely: the workers wait for the next one awake.
+    explicit BlockWorkers(int count) : lease_(count), finished_(static_cast<std::size_t>(count)) {
+        lease_.stay_awake(true);
+    }
     BlockWorkers(const BlockWorkers &) = delete;
     BlockWorkers &operator=(const BlockWorkers &) = delete;
 

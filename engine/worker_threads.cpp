@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
@@ -36,10 +37,12 @@ public:
             body_ = &body;
             use_ = use;
             active_.store(use, std::memory_order_relaxed);
-            ++generation_;
+            generation_.store(generation_.load(std::memory_order_relaxed) + 1, std::memory_order_release);
         }
         start_signal_.notify_all();
     }
+
+    void stay_awake(bool awake) { awake_.store(awake, std::memory_order_relaxed); }
 
     bool finished() const { return active_.load(std::memory_order_acquire) == 0; }
 
@@ -54,16 +57,38 @@ public:
     }
 
 private:
+    // While the lease keeps its workers awake, a worker waits for the next job spinning, for a while: the
+    // jobs of one search follow each other within microseconds, and being woken costs a worker far more
+    // than that on a busy or virtual machine, every worker of every job.
+    void await_job(std::uint64_t seen) const {
+        using clock = std::chrono::steady_clock;
+        constexpr auto longest = std::chrono::milliseconds(2);
+        auto give_up = clock::time_point::max();
+        for (unsigned spins = 1; awake_.load(std::memory_order_relaxed); ++spins) {
+            if (generation_.load(std::memory_order_acquire) != seen)
+                return;
+            if (spins % 64 == 0) {
+                const auto now = clock::now();
+                if (give_up == clock::time_point::max())
+                    give_up = now + longest;
+                else if (now >= give_up)
+                    return;
+                std::this_thread::yield();
+            }
+        }
+    }
+
     void work(int w) {
         std::uint64_t seen = 0;
         while (true) {
             const WorkerBody *body = nullptr;
+            await_job(seen);
             {
                 std::unique_lock<std::mutex> hold(mutex_);
-                start_signal_.wait(hold, [&] { return quit_ || generation_ != seen; });
+                start_signal_.wait(hold, [&] { return quit_ || generation_.load(std::memory_order_relaxed) != seen; });
                 if (quit_)
                     return;
-                seen = generation_;
+                seen = generation_.load(std::memory_order_relaxed);
                 if (w >= use_)
                     continue; // a job for fewer workers than the crew has
                 body = body_;
@@ -92,7 +117,9 @@ private:
     std::mutex mutex_;
     std::condition_variable start_signal_;
     std::condition_variable end_signal_;
-    std::uint64_t generation_ = 0;
+    // Written under the mutex; read without it only by a worker awaiting its next job awake.
+    alignas(64) std::atomic<std::uint64_t> generation_{0};
+    std::atomic<bool> awake_{false};
     bool quit_ = false;
     int use_ = 0;
     const WorkerBody *body_ = nullptr;
@@ -159,6 +186,7 @@ WorkerLease::WorkerLease(int count) : count_(std::max(count, 0)) {
 WorkerLease::~WorkerLease() {
     if (!crew_)
         return;
+    crew_->stay_awake(false);
     crew_->wait();
     shelf().give_back(std::move(crew_));
 }
@@ -166,6 +194,11 @@ WorkerLease::~WorkerLease() {
 void WorkerLease::start(const WorkerBody &body) {
     if (crew_)
         crew_->start(body, count_);
+}
+
+void WorkerLease::stay_awake(bool awake) {
+    if (crew_)
+        crew_->stay_awake(awake);
 }
 
 bool WorkerLease::finished() const {
