@@ -596,28 +596,43 @@ SurfaceVerdict judge_with_gle(const std::vector<Slice> &slices, Method method, d
 std::vector<std::uint64_t> select_and_judge(const std::vector<double> &screen_fs, double window, int minimum,
                                             const std::function<void(const std::vector<std::uint64_t> &)> &judge_batch,
                                             const std::function<bool(std::uint64_t)> &accepted) {
-    std::vector<std::uint64_t> order;
-    order.reserve(screen_fs.size());
+    // The candidates by screen F.S. and then index (the order of a stable sort by F.S.). Only the batches
+    // reached are put in order: usually the first batch and the window, a small part of all candidates.
+    struct Ranked {
+        double fs;
+        std::uint64_t index;
+        bool operator<(const Ranked &other) const { return fs < other.fs || (fs == other.fs && index < other.index); }
+    };
+    std::vector<Ranked> ranked;
+    ranked.reserve(screen_fs.size());
     for (std::size_t i = 0; i < screen_fs.size(); ++i)
         if (positive_finite(screen_fs[i]))
-            order.push_back(i);
-    std::stable_sort(order.begin(), order.end(),
-                     [&](std::uint64_t a, std::uint64_t b) { return screen_fs[a] < screen_fs[b]; });
+            ranked.push_back({screen_fs[i], i});
 
     std::vector<std::uint64_t> judged;
-    if (order.empty())
+    if (ranked.empty())
         return judged;
-    judged.reserve(order.size());
+    judged.reserve(ranked.size());
 
+    // Puts ranked[begin, end) in order, each of them below every one after end.
+    const auto order_range = [&](std::size_t begin, std::size_t end) {
+        const auto first = ranked.begin() + static_cast<std::ptrdiff_t>(begin);
+        const auto last = ranked.begin() + static_cast<std::ptrdiff_t>(end);
+        if (end < ranked.size())
+            std::nth_element(first, last, ranked.end());
+        std::sort(first, last);
+    };
     const std::size_t first = static_cast<std::size_t>(std::max(minimum, 1));
     std::size_t begin = 0;
-    std::size_t end = std::min(order.size(), first);
+    std::size_t end = std::min(ranked.size(), first);
     // A batch and the candidates within the window hold at most every candidate: room for them is made once.
     std::vector<std::uint64_t> batch;
-    batch.reserve(order.size());
+    batch.reserve(ranked.size());
     while (true) {
-        batch.assign(order.begin() + static_cast<std::ptrdiff_t>(begin),
-                     order.begin() + static_cast<std::ptrdiff_t>(end));
+        order_range(begin, end);
+        batch.clear();
+        for (std::size_t k = begin; k < end; ++k)
+            batch.push_back(ranked[k].index);
         judge_batch(batch);
         judged.insert(judged.end(), batch.begin(), batch.end());
         const auto first_accepted = std::find_if(batch.begin(), batch.end(), accepted);
@@ -626,20 +641,22 @@ std::vector<std::uint64_t> select_and_judge(const std::vector<double> &screen_fs
             // The batch is done with: its storage takes the candidates within the window.
             std::vector<std::uint64_t> &within = batch;
             within.clear();
-            for (std::size_t k = end; k < order.size(); ++k)
-                if (screen_fs[order[k]] <= ceiling)
-                    within.push_back(order[k]);
+            const auto rest = ranked.begin() + static_cast<std::ptrdiff_t>(end);
+            const auto beyond = std::partition(rest, ranked.end(), [&](const Ranked &r) { return r.fs <= ceiling; });
+            std::sort(rest, beyond);
+            for (auto r = rest; r != beyond; ++r)
+                within.push_back(r->index);
             if (!within.empty()) {
                 judge_batch(within);
                 judged.insert(judged.end(), within.begin(), within.end());
             }
             return judged;
         }
-        if (end == order.size())
+        if (end == ranked.size())
             return judged;
         // The next batch is as large as everything judged so far: minimum, minimum, 2 minimum, 4 minimum ...
         begin = end;
-        end = std::min(order.size(), end + end);
+        end = std::min(ranked.size(), end + end);
     }
 }
 
