@@ -165,16 +165,33 @@ private:
     std::vector<std::size_t> by_x_;
 };
 
+// A task of a run: called with the index and the number of the worker (0 on the calling thread).
+class IndexTask {
+public:
+    template <class F>
+    explicit IndexTask(const F &f)
+        : context_(&f), call_([](const void *c, std::uint64_t i, int w) { (*static_cast<const F *>(c))(i, w); }) {}
+    void operator()(std::uint64_t index, int worker) const { call_(context_, index, worker); }
+
+private:
+    const void *context_;
+    void (*call_)(const void *, std::uint64_t, int);
+};
+
+// Runs a task on every index of the list on the search's threads; false when cancelled.
+using RunIndices = std::function<bool(const std::vector<std::uint64_t> &indices, const IndexTask &task)>;
+
 struct FormedCandidates {
     std::vector<BlockCandidate> candidates;
     int combinations = 0;
     bool cancelled = false; // forming stopped early; the candidates are those formed before
 };
 
-// Forming alone can take seconds (a ray of up to 480 ground look-ups for every point and angle),
-// so the cancel query is asked before every ray and every pair of points.
+// Forming alone can take seconds (a ray of up to 480 ground look-ups for every point and angle). The rays,
+// nearly all of its work, are found first on the search's threads, and the candidates then formed from them
+// in order on the calling thread, whose cancel query is asked before every pair of points.
 FormedCandidates form_candidates(const RegionGeometry &geometry, const BlockSearchParams &params,
-                                 const CancelQuery &cancel) {
+                                 const CancelQuery &cancel, const RunIndices &run) {
     // Refuse before anything grows with the counts: huge divisions would exhaust memory first.
     const double counts[] = {grid_point_count(params.left), grid_point_count(params.right),
                              grid_angle_count(params.left), grid_angle_count(params.right)};
@@ -199,14 +216,41 @@ FormedCandidates form_candidates(const RegionGeometry &geometry, const BlockSear
     if (pair_count == 0.0)
         return formed;
 
+    // Only the rays a pair uses: those of the left points with a right point beyond them, and of the right
+    // points beyond the leftmost such left point. Left ray p * |left angles| + a, then right ray
+    // q * |right angles| + b after all the left ones.
+    const std::size_t left_ray_count = left_points.size() * left_angles.size();
+    const std::size_t right_ray_count = right_points.size() * right_angles.size();
+    std::vector<std::uint64_t> wanted;
+    double leftmost = std::numeric_limits<double>::infinity();
+    for (std::size_t p = 0; p < left_points.size(); ++p) {
+        if (pairs.count_right_of(left_points[p].first) == 0)
+            continue;
+        leftmost = std::min(leftmost, left_points[p].first);
+        for (std::size_t a = 0; a < left_angles.size(); ++a)
+            wanted.push_back(p * left_angles.size() + a);
+    }
+    for (std::size_t q = 0; q < right_points.size(); ++q)
+        if (right_points[q].first > leftmost)
+            for (std::size_t b = 0; b < right_angles.size(); ++b)
+                wanted.push_back(left_ray_count + q * right_angles.size() + b);
+    std::vector<std::optional<XY>> rays(left_ray_count + right_ray_count);
     const double length = ray_length(geometry);
-    // A right ray depends only on its start and angle: find each once, when first needed.
-    std::vector<std::vector<std::optional<XY>>> right_rays(right_points.size());
-    std::vector<std::optional<XY>> left_rays(left_angles.size());
-    const auto stop = [&] {
-        formed.cancelled = asked_to_cancel(cancel);
-        return formed.cancelled;
+    const auto find_ray = [&](std::uint64_t r, int) {
+        if (r < left_ray_count) {
+            const XY P = left_points[r / left_angles.size()];
+            rays[r] = ray_to_ground(geometry, P.first, P.second, left_angles[r % left_angles.size()], length);
+        } else {
+            const std::size_t k = r - left_ray_count;
+            const XY Q = right_points[k / right_angles.size()];
+            rays[r] = ray_to_ground(geometry, Q.first, Q.second, right_angles[k % right_angles.size()], length);
+        }
     };
+    if (!run(wanted, IndexTask(find_ray))) {
+        formed.cancelled = true;
+        return formed;
+    }
+
     std::vector<std::size_t> partners;
     partners.reserve(right_points.size());
     for (std::size_t p = 0; p < left_points.size(); ++p) {
@@ -214,24 +258,14 @@ FormedCandidates form_candidates(const RegionGeometry &geometry, const BlockSear
         pairs.right_of(P.first, partners);
         if (partners.empty())
             continue;
-        for (std::size_t a = 0; a < left_angles.size(); ++a) {
-            if (stop())
-                return formed;
-            left_rays[a] = ray_to_ground(geometry, P.first, P.second, left_angles[a], length);
-        }
+        const std::optional<XY> *left_rays = &rays[p * left_angles.size()];
         for (const std::size_t q : partners) {
-            if (stop())
+            if (asked_to_cancel(cancel)) {
+                formed.cancelled = true;
                 return formed;
-            const XY Q = right_points[q];
-            auto &rays = right_rays[q];
-            if (rays.empty()) {
-                rays.reserve(right_angles.size());
-                for (const double b : right_angles) {
-                    if (stop())
-                        return formed;
-                    rays.push_back(ray_to_ground(geometry, Q.first, Q.second, b, length));
-                }
             }
+            const XY Q = right_points[q];
+            const std::optional<XY> *right_rays = &rays[left_ray_count + q * right_angles.size()];
             bool daylight_found = false;
             std::optional<XY> daylight;
             for (std::size_t a = 0; a < left_angles.size(); ++a) {
@@ -241,7 +275,7 @@ FormedCandidates form_candidates(const RegionGeometry &geometry, const BlockSear
                 const bool left_ok = G->first < P.first && within_limits(G->first, params.left_x_limits);
                 for (std::size_t b = 0; b < right_angles.size(); ++b) {
                     ++formed.combinations;
-                    const auto &E = rays[b];
+                    const auto &E = right_rays[b];
                     if (E) {
                         if (left_ok && E->first > Q.first && within_limits(E->first, params.right_x_limits))
                             formed.candidates.push_back({{*G, P, Q, *E}, 4, left_angles[a], right_angles[b]});
@@ -323,19 +357,6 @@ struct CandidateSlots {
 bool positive_finite(double value) {
     return std::isfinite(value) && value > 0.0;
 }
-
-// A task of a run: called with the index and the number of the worker (0 on the calling thread).
-class IndexTask {
-public:
-    template <class F>
-    explicit IndexTask(const F &f)
-        : context_(&f), call_([](const void *c, std::uint64_t i, int w) { (*static_cast<const F *>(c))(i, w); }) {}
-    void operator()(std::uint64_t index, int worker) const { call_(context_, index, worker); }
-
-private:
-    const void *context_;
-    void (*call_)(const void *, std::uint64_t, int);
-};
 
 // Runs the task on every index on the calling thread, with progress and cancel before each one.
 bool run_on_caller(const std::uint64_t *indices, std::size_t n, const IndexTask &task, const BlockProgress &progress,
@@ -679,8 +700,25 @@ BlockSearchResult block_search(const RegionGeometry &geometry, const BlockSearch
         throw std::invalid_argument("block_search: a judge is required");
     require_slice_count(params.n_slices);
 
+    const int requested = params.threads > 0 ? params.threads : static_cast<int>(std::thread::hardware_concurrency());
+    const int thread_limit = std::max(requested, 1);
+    // Made at the first run that has more than one index (the rays, or else the screening), and kept for
+    // every run after it: a run with fewer indices than workers leaves the others idle.
+    std::unique_ptr<BlockWorkers> workers;
+    const auto run = [&](const std::vector<std::uint64_t> &indices, const IndexTask &task,
+                         const BlockProgress &run_progress) {
+        if (thread_limit < 2 || indices.size() <= 1)
+            return run_on_caller(indices.data(), indices.size(), task, run_progress, cancel);
+        if (!workers)
+            workers = std::make_unique<BlockWorkers>(thread_limit);
+        return workers->run(indices.data(), indices.size(), task, run_progress, cancel);
+    };
+
     BlockSearchResult result;
-    FormedCandidates formed = form_candidates(geometry, params, cancel);
+    FormedCandidates formed = form_candidates(geometry, params, cancel,
+                                              [&](const std::vector<std::uint64_t> &indices, const IndexTask &task) {
+                                                  return run(indices, task, BlockProgress{});
+                                              });
     const std::vector<BlockCandidate> &candidates = formed.candidates;
     result.combinations = formed.combinations;
     // Cancelled while forming: nothing is screened or judged.
@@ -691,26 +729,15 @@ BlockSearchResult block_search(const RegionGeometry &geometry, const BlockSearch
     AnalysisSliceOptions options = params.slice_options;
     options.n_slices = params.n_slices;
 
-    const int requested = params.threads > 0 ? params.threads : static_cast<int>(std::thread::hardware_concurrency());
-    const int threads = (requested > 1 && n > 1) ? static_cast<int>(std::min<std::size_t>(requested, n)) : 1;
-    result.threads = threads;
+    // The threads the candidates can keep busy.
+    result.threads = (requested > 1 && n > 1) ? static_cast<int>(std::min<std::size_t>(requested, n)) : 1;
 
     // One scratch per worker, and one for the calling thread (worker 0): the calling thread's set, kept from one
     // search to the next so that the candidates do not allocate while the storage grows again.
     const ThreadScratch<std::vector<WorkerScratch>> kept_scratch;
     std::vector<WorkerScratch> &scratch = *kept_scratch;
-    if (scratch.size() < static_cast<std::size_t>(threads) + 1)
-        scratch.resize(static_cast<std::size_t>(threads) + 1);
-    // Made at the first run that has more than one index, and kept for every run after it.
-    std::unique_ptr<BlockWorkers> workers;
-    const auto run = [&](const std::vector<std::uint64_t> &indices, const IndexTask &task,
-                         const BlockProgress &run_progress) {
-        if (threads < 2 || indices.size() <= 1)
-            return run_on_caller(indices.data(), indices.size(), task, run_progress, cancel);
-        if (!workers)
-            workers = std::make_unique<BlockWorkers>(threads);
-        return workers->run(indices.data(), indices.size(), task, run_progress, cancel);
-    };
+    if (scratch.size() < static_cast<std::size_t>(thread_limit) + 1)
+        scratch.resize(static_cast<std::size_t>(thread_limit) + 1);
 
     // Slices candidate i into the worker's scratch and marks its slot: taken, and sliced when it could be.
     const auto slice_slot = [&](std::uint64_t i, WorkerScratch &own) {

@@ -259,33 +259,36 @@ TEST(BlockSearchRun, CancellingReturnsTheBestSoFar) {
 }
 
 TEST(BlockSearchRun, CancelQueryAnswersWhileTheCandidatesAreFormed) {
-    // One left point with 400,000 projection angles: forming alone takes seconds, before any
-    // progress or phase call.
-    const RegionGeometry section = weak_layer_section();
-    BlockSearchParams params = weak_layer_grids();
-    params.left.nx = 0;
-    params.left.ny = 0;
-    params.left.n_angle_div = 400000;
-    params.right.nx = 0;
-    params.right.ny = 0;
-    params.right.n_angle_div = 0;
-    int progress_calls = 0;
-    std::vector<BlockSearchPhase> phases;
-    cancel_test::CancelAfter cancel(cancel_test::cancel_delay);
-    const BlockSearchResult r = block_search(
-        section, params, janbu_screen, mp_judge,
-        [&](int, int) {
-            ++progress_calls;
-            return true;
-        },
-        [&](BlockSearchPhase p) { phases.push_back(p); }, cancel.query());
-    EXPECT_LT(cancel.seconds_since_cancel(), cancel_test::answer_within_seconds);
-    EXPECT_TRUE(r.cancelled);
-    EXPECT_FALSE(r.found);
-    EXPECT_EQ(r.evaluated, 0);
-    EXPECT_LT(r.combinations, 400001);
-    EXPECT_EQ(progress_calls, 0); // no final call either
-    EXPECT_TRUE(phases.empty());
+    // One left point with 400,000 projection angles: forming alone takes seconds on one thread and
+    // still most of one on two (the rays are found on the workers), before any progress or phase call.
+    for (const int threads : {1, 2}) {
+        const RegionGeometry section = weak_layer_section();
+        BlockSearchParams params = weak_layer_grids();
+        params.threads = threads;
+        params.left.nx = 0;
+        params.left.ny = 0;
+        params.left.n_angle_div = 400000;
+        params.right.nx = 0;
+        params.right.ny = 0;
+        params.right.n_angle_div = 0;
+        int progress_calls = 0;
+        std::vector<BlockSearchPhase> phases;
+        cancel_test::CancelAfter cancel(cancel_test::cancel_delay);
+        const BlockSearchResult r = block_search(
+            section, params, janbu_screen, mp_judge,
+            [&](int, int) {
+                ++progress_calls;
+                return true;
+            },
+            [&](BlockSearchPhase p) { phases.push_back(p); }, cancel.query());
+        EXPECT_LT(cancel.seconds_since_cancel(), cancel_test::answer_within_seconds) << threads << " threads";
+        EXPECT_TRUE(r.cancelled) << threads << " threads";
+        EXPECT_FALSE(r.found) << threads << " threads";
+        EXPECT_EQ(r.evaluated, 0) << threads << " threads";
+        EXPECT_LT(r.combinations, 400001) << threads << " threads";
+        EXPECT_EQ(progress_calls, 0) << threads << " threads"; // no final call either
+        EXPECT_TRUE(phases.empty()) << threads << " threads";
+    }
 }
 
 TEST(BlockSearchRun, CancelQueryThatNeverFiresChangesNothing) {
