@@ -182,7 +182,6 @@ private:
 using RunIndices = std::function<bool(const std::vector<std::uint64_t> &indices, const IndexTask &task)>;
 
 struct FormedCandidates {
-    std::vector<BlockCandidate> candidates;
     int combinations = 0;
     bool cancelled = false; // forming stopped early; the candidates are those formed before
 };
@@ -190,8 +189,10 @@ struct FormedCandidates {
 // Forming alone can take seconds (a ray of up to 480 ground look-ups for every point and angle). The rays,
 // nearly all of its work, are found first on the search's threads, and the candidates then formed from them
 // in order on the calling thread, whose cancel query is asked before every pair of points.
+// Into `candidates`, whose storage is kept from search to search.
 FormedCandidates form_candidates(const RegionGeometry &geometry, const BlockSearchParams &params,
-                                 const CancelQuery &cancel, const RunIndices &run) {
+                                 const CancelQuery &cancel, const RunIndices &run,
+                                 std::vector<BlockCandidate> &candidates) {
     // Refuse before anything grows with the counts: huge divisions would exhaust memory first.
     const double counts[] = {grid_point_count(params.left), grid_point_count(params.right),
                              grid_angle_count(params.left), grid_angle_count(params.right)};
@@ -212,6 +213,7 @@ FormedCandidates form_candidates(const RegionGeometry &geometry, const BlockSear
     if (bound > limit)
         refuse_combinations(bound);
 
+    candidates.clear();
     FormedCandidates formed;
     if (pair_count == 0.0)
         return formed;
@@ -278,7 +280,7 @@ FormedCandidates form_candidates(const RegionGeometry &geometry, const BlockSear
                     const auto &E = right_rays[b];
                     if (E) {
                         if (left_ok && E->first > Q.first && within_limits(E->first, params.right_x_limits))
-                            formed.candidates.push_back({{*G, P, Q, *E}, 4, left_angles[a], right_angles[b]});
+                            candidates.push_back({{*G, P, Q, *E}, 4, left_angles[a], right_angles[b]});
                     } else if (params.base_may_daylight && b == 0) {
                         // Only the first right angle may give the three-vertex candidate: once per (P, Q, a).
                         if (!daylight_found) {
@@ -286,7 +288,7 @@ FormedCandidates form_candidates(const RegionGeometry &geometry, const BlockSear
                             daylight_found = true;
                         }
                         if (daylight && left_ok && within_limits(daylight->first, params.right_x_limits))
-                            formed.candidates.push_back({{*G, P, *daylight, XY{}}, 3, left_angles[a], nan_value});
+                            candidates.push_back({{*G, P, *daylight, XY{}}, 3, left_angles[a], nan_value});
                     }
                 }
             }
@@ -337,9 +339,12 @@ bool slice_candidate(const RegionGeometry &geometry, const BlockCandidate &candi
 // One slot per candidate, written only by the task of that candidate; the flags are bytes so that
 // workers never share a memory location.
 struct CandidateSlots {
-    explicit CandidateSlots(std::size_t n)
-        : taken(n, 0), sliced(n, 0), judged(n, 0), screen_below_floor(n, 0), judge_below_floor(n, 0),
-          screen_fs(n, nan_value), verdicts(n) {}
+    void reset(std::size_t n) {
+        for (auto *flags : {&taken, &sliced, &judged, &screen_below_floor, &judge_below_floor})
+            flags->assign(n, 0);
+        screen_fs.assign(n, nan_value);
+        verdicts.assign(n, std::nullopt);
+    }
     std::vector<unsigned char> taken;
     std::vector<unsigned char> sliced;
     std::vector<unsigned char> judged;
@@ -352,6 +357,26 @@ struct CandidateSlots {
 
     // Judged and solved, and not refused for its m_alpha.
     bool accepted(std::size_t i) const { return !judge_below_floor[i] && verdict_accepted(verdicts[i]); }
+};
+
+// What a search keeps on its calling thread from one search to the next. Grown afresh, the candidates and
+// their slots cost the search more in the system's first touch of their pages than forming them does.
+struct SearchStorage {
+    std::vector<BlockCandidate> candidates;
+    CandidateSlots slots;
+    std::vector<std::uint64_t> all;
+    // One per worker, and one for the calling thread (worker 0).
+    std::vector<WorkerScratch> scratch;
+
+    // A very large search's storage is not kept for the searches after it.
+    void trim() {
+        constexpr std::size_t kept_candidates = 1 << 16;
+        if (candidates.capacity() > kept_candidates) {
+            candidates = {};
+            slots = {};
+            all = {};
+        }
+    }
 };
 
 bool positive_finite(double value) {
@@ -714,28 +739,35 @@ BlockSearchResult block_search(const RegionGeometry &geometry, const BlockSearch
         return workers->run(indices.data(), indices.size(), task, run_progress, cancel);
     };
 
+    const ThreadScratch<SearchStorage> storage;
+    struct Trim {
+        SearchStorage &storage;
+        ~Trim() { storage.trim(); }
+    } const trim_at_end{*storage};
+
     BlockSearchResult result;
-    FormedCandidates formed = form_candidates(geometry, params, cancel,
-                                              [&](const std::vector<std::uint64_t> &indices, const IndexTask &task) {
-                                                  return run(indices, task, BlockProgress{});
-                                              });
-    const std::vector<BlockCandidate> &candidates = formed.candidates;
+    const FormedCandidates formed = form_candidates(
+        geometry, params, cancel,
+        [&](const std::vector<std::uint64_t> &indices, const IndexTask &task) {
+            return run(indices, task, BlockProgress{});
+        },
+        storage->candidates);
+    const std::vector<BlockCandidate> &candidates = storage->candidates;
     result.combinations = formed.combinations;
     // Cancelled while forming: nothing is screened or judged.
     result.cancelled = formed.cancelled;
     const std::size_t n = candidates.size();
 
-    CandidateSlots slots(n);
+    CandidateSlots &slots = storage->slots;
+    slots.reset(n);
     AnalysisSliceOptions options = params.slice_options;
     options.n_slices = params.n_slices;
 
     // The threads the candidates can keep busy.
     result.threads = (requested > 1 && n > 1) ? static_cast<int>(std::min<std::size_t>(requested, n)) : 1;
 
-    // One scratch per worker, and one for the calling thread (worker 0): the calling thread's set, kept from one
-    // search to the next so that the candidates do not allocate while the storage grows again.
-    const ThreadScratch<std::vector<WorkerScratch>> kept_scratch;
-    std::vector<WorkerScratch> &scratch = *kept_scratch;
+    // Kept so that the candidates do not allocate while the workers' storage grows again.
+    std::vector<WorkerScratch> &scratch = storage->scratch;
     if (scratch.size() < static_cast<std::size_t>(thread_limit) + 1)
         scratch.resize(static_cast<std::size_t>(thread_limit) + 1);
 
@@ -787,7 +819,8 @@ BlockSearchResult block_search(const RegionGeometry &geometry, const BlockSearch
     const IndexTask screen_run(screen_task);
     const IndexTask judge_run(judge_task);
 
-    std::vector<std::uint64_t> all(n);
+    std::vector<std::uint64_t> &all = storage->all;
+    all.resize(n);
     for (std::size_t i = 0; i < n; ++i)
         all[i] = i;
 
