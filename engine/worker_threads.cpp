@@ -11,8 +11,8 @@
 
 namespace slope_stability {
 
-// Threads that wait for a job, run their part of it and wait again. A job costs each worker one lock
-// to pick it up and the last one out a lock to say so; nothing in between.
+// Threads that wait for a job, run their part of it and wait again. A sleeping worker takes one lock to
+// pick a job up; a worker kept awake picks it up without one. The last one out takes a lock to say so.
 class WorkerCrew {
 public:
     explicit WorkerCrew(int count) {
@@ -34,10 +34,10 @@ public:
     void start(const WorkerBody &body, int use) {
         {
             const std::lock_guard<std::mutex> hold(mutex_);
-            body_ = &body;
-            use_ = use;
+            body_.store(&body, std::memory_order_relaxed);
             active_.store(use, std::memory_order_relaxed);
-            generation_.store(generation_.load(std::memory_order_relaxed) + 1, std::memory_order_release);
+            const std::uint64_t generation = generation_of(job_.load(std::memory_order_relaxed)) + 1;
+            job_.store(generation << use_bits | static_cast<std::uint64_t>(use), std::memory_order_release);
         }
         start_signal_.notify_all();
     }
@@ -57,43 +57,51 @@ public:
     }
 
 private:
+    // A job is its generation and the number of workers it uses in one word, so that a worker reads both
+    // at once. Its body cannot change before every worker it uses has finished with it.
+    static constexpr int use_bits = 24;
+    static std::uint64_t generation_of(std::uint64_t job) { return job >> use_bits; }
+    static int use_of(std::uint64_t job) { return static_cast<int>(job & ((std::uint64_t{1} << use_bits) - 1)); }
+
     // While the lease keeps its workers awake, a worker waits for the next job spinning, for a while: the
     // jobs of one search follow each other within microseconds, and being woken costs a worker far more
-    // than that on a busy or virtual machine, every worker of every job.
-    void await_job(std::uint64_t seen) const {
+    // than that on a busy or virtual machine, every worker of every job. The job seen, or the one before.
+    std::uint64_t await_job(std::uint64_t seen) const {
         using clock = std::chrono::steady_clock;
         constexpr auto longest = std::chrono::milliseconds(2);
         auto give_up = clock::time_point::max();
-        for (unsigned spins = 1; awake_.load(std::memory_order_relaxed); ++spins) {
-            if (generation_.load(std::memory_order_acquire) != seen)
-                return;
+        std::uint64_t job = job_.load(std::memory_order_acquire);
+        for (unsigned spins = 1; generation_of(job) == seen && awake_.load(std::memory_order_relaxed); ++spins) {
             if (spins % 64 == 0) {
                 const auto now = clock::now();
                 if (give_up == clock::time_point::max())
                     give_up = now + longest;
                 else if (now >= give_up)
-                    return;
+                    break;
                 std::this_thread::yield();
             }
+            job = job_.load(std::memory_order_acquire);
         }
+        return job;
     }
 
     void work(int w) {
         std::uint64_t seen = 0;
         while (true) {
-            const WorkerBody *body = nullptr;
-            await_job(seen);
-            {
+            std::uint64_t job = await_job(seen);
+            if (generation_of(job) == seen) {
                 std::unique_lock<std::mutex> hold(mutex_);
-                start_signal_.wait(hold, [&] { return quit_ || generation_.load(std::memory_order_relaxed) != seen; });
+                start_signal_.wait(hold, [&] {
+                    job = job_.load(std::memory_order_relaxed);
+                    return quit_ || generation_of(job) != seen;
+                });
                 if (quit_)
                     return;
-                seen = generation_.load(std::memory_order_relaxed);
-                if (w >= use_)
-                    continue; // a job for fewer workers than the crew has
-                body = body_;
             }
-            (*body)(w);
+            seen = generation_of(job);
+            if (w >= use_of(job))
+                continue; // a job for fewer workers than the crew has
+            (*body_.load(std::memory_order_relaxed))(w);
             if (active_.fetch_sub(1, std::memory_order_acq_rel) == 1) {
                 { const std::lock_guard<std::mutex> hold(mutex_); }
                 end_signal_.notify_all();
@@ -117,12 +125,11 @@ private:
     std::mutex mutex_;
     std::condition_variable start_signal_;
     std::condition_variable end_signal_;
-    // Written under the mutex; read without it only by a worker awaiting its next job awake.
-    alignas(64) std::atomic<std::uint64_t> generation_{0};
-    std::atomic<bool> awake_{false};
     bool quit_ = false;
-    int use_ = 0;
-    const WorkerBody *body_ = nullptr;
+    // Set under the mutex; read without it by a worker awaiting its next job awake.
+    alignas(64) std::atomic<std::uint64_t> job_{0};
+    std::atomic<const WorkerBody *> body_{nullptr};
+    std::atomic<bool> awake_{false};
 };
 
 namespace {
