@@ -432,6 +432,7 @@ public:
         try {
             using clock = std::chrono::steady_clock;
             auto next_progress = clock::now();
+            auto awake_until = clock::time_point::max();
             while (true) {
                 if (lease_.finished()) {
                     complete = !stop_.load(std::memory_order_relaxed);
@@ -448,6 +449,14 @@ public:
                         break;
                     }
                     next_progress = now + std::chrono::milliseconds(40);
+                }
+                if (next_.load(std::memory_order_relaxed) >= count_ && now < awake_until) {
+                    // Every index is taken: the run ends within a task of each worker, and the next run, or the
+                    // tally, waits on this thread. Woken from sleep, it would take as long as a short task.
+                    if (awake_until == clock::time_point::max())
+                        awake_until = now + std::chrono::microseconds(500);
+                    std::this_thread::yield();
+                    continue;
                 }
                 lease_.wait_for(std::chrono::milliseconds(1));
             }
