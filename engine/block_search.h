@@ -114,8 +114,9 @@ using BlockPhaseCallback = std::function<void(BlockSearchPhase phase)>;
 constexpr long long max_block_combinations = 2000000;
 
 // The screen and the judge run on worker threads, several at once; progress, phase and cancel run
-// on the calling thread only. Progress false or cancel true (asked before every ray and pair while
-// the candidates are formed, and every millisecond while they are screened or judged) cancels.
+// on the calling thread only. Progress false or cancel true (asked before every pair, and before
+// every ray or every millisecond while the workers find the rays, as the candidates are formed, and
+// every millisecond while they are screened or judged) cancels.
 // A screen or judge F.S. at which a slice's m_alpha lies below surface_m_alpha_floor means nothing:
 // such a screen F.S. is not kept, and such a judge F.S. does not solve the candidate. Cancellation
 // does not throw: the result comes back with `cancelled` set and the best candidate judged so far.
