@@ -524,6 +524,19 @@ __attribute__((target("avx512f"))) double screen_resisting_avx512(const BishopTe
 #endif
 #endif
 
+} // namespace
+
+bool wide_divisions_are_slow() {
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+    static const bool slow = __builtin_cpu_is("intel");
+    return slow;
+#else
+    return false;
+#endif
+}
+
+namespace {
+
 // The screen's resisting sum at 1 / F: one division per slice, the even slices and the odd ones summed apart
 // (two at once where the compiler has vectors, the divisions as wide as the machine's registers), which moves F
 // by round-off only.
@@ -531,10 +544,9 @@ double screen_resisting(const BishopTerms &terms, double inv_F) {
     const std::size_t n = terms.paired;
 #if defined(__GNUC__)
 #if defined(__x86_64__) || defined(__i386__)
-    // Not the 512-bit registers on an Intel processor: there their divisions are no faster per slice than the
-    // 256-bit ones, and once used they slow the scalar code that runs next (the slicing of the next circle), by
-    // a lower clock and a vector port shut while they are in use.
-    static const int width = __builtin_cpu_supports("avx512f") && !__builtin_cpu_is("intel") ? 8
+    // Not the 512-bit registers where they divide slowly: the screen's divisions would gain nothing per slice,
+    // and the slicing of the next circle would run slower after them.
+    static const int width = __builtin_cpu_supports("avx512f") && !wide_divisions_are_slow() ? 8
                              : __builtin_cpu_supports("avx2")                                ? 4
                                                                                              : 2;
     if (width == 8)
