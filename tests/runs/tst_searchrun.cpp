@@ -73,12 +73,12 @@ struct CommandFixture : SearchFixture {
     AnalysisRuns command{document, services, nullptr, &status, &parent};
     static constexpr double kEarlierFs = 1.234;
 
-    explicit CommandFixture(bool earlierRows = true) : SearchFixture(false) {
+    explicit CommandFixture(bool earlierRows = true, int radii = 20) : SearchFixture(false) {
         services.table = &table;
         SearchSettings &search = document.edit().analysis.search;
         search.gridXInc = 40;
         search.gridYInc = 40;
-        search.radii = 20;
+        search.radii = radii;
         document.edit().analysis.trialCircle = {false, 20.0, 40.0, 30.0};
         AnalysisCase &entry = document.editCases()[std::size_t(document.openCaseIndex())];
         entry.criticalFs = kEarlierFs;
@@ -286,7 +286,9 @@ private Q_SLOTS:
     void cancelLeavesTheViewTheCaseAndTheUndoStackInAgreement() {
         QFETCH(int, when);
         QFETCH(bool, earlierRows);
-        CommandFixture run(earlierRows);
+        // A Cancel pressed in the middle must find the search still running: the window sees it within a few of
+        // its polls, so the rest of the search is made long enough to outlast them on a fast or a busy machine.
+        CommandFixture run(earlierRows, when == 1 ? 200 : 20);
         QTimer poll;
         if (when == 2) {
             // The search has returned: its circle is being applied.
