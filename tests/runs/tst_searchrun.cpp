@@ -288,7 +288,7 @@ private Q_SLOTS:
         QFETCH(bool, earlierRows);
         // A Cancel pressed in the middle must find the search still running: the window sees it within a few of
         // its polls, so the rest of the search is made long enough to outlast them on a fast or a busy machine.
-        CommandFixture run(earlierRows, when == 1 ? 200 : 20);
+        CommandFixture run(earlierRows, when == 1 ? 400 : 20);
         QTimer poll;
         if (when == 2) {
             // The search has returned: its circle is being applied.
