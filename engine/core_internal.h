@@ -312,11 +312,11 @@ void interslice_recursion(const PreparedSlices &prepared, double F, double lambd
 // (1 where the pass is not built). Every width gives the same bits; tests choose each in turn (false where the
 // processor lacks it; 0 chooses the widest again).
 int equilibrium_pass_width();
+bool choose_equilibrium_pass_width(int width);
 // Whether the processor's 512-bit registers divide no faster per lane than its 256-bit ones and, once used, slow
 // the code that runs after them (a lower clock, a vector port shut): Intel's. Short divisions go to the narrower
 // registers there.
 bool wide_divisions_are_slow();
-bool choose_equilibrium_pass_width(int width);
 
 Sides equilibrium_sides(const PreparedSlices &prepared, double F, double lambda, Mode mode, IntersliceScheme scheme,
                         std::vector<double> *seeds, double m_alpha_floor);

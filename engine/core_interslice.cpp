@@ -799,12 +799,6 @@ int widest_pass_width() {
     return 2;
 }
 
-// Whether passes of four lanes or fewer take the four-wide registers though the widest are there.
-bool few_lanes_narrow() {
-    static const bool narrow = wide_divisions_are_slow();
-    return narrow;
-}
-
 // The width tests chose, or 0 for the widest.
 std::atomic<int> chosen_pass_width{0};
 
@@ -821,7 +815,7 @@ void pass_for(const PreparedSlices &p, int count, const double *F, const double 
     // The widest registers take every count but one in one call; the rest, with its many registers' worth of state,
     // apart. Where their divisions are slow, four or fewer take the four-wide registers: a pass waits on its
     // divisions, and a pass of few lanes costs there half as much again in the widest.
-    if (count > 1 && count <= 8 && equilibrium_pass_width() == 8 && (count > 4 || !few_lanes_narrow())) {
+    if (count > 1 && count <= 8 && equilibrium_pass_width() == 8 && (count > 4 || !wide_divisions_are_slow())) {
         lane_pass_avx512<scheme>(p, count, F, lambda, mode, sides, status, steps);
         return;
     }
@@ -841,7 +835,7 @@ void pass_for_rest(const PreparedSlices &p, int count, const double *F, const do
     if (width >= 4) {
         for (int first = 0; first < count; first += width) {
             const int lanes = std::min(width, count - first);
-            if (width == 8 && (lanes > 4 || !few_lanes_narrow()))
+            if (width == 8 && (lanes > 4 || !wide_divisions_are_slow()))
                 lane_pass_avx512<scheme>(p, lanes, F + first, lambda + first, mode + first, sides + first,
                                          status + first, count <= 8 ? steps : nullptr);
             else
