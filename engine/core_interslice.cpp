@@ -969,6 +969,24 @@ Sides stored_sides(const PreparedSlices &p, double F, double lambda, Mode mode, 
     return sides;
 }
 
+// equilibrium_sides, false in place of the refusal the pass tells of, for callers that discard it: they build no
+// sentence for it. The stored recursion still throws.
+[[gnu::noinline]] bool quiet_sides(const PreparedSlices &p, double F, double lambda, Mode mode, IntersliceScheme scheme,
+                                   std::vector<double> *seeds, double m_alpha_floor, Sides &sides) {
+    sides = Sides{};
+    if (p.size() == 0)
+        return true;
+    PassStatus status = PassStatus::ok;
+    if (sides_in_lane(p, F, mode, lambda, scheme, seeds, m_alpha_floor, sides, status)) {
+        if (status == PassStatus::ok)
+            return true;
+        if (status == PassStatus::m_alpha_near_zero)
+            return false;
+    }
+    sides = stored_sides(p, F, lambda, mode, scheme, seeds, m_alpha_floor);
+    return true;
+}
+
 } // namespace
 
 int equilibrium_pass_width() {
@@ -994,17 +1012,10 @@ bool choose_equilibrium_pass_width(int width) {
 
 Sides equilibrium_sides(const PreparedSlices &p, double F, double lambda, Mode mode, IntersliceScheme scheme,
                         std::vector<double> *seeds, double m_alpha_floor) {
-    if (p.size() == 0)
-        return Sides{};
     Sides sides;
-    PassStatus status = PassStatus::ok;
-    if (sides_in_lane(p, F, mode, lambda, scheme, seeds, m_alpha_floor, sides, status)) {
-        if (status == PassStatus::ok)
-            return sides;
-        if (status == PassStatus::m_alpha_near_zero)
-            throw_m_alpha_near_zero();
-    }
-    return stored_sides(p, F, lambda, mode, scheme, seeds, m_alpha_floor);
+    if (!quiet_sides(p, F, lambda, mode, scheme, seeds, m_alpha_floor, sides))
+        throw_m_alpha_near_zero();
+    return sides;
 }
 
 Sides equilibrium_sides(const std::vector<Slice> &slices, double F, double lambda,
@@ -1014,24 +1025,6 @@ Sides equilibrium_sides(const std::vector<Slice> &slices, double F, double lambd
 }
 
 namespace {
-
-// equilibrium_sides, false in place of the refusal the pass tells of, for callers that discard it: they build no
-// sentence for it. The stored recursion still throws.
-[[gnu::noinline]] bool quiet_sides(const PreparedSlices &p, double F, double lambda, Mode mode, IntersliceScheme scheme,
-                                   std::vector<double> *seeds, double m_alpha_floor, Sides &sides) {
-    sides = Sides{};
-    if (p.size() == 0)
-        return true;
-    PassStatus status = PassStatus::ok;
-    if (sides_in_lane(p, F, mode, lambda, scheme, seeds, m_alpha_floor, sides, status)) {
-        if (status == PassStatus::ok)
-            return true;
-        if (status == PassStatus::m_alpha_near_zero)
-            return false;
-    }
-    sides = stored_sides(p, F, lambda, mode, scheme, seeds, m_alpha_floor);
-    return true;
-}
 
 [[noreturn]] void throw_degenerate() {
     throw std::domain_error("Degenerate equilibrium denominator.");
