@@ -2298,19 +2298,29 @@ double solve_F_damped(const std::vector<Slice> &slices, double lambda, const std
 
 namespace {
 
-// r(F) = F_new - F, or nothing where the trial is unusable.
-std::optional<double> residual(const PreparedSlices &p, double F, double lambda, Mode mode, IntersliceScheme scheme,
-                               double m_alpha_floor) {
+// F_iteration_step's value into F_new, or false where it would throw (an m_alpha near zero, a degenerate
+// denominator), for callers that discard the failure.
+bool quiet_step(const PreparedSlices &p, double F, double lambda, Mode mode, IntersliceScheme scheme,
+                double m_alpha_floor, double &F_new) {
     Sides sides;
     try {
         if (!quiet_sides(p, F, lambda, mode, scheme, nullptr, m_alpha_floor, sides))
-            return std::nullopt;
+            return false;
     } catch (const std::domain_error &) {
-        return std::nullopt;
+        return false;
     }
     if (std::fabs(sides.driving) < 1e-9)
+        return false;
+    F_new = sides.resisting / sides.driving;
+    return true;
+}
+
+// r(F) = F_new - F, or nothing where the trial is unusable.
+std::optional<double> residual(const PreparedSlices &p, double F, double lambda, Mode mode, IntersliceScheme scheme,
+                               double m_alpha_floor) {
+    double F_new = 0.0;
+    if (!quiet_step(p, F, lambda, mode, scheme, m_alpha_floor, F_new))
         return std::nullopt;
-    const double F_new = sides.resisting / sides.driving;
     if (!(F_new > 0.0) || !std::isfinite(F_new) || F_new > 50.0)
         return std::nullopt;
     return F_new - F;
@@ -2506,10 +2516,8 @@ struct LayeredEnd {
             return end;
         }
         pole = bisected == BisectionEnd::unverified;
-    } catch (const UnverifiedBrackets &) {
-        pole = true;
     } catch (const std::runtime_error &) {
-        pole = false;
+        // A bisection that fails outright leaves the damped starts below to try.
     }
     // 3. Other damped starts, each verified by one undamped step.
     const double starts[6][2] = {{1.0, 0.5}, {2.0, 0.5}, {0.8, 0.3}, {1.3, 0.2}, {F_start, 0.3}, {F_start, 0.7}};
@@ -2522,12 +2530,10 @@ struct LayeredEnd {
             const double F = outcome.F;
             if (!(F > 0.0 && std::isfinite(F)))
                 continue;
-            // F_iteration_step's value, its failures skipping the start as its throws did.
-            Sides sides;
-            if (!quiet_sides(p, F, lambda, mode, scheme, nullptr, m_alpha_floor, sides) ||
-                std::fabs(sides.driving) < 1e-9)
-                continue;
-            if (std::fabs(sides.resisting / sides.driving - F) < std::max(std::fabs(F), 1.0) * tolerance) {
+            // One undamped step, its failures skipping the start.
+            double F_next = 0.0;
+            if (quiet_step(p, F, lambda, mode, scheme, m_alpha_floor, F_next) &&
+                std::fabs(F_next - F) < std::max(std::fabs(F), 1.0) * tolerance) {
                 end.F = F;
                 return end;
             }
