@@ -802,6 +802,15 @@ int widest_pass_width() {
 // The width tests chose, or 0 for the widest.
 std::atomic<int> chosen_pass_width{0};
 
+#if defined(__x86_64__) || defined(__i386__)
+// Whether a pass of `lanes` evaluations takes the widest registers: where their divisions are slow, four or fewer
+// take the four-wide ones, as a pass waits on its divisions and a pass of few lanes costs there half as much again
+// in the widest.
+bool widest_takes(int lanes) {
+    return equilibrium_pass_width() == 8 && (lanes > 4 || !wide_divisions_are_slow());
+}
+#endif
+
 // Up to kPassMost evaluations. One alone takes lane_sides; more, with the wide registers, one evaluation to a lane
 // in as many passes as they fill, and with the baseline ones two to a register, two registers to a pass.
 template <IntersliceScheme scheme>
@@ -813,9 +822,8 @@ void pass_for(const PreparedSlices &p, int count, const double *F, const double 
               PassStatus *status, PassSteps *steps) {
 #if defined(__x86_64__) || defined(__i386__)
     // The widest registers take every count but one in one call; the rest, with its many registers' worth of state,
-    // apart. Where their divisions are slow, four or fewer take the four-wide registers: a pass waits on its
-    // divisions, and a pass of few lanes costs there half as much again in the widest.
-    if (count > 1 && count <= 8 && equilibrium_pass_width() == 8 && (count > 4 || !wide_divisions_are_slow())) {
+    // apart.
+    if (count > 1 && count <= 8 && widest_takes(count)) {
         lane_pass_avx512<scheme>(p, count, F, lambda, mode, sides, status, steps);
         return;
     }
@@ -835,7 +843,7 @@ void pass_for_rest(const PreparedSlices &p, int count, const double *F, const do
     if (width >= 4) {
         for (int first = 0; first < count; first += width) {
             const int lanes = std::min(width, count - first);
-            if (width == 8 && (lanes > 4 || !wide_divisions_are_slow()))
+            if (widest_takes(lanes))
                 lane_pass_avx512<scheme>(p, lanes, F + first, lambda + first, mode + first, sides + first,
                                          status + first, count <= 8 ? steps : nullptr);
             else
