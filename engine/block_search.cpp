@@ -452,10 +452,12 @@ public:
                 }
                 if (next_.load(std::memory_order_relaxed) >= count_ && now < awake_until) {
                     // Every index is taken: the run ends within a task of each worker, and the next run, or the
-                    // tally, waits on this thread. Woken from sleep, it would take as long as a short task.
+                    // tally, waits on this thread. Woken from sleep, it would take as long as a short task. Only
+                    // the workers are watched meanwhile: cancel and progress are asked at their own pace.
                     if (awake_until == clock::time_point::max())
                         awake_until = now + std::chrono::microseconds(500);
-                    std::this_thread::yield();
+                    while (!lease_.finished() && clock::now() < awake_until)
+                        std::this_thread::yield();
                     continue;
                 }
                 lease_.wait_for(std::chrono::milliseconds(1));
