@@ -208,20 +208,23 @@ void TestStartup::commandLine() {
 }
 
 void TestStartup::splashHold_data() {
+    // No upper bound on the clock: a loaded machine may run the event loop late by any amount. A
+    // wait that does not end is what the test command's hang guard is for.
     QTest::addColumn<int>("minimum");
     QTest::addColumn<int>("clickAfter"); // hide the splash after this many ms; -1 never
     QTest::addColumn<int>("atLeast");
-    QTest::addColumn<int>("atMost");
-    QTest::newRow("waits out the minimum") << 400 << -1 << 390 << 1500;
-    QTest::newRow("click ends the wait") << 3000 << 100 << 90 << 1000;
-    QTest::newRow("time already spent") << 0 << -1 << 0 << 100;
+    QTest::addColumn<bool>("visibleAfter"); // the wait ended by its time, not by the click
+    QTest::newRow("waits out the minimum") << 400 << -1 << 390 << true;
+    // Ten minutes: only the click can end this wait within the test.
+    QTest::newRow("click ends the wait") << 600000 << 100 << 90 << false;
+    QTest::newRow("time already spent") << 0 << -1 << 0 << true;
 }
 
 void TestStartup::splashHold() {
     QFETCH(int, minimum);
     QFETCH(int, clickAfter);
     QFETCH(int, atLeast);
-    QFETCH(int, atMost);
+    QFETCH(bool, visibleAfter);
     const QPixmap picture = tarvelo::splashPixmap(1.0);
     QVERIFY(!picture.isNull());
     QSplashScreen splash(picture);
@@ -233,9 +236,14 @@ void TestStartup::splashHold() {
             QTest::mouseClick(&splash, Qt::LeftButton); // a click on a splash screen hides it
         });
     }
+    // A wait with nothing left of its minimum returns before the event loop runs even once.
+    bool eventLoopRan = false;
+    QTimer::singleShot(0, &splash, [&eventLoopRan] { eventLoopRan = true; });
     tarvelo::startup::holdSplash(splash, clock, minimum);
     const qint64 spent = clock.elapsed();
-    QVERIFY2(spent >= atLeast && spent <= atMost, qPrintable(QString::number(spent)));
+    QVERIFY2(spent >= atLeast, qPrintable(QString::number(spent)));
+    QCOMPARE(splash.isVisible(), visibleAfter);
+    QCOMPARE(eventLoopRan, minimum > 0);
 }
 
 void TestStartup::mainWindowOpensAndCloses() {

@@ -203,7 +203,7 @@ private Q_SLOTS:
             for (int round = 0; round < rounds; ++round) {
                 const std::string text = round == 0 ? seed : mutate(seed, rng);
                 const auto timed = watchdog.input(file.toStdString() + " round " + std::to_string(round));
-                const auto start = std::chrono::steady_clock::now();
+                const test_support::ThreadCpuStopwatch spent;
                 tarvelo::TmdReadResult result;
                 std::string fault;
                 try {
@@ -211,7 +211,7 @@ private Q_SLOTS:
                 } catch (...) {
                     fault = "threw";
                 }
-                const auto took = std::chrono::steady_clock::now() - start;
+                const auto took = spent.elapsed();
                 if (fault.empty() && took > limit)
                     fault = "took " + std::to_string(std::chrono::duration<double, std::milli>(took).count()) + " ms";
                 if (fault.empty() && result.issues.empty())

@@ -3,6 +3,7 @@
 // own assumptions, and every cap at and over its limit.
 #include "descriptions/TmdReader.h"
 
+#include "tests/support/cpu_time.h"
 #include <QDir>
 #include <QtTest>
 
@@ -530,10 +531,9 @@ private Q_SLOTS:
             const auto over = issuesOf(nested(33));
             QCOMPARE(over.size(), std::size_t(1));
             QCOMPARE(over[0].message, std::string("lists and objects nested 33 deep: this reader takes 32 at most"));
-            QElapsedTimer timer;
-            timer.start();
+            const test_support::ThreadCpuStopwatch spent; // CPU time: a loaded machine stretches the clock
             QCOMPARE(tarvelo::readTmd(std::string(1000000, '[')).issues.size(), std::size_t(1));
-            QVERIFY(timer.elapsed() < 1000);
+            QVERIFY(spent.seconds() < 1.0);
         }
         {
             Json root = layers;

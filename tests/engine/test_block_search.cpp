@@ -301,7 +301,7 @@ TEST(BlockRunner, CancelQueryStopsNewWorkBetweenProgressReports) {
                 finished.fetch_add(1);
             },
             [](int, int) { return true; }, cancel.query());
-        EXPECT_LT(cancel.seconds_since_cancel(), cancel_test::answer_within_seconds) << threads << " threads";
+        EXPECT_LT(cancel.cpu_seconds_since_cancel(), cancel_test::answer_within_cpu_seconds) << threads << " threads";
         EXPECT_FALSE(complete) << threads << " threads";
         EXPECT_EQ(started.load(), finished.load()) << threads << " threads";
         EXPECT_LT(started.load(), 400) << threads << " threads";

@@ -281,7 +281,7 @@ TEST(BlockSearchRun, CancelQueryAnswersWhileTheCandidatesAreFormed) {
                 return true;
             },
             [&](BlockSearchPhase p) { phases.push_back(p); }, cancel.query());
-        EXPECT_LT(cancel.seconds_since_cancel(), cancel_test::answer_within_seconds) << threads << " threads";
+        EXPECT_LT(cancel.cpu_seconds_since_cancel(), cancel_test::answer_within_cpu_seconds) << threads << " threads";
         EXPECT_TRUE(r.cancelled) << threads << " threads";
         EXPECT_FALSE(r.found) << threads << " threads";
         EXPECT_EQ(r.evaluated, 0) << threads << " threads";

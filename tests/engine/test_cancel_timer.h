@@ -1,6 +1,10 @@
 #pragma once
-// A Cancel button pressed from another thread after a delay, and the time the run took to answer it.
+// A Cancel button pressed from another thread after a delay, and the work the run did before it
+// answered. The work is counted in CPU time of the whole process (the search's workers included):
+// a loaded machine may leave a run unscheduled for any wall-clock time after the cancel, but a run
+// that checks its cancel flag often spends little CPU time before it returns.
 #include "engine/cancel.h"
+#include "tests/support/cpu_time.h"
 
 #include <atomic>
 #include <chrono>
@@ -11,12 +15,10 @@ namespace cancel_test {
 
 class CancelAfter {
 public:
-    using Clock = std::chrono::steady_clock;
-
     explicit CancelAfter(std::chrono::milliseconds delay)
         : timer_([this, delay] {
               std::this_thread::sleep_for(delay);
-              cancelled_at_ = Clock::now();
+              cancelled_at_ = test_support::processCpuTime();
               flag_.store(true);
           }) {}
 
@@ -32,10 +34,10 @@ public:
         return [this] { return flag_.load(); };
     }
 
-    // Call as soon as the run has returned: the seconds since the cancel, NaN when the run
-    // returned before it.
-    double seconds_since_cancel() {
-        const auto now = Clock::now();
+    // Call as soon as the run has returned: the CPU seconds the process spent since the cancel,
+    // NaN when the run returned before it.
+    double cpu_seconds_since_cancel() {
+        const auto now = test_support::processCpuTime();
         const bool cancelled = flag_.load();
         timer_.join(); // cancelled_at_ is read only after the thread that wrote it has ended
         if (!cancelled)
@@ -45,13 +47,14 @@ public:
 
 private:
     std::atomic<bool> flag_{false};
-    Clock::time_point cancelled_at_;
+    test_support::CpuDuration cancelled_at_{};
     std::thread timer_; // last: it starts in the constructor and uses the members above
 };
 
-// The bound: a run cancelled after 0.2 s has returned 0.5 s later at the latest. A run
-// that checks between trials answers in microseconds; the margin is for loaded or sanitised builds.
+// A run cancelled after 0.2 s answers within half a second. A run that checks between trials
+// answers in microseconds of CPU time; the margin is for sanitised builds and for every worker of
+// a threaded search finishing the task in hand.
 constexpr std::chrono::milliseconds cancel_delay{200};
-constexpr double answer_within_seconds = 0.5;
+constexpr double answer_within_cpu_seconds = 0.5;
 
 } // namespace cancel_test

@@ -363,7 +363,7 @@ TEST(Optimize, CancelQueryAnswersWithinASweep) {
             return true;
         },
         cancel.query());
-    EXPECT_LT(cancel.seconds_since_cancel(), cancel_test::answer_within_seconds);
+    EXPECT_LT(cancel.cpu_seconds_since_cancel(), cancel_test::answer_within_cpu_seconds);
     EXPECT_TRUE(r.cancelled);
     EXPECT_EQ(calls, std::vector<int>{0}); // no final call
     EXPECT_EQ(r.sweeps, 0);

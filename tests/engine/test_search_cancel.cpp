@@ -117,8 +117,8 @@ TEST(SearchCancelQuery, AnswersWithinACentreOrEntryPointHoldingMillionsOfCircles
         } catch (const SearchCancelled &e) {
             EXPECT_STREQ(e.what(), "Search cancelled by the user.") << c.name;
         }
-        const double answer = cancel.seconds_since_cancel();
-        EXPECT_LT(answer, cancel_test::answer_within_seconds) << c.name << " (NaN: it ended before the cancel)";
+        const double answer = cancel.cpu_seconds_since_cancel();
+        EXPECT_LT(answer, cancel_test::answer_within_cpu_seconds) << c.name << " (NaN: it ended before the cancel)";
         // The cancel came inside the only centre or entry point: trials had run, far from all of them,
         // and progress was never asked again. Trials already recorded stay in the sinks.
         EXPECT_EQ(progress, c.progress_before_cancel) << c.name;

@@ -130,7 +130,7 @@ TEST(SolveInOrderRun, CancelQueryStopsBetweenProgressReportsAfterJoiningEveryWor
                      [&](int, std::vector<Slice> &) { probe.solve(); }, [](int) { return false; },
                      [](int, int) { return true; }, 100, 2, cancel.query()),
                  SearchCancelled);
-    EXPECT_LT(cancel.seconds_since_cancel(), cancel_test::answer_within_seconds);
+    EXPECT_LT(cancel.cpu_seconds_since_cancel(), cancel_test::answer_within_cpu_seconds);
     EXPECT_EQ(probe.active.load(), 0);
     EXPECT_EQ(probe.started.load(), probe.finished.load());
     EXPECT_LT(probe.started.load(), 100);

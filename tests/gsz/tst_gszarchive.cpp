@@ -6,7 +6,6 @@
 #include "gsztestsupport.h"
 #include "tests/support/input_watchdog.h"
 
-#include <QElapsedTimer>
 #include <QtTest>
 
 using namespace gsz_test;
@@ -196,10 +195,9 @@ private Q_SLOTS:
         ZipMember m{"a.xml", bomb, 8, 0, std::uint32_t(bomb.size()), 1024, -1};
         const std::string file = path("bomb.gsz");
         writeFile(file, makeZip({m}));
-        QElapsedTimer timer;
-        timer.start();
+        const test_support::ThreadCpuStopwatch spent;
         QCOMPARE(readOrRefusal(file, "a.xml"), std::string("refused: gsz: size mismatch for a.xml"));
-        QVERIFY(timer.elapsed() < 5000);
+        QVERIFY(spent.seconds() < 5.0);
     }
 
     void writerLayout_data() {

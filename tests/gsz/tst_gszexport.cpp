@@ -5,6 +5,7 @@
 #include "gsz/GszImporter.h"
 #include "gsztestsupport.h"
 
+#include "tests/support/cpu_time.h"
 #include <QDir>
 #include <QtTest>
 
@@ -222,9 +223,9 @@ void TestGszExport::pageScale() {
         QVERIFY(s == 200 || (s - 100) * pw < 1.25 * w);
         QCOMPARE(std::fmod(s, 100.0), 0.0);
     }
-    const auto start = std::chrono::steady_clock::now();
+    const test_support::ThreadCpuStopwatch spent; // an endless search for a fitting scale would spin
     tarvelo::gszexport::pageScale(std::numeric_limits<double>::infinity(), 1);
-    QVERIFY(std::chrono::steady_clock::now() - start < std::chrono::seconds(1));
+    QVERIFY(spent.seconds() < 1.0);
 
     // A section 10 m wide whose left end lies at x 0.
     json p = baseProject();

@@ -5,7 +5,6 @@
 #include "gsztestsupport.h"
 #include "tests/support/input_watchdog.h"
 
-#include <QElapsedTimer>
 #include <QtTest>
 
 using namespace gsz_test;
@@ -224,11 +223,10 @@ private Q_SLOTS:
 
         const std::string bomb = zerosStream((std::uint64_t(1) << 30) / 258);
         QVERIFY(bomb.size() < 2'000'000);
-        QElapsedTimer timer;
-        timer.start();
+        const test_support::ThreadCpuStopwatch spent;
         QVERIFY_THROWS_EXCEPTION(tarvelo::InflateLimitExceeded, tarvelo::inflate(bomb, 1024));
         QVERIFY_THROWS_EXCEPTION(tarvelo::InflateLimitExceeded, tarvelo::inflate(bomb, 4 << 20));
-        QVERIFY(timer.elapsed() < 5000);
+        QVERIFY(spent.seconds() < 5.0);
     }
 
     // Seeded mutations of real streams: each ends decoded or refused with a sentence.

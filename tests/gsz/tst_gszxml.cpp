@@ -5,7 +5,6 @@
 #include "gsztestsupport.h"
 #include "tests/support/input_watchdog.h"
 
-#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -175,11 +174,10 @@ private Q_SLOTS:
 
     // A text of many '&' without ';' and a deep nest are read in linear time.
     void craftedTextsStayFast() {
-        QElapsedTimer timer;
-        timer.start();
+        const test_support::ThreadCpuStopwatch spent;
         QCOMPARE(tarvelo::gszParseXml("<a>" + std::string(4 << 20, '&') + "</a>").text.size(), std::size_t(4 << 20));
         tarvelo::gszParseXml("<a x=\"" + std::string(4 << 20, '&') + "\"/>");
-        QVERIFY(timer.elapsed() < 5000);
+        QVERIFY(spent.seconds() < 5.0);
     }
 
     // Seeded mutations of a model file: each ends in a tree (and a model read from it) or a refusal

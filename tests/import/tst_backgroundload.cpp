@@ -4,8 +4,8 @@
 
 #include "PdfSamples.h"
 
+#include "tests/support/cpu_time.h"
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QImageWriter>
 #include <QPainter>
@@ -160,15 +160,15 @@ void TestBackgroundLoad::pipeAndDeviceRefusedAtOnce() {
     QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
     const QString link = dir.filePath(QStringLiteral("zero.jpg"));
     QVERIFY(QFile::link(QStringLiteral("/dev/zero"), link));
-    QElapsedTimer timer;
-    timer.start();
+    const test_support::ThreadCpuStopwatch spent;
     for (const QString &path : {fifo, QStringLiteral("/dev/zero"), link}) {
         QString error;
         QVERIFY(tarvelo::loadBackgroundImage(named(path), &error).isNull());
         QCOMPARE(error, QStringLiteral("Cannot read %1: it is not a regular file").arg(path));
     }
-    // Read, the pipe would wait for a writer and the device never end.
-    QVERIFY(timer.elapsed() < 2000);
+    // Read, the pipe would wait for a writer (the test would not return) and the device never end
+    // (CPU time would pile up).
+    QVERIFY(spent.seconds() < 2.0);
 }
 
 void TestBackgroundLoad::scanLargerThanTheReadersOwnLimit() {

@@ -3,7 +3,7 @@
 // does not keep must be reported.
 #include "inputs/PastedRows.h"
 
-#include <QElapsedTimer>
+#include "tests/support/cpu_time.h"
 #include <QRegularExpression>
 #include <QStringList>
 #include <QtTest>
@@ -127,19 +127,18 @@ private Q_SLOTS:
 void TestPastedRowsMutation::mutatedTextsAreReadOrReported() {
     Mutator mutator(20260617u);
     constexpr int kInputs = 4000;
-    constexpr qint64 kMillisecondsPerInput = 5000; // generous for the sanitized build
+    constexpr double kCpuSecondsPerInput = 5.0; // generous for the sanitized build
     int rowsRead = 0;
     int linesReported = 0;
     int rowsMarked = 0;
     for (int n = 0; n < kInputs; ++n) {
         const QString text = mutator.mutate(kSamples[mutator.below(int(kSamples.size()))]);
         const int columns = 1 + mutator.below(4);
-        QElapsedTimer clock;
-        clock.start();
+        const test_support::ThreadCpuStopwatch spent;
         const tarvelo::ParsedRows parsed = tarvelo::parseRows(text, columns);
-        const qint64 took = clock.elapsed();
-        if (took > kMillisecondsPerInput)
-            QFAIL(qPrintable(QStringLiteral("input %1 took %2 ms").arg(n).arg(took)));
+        const double took = spent.seconds();
+        if (took > kCpuSecondsPerInput)
+            QFAIL(qPrintable(QStringLiteral("input %1 took %2 s of CPU time").arg(n).arg(took)));
 
         for (const std::vector<double> &row : parsed.rows) {
             if (int(row.size()) != columns)
