@@ -16,6 +16,7 @@
 void MainWindow::addResultsTable() {
     resultsTable_ = new tarvelo::ResultsTable(resultsTable, *document_, this);
     resultsTable_->setCanvas(canvas_);
+    resultsTable_->setDetailsPanel(resultsDetails);
     resultsTable_->setStatusLine(statusLine_);
     if (slipSurfacePage_)
         resultsTable_->setAnalysisWarningLabel(slipSurfacePage_->analysisWarningLabel());

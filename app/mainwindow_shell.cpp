@@ -509,7 +509,8 @@ void MainWindow::buildUi() {
     canvas_->installEventFilter(this);
     layoutCanvasOverlays();
 
-    // The results details: kept out of view, holding the result rows and the full status line.
+    // The results details: the result rows and the full status line, under the view tabs while
+    // there are rows (the results table shows and hides it).
     resultsTable = new QTableWidget(0, 4);
     resultsTable->setObjectName(QStringLiteral("resultsTable"));
     resultsTable->setHorizontalHeaderLabels({tr("Case"), tr("Method"), tr("FS"), tr("Notes")});

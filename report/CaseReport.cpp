@@ -536,7 +536,8 @@ void CaseReportWriter::drawSliceForceTable(const CaseReportInput &input) {
     table.explanation << summary
                       << QStringLiteral("U = u x base length; S res = c' L + (N - U) tan phi'; S mob = S res / F.S.; "
                                         "E, X = interslice normal and shear on the slice's left (L) and right (R); "
-                                        "D = surcharge. The same values as Results > Slice forces and its Copy all "
+                                        "D = surcharge; W = W (1 + kv) + D sin(omega) holds D's vertical part "
+                                        "already. The same values as Results > Slice forces and its Copy all "
                                         "slices.");
     table.heads = {QStringLiteral("Slice"), QStringLiteral("x L"), QStringLiteral("x R"), QStringLiteral("W"),
                    QStringLiteral("alpha"), QStringLiteral("U"),   QStringLiteral("N"),   QStringLiteral("S res"),

@@ -355,7 +355,8 @@ AlongSurfaceTab::AlongSurfaceTab(QWidget *parent) : QWidget(parent) {
     copyButton_ = new QPushButton(tr("Copy all slices"), this);
     copyButton_->setObjectName(QStringLiteral("alongSurfaceCopy"));
     copyButton_->setToolTip(tr("Copy every slice's forces as one table (tab-separated, a header row with units). The "
-                               "same table as Results > Slice forces."));
+                               "same table as Results > Slice forces.") +
+                            QLatin1Char('\n') + sliceWeightToolTip());
     controlRow->addWidget(copyButton_);
     controlRow->addStretch();
     layout->addLayout(controlRow);

@@ -3,9 +3,13 @@
 #include "document/ProjectDocument.h"
 #include "inputs/ResultsPage.h"
 #include "results/ComputationTables.h"
+#include "results/SliceForces.h"
 #include "widgets/Preferences.h"
 
+#include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QCoreApplication>
 #include <QDialog>
 #include <QHBoxLayout>
@@ -17,6 +21,7 @@
 #include <QVBoxLayout>
 
 #include <cmath>
+#include <set>
 
 namespace tarvelo {
 
@@ -58,13 +63,46 @@ QLabel *addHint(QDialog *dialog, const QString &text, const HintRegistrar &regis
     return hint;
 }
 
+// Copy on a table puts what is selected on the clipboard as tab-separated rows under a header
+// row, the way "Copy all slices" does, instead of the view's own copy of the one current cell.
+class SelectionCopy : public QObject {
+public:
+    explicit SelectionCopy(QTableWidget *table) : QObject(table), table_(table) { table->installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override {
+        const QEvent::Type type = event->type();
+        if (watched != table_ || (type != QEvent::ShortcutOverride && type != QEvent::KeyPress))
+            return QObject::eventFilter(watched, event);
+        if (!static_cast<QKeyEvent *>(event)->matches(QKeySequence::Copy))
+            return QObject::eventFilter(watched, event);
+        // Taking the override keeps a window action on the same keys from stealing the press.
+        event->accept();
+        if (type == QEvent::KeyPress)
+            QApplication::clipboard()->setText(selectedTableText(*table_), QClipboard::Clipboard);
+        return true;
+    }
+
+private:
+    QTableWidget *table_;
+};
+
 QTableWidget *addTable(QDialog *dialog, int rows, const QStringList &headings) {
     auto *table = new QTableWidget(rows, int(headings.size()), dialog);
     table->setObjectName(QStringLiteral("computationTable"));
     table->setHorizontalHeaderLabels(headings);
     table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    table->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    new SelectionCopy(table);
     dialog->layout()->addWidget(table);
     return table;
+}
+
+// The soil's W beside the slice-force W, which adds kv W and the surcharge's vertical part.
+void explainWeightHeading(QTableWidget *table, int column) {
+    if (QTableWidgetItem *heading = table->horizontalHeaderItem(column))
+        heading->setToolTip(translated("The soil's weight alone. The slice forces' W (free-body diagram, "
+                                       "\"Copy all slices\") also holds kv W and the surcharge's vertical part."));
 }
 
 QTableWidgetItem *setCell(QTableWidget *table, int row, int column, const QString &text) {
@@ -89,6 +127,38 @@ void warnNoTable(QWidget *window, const QString &title, const QString &failure) 
 }
 
 } // namespace
+
+QString selectedTableText(const QTableWidget &table) {
+    // Every row and every column that holds a selected cell; a cell between them that is not
+    // selected stays empty, so the columns stay under their headings.
+    std::set<int> rows;
+    std::set<int> columns;
+    const QModelIndexList selected = table.selectionModel() ? table.selectionModel()->selectedIndexes()
+                                                            : QModelIndexList();
+    for (const QModelIndex &index : selected) {
+        rows.insert(index.row());
+        columns.insert(index.column());
+    }
+    if (rows.empty())
+        return QString();
+    QStringList lines;
+    QStringList headings;
+    for (int c : columns) {
+        const QTableWidgetItem *heading = table.horizontalHeaderItem(c);
+        headings << (heading ? heading->text() : QString::number(c + 1));
+    }
+    lines << headings.join(QLatin1Char('\t'));
+    const QItemSelectionModel *model = table.selectionModel();
+    for (int r : rows) {
+        QStringList cells;
+        for (int c : columns) {
+            const QTableWidgetItem *item = table.item(r, c);
+            cells << (item && model->isSelected(table.model()->index(r, c)) ? item->text() : QString());
+        }
+        lines << cells.join(QLatin1Char('\t'));
+    }
+    return lines.join(QLatin1Char('\n')) + QLatin1Char('\n');
+}
 
 QString bishopWidthText(double width) {
     if (width != 0.0 && std::abs(width) < 0.005)
@@ -117,6 +187,7 @@ QDialog *openBishopTableDialog(QWidget *parent, const BishopTable &table, const 
          QStringLiteral("alpha (deg)"), QStringLiteral("c' (kPa)"), QStringLiteral("phi' (deg)"),
          QStringLiteral("u (kPa)"), QStringLiteral("c'b+(W'-ub)tan(phi')"), QStringLiteral("m_alpha"),
          QStringLiteral("R (m)"), QStringLiteral("x R / m_alpha"), QStringLiteral("M_drive")});
+    explainWeightHeading(grid, 2);
     for (int r = 0; r < n; ++r) {
         const BishopRow &row = table.rows[std::size_t(r)];
         const QStringList cells{QString::number(row.slice), bishopWidthText(row.width),
@@ -166,7 +237,14 @@ QDialog *openGleTableDialog(QWidget *parent, const GleTable &table, const HintRe
         {QStringLiteral("Slice"), QStringLiteral("b (m)"), QStringLiteral("W (kN/m)"), QStringLiteral("alpha (deg)"),
          QStringLiteral("dL (m)"), QStringLiteral("c' (kPa)"), QStringLiteral("phi' (deg)"), QStringLiteral("u (kPa)"),
          QStringLiteral("E_L"), QStringLiteral("E_R"), QStringLiteral("X_L"), QStringLiteral("X_R"),
-         QStringLiteral("m_alpha"), QStringLiteral("N (kN/m)"), QStringLiteral("mob. shear")});
+         QStringLiteral("m_alpha"), QStringLiteral("N (kN/m)"), QStringLiteral("mob. shear"),
+         QStringLiteral("A crack (kN/m)"), QStringLiteral("T (kN/m)")});
+    explainWeightHeading(grid, 2);
+    if (QTableWidgetItem *crack = grid->horizontalHeaderItem(15))
+        crack->setToolTip(translated("The water thrust in the tension crack, on the crack face where E is 0."));
+    if (QTableWidgetItem *anchor = grid->horizontalHeaderItem(16))
+        anchor->setToolTip(translated("The reinforcement as the force sums apply it: a fixed force whole, one "
+                                      "mobilised with F by its horizontal part over F."));
     // Interslice forces that are rounding noise against the largest one read as 0, not as -0.00.
     const auto [largestE, largestX] = interslicesScale(table.rows);
     const auto noiseless = [](double value, double largest) { return std::abs(value) < 1e-9 * largest ? 0.0 : value; };
@@ -186,7 +264,9 @@ QDialog *openGleTableDialog(QWidget *parent, const GleTable &table, const HintRe
                                  noiseless(row.XR, largestX),
                                  row.mAlpha,
                                  row.N,
-                                 row.shearMobilised};
+                                 row.shearMobilised,
+                                 row.crackWaterThrust,
+                                 row.reinforcement};
         int column = 1;
         for (double value : values)
             setCell(grid, r, column++, fixed(value, 2));

@@ -10,6 +10,7 @@
 
 class QDialog;
 class QLabel;
+class QTableWidget;
 class QWidget;
 
 namespace tarvelo {
@@ -22,6 +23,10 @@ struct GleTable;
 
 // Gives a window's help text to the setting that shows or hides help texts.
 using HintRegistrar = std::function<void(QLabel *)>;
+
+// The selected cells of a table as tab-separated rows under a header row of their columns, one
+// line feed after each line; empty when nothing is selected.
+QString selectedTableText(const QTableWidget &table);
 
 // A Bishop slice width: 2 decimals, but a sliver (non-zero, below 0.005 m) keeps 2 significant
 // digits so that it does not read as 0.

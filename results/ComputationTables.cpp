@@ -3,6 +3,7 @@
 #include "canvas/SlopeCanvas.h"
 #include "document/ProjectDocument.h"
 #include "inputs/SlipSurfacePage.h"
+#include "results/SliceForces.h"
 #include "runs/AnalysisRuns.h"
 #include "widgets/Preferences.h"
 
@@ -200,6 +201,8 @@ GleTable gleTableOf(const std::vector<slope_stability::Slice> &slices, const QSt
         row.shearMobilised =
             ((row.N - slice.pore_pressure * row.baseLength) * std::tan(slice.phi) + slice.cohesion * row.baseLength) /
             fs;
+        row.crackWaterThrust = slice.crack_water_force;
+        row.reinforcement = appliedReinforcement(slice, fs).force;
         table.rows.push_back(row);
     }
     table.valid = true;

@@ -85,6 +85,10 @@ struct GleRow {
     double mAlpha = 0.0;
     double N = 0.0;
     double shearMobilised = 0.0; // ((N - u baseLength) tan(phi) + c baseLength) / F
+    // Loads on the slice besides its weight and the interslice forces: the water in the tension
+    // crack (on the crack face, where E is 0) and the reinforcement as the force sums apply it.
+    double crackWaterThrust = 0.0;
+    double reinforcement = 0.0;
 };
 
 struct GleTable {

@@ -126,6 +126,19 @@ ResultsTable::ResultsTable(QTableWidget *table, ProjectDocument &document, QObje
         return;
     table_->setItemDelegateForColumn(FsColumn, new FsColourDelegate(table_));
     connect(table_->model(), &QAbstractItemModel::rowsRemoved, this, &ResultsTable::onRowsRemoved);
+    connect(table_->model(), &QAbstractItemModel::rowsRemoved, this, &ResultsTable::refreshDetailsPanel);
+    connect(table_->model(), &QAbstractItemModel::rowsInserted, this, &ResultsTable::refreshDetailsPanel);
+    connect(table_->model(), &QAbstractItemModel::modelReset, this, &ResultsTable::refreshDetailsPanel);
+}
+
+void ResultsTable::setDetailsPanel(QWidget *panel) {
+    detailsPanel_ = panel;
+    refreshDetailsPanel();
+}
+
+void ResultsTable::refreshDetailsPanel() {
+    if (detailsPanel_ && table_)
+        detailsPanel_->setVisible(table_->rowCount() > 0);
 }
 
 ResultsTable::~ResultsTable() = default;

@@ -23,6 +23,7 @@
 class QLabel;
 class QTableWidget;
 class QTableWidgetItem;
+class QWidget;
 class SlopeCanvas;
 
 namespace tarvelo {
@@ -63,6 +64,9 @@ public:
     void setCanvas(SlopeCanvas *canvas);
     void setStatusLine(StatusLine *statusLine);
     void setAnalysisWarningLabel(QLabel *label);
+    // The frame's panel that holds the table (and the whole status line): shown while the table
+    // holds rows, so that every method's F.S. of a run can be read, and out of the way otherwise.
+    void setDetailsPanel(QWidget *panel);
     // Without a stamp of its own, the document stamps the case with no run-start print.
     void setCaseStamp(CaseStamp stamp);
 
@@ -93,6 +97,7 @@ Q_SIGNALS:
 
 private:
     void onRowsRemoved();
+    void refreshDetailsPanel();
     // The case that receives the rows of label; -1 for none.
     int receivingCase(const QString &label) const;
     bool polylineSurface() const;
@@ -102,6 +107,7 @@ private:
     QPointer<SlopeCanvas> canvas_;
     QPointer<StatusLine> statusLine_;
     QPointer<QLabel> analysisWarningLabel_;
+    QPointer<QWidget> detailsPanel_;
     CaseStamp caseStamp_;
     QStringList analysisWarningLines_;
     QString blockSearchWarning_;

@@ -14,6 +14,8 @@
 #include <QVBoxLayout>
 
 #include <cmath>
+#include <utility>
+#include <vector>
 
 namespace tarvelo {
 
@@ -32,6 +34,9 @@ QString tableNumber(double value) {
 QString fixed(double value, int decimals) {
     return QString::number(value, 'f', decimals);
 }
+
+// The row of "Weight (kN)" in the quantity table.
+constexpr int kWeightRow = 9;
 
 QString corner(double x, double y) {
     return QStringLiteral("%1, %2 m").arg(fixed(x, 3), fixed(y, 3));
@@ -79,7 +84,8 @@ SliceDetailDialog::SliceDetailDialog(std::vector<SliceForceData> slices, QWidget
     copyButton_ = new QPushButton(tr("Copy all slices"), this);
     copyButton_->setObjectName(QStringLiteral("copyAllSlicesButton"));
     copyButton_->setToolTip(tr("Copy every slice's forces as one table (tab-separated, a header row with units). "
-                               "Paste it into a spreadsheet."));
+                               "Paste it into a spreadsheet.") +
+                           QLatin1Char('\n') + sliceWeightToolTip());
     connect(copyButton_, &QPushButton::clicked, this, &SliceDetailDialog::onCopyAllSlices);
     buttons->addWidget(copyButton_);
     auto *close = new QPushButton(tr("Close"), this);
@@ -132,13 +138,33 @@ void SliceDetailDialog::refreshCurrentSlice() {
         {"Bottom Left (X, Y)", corner(row.baseLeftX, row.baseLeftY)},
         {"Bottom Right (X, Y)", corner(row.baseRightX, row.baseRightY)},
     };
-    table_->setRowCount(static_cast<int>(std::size(quantities)));
+    // The slice's other loads, listed only where it carries them, so that the rows hold every force
+    // the free-body diagram draws.
+    std::vector<std::pair<const char *, QString>> loads;
+    const auto carries = [](double value) { return std::isfinite(value) && std::abs(value) > 1e-6; };
+    if (carries(row.surchargeHorizontal))
+        loads.emplace_back("Surcharge Horizontal Part (kN)", fixed(row.surchargeHorizontal, 3));
+    if (carries(row.crackWaterThrust))
+        loads.emplace_back("Crack Water Thrust, A (kN)", fixed(row.crackWaterThrust, 3));
+    if (carries(row.pondedThrust))
+        loads.emplace_back("Ponded Water Thrust, P (kN)", fixed(row.pondedThrust, 3));
+    if (carries(row.reinforcement))
+        loads.emplace_back("Reinforcement Force, T (kN)", QStringLiteral("%1 at %2 deg")
+                                                              .arg(fixed(row.reinforcement, 3),
+                                                                   fixed(row.reinforcementAngleDeg, 1)));
+
+    table_->setRowCount(static_cast<int>(std::size(quantities) + loads.size()));
     int r = 0;
-    for (const auto &[label, value] : quantities) {
+    const auto addRow = [this, &r](const char *label, const QString &value) {
         table_->setItem(r, 0, new QTableWidgetItem(QString::fromLatin1(label)));
         table_->setItem(r, 1, new QTableWidgetItem(value));
         ++r;
-    }
+    };
+    for (const auto &[label, value] : quantities)
+        addRow(label, value);
+    for (const auto &[label, value] : loads)
+        addRow(label, value);
+    table_->item(kWeightRow, 0)->setToolTip(sliceWeightToolTip());
 }
 
 void SliceDetailDialog::onPrevious() {

@@ -2,6 +2,8 @@
 
 #include "runs/AnalysisRuns.h"
 
+#include <QCoreApplication>
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -76,6 +78,21 @@ double valueAt(const std::vector<double> &values, std::size_t i) {
 
 } // namespace
 
+AppliedReinforcement appliedReinforcement(const slope_stability::Slice &slice, double fs) {
+    // The mobilised reinforcement enters the force sums by its horizontal part over F alone.
+    const double x = slice.reinforcement_force * std::cos(slice.reinforcement_angle) +
+                     (fs > kTiny ? slice.reinforcement_fos_force * std::cos(slice.reinforcement_fos_angle) / fs : 0.0);
+    const double y = slice.reinforcement_force * std::sin(slice.reinforcement_angle);
+    return {std::hypot(x, y), std::atan2(y, x) * kRadToDeg};
+}
+
+QString sliceWeightToolTip() {
+    return QCoreApplication::translate("tarvelo::SliceForces",
+                                       "W = W (1 + kv) + D sin(omega): the soil's weight with its vertical seismic "
+                                       "part and the vertical part of the surcharge D. Do not add D to it again. The "
+                                       "computation tables' W is the soil's weight alone.");
+}
+
 std::vector<SliceForceData> computeSliceForceData(const AnalysisRuns &runs) {
     return computeSliceForceData(runs, runs.methodOptions());
 }
@@ -127,6 +144,13 @@ std::vector<SliceForceData> computeSliceForceData(const AnalysisRuns &runs,
         row.shearMobilisedStress = l > kTiny ? row.shearMobilised / l : 0.0;
         row.khW = kh * slice.weight;
         row.surcharge = slice.surface_load;
+        // Toward +x in the engine's frame, as its horizontal force sum counts them.
+        row.surchargeHorizontal = -slice.surface_load * std::cos(slice.load_angle);
+        row.crackWaterThrust = slice.crack_water_force;
+        row.pondedThrust = slice.ponded_thrust;
+        const AppliedReinforcement reinforcement = appliedReinforcement(slice, F);
+        row.reinforcement = reinforcement.force;
+        row.reinforcementAngleDeg = reinforcement.angleDeg;
 
         // Heights: where the section has no ground at an x, the slip surface there stands in at
         // the middle (a height of 0), and the middle's value at an edge.

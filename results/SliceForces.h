@@ -10,7 +10,8 @@
 
 namespace slope_stability {
 struct AnalyzeOptions;
-}
+struct Slice;
+} // namespace slope_stability
 
 namespace tarvelo {
 
@@ -33,7 +34,7 @@ struct SliceForceData {
     double midHeight = 0.0;       // ground minus slip surface at the middle, m
     double baseLength = 0.0;      // m
     double baseAngleDeg = 0.0;    // as the engine sees it (not re-signed when mirrored)
-    double weight = 0.0;          // W + kv W + Q sin(omega), kN
+    double weight = 0.0;          // W + kv W + Q sin(omega): the soil with the vertical surcharge, kN
     double N = 0.0;               // base normal force, kN
     double normalStress = 0.0;    // N / l, kPa
     double shearResistance = 0.0; // (N - u l) tan(phi) + c l, kN
@@ -54,7 +55,29 @@ struct SliceForceData {
     double baseLeftY = 0.0;
     double baseRightX = 0.0;
     double baseRightY = 0.0;
+    // The other loads the solver puts on the slice, as it applies them at F (kN): the surcharge's
+    // horizontal part Q cos(omega), the water in the tension crack, the ponded water's thrust, and
+    // the reinforcement (the fixed force whole, the one mobilised with F by its horizontal part
+    // over F) with its angle from the horizontal in the engine's frame.
+    double surchargeHorizontal = 0.0;
+    double crackWaterThrust = 0.0;
+    double pondedThrust = 0.0;
+    double reinforcement = 0.0;
+    double reinforcementAngleDeg = 0.0;
 };
+
+// The reinforcement on a slice as the solver's force sums apply it at F: the fixed force whole, the
+// one mobilised with F by its horizontal part over F; magnitude (kN) and angle from the horizontal
+// (deg, in the engine's frame).
+struct AppliedReinforcement {
+    double force = 0.0;
+    double angleDeg = 0.0;
+};
+AppliedReinforcement appliedReinforcement(const slope_stability::Slice &slice, double fs);
+
+// What a row's W holds, for the tool tips of the views that show it beside D: the soil with kv W
+// and the surcharge's vertical part, while the computation tables' W is the soil alone.
+QString sliceWeightToolTip();
 
 // The rows of the surface on screen; empty when it has no slices. Throws what slicing or the
 // solve throws (a geometry the engine refuses, a crack that cannot be placed, both methods

@@ -20,6 +20,12 @@ const QColor kNormalColour(200, 30, 30);
 const QColor kMobilisedColour(220, 130, 20);
 const QColor kSeismicColour(150, 90, 200);
 const QColor kNoteColour(120, 120, 120);
+const QColor kSurchargeColour(0, 120, 160);
+const QColor kWaterColour(0, 150, 200);
+const QColor kReinforcementColour(140, 70, 20);
+
+// A force smaller than this is no force: it draws no arrow and no legend line of its own.
+constexpr double kNoForce = 1e-6;
 
 bool finitePoint(const QPointF &p) {
     return std::isfinite(p.x()) && std::isfinite(p.y());
@@ -58,6 +64,7 @@ SliceFreeBodyWidget::SliceFreeBodyWidget(QWidget *parent) : QWidget(parent) {
     row_.method = QStringLiteral("Morgenstern-Price");
     row_.lambda = std::numeric_limits<double>::quiet_NaN();
     setMinimumSize(540, 276);
+    setToolTip(sliceWeightToolTip());
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
 }
 
@@ -129,6 +136,31 @@ void SliceFreeBodyWidget::drawFreeBodyDiagram(QPainter &painter, const QRectF &r
     drawForce(sFrom, M, kMobilisedColour, QStringLiteral("S_mob = %1 kN").arg(force(row_.shearMobilised)),
               sFrom + QPointF(-10, 20));
 
+    // The other loads, each where it acts, only where the slice carries it.
+    const double yMid = (yT + yB) / 2;
+    if (std::abs(row_.khW) > kNoForce)
+        drawForce(QPointF(cx - 28, yMid + 12), QPointF(cx + 28, yMid + 12), kSeismicColour,
+                  QStringLiteral("kh*W = %1 kN").arg(force(row_.khW)), QPointF(cx - 28, yMid + 28));
+    if (std::abs(row_.surchargeHorizontal) > kNoForce) {
+        const double xs = cx - hw / 2;
+        drawForce(QPointF(xs - 30, yT - 8), QPointF(xs, yT - 8), kSurchargeColour,
+                  QStringLiteral("D horizontal = %1 kN").arg(force(row_.surchargeHorizontal)),
+                  QPointF(xs - 30, yT - 14));
+    }
+    if (std::abs(row_.crackWaterThrust) > kNoForce)
+        drawForce(QPointF(xL - 35, yLm + 40), QPointF(xL, yLm + 40), kWaterColour,
+                  QStringLiteral("A = %1 kN").arg(force(row_.crackWaterThrust)), QPointF(xL - 125, yLm + 44));
+    if (std::abs(row_.pondedThrust) > kNoForce)
+        drawForce(QPointF(xR + 35, yRm + 40), QPointF(xR, yRm + 40), kWaterColour,
+                  QStringLiteral("P = %1 kN").arg(force(row_.pondedThrust)), QPointF(xR + 40, yRm + 44));
+    if (std::abs(row_.reinforcement) > kNoForce) {
+        const double theta = row_.reinforcementAngleDeg * kPi / 180.0;
+        const QPointF from(cx - 10, yMid - 30);
+        const QPointF to = from + 40 * QPointF(std::cos(theta), -std::sin(theta));
+        drawForce(from, to, kReinforcementColour, QStringLiteral("T = %1 kN").arg(force(row_.reinforcement)),
+                  to + QPointF(4, -4));
+    }
+
     painter.setPen(Qt::black);
     painter.drawText(QPointF(std::trunc(x), std::trunc(y + h + 15)),
                      QStringLiteral("Base angle = %1 deg,  Width = %2 m")
@@ -136,47 +168,80 @@ void SliceFreeBodyWidget::drawFreeBodyDiagram(QPainter &painter, const QRectF &r
     painter.restore();
 }
 
-void SliceFreeBodyWidget::drawForcePolygon(QPainter &painter, const QRectF &rect) const {
-    const double x = rect.x(), y = rect.y(), w = rect.width(), h = rect.height();
+std::vector<SliceFreeBodyWidget::PolygonForce> SliceFreeBodyWidget::polygonForces() const {
+    // The polygon's x runs opposite to the engine's (so that E left points right): each load the
+    // engine counts toward its +x is drawn toward -x here, and the chain then closes on the
+    // slice's own equilibrium as the solver wrote it.
     const double a = row_.baseAngleDeg * kPi / 180.0;
-    struct Force {
-        double magnitude;
-        QPointF vector;
-        QColor colour;
-    };
-    const Force forces[] = {
-        {row_.weight, QPointF(0, row_.weight), kWeightColour},
-        {row_.EL, QPointF(row_.EL, 0), Qt::black},
-        {row_.XL, QPointF(0, -row_.XL), kShearSideColour},
-        {row_.N, QPointF(-row_.N * std::sin(a), -row_.N * std::cos(a)), kNormalColour},
-        {row_.shearMobilised, QPointF(row_.shearMobilised * std::cos(a), -row_.shearMobilised * std::sin(a)),
-         kMobilisedColour},
-        {row_.khW, QPointF(row_.khW, 0), kSeismicColour},
-        {row_.ER, QPointF(-row_.ER, 0), Qt::black},
-        {row_.XR, QPointF(0, row_.XR), kShearSideColour},
+    const double theta = row_.reinforcementAngleDeg * kPi / 180.0;
+    const std::vector<PolygonForce> all = {
+        {QStringLiteral("W"), row_.weight, QPointF(0, row_.weight), kWeightColour},
+        {QStringLiteral("E_L"), row_.EL, QPointF(row_.EL, 0), Qt::black},
+        {QStringLiteral("X_L"), row_.XL, QPointF(0, -row_.XL), kShearSideColour},
+        {QStringLiteral("N"), row_.N, QPointF(-row_.N * std::sin(a), -row_.N * std::cos(a)), kNormalColour},
+        {QStringLiteral("S_mob"), row_.shearMobilised,
+         QPointF(row_.shearMobilised * std::cos(a), -row_.shearMobilised * std::sin(a)), kMobilisedColour},
+        {QStringLiteral("kh*W"), row_.khW, QPointF(-row_.khW, 0), kSeismicColour},
+        {QStringLiteral("D horizontal"), row_.surchargeHorizontal, QPointF(-row_.surchargeHorizontal, 0),
+         kSurchargeColour},
+        {QStringLiteral("A"), row_.crackWaterThrust, QPointF(-row_.crackWaterThrust, 0), kWaterColour},
+        {QStringLiteral("P"), row_.pondedThrust, QPointF(-row_.pondedThrust, 0), kWaterColour},
+        {QStringLiteral("T"), row_.reinforcement,
+         QPointF(-row_.reinforcement * std::cos(theta), -row_.reinforcement * std::sin(theta)), kReinforcementColour},
+        {QStringLiteral("E_R"), row_.ER, QPointF(-row_.ER, 0), Qt::black},
+        {QStringLiteral("X_R"), row_.XR, QPointF(0, row_.XR), kShearSideColour},
     };
     // A force that is no number (or whose direction is none) stays out of the scale and the chain.
-    const auto drawable = [](const Force &f) { return std::isfinite(f.magnitude) && finitePoint(f.vector); };
+    std::vector<PolygonForce> drawable;
+    for (const PolygonForce &f : all)
+        if (std::isfinite(f.magnitude) && finitePoint(f.vector))
+            drawable.push_back(f);
+    return drawable;
+}
+
+QPointF SliceFreeBodyWidget::polygonGap() const {
+    QPointF sum;
+    for (const PolygonForce &f : polygonForces())
+        sum += f.vector;
+    return -sum;
+}
+
+void SliceFreeBodyWidget::drawForcePolygon(QPainter &painter, const QRectF &rect) const {
+    const double x = rect.x(), y = rect.y(), w = rect.width(), h = rect.height();
+    const std::vector<PolygonForce> forces = polygonForces();
 
     double largest = 1.0;
-    for (const Force &f : forces)
-        if (drawable(f))
-            largest = std::max(largest, std::abs(f.magnitude));
+    for (const PolygonForce &f : forces)
+        largest = std::max(largest, std::abs(f.magnitude));
     const double k = 0.35 * std::min(w, h) / largest;
 
-    QPointF at(x + 0.3 * w, y + 0.15 * h);
-    for (const Force &f : forces) {
-        if (!drawable(f))
-            continue;
+    const QPointF start(x + 0.3 * w, y + 0.15 * h);
+    // Rounding aside, a solved slice's chain ends where it began; a gap is drawn (under the
+    // arrows), never hidden.
+    const QPointF gap = polygonGap();
+    const double gapSize = std::hypot(gap.x(), gap.y());
+    const bool closes = gapSize <= 1e-6 * largest;
+    if (!closes) {
+        painter.save();
+        painter.setPen(QPen(kNoteColour, 1.2, Qt::DashLine));
+        painter.drawLine(start - k * gap, start);
+        painter.restore();
+    }
+    QPointF at = start;
+    for (const PolygonForce &f : forces) {
         const QPointF next = at + k * f.vector;
-        if (std::abs(f.magnitude) > 1e-6)
+        if (std::abs(f.magnitude) > kNoForce)
             drawArrow(painter, at, next, f.colour, 5);
         at = next;
     }
 
     painter.save();
     setPointSize(painter, 7);
-    double baseline = y + h - 78;
+    // Loads beyond the Part's four lines and seismic push the legend up, one line each.
+    const auto present = [](double value) { return std::abs(value) > kNoForce; };
+    const int extraLines = int(present(row_.surchargeHorizontal)) + int(present(row_.crackWaterThrust)) +
+                           int(present(row_.pondedThrust)) + int(present(row_.reinforcement));
+    double baseline = y + h - 78 - 12 * extraLines;
     const auto legend = [&](const QColor &colour, const QString &text) {
         painter.setPen(colour);
         painter.drawText(QPointF(x, baseline), text);
@@ -186,12 +251,24 @@ void SliceFreeBodyWidget::drawForcePolygon(QPainter &painter, const QRectF &rect
     legend(Qt::black, QStringLiteral("E_L = %1 kN,  E_R = %2 kN").arg(force(row_.EL), force(row_.ER)));
     legend(kShearSideColour, QStringLiteral("X_L = %1 kN,  X_R = %2 kN").arg(force(row_.XL), force(row_.XR)));
     legend(kNormalColour, QStringLiteral("N = %1 kN,  S_mob = %2 kN").arg(force(row_.N), force(row_.shearMobilised)));
-    if (std::abs(row_.khW) > 1e-6)
+    if (present(row_.khW))
         legend(kSeismicColour, QStringLiteral("kh*W = %1 kN").arg(force(row_.khW)));
+    if (present(row_.surchargeHorizontal))
+        legend(kSurchargeColour, QStringLiteral("D horizontal = %1 kN").arg(force(row_.surchargeHorizontal)));
+    if (present(row_.crackWaterThrust))
+        legend(kWaterColour, QStringLiteral("Crack water A = %1 kN").arg(force(row_.crackWaterThrust)));
+    if (present(row_.pondedThrust))
+        legend(kWaterColour, QStringLiteral("Ponded water P = %1 kN").arg(force(row_.pondedThrust)));
+    if (present(row_.reinforcement))
+        legend(kReinforcementColour, QStringLiteral("T = %1 kN at %2 deg")
+                                         .arg(force(row_.reinforcement),
+                                              QString::number(row_.reinforcementAngleDeg, 'f', 1)));
     painter.setPen(kNoteColour);
-    painter.drawText(QRectF(x, std::min(y + h - 22, baseline + 4), w, 26), Qt::TextWordWrap,
-                     QStringLiteral("Tip-to-tail; closes exactly for this slice's own equilibrium, with both "
-                                    "interslice shears applied."));
+    const QString note = closes ? QStringLiteral("Tip-to-tail; closes exactly for this slice's own equilibrium, with "
+                                                 "both interslice shears applied.")
+                                : QStringLiteral("Tip-to-tail; does not close: a gap of %1 kN is left (dashed).")
+                                      .arg(force(gapSize));
+    painter.drawText(QRectF(x, std::min(y + h - 22, baseline + 4), w, 26), Qt::TextWordWrap, note);
     painter.restore();
 }
 

@@ -8,6 +8,7 @@
 #include "document/ProjectDocument.h"
 #include "inputs/ResultsPage.h"
 
+#include <QClipboard>
 #include <QComboBox>
 #include <QDialog>
 #include <QLabel>
@@ -49,6 +50,8 @@ private Q_SLOTS:
     void viewCommandOpensTheChosenTable();
     void polylineSurfaceHasOnlyTheGleTable();
     void choiceIsOneUndoStepAndIsSaved();
+    void copyTakesTheSelectedRows_data();
+    void copyTakesTheSelectedRows();
 
 private:
     void drawSlope(bool polyline);
@@ -121,6 +124,60 @@ void TestComputationTableWindow::polylineSurfaceHasOnlyTheGleTable() {
     window_->resultsPage()->viewComputationTableButton()->click();
     QVERIFY2(seen.title.isEmpty(), qPrintable(seen.text));
     QCOMPARE(dialogs("gleTableDialog").size(), 1);
+}
+
+void TestComputationTableWindow::copyTakesTheSelectedRows_data() {
+    QTest::addColumn<int>("choice");
+    QTest::addColumn<QString>("dialogName");
+    QTest::newRow("Bishop") << 0 << "bishopTableDialog";
+    QTest::newRow("Spencer / Morgenstern-Price") << 1 << "gleTableDialog";
+}
+
+// Ctrl+A then Ctrl+C in a table window copies every row under a header row, tab-separated, and a
+// smaller selection copies only its own rows and columns.
+void TestComputationTableWindow::copyTakesTheSelectedRows() {
+    QFETCH(int, choice);
+    QFETCH(QString, dialogName);
+    drawSlope(false);
+    window_->resultsPage()->computationTableCombo()->setCurrentIndex(choice);
+    window_->resultsPage()->viewComputationTableButton()->click();
+    const QList<QDialog *> opened =
+        window_->findChildren<QDialog *>(dialogName, Qt::FindDirectChildrenOnly);
+    QCOMPARE(opened.size(), 1);
+    QDialog *dialog = opened.front();
+    QVERIFY(QTest::qWaitForWindowExposed(dialog));
+    auto *table = dialog->findChild<QTableWidget *>(QStringLiteral("computationTable"));
+    QVERIFY(table);
+    dialog->activateWindow();
+    table->setFocus();
+    QTRY_VERIFY(table->hasFocus());
+    QApplication::clipboard()->clear();
+
+    QTest::keyClick(table, Qt::Key_A, Qt::ControlModifier);
+    QTest::keySequence(table, QKeySequence::Copy);
+    const QStringList lines = QApplication::clipboard()->text().split(QLatin1Char('\n'));
+    QCOMPARE(lines.size(), table->rowCount() + 2); // the header, every row, the final line feed
+    QVERIFY(lines.last().isEmpty());
+    QStringList headings;
+    for (int c = 0; c < table->columnCount(); ++c)
+        headings << table->horizontalHeaderItem(c)->text();
+    QCOMPARE(lines[0], headings.join(QLatin1Char('\t')));
+    for (int r = 0; r < table->rowCount(); ++r) {
+        QStringList cells;
+        for (int c = 0; c < table->columnCount(); ++c)
+            cells << (table->item(r, c) ? table->item(r, c)->text() : QString());
+        QCOMPARE(lines[r + 1], cells.join(QLatin1Char('\t')));
+    }
+
+    // Two cells of one row: the header and that row, of those columns.
+    table->clearSelection();
+    table->setCurrentCell(3, 1, QItemSelectionModel::Select);
+    table->setCurrentCell(3, 2, QItemSelectionModel::Select);
+    QTest::keySequence(table, QKeySequence::Copy);
+    QCOMPARE(QApplication::clipboard()->text(),
+             headings[1] + QLatin1Char('\t') + headings[2] + QLatin1Char('\n') + table->item(3, 1)->text() +
+                 QLatin1Char('\t') + table->item(3, 2)->text() + QLatin1Char('\n'));
+    dialog->close();
 }
 
 void TestComputationTableWindow::choiceIsOneUndoStepAndIsSaved() {

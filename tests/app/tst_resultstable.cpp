@@ -2,6 +2,7 @@
 // the Slip surface page's label and the reason the status line; new decimals from the
 // Preferences dialog rewrite the table.
 #include "WindowTestCase.h"
+#include "tests/support/homogeneous_slope.h"
 
 #include "results/FsColourDelegate.h"
 #include "results/ResultsTable.h"
@@ -9,6 +10,8 @@
 #include "widgets/StatusLine.h"
 
 #include <QApplication>
+#include <QHeaderView>
+#include <QTabWidget>
 #include <QLabel>
 #include <QSpinBox>
 #include <QTableWidget>
@@ -35,6 +38,7 @@ class TestResultsTableWindow : public WindowTestCase {
 private Q_SLOTS:
     void rowsWarningsAndRefusalReachTheWindow();
     void newDecimalsRewriteTheTable();
+    void runShowsEveryMethodUnderTheViews();
 
 private:
     tarvelo::ResultsTable *results() const {
@@ -73,6 +77,39 @@ void TestResultsTableWindow::rowsWarningsAndRefusalReachTheWindow() {
     window_->resetToDefaults();
     QCOMPARE(table()->rowCount(), 0);
     QVERIFY(label->isHidden());
+}
+
+// F5 fills the table, and its panel shows under the view tabs with every method's row; a new
+// project, which empties the table, puts the panel away again.
+void TestResultsTableWindow::runShowsEveryMethodUnderTheViews() {
+    tarvelo::ProjectDocument *document = window_->document();
+    fixture::drawHomogeneousSlope(document->edit());
+    fixture::specifyCircleThroughFace(document->edit());
+    document->notifyChanged(tarvelo::ProjectDocument::Section | tarvelo::ProjectDocument::Materials |
+                            tarvelo::ProjectDocument::AnalysisSettings);
+    window_->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window_.get()));
+    auto *details = window_->findChild<QWidget *>(QStringLiteral("resultsDetails"));
+    auto *tabs = window_->findChild<QTabWidget *>(QStringLiteral("viewTabs"));
+    QVERIFY(details && tabs);
+    QVERIFY(!table()->isVisible());
+
+    window_->activateWindow();
+    QTest::keyClick(window_.get(), Qt::Key_F5);
+    QVERIFY(table()->rowCount() >= 5);
+    QVERIFY(table()->isVisible());
+    QVERIFY(details->isVisible());
+    QCOMPARE(details->parentWidget(), tabs->parentWidget());
+    QTRY_VERIFY(details->geometry().top() >= tabs->geometry().bottom());
+    QVERIFY(table()->height() > table()->horizontalHeader()->height());
+    QStringList methods;
+    for (int r = 0; r < table()->rowCount(); ++r)
+        methods << table()->item(r, 1)->text();
+    QVERIFY2(methods.join(QLatin1Char(',')).contains(QStringLiteral("Bishop")), qPrintable(methods.join(',')));
+
+    window_->resetToDefaults();
+    QCOMPARE(table()->rowCount(), 0);
+    QVERIFY(details->isHidden());
 }
 
 void TestResultsTableWindow::newDecimalsRewriteTheTable() {

@@ -324,6 +324,10 @@ void TestCaseReport::longSliceForceTableContinues() {
     QVERIFY(flat.contains(QStringLiteral("[moved circle] Spencer: FS = 1.240 (moved)")));
     QVERIFY(!first.contains(QStringLiteral("Bishop:")));
     QVERIFY(flat.contains(QStringLiteral("F.S. = 1.234 (Morgenstern-Price), lambda = 0.2500, 60 slices.")));
+    // W beside D: the legend says that W holds D's vertical part, so that nobody adds it twice.
+    QVERIFY2(flat.contains(QStringLiteral("D = surcharge; W = W (1 + kv) + D sin(omega) holds D's vertical part "
+                                          "already.")),
+             qPrintable(flat));
     QVERIFY2(first.contains(QRegularExpression(
                  QStringLiteral("Slice +x ?L +x ?R +W +alpha +U +N +S res +S mob +E_L +X_L +E_R +X_R +D"))),
              qPrintable(first));

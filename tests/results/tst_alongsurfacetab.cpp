@@ -162,6 +162,8 @@ void TestAlongSurfaceTab::notRunUntilThereAreRows() {
     auto *section = tab.findChild<QCheckBox *>(QStringLiteral("alongShowSection"));
     auto *graph = tab.findChild<SurfaceGraphWidget *>(QStringLiteral("alongSurfaceGraph"));
     QVERIFY(heading && quantity && table && copy && section && graph);
+    // The copied W holds D's vertical part beside its own D column; the button says so.
+    QVERIFY2(copy->toolTip().contains(QStringLiteral("Do not add D to it again")), qPrintable(copy->toolTip()));
     const auto notRun = [&](const QString &text) {
         QCOMPARE(heading->text(), text);
         QCOMPARE(graph->message(), text);

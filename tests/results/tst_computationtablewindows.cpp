@@ -91,6 +91,7 @@ void TestComputationTableWindows::bishopTableOfTwentySlices() {
     QCOMPARE(grid->rowCount(), 21);
     QCOMPARE(grid->columnCount(), 13);
     QCOMPARE(grid->horizontalHeaderItem(8)->text(), QStringLiteral("c'b+(W'-ub)tan(phi')"));
+    QVERIFY(grid->horizontalHeaderItem(2)->toolTip().startsWith(QStringLiteral("The soil's weight alone.")));
     QCOMPARE(grid->editTriggers(), QAbstractItemView::NoEditTriggers);
     QCOMPARE(cell(*grid, 0, 0), QStringLiteral("1"));
     QCOMPARE(cell(*grid, 19, 0), QStringLiteral("20"));
@@ -138,6 +139,8 @@ void TestComputationTableWindows::gleNoiseReadsAsZero() {
     second.slice = 2;
     second.EL = 500.0;
     second.ER = -0.006; // a real force, however small, keeps its sign
+    first.crackWaterThrust = 44.1315; // the crack face, where E is 0
+    second.reinforcement = 60.0;
     table.rows = {first, second};
 
     DialogPtr dialog(tarvelo::openGleTableDialog(nullptr, table, {}));
@@ -146,8 +149,14 @@ void TestComputationTableWindows::gleNoiseReadsAsZero() {
     QVERIFY(labelText(*dialog, "hint").endsWith(QStringLiteral("not a procedure to follow.")));
     auto *grid = dialog->findChild<QTableWidget *>();
     QCOMPARE(grid->rowCount(), 2);
-    QCOMPARE(grid->columnCount(), 15);
+    QCOMPARE(grid->columnCount(), 17);
     QCOMPARE(grid->horizontalHeaderItem(14)->text(), QStringLiteral("mob. shear"));
+    QCOMPARE(grid->horizontalHeaderItem(15)->text(), QStringLiteral("A crack (kN/m)"));
+    QCOMPARE(grid->horizontalHeaderItem(16)->text(), QStringLiteral("T (kN/m)"));
+    QVERIFY(grid->horizontalHeaderItem(2)->toolTip().startsWith(QStringLiteral("The soil's weight alone.")));
+    QCOMPARE(cell(*grid, 0, 15), QStringLiteral("44.13"));
+    QCOMPARE(cell(*grid, 1, 15), QStringLiteral("0.00"));
+    QCOMPARE(cell(*grid, 1, 16), QStringLiteral("60.00"));
     QCOMPARE(cell(*grid, 0, 0), QStringLiteral("1"));
     QCOMPARE(cell(*grid, 0, 8), QStringLiteral("0.00"));
     QCOMPARE(cell(*grid, 0, 9), QStringLiteral("500.00"));

@@ -225,6 +225,14 @@ void TestSliceDetail::previousAndNextFollowTheIndex() {
     QCOMPARE(table->item(8, 0)->text(), QStringLiteral("Base Angle (deg)"));
     QCOMPARE(table->item(8, 1)->text(), QStringLiteral("10.000"));
     QCOMPARE(table->item(22, 1)->text(), QStringLiteral("2.000, 0.000 m"));
+    // W holds the surcharge's vertical part beside D: its row, the copy and the diagram say so.
+    QCOMPARE(table->item(9, 0)->text(), QStringLiteral("Weight (kN)"));
+    for (const QString &tip : {table->item(9, 0)->toolTip(),
+                               dialog.findChild<QPushButton *>(QStringLiteral("copyAllSlicesButton"))->toolTip(),
+                               dialog.findChild<SliceFreeBodyWidget *>(QStringLiteral("sliceFreeBody"))->toolTip()})
+        QVERIFY2(tip.contains(QStringLiteral("W = W (1 + kv) + D sin(omega)")) &&
+                     tip.contains(QStringLiteral("Do not add D to it again")),
+                 qPrintable(tip));
 
     next->click();
     QVERIFY(previous->isEnabled());

@@ -4,11 +4,15 @@
 #include "SliceFixtures.h"
 
 #include "canvas/SlopeCanvas.h"
+#include "results/SliceDetailDialog.h"
 #include "results/SliceDiagram.h"
+#include "results/SliceFreeBodyWidget.h"
 #include "results/SliceForces.h"
 #include "widgets/StatusLine.h"
 
 #include <QCheckBox>
+#include <QPushButton>
+#include <QTableWidget>
 #include <QtTest>
 
 #include <cmath>
@@ -37,6 +41,8 @@ private Q_SLOTS:
     void mirroredSectionKeepsTheEngineOrder_data();
     void mirroredSectionKeepsTheEngineOrder();
     void spencerAnswersWhenMorgensternPriceFails();
+    void forcePolygonClosesOnEverySlice_data();
+    void forcePolygonClosesOnEverySlice();
     void circleMissingTheGroundHasNoSlices();
     void diagramFollowsItsBoxAndTheInputs();
     void mirroredDiagramStaysBesideItsForces();
@@ -293,6 +299,83 @@ void TestSliceForces::reportedBoundariesAscendAndReachTheCanvas() {
         r.state().regions.clear();
         QVERIFY(tarvelo::reportedSliceBoundaries(r.runs).empty());
     }
+}
+
+void TestSliceForces::forcePolygonClosesOnEverySlice_data() {
+    QTest::addColumn<Loading>("loading");
+    QTest::addColumn<double>("direction");
+    QTest::addColumn<bool>("spencer");
+    const Loading crackAndAnchor{true, false, false, true, true, false};
+    const Loading everything{true, true, true, true, true, false};
+    QTest::newRow("crack water and an anchor, M-P") << crackAndAnchor << 1.0 << false;
+    QTest::newRow("crack water and an anchor, Spencer") << crackAndAnchor << 1.0 << true;
+    QTest::newRow("everything, mirrored, M-P") << everything << -1.0 << false;
+    QTest::newRow("everything, polyline, Spencer") << Loading{true, true, true, true, true, true} << 1.0 << true;
+}
+
+// The dialog a user opens: every slice's polygon lists the crack water and the anchor where the
+// slice carries them, and its arrows end where they began.
+void TestSliceForces::forcePolygonClosesOnEverySlice() {
+    QFETCH(Loading, loading);
+    QFETCH(double, direction);
+    QFETCH(bool, spencer);
+    inputtest::Runs r;
+    slope(r.state(), direction, loading);
+    slope_stability::AnalyzeOptions options = r.runs.methodOptions();
+    if (spencer)
+        options.interslice_function = [](double) -> double { throw std::runtime_error("no interslice function"); };
+    std::vector<SliceForceData> rows = tarvelo::computeSliceForceData(r.runs, options);
+    QVERIFY(!rows.empty());
+    QCOMPARE(rows.front().method, spencer ? QStringLiteral("Spencer") : QStringLiteral("Morgenstern-Price"));
+    tarvelo::SliceDetailDialog dialog(std::move(rows));
+    auto *freeBody = dialog.findChild<tarvelo::SliceFreeBodyWidget *>(QStringLiteral("sliceFreeBody"));
+    auto *table = dialog.findChild<QTableWidget *>(QStringLiteral("sliceForcesTable"));
+    QPushButton *next = nullptr;
+    for (QPushButton *b : dialog.findChildren<QPushButton *>())
+        if (b->text() == QLatin1String("Next Slice >>"))
+            next = b;
+    QVERIFY(freeBody && table && next);
+
+    const auto listed = [freeBody](const QString &label) {
+        for (const auto &force : freeBody->polygonForces())
+            if (force.label == label && std::abs(force.magnitude) > 1e-6)
+                return true;
+        return false;
+    };
+    const auto tableRow = [table](const QString &label) {
+        for (int i = 0; i < table->rowCount(); ++i)
+            if (table->item(i, 0)->text() == label)
+                return true;
+        return false;
+    };
+    int crackSlices = 0, anchorSlices = 0, slices = 0;
+    while (true) {
+        ++slices;
+        double largest = 0.0;
+        QPointF sum;
+        for (const auto &force : freeBody->polygonForces()) {
+            largest = std::max(largest, std::abs(force.magnitude));
+            sum += force.vector;
+        }
+        QVERIFY(largest > 1.0);
+        QVERIFY2(std::hypot(sum.x(), sum.y()) <= 1e-6 * largest,
+                 qPrintable(QStringLiteral("slice %1: gap %2, %3 kN").arg(slices).arg(sum.x()).arg(sum.y())));
+        QCOMPARE(std::hypot(freeBody->polygonGap().x(), freeBody->polygonGap().y()), std::hypot(sum.x(), sum.y()));
+        if (listed(QStringLiteral("A"))) {
+            ++crackSlices;
+            QVERIFY(tableRow(QStringLiteral("Crack Water Thrust, A (kN)")));
+        }
+        if (listed(QStringLiteral("T"))) {
+            ++anchorSlices;
+            QVERIFY(tableRow(QStringLiteral("Reinforcement Force, T (kN)")));
+        }
+        if (!next->isEnabled())
+            break;
+        next->click();
+    }
+    QVERIFY(slices > 10);
+    QCOMPARE(crackSlices, 1); // the crack face is one slice's side
+    QVERIFY(anchorSlices >= 1);
 }
 
 QTEST_MAIN(TestSliceForces)
