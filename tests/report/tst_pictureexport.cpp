@@ -295,7 +295,7 @@ void TestPictureExport::failedWriteWarnsAndLeavesTheStatus_data() {
     QTest::addColumn<QString>("reason");
     for (int kind : {0, 1, 2}) {
         const QString reason = kind == 0   ? QStringLiteral("the file could not be written")
-                               : kind == 2 ? QStringLiteral("Windows could not create the file")
+                               : kind == 2 ? QStringLiteral("the file could not be created")
                                            : QString(); // the file's own error text
         QTest::addRow("missing folder, kind %d", kind) << kind << "missing/picture" << reason;
         QTest::addRow("under a regular file, kind %d", kind) << kind << "plain.txt/picture" << reason;
