@@ -181,10 +181,11 @@ void ReportExport::onPrintExportReport() {
                                QStringLiteral("PDF Files (*.pdf)"));
     if (path.isEmpty())
         return;
-    rememberFolder(kFolderKind, path);
     if (!path.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive))
         path += QStringLiteral(".pdf");
-    exportReportToPdf(path);
+    // Only a folder that took the report is offered again: a failed one may not even be readable.
+    if (exportReportToPdf(path))
+        rememberFolder(kFolderKind, path);
 }
 
 void ReportExport::writeReports(QPagedPaintDevice &writer, QPainter &painter) {
