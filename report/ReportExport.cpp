@@ -92,7 +92,8 @@ CaseReportInput CaseReportSource::gather() {
     if (canvas_) {
         input.hasContourGrid = !canvas_->contourGrids.empty();
         input.contourShown = (canvas_->viewGroups >> unsigned(SlopeCanvas::Contour)) & 1u;
-        input.bishopTitle = bishopTableTitle(canvas_);
+        if (canvas_->criticalFsShown)
+            input.criticalFsMethod = canvas_->criticalFsMethod;
     }
     if (canvas_ && pictures_ && input.contents.sections[ReportContents::Picture]) {
         const bool contourOn = input.contents.sections[ReportContents::Contour];
