@@ -1,5 +1,8 @@
 #pragma once
 
+#include <QMargins>
+#include <QRect>
+#include <QSize>
 #include <QString>
 #include <QStringList>
 
@@ -9,6 +12,7 @@ class QApplication;
 class QSplashScreen;
 class QElapsedTimer;
 class QTranslator;
+class QWidget;
 
 // The steps of start-up that do not need the main window, kept apart from main() so that they
 // can be run and checked on their own.
@@ -43,5 +47,15 @@ QString openCommandLineProject(const QStringList &args,
 
 // Keeps the splash up until minimumMs have passed on clock, or until it is clicked away.
 void holdSplash(QSplashScreen &splash, const QElapsedTimer &clock, int minimumMs);
+
+// The geometry of a window's inside (inside, without its frame) that puts the whole window, its
+// frame of the given margins included, within the available area: shrunk when too large (never
+// below minimum), then moved in, keeping the title bar on screen when even the minimum is taller.
+QRect fitFramedWindow(const QRect &inside, const QMargins &frame, const QRect &available, const QSize &minimum);
+
+// Calls fit once, as soon as the window manager has given the shown window its frame: before that
+// the frame's size is not known, and a window sized to the screen ends with its bottom, the status
+// bar, below it.
+void fitWhenFramed(QWidget &window, const std::function<void()> &fit);
 
 } // namespace tarvelo::startup

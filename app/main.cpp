@@ -49,6 +49,7 @@ int qMain(int argc, char **argv) {
         tarvelo::startup::holdSplash(*splash, splashClock, 1000);
 
     window.show();
+    tarvelo::startup::fitWhenFramed(window, [&window] { window.fitToScreen(); });
     if (splash)
         splash->finish(&window);
 

@@ -45,47 +45,55 @@ void MainWindow::onNewFromAiDescription() {
     if (!maybeSaveChanges(tr("replacing the section with a model description")))
         return;
     tarvelo::TmdDescriptionDialog dialog(this, document_->projectPath());
-    if (dialog.exec() != QDialog::Accepted)
-        return;
-    tarvelo::TmdDescription description = dialog.readResult().description;
-    if (description.sourceFile.empty() && !dialog.openedFileName().isEmpty())
-        description.sourceFile = dialog.openedFileName().toStdString();
+    tarvelo::TmdDescription description;
     QStringList previewLines;
-    for (const std::string &line : tarvelo::tmdCasesPreview(description))
-        previewLines << QString::fromStdString(line);
-
     TmdBuilt built;
     // The sketch builder's own assumptions join the description's: each must be ticked in the review.
     std::vector<slope_stability::SketchAssumption> builderAssumptions;
-    if (description.usesTemplate) {
-        onNewFromTemplate(&description, &built);
-    } else {
-        SketchImportDialog sketch(this);
-        sketch.fillFromDescription(description, previewLines);
-        const tarvelo::SketchSectionResult &result = sketch.sectionResult();
-        if (result.ok) {
-            built.section = result.section;
-            const tarvelo::TmdPlan plan = tarvelo::tmdCasePlan(description, built.section, {});
-            built.cases = plan.cases;
-            for (const tarvelo::TmdIssue &issue : plan.issues)
-                built.messages << QString::fromStdString(issue.path) + QStringLiteral(": ") +
-                                      QString::fromStdString(issue.message);
-            for (const SketchImportDialog::ShownAssumption &shown : sketch.assumptions())
-                builderAssumptions.push_back({shown.id, shown.text, shown.needsConfirmation});
+    // A description that cannot be put on a section goes back to its text, so that it can be
+    // corrected and read again rather than pasted or opened anew.
+    for (;;) {
+        if (dialog.exec() != QDialog::Accepted)
+            return;
+        description = dialog.readResult().description;
+        if (description.sourceFile.empty() && !dialog.openedFileName().isEmpty())
+            description.sourceFile = dialog.openedFileName().toStdString();
+        previewLines.clear();
+        for (const std::string &line : tarvelo::tmdCasesPreview(description))
+            previewLines << QString::fromStdString(line);
+        built = TmdBuilt();
+        builderAssumptions.clear();
+        if (description.usesTemplate) {
+            onNewFromTemplate(&description, &built);
         } else {
-            built.messages << result.message;
+            SketchImportDialog sketch(this);
+            sketch.fillFromDescription(description, previewLines);
+            const tarvelo::SketchSectionResult &result = sketch.sectionResult();
+            if (result.ok) {
+                built.section = result.section;
+                const tarvelo::TmdPlan plan = tarvelo::tmdCasePlan(description, built.section, {});
+                built.cases = plan.cases;
+                for (const tarvelo::TmdIssue &issue : plan.issues)
+                    built.messages << QString::fromStdString(issue.path) + QStringLiteral(": ") +
+                                          QString::fromStdString(issue.message);
+                for (const SketchImportDialog::ShownAssumption &shown : sketch.assumptions())
+                    builderAssumptions.push_back({shown.id, shown.text, shown.needsConfirmation});
+            } else {
+                built.messages << result.message;
+            }
         }
-    }
-    if (!built.messages.isEmpty()) {
+        if (built.messages.isEmpty())
+            break;
+        const QString reasons = built.messages.join(QLatin1Char('\n'));
         QMessageBox box(QMessageBox::Warning, tr("New from AI description"),
                         tr("The description cannot be put on a section:\n\n%1\n\nAsk your AI to redraw or correct the "
                            "description.")
-                            .arg(built.messages.join(QLatin1Char('\n'))),
+                            .arg(reasons),
                         QMessageBox::Ok, this);
         box.setObjectName(QStringLiteral("tmdRefusal"));
         box.setTextFormat(Qt::PlainText);
         box.exec();
-        return;
+        dialog.showRefusal(tr("The description cannot be put on a section:\n%1").arg(reasons));
     }
 
     const tarvelo::TmdPlan planned{built.cases, {}};

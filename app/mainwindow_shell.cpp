@@ -1,6 +1,7 @@
 // The window frame: construction order, the widget tree, window settings, window-wide keys and
 // events, the step rail and pages, the floating cards and canvas overlays.
 #include "app/MainWindow.h"
+#include "app/Startup.h"
 
 #include "app/AxesSettingsBox.h"
 #include "app/DisplayPreferences.h"
@@ -287,12 +288,20 @@ void MainWindow::restoreWindowState() {
 
 void MainWindow::fitToScreen() {
     const QScreen *shown = screen();
-    if (!shown)
+    if (!shown || isMaximized() || isFullScreen())
         return;
+    // The frame counts: a window whose inside alone fits the screen has its status bar, where
+    // refusals are said, below the screen's bottom. Before the window manager has framed the
+    // window its margins read as none; start-up fits again once they are known.
+    const QRect frame = frameGeometry();
+    const QRect inside = geometry();
+    const QMargins margins(inside.left() - frame.left(), inside.top() - frame.top(), frame.right() - inside.right(),
+                           frame.bottom() - inside.bottom());
     // Never smaller than the window can be: below that the layout would overlap.
-    const QSize fitted = size().boundedTo(shown->availableGeometry().size()).expandedTo(minimumSizeHint());
-    if (fitted != size())
-        resize(fitted);
+    const QRect fitted =
+        tarvelo::startup::fitFramedWindow(inside, margins, shown->availableGeometry(), minimumSizeHint());
+    if (fitted != inside)
+        setGeometry(fitted);
 }
 
 // ---------------------------------------------------------------------------------------------

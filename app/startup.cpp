@@ -18,6 +18,8 @@
 #include <QStyleHints>
 #include <QTimer>
 #include <QTranslator>
+#include <QWidget>
+#include <QWindow>
 
 namespace tarvelo::startup {
 
@@ -102,6 +104,62 @@ void holdSplash(QSplashScreen &splash, const QElapsedTimer &clock, int minimumMs
     });
     poll.start(30);
     loop.exec();
+}
+
+QRect fitFramedWindow(const QRect &inside, const QMargins &frame, const QRect &available, const QSize &minimum) {
+    const QSize room(available.width() - frame.left() - frame.right(),
+                     available.height() - frame.top() - frame.bottom());
+    const QSize size = inside.size().boundedTo(room).expandedTo(minimum);
+    QRect outer(inside.topLeft() - QPoint(frame.left(), frame.top()),
+                QSize(size.width() + frame.left() + frame.right(), size.height() + frame.top() + frame.bottom()));
+    // Right and bottom edges first, then left and top: a window larger than the area keeps its
+    // title bar, by which it is moved, on screen.
+    if (outer.right() > available.right())
+        outer.moveRight(available.right());
+    if (outer.bottom() > available.bottom())
+        outer.moveBottom(available.bottom());
+    if (outer.left() < available.left())
+        outer.moveLeft(available.left());
+    if (outer.top() < available.top())
+        outer.moveTop(available.top());
+    return QRect(outer.topLeft() + QPoint(frame.left(), frame.top()), size);
+}
+
+namespace {
+
+// Asks a shown window for its frame until the window manager has given it one, then fits it once.
+// Asked on a timer: a window that the manager frames where it stands gets no move or resize event.
+class FrameWatcher : public QObject {
+public:
+    FrameWatcher(QWidget &window, std::function<void()> fit) : QObject(&window), window_(window), fit_(std::move(fit)) {
+        timer_.setInterval(100);
+        connect(&timer_, &QTimer::timeout, this, &FrameWatcher::look);
+        timer_.start();
+    }
+
+private:
+    void look() {
+        const QWindow *handle = window_.windowHandle();
+        const bool framed = handle && !handle->frameMargins().isNull();
+        // Without a window manager no frame ever comes: after a while there is nothing to wait for.
+        if (!framed && ++looks_ < 50)
+            return;
+        timer_.stop();
+        if (framed)
+            fit_();
+        deleteLater();
+    }
+
+    QWidget &window_;
+    std::function<void()> fit_;
+    QTimer timer_;
+    int looks_ = 0;
+};
+
+} // namespace
+
+void fitWhenFramed(QWidget &window, const std::function<void()> &fit) {
+    new FrameWatcher(window, fit);
 }
 
 } // namespace tarvelo::startup

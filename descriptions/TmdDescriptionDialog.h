@@ -30,6 +30,8 @@ public:
     void paste();
     // Read: accepts without issues, else lists them.
     void read();
+    // Why a description that was read could not be put on a section, shown where its issues are.
+    void showRefusal(const QString &text) { showErrors(text); }
 
     // The issue lines shown for a result: the first 100, then how many more.
     static QString issueLines(const std::vector<TmdIssue> &issues);

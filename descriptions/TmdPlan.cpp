@@ -78,8 +78,14 @@ TmdPlan tmdCasePlan(const TmdDescription &description, const slope_stability::Ge
         return plan;
     }
     double top = ground.front().second;
-    for (const auto &point : ground)
+    double low = top;
+    for (const auto &point : ground) {
         top = std::max(top, point.second);
+        low = std::min(low, point.second);
+    }
+    double base = low;
+    for (const slope_stability::RegionPoint &point : section.points)
+        base = std::min(base, point.y);
 
     for (std::size_t i = 0; i < description.cases.size(); ++i) {
         const TmdCase &c = description.cases[i];
@@ -100,9 +106,15 @@ TmdPlan tmdCasePlan(const TmdDescription &description, const slope_stability::Ge
             const double river = condition->river_level ? *condition->river_level : bank;
             const std::string prefix = "water " + quoted(condition->name) + ": ";
             if (bank > top + 1e-9) {
-                plan.issues.push_back({path + ".water", prefix + "the level in the bank (" + num(bank) +
-                                                            ") is above the top of the section (" + num(top) +
-                                                            "): that is overtopping, not a slope stability problem"});
+                // A level measured from the base is the usual slip: the frame is said with its numbers.
+                plan.issues.push_back(
+                    {path + ".water", prefix + "the level in the bank (" + num(bank) +
+                                          ") is above the top of the section (" + num(top) +
+                                          "). Levels are elevations y in the section's frame, where the ground runs "
+                                          "from y = " +
+                                          num(low) + " to y = " + num(top) + " above a base at y = " + num(base) +
+                                          ", not heights above the base; a level truly above the top is overtopping, "
+                                          "not a slope stability problem"});
                 continue;
             }
             try {

@@ -433,6 +433,26 @@ void Reader::addReaderAssumptions() {
             add("\"" + description.templateName +
                 "\": the values the file does not give keep the template window's own: " + missing + ".");
     }
+    // A level is easily measured from the base of the drawing; the reader takes it as an elevation.
+    if (std::any_of(description.water.begin(), description.water.end(),
+                    [](const TmdWater &water) { return water.type == 1; })) {
+        if (description.usesTemplate) {
+            add("Water levels (bank_level, river_level) are elevations y in the template's own frame, the one its "
+                "values such as ground_y, bed_y and river_level are given in; they are not heights above the base "
+                "of the section.");
+        } else {
+            double crest = 0.0;
+            for (const slope_stability::SketchSurfaceSegment &run : description.sketch.surface)
+                crest += run.fall;
+            double depth = 0.0;
+            for (const slope_stability::SketchLayer &layer : description.sketch.layers)
+                depth += layer.thickness;
+            add("Water levels (bank_level, river_level) are elevations y with the toe of the ground surface at y = 0: "
+                "the crest is at y = " +
+                num(crest) + " and the base of the lowest layer at y = " + num(-depth) +
+                ". They are not heights above the base.");
+        }
+    }
 }
 
 namespace {

@@ -94,7 +94,6 @@ void GszExportCommand::onExportGsz() {
         chooseFile_(dialogParent_, tr("Export GeoStudio 2012"), suggested, tr("GeoStudio 2012 Files (*.gsz)"));
     if (path.isEmpty())
         return;
-    rememberFolder(kFolderKind, path);
     if (!path.endsWith(QStringLiteral(".gsz"), Qt::CaseInsensitive)) {
         path += QStringLiteral(".gsz");
         // The dialog asked about the name typed, not about this one.
@@ -113,6 +112,8 @@ void GszExportCommand::onExportGsz() {
     GszExportResult result;
     QString error;
     if (exportGszFile(path, &result, &error)) {
+        // Only a folder that took the file is offered again: a failed one may not even be readable.
+        rememberFolder(kFolderKind, path);
         const QString message = tr("Exported %1 of %2 case(s) to %3 as SLOPE/W analyses (Morgenstern-Price).")
                                     .arg(result.writtenCases.size())
                                     .arg(result.writtenCases.size() + result.skippedCases.size())

@@ -106,6 +106,15 @@ std::array<QString, ReportContents::kSectionCount> sectionNotes(const CaseReport
     return notes;
 }
 
+QString reportBishopTitle(const CaseReportInput &input) {
+    if (input.criticalFsMethod.isEmpty())
+        return QStringLiteral("Simplified Bishop: Computation Table");
+    if (on(input, ReportContents::Results) && !input.criticalFsLine.isEmpty())
+        return QStringLiteral("Simplified Bishop: verification table (critical F.S. above is from %1)")
+            .arg(input.criticalFsMethod);
+    return QStringLiteral("Simplified Bishop: verification table (critical F.S. from %1)").arg(input.criticalFsMethod);
+}
+
 QStringList soilLines(const CaseReportInput &input) {
     QStringList lines;
     for (std::size_t i = 0; i < input.regions.size(); ++i) {
@@ -375,7 +384,12 @@ void CaseReportWriter::drawInputBlocks(const CaseReportInput &input) {
                         input.reinforcementLines);
     }
 
-    if (!input.importNotes.isEmpty())
+    // The notes qualify what is printed; a report with every section off prints only its header.
+    bool anyPrinted = false;
+    for (int section = 0; section < ReportContents::kSectionCount; ++section)
+        anyPrinted = anyPrinted || (ReportContents::available(ReportContents::Section(section)) &&
+                                    on(input, ReportContents::Section(section)));
+    if (anyPrinted && !input.importNotes.isEmpty())
         drawTitledBlock(QStringLiteral("Import Notes"), input.importNotes);
 }
 
@@ -458,8 +472,8 @@ void CaseReportWriter::drawResults(const CaseReportInput &input, bool analysed) 
 void CaseReportWriter::drawBishopTable(const CaseReportInput &input) {
     const BishopTable &bishop = *input.bishopTable;
     Table table;
-    table.title = input.bishopTitle;
-    table.continuedTitle = input.bishopTitle + QStringLiteral(" (continued)");
+    table.title = reportBishopTitle(input);
+    table.continuedTitle = table.title + QStringLiteral(" (continued)");
     table.explanation << QStringLiteral(
                              "FS = [ SUM( (c'b + (W' - u b) tan phi') R / m_a ) + SUM( T arm ) ] / SUM( M_drive ),  "
                              "m_a = cos a + sin a tan phi' / F")

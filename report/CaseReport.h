@@ -80,7 +80,8 @@ struct CaseReportInput {
     // The tables, made only for an analysed case whose section is printed: the Bishop table when
     // bishopChoice holds, else the GLE table; an empty slice-force list when its solve failed.
     bool bishopChoice = true;
-    QString bishopTitle;
+    // The method the section's critical F.S. label names; empty when it shows none.
+    QString criticalFsMethod;
     std::optional<BishopTable> bishopTable;
     std::optional<GleTable> gleTable;
     std::vector<SliceForceData> sliceForces;
@@ -88,6 +89,10 @@ struct CaseReportInput {
 
 // The notes of the "Sections printed" line for this input, one per section.
 std::array<QString, ReportContents::kSectionCount> sectionNotes(const CaseReportInput &input);
+
+// The Bishop table's title: a verification of the critical surface when one is shown, pointing
+// "above" only when the report prints the critical F.S. there.
+QString reportBishopTitle(const CaseReportInput &input);
 
 // The lines of the soil block: one per region, and a NOTE after a region whose values differ from
 // the library material it names.

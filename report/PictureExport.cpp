@@ -235,12 +235,13 @@ void PictureExport::onExportPicture() {
         return;
     if (QFileInfo(path).suffix().isEmpty())
         path += QLatin1Char('.') + suffix;
-    rememberFolder(kFolderKind, path);
 
     QString sizeText;
     QString error;
     const auto exportKind = kind == int(Png) ? Png : kind == int(Svg) ? Svg : Emf;
     if (exportPicture(path, exportKind, asCopy ? 0.0 : width, dpi, &sizeText, &error)) {
+        // Only a folder that took the file is offered again: a failed one may not even be readable.
+        rememberFolder(kFolderKind, path);
         statusLine_->setStyleSheet(canvas_->resultsHidden ? QStringLiteral("color: #a60;")
                                                           : QStringLiteral("color: #060;"));
         statusLine_->setText(pictureExportedLine(sizeText, path));

@@ -237,11 +237,11 @@ bool writeRasterEmf(const QString &path, const QImage &picture, QString *error) 
 
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) {
-        setError(error, "Windows could not create the file");
+        setError(error, "the file could not be created");
         return false;
     }
     if (file.write(bytes) != bytes.size() || !file.commit()) {
-        setError(error, "Windows could not write the picture into the file");
+        setError(error, "the picture could not be written into the file");
         return false;
     }
     return true;

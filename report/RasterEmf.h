@@ -11,8 +11,8 @@ namespace tarvelo {
 bool rasterEmfAvailable();
 
 // Writes the picture to path (through a temporary file renamed over it, so a failure leaves any
-// old file whole). On failure *error (when given) is "no picture to write", "Windows could not
-// create the file" or "Windows could not write the picture into the file".
+// old file whole). On failure *error (when given) is "no picture to write", "the file could not be
+// created" or "the picture could not be written into the file".
 bool writeRasterEmf(const QString &path, const QImage &picture, QString *error = nullptr);
 
 } // namespace tarvelo

@@ -119,15 +119,16 @@ QDialog *ReportContentsEditor::buildReportContentsDialog() {
     sectionsLayout->addLayout(buttonsRow);
     layout->addWidget(sectionsBox);
 
-    // A disabled box keeps its mark: what it says is not the user's to change here.
-    const auto markEnabled = [boxes](bool checked) {
-        for (QCheckBox *box : boxes) {
-            if (box->isEnabled())
-                box->setChecked(checked);
+    // Every offered section, those with nothing to print in the chosen cases too: otherwise "Select
+    // none" would still list them as printed, and they would come back once a case gives them content.
+    const auto markOffered = [boxes](bool checked) {
+        for (int section = 0; section < int(boxes.size()); ++section) {
+            if (ReportContents::available(ReportContents::Section(section)))
+                boxes[section]->setChecked(checked);
         }
     };
-    connect(selectAll, &QPushButton::clicked, dialog, [markEnabled] { markEnabled(true); });
-    connect(selectNone, &QPushButton::clicked, dialog, [markEnabled] { markEnabled(false); });
+    connect(selectAll, &QPushButton::clicked, dialog, [markOffered] { markOffered(true); });
+    connect(selectNone, &QPushButton::clicked, dialog, [markOffered] { markOffered(false); });
 
     auto *casesBox = new QGroupBox(tr("Cases to print"), dialog);
     auto *casesLayout = new QVBoxLayout(casesBox);
@@ -223,9 +224,11 @@ bool ReportContentsEditor::reportSectionHasContent(ReportContents::Section secti
 void ReportContentsEditor::applyReportContentsDialog(QDialog *dialog) {
     const ReportContents &stored = document_.state().settings.reportContents;
     ReportContents chosen = stored;
+    // A box disabled for want of content shows the stored mark unless Select all / none changed it,
+    // so its mark is taken too; only a section never offered keeps its stored flag.
     for (int section = 0; section < ReportContents::kSectionCount; ++section) {
         const auto *box = dialog->findChild<QAbstractButton *>(sectionBoxName(section));
-        if (box && box->isEnabled())
+        if (box && ReportContents::available(ReportContents::Section(section)))
             chosen.sections[std::size_t(section)] = box->isChecked();
     }
     chosen.cases = casesChosen(dialog);

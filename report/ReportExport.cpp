@@ -92,7 +92,8 @@ CaseReportInput CaseReportSource::gather() {
     if (canvas_) {
         input.hasContourGrid = !canvas_->contourGrids.empty();
         input.contourShown = (canvas_->viewGroups >> unsigned(SlopeCanvas::Contour)) & 1u;
-        input.bishopTitle = bishopTableTitle(canvas_);
+        if (canvas_->criticalFsShown)
+            input.criticalFsMethod = canvas_->criticalFsMethod;
     }
     if (canvas_ && pictures_ && input.contents.sections[ReportContents::Picture]) {
         const bool contourOn = input.contents.sections[ReportContents::Contour];
@@ -181,10 +182,11 @@ void ReportExport::onPrintExportReport() {
                                QStringLiteral("PDF Files (*.pdf)"));
     if (path.isEmpty())
         return;
-    rememberFolder(kFolderKind, path);
     if (!path.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive))
         path += QStringLiteral(".pdf");
-    exportReportToPdf(path);
+    // Only a folder that took the report is offered again: a failed one may not even be readable.
+    if (exportReportToPdf(path))
+        rememberFolder(kFolderKind, path);
 }
 
 void ReportExport::writeReports(QPagedPaintDevice &writer, QPainter &painter) {

@@ -11,6 +11,7 @@
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPainter>
 #include <QPainterPath>
@@ -22,9 +23,11 @@
 #include <QSpinBox>
 #include <QStackedWidget>
 #include <QStyledItemDelegate>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <cmath>
+#include <memory>
 #include <stdexcept>
 
 namespace tarvelo {
@@ -201,6 +204,13 @@ TemplateDialog::TemplateDialog(QWidget *parent) : QDialog(parent) {
     rowsLayout->addStretch();
     rowsArea->setWidget(rowsContent);
     leftLayout->addWidget(rowsArea, 1);
+    typedValueLabel = new QLabel;
+    typedValueLabel->setObjectName(QStringLiteral("templateTypedValue"));
+    typedValueLabel->setWordWrap(true);
+    typedValueLabel->setTextFormat(Qt::PlainText); // quotes what was typed
+    typedValueLabel->setStyleSheet(QStringLiteral("color: #b00020;"));
+    typedValueLabel->hide();
+    leftLayout->addWidget(typedValueLabel);
     warningLabel = new QLabel;
     warningLabel->setObjectName(QStringLiteral("templateWarning"));
     warningLabel->setWordWrap(true);
@@ -319,6 +329,8 @@ void TemplateDialog::openJob(int index, bool fromDescription) {
     generateButton->show();
     generateButton->setDefault(true);
     setWindowTitle(tr("New section from template") + QStringLiteral(" \u2014 ") + jobNames().value(index));
+    typedValueLabel->clear();
+    typedValueLabel->hide();
     refresh();
     if (!opened.rows.empty())
         opened.rows.front().editor->setFocus();
@@ -370,6 +382,7 @@ TemplateDialog::Page &TemplateDialog::page(int index) {
             spin->setValue(wholeValue(initial));
             spin->setMinimumHeight(26);
             connect(spin, &QSpinBox::valueChanged, this, [this] { refresh(); });
+            explainRefusedTyping(spin, field);
             row.editor = spin;
             break;
         }
@@ -399,6 +412,7 @@ TemplateDialog::Page &TemplateDialog::page(int index) {
             spin->setValue(initial);
             spin->setMinimumHeight(26);
             connect(spin, &QDoubleSpinBox::valueChanged, this, [this] { refresh(); });
+            explainRefusedTyping(spin, field);
             row.editor = spin;
             break;
         }
@@ -467,7 +481,46 @@ std::function<std::optional<TemplateWaterLine>(double, double)> TemplateDialog::
     return [line, values = found->second->values()](double bank, double river) { return line(values, bank, river); };
 }
 
+void TemplateDialog::explainRefusedTyping(QAbstractSpinBox *spin, const FieldDef &field) {
+    auto *edit = spin->findChild<QLineEdit *>();
+    if (!edit)
+        return;
+    // What the user last typed, kept until editing ends: by then the spin box shows its own text.
+    auto typed = std::make_shared<std::optional<QString>>();
+    connect(edit, &QLineEdit::textEdited, spin, [typed](const QString &text) { *typed = text; });
+    connect(spin, &QAbstractSpinBox::editingFinished, this,
+            [this, spin, typed, label = field.label, min = field.min, max = field.max] {
+                if (!typed->has_value())
+                    return;
+                const QString text = typed->value().trimmed();
+                typed->reset();
+                bool number = false;
+                const double value = spin->locale().toDouble(text, &number);
+                QString why;
+                if (text.isEmpty())
+                    why = tr("an empty field is no value");
+                else if (!number)
+                    why = tr("\"%1\" is not a number").arg(text);
+                else if (value < min)
+                    why = tr("%1 is below the smallest value allowed here, %2").arg(text, QString::number(min));
+                else if (value > max)
+                    why = tr("%1 is above the largest value allowed here, %2").arg(text, QString::number(max));
+                if (why.isEmpty()) {
+                    typedValueLabel->clear();
+                    typedValueLabel->hide();
+                    return;
+                }
+                typedValueLabel->setText(tr("%1: %2, so it keeps %3.").arg(label, why, spin->text()));
+                typedValueLabel->show();
+                // Return goes on to the default button after this: the user reads why first.
+                typingJustRefused = true;
+                QTimer::singleShot(0, this, [this] { typingJustRefused = false; });
+            });
+}
+
 void TemplateDialog::accept() {
+    if (typingJustRefused)
+        return;
     if (stack->currentIndex() == 0 && cardList->currentRow() >= 0)
         openJob(cardList->currentRow());
     QDialog::accept();

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+class QAbstractSpinBox;
 class QLabel;
 class QPushButton;
 class QScrollArea;
@@ -71,6 +72,8 @@ private:
     void showCards();
     Page &page(int index);
     void focusMoved(QWidget *widget);
+    // Says why a typed value was not taken when the spin box puts its previous value back.
+    void explainRefusedTyping(QAbstractSpinBox *spin, const FieldDef &field);
 
     QStackedWidget *stack = nullptr;
     CardList *cardList = nullptr;
@@ -80,6 +83,8 @@ private:
     QLabel *backLink = nullptr;
     TemplatePicture *picture = nullptr;
     QLabel *refusalLabel = nullptr;
+    QLabel *typedValueLabel = nullptr; // why the last typed value was not taken (object name "templateTypedValue")
+    bool typingJustRefused = false;    // the Return that ended the refused typing must not generate
     QLabel *warningLabel = nullptr;
     QLabel *noteLabel = nullptr;
     QPushButton *nextButton = nullptr;

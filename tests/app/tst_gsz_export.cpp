@@ -24,6 +24,7 @@
 #include <QListWidget>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSettings>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTextDocumentFragment>
@@ -327,11 +328,16 @@ void TestGszExportWindow::everyCaseRefused() {
     window_->statusLine()->setText(QStringLiteral("before"));
     const int undoCount = window_->undoStack()->count();
 
+    const QString remembered = QDir::tempPath();
+    QSettings().setValue(QStringLiteral("recentFolders/gsz-export"), remembered);
+
     window_->gszExport()->setFileChooser(
         [&](QWidget *, const QString &, const QString &, const QString &) { return target; });
     window_->findChild<QAction *>(QStringLiteral("exportGszAction"))->trigger();
 
     QCOMPARE(boxes_, QStringList{"Nothing was exported:\nNo case could be written (see the notes)."});
+    // Only a folder that took a file is offered next time.
+    QCOMPARE(QSettings().value(QStringLiteral("recentFolders/gsz-export")).toString(), remembered);
     QCOMPARE(readAll(target), QByteArray("old contents"));
     QCOMPARE(window_->statusLine()->text(), QStringLiteral("before"));
     QCOMPARE(window_->undoStack()->count(), undoCount);

@@ -298,6 +298,22 @@ void TestReportWindow::fileNameAndFolder() {
     QVERIFY(QFile::exists(answer));
     QVERIFY(!QFile::exists(answer + QStringLiteral(".pdf")));
 
+    // A folder the report could not be written to is not offered next time.
+    answer = dir_.filePath(QStringLiteral("missing/report"));
+    QString failure;
+    whenModal([&failure](QWidget *dialog) {
+        static_cast<QDialog *>(dialog)->accept();
+        whenModal([&failure](QWidget *box) {
+            failure = box->objectName();
+            static_cast<QDialog *>(box)->accept();
+        });
+    });
+    report->onPrintExportReport();
+    QCOMPARE(failure, QStringLiteral("exportReportFailedBox"));
+    answer.clear();
+    command();
+    QCOMPARE(QFileInfo(suggested).absolutePath(), QFileInfo(dir_.filePath(QStringLiteral("first/x"))).absolutePath());
+
     answer = dir_.filePath(QStringLiteral("second/other.pdf"));
     allCases = true;
     command();

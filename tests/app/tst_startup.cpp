@@ -49,6 +49,8 @@ private Q_SLOTS:
     void splashHold_data();
     void splashHold();
     void mainWindowOpensAndCloses();
+    void framedWindowFitsTheArea_data();
+    void framedWindowFitsTheArea();
 
 private:
     PrivateSettings settings_;
@@ -261,6 +263,44 @@ void TestStartup::mainWindowOpensAndCloses() {
     QVERIFY(window->close());
     QVERIFY(!window->isVisible());
     delete window;
+}
+
+void TestStartup::framedWindowFitsTheArea_data() {
+    QTest::addColumn<QRect>("inside");
+    QTest::addColumn<QMargins>("frame");
+    QTest::addColumn<QRect>("available");
+    QTest::addColumn<QSize>("minimum");
+    QTest::addColumn<QRect>("fitted");
+    const QMargins openbox(1, 23, 1, 5);
+    // A laptop's 1366 x 768 less a 24-pixel panel at the bottom.
+    const QRect laptop(0, 0, 1366, 744);
+    QTest::newRow("first start on a laptop")
+        << QRect(0, 0, 1400, 900) << openbox << laptop << QSize(900, 600) << QRect(1, 23, 1364, 716);
+    QTest::newRow("inside alone fitted, the frame not")
+        << QRect(0, 0, 1366, 744) << openbox << laptop << QSize(900, 600) << QRect(1, 23, 1364, 716);
+    QTest::newRow("restored below the bottom")
+        << QRect(300, 400, 1000, 600) << openbox << laptop << QSize(900, 600) << QRect(300, 139, 1000, 600);
+    QTest::newRow("fits as it is") << QRect(101, 123, 1000, 600) << openbox << laptop << QSize(900, 600)
+                                   << QRect(101, 123, 1000, 600);
+    QTest::newRow("area not at the origin") << QRect(-50, 0, 800, 600) << openbox << QRect(1920, 30, 1920, 1050)
+                                            << QSize(600, 400) << QRect(1921, 53, 800, 600);
+    QTest::newRow("no frame known yet") << QRect(0, 0, 1400, 900) << QMargins() << laptop << QSize(900, 600)
+                                        << QRect(0, 0, 1366, 744);
+    QTest::newRow("minimum taller than the area: the title bar stays")
+        << QRect(0, 0, 1000, 900) << openbox << laptop << QSize(900, 800) << QRect(1, 23, 1000, 800);
+}
+
+void TestStartup::framedWindowFitsTheArea() {
+    QFETCH(QRect, inside);
+    QFETCH(QMargins, frame);
+    QFETCH(QRect, available);
+    QFETCH(QSize, minimum);
+    QFETCH(QRect, fitted);
+    const QRect got = tarvelo::startup::fitFramedWindow(inside, frame, available, minimum);
+    QCOMPARE(got, fitted);
+    const QRect outer = got.marginsAdded(frame);
+    if (minimum.height() + frame.top() + frame.bottom() <= available.height())
+        QVERIFY(available.contains(outer));
 }
 
 QTEST_MAIN(TestStartup)

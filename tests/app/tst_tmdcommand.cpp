@@ -338,8 +338,13 @@ private Q_SLOTS:
         window_->onNewFromAiDescription();
 
         QCOMPARE(driver.seen, QStringList({QStringLiteral("tmdDialog"), QStringLiteral("tmdReview")}));
-        QCOMPARE(assumptions.size(), 3);
+        QCOMPARE(assumptions.size(), 4);
         QCOMPARE(assumptions[0], QStringLiteral("A1  Layer boundaries read as horizontal"));
+        // The frame of the levels, to be confirmed like the rest: a level from the base shows here.
+        QVERIFY2(assumptions[3].startsWith(QStringLiteral("R3  Water levels (bank_level, river_level) are elevations y "
+                                                          "with the toe of the ground surface at y = 0: the crest is "
+                                                          "at y = 7 and the base of the lowest layer at y = -11.")),
+                 qPrintable(assumptions[3]));
         QVERIFY2(assumptions[1].startsWith(QStringLiteral("R1  Case \"Drawdown\": the bank at 4 above the river at 1")),
                  qPrintable(assumptions[1]));
         QVERIFY2(assumptions[2].startsWith(QStringLiteral("R2  kh is positive out of the slope")),
@@ -394,7 +399,8 @@ private Q_SLOTS:
                 "water": [{"name": "Flood", "type": "levels", "bank_level": 20}],
                 "cases": [{"name": "Flood", "water": "Flood"}]})")
             << QStringLiteral("cases[0].water: water \"Flood\": the level in the bank (20) is above the top of the "
-                              "section (4): that is overtopping, not a slope stability problem");
+                              "section (4). Levels are elevations y in the section's frame, where the ground runs "
+                              "from y = 0 to y = 4 above a base at y = -9, not heights above the base");
     }
     void misfitsAreRefusedInOneWarning() {
         QFETCH(QByteArray, description);
@@ -402,11 +408,31 @@ private Q_SLOTS:
         const std::string before = window_->document()->projectToJsonString();
         const QSet<QWidget *> windowsBefore = topLevels();
         ModalDriver driver;
-        driver.answers[QStringLiteral("tmdDialog")] = reading(description.constData());
-        driver.answers[QStringLiteral("tmdRefusal")] = [](QWidget *box) { static_cast<QDialog *>(box)->accept(); };
+        // OK on the refusal goes back to the description with its text and the reasons, to be
+        // corrected there; the second visit cancels.
+        int visits = 0;
+        QString textKept;
+        QString reasonsShown;
+        driver.answers[QStringLiteral("tmdDialog")] = [&](QWidget *dialog) {
+            if (++visits == 1) {
+                reading(description.constData())(dialog);
+                return;
+            }
+            textKept = dialog->findChild<QPlainTextEdit *>(QStringLiteral("tmdText"))->toPlainText();
+            reasonsShown = dialog->findChild<QLabel *>(QStringLiteral("tmdErrors"))->text();
+            static_cast<QDialog *>(dialog)->reject();
+        };
+        driver.answers[QStringLiteral("tmdRefusal")] = [](QWidget *box) {
+            static_cast<QMessageBox *>(box)->button(QMessageBox::Ok)->click();
+        };
         driver.start();
         window_->onNewFromAiDescription();
-        QCOMPARE(driver.seen, QStringList({QStringLiteral("tmdDialog"), QStringLiteral("tmdRefusal")}));
+        QCOMPARE(driver.seen,
+                 QStringList({QStringLiteral("tmdDialog"), QStringLiteral("tmdRefusal"), QStringLiteral("tmdDialog")}));
+        QCOMPARE(textKept, QString::fromUtf8(description));
+        QVERIFY2(reasonsShown.startsWith(QStringLiteral("The description cannot be put on a section:\n")) &&
+                     reasonsShown.contains(reason),
+                 qPrintable(reasonsShown));
         QVERIFY2(driver.boxTexts.value(0).contains(reason), qPrintable(driver.boxTexts.value(0)));
         QCOMPARE(window_->document()->projectToJsonString(), before);
         QVERIFY(topLevels() == windowsBefore);

@@ -150,7 +150,9 @@ private Q_SLOTS:
         const tarvelo::TmdPlan plan = tarvelo::tmdCasePlan(d, bankSection(), {});
         QCOMPARE(issueLines(plan),
                  QStringList({"cases[1].water: water \"High\": the level in the bank (8) is above the top of the "
-                              "section (8): that is overtopping, not a slope stability problem",
+                              "section (8). Levels are elevations y in the section's frame, where the ground runs "
+                              "from y = 2 to y = 8 above a base at y = 0, not heights above the base; a level truly "
+                              "above the top is overtopping, not a slope stability problem",
                               "cases[2].water: \"Ru\" is not in \"water\""}));
         QCOMPARE(plan.cases.size(), std::size_t(1));
         QCOMPARE(plan.cases[0].name, std::string("At top"));

@@ -473,7 +473,7 @@ private Q_SLOTS:
             Json::parse(R"([{"name":"Wall","type":"sheet_pile","from":[3,6],"to":[3,-4],"shear_capacity":100}])");
         const auto result = read(root);
         QVERIFY2(result.issues.empty(), listed(result.issues).c_str());
-        QCOMPARE(ids(result.description), (std::vector<std::string>{"A1", "A2", "R1", "R2", "R3", "R4", "R5"}));
+        QCOMPARE(ids(result.description), (std::vector<std::string>{"A1", "A2", "R1", "R2", "R3", "R4", "R5", "R6"}));
         const auto &a = result.description.assumptions;
         QCOMPARE(a[0].text, std::string("Bed level read from the drawing (drawing)"));
         QVERIFY(a[0].needs_confirmation && a[6].needs_confirmation);
@@ -484,12 +484,39 @@ private Q_SLOTS:
         QVERIFY(a[4].text.rfind("Anchor, pile and sheet pile forces", 0) == 0);
         QVERIFY(a[5].text.rfind("A pile's or sheet pile's shear capacity", 0) == 0);
         QVERIFY(a[6].text.rfind("\"River bank (riprap facing)\": the values", 0) == 0); // the template's defaults
+        // The frame the levels are read in, so that a level measured from the base is caught in the review.
+        QCOMPARE(a[7].text, std::string("Water levels (bank_level, river_level) are elevations y in the template's own "
+                                        "frame, the one its values such as ground_y, bed_y and river_level are given "
+                                        "in; they are not heights above the base of the section."));
 
         // With any issue, no reader assumption.
         root["title"] = 3;
         const auto refused = read(root);
         QCOMPARE(refused.issues.size(), std::size_t(1));
         QCOMPARE(ids(refused.description), (std::vector<std::string>{"A1", "A2"}));
+    }
+
+    void levelsAreSaidToBeElevationsFromTheToe() {
+        Json root = seed("seed_layers.tmd.json");
+        root["water"] = Json::parse(R"([{"name": "Dry", "type": "none"}])");
+        root["cases"] = Json::parse(R"([{"name": "Dry", "water": "Dry"}])");
+        const auto dry = read(root);
+        QVERIFY2(dry.issues.empty(), listed(dry.issues).c_str());
+        const auto frameSaid = [](const tarvelo::TmdDescription &d) {
+            return std::count_if(d.assumptions.begin(), d.assumptions.end(),
+                                 [](const auto &a) { return a.text.rfind("Water levels (bank_level", 0) == 0; });
+        };
+        QCOMPARE(frameSaid(dry.description), 0); // no level, nothing to say
+
+        root["water"].push_back(Json::parse(R"({"name": "High", "type": "levels", "bank_level": 6})"));
+        const auto wet = read(root);
+        QVERIFY2(wet.issues.empty(), listed(wet.issues).c_str());
+        QCOMPARE(frameSaid(wet.description), 1);
+        QCOMPARE(wet.description.assumptions.back().text,
+                 std::string("Water levels (bank_level, river_level) are elevations y with the toe of the ground "
+                             "surface at y = 0: the crest is at y = 7 and the base of the lowest layer at y = -11. "
+                             "They are not heights above the base."));
+        QVERIFY(wet.description.assumptions.back().needs_confirmation);
     }
 
     void numbers() {

@@ -119,6 +119,9 @@ private Q_SLOTS:
     void unrunCaseReadsBack();
     void longSliceForceTableContinues();
     void soilAndNotes();
+    void noSectionPrintsOnlyTheHeader();
+    void bishopTitlePointsAboveOnlyAtPrintedResults_data();
+    void bishopTitlePointsAboveOnlyAtPrintedResults();
 
 private:
     QString path(const QString &name) const { return dir_.filePath(name); }
@@ -394,6 +397,82 @@ void TestCaseReport::soilAndNotes() {
     QCOMPARE(tarvelo::sectionNotes(input)[tarvelo::ReportContents::Contour], QStringLiteral("hidden by View > Show"));
     input.contourShown = true;
     QCOMPARE(tarvelo::sectionNotes(input)[tarvelo::ReportContents::Contour], QString());
+}
+
+void TestCaseReport::noSectionPrintsOnlyTheHeader() {
+    CaseReportInput input = notRunInput();
+    input.importNotes = {QStringLiteral("GeoStudio: the second piezometric line was left out")};
+    input.reinforcementLines = {QStringLiteral("Anchor 1: 100 kN")};
+    input.contents.sections.fill(false);
+    const QString file = path(QStringLiteral("none.pdf"));
+    {
+        Page page(file);
+        tarvelo::writeCaseReport(page.writer, page.painter, input);
+    }
+    const QString text = pageTexts(file).join(QLatin1Char('\n')).simplified();
+    QVERIFY2(text.contains(QStringLiteral("Analysis case: Dry slope Sections printed: none; not printed: Section "
+                                          "picture, Soil properties,")),
+             qPrintable(text));
+    QVERIFY2(text.endsWith(QStringLiteral("Slice forces, F.S. contour in the picture")), qPrintable(text));
+    for (const char *absent : {"Import Notes", "second piezometric", "(no picture)", "(none in this case)",
+                               "Soil Properties", "Anchor 1", "Analysis Results", "No results for this case"})
+        QVERIFY2(!text.contains(QLatin1String(absent)), absent);
+
+    // One section on brings the notes back, as they qualify what is printed.
+    input.contents.sections[tarvelo::ReportContents::Settings] = true;
+    {
+        Page page(file);
+        tarvelo::writeCaseReport(page.writer, page.painter, input);
+    }
+    QVERIFY(pageTexts(file).join(QLatin1Char('\n')).contains(QStringLiteral("Import Notes")));
+}
+
+void TestCaseReport::bishopTitlePointsAboveOnlyAtPrintedResults_data() {
+    QTest::addColumn<bool>("results");
+    QTest::addColumn<QString>("method");
+    QTest::addColumn<QString>("title");
+    QTest::newRow("results printed") << true << "M-P"
+                                     << "Simplified Bishop: verification table (critical F.S. above is from M-P)";
+    QTest::newRow("computation table alone") << false << "M-P"
+                                             << "Simplified Bishop: verification table (critical F.S. from M-P)";
+    QTest::newRow("no critical F.S. shown") << false << ""
+                                            << "Simplified Bishop: Computation Table";
+}
+
+void TestCaseReport::bishopTitlePointsAboveOnlyAtPrintedResults() {
+    QFETCH(bool, results);
+    QFETCH(QString, method);
+    QFETCH(QString, title);
+    CaseReportInput input = notRunInput();
+    input.picture = QImage();
+    input.contents.sections.fill(false);
+    input.contents.sections[tarvelo::ReportContents::Computation] = true;
+    input.contents.sections[tarvelo::ReportContents::Results] = results;
+    input.resultRows = {{QStringLiteral("Dry slope"), QStringLiteral("Morgenstern-Price"), QStringLiteral("1.235"),
+                         QString(), QString()}};
+    input.criticalFsLine = QStringLiteral("Critical F.S. = 1.235 (M-P)");
+    input.criticalFsMethod = method;
+    tarvelo::BishopTable bishop;
+    bishop.valid = true;
+    bishop.fs = 1.24;
+    for (int k = 1; k <= 3; ++k) {
+        tarvelo::BishopRow row;
+        row.slice = k;
+        row.width = 1.0;
+        bishop.rows.push_back(row);
+    }
+    input.bishopTable = bishop;
+    QCOMPARE(tarvelo::reportBishopTitle(input), title);
+
+    const QString file = path(QStringLiteral("bishop.pdf"));
+    {
+        Page page(file);
+        tarvelo::writeCaseReport(page.writer, page.painter, input);
+    }
+    // pdftotext gives the "fi" of the font's ligature as one character.
+    const QString text = pageTexts(file).join(QLatin1Char('\n')).replace(QChar(0xFB01), QStringLiteral("fi"));
+    QVERIFY2(text.contains(title), qPrintable(text));
+    QCOMPARE(text.contains(QStringLiteral("Critical F.S. = 1.235 (M-P)")), results);
 }
 
 QTEST_MAIN(TestCaseReport)

@@ -295,7 +295,7 @@ void TestPictureExport::failedWriteWarnsAndLeavesTheStatus_data() {
     QTest::addColumn<QString>("reason");
     for (int kind : {0, 1, 2}) {
         const QString reason = kind == 0   ? QStringLiteral("the file could not be written")
-                               : kind == 2 ? QStringLiteral("Windows could not create the file")
+                               : kind == 2 ? QStringLiteral("the file could not be created")
                                            : QString(); // the file's own error text
         QTest::addRow("missing folder, kind %d", kind) << kind << "missing/picture" << reason;
         QTest::addRow("under a regular file, kind %d", kind) << kind << "plain.txt/picture" << reason;
@@ -310,6 +310,8 @@ void TestPictureExport::failedWriteWarnsAndLeavesTheStatus() {
     QVERIFY(regular.open(QIODevice::WriteOnly));
     regular.close();
     status_->setText(QStringLiteral("before"));
+    const QString remembered = QDir(dir_.path()).absolutePath();
+    QSettings().setValue(QStringLiteral("exportPicture/folder"), remembered);
     runExport(DialogValues{kind, true, 16.0, 150}, dir_.filePath(where));
     QVERIFY(answer_.messageShown);
     QVERIFY2(answer_.messageText.startsWith(QStringLiteral("The picture could not be exported: ")),
@@ -320,6 +322,8 @@ void TestPictureExport::failedWriteWarnsAndLeavesTheStatus() {
         QVERIFY(answer_.messageText.size() > QStringLiteral("The picture could not be exported: ").size());
     QCOMPARE(status_->text(), QStringLiteral("before"));
     QVERIFY(!QFileInfo::exists(dir_.filePath(where) + QStringLiteral(".png")));
+    // The next save dialog opens where the last export went, not in the folder that failed.
+    QCOMPARE(QSettings().value(QStringLiteral("exportPicture/folder")).toString(), remembered);
 }
 
 void TestPictureExport::pictureTooLargeIsRefusedBeforeItIsDrawn_data() {

@@ -127,7 +127,7 @@ void TestRasterEmf::failedCreationNamesTheFile() {
     QFETCH(QString, path);
     QString error;
     QVERIFY(!tarvelo::writeRasterEmf(path, pictureOf(40, 30, 11811), &error));
-    QCOMPARE(error, QStringLiteral("Windows could not create the file"));
+    QCOMPARE(error, QStringLiteral("the file could not be created"));
     QVERIFY(!QFile::exists(path));
 }
 

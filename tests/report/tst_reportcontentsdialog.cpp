@@ -1,5 +1,5 @@
 // The Report Contents dialog over a document and a canvas: the disabled boxes and their notes by
-// the chosen cases, Select all / none leaving disabled boxes alone, and applying as one undo step
+// the chosen cases, Select all / none reaching every offered box, and applying as one undo step
 // only when something changed.
 #include "../widgets/TestSettings.h"
 
@@ -36,7 +36,7 @@ private Q_SLOTS:
     void cleanup();
     void notesFollowTheChosenCases();
     void contourOnlyForTheCaseOnScreen();
-    void selectNoneKeepsDisabledFlags();
+    void selectNoneTurnsOffEveryOfferedSection();
     void applyIsOneStepWhenChanged();
     void unreadableCaseCountsAsContent();
 
@@ -147,29 +147,34 @@ void TestReportContentsDialog::contourOnlyForTheCaseOnScreen() {
     QVERIFY(box(ReportContents::Contour)->isEnabled());
 }
 
-void TestReportContentsDialog::selectNoneKeepsDisabledFlags() {
+void TestReportContentsDialog::selectNoneTurnsOffEveryOfferedSection() {
     makeCases(1);
     document_->edit().settings.reportContents.sections[ReportContents::Water] = false;
     build();
+    // Water, loads, reinforcement and contour have nothing to print here: disabled, yet chosen too.
+    QVERIFY(!box(ReportContents::Loads)->isEnabled());
     dialog_->findChild<QPushButton *>(QStringLiteral("reportSelectNone"))->click();
     QVERIFY(!box(ReportContents::Soil)->isChecked());
-    QVERIFY(box(ReportContents::Loads)->isChecked()); // disabled: keeps its mark
-    QVERIFY(!box(ReportContents::Water)->isChecked());
+    QVERIFY(!box(ReportContents::Loads)->isChecked());
+    QVERIFY(box(ReportContents::LambdaGraph)->isChecked()); // never offered: keeps its mark
     dialog_->findChild<QPushButton *>(QStringLiteral("reportSelectAll"))->click();
     QVERIFY(box(ReportContents::Soil)->isChecked());
-    QVERIFY(!box(ReportContents::Water)->isChecked()); // disabled: select all leaves it too
+    QVERIFY(box(ReportContents::Water)->isChecked());
     dialog_->findChild<QPushButton *>(QStringLiteral("reportSelectNone"))->click();
     editor_->applyReportContentsDialog(dialog_.get());
 
     const ReportContents &stored = document_->state().settings.reportContents;
-    for (int section = 0; section < ReportContents::kSectionCount; ++section) {
-        const auto which = ReportContents::Section(section);
-        const bool disabled = which == ReportContents::Water || which == ReportContents::Loads ||
-                              which == ReportContents::Reinforcement || which == ReportContents::Contour ||
-                              which == ReportContents::LambdaGraph;
-        // Enabled boxes were turned off; disabled ones keep what was stored.
-        QCOMPARE(stored.sections[std::size_t(section)], disabled && which != ReportContents::Water);
-    }
+    for (int section = 0; section < ReportContents::kSectionCount; ++section)
+        QCOMPARE(stored.sections[std::size_t(section)], section == ReportContents::LambdaGraph);
+    QCOMPARE(stored.sectionsPrintedLine({}).section(QLatin1Char(';'), 0, 0), QStringLiteral("Sections printed: none"));
+
+    // Without Select all / none, a disabled box keeps what was stored, whatever happens to the others.
+    document_->edit().settings.reportContents.sections[ReportContents::Loads] = true;
+    build();
+    box(ReportContents::Soil)->setChecked(true);
+    editor_->applyReportContentsDialog(dialog_.get());
+    QVERIFY(document_->state().settings.reportContents.sections[ReportContents::Loads]);
+    QVERIFY(!document_->state().settings.reportContents.sections[ReportContents::Water]);
 }
 
 void TestReportContentsDialog::applyIsOneStepWhenChanged() {

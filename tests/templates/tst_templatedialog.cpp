@@ -115,6 +115,51 @@ private Q_SLOTS:
         dialog.build();
     }
 
+    void typedValueOutOfRangeSaysWhyItWasNotTaken_data() {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("0 into a real") << "stem_height"
+                                       << "0"
+                                       << "Stem height above base slab (m): 0 is below the smallest value allowed "
+                                          "here, 0.1, so it keeps 5.00.";
+        QTest::newRow("0 into a count") << "n_layers"
+                                        << "0"
+                                        << "Number of soil layers: 0 is below the smallest value allowed here, 1, "
+                                           "so it keeps 2.";
+        QTest::newRow("emptied") << "stem_height"
+                                 << ""
+                                 << "Stem height above base slab (m): an empty field is no value, so it keeps 5.00.";
+    }
+    void typedValueOutOfRangeSaysWhyItWasNotTaken() {
+        QFETCH(QString, key);
+        QFETCH(QString, typed);
+        QFETCH(QString, reason);
+        TemplateDialog dialog;
+        dialog.openJob(tarvelo::kJobRetainingWall);
+        auto *spin = qobject_cast<QAbstractSpinBox *>(dialog.field(key.toStdString()));
+        auto *note = dialog.findChild<QLabel *>(QStringLiteral("templateTypedValue"));
+        QVERIFY(spin && note);
+        QVERIFY(note->isHidden());
+        const QString before = spin->text();
+
+        spin->selectAll();
+        QTest::keyClick(spin, Qt::Key_Delete);
+        QTest::keyClicks(spin, typed);
+        QTest::keyClick(spin, Qt::Key_Return);
+        QCOMPARE(spin->text(), before);
+        QVERIFY(!note->isHidden());
+        QCOMPARE(note->text(), reason);
+        // The Return that ended the typing did not generate the section with the old value.
+        QCOMPARE(dialog.result(), int(QDialog::Rejected));
+
+        // A value that is taken clears the note.
+        spin->selectAll();
+        QTest::keyClicks(spin, QStringLiteral("3"));
+        QTest::keyClick(spin, Qt::Key_Return);
+        QVERIFY(note->isHidden());
+    }
+
     void keepsEachJobsValues() {
         TemplateDialog dialog;
         dialog.openJob(tarvelo::kJobRetainingWall);
