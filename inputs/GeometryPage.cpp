@@ -120,7 +120,8 @@ void GeometryPage::buildGeometryPage() {
     pointsTable_->verticalHeader()->hide();
     pointsTable_->setMinimumHeight(150);
     pointsTable_->setSelectionBehavior(QAbstractItemView::SelectRows);
-    pointsTable_->setSelectionMode(QAbstractItemView::SingleSelection);
+    // Several rows at once, for copying them to a spreadsheet and deleting them together.
+    pointsTable_->setSelectionMode(QAbstractItemView::ExtendedSelection);
     pointsLayout->addWidget(pointsTable_);
     auto *pointButtons = new QHBoxLayout;
     auto *addPoint = new QPushButton(services_.barIcon(QStringLiteral("add")), tr("Add"), pointsGroup);
@@ -699,9 +700,17 @@ void GeometryPage::onDeletePoint() {
         services_.reportStatus(StatusKind::Error, tr("Select a point row to delete first."));
         return;
     }
-    const int row = selected.first().row();
-    if (row >= 0 && row < static_cast<int>(document_.state().points.size()))
-        services_.deletePoints({document_.state().points[static_cast<std::size_t>(row)].id});
+    const std::vector<slope_stability::RegionPoint> &points = document_.state().points;
+    std::set<int> rows;
+    for (const QModelIndex &index : selected)
+        rows.insert(index.row());
+    std::vector<int> ids;
+    for (int row : rows) {
+        if (row >= 0 && row < static_cast<int>(points.size()))
+            ids.push_back(points[static_cast<std::size_t>(row)].id);
+    }
+    if (!ids.empty())
+        services_.deletePoints(ids);
 }
 
 void GeometryPage::onAddRegion() {

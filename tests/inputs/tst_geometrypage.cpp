@@ -135,7 +135,9 @@ void TestGeometryPage::widgetsInOrder() {
         }
         QVERIFY(table->verticalHeader()->isHidden());
         QCOMPARE(table->selectionBehavior(), QAbstractItemView::SelectRows);
-        QCOMPARE(table->selectionMode(), QAbstractItemView::SingleSelection);
+        // Points are copied and deleted several at once; a region is edited one at a time.
+        QCOMPARE(table->selectionMode(), table == f.page.pointsTable() ? QAbstractItemView::ExtendedSelection
+                                                                       : QAbstractItemView::SingleSelection);
     }
     QTableWidget *points = f.page.pointsTable();
     QCOMPARE(points->minimumHeight(), 150);
@@ -457,15 +459,36 @@ void TestGeometryPage::pasteMarksRowsWithMoreNumbers() {
 
 void TestGeometryPage::copyPoints() {
     PageFixture f;
-    setPoints(f, {{1, 0.1, 2}, {2, 3, 4}, {3, 5, 6}});
-    const tarvelo::CoordinateTables::XYTable points = f.tables.tables().front();
-    f.tables.copyTableRows(points);
-    QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("0.1\t2\n3\t4\n5\t6\n"));
-    f.page.pointsTable()->selectRow(2);
-    f.tables.copyTableRows(points);
-    QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("5\t6\n"));
+    setPoints(f, {{1, 0.1, 2}, {2, 3, 4}, {3, 5, 6}, {4, 7, 8}});
+    QTableWidget *table = f.page.pointsTable();
+    f.page.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&f.page));
+    const auto clickRow = [table](int row, Qt::KeyboardModifiers modifiers) {
+        QTest::mouseClick(table->viewport(), Qt::LeftButton, modifiers,
+                          table->visualItemRect(table->item(row, 1)).center());
+    };
+    const auto copy = [table] {
+        QApplication::clipboard()->clear();
+        QTest::keySequence(table, QKeySequence::Copy);
+        return QApplication::clipboard()->text();
+    };
+    QCOMPARE(copy(), QStringLiteral("X (m)\tY (m)\n0.1\t2\n3\t4\n5\t6\n7\t8\n"));
+    clickRow(0, Qt::NoModifier);
+    clickRow(2, Qt::ControlModifier);
+    clickRow(3, Qt::ControlModifier);
+    QCOMPARE(copy(), QStringLiteral("X (m)\tY (m)\n0.1\t2\n5\t6\n7\t8\n"));
     QCOMPARE(f.services.status,
-             QStringLiteral("1 row(s) of Points copied (tab-separated, for Excel or another table)."));
+             QStringLiteral("3 row(s) of Points copied (tab-separated, for Excel or another table)."));
+    // What was copied pastes back as those points; the title line is left out.
+    const tarvelo::ParsedRows parsed = tarvelo::parseRows(QApplication::clipboard()->text(), 2);
+    QCOMPARE(parsed.rows.size(), std::size_t(3));
+    QCOMPARE(parsed.unreadableLines.size(), std::size_t(1));
+    // The selected rows are deleted together.
+    f.page.onDeletePoint();
+    QCOMPARE(f.services.deletedPoints, (Ids{1, 3, 4}));
+    // An empty table copies nothing, not even the titles.
+    setPoints(f, {});
+    QCOMPARE(copy(), QString());
 }
 
 void TestGeometryPage::deletePointAsksTheEditor() {

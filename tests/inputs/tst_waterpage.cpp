@@ -778,7 +778,7 @@ void TestWaterPage::waterTablePasteAndCopy() {
     QCOMPARE(f.water().waterTablePoints.size(), std::size_t(3));
 
     f.tables.copyTableRows(*entry);
-    QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("0\t1\n10\t5\n4\t6\n"));
+    QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("X (m)\tY (m)\n0\t1\n10\t5\n4\t6\n"));
 }
 
 // ---------------------------------------------------------------------------------------------
