@@ -5,6 +5,7 @@
 #include "document/ProjectDocument.h"
 #include "inputs/CoordinateTables.h"
 #include "inputs/PastedRows.h"
+#include "inputs/RegionOutlineCheck.h"
 #include "widgets/Fields.h"
 #include "widgets/PreciseSpinBox.h"
 #include "widgets/Preferences.h"
@@ -511,6 +512,10 @@ void GeometryPage::onRegionsTableCellChanged(int row, int column) {
                 refuse(tr("Point ID %1 doesn't exist; add it in the Points table first.").arg(id));
                 return;
             }
+        }
+        if (const QString problem = regionOutlineProblem(project, row, ids); !problem.isEmpty()) {
+            refuse(problem);
+            return;
         }
         region.point_ids = ids;
     } else if (column >= 3 && column <= 5) {

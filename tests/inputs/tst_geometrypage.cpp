@@ -18,6 +18,7 @@
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QTableWidget>
@@ -44,6 +45,8 @@ private Q_SLOTS:
     void pointIdRewritesRegions();
     void regionsTableTyping_data();
     void regionsTableTyping();
+    void regionOutlineChecked_data();
+    void regionOutlineChecked();
     void linkedRegionCellsReadOnly();
     void formSameNumberRecordsNothing();
     void pasteIntoPoints();
@@ -319,6 +322,62 @@ void TestGeometryPage::regionsTableTyping() {
         QCOMPARE(f.undoStack.text(stepsBefore), QStringLiteral("Edit Region"));
     } else {
         QCOMPARE(f.services.status, message);
+        QCOMPARE(f.undoStack.count(), stepsBefore);
+    }
+}
+
+void TestGeometryPage::regionOutlineChecked_data() {
+    QTest::addColumn<Ids>("before");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("message"); // empty: accepted
+    QTest::newRow("beside the block") << Ids{} << "2,5,6,3"
+                                      << "";
+    QTest::newRow("corner inside the block") << Ids{} << "7,5,6"
+                                             << "Region 2 would overlap Region 1.";
+    QTest::newRow("over the whole block") << Ids{} << "8,5,6,9"
+                                          << "Region 2 would overlap Region 1.";
+    QTest::newRow("two points") << Ids{} << "2,5"
+                                << "Region 2 needs at least 3 different points; it would enclose nothing.";
+    QTest::newRow("a point twice") << Ids{} << "2,5,2"
+                                   << "Region 2 needs at least 3 different points; it would enclose nothing.";
+    QTest::newRow("crossing itself") << Ids{} << "2,6,5,3"
+                                     << "Region 2 would cross itself.";
+    QTest::newRow("emptied") << Ids{2, 5, 6, 3} << ""
+                             << "";
+    QTest::newRow("an overlap it already had") << Ids{7, 5, 6} << "7,5,6,3"
+                                               << "";
+}
+
+// The Regions table refuses an outline that could not stand as a region, as a move does.
+void TestGeometryPage::regionOutlineChecked() {
+    QFETCH(Ids, before);
+    QFETCH(QString, text);
+    QFETCH(QString, message);
+    PageFixture f;
+    block(f);
+    f.document.edit().points.insert(f.document.edit().points.end(),
+                                    {{5, 20, 0}, {6, 20, 5}, {7, 5, 2}, {8, -1, -1}, {9, -1, 6}});
+    f.document.edit().regions.push_back(region(2, before));
+    f.page.refreshPointsTable();
+    f.page.refreshRegionsTable();
+    f.document.takeSnapshotBaseline();
+    const int stepsBefore = f.undoStack.count();
+    f.page.regionsTable()->selectRow(1);
+    // Typed in the form's Point IDs field, which writes the table's cell.
+    auto *field = f.page.findChild<QLineEdit *>(QStringLiteral("regionPoints"));
+    field->setText(text);
+    Q_EMIT field->editingFinished();
+    if (message.isEmpty()) {
+        Ids typed;
+        for (const QString &piece : text.split(QLatin1Char(','), Qt::SkipEmptyParts))
+            typed.push_back(piece.toInt());
+        QCOMPARE(f.document.state().regions[1].point_ids, typed);
+        QCOMPARE(f.undoStack.count(), stepsBefore + 1);
+    } else {
+        QCOMPARE(f.services.status, message);
+        QCOMPARE(f.services.statusKind, tarvelo::StatusKind::Error);
+        QCOMPARE(f.document.state().regions[1].point_ids, before);
+        QCOMPARE(f.page.regionsTable()->item(1, 1)->text(), field->text());
         QCOMPARE(f.undoStack.count(), stepsBefore);
     }
 }
