@@ -61,6 +61,7 @@ private Q_SLOTS:
     void soilDialogCustom();
     void soilDialogMissingMaterialIsCustom();
     void soilDialogNoSoil();
+    void regionLabelMenu();
 
 private:
     std::unique_ptr<PrivateSettings> settings_;
@@ -743,6 +744,37 @@ void TestGeometryPage::soilDialogNoSoil() {
     QCOMPARE(actions.last()->text(), QStringLiteral("Soil properties..."));
     QVERIFY(!actions.last()->isEnabled());
     delete menu;
+}
+
+void TestGeometryPage::regionLabelMenu() {
+    PageFixture f;
+    block(f);
+    f.document.edit().regions.push_back(region(2, {}));
+    f.document.edit().labelOffsets = {std::nullopt, std::make_pair(1.5, -2.0)};
+    f.canvas.setLayerLabelOffsets(f.document.state().labelOffsets);
+    f.document.takeSnapshotBaseline();
+    const auto action = [](QMenu *menu, const char *name) {
+        return menu->findChild<QAction *>(QString::fromLatin1(name));
+    };
+    QMenu *never = f.page.buildRegionLabelContextMenu(0, &f.page);
+    QVERIFY(action(never, "regionLabelMove") && action(never, "regionLabelReset"));
+    QCOMPARE(never->actions().at(0), action(never, "regionLabelMove"));
+    QCOMPARE(never->actions().at(1), action(never, "regionLabelReset"));
+    QVERIFY(never->actions().at(2)->isSeparator());
+    QVERIFY(!action(never, "regionLabelReset")->isEnabled());
+    action(never, "regionLabelMove")->trigger();
+    QCOMPARE(f.services.status, QStringLiteral("Move label: click where it goes; Esc leaves it where it was."));
+    QCOMPARE(f.services.statusKind, tarvelo::StatusKind::Info);
+    delete never;
+
+    QMenu *moved = f.page.buildRegionLabelContextMenu(1, &f.page);
+    QAction *reset = action(moved, "regionLabelReset");
+    QVERIFY(reset->isEnabled());
+    reset->trigger();
+    QVERIFY(!f.document.state().labelOffsets[1].has_value());
+    QVERIFY(!f.canvas.regionLabelOffsets[1].has_value());
+    QCOMPARE(f.undoStack.text(f.undoStack.count() - 1), QStringLiteral("Reset Label Position"));
+    delete moved;
 }
 
 QTEST_MAIN(TestGeometryPage)
