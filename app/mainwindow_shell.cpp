@@ -186,19 +186,7 @@ MainWindow::MainWindow(QWidget *parent, Mode mode) : QMainWindow(parent), mode_(
         }
     });
     connect(canvas_, &SlopeCanvas::regionLabelContextMenuRequested, this, [this](int region, QPoint globalPos) {
-        QMenu *menu = geometryPage_->buildRegionContextMenu(region, this);
-        if (!menu)
-            menu = new QMenu(this);
-        menu->setObjectName(QStringLiteral("regionLabelMenu"));
-        QAction *first = menu->actions().isEmpty() ? nullptr : menu->actions().first();
-        auto *move = new QAction(tr("Move label"), menu);
-        connect(move, &QAction::triggered, this, [this, region] { canvas_->startLabelMove(region); });
-        auto *reset = new QAction(tr("Reset label position"), menu);
-        connect(reset, &QAction::triggered, this, [this, region] { resetRegionLabelPosition(region); });
-        menu->insertAction(first, move);
-        menu->insertAction(first, reset);
-        if (first)
-            menu->insertSeparator(first);
+        QMenu *menu = geometryPage_->buildRegionLabelContextMenu(region, this);
         menu->exec(globalPos);
         menu->deleteLater();
     });
@@ -728,12 +716,7 @@ void MainWindow::onRegionLabelMoved(int region, double dx, double dy) {
 }
 
 void MainWindow::resetRegionLabelPosition(int region) {
-    tarvelo::ProjectState &project = document_->edit();
-    if (region < 0 || region >= static_cast<int>(project.labelOffsets.size()))
-        return;
-    project.labelOffsets[static_cast<std::size_t>(region)].reset();
-    canvas_->setLayerLabelOffsets(project.labelOffsets);
-    commitEdit(tarvelo::ProjectDocument::Section, QStringLiteral("Reset Label Position"));
+    geometryPage_->resetRegionLabelPosition(region);
 }
 
 // ---------------------------------------------------------------------------------------------

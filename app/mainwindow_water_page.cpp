@@ -7,6 +7,8 @@
 #include "inputs/GeometryEditShared.h"
 #include "inputs/SectionEditor.h"
 #include "inputs/WaterPage.h"
+#include "results/SliceDiagram.h"
+#include "runs/AnalysisRuns.h"
 #include "widgets/StatusLine.h"
 
 #include <QApplication>
@@ -21,6 +23,18 @@ public:
     void onFinishTensionCrack() override { w->sectionEditor_->onFinishTensionCrack(); }
     void onCancelDrawTensionCrack() override { w->sectionEditor_->onCancelDrawTensionCrack(); }
     bool drawingCrackLine() const override { return w->sectionEditor_->drawingCrackLine(); }
+    void invalidateCachedResults(const QString &note) override { w->invalidateCachedResults(note); }
+    void updateSliceDiagram() override {
+        if (w->sliceDiagram_)
+            w->sliceDiagram_->updateSliceDiagram();
+    }
+    std::vector<slope_stability::Slice> trialCircleSlices() const override {
+        const tarvelo::AnalysisRuns *runs = w->analysisRuns_;
+        const auto geometry = runs->buildGeometry(runs->computeGeometryInputs());
+        const tarvelo::AnalysisSettings &analysis = w->document_->state().analysis;
+        const double xc = runs->isDirectionReversed() ? -analysis.trialCircle.xc : analysis.trialCircle.xc;
+        return geometry->generate_slices(xc, analysis.trialCircle.yc, analysis.trialCircle.r, analysis.sliceCount);
+    }
     std::vector<std::pair<double, double>> groundProfile() const override { return w->canvas_->groundProfile; }
     void setWaterLinePreview(const std::vector<std::pair<double, double>> &line) override {
         w->canvas_->setWaterLinePreview(line);

@@ -25,6 +25,22 @@ bool hasExtraNumbers(const ParsedRows &parsed, std::size_t row) {
            parsed.rowsWithExtraNumbers.end();
 }
 
+// The title of each number of a row: the table's own column titles from the first number's
+// column on, where the entry gives none; the number's place counted from 1 where neither has one.
+QStringList numberTitles(const CoordinateTables::XYTable &entry) {
+    QStringList titles;
+    for (int c = 0; c < entry.columns; ++c) {
+        if (c < entry.columnTitles.size()) {
+            titles << entry.columnTitles[c];
+            continue;
+        }
+        const QTableWidgetItem *header =
+            entry.table ? entry.table->horizontalHeaderItem(c + entry.firstColumn) : nullptr;
+        titles << (header ? header->text() : QString::number(c + 1));
+    }
+    return titles;
+}
+
 // The rows the preview keeps: every row but the marked ones left unticked.
 CoordinateTables::XYTable::Rows chosenRows(const QTableWidget *preview, const ParsedRows &parsed) {
     CoordinateTables::XYTable::Rows rows;
@@ -129,17 +145,7 @@ QDialog *CoordinateTables::buildPasteDialog(const XYTable &entry, const ParsedRo
     auto *preview = new QTableWidget(int(parsed.rows.size()), entry.columns, dialog);
     preview->setObjectName(QStringLiteral("pastePreview"));
     preview->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    QStringList headers;
-    for (int c = 0; c < entry.columns; ++c) {
-        if (c < entry.columnTitles.size()) {
-            headers << entry.columnTitles[c];
-            continue;
-        }
-        const QTableWidgetItem *header =
-            entry.table ? entry.table->horizontalHeaderItem(c + entry.firstColumn) : nullptr;
-        headers << (header ? header->text() : QString::number(c + 1));
-    }
-    preview->setHorizontalHeaderLabels(headers);
+    preview->setHorizontalHeaderLabels(numberTitles(entry));
     for (int r = 0; r < int(parsed.rows.size()); ++r) {
         const bool marked = hasExtraNumbers(parsed, std::size_t(r));
         for (int c = 0; c < entry.columns; ++c) {
@@ -233,6 +239,13 @@ void CoordinateTables::copyTableRows(const XYTable &entry) {
                 numbers << QLocale::c().toString(value, 'g', QLocale::FloatingPointShortest);
             text += numbers.join(QLatin1Char('\t')) + QLatin1Char('\n');
             ++copied;
+        }
+        // A spreadsheet shows what the columns are; pasted back, the title line is left out as unreadable.
+        if (copied > 0) {
+            QStringList titles = numberTitles(entry);
+            for (QString &title : titles)
+                title = title.simplified(); // a title wrapped over two lines in its header is one cell
+            text.prepend(titles.join(QLatin1Char('\t')) + QLatin1Char('\n'));
         }
     } else if (table) {
         // A table registered without a model reader copies the texts its cells show.

@@ -5,6 +5,7 @@
 #include "document/ProjectDocument.h"
 #include "inputs/CoordinateTables.h"
 #include "inputs/PastedRows.h"
+#include "inputs/RegionOutlineCheck.h"
 #include "widgets/Fields.h"
 #include "widgets/PreciseSpinBox.h"
 #include "widgets/Preferences.h"
@@ -120,7 +121,8 @@ void GeometryPage::buildGeometryPage() {
     pointsTable_->verticalHeader()->hide();
     pointsTable_->setMinimumHeight(150);
     pointsTable_->setSelectionBehavior(QAbstractItemView::SelectRows);
-    pointsTable_->setSelectionMode(QAbstractItemView::SingleSelection);
+    // Several rows at once, for copying them to a spreadsheet and deleting them together.
+    pointsTable_->setSelectionMode(QAbstractItemView::ExtendedSelection);
     pointsLayout->addWidget(pointsTable_);
     auto *pointButtons = new QHBoxLayout;
     auto *addPoint = new QPushButton(services_.barIcon(QStringLiteral("add")), tr("Add"), pointsGroup);
@@ -511,6 +513,10 @@ void GeometryPage::onRegionsTableCellChanged(int row, int column) {
                 return;
             }
         }
+        if (const QString problem = regionOutlineProblem(project, row, ids); !problem.isEmpty()) {
+            refuse(problem);
+            return;
+        }
         region.point_ids = ids;
     } else if (column >= 3 && column <= 5) {
         const std::optional<double> value = finiteNumber(text);
@@ -699,9 +705,17 @@ void GeometryPage::onDeletePoint() {
         services_.reportStatus(StatusKind::Error, tr("Select a point row to delete first."));
         return;
     }
-    const int row = selected.first().row();
-    if (row >= 0 && row < static_cast<int>(document_.state().points.size()))
-        services_.deletePoints({document_.state().points[static_cast<std::size_t>(row)].id});
+    const std::vector<slope_stability::RegionPoint> &points = document_.state().points;
+    std::set<int> rows;
+    for (const QModelIndex &index : selected)
+        rows.insert(index.row());
+    std::vector<int> ids;
+    for (int row : rows) {
+        if (row >= 0 && row < static_cast<int>(points.size()))
+            ids.push_back(points[static_cast<std::size_t>(row)].id);
+    }
+    if (!ids.empty())
+        services_.deletePoints(ids);
 }
 
 void GeometryPage::onAddRegion() {
@@ -877,6 +891,8 @@ QDialog *GeometryPage::buildRegionSoilDialog(int index) {
         PreciseSpinBox *box = makePreciseSpin(0.0, max, value, 3, 1.0);
         box->setParent(dialog);
         box->setObjectName(QString::fromLatin1(name));
+        // A blank value shows as the field's own start; what it started at tells a typed value from it.
+        box->setProperty("startValue", box->value());
         return box;
     };
     form->addRow(tr("Unit weight (kN/m3)"), spin("unitWeight", 100.0, values[0]));
@@ -915,7 +931,16 @@ void GeometryPage::applyRegionSoilDialog(QDialog *dialog, int index) {
         return box ? box->value() : 0.0;
     };
     const double chosen[3] = {valueOf("unitWeight"), valueOf("cohesion"), valueOf("phi")};
-    const auto changed = [](double a, double b) { return std::abs(a - b) > 0.0005; };
+    const auto startOf = [dialog](const char *name) {
+        const auto *box = dialog->findChild<PreciseSpinBox *>(QString::fromLatin1(name));
+        return box ? box->property("startValue").toDouble() : 0.0;
+    };
+    const double started[3] = {startOf("unitWeight"), startOf("cohesion"), startOf("phi")};
+    // A blank value (a new material's) is changed when the field was, not by being shown as a number.
+    const auto changedAt = [&chosen, &started](int k, double stored) {
+        const double from = std::isnan(stored) ? started[k] : stored;
+        return std::abs(chosen[k] - from) > 0.0005;
+    };
     const auto asText = [](double value) { return QLocale::c().toString(value, 'g', 10); };
     if (entry == -1) {
         // A region whose material went is Custom from now on, so the accepted values are kept.
@@ -926,7 +951,7 @@ void GeometryPage::applyRegionSoilDialog(QDialog *dialog, int index) {
         for (int k = 0; k < 3; ++k) {
             const slope_stability::Region &region = project.regions[std::size_t(index)];
             const double current = k == 0 ? region.unit_weight : k == 1 ? region.c : region.phi_deg;
-            if (changed(chosen[k], current) && regionsTable_->item(index, 3 + k))
+            if (changedAt(k, current) && regionsTable_->item(index, 3 + k))
                 regionsTable_->item(index, 3 + k)->setText(asText(chosen[k]));
         }
         services_.commitEdit(ProjectDocument::Section, QStringLiteral("Edit Region"));
@@ -949,7 +974,7 @@ void GeometryPage::applyRegionSoilDialog(QDialog *dialog, int index) {
         materialsList->item(row, 1)->setText(name);
     const double old[3] = {material.unitWeight, material.c, material.phi};
     for (int k = 0; k < 3; ++k) {
-        if (changed(chosen[k], old[k]) && materialsList->item(row, 2 + k))
+        if (changedAt(k, old[k]) && materialsList->item(row, 2 + k))
             materialsList->item(row, 2 + k)->setText(asText(chosen[k]));
     }
     const auto *poreWater = dialog->findChild<QCheckBox *>(QStringLiteral("poreWater"));
@@ -999,11 +1024,52 @@ QMenu *GeometryPage::buildRegionContextMenu(int index, QWidget *parent) {
     connect(none, &QAction::triggered, this, [this, index] { services_.assignRegionMaterial(index, -2); });
     QAction *newMaterial = menu->addAction(services_.barIcon(QStringLiteral("add")), tr("New material..."));
     newMaterial->setObjectName(QStringLiteral("regionMenuNewMaterial"));
-    connect(newMaterial, &QAction::triggered, this, [this] { services_.onAddMaterial(); });
+    connect(newMaterial, &QAction::triggered, this, [this, index] {
+        services_.onAddMaterial();
+        const std::vector<Material> &materials = document_.state().materials;
+        if (materials.empty())
+            return;
+        // The region takes the material just made, whose values are then set in its dialog.
+        services_.assignRegionMaterial(index, materials.back().id);
+        onRegionDoubleClicked(index);
+    });
     QAction *soil = menu->addAction(tr("Soil properties..."));
     soil->setEnabled(entry != -2);
     connect(soil, &QAction::triggered, this, [this, index] { onRegionDoubleClicked(index); });
     return menu;
+}
+
+QMenu *GeometryPage::buildRegionLabelContextMenu(int index, QWidget *parent) {
+    QMenu *menu = buildRegionContextMenu(index, parent);
+    menu->setObjectName(QStringLiteral("regionLabelMenu"));
+    const std::vector<std::optional<std::pair<double, double>>> &offsets = document_.state().labelOffsets;
+    QAction *first = menu->actions().value(0);
+    auto *move = new QAction(tr("Move label"), menu);
+    move->setObjectName(QStringLiteral("regionLabelMove"));
+    connect(move, &QAction::triggered, this, [this, index] {
+        if (canvas_)
+            canvas_->startLabelMove(index);
+        services_.reportStatus(StatusKind::Info, tr("Move label: click where it goes; Esc leaves it where it was."));
+    });
+    auto *reset = new QAction(tr("Reset label position"), menu);
+    reset->setObjectName(QStringLiteral("regionLabelReset"));
+    reset->setEnabled(index >= 0 && index < int(offsets.size()) && offsets[std::size_t(index)].has_value());
+    connect(reset, &QAction::triggered, this, [this, index] { resetRegionLabelPosition(index); });
+    menu->insertAction(first, move);
+    menu->insertAction(first, reset);
+    if (first)
+        menu->insertSeparator(first);
+    return menu;
+}
+
+void GeometryPage::resetRegionLabelPosition(int index) {
+    ProjectState &project = document_.edit();
+    if (index < 0 || index >= int(project.labelOffsets.size()))
+        return;
+    project.labelOffsets[std::size_t(index)].reset();
+    if (canvas_)
+        canvas_->setLayerLabelOffsets(project.labelOffsets);
+    services_.commitEdit(ProjectDocument::Section, QStringLiteral("Reset Label Position"));
 }
 
 } // namespace tarvelo

@@ -61,6 +61,11 @@ public:
     QDialog *buildRegionSoilDialog(int region);
     void applyRegionSoilDialog(QDialog *dialog, int region);
     QMenu *buildRegionContextMenu(int region, QWidget *parent);
+    // The region menu behind "Move label" and "Reset label position", for a right click on the
+    // region's name label.
+    QMenu *buildRegionLabelContextMenu(int region, QWidget *parent);
+    // The label of region `region` back to its automatic place, in one undo step.
+    void resetRegionLabelPosition(int region);
 
 public Q_SLOTS:
     void onAddPoint();

@@ -3,6 +3,7 @@
 #include "document/ProjectDocument.h"
 #include "inputs/CoordinateTables.h"
 #include "inputs/PastedRows.h"
+#include "inputs/SlipSurfacePage.h"
 #include "inputs/WaterLineDialog.h"
 #include "widgets/Fields.h"
 #include "widgets/SegmentedControl.h"
@@ -24,11 +25,13 @@
 #include <QStackedWidget>
 #include <QTableWidget>
 #include <QVBoxLayout>
+#include <QtMath>
 
 #include <algorithm>
 #include <cmath>
 #include <optional>
 #include <set>
+#include <stdexcept>
 
 namespace tarvelo {
 
@@ -337,8 +340,6 @@ QWidget *WaterPage::buildTensionCrackGroup() {
     angleRow->addWidget(new QLabel(tr("deg from horizontal"), group));
     angleRow->addStretch();
     column->addLayout(angleRow);
-    // Filled from the soil the trial circle enters, which the analysis settings give; until they
-    // exist the button only shows where it will be.
     auto *suggestRow = new QHBoxLayout;
     crackAngleSuggestButton_ = button(QIcon(), tr("45 + phi'/2"), "crackAngleSuggestButton", group);
     crackAngleSuggestButton_->setToolTip(tr("Fill in the active earth pressure inclination for the soil the slip "
@@ -368,6 +369,7 @@ QWidget *WaterPage::buildTensionCrackGroup() {
     connect(cancelCrackButton_, &QPushButton::clicked, this, [this] { services_.onCancelDrawTensionCrack(); });
     connect(crackAngleCheckBox_, &QCheckBox::toggled, this,
             [this] { onTensionCrackSettingsChanged(crackAngleCheckBox_); });
+    connect(crackAngleSuggestButton_, &QPushButton::clicked, this, &WaterPage::onSuggestTensionCrackAngle);
     connect(crackAngleSpin_, &QDoubleSpinBox::valueChanged, this,
             [this](double value) { document_.edit().tensionCrack.angleDeg = value; });
     connect(crackAngleSpin_, &QDoubleSpinBox::editingFinished, this,
@@ -438,6 +440,9 @@ std::vector<int> WaterPage::ruMaterialIdsInUse() const {
 }
 
 QString WaterPage::poreWaterOffMessage() const {
+    // A dry section has no pore pressure to leave out.
+    if (document_.state().water.mode == PorePressureMode::Dry)
+        return {};
     QStringList names;
     for (const Material &material : document_.state().materials) {
         if (!material.poreWater)
@@ -736,23 +741,56 @@ void WaterPage::showCrackLinePointCount(int count) {
 void WaterPage::onTensionCrackSettingsChanged(QObject *source) {
     TensionCrackInputs &crack = document_.edit().tensionCrack;
     // A crack is a line or an angle, never both: the box just ticked wins.
+    QString exclusive;
     if (source == tensionCrackEnabledCheckBox_ && tensionCrackEnabledCheckBox_->isChecked() &&
         crackAngleCheckBox_->isChecked()) {
         setChecked(crackAngleCheckBox_, false);
-        services_.reportStatus(StatusKind::Info,
-                               tr("A tension crack is a line OR an angle, as in GeoStudio; the angle rule has been "
-                                  "switched off. Water in the crack belongs to the line."));
+        exclusive = tr("A tension crack is a line OR an angle, as in GeoStudio; the angle rule has been switched off. "
+                       "Water in the crack belongs to the line.");
     } else if (source == crackAngleCheckBox_ && crackAngleCheckBox_->isChecked() &&
                tensionCrackEnabledCheckBox_->isChecked()) {
         setChecked(tensionCrackEnabledCheckBox_, false);
-        services_.reportStatus(StatusKind::Info,
-                               tr("A tension crack is a line OR an angle, as in GeoStudio; the drawn crack line has "
-                                  "been switched off, and with it any water in the crack."));
+        exclusive = tr("A tension crack is a line OR an angle, as in GeoStudio; the drawn crack line has been "
+                       "switched off, and with it any water in the crack.");
     }
     crack.enabled = tensionCrackEnabledCheckBox_->isChecked();
     crack.angleEnabled = crackAngleCheckBox_->isChecked();
+    services_.invalidateCachedResults(
+        tr("Tension crack settings changed: click Calculate or Search Critical Surface to recompute."));
+    // Which way was switched off matters more than the note, so it has the last word.
+    if (!exclusive.isEmpty())
+        services_.reportStatus(StatusKind::Info, exclusive);
     refreshTensionCrackUi();
-    commit(crack.enabled ? QStringLiteral("Enable Tension Crack") : QStringLiteral("Disable Tension Crack"));
+    services_.updateCanvasFromInputs();
+    services_.updateSliceDiagram();
+    services_.commitEdit(ProjectDocument::Water, crack.enabled ? QStringLiteral("Enable Tension Crack")
+                                                               : QStringLiteral("Disable Tension Crack"));
+}
+
+void WaterPage::onSuggestTensionCrackAngle() {
+    if (document_.state().analysis.slipSurface.shape == SlipSurfaceSettings::Polyline) {
+        services_.reportStatus(StatusKind::Error,
+                               SlipSurfacePage::polylineNotSupportedMessage(tr("Suggest crack angle")));
+        return;
+    }
+    std::vector<slope_stability::Slice> slices;
+    try {
+        slices = services_.trialCircleSlices();
+    } catch (const std::exception &error) {
+        services_.reportStatus(
+            StatusKind::Error,
+            tr("Cannot read the entry soil for this circle: %1").arg(QString::fromStdString(error.what())));
+        return;
+    }
+    if (slices.empty())
+        return; // the circle misses the section: there is no soil to read
+    const double phi = qRadiansToDegrees(slices.front().phi);
+    // Through the field, so that its range and one decimal apply to what is shown and stored.
+    crackAngleSpin_->setValue(45.0 + phi / 2.0);
+    services_.reportStatus(StatusKind::Info,
+                           tr("Tension crack angle set to %1 deg = 45 + phi'/2 for the soil the surface enters "
+                              "(phi' = %2 deg). This is the manual's guide value, not a requirement.")
+                               .arg(fixed(crackAngleSpin_->value(), 1), fixed(phi, 1)));
 }
 
 void WaterPage::onClearTensionCrack() {

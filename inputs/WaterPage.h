@@ -76,6 +76,8 @@ public Q_SLOTS:
     // From the line box, the angle box or the angle field (the one that changed).
     void onTensionCrackSettingsChanged(QObject *source);
     void onClearTensionCrack();
+    // "45 + phi'/2": the angle field from the friction angle of the soil the trial circle enters.
+    void onSuggestTensionCrackAngle();
     // "Generate water line...": the dialog on the open section, its line previewed on the canvas,
     // and on Generate the case's water table replaced in one undo step.
     void onGenerateWaterLine();

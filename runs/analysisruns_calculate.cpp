@@ -91,6 +91,9 @@ private:
 
 QString AnalysisRuns::poreWaterOffMessage() const {
     const ProjectState &state = document_.state();
+    // A dry section has no pore pressure to leave out.
+    if (state.water.mode == PorePressureMode::Dry)
+        return {};
     std::set<int> inUse;
     const std::size_t count = std::min(state.regions.size(), state.regionMaterialIds.size());
     for (std::size_t k = 0; k < count; ++k)

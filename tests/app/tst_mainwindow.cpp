@@ -25,6 +25,7 @@
 #include <QLayout>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QScreen>
@@ -41,6 +42,7 @@
 #include <QtTest>
 
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -95,6 +97,7 @@ private Q_SLOTS:
     void copyAndPasteReachCoordinateTable();
     void draftingAidKeysActEverywhere();
     void labelOffsets();
+    void regionLabelMenuOnTheSection();
     void outsideTextIsEscaped();
     void casesPanelInTheFrame();
     void overlaysKeepClear();
@@ -600,6 +603,50 @@ void TestMainWindow::labelOffsets() {
     QVERIFY(!window.canvas()->regionLabelOffsets[3].has_value());
     window.resetRegionLabelPosition(9); // beyond the list: ignored
     QCOMPARE(window.document()->state().labelOffsets.size(), std::size_t(4));
+}
+
+// A right click on a region's name label runs the region menu with the label's two actions in front.
+void TestMainWindow::regionLabelMenuOnTheSection() {
+    MainWindow window;
+    tarvelo::ProjectState &state = window.document()->edit();
+    state.points = {{1, 0, 0}, {2, 10, 0}, {3, 10, 5}, {4, 0, 5}};
+    slope_stability::Region block;
+    block.id = 1;
+    block.point_ids = {1, 2, 3, 4};
+    state.regions = {block};
+    state.regionMaterialIds = {-1};
+    window.document()->notifyChanged(tarvelo::ProjectDocument::Section);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+    // Opens the menu, notes whether the action of that name is enabled, triggers it when it is.
+    const auto rightClickLabel = [&window](const QString &name) {
+        std::optional<bool> enabled;
+        QTimer::singleShot(0, &window, [&enabled, name] {
+            auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+            if (!menu)
+                return;
+            QAction *action = menu->findChild<QAction *>(name);
+            if (action) {
+                enabled = action->isEnabled();
+                if (action->isEnabled())
+                    action->trigger();
+            }
+            menu->close();
+        });
+        Q_EMIT window.canvas()->regionLabelContextMenuRequested(0, window.mapToGlobal(QPoint(50, 50)));
+        return enabled;
+    };
+    QCOMPARE(rightClickLabel(QStringLiteral("regionLabelReset")), std::optional<bool>(false));
+    QCOMPARE(rightClickLabel(QStringLiteral("regionLabelMove")), std::optional<bool>(true));
+    QCOMPARE(window.statusLine()->text(),
+             QStringLiteral("Move label: click where it goes; Esc leaves it where it was."));
+    QCOMPARE(window.canvas()->labelMoveRegion, 0);
+
+    Q_EMIT window.canvas()->regionLabelMoved(0, 1.5, -2.0);
+    QCOMPARE(rightClickLabel(QStringLiteral("regionLabelReset")), std::optional<bool>(true));
+    QVERIFY(!window.document()->state().labelOffsets[0].has_value());
+    QCOMPARE(window.undoStack()->undoText(), QStringLiteral("Reset Label Position"));
 }
 
 void TestMainWindow::outsideTextIsEscaped() {

@@ -6,10 +6,12 @@
 #include "canvas/SlopeCanvas.h"
 #include "inputs/SectionEditor.h"
 #include "inputs/WaterPage.h"
+#include "widgets/StatusLine.h"
 
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDoubleSpinBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QStackedWidget>
@@ -24,7 +26,35 @@ private Q_SLOTS:
     void drawMenuStartsTheTools();
     void enterFinishesAndCanvasClicksReachTheTool();
     void resetEmptiesTheWaterInputs();
+    void suggestedCrackAngleFromTheEntrySoil();
+    void dryRunHasNoPoreWaterWarning_data();
+    void dryRunHasNoPoreWaterWarning();
 };
+
+namespace {
+
+// A homogeneous slope falling to the right (ground at y 15 up to x 15, at y 5 from x 30) with the
+// specified circle through it.
+void drawSlope(tarvelo::ProjectState &state, double phi) {
+    state.points = {{1, 0.0, 0.0}, {2, 50.0, 0.0}, {3, 50.0, 5.0}, {4, 30.0, 5.0}, {5, 15.0, 15.0}, {6, 0.0, 15.0}};
+    slope_stability::Region soil;
+    soil.id = 1;
+    soil.point_ids = {1, 2, 3, 4, 5, 6};
+    soil.unit_weight = 18.0;
+    soil.c = 10.0;
+    soil.phi_deg = phi;
+    state.regions = {soil};
+    state.regionMaterialIds = {-1};
+    state.analysis.sliceCount = 30;
+    state.analysis.search.method = tarvelo::SearchSettings::SpecifiedCircle;
+    state.analysis.trialCircle = {true, 25.0, 25.0, 21.2};
+}
+
+const tarvelo::ProjectDocument::Parts kEveryPart =
+    tarvelo::ProjectDocument::Section | tarvelo::ProjectDocument::Materials | tarvelo::ProjectDocument::Water |
+    tarvelo::ProjectDocument::AnalysisSettings;
+
+} // namespace
 
 void TestWaterWindow::pageStandsOnTheWaterStep() {
     tarvelo::WaterPage *page = window_->waterPage();
@@ -96,6 +126,59 @@ void TestWaterWindow::resetEmptiesTheWaterInputs() {
     QVERIFY(window_->canvas()->tensionCrackLine.empty());
     QVERIFY(!window_->waterPage()->findChild<QCheckBox *>(QStringLiteral("tensionCrackEnabledCheckBox"))->isChecked());
     QCOMPARE(window_->undoStack()->count(), steps);
+}
+
+void TestWaterWindow::suggestedCrackAngleFromTheEntrySoil() {
+    drawSlope(window_->document()->edit(), 30.0);
+    window_->document()->notifyChanged(kEveryPart);
+    auto *angle = window_->waterPage()->findChild<QDoubleSpinBox *>(QStringLiteral("crackAngleSpin"));
+    angle->setValue(50.0);
+
+    QTest::mouseClick(window_->waterPage()->findChild<QPushButton *>(QStringLiteral("crackAngleSuggestButton")),
+                      Qt::LeftButton);
+
+    QCOMPARE(angle->value(), 60.0);
+    QCOMPARE(window_->document()->state().tensionCrack.angleDeg, 60.0);
+    QCOMPARE(window_->statusLine()->text(),
+             QStringLiteral("Tension crack angle set to 60.0 deg = 45 + phi'/2 for the soil the surface enters "
+                            "(phi' = 30.0 deg). This is the manual's guide value, not a requirement."));
+}
+
+void TestWaterWindow::dryRunHasNoPoreWaterWarning_data() {
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<bool>("warned");
+    QTest::newRow("dry") << int(tarvelo::PorePressureMode::Dry) << false;
+    QTest::newRow("ru") << int(tarvelo::PorePressureMode::Ru) << true;
+}
+
+// A material that carries no pore pressure changes nothing on a dry section, so F5 must not warn of it.
+void TestWaterWindow::dryRunHasNoPoreWaterWarning() {
+    QFETCH(int, mode);
+    QFETCH(bool, warned);
+    tarvelo::ProjectState &state = window_->document()->edit();
+    drawSlope(state, 30.0);
+    tarvelo::Material clay;
+    clay.id = 1;
+    clay.name = QStringLiteral("Clay");
+    clay.unitWeight = 18.0;
+    clay.c = 10.0;
+    clay.phi = 30.0;
+    clay.poreWater = false;
+    state.materials = {clay};
+    state.regionMaterialIds = {1};
+    state.regions[0].pore_pressure_acts = false;
+    state.water.mode = static_cast<tarvelo::PorePressureMode>(mode);
+    state.water.ru = 0.2;
+    // A drawn surface: its run states the materials without pore water on the status line.
+    state.analysis.slipSurface.shape = tarvelo::SlipSurfaceSettings::Polyline;
+    state.analysis.slipSurface.points = {{8.0, 15.0}, {18.0, 5.0}, {28.0, 3.0}, {38.0, 5.0}};
+    window_->document()->notifyChanged(kEveryPart);
+
+    run();
+
+    const QString text = window_->statusLine()->text();
+    QVERIFY2(text.contains(QStringLiteral("Polyline slip surface, 30 slices")), qPrintable(text));
+    QCOMPARE(text.contains(QStringLiteral("Pore water does NOT act on: Clay.")), warned);
 }
 
 QTEST_MAIN(TestWaterWindow)

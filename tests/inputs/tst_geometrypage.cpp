@@ -18,6 +18,7 @@
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QTableWidget>
@@ -44,6 +45,8 @@ private Q_SLOTS:
     void pointIdRewritesRegions();
     void regionsTableTyping_data();
     void regionsTableTyping();
+    void regionOutlineChecked_data();
+    void regionOutlineChecked();
     void linkedRegionCellsReadOnly();
     void formSameNumberRecordsNothing();
     void pasteIntoPoints();
@@ -58,6 +61,7 @@ private Q_SLOTS:
     void soilDialogCustom();
     void soilDialogMissingMaterialIsCustom();
     void soilDialogNoSoil();
+    void regionLabelMenu();
 
 private:
     std::unique_ptr<PrivateSettings> settings_;
@@ -135,7 +139,9 @@ void TestGeometryPage::widgetsInOrder() {
         }
         QVERIFY(table->verticalHeader()->isHidden());
         QCOMPARE(table->selectionBehavior(), QAbstractItemView::SelectRows);
-        QCOMPARE(table->selectionMode(), QAbstractItemView::SingleSelection);
+        // Points are copied and deleted several at once; a region is edited one at a time.
+        QCOMPARE(table->selectionMode(), table == f.page.pointsTable() ? QAbstractItemView::ExtendedSelection
+                                                                       : QAbstractItemView::SingleSelection);
     }
     QTableWidget *points = f.page.pointsTable();
     QCOMPARE(points->minimumHeight(), 150);
@@ -321,6 +327,62 @@ void TestGeometryPage::regionsTableTyping() {
     }
 }
 
+void TestGeometryPage::regionOutlineChecked_data() {
+    QTest::addColumn<Ids>("before");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("message"); // empty: accepted
+    QTest::newRow("beside the block") << Ids{} << "2,5,6,3"
+                                      << "";
+    QTest::newRow("corner inside the block") << Ids{} << "7,5,6"
+                                             << "Region 2 would overlap Region 1.";
+    QTest::newRow("over the whole block") << Ids{} << "8,5,6,9"
+                                          << "Region 2 would overlap Region 1.";
+    QTest::newRow("two points") << Ids{} << "2,5"
+                                << "Region 2 needs at least 3 different points; it would enclose nothing.";
+    QTest::newRow("a point twice") << Ids{} << "2,5,2"
+                                   << "Region 2 needs at least 3 different points; it would enclose nothing.";
+    QTest::newRow("crossing itself") << Ids{} << "2,6,5,3"
+                                     << "Region 2 would cross itself.";
+    QTest::newRow("emptied") << Ids{2, 5, 6, 3} << ""
+                             << "";
+    QTest::newRow("an overlap it already had") << Ids{7, 5, 6} << "7,5,6,3"
+                                               << "";
+}
+
+// The Regions table refuses an outline that could not stand as a region, as a move does.
+void TestGeometryPage::regionOutlineChecked() {
+    QFETCH(Ids, before);
+    QFETCH(QString, text);
+    QFETCH(QString, message);
+    PageFixture f;
+    block(f);
+    f.document.edit().points.insert(f.document.edit().points.end(),
+                                    {{5, 20, 0}, {6, 20, 5}, {7, 5, 2}, {8, -1, -1}, {9, -1, 6}});
+    f.document.edit().regions.push_back(region(2, before));
+    f.page.refreshPointsTable();
+    f.page.refreshRegionsTable();
+    f.document.takeSnapshotBaseline();
+    const int stepsBefore = f.undoStack.count();
+    f.page.regionsTable()->selectRow(1);
+    // Typed in the form's Point IDs field, which writes the table's cell.
+    auto *field = f.page.findChild<QLineEdit *>(QStringLiteral("regionPoints"));
+    field->setText(text);
+    Q_EMIT field->editingFinished();
+    if (message.isEmpty()) {
+        Ids typed;
+        for (const QString &piece : text.split(QLatin1Char(','), Qt::SkipEmptyParts))
+            typed.push_back(piece.toInt());
+        QCOMPARE(f.document.state().regions[1].point_ids, typed);
+        QCOMPARE(f.undoStack.count(), stepsBefore + 1);
+    } else {
+        QCOMPARE(f.services.status, message);
+        QCOMPARE(f.services.statusKind, tarvelo::StatusKind::Error);
+        QCOMPARE(f.document.state().regions[1].point_ids, before);
+        QCOMPARE(f.page.regionsTable()->item(1, 1)->text(), field->text());
+        QCOMPARE(f.undoStack.count(), stepsBefore);
+    }
+}
+
 void TestGeometryPage::linkedRegionCellsReadOnly() {
     PageFixture f;
     block(f);
@@ -457,15 +519,36 @@ void TestGeometryPage::pasteMarksRowsWithMoreNumbers() {
 
 void TestGeometryPage::copyPoints() {
     PageFixture f;
-    setPoints(f, {{1, 0.1, 2}, {2, 3, 4}, {3, 5, 6}});
-    const tarvelo::CoordinateTables::XYTable points = f.tables.tables().front();
-    f.tables.copyTableRows(points);
-    QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("0.1\t2\n3\t4\n5\t6\n"));
-    f.page.pointsTable()->selectRow(2);
-    f.tables.copyTableRows(points);
-    QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("5\t6\n"));
+    setPoints(f, {{1, 0.1, 2}, {2, 3, 4}, {3, 5, 6}, {4, 7, 8}});
+    QTableWidget *table = f.page.pointsTable();
+    f.page.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&f.page));
+    const auto clickRow = [table](int row, Qt::KeyboardModifiers modifiers) {
+        QTest::mouseClick(table->viewport(), Qt::LeftButton, modifiers,
+                          table->visualItemRect(table->item(row, 1)).center());
+    };
+    const auto copy = [table] {
+        QApplication::clipboard()->clear();
+        QTest::keySequence(table, QKeySequence::Copy);
+        return QApplication::clipboard()->text();
+    };
+    QCOMPARE(copy(), QStringLiteral("X (m)\tY (m)\n0.1\t2\n3\t4\n5\t6\n7\t8\n"));
+    clickRow(0, Qt::NoModifier);
+    clickRow(2, Qt::ControlModifier);
+    clickRow(3, Qt::ControlModifier);
+    QCOMPARE(copy(), QStringLiteral("X (m)\tY (m)\n0.1\t2\n5\t6\n7\t8\n"));
     QCOMPARE(f.services.status,
-             QStringLiteral("1 row(s) of Points copied (tab-separated, for Excel or another table)."));
+             QStringLiteral("3 row(s) of Points copied (tab-separated, for Excel or another table)."));
+    // What was copied pastes back as those points; the title line is left out.
+    const tarvelo::ParsedRows parsed = tarvelo::parseRows(QApplication::clipboard()->text(), 2);
+    QCOMPARE(parsed.rows.size(), std::size_t(3));
+    QCOMPARE(parsed.unreadableLines.size(), std::size_t(1));
+    // The selected rows are deleted together.
+    f.page.onDeletePoint();
+    QCOMPARE(f.services.deletedPoints, (Ids{1, 3, 4}));
+    // An empty table copies nothing, not even the titles.
+    setPoints(f, {});
+    QCOMPARE(copy(), QString());
 }
 
 void TestGeometryPage::deletePointAsksTheEditor() {
@@ -661,6 +744,37 @@ void TestGeometryPage::soilDialogNoSoil() {
     QCOMPARE(actions.last()->text(), QStringLiteral("Soil properties..."));
     QVERIFY(!actions.last()->isEnabled());
     delete menu;
+}
+
+void TestGeometryPage::regionLabelMenu() {
+    PageFixture f;
+    block(f);
+    f.document.edit().regions.push_back(region(2, {}));
+    f.document.edit().labelOffsets = {std::nullopt, std::make_pair(1.5, -2.0)};
+    f.canvas.setLayerLabelOffsets(f.document.state().labelOffsets);
+    f.document.takeSnapshotBaseline();
+    const auto action = [](QMenu *menu, const char *name) {
+        return menu->findChild<QAction *>(QString::fromLatin1(name));
+    };
+    QMenu *never = f.page.buildRegionLabelContextMenu(0, &f.page);
+    QVERIFY(action(never, "regionLabelMove") && action(never, "regionLabelReset"));
+    QCOMPARE(never->actions().at(0), action(never, "regionLabelMove"));
+    QCOMPARE(never->actions().at(1), action(never, "regionLabelReset"));
+    QVERIFY(never->actions().at(2)->isSeparator());
+    QVERIFY(!action(never, "regionLabelReset")->isEnabled());
+    action(never, "regionLabelMove")->trigger();
+    QCOMPARE(f.services.status, QStringLiteral("Move label: click where it goes; Esc leaves it where it was."));
+    QCOMPARE(f.services.statusKind, tarvelo::StatusKind::Info);
+    delete never;
+
+    QMenu *moved = f.page.buildRegionLabelContextMenu(1, &f.page);
+    QAction *reset = action(moved, "regionLabelReset");
+    QVERIFY(reset->isEnabled());
+    reset->trigger();
+    QVERIFY(!f.document.state().labelOffsets[1].has_value());
+    QVERIFY(!f.canvas.regionLabelOffsets[1].has_value());
+    QCOMPARE(f.undoStack.text(f.undoStack.count() - 1), QStringLiteral("Reset Label Position"));
+    delete moved;
 }
 
 QTEST_MAIN(TestGeometryPage)

@@ -478,10 +478,11 @@ void TestLoadsPage::pasteAndCopy() {
     QCOMPARE(f.loads(), (Loads{{1, 2, 3}, {0.25, 0.5, 1}}));
 
     f.tables.copyTableRows(*entry);
-    QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("1\t2\t3\n0.25\t0.5\t1\n"));
+    QCOMPARE(QApplication::clipboard()->text(),
+             QStringLiteral("X start (m)\tX end (m)\tq (kPa)\n1\t2\t3\n0.25\t0.5\t1\n"));
     f.page.liveLoadsTable()->selectRow(1);
     f.tables.copyTableRows(*entry);
-    QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("0.25\t0.5\t1\n"));
+    QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("X start (m)\tX end (m)\tq (kPa)\n0.25\t0.5\t1\n"));
 }
 
 QTEST_MAIN(TestLoadsPage)

@@ -11,9 +11,12 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialog>
+#include <QDoubleSpinBox>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
 #include <QMenu>
@@ -21,6 +24,7 @@
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTextDocument>
+#include <QTimer>
 #include <QToolButton>
 #include <QtTest>
 
@@ -104,6 +108,7 @@ private Q_SLOTS:
     void selectionAndForm();
     void assignment_data();
     void assignment();
+    void newMaterialFromTheRegionMenu();
     void dragOntoTheSection();
     void applyToAllCases();
     void applyToAllCasesBoxesAgree();
@@ -709,6 +714,49 @@ void TestMaterialsPage::applyToAllCasesBoxesAgree() {
     QVERIFY(f.page.applyAllCasesBox()->isChecked());
     QVERIFY(f.geometry.applyAllCasesRegions()->isChecked());
     QVERIFY(f.page.applyMaterialToAllCases());
+}
+
+// "New material..." on a region makes the material, links the region to it and opens the
+// region's soil dialog on it, so that what is typed there becomes the new material's values.
+void TestMaterialsPage::newMaterialFromTheRegionMenu() {
+    MaterialsFixture f;
+    f.twoRegionsTwoMaterials();
+    const std::size_t before = f.document.state().materials.size();
+    QString title;
+    QString label;
+    QTimer::singleShot(0, this, [&] {
+        auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        title = dialog->windowTitle();
+        for (const QLabel *text : dialog->findChildren<QLabel *>()) {
+            if (text->text().startsWith(QStringLiteral("Material ")))
+                label = text->text();
+        }
+        dialog->findChild<QLineEdit *>(QStringLiteral("name"))->setText(QStringLiteral("Gravel"));
+        dialog->findChild<QDoubleSpinBox *>(QStringLiteral("unitWeight"))->setValue(21.0);
+        dialog->findChild<QDoubleSpinBox *>(QStringLiteral("phi"))->setValue(38.0);
+        dialog->accept();
+    });
+    QMenu *menu = f.geometry.buildRegionContextMenu(1, &f.page);
+    QAction *newMaterial = menu->findChild<QAction *>(QStringLiteral("regionMenuNewMaterial"));
+    QVERIFY(newMaterial);
+    newMaterial->trigger();
+    delete menu;
+
+    const tarvelo::ProjectState &state = f.document.state();
+    QCOMPARE(state.materials.size(), before + 1);
+    const tarvelo::Material &made = state.materials.back();
+    QCOMPARE(state.regionMaterialIds[1], made.id);
+    QCOMPARE(title, QStringLiteral("Soil of region 2"));
+    QVERIFY2(label.endsWith(QStringLiteral(", used by region(s) 2. A change here changes it for every region and "
+                                           "every case that uses it.")),
+             qPrintable(label));
+    QCOMPARE(made.name, QStringLiteral("Gravel"));
+    QCOMPARE(made.unitWeight, 21.0);
+    QCOMPARE(made.phi, 38.0);
+    QCOMPARE(state.regions[1].unit_weight, 21.0);
+    QCOMPARE(state.regions[1].phi_deg, 38.0);
 }
 
 QTEST_MAIN(TestMaterialsPage)

@@ -561,7 +561,7 @@ void TestReinforcePage::pasteAndCopyRows() {
 
     f.pickRows({1});
     f.tables.copyTableRows(copy);
-    QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("1\t2\t3\t4\n"));
+    QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("X1 (m)\tY1 (m)\tX2 (m)\tY2 (m)\n1\t2\t3\t4\n"));
 
     f.e.undoStack.undo();
     QCOMPARE(f.elements().size(), std::size_t(1));

@@ -1106,7 +1106,7 @@ void TestSearchPage::polygonRowsArePastedAndCopied() {
     QCOMPARE(f.undo.text(f.undo.count() - 1), QStringLiteral("Paste Coordinates"));
 
     tables.copyTableRows(*entry);
-    QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("5\t0\n1\t0\n3\t4\n"));
+    QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("Xc (m)\tYc (m)\n5\t0\n1\t0\n3\t4\n"));
 }
 
 void TestSearchPage::gridAreaMenuTurnsTheDirection() {

@@ -372,7 +372,7 @@ void TestSlipSurfacePage::pasteAndCopy() {
     QCOMPARE(f.points(), (Points{{1, 0}, {3, 0.1}, {5, 0}}));
 
     f.tables.copyTableRows(*entry);
-    QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("1\t0\n3\t0.1\n5\t0\n"));
+    QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("X (m)\tY (m)\n1\t0\n3\t0.1\n5\t0\n"));
     f.undoStack.undo();
     f.undoStack.undo();
     QCOMPARE(f.points(), (Points{{2, 2}}));

@@ -5,6 +5,7 @@
 #include "SectionEditorFixture.h"
 
 #include "inputs/CoordinateTables.h"
+#include "inputs/SlipSurfacePage.h"
 #include "inputs/WaterLineDialog.h"
 #include "inputs/WaterPage.h"
 #include "widgets/SegmentedControl.h"
@@ -25,11 +26,13 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QUndoStack>
+#include <QtMath>
 #include <QtTest>
 
 #include <cmath>
 #include <functional>
 #include <memory>
+#include <stdexcept>
 
 namespace {
 
@@ -54,6 +57,17 @@ public:
         e.canvas.setWaterLinePreview(line);
     }
     void focusCanvas() override { e.canvas.setFocus(); }
+    // As the window does: the note takes the status line.
+    void invalidateCachedResults(const QString &note) override {
+        notes << note;
+        geometry_edit::report(&e.statusLine, tarvelo::StatusKind::Neutral, note);
+    }
+    void updateSliceDiagram() override { ++sliceDiagramUpdates; }
+    std::vector<slope_stability::Slice> trialCircleSlices() const override {
+        if (!slicingError.empty())
+            throw std::invalid_argument(slicingError);
+        return slices;
+    }
     void commitEdit(tarvelo::ProjectDocument::Parts parts, const QString &stepName) override {
         e.services.commitEdit(parts, stepName);
     }
@@ -78,6 +92,10 @@ public:
     fixture::Editor &e;
     QList<QStringList> topics;    // id, title, body
     std::vector<Points> previews; // every preview the page put on the canvas, in order
+    QStringList notes;            // every note the page left in place of the results
+    int sliceDiagramUpdates = 0;
+    std::vector<slope_stability::Slice> slices; // the trial circle's, as the window would cut it
+    std::string slicingError;                   // thrown by trialCircleSlices when not empty
 };
 
 struct Fixture {
@@ -258,6 +276,9 @@ private Q_SLOTS:
     void crackLineEnablesItselfAndEndsTheAngleRule();
     void crackLineOnTheSection();
     void crackSettingsExclusive();
+    void crackSettingsDropTheResults();
+    void suggestedCrackAngle_data();
+    void suggestedCrackAngle();
     void crackPanelFollowsTheInputs();
     void drawingToolsExcludeEachOther();
     void loadedProjectReachesThePage();
@@ -648,6 +669,10 @@ void TestWaterPage::poreWaterOffMessage() {
     f.e.edit().materials = {{1, QStringLiteral("Clay"), 18, 5, 20, false, QString()},
                             {2, QStringLiteral("Sand"), 19, 0, 33, true, QString()},
                             {3, QStringLiteral("Peat"), 11, 2, 15, false, QString()}};
+    // A dry section has no pore pressure for the materials to leave out.
+    QCOMPARE(f.water().mode, tarvelo::PorePressureMode::Dry);
+    QVERIFY(f.page.poreWaterOffMessage().isEmpty());
+    f.e.edit().water.mode = tarvelo::PorePressureMode::Ru;
     const QString message = f.page.poreWaterOffMessage();
     QVERIFY(message.startsWith(QStringLiteral("Pore water does NOT act on: Clay, Peat. Those materials carry no pore "
                                               "pressure at the slice base")));
@@ -778,7 +803,7 @@ void TestWaterPage::waterTablePasteAndCopy() {
     QCOMPARE(f.water().waterTablePoints.size(), std::size_t(3));
 
     f.tables.copyTableRows(*entry);
-    QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("0\t1\n10\t5\n4\t6\n"));
+    QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("X (m)\tY (m)\n0\t1\n10\t5\n4\t6\n"));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -1073,6 +1098,89 @@ void TestWaterPage::crackSettingsExclusive() {
     f.undo();
     QCOMPARE(f.crack().angleDeg, 60.0);
     QCOMPARE(f.find<QDoubleSpinBox>("crackAngleSpin")->value(), 60.0);
+}
+
+void TestWaterPage::crackSettingsDropTheResults() {
+    Fixture &f = *f_;
+    const QString note =
+        QStringLiteral("Tension crack settings changed: click Calculate or Search Critical Surface to recompute.");
+    auto *line = f.find<QCheckBox>("tensionCrackEnabledCheckBox");
+    line->setChecked(true);
+    QCOMPARE(f.services.notes, QStringList{note});
+    QCOMPARE(f.e.status(), note);
+    QCOMPARE(f.services.sliceDiagramUpdates, 1);
+    // An angle typed while the rule is off still changes what a run would find.
+    Fixture::finishEdit(f.find<QDoubleSpinBox>("crackAngleSpin"), 50.0);
+    QCOMPARE(f.services.notes.size(), 2);
+    QCOMPARE(f.services.sliceDiagramUpdates, 2);
+    // Switching one way off says so over the note.
+    f.find<QCheckBox>("crackAngleCheckBox")->setChecked(true);
+    QCOMPARE(f.services.notes.size(), 3);
+    QVERIFY(f.e.status().startsWith(QStringLiteral("A tension crack is a line OR an angle")));
+}
+
+void TestWaterPage::suggestedCrackAngle_data() {
+    QTest::addColumn<int>("shape");
+    QTest::addColumn<QList<double>>("phis"); // degrees of the slices, entry first
+    QTest::addColumn<QString>("error");
+    QTest::addColumn<double>("angle");
+    QTest::addColumn<QString>("status");
+    QTest::addColumn<QString>("style");
+    const QString info = QStringLiteral("color: #069;");
+    const QString red = QStringLiteral("color: #a00;");
+    QTest::newRow("phi 30 gives 60") << 0 << QList<double>{30.0, 10.0} << QString() << 60.0
+                                     << QStringLiteral("Tension crack angle set to 60.0 deg = 45 + phi'/2 for the soil "
+                                                       "the surface enters (phi' = 30.0 deg). This is the manual's "
+                                                       "guide value, not a requirement.")
+                                     << info;
+    QTest::newRow("phi 0 gives 45") << 0 << QList<double>{0.0} << QString() << 45.0
+                                    << QStringLiteral("Tension crack angle set to 45.0 deg = 45 + phi'/2 for the soil "
+                                                      "the surface enters (phi' = 0.0 deg). This is the manual's guide "
+                                                      "value, not a requirement.")
+                                    << info;
+    QTest::newRow("phi 33.36 rounds to the field") << 0 << QList<double>{33.36} << QString() << 61.7
+                                                   << QStringLiteral("Tension crack angle set to 61.7 deg = 45 + "
+                                                                     "phi'/2 for the soil the surface enters (phi' = "
+                                                                     "33.4 deg). This is the manual's guide value, "
+                                                                     "not a requirement.")
+                                                   << info;
+    QTest::newRow("circle misses the section") << 0 << QList<double>{} << QString() << 60.0 << QString() << QString();
+    QTest::newRow("section cannot be read")
+        << 0 << QList<double>{30.0} << QStringLiteral("No region takes part.") << 60.0
+        << QStringLiteral("Cannot read the entry soil for this circle: No region takes part.") << red;
+    QTest::newRow("polyline surface") << 1 << QList<double>{30.0} << QString() << 60.0
+                                      << tarvelo::SlipSurfacePage::polylineNotSupportedMessage(
+                                             QStringLiteral("Suggest crack angle"))
+                                      << red;
+}
+
+void TestWaterPage::suggestedCrackAngle() {
+    QFETCH(int, shape);
+    QFETCH(QList<double>, phis);
+    QFETCH(QString, error);
+    QFETCH(double, angle);
+    QFETCH(QString, status);
+    QFETCH(QString, style);
+    Fixture &f = *f_;
+    f.e.edit().analysis.slipSurface.shape = static_cast<tarvelo::SlipSurfaceSettings::Shape>(shape);
+    for (double phi : phis) {
+        slope_stability::Slice slice;
+        slice.phi = qDegreesToRadians(phi);
+        f.services.slices.push_back(slice);
+    }
+    f.services.slicingError = error.toStdString();
+    f.baseline();
+    const int steps = f.e.undoStack.count();
+
+    QTest::mouseClick(f.find<QPushButton>("crackAngleSuggestButton"), Qt::LeftButton);
+
+    QCOMPARE(f.find<QDoubleSpinBox>("crackAngleSpin")->value(), angle);
+    QCOMPARE(f.crack().angleDeg, angle);
+    QCOMPARE(f.e.status(), status);
+    if (!style.isEmpty())
+        QCOMPARE(f.e.statusLine.styleSheet(), style);
+    // Only the field changes: no undo step of its own.
+    QCOMPARE(f.e.undoStack.count(), steps);
 }
 
 void TestWaterPage::crackPanelFollowsTheInputs() {

@@ -312,6 +312,9 @@ void TestCalculate::calculateStatusPutsPoreWaterFirstAndWarns() {
                            {2, QStringLiteral("Unused"), 18.0, 5.0, 25.0, false, QString()}};
     f.state().regionMaterialIds = {1};
     f.state().regions[0].pore_pressure_acts = false;
+    // Pore water that could act: a dry section has none for the materials to leave out.
+    f.state().water.mode = tarvelo::PorePressureMode::Ru;
+    f.state().water.ru = 0.2;
     f.state().tensionCrack.angleEnabled = true;
     f.state().tensionCrack.angleDeg = 45.0;
 
