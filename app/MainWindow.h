@@ -454,6 +454,7 @@ private:
     void commitEdit(tarvelo::ProjectDocument::Parts parts, const QString &stepName);
     tarvelo::ProjectDocument *document_ = nullptr;
     bool notifyingOwnEdit_ = false;
+    bool resultsNotStoredSaid_ = false; // a save has said that results stay out of the file
     // The step just undone or redone, on the status line's bar.
     void showUndoStepOnBar(bool undone);
     tarvelo::WindowState freshWindowState_;     // taken at the end of construction

@@ -12,9 +12,11 @@
 #include "document/DocumentJson.h"
 #include "document/FileNames.h"
 #include "document/ProjectFiles.h"
+#include "document/SharedParts.h"
 #include "inputs/CaseMaterialsDialog.h"
 #include "inputs/GeometryEditShared.h"
 #include "inputs/SectionEditor.h"
+#include "results/CasesPanel.h"
 #include "results/ResultNotes.h"
 #include "runs/AnalysisRuns.h"
 #include "widgets/Preferences.h"
@@ -30,6 +32,8 @@
 #include <QScopedValueRollback>
 #include <QTableWidget>
 #include <QUndoStack>
+
+#include <algorithm>
 
 using geometry_edit::kDone;
 using geometry_edit::kError;
@@ -58,6 +62,27 @@ int showBox(QWidget *parent, QMessageBox::Icon icon, const QString &objectName, 
     box.setObjectName(objectName);
     box.setTextFormat(Qt::PlainText);
     return box.exec();
+}
+
+// The cases of a project share one section. A file whose cases have sections of their own would
+// run every case on the open case's: asked before anything changes. False when declined.
+bool acceptOneSection(QWidget *parent, const tarvelo::CasesWithOwnSection &own) {
+    QStringList quoted;
+    for (const QString &name : own.names)
+        quoted << QLatin1Char('"') + name + QLatin1Char('"');
+    QMessageBox box(QMessageBox::Warning, QCoreApplication::translate("MainWindow", "Open Project"),
+                    QCoreApplication::translate(
+                        "MainWindow", "The section of %1 in this file is not the one of the open case \"%2\". The "
+                                      "cases of a project share one section: opened, every case takes the section of "
+                                      "\"%2\" and runs on it, and the sections of the others are lost.\n\nOpen the "
+                                      "project with that one section for every case?")
+                        .arg(quoted.join(QStringLiteral(", ")), own.openCase),
+                    QMessageBox::Open | QMessageBox::Cancel, parent);
+    box.setObjectName(QStringLiteral("caseSectionsDifferBox"));
+    box.setTextFormat(Qt::PlainText);
+    box.button(QMessageBox::Open)->setText(QCoreApplication::translate("MainWindow", "Open with one section"));
+    box.setDefaultButton(QMessageBox::Cancel);
+    return box.exec() == QMessageBox::Open;
 }
 
 } // namespace
@@ -240,6 +265,14 @@ bool MainWindow::openProjectFile(const QString &path, QString *error) {
     const tarvelo::WindowState before = captureWindowState();
     try {
         std::string text = tarvelo::readProjectFile(path);
+        const tarvelo::CasesWithOwnSection ownSections = tarvelo::casesWithOwnSection(text);
+        if (!ownSections.names.isEmpty() && !acceptOneSection(this, ownSections)) {
+            if (error)
+                *error = tr("Its cases have sections of their own, and one section for all of them was declined, so "
+                            "it was not opened.");
+            report(statusLine_, kWarning, tr("Not opened: ") + path + tr("; its cases have sections of their own."));
+            return false;
+        }
         // Cases that carry material values of their own are resolved before anything changes.
         const tarvelo::CaseMaterialsAtOpen materials = tarvelo::reconcileCaseMaterialsAtOpen(text, this);
         if (materials.outcome == tarvelo::CaseMaterialsAtOpen::Declined) {
@@ -262,6 +295,9 @@ bool MainWindow::openProjectFile(const QString &path, QString *error) {
         if (resultsTable)
             resultsTable->setRowCount(0);
         pushWholeWindowStep(QStringLiteral("Open project"), before, true);
+        // A result taken back from the file shows as the case's own: rows, summary, surface, tabs.
+        casesPanel_->showCaseResults(document_->openCaseIndex(), false);
+        casesPanel_->refreshCaseCard(); // the result tabs follow the rows shown again
 
         QString message = tr("Project loaded from ") + path;
         if (materials.outcome == tarvelo::CaseMaterialsAtOpen::Resolved)
@@ -277,6 +313,10 @@ bool MainWindow::openProjectFile(const QString &path, QString *error) {
             if (!warning.isEmpty())
                 warnings << warning;
         }
+        const QStringList changed = notes.sharedValuesChanged + notes.caseValuesChanged;
+        if (!changed.isEmpty())
+            warnings << tr("Values outside the range of their fields were changed: %1. Check them before running.")
+                            .arg(changed.join(QStringLiteral("; ")));
         const QStringList renamed = document_->caseNamesMadeUnique();
         if (!renamed.isEmpty())
             warnings << tr("Case names the file repeats were made unique (two cases of one name would share their "
@@ -348,7 +388,16 @@ bool MainWindow::writeProjectToPath(const QString &path) {
         return false;
     }
     updateWindowTitle();
-    report(statusLine_, kDone, tr("Project saved to ") + path);
+    QString message = tr("Project saved to ") + path;
+    // Said once: results left out of a file are the default, not a fault.
+    const std::vector<tarvelo::AnalysisCase> &cases = document_->cases();
+    if (!resultsNotStoredSaid_ && !saveComputedFsPreference() &&
+        std::any_of(cases.begin(), cases.end(), [](const tarvelo::AnalysisCase &entry) { return entry.criticalFs; })) {
+        resultsNotStoredSaid_ = true;
+        message += tr(". The computed F.S. are not stored in the file (Preferences: \"Save computed F.S. in project "
+                      "file\").");
+    }
+    report(statusLine_, kDone, message);
     return true;
 }
 

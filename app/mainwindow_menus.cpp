@@ -141,9 +141,11 @@ void MainWindow::buildMenuBar() {
     connect(newProjectAction, &QAction::triggered, this, &MainWindow::onNewProject);
     openProjectAction = fileMenu->addAction(barIcon(QStringLiteral("folder-open")), tr("&Open project..."));
     openProjectAction->setShortcut(QKeySequence::Open);
+    openProjectAction->setObjectName(QStringLiteral("openProjectAction"));
     connect(openProjectAction, &QAction::triggered, this, &MainWindow::onOpenProject);
     saveProjectAction = fileMenu->addAction(barIcon(QStringLiteral("device-floppy")), tr("&Save project"));
     saveProjectAction->setShortcut(QKeySequence::Save);
+    saveProjectAction->setObjectName(QStringLiteral("saveProjectAction"));
     connect(saveProjectAction, &QAction::triggered, this, &MainWindow::onSaveProjectQuick);
     QAction *saveAs = fileMenu->addAction(barIcon(QStringLiteral("save-as")), tr("Save project &as..."));
     saveAs->setShortcut(QKeySequence::SaveAs);

@@ -139,12 +139,14 @@ void readResult(const Reader &c, AnalysisCase &entry, int fsDecimals) {
 
 // A case's state must be a project the program can open: refused here, before anything changes,
 // rather than when the case is first opened.
-std::string readState(const json &state, std::size_t index) {
+std::string readState(const json &state, std::size_t index, QStringList &valuesChanged) {
     if (!state.is_object())
         refuse(nth("Case", index) + " has no valid state.");
     std::string text = compact(state);
     try {
-        projectFromJsonString(text);
+        ProjectReadNotes notes;
+        projectFromJsonString(text, {}, &notes);
+        valuesChanged = notes.caseValuesChanged;
     } catch (const ProjectFormatError &error) {
         refuse("The inputs of case " + std::to_string(index + 1) + " are not a valid project: " + error.what());
     }
@@ -236,6 +238,7 @@ DocumentRead documentFromJsonString(const std::string &text, const ProjectReadCo
     const json document = json::parse(text);
     const Reader root(document, "The project");
     const json &list = root.list("cases", "The project's cases are not a list.");
+    std::vector<QStringList> valuesChanged(list.size());
     for (std::size_t k = 0; k < list.size(); ++k) {
         const Reader c(list[k], nth("Case", k));
         AnalysisCase entry;
@@ -251,7 +254,12 @@ DocumentRead documentFromJsonString(const std::string &text, const ProjectReadCo
             readResult(c, entry, fsDecimals);
         }
         entry.criticalFsMethod = fromUtf8(c.stringOr("critical_fs_method", std::string(), "method name"));
-        entry.state = c.has("state") ? readState(list[k].at("state"), k) : text;
+        if (c.has("state")) {
+            entry.state = readState(list[k].at("state"), k, valuesChanged[k]);
+        } else {
+            entry.state = text;
+            valuesChanged[k] = read.notes.caseValuesChanged;
+        }
         read.cases.push_back(std::move(entry));
     }
     const int current = root.intOr("current_case", 0, "open case number");
@@ -263,6 +271,18 @@ DocumentRead documentFromJsonString(const std::string &text, const ProjectReadCo
     }
     read.currentCase = current >= 0 && current < int(read.cases.size()) ? current : 0;
     read.caseNamesMadeUnique = makeNamesUnique(read.cases);
+    // The open case's own values are read from the document's top; every other case's from its
+    // state. The shared ones come from the top alone: the cases take them from the open case.
+    if (read.cases.size() > 1) {
+        QStringList named;
+        for (std::size_t k = 0; k < read.cases.size(); ++k) {
+            const bool open = int(k) == read.currentCase;
+            const QStringList &own = open ? read.notes.caseValuesChanged : valuesChanged[k];
+            for (const QString &change : own)
+                named << read.cases[k].name + QStringLiteral(": ") + change;
+        }
+        read.notes.caseValuesChanged = named;
+    }
     return read;
 }
 

@@ -216,13 +216,13 @@ ProjectState projectFromJson(const json &project, const ProjectReadContext &cont
             }
         }
     }
-    json_sections::readSharedSettings(project, state);
+    json_sections::readSharedSettings(project, state, notes);
 
     // Pore pressure, the water table and the tension crack
-    readWaterInputs(project, state);
+    readWaterInputs(project, state, notes.caseValuesChanged);
 
     // Live loads and the seismic coefficients
-    readLoads(root, state);
+    readLoads(root, state, notes.caseValuesChanged);
 
     // Reinforcement
     readReinforcements(project, state);

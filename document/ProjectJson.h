@@ -3,6 +3,8 @@
 // window. (The document of all cases is document/DocumentJson.h.)
 #include "document/ProjectState.h"
 
+#include <QStringList>
+
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -29,6 +31,11 @@ struct ProjectReadNotes {
     QString axesWarning;
     // The file was written by a newer version: what it holds that this one does not know is lost on saving.
     QString versionWarning;
+    // Values the text holds outside the range their fields take, each "what from -> to" as it was
+    // brought within: the case's own, and the project's that every case shares. A document read
+    // lists every case's own, after its name when it has several cases.
+    QStringList caseValuesChanged;
+    QStringList sharedValuesChanged;
 };
 
 // What a read starts from besides the text.

@@ -5,9 +5,11 @@
 #include "document/ProjectJson.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -30,6 +32,15 @@ inline QString fromUtf8(const std::string &text) {
 // A blank (NaN) number is written as null.
 inline json number(double value) {
     return std::isfinite(value) ? json(value) : json(nullptr);
+}
+
+// value within [low, high]; a value that had to change is noted in changes as "what from -> to".
+inline double intoRange(double value, double low, double high, const char *what, QStringList &changes) {
+    const double within = std::clamp(value, low, high);
+    if (within != value && !std::isnan(value))
+        changes.push_back(
+            QStringLiteral("%1 %2 -> %3").arg(QLatin1String(what)).arg(value, 0, 'g', 6).arg(within, 0, 'g', 6));
+    return within;
 }
 
 [[noreturn]] inline void refuse(const std::string &sentence) {

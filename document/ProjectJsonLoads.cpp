@@ -11,11 +11,13 @@ namespace {
 
 // A coefficient as its field holds it: within -1..1 and to three decimals, rounded as the field
 // rounds, so that the record and the field never differ.
-double coefficient(const Reader &seismic, const char *key) {
+double coefficient(const Reader &seismic, const char *key, QStringList &changes) {
     const double value = seismic.numberOr(key, 0.0, key);
     if (std::isnan(value))
         seismic.fault(key);
-    return QString::number(std::clamp(value, -1.0, 1.0), 'f', 3).toDouble();
+    const double held = QString::number(std::clamp(value, -1.0, 1.0), 'f', 3).toDouble();
+    // Noted as a range would note it: the field holds no other value.
+    return intoRange(value, held, held, key, changes);
 }
 
 } // namespace
@@ -28,7 +30,7 @@ void writeLoads(const ProjectState &state, json &project) {
     project["seismic"] = {{"kh", number(state.seismic.kh)}, {"kv", number(state.seismic.kv)}};
 }
 
-void readLoads(const Reader &project, ProjectState &state) {
+void readLoads(const Reader &project, ProjectState &state, QStringList &changes) {
     const json &loads = project.list("live_loads", "The project's live loads are not a list.");
     for (std::size_t k = 0; k < loads.size(); ++k) {
         // The loads are taken as written: a start right of its end loads the same span.
@@ -40,8 +42,8 @@ void readLoads(const Reader &project, ProjectState &state) {
     if (project.has("seismic")) {
         const Reader seismic(project.object().at("seismic"), "The project's seismic load",
                              "The project's seismic load is not a JSON object.");
-        state.seismic.kh = coefficient(seismic, "kh");
-        state.seismic.kv = coefficient(seismic, "kv");
+        state.seismic.kh = coefficient(seismic, "kh", changes);
+        state.seismic.kv = coefficient(seismic, "kv", changes);
     }
 }
 

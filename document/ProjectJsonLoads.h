@@ -9,6 +9,7 @@ namespace tarvelo::json_fields {
 // Writes "live_loads" (always, [] when there are none) and "seismic" into the project object.
 void writeLoads(const ProjectState &state, json &project);
 // Reads them: without "live_loads" there are no loads, without "seismic" both coefficients are 0.
-void readLoads(const Reader &project, ProjectState &state);
+// A coefficient is taken as its field holds it; one that changes so is noted in changes.
+void readLoads(const Reader &project, ProjectState &state, QStringList &changes);
 
 } // namespace tarvelo::json_fields

@@ -12,7 +12,7 @@ namespace tarvelo::json_sections {
 using json = nlohmann::json;
 
 void writeSharedSettings(json &project, const ProjectState &state);
-void readSharedSettings(const json &project, ProjectState &state);
+void readSharedSettings(const json &project, ProjectState &state, ProjectReadNotes &notes);
 
 void writeAnalysisSettings(json &project, const ProjectState &state);
 void readAnalysisSettings(const json &project, ProjectState &state, ProjectReadNotes &notes);

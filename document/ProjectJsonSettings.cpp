@@ -216,7 +216,7 @@ void writeSharedSettings(json &project, const ProjectState &state) {
     }
 }
 
-void readSharedSettings(const json &project, ProjectState &state) {
+void readSharedSettings(const json &project, ProjectState &state, ProjectReadNotes &notes) {
     const Reader root(project, "The project");
 
     // An "import" of another kind, and parts of it of another kind, are passed over: the importer
@@ -248,12 +248,15 @@ void readSharedSettings(const json &project, ProjectState &state) {
         // Read as its field takes it: within the field's range.
         state.settings.gammaW = settings.numberOr("gamma_w", 9.807, "unit weight of water");
         if (std::isfinite(state.settings.gammaW))
-            state.settings.gammaW = std::clamp(state.settings.gammaW, 1.0, 20.0);
+            state.settings.gammaW =
+                intoRange(state.settings.gammaW, 1.0, 20.0, "unit weight of water", notes.sharedValuesChanged);
         // Read as its field takes it: within the field's range, a blank being the default (as the
         // inputs print counts it).
         state.settings.gleLambdaTol = settings.numberOr("gle_lambda_tol", 1e-5, "lambda tolerance");
         state.settings.gleLambdaTol =
-            std::isnan(state.settings.gleLambdaTol) ? 1e-5 : std::clamp(state.settings.gleLambdaTol, 1e-6, 0.01);
+            std::isnan(state.settings.gleLambdaTol)
+                ? 1e-5
+                : intoRange(state.settings.gleLambdaTol, 1e-6, 0.01, "lambda tolerance", notes.sharedValuesChanged);
         // River levels count only all three together; anything less leaves them unset.
         const auto levels = settings.object().find("water_levels");
         if (levels != settings.object().end() && levels->is_object()) {
@@ -367,7 +370,8 @@ void readAnalysisSettings(const json &project, ProjectState &state, ProjectReadN
     analysis.trialCircle.yc = circle.requiredNumberOrBlank("yc", "centre y");
     analysis.trialCircle.r = circle.requiredNumberOrBlank("r", "radius");
     // Read as its field takes it: 4 to 200 slices.
-    analysis.sliceCount = std::clamp(circle.requiredInt("n_slices", "number of slices"), 4, 200);
+    analysis.sliceCount = int(intoRange(circle.requiredInt("n_slices", "number of slices"), 4, 200, "number of slices",
+                                        notes.caseValuesChanged));
     analysis.trialCircle.shown = circle.boolOr("shown", true, "shown setting");
 
     // The moment axis starts at (0, 0), not from the file's file axis or automatic setting.

@@ -18,10 +18,12 @@ json pointList(const std::vector<std::pair<double, double>> &points) {
 
 // A number of a member that is read into an input field: missing gives the fallback, anything
 // but a number is refused, and the value is brought into the field's range as the field would.
-double fieldNumber(const Reader &object, const char *key, double fallback, double low, double high, const char *what) {
+// label names a changed value in the note, which has no owner to say whose it is.
+double fieldNumber(const Reader &object, const char *key, double fallback, double low, double high, const char *what,
+                   const char *label, QStringList &changes) {
     if (!object.has(key))
         return fallback;
-    return std::clamp(object.requiredNumber(key, what), low, high);
+    return intoRange(object.requiredNumber(key, what), low, high, label, changes);
 }
 
 std::vector<std::pair<double, double>> readPoints(const json &list, const char *what) {
@@ -58,7 +60,7 @@ void writeWaterInputs(const ProjectState &state, json &project) {
                                 {"line", pointList(crack.line)}};
 }
 
-void readWaterInputs(const json &project, ProjectState &state) {
+void readWaterInputs(const json &project, ProjectState &state, QStringList &changes) {
     const Reader root(project, "The project");
     WaterInputs water;
     std::optional<double> levelAcross; // the water table of an older file: one elevation
@@ -68,7 +70,7 @@ void readWaterInputs(const json &project, ProjectState &state) {
         if (mode < 0 || mode > 2)
             pore.fault("condition");
         water.mode = static_cast<PorePressureMode>(mode);
-        water.ru = fieldNumber(pore, "ru", 0.0, 0.0, 1.0, "ru");
+        water.ru = fieldNumber(pore, "ru", 0.0, 0.0, 1.0, "ru", "ru", changes);
         water.ruByLayer = pore.boolOr("ru_layers", false, "ru mode");
         // Entries of another shape are passed over; a later entry of one material replaces an earlier.
         const auto byMaterial = project.at("pore_pressure").find("ru_by_material");
@@ -82,7 +84,7 @@ void readWaterInputs(const json &project, ProjectState &state) {
                     continue;
                 const std::optional<int> material = intOf(*id);
                 if (material)
-                    water.ruByMaterial[*material] = std::clamp(ru->get<double>(), 0.0, 1.0);
+                    water.ruByMaterial[*material] = intoRange(ru->get<double>(), 0.0, 1.0, "ru of a material", changes);
             }
         }
         if (pore.has("water_depth_below_crest"))
@@ -109,10 +111,11 @@ void readWaterInputs(const json &project, ProjectState &state) {
     if (root.has("tension_crack")) {
         const Reader r(project.at("tension_crack"), "The project's tension crack");
         crack.enabled = r.boolOr("enabled", false, "on or off setting");
-        crack.waterFraction = fieldNumber(r, "water_fraction", 0.0, 0.0, 1.0, "water fraction");
-        crack.waterDepth = fieldNumber(r, "water_depth", 0.0, 0.0, 1000.0, "water depth");
+        crack.waterFraction =
+            fieldNumber(r, "water_fraction", 0.0, 0.0, 1.0, "water fraction", "crack water fraction", changes);
+        crack.waterDepth = fieldNumber(r, "water_depth", 0.0, 0.0, 1000.0, "water depth", "crack water depth", changes);
         crack.angleEnabled = r.boolOr("angle_enabled", false, "angle rule setting");
-        crack.angleDeg = fieldNumber(r, "angle_deg", 60.0, 1.0, 89.0, "angle");
+        crack.angleDeg = fieldNumber(r, "angle_deg", 60.0, 1.0, 89.0, "angle", "crack angle", changes);
         // A crack is a line or an angle, never both: the line wins.
         if (crack.enabled && crack.angleEnabled)
             crack.angleEnabled = false;

@@ -8,7 +8,8 @@ namespace tarvelo::json_fields {
 
 void writeWaterInputs(const ProjectState &state, json &project);
 // Reads them into state, whose points are read already (an older file gives its water table as
-// one level across the section). A missing member takes its default.
-void readWaterInputs(const json &project, ProjectState &state);
+// one level across the section). A missing member takes its default; a value outside its field's
+// range is brought within it and noted in changes.
+void readWaterInputs(const json &project, ProjectState &state, QStringList &changes);
 
 } // namespace tarvelo::json_fields

@@ -1,10 +1,16 @@
 #include "document/SharedParts.h"
 
+#include "document/JsonDepth.h"
 #include "document/ProjectJsonView.h"
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <array>
+#include <cmath>
+#include <map>
+#include <optional>
+#include <utility>
 
 namespace tarvelo {
 
@@ -21,7 +27,105 @@ bool hasObject(const json &parent, const char *key) {
     return found != parent.end() && found->is_object();
 }
 
+using Section = std::pair<std::map<long long, std::pair<json, json>>, std::vector<std::vector<long long>>>;
+
+// The section of a project JSON as the cases share it; none when its geometry does not read.
+std::optional<Section> sectionOf(const json &project) {
+    if (!project.is_object() || !hasObject(project, "geometry"))
+        return std::nullopt;
+    const json &geometry = project.at("geometry");
+    const auto points = geometry.find("points");
+    const auto regions = geometry.find("regions");
+    if (points == geometry.end() || !points->is_array() || regions == geometry.end() || !regions->is_array())
+        return std::nullopt;
+    Section section;
+    for (const json &point : *points) {
+        if (!point.is_object() || !point.contains("id") || !point.at("id").is_number_integer())
+            return std::nullopt;
+        section.first[point.at("id").get<long long>()] = {point.value("x", json()), point.value("y", json())};
+    }
+    for (const json &region : *regions) {
+        std::vector<long long> outline;
+        if (region.is_object() && region.contains("point_ids") && region.at("point_ids").is_array()) {
+            for (const json &id : region.at("point_ids"))
+                outline.push_back(id.is_number_integer() ? id.get<long long>() : -1);
+        }
+        // A closing repeat of the first point is the same outline (never below three ids).
+        while (outline.size() > 3 && outline.back() == outline.front())
+            outline.pop_back();
+        section.second.push_back(std::move(outline));
+    }
+    return section;
+}
+
+// Coordinates written by different programs round differently: a difference far below any
+// drawing's precision is the same point.
+bool sameCoordinate(const json &a, const json &b) {
+    if (!a.is_number() || !b.is_number())
+        return a.is_number() == b.is_number();
+    const double x = a.get<double>();
+    const double y = b.get<double>();
+    return std::abs(x - y) <= 1e-9 * std::max(1.0, std::abs(x));
+}
+
+bool sameSection(const Section &a, const Section &b) {
+    if (a.first.size() != b.first.size() || a.second != b.second)
+        return false;
+    for (const auto &[id, xy] : a.first) {
+        const auto other = b.first.find(id);
+        if (other == b.first.end() || !sameCoordinate(xy.first, other->second.first) ||
+            !sameCoordinate(xy.second, other->second.second))
+            return false;
+    }
+    return true;
+}
+
 } // namespace
+
+std::vector<int> casesWithOwnSection(const json &document) {
+    std::vector<int> own;
+    const std::optional<Section> shared = sectionOf(document);
+    const auto cases = document.is_object() ? document.find("cases") : document.end();
+    if (!shared || cases == document.end() || !cases->is_array())
+        return own;
+    for (std::size_t k = 0; k < cases->size(); ++k) {
+        const json &entry = (*cases)[k];
+        if (!entry.is_object() || !entry.contains("state"))
+            continue;
+        const std::optional<Section> section = sectionOf(entry.at("state"));
+        if (section && !sameSection(*section, *shared))
+            own.push_back(int(k));
+    }
+    return own;
+}
+
+CasesWithOwnSection casesWithOwnSection(const std::string &documentText) {
+    CasesWithOwnSection found;
+    try {
+        const json document = json_depth::parseLimited(documentText);
+        const std::vector<int> own = casesWithOwnSection(document);
+        if (own.empty())
+            return found;
+        const json &cases = document.at("cases");
+        const auto nameOf = [&cases](std::size_t k) {
+            const auto name = cases[k].find("name");
+            return name != cases[k].end() && name->is_string() ? QString::fromStdString(name->get<std::string>())
+                                                               : QStringLiteral("Case");
+        };
+        for (int k : own)
+            found.names << nameOf(std::size_t(k));
+        const auto current = document.find("current_case");
+        std::size_t open = 0;
+        if (current != document.end() && current->is_number_integer() && current->get<long long>() >= 0 &&
+            current->get<long long>() < (long long)cases.size())
+            open = std::size_t(current->get<long long>());
+        if (cases[open].is_object())
+            found.openCase = nameOf(open);
+    } catch (const std::exception &) {
+        return {};
+    }
+    return found;
+}
 
 std::string mergeSharedIntoCaseState(const std::string &caseState, const std::string &source) {
     json target = json::parse(caseState);

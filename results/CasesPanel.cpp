@@ -599,10 +599,17 @@ void CasesPanel::onCloneCase() {
         }
     }
     const QString name = copy.name;
-    cases.insert(cases.begin() + after + 1, std::move(copy));
+    const int index = after + 1;
+    cases.insert(cases.begin() + index, std::move(copy));
     // Its state is the screen's: it opens without loading anything.
-    document_->setCases(std::move(cases), after + 1);
+    document_->setCases(std::move(cases), index);
     document_->pushSnapshotIfChanged(QStringLiteral("Clone Analysis Case"));
+    // The copy is not run: what the screen shows of the source's result goes, as in a switch.
+    if (services_) {
+        services_->refreshCaseOverlays();
+        services_->updateSliceDiagram();
+    }
+    showCaseResults(index, false);
     reportStatus(kDone, tr("Cloned to \"%1\": loads, reinforcement, water and soil assignments can now diverge; the "
                            "geometry stays shared.")
                             .arg(name));

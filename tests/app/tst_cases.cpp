@@ -6,6 +6,7 @@
 #include "canvas/SlopeCanvas.h"
 #include "results/CasesPanel.h"
 #include "results/ResultsTable.h"
+#include "tests/support/homogeneous_slope.h"
 #include "widgets/StatusLine.h"
 
 #include <QAction>
@@ -23,6 +24,7 @@ class TestCasesWindow : public WindowTestCase {
 private Q_SLOTS:
     void caseOperationsReachTheWindow();
     void caseViewsReachTheWindow();
+    void cloneShowsNoResultOfItsSource();
 };
 
 void TestCasesWindow::caseOperationsReachTheWindow() {
@@ -95,6 +97,43 @@ void TestCasesWindow::caseViewsReachTheWindow() {
     panel->nextCaseAction()->trigger();
     QCOMPARE(window.document()->openCaseIndex(), 1);
     QVERIFY(!window.canvas()->resultsHidden);
+}
+
+void TestCasesWindow::cloneShowsNoResultOfItsSource() {
+    MainWindow &window = *window_;
+    tarvelo::ProjectDocument *document = window.document();
+    fixture::drawHomogeneousSlope(document->edit());
+    tarvelo::SearchSettings &search = document->edit().analysis.search;
+    search.gridXInc = 3;
+    search.gridYInc = 3;
+    search.radii = 4;
+    document->notifyChanged(tarvelo::ProjectDocument::Section | tarvelo::ProjectDocument::AnalysisSettings);
+    window.findChild<QCheckBox *>(QStringLiteral("contourCheckBox"))->setChecked(true);
+    run();
+    QVERIFY(document->cases()[0].criticalFs);
+    const double fs = *document->cases()[0].criticalFs;
+    auto *summary = window.findChild<QLabel *>(QStringLiteral("resultsSummary"));
+    auto *cardBody = window.casesPanel()->card()->findChild<QLabel *>(QStringLiteral("caseCardBody"));
+    QVERIFY(summary && cardBody);
+    QVERIFY(window.canvas()->criticalFsShown);
+    QVERIFY(!window.canvas()->contourGrids.empty());
+
+    // The copy, open at once, has no result: nothing of the source's shows with it.
+    window.casesPanel()->card()->findChild<QToolButton *>(QStringLiteral("casesClone"))->click();
+    QCOMPARE(document->openCaseIndex(), 1);
+    QVERIFY(!document->cases()[1].criticalFs);
+    QVERIFY(!window.canvas()->criticalFsShown);
+    QVERIFY(window.canvas()->contourGrids.empty());
+    QCOMPARE(summary->text(), QStringLiteral("No results yet (F5)"));
+    QCOMPARE(cardBody->text(), QStringLiteral("Not run"));
+    QVERIFY(table()->rowCount() > 0);
+    for (int row = 0; row < table()->rowCount(); ++row)
+        QVERIFY(table()->isRowHidden(row));
+
+    // The source keeps its result and shows it again when opened.
+    window.casesPanel()->caseList()->setCurrentRow(0);
+    QVERIFY(window.canvas()->criticalFsShown);
+    QCOMPARE(window.canvas()->criticalFs, fs);
 }
 
 QTEST_MAIN(TestCasesWindow)

@@ -3,10 +3,12 @@
 // open, and the status line after an undo.
 #include "WindowTestCase.h"
 
+#include "canvas/SlopeCanvas.h"
 #include "document/ProjectFiles.h"
 #include "document/ProjectSnapshotCommand.h"
 #include "inputs/CaseMaterialsDialog.h"
 #include "inputs/GeometryPage.h"
+#include "results/AlongSurfaceTab.h"
 #include "results/CasesPanel.h"
 #include "widgets/Preferences.h"
 #include "widgets/StatusLine.h"
@@ -19,12 +21,14 @@
 #include <QDoubleSpinBox>
 #include <QFile>
 #include <QFileDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QSpinBox>
+#include <QTabWidget>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -148,8 +152,28 @@ private Q_SLOTS:
     void regionDeletionReachesEveryCaseInOneStep();
     void undoShowsItsStepAndItsFailure();
     void caseListSwitchesCases();
+    void storedResultsShowWhenReopened();
+    void savingSaysOnceThatResultsStayOut();
+    void casesWithSectionsOfTheirOwnAreAsked();
+    void valuesBroughtIntoRangeAreNamedAtOpen();
 
 private:
+    // A copy of a fixture of tests/data/document in the test's folder (a save must not reach the
+    // source tree).
+    QString fixtureCopy(const QString &name) {
+        const QString path = folder_.filePath(name);
+        QFile::remove(path);
+        if (!QFile::copy(QStringLiteral(TARVELO_TEST_DATA "/document/") + name, path))
+            return QString();
+        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+        return path;
+    }
+    // File > Open, the file dialog answered with path.
+    void openThroughMenu(const QString &path) {
+        answerFileDialog(path);
+        window_->findChild<QAction *>(QStringLiteral("openProjectAction"))->trigger();
+    }
+
     QTemporaryDir folder_;
 };
 
@@ -555,6 +579,114 @@ void TestProjectFiles::caseListSwitchesCases() {
     QCOMPARE(document->openCaseIndex(), 0);
     QCOMPARE(document->state().textAnnotations.size(), std::size_t(1));
     QCOMPARE(list->currentRow(), 0);
+}
+
+void TestProjectFiles::storedResultsShowWhenReopened() {
+    tarvelo::preferencesStore().setValue(QStringLiteral("results/saveComputedFs"), true);
+    const QString path = fixtureCopy(QStringLiteral("saved-results.tvlp"));
+    QVERIFY(!path.isEmpty());
+    const double stored = json::parse(contentsOf(path)).at("cases")[0].at("critical_fs").get<double>();
+    openThroughMenu(path);
+    QCOMPARE(window_->document()->projectPath(), path);
+    const tarvelo::AnalysisCase &open = window_->document()->cases()[0];
+    QVERIFY(open.fromFile && open.criticalFs);
+    QCOMPARE(*open.criticalFs, stored);
+
+    // Everything a run shows of the case: the summary, its rows, the surface with its F.S., the tabs.
+    auto *summary = window_->findChild<QLabel *>(QStringLiteral("resultsSummary"));
+    QVERIFY(summary);
+    QVERIFY2(summary->text() != QStringLiteral("No results yet (F5)"), qPrintable(summary->text()));
+    QVERIFY2(summary->toolTip().contains(QString::number(stored, 'f', 3)), qPrintable(summary->toolTip()));
+    int shownRows = 0;
+    for (int row = 0; row < table()->rowCount(); ++row)
+        shownRows += table()->isRowHidden(row) ? 0 : 1;
+    QVERIFY(shownRows >= 5);
+    QVERIFY(window_->canvas()->criticalFsShown);
+    QCOMPARE(window_->canvas()->criticalFs, stored);
+    auto *tabs = window_->findChild<QTabWidget *>(QStringLiteral("viewTabs"));
+    auto *along = window_->findChild<tarvelo::AlongSurfaceTab *>(QStringLiteral("alongSurfaceTab"));
+    QVERIFY(tabs && along);
+    tabs->setCurrentWidget(along);
+    auto *heading = along->findChild<QLabel *>(QStringLiteral("alongSurfaceHeading"));
+    QVERIFY2(heading->text().startsWith(QStringLiteral("Slice forces: ")), qPrintable(heading->text()));
+}
+
+void TestProjectFiles::savingSaysOnceThatResultsStayOut() {
+    // Results taken back from a file, then saved with the preference off (the default).
+    tarvelo::preferencesStore().setValue(QStringLiteral("results/saveComputedFs"), true);
+    const QString path = fixtureCopy(QStringLiteral("saved-results.tvlp"));
+    QVERIFY(window_->openProjectFile(path, nullptr));
+    QVERIFY(window_->document()->cases()[0].criticalFs);
+    QAction *save = window_->findChild<QAction *>(QStringLiteral("saveProjectAction"));
+    QVERIFY(save);
+
+    const QString saved = QStringLiteral("Project saved to ") + path;
+    const QString note = QStringLiteral(". The computed F.S. are not stored in the file (Preferences: \"Save "
+                                        "computed F.S. in project file\").");
+    save->trigger(); // with the preference on, the results go into the file: nothing to say
+    QCOMPARE(window_->statusLine()->text(), saved);
+    tarvelo::preferencesStore().setValue(QStringLiteral("results/saveComputedFs"), false);
+    save->trigger();
+    QCOMPARE(window_->statusLine()->text(), saved + note);
+    QVERIFY(json::parse(contentsOf(path)).at("cases")[0].at("critical_fs").is_null());
+    save->trigger();
+    QCOMPARE(window_->statusLine()->text(), saved);
+}
+
+void TestProjectFiles::casesWithSectionsOfTheirOwnAreAsked() {
+    // "Higher crest" has its crest 5 m above the open case's.
+    const QString path = fixtureCopy(QStringLiteral("two-sections.tvlp"));
+    window_->geometryPage()->onAddPoint();
+    QVERIFY(window_->writeProjectToPath(folder_.filePath(QStringLiteral("before.tvlp"))));
+    const std::string before = window_->document()->documentToJsonString(true);
+    QString name;
+    QString text;
+    QString failure;
+    answerNext<QMessageBox>([&](QMessageBox *box) {
+        name = box->objectName();
+        text = box->text();
+        answerBox(QMessageBox::Ok, nullptr, &failure); // the failed open says why
+        box->button(QMessageBox::Cancel)->click();
+    });
+    openThroughMenu(path);
+    QCOMPARE(name, QStringLiteral("caseSectionsDifferBox"));
+    QVERIFY2(failure.endsWith(QStringLiteral("Its cases have sections of their own, and one section for all of them "
+                                             "was declined, so it was not opened.")),
+             qPrintable(failure));
+    QVERIFY2(text.startsWith(QStringLiteral("The section of \"Higher crest\" in this file is not the one of the open "
+                                            "case \"Case 1\".")),
+             qPrintable(text));
+    QCOMPARE(window_->document()->documentToJsonString(true), before);
+    QCOMPARE(window_->statusLine()->text(),
+             QStringLiteral("Not opened: ") + path + QStringLiteral("; its cases have sections of their own."));
+
+    // Accepted: every case runs on the open case's section.
+    answerBox(QMessageBox::Open);
+    openThroughMenu(path);
+    QCOMPARE(window_->document()->projectPath(), path);
+    QCOMPARE(window_->document()->cases().size(), std::size_t(2));
+    window_->casesPanel()->caseList()->setCurrentRow(1);
+    QCOMPARE(window_->document()->openCaseIndex(), 1);
+    for (const slope_stability::RegionPoint &point : window_->document()->state().points)
+        QVERIFY(point.y <= 15.0);
+
+    // A file whose cases share the section opens without the question (a box would stay unanswered).
+    MainWindow other;
+    QVERIFY(other.openProjectFile(fixtureCopy(QStringLiteral("saved-results.tvlp")), nullptr));
+}
+
+void TestProjectFiles::valuesBroughtIntoRangeAreNamedAtOpen() {
+    // A unit weight of water in lb/ft3 and more slices than the field takes.
+    const QString path = fixtureCopy(QStringLiteral("gamma-w-62.tvlp"));
+    openThroughMenu(path);
+    QCOMPARE(window_->document()->projectPath(), path);
+    QCOMPARE(window_->document()->state().settings.gammaW, 20.0);
+    QCOMPARE(window_->document()->state().analysis.sliceCount, 200);
+    QCOMPARE(window_->statusLine()->styleSheet(), QStringLiteral("color: #a60;"));
+    QCOMPARE(window_->statusLine()->text(),
+             QStringLiteral("Project loaded from ") + path +
+                 QStringLiteral("\nValues outside the range of their fields were changed: unit weight of water 62.4 "
+                                "-> 20; number of slices 500 -> 200. Check them before running."));
 }
 
 QTEST_MAIN(TestProjectFiles)

@@ -65,6 +65,9 @@ private Q_SLOTS:
     void mergeTakesSharedPartsAndKeepsSoilValues();
     void mergeLeavesPerCaseKeys();
     void mergeOfAStateWithItselfIsTheSame();
+    void casesWithOwnSectionAreFound_data();
+    void casesWithOwnSectionAreFound();
+    void valuesBroughtIntoRangeNameTheirCase();
 
     void savedKeyIgnoresWhatIsNoChange_data();
     void savedKeyIgnoresWhatIsNoChange();
@@ -395,6 +398,83 @@ void TestDocumentJson::mergeOfAStateWithItselfIsTheSame() {
     const std::string state = samples::stored("project.json");
     QCOMPARE(json::parse(tarvelo::mergeSharedIntoCaseState(state, state)), json::parse(state));
     QVERIFY(tarvelo::mergeSharedIntoCaseState(state, state).find('\n') == std::string::npos);
+}
+
+void TestDocumentJson::casesWithOwnSectionAreFound_data() {
+    QTest::addColumn<std::string>("edit"); // what the second case's state does differently
+    QTest::addColumn<bool>("own");
+    QTest::newRow("same section") << std::string() << false;
+    QTest::newRow("a point moved") << std::string("move") << true;
+    QTest::newRow("a point moved by rounding") << std::string("round") << false;
+    QTest::newRow("points in another order") << std::string("reorder") << false;
+    QTest::newRow("a point more") << std::string("add") << true;
+    QTest::newRow("another outline") << std::string("outline") << true;
+    QTest::newRow("the outline closed") << std::string("closed") << false;
+    QTest::newRow("a region less") << std::string("drop") << true;
+    QTest::newRow("other soil values") << std::string("soil") << false;
+    QTest::newRow("no geometry") << std::string("broken") << false;
+}
+
+void TestDocumentJson::casesWithOwnSectionAreFound() {
+    QFETCH(std::string, edit);
+    QFETCH(bool, own);
+    json screen = projectWithRegions({10, 20});
+    screen["geometry"]["points"] = {
+        {{"id", 1}, {"x", 0.0}, {"y", 0.0}}, {{"id", 2}, {"x", 10.0}, {"y", 0.0}}, {{"id", 3}, {"x", 0.0}, {"y", 5.0}}};
+    json other = screen;
+    json &points = other["geometry"]["points"];
+    json &regions = other["geometry"]["regions"];
+    if (edit == "move")
+        points[2]["y"] = 8.0;
+    else if (edit == "round")
+        points[1]["x"] = 10.0 + 1e-12;
+    else if (edit == "reorder")
+        std::swap(points[0], points[2]);
+    else if (edit == "add")
+        points.push_back({{"id", 4}, {"x", 3.0}, {"y", 3.0}});
+    else if (edit == "outline")
+        regions[1]["point_ids"] = {1, 3, 2};
+    else if (edit == "closed")
+        regions[1]["point_ids"] = {1, 2, 3, 1};
+    else if (edit == "drop")
+        regions.erase(1);
+    else if (edit == "soil")
+        regions[0]["c"] = 99.0;
+    else if (edit == "broken")
+        other.erase("geometry");
+    json document = screen;
+    document["cases"] = {{{"name", "Case 1"}, {"state", screen}}, {{"name", "Case 2"}, {"state", other}}};
+    document["current_case"] = 0;
+    QCOMPARE(tarvelo::casesWithOwnSection(document), own ? std::vector<int>{1} : std::vector<int>{});
+    const tarvelo::CasesWithOwnSection named = tarvelo::casesWithOwnSection(document.dump());
+    QCOMPARE(named.names, own ? QStringList{QStringLiteral("Case 2")} : QStringList{});
+    QCOMPARE(named.openCase, own ? QStringLiteral("Case 1") : QString());
+}
+
+void TestDocumentJson::valuesBroughtIntoRangeNameTheirCase() {
+    json screen = projectWithRegions({10});
+    screen["project_settings"]["gamma_w"] = 62.4;
+    screen["pore_pressure"]["ru"] = 1.5;
+    json other = screen;
+    other["pore_pressure"]["ru"] = 0.5;
+    other["trial_circle"]["n_slices"] = 2;
+    other["seismic"] = {{"kh", 0.12345}, {"kv", 0.0}};
+    json document = screen;
+    document["cases"] = {{{"name", "Dry"}, {"state", screen}}, {{"name", "Quake"}, {"state", other}}};
+    document["current_case"] = 0;
+    const tarvelo::DocumentRead read = tarvelo::documentFromJsonString(document.dump());
+    // The shared value once, from the top; each case's own after its name.
+    QCOMPARE(read.notes.sharedValuesChanged, QStringList{QStringLiteral("unit weight of water 62.4 -> 20")});
+    QCOMPARE(read.notes.caseValuesChanged,
+             (QStringList{QStringLiteral("Dry: ru 1.5 -> 1"), QStringLiteral("Quake: kh 0.12345 -> 0.123"),
+                          QStringLiteral("Quake: number of slices 2 -> 4")}));
+    QCOMPARE(read.open.settings.gammaW, 20.0);
+    QCOMPARE(read.open.water.ru, 1.0);
+
+    // A plain project: its values without a case name; values within range note nothing.
+    QCOMPARE(tarvelo::documentFromJsonString(screen.dump()).notes.caseValuesChanged,
+             QStringList{QStringLiteral("ru 1.5 -> 1")});
+    QVERIFY(tarvelo::documentFromJsonString(plainProject()).notes.caseValuesChanged.isEmpty());
 }
 
 void TestDocumentJson::savedKeyIgnoresWhatIsNoChange_data() {
