@@ -104,6 +104,8 @@ public:
 
     double snapDistance() const override { return w->snapSize; }
 
+    bool analysisFromRight() const override { return w->analysisRuns_ && w->analysisRuns_->isDirectionReversed(); }
+
     void commitEdit(tarvelo::ProjectDocument::Parts parts, const QString &stepName) override {
         w->commitEdit(parts, stepName);
     }

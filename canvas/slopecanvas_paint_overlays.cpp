@@ -253,7 +253,9 @@ void SlopeCanvas::paintSliceDiagram(QPainter &painter) {
         if (i == 0 || i + 1 == n)
             continue;
         const QPointF mid = worldToScreen(x, 0.5 * (g + s));
-        if (lastLabelled && mid.x() < *lastLabelled + 42.0)
+        // A mirrored analysis hands its boundaries over from the right: the spacing is a distance, not a step to
+        // the right.
+        if (lastLabelled && std::abs(mid.x() - *lastLabelled) < 42.0)
             continue;
         lastLabelled = mid.x();
         auto whole = [](const std::vector<double> &v, std::size_t k) {

@@ -229,6 +229,9 @@ private:
     void build_slicing_lookups();
     // region_containing, asking only the regions whose height range holds y (the same answers).
     const Region *region_at(double x, double y) const;
+    // The region of a slice base whose point 1e-6 above it lies in no region: the one holding the base
+    // itself, else the one whose outline passes within the 1e-7 of on_boundary; later regions first.
+    const Region *region_under_base(double x, double y_base) const;
     // The band of band_x that holds x (the one to its right at a band's end, the last at the last end), or
     // npos where no non-vertical edge reaches x; `hint`, a band that may hold x, saves the search.
     std::size_t band_of(double x, std::size_t hint) const;

@@ -616,6 +616,18 @@ const Region *RegionGeometry::region_at(double x, double y) const {
     return nullptr;
 }
 
+// A base within 1e-6 under the ground (a circle grazing the toe, or a surface laid along the ground) has its
+// point 1e-6 above it out of the soil. The base itself still lies in its region, or on its outline within the
+// geometry's tolerance, where the even-odd count may fall either way.
+const Region *RegionGeometry::region_under_base(double x, double y_base) const {
+    if (const Region *region = region_at(x, y_base))
+        return region;
+    for (std::size_t i = regions.size(); i-- > 0;)
+        if (on_boundary({x, y_base}, region_polygons[i]))
+            return &regions[i];
+    return nullptr;
+}
+
 double RegionGeometry::column_height(const XY &p, const XY &q, double x) {
     // On a level edge the formula gives the edge's height exactly (a zero factor), without dividing.
     return p.second == q.second && std::isfinite(x - p.first)
@@ -1292,6 +1304,8 @@ void RegionGeometry::slice_def_at(const SlipSurfaceDef &def, int n, bool station
             base_region = first_region ? first_region : known_region(below_base + first_group_end - 1, y_base_point);
         else
             base_region = region_at(x_mid, y_base_point);
+        if (!base_region)
+            base_region = region_under_base(x_mid, y_base);
         if (!base_region)
             return refuse(SurfaceRefusal::Reason::no_region, x_mid, y_base);
 

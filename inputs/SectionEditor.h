@@ -61,6 +61,9 @@ public:
     virtual bool regionLabelsShown() const = 0;
     // How near a click must come to a point to reuse it, while object snap is on.
     virtual double snapDistance() const = 0;
+    // The analysis runs from right to left (the engine sees the section mirrored): the canvas takes
+    // a circle's ends and its crack face from that side.
+    virtual bool analysisFromRight() const = 0;
 
     // Records an edit of the editor's: the document signals parts without the window's views
     // refreshing what the editor has refreshed, and the undo step stepName is pushed.

@@ -735,7 +735,7 @@ void SectionEditor::rebuildCanvasRegions() {
             }
         }
         if (profile.size() >= 2) {
-            canvas_->setAnalysisFromRight(false);
+            canvas_->setAnalysisFromRight(services_->analysisFromRight());
             canvas_->setGroundProfile(profile);
         }
     } catch (const std::exception &) {

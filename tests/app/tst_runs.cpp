@@ -165,6 +165,8 @@ private Q_SLOTS:
     void canvasAndLabelsReachTheRuns();
     void runHoldsTheCaseListModelessWindowsAndClosing();
     void blockWarningStaysWithItsCase();
+    void criticalSlipLineWithACrack_data();
+    void criticalSlipLineWithACrack();
 };
 
 void TestRuns::specifiedCircleGivesTheEnginesFs_data() {
@@ -369,3 +371,45 @@ void TestRuns::runHoldsTheCaseListModelessWindowsAndClosing() {
 QTEST_MAIN(TestRuns)
 #include "moc_WindowTestCase.cpp"
 #include "tst_runs.moc"
+
+void TestRuns::criticalSlipLineWithACrack_data() {
+    QTest::addColumn<bool>("mirror");
+    QTest::newRow("left to right") << false;
+    QTest::newRow("drawn right to left") << true;
+}
+
+// The slip line of a cracked circle runs from the crack down round the arc to the toe side, on a
+// slope drawn either way round.
+void TestRuns::criticalSlipLineWithACrack() {
+    QFETCH(bool, mirror);
+    const Circle circle{25.0, 25.0, 21.2};
+    tarvelo::ProjectDocument *document = window_->document();
+    tarvelo::ProjectState &state = document->edit();
+    drawSlope(state, mirror, circle);
+    const double s = mirror ? -1.0 : 1.0;
+    state.tensionCrack.enabled = true;
+    state.tensionCrack.line = {{0.0, 12.0}, {s * 15.0, 12.0}};
+    document->notifyChanged(kEveryPart);
+
+    run();
+
+    SlopeCanvas *canvas = window_->canvas();
+    QVERIFY(canvas->criticalFsShown);
+    canvas->grab();
+    // Where the crack line meets the arc, and where the arc leaves the ground beyond the toe (y 5).
+    const double crackX = s * (circle.xc - std::sqrt(circle.R * circle.R - 13.0 * 13.0));
+    const double toeSideX = s * (circle.xc + std::sqrt(circle.R * circle.R - 20.0 * 20.0));
+    QVERIFY(canvas->tensionCrack);
+    QVERIFY(std::abs(canvas->tensionCrack->x - crackX) < 1e-6);
+    QVERIFY(!canvas->slipOutlinePx.isEmpty());
+    double lo = 1e300, hi = -1e300;
+    for (const QPointF &p : canvas->slipOutlinePx) {
+        const double x = canvas->screenToWorld(p).x();
+        lo = std::min(lo, x);
+        hi = std::max(hi, x);
+    }
+    const double tolerance = 1e-6 * std::abs(toeSideX);
+    QVERIFY2(std::abs(lo - std::min(crackX, toeSideX)) < tolerance &&
+                 std::abs(hi - std::max(crackX, toeSideX)) < tolerance,
+             qPrintable(QStringLiteral("slip line drawn from x %1 to %2").arg(lo).arg(hi)));
+}

@@ -6,6 +6,7 @@
 #include <QStandardPaths>
 #include <QTest>
 
+#include <algorithm>
 #include <cmath>
 
 using canvastest::move;
@@ -30,6 +31,18 @@ PointList wavyGround() {
 
 bool near(double a, double b) {
     return std::abs(a - b) <= 1e-9;
+}
+
+// Whether a pixel within one of p has about the colour.
+bool drawnNear(const QImage &image, QPointF p, const QColor &colour) {
+    for (int dx = -1; dx <= 1; ++dx)
+        for (int dy = -1; dy <= 1; ++dy) {
+            const QColor c = image.pixelColor(int(std::floor(p.x())) + dx, int(std::floor(p.y())) + dy);
+            if (std::abs(c.red() - colour.red()) <= 40 && std::abs(c.green() - colour.green()) <= 40 &&
+                std::abs(c.blue() - colour.blue()) <= 40)
+                return true;
+        }
+    return false;
 }
 
 } // namespace
@@ -77,6 +90,53 @@ private Q_SLOTS:
         release(canvas.get(), px(30.00005, 21));
         QCOMPARE(log.take(), (QStringList{"circleExploreDragged(30,21,0.001)", "circleExploreFinished(30,21,0.001)"}));
         QCOMPARE(canvas->exploreDragPart, 0);
+    }
+
+    // A slope falling right (crest at 15 m up to x 15, toe at 5 m from x 30), or its mirror image
+    // analysed from the right, with a critical circle cut short by a crack at the crest: the slip
+    // line runs from the crack's top down its face and round the arc to the toe side, and no further.
+    void crackedSlipLineRunsFromTheCrackToTheToeSide_data() {
+        QTest::addColumn<bool>("fromRight");
+        QTest::newRow("left to right") << false;
+        QTest::newRow("right to left") << true;
+    }
+    void crackedSlipLineRunsFromTheCrackToTheToeSide() {
+        QFETCH(bool, fromRight);
+        const double s = fromRight ? -1.0 : 1.0;
+        auto canvas = canvastest::bareCanvas();
+        canvas->restoreViewState(
+            SlopeCanvas::ViewState{fromRight ? -50.0 : 0.0, fromRight ? 0.0 : 50.0, 0.0, 30.0, false});
+        PointList ground = {{0, 15}, {15, 15}, {30, 5}, {50, 5}};
+        if (fromRight) {
+            std::reverse(ground.begin(), ground.end());
+            for (auto &p : ground)
+                p.first = -p.first;
+        }
+        const double xc = s * 25.0, yc = 25.0, r = 21.2;
+        const auto arcAt = [&](double x) { return yc - std::sqrt(r * r - (x - xc) * (x - xc)); };
+        const double crackX = s * (25.0 - std::sqrt(r * r - 13.0 * 13.0)); // the arc at the crack bottom, 12 m
+        const double toeSideX = s * (25.0 + std::sqrt(r * r - 20.0 * 20.0));
+        canvas->setGroundProfile(ground);
+        canvas->setAnalysisFromRight(fromRight);
+        canvas->setCircle({xc, yc, r});
+        canvas->setTensionCrack(crackX, 15.0, 12.0, false);
+        canvas->setCriticalFsLabel(1.3, QStringLiteral("Bishop"));
+        canvas->setViewGroupShown(SlopeCanvas::FsLabel, false);
+        const QImage image = canvas->grab().toImage();
+
+        double lo = 1e300, hi = -1e300;
+        for (const QPointF &p : canvas->slipOutlinePx) {
+            lo = std::min(lo, canvas->screenToWorld(p).x());
+            hi = std::max(hi, canvas->screenToWorld(p).x());
+        }
+        QVERIFY2(std::abs(lo - std::min(crackX, toeSideX)) < 1e-9 && std::abs(hi - std::max(crackX, toeSideX)) < 1e-9,
+                 qPrintable(QStringLiteral("slip line from x %1 to %2").arg(lo).arg(hi)));
+        const QColor line = canvas->slipStyle().lineColor;
+        for (double x : {crackX + s * 1.0, s * 20.0, s * 25.0, toeSideX - s * 1.0})
+            QVERIFY2(drawnNear(image, canvas->worldToScreen(x, arcAt(x)), line), qPrintable(QString::number(x)));
+        // Behind the crack the arc is not part of the slip line.
+        const double behind = crackX - s * 1.5;
+        QVERIFY(!drawnNear(image, canvas->worldToScreen(behind, arcAt(behind)), line));
     }
 
     void arcCannotBeGrabbedWithoutTwoCrossings() {

@@ -12,6 +12,7 @@
 #include <QStandardPaths>
 #include <QTest>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -375,7 +376,13 @@ private Q_SLOTS:
         QCOMPARE(rgb(at(image, centre)), rgb(unchosen));
     }
 
+    void sliceDiagramLabelsInnerBoundariesAtLeast42PixelsApart_data() {
+        QTest::addColumn<bool>("rightToLeft"); // a mirrored analysis hands its boundaries over from the right
+        QTest::newRow("left to right") << false;
+        QTest::newRow("right to left") << true;
+    }
     void sliceDiagramLabelsInnerBoundariesAtLeast42PixelsApart() {
+        QFETCH(bool, rightToLeft);
         auto c = bareCanvas();
         c->setGroundProfile({{0, 20}, {50, 20}});
         c->setSlipPolyline({{0, 20}, {10, 10}, {40, 10}, {50, 20}}, 25.0, 30.0);
@@ -386,15 +393,22 @@ private Q_SLOTS:
             e.push_back(i == 1 ? -0.4 : 100.0 + i);
             x.push_back(i == 1 ? 12.6 : -7.0);
         }
+        QStringList expected{QStringLiteral("E=0\nX=13"),   QStringLiteral("E=103\nX=-7"),
+                             QStringLiteral("E=105\nX=-7"), QStringLiteral("E=107\nX=-7"),
+                             QStringLiteral("E=109\nX=-7"), QStringLiteral("E=111\nX=-7")};
+        if (rightToLeft) {
+            std::reverse(xs.begin(), xs.end());
+            std::reverse(e.begin(), e.end());
+            std::reverse(x.begin(), x.end());
+            std::reverse(expected.begin(), expected.end());
+        }
         c->setSliceDiagram(xs, e, x);
         render(*c);
         QStringList texts;
         for (const auto &label : c->drawnLabels)
             if (label.kind == QLatin1String("interslice"))
                 texts << label.text;
-        QCOMPARE(texts, (QStringList{QStringLiteral("E=0\nX=13"), QStringLiteral("E=103\nX=-7"),
-                                     QStringLiteral("E=105\nX=-7"), QStringLiteral("E=107\nX=-7"),
-                                     QStringLiteral("E=109\nX=-7"), QStringLiteral("E=111\nX=-7")}));
+        QCOMPARE(texts, expected);
     }
 
     // Each typical scene renders as its reference picture in tests/data/canvas/, within the

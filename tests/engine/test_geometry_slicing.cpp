@@ -533,6 +533,71 @@ TEST(SlicingRefusals, FiniteSlicesWhoseWeightsTogetherOverflowAreSliced) {
 }
 
 // ---------------------------------------------------------------------------------------------
+// Bases on a region's outline
+
+// A 2:1 embankment face from the crest (40, 50) down to the toe (60, 40), on a foundation whose top is
+// the ground beyond the toe.
+constexpr double kFoundationC = 20.0;
+Section toe_section() {
+    Section s;
+    s.region({{0, 20}, {100, 20}, {100, 40}, {60, 40}, {0, 40}}, soil(19, kFoundationC, 30));
+    s.region({{0, 40}, {60, 40}, {40, 50}, {0, 50}}, soil(18, 5, 25));
+    return s;
+}
+
+TEST(SlicingBaseOnAnOutline, BaseJustUnderTheGroundFindsItsRegion) {
+    // Circles about (55, 65) through the toe or within a hair of it: the slice right of the toe is thinner
+    // than the 1e-6 the base's region is looked up above its base, so that point lies out of the soil.
+    const double through_toe = std::hypot(5.0, 25.0);
+    struct Case {
+        const char *name;
+        std::vector<XY> polyline; // empty: the circle of radius R
+        double R;
+    } cases[] = {
+        {"circle through the toe", {}, through_toe},
+        {"circle 4e-7 under the toe", {}, 25.495098},
+        {"circle 2e-8 over the toe", {}, 25.4950976},
+        {"circle 2e-6 under the toe", {}, 25.4951},
+        {"polyline laid 5e-7 under the ground beyond the toe",
+         {{40, 50}, {50, 42}, {60, 40 - 5e-7}, {66, 40 - 5e-7}},
+         0.0},
+    };
+    const Section section = toe_section();
+    const RegionGeometry dry = section.build();
+    const RegionGeometry wet = section.build(std::vector<XY>{{0, 47}, {40, 47}, {60, 40}, {100, 40}});
+    for (const RegionGeometry *g : {&dry, &wet}) {
+        const char *water = g == &dry ? "dry" : "wet";
+        // The F.S. of a circle a little deeper, whose slices beyond the toe are thick enough.
+        const double reference = bishop_simplified_FS(g->generate_slices(55, 65, 25.4952, 30), 0, 0, 1.5, 1e-9, 200);
+        for (const Case &c : cases) {
+            std::vector<Slice> slices;
+            try {
+                slices = c.polyline.empty() ? g->generate_slices(55, 65, c.R, 30)
+                                            : g->generate_slices_on_polyline(c.polyline, 55, 65, 30);
+            } catch (const std::invalid_argument &e) {
+                ADD_FAILURE() << water << ", " << c.name << ": " << e.what();
+                continue;
+            }
+            ASSERT_FALSE(slices.empty()) << water << ", " << c.name;
+            // The last slice rests on the foundation, the soil under its base.
+            EXPECT_EQ(slices.back().cohesion, kFoundationC) << water << ", " << c.name;
+            if (c.polyline.empty()) {
+                const double fs = bishop_simplified_FS(slices, 0, 0, 1.5, 1e-9, 200);
+                EXPECT_NEAR(fs, reference, 2e-4) << water << ", " << c.name;
+            }
+        }
+    }
+    // A level base on the top edge of a layer, under a hair of empty space and a sliver of soil: the base lies
+    // on that layer's outline, where the even-odd count leaves it out.
+    Section hair;
+    hair.region({{0, 0}, {40, 0}, {40, 5}, {0, 5}}, soil(20, kFoundationC));
+    hair.region({{0, 5 + 3e-7}, {40, 5 + 3e-7}, {40, 5 + 8e-7}, {0, 5 + 8e-7}}, soil(18, 5));
+    const auto slices = hair.build().generate_slices_on_polyline({{10, 5}, {30, 5}}, 20, 20, 4);
+    ASSERT_EQ(slices.size(), 4u);
+    EXPECT_EQ(slices.front().cohesion, kFoundationC);
+}
+
+// ---------------------------------------------------------------------------------------------
 // Water
 
 TEST(SlicingWater, PorePressureUnderAWaterTableThatCrossesTheSurface) {

@@ -37,6 +37,7 @@ public:
     int labelMode = 0;
     bool labelsShown = true;
     double snap = 1.0;
+    bool fromRight = false; // the analysis direction the frame reports
     int resultRowsCleared = 0;
     int pointsTableRefreshes = 0;
     int analysisShownOnCanvas = 0;
@@ -80,6 +81,7 @@ public:
     int regionLabelMode() const override { return labelMode; }
     bool regionLabelsShown() const override { return labelsShown; }
     double snapDistance() const override { return snap; }
+    bool analysisFromRight() const override { return fromRight; }
     void commitEdit(tarvelo::ProjectDocument::Parts parts, const QString &stepName) override {
         {
             const QScopedValueRollback guard(notifyingOwnEdit, true);

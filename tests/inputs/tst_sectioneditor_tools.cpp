@@ -347,6 +347,14 @@ void TestSectionEditorTools::canvasSync() {
     e.edit().points[5] = {6, 20, 2}; // the right-hand ground drops to 2 m at x = 20
     e->updateCanvasFromInputs();
     QCOMPARE(e.canvas.groundProfile.back().second, 2.0);
+
+    // The ground goes with the side the analysis runs from, which the frame knows.
+    e.services.fromRight = true;
+    e->updateCanvasFromInputs();
+    QVERIFY(e.canvas.analysisFromRight);
+    e.services.fromRight = false;
+    e->updateCanvasFromInputs();
+    QVERIFY(!e.canvas.analysisFromRight);
 }
 
 QTEST_MAIN(TestSectionEditorTools)
