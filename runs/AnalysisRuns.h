@@ -201,7 +201,8 @@ public:
     // crack-angle rule leaves where it cuts the crest slices off; cleared when there is neither.
     void showPolylineCrackOnCanvas();
     // [progress]
-    // Hides the run's progress dialog (a failure box is about to show) without closing it.
+    // Hides the run's progress dialog and stops its timed showing (a box is about to open) without
+    // closing it.
     void hideSearchProgress();
     // Runs job on a thread of its own and waits for it, keeping the window alive and the progress
     // dialog up to date; Cancel asks the job to stop. Returns the job's report or rethrows, here,

@@ -38,6 +38,14 @@ private:
     SearchShared &shared_;
 };
 
+// Stops the dialog's own timed showing: left running, it brings the dialog up over a box opened
+// meanwhile (whose input it then blocks) or after the run has let it go. reset() is the only call
+// that stops it and it also forgets a Cancel; a cancelled dialog is never shown by it anyway.
+void stopTimedShowing(QProgressDialog &dialog) {
+    if (!dialog.wasCanceled())
+        dialog.reset();
+}
+
 } // namespace
 
 void AnalysisRuns::beginSearchProgress() {
@@ -59,14 +67,17 @@ bool AnalysisRuns::endSearchProgress() {
     if (!dialog)
         return false;
     const bool cancelled = dialog->wasCanceled();
+    stopTimedShowing(*dialog);
     dialog->close();
     dialog->deleteLater();
     return cancelled;
 }
 
 void AnalysisRuns::hideSearchProgress() {
-    if (searchProgressDialog_)
-        searchProgressDialog_->hide();
+    if (!searchProgressDialog_)
+        return;
+    stopTimedShowing(*searchProgressDialog_);
+    searchProgressDialog_->hide();
 }
 
 slope_stability::CriticalSurfaceReport AnalysisRuns::runSearchOffThread(const SearchJob &job,

@@ -16,9 +16,11 @@
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QListWidget>
 #include <QMessageBox>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTableWidget>
@@ -165,6 +167,8 @@ private Q_SLOTS:
     void canvasAndLabelsReachTheRuns();
     void runHoldsTheCaseListModelessWindowsAndClosing();
     void blockWarningStaysWithItsCase();
+    void fastRefusalBoxIsNotCoveredByProgress_data();
+    void fastRefusalBoxIsNotCoveredByProgress();
 };
 
 void TestRuns::specifiedCircleGivesTheEnginesFs_data() {
@@ -364,6 +368,68 @@ void TestRuns::runHoldsTheCaseListModelessWindowsAndClosing() {
     QVERIFY(dialog->isEnabled());
     QCOMPARE(document->undoStack()->count(), steps + 1); // one run, not two
     QTRY_VERIFY(!window_->isVisible());
+}
+
+void TestRuns::fastRefusalBoxIsNotCoveredByProgress_data() {
+    QTest::addColumn<QString>("road");
+    QTest::addColumn<QString>("boxName");
+    QTest::newRow("specified circle against the slope")
+        << QStringLiteral("against") << QStringLiteral("againstSlopeBox");
+    QTest::newRow("region of two points") << QStringLiteral("two points") << QStringLiteral("searchFailedBox");
+}
+
+void TestRuns::fastRefusalBoxIsNotCoveredByProgress() {
+    QFETCH(QString, road);
+    QFETCH(QString, boxName);
+    tarvelo::ProjectDocument *document = window_->document();
+    if (road == QLatin1String("against")) {
+        // Drawn falling to the left, the direction left at left to right.
+        drawSlope(document->edit(), true, {25.0, 25.0, 21.2});
+        document->edit().analysis.reversed = false;
+    } else {
+        drawSlope(document->edit(), false, {25.0, 25.0, 21.2});
+        document->edit().regions.front().point_ids = {1, 2};
+        document->edit().analysis.search.method = tarvelo::SearchSettings::GridSearch;
+    }
+    document->notifyChanged(kEveryPart);
+    window_->show();
+
+    // While the box is up, wait well past the time the progress dialog takes to show itself.
+    bool boxSeen = false;
+    QString boxShown;
+    bool progressShown = false;
+    QTimer poll;
+    connect(&poll, &QTimer::timeout, [&] {
+        QMessageBox *box = nullptr;
+        for (QMessageBox *shown : window_->findChildren<QMessageBox *>())
+            box = shown->isVisible() ? shown : box;
+        if (!box)
+            return;
+        poll.stop();
+        boxSeen = true;
+        boxShown = box->objectName();
+        QElapsedTimer waited;
+        waited.start();
+        while (waited.elapsed() < 1200)
+            QTest::qWait(50);
+        for (const QProgressDialog *dialog : window_->findChildren<QProgressDialog *>())
+            progressShown = progressShown || dialog->isVisible();
+        box->button(QMessageBox::Ok)->click();
+    });
+    poll.start(5);
+    run();
+    poll.stop();
+
+    QVERIFY(boxSeen);
+    QVERIFY(!progressShown);
+    QCOMPARE(boxShown, boxName);
+    // The box's answer ended the run as a refusal, not as a Cancel.
+    QVERIFY2(!window_->statusLine()->text().contains(QStringLiteral("cancelled")),
+             qPrintable(window_->statusLine()->text()));
+    // Nothing shows up once the run is over either.
+    QTest::qWait(600);
+    for (const QProgressDialog *dialog : window_->findChildren<QProgressDialog *>())
+        QVERIFY(!dialog->isVisible());
 }
 
 QTEST_MAIN(TestRuns)
