@@ -453,6 +453,11 @@ private:
     void backToCriticalCircle();
     // [command]
     std::string runStartPrint_;
+    // The case run's road, chosen by the search method and slip-surface shape, under the run's print.
+    std::optional<double> runCaseRoad(const QString &caseName, bool append);
+    // Before a search that may end on a polyline, where the slope's facing decides the direction
+    // against the setting: the setting takes the direction the search runs in. True when changed.
+    bool settleDirectionForPolyline();
     bool batchRunning_ = false;
     bool runInProgress_ = false;
     QPointer<QProgressDialog> searchProgressDialog_;

@@ -150,6 +150,27 @@ void drawSeamForThoroughBlocks(tarvelo::ProjectState &state) {
     state.analysis.search.thorough = true;
 }
 
+// The section drawn the other way round: every x negated, the block grids with it (the left grid
+// takes the right one's place), the direction setting left as it was.
+void mirrorSection(tarvelo::ProjectState &state) {
+    for (slope_stability::RegionPoint &point : state.points)
+        point.x = -point.x;
+    const auto mirrored = [](const slope_stability::BlockGrid &g) {
+        slope_stability::BlockGrid m = g;
+        m.ul_x = -g.ul_x;
+        m.ll_x = -g.ll_x;
+        m.lr_x = -g.lr_x;
+        m.angle1 = 180.0 - g.angle1;
+        m.angle2 = 180.0 - g.angle2;
+        return m;
+    };
+    tarvelo::SearchSettings &search = state.analysis.search;
+    const slope_stability::BlockGrid left = search.blockLeft;
+    search.blockLeft = mirrored(search.blockRight);
+    search.blockRight = mirrored(left);
+    state.analysis.slipSurface.axisX = -state.analysis.slipSurface.axisX;
+}
+
 bool rowWarned(const QTableWidget *table, int row) {
     const QTableWidgetItem *note = table->item(row, 3);
     return note && note->text().contains(QStringLiteral("Thorough refused"));
@@ -167,6 +188,8 @@ private Q_SLOTS:
     void canvasAndLabelsReachTheRuns();
     void runHoldsTheCaseListModelessWindowsAndClosing();
     void blockWarningStaysWithItsCase();
+    void searchOnLeftFacingSlopeKeepsItsResult_data();
+    void searchOnLeftFacingSlopeKeepsItsResult();
     void fastRefusalBoxIsNotCoveredByProgress_data();
     void fastRefusalBoxIsNotCoveredByProgress();
 };
@@ -368,6 +391,52 @@ void TestRuns::runHoldsTheCaseListModelessWindowsAndClosing() {
     QVERIFY(dialog->isEnabled());
     QCOMPARE(document->undoStack()->count(), steps + 1); // one run, not two
     QTRY_VERIFY(!window_->isVisible());
+}
+
+void TestRuns::searchOnLeftFacingSlopeKeepsItsResult_data() {
+    QTest::addColumn<int>("method");
+    QTest::addColumn<bool>("optimize");
+    QTest::newRow("block search") << int(tarvelo::SearchSettings::BlockSearch) << false;
+    QTest::newRow("optimised grid search") << int(tarvelo::SearchSettings::GridSearch) << true;
+}
+
+void TestRuns::searchOnLeftFacingSlopeKeepsItsResult() {
+    QFETCH(int, method);
+    QFETCH(bool, optimize);
+    tarvelo::ProjectDocument *document = window_->document();
+    tarvelo::ProjectState &state = document->edit();
+    drawSeamForThoroughBlocks(state);
+    mirrorSection(state);
+    state.analysis.reversed = false; // left at its default
+    state.analysis.search.thorough = false;
+    state.analysis.search.method = method;
+    state.analysis.search.optimize = optimize;
+    state.analysis.search.gridXInc = 3;
+    state.analysis.search.gridYInc = 3;
+    state.analysis.search.radii = 3;
+    document->notifyChanged(kEveryPart);
+    QVERIFY(window_->analysisRuns()->isDirectionReversed());
+    const int stepsBefore = document->undoStack()->index();
+
+    run();
+
+    // The polyline found is the case's, and so is its result.
+    const tarvelo::AnalysisCase &entry = document->cases().front();
+    QCOMPARE(document->state().analysis.slipSurface.shape, tarvelo::SlipSurfaceSettings::Polyline);
+    QVERIFY2(entry.criticalFs, qPrintable(window_->statusLine()->text()));
+    QVERIFY(!entry.resultRows.empty());
+    QVERIFY(!entry.fullLog.isEmpty());
+    QVERIFY(table()->rowCount() > 0);
+    QCOMPARE(document->casesWithCurrentResults(), std::vector<int>{0});
+    // The setting now says the direction the polyline is analysed in, and the log says why.
+    QVERIFY(document->state().analysis.reversed);
+    QVERIFY(window_->analysisRuns()->isDirectionReversed());
+    QVERIFY2(window_->statusLine()->text().contains(QStringLiteral("Analysis direction set to Right to left")),
+             qPrintable(window_->statusLine()->text()));
+    // It goes with the search's undo steps: undone, the setting is the user's again.
+    while (document->undoStack()->index() > stepsBefore)
+        document->undoStack()->undo();
+    QVERIFY(!document->state().analysis.reversed);
 }
 
 void TestRuns::fastRefusalBoxIsNotCoveredByProgress_data() {
