@@ -278,6 +278,11 @@ public:
                             bool critical) const;
     // The trial circle crosses the ground more than twice, and where it touches the ground.
     QString specifiedCircleMassLine(const slope_stability::GeometryEngine &geometry) const;
+    // Fellenius' F.S. where the tension-zone note may set it against Bishop's; none elsewhere. The
+    // Ordinary method here takes the effective weight (W cos a - u l cos^2 a), which is a lower
+    // bound to Bishop only where no pore water acts on the bases.
+    static std::optional<double> felleniusForComparison(const std::vector<slope_stability::Slice> &slices,
+                                                        std::optional<double> felleniusFs);
     // The slices of a circle in tension near the crest, counted at Bishop's F.S.
     QString tensionZoneMessage(const TensionZone &zone, double bishopFs, std::optional<double> felleniusFs) const;
     // [entryexit]
