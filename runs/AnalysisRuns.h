@@ -21,6 +21,7 @@
 #include "widgets/StatusLine.h"
 
 #include <QAction>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QObject>
 #include <QPointer>
@@ -179,6 +180,10 @@ public:
     void beginSearchProgress();
     // Closes the dialog; true when its Cancel was pressed.
     bool endSearchProgress();
+    // The window is asked to close while a run is in progress: asks whether to cancel the run, and
+    // cancels it when the user agrees; where the run cannot be cancelled, says why the window stays
+    // open. True when the run was cancelled for the close (the window closes once it has ended).
+    bool cancelRunForClose();
 
     // ---- Polyline slip surface and moment axis (analysisruns_polyline.cpp) ----
     // The automatic moment axis of the polyline on screen, in window x; none when the rule does
@@ -496,6 +501,7 @@ private:
     bool blockSearchProgress(int done, int total, const QString &phaseLabel, int &lastPercent);
     // The first results-table row of the block search being run (rows above it are other cases').
     int blockRowsFrom_ = 0;
+    QElapsedTimer blockEventsClock_;
     QString runBlockWarning_;
     // [optimize]
     // Called once a search or a walk has put its best so far on the case: a Cancel pressed by then

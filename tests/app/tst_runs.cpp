@@ -187,6 +187,7 @@ private Q_SLOTS:
     void batchOfTwoTickedCasesFillsTheTable();
     void canvasAndLabelsReachTheRuns();
     void runHoldsTheCaseListModelessWindowsAndClosing();
+    void closeDuringRunCancelsItWhenAsked();
     void blockWarningStaysWithItsCase();
     void searchOnLeftFacingSlopeKeepsItsResult_data();
     void searchOnLeftFacingSlopeKeepsItsResult();
@@ -374,23 +375,65 @@ void TestRuns::runHoldsTheCaseListModelessWindowsAndClosing() {
         window_->close();
         openDuringRun = window_->isVisible();
     });
-    // The close, once the run has ended, asks about the unsaved changes.
+    // The close asks whether to cancel the run: No, and the run goes on; the window stays.
+    QStringList asked;
     QTimer answer;
-    connect(&answer, &QTimer::timeout, [] {
-        if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget()))
-            box->button(QMessageBox::Discard)->click();
+    connect(&answer, &QTimer::timeout, [&asked] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        asked << box->objectName();
+        box->button(QMessageBox::No)->click();
     });
     answer.start(10);
     const int steps = document->undoStack()->count();
     run();
+    answer.stop();
 
     QVERIFY(listHeld);
     QVERIFY(dialogHeld);
     QVERIFY(openDuringRun);
+    QCOMPARE(asked, QStringList{QStringLiteral("cancelRunForCloseBox")});
     QVERIFY(caseList->isEnabled());
     QVERIFY(dialog->isEnabled());
     QCOMPARE(document->undoStack()->count(), steps + 1); // one run, not two
+    QVERIFY(document->cases().front().criticalFs);
+    QTest::qWait(50);
+    QVERIFY(window_->isVisible());
+}
+
+void TestRuns::closeDuringRunCancelsItWhenAsked() {
+    tarvelo::ProjectDocument *document = window_->document();
+    drawSlope(document->edit(), false, {25.0, 25.0, 21.2});
+    tarvelo::SearchSettings &search = document->edit().analysis.search;
+    search.method = tarvelo::SearchSettings::GridSearch;
+    search.gridXInc = 30;
+    search.gridYInc = 30;
+    search.radii = 30;
+    document->notifyChanged(kEveryPart);
+    window_->show();
+
+    // Closed as the run waits for its search: Yes cancels it; once it has ended the window asks
+    // about the unsaved changes and closes.
+    QTimer::singleShot(0, window_.get(), [this] { window_->close(); });
+    QStringList asked;
+    QTimer answer;
+    connect(&answer, &QTimer::timeout, [&asked] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        asked << box->objectName();
+        box->button(box->objectName() == QLatin1String("saveChangesBox") ? QMessageBox::Discard : QMessageBox::Yes)
+            ->click();
+    });
+    answer.start(10);
+    run();
+
+    QVERIFY2(window_->statusLine()->text().startsWith(QStringLiteral("Search cancelled; nothing changed.")),
+             qPrintable(window_->statusLine()->text()));
+    QVERIFY(!document->cases().front().criticalFs);
     QTRY_VERIFY(!window_->isVisible());
+    QCOMPARE(asked, (QStringList{QStringLiteral("cancelRunForCloseBox"), QStringLiteral("saveChangesBox")}));
 }
 
 void TestRuns::searchOnLeftFacingSlopeKeepsItsResult_data() {
