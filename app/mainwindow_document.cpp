@@ -434,9 +434,10 @@ bool MainWindow::maybeSaveChanges(const QString &action) {
 }
 
 void MainWindow::closeEvent(QCloseEvent *event) {
-    // Closing under a run would tear the window down while the run waits for its search.
+    // Closing under a run would tear the window down while the run waits for its search: the run is
+    // cancelled first, when the user agrees, and the window closes once it has ended.
     if (analysisRuns_ && analysisRuns_->runInProgress()) {
-        closeWhenRunEnds_ = true;
+        closeWhenRunEnds_ = analysisRuns_->cancelRunForClose();
         event->ignore();
         return;
     }

@@ -16,6 +16,7 @@
 #include "runs/AnalysisRuns.h"
 #include "runs/CaseResultDetails.h"
 #include "runs/RunServices.h"
+#include "runs/StatusSummary.h"
 #include "widgets/StatusLine.h"
 
 #include <QAction>
@@ -172,6 +173,9 @@ void MainWindow::holdForRun(bool running) {
 void MainWindow::addAnalysisRuns() {
     runServices_ = new RunServicesImpl(this);
     analysisRuns_ = new tarvelo::AnalysisRuns(*document_, *runServices_, canvas_, statusLine_, this, this);
+    // Every message is read as a run log: its summary, its alerts in their colours, and on the bar
+    // the first line that is not part of a run's result.
+    statusLine_->setSummariser(&tarvelo::statusLineSummary);
     if (casesPanel_)
         casesPanel_->setAnalysisRuns(analysisRuns_);
 

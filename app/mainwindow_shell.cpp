@@ -787,19 +787,10 @@ void MainWindow::commitPendingEdits() {
 
 QWidget *MainWindow::buildInputPanel() {
     buildStepPages();
-    // The least summariser until the runs write their own: every line kept, nothing passed over.
+    // Its summariser is the run log's reader, installed with the runs.
     statusLine_ = new tarvelo::StatusLine;
     statusLine_->setObjectName(QStringLiteral("statusLine"));
     statusLine_->setWordWrap(true);
-    statusLine_->setSummariser([](const QString &plain) {
-        tarvelo::StatusLineSummary summary;
-        summary.lines = plain.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-        QStringList escaped;
-        for (const QString &line : summary.lines)
-            escaped << line.toHtmlEscaped();
-        summary.html = escaped.join(QStringLiteral("<br>"));
-        return summary;
-    });
     // The summary has a label of its own, kept out of view until the frame gives it a place.
     auto *statusSummary = new QLabel(this);
     statusSummary->setObjectName(QStringLiteral("statusSummary"));

@@ -21,6 +21,7 @@
 #include "widgets/StatusLine.h"
 
 #include <QAction>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QObject>
 #include <QPointer>
@@ -179,6 +180,10 @@ public:
     void beginSearchProgress();
     // Closes the dialog; true when its Cancel was pressed.
     bool endSearchProgress();
+    // The window is asked to close while a run is in progress: asks whether to cancel the run, and
+    // cancels it when the user agrees; where the run cannot be cancelled, says why the window stays
+    // open. True when the run was cancelled for the close (the window closes once it has ended).
+    bool cancelRunForClose();
 
     // ---- Polyline slip surface and moment axis (analysisruns_polyline.cpp) ----
     // The automatic moment axis of the polyline on screen, in window x; none when the rule does
@@ -201,7 +206,8 @@ public:
     // crack-angle rule leaves where it cuts the crest slices off; cleared when there is neither.
     void showPolylineCrackOnCanvas();
     // [progress]
-    // Hides the run's progress dialog (a failure box is about to show) without closing it.
+    // Hides the run's progress dialog and stops its timed showing (a box is about to open) without
+    // closing it.
     void hideSearchProgress();
     // Runs job on a thread of its own and waits for it, keeping the window alive and the progress
     // dialog up to date; Cancel asks the job to stop. Returns the job's report or rethrows, here,
@@ -277,6 +283,11 @@ public:
                             bool critical) const;
     // The trial circle crosses the ground more than twice, and where it touches the ground.
     QString specifiedCircleMassLine(const slope_stability::GeometryEngine &geometry) const;
+    // Fellenius' F.S. where the tension-zone note may set it against Bishop's; none elsewhere. The
+    // Ordinary method here takes the effective weight (W cos a - u l cos^2 a), which is a lower
+    // bound to Bishop only where no pore water acts on the bases.
+    static std::optional<double> felleniusForComparison(const std::vector<slope_stability::Slice> &slices,
+                                                        std::optional<double> felleniusFs);
     // The slices of a circle in tension near the crest, counted at Bishop's F.S.
     QString tensionZoneMessage(const TensionZone &zone, double bishopFs, std::optional<double> felleniusFs) const;
     // [entryexit]
@@ -452,6 +463,11 @@ private:
     void backToCriticalCircle();
     // [command]
     std::string runStartPrint_;
+    // The case run's road, chosen by the search method and slip-surface shape, under the run's print.
+    std::optional<double> runCaseRoad(const QString &caseName, bool append);
+    // Before a search that may end on a polyline, where the slope's facing decides the direction
+    // against the setting: the setting takes the direction the search runs in. True when changed.
+    bool settleDirectionForPolyline();
     bool batchRunning_ = false;
     bool runInProgress_ = false;
     QPointer<QProgressDialog> searchProgressDialog_;
@@ -485,6 +501,7 @@ private:
     bool blockSearchProgress(int done, int total, const QString &phaseLabel, int &lastPercent);
     // The first results-table row of the block search being run (rows above it are other cases').
     int blockRowsFrom_ = 0;
+    QElapsedTimer blockEventsClock_;
     QString runBlockWarning_;
     // [optimize]
     // Called once a search or a walk has put its best so far on the case: a Cancel pressed by then

@@ -383,6 +383,12 @@ QString searchFailureText(bool gridSearch, const slope_stability::TrialTally &ta
 
 // ---- A specified circle, a polyline surface and the shared notes ----
 
+QString directionSettledLine(bool reversed) {
+    return QStringLiteral("Analysis direction set to %1, the way the slope faces and the search ran: a polyline "
+                          "slip surface follows the direction set.")
+        .arg(reversed ? QStringLiteral("Right to left") : QStringLiteral("Left to right"));
+}
+
 QString specifiedCircleLine(const QString &caseName, double xc, double yc, double R, int slices, int target) {
     // One pass: a case named "Case %2" must come out as typed.
     return QStringLiteral("%1: the specified circle at (%2, %3) R %4, %5 slices (target %6).")

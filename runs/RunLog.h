@@ -97,6 +97,9 @@ QString optimizationNoStartLine();
 QString searchFailureText(bool gridSearch, const slope_stability::TrialTally &tally, const QString &error,
                           bool optimizeOn);
 
+// A search that may end on a polyline set the direction setting to the way the slope faces.
+QString directionSettledLine(bool reversed);
+
 // ---- A specified circle and the Calculate operation ----
 // "%1: the specified circle at (%2, %3) R %4, %5 slices (target %6)."
 QString specifiedCircleLine(const QString &caseName, double xc, double yc, double R, int slices, int target);

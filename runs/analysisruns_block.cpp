@@ -94,12 +94,18 @@ bool AnalysisRuns::blockSearchProgress(int done, int total, const QString &phase
     if (!dialog)
         return true;
     const int percent = total < 1 ? 0 : int((long long)done * 100 / total);
-    if (percent != lastPercent) {
-        lastPercent = percent;
-        dialog->setValue(percent);
-        dialog->setLabelText(
-            QStringLiteral("Block search...\n%1 %2/%3").arg(phaseLabel, QString::number(done), QString::number(total)));
+    // Events are also handled between two percent steps, however far apart: a Cancel, or a close
+    // of the window, is answered within a fraction of a second.
+    const bool eventsDue = !blockEventsClock_.isValid() || blockEventsClock_.elapsed() >= 100;
+    if (percent != lastPercent || eventsDue) {
+        if (percent != lastPercent) {
+            lastPercent = percent;
+            dialog->setValue(percent);
+            dialog->setLabelText(QStringLiteral("Block search...\n%1 %2/%3")
+                                     .arg(phaseLabel, QString::number(done), QString::number(total)));
+        }
         processRunEvents();
+        blockEventsClock_.start();
         dialog = searchProgressDialog_;
         if (!dialog)
             return false;

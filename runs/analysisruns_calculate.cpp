@@ -230,7 +230,8 @@ void AnalysisRuns::onCalculateClicked() {
         if (const std::optional<double> bishop = lastAnswerOf(results, slope_stability::Method::bishop)) {
             const TensionZone zone = detectTensionZone(slices, *bishop, *geometry, xc, circle.yc, circle.r);
             if (zone.count > 0) {
-                const std::optional<double> fellenius = lastAnswerOf(results, slope_stability::Method::fellenius);
+                const std::optional<double> fellenius =
+                    felleniusForComparison(slices, lastAnswerOf(results, slope_stability::Method::fellenius));
                 if (fellenius && *fellenius > *bishop)
                     warn = true;
                 addLine(tensionZoneMessage(zone, *bishop, fellenius));

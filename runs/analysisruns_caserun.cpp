@@ -29,7 +29,40 @@ QString searchMethodName(int method) {
 
 } // namespace
 
+bool AnalysisRuns::settleDirectionForPolyline() {
+    const AnalysisSettings &analysis = document_.state().analysis;
+    const bool circularSearch = analysis.search.method == SearchSettings::GridSearch ||
+                                analysis.search.method == SearchSettings::EntryExitSearch;
+    const bool mayEndOnPolyline =
+        analysis.search.method == SearchSettings::BlockSearch || (circularSearch && analysis.search.optimize);
+    if (!mayEndOnPolyline || !directionIsAutomatic())
+        return false;
+    document_.edit().analysis.reversed = isDirectionReversed();
+    refreshDirectionLine();
+    services_.refreshAnalysisPages();
+    return true;
+}
+
 std::optional<double> AnalysisRuns::runSearchForActiveCaseBody(const QString &caseName, bool append) {
+    // A search that may end on a polyline settles the direction before the print is taken: a
+    // polyline follows the setting, and a setting changed by the run would void its own result.
+    const bool userReversed = userDirectionReversed();
+    const bool directionSettled = settleDirectionForPolyline();
+    const std::optional<double> fs = runCaseRoad(caseName, append);
+    if (!directionSettled)
+        return fs;
+    if (!fs && document_.state().analysis.slipSurface.shape != SlipSurfaceSettings::Polyline) {
+        // Nothing was found or kept: the setting goes back to what the user chose.
+        document_.edit().analysis.reversed = userReversed;
+        refreshDirectionLine();
+        services_.refreshAnalysisPages();
+    } else if (statusLine_) {
+        statusLine_->setText(statusLine_->text() + QLatin1Char('\n') + directionSettledLine(isDirectionReversed()));
+    }
+    return fs;
+}
+
+std::optional<double> AnalysisRuns::runCaseRoad(const QString &caseName, bool append) {
     // The outermost run takes the print of the inputs and lets it go however it ends; a nested
     // run leaves its caller's print alone.
     const bool ownsPrint = runStartPrint_.empty();

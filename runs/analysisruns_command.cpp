@@ -264,11 +264,7 @@ void AnalysisRuns::onSearchClicked() {
         const int succeeded = runCaseBatch(cases, openIndex);
         const int total = int(cases.size());
         const bool cancelled = cancelPressed(searchProgressDialog_, searchCancelled_);
-        if (searchProgressDialog_) {
-            searchProgressDialog_->close();
-            searchProgressDialog_->deleteLater();
-            searchProgressDialog_ = nullptr;
-        }
+        endSearchProgress();
         // The summary over the tabs follows the case left open, whose rows the batch refilled.
         services_.refreshResultsSummary();
         if (!statusLine_)

@@ -205,8 +205,7 @@ void AnalysisRuns::sayAgainstSlope(const QString &caseName, bool specifiedCircle
         statusLine_->setStyleSheet(QStringLiteral("color: #a00;"));
         statusLine_->setText(statusLine_->text() + QLatin1Char('\n') + note);
     }
-    if (searchProgressDialog_)
-        searchProgressDialog_->hide();
+    hideSearchProgress();
     const QString text = caseName.isEmpty() ? note : QStringLiteral("Case \"%1\":\n\n%2").arg(caseName, note);
     QMessageBox box(QMessageBox::Warning, tr("No Factor of Safety"), text, QMessageBox::Ok, dialogParent_.data());
     box.setObjectName(QStringLiteral("againstSlopeBox"));

@@ -165,6 +165,15 @@ QString AnalysisRuns::specifiedCircleMassLine(const slope_stability::GeometryEng
     }
 }
 
+std::optional<double> AnalysisRuns::felleniusForComparison(const std::vector<slope_stability::Slice> &slices,
+                                                           std::optional<double> felleniusFs) {
+    for (const slope_stability::Slice &slice : slices) {
+        if (slice.pore_pressure != 0.0)
+            return std::nullopt;
+    }
+    return felleniusFs;
+}
+
 QString AnalysisRuns::tensionZoneMessage(const TensionZone &zone, double bishopFs,
                                          std::optional<double> felleniusFs) const {
     QString middle;

@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QMessageBox>
 #include <QMetaObject>
 
 #include <chrono>
@@ -38,6 +39,14 @@ private:
     SearchShared &shared_;
 };
 
+// Stops the dialog's own timed showing: left running, it brings the dialog up over a box opened
+// meanwhile (whose input it then blocks) or after the run has let it go. reset() is the only call
+// that stops it and it also forgets a Cancel; a cancelled dialog is never shown by it anyway.
+void stopTimedShowing(QProgressDialog &dialog) {
+    if (!dialog.wasCanceled())
+        dialog.reset();
+}
+
 } // namespace
 
 void AnalysisRuns::beginSearchProgress() {
@@ -59,14 +68,45 @@ bool AnalysisRuns::endSearchProgress() {
     if (!dialog)
         return false;
     const bool cancelled = dialog->wasCanceled();
+    stopTimedShowing(*dialog);
     dialog->close();
     dialog->deleteLater();
     return cancelled;
 }
 
 void AnalysisRuns::hideSearchProgress() {
-    if (searchProgressDialog_)
-        searchProgressDialog_->hide();
+    if (!searchProgressDialog_)
+        return;
+    stopTimedShowing(*searchProgressDialog_);
+    searchProgressDialog_->hide();
+}
+
+bool AnalysisRuns::cancelRunForClose() {
+    QPointer<QProgressDialog> dialog = searchProgressDialog_;
+    if (dialog && dialog->wasCanceled())
+        return true; // already stopping
+    if (!dialog) {
+        QMessageBox box(QMessageBox::Information, tr("Run in progress"),
+                        tr("The window cannot close while a run is in progress and cannot be cancelled at this "
+                           "point. Close it again when the run has ended."),
+                        QMessageBox::Ok, dialogParent_);
+        box.setObjectName(QStringLiteral("closeDuringRunBox"));
+        box.exec();
+        return false;
+    }
+    // A dialog still waiting to show itself would come up over the question and block it.
+    if (!dialog->isVisible())
+        hideSearchProgress();
+    QMessageBox box(QMessageBox::Question, tr("Run in progress"),
+                    tr("A run is in progress. Cancel it and close the window?"), QMessageBox::Yes | QMessageBox::No,
+                    dialogParent_);
+    box.setObjectName(QStringLiteral("cancelRunForCloseBox"));
+    box.setDefaultButton(QMessageBox::No);
+    if (box.exec() != QMessageBox::Yes || !dialog)
+        return false;
+    // The run reads the dialog's Cancel at its next progress report, as if its button were pressed.
+    dialog->cancel();
+    return true;
 }
 
 slope_stability::CriticalSurfaceReport AnalysisRuns::runSearchOffThread(const SearchJob &job,
@@ -114,14 +154,14 @@ slope_stability::CriticalSurfaceReport AnalysisRuns::runSearchOffThread(const Se
         QCoreApplication::processEvents(flags, 30);
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
 
-        if (showPending || !searchProgressDialog_)
+        if (!searchProgressDialog_)
             continue;
-        if (shared->cancel.load())
-            continue; // Cancel hid the dialog; a new value would bring it back
-        if (searchProgressDialog_->wasCanceled()) {
+        // A Cancel is passed on at once, also while the dialog waits to show itself (a close of
+        // the window cancels the run then).
+        if (!shared->cancel.load() && searchProgressDialog_->wasCanceled())
             shared->cancel.exchange(true);
-            continue;
-        }
+        if (showPending || shared->cancel.load())
+            continue; // Cancel hid the dialog; a new value would bring it back
         if (shared->finished.load())
             break;
         if (const auto update = display.next(readProgress(*shared))) {

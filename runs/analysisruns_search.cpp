@@ -118,6 +118,7 @@ void AnalysisRuns::reportCircularSearchFailure(const QString &caseName, bool gri
         boxText = QStringLiteral("Case \"%1\":\n\n%2").arg(caseName, boxText);
     QMessageBox box(QMessageBox::Warning, tr("Search Critical Surface Failed"), boxText, QMessageBox::Ok,
                     dialogParent_);
+    box.setObjectName(QStringLiteral("searchFailedBox"));
     box.exec();
 }
 

@@ -200,7 +200,8 @@ std::optional<double> AnalysisRuns::finishCircularSearch(const QString &caseName
         const TensionZone zone =
             detectTensionZone(displaySlices, *bishopFs, *displayGeometry, engineXc, shown.yc, shown.r);
         if (zone.count > 0) {
-            const std::optional<double> felleniusFs = lastPlainFs(report.methods, slope_stability::Method::fellenius);
+            const std::optional<double> felleniusFs =
+                felleniusForComparison(displaySlices, lastPlainFs(report.methods, slope_stability::Method::fellenius));
             if (felleniusFs && *felleniusFs > *bishopFs)
                 warn = true;
             addLine(text, tensionZoneMessage(zone, *bishopFs, felleniusFs));

@@ -136,6 +136,19 @@ void TestInputPanel::statusLineWritesItsSummaryAside() {
     line->setText(QStringLiteral("First <line>\nsecond"));
     QCOMPARE(summary->text(), QStringLiteral("First &lt;line&gt;<br>second"));
     QVERIFY(summary->isHidden()); // written, never shown by the line itself
+    // A run log is read as one: its headline, its warning in the caution colour, and on the bar
+    // the first line that is not part of the run's result.
+    line->setText(QStringLiteral("Critical surface found (Grid Search). Screening FS (Bishop) = 1.234\n"
+                                 "Circle centre (1.0000, 2.0000), radius 3.0000 m\n"
+                                 "Pore water does NOT act on: Clay."));
+    QVERIFY2(summary->text().startsWith(
+                 QStringLiteral("Grid Search: Bishop (screening) 1.234, centre (1.0000, 2.0000), R 3.0000 m<br>")),
+             qPrintable(summary->text()));
+    QVERIFY2(
+        summary->text().endsWith(QStringLiteral("<span style='color:#a60;'>Pore water does NOT act on: Clay.</span>")),
+        qPrintable(summary->text()));
+    QVERIFY(line->bar());
+    QCOMPARE(line->bar()->fullText(), QStringLiteral("Pore water does NOT act on: Clay."));
 }
 
 void TestInputPanel::resetBringsTheFacesBack() {

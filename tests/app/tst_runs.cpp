@@ -16,9 +16,11 @@
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QListWidget>
 #include <QMessageBox>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTableWidget>
@@ -148,6 +150,27 @@ void drawSeamForThoroughBlocks(tarvelo::ProjectState &state) {
     state.analysis.search.thorough = true;
 }
 
+// The section drawn the other way round: every x negated, the block grids with it (the left grid
+// takes the right one's place), the direction setting left as it was.
+void mirrorSection(tarvelo::ProjectState &state) {
+    for (slope_stability::RegionPoint &point : state.points)
+        point.x = -point.x;
+    const auto mirrored = [](const slope_stability::BlockGrid &g) {
+        slope_stability::BlockGrid m = g;
+        m.ul_x = -g.ul_x;
+        m.ll_x = -g.ll_x;
+        m.lr_x = -g.lr_x;
+        m.angle1 = 180.0 - g.angle1;
+        m.angle2 = 180.0 - g.angle2;
+        return m;
+    };
+    tarvelo::SearchSettings &search = state.analysis.search;
+    const slope_stability::BlockGrid left = search.blockLeft;
+    search.blockLeft = mirrored(search.blockRight);
+    search.blockRight = mirrored(left);
+    state.analysis.slipSurface.axisX = -state.analysis.slipSurface.axisX;
+}
+
 bool rowWarned(const QTableWidget *table, int row) {
     const QTableWidgetItem *note = table->item(row, 3);
     return note && note->text().contains(QStringLiteral("Thorough refused"));
@@ -164,9 +187,14 @@ private Q_SLOTS:
     void batchOfTwoTickedCasesFillsTheTable();
     void canvasAndLabelsReachTheRuns();
     void runHoldsTheCaseListModelessWindowsAndClosing();
+    void closeDuringRunCancelsItWhenAsked();
     void blockWarningStaysWithItsCase();
     void criticalSlipLineWithACrack_data();
     void criticalSlipLineWithACrack();
+    void searchOnLeftFacingSlopeKeepsItsResult_data();
+    void searchOnLeftFacingSlopeKeepsItsResult();
+    void fastRefusalBoxIsNotCoveredByProgress_data();
+    void fastRefusalBoxIsNotCoveredByProgress();
 };
 
 void TestRuns::specifiedCircleGivesTheEnginesFs_data() {
@@ -349,23 +377,173 @@ void TestRuns::runHoldsTheCaseListModelessWindowsAndClosing() {
         window_->close();
         openDuringRun = window_->isVisible();
     });
-    // The close, once the run has ended, asks about the unsaved changes.
+    // The close asks whether to cancel the run: No, and the run goes on; the window stays.
+    QStringList asked;
     QTimer answer;
-    connect(&answer, &QTimer::timeout, [] {
-        if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget()))
-            box->button(QMessageBox::Discard)->click();
+    connect(&answer, &QTimer::timeout, [&asked] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        asked << box->objectName();
+        box->button(QMessageBox::No)->click();
     });
     answer.start(10);
     const int steps = document->undoStack()->count();
     run();
+    answer.stop();
 
     QVERIFY(listHeld);
     QVERIFY(dialogHeld);
     QVERIFY(openDuringRun);
+    QCOMPARE(asked, QStringList{QStringLiteral("cancelRunForCloseBox")});
     QVERIFY(caseList->isEnabled());
     QVERIFY(dialog->isEnabled());
     QCOMPARE(document->undoStack()->count(), steps + 1); // one run, not two
+    QVERIFY(document->cases().front().criticalFs);
+    QTest::qWait(50);
+    QVERIFY(window_->isVisible());
+}
+
+void TestRuns::closeDuringRunCancelsItWhenAsked() {
+    tarvelo::ProjectDocument *document = window_->document();
+    drawSlope(document->edit(), false, {25.0, 25.0, 21.2});
+    tarvelo::SearchSettings &search = document->edit().analysis.search;
+    search.method = tarvelo::SearchSettings::GridSearch;
+    search.gridXInc = 30;
+    search.gridYInc = 30;
+    search.radii = 30;
+    document->notifyChanged(kEveryPart);
+    window_->show();
+
+    // Closed as the run waits for its search: Yes cancels it; once it has ended the window asks
+    // about the unsaved changes and closes.
+    QTimer::singleShot(0, window_.get(), [this] { window_->close(); });
+    QStringList asked;
+    QTimer answer;
+    connect(&answer, &QTimer::timeout, [&asked] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        asked << box->objectName();
+        box->button(box->objectName() == QLatin1String("saveChangesBox") ? QMessageBox::Discard : QMessageBox::Yes)
+            ->click();
+    });
+    answer.start(10);
+    run();
+
+    QVERIFY2(window_->statusLine()->text().startsWith(QStringLiteral("Search cancelled; nothing changed.")),
+             qPrintable(window_->statusLine()->text()));
+    QVERIFY(!document->cases().front().criticalFs);
     QTRY_VERIFY(!window_->isVisible());
+    QCOMPARE(asked, (QStringList{QStringLiteral("cancelRunForCloseBox"), QStringLiteral("saveChangesBox")}));
+}
+
+void TestRuns::searchOnLeftFacingSlopeKeepsItsResult_data() {
+    QTest::addColumn<int>("method");
+    QTest::addColumn<bool>("optimize");
+    QTest::newRow("block search") << int(tarvelo::SearchSettings::BlockSearch) << false;
+    QTest::newRow("optimised grid search") << int(tarvelo::SearchSettings::GridSearch) << true;
+}
+
+void TestRuns::searchOnLeftFacingSlopeKeepsItsResult() {
+    QFETCH(int, method);
+    QFETCH(bool, optimize);
+    tarvelo::ProjectDocument *document = window_->document();
+    tarvelo::ProjectState &state = document->edit();
+    drawSeamForThoroughBlocks(state);
+    mirrorSection(state);
+    state.analysis.reversed = false; // left at its default
+    state.analysis.search.thorough = false;
+    state.analysis.search.method = method;
+    state.analysis.search.optimize = optimize;
+    state.analysis.search.gridXInc = 3;
+    state.analysis.search.gridYInc = 3;
+    state.analysis.search.radii = 3;
+    document->notifyChanged(kEveryPart);
+    QVERIFY(window_->analysisRuns()->isDirectionReversed());
+    const int stepsBefore = document->undoStack()->index();
+
+    run();
+
+    // The polyline found is the case's, and so is its result.
+    const tarvelo::AnalysisCase &entry = document->cases().front();
+    QCOMPARE(document->state().analysis.slipSurface.shape, tarvelo::SlipSurfaceSettings::Polyline);
+    QVERIFY2(entry.criticalFs, qPrintable(window_->statusLine()->text()));
+    QVERIFY(!entry.resultRows.empty());
+    QVERIFY(!entry.fullLog.isEmpty());
+    QVERIFY(table()->rowCount() > 0);
+    QCOMPARE(document->casesWithCurrentResults(), std::vector<int>{0});
+    // The setting now says the direction the polyline is analysed in, and the log says why.
+    QVERIFY(document->state().analysis.reversed);
+    QVERIFY(window_->analysisRuns()->isDirectionReversed());
+    QVERIFY2(window_->statusLine()->text().contains(QStringLiteral("Analysis direction set to Right to left")),
+             qPrintable(window_->statusLine()->text()));
+    // It goes with the search's undo steps: undone, the setting is the user's again.
+    while (document->undoStack()->index() > stepsBefore)
+        document->undoStack()->undo();
+    QVERIFY(!document->state().analysis.reversed);
+}
+
+void TestRuns::fastRefusalBoxIsNotCoveredByProgress_data() {
+    QTest::addColumn<QString>("road");
+    QTest::addColumn<QString>("boxName");
+    QTest::newRow("specified circle against the slope")
+        << QStringLiteral("against") << QStringLiteral("againstSlopeBox");
+    QTest::newRow("region of two points") << QStringLiteral("two points") << QStringLiteral("searchFailedBox");
+}
+
+void TestRuns::fastRefusalBoxIsNotCoveredByProgress() {
+    QFETCH(QString, road);
+    QFETCH(QString, boxName);
+    tarvelo::ProjectDocument *document = window_->document();
+    if (road == QLatin1String("against")) {
+        // Drawn falling to the left, the direction left at left to right.
+        drawSlope(document->edit(), true, {25.0, 25.0, 21.2});
+        document->edit().analysis.reversed = false;
+    } else {
+        drawSlope(document->edit(), false, {25.0, 25.0, 21.2});
+        document->edit().regions.front().point_ids = {1, 2};
+        document->edit().analysis.search.method = tarvelo::SearchSettings::GridSearch;
+    }
+    document->notifyChanged(kEveryPart);
+    window_->show();
+
+    // While the box is up, wait well past the time the progress dialog takes to show itself.
+    bool boxSeen = false;
+    QString boxShown;
+    bool progressShown = false;
+    QTimer poll;
+    connect(&poll, &QTimer::timeout, [&] {
+        QMessageBox *box = nullptr;
+        for (QMessageBox *shown : window_->findChildren<QMessageBox *>())
+            box = shown->isVisible() ? shown : box;
+        if (!box)
+            return;
+        poll.stop();
+        boxSeen = true;
+        boxShown = box->objectName();
+        QElapsedTimer waited;
+        waited.start();
+        while (waited.elapsed() < 1200)
+            QTest::qWait(50);
+        for (const QProgressDialog *dialog : window_->findChildren<QProgressDialog *>())
+            progressShown = progressShown || dialog->isVisible();
+        box->button(QMessageBox::Ok)->click();
+    });
+    poll.start(5);
+    run();
+    poll.stop();
+
+    QVERIFY(boxSeen);
+    QVERIFY(!progressShown);
+    QCOMPARE(boxShown, boxName);
+    // The box's answer ended the run as a refusal, not as a Cancel.
+    QVERIFY2(!window_->statusLine()->text().contains(QStringLiteral("cancelled")),
+             qPrintable(window_->statusLine()->text()));
+    // Nothing shows up once the run is over either.
+    QTest::qWait(600);
+    for (const QProgressDialog *dialog : window_->findChildren<QProgressDialog *>())
+        QVERIFY(!dialog->isVisible());
 }
 
 QTEST_MAIN(TestRuns)

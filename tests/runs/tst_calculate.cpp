@@ -3,6 +3,7 @@
 // window's services recorded.
 #include "runs/AnalysisRuns.h"
 #include "runs/RunServices.h"
+#include "runs/StatusSummary.h"
 
 #include "canvas/SlopeCanvas.h"
 #include "document/ProjectDocument.h"
@@ -264,6 +265,8 @@ private Q_SLOTS:
     void specifiedCircleMassLine();
     void tensionZoneMessage_data();
     void tensionZoneMessage();
+    void felleniusComparedOnlyWithoutPoreWater_data();
+    void felleniusComparedOnlyWithoutPoreWater();
 };
 
 void TestCalculate::calculateGivesTheEnginesFsPerMethod_data() {
@@ -775,6 +778,38 @@ void TestCalculate::tensionZoneMessage() {
     QVERIFY2(text.startsWith(head), qPrintable(text));
     QVERIFY2(text.contains(middle), qPrintable(text));
     QVERIFY(text.contains(QStringLiteral("A tension crack about 2.35 m deep would cut the tension zone off")));
+}
+
+void TestCalculate::felleniusComparedOnlyWithoutPoreWater_data() {
+    QTest::addColumn<double>("ru");
+    QTest::addColumn<QString>("sentence");
+    // On this circle the effective-weight Fellenius rises above Bishop under ru 0.5 (1.950 against
+    // 1.871), where it is no lower bound; dry it stays below.
+    QTest::newRow("ru 0.5: no comparison")
+        << 0.5 << QStringLiteral("so their factor of safety is reduced by it. Counted");
+    QTest::newRow("dry: compared") << 0.0 << QStringLiteral("it has NOT reversed the usual order");
+}
+
+void TestCalculate::felleniusComparedOnlyWithoutPoreWater() {
+    QFETCH(double, ru);
+    QFETCH(QString, sentence);
+    Fixture f;
+    setSlope(f.state(), false, 10.0, 25.0);
+    if (ru > 0.0) {
+        f.state().water.mode = tarvelo::PorePressureMode::Ru;
+        f.state().water.ru = ru;
+    }
+    f.state().analysis.trialCircle = {true, 20.0, 18.0, std::hypot(1.0, 13.0)};
+
+    f.runs.onCalculateClicked();
+
+    const QString text = f.status.text();
+    QVERIFY2(text.contains(QStringLiteral("slices has a NEGATIVE base normal force")), qPrintable(text));
+    QVERIFY2(text.contains(sentence), qPrintable(text));
+    QVERIFY(!text.contains(QStringLiteral("REVERSED")));
+    QVERIFY(!text.contains(QStringLiteral("Fellenius")) || ru == 0.0);
+    const tarvelo::StatusSummary summary = tarvelo::summarizeStatus(text);
+    QCOMPARE(summary.alertIsError, QList<bool>{false});
 }
 
 QTEST_MAIN(TestCalculate)
