@@ -41,6 +41,24 @@ QStringList numberTitles(const CoordinateTables::XYTable &entry) {
     return titles;
 }
 
+// The line of column titles a copy starts with, so that a spreadsheet shows what the columns are.
+QString titleLine(const CoordinateTables::XYTable &entry) {
+    QStringList titles = numberTitles(entry);
+    for (QString &title : titles)
+        title = title.simplified(); // a title wrapped over two lines in its header is one cell
+    return titles.join(QLatin1Char('\t'));
+}
+
+// The text without the title line our own copy put first: pasting a copy back reads only numbers,
+// without a line reported as unreadable.
+QString withoutOwnTitleLine(const QString &text, const CoordinateTables::XYTable &entry) {
+    const int end = text.indexOf(QLatin1Char('\n'));
+    const QString first = (end < 0 ? text : text.left(end)).trimmed();
+    if (first.isEmpty() || first != titleLine(entry))
+        return text;
+    return end < 0 ? QString() : text.mid(end + 1);
+}
+
 // The rows the preview keeps: every row but the marked ones left unticked.
 CoordinateTables::XYTable::Rows chosenRows(const QTableWidget *preview, const ParsedRows &parsed) {
     CoordinateTables::XYTable::Rows rows;
@@ -189,7 +207,7 @@ QDialog *CoordinateTables::buildPasteDialog(const XYTable &entry, const ParsedRo
 void CoordinateTables::pasteIntoTable(const XYTable &entry) {
     if (!entry.setRows)
         return; // nothing could take the rows
-    const ParsedRows parsed = parseRows(QApplication::clipboard()->text(), entry.columns);
+    const ParsedRows parsed = parseRows(withoutOwnTitleLine(QApplication::clipboard()->text(), entry), entry.columns);
     QDialog *dialog = buildPasteDialog(entry, parsed);
     const bool accepted = dialog->exec() == QDialog::Accepted;
     const auto *append = dialog->findChild<QRadioButton *>(QStringLiteral("append"));
@@ -240,13 +258,8 @@ void CoordinateTables::copyTableRows(const XYTable &entry) {
             text += numbers.join(QLatin1Char('\t')) + QLatin1Char('\n');
             ++copied;
         }
-        // A spreadsheet shows what the columns are; pasted back, the title line is left out as unreadable.
-        if (copied > 0) {
-            QStringList titles = numberTitles(entry);
-            for (QString &title : titles)
-                title = title.simplified(); // a title wrapped over two lines in its header is one cell
-            text.prepend(titles.join(QLatin1Char('\t')) + QLatin1Char('\n'));
-        }
+        if (copied > 0)
+            text.prepend(titleLine(entry) + QLatin1Char('\n'));
     } else if (table) {
         // A table registered without a model reader copies the texts its cells show.
         QStringList lines;

@@ -539,10 +539,22 @@ void TestGeometryPage::copyPoints() {
     QCOMPARE(copy(), QStringLiteral("X (m)\tY (m)\n0.1\t2\n5\t6\n7\t8\n"));
     QCOMPARE(f.services.status,
              QStringLiteral("3 row(s) of Points copied (tab-separated, for Excel or another table)."));
-    // What was copied pastes back as those points; the title line is left out.
-    const tarvelo::ParsedRows parsed = tarvelo::parseRows(QApplication::clipboard()->text(), 2);
-    QCOMPARE(parsed.rows.size(), std::size_t(3));
-    QCOMPARE(parsed.unreadableLines.size(), std::size_t(1));
+    // What was copied pastes back as those points, its title line taken as ours and not reported;
+    // a title line that is not this table's own is still reported.
+    const auto pasteSummary = [this, &f] {
+        QString summary;
+        QTimer::singleShot(0, this, [&summary] {
+            auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+            QVERIFY(dialog);
+            summary = dialog->findChild<QLabel *>(QStringLiteral("pasteSummary"))->text();
+            dialog->reject();
+        });
+        f.tables.pasteIntoTable(f.tables.tables().front());
+        return summary;
+    };
+    QCOMPARE(pasteSummary(), QStringLiteral("3 row(s) of 2 number(s) read."));
+    QApplication::clipboard()->setText(QStringLiteral("Easting\tNorthing\n1\t2\n"));
+    QVERIFY(pasteSummary().contains(QStringLiteral("line 1: \"Easting\tNorthing\"")));
     // The selected rows are deleted together.
     f.page.onDeletePoint();
     QCOMPARE(f.services.deletedPoints, (Ids{1, 3, 4}));
