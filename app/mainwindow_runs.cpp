@@ -15,6 +15,7 @@
 #include "results/StoredResults.h"
 #include "runs/AnalysisRuns.h"
 #include "runs/CaseResultDetails.h"
+#include "runs/ContourSettings.h"
 #include "runs/RunServices.h"
 #include "runs/StatusSummary.h"
 #include "widgets/StatusLine.h"
@@ -122,6 +123,10 @@ public:
     }
     bool contourValuesShown() const override {
         return w->resultsPage_ && w->resultsPage_->contourValuesCheckBox()->isChecked();
+    }
+    void showContourScaleInUse(const std::optional<std::array<double, 3>> &scale) override {
+        if (w->contourSettings_)
+            w->contourSettings_->showScaleInUse(scale);
     }
     void invalidateCachedResults(const QString &reason) override { w->invalidateCachedResults(reason); }
 

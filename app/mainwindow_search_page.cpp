@@ -45,6 +45,10 @@ public:
             return std::nullopt;
         return w->analysisRuns_->defaultEntryExitRanges();
     }
+    std::optional<std::pair<slope_stability::BlockGrid, slope_stability::BlockGrid>>
+    sectionBlockGrids() const override {
+        return w->analysisRuns_ ? w->analysisRuns_->sectionBlockGrids() : std::nullopt;
+    }
     void refreshSegmentedFromCombos() override { w->refreshSegmentedFromCombos(); }
     // The grid settings are the analysis runs'; until they exist, a pass with nothing set.
     slope_stability::GridSearchParams defaultGridParams() const override {

@@ -345,6 +345,10 @@ public:
     void computeDataBounds();
     void recomputeTransform();
     void zoomToExtent();
+    // Shows the world rectangle (y up: top is its lowest y) when part of it is out of view: the
+    // view is fitted to the data, then widened to it if the fit leaves it out. No change when it
+    // is in view already.
+    void bringIntoView(const QRectF &world);
     void setAutoFitEnabled(bool on);
     void setDefaultWorkArea(double xMin, double xMax, double yMin, double yMax);
     void zoomIn();
@@ -449,6 +453,8 @@ public:
     std::optional<int> hitTestSlipLimit(QPointF pos) const;
     QString slipLimitToolTip(QPointF pos) const;
     bool contourAt(QPointF p) const;
+    // The bar of the contour's colour scale in widget pixels; none while no filled contour shows.
+    std::optional<QRectF> contourLegendBar() const;
 
     static double distToSegmentPx(QPointF p, QPointF a, QPointF b);
     static double interpPolyline(const PointList &points, double x);
@@ -713,6 +719,7 @@ private:
     void paintWaterTable(QPainter &painter);
     void paintLiveLoads(QPainter &painter);
     void paintContours(QPainter &painter);
+    void paintContourLegend(QPainter &painter);
     void fillContourGrid(QPainter &painter, const ContourGrid &grid, const std::vector<double> &edges, double lo,
                          double hi);
     void paintCaseOverlays(QPainter &painter);

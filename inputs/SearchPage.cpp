@@ -765,6 +765,8 @@ void SearchPage::onSearchMethodChanged(int index) {
     if (index < 0)
         return;
     search().method = index;
+    if (index == BlockSearch)
+        placeBuiltInBlockGrids();
     refreshSearchMethodUi();
     commit(QStringLiteral("Edit parameters"));
 }
@@ -1166,6 +1168,26 @@ void SearchPage::onBlockGridTableCellChanged(int row, int column) {
     SearchSettings &s = search();
     setBlockGridValue(row == 0 ? s.blockLeft : s.blockRight, column, *value);
     commit(QStringLiteral("Edit Block Search Grid"));
+}
+
+void SearchPage::placeBuiltInBlockGrids() {
+    // The built-in grids stand at fixed coordinates that suit no particular slope: while both
+    // are still those, they go where the section is. Grids the user has set are kept.
+    const SearchSettings builtIn;
+    const auto same = [](const slope_stability::BlockGrid &a, const slope_stability::BlockGrid &b) {
+        return a.ul_x == b.ul_x && a.ul_y == b.ul_y && a.ll_x == b.ll_x && a.ll_y == b.ll_y && a.lr_x == b.lr_x &&
+               a.lr_y == b.lr_y;
+    };
+    SearchSettings &s = search();
+    if (!same(s.blockLeft, builtIn.blockLeft) || !same(s.blockRight, builtIn.blockRight))
+        return;
+    const auto placed = services_.sectionBlockGrids();
+    if (!placed)
+        return;
+    s.blockLeft = placed->first;
+    s.blockRight = placed->second;
+    const SlipSurfaceSettings &slip = document_.state().analysis.slipSurface;
+    setBlockGridTableValues(blockGridValues(s.blockLeft), blockGridValues(s.blockRight), slip.axisX, slip.axisY);
 }
 
 void SearchPage::moveBlockGridHandle(int grid, int handle, double x, double y) {

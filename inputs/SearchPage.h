@@ -173,6 +173,9 @@ public:
     // corner, 1 the lower-left (moving the whole grid), 2 the lower-right. Writes the record and
     // the tables; the drag records its own undo step.
     void moveBlockGridHandle(int grid, int handle, double x, double y);
+    // While both block grids are still the built-in ones, they are placed over the section (the
+    // records and the tables; the caller records the step).
+    void placeBuiltInBlockGrids();
 
     // The eleven numbers of a block grid in the table's column order, and back.
     static std::vector<double> blockGridValues(const slope_stability::BlockGrid &grid);

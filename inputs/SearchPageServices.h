@@ -3,11 +3,13 @@
 // asks, the hint labels and help topics of its own, the check of stored results after a solver
 // input changed, the section's default entry-exit ranges, the annotation commands of the section
 // editor, and the widgets of the other pages whose state follows the search settings.
+#include "engine/block_search.h"
 #include "engine/search.h"
 #include "inputs/PageServices.h"
 
 #include <array>
 #include <optional>
+#include <utility>
 
 class QCheckBox;
 class QComboBox;
@@ -30,6 +32,10 @@ public:
     // The section's eight default entry-exit range numbers (left from x, y, left to x, y, right
     // from x, y, right to x, y); none while they cannot be worked out.
     virtual std::optional<std::array<double, 8>> defaultEntryExitRanges() const = 0;
+    // Left and right block grids placed over the section; none while they cannot be worked out.
+    virtual std::optional<std::pair<slope_stability::BlockGrid, slope_stability::BlockGrid>> sectionBlockGrids() const {
+        return std::nullopt;
+    }
     // Every segmented control of the pages set from the combo box or boxes it is the face of.
     virtual void refreshSegmentedFromCombos() = 0;
     // One pass of the grid search from the open case's records and section (window x): the box of

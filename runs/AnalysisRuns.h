@@ -308,8 +308,13 @@ public:
     void showSlipLimitsOnCanvas();
     // The grid search's area on the section (analysisruns_searcharea.cpp): the box of centres or
     // the search polygon (or the SLOPE/W grid and its radius area) with the depth range, as
-    // searched, while the method is the grid search and the area is to be shown; cleared otherwise.
+    // searched, while the method is the grid search and the area is to be shown; the block grids
+    // while it is the block search; the entry and exit ranges while it is the entry-exit search.
     void showSearchAreaOnCanvas();
+    // Left and right block grids placed over the section (window x): a square under the crest
+    // and one beyond the toe, half the slope's height across, with the increments and angles of
+    // the case's grids; none without a section that can be built.
+    std::optional<std::pair<slope_stability::BlockGrid, slope_stability::BlockGrid>> sectionBlockGrids() const;
     // A slip-limit mark dragged on the section: the limits take the marks' places (the page shows
     // them without running its own handlers), the section is redrawn and one undo step recorded.
     void onCanvasSlipLimitsDragged(double left, double right);

@@ -27,6 +27,9 @@ void ContourSettings::store(ViewPreferences &view) const {
     view.contourBands = page_.contourBands()->isChecked();
     view.contourIsolines = page_.contourIsolines()->isChecked();
     view.contourGridLines = page_.contourGridLines()->isChecked();
+    // While the scale is automatic the fields show the scale in use, not the user's fixed one.
+    if (view.contourAutoScale)
+        return;
     view.contourFsMin = page_.contourMinSpin()->value();
     view.contourFsMax = page_.contourMaxSpin()->value();
     view.contourInterval = page_.contourIntervalSpin()->value();
@@ -42,14 +45,26 @@ void ContourSettings::show(const ViewPreferences &view) {
     check(page_.contourIsolines(), view.contourIsolines);
     check(page_.contourGridLines(), view.contourGridLines);
     page_.refreshSegmentedFromCombos();
-    const auto set = [&view](QDoubleSpinBox *spin, double value) {
-        const QSignalBlocker blocker(spin);
-        spin->setValue(value);
-        spin->setEnabled(!view.contourAutoScale);
-    };
-    set(page_.contourMinSpin(), view.contourFsMin);
-    set(page_.contourMaxSpin(), view.contourFsMax);
-    set(page_.contourIntervalSpin(), view.contourInterval);
+    showScaleFields(view);
+}
+
+void ContourSettings::showScaleFields(const ViewPreferences &view) {
+    const bool inUse = view.contourAutoScale && inUse_;
+    const Scale scale = inUse ? *inUse_ : Scale{view.contourFsMin, view.contourFsMax, view.contourInterval};
+    const std::array<QDoubleSpinBox *, 3> fields{page_.contourMinSpin(), page_.contourMaxSpin(),
+                                                 page_.contourIntervalSpin()};
+    for (std::size_t k = 0; k < fields.size(); ++k) {
+        const QSignalBlocker blocker(fields[k]);
+        fields[k]->setValue(scale[k]);
+        fields[k]->setEnabled(!view.contourAutoScale);
+    }
+}
+
+void ContourSettings::showScaleInUse(const std::optional<Scale> &scale) {
+    inUse_ = scale;
+    // A fixed scale shows as typed; the automatic one is shown as it follows the contour.
+    if (page_.contourAutoScaleCheckBox()->isChecked())
+        showScaleFields(document_.state().view);
 }
 
 void ContourSettings::redraw() {

@@ -5,7 +5,9 @@
 // at once; the page records the change as its undo step.
 #include <QObject>
 
+#include <array>
 #include <functional>
+#include <optional>
 
 namespace tarvelo {
 
@@ -23,19 +25,27 @@ public:
     ContourSettings(ProjectDocument &document, ResultsPage &page, Redraw redraw, QObject *parent = nullptr);
     ~ContourSettings() override;
 
-    // The page's choices, as the records keep them.
+    // The page's choices, as the records keep them; the fixed scale's fields only while they hold it.
     void store(ViewPreferences &view) const;
     // The records' choices onto the page, without signals: the segments follow their boxes, and the
-    // scale fields are free only while the scale is not automatic.
+    // scale fields are free only while the scale is not automatic (they then show the scale in use).
     void show(const ViewPreferences &view);
     // The page's choices into the open case's records (not while a state is being put back), then
     // the overlay drawn again with them.
     void redraw();
+    // The scale the contour is drawn with (F.S. min, F.S. max, isoline interval), none while no
+    // contour is drawn. While the scale is automatic the greyed fields show it; unticking Auto
+    // then starts the fixed scale from it.
+    using Scale = std::array<double, 3>;
+    void showScaleInUse(const std::optional<Scale> &scale);
 
 private:
     ProjectDocument &document_;
     ResultsPage &page_;
     Redraw redraw_;
+    std::optional<Scale> inUse_;
+    // The three scale fields from the records, or from the scale in use while it is automatic.
+    void showScaleFields(const ViewPreferences &view);
 };
 
 } // namespace tarvelo

@@ -9,7 +9,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <array>
 #include <map>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -74,6 +76,9 @@ public:
     // each grid point": choices of the view that no record keeps. Without that page neither shows.
     virtual bool contourOverlayShown() const { return false; }
     virtual bool contourValuesShown() const { return false; }
+    // The scale the contour is drawn with (F.S. min, F.S. max, isoline interval), none when no
+    // contour is drawn, for the Results page's scale fields.
+    virtual void showContourScaleInUse(const std::optional<std::array<double, 3>> &scale) { Q_UNUSED(scale) }
 };
 
 } // namespace tarvelo

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
 
 namespace tarvelo {
 
@@ -22,6 +23,32 @@ const AnalysisCase *openCase(const ProjectDocument &document) {
 
 bool polylineSurface(const ProjectState &state) {
     return state.analysis.slipSurface.shape == SlipSurfaceSettings::Polyline;
+}
+
+bool sameCentres(const std::vector<SlopeCanvas::ContourGrid> &a, const std::vector<SlopeCanvas::ContourGrid> &b) {
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (a[i].centres != b[i].centres)
+            return false;
+    return true;
+}
+
+// The rectangle of every centre (world units, top the lowest y); none without centres.
+std::optional<QRectF> centresBox(const std::vector<SlopeCanvas::ContourGrid> &grids) {
+    double x0 = std::numeric_limits<double>::infinity(), y0 = x0;
+    double x1 = -x0, y1 = -x0;
+    for (const SlopeCanvas::ContourGrid &grid : grids)
+        for (const auto &[x, y] : grid.centres) {
+            x0 = std::min(x0, x);
+            x1 = std::max(x1, x);
+            y0 = std::min(y0, y);
+            y1 = std::max(y1, y);
+        }
+    // QRectF's own union drops rectangles of no size, so a single centre is kept by hand.
+    if (!(x0 <= x1))
+        return std::nullopt;
+    return QRectF(QPointF(x0, y0), QPointF(x1, y1));
 }
 
 } // namespace
@@ -74,6 +101,7 @@ void AnalysisRuns::updateContourOverlay() {
     const auto clearAll = [this] {
         canvas_->clearContourOverlay();
         canvas_->clearGridFsLabels();
+        services_.showContourScaleInUse(std::nullopt);
     };
     const bool contourShown = services_.contourOverlayShown();
     const bool valuesShown = services_.contourValuesShown();
@@ -125,8 +153,19 @@ void AnalysisRuns::updateContourOverlay() {
             high = view.contourFsMax;
             interval = view.contourInterval;
         }
+        // A new contour (a run, another case) is brought into view whole; a redraw of the same
+        // one leaves the view where the user put it.
+        const bool newContour = !sameCentres(canvas_->contourGrids, grids);
         canvas_->setContourGrids(grids, low, high);
+        if (const std::optional<QRectF> box = centresBox(grids); newContour && box)
+            canvas_->bringIntoView(*box);
         canvas_->setContourScale(low, high, interval);
+        if (!(interval > 0.0)) {
+            // The step the canvas chose for its levels.
+            const std::vector<double> levels = canvas_->contourLevels();
+            interval = levels.size() >= 2 ? levels[1] - levels[0] : view.contourInterval;
+        }
+        services_.showContourScaleInUse(std::array<double, 3>{low, high, interval});
         // The circle fields hold the critical circle after a run, already in the window's frame.
         if (open->criticalFs)
             canvas_->setContourCentreMark(state.analysis.trialCircle.xc, state.analysis.trialCircle.yc);
@@ -134,6 +173,7 @@ void AnalysisRuns::updateContourOverlay() {
             canvas_->clearContourCentreMark();
     } else {
         canvas_->clearContourOverlay();
+        services_.showContourScaleInUse(std::nullopt);
     }
 
     if (valuesShown)

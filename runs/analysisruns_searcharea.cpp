@@ -1,9 +1,13 @@
-// The grid search's area drawn on the section from the open case's settings, as the search takes
-// them: the box of centres (or the search polygon, or the SLOPE/W grid with its radius area) and
-// the depth range. Window x throughout: the section is drawn as the user drew it.
+// The search's area drawn on the section from the open case's settings, as the search takes them:
+// the grid search's box of centres (or the search polygon, or the SLOPE/W grid with its radius
+// area) and depth range, the block search's two grids, or the entry-exit search's two ranges.
+// Window x throughout: the section is drawn as the user drew it.
 #include "runs/AnalysisRuns.h"
 
 #include "document/ProjectDocument.h"
+
+#include <algorithm>
+#include <exception>
 
 namespace tarvelo {
 
@@ -27,6 +31,24 @@ Overlay parallelogram(const Corner &origin, const Corner &alongU, const Corner &
     return overlay;
 }
 
+// A block grid as its parallelogram: upper-left, lower-left and lower-right corners.
+Overlay blockOverlay(const slope_stability::BlockGrid &grid) {
+    return parallelogram({grid.ll_x, grid.ll_y}, {grid.lr_x, grid.lr_y}, {grid.ul_x, grid.ul_y}, grid.ny, grid.nx);
+}
+
+// An axis-parallel block grid over x0..x1, y0..y1, its increments and angles those of keep.
+slope_stability::BlockGrid rectangleGrid(double x0, double x1, double y0, double y1,
+                                         const slope_stability::BlockGrid &keep) {
+    slope_stability::BlockGrid grid = keep;
+    grid.ul_x = x0;
+    grid.ul_y = y1;
+    grid.ll_x = x0;
+    grid.ll_y = y0;
+    grid.lr_x = x1;
+    grid.lr_y = y0;
+    return grid;
+}
+
 } // namespace
 
 void AnalysisRuns::showSearchAreaOnCanvas() {
@@ -40,7 +62,21 @@ void AnalysisRuns::showSearchAreaOnCanvas() {
         canvas_->clearGridPolygon();
         canvas_->clearDepthRange();
     };
-    if (analysis.slipSurface.shape == SlipSurfaceSettings::Polyline || method == SearchSettings::BlockSearch) {
+    const bool polyline = analysis.slipSurface.shape == SlipSurfaceSettings::Polyline;
+    // The block search's grids show whatever the shape: its critical surface becomes the polyline.
+    if (method == SearchSettings::BlockSearch)
+        canvas_->setBlockGrids({blockOverlay(analysis.search.blockLeft), blockOverlay(analysis.search.blockRight)});
+    else
+        canvas_->clearBlockGrids();
+    if (method == SearchSettings::EntryExitSearch && !polyline) {
+        const EntryExitRanges r = entryExitRanges();
+        const EntryExitSettings &entryExit = analysis.search.entryExit;
+        canvas_->setEntryExitRanges(
+            {{r[0], r[1], r[2], r[3], entryExit.leftInc}, {r[4], r[5], r[6], r[7], entryExit.rightInc}});
+    } else {
+        canvas_->setEntryExitRanges({});
+    }
+    if (polyline || method == SearchSettings::BlockSearch) {
         clearArea();
         canvas_->clearSlipLimits();
         return;
@@ -51,7 +87,6 @@ void AnalysisRuns::showSearchAreaOnCanvas() {
     }
     if (state.points.empty() || !state.view.searchAreaShown) {
         clearArea();
-        canvas_->clearBlockGrids();
         return;
     }
     const slope_stability::GridSearchParams params = effectiveGridParams(true);
@@ -65,7 +100,6 @@ void AnalysisRuns::showSearchAreaOnCanvas() {
         canvas_->clearDepthRange();
         return;
     }
-    canvas_->clearBlockGrids();
     if (params.grid_polygon.empty()) {
         canvas_->setGridBounds(params.xc_range.first, params.xc_range.second, params.yc_range.first,
                                params.yc_range.second, params.nx, params.ny);
@@ -76,6 +110,81 @@ void AnalysisRuns::showSearchAreaOnCanvas() {
         canvas_->clearGridBounds();
     }
     canvas_->setDepthRange(params.min_depth_y, params.max_depth_y);
+}
+
+std::optional<std::pair<slope_stability::BlockGrid, slope_stability::BlockGrid>>
+AnalysisRuns::sectionBlockGrids() const {
+    const ProjectState &state = document_.state();
+    if (state.points.empty())
+        return std::nullopt;
+    double bottom = state.points.front().y;
+    for (const slope_stability::RegionPoint &p : state.points)
+        bottom = std::min(bottom, p.y);
+
+    // The ground in the engine's frame, where the crest is on the left.
+    std::vector<std::pair<double, double>> ground;
+    try {
+        const auto geometry = buildGeometry(computeGeometryInputs());
+        const auto [left, right] = geometry->ground_bounds();
+        if (!(right > left))
+            return std::nullopt;
+        constexpr int kSamples = 200;
+        for (int i = 0; i <= kSamples; ++i) {
+            const double x = left + (right - left) * i / kSamples;
+            ground.emplace_back(x, geometry->ground_elevation(x));
+        }
+    } catch (const std::exception &) {
+        return std::nullopt; // the run says what is wrong with the section
+    }
+    const double xLeft = ground.front().first;
+    const double xRight = ground.back().first;
+    double top = ground.front().second, low = top;
+    for (const auto &[x, y] : ground) {
+        top = std::max(top, y);
+        low = std::min(low, y);
+    }
+
+    // The crest: the downhill end of the first stretch near the top; the toe: the first point
+    // beyond it near the bottom. A tolerance of a twentieth of the height passes over small steps.
+    const double tolerance = 0.05 * (top - low);
+    std::size_t crest = 0;
+    while (crest < ground.size() && ground[crest].second < top - tolerance)
+        ++crest;
+    while (crest + 1 < ground.size() && ground[crest + 1].second >= top - tolerance)
+        ++crest;
+    std::size_t toe = crest;
+    while (toe < ground.size() && ground[toe].second > low + tolerance)
+        ++toe;
+    double xCrest = 0.0, xToe = 0.0, yToe = 0.0, size = 0.0;
+    const double width = xRight - xLeft;
+    if (toe < ground.size() && top - low > 1e-3 * width) {
+        xCrest = ground[crest].first;
+        xToe = ground[toe].first;
+        yToe = ground[toe].second;
+        size = 0.5 * (top - yToe);
+    } else {
+        // No slope falls the way of the analysis: the grids at the thirds of the width.
+        xCrest = xLeft + width / 3.0;
+        xToe = xLeft + 2.0 * width / 3.0;
+        yToe = low;
+        size = width / 6.0;
+    }
+    // The square under the crest stands on the toe's level; the one beyond the toe hangs below it
+    // (below the lowest ground over its width), cut short by the bottom of the section.
+    const double crestX0 = std::max(xLeft, xCrest - size);
+    const double toeX1 = std::min(xRight, xToe + size);
+    for (const auto &[x, y] : ground)
+        if (x >= xToe && x <= toeX1)
+            yToe = std::min(yToe, y);
+    const double toeY0 = std::max(bottom, yToe - size);
+
+    const SearchSettings &search = state.analysis.search;
+    if (!isDirectionReversed())
+        return std::make_pair(rectangleGrid(crestX0, xCrest, yToe, yToe + size, search.blockLeft),
+                              rectangleGrid(xToe, toeX1, toeY0, yToe, search.blockRight));
+    // Mirrored back: the crest's square becomes the window's right grid.
+    return std::make_pair(rectangleGrid(-toeX1, -xToe, toeY0, yToe, search.blockLeft),
+                          rectangleGrid(-xCrest, -crestX0, yToe, yToe + size, search.blockRight));
 }
 
 } // namespace tarvelo

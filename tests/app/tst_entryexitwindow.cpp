@@ -1,6 +1,6 @@
 // Through the whole window: the slip limits' box, fields and marks on the section, a drag of the
-// marks, the entry-exit range fields filled from the section, and the F.S. contour following the
-// Results page's choices.
+// marks, the entry-exit range fields filled from the section, the ranges on the section, and the
+// F.S. contour following the Results page's choices.
 #include "WindowTestCase.h"
 #include "tests/support/homogeneous_slope.h"
 
@@ -19,7 +19,9 @@
 #include <QUndoStack>
 #include <QtTest>
 
+#include <array>
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -106,6 +108,44 @@ private Q_SLOTS:
         QCOMPARE(fields[4]->value(), 65.0);
         QCOMPARE(fields[6]->value(), 90.0);
         QCOMPARE(window_->analysisRuns()->entryExitRanges()[6], 90.0);
+    }
+
+    // Chosen on the page, the entry-exit search shows its two ranges on the section with a dot at
+    // each increment; the ranges follow the increments and leave with another method.
+    void entryExitRangesShowOnTheSection() {
+        window_->resize(1200, 800);
+        window_->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window_.get()));
+        tarvelo::ProjectDocument &document = *window_->document();
+        drawSlope(document);
+        tarvelo::SearchPage &page = *window_->searchPage();
+        SlopeCanvas &canvas = *window_->canvas();
+        canvas.zoomToExtent();
+        QVERIFY(canvas.entryExitRanges.empty());
+
+        page.searchMethodCombo()->setCurrentIndex(tarvelo::SearchPage::EntryExitSearch);
+        page.entryExitRightInc()->setValue(6);
+        const std::array<double, 8> r = window_->analysisRuns()->entryExitRanges();
+        QCOMPARE(canvas.entryExitRanges.size(), std::size_t(2));
+        const SlopeCanvas::EntryExitOverlay &left = canvas.entryExitRanges[0];
+        const SlopeCanvas::EntryExitOverlay &right = canvas.entryExitRanges[1];
+        QCOMPARE((std::array<double, 4>{left.x1, left.y1, left.x2, left.y2}),
+                 (std::array<double, 4>{r[0], r[1], r[2], r[3]}));
+        QCOMPARE((std::array<double, 4>{right.x1, right.y1, right.x2, right.y2}),
+                 (std::array<double, 4>{r[4], r[5], r[6], r[7]}));
+        QCOMPARE(left.divisions, page.entryExitLeftInc()->value());
+        QCOMPARE(right.divisions, 6);
+
+        // Painted: the dot at each end of a range is in the range colour.
+        const QImage picture = canvas.grab().toImage();
+        const qreal ratio = picture.devicePixelRatio();
+        for (const auto &[x, y] : {std::pair{r[2], r[3]}, std::pair{r[4], r[5]}}) {
+            const QPoint at = (canvas.worldToScreen(x, y) * ratio).toPoint();
+            QCOMPARE(picture.pixelColor(at).rgb(), QColor(120, 40, 160).rgb());
+        }
+
+        page.searchMethodCombo()->setCurrentIndex(tarvelo::SearchPage::GridSearch);
+        QVERIFY(canvas.entryExitRanges.empty());
     }
 
     void contourFollowsTheResultsPageChoices() {
