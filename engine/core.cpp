@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -862,6 +863,54 @@ double janbu_uncorrected(const std::vector<Slice> &slices, const AnalyzeOptions 
 
 namespace {
 
+// The surface's net driving force: the components along the slice bases, toward +x, of the vertical loads (weight
+// with kv, surface loads, anchors) and of the horizontal ones (kh W, surface loads, crack water, ponded thrust,
+// anchors), as the general limit equilibrium methods' own slice terms hold them. The outcome: the sum where it is
+// negative (the soil would slide toward -x, against the analysis direction), none where it is not.
+std::optional<double> reversed_driving_force(const std::vector<Slice> &slices, double kh, double kv) {
+    RepeatedAngles angles;
+    double driving = 0.0;
+    for (const Slice &s : slices) {
+        const SliceTerms t = slice_terms(s, kh, kv, angles);
+        driving += t.vertical * t.sin_a + t.horizontal * t.cos_a;
+    }
+    // A sum that is zero to round-off belongs to a balanced mass, not to one turned the other way.
+    if (!(driving < -kNegligibleDriving * force_scale(slices)))
+        return std::nullopt;
+    return driving;
+}
+
+[[noreturn]] void throw_reversed_driving(const char *words, double driving) {
+    std::string message = "net driving <= 0: the net driving force on this surface, ";
+    append_g(message, driving);
+    message += ", is not positive for the analysis direction in use: the soil would move the other way, and ";
+    message += words;
+    message += " finds no factor of safety for it. Check the Analysis direction setting.";
+    throw GLENoSolution(GLERefusal::NetDriving, message);
+}
+
+// The refusals that only say the search found no root: on a surface driven against the analysis direction they hide
+// the cause (most often nothing evaluates at all, since F comes out negative). The sign refusals name theirs.
+bool says_no_convergence(GLERefusal code) {
+    return code == GLERefusal::NoBracket || code == GLERefusal::NoEvaluation || code == GLERefusal::NoVerifiedRoot ||
+           code == GLERefusal::StartDependent;
+}
+
+// The general limit equilibrium search of the method; where it finds no root on a surface driven against the
+// analysis direction, the refusal names that cause.
+GLESolution gle_solution_for_direction(const std::vector<Slice> &slices, const std::function<double(double)> &f,
+                                       const AnalyzeOptions &options, const char *words) {
+    try {
+        return search_GLE_solution(slices, f, options.kh, options.kv, -0.3, 0.3, options.lambda_tolerance, 60, true,
+                                   options.interslice_scheme, options.m_alpha_floor, nullptr);
+    } catch (const GLENoSolution &e) {
+        if (says_no_convergence(e.refusal))
+            if (const std::optional<double> driving = reversed_driving_force(slices, options.kh, options.kv))
+                throw_reversed_driving(words, *driving);
+        throw;
+    }
+}
+
 // The method's result into result, every field set.
 void analyze_checked(const std::vector<Slice> &slices, Method method, const AnalyzeOptions &options,
                      MethodResult &result) {
@@ -906,9 +955,8 @@ void analyze_checked(const std::vector<Slice> &slices, Method method, const Anal
         const std::function<double(double)> &f =
             spencer ? constant : (options.interslice_function ? options.interslice_function : half_sine);
         // analyze_slope has checked the slices and coefficients, and the range and the steps are within bounds.
-        const GLESolution solution =
-            search_GLE_solution(slices, f, options.kh, options.kv, -0.3, 0.3, options.lambda_tolerance, 60, true,
-                                options.interslice_scheme, options.m_alpha_floor, nullptr);
+        const GLESolution solution = gle_solution_for_direction(
+            slices, f, options, spencer ? "Spencer's method" : "the Morgenstern-Price method");
         // Written only where it differs: a search keeps one result for every solve of a surface.
         if (const char *const name = spencer ? "Spencer" : "Morgenstern-Price"; result.name != name)
             result.name = name;

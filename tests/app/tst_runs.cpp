@@ -171,6 +171,25 @@ void mirrorSection(tarvelo::ProjectState &state) {
     state.analysis.slipSurface.axisX = -state.analysis.slipSurface.axisX;
 }
 
+// A dam: crest at y 15 from x 30 to 40, faces down to berms at y 5 on both sides; the circle is given as
+// drawn, with Analysis direction left to right.
+void drawDam(tarvelo::ProjectState &state, const Circle &circle) {
+    state.points = {{1, 0.0, 0.0},   {2, 70.0, 0.0},  {3, 70.0, 5.0}, {4, 55.0, 5.0},
+                    {5, 40.0, 15.0}, {6, 30.0, 15.0}, {7, 15.0, 5.0}, {8, 0.0, 5.0}};
+    slope_stability::Region soil;
+    soil.id = 1;
+    soil.point_ids = {1, 2, 3, 4, 5, 6, 7, 8};
+    soil.unit_weight = 18.0;
+    soil.c = 10.0;
+    soil.phi_deg = 30.0;
+    state.regions = {soil};
+    state.regionMaterialIds = {-1};
+    state.analysis.reversed = false;
+    state.analysis.sliceCount = 30;
+    state.analysis.search.method = tarvelo::SearchSettings::SpecifiedCircle;
+    state.analysis.trialCircle = {true, circle.xc, circle.yc, circle.R};
+}
+
 bool rowWarned(const QTableWidget *table, int row) {
     const QTableWidgetItem *note = table->item(row, 3);
     return note && note->text().contains(QStringLiteral("Thorough refused"));
@@ -195,6 +214,8 @@ private Q_SLOTS:
     void searchOnLeftFacingSlopeKeepsItsResult();
     void fastRefusalBoxIsNotCoveredByProgress_data();
     void fastRefusalBoxIsNotCoveredByProgress();
+    void gleMethodsNameAReversedDrivingForce_data();
+    void gleMethodsNameAReversedDrivingForce();
 };
 
 void TestRuns::specifiedCircleGivesTheEnginesFs_data() {
@@ -544,6 +565,48 @@ void TestRuns::fastRefusalBoxIsNotCoveredByProgress() {
     QTest::qWait(600);
     for (const QProgressDialog *dialog : window_->findChildren<QProgressDialog *>())
         QVERIFY(!dialog->isVisible());
+}
+
+void TestRuns::gleMethodsNameAReversedDrivingForce_data() {
+    QTest::addColumn<double>("xc");
+    QTest::addColumn<bool>("against");
+    QTest::newRow("face sliding to the right") << 50.0 << false;
+    QTest::newRow("face sliding to the left") << 20.0 << true;
+}
+
+// A circle on the dam's face that slides against Analysis direction: Spencer and Morgenstern-Price refuse it
+// saying why, in the table's F.S. cell and note, not as a bare "No convergence".
+void TestRuns::gleMethodsNameAReversedDrivingForce() {
+    QFETCH(double, xc);
+    QFETCH(bool, against);
+    tarvelo::ProjectDocument *document = window_->document();
+    drawDam(document->edit(), Circle{xc, 25.0, 21.2});
+    document->notifyChanged(kEveryPart);
+
+    run();
+
+    const QTableWidget *results = table();
+    int seen = 0;
+    for (int row = 0; row < results->rowCount(); ++row) {
+        const QString method = results->item(row, 1)->text();
+        if (method != QStringLiteral("Spencer") && method != QStringLiteral("Morgenstern-Price"))
+            continue;
+        ++seen;
+        const QTableWidgetItem *fs = results->item(row, 2);
+        const QString note = results->item(row, 3)->text();
+        if (!against) {
+            QVERIFY2(fs->data(Qt::UserRole).typeId() != QMetaType::QString, qPrintable(method + ": " + note));
+            continue;
+        }
+        QCOMPARE(fs->data(Qt::UserRole).toString(), QStringLiteral("refused"));
+        QCOMPARE(fs->text(), QStringLiteral("Net Driving"));
+        QVERIFY2(note.contains(QStringLiteral("is not positive for the analysis direction in use: the soil would "
+                                              "move the other way")),
+                 qPrintable(note));
+        QVERIFY2(note.endsWith(QStringLiteral("Check the Analysis direction setting.")), qPrintable(note));
+        QVERIFY2(!note.contains(QStringLiteral("non-convergence")), qPrintable(note));
+    }
+    QCOMPARE(seen, 2);
 }
 
 QTEST_MAIN(TestRuns)

@@ -715,6 +715,75 @@ INSTANTIATE_TEST_SUITE_P(
                     "net driving <= 0: the force equation at lambda = 0 has a driving sum of "}),
     [](const ::testing::TestParamInfo<RefusalCase> &info) { return std::string(info.param.name); });
 
+// The same slope seen from the other side: the slices in reverse order with their base angles and arms turned, so
+// that the soil drives toward -x while the analysis looks for a slide toward +x.
+std::vector<Slice> mirrored(std::vector<Slice> slices) {
+    std::reverse(slices.begin(), slices.end());
+    for (Slice &s : slices) {
+        s.alpha = -s.alpha;
+        s.weight_arm = -s.weight_arm;
+        s.load_arm = -s.load_arm;
+        s.normal_arm = -s.normal_arm;
+    }
+    return slices;
+}
+
+// Spencer and Morgenstern-Price find no root on a surface whose net driving force points against the analysis
+// direction: their refusal names that cause. Surfaces driven the right way keep their answer or refusal.
+TEST(CoreGLE, RefusalNamesTheAnalysisDirectionWhenTheNetDrivingForceIsNotPositive) {
+    const std::vector<Slice> circle = test_slope::circle_slices(14.0, 26.0, 25.0, 30);
+    const std::vector<Slice> polyline =
+        test_slope::polyline_slices({{2.0, 10.0}, {8.0, 3.0}, {26.0, -1.0}, {36.0, 0.0}}, 34, 16.0, 22.0);
+    // Refused by the search itself (no sign change of Fm - Ff), its driving sum positive.
+    const std::vector<Slice> parting{fixture(100, 0.5, 2, 5, 0.6, 0, 10, 10 * std::sin(0.5), 0, 1.5, true)};
+    struct Case {
+        const char *name;
+        std::vector<Slice> slices;
+        double kh;
+        bool reversed;
+        const char *old_start; // for a surface driven the right way that is refused: its sentence's start
+    };
+    const Case cases[] = {
+        {"circle", circle, 0.1, false, nullptr},
+        {"mirrored circle", mirrored(circle), 0.1, true, nullptr},
+        {"polyline", polyline, 0.0, false, nullptr},
+        {"mirrored polyline", mirrored(polyline), 0.0, true, nullptr},
+        {"mirrored polyline under kh", mirrored(polyline), 0.15, true, nullptr},
+        {"parting curves", parting, 0.2, false, "No sign change in (Fm - Ff)"},
+        {"mirrored parting curves", mirrored(parting), 0.2, true, nullptr},
+    };
+    for (const Case &c : cases) {
+        AnalyzeOptions options;
+        options.kh = c.kh;
+        for (const Method method : {Method::spencer, Method::morgenstern_price}) {
+            const std::string context = std::string(c.name) + ", " + method_to_string(method);
+            MethodResult row;
+            for (const auto &[m, result] : analyze_all_methods(c.slices, options))
+                if (m == method)
+                    row = result;
+            if (!c.reversed && !c.old_start) {
+                EXPECT_TRUE(std::isfinite(row.fs)) << context;
+                EXPECT_FALSE(row.note) << context;
+                continue;
+            }
+            ASSERT_TRUE(row.note && row.refusal) << context;
+            EXPECT_TRUE(std::isnan(row.fs)) << context;
+            const std::string &note = *row.note;
+            if (c.old_start) {
+                EXPECT_EQ(note.rfind(c.old_start, 0), 0u) << context << ": " << note;
+                EXPECT_EQ(note.find("analysis direction"), std::string::npos) << context << ": " << note;
+                continue;
+            }
+            EXPECT_EQ(*row.refusal, GLERefusal::NetDriving) << context << ": " << note;
+            EXPECT_EQ(note.rfind("net driving <= 0: ", 0), 0u) << context << ": " << note;
+            EXPECT_NE(note.find("is not positive for the analysis direction"), std::string::npos) << context;
+            EXPECT_NE(note.find("would move the other way"), std::string::npos) << context;
+            EXPECT_NE(note.find("Check the Analysis direction setting."), std::string::npos) << context;
+            EXPECT_EQ(note.find("non-convergence"), std::string::npos) << context;
+        }
+    }
+}
+
 // One slice with kh: F_m and F_f are the closed forms of Bishop and Janbu for a block, apart at every lambda.
 TEST(CoreGLE, ClosestApproachReportsBothCurvesAndTheGapInPercent) {
     const double W = 100.0, a = 0.5, beta = 2.0, c = 5.0, phi = 0.6, R = 10.0, kh = 0.2, half_height = 1.5;
