@@ -3,6 +3,8 @@
 // drags the trial circle by its centre or its arc.
 #include "canvastestsupport.h"
 
+#include "tests/widgets/TestSettings.h"
+
 #include <QStandardPaths>
 #include <QTest>
 
@@ -51,7 +53,7 @@ class TestCanvasCircle : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+    void initTestCase() { QVERIFY(settings_.isValid()); }
 
     void directionComesFromTheCanvas() {
         SlopeCanvas canvas;
@@ -158,6 +160,10 @@ private Q_SLOTS:
         canvas->setExploreMode(SlopeCanvas::ExploreMode::Off);
         QVERIFY(!canvas->hitTestCircleArc(px(20, 5)));
     }
+
+private:
+    // Tests run side by side under one home: each process keeps its settings apart.
+    PrivateSettings settings_;
 };
 
 QTEST_MAIN(TestCanvasCircle)

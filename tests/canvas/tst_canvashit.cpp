@@ -2,6 +2,8 @@
 // tie-breaks and chain orders, tool tips, and the snapping pipeline with its priorities.
 #include "canvastestsupport.h"
 
+#include "tests/widgets/TestSettings.h"
+
 #include <QHelpEvent>
 #include <QStandardPaths>
 #include <QTest>
@@ -16,7 +18,7 @@ class TestCanvasHit : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+    void initTestCase() { QVERIFY(settings_.isValid()); }
 
     void tolerancesAreInclusive_data() {
         QTest::addColumn<double>("offset");
@@ -299,6 +301,10 @@ private Q_SLOTS:
         QVERIFY(!canvas->nearestRegionEdgePoint(0, 6).has_value());
         QVERIFY(!canvas->nearestSnapTarget(px(10, 10)).has_value());
     }
+
+private:
+    // Tests run side by side under one home: each process keeps its settings apart.
+    PrivateSettings settings_;
 };
 
 QTEST_MAIN(TestCanvasHit)

@@ -5,6 +5,8 @@
 #include "canvastestsupport.h"
 #include "paintscenes.h"
 
+#include "tests/widgets/TestSettings.h"
+
 #include <QPainterPath>
 #include <QStandardPaths>
 #include <QTest>
@@ -40,7 +42,7 @@ class TestCanvasLabels : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+    void initTestCase() { QVERIFY(settings_.isValid()); }
 
     void lineCrossesBox_data() {
         QTest::addColumn<QLineF>("line");
@@ -385,6 +387,10 @@ private Q_SLOTS:
         QVERIFY(!above);
         QVERIFY(below);
     }
+
+private:
+    // Tests run side by side under one home: each process keeps its settings apart.
+    PrivateSettings settings_;
 };
 
 QTEST_MAIN(TestCanvasLabels)

@@ -2,6 +2,8 @@
 // window to the data, zoom about a point, panning, and the mapping at degenerate sizes.
 #include "canvastestsupport.h"
 
+#include "tests/widgets/TestSettings.h"
+
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTest>
@@ -51,7 +53,7 @@ class TestCanvasModel : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+    void initTestCase() { QVERIFY(settings_.isValid()); }
 
     void newCanvasIsUnfittedUntilAskedToFit() {
         SlopeCanvas canvas;
@@ -404,6 +406,10 @@ private Q_SLOTS:
         QVERIFY(!canvas.regionHidden(0));
         QVERIFY(!canvas.regionHidden(2));
     }
+
+private:
+    // Tests run side by side under one home: each process keeps its settings apart.
+    PrivateSettings settings_;
 };
 
 QTEST_MAIN(TestCanvasModel)

@@ -3,6 +3,8 @@
 // the window expects.
 #include "canvastestsupport.h"
 
+#include "tests/widgets/TestSettings.h"
+
 #include <QKeyEvent>
 #include <QStandardPaths>
 #include <QTest>
@@ -56,7 +58,7 @@ class TestCanvasMouse : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+    void initTestCase() { QVERIFY(settings_.isValid()); }
 
     void clickSelectsTheLoosePointUnderIt() {
         auto canvas = shownCanvas();
@@ -446,6 +448,10 @@ private Q_SLOTS:
         click(canvas.get(), px(20, 10) + QPointF(4, 4));
         QCOMPARE(log.take(), (QStringList{"backgroundPointPicked(24,46)", "backgroundPointPicked(40,40)"}));
     }
+
+private:
+    // Tests run side by side under one home: each process keeps its settings apart.
+    PrivateSettings settings_;
 };
 
 QTEST_MAIN(TestCanvasMouse)

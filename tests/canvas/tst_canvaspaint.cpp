@@ -6,6 +6,8 @@
 
 #include "widgets/DisplayStyle.h"
 
+#include "tests/widgets/TestSettings.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QPainterPath>
@@ -82,7 +84,7 @@ class TestCanvasPaint : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+    void initTestCase() { QVERIFY(settings_.isValid()); }
 
     void regionFillColours_data() {
         QTest::addColumn<int>("materialId");
@@ -460,6 +462,10 @@ private Q_SLOTS:
         }
         qInfo("%s: %.3f %% of the pixels differ", qPrintable(file), 100.0 * share);
     }
+
+private:
+    // Tests run side by side under one home: each process keeps its settings apart.
+    PrivateSettings settings_;
 };
 
 QTEST_MAIN(TestCanvasPaint)

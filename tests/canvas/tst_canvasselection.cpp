@@ -2,6 +2,8 @@
 // changes, counting, expanding and moving the selection, and when a change is announced.
 #include "canvastestsupport.h"
 
+#include "tests/widgets/TestSettings.h"
+
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTest>
@@ -47,7 +49,7 @@ class TestCanvasSelection : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+    void initTestCase() { QVERIFY(settings_.isValid()); }
 
     void everyKindHasItsPosition_data() {
         QTest::addColumn<int>("kind");
@@ -305,6 +307,10 @@ private Q_SLOTS:
         canvas.moveSelectionBy(1, 0); // nothing selected: nothing at all
         QVERIFY(log.take().isEmpty());
     }
+
+private:
+    // Tests run side by side under one home: each process keeps its settings apart.
+    PrivateSettings settings_;
 };
 
 QTEST_MAIN(TestCanvasSelection)

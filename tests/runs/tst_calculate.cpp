@@ -15,6 +15,8 @@
 
 #include "../support/region_record.h"
 
+#include "tests/widgets/TestSettings.h"
+
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
@@ -243,7 +245,7 @@ class TestCalculate : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+    void initTestCase() { QVERIFY(settings_.isValid()); }
 
     void calculateGivesTheEnginesFsPerMethod_data();
     void calculateGivesTheEnginesFsPerMethod();
@@ -267,6 +269,10 @@ private Q_SLOTS:
     void tensionZoneMessage();
     void felleniusComparedOnlyWithoutPoreWater_data();
     void felleniusComparedOnlyWithoutPoreWater();
+
+private:
+    // Tests run side by side under one home: each process keeps its settings apart.
+    PrivateSettings settings_;
 };
 
 void TestCalculate::calculateGivesTheEnginesFsPerMethod_data() {

@@ -14,6 +14,8 @@
 
 #include "../support/region_record.h"
 
+#include "tests/widgets/TestSettings.h"
+
 #include <QProgressDialog>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -158,7 +160,7 @@ class TestOptimize : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+    void initTestCase() { QVERIFY(settings_.isValid()); }
 
     void optimisedPolylineLowersTheFsReproducibly();
     void optimisedPolylineComesBackInTheWindowFrame();
@@ -175,6 +177,10 @@ private Q_SLOTS:
     void circleIsWalkedFromTwoStarts();
     void circleWithoutAStart_data();
     void circleWithoutAStart();
+
+private:
+    // Tests run side by side under one home: each process keeps its settings apart.
+    PrivateSettings settings_;
 };
 
 void TestOptimize::optimisedPolylineLowersTheFsReproducibly() {

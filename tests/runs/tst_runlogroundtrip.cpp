@@ -8,6 +8,8 @@
 
 #include "widgets/Preferences.h"
 
+#include "tests/widgets/TestSettings.h"
+
 #include <QStandardPaths>
 #include <QTest>
 
@@ -107,7 +109,7 @@ class TestRunLogRoundTrip : public QObject {
     }
 
 private Q_SLOTS:
-    void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+    void initTestCase() { QVERIFY(settings_.isValid()); }
     void init() { preferencesStore().remove(QStringLiteral("display/fsDecimals")); }
     void cleanup() { preferencesStore().remove(QStringLiteral("display/fsDecimals")); }
 
@@ -374,6 +376,10 @@ private Q_SLOTS:
         QVERIFY(noResult.fullLog.isEmpty());
         QVERIFY(!noResult.slidingMass && !noResult.deepestSlice);
     }
+
+private:
+    // Tests run side by side under one home: each process keeps its settings apart.
+    PrivateSettings settings_;
 };
 
 QTEST_MAIN(TestRunLogRoundTrip)

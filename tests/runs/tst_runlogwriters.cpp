@@ -4,6 +4,8 @@
 
 #include "widgets/Preferences.h"
 
+#include "tests/widgets/TestSettings.h"
+
 #include <QStandardPaths>
 #include <QTest>
 
@@ -58,7 +60,7 @@ class TestRunLogWriters : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+    void initTestCase() { QVERIFY(settings_.isValid()); }
     void init() { preferencesStore().remove(QStringLiteral("display/fsDecimals")); }
     void cleanup() { preferencesStore().remove(QStringLiteral("display/fsDecimals")); }
 
@@ -345,6 +347,10 @@ private Q_SLOTS:
         appendLogLine(log, QStringLiteral("\nthird"));
         QCOMPARE(log, QStringLiteral("first\nsecond\nthird"));
     }
+
+private:
+    // Tests run side by side under one home: each process keeps its settings apart.
+    PrivateSettings settings_;
 };
 
 QTEST_MAIN(TestRunLogWriters)
