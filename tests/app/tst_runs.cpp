@@ -16,7 +16,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
-#include <QElapsedTimer>
 #include <QLabel>
 #include <QListWidget>
 #include <QMessageBox>
@@ -190,6 +189,13 @@ void drawDam(tarvelo::ProjectState &state, const Circle &circle) {
     state.analysis.trialCircle = {true, circle.xc, circle.yc, circle.R};
 }
 
+// The data rows of a test that runs on the slope as drawn and on its mirror image.
+void addMirrorRows() {
+    QTest::addColumn<bool>("mirror");
+    QTest::newRow("left to right") << false;
+    QTest::newRow("drawn right to left") << true;
+}
+
 bool rowWarned(const QTableWidget *table, int row) {
     const QTableWidgetItem *note = table->item(row, 3);
     return note && note->text().contains(QStringLiteral("Thorough refused"));
@@ -219,9 +225,7 @@ private Q_SLOTS:
 };
 
 void TestRuns::specifiedCircleGivesTheEnginesFs_data() {
-    QTest::addColumn<bool>("mirror");
-    QTest::newRow("left to right") << false;
-    QTest::newRow("drawn right to left") << true;
+    addMirrorRows();
 }
 
 void TestRuns::specifiedCircleGivesTheEnginesFs() {
@@ -543,10 +547,7 @@ void TestRuns::fastRefusalBoxIsNotCoveredByProgress() {
         poll.stop();
         boxSeen = true;
         boxShown = box->objectName();
-        QElapsedTimer waited;
-        waited.start();
-        while (waited.elapsed() < 1200)
-            QTest::qWait(50);
+        QTest::qWait(1200); // a wait, not a limit: a busy machine can only make it pass later
         for (const QProgressDialog *dialog : window_->findChildren<QProgressDialog *>())
             progressShown = progressShown || dialog->isVisible();
         box->button(QMessageBox::Ok)->click();
@@ -609,14 +610,9 @@ void TestRuns::gleMethodsNameAReversedDrivingForce() {
     QCOMPARE(seen, 2);
 }
 
-QTEST_MAIN(TestRuns)
-#include "moc_WindowTestCase.cpp"
-#include "tst_runs.moc"
 
 void TestRuns::criticalSlipLineWithACrack_data() {
-    QTest::addColumn<bool>("mirror");
-    QTest::newRow("left to right") << false;
-    QTest::newRow("drawn right to left") << true;
+    addMirrorRows();
 }
 
 // The slip line of a cracked circle runs from the crack down round the arc to the toe side, on a
@@ -654,3 +650,7 @@ void TestRuns::criticalSlipLineWithACrack() {
                  std::abs(hi - std::max(crackX, toeSideX)) < tolerance,
              qPrintable(QStringLiteral("slip line drawn from x %1 to %2").arg(lo).arg(hi)));
 }
+
+QTEST_MAIN(TestRuns)
+#include "moc_WindowTestCase.cpp"
+#include "tst_runs.moc"
