@@ -163,17 +163,27 @@ void DxfImport::onImportDxf() {
     rememberFolder(kDxfKind, path);
 
     std::vector<DxfEntity> read;
+    DxfReadReport readReport;
     try {
-        read = parseDxfFile(path.toUtf8().toStdString());
+        read = parseDxfFile(path.toUtf8().toStdString(), &readReport);
     } catch (const std::exception &error) {
         showBox(window_, QMessageBox::Warning, QStringLiteral("importDxfFailedBox"), tr("Import DXF Failed"),
                 tr("Could not read this DXF file:\n%1").arg(QString::fromUtf8(error.what())));
         return;
     }
     if (read.empty()) {
-        showBox(window_, QMessageBox::Information, QStringLiteral("importDxfBox"), tr("Import DXF"),
-                tr("No LINE, LWPOLYLINE, or POLYLINE entities were found in this file (other entity types such as "
-                   "CIRCLE, TEXT, or curves with bulge/arc segments are not read by this importer)."));
+        QString text;
+        if (readReport.binary) {
+            text = tr("This is a binary DXF file, which this importer does not read. Save the drawing as an ASCII "
+                      "DXF file in the CAD program and import that.");
+        } else {
+            text = tr("No LINE, LWPOLYLINE, or POLYLINE entities were found in this file (other entity types such as "
+                      "CIRCLE, TEXT, or curves with bulge/arc segments are not read by this importer).");
+            const std::string kinds = dxfOtherKindsText(readReport);
+            if (!kinds.empty())
+                text += tr(" Found in it: %1.").arg(fromUtf8(kinds));
+        }
+        showBox(window_, QMessageBox::Information, QStringLiteral("importDxfBox"), tr("Import DXF"), text);
         return;
     }
 
@@ -199,14 +209,19 @@ void DxfImport::onImportDxf() {
         return;
     }
 
-    ProjectState &project = document_->edit();
     DxfImportInput input;
-    input.points = project.points;
-    input.regions = project.regions;
+    input.points = document_->state().points;
+    input.regions = document_->state().regions;
     input.entities = std::move(kept);
     input.options = choice->options;
     const DxfImportResult result = dxfImportGeometry(input);
+    if (!result.refusal.empty()) {
+        showBox(window_, QMessageBox::Information, QStringLiteral("importDxfBox"), tr("Import DXF"),
+                fromUtf8(result.refusal));
+        return;
+    }
     const std::size_t keptCount = input.entities.size();
+    ProjectState &project = document_->edit();
     const std::size_t regionsBefore = project.regions.size();
 
     project.points = result.points;
@@ -215,7 +230,10 @@ void DxfImport::onImportDxf() {
         project.regions.push_back(region);
         project.regionMaterialIds.push_back(kCustomMaterial);
     }
+    // What the reader passed over comes first: it concerns the whole file.
     QStringList notes;
+    for (const std::string &note : dxfReadNotes(readReport))
+        notes << fromUtf8(note);
     for (const std::string &note : result.notes)
         notes << fromUtf8(note);
 

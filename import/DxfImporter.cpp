@@ -90,6 +90,23 @@ struct DxfReaderState {
     DxfEntity pending;
     double pendingX = 0.0;
     bool haveX = false;
+    std::string headerVariable; // the group 9 name that the next groups give the value of
+    DxfReadReport report;
+
+    // A vertex of an entity being kept: what is dropped of it is worth a note.
+    bool buildingVertex() const { return inEntities && !pending.type.empty() && !inPolylineHeader; }
+
+    void countOtherKind(const std::string &name) {
+        // A damaged file could name any number of kinds; the note needs only the first few.
+        constexpr std::size_t kKindsKept = 32;
+        if (name.empty() || name.size() > 64)
+            return;
+        auto found = report.otherKinds.find(name);
+        if (found != report.otherKinds.end())
+            ++found->second;
+        else if (report.otherKinds.size() < kKindsKept)
+            report.otherKinds.emplace(name, 1);
+    }
 
     void flush() {
         if (!pending.type.empty() && pending.points.size() >= 2)
@@ -105,6 +122,7 @@ struct DxfReaderState {
     bool record(const std::string &name) {
         inPolylineHeader = false;
         inVertex = false;
+        headerVariable.clear();
         if (name == "EOF") {
             flush();
             return false;
@@ -132,8 +150,10 @@ struct DxfReaderState {
             pending.type = name;
             inPolyline = true;
             inPolylineHeader = true;
-        } else if (!inPolyline) {
-            flush();
+        } else {
+            countOtherKind(name);
+            if (!inPolyline)
+                flush();
         }
         return true;
     }
@@ -147,11 +167,16 @@ struct DxfReaderState {
         case 8:
             pending.layer = value;
             break;
+        case 9:
+            headerVariable = value;
+            break;
         case 10:
         case 11:
             if (inPolylineHeader)
                 break;
             haveX = readNumber(value, pendingX);
+            if (!haveX && buildingVertex())
+                ++report.droppedVertices;
             break;
         case 20:
         case 21: {
@@ -160,10 +185,24 @@ struct DxfReaderState {
             double y = 0.0;
             if (readNumber(value, y))
                 pending.points.emplace_back(pendingX, y);
+            else if (buildingVertex())
+                ++report.droppedVertices;
             haveX = false;
             break;
         }
+        case 42: {
+            double bulge = 0.0;
+            if (inEntities && (pending.type == "LWPOLYLINE" || (inPolyline && inVertex)) && readNumber(value, bulge) &&
+                bulge != 0.0)
+                ++report.bulges;
+            break;
+        }
         case 70: {
+            if (!inEntities && headerVariable == "$INSUNITS") {
+                int units = 0;
+                if (readInt(value, units))
+                    report.insUnits = units;
+            }
             if (inVertex)
                 break;
             int flags = 0;
@@ -178,11 +217,17 @@ struct DxfReaderState {
 
 } // namespace
 
-std::vector<DxfEntity> parseDxfStream(std::istream &in) {
+std::vector<DxfEntity> parseDxfStream(std::istream &in, DxfReadReport *report) {
     DxfReaderState state;
     std::string codeLine;
     std::string valueLine;
-    while (std::getline(in, codeLine) && std::getline(in, valueLine)) {
+    bool haveCode = static_cast<bool>(std::getline(in, codeLine));
+    // Binary group codes and values: nothing of such a file reads as text pairs.
+    if (haveCode && codeLine.rfind("AutoCAD Binary DXF", 0) == 0) {
+        state.report.binary = true;
+        haveCode = false;
+    }
+    for (; haveCode && std::getline(in, valueLine); haveCode = static_cast<bool>(std::getline(in, codeLine))) {
         const std::string codeText = trim(codeLine);
         if (codeText.empty())
             continue;
@@ -192,16 +237,18 @@ std::vector<DxfEntity> parseDxfStream(std::istream &in) {
         const std::string value = trim(valueLine);
         if (code == 0) {
             if (!state.record(value))
-                return std::move(state.result);
+                break;
         } else {
             state.group(code, value);
         }
     }
     state.flush();
+    if (report)
+        *report = std::move(state.report);
     return std::move(state.result);
 }
 
-std::vector<DxfEntity> parseDxfFile(const std::string &path) {
+std::vector<DxfEntity> parseDxfFile(const std::string &path, DxfReadReport *report) {
     // Binary mode: CR LF and LF lines read alike on every platform (trim drops the CR).
     std::ifstream in;
     try {
@@ -211,7 +258,78 @@ std::vector<DxfEntity> parseDxfFile(const std::string &path) {
     }
     if (!in.is_open())
         throw std::runtime_error("Could not open DXF file: " + path);
-    return parseDxfStream(in);
+    return parseDxfStream(in, report);
+}
+
+namespace {
+
+// "6 ARC, 20 CIRCLE and 1 TEXT" of the kinds that `include` accepts, in name order.
+template <typename Include> std::string kindsText(const DxfReadReport &report, Include include) {
+    std::vector<std::string> parts;
+    for (const auto &[kind, count] : report.otherKinds)
+        if (include(kind))
+            parts.push_back(std::to_string(count) + " " + kind);
+    std::string text;
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        if (i > 0)
+            text += i + 1 == parts.size() ? " and " : ", ";
+        text += parts[i];
+    }
+    return text;
+}
+
+// The kinds that draw lines or curves, any of which may be a soil boundary the import cannot see.
+bool drawsLines(const std::string &kind) {
+    static const std::set<std::string> kinds{"3DFACE", "ARC", "CIRCLE", "ELLIPSE", "HATCH", "INSERT",
+                                             "MLINE",  "RAY", "SOLID",  "SPLINE",  "XLINE"};
+    return kinds.count(kind) > 0;
+}
+
+std::string unitName(int code) {
+    static const char *const names[] = {
+        "",           "inches",      "feet",        "miles",      "millimetres",        "centimetres", "metres",
+        "kilometres", "microinches", "mils",        "yards",      "angstroms",          "nanometres",  "microns",
+        "decimetres", "decametres",  "hectometres", "gigametres", "astronomical units", "light years", "parsecs"};
+    if (code >= 1 && code <= 20)
+        return names[code];
+    return "unit code " + std::to_string(code);
+}
+
+} // namespace
+
+std::string dxfOtherKindsText(const DxfReadReport &report) {
+    return kindsText(report, [](const std::string &) { return true; });
+}
+
+std::vector<std::string> dxfReadNotes(const DxfReadReport &report) {
+    std::vector<std::string> notes;
+    const std::string curves = kindsText(report, drawsLines);
+    if (!curves.empty()) {
+        std::size_t count = 0;
+        for (const auto &[kind, n] : report.otherKinds)
+            if (drawsLines(kind))
+                count += n;
+        std::string note = curves + (count == 1 ? " entity was" : " entities were") +
+                           " not read: this importer reads straight lines only (LINE, LWPOLYLINE, POLYLINE). If any "
+                           "of them is a soil boundary, explode it into lines in the CAD program and import again.";
+        if (report.otherKinds.count("INSERT"))
+            note += " An INSERT places a block, whose lines are not read either.";
+        notes.push_back(note);
+    }
+    if (report.bulges > 0)
+        notes.push_back(std::to_string(report.bulges) +
+                        " polyline arc(s) (a bulge) were read as straight chords between their vertices; where the "
+                        "curve matters, add vertices along it in the CAD program.");
+    if (report.droppedVertices > 0)
+        notes.push_back(std::to_string(report.droppedVertices) +
+                        " vertex(es) were dropped because a coordinate is not a finite number: a shape that had one "
+                        "has a corner fewer, and a line left with one point was dropped whole.");
+    if (report.insUnits > 0 && report.insUnits != 6)
+        notes.push_back("The drawing's unit is " + unitName(report.insUnits) + " ($INSUNITS " +
+                        std::to_string(report.insUnits) +
+                        "), but its numbers were taken as metres as they stand: nothing was scaled. Check the "
+                        "section's size, and scale the drawing to metres in the CAD program if it is wrong.");
+    return notes;
 }
 
 namespace {
@@ -331,7 +449,38 @@ struct PointsByX {
 
 struct Box {
     double x0, x1, y0, y1;
+
+    static Box of(const DxfPoint &a, const DxfPoint &b) {
+        return {std::min(a.first, b.first), std::max(a.first, b.first), std::min(a.second, b.second),
+                std::max(a.second, b.second)};
+    }
+    bool misses(const Box &o) const { return o.x0 > x1 || o.x1 < x0 || o.y0 > y1 || o.y1 < y0; }
 };
+
+// Whether p-p2 and q-q2 cross inside both (ends excluded); t is the place along p-p2.
+bool properCrossing(const DxfPoint &p, const DxfPoint &p2, const DxfPoint &q, const DxfPoint &q2, double &t) {
+    const double d1x = p2.first - p.first, d1y = p2.second - p.second;
+    const double d2x = q2.first - q.first, d2y = q2.second - q.second;
+    const double den = cross(d1x, d1y, d2x, d2y);
+    if (std::fabs(den) < 1e-18)
+        return false;
+    const double qpx = q.first - p.first, qpy = q.second - p.second;
+    t = cross(qpx, qpy, d2x, d2y) / den;
+    const double u = cross(qpx, qpy, d1x, d1y) / den;
+    return t > 0.0 && t < 1.0 && u > 0.0 && u < 1.0;
+}
+
+// The segments that name two points with finite coordinates: the others cannot be drawn.
+std::vector<DxfSegment> drawableSegments(const std::vector<DxfPoint> &points, const std::vector<DxfSegment> &segments) {
+    std::vector<DxfSegment> usable;
+    usable.reserve(segments.size());
+    for (const DxfSegment &s : segments)
+        if (validIndex(s.first, points.size()) && validIndex(s.second, points.size()) &&
+            finitePoint(points[static_cast<std::size_t>(s.first)]) &&
+            finitePoint(points[static_cast<std::size_t>(s.second)]))
+            usable.push_back(s);
+    return usable;
+}
 
 struct Half {
     int from;
@@ -347,14 +496,7 @@ std::vector<DxfFace> assembleFaces(std::vector<DxfPoint> &points, const std::vec
     if (points.size() < 3 || segments.empty())
         return faces;
     const double tol = std::max(1e-9, tolerance);
-    // A segment naming no point, or a point that is not finite, cannot be drawn; it takes no part.
-    std::vector<DxfSegment> usable;
-    usable.reserve(segments.size());
-    for (const DxfSegment &s : segments)
-        if (validIndex(s.first, points.size()) && validIndex(s.second, points.size()) &&
-            finitePoint(points[static_cast<std::size_t>(s.first)]) &&
-            finitePoint(points[static_cast<std::size_t>(s.second)]))
-            usable.push_back(s);
+    const std::vector<DxfSegment> usable = drawableSegments(points, segments);
 
     // Crossings, pair by pair in input order (the order decides which of two crossings within the
     // tolerance of each other is kept). A proper crossing lies inside both segments' boxes, so a pair
@@ -362,37 +504,26 @@ std::vector<DxfFace> assembleFaces(std::vector<DxfPoint> &points, const std::vec
     {
         std::vector<Box> boxes;
         boxes.reserve(usable.size());
-        for (const DxfSegment &s : usable) {
-            const DxfPoint &a = points[static_cast<std::size_t>(s.first)];
-            const DxfPoint &b = points[static_cast<std::size_t>(s.second)];
-            boxes.push_back({std::min(a.first, b.first), std::max(a.first, b.first), std::min(a.second, b.second),
-                             std::max(a.second, b.second)});
-        }
+        for (const DxfSegment &s : usable)
+            boxes.push_back(
+                Box::of(points[static_cast<std::size_t>(s.first)], points[static_cast<std::size_t>(s.second)]));
         NearPointGrid existing(tol);
         for (const DxfPoint &p : points)
             existing.add(p.first, p.second);
         for (std::size_t i = 0; i < usable.size(); ++i) {
             const Box &bi = boxes[i];
             for (std::size_t j = i + 1; j < usable.size(); ++j) {
-                const Box &bj = boxes[j];
-                if (bj.x0 > bi.x1 || bj.x1 < bi.x0 || bj.y0 > bi.y1 || bj.y1 < bi.y0)
+                if (bi.misses(boxes[j]))
                     continue;
                 const DxfPoint p = points[static_cast<std::size_t>(usable[i].first)];
                 const DxfPoint p2 = points[static_cast<std::size_t>(usable[i].second)];
                 const DxfPoint q = points[static_cast<std::size_t>(usable[j].first)];
                 const DxfPoint q2 = points[static_cast<std::size_t>(usable[j].second)];
-                const double d1x = p2.first - p.first, d1y = p2.second - p.second;
-                const double d2x = q2.first - q.first, d2y = q2.second - q.second;
-                const double den = cross(d1x, d1y, d2x, d2y);
-                if (std::fabs(den) < 1e-18)
+                double t = 0.0;
+                if (!properCrossing(p, p2, q, q2, t))
                     continue;
-                const double qpx = q.first - p.first, qpy = q.second - p.second;
-                const double t = cross(qpx, qpy, d2x, d2y) / den;
-                const double u = cross(qpx, qpy, d1x, d1y) / den;
-                if (!(t > 0.0 && t < 1.0 && u > 0.0 && u < 1.0))
-                    continue;
-                const double x = p.first + t * d1x;
-                const double y = p.second + t * d1y;
+                const double x = p.first + t * (p2.first - p.first);
+                const double y = p.second + t * (p2.second - p.second);
                 if (!std::isfinite(x) || !std::isfinite(y))
                     continue; // lines near the ends of the double range: no point can be placed there
                 if (existing.firstWithin(x, y) != NearPointGrid::none)
@@ -518,6 +649,30 @@ std::vector<DxfFace> assembleFaces(std::vector<DxfPoint> &points, const std::vec
 }
 
 } // namespace
+
+std::size_t dxfCrossingCount(const std::vector<DxfPoint> &points, const std::vector<DxfSegment> &segments,
+                             std::size_t limit) {
+    const std::vector<DxfSegment> usable = drawableSegments(points, segments);
+    std::vector<Box> boxes;
+    boxes.reserve(usable.size());
+    for (const DxfSegment &s : usable)
+        boxes.push_back(Box::of(points[static_cast<std::size_t>(s.first)], points[static_cast<std::size_t>(s.second)]));
+    std::size_t count = 0;
+    for (std::size_t i = 0; i < usable.size(); ++i) {
+        for (std::size_t j = i + 1; j < usable.size(); ++j) {
+            if (boxes[i].misses(boxes[j]))
+                continue;
+            double t = 0.0;
+            if (properCrossing(points[static_cast<std::size_t>(usable[i].first)],
+                               points[static_cast<std::size_t>(usable[i].second)],
+                               points[static_cast<std::size_t>(usable[j].first)],
+                               points[static_cast<std::size_t>(usable[j].second)], t) &&
+                ++count > limit)
+                return count;
+        }
+    }
+    return count;
+}
 
 std::vector<DxfFace> dxfAssembleFaces(std::vector<DxfPoint> &points, const std::vector<DxfSegment> &segments,
                                       double tolerance) {
@@ -654,6 +809,22 @@ std::vector<DxfFaceLayers> dxfFaceLayers(const std::vector<DxfPoint> &points, co
         std::map<std::string, double> totals;
         double perimeter = 0.0;
         double lowestY = 1e300;
+        // The face sits on a side that runs under it: rightwards along a counter-clockwise outline and
+        // no steeper than 45 degrees. The lowest such side names the face; a short steep side at the
+        // low end of a dipping base (the section's edge) lies lower but has the face beside it, not on
+        // it. Without such a layered side, the lowest layered side of any kind names it.
+        double twiceArea = 0.0;
+        for (std::size_t i = 0; i < face.size(); ++i) {
+            const int from = face[i];
+            const int to = face[(i + 1) % face.size()];
+            if (validIndex(from, points.size()) && validIndex(to, points.size()))
+                twiceArea +=
+                    cross(points[static_cast<std::size_t>(from)].first, points[static_cast<std::size_t>(from)].second,
+                          points[static_cast<std::size_t>(to)].first, points[static_cast<std::size_t>(to)].second);
+        }
+        const double turn = twiceArea < 0.0 ? -1.0 : 1.0;
+        double lowestUnderY = 1e300;
+        std::string underLayer;
         for (std::size_t i = 0; i < face.size(); ++i) {
             const int from = face[i];
             const int to = face[(i + 1) % face.size()];
@@ -672,8 +843,15 @@ std::vector<DxfFaceLayers> dxfFaceLayers(const std::vector<DxfPoint> &points, co
                     layers.baseLayer = *layer;
                     lowestY = my;
                 }
+                const double run = turn * (b.first - a.first);
+                if (run > 0.0 && std::fabs(b.second - a.second) <= run && my < lowestUnderY) {
+                    underLayer = *layer;
+                    lowestUnderY = my;
+                }
             }
         }
+        if (!underLayer.empty())
+            layers.baseLayer = underLayer;
         // The map lists the names in byte order; a stable sort by length keeps that order on ties.
         layers.layerLengths.assign(totals.begin(), totals.end());
         std::stable_sort(layers.layerLengths.begin(), layers.layerLengths.end(),
@@ -868,10 +1046,52 @@ DxfImportResult dxfImportGeometry(const DxfImportInput &input) {
         }
     }
 
+    // Every crossing becomes a point and cuts two lines into four, so a grid of n lines each way
+    // makes n^2 regions: counted first (the count stops at the cap), refused before any is made.
+    auto refuse = [&](std::string sentence) {
+        DxfImportResult refused;
+        refused.points = input.points;
+        refused.refusal = std::move(sentence);
+        return refused;
+    };
+    if (!input.options.pointsOnly && dxfCrossingCount(list, segments, kDxfMaxCrossings) > kDxfMaxCrossings)
+        return refuse("The lines of the chosen layers cross each other more than " + std::to_string(kDxfMaxCrossings) +
+                      " times, which is a grid or hatching rather than a section, and too many to work regions out "
+                      "from. Untick the layers that are not the section, or import points only.");
+
     DxfAssemblyReport report;
     if (!input.options.pointsOnly)
         report = dxfAssembleFacesReported(list, segments, std::max(1e-9, d), 0.02);
     result.pointsAddedAtCrossings = report.pointsAdded;
+    if (result.regions.size() + report.faces.size() > kDxfMaxRegions)
+        return refuse("The chosen layers make " + std::to_string(result.regions.size() + report.faces.size()) +
+                      " regions; at most " + std::to_string(kDxfMaxRegions) +
+                      " are made at once. Untick the layers that are not the section.");
+
+    // A line that ends loose inside a face is walked along both sides (..., a, b, a, ...): a spike
+    // of no area that no soil boundary has. It is left out of the region's outline and noted.
+    std::vector<DxfFace> outlines = report.faces;
+    std::size_t looseEnds = 0;
+    for (DxfFace &outline : outlines) {
+        for (bool removed = true; removed && outline.size() > 3;) {
+            removed = false;
+            for (std::size_t i = 0; i < outline.size() && outline.size() > 3; ++i) {
+                const std::size_t n = outline.size();
+                const std::size_t before = (i + n - 1) % n;
+                const std::size_t after = (i + 1) % n;
+                if (outline[before] != outline[after])
+                    continue;
+                // Drop the tip and the second visit of the point it hangs from.
+                const std::size_t first = std::min(i, after);
+                const std::size_t second = std::max(i, after);
+                outline.erase(outline.begin() + static_cast<std::ptrdiff_t>(second));
+                outline.erase(outline.begin() + static_cast<std::ptrdiff_t>(first));
+                ++looseEnds;
+                removed = true;
+                break;
+            }
+        }
+    }
 
     std::vector<int> idOfIndex;
     idOfIndex.reserve(list.size());
@@ -884,9 +1104,9 @@ DxfImportResult dxfImportGeometry(const DxfImportInput &input) {
         indexOf[id] = i;
     }
 
-    const std::vector<DxfFaceLayers> faceLayers = dxfFaceLayers(list, report.faces, segments, segmentLayers, 0.5);
+    const std::vector<DxfFaceLayers> faceLayers = dxfFaceLayers(list, outlines, segments, segmentLayers, 0.5);
     int noLayerCount = 0;
-    for (std::size_t f = 0; f < report.faces.size(); ++f) {
+    for (std::size_t f = 0; f < outlines.size(); ++f) {
         const DxfFaceLayers &layers = faceLayers[f];
         const std::string &name = !layers.baseLayer.empty() ? layers.baseLayer : layers.dominantLayer;
         if (!name.empty())
@@ -894,8 +1114,8 @@ DxfImportResult dxfImportGeometry(const DxfImportInput &input) {
         else
             ++noLayerCount;
         std::vector<int> corners;
-        corners.reserve(report.faces[f].size());
-        for (int index : report.faces[f])
+        corners.reserve(outlines[f].size());
+        for (int index : outlines[f])
             corners.push_back(idOfIndex[static_cast<std::size_t>(index)]);
         result.regions.push_back(importedRegion(regionIds.take(), std::move(corners)));
         ++result.faceCount;
@@ -953,6 +1173,10 @@ DxfImportResult dxfImportGeometry(const DxfImportInput &input) {
     if (!report.strayEdges.empty())
         notes.push_back(std::to_string(report.strayEdges.size()) +
                         " line(s) form the edge of no region, for the same reasons.");
+    if (looseEnds > 0)
+        notes.push_back(std::to_string(looseEnds) +
+                        " line(s) end loose inside a region (drawn past a corner, or left over) and were left out of "
+                        "its outline; check that none is a soil boundary that stops short of another line.");
     if (noLayerCount > 0)
         notes.push_back(std::to_string(noLayerCount) +
                         " region(s) sit on a line with no drawing layer to name them, so no soil was suggested for "

@@ -34,13 +34,34 @@ struct DxfEntity {
 // The most vertices one import takes (and the most points a split-line layer may have): beyond it
 // the quadratic merge and assembly would keep the window busy for far too long.
 constexpr std::size_t kDxfMaxPoints = 20000;
+// The most crossings of loose lines and the most regions one import works out: a grid of n lines
+// each way within the point cap crosses n^2 times, and every region costs the window far more than
+// the geometry does. A soil section has a few dozen of either.
+constexpr std::size_t kDxfMaxCrossings = 2000;
+constexpr std::size_t kDxfMaxRegions = 1000;
+
+// What the reader passed over or changed on its way, so that the import can say so.
+struct DxfReadReport {
+    // Every other entity kind of the ENTITIES section (ARC, CIRCLE, TEXT, INSERT, ...) with its count.
+    std::map<std::string, std::size_t> otherKinds;
+    std::size_t bulges = 0;          // polyline vertices with an arc (a non-zero bulge), read as straight chords
+    std::size_t droppedVertices = 0; // vertices of a kept kind whose x or y is not a finite number
+    int insUnits = -1;               // the header's $INSUNITS; -1 when the file has none
+    bool binary = false;             // a binary DXF, of which nothing is read
+};
 
 // Reads the LINE, LWPOLYLINE and POLYLINE entities of an ASCII DXF file. `path` is UTF-8. Throws
 // std::runtime_error "Could not open DXF file: <path>" when the file cannot be opened; malformed
-// content is never an error (whatever cannot be read is skipped).
-std::vector<DxfEntity> parseDxfFile(const std::string &path);
+// content is never an error (whatever cannot be read is skipped, and counted in `report` when given).
+std::vector<DxfEntity> parseDxfFile(const std::string &path, DxfReadReport *report = nullptr);
 // The same reader over a stream already open (in binary mode, so that CR LF and LF read alike).
-std::vector<DxfEntity> parseDxfStream(std::istream &in);
+std::vector<DxfEntity> parseDxfStream(std::istream &in, DxfReadReport *report = nullptr);
+
+// The notes of what the reader passed over or changed (curves and blocks not read, arcs read as
+// chords, vertices dropped, a drawing unit other than metres), in that order.
+std::vector<std::string> dxfReadNotes(const DxfReadReport &report);
+// "6 ARC, 20 CIRCLE and 1 TEXT": the other entity kinds found, or empty when there are none.
+std::string dxfOtherKindsText(const DxfReadReport &report);
 
 // The faces of the planar arrangement that the segments form, with its leftovers.
 struct DxfAssemblyReport {
@@ -51,6 +72,10 @@ struct DxfAssemblyReport {
     double totalArea = 0.0;                 // sum of the faces' areas
     std::uint64_t pointsAdded = 0;          // points appended at crossings
 };
+
+// Proper crossings between the segments, counted until the count passes `limit` (then limit + 1).
+std::size_t dxfCrossingCount(const std::vector<DxfPoint> &points, const std::vector<DxfSegment> &segments,
+                             std::size_t limit);
 
 // Bounded faces of the arrangement of `segments` over `points`. Crossings are appended to `points`
 // (existing points never move), so every index the caller holds stays valid. A point within
@@ -110,6 +135,9 @@ struct DxfImportResult {
     std::map<int, std::string> regionLayers;
     // What the user should check, in the order found (plain English).
     std::vector<std::string> notes;
+    // Not empty when the drawing is beyond what one import works out (the sentence to show); then
+    // nothing of the result is to be applied.
+    std::string refusal;
     int closedCount = 0; // regions made from closed shapes
     int faceCount = 0;   // regions worked out from loose lines
     std::uint64_t pointsAddedAtCrossings = 0;

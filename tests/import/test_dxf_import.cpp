@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -229,6 +230,90 @@ TEST(DxfImportGeometry, CrossingsAndSliversAreNoted) {
     // Largest first.
     EXPECT_EQ(result.regions[0].point_ids.size(), 4u);
     EXPECT_EQ(result.regionLayers, (std::map<int, std::string>{{0, "A"}, {1, "A"}}));
+}
+
+// n LINEs each way, each overshooting the others by a metre: n^2 crossings and (n - 1)^2 cells.
+std::vector<DxfEntity> grid(int n) {
+    std::vector<DxfEntity> lines;
+    for (int i = 0; i < n; ++i) {
+        lines.push_back(line({double(i), -1.0}, {double(i), double(n)}, "GRID"));
+        lines.push_back(line({-1.0, double(i)}, {double(n), double(i)}, "GRID"));
+    }
+    return lines;
+}
+
+TEST(DxfImportGeometry, CrossingsAndRegionsBeyondTheCapsAreRefusedBeforeAnyIsMade) {
+    std::vector<DxfEntity> squares;
+    for (int i = 0; i < 1001; ++i)
+        squares.push_back(polyline({{3.0 * i, 0}, {3.0 * i + 1, 0}, {3.0 * i + 1, 1}}, true));
+    struct Case {
+        const char *name;
+        std::vector<DxfEntity> entities;
+        bool pointsOnly;
+        std::string refusal;
+        std::size_t regions;
+    };
+    const std::string crossings = "The lines of the chosen layers cross each other more than 2000 times, which is a "
+                                  "grid or hatching rather than a section, and too many to work regions out from. "
+                                  "Untick the layers that are not the section, or import points only.";
+    const Case cases[] = {
+        {"50 x 50 grid: 2500 crossings", grid(50), false, crossings, 0},
+        {"the same grid as points only", grid(50), true, "", 0},
+        {"40 x 40 grid: 1600 crossings, 1521 cells", grid(40), false,
+         "The chosen layers make 1521 regions; at most 1000 are made at once. Untick the layers that are not the "
+         "section.",
+         0},
+        {"30 x 30 grid: 841 cells", grid(30), false, "", 841},
+        {"1001 closed shapes", squares, true,
+         "The chosen layers make 1001 regions; at most 1000 are made at once. Untick the layers that are not the "
+         "section.",
+         0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        DxfImportInput in = input(c.entities, 0.05, c.pointsOnly);
+        in.points = {{4, -50, -50}};
+        const DxfImportResult result = tarvelo::dxfImportGeometry(in);
+        EXPECT_EQ(result.refusal, c.refusal);
+        EXPECT_EQ(result.regions.size(), c.regions);
+        if (!c.refusal.empty()) {
+            // Nothing to apply: the section's own points, unchanged.
+            ASSERT_EQ(result.points.size(), 1u);
+            EXPECT_EQ(result.points[0].id, 4);
+            EXPECT_TRUE(result.notes.empty());
+        }
+    }
+}
+
+TEST(DxfImportGeometry, ALineEndingLooseInsideARegionIsLeftOutOfItsOutlineAndNoted) {
+    // A 10 x 4 rectangle whose bottom line overshoots its right corner by 2 m into nothing, and a
+    // two-segment line hanging from the top into the face.
+    std::vector<DxfEntity> entities{line({0, 0}, {12, 0}, "A"), line({10, 0}, {10, 4}, "A"), line({10, 4}, {0, 4}, "A"),
+                                    line({0, 4}, {0, 0}, "A"), polyline({{5, 4}, {5, 2}, {6, 1}}, false, "A")};
+    const DxfImportResult result = tarvelo::dxfImportGeometry(input(entities, 0.05));
+    ASSERT_EQ(result.regions.size(), 1u);
+    const std::vector<int> &corners = result.regions[0].point_ids;
+    EXPECT_EQ(corners.size(), 5u); // four corners and the point (5, 4) the line hangs from
+    EXPECT_EQ(std::set<int>(corners.begin(), corners.end()).size(), corners.size()) << "a corner visited twice";
+    EXPECT_TRUE(hasNoteStarting(result, "2 line(s) end loose inside a region (drawn past a corner, or left over) and "
+                                        "were left out of its outline; check that none is a soil boundary that "
+                                        "stops short of another line."));
+    // The overshoot is the edge of no region, as before; the hanging line's two points are on none now.
+    EXPECT_TRUE(hasNoteStarting(result, "1 line(s) form the edge of no region"));
+    EXPECT_TRUE(hasNoteStarting(result, "3 " + aloneNote));
+}
+
+TEST(DxfImportGeometry, ASlopeIsNamedByTheDippingLineItSitsOnNotByTheSectionsShortEdge) {
+    // The section's outline on OUTLINE: bottom y = 0, left edge to y = 10, ground falling to y = 4 at
+    // x = 20, right edge down. The CLAY/SAND boundary, on CLAY, dips from (0, 8) to (20, 3): the upper
+    // face sits on it, while its lowest side is the 1 m of right edge between y = 3 and y = 4.
+    const std::vector<DxfEntity> entities{line({0, 0}, {20, 0}, "OUTLINE"), line({20, 0}, {20, 4}, "OUTLINE"),
+                                          line({20, 4}, {0, 10}, "OUTLINE"), line({0, 10}, {0, 0}, "OUTLINE"),
+                                          line({0, 8}, {20, 3}, "CLAY")};
+    const DxfImportResult result = tarvelo::dxfImportGeometry(input(entities, 0.05));
+    ASSERT_EQ(result.faceCount, 2);
+    // Largest first: the SAND face below (on the outline's bottom), then the CLAY face above.
+    EXPECT_EQ(result.regionLayers, (std::map<int, std::string>{{0, "OUTLINE"}, {1, "CLAY"}}));
 }
 
 TEST(DxfImportGeometry, LayerHelpers) {

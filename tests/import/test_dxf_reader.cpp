@@ -249,6 +249,132 @@ TEST(DxfReader, AFileThatCannotBeOpenedThrowsNamingThePath) {
     }
 }
 
+// What the reader passes over or changes is counted, so that the import can name its losses.
+TEST(DxfReader, CountsWhatItPassesOverAndWordsItAsNotes) {
+    struct Case {
+        const char *name;
+        std::string text;
+        std::string entities;           // describe() of what is kept
+        std::string otherKinds;         // dxfOtherKindsText
+        std::vector<std::string> notes; // dxfReadNotes
+    };
+    const std::string curvesNote = " not read: this importer reads straight lines only (LINE, LWPOLYLINE, "
+                                   "POLYLINE). If any of them is a soil boundary, explode it into lines in the CAD "
+                                   "program and import again.";
+    const std::string line = "LINE [] (0,0) (1,1)\n";
+    const std::vector<std::pair<std::string, std::string>> aLine{
+        {"0", "LINE"}, {"10", "0"}, {"20", "0"}, {"11", "1"}, {"21", "1"}};
+    auto with = [&](std::vector<std::pair<std::string, std::string>> body) {
+        body.insert(body.end(), aLine.begin(), aLine.end());
+        return dxf(entities(body));
+    };
+    const std::vector<Case> cases{
+        {"curves, blocks and text",
+         with({{"0", "ARC"},
+               {"10", "1"},
+               {"0", "CIRCLE"},
+               {"10", "1"},
+               {"0", "CIRCLE"},
+               {"0", "TEXT"},
+               {"0", "INSERT"},
+               {"2", "B"},
+               {"0", "SPLINE"},
+               {"0", "ELLIPSE"},
+               {"0", "ARC"}}),
+         line,
+         "2 ARC, 2 CIRCLE, 1 ELLIPSE, 1 INSERT, 1 SPLINE and 1 TEXT",
+         {"2 ARC, 2 CIRCLE, 1 ELLIPSE, 1 INSERT and 1 SPLINE entities were" + curvesNote +
+          " An INSERT places a block, whose lines are not read either."}},
+        {"one circle", with({{"0", "CIRCLE"}}), line, "1 CIRCLE", {"1 CIRCLE entity was" + curvesNote}},
+        {"text and dimensions are not boundaries",
+         with({{"0", "TEXT"}, {"0", "DIMENSION"}}),
+         line,
+         "1 DIMENSION and 1 TEXT",
+         {}},
+        {"entities of a block definition are not counted",
+         dxf({{"0", "SECTION"}, {"2", "BLOCKS"}, {"0", "BLOCK"}, {"0", "CIRCLE"}, {"0", "ENDBLK"}, {"0", "ENDSEC"}}) +
+             with({}),
+         line,
+         "",
+         {}},
+        {"bulges of LWPOLYLINE and POLYLINE vertices",
+         dxf(entities({{"0", "LWPOLYLINE"},
+                       {"10", "0"},
+                       {"20", "0"},
+                       {"42", "0.5"},
+                       {"10", "2"},
+                       {"20", "0"},
+                       {"42", "0"},
+                       {"10", "4"},
+                       {"20", "1"},
+                       {"0", "POLYLINE"},
+                       {"0", "VERTEX"},
+                       {"10", "0"},
+                       {"20", "5"},
+                       {"42", "-1"},
+                       {"0", "VERTEX"},
+                       {"10", "1"},
+                       {"20", "5"},
+                       {"0", "SEQEND"}})),
+         "LWPOLYLINE [] (0,0) (2,0) (4,1)\nPOLYLINE [] (0,5) (1,5)\n",
+         "",
+         {"2 polyline arc(s) (a bulge) were read as straight chords between their vertices; where the curve "
+          "matters, add vertices along it in the CAD program."}},
+        {"a rectangle with a corner at infinity is a triangle",
+         dxf(entities({{"0", "LWPOLYLINE"},
+                       {"70", "1"},
+                       {"10", "0"},
+                       {"20", "0"},
+                       {"10", "4"},
+                       {"20", "0"},
+                       {"10", "inf"},
+                       {"20", "3"},
+                       {"10", "0"},
+                       {"20", "3"},
+                       {"0", "LINE"},
+                       {"10", "0"},
+                       {"20", "nan"},
+                       {"11", "1"},
+                       {"21", "1e999"}})),
+         "LWPOLYLINE [] closed (0,0) (4,0) (0,3)\n",
+         "",
+         {"3 vertex(es) were dropped because a coordinate is not a finite number: a shape that had one has a "
+          "corner fewer, and a line left with one point was dropped whole."}},
+        {"millimetres",
+         dxf({{"0", "SECTION"},
+              {"2", "HEADER"},
+              {"9", "$ACADVER"},
+              {"1", "AC1015"},
+              {"9", "$INSUNITS"},
+              {"70", "4"},
+              {"9", "$EXTMIN"},
+              {"10", "inf"},
+              {"20", "0"},
+              {"0", "ENDSEC"}}) +
+             with({}),
+         line,
+         "",
+         {"The drawing's unit is millimetres ($INSUNITS 4), but its numbers were taken as metres as they stand: "
+          "nothing was scaled. Check the section's size, and scale the drawing to metres in the CAD program if it "
+          "is wrong."}},
+        {"metres and unitless need no note",
+         dxf({{"0", "SECTION"}, {"2", "HEADER"}, {"9", "$INSUNITS"}, {"70", "6"}, {"0", "ENDSEC"}}) + with({}) +
+             dxf({{"0", "SECTION"}, {"2", "HEADER"}, {"9", "$INSUNITS"}, {"70", "0"}, {"0", "ENDSEC"}}),
+         line,
+         "",
+         {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        tarvelo::DxfReadReport report;
+        std::istringstream in(c.text);
+        EXPECT_EQ(describe(tarvelo::parseDxfStream(in, &report)), c.entities);
+        EXPECT_FALSE(report.binary);
+        EXPECT_EQ(tarvelo::dxfOtherKindsText(report), c.otherKinds);
+        EXPECT_EQ(tarvelo::dxfReadNotes(report), c.notes);
+    }
+}
+
 class EzdxfDrawings : public ::testing::Test {
 protected:
     static std::filesystem::path folder() { return dxftest::ezdxfDrawings(); }
@@ -280,7 +406,14 @@ TEST_F(EzdxfDrawings, EveryVersionGivesTheSameLayersPointsAndClosedFlags) {
 
 TEST_F(EzdxfDrawings, BinaryDxfGivesNothing) {
     ASSERT_FALSE(folder().empty()) << "the drawings could not be written: is python3-ezdxf installed?";
-    EXPECT_TRUE(tarvelo::parseDxfFile((folder() / "r2000-binary.dxf").string()).empty());
+    tarvelo::DxfReadReport report;
+    EXPECT_TRUE(tarvelo::parseDxfFile((folder() / "r2000-binary.dxf").string(), &report).empty());
+    EXPECT_TRUE(report.binary);
+    tarvelo::parseDxfFile((folder() / "r2000.dxf").string(), &report);
+    EXPECT_FALSE(report.binary);
+    // The ezdxf drawings hold a CIRCLE, a TEXT and an INSERT beside the lines, and one arc polyline.
+    EXPECT_EQ(tarvelo::dxfOtherKindsText(report), "1 CIRCLE, 1 INSERT and 1 TEXT");
+    EXPECT_GE(report.bulges, 1u);
 }
 
 } // namespace

@@ -124,6 +124,19 @@ private Q_SLOTS:
             text += "10\n" + QByteArray::number(i) + "\n20\n" + QByteArray::number(i % 2) + "\n";
         text += "0\nENDSEC\n0\nEOF\n";
         file.write(text);
+        // 100 LINEs each way, 10 000 crossings: far within the point cap.
+        QFile grid(dir_.filePath(QStringLiteral("grid.dxf")));
+        QVERIFY(grid.open(QIODevice::WriteOnly));
+        text = "0\nSECTION\n2\nENTITIES\n";
+        for (int i = 0; i < 100; ++i) {
+            const QByteArray at = QByteArray::number(i);
+            text += "0\nLINE\n8\nGRID\n10\n" + at + "\n20\n-1\n11\n" + at + "\n21\n100\n";
+            text += "0\nLINE\n8\nGRID\n10\n-1\n20\n" + at + "\n11\n100\n21\n" + at + "\n";
+        }
+        grid.write(text + "0\nENDSEC\n0\nEOF\n");
+        QFile binary(dir_.filePath(QStringLiteral("binary.dxf")));
+        QVERIFY(binary.open(QIODevice::WriteOnly));
+        binary.write(QByteArray("AutoCAD Binary DXF\r\n\x1a\0\0\0SECTION\0\x02ENTITIES\0\0\0LINE\0", 38));
     }
     void init() { PrivateSettings::clear(); }
 
@@ -136,6 +149,7 @@ private Q_SLOTS:
     void refusalsChangeNothing_data();
     void refusalsChangeNothing();
     void aClosedLensInsideLooseLinesWinsAtItsCentre();
+    void whatTheReaderPassedOverIsNamedInTheNotes();
     void theNotesWindowListsAndCopiesTheNotes();
 
     void layerSoilsStartOnTheRememberedChoice_data();
@@ -287,13 +301,20 @@ void TestDxfImport::refusalsChangeNothing_data() {
     QTest::newRow("no lines") << data(QStringLiteral("circle_only.dxf")) << QString() << "Import DXF"
                               << "No LINE, LWPOLYLINE, or POLYLINE entities were found in this file (other entity "
                                  "types such as CIRCLE, TEXT, or curves with bulge/arc segments are not read by this "
-                                 "importer).";
+                                 "importer). Found in it: 1 CIRCLE.";
+    QTest::newRow("binary") << dir_.filePath(QStringLiteral("binary.dxf")) << QString() << "Import DXF"
+                            << "This is a binary DXF file, which this importer does not read. Save the drawing as an "
+                               "ASCII DXF file in the CAD program and import that.";
     QTest::newRow("every layer unticked") << data(QStringLiteral("clay_sand.dxf")) << "*"
                                           << "Import DXF"
                                           << "No drawing layers were selected, so there is nothing to import.";
     QTest::newRow("over the cap") << dir_.filePath(QStringLiteral("over the cap.dxf")) << QString() << "Import DXF"
                                   << "The chosen layers hold 20001 points; at most 20000 are imported at once. "
                                      "Untick the layers that are not the section.";
+    QTest::newRow("a grid") << dir_.filePath(QStringLiteral("grid.dxf")) << QString() << "Import DXF"
+                            << "The lines of the chosen layers cross each other more than 2000 times, which is a grid "
+                               "or hatching rather than a section, and too many to work regions out from. Untick the "
+                               "layers that are not the section, or import points only.";
     QTest::newRow("options cancelled") << data(QStringLiteral("clay_sand.dxf")) << "cancel" << QString() << QString();
 }
 
@@ -307,7 +328,7 @@ void TestDxfImport::refusalsChangeNothing() {
     DialogAnswers answers;
     if (untick == QLatin1String("cancel"))
         answers.expect(kImportTitle, [](QDialog *dialog) { dialog->reject(); });
-    else if (file.contains(QLatin1String("over the cap")))
+    else if (file.contains(QLatin1String("over the cap")) || file.endsWith(QLatin1String("grid.dxf")))
         answers.expect(kImportTitle, options(0.05));
     else if (untick == QLatin1String("*"))
         answers.expect(kImportTitle,
@@ -352,6 +373,34 @@ void TestDxfImport::aClosedLensInsideLooseLinesWinsAtItsCentre() {
         const int reference = tarvelo::regionMaterialId(s.state(), int(i));
         QCOMPARE(reference == clay->id, s.state().regions[i].id == outside->id);
     }
+}
+
+void TestDxfImport::whatTheReaderPassedOverIsNamedInTheNotes() {
+    Setup s;
+    DialogAnswers answers;
+    answers.expect(kImportTitle, options(0.05));
+    s.run(data(QStringLiteral("losses.dxf")));
+    QVERIFY2(answers.allAnswered(), qPrintable(answers.unexpected.join(", ")));
+    // The square lost its corner at nan and came in as a triangle: the status line warns.
+    QCOMPARE(s.state().regions.size(), std::size_t(1));
+    QCOMPARE(s.state().regions[0].point_ids.size(), std::size_t(3));
+    QCOMPARE(s.status.styleSheet(), QStringLiteral("color: #a60;"));
+    QVERIFY(s.notesWindow());
+    const QStringList notes = s.notesWindow()->notes();
+    QVERIFY(notes.size() >= 4);
+    QCOMPARE(notes.mid(0, 4),
+             (QStringList{QStringLiteral("1 ARC and 2 CIRCLE entities were not read: this importer reads straight "
+                                         "lines only (LINE, LWPOLYLINE, POLYLINE). If any of them is a soil boundary, "
+                                         "explode it into lines in the CAD program and import again."),
+                          QStringLiteral("1 polyline arc(s) (a bulge) were read as straight chords between their "
+                                         "vertices; where the curve matters, add vertices along it in the CAD "
+                                         "program."),
+                          QStringLiteral("1 vertex(es) were dropped because a coordinate is not a finite number: a "
+                                         "shape that had one has a corner fewer, and a line left with one point was "
+                                         "dropped whole."),
+                          QStringLiteral("The drawing's unit is millimetres ($INSUNITS 4), but its numbers were taken "
+                                         "as metres as they stand: nothing was scaled. Check the section's size, and "
+                                         "scale the drawing to metres in the CAD program if it is wrong.")}));
 }
 
 void TestDxfImport::theNotesWindowListsAndCopiesTheNotes() {
