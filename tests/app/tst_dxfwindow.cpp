@@ -14,10 +14,12 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDoubleSpinBox>
+#include <QFile>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableWidget>
+#include <QTemporaryDir>
 #include <QUndoStack>
 
 namespace {
@@ -42,6 +44,7 @@ class TestDxfWindow : public WindowTestCase {
 
 private Q_SLOTS:
     void theImportFillsTheTablesAndTheCanvas();
+    void aGridOfLinesIsRefusedBeforeTheTablesFill();
     void aSplitLineIsPlacedByClickAndKeysThenSplitsOnEnter();
 };
 
@@ -61,6 +64,35 @@ void TestDxfWindow::theImportFillsTheTablesAndTheCanvas() {
     QCOMPARE(openNotesWindows().size(), 1);
     window.resetToFreshProject();
     QTRY_COMPARE(openNotesWindows().size(), 0);
+}
+
+void TestDxfWindow::aGridOfLinesIsRefusedBeforeTheTablesFill() {
+    // 100 LINEs each way: 400 points, but 10 000 crossings and 9 801 cells.
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("grid.dxf"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QByteArray text = "0\nSECTION\n2\nENTITIES\n";
+    for (int i = 0; i < 100; ++i) {
+        const QByteArray at = QByteArray::number(i);
+        text += "0\nLINE\n8\nGRID\n10\n" + at + "\n20\n-1\n11\n" + at + "\n21\n100\n";
+        text += "0\nLINE\n8\nGRID\n10\n-1\n20\n" + at + "\n11\n100\n21\n" + at + "\n";
+    }
+    file.write(text + "0\nENDSEC\n0\nEOF\n");
+    file.close();
+
+    MainWindow &window = *window_;
+    window.dxfImport()->setFileNameSource([path] { return path; });
+    DialogAnswers answers;
+    answers.expect(QStringLiteral("Import DXF"), [](QDialog *dialog) { dialog->accept(); });
+    answers.expectBox(QStringLiteral("Import DXF"));
+    window.findChild<QAction *>(QStringLiteral("importDxfAction"))->trigger();
+    QVERIFY2(answers.allAnswered(), qPrintable(answers.unexpected.join(", ")));
+    QVERIFY(answers.boxText.startsWith(QStringLiteral("The lines of the chosen layers cross each other more than")));
+    QCOMPARE(window.geometryPage()->pointsTable()->rowCount(), 0);
+    QCOMPARE(window.geometryPage()->regionsTable()->rowCount(), 0);
+    QCOMPARE(openNotesWindows().size(), 0);
 }
 
 void TestDxfWindow::aSplitLineIsPlacedByClickAndKeysThenSplitsOnEnter() {
