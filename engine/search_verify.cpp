@@ -208,15 +208,19 @@ template <class Less> void sort_asking(std::vector<CandidateKey> &items, const L
     }
     if (n <= run)
         return;
-    std::vector<CandidateKey> merged(n);
+    // Filled by push_back, pass after pass from the first item to the last: memory reserved, not written ahead,
+    // so that the pages of a large list are touched a stride at a time rather than all before the next ask.
+    std::vector<CandidateKey> merged;
+    merged.reserve(n);
     for (std::size_t width = run; width < n; width *= 2) {
+        merged.clear();
         for (std::size_t lo = 0; lo < n; lo += 2 * width) {
             const std::size_t mid = std::min(n, lo + width);
             const std::size_t hi = std::min(n, lo + 2 * width);
             std::size_t a = lo;
             std::size_t b = mid;
-            for (std::size_t out = lo; out < hi; ++out) {
-                merged[out] = (b < hi && (a >= mid || less(items[b], items[a]))) ? items[b++] : items[a++];
+            while (a < mid || b < hi) {
+                merged.push_back((b < hi && (a >= mid || less(items[b], items[a]))) ? items[b++] : items[a++]);
                 poll.step();
             }
         }
@@ -229,12 +233,13 @@ template <class Less> void sort_asking(std::vector<CandidateKey> &items, const L
 void order_candidates(std::vector<TrialResult> &candidates, const CancelQuery &cancel) {
     CancelPoll poll(cancel);
     poll.now(); // the scan has just ended: a Cancel pressed during its last trials is seen before any more work
-    std::vector<CandidateKey> keys(candidates.size());
+    std::vector<CandidateKey> keys;
+    keys.reserve(candidates.size());
     for (std::size_t i = 0; i < candidates.size(); ++i) {
         const TrialResult &c = candidates[i];
         // A NaN would break the total order the sorts rely on; the screen accepts none, so it only goes last.
-        keys[i] = {std::isnan(c.fs) ? std::numeric_limits<double>::infinity() : c.fs, std::llround(c.xc * 1e6),
-                   std::llround(c.yc * 1e6), std::llround(c.radius * 1e6), i};
+        keys.push_back({std::isnan(c.fs) ? std::numeric_limits<double>::infinity() : c.fs, std::llround(c.xc * 1e6),
+                        std::llround(c.yc * 1e6), std::llround(c.radius * 1e6), i});
         poll.step();
     }
     // The first of each circle in F.S. order stays; then the kept ones go back into F.S. order.
