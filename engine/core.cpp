@@ -255,6 +255,17 @@ void append_unusable_fs(std::string &out, double fs, const char *what) {
     out += " is not a finite positive number: no usable factor of safety comes out of these slices.";
 }
 
+void append_negligible_fs(std::string &out, double fs, const char *what) {
+    out += "negligible resistance: ";
+    out += what;
+    out += " gives a factor of safety of ";
+    append_g(out, fs);
+    out += ", below the least of ";
+    append_g(out, smallest_usable_fs);
+    out += " it answers with; the resistance along this surface vanishes against what drives it, so the surface is "
+           "no sliding mechanism the method can judge, and no factor of safety of it means anything.";
+}
+
 void append_sign_sentence(std::string &out, const char *what, const char *tag, const Sides &sides) {
     out += tag;
     out += " <= 0: ";
@@ -273,6 +284,8 @@ double require_usable_fs(double fs, const char *what) {
     // these is a factor of safety, however the sign tests came out.
     if (!(std::isfinite(fs) && fs > 0.0))
         throw_written(GLERefusal::NoEvaluation, [&](std::string &out) { append_unusable_fs(out, fs, what); });
+    if (fs < smallest_usable_fs)
+        throw_written(GLERefusal::Resistance, [&](std::string &out) { append_negligible_fs(out, fs, what); });
     return fs;
 }
 
@@ -655,6 +668,14 @@ double bishop_iterate(const std::vector<Slice> &slices, const BaseTrig &base_tri
                 refuse(refusal);
                 return std::numeric_limits<double>::quiet_NaN();
             }
+            if (F_new < smallest_usable_fs) {
+                BishopRefusal refusal;
+                refusal.reason = BishopRefusal::Reason::negligible;
+                refusal.code = GLERefusal::Resistance;
+                refusal.fs = F_new;
+                refuse(refusal);
+                return std::numeric_limits<double>::quiet_NaN();
+            }
             return F_new;
         }
         F = F_new;
@@ -755,6 +776,9 @@ void BishopRefusal::append_sentence(std::string &out) const {
     case Reason::unusable:
         append_unusable_fs(out, fs, "Bishop's simplified method");
         return;
+    case Reason::negligible:
+        append_negligible_fs(out, fs, "Bishop's simplified method");
+        return;
     case Reason::unsettled:
         out += "Bishop's iteration did not settle: no usable factor of safety for these slices.";
         return;
@@ -803,8 +827,11 @@ double janbu_correction_factor(const std::vector<Slice> &slices, JanbuSoilType s
         b1 = 0.69;
     else if (soil_type == JanbuSoilType::FrictionOnly)
         b1 = 0.31;
+    // Janbu's chart gives f0 of 1 and more over the d/L it covers; the fitted parabola falls below 1 past
+    // d/L = 1/1.4 (and below 0 further on), for deep narrow surfaces off the chart, which the chart does not
+    // correct at all.
     const double ratio = d / L;
-    return 1.0 + b1 * (ratio - 1.4 * ratio * ratio);
+    return std::max(1.0, 1.0 + b1 * (ratio - 1.4 * ratio * ratio));
 }
 
 // ---- Method driver ----

@@ -64,7 +64,7 @@ enum class GLERefusal {
     NoVerifiedRoot = 2,
     Inadmissible = 3,
     NetDriving = 4,
-    Resistance = 5,
+    Resistance = 5, // the resisting sum is not positive, or so small that F falls below smallest_usable_fs
     NegligibleDriving = 6,
     StartDependent = 7,
 };
@@ -148,8 +148,18 @@ double compute_N(const Slice &slice, double F, double X_left, double X_right, do
 // (kh W, kv W).
 std::pair<double, double> seismic_forces(const Slice &slice, double kh, double kv);
 
+// The smallest factor of safety a method answers with; below it the method refuses the surface with
+// GLERefusal::Resistance. The iterations settle to an absolute 1e-6, so an F near that is zero to what
+// they can tell: such answers come from surfaces that are no sliding mechanism (a V-shaped polyline, a
+// circle whose toe slices turn m_alpha negative), where the sums pass through zero at a spurious root.
+// A thousandth keeps a wide margin on both sides: a thousand times that tolerance, and well below the
+// lowest factors of safety real slopes give, even those already failing under high pore pressure (a few
+// hundredths and up), so no analysis of a real slope is refused.
+constexpr double smallest_usable_fs = 1e-3;
+
 // The methods below refuse, with std::invalid_argument, a slice value or a seismic coefficient that is
-// not a finite number, and answer with a finite positive F or a refusal, never an F of inf, NaN or 0.
+// not a finite number, and answer with a finite F of at least smallest_usable_fs or a refusal, never an
+// F of inf, NaN, 0 or one too small to mean anything.
 
 // Ordinary method: moment sums divided by the mean radius. Refuses a non-circular set.
 Sides fellenius_sides(const std::vector<Slice> &slices, double kh, double kv);
@@ -168,12 +178,12 @@ double bishop_screen_FS(const std::vector<Slice> &slices, const double *sin_alph
 // Why Bishop's iteration gave no factor of safety, with the numbers its sentence names: the sentence is written
 // only when it is read, so that a search refuses many circles without building one for each.
 struct BishopRefusal {
-    enum class Reason { none, sign, unusable, unsettled };
+    enum class Reason { none, sign, unusable, negligible, unsettled };
     Reason reason = Reason::none;
     GLERefusal code = GLERefusal::NoEvaluation;
     Sides sides;        // sign: the sums at the F that was refused
     double scale = 0.0; // sign: the scale of the driving sum
-    double fs = 0.0;    // unusable: the F that came out
+    double fs = 0.0;    // unusable, negligible: the F that came out
     // The message of the GLENoSolution the throwing forms give, appended to `out`.
     void append_sentence(std::string &out) const;
 };
@@ -186,7 +196,7 @@ double bishop_screen_FS_or_refusal(const std::vector<Slice> &slices, const doubl
                                    int max_iterations, BishopRefusal &refusal);
 
 // Janbu's correction factor f0 = 1 + b1 (d/L - 1.4 (d/L)^2), with L the chord joining the two ends of the
-// slip surface and d the largest depth of the surface below that chord.
+// slip surface and d the largest depth of the surface below that chord; never below 1, as on Janbu's chart.
 double janbu_correction_factor(const std::vector<Slice> &slices, JanbuSoilType soil_type);
 
 // ---- Interslice forces and line of thrust ----

@@ -252,8 +252,8 @@ struct GridFsScanResult {
 };
 
 // The grid and entry-exit searches report progress per centre or entry point and ask `cancel`
-// before every trial circle (and while the verification waits for its workers); either one stops
-// them with SearchCancelled.
+// before every trial circle, while they order the accepted circles for the verification and while
+// the verification waits for its workers; either one stops them with SearchCancelled.
 
 // The grid-centre search alone (verified when the settings ask for it).
 TrialResult grid_center_search(const GeometryEngine &engine, const GridSearchParams &params,

@@ -99,6 +99,15 @@ TrialResult grid_center_search_impl(const GeometryEngine &engine, const GridSear
                                     const SearchProgress &progress, std::vector<TrialResult> *candidates_out,
                                     TrialCache *cache, const CancelQuery &cancel);
 
+// How many steps of a search's bookkeeping (sorting and de-duplicating its candidates) run between two asks of
+// the cancel query: a million candidates take seconds to order, and a Cancel must not wait for that.
+constexpr std::size_t cancel_poll_stride = 4096;
+
+// The candidates lowest screening F.S. first (equal ones in the order found), each circle once: of the circles whose
+// centre and radius round to the same micrometre, the first in that order stays. Asks `cancel` on entry and again
+// every cancel_poll_stride steps, and throws SearchCancelled when it says stop.
+void order_candidates(std::vector<TrialResult> &candidates, const CancelQuery &cancel);
+
 // Picks the critical circle among the candidates with Spencer and Morgenstern-Price.
 // lowest_n 0: the lowest Bishop circle that either method answers; N > 0: the lowest
 // Morgenstern-Price (Spencer where it has no root) among the N lowest Bishop circles.

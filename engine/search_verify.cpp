@@ -10,9 +10,9 @@
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
+#include <limits>
 #include <memory>
 #include <mutex>
-#include <set>
 #include <thread>
 
 namespace slope_stability {
@@ -148,7 +148,119 @@ bool finite_answer(const MethodResult &result) {
     return std::isfinite(result.fs);
 }
 
+// Asks the cancel query now, or once in every cancel_poll_stride steps.
+class CancelPoll {
+public:
+    explicit CancelPoll(const CancelQuery &cancel) : cancel_(cancel) {}
+
+    void now() const {
+        if (asked_to_cancel(cancel_))
+            throw SearchCancelled();
+    }
+
+    void step() {
+        if (++steps_ == cancel_poll_stride) {
+            steps_ = 0;
+            now();
+        }
+    }
+
+private:
+    const CancelQuery &cancel_;
+    std::size_t steps_ = 0;
+};
+
+// One candidate as the ordering sees it: its F.S., the micrometre key of its circle and where it was found.
+struct CandidateKey {
+    double fs = 0.0;
+    long long xc = 0;
+    long long yc = 0;
+    long long radius = 0;
+    std::size_t found = 0;
+};
+
+// Lowest F.S. first, equal ones in the order found: the order of a stable sort, as a strict total order.
+bool lower_fs(const CandidateKey &a, const CandidateKey &b) {
+    return a.fs < b.fs || (a.fs == b.fs && a.found < b.found);
+}
+
+// The same circle together, and within it the order of lower_fs.
+bool same_circle_lower_fs(const CandidateKey &a, const CandidateKey &b) {
+    if (a.xc != b.xc)
+        return a.xc < b.xc;
+    if (a.yc != b.yc)
+        return a.yc < b.yc;
+    if (a.radius != b.radius)
+        return a.radius < b.radius;
+    return lower_fs(a, b);
+}
+
+// Sorts by `less`, a strict total order, in runs of the poll stride merged pairwise, so that the cancel query is
+// asked after every run and every stride of merged items: one std::sort over a million items would not ask it for
+// a second or more.
+template <class Less> void sort_asking(std::vector<CandidateKey> &items, const Less &less, CancelPoll &poll) {
+    const std::size_t n = items.size();
+    const std::size_t run = cancel_poll_stride;
+    for (std::size_t lo = 0; lo < n; lo += run) {
+        std::sort(items.begin() + static_cast<std::ptrdiff_t>(lo),
+                  items.begin() + static_cast<std::ptrdiff_t>(std::min(n, lo + run)), less);
+        poll.now();
+    }
+    if (n <= run)
+        return;
+    // Filled by push_back, pass after pass from the first item to the last: memory reserved, not written ahead,
+    // so that the pages of a large list are touched a stride at a time rather than all before the next ask.
+    std::vector<CandidateKey> merged;
+    merged.reserve(n);
+    for (std::size_t width = run; width < n; width *= 2) {
+        merged.clear();
+        for (std::size_t lo = 0; lo < n; lo += 2 * width) {
+            const std::size_t mid = std::min(n, lo + width);
+            const std::size_t hi = std::min(n, lo + 2 * width);
+            std::size_t a = lo;
+            std::size_t b = mid;
+            while (a < mid || b < hi) {
+                merged.push_back((b < hi && (a >= mid || less(items[b], items[a]))) ? items[b++] : items[a++]);
+                poll.step();
+            }
+        }
+        items.swap(merged);
+    }
+}
+
 } // namespace
+
+void order_candidates(std::vector<TrialResult> &candidates, const CancelQuery &cancel) {
+    CancelPoll poll(cancel);
+    poll.now(); // the scan has just ended: a Cancel pressed during its last trials is seen before any more work
+    std::vector<CandidateKey> keys;
+    keys.reserve(candidates.size());
+    for (std::size_t i = 0; i < candidates.size(); ++i) {
+        const TrialResult &c = candidates[i];
+        // A NaN would break the total order the sorts rely on; the screen accepts none, so it only goes last.
+        keys.push_back({std::isnan(c.fs) ? std::numeric_limits<double>::infinity() : c.fs, std::llround(c.xc * 1e6),
+                        std::llround(c.yc * 1e6), std::llround(c.radius * 1e6), i});
+        poll.step();
+    }
+    // The first of each circle in F.S. order stays; then the kept ones go back into F.S. order.
+    sort_asking(keys, same_circle_lower_fs, poll);
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+        const CandidateKey &k = keys[i];
+        if (kept == 0 || k.xc != keys[kept - 1].xc || k.yc != keys[kept - 1].yc || k.radius != keys[kept - 1].radius)
+            keys[kept++] = k;
+        poll.step();
+    }
+    keys.resize(kept);
+    sort_asking(keys, lower_fs, poll);
+    std::vector<TrialResult> unique;
+    unique.reserve(kept);
+    for (const CandidateKey &k : keys) {
+        unique.push_back(candidates[k.found]);
+        poll.step();
+    }
+    candidates.swap(unique);
+}
 
 unsigned hardware_threads() {
     const unsigned h = std::thread::hardware_concurrency();
@@ -212,19 +324,7 @@ TrialResult choose_gle_answered(const GeometryEngine &engine, std::vector<TrialR
     if (candidates.empty())
         throw std::invalid_argument("choose_gle_answered: no candidate circles");
 
-    std::stable_sort(candidates.begin(), candidates.end(),
-                     [](const TrialResult &a, const TrialResult &b) { return a.fs < b.fs; });
-    {
-        std::set<std::tuple<long long, long long, long long>> seen;
-        std::vector<TrialResult> unique;
-        unique.reserve(candidates.size());
-        for (const TrialResult &c : candidates) {
-            if (seen.emplace(std::llround(c.xc * 1e6), std::llround(c.yc * 1e6), std::llround(c.radius * 1e6)).second) {
-                unique.push_back(c);
-            }
-        }
-        candidates.swap(unique);
-    }
+    order_candidates(candidates, cancel);
     const int count = static_cast<int>(candidates.size());
 
     const auto prepare = [&](int i) {

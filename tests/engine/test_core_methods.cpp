@@ -258,6 +258,26 @@ TEST(CoreJanbuCorrection, SoilTypePicksB1AndOneSliceGivesOne) {
     EXPECT_EQ(janbu_correction_factor(stacked, JanbuSoilType::CohesionOnly), 1.0);
 }
 
+// A V-shaped polyline from the crest down to 3 m below the toe's level and back up the face.
+std::vector<Slice> v_shaped_surface() {
+    return test_slope::polyline_slices({{0, 10}, {5, -3}, {10, test_slope::ground(10)}}, 20, 5, 20);
+}
+
+TEST(CoreJanbuCorrection, NeverFallsBelowOneAsOnJanbusChart) {
+    // Deep narrow surfaces, off the chart, where the fitted parabola gives less than 1 or less than 0.
+    const std::pair<const char *, std::vector<Slice>> cases[] = {
+        {"V-shaped polyline", v_shaped_surface()},
+        {"narrow deep wedge",
+         test_slope::polyline_slices({{10, 10}, {11, -1}, {13, test_slope::ground(13)}}, 10, 15, 25)},
+    };
+    for (const auto &[name, slices] : cases) {
+        for (JanbuSoilType soil :
+             {JanbuSoilType::CohesionOnly, JanbuSoilType::CohesionAndFriction, JanbuSoilType::FrictionOnly}) {
+            EXPECT_EQ(janbu_correction_factor(slices, soil), 1.0) << name << " soil " << static_cast<int>(soil);
+        }
+    }
+}
+
 // ---- Refusals ----
 
 TEST(CoreRefusals, NonCircularSetsAreRefusedByOrdinaryAndBishop) {
@@ -431,13 +451,71 @@ TEST(CoreRefusals, AnAnswerThatIsNotAFinitePositiveNumberIsRefused) {
                    overflow);
     expect_refusal([&] { bishop_simplified_FS({strong}, 0.0, 0.0, 1.5, 1e-6, 200); }, GLERefusal::NoEvaluation,
                    "Bishop's iteration did not settle");
-    // A narrow, deep surface: Janbu's correction factor is negative, and so would its F.S. be.
-    const auto deep = test_slope::polyline_slices({{10, 10}, {11, -1}, {13, test_slope::ground(13)}}, 10, 15, 25);
-    AnalyzeOptions cohesive;
-    cohesive.janbu_soil_type = JanbuSoilType::CohesionOnly;
-    ASSERT_LT(janbu_correction_factor(deep, cohesive.janbu_soil_type), 0.0);
-    expect_refusal([&] { analyze_slope(deep, Method::janbu, cohesive); }, GLERefusal::NoEvaluation,
-                   "A factor of safety of -0.33929 from Janbu's simplified method is not a finite positive number");
+}
+
+// A method on slices where its F comes out far below any slope's, near the iterations' own tolerance.
+struct NegligibleCase {
+    const char *name;
+    std::vector<Slice> slices;
+    Method method;
+    bool corrected; // Janbu only
+    const char *words;
+};
+
+// A small circle through the crest and the face in sand (c = 0, phi' = 20 degrees) under ru = 0.75.
+std::vector<Slice> sand_circle_under_high_ru() {
+    test_slope::SlopeCase sand;
+    sand.cohesion = 0.0;
+    sand.phi_deg = 20.0;
+    sand.water_left = sand.water_right = -100.0;
+    sand.load_q = 0.0;
+    std::vector<Slice> slices = test_slope::circle_slices(9, 6, 7, 20, sand);
+    for (Slice &s : slices)
+        s.pore_pressure = 0.75 * s.weight / s.width;
+    return slices;
+}
+
+// One flat-based frictionless slice whose weight acts one metre out: Bishop's and the Ordinary F are c.
+std::vector<Slice> one_cohesive_slice(double c) {
+    Slice s = circle_slice(1.0, 0.0, 1.0, c, 0.0, 0.0, 1.0);
+    s.weight_arm = 1.0;
+    return {s};
+}
+
+TEST(CoreRefusals, AFactorOfSafetyTooSmallToMeanAnythingIsNegligibleResistance) {
+    const NegligibleCase cases[] = {
+        {"V-shaped polyline, Janbu corrected", v_shaped_surface(), Method::janbu, true, "Janbu's simplified method"},
+        {"V-shaped polyline, Janbu uncorrected", v_shaped_surface(), Method::janbu, false, "Janbu's simplified method"},
+        {"sand circle under high ru, Bishop", sand_circle_under_high_ru(), Method::bishop, true,
+         "Bishop's simplified method"},
+        {"one slice just below the least F, Bishop", one_cohesive_slice(0.99e-3), Method::bishop, true,
+         "Bishop's simplified method"},
+        {"one slice just below the least F, Ordinary", one_cohesive_slice(0.99e-3), Method::fellenius, true,
+         "the Ordinary (Fellenius) method"},
+    };
+    for (const NegligibleCase &c : cases) {
+        const std::vector<Slice> &slices = c.slices;
+        AnalyzeOptions options;
+        options.janbu_corrected = c.corrected;
+        expect_refusal([&] { analyze_slope(slices, c.method, options); }, GLERefusal::Resistance,
+                       std::string("negligible resistance: ") + c.words + " gives a factor of safety of ");
+        if (c.method == Method::bishop)
+            expect_refusal([&] { bishop_simplified_FS(slices, 0.0, 0.0, 1.5, 1e-6, 200); }, GLERefusal::Resistance,
+                           "negligible resistance: Bishop's simplified method gives a factor of safety of ");
+        // The row of analyze_all_methods says why.
+        for (const auto &[method, row] : analyze_all_methods(slices, options)) {
+            if (method != c.method)
+                continue;
+            EXPECT_TRUE(std::isnan(row.fs)) << c.name;
+            EXPECT_EQ(row.refusal, GLERefusal::Resistance) << c.name;
+            ASSERT_TRUE(row.note) << c.name;
+            EXPECT_NE(row.note->find("no sliding mechanism the method can judge"), std::string::npos) << *row.note;
+        }
+    }
+    // The least F itself is an answer.
+    const std::vector<Slice> at_least = one_cohesive_slice(1e-3);
+    EXPECT_EQ(analyze_slope(at_least, Method::bishop, AnalyzeOptions()).fs, 1e-3);
+    EXPECT_EQ(analyze_slope(at_least, Method::fellenius, AnalyzeOptions()).fs, 1e-3);
 }
 
 TEST(CoreRefusals, LambdaRangesAndWalksPastTheBound) {

@@ -197,4 +197,87 @@ TEST(SearchCancelQuery, ThatNeverFiresChangesNeitherProgressNorResult) {
     }
 }
 
+// A search's run with a slice hook that counts its calls and a cancel query that counts its asks, tripping from the
+// given ask on (never for 0).
+struct CountedRun {
+    long long trip_at = 0;
+    long long asked = 0;
+    long long hooked = 0;
+    long long asked_at_first_hook_after = -1; // asks when the hook was called for call number `hook_mark` + 1
+    long long hook_mark = -1;
+    TrialTally tally;
+
+    CancelQuery query() {
+        return [this] { return ++asked >= trip_at && trip_at > 0; };
+    }
+    SliceHook hook() {
+        return [this](std::vector<Slice> &, double, double, double) {
+            if (hooked++ == hook_mark)
+                asked_at_first_hook_after = asked;
+        };
+    }
+};
+
+using CountedSearch = std::function<void(CountedRun &run, bool verify)>;
+
+CountedSearch counted_grid(const GridSearchParams &params) {
+    return [params](CountedRun &run, bool verify) {
+        GridSearchParams p = params;
+        p.tally_out = &run.tally;
+        p.verify_with_gle = verify;
+        find_critical_surface_and_verify_grid(simple_slope(), p, 20, AnalyzeOptions(), run.hook(), {}, run.query());
+    };
+}
+
+CountedSearch counted_entry_exit(const EntryExitSearchParams &params) {
+    return [params](CountedRun &run, bool verify) {
+        EntryExitSearchParams p = params;
+        p.tally_out = &run.tally;
+        p.verify_with_gle = verify;
+        find_critical_surface_and_verify_entry_exit(simple_slope(), p, 20, AnalyzeOptions(), run.hook(), {},
+                                                    run.query());
+    };
+}
+
+TEST(SearchCancelQuery, IsAskedWhileTheCandidatesAreOrderedBeforeTheVerification) {
+    // Each scan accepts a few strides' worth of circles, so that ordering them is work of its own.
+    GridSearchParams grid = search_test::simple_slope_grid(10, 10);
+    grid.n_radii = 120;
+    grid.extra_passes = 0;
+    grid.auto_search = false;
+    EntryExitSearchParams entry_exit = one_entry_many_circles();
+    entry_exit.n_exit = 110;
+    entry_exit.n_depths = 110;
+    struct Case {
+        const char *name;
+        CountedSearch run;
+    };
+    const Case cases[] = {{"grid", counted_grid(grid)}, {"entry-exit", counted_entry_exit(entry_exit)}};
+    for (const Case &c : cases) {
+        // The scan alone: its asks and its hooked circles.
+        CountedRun scan;
+        c.run(scan, false);
+        ASSERT_GT(scan.tally.accepted, 2 * static_cast<int>(cancel_poll_stride)) << c.name;
+        const long long scan_hooked = scan.hooked - 1; // the report slices the found circle once more
+
+        // With the verification, the asks between the scan's end and the first circle the verification slices.
+        CountedRun whole;
+        whole.hook_mark = scan_hooked;
+        c.run(whole, true);
+        ASSERT_GE(whole.asked_at_first_hook_after, scan.asked) << c.name;
+        const long long between = whole.asked_at_first_hook_after - scan.asked;
+        EXPECT_GE(between, scan.tally.accepted / static_cast<long long>(cancel_poll_stride)) << c.name;
+
+        // A cancel from the first ask after the scan, or from one while the candidates are ordered, ends the search
+        // before the verification slices a single circle.
+        for (const long long after_scan : {1LL, between / 2}) {
+            CountedRun cancelled;
+            cancelled.trip_at = scan.asked + after_scan;
+            EXPECT_THROW(c.run(cancelled, true), SearchCancelled) << c.name << " at ask " << after_scan;
+            EXPECT_EQ(cancelled.asked, cancelled.trip_at) << c.name;
+            EXPECT_EQ(cancelled.hooked, scan_hooked) << c.name << " at ask " << after_scan;
+        }
+    }
+}
+
 } // namespace

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <string>
 
@@ -90,6 +91,54 @@ TEST(CriticalCircle, GridAndEntryExitSearchesAgreeWithABruteForceScan) {
     EXPECT_GT(reference, 1.0);
     EXPECT_LT(reference, 3.0);
     RecordProperty("reference_fs", std::to_string(reference));
+}
+
+// Without the verification nothing but the screen stands between a circle and the report: a circle whose slices
+// have next to no strength (F of a millionth) is refused there, and the critical circle is a real one.
+TEST(CriticalCircle, ACircleWithAFactorOfSafetyOfAMillionthIsRefusedNotReported) {
+    const RegionGeometry slope = simple_slope();
+    // Every circle whose radius lies in an even metre has its slices replaced by a strengthless one.
+    const SliceHook strengthless = [](std::vector<Slice> &slices, double, double, double radius) {
+        if (std::fmod(radius, 2.0) < 1.0)
+            slices = {search_test::cohesive_slice(1e-6)};
+    };
+    GridSearchParams grid = simple_slope_grid(4, 4);
+    grid.extra_passes = 0;
+    grid.verify_with_gle = false;
+    EntryExitSearchParams ee;
+    ee.entry_range = {0.0, 22.0};
+    ee.exit_range = {38.0, 50.0};
+    ee.n_entry = 4;
+    ee.n_exit = 4;
+    ee.min_depth = 0.5;
+    ee.max_depth = 9.5;
+    ee.n_depths = 4;
+    ee.verify_with_gle = false;
+    struct Case {
+        const char *name;
+        std::function<CriticalSurfaceReport(TrialTally &)> run;
+    };
+    const Case cases[] = {
+        {"grid",
+         [&](TrialTally &tally) {
+             GridSearchParams p = grid;
+             p.tally_out = &tally;
+             return find_critical_surface_and_verify_grid(slope, p, 30, AnalyzeOptions(), strengthless, {});
+         }},
+        {"entry-exit",
+         [&](TrialTally &tally) {
+             EntryExitSearchParams p = ee;
+             p.tally_out = &tally;
+             return find_critical_surface_and_verify_entry_exit(slope, p, 30, AnalyzeOptions(), strengthless, {});
+         }},
+    };
+    for (const Case &c : cases) {
+        TrialTally tally;
+        const CriticalSurfaceReport report = c.run(tally);
+        EXPECT_GT(tally.by_refusal[static_cast<std::size_t>(TrialRefusal::BishopRefused)], 0) << c.name;
+        EXPECT_GE(std::fmod(report.radius, 2.0), 1.0) << c.name;
+        EXPECT_GT(report.fs, 1.0) << c.name;
+    }
 }
 
 } // namespace

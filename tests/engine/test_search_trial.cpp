@@ -79,6 +79,8 @@ TEST(EvaluateTrialOnce, TurnsEachFailureIntoTheRefusalOfItsStage) {
         {"no slices although an area is required", returns({}), {}, TrialRefusal::NoSlices, false},
         {"the hook empties the slices", returns(good), clear_slices, TrialRefusal::NoSlices, false},
         {"the hooked mass is too small", returns(good), thin_out, TrialRefusal::MinArea, false},
+        {"F.S. of a millionth", returns({cohesive_slice(1e-6)}), {}, TrialRefusal::BishopRefused, true},
+        {"F.S. of a thousandth", returns({cohesive_slice(1e-3)}), {}, std::nullopt, false},
         {"F.S. of exactly 20", returns({cohesive_slice(20.0)}), {}, std::nullopt, false},
         {"F.S. just above 20", returns({cohesive_slice(20.000001)}), {}, TrialRefusal::BishopAbove20, false},
     };
@@ -112,6 +114,7 @@ TEST(EvaluateTrialOnce, LogsTheScreensRefusalsInTheWordsBishopsMethodThrows) {
         {"negligible driving", balanced_slices()},
         {"net driving", {cohesive_slice(2.0, 1.0, 1.0, -1.0)}},
         {"resistance", {cohesive_slice(-2.0)}},
+        {"negligible resistance", {cohesive_slice(1e-6)}},
         {"does not settle", {cohesive_slice(1e308, 10.0)}},
     };
     for (const auto &[name, slices] : cases) {

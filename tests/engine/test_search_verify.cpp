@@ -8,8 +8,11 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <mutex>
+#include <set>
 #include <thread>
+#include <tuple>
 
 namespace {
 
@@ -148,6 +151,114 @@ TEST(SolveInOrderRun, PassesOnAForeignExceptionFromPreparationAfterJoining) {
                      [&](int, std::vector<Slice> &) { probe.solve(); }, [](int) { return false; }, {}, 6, 2),
                  int);
     EXPECT_EQ(probe.started.load(), probe.finished.load());
+}
+
+// The plain form of the candidates' order: a stable sort by F.S., then the first circle of each micrometre key.
+std::vector<TrialResult> stable_sort_and_first_of_each_circle(std::vector<TrialResult> candidates) {
+    std::stable_sort(candidates.begin(), candidates.end(),
+                     [](const TrialResult &a, const TrialResult &b) { return a.fs < b.fs; });
+    std::set<std::tuple<long long, long long, long long>> seen;
+    std::vector<TrialResult> unique;
+    for (const TrialResult &c : candidates)
+        if (seen.emplace(std::llround(c.xc * 1e6), std::llround(c.yc * 1e6), std::llround(c.radius * 1e6)).second)
+            unique.push_back(c);
+    return unique;
+}
+
+// `count` candidates on a few centres and radii, so that circles and F.S. values repeat; slice_count holds the
+// position each was found at, which tells the duplicates apart.
+std::vector<TrialResult> repeating_candidates(int count) {
+    std::vector<TrialResult> list;
+    unsigned state = 12345u;
+    const auto next = [&state](unsigned bound) {
+        state = state * 1103515245u + 12345u;
+        return (state >> 8) % bound;
+    };
+    for (int i = 0; i < count; ++i) {
+        TrialResult t;
+        t.xc = 20.0 + next(30);
+        t.yc = 30.0 + next(20) * 0.5;
+        t.radius = 10.0 + next(40) * 0.25 + (next(4) == 0 ? 4e-7 : 0.0); // a sub-micrometre twin now and then
+        t.fs = 1.0 + next(500) * 0.001;
+        t.slice_count = i;
+        list.push_back(t);
+    }
+    return list;
+}
+
+TrialResult candidate_at(double xc, double radius, double fs, int found) {
+    TrialResult t;
+    t.xc = xc;
+    t.yc = 35.0;
+    t.radius = radius;
+    t.fs = fs;
+    t.slice_count = found;
+    return t;
+}
+
+TEST(OrderCandidates, LowestFirstInTheOrderFoundAndEachCircleOnce) {
+    const int several_runs = 3 * static_cast<int>(cancel_poll_stride) + 17; // merged from runs of unequal length
+    struct Case {
+        const char *name;
+        std::vector<TrialResult> candidates;
+    };
+    const Case cases[] = {
+        {"none", {}},
+        {"one", {candidate_at(30, 28, 1.2, 0)}},
+        {"a circle met again lower keeps the lower",
+         {candidate_at(30, 28, 1.2, 0), candidate_at(31, 28, 1.3, 1), candidate_at(30, 28, 1.1, 2)}},
+        {"equal F.S. keep the order found",
+         {candidate_at(32, 28, 1.1, 0), candidate_at(30, 28, 1.1, 1), candidate_at(31, 28, 1.0, 2)}},
+        {"a sub-micrometre twin is the same circle",
+         {candidate_at(30, 28, 1.1, 0), candidate_at(30, 28 + 4e-7, 1.1, 1), candidate_at(30, 28 + 2e-6, 1.1, 2)}},
+        {"several sorted runs", repeating_candidates(several_runs)},
+    };
+    for (const Case &c : cases) {
+        const std::vector<TrialResult> expected = stable_sort_and_first_of_each_circle(c.candidates);
+        std::vector<TrialResult> ordered = c.candidates;
+        order_candidates(ordered, {});
+        ASSERT_EQ(ordered.size(), expected.size()) << c.name;
+        for (std::size_t i = 0; i < expected.size(); ++i) {
+            EXPECT_EQ(ordered[i].slice_count, expected[i].slice_count) << c.name << " at " << i;
+            EXPECT_EQ(ordered[i].fs, expected[i].fs) << c.name << " at " << i;
+            EXPECT_EQ(ordered[i].radius, expected[i].radius) << c.name << " at " << i;
+        }
+    }
+}
+
+TEST(OrderCandidates, AsksTheCancelQueryThroughoutAndStopsAtOnce) {
+    long long asked = 0;
+    std::vector<TrialResult> none;
+    order_candidates(none, [&] {
+        ++asked;
+        return false;
+    });
+    EXPECT_GE(asked, 1) << "an empty list still asks once, where the scan has ended";
+
+    const int count = 8 * static_cast<int>(cancel_poll_stride) + 5;
+    const std::vector<TrialResult> candidates = repeating_candidates(count);
+    std::vector<TrialResult> ordered = candidates;
+    asked = 0;
+    order_candidates(ordered, [&] {
+        ++asked;
+        return false;
+    });
+    // Every candidate is visited on several passes; the query is asked at least once per stride of them on each.
+    EXPECT_GE(asked, 3 * (count / static_cast<long long>(cancel_poll_stride))) << "asked " << asked << " times";
+
+    // A cancel seen on the first ask (the phase boundary), halfway or on the last ask stops there.
+    for (const long long trip : {1LL, asked / 2, asked}) {
+        std::vector<TrialResult> copy = candidates;
+        long long seen = 0;
+        EXPECT_THROW(order_candidates(copy,
+                                      [&] {
+                                          ++seen;
+                                          return seen >= trip;
+                                      }),
+                     SearchCancelled)
+            << "trip at ask " << trip;
+        EXPECT_EQ(seen, trip);
+    }
 }
 
 // Candidates on the simple slope, all about one centre; the hook makes chosen radii unsolvable.
