@@ -4,6 +4,7 @@
 
 #include "canvas/SlopeCanvas.h"
 #include "document/ProjectDocument.h"
+#include "widgets/PlainToolTip.h"
 #include "widgets/Preferences.h"
 #include "widgets/StatusLine.h"
 
@@ -242,7 +243,7 @@ void ResultsTable::populateResultsTable(const MethodResults &results, const QStr
             if (refusal) {
                 auto *fs = textCell(refusal->refusal, kRefused);
                 fs->setData(Qt::UserRole, QStringLiteral("refused"));
-                fs->setToolTip(refusal->detail);
+                fs->setToolTip(plainToolTip(refusal->detail));
                 setRow(row++, methodDisplayName(method), fs,
                        textCell(QStringLiteral("No factor of safety: %1").arg(refusal->detail)));
                 continue;
