@@ -7,6 +7,7 @@
 #include "canvas/SlopeCanvas.h"
 #include "document/ProjectDocument.h"
 #include "import/BackgroundImageDialog.h"
+#include "widgets/Preferences.h"
 
 #include <QAbstractItemView>
 #include <QAction>
@@ -82,10 +83,11 @@ private Q_SLOTS:
 private:
     // A section, its material, its case, its project file and its background drawing, all of that
     // name, saved and opened again as a user would open it.
-    void openHostileProject(const QTemporaryDir &dir);
+    // With a stored result, whose refused method's note carries the name too.
+    void openHostileProject(const QTemporaryDir &dir, bool storedResult);
 };
 
-void TestHostileNames::openHostileProject(const QTemporaryDir &dir) {
+void TestHostileNames::openHostileProject(const QTemporaryDir &dir, bool storedResult) {
     tarvelo::ProjectDocument *document = window_->document();
     tarvelo::ProjectState &state = document->edit();
     // A wide region whose label fits, and a sliver beside it whose label cannot be placed.
@@ -109,7 +111,20 @@ void TestHostileNames::openHostileProject(const QTemporaryDir &dir) {
     state.background.file = picture;
     document->notifyChanged(tarvelo::ProjectDocument::Section | tarvelo::ProjectDocument::Materials);
     QVERIFY(!document->cases().empty());
-    document->editCases()[0].name = kName;
+    tarvelo::AnalysisCase &entry = document->editCases()[0];
+    entry.name = kName;
+    if (storedResult) {
+        tarvelo::preferencesStore().setValue(QStringLiteral("results/saveComputedFs"), true);
+        entry.criticalFs = 1.5;
+        entry.criticalFsMethod = QStringLiteral("Bishop");
+        const auto cell = [](const QString &text, const QVariant &data, const QString &tip) {
+            return std::make_shared<const tarvelo::ResultItem>(tarvelo::ResultItem{text, data, tip, QColor()});
+        };
+        entry.resultRows = {{cell(kName, {}, {}), cell(QStringLiteral("Spencer"), {}, {}),
+                             cell(QStringLiteral("refused"), QStringLiteral("refused"), kName),
+                             cell(QString(), {}, {})}};
+        QVERIFY(document->stampCaseResult(0, std::string()));
+    }
 
     const QString project = dir.filePath(kName + QStringLiteral(".tvlp"));
     QVERIFY(window_->writeProjectToPath(project));
@@ -130,6 +145,7 @@ void TestHostileNames::namesReadAsTyped_data() {
     QTest::newRow("status message") << "statusBarMessage";
     QTest::newRow("background drawing's file") << "backgroundFile";
     QTest::newRow("nothing-to-analyse box") << "nothingToAnalyseBox";
+    QTest::newRow("stored result's refusal") << "resultsTable";
 }
 
 void TestHostileNames::namesReadAsTyped() {
@@ -140,7 +156,7 @@ void TestHostileNames::namesReadAsTyped() {
     auto *statusMessage = window_->findChild<QLabel *>(QStringLiteral("statusBarMessage"));
     QVERIFY(statusMessage);
     statusMessage->resize(80, statusMessage->height());
-    openHostileProject(dir);
+    openHostileProject(dir, place == QLatin1String("resultsTable"));
     if (QTest::currentTestFailed())
         return;
 
@@ -193,6 +209,10 @@ void TestHostileNames::namesReadAsTyped() {
         QVERIFY(label);
         QCOMPARE(readText(label->text(), label->textFormat()), kName + QStringLiteral(".png"));
         shown = label->toolTip();
+    } else if (place == QLatin1String("resultsTable")) {
+        QTableWidget *results = table();
+        QVERIFY(results && results->rowCount() > 0);
+        shown = results->item(0, 2)->toolTip();
     } else if (place == QLatin1String("nothingToAnalyseBox")) {
         // Every region without soil: the run says so, naming the case.
         window_->document()->edit().regionMaterialIds = {-2, -2};
