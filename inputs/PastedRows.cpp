@@ -1,5 +1,6 @@
 #include "inputs/PastedRows.h"
 
+#include <QCoreApplication>
 #include <QLocale>
 #include <QRegularExpression>
 #include <QStringList>
@@ -23,8 +24,36 @@ std::optional<double> coordinateNumber(const QString &text) {
     return value;
 }
 
+namespace {
+
+// Whether the text has more than limit lines that are not blank, counted without copying it and
+// stopping at the first line past the limit.
+bool moreFilledLinesThan(const QString &text, int limit) {
+    int filled = 0;
+    bool content = false;
+    for (const QChar c : text) {
+        if (c == QLatin1Char('\n') || c == QLatin1Char('\r')) {
+            if (content && ++filled > limit)
+                return true;
+            content = false;
+        } else if (!content && !c.isSpace()) {
+            content = true;
+        }
+    }
+    return content && ++filled > limit;
+}
+
+} // namespace
+
 ParsedRows parseRows(const QString &text, int columns) {
     ParsedRows parsed;
+    if (moreFilledLinesThan(text, kMaxPastedRows)) {
+        parsed.refusal = QCoreApplication::translate("tarvelo::PastedRows",
+                                                     "The text has more than %1 lines; a paste takes at most %1 rows, "
+                                                     "so nothing was read. Paste the rows in parts.")
+                             .arg(kMaxPastedRows);
+        return parsed;
+    }
     QString unified = text;
     unified.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     unified.replace(QLatin1Char('\r'), QLatin1Char('\n'));
