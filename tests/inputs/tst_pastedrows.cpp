@@ -44,6 +44,10 @@ void TestPastedRows::parseRows_data() {
     QTest::newRow("beyond ten thousand km refused") << "1e308 1\n2 -1.5e7\n1e7 -1e7" << 2 << "10000000 -10000000"
                                                     << "1 2"
                                                     << "";
+    QTest::newRow("form feed and vertical tab separate, a no-break space does not")
+        << QStringLiteral("1\v2\f3\n4\u00a05 6") << 2 << "1 2"
+        << "2"
+        << "0";
     QTest::newRow("too few fields") << "1 2\n3" << 3 << ""
                                     << "1 2"
                                     << "";
