@@ -57,6 +57,7 @@ int qMain(int argc, char **argv) {
         QMessageBox box(QMessageBox::Warning, QObject::tr("Open Project Failed"), pendingError, QMessageBox::Ok,
                         &window);
         box.setObjectName(QStringLiteral("openProjectFailedBox"));
+        box.setTextFormat(Qt::PlainText); // it names the file
         box.exec();
     }
 

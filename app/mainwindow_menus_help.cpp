@@ -4,6 +4,7 @@
 #include "app/DisplayPreferences.h"
 #include "app/HelpTopics.h"
 #include "canvas/SlopeCanvas.h"
+#include "widgets/PlainToolTip.h"
 #include "widgets/PreferencesDialog.h"
 
 #include <QDir>
@@ -23,7 +24,8 @@ void MainWindow::updateWindowTitle() {
         // A file name is text, never markup.
         statusFileName->setTextFormat(Qt::PlainText);
         statusFileName->setText(shown);
-        statusFileName->setToolTip(projectPath.isEmpty() ? QString() : QDir::toNativeSeparators(projectPath));
+        statusFileName->setToolTip(
+            projectPath.isEmpty() ? QString() : tarvelo::plainToolTip(QDir::toNativeSeparators(projectPath)));
     }
 }
 

@@ -6,6 +6,7 @@
 // same distance the one scanned last wins.
 #include "canvas/SlopeCanvas.h"
 #include "canvas/slopecanvas_paintutil.h"
+#include "widgets/PlainToolTip.h"
 
 #include <QHelpEvent>
 #include <QKeyEvent>
@@ -603,7 +604,8 @@ bool SlopeCanvas::event(QEvent *e) {
             text = slipLimitToolTip(pos);
         }
         if (!text.isEmpty()) {
-            QToolTip::showText(help->globalPos(), text, this);
+            // Region labels carry material names.
+            QToolTip::showText(help->globalPos(), tarvelo::plainToolTip(text), this);
             return true;
         }
     }

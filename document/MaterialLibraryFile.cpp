@@ -4,10 +4,10 @@
 #include "document/MaterialJson.h"
 #include "document/MaterialLibrary.h"
 #include "document/ProjectDocument.h"
+#include "document/SafeFileWrite.h"
 #include "document/FileNames.h"
 
 #include <QFile>
-#include <QSaveFile>
 
 #include <cmath>
 
@@ -79,14 +79,10 @@ QString libraryPathForSaving(const QString &chosen) {
 
 LibraryFileStatus saveMaterialLibrary(const std::vector<Material> &materials, const QString &path) {
     const QByteArray text = QByteArray::fromStdString(materialLibraryToJsonString(materials));
-    const LibraryFileStatus failed{false, QStringLiteral("Could not write to %1").arg(path)};
-    QSaveFile file(path);
     // Text mode: the lines end in the platform's way.
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Text))
-        return failed;
-    // Without a commit the file beside the target is discarded and the old file stays.
-    if (file.write(text) != text.size() || !file.commit())
-        return failed;
+    const FileWriteOutcome outcome = writeFileReplacing(path, text, FileWriteMode::Text);
+    if (!outcome.written)
+        return {false, QStringLiteral("Could not write to %1: %2").arg(path, outcome.reason)};
     return {true, QStringLiteral("Material library saved to %1").arg(path)};
 }
 

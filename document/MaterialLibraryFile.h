@@ -37,8 +37,8 @@ struct LibraryFileStatus {
     QString message;
 };
 
-// Writes the library to path whole, through a file beside it that replaces the old one only once
-// everything is written; a failure leaves the old file as it was.
+// Writes the library to path whole (writeFileReplacing); a failure leaves the old file as it was
+// and its message names the reason.
 LibraryFileStatus saveMaterialLibrary(const std::vector<Material> &materials, const QString &path);
 
 // Appends every material of the library file at path to the document's library as the one undo

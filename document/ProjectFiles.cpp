@@ -3,12 +3,12 @@
 #include "document/DocumentJson.h"
 #include "document/JsonDepth.h"
 #include "document/ProjectDocument.h"
+#include "document/SafeFileWrite.h"
 #include "document/SavedResults.h"
 #include "document/FileNames.h"
 
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
 
 #include <nlohmann/json.hpp>
 
@@ -129,23 +129,15 @@ std::string readWholeFile(const QString &path, qint64 maxBytes) {
 }
 
 void writeWholeFile(const QString &path, const std::string &bytes) {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        fail(QStringLiteral("could not open file for writing: ") + path);
-    const qint64 size = qint64(bytes.size());
-    qint64 written = 0;
-    while (written < size) {
-        const qint64 step = file.write(bytes.data() + written, size - written);
-        if (step <= 0) {
-            const QString reason = file.errorString();
-            file.cancelWriting();
-            fail(QStringLiteral("could not write file: %1 (%2)").arg(path, reason));
-        }
-        written += step;
-    }
-    // The last buffered bytes reach the disk only here; a full device shows now.
-    if (!file.commit())
-        fail(QStringLiteral("could not write file: %1 (%2)").arg(path, file.errorString()));
+    const FileWriteOutcome outcome = writeFileReplacing(path, QByteArray::fromStdString(bytes));
+    if (outcome.written)
+        return;
+    if (!outcome.created)
+        fail(QStringLiteral("could not open file for writing: %1 (%2)").arg(path, outcome.reason));
+    if (outcome.oldFileKept)
+        fail(QStringLiteral("could not write file: %1 (%2); the file that was there is unchanged")
+                 .arg(path, outcome.reason));
+    fail(QStringLiteral("could not write file: %1 (%2)").arg(path, outcome.reason));
 }
 
 void writeProjectToPath(ProjectDocument &document, const QString &path, bool keepResults) {

@@ -38,8 +38,8 @@ std::u16string utf8ToUtf16(const std::string &utf8);
 
 // The whole file; refused with a reason when it cannot be opened or read, or is larger than maxBytes.
 std::string readWholeFile(const QString &path, qint64 maxBytes);
-// Writes the bytes to a new file beside path, checks every write and the final flush, and only
-// then puts it in place of path. Any failure leaves path as it was and throws.
+// Writes the bytes in place of path (writeFileReplacing). Any failure throws ProjectFileError
+// with the reason, and leaves path as it was unless the new file was already in place.
 void writeWholeFile(const QString &path, const std::string &bytes);
 
 // Saves the document to path, carrying the stored results when keepResults is set. Only once the

@@ -109,8 +109,13 @@ json parse(const std::string &text) {
     try {
         return json::parse(text);
     } catch (const json::parse_error &error) {
-        if (text.find_first_not_of(" \t\r\n") == std::string::npos)
+        const std::size_t lastChar = text.find_last_not_of(" \t\r\n");
+        if (lastChar == std::string::npos)
             refuse("The project text is empty.");
+        // The reader ran out of text with a value still open: the file stops in the middle.
+        if (error.byte > lastChar + 1)
+            refuse("The project text ends early (at character " + std::to_string(error.byte) +
+                   "): the file looks cut short, as an interrupted copy or a full disk leaves it.");
         refuse("The project text is not valid JSON (at character " + std::to_string(error.byte) + ").");
     } catch (const json::out_of_range &) {
         refuse("The project text holds a number too large to read.");

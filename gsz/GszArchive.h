@@ -32,8 +32,11 @@ std::vector<Entry> centralDirectory(const std::string &bytes);
 // The CRC-32 of ZIP (reflected polynomial 0xEDB88320); one table serves reader and writer.
 std::uint32_t crc32Of(const std::string &bytes);
 
-// The largest member the reader decodes, and the largest file it reads.
-constexpr std::uint64_t kGszMaxMemberSize = std::uint64_t(256) << 20;
+// The largest member the reader decodes, and the largest file it reads. The model XML GeoStudio
+// writes is tens of kilobytes, and the element cap of the XML reader is reached within a few
+// megabytes: a larger member is refused before it is unpacked, so a small crafted file cannot make
+// the reader spend hundreds of megabytes on text it would refuse anyway.
+constexpr std::uint64_t kGszMaxMemberSize = std::uint64_t(64) << 20;
 constexpr std::uint64_t kGszMaxFileSize = std::uint64_t(2) << 30;
 
 // Thrown by inflate when the decoded bytes would pass the given limit; the archive reader names

@@ -5,6 +5,7 @@
 
 #include "canvas/SlopeCanvas.h"
 #include "document/ProjectDocument.h"
+#include "document/SafeFileWrite.h"
 #include "results/CasesPanel.h"
 #include "runs/AnalysisRuns.h"
 #include "widgets/RecentFolders.h"
@@ -17,7 +18,6 @@
 #include <QFileInfo>
 #include <QLocale>
 #include <QMessageBox>
-#include <QSaveFile>
 #include <QScopeGuard>
 
 #include <algorithm>
@@ -163,18 +163,10 @@ bool GszExportCommand::exportGszFile(const QString &path, GszExportResult *resul
         return fail(fromUtf8(failure.what()));
     }
 
-    // Written beside the target and renamed over it only once complete: a failed write leaves
-    // the old file as it was.
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return fail(tr("The file could not be written: %1").arg(file.errorString()));
-    if (file.write(archive.data(), qint64(archive.size())) != qint64(archive.size())) {
-        const QString reason = file.errorString();
-        file.cancelWriting();
-        return fail(tr("The file could not be written: %1").arg(reason));
-    }
-    if (!file.commit())
-        return fail(tr("The file could not be written: %1").arg(file.errorString()));
+    // A failed write leaves the old file as it was.
+    const FileWriteOutcome written = writeFileReplacing(path, QByteArray::fromStdString(archive));
+    if (!written.written)
+        return fail(tr("The file could not be written: %1").arg(written.reason));
     if (result)
         *result = std::move(exported);
     return true;

@@ -2,6 +2,7 @@
 // Reading GeoStudio files: the XML element tree and its parser, the model record in the file's own
 // terms, the reader of GeoStudio 2012 models and the opening of a .gsz file. Failures are
 // std::runtime_error with a sentence for the user; XML and archive refusals begin with "gsz: ".
+#include <cstdint>
 #include <map>
 #include <string>
 #include <vector>
@@ -31,20 +32,44 @@ GszXmlNode gszParseXml(const std::string &text);
 // The deepest element nesting the parser reads; deeper documents are refused.
 constexpr int kGszMaxXmlDepth = 256;
 
+// The most elements the parser reads. The GeoStudio files seen hold under a thousand elements
+// (one per point, some dozens per material and analysis); a model of 20000 points and a hundred
+// analyses stays under 50000. A crafted file of millions of empty elements costs some 136 bytes of
+// tree per 4 bytes of text, so it is refused while it is counted, before any tree is built.
+constexpr std::size_t kGszMaxXmlElements = 200000;
+// The most memory the element tree may take: 16 times the text (the tree of a GeoStudio file takes
+// 4 to 5 times its text, a long list of bare points 11 to 14), never less than 64 MiB and never
+// more than 256 MiB. It is estimated while the elements are counted.
+constexpr std::uint64_t kGszXmlTreeBytesPerTextByte = 16;
+constexpr std::uint64_t kGszMinXmlTreeBudget = std::uint64_t(64) << 20;
+constexpr std::uint64_t kGszMaxXmlTreeBudget = std::uint64_t(256) << 20;
+
+// Reads a document in two passes over the same rules: measure() walks it without building
+// anything, counting elements and the tree's bytes and refusing past the caps above, and keeps
+// each element's number of children; parseElement() then builds the tree, each children list
+// reserved at its final size, so that the tree takes no more than was measured.
 class XmlParser {
 public:
     explicit XmlParser(const std::string &text) : text_(text) {}
     std::string readName();
     bool parseElement(GszXmlNode &out);
+    // The measuring pass from the start of the text; true when a root element was found. The
+    // position is set back to the start for parseElement.
+    bool measure();
 
 private:
+    bool element(GszXmlNode *out);
     bool skipToElement();
     bool startsWith(const char *literal) const;
     void skipWhitespace();
+    void spend(std::uint64_t bytes);
 
     const std::string &text_;
     std::size_t pos_ = 0;
     int depth_ = 0;
+    std::size_t elements_ = 0; // elements met so far, in document order
+    std::uint64_t treeBytes_ = 0;
+    std::vector<std::uint32_t> childCounts_; // by element, in document order, from measure()
 };
 
 // ---- GeoStudio model record ------------------------------------------------------------------
@@ -182,6 +207,17 @@ struct GszModel {
 };
 
 // ---- Reading -----------------------------------------------------------------------------------
+
+// Caps on the model, far above any real slope model (the GeoStudio files seen hold a few dozen
+// points and a handful of analyses; a surveyed section of a kilometre at half-metre spacing holds
+// some thousands of points). Each imported analysis becomes a case with its own copy of the
+// geometry, so the copies over all cases are capped too: a small file of many analyses over many
+// points would otherwise fill the memory with cases. A model past a cap is refused before its
+// cases are built.
+constexpr std::size_t kGszMaxPoints = 50000;
+constexpr std::size_t kGszMaxRegionCorners = 200000; // the point references of all regions together
+constexpr std::size_t kGszMaxAnalyses = 1000;
+constexpr std::size_t kGszMaxCaseGeometry = 2000000; // SLOPE/W analyses times (points + region corners)
 
 // Numbers as GeoStudio writes them, read the same in every locale: leading number of the trimmed
 // text, trailing text ignored; empty, unreadable, out-of-range, infinite or NaN text gives fallback.

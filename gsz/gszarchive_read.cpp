@@ -134,7 +134,9 @@ std::string readMember(const std::string &bytes, const std::string &name, const 
     if (start + member->compressedSize > size)
         refuse("gsz: member data runs past end of file: " + name);
     if (member->uncompressedSize > kGszMaxMemberSize)
-        refuse("gsz: member " + name + " is larger than 256 MiB");
+        refuse("gsz: member " + name +
+               " is larger than 64 MiB, far more than a GeoStudio model holds; it is refused "
+               "before it is unpacked");
 
     std::string data;
     if (member->method == 0) {

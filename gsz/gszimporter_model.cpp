@@ -34,6 +34,11 @@ std::string quoted(const std::string &s) {
     return "\"" + s + "\"";
 }
 
+[[noreturn]] void tooLarge(const std::string &found, const std::string &most) {
+    throw std::runtime_error("This file has " + found + "; Tarvelo reads GeoStudio models of at most " + most +
+                             ", far more than a slope model holds, and refuses a larger one before building it.");
+}
+
 } // namespace
 
 double toDouble(const std::string &text, double fallback) {
@@ -400,9 +405,13 @@ GszModel readVersion8(const GszXmlNode &root) {
         model.notes.push_back("the XML root is <" + root.name + ">, not <GSIData>; reading it anyway");
 
     if (const GszXmlNode *points = root.find("GeometryItems/Points")) {
-        for (const GszXmlNode *p : points->all("Point"))
+        const std::vector<const GszXmlNode *> list = points->all("Point");
+        if (list.size() > kGszMaxPoints)
+            tooLarge(std::to_string(list.size()) + " points", std::to_string(kGszMaxPoints) + " points");
+        for (const GszXmlNode *p : list)
             model.points.push_back(GszPoint{intAttr(*p, "ID"), numAttr(*p, "X"), numAttr(*p, "Y")});
     }
+    std::size_t corners = 0;
     if (const GszXmlNode *regions = root.find("GeometryItems/Regions")) {
         for (const GszXmlNode *r : regions->all("Region")) {
             GszRegion region;
@@ -413,8 +422,13 @@ GszModel readVersion8(const GszXmlNode &root) {
                 const std::size_t comma = ids.find(',', start);
                 const std::string piece =
                     trim(ids.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
-                if (!piece.empty())
+                if (!piece.empty()) {
+                    // One region's list is text of one element, which the element cap does not bound.
+                    if (++corners > kGszMaxRegionCorners)
+                        tooLarge("more than " + std::to_string(kGszMaxRegionCorners) + " region corners",
+                                 std::to_string(kGszMaxRegionCorners) + " region corners");
                     region.pointIds.push_back(toInt(piece, 0));
+                }
                 if (comma == std::string::npos)
                     break;
                 start = comma + 1;
@@ -429,7 +443,21 @@ GszModel readVersion8(const GszXmlNode &root) {
 
     std::map<int, GszAnalysis> analyses;
     if (const GszXmlNode *list = root.child("Analyses")) {
-        for (const GszXmlNode *n : list->all("Analysis")) {
+        const std::vector<const GszXmlNode *> all = list->all("Analysis");
+        if (all.size() > kGszMaxAnalyses)
+            tooLarge(std::to_string(all.size()) + " analyses", std::to_string(kGszMaxAnalyses) + " analyses");
+        std::size_t slope = 0;
+        for (const GszXmlNode *n : all) {
+            const std::string kind = n->childText("Kind", "");
+            slope += kind.empty() || kind == "SLOPE/W";
+        }
+        // Each SLOPE/W analysis becomes a case that holds the whole geometry.
+        const std::size_t geometry = model.points.size() + corners;
+        if (geometry != 0 && slope > kGszMaxCaseGeometry / geometry)
+            tooLarge(std::to_string(slope) + " SLOPE/W analyses over " + std::to_string(geometry) +
+                         " points and region corners",
+                     std::to_string(kGszMaxCaseGeometry) + " points and region corners over all its analyses");
+        for (const GszXmlNode *n : all) {
             GszAnalysis a = readAnalysis(*n, model.notes);
             const int id = a.id;
             analyses[id] = std::move(a);

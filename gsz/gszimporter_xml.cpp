@@ -1,8 +1,10 @@
 // A small XML reader for GeoStudio model files. It works on bytes (names are ASCII, text keeps the
 // file's bytes), reads elements by recursion bounded to a fixed depth, and moves only forward
-// through the text, so crafted input costs linear time.
+// through the text, so crafted input costs linear time. A first pass counts what the tree would
+// hold, so that a crafted text is refused before its tree takes the memory.
 #include "gsz/GszImporter.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <limits>
@@ -83,6 +85,16 @@ void appendUtf8(std::string &out, std::int64_t v) {
         out += char(0x80 | (u & 0x3F));
     }
 }
+
+// The heap a string of n bytes takes beyond its own object: none within the short-string buffer,
+// else its bytes, its terminator and the allocator's header.
+std::uint64_t heapBytes(std::size_t n) {
+    return n <= 15 ? 0 : std::uint64_t(n) + 1 + 16;
+}
+
+// One attribute in its element's map: the pair of strings, the tree node's links and colour, the
+// allocator's header.
+constexpr std::uint64_t kAttributeBytes = sizeof(std::pair<const std::string, std::string>) + 32 + 16;
 
 } // namespace
 
@@ -243,12 +255,50 @@ bool XmlParser::skipToElement() {
 }
 
 bool XmlParser::parseElement(GszXmlNode &out) {
+    return element(&out);
+}
+
+bool XmlParser::measure() {
+    pos_ = 0;
+    depth_ = 0;
+    elements_ = 0;
+    treeBytes_ = 0;
+    childCounts_.clear();
+    const bool found = element(nullptr);
+    pos_ = 0;
+    depth_ = 0;
+    elements_ = 0;
+    return found;
+}
+
+void XmlParser::spend(std::uint64_t bytes) {
+    treeBytes_ += bytes;
+    const std::uint64_t budget =
+        std::min(kGszMaxXmlTreeBudget,
+                 std::max(kGszMinXmlTreeBudget, kGszXmlTreeBytesPerTextByte * std::uint64_t(text_.size())));
+    if (treeBytes_ > budget)
+        refuse("gsz: the model XML would take more than " + std::to_string(budget >> 20) +
+               " MiB of memory to read, far more than a slope model needs; it is refused before that memory "
+               "is spent");
+}
+
+// Reads one element into out or, with out null, walks it as the measuring pass does: the same rules
+// and refusals, nothing kept but the counts.
+bool XmlParser::element(GszXmlNode *out) {
     if (!skipToElement())
         return false;
     if (depth_ >= kGszMaxXmlDepth)
         refuse("gsz: XML nested too deeply (more than 256 levels)");
+    if (elements_ >= kGszMaxXmlElements)
+        refuse("gsz: the model XML has more than " + std::to_string(kGszMaxXmlElements) +
+               " elements, far more than any slope model; it is refused before reading it fills the memory");
+    const std::size_t index = elements_++;
+    if (!out)
+        childCounts_.push_back(0);
     ++pos_;
-    out.name = readName();
+    std::string name = readName();
+    if (!out)
+        spend(sizeof(GszXmlNode) + heapBytes(name.size()));
 
     // Start tag: attributes up to '>' or "/>".
     for (;;) {
@@ -257,6 +307,8 @@ bool XmlParser::parseElement(GszXmlNode &out) {
             refuse("gsz: unterminated XML tag");
         if (startsWith("/>")) {
             pos_ += 2;
+            if (out)
+                out->name = std::move(name);
             return true;
         }
         if (text_[pos_] == '>') {
@@ -275,52 +327,76 @@ bool XmlParser::parseElement(GszXmlNode &out) {
         const std::size_t close = text_.find(quote, pos_);
         if (close == std::string::npos)
             refuse("gsz: unterminated XML attribute value");
-        out.attrs[std::move(key)] = decodeText(text_.substr(pos_, close - pos_));
+        if (out)
+            out->attrs[std::move(key)] = decodeText(text_.substr(pos_, close - pos_));
+        else
+            spend(kAttributeBytes + heapBytes(key.size()) + heapBytes(close - pos_));
         pos_ = close + 1;
     }
 
-    // Content: text, CDATA and children up to the matching end tag.
+    if (out && index < childCounts_.size())
+        out->children.reserve(childCounts_[index]);
+    // Content: text, CDATA and children up to the matching end tag. The measuring pass only counts
+    // the text's bytes, which decoding and trimming never make more.
     std::string buffer;
+    std::size_t textBytes = 0;
+    std::uint32_t children = 0;
     ++depth_;
     for (;;) {
         const std::size_t lt = text_.find('<', pos_);
         if (lt == std::string::npos)
-            refuse("gsz: unterminated element " + out.name);
-        buffer.append(text_, pos_, lt - pos_);
+            refuse("gsz: unterminated element " + name);
+        if (out)
+            buffer.append(text_, pos_, lt - pos_);
+        textBytes += lt - pos_;
         pos_ = lt;
         if (startsWith("<![CDATA[")) {
             const std::size_t end = text_.find("]]>", pos_ + 9);
             if (end == std::string::npos)
                 refuse("gsz: unterminated CDATA");
-            buffer.append(text_, pos_ + 9, end - pos_ - 9);
+            if (out)
+                buffer.append(text_, pos_ + 9, end - pos_ - 9);
+            textBytes += end - pos_ - 9;
             pos_ = end + 3;
             continue;
         }
         if (startsWith("</")) {
             pos_ += 2;
             const std::string endName = readName();
-            if (endName != out.name)
-                refuse("gsz: XML end tag </" + endName + "> closes <" + out.name + ">");
+            if (endName != name)
+                refuse("gsz: XML end tag </" + endName + "> closes <" + name + ">");
             skipWhitespace();
             if (pos_ >= text_.size() || text_[pos_] != '>')
                 refuse("gsz: malformed end tag");
             ++pos_;
-            out.text = trim(decodeText(buffer));
+            if (out) {
+                out->name = std::move(name);
+                out->text = trim(decodeText(buffer));
+            } else {
+                spend(heapBytes(textBytes));
+                childCounts_[index] = children;
+            }
             --depth_;
             return true;
         }
-        GszXmlNode child;
-        if (!parseElement(child))
-            refuse("gsz: malformed XML inside <" + out.name + ">");
-        out.children.push_back(std::move(child));
+        if (out) {
+            GszXmlNode child;
+            if (!element(&child))
+                refuse("gsz: malformed XML inside <" + name + ">");
+            out->children.push_back(std::move(child));
+        } else if (!element(nullptr)) {
+            refuse("gsz: malformed XML inside <" + name + ">");
+        }
+        ++children;
     }
 }
 
 GszXmlNode gszParseXml(const std::string &text) {
     XmlParser parser(text);
-    GszXmlNode root;
-    if (!parser.parseElement(root))
+    if (!parser.measure())
         refuse("gsz: XML has no root element");
+    GszXmlNode root;
+    parser.parseElement(root);
     return root;
 }
 

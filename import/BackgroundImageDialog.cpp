@@ -1,6 +1,7 @@
 #include "import/BackgroundImageDialog.h"
 
 #include "import/BackgroundImage.h"
+#include "widgets/PlainToolTip.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -55,6 +56,7 @@ BackgroundImageDialog::BackgroundImageDialog(QWidget *parent) : QDialog(parent) 
     setWindowFlag(Qt::Tool, true);
 
     fileLabel = new QLabel(QStringLiteral("No image"), this);
+    fileLabel->setObjectName(QStringLiteral("backgroundFile"));
     fileLabel->setTextFormat(Qt::PlainText);
     fileLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
     fileLabel->setWordWrap(true);
@@ -253,7 +255,7 @@ void BackgroundImageDialog::setState(const BackgroundImageState &state, int page
         snapInfoLabel->setText(snapInfo.isEmpty() ? QStringLiteral("(no lines: not a PDF, or none on the page)")
                                                   : snapInfo);
         fileLabel->setText(state_.file.isEmpty() ? QStringLiteral("No image") : QFileInfo(state_.file).fileName());
-        fileLabel->setToolTip(state_.file);
+        fileLabel->setToolTip(plainToolTip(state_.file));
         messageLabel->setText(message);
         messageLabel->setVisible(!message.isEmpty());
         const bool pdf = !state_.file.isEmpty() && isPdfFile(state_.file);

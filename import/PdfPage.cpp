@@ -2,11 +2,12 @@
 
 #include "import/pdfium/fpdf.h"
 
+#include "document/SafeFileWrite.h"
+
 #include <QFile>
 #include <QImage>
 #include <QLocale>
 #include <QRectF>
-#include <QSaveFile>
 #include <QSizeF>
 
 #include <cmath>
@@ -337,12 +338,10 @@ bool pdfWriteTestCopy(const QString &source, const QString &target, int rotation
         setError(error, QStringLiteral("PDFium could not save the copy."));
         return false;
     }
-    QSaveFile file(target);
-    if (!file.open(QIODevice::WriteOnly) || file.write(buffer) != buffer.size() || !file.commit()) {
-        setError(error, QStringLiteral("Cannot write %1").arg(target));
-        return false;
-    }
-    return true;
+    const FileWriteOutcome outcome = writeFileReplacing(target, buffer);
+    if (!outcome.written)
+        setError(error, QStringLiteral("Cannot write %1: %2").arg(target, outcome.reason));
+    return outcome.written;
 }
 
 } // namespace tarvelo

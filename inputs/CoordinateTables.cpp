@@ -129,7 +129,9 @@ QDialog *CoordinateTables::buildPasteDialog(const XYTable &entry, const ParsedRo
     dialog->setWindowTitle(tr("Paste into %1").arg(entry.title));
     auto *layout = new QVBoxLayout(dialog);
 
-    QString summary = tr("%n row(s) of %1 number(s) read.", nullptr, int(parsed.rows.size())).arg(entry.columns);
+    QString summary = parsed.refusal.isEmpty()
+                          ? tr("%n row(s) of %1 number(s) read.", nullptr, int(parsed.rows.size())).arg(entry.columns)
+                          : parsed.refusal;
     if (!parsed.unreadableLines.empty()) {
         summary += QLatin1Char(' ') +
                    tr("%n line(s) could not be read and are left out:", nullptr, int(parsed.unreadableLines.size()));

@@ -1,7 +1,7 @@
 #include "inputs/PastedRows.h"
 
+#include <QCoreApplication>
 #include <QLocale>
-#include <QRegularExpression>
 #include <QStringList>
 
 #include <cmath>
@@ -23,35 +23,110 @@ std::optional<double> coordinateNumber(const QString &text) {
     return value;
 }
 
+namespace {
+
+// Whether the text has more than limit lines that are not blank, counted without copying it and
+// stopping at the first line past the limit.
+bool moreFilledLinesThan(const QString &text, int limit) {
+    int filled = 0;
+    bool content = false;
+    for (const QChar c : text) {
+        if (c == QLatin1Char('\n') || c == QLatin1Char('\r')) {
+            if (content && ++filled > limit)
+                return true;
+            content = false;
+        } else if (!content && !c.isSpace()) {
+            content = true;
+        }
+    }
+    return content && ++filled > limit;
+}
+
+// The fields of a trimmed line in turn: runs of tabs, commas, semicolons and ASCII white space
+// separate them (the white space of "\\s" in a regular expression without Unicode classes).
+class FieldReader {
+public:
+    explicit FieldReader(QStringView line) : line_(line) { skipSeparators(); }
+
+    bool atEnd() const { return at_ >= line_.size(); }
+    QStringView next() {
+        const qsizetype start = at_;
+        while (at_ < line_.size() && !isSeparator(line_[at_]))
+            ++at_;
+        const QStringView field = line_.mid(start, at_ - start);
+        skipSeparators();
+        return field;
+    }
+
+private:
+    static bool isSeparator(QChar c) {
+        switch (c.unicode()) {
+        case '\t':
+        case '\n':
+        case '\v':
+        case '\f':
+        case '\r':
+        case ' ':
+        case ',':
+        case ';':
+            return true;
+        default:
+            return false;
+        }
+    }
+    void skipSeparators() {
+        while (at_ < line_.size() && isSeparator(line_[at_]))
+            ++at_;
+    }
+
+    QStringView line_;
+    qsizetype at_ = 0;
+};
+
+} // namespace
+
 ParsedRows parseRows(const QString &text, int columns) {
     ParsedRows parsed;
-    QString unified = text;
-    unified.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    unified.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    static const QRegularExpression separators(QStringLiteral("[\\t,;\\s]+"));
-    const QStringList lines = unified.split(QLatin1Char('\n'));
-    for (int i = 0; i < lines.size(); ++i) {
-        const QString trimmed = lines[i].trimmed();
+    if (moreFilledLinesThan(text, kMaxPastedRows)) {
+        parsed.refusal = QCoreApplication::translate("tarvelo::PastedRows",
+                                                     "The text has more than %1 lines; a paste takes at most %1 rows, "
+                                                     "so nothing was read. Paste the rows in parts.")
+                             .arg(kMaxPastedRows);
+        return parsed;
+    }
+    // Lines and fields are read in place, one at a time: a line of a million numbers costs no more
+    // memory than its first few, and only the lines that cannot be read are copied.
+    const QStringView all(text);
+    int lineNumber = 0;
+    for (qsizetype at = 0; at <= all.size();) {
+        qsizetype end = at;
+        while (end < all.size() && all[end] != QLatin1Char('\n') && all[end] != QLatin1Char('\r'))
+            ++end;
+        const QStringView line = all.mid(at, end - at);
+        ++lineNumber;
+        at = end + (end + 1 < all.size() && all[end] == QLatin1Char('\r') && all[end + 1] == QLatin1Char('\n') ? 2 : 1);
+        const QStringView trimmed = line.trimmed();
         if (trimmed.isEmpty())
             continue;
-        const QStringList fields = trimmed.split(separators, Qt::SkipEmptyParts);
+        FieldReader fields(trimmed);
         std::vector<double> row;
-        bool readable = fields.size() >= columns;
+        bool readable = true;
         for (int c = 0; readable && c < columns; ++c) {
-            const std::optional<double> value = coordinateNumber(fields[c]);
+            const std::optional<double> value =
+                fields.atEnd() ? std::nullopt : coordinateNumber(fields.next().toString());
             if (!value)
                 readable = false;
             else
                 row.push_back(*value);
         }
         if (!readable) {
-            parsed.unreadableLines.emplace_back(i + 1, lines[i]);
+            parsed.unreadableLines.emplace_back(lineNumber, line.toString());
             continue;
         }
         bool extraNumber = false;
-        for (int c = columns; !extraNumber && c < fields.size(); ++c) {
+        while (!extraNumber && !fields.atEnd()) {
             bool ok = false;
-            QLocale::c().toDouble(fields[c], &ok);
+            QLocale::c().toDouble(fields.next(), &ok);
             extraNumber = ok;
         }
         if (extraNumber)

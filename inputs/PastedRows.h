@@ -14,6 +14,10 @@ namespace tarvelo {
 // number such as 1e308 leaves the drawing without a scale.
 inline constexpr double kCoordinateLimit = 1e7;
 
+// Far more rows than any survey or table holds. A paste of more lines is refused before they are
+// read: ten million lines took the window 17 s and 1.6 GB before the dialog showed.
+inline constexpr int kMaxPastedRows = 100000;
+
 // Rows of numbers read from pasted text, and the lines that could not be read.
 struct ParsedRows {
     std::vector<std::vector<double>> rows;                // each exactly `columns` numbers, in text order
@@ -21,11 +25,15 @@ struct ParsedRows {
     // The rows (indices into rows) whose line held more numbers than the table takes: "75,5<TAB>2,5"
     // with decimal commas reads as the row 75, 5 followed by 2 and 5, which must not pass unseen.
     std::vector<std::size_t> rowsWithExtraNumbers;
+    // Why nothing was read, when the text has more than kMaxPastedRows lines that are not blank;
+    // empty otherwise.
+    QString refusal;
 };
 
 // Splits text into rows of `columns` numbers: fields are separated by tabs, commas, semicolons
 // and white space; a line with too few fields or a field that is not a coordinate (see
-// coordinateNumber) is unreadable; empty lines are skipped.
+// coordinateNumber) is unreadable; empty lines are skipped. A text of more than kMaxPastedRows
+// lines that are not blank gives no rows and a refusal.
 ParsedRows parseRows(const QString &text, int columns);
 
 // True when both texts read as numbers (C locale) and the numbers are equal: 25 and 25.00 are.

@@ -1,12 +1,14 @@
 #include "report/PictureExport.h"
 
 #include "canvas/SlopeCanvas.h"
+#include "document/SafeFileWrite.h"
 #include "report/RasterEmf.h"
 #include "report/SectionPicture.h"
 #include "widgets/RecentFolders.h"
 #include "widgets/StatusLine.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
@@ -22,7 +24,6 @@
 #include <QMimeData>
 #include <QPushButton>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QSettings>
 #include <QSpinBox>
 #include <QVBoxLayout>
@@ -43,22 +44,19 @@ QString centimetres(double value) {
     return QString::number(value, 'f', 1);
 }
 
-// Written through a temporary file renamed over the target: a failure leaves no partial file and
-// any old file whole.
+// A failure leaves no partial file and any old file whole (writeFileReplacing).
 bool writeFile(const QString &path, const QByteArray &bytes, QString *error) {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-        *error = file.errorString();
-        return false;
-    }
-    return true;
+    const FileWriteOutcome outcome = writeFileReplacing(path, bytes);
+    *error = outcome.reason;
+    return outcome.written;
 }
 
-bool writePng(const QString &path, const QImage &picture) {
+// The picture is encoded whole before the file is touched, then written as any other file.
+bool encodePng(const QImage &picture, QByteArray *bytes) {
     if (picture.isNull())
         return false;
-    QSaveFile file(path);
-    return file.open(QIODevice::WriteOnly) && picture.save(&file, "PNG") && file.commit();
+    QBuffer buffer(bytes);
+    return buffer.open(QIODevice::WriteOnly) && picture.save(&buffer, "PNG");
 }
 
 } // namespace
@@ -171,9 +169,15 @@ bool PictureExport::exportPicture(const QString &path, ExportPictureKind kind, d
 
     const QImage picture = pictures_->sectionPicture(nullptr, dpi, box, true);
     if (kind == Png) {
-        if (!writePng(path, picture)) {
+        QByteArray png;
+        if (!encodePng(picture, &png)) {
             if (error)
                 *error = tr("the file could not be written");
+            return false;
+        }
+        if (!writeFile(path, png, &failure)) {
+            if (error)
+                *error = tr("the file could not be written: %1").arg(failure);
             return false;
         }
     } else if (!writeRasterEmf(path, picture, &failure)) {

@@ -1,8 +1,9 @@
 #include "report/RasterEmf.h"
 
+#include "document/SafeFileWrite.h"
+
 #include <QByteArray>
 #include <QImage>
-#include <QSaveFile>
 #include <QString>
 
 #include <cstdint>
@@ -235,16 +236,14 @@ bool writeRasterEmf(const QString &path, const QImage &picture, QString *error) 
     }
     const QByteArray bytes = metafileBytes(rgb, *geometry);
 
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        setError(error, "the file could not be created");
-        return false;
-    }
-    if (file.write(bytes) != bytes.size() || !file.commit()) {
-        setError(error, "the picture could not be written into the file");
-        return false;
-    }
-    return true;
+    const FileWriteOutcome outcome = writeFileReplacing(path, bytes);
+    if (outcome.written)
+        return true;
+    setError(error,
+             outcome.created ? "the picture could not be written into the file" : "the file could not be created");
+    if (error)
+        *error += QStringLiteral(": ") + outcome.reason;
+    return false;
 }
 
 } // namespace tarvelo

@@ -2,6 +2,7 @@
 
 #include "canvas/SlopeCanvas.h"
 #include "document/ProjectDocument.h"
+#include "document/SafeFileWrite.h"
 #include "report/ReportContentsDialog.h"
 #include "report/SectionPicture.h"
 #include "results/CasesPanel.h"
@@ -11,6 +12,7 @@
 #include "widgets/RecentFolders.h"
 #include "widgets/StatusLine.h"
 
+#include <QBuffer>
 #include <QDialog>
 #include <QDir>
 #include <QFileDialog>
@@ -19,7 +21,6 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QScopeGuard>
 #include <QTableWidget>
 
@@ -241,12 +242,12 @@ bool ReportExport::exportReportToPdf(const QString &path) {
     document_.captureCurrentCaseState();
     document_.checkCaseResults();
 
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        showFailure(file.errorString());
-        return false;
-    }
-    QPdfWriter writer(&file);
+    // The document is made whole in memory first, then written as any other file: a full disk or
+    // a refused folder then leaves any old report as it was, and says why.
+    QByteArray pdf;
+    QBuffer buffer(&pdf);
+    buffer.open(QIODevice::WriteOnly);
+    QPdfWriter writer(&buffer);
     writer.setPageSize(QPageSize(QPageSize::A4));
     writer.setResolution(150);
     QPainter painter;
@@ -269,8 +270,9 @@ bool ReportExport::exportReportToPdf(const QString &path) {
         showFailure(tr("the PDF document could not be finished."));
         return false;
     }
-    if (!file.commit()) {
-        showFailure(file.errorString());
+    const FileWriteOutcome outcome = writeFileReplacing(path, pdf);
+    if (!outcome.written) {
+        showFailure(outcome.reason);
         return false;
     }
     if (statusLine_) {

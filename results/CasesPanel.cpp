@@ -10,6 +10,7 @@
 #include "widgets/CasesChip.h"
 #include "widgets/DisplayStyle.h"
 #include "widgets/FitScroll.h"
+#include "widgets/PlainToolTip.h"
 #include "widgets/Preferences.h"
 #include "widgets/StatusLine.h"
 #include "widgets/StepPanel.h"
@@ -62,13 +63,6 @@ constexpr int kCaseColumn = 0;
 
 QString fsText(double fs) {
     return QString::number(fs, 'f', fsDecimalsPreference());
-}
-
-// A tool tip as typed: a case name that looks like markup must not render as markup.
-QString plainToolTip(const QString &text) {
-    if (!Qt::mightBeRichText(text))
-        return text;
-    return QStringLiteral("<p style='white-space:pre'>%1</p>").arg(text.toHtmlEscaped());
 }
 
 } // namespace
@@ -931,7 +925,8 @@ void CasesPanel::placeCasesFoldedLabel() {
             const std::vector<AnalysisCase> &cases = document_->cases();
             const int openCaseIndex = document_->openCaseIndex();
             const bool valid = openCaseIndex >= 0 && openCaseIndex < static_cast<int>(cases.size());
-            casesFoldedChip_->setToolTip(valid ? cases[static_cast<std::size_t>(openCaseIndex)].name : QString());
+            casesFoldedChip_->setToolTip(valid ? plainToolTip(cases[static_cast<std::size_t>(openCaseIndex)].name)
+                                               : QString());
             casesFoldedChip_->adjustSize();
         }
         const QWidget *view = casesFoldedChip_->parentWidget();

@@ -123,7 +123,12 @@ void addCloseRow(QDialog *dialog) {
 }
 
 void warnNoTable(QWidget *window, const QString &title, const QString &failure) {
-    QMessageBox::warning(window, title, failure.isEmpty() ? QStringLiteral("Could not build the table.") : failure);
+    QMessageBox box(QMessageBox::Warning, title,
+                    failure.isEmpty() ? QStringLiteral("Could not build the table.") : failure, QMessageBox::Ok,
+                    window);
+    box.setObjectName(QStringLiteral("noTableBox"));
+    box.setTextFormat(Qt::PlainText); // the reason may quote a name
+    box.exec();
 }
 
 } // namespace

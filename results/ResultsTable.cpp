@@ -4,6 +4,7 @@
 
 #include "canvas/SlopeCanvas.h"
 #include "document/ProjectDocument.h"
+#include "widgets/PlainToolTip.h"
 #include "widgets/Preferences.h"
 #include "widgets/StatusLine.h"
 
@@ -90,13 +91,26 @@ std::optional<double> fsNumberOf(const QTableWidgetItem *item) {
     return value;
 }
 
+namespace {
+
+// A cell's tool tip as its text: kept (and saved) as it is, shown escaped, since a kept row can come
+// from a file.
+constexpr int kToolTipTextRole = Qt::UserRole + 1;
+
+void setToolTipText(QTableWidgetItem *item, const QString &text) {
+    item->setData(kToolTipTextRole, text);
+    item->setToolTip(plainToolTip(text));
+}
+
+} // namespace
+
 std::shared_ptr<const ResultItem> resultItemOf(const QTableWidgetItem *item) {
     if (!item)
         return nullptr;
     auto kept = std::make_shared<ResultItem>();
     kept->text = item->text();
     kept->data = item->data(Qt::UserRole);
-    kept->toolTip = item->toolTip();
+    kept->toolTip = item->data(kToolTipTextRole).toString();
     const QVariant foreground = item->data(Qt::ForegroundRole);
     if (foreground.isValid())
         kept->foreground = foreground.value<QBrush>().color();
@@ -108,7 +122,7 @@ QTableWidgetItem *tableItemOf(const ResultItem &kept) {
     if (kept.data.isValid())
         item->setData(Qt::UserRole, kept.data);
     if (!kept.toolTip.isEmpty())
-        item->setToolTip(kept.toolTip);
+        setToolTipText(item, kept.toolTip);
     if (kept.foreground.isValid())
         item->setForeground(kept.foreground);
     if (const std::optional<double> fs = fsNumberOf(item)) {
@@ -242,7 +256,7 @@ void ResultsTable::populateResultsTable(const MethodResults &results, const QStr
             if (refusal) {
                 auto *fs = textCell(refusal->refusal, kRefused);
                 fs->setData(Qt::UserRole, QStringLiteral("refused"));
-                fs->setToolTip(refusal->detail);
+                setToolTipText(fs, refusal->detail);
                 setRow(row++, methodDisplayName(method), fs,
                        textCell(QStringLiteral("No factor of safety: %1").arg(refusal->detail)));
                 continue;

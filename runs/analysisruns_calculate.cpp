@@ -171,6 +171,7 @@ void AnalysisRuns::showCalculateFailure(const QString &message) {
     }
     QMessageBox box(QMessageBox::Warning, tr("Calculate Failed"), text, QMessageBox::Ok, dialogParent_);
     box.setObjectName(QStringLiteral("calculateFailedBox"));
+    box.setTextFormat(Qt::PlainText); // the reason may quote a name
     box.exec();
 }
 

@@ -224,6 +224,7 @@ void AnalysisRuns::onSearchClicked() {
         QMessageBox box(QMessageBox::Information, tr("Search critical surface"), problem, QMessageBox::Ok,
                         dialogParent_);
         box.setObjectName(QStringLiteral("nothingToAnalyseBox"));
+        box.setTextFormat(Qt::PlainText); // it names cases
         box.exec();
         if (statusLine_) {
             statusLine_->setStyleSheet(QStringLiteral("color: #a60;"));
@@ -239,6 +240,7 @@ void AnalysisRuns::onSearchClicked() {
                             .arg(unusable.join(QLatin1Char('\n'))),
                         QMessageBox::Yes | QMessageBox::No, dialogParent_);
         box.setObjectName(QStringLiteral("waterTableNotUsableBox"));
+        box.setTextFormat(Qt::PlainText); // it names cases
         box.setDefaultButton(QMessageBox::No);
         if (box.exec() != QMessageBox::Yes) {
             if (statusLine_) {

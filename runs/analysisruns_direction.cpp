@@ -209,6 +209,7 @@ void AnalysisRuns::sayAgainstSlope(const QString &caseName, bool specifiedCircle
     const QString text = caseName.isEmpty() ? note : QStringLiteral("Case \"%1\":\n\n%2").arg(caseName, note);
     QMessageBox box(QMessageBox::Warning, tr("No Factor of Safety"), text, QMessageBox::Ok, dialogParent_.data());
     box.setObjectName(QStringLiteral("againstSlopeBox"));
+    box.setTextFormat(Qt::PlainText); // the case's name is the user's text
     box.exec();
 }
 

@@ -119,6 +119,7 @@ void AnalysisRuns::reportCircularSearchFailure(const QString &caseName, bool gri
     QMessageBox box(QMessageBox::Warning, tr("Search Critical Surface Failed"), boxText, QMessageBox::Ok,
                     dialogParent_);
     box.setObjectName(QStringLiteral("searchFailedBox"));
+    box.setTextFormat(Qt::PlainText); // the case's name and the reason are text
     box.exec();
 }
 

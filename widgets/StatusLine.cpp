@@ -1,5 +1,7 @@
 #include "widgets/StatusLine.h"
 
+#include "widgets/PlainToolTip.h"
+
 #include <QFontMetrics>
 #include <QPainter>
 #include <QTextDocument>
@@ -24,7 +26,7 @@ QString ElidedLabel::shownText() const {
 }
 
 void ElidedLabel::refreshToolTip() {
-    setToolTip(shownText() == fullText_ ? QString() : fullText_);
+    setToolTip(shownText() == fullText_ ? QString() : plainToolTip(fullText_));
 }
 
 QSize ElidedLabel::sizeHint() const {

@@ -13,6 +13,7 @@
 #include "gsz/GszProject.h"
 #include "results/CasesPanel.h"
 #include "results/ResultsTable.h"
+#include "tests/support/file_size_limit.h"
 #include "widgets/StatusLine.h"
 
 #include <QAction>
@@ -399,6 +400,19 @@ void TestGszExportWindow::failedWriteTouchesNothing() {
     QVERIFY(window_->gszExport()->exportGszFile(target, nullptr, nullptr));
     QVERIFY(readAll(target).startsWith("PK"));
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files).size(), 2); // p.tvlp and x.gsz
+
+#ifdef Q_OS_UNIX
+    // The same export on a device that fills up just before its end: the old file stays whole
+    // and the reason is named.
+    const QByteArray old = readAll(target);
+    {
+        const test_support::FileSizeLimit limit(rlim_t(old.size() - 100));
+        QVERIFY(!window_->gszExport()->exportGszFile(target, nullptr, &error));
+    }
+    QCOMPARE(error, QStringLiteral("The file could not be written: ") + test_support::FileSizeLimit::reason());
+    QCOMPARE(readAll(target), old);
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 2);
+#endif
 }
 
 void TestGszExportWindow::notesWindow() {

@@ -3,6 +3,7 @@
 #include "WindowTestCase.h"
 
 #include "document/MaterialLibraryFile.h"
+#include "tests/support/file_size_limit.h"
 #include "widgets/StatusLine.h"
 
 #include <QFile>
@@ -62,6 +63,7 @@ class TestMaterialLibrary : public WindowTestCase {
 private Q_SLOTS:
     void savedUnderTheLibraryNameAfterAsking();
     void loadAddsTheFilesMaterials();
+    void fullDiskSaveSaysWhyAndKeepsTheOldFile();
 };
 
 void TestMaterialLibrary::savedUnderTheLibraryNameAfterAsking() {
@@ -115,6 +117,32 @@ void TestMaterialLibrary::loadAddsTheFilesMaterials() {
     QCOMPARE(window_->document()->state().materials.size(), std::size_t(1));
     QVERIFY(window_->statusLine()->text().startsWith(QStringLiteral("Could not parse ") + broken.fileName()));
     QCOMPARE(window_->statusLine()->styleSheet(), QStringLiteral("color: #a00;"));
+}
+
+void TestMaterialLibrary::fullDiskSaveSaysWhyAndKeepsTheOldFile() {
+#ifdef Q_OS_UNIX
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("soils.tvlib"));
+    window_->document()->edit().materials = {{1, QStringLiteral("Clay"), 18, 10, 25, true, {}},
+                                             {2, QStringLiteral("Sand"), 19, 0, 33, false, {}}};
+    QVERIFY(tarvelo::saveMaterialLibrary(window_->document()->state().materials, path).ok);
+    const QByteArray old = contentOf(path);
+    window_->document()->edit().materials.push_back({3, QStringLiteral("Gravel"), 20, 0, 38, true, {}});
+
+    // Save library... on a device that fills up halfway through the file.
+    chooseFileThenAnswer(path, QMessageBox::Yes);
+    {
+        const test_support::FileSizeLimit limit(rlim_t(old.size() / 2));
+        window_->findChild<QAction *>(QStringLiteral("saveMaterialLibrary"))->trigger();
+    }
+    QCOMPARE(window_->statusLine()->text(),
+             QStringLiteral("Could not write to %1: %2").arg(path, test_support::FileSizeLimit::reason()));
+    QCOMPARE(window_->statusLine()->styleSheet(), QStringLiteral("color: #a00;"));
+    QCOMPARE(contentOf(path), old);
+    QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("soils.tvlib")});
+#else
+    QSKIP("The file size limit that stands for a full device is a POSIX one.");
+#endif
 }
 
 QTEST_MAIN(TestMaterialLibrary)

@@ -10,6 +10,7 @@
 #include "inputs/GeometryPage.h"
 #include "results/AlongSurfaceTab.h"
 #include "results/CasesPanel.h"
+#include "tests/support/file_size_limit.h"
 #include "widgets/Preferences.h"
 #include "widgets/StatusLine.h"
 
@@ -37,6 +38,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cerrno>
+#include <cstring>
 #include <functional>
 #include <memory>
 
@@ -144,7 +147,9 @@ private Q_SLOTS:
     void closingAsksFirst();
     void saveAsNamesAndReplaces();
     void failedSaveShowsWhyAndChangesNothing();
+    void fullDiskSaveKeepsTheStarAndTheOldFile();
     void failedOpenPutsThePreviousProjectBack();
+    void cutShortProjectIsSaidToBe();
     void oldProjectFilesAreRefused();
     void materialDifferencesAreAskedAtOpen();
     void newerFilesOpenWithAWarning();
@@ -356,10 +361,49 @@ void TestProjectFiles::failedSaveShowsWhyAndChangesNothing() {
     QString text;
     answerBox(QMessageBox::Ok, &name, &text);
     QVERIFY(!window_->writeProjectToPath(unwritable));
-    QCOMPARE(text, QStringLiteral("Could not save project:\ncould not open file for writing: ") + unwritable);
+    QCOMPARE(text, QStringLiteral("Could not save project:\ncould not open file for writing: %1 (%2)")
+                       .arg(unwritable, QString::fromLocal8Bit(std::strerror(ENOENT))));
     QCOMPARE(window_->document()->projectPath(), good);
     QCOMPARE(window_->windowTitle(), title(QStringLiteral("good.tvlp*")));
     QVERIFY(window_->document()->documentFilePath().isEmpty());
+}
+
+void TestProjectFiles::fullDiskSaveKeepsTheStarAndTheOldFile() {
+#ifdef Q_OS_UNIX
+    const QString path = folder_.filePath(QStringLiteral("full.tvlp"));
+    QVERIFY(window_->writeProjectToPath(path));
+    const std::string old = contentsOf(path);
+    window_->geometryPage()->onAddPoint();
+    QCOMPARE(window_->windowTitle(), title(QStringLiteral("full.tvlp*")));
+    window_->statusLine()->setText(QStringLiteral("before"));
+
+    // File > Save on a device that fills up halfway through the file.
+    QString name;
+    QString text;
+    answerBox(QMessageBox::Ok, &name, &text);
+    {
+        const test_support::FileSizeLimit limit(rlim_t(old.size() / 2));
+        window_->findChild<QAction *>(QStringLiteral("saveProjectAction"))->trigger();
+    }
+    QCOMPARE(name, QStringLiteral("saveFailedBox"));
+    QCOMPARE(text, QStringLiteral("Could not save project:\ncould not write file: %1 (%2); the file that was there is "
+                                  "unchanged")
+                       .arg(path, test_support::FileSizeLimit::reason()));
+    QCOMPARE(window_->statusLine()->text(), QStringLiteral("before"));
+    QCOMPARE(window_->windowTitle(), title(QStringLiteral("full.tvlp*")));
+    QVERIFY(window_->document()->isModified());
+    QCOMPARE(contentsOf(path), old);
+    QCOMPARE(QDir(folder_.path()).entryList({QStringLiteral("full.tvlp*")}, QDir::Files | QDir::Hidden),
+             QStringList{QStringLiteral("full.tvlp")});
+
+    // With room again, Save writes the change and the star goes.
+    window_->findChild<QAction *>(QStringLiteral("saveProjectAction"))->trigger();
+    QCOMPARE(window_->windowTitle(), title(QStringLiteral("full.tvlp")));
+    QVERIFY(contentsOf(path) != old);
+    QVERIFY(window_->statusLine()->text().startsWith(QStringLiteral("Project saved to ") + path));
+#else
+    QSKIP("The file size limit that stands for a full device is a POSIX one.");
+#endif
 }
 
 void TestProjectFiles::failedOpenPutsThePreviousProjectBack() {
@@ -378,6 +422,30 @@ void TestProjectFiles::failedOpenPutsThePreviousProjectBack() {
     QCOMPARE(window_->windowTitle(), title(QStringLiteral("untitled*")));
     QVERIFY(!window_->openProjectFile(folder_.filePath(QStringLiteral("missing.tvlp")), &error));
     QVERIFY(error.startsWith(QStringLiteral("could not open file for reading: ")));
+}
+
+void TestProjectFiles::cutShortProjectIsSaidToBe() {
+    const QString whole = folder_.filePath(QStringLiteral("whole.tvlp"));
+    QVERIFY(window_->writeProjectToPath(whole));
+    const std::string text = contentsOf(whole);
+    const QString cut = folder_.filePath(QStringLiteral("cut.tvlp"));
+    {
+        QFile file(cut);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(text.data(), qint64(text.size() / 2));
+    }
+    QString name;
+    QString shown;
+    answerBox(QMessageBox::Ok, &name, &shown);
+    openThroughMenu(cut);
+    QCOMPARE(name, QStringLiteral("openProjectFailedBox"));
+    QVERIFY2(shown.startsWith(
+                 QStringLiteral("Could not open project:\n%1\n\nThe project text ends early (at character ").arg(cut)),
+             qPrintable(shown));
+    QVERIFY2(
+        shown.endsWith(QStringLiteral("): the file looks cut short, as an interrupted copy or a full disk leaves it.")),
+        qPrintable(shown));
+    QCOMPARE(window_->document()->projectPath(), whole);
 }
 
 void TestProjectFiles::oldProjectFilesAreRefused() {

@@ -9,6 +9,7 @@
 #include "document/ProjectJson.h"
 #include "report/ReportExport.h"
 #include "results/CasesPanel.h"
+#include "tests/support/file_size_limit.h"
 #include "widgets/StatusLine.h"
 
 #include <QAbstractButton>
@@ -115,6 +116,7 @@ private Q_SLOTS:
     void fileNameAndFolder();
     void staleResultPrintsUnanalysed();
     void unwritableFileIsNoSuccess();
+    void fullDeviceKeepsTheOldReport();
     void unreadableCaseIsLeftOut();
     void openCasePrintsItsStoredRows();
     void openCaseAloneLeavesTheTableAsItWas();
@@ -387,6 +389,40 @@ void TestReportWindow::unwritableFileIsNoSuccess() {
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(), QByteArray("old report"));
     QCOMPARE(window_->document()->openCaseIndex(), 1);
+}
+
+void TestReportWindow::fullDeviceKeepsTheOldReport() {
+#ifdef Q_OS_UNIX
+    threeRunCases();
+    setContents(tarvelo::ReportContents::All);
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("kept.pdf"));
+    QVERIFY(window_->exportReportToPdf(path));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray old = file.readAll();
+    file.close();
+    window_->statusLine()->setText(QStringLiteral("before"));
+
+    // The same report again, on a device that fills up just before its end.
+    QString warning;
+    whenModal([&warning](QWidget *box) {
+        QCOMPARE(box->objectName(), QStringLiteral("exportReportFailedBox"));
+        warning = static_cast<QMessageBox *>(box)->text();
+        static_cast<QMessageBox *>(box)->accept();
+    });
+    {
+        const test_support::FileSizeLimit limit(rlim_t(old.size() - 100));
+        QVERIFY(!window_->exportReportToPdf(path));
+    }
+    QCOMPARE(warning, QStringLiteral("The report could not be written: ") + test_support::FileSizeLimit::reason());
+    QCOMPARE(window_->statusLine()->text(), QStringLiteral("before"));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), old);
+    QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("kept.pdf")});
+#else
+    QSKIP("The file size limit that stands for a full device is a POSIX one.");
+#endif
 }
 
 void TestReportWindow::unreadableCaseIsLeftOut() {

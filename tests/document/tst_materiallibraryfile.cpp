@@ -2,13 +2,16 @@
 // undo step, older .sslib files read, and the faults of a file reported in the status sentence.
 #include "document/MaterialLibraryFile.h"
 #include "document/ProjectDocument.h"
+#include "tests/support/file_size_limit.h"
 
 #include <QFile>
 #include <QTemporaryDir>
 #include <QUndoStack>
 #include <QtTest>
 
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <memory>
 
 using tarvelo::Material;
@@ -66,6 +69,7 @@ private Q_SLOTS:
     void faultyFileAddsNothing();
     void unreadableFileIsReported();
     void failedSaveKeepsTheOldFile();
+    void fullDeviceKeepsTheOldFile();
     void savePathTakesTheLibraryExtension_data();
     void savePathTakesTheLibraryExtension();
 };
@@ -225,7 +229,8 @@ void TestMaterialLibraryFile::failedSaveKeepsTheOldFile() {
     const QString inside = notAFolder + QStringLiteral("/soils.tvlib");
     const tarvelo::LibraryFileStatus below = tarvelo::saveMaterialLibrary(library(), inside);
     QVERIFY(!below.ok);
-    QCOMPARE(below.message, QStringLiteral("Could not write to ") + inside);
+    QCOMPARE(below.message,
+             QStringLiteral("Could not write to %1: %2").arg(inside, QString::fromLocal8Bit(std::strerror(ENOTDIR))));
     QCOMPARE(readFile(notAFolder), QByteArray("old"));
 
     // A folder where the file should be is left as it is.
@@ -234,6 +239,31 @@ void TestMaterialLibraryFile::failedSaveKeepsTheOldFile() {
     QVERIFY(!tarvelo::saveMaterialLibrary(library(), folderTarget).ok);
     QVERIFY(QFileInfo(folderTarget).isDir());
     QCOMPARE(QDir(folder.path()).entryList(QDir::Files), QStringList{QStringLiteral("plain")});
+}
+
+void TestMaterialLibraryFile::fullDeviceKeepsTheOldFile() {
+#ifdef Q_OS_UNIX
+    QTemporaryDir folder;
+    // A device that fills up halfway through the file: the old library stays whole, and the
+    // message names the reason.
+    const QString kept = folder.filePath(QStringLiteral("kept.tvlib"));
+    QVERIFY(tarvelo::saveMaterialLibrary(library(), kept).ok);
+    const QByteArray old = readFile(kept);
+    std::vector<Material> more = library();
+    more.push_back({3, QStringLiteral("Gravel"), 20, 0, 38, true, {}});
+    tarvelo::LibraryFileStatus full;
+    {
+        const test_support::FileSizeLimit limit(rlim_t(old.size() / 2));
+        full = tarvelo::saveMaterialLibrary(more, kept);
+    }
+    QVERIFY(!full.ok);
+    QCOMPARE(full.message,
+             QStringLiteral("Could not write to %1: %2").arg(kept, test_support::FileSizeLimit::reason()));
+    QCOMPARE(readFile(kept), old);
+    QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("kept.tvlib")});
+#else
+    QSKIP("The file size limit that stands for a full device is a POSIX one.");
+#endif
 }
 
 void TestMaterialLibraryFile::savePathTakesTheLibraryExtension_data() {

@@ -6,6 +6,7 @@
 #include "document/ProjectFiles.h"
 #include "document/SavedResults.h"
 #include "document/FileNames.h"
+#include "tests/support/file_size_limit.h"
 
 #include <QDir>
 #include <QFile>
@@ -16,8 +17,6 @@
 #include <nlohmann/json.hpp>
 
 #ifdef Q_OS_UNIX
-#include <csignal>
-#include <sys/resource.h>
 #include <unistd.h>
 #endif
 
@@ -75,24 +74,6 @@ void buildTwoCases(ProjectDocument &document) {
     document.pushSnapshotIfChanged(QStringLiteral("Edit Text"));
 }
 
-#ifdef Q_OS_UNIX
-// Writes beyond limit bytes fail for the duration, as on a full device.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t limit) {
-        std::signal(SIGXFSZ, SIG_IGN); // the write fails with EFBIG instead of ending the process
-        getrlimit(RLIMIT_FSIZE, &saved_);
-        rlimit small = saved_;
-        small.rlim_cur = limit;
-        setrlimit(RLIMIT_FSIZE, &small);
-    }
-    ~FileSizeLimit() { setrlimit(RLIMIT_FSIZE, &saved_); }
-
-private:
-    rlimit saved_{};
-};
-#endif
-
 } // namespace
 
 class TestProjectFiles : public QObject {
@@ -106,6 +87,7 @@ private Q_SLOTS:
     void resultsComeBackFromTheFileMarked();
     void resultsComeBackOnlyFromThisBuild_data();
     void resultsComeBackOnlyFromThisBuild();
+    void failedSaveLeavesTheOldFile_data();
     void failedSaveLeavesTheOldFile();
     void readOnlyFolderRefusesTheSave();
     void largeFilesAreNotRead();
@@ -239,8 +221,17 @@ void TestProjectFiles::resultsComeBackOnlyFromThisBuild() {
     QCOMPARE(plain, before);
 }
 
+void TestProjectFiles::failedSaveLeavesTheOldFile_data() {
+    QTest::addColumn<int>("added");
+    // A small project fits the buffer of Qt's files whole; its failed write showed only when the
+    // file was already being put in place.
+    QTest::newRow("small project") << 20;
+    QTest::newRow("large project") << 200000;
+}
+
 void TestProjectFiles::failedSaveLeavesTheOldFile() {
 #ifdef Q_OS_UNIX
+    QFETCH(int, added);
     QUndoStack stack;
     const auto document = freshDocument(&stack);
     buildTwoCases(*document);
@@ -249,21 +240,24 @@ void TestProjectFiles::failedSaveLeavesTheOldFile() {
     const std::string old = contentsOf(path);
     const std::string savedKey = document->savedKey();
 
-    // A change that makes the document far larger than the device takes.
-    document->edit().textAnnotations.push_back({1, 1, QString(200000, QLatin1Char('x'))});
+    document->edit().textAnnotations.push_back({1, 1, QString(added, QLatin1Char('x'))});
     document->notifyChanged(ProjectDocument::Annotations);
     document->pushSnapshotIfChanged(QStringLiteral("Edit Text"));
     QVERIFY(document->isModified());
+    // The device fills up halfway through the file.
+    const rlim_t room = rlim_t(old.size() / 2);
     QString failure;
     {
-        const FileSizeLimit limit(rlim_t(old.size() + 1000));
+        const test_support::FileSizeLimit limit(room);
         try {
             tarvelo::writeProjectToPath(*document, folder_.filePath(QStringLiteral("elsewhere.tvlp")), false);
         } catch (const std::exception &error) {
             failure = QString::fromUtf8(error.what());
         }
     }
-    QVERIFY2(failure.startsWith(QStringLiteral("could not write file: ")), qPrintable(failure));
+    QCOMPARE(failure,
+             QStringLiteral("could not write file: %1 (%2)")
+                 .arg(folder_.filePath(QStringLiteral("elsewhere.tvlp")), test_support::FileSizeLimit::reason()));
     QCOMPARE(contentsOf(path), old);
     QVERIFY(QDir(folder_.path()).entryList({QStringLiteral("elsewhere*")}, QDir::Files | QDir::Hidden).isEmpty());
     QCOMPARE(document->projectPath(), path);
@@ -274,13 +268,23 @@ void TestProjectFiles::failedSaveLeavesTheOldFile() {
     QCOMPARE(QDir(folder_.path()).entryList({QStringLiteral("kept.tvlp*")}, QDir::Files | QDir::Hidden),
              QStringList{QStringLiteral("kept.tvlp")});
 
-    // Written over the old file itself, it stays whole too.
+    // Written over the old file itself, it stays whole too, and the reason says so.
+    failure.clear();
     {
-        const FileSizeLimit limit(rlim_t(old.size() + 1000));
-        QVERIFY_THROWS_EXCEPTION(tarvelo::ProjectFileError, tarvelo::writeProjectToPath(*document, path, false));
+        const test_support::FileSizeLimit limit(room);
+        try {
+            tarvelo::writeProjectToPath(*document, path, false);
+        } catch (const tarvelo::ProjectFileError &error) {
+            failure = QString::fromUtf8(error.what());
+        }
     }
+    QCOMPARE(failure, QStringLiteral("could not write file: %1 (%2); the file that was there is unchanged")
+                          .arg(path, test_support::FileSizeLimit::reason()));
     QCOMPARE(contentsOf(path), old);
+    QCOMPARE(document->savedKey(), savedKey);
     QVERIFY(document->isModified());
+    QCOMPARE(QDir(folder_.path()).entryList({QStringLiteral("kept.tvlp*")}, QDir::Files | QDir::Hidden),
+             QStringList{QStringLiteral("kept.tvlp")});
 #else
     QSKIP("The file size limit that stands for a full device is a POSIX one.");
 #endif
@@ -305,7 +309,7 @@ void TestProjectFiles::readOnlyFolderRefusesTheSave() {
     QFile::setPermissions(readOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     if (superuser)
         QSKIP("The superuser writes into read-only folders.");
-    QCOMPARE(failure, QStringLiteral("could not open file for writing: ") + path);
+    QCOMPARE(failure, QStringLiteral("could not open file for writing: %1 (Permission denied)").arg(path));
     QCOMPARE(contentsOf(path), std::string("old"));
 #else
     QSKIP("Folder permissions are POSIX ones here.");

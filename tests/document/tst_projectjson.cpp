@@ -239,7 +239,15 @@ void TestProjectJson::refusesWithASentence_data() {
     };
     const char *notProject = "Not a slope_stability project file (missing or unrecognized \"format\").";
     row("empty text", "  \n", "The project text is empty.");
-    row("cut short", R"({"format": "slope_)", "The project text is not valid JSON (at character 19).");
+    const auto cutShort = [](int at) {
+        return "The project text ends early (at character " + std::to_string(at) +
+               "): the file looks cut short, as an interrupted copy or a full disk leaves it.";
+    };
+    row("cut short in a string", R"({"format": "slope_)", cutShort(19).c_str());
+    row("cut short after a comma", R"({"format": "slope_stability",     )", cutShort(35).c_str());
+    row("cut short in a number", R"({"format": 1234567890)", cutShort(22).c_str());
+    row("broken at its last character", R"({"format": "slope_stability"])",
+        "The project text is not valid JSON (at character 29).");
     row("not JSON", "format", "The project text is not valid JSON (at character 2).");
     row("NaN literal", R"({"format": "slope_stability_project", "x": NaN})",
         "The project text is not valid JSON (at character 44).");

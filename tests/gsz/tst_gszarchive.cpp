@@ -152,7 +152,9 @@ private Q_SLOTS:
             m.uncompressedSize = std::uint32_t(text.size() + 1);
             add("deflated to less than recorded", makeZip({m}), "a.xml", "refused: gsz: size mismatch for a.xml");
             m.uncompressedSize = std::uint32_t(tarvelo::kGszMaxMemberSize + 1);
-            add("recorded above 256 MiB", makeZip({m}), "a.xml", "refused: gsz: member a.xml is larger than 256 MiB");
+            add("recorded above 64 MiB", makeZip({m}), "a.xml",
+                "refused: gsz: member a.xml is larger than 64 MiB, far more than a GeoStudio model holds; it is "
+                "refused before it is unpacked");
         }
         {
             ZipMember m = stored("a.xml", text, crc);

@@ -5,7 +5,10 @@
 #include "import/PdfPage.h"
 
 #include "PdfSamples.h"
+#include "tests/support/file_size_limit.h"
 
+#include <QDir>
+#include <QFile>
 #include <QImage>
 #include <QRectF>
 #include <QSizeF>
@@ -13,7 +16,9 @@
 #include <QtTest>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <thread>
 
@@ -530,14 +535,38 @@ private Q_SLOTS:
         QString error;
         const QString target = dir_.filePath("no folder/copy.pdf");
         QVERIFY(!tarvelo::pdfWriteTestCopy(source, target, 1, QRectF(), &error));
-        QCOMPARE(error, "Cannot write " + target);
+        QCOMPARE(error, "Cannot write " + target + ": " + QString::fromLocal8Bit(std::strerror(ENOENT)));
         QVERIFY(!QFile::exists(target));
         const QString missing = dir_.filePath("missing.pdf");
         QVERIFY(!tarvelo::pdfWriteTestCopy(missing, dir_.filePath("copy.pdf"), 1, QRectF(), &error));
         QVERIFY(error.startsWith("Cannot read " + missing + ": "));
         // A folder in the target's place.
         QVERIFY(!tarvelo::pdfWriteTestCopy(source, dir_.path(), 1, QRectF(), &error));
-        QCOMPARE(error, "Cannot write " + dir_.path());
+        QCOMPARE(error, "Cannot write " + dir_.path() + ": it is a folder");
+    }
+
+    // A device that fills up just before the copy's end leaves the old copy whole.
+    void writeTestCopyOnAFullDevice() {
+#ifdef Q_OS_UNIX
+        const QString source = write("source.pdf", onePagePdf("20 30 m 120 30 l S"));
+        QString error;
+        const QString kept = dir_.filePath("kept copy.pdf");
+        QVERIFY2(tarvelo::pdfWriteTestCopy(source, kept, 1, QRectF(), &error), qPrintable(error));
+        QFile file(kept);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray old = file.readAll();
+        file.close();
+        {
+            const test_support::FileSizeLimit limit(rlim_t(old.size() - 100));
+            QVERIFY(!tarvelo::pdfWriteTestCopy(source, kept, 2, QRectF(), &error));
+        }
+        QCOMPARE(error, "Cannot write " + kept + ": " + test_support::FileSizeLimit::reason());
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), old);
+        QVERIFY(QDir(dir_.path()).entryList({"kept copy.pdf?*"}, QDir::Files | QDir::Hidden).isEmpty());
+#else
+        QSKIP("The file size limit that stands for a full device is a POSIX one.");
+#endif
     }
 
     // Lines and an image of the same file asked for from two threads at once: both succeed, with

@@ -51,6 +51,8 @@ private Q_SLOTS:
     void formSameNumberRecordsNothing();
     void pasteIntoPoints();
     void pasteMarksRowsWithMoreNumbers();
+    void pasteRowCap_data();
+    void pasteRowCap();
     void copyPoints();
     void deletePointAsksTheEditor();
     void drawingButtonsFollowTheEditor();
@@ -459,6 +461,62 @@ void TestGeometryPage::pasteIntoPoints() {
     QTimer::singleShot(0, this, [] { qobject_cast<QDialog *>(QApplication::activeModalWidget())->reject(); });
     f.tables.pasteIntoTable(points);
     QCOMPARE(f.document.state().points.size(), std::size_t(4));
+}
+
+// A paste counts the lines that hold anything before it reads them: more than the cap are refused
+// with the reason and nothing to confirm, blank lines never count, and at the cap all is read.
+void TestGeometryPage::pasteRowCap_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("summary"); // how the dialog's summary starts
+    QTest::addColumn<bool>("okEnabled");
+    QTest::addColumn<int>("pasted"); // points added when OK is clicked where it can be
+    const int cap = 100000;
+    const QString refused = QStringLiteral("The text has more than 100000 lines; a paste takes at most 100000 rows, "
+                                           "so nothing was read. Paste the rows in parts.");
+    QTest::newRow("blank and white lines are no rows")
+        << QStringLiteral("1 2\r\n\r\n \t \n3\t4\r") << "2 row(s) of 2 number(s) read." << true << 2;
+    QTest::newRow("blank lines past the cap do not count")
+        << QStringLiteral("1 2") + QString(cap + 5, QLatin1Char('\n')) + QStringLiteral("3 4")
+        << "2 row(s) of 2 number(s) read." << true << 2;
+    QTest::newRow("lines at the cap are read")
+        << QStringLiteral("x\r\n").repeated(cap) << "0 row(s) of 2 number(s) read. 100000 line(s) could not be read"
+        << false << 0;
+    QTest::newRow("one line past the cap")
+        << QStringLiteral("1 2\n").repeated(cap) + QStringLiteral("3 4") << refused << false << 0;
+    QTest::newRow("one line past the cap among blank ones")
+        << QStringLiteral("\n1 2\n\n").repeated(cap + 1) << refused << false << 0;
+}
+
+void TestGeometryPage::pasteRowCap() {
+    QFETCH(QString, text);
+    QFETCH(QString, summary);
+    QFETCH(bool, okEnabled);
+    QFETCH(int, pasted);
+    PageFixture f;
+    setPoints(f, {{1, 0, 0}});
+    QApplication::clipboard()->setText(text);
+    QString shown;
+    bool enabled = false;
+    int previewRows = -1;
+    QTimer::singleShot(0, this, [&] {
+        auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+        QVERIFY(dialog);
+        shown = dialog->findChild<QLabel *>(QStringLiteral("pasteSummary"))->text();
+        previewRows = dialog->findChild<QTableWidget *>(QStringLiteral("pastePreview"))->rowCount();
+        QPushButton *ok = dialog->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok);
+        enabled = ok->isEnabled();
+        if (enabled)
+            ok->click();
+        else
+            dialog->reject();
+    });
+    const int steps = f.undoStack.count();
+    f.tables.pasteIntoTable(f.tables.tables().front());
+    QVERIFY2(shown.startsWith(summary), qPrintable(shown.left(200)));
+    QCOMPARE(enabled, okEnabled);
+    QCOMPARE(previewRows, pasted);
+    QCOMPARE(int(f.document.state().points.size()), 1 + pasted);
+    QCOMPARE(f.undoStack.count(), steps + (pasted > 0 ? 1 : 0));
 }
 
 // "75,5<TAB>2,5" with decimal commas reads as 75, 5 with two numbers to spare: the preview marks

@@ -13,6 +13,8 @@ private Q_SLOTS:
     void parseRows();
     void numbers_data();
     void numbers();
+    void rowCap_data();
+    void rowCap();
 };
 
 void TestPastedRows::parseRows_data() {
@@ -42,6 +44,10 @@ void TestPastedRows::parseRows_data() {
     QTest::newRow("beyond ten thousand km refused") << "1e308 1\n2 -1.5e7\n1e7 -1e7" << 2 << "10000000 -10000000"
                                                     << "1 2"
                                                     << "";
+    QTest::newRow("form feed and vertical tab separate, a no-break space does not")
+        << QStringLiteral("1\v2\f3\n4\u00a05 6") << 2 << "1 2"
+        << "2"
+        << "0";
     QTest::newRow("too few fields") << "1 2\n3" << 3 << ""
                                     << "1 2"
                                     << "";
@@ -94,6 +100,33 @@ void TestPastedRows::numbers() {
     QCOMPARE(tarvelo::coordinateNumber(text).has_value(), coordinate);
     QVERIFY(tarvelo::sameNumber(QStringLiteral("25"), QStringLiteral(" 25.00")));
     QVERIFY(!tarvelo::sameNumber(QStringLiteral("x"), QStringLiteral("x")));
+}
+
+// The cap counts lines that hold anything, whatever ends them, and refuses before reading any.
+void TestPastedRows::rowCap_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<int>("unreadable");
+    QTest::addColumn<bool>("refused");
+    const int cap = 100000;
+    QTest::newRow("at the cap, CR LF") << QStringLiteral("1 2\r\n").repeated(cap) << cap << 0 << false;
+    QTest::newRow("at the cap, CR alone, one unreadable")
+        << QStringLiteral("1 2\r").repeated(cap - 1) + QStringLiteral("x") << cap - 1 << 1 << false;
+    QTest::newRow("past the cap, last line unended")
+        << QStringLiteral("1 2\n").repeated(cap) + QStringLiteral("3 4") << 0 << 0 << true;
+    QTest::newRow("past the cap in unreadable lines") << QStringLiteral("x\n").repeated(cap + 1) << 0 << 0 << true;
+}
+
+void TestPastedRows::rowCap() {
+    QFETCH(QString, text);
+    QFETCH(int, rows);
+    QFETCH(int, unreadable);
+    QFETCH(bool, refused);
+    const tarvelo::ParsedRows parsed = tarvelo::parseRows(text, 2);
+    QCOMPARE(int(parsed.rows.size()), rows);
+    QCOMPARE(int(parsed.unreadableLines.size()), unreadable);
+    QCOMPARE(parsed.refusal.isEmpty(), !refused);
+    QCOMPARE(tarvelo::kMaxPastedRows, 100000);
 }
 
 QTEST_GUILESS_MAIN(TestPastedRows)

@@ -6,6 +6,7 @@
 
 #include "report/PictureExport.h"
 #include "report/SectionPicture.h"
+#include "tests/support/file_size_limit.h"
 #include "widgets/StatusLine.h"
 
 #include <QApplication>
@@ -27,7 +28,10 @@
 #include <QTimer>
 #include <QtTest>
 
+#include <cerrno>
+#include <cstring>
 #include <functional>
+#include <memory>
 
 using tarvelo::PictureExport;
 
@@ -110,6 +114,8 @@ private Q_SLOTS:
     void widthTheSectionCannotReachGetsTheNote();
     void failedWriteWarnsAndLeavesTheStatus_data();
     void failedWriteWarnsAndLeavesTheStatus();
+    void fullDeviceKeepsTheOldPicture_data();
+    void fullDeviceKeepsTheOldPicture();
     void pictureTooLargeIsRefusedBeforeItIsDrawn_data();
     void pictureTooLargeIsRefusedBeforeItIsDrawn();
     void svgReadBackHasTheHeadsSize();
@@ -294,11 +300,13 @@ void TestPictureExport::failedWriteWarnsAndLeavesTheStatus_data() {
     QTest::addColumn<QString>("where");
     QTest::addColumn<QString>("reason");
     for (int kind : {0, 1, 2}) {
-        const QString reason = kind == 0   ? QStringLiteral("the file could not be written")
-                               : kind == 2 ? QStringLiteral("the file could not be created")
-                                           : QString(); // the file's own error text
-        QTest::addRow("missing folder, kind %d", kind) << kind << "missing/picture" << reason;
-        QTest::addRow("under a regular file, kind %d", kind) << kind << "plain.txt/picture" << reason;
+        const QString head = kind == 0   ? QStringLiteral("the file could not be written: ")
+                             : kind == 2 ? QStringLiteral("the file could not be created: ")
+                                         : QString();
+        QTest::addRow("missing folder, kind %d", kind)
+            << kind << "missing/picture" << head + QString::fromLocal8Bit(std::strerror(ENOENT));
+        QTest::addRow("under a regular file, kind %d", kind)
+            << kind << "plain.txt/picture" << head + QString::fromLocal8Bit(std::strerror(ENOTDIR));
     }
 }
 
@@ -316,14 +324,50 @@ void TestPictureExport::failedWriteWarnsAndLeavesTheStatus() {
     QVERIFY(answer_.messageShown);
     QVERIFY2(answer_.messageText.startsWith(QStringLiteral("The picture could not be exported: ")),
              qPrintable(answer_.messageText));
-    if (!reason.isEmpty())
-        QCOMPARE(answer_.messageText, QStringLiteral("The picture could not be exported: ") + reason);
-    else
-        QVERIFY(answer_.messageText.size() > QStringLiteral("The picture could not be exported: ").size());
+    QCOMPARE(answer_.messageText, QStringLiteral("The picture could not be exported: ") + reason);
     QCOMPARE(status_->text(), QStringLiteral("before"));
     QVERIFY(!QFileInfo::exists(dir_.filePath(where) + QStringLiteral(".png")));
     // The next save dialog opens where the last export went, not in the folder that failed.
     QCOMPARE(QSettings().value(QStringLiteral("exportPicture/folder")).toString(), remembered);
+}
+
+void TestPictureExport::fullDeviceKeepsTheOldPicture_data() {
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("head");
+    QTest::newRow("PNG") << int(PictureExport::Png) << "the file could not be written: ";
+    QTest::newRow("SVG") << int(PictureExport::Svg) << "";
+    QTest::newRow("EMF") << int(PictureExport::Emf) << "the picture could not be written into the file: ";
+}
+
+void TestPictureExport::fullDeviceKeepsTheOldPicture() {
+#ifdef Q_OS_UNIX
+    QFETCH(int, kind);
+    QFETCH(QString, head);
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("kept.") + QString::fromLatin1(QTest::currentDataTag()));
+    runExport(DialogValues{kind, false, 8.0, 96}, path);
+    QVERIFY2(!answer_.messageShown, qPrintable(answer_.messageText));
+    QFile written(path);
+    QVERIFY(written.open(QIODevice::ReadOnly));
+    const QByteArray old = written.readAll();
+    written.close();
+    status_->setText(QStringLiteral("before"));
+
+    // The same picture again, on a device that fills up just before its end.
+    {
+        const test_support::FileSizeLimit limit(rlim_t(old.size() - 100));
+        runExport(DialogValues{kind, false, 8.0, 96}, path);
+    }
+    QVERIFY(answer_.messageShown);
+    QCOMPARE(answer_.messageText,
+             QStringLiteral("The picture could not be exported: ") + head + test_support::FileSizeLimit::reason());
+    QCOMPARE(status_->text(), QStringLiteral("before"));
+    QVERIFY(written.open(QIODevice::ReadOnly));
+    QCOMPARE(written.readAll(), old);
+    QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QFileInfo(path).fileName()});
+#else
+    QSKIP("The file size limit that stands for a full device is a POSIX one.");
+#endif
 }
 
 void TestPictureExport::pictureTooLargeIsRefusedBeforeItIsDrawn_data() {

@@ -11,6 +11,9 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <cerrno>
+#include <cstring>
+
 namespace {
 
 QImage pictureOf(int width, int height, int dotsPerMetre) {
@@ -117,17 +120,19 @@ void TestRasterEmf::refusesWhatItCannotWrite() {
 
 void TestRasterEmf::failedCreationNamesTheFile_data() {
     QTest::addColumn<QString>("path");
-    QTest::newRow("missing folder") << dir_.filePath(QStringLiteral("missing/picture.emf"));
+    QTest::addColumn<int>("error");
+    QTest::newRow("missing folder") << dir_.filePath(QStringLiteral("missing/picture.emf")) << ENOENT;
     QFile regular(dir_.filePath(QStringLiteral("plain.txt")));
     QVERIFY(regular.open(QIODevice::WriteOnly));
-    QTest::newRow("under a regular file") << dir_.filePath(QStringLiteral("plain.txt/picture.emf"));
+    QTest::newRow("under a regular file") << dir_.filePath(QStringLiteral("plain.txt/picture.emf")) << ENOTDIR;
 }
 
 void TestRasterEmf::failedCreationNamesTheFile() {
     QFETCH(QString, path);
-    QString error;
-    QVERIFY(!tarvelo::writeRasterEmf(path, pictureOf(40, 30, 11811), &error));
-    QCOMPARE(error, QStringLiteral("the file could not be created"));
+    QFETCH(int, error);
+    QString message;
+    QVERIFY(!tarvelo::writeRasterEmf(path, pictureOf(40, 30, 11811), &message));
+    QCOMPARE(message, QStringLiteral("the file could not be created: ") + QString::fromLocal8Bit(std::strerror(error)));
     QVERIFY(!QFile::exists(path));
 }
 

@@ -14,6 +14,7 @@
 #include <QSignalSpy>
 #include <QStackedWidget>
 #include <QTabWidget>
+#include <QTextDocumentFragment>
 #include <QToolButton>
 #include <QUndoStack>
 #include <QVBoxLayout>
@@ -290,7 +291,7 @@ void TestCasesPanel::chipNamesTheOpenCase_data() {
     // The F.S. in the colour of its band (1.0 to 1.3 by default).
     QTest::newRow("rounded F.S.") << "Dry" << std::optional<double>(1.23456)
                                   << QString::fromUtf8("2/3 · Dry · <span style=\"color:#c2410c\">1.235</span>");
-    // The name is the user's text: escaped in the chip's rich text, as typed in its tool tip.
+    // The name is the user's text: escaped in the chip's rich text, and its tool tip reads as typed.
     QTest::newRow("markup in the name") << "<b>D</b>&amp;" << std::optional<double>()
                                         << QString::fromUtf8("2/3 · &lt;b&gt;D&lt;/b&gt;&amp;amp; · not run");
 }
@@ -311,7 +312,8 @@ void TestCasesPanel::chipNamesTheOpenCase() {
     QCOMPARE(panel.casesChipText(), text);
     QCOMPARE(panel.chip()->text(), text);
     QVERIFY(!panel.chip()->text().contains(QStringLiteral("<b>")));
-    QCOMPARE(panel.chip()->toolTip(), name);
+    const QString tip = panel.chip()->toolTip();
+    QCOMPARE(Qt::mightBeRichText(tip) ? QTextDocumentFragment::fromHtml(tip).toPlainText() : tip, name);
 }
 
 void TestCasesPanel::chipSitsAtTheTopRightOfThePages() {

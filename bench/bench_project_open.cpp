@@ -1,0 +1,80 @@
+// Opening a large project without its window: a surveyed ground line of 10^5 to 4x10^5 points
+// (3.4 to 14 MB), through each read an open makes of the file's text. Every read must stay linear
+// in the points: the fitted complexity and the time per point say whether it does.
+#include "document/CaseMaterials.h"
+#include "document/JsonDepth.h"
+#include "document/ProjectDocument.h"
+#include "document/ProjectFiles.h"
+#include "document/SharedParts.h"
+
+#include <benchmark/benchmark.h>
+#include <nlohmann/json.hpp>
+
+#include <cmath>
+#include <optional>
+#include <string>
+
+namespace {
+
+// The document text of one case over a ground line of points points in one region, numbers to
+// the centimetre, as a survey gives them.
+std::string largeProject(int points) {
+    tarvelo::ProjectDocument document;
+    tarvelo::ProjectState &state = document.edit();
+    const int ground = points - 2;
+    for (int k = 0; k < ground; ++k)
+        state.points.push_back({k + 1, k / 100.0, std::round(2000.0 + 50.0 * std::sin(k * 0.01) - 0.002 * k) / 100.0});
+    state.points.push_back({points - 1, (ground - 1) / 100.0, 0.0});
+    state.points.push_back({points, 0.0, 0.0});
+    slope_stability::Region region;
+    region.id = 1;
+    region.point_ids = {1, ground, points - 1, points};
+    region.unit_weight = 19.0;
+    region.c = 10.0;
+    region.phi_deg = 30.0;
+    state.regions.push_back(region);
+    state.regionMaterialIds = {-1};
+    document.startSingleCase(QStringLiteral("Case 1"));
+    // A case without a state of its own stands for the project: the points are written once.
+    nlohmann::json text = nlohmann::json::parse(document.documentToJsonString(true));
+    text["cases"][0].erase("state");
+    return text.dump();
+}
+
+void finish(benchmark::State &state, const std::string &text) {
+    state.SetComplexityN(state.range(0));
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(text.size()));
+    state.counters["MB"] = static_cast<double>(text.size()) / 1e6;
+}
+
+void BM_ParseLimited(benchmark::State &state) {
+    const std::string text = largeProject(static_cast<int>(state.range(0)));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(tarvelo::json_depth::parseLimited(text));
+    finish(state, text);
+}
+
+// The window's open without the window: the checks of the cases' sections and materials, the
+// stored results and the load into a document.
+void BM_OpenProjectText(benchmark::State &state) {
+    const std::string text = largeProject(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(tarvelo::casesWithOwnSection(text));
+        const tarvelo::CaseMaterialsAtOpen materials =
+            tarvelo::reconcileCaseMaterials(text, [](const std::vector<tarvelo::MaterialDifference> &) {
+                return std::optional<std::vector<tarvelo::MaterialChoice>>();
+            });
+        const std::string read = tarvelo::savedResultsFromFileText(materials.text, true);
+        tarvelo::ProjectDocument document;
+        document.loadDocumentFromJsonString(read);
+        benchmark::DoNotOptimize(document.state().points.size());
+    }
+    finish(state, text);
+}
+
+BENCHMARK(BM_ParseLimited)->Arg(100000)->Arg(200000)->Arg(400000)->Unit(benchmark::kMillisecond)->Complexity();
+BENCHMARK(BM_OpenProjectText)->Arg(100000)->Arg(200000)->Arg(400000)->Unit(benchmark::kMillisecond)->Complexity();
+
+} // namespace
+
+BENCHMARK_MAIN();
