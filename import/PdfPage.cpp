@@ -2,6 +2,8 @@
 
 #include "import/pdfium/fpdf.h"
 
+#include "engine/file_read.h"
+
 #include <QFile>
 #include <QImage>
 #include <QLocale>
@@ -10,8 +12,11 @@
 #include <QSizeF>
 
 #include <cmath>
+#include <cstdint>
 #include <mutex>
 #include <new>
+#include <string>
+#include <utility>
 
 namespace tarvelo {
 
@@ -27,7 +32,7 @@ bool libraryStarted = false; // guarded by pdfMutex
 
 // One open document. The library reads from `bytes`, so they outlive the handle.
 struct Doc {
-    QByteArray bytes;
+    std::string bytes;
     FPDF_DOCUMENT handle = nullptr;
 
     Doc() = default;
@@ -78,16 +83,13 @@ QString lastError() {
 }
 
 bool openDoc(const QString &path, Doc &doc, QString *error) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        setError(error, QStringLiteral("Cannot read %1: %2").arg(path, file.errorString()));
+    slope_stability::WholeFile file =
+        slope_stability::read_regular_file(QFile::encodeName(path).toStdString(), std::uint64_t(kMaxPdfFileBytes));
+    if (file.failure != slope_stability::FileReadFailure::none) {
+        setError(error, QStringLiteral("Cannot read %1: %2").arg(path, QString::fromStdString(file.reason)));
         return false;
     }
-    doc.bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        setError(error, QStringLiteral("Cannot read %1: %2").arg(path, file.errorString()));
-        return false;
-    }
+    doc.bytes = std::move(file.bytes);
     if (!libraryStarted) {
         FPDF_LIBRARY_CONFIG config{};
         config.version = 2;
@@ -97,7 +99,7 @@ bool openDoc(const QString &path, Doc &doc, QString *error) {
         FPDF_InitLibraryWithConfig(&config);
         libraryStarted = true;
     }
-    doc.handle = FPDF_LoadMemDocument64(doc.bytes.constData(), size_t(doc.bytes.size()), nullptr);
+    doc.handle = FPDF_LoadMemDocument64(doc.bytes.data(), doc.bytes.size(), nullptr);
     if (!doc.handle) {
         setError(error, QStringLiteral("Cannot open %1: %2").arg(path, lastError()));
         return false;

@@ -20,6 +20,9 @@ struct PdfPageLines {
     int letterStrokes = 0; // segments left out because their path looked like lettering
 };
 
+// PDF files larger than this are not read (the limit of every background drawing).
+constexpr qint64 kMaxPdfFileBytes = qint64(256) * 1024 * 1024;
+
 // Always true: the PDF library is built into the program.
 bool pdfSupportAvailable();
 
