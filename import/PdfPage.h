@@ -23,6 +23,12 @@ struct PdfPageLines {
 // PDF files larger than this are not read (the limit of every background drawing).
 constexpr qint64 kMaxPdfFileBytes = qint64(256) * 1024 * 1024;
 
+// A file naming a larger object number is refused before the library reads it: repairing a
+// damaged file makes room for every number up to the largest it meets.
+constexpr long long kMaxPdfObjectNumber = 1000000;
+// A page that draws more path segments than this is refused before it is rendered.
+constexpr long long kMaxPdfPageSegments = 200000;
+
 // Always true: the PDF library is built into the program.
 bool pdfSupportAvailable();
 

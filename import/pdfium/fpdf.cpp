@@ -319,9 +319,91 @@ void readObjects(fpdf_page_handle *page) {
     }
 }
 
+// A device that only counts the segments of the paths it is given, and stops the run by throwing
+// once the count passes the limit.
+struct CountingDevice {
+    fz_device super;
+    long long count;
+    long long stopAfter;
+};
+
+void countSegment(fz_context *ctx, void *arg) {
+    CountingDevice *device = static_cast<CountingDevice *>(arg);
+    if (++device->count > device->stopAfter)
+        fz_throw(ctx, FZ_ERROR_GENERIC, "too many segments");
+}
+void countMove(fz_context *ctx, void *arg, float, float) {
+    countSegment(ctx, arg);
+}
+void countCurve(fz_context *ctx, void *arg, float, float, float, float, float, float) {
+    countSegment(ctx, arg);
+}
+void countClose(fz_context *ctx, void *arg) {
+    countSegment(ctx, arg);
+}
+void countQuad(fz_context *ctx, void *arg, float, float, float, float) {
+    countSegment(ctx, arg);
+}
+
+void countPath(fz_context *ctx, fz_device *dev, const fz_path *path) {
+    static const fz_path_walker walker = {countMove, countMove, countCurve, countClose,
+                                          countQuad, countQuad, countQuad,  countQuad};
+    fz_walk_path(ctx, path, &walker, dev);
+}
+void countFill(fz_context *ctx, fz_device *dev, const fz_path *path, int, fz_matrix, fz_colorspace *, const float *,
+               float, fz_color_params) {
+    countPath(ctx, dev, path);
+}
+void countStroke(fz_context *ctx, fz_device *dev, const fz_path *path, const fz_stroke_state *, fz_matrix,
+                 fz_colorspace *, const float *, float, fz_color_params) {
+    countPath(ctx, dev, path);
+}
+void countClip(fz_context *ctx, fz_device *dev, const fz_path *path, int, fz_matrix, fz_rect) {
+    countPath(ctx, dev, path);
+}
+void countClipStroke(fz_context *ctx, fz_device *dev, const fz_path *path, const fz_stroke_state *, fz_matrix,
+                     fz_rect) {
+    countPath(ctx, dev, path);
+}
+
 } // namespace
 
 extern "C" {
+
+long long FPDFPage_CountDrawnSegments(FPDF_PAGE page, int flags, long long stopAfter) {
+    if (!page)
+        return -1;
+    CountingDevice *device = nullptr;
+    long long count = -1;
+    fz_var(device);
+    fz_var(count);
+    fz_try(g_ctx) {
+        device = reinterpret_cast<CountingDevice *>(fz_new_device_of_size(g_ctx, sizeof(CountingDevice)));
+        device->count = 0;
+        device->stopAfter = stopAfter;
+        device->super.fill_path = countFill;
+        device->super.stroke_path = countStroke;
+        device->super.clip_path = countClip;
+        device->super.clip_stroke_path = countClipStroke;
+        pdf_run_page_contents(g_ctx, page->page, &device->super, fz_identity, nullptr);
+        if (flags & FPDF_ANNOT) {
+            pdf_run_page_annots(g_ctx, page->page, &device->super, fz_identity, nullptr);
+            pdf_run_page_widgets(g_ctx, page->page, &device->super, fz_identity, nullptr);
+        }
+        fz_close_device(g_ctx, &device->super);
+        count = device->count;
+    }
+    fz_always(g_ctx) {
+        // Past the limit, or damaged content: what was counted up to there is what drawing meets.
+        if (device) {
+            if (count < 0)
+                count = device->count;
+            fz_drop_device(g_ctx, &device->super);
+        }
+    }
+    fz_catch(g_ctx) {}
+    return count;
+}
 
 void FPDF_InitLibraryWithConfig(const FPDF_LIBRARY_CONFIG *) {
     if (g_ctx)

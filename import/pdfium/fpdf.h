@@ -71,6 +71,13 @@ enum { FPDF_ANNOT = 0x01 };
 void FPDF_RenderPageBitmap(FPDF_BITMAP bitmap, FPDF_PAGE page, int start_x, int start_y, int size_x, int size_y,
                            int rotate, int flags);
 
+// Not of PDFium: the number of path segments (a curve counts as one) that rendering the page with
+// `flags` would fill, stroke or clip with, forms, patterns and annotations included, counted without
+// drawing. Counting stops once it passes `stopAfter`, so the result is at most stopAfter + 1;
+// damaged content counts up to the damage; -1 when nothing could be counted. Drawing time grows with the segments, and
+// one path of very many segments takes minutes: callers refuse such a page before rendering it.
+long long FPDFPage_CountDrawnSegments(FPDF_PAGE page, int flags, long long stopAfter);
+
 // Page objects: the paths painted (stroked or filled) by the page's own content stream, in the
 // order painted. Forms are not entered and paths used only to clip are not objects.
 enum { FPDF_PAGEOBJ_UNKNOWN = 0, FPDF_PAGEOBJ_TEXT = 1, FPDF_PAGEOBJ_PATH = 2 };
