@@ -255,14 +255,29 @@ QImage renderPdfPage(const QString &path, int page, double dpi, QString *error, 
                      .arg(shortest(dpi), QString::number(w, 'f', 0), QString::number(h, 'f', 0)));
         return {};
     }
-    // Drawing time grows with the segments (a path of a million takes minutes, and nothing can stop
-    // it once started), so a page with more is refused before any pixel is drawn.
-    if (FPDFPage_CountDrawnSegments(handle.page, FPDF_ANNOT, kMaxPdfPageSegments) > kMaxPdfPageSegments) {
+    // Drawing time grows with the segments, with the rows of pixels each crosses, and within one
+    // path with its segments times the rows they cross (a path of 20,000 segments zigzagging across
+    // an A4 page takes half a minute at 200 dpi, and nothing can stop it once started), so a page
+    // over any bound is refused before any pixel is drawn.
+    double rowPoints = 0.0;
+    double pathWork = 0.0;
+    const long long segments =
+        FPDFPage_CountDrawnSegments(handle.page, FPDF_ANNOT, kMaxPdfPageSegments, &rowPoints, &pathWork);
+    if (segments > kMaxPdfPageSegments) {
         handle.close();
         setError(error, QStringLiteral("Page %1 draws more than %2 line segments, too many to show as a background "
                                        "drawing. Export the page as a picture, or a simpler PDF, and open that.")
                             .arg(page + 1)
                             .arg(kMaxPdfPageSegments));
+        return {};
+    }
+    const double pixelsPerPoint = dpi / 72.0;
+    if (rowPoints * pixelsPerPoint > kMaxPdfPageRowCrossings || pathWork * pixelsPerPoint > kMaxPdfPathWork) {
+        handle.close();
+        setError(error, QStringLiteral("Page %1 at %2 dpi has too much long line work to draw in reasonable time. "
+                                       "Choose a lower resolution, or export the page as a picture and open that.")
+                            .arg(page + 1)
+                            .arg(shortest(dpi)));
         return {};
     }
     const int W = int(w);

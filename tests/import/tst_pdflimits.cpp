@@ -20,6 +20,24 @@ QByteArray onePath(int segments) {
     return content + "S\n";
 }
 
+// One path whose every segment runs from the bottom to the top of an 800-point page.
+QByteArray tallZigzag(int segments) {
+    QByteArray content = "0.2 w 10 10 m\n";
+    content.reserve(segments * 14);
+    for (int i = 1; i < segments; ++i)
+        content += QByteArray::number(10 + (i % 180)) + (i % 2 ? " 790 l\n" : " 10 l\n");
+    return content + "S\n";
+}
+
+// `strokes` separate strokes from the bottom to the top of an 800-point page.
+QByteArray tallStrokes(int strokes) {
+    QByteArray content = "0.2 w\n";
+    content.reserve(strokes * 22);
+    for (int i = 0; i < strokes; ++i)
+        content += QByteArray::number(10 + i % 180) + " 10 m " + QByteArray::number(10 + i % 180) + " 790 l S\n";
+    return content;
+}
+
 // `strokes` separate strokes of one segment each (two segments counted: the move and the line).
 QByteArray separateStrokes(int strokes) {
     QByteArray content = "0.2 w\n";
@@ -58,37 +76,54 @@ private:
 
 void TestPdfLimits::pagesDrawingTooManySegmentsAreRefused_data() {
     QTest::addColumn<QByteArray>("pdf");
-    QTest::addColumn<bool>("refused");
+    QTest::addColumn<double>("dpi");
+    QTest::addColumn<QString>("refusal"); // empty: drawn
     const int cap = int(tarvelo::kMaxPdfPageSegments);
-    QTest::newRow("one path of a million segments") << pdf_test::onePagePdf(onePath(1000000)) << true;
-    QTest::newRow("half a million separate strokes") << pdf_test::onePagePdf(separateStrokes(500000)) << true;
-    QTest::newRow("one segment over, inside a form") << inForm(onePath(cap + 1)) << true;
-    QTest::newRow("one path at the limit") << pdf_test::onePagePdf(onePath(cap)) << false;
-    QTest::newRow("an ordinary drawing") << pdf_test::onePagePdf(separateStrokes(2000)) << false;
+    const QString tooMany = QStringLiteral("Page 1 draws more than %1 line segments, too many to show as a background "
+                                           "drawing. Export the page as a picture, or a simpler PDF, and open that.")
+                                .arg(cap);
+    const QString tooLong = QStringLiteral("Page 1 at %1 dpi has too much long line work to draw in reasonable time. "
+                                           "Choose a lower resolution, or export the page as a picture and open that.");
+    QTest::newRow("one path of a million segments") << pdf_test::onePagePdf(onePath(1000000)) << 72.0 << tooMany;
+    QTest::newRow("half a million separate strokes")
+        << pdf_test::onePagePdf(separateStrokes(500000)) << 72.0 << tooMany;
+    QTest::newRow("one segment over, inside a form") << inForm(onePath(cap + 1)) << 72.0 << tooMany;
+    QTest::newRow("one path at the limit") << pdf_test::onePagePdf(onePath(cap)) << 72.0 << QString();
+    QTest::newRow("an ordinary drawing") << pdf_test::onePagePdf(separateStrokes(2000)) << 72.0 << QString();
+    // Segments spanning the page's 780 points: 20,000 in one path make 8.7e11 at 200 dpi (half a
+    // minute of drawing), 2,000 make 8.7e9.
+    const QByteArray tall = pdf_test::onePagePdf(tallZigzag(20000), " /MediaBox [0 0 200 800]");
+    QTest::newRow("a tall zigzag of 20,000 at 200 dpi") << tall << 200.0 << tooLong.arg(200);
+    const QByteArray shorter = pdf_test::onePagePdf(tallZigzag(2000), " /MediaBox [0 0 200 800]");
+    QTest::newRow("a tall zigzag of 2,000 at 200 dpi") << shorter << 200.0 << QString();
+    // 95,000 separate strokes across the page, under the segment limit: 7.4e7 points of rows,
+    // 3.1e8 rows of pixels at 300 dpi.
+    QTest::newRow("95,000 long strokes at 300 dpi")
+        << pdf_test::onePagePdf(tallStrokes(95000), " /MediaBox [0 0 200 800]") << 300.0 << tooLong.arg(300);
 }
 
 void TestPdfLimits::pagesDrawingTooManySegmentsAreRefused() {
     QFETCH(QByteArray, pdf);
-    QFETCH(bool, refused);
+    QFETCH(double, dpi);
+    QFETCH(QString, refusal);
     const QString path = write(pdf);
     QVERIFY(!path.isEmpty());
     QString error;
-    const QImage image = tarvelo::renderPdfPage(path, 0, 72.0, &error);
-    if (refused) {
+    const QImage image = tarvelo::renderPdfPage(path, 0, dpi, &error);
+    if (!refusal.isEmpty()) {
         QVERIFY(image.isNull());
-        QCOMPARE(error, QStringLiteral("Page 1 draws more than %1 line segments, too many to show as a background "
-                                       "drawing. Export the page as a picture, or a simpler PDF, and open that.")
-                            .arg(tarvelo::kMaxPdfPageSegments));
-    } else {
-        QVERIFY2(!image.isNull(), qPrintable(error));
-        // Drawn, not only allocated: some pixel of the band is dark.
-        bool dark = false;
-        for (int y = 48; y <= 51; ++y) {
-            for (int x = 10; x < 190 && !dark; ++x)
-                dark = qGray(image.pixel(x, y)) < 200;
-        }
-        QVERIFY(dark);
+        QCOMPARE(error, refusal);
+        return;
     }
+    QVERIFY2(!image.isNull(), qPrintable(error));
+    // Drawn, not only allocated: some pixel of the middle rows is dark.
+    bool dark = false;
+    const int middle = image.height() / 2;
+    for (int y = middle - 2; y <= middle + 2; ++y) {
+        for (int x = 0; x < image.width() && !dark; ++x)
+            dark = qGray(image.pixel(x, y)) < 200;
+    }
+    QVERIFY(dark);
 }
 
 void TestPdfLimits::objectNumbersBeyondTheBoundAreRefused_data() {
