@@ -32,7 +32,7 @@ constexpr long long kMaxPdfObjectNumber = 1000000;
 // seconds of drawing at most).
 constexpr long long kMaxPdfPageSegments = 200000;
 constexpr double kMaxPdfPageRowCrossings = 2e8;
-constexpr double kMaxPdfPathWork = 1e11;
+constexpr double kMaxPdfPathWork = 2e10;
 
 // Always true: the PDF library is built into the program.
 bool pdfSupportAvailable();
