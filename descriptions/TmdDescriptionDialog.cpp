@@ -1,5 +1,7 @@
 #include "descriptions/TmdDescriptionDialog.h"
 
+#include "engine/file_read.h"
+
 #include "widgets/RecentFolders.h"
 
 #include <QApplication>
@@ -99,19 +101,25 @@ void TmdDescriptionDialog::openFile() {
 }
 
 void TmdDescriptionDialog::openPath(const QString &path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        showErrors(tr("Could not open %1.").arg(QDir::toNativeSeparators(path)));
-        return;
-    }
-    // The size is checked before reading, so a huge file is never loaded into the text box.
-    if (file.size() > qint64(kTmdMaxTextBytes)) {
+    // Read with the reader's own limit checked while reading: a device has no size to trust.
+    const slope_stability::WholeFile file =
+        slope_stability::read_regular_file(QFile::encodeName(path).toStdString(), kTmdMaxTextBytes);
+    switch (file.failure) {
+    case slope_stability::FileReadFailure::none:
+        break;
+    case slope_stability::FileReadFailure::too_large:
         showErrors(tr("Could not open %1: it is larger than %2 bytes, more than a model description can be.")
                        .arg(QDir::toNativeSeparators(path))
                        .arg(qulonglong(kTmdMaxTextBytes)));
         return;
+    case slope_stability::FileReadFailure::not_regular:
+        showErrors(tr("Could not open %1: it is not a regular file.").arg(QDir::toNativeSeparators(path)));
+        return;
+    default:
+        showErrors(tr("Could not open %1.").arg(QDir::toNativeSeparators(path)));
+        return;
     }
-    text_->setPlainText(QString::fromUtf8(file.readAll()));
+    text_->setPlainText(QString::fromStdString(file.bytes));
     openedFileName_ = QFileInfo(path).fileName();
     showErrors(QString());
 }

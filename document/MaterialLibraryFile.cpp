@@ -1,15 +1,18 @@
 #include "document/MaterialLibraryFile.h"
 
+#include "document/FileNames.h"
 #include "document/JsonDepth.h"
 #include "document/MaterialJson.h"
 #include "document/MaterialLibrary.h"
 #include "document/ProjectDocument.h"
 #include "document/SafeFileWrite.h"
 #include "document/FileNames.h"
+#include "engine/file_read.h"
 
 #include <QFile>
 
 #include <cmath>
+#include <cstdint>
 
 namespace tarvelo {
 
@@ -87,20 +90,23 @@ LibraryFileStatus saveMaterialLibrary(const std::vector<Material> &materials, co
 }
 
 LibraryFileStatus loadMaterialLibrary(ProjectDocument &document, const QString &path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {false, QStringLiteral("Could not open %1").arg(path)};
-    // Read one byte past the limit, so that a device without a size cannot keep the read going.
-    const QByteArray bytes = file.read(kMaxLibraryFileBytes + 1);
-    if (bytes.size() > kMaxLibraryFileBytes)
+    using slope_stability::FileReadFailure;
+    const slope_stability::WholeFile file =
+        slope_stability::read_regular_file(QFile::encodeName(path).toStdString(), std::uint64_t(kMaxLibraryFileBytes));
+    if (file.failure == FileReadFailure::too_large)
         return {false, QStringLiteral("Could not open %1: the file is larger than %2 MB, too large for a material "
                                       "library.")
                            .arg(path)
                            .arg(kMaxLibraryFileBytes / (1024 * 1024))};
+    if (file.failure == FileReadFailure::cannot_open)
+        return {false, QStringLiteral("Could not open %1").arg(path)};
+    if (file.failure != FileReadFailure::none)
+        return {false, QStringLiteral("Could not open %1: %2.").arg(path, QString::fromStdString(file.reason))};
+    const std::string &bytes = file.bytes;
 
     std::vector<Material> added;
     try {
-        added = materialsFromLibraryJsonString(bytes.toStdString(), document.state().materials);
+        added = materialsFromLibraryJsonString(bytes, document.state().materials);
     } catch (const std::exception &error) {
         return {false, QStringLiteral("Could not parse %1: %2").arg(path, QString::fromUtf8(error.what()))};
     }

@@ -1,16 +1,20 @@
 #include "document/ProjectFiles.h"
 
 #include "document/DocumentJson.h"
+#include "document/FileNames.h"
 #include "document/JsonDepth.h"
 #include "document/ProjectDocument.h"
 #include "document/SafeFileWrite.h"
 #include "document/SavedResults.h"
-#include "document/FileNames.h"
+#include "engine/file_read.h"
 
 #include <QDir>
 #include <QFile>
 
 #include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <cstdint>
 
 namespace tarvelo {
 
@@ -106,26 +110,22 @@ std::u16string utf8ToUtf16(const std::string &utf8) {
 }
 
 std::string readWholeFile(const QString &path, qint64 maxBytes) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    using slope_stability::FileReadFailure;
+    slope_stability::WholeFile file = slope_stability::read_regular_file(QFile::encodeName(path).toStdString(),
+                                                                         std::uint64_t(std::max<qint64>(maxBytes, 0)));
+    switch (file.failure) {
+    case FileReadFailure::none:
+        return std::move(file.bytes);
+    case FileReadFailure::cannot_open:
         fail(QStringLiteral("could not open file for reading: ") + path);
-    // Read up to one byte past the cap: a device or a file that grows has no trustworthy size.
-    std::string bytes;
-    char buffer[65536];
-    for (;;) {
-        const qint64 got = file.read(buffer, sizeof buffer);
-        if (got < 0)
-            fail(QStringLiteral("could not read file: %1 (%2)").arg(path, file.errorString()));
-        if (got == 0)
-            break;
-        bytes.append(buffer, std::size_t(got));
-        if (qint64(bytes.size()) > maxBytes)
-            fail(QStringLiteral("the file is larger than %1 MB, more than any Tarvelo project holds, so it was not "
-                                "read: %2")
-                     .arg(maxBytes / (1024 * 1024))
-                     .arg(path));
+    case FileReadFailure::too_large:
+        fail(QStringLiteral("the file is larger than %1 MB, more than any Tarvelo project holds, so it was not "
+                            "read: %2")
+                 .arg(maxBytes / (1024 * 1024))
+                 .arg(path));
+    default:
+        fail(QStringLiteral("could not read file: %1 (%2)").arg(path, QString::fromStdString(file.reason)));
     }
-    return bytes;
 }
 
 void writeWholeFile(const QString &path, const std::string &bytes) {

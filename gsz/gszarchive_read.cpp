@@ -2,10 +2,10 @@
 // may be forged: every sum of them is taken in 64 bits before it is compared with the file size.
 #include "gsz/GszArchive.h"
 
+#include "engine/file_read.h"
+
 #include <algorithm>
 #include <array>
-#include <filesystem>
-#include <fstream>
 #include <stdexcept>
 
 namespace tarvelo {
@@ -43,24 +43,17 @@ std::uint32_t crc32Of(const std::string &bytes) {
 }
 
 std::string readWholeFile(const std::string &path) {
-    // On Linux the UTF-8 bytes are the file name; binary mode keeps every byte as stored. A folder
-    // opens as a stream on Linux but has no bytes to read.
-    std::error_code ignored;
-    if (std::filesystem::is_directory(path, ignored))
-        refuse("gsz: cannot open " + path);
-    std::ifstream file(path, std::ios::binary | std::ios::ate);
-    if (!file)
-        refuse("gsz: cannot open " + path);
-    const std::streamoff size = file.tellg();
-    if (size < 0)
-        refuse("gsz: cannot open " + path);
-    if (std::uint64_t(size) > kGszMaxFileSize)
+    slope_stability::WholeFile file = slope_stability::read_regular_file(path, kGszMaxFileSize);
+    switch (file.failure) {
+    case slope_stability::FileReadFailure::none:
+        return std::move(file.bytes);
+    case slope_stability::FileReadFailure::too_large:
         refuse("gsz: file is larger than 2 GiB: " + path);
-    std::string bytes(std::size_t(size), '\0');
-    file.seekg(0);
-    if (!file.read(bytes.data(), size))
+    case slope_stability::FileReadFailure::not_regular:
+        refuse("gsz: cannot open " + path + ": " + file.reason);
+    default:
         refuse("gsz: cannot open " + path);
-    return bytes;
+    }
 }
 
 std::vector<Entry> centralDirectory(const std::string &bytes) {

@@ -2,6 +2,10 @@
 
 #include "import/PdfPage.h"
 
+#include "engine/file_read.h"
+
+#include <QBuffer>
+#include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QImageReader>
@@ -12,6 +16,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <stdexcept>
 
 namespace tarvelo {
@@ -225,7 +230,16 @@ QImage loadBackgroundImage(const BackgroundImageState &state, QString *error) {
         return renderPdfPage(state.file, state.page, state.dpi, error);
     if (QImageReader::allocationLimit() < kImageAllocationLimitMb)
         QImageReader::setAllocationLimit(kImageAllocationLimitMb);
-    QImageReader reader(state.file);
+    // Read through the one reader of outside files, so that a file swapped for a pipe after the
+    // checks above cannot block the window; the decoder then reads from memory.
+    slope_stability::WholeFile file = slope_stability::read_regular_file(QFile::encodeName(state.file).toStdString(),
+                                                                         std::uint64_t(kMaxBackgroundBytes));
+    if (file.failure != slope_stability::FileReadFailure::none)
+        return fail(QStringLiteral("Cannot read %1: %2").arg(state.file, QString::fromStdString(file.reason)));
+    QByteArray bytes = QByteArray::fromRawData(file.bytes.data(), qsizetype(file.bytes.size()));
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
     reader.setAutoTransform(true);
     QImage image = reader.read();
     if (image.isNull())

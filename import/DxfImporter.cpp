@@ -1,16 +1,16 @@
 #include "import/DxfImporter.h"
 
+#include "engine/file_read.h"
 #include "engine/format.h"
 
 #include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <filesystem>
-#include <fstream>
 #include <istream>
 #include <limits>
 #include <set>
 #include <stdexcept>
+#include <streambuf>
 #include <unordered_map>
 
 namespace tarvelo {
@@ -249,15 +249,16 @@ std::vector<DxfEntity> parseDxfStream(std::istream &in, DxfReadReport *report) {
 }
 
 std::vector<DxfEntity> parseDxfFile(const std::string &path, DxfReadReport *report) {
-    // Binary mode: CR LF and LF lines read alike on every platform (trim drops the CR).
-    std::ifstream in;
-    try {
-        in.open(std::filesystem::u8path(path), std::ios::binary);
-    } catch (const std::exception &) {
-        // A name that is not UTF-8 where the platform must convert it: the file cannot be named.
-    }
-    if (!in.is_open())
+    slope_stability::WholeFile file = slope_stability::read_regular_file(path, kDxfMaxFileBytes);
+    if (file.failure == slope_stability::FileReadFailure::cannot_open)
         throw std::runtime_error("Could not open DXF file: " + path);
+    if (file.failure != slope_stability::FileReadFailure::none)
+        throw std::runtime_error("Could not open DXF file: " + path + ": " + file.reason);
+    // Read in place: a copy into a string stream would double the memory of a large drawing.
+    struct BytesBuffer : std::streambuf {
+        explicit BytesBuffer(std::string &bytes) { setg(bytes.data(), bytes.data(), bytes.data() + bytes.size()); }
+    } buffer(file.bytes);
+    std::istream in(&buffer);
     return parseDxfStream(in, report);
 }
 

@@ -50,9 +50,14 @@ struct DxfReadReport {
     bool binary = false;             // a binary DXF, of which nothing is read
 };
 
+// The largest DXF file read: far beyond a drawing of kDxfMaxPoints vertices with its lettering and
+// hatching, and a bound on the memory a file given by mistake can take.
+constexpr std::uint64_t kDxfMaxFileBytes = std::uint64_t(128) * 1024 * 1024;
+
 // Reads the LINE, LWPOLYLINE and POLYLINE entities of an ASCII DXF file. `path` is UTF-8. Throws
-// std::runtime_error "Could not open DXF file: <path>" when the file cannot be opened; malformed
-// content is never an error (whatever cannot be read is skipped, and counted in `report` when given).
+// std::runtime_error "Could not open DXF file: <path>" when the file cannot be opened, followed by
+// the reason when it is no regular file or is larger than kDxfMaxFileBytes; malformed content is
+// never an error (whatever cannot be read is skipped, and counted in `report` when given).
 std::vector<DxfEntity> parseDxfFile(const std::string &path, DxfReadReport *report = nullptr);
 // The same reader over a stream already open (in binary mode, so that CR LF and LF read alike).
 std::vector<DxfEntity> parseDxfStream(std::istream &in, DxfReadReport *report = nullptr);

@@ -3,6 +3,7 @@
 #include "import/pdfium/fpdf.h"
 
 #include "document/SafeFileWrite.h"
+#include "engine/file_read.h"
 
 #include <QFile>
 #include <QImage>
@@ -10,9 +11,15 @@
 #include <QRectF>
 #include <QSizeF>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <limits>
 #include <mutex>
 #include <new>
+#include <string>
+#include <utility>
 
 namespace tarvelo {
 
@@ -28,7 +35,7 @@ bool libraryStarted = false; // guarded by pdfMutex
 
 // One open document. The library reads from `bytes`, so they outlive the handle.
 struct Doc {
-    QByteArray bytes;
+    std::string bytes;
     FPDF_DOCUMENT handle = nullptr;
 
     Doc() = default;
@@ -78,15 +85,83 @@ QString lastError() {
     }
 }
 
+bool isDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+bool isPdfWhite(char c) {
+    return c == ' ' || c == '\n' || c == '\r' || c == '\t' || c == '\f' || c == '\0';
+}
+
+// A regular character continues a PDF keyword or name ("obj" in "objx", "/Size" in "/SizeX").
+bool isRegular(char c) {
+    return !isPdfWhite(c) && std::strchr("()<>[]{}/%", c) == nullptr;
+}
+
+// The digits that end just before `end` (after any white space), as a number; -1 when there are none.
+long long numberBefore(const std::string &bytes, std::size_t &end) {
+    while (end > 0 && isPdfWhite(bytes[end - 1]))
+        --end;
+    std::size_t start = end;
+    while (start > 0 && isDigit(bytes[start - 1]))
+        --start;
+    if (start == end || end - start > 18)
+        return end - start > 18 ? std::numeric_limits<long long>::max() : -1;
+    const long long value = std::stoll(bytes.substr(start, end - start));
+    end = start;
+    return value;
+}
+
+// The largest object number the file names in an object header ("12 0 obj") or gives as a
+// cross-reference size ("/Size 13" names 12). A damaged file is repaired by reading every object
+// header, and the library makes room for the largest number it meets; a few bytes naming object
+// 7777774 would take most of a gigabyte.
+long long largestObjectNumber(const std::string &bytes) {
+    long long largest = -1;
+    for (std::size_t at = bytes.find("obj"); at != std::string::npos; at = bytes.find("obj", at + 3)) {
+        if (at + 3 < bytes.size() && isRegular(bytes[at + 3]))
+            continue;
+        std::size_t end = at;
+        if (end == 0 || !isPdfWhite(bytes[end - 1]) || numberBefore(bytes, end) < 0)
+            continue;
+        if (end == 0 || !isPdfWhite(bytes[end - 1]))
+            continue;
+        largest = std::max(largest, numberBefore(bytes, end));
+    }
+    static const std::string size = "/Size";
+    for (std::size_t at = bytes.find(size); at != std::string::npos; at = bytes.find(size, at + size.size())) {
+        std::size_t from = at + size.size();
+        if (from < bytes.size() && isRegular(bytes[from]) && !isDigit(bytes[from]))
+            continue;
+        while (from < bytes.size() && isPdfWhite(bytes[from]))
+            ++from;
+        std::size_t to = from;
+        while (to < bytes.size() && isDigit(bytes[to]))
+            ++to;
+        if (to == from)
+            continue;
+        const long long count =
+            to - from > 18 ? std::numeric_limits<long long>::max() : std::stoll(bytes.substr(from, to - from));
+        largest = std::max(largest, count - 1);
+    }
+    return largest;
+}
+
 bool openDoc(const QString &path, Doc &doc, QString *error) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        setError(error, QStringLiteral("Cannot read %1: %2").arg(path, file.errorString()));
+    slope_stability::WholeFile file =
+        slope_stability::read_regular_file(QFile::encodeName(path).toStdString(), std::uint64_t(kMaxPdfFileBytes));
+    if (file.failure != slope_stability::FileReadFailure::none) {
+        setError(error, QStringLiteral("Cannot read %1: %2").arg(path, QString::fromStdString(file.reason)));
         return false;
     }
-    doc.bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        setError(error, QStringLiteral("Cannot read %1: %2").arg(path, file.errorString()));
+    doc.bytes = std::move(file.bytes);
+    const long long largest = largestObjectNumber(doc.bytes);
+    if (largest > kMaxPdfObjectNumber) {
+        setError(error, QStringLiteral("Cannot open %1: it numbers an object %2, beyond the %3 objects a drawing may "
+                                       "have; it is damaged or not a drawing.")
+                            .arg(path)
+                            .arg(largest)
+                            .arg(kMaxPdfObjectNumber));
         return false;
     }
     if (!libraryStarted) {
@@ -98,7 +173,7 @@ bool openDoc(const QString &path, Doc &doc, QString *error) {
         FPDF_InitLibraryWithConfig(&config);
         libraryStarted = true;
     }
-    doc.handle = FPDF_LoadMemDocument64(doc.bytes.constData(), size_t(doc.bytes.size()), nullptr);
+    doc.handle = FPDF_LoadMemDocument64(doc.bytes.data(), doc.bytes.size(), nullptr);
     if (!doc.handle) {
         setError(error, QStringLiteral("Cannot open %1: %2").arg(path, lastError()));
         return false;
@@ -178,6 +253,31 @@ QImage renderPdfPage(const QString &path, int page, double dpi, QString *error, 
                  QStringLiteral("Page %1 at %2 dpi would be %3 x %4 pixels, too large. Choose a lower resolution.")
                      .arg(page + 1)
                      .arg(shortest(dpi), QString::number(w, 'f', 0), QString::number(h, 'f', 0)));
+        return {};
+    }
+    // Drawing time grows with the segments, with the rows of pixels each crosses, and within one
+    // path with its segments times the rows they cross (a path of 20,000 segments zigzagging across
+    // an A4 page takes half a minute at 200 dpi, and nothing can stop it once started), so a page
+    // over any bound is refused before any pixel is drawn.
+    double rowPoints = 0.0;
+    double pathWork = 0.0;
+    const long long segments =
+        FPDFPage_CountDrawnSegments(handle.page, FPDF_ANNOT, kMaxPdfPageSegments, &rowPoints, &pathWork);
+    if (segments > kMaxPdfPageSegments) {
+        handle.close();
+        setError(error, QStringLiteral("Page %1 draws more than %2 line segments, too many to show as a background "
+                                       "drawing. Export the page as a picture, or a simpler PDF, and open that.")
+                            .arg(page + 1)
+                            .arg(kMaxPdfPageSegments));
+        return {};
+    }
+    const double pixelsPerPoint = dpi / 72.0;
+    if (rowPoints * pixelsPerPoint > kMaxPdfPageRowCrossings || pathWork * pixelsPerPoint > kMaxPdfPathWork) {
+        handle.close();
+        setError(error, QStringLiteral("Page %1 at %2 dpi has too much long line work to draw in reasonable time. "
+                                       "Choose a lower resolution, or export the page as a picture and open that.")
+                            .arg(page + 1)
+                            .arg(shortest(dpi)));
         return {};
     }
     const int W = int(w);

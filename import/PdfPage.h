@@ -20,6 +20,20 @@ struct PdfPageLines {
     int letterStrokes = 0; // segments left out because their path looked like lettering
 };
 
+// PDF files larger than this are not read (the limit of every background drawing).
+constexpr qint64 kMaxPdfFileBytes = qint64(256) * 1024 * 1024;
+
+// A file naming a larger object number is refused before the library reads it: repairing a
+// damaged file makes room for every number up to the largest it meets.
+constexpr long long kMaxPdfObjectNumber = 1000000;
+// A page that draws more path segments than this is refused before it is rendered, and so is one
+// whose segments together cross more rows of pixels at the asked resolution than the second bound,
+// or whose paths' segments times the rows they cross add up to more than the third (each a few
+// seconds of drawing at most).
+constexpr long long kMaxPdfPageSegments = 200000;
+constexpr double kMaxPdfPageRowCrossings = 2e8;
+constexpr double kMaxPdfPathWork = 2e10;
+
 // Always true: the PDF library is built into the program.
 bool pdfSupportAvailable();
 

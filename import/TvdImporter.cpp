@@ -3,14 +3,13 @@
 // the whole file.
 #include "import/TvdImporter.h"
 
+#include "engine/file_read.h"
+
 #include <charconv>
 #include <cmath>
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
 #include <limits>
 #include <stdexcept>
-#include <system_error>
 
 namespace tarvelo {
 
@@ -506,30 +505,17 @@ TvdFile parseTvd(const std::string &bytes) {
 }
 
 TvdFile parseTvdFile(const std::string &path) {
-    namespace fs = std::filesystem;
-    fs::path name;
-    try {
-        name = fs::u8path(path);
-    } catch (const std::exception &) {
-        refuse("Could not open the file.");
-    }
-    std::error_code error;
-    const std::uintmax_t size = fs::file_size(name, error);
-    if (!error && size > kMaxFileBytes)
+    const slope_stability::WholeFile file = slope_stability::read_regular_file(path, kMaxFileBytes);
+    switch (file.failure) {
+    case slope_stability::FileReadFailure::none:
+        return parseTvd(file.bytes);
+    case slope_stability::FileReadFailure::too_large:
         refuseTooLarge();
-    std::ifstream in(name, std::ios::binary);
-    if (!in)
+    case slope_stability::FileReadFailure::not_regular:
+        refuse("Could not open the file: " + file.reason + ".");
+    default:
         refuse("Could not open the file.");
-    std::string bytes;
-    char buffer[65536];
-    while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
-        bytes.append(buffer, static_cast<std::size_t>(in.gcount()));
-        if (bytes.size() > kMaxFileBytes)
-            refuseTooLarge();
     }
-    if (in.bad())
-        refuse("Could not open the file.");
-    return parseTvd(bytes);
 }
 
 } // namespace tarvelo

@@ -319,9 +319,144 @@ void readObjects(fpdf_page_handle *page) {
     }
 }
 
+// A device that only counts the segments of the paths it is given, with the height each spans (a
+// scan converter visits every segment on every pixel row it spans, so the sum of the heights is
+// what drawing costs), and stops the run by throwing once the count passes the limit.
+struct CountingDevice {
+    fz_device super;
+    long long count;
+    long long stopAfter;
+    double height;  // sum of the segments' heights, points
+    double work;    // sum over the paths of segments times height, points
+    fz_matrix ctm;  // of the path being walked
+    float startY;   // of the subpath, transformed
+    float currentY; // transformed
+};
+
+CountingDevice &counter(void *arg) {
+    return *static_cast<CountingDevice *>(arg);
+}
+
+float deviceY(const CountingDevice &d, float x, float y) {
+    return fz_transform_point_xy(x, y, d.ctm).y;
+}
+
+void countTo(fz_context *ctx, CountingDevice &d, float y) {
+    if (std::isfinite(y) && std::isfinite(d.currentY))
+        d.height += std::fabs(double(y) - d.currentY);
+    d.currentY = y;
+    if (++d.count > d.stopAfter)
+        fz_throw(ctx, FZ_ERROR_GENERIC, "too many segments");
+}
+void countMove(fz_context *ctx, void *arg, float x, float y) {
+    CountingDevice &d = counter(arg);
+    d.currentY = d.startY = deviceY(d, x, y);
+    if (++d.count > d.stopAfter)
+        fz_throw(ctx, FZ_ERROR_GENERIC, "too many segments");
+}
+void countLine(fz_context *ctx, void *arg, float x, float y) {
+    CountingDevice &d = counter(arg);
+    countTo(ctx, d, deviceY(d, x, y));
+}
+// A curve spans at most the heights of its control polygon; it counts as one segment.
+void countCurve(fz_context *ctx, void *arg, float x1, float y1, float x2, float y2, float x3, float y3) {
+    CountingDevice &d = counter(arg);
+    const float a = deviceY(d, x1, y1), b = deviceY(d, x2, y2);
+    if (std::isfinite(a) && std::isfinite(b) && std::isfinite(d.currentY))
+        d.height += std::fabs(double(a) - d.currentY) + std::fabs(double(b) - a);
+    d.currentY = b;
+    countTo(ctx, d, deviceY(d, x3, y3));
+}
+void countClose(fz_context *ctx, void *arg) {
+    CountingDevice &d = counter(arg);
+    countTo(ctx, d, d.startY);
+}
+
+void countPath(fz_context *ctx, fz_device *dev, const fz_path *path, fz_matrix ctm) {
+    // Only the first four are given: the library builds the other kinds of segment from them.
+    static const fz_path_walker walker = {countMove, countLine, countCurve, countClose,
+                                          nullptr,   nullptr,   nullptr,    nullptr};
+    CountingDevice &d = counter(dev);
+    d.ctm = ctm;
+    d.startY = d.currentY = 0.0f;
+    const long long countBefore = d.count;
+    const double heightBefore = d.height;
+    // Added up also when the walk stops at the limit.
+    fz_try(ctx) {
+        fz_walk_path(ctx, path, &walker, dev);
+    }
+    fz_always(ctx) {
+        d.work += double(d.count - countBefore) * (d.height - heightBefore);
+    }
+    fz_catch(ctx) {
+        fz_rethrow(ctx);
+    }
+}
+void countFill(fz_context *ctx, fz_device *dev, const fz_path *path, int, fz_matrix ctm, fz_colorspace *, const float *,
+               float, fz_color_params) {
+    countPath(ctx, dev, path, ctm);
+}
+void countStroke(fz_context *ctx, fz_device *dev, const fz_path *path, const fz_stroke_state *, fz_matrix ctm,
+                 fz_colorspace *, const float *, float, fz_color_params) {
+    countPath(ctx, dev, path, ctm);
+}
+void countClip(fz_context *ctx, fz_device *dev, const fz_path *path, int, fz_matrix ctm, fz_rect) {
+    countPath(ctx, dev, path, ctm);
+}
+void countClipStroke(fz_context *ctx, fz_device *dev, const fz_path *path, const fz_stroke_state *, fz_matrix ctm,
+                     fz_rect) {
+    countPath(ctx, dev, path, ctm);
+}
+
 } // namespace
 
 extern "C" {
+
+long long FPDFPage_CountDrawnSegments(FPDF_PAGE page, int flags, long long stopAfter, double *height,
+                                      double *pathWork) {
+    if (height)
+        *height = 0.0;
+    if (pathWork)
+        *pathWork = 0.0;
+    if (!page)
+        return -1;
+    CountingDevice *device = nullptr;
+    long long count = -1;
+    fz_var(device);
+    fz_var(count);
+    fz_try(g_ctx) {
+        device = reinterpret_cast<CountingDevice *>(fz_new_device_of_size(g_ctx, sizeof(CountingDevice)));
+        device->count = 0;
+        device->stopAfter = stopAfter;
+        device->height = 0.0;
+        device->work = 0.0;
+        device->super.fill_path = countFill;
+        device->super.stroke_path = countStroke;
+        device->super.clip_path = countClip;
+        device->super.clip_stroke_path = countClipStroke;
+        pdf_run_page_contents(g_ctx, page->page, &device->super, fz_identity, nullptr);
+        if (flags & FPDF_ANNOT) {
+            pdf_run_page_annots(g_ctx, page->page, &device->super, fz_identity, nullptr);
+            pdf_run_page_widgets(g_ctx, page->page, &device->super, fz_identity, nullptr);
+        }
+        fz_close_device(g_ctx, &device->super);
+        count = device->count;
+    }
+    fz_always(g_ctx) {
+        // Past the limit, or damaged content: what was counted up to there is what drawing meets.
+        if (device) {
+            if (count < 0)
+                count = device->count;
+            if (height)
+                *height = device->height;
+            if (pathWork)
+                *pathWork = device->work;
+            fz_drop_device(g_ctx, &device->super);
+        }
+    }
+    fz_catch(g_ctx) {}
+    return count;
+}
 
 void FPDF_InitLibraryWithConfig(const FPDF_LIBRARY_CONFIG *) {
     if (g_ctx)

@@ -14,6 +14,8 @@
 #include "widgets/Preferences.h"
 #include "widgets/StatusLine.h"
 
+#include "tests/support/fifo_rescue.h"
+
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
@@ -151,6 +153,8 @@ private Q_SLOTS:
     void failedOpenPutsThePreviousProjectBack();
     void cutShortProjectIsSaidToBe();
     void oldProjectFilesAreRefused();
+    void pipesAndDevicesAreRefusedAtOnce_data();
+    void pipesAndDevicesAreRefusedAtOnce();
     void materialDifferencesAreAskedAtOpen();
     void newerFilesOpenWithAWarning();
     void computedResultsTravelWithThePreference();
@@ -446,6 +450,33 @@ void TestProjectFiles::cutShortProjectIsSaidToBe() {
         shown.endsWith(QStringLiteral("): the file looks cut short, as an interrupted copy or a full disk leaves it.")),
         qPrintable(shown));
     QCOMPARE(window_->document()->projectPath(), whole);
+}
+
+void TestProjectFiles::pipesAndDevicesAreRefusedAtOnce_data() {
+    QTest::addColumn<bool>("pipe");
+    QTest::newRow("a pipe, whose open would wait for a writer") << true;
+    QTest::newRow("an endless device") << false;
+}
+
+void TestProjectFiles::pipesAndDevicesAreRefusedAtOnce() {
+    QFETCH(bool, pipe);
+    std::unique_ptr<test_support::FifoRescue> fifo;
+    QString path = QStringLiteral("/dev/zero");
+    if (pipe) {
+        path = folder_.filePath(QStringLiteral("pipe.tvlp"));
+        fifo = std::make_unique<test_support::FifoRescue>(QFile::encodeName(path).toStdString());
+        QVERIFY(fifo->ok());
+    }
+    const std::string before = window_->document()->documentToJsonString(true);
+    QString name;
+    QString text;
+    answerBox(QMessageBox::Ok, &name, &text);
+    openThroughMenu(path);
+    QCOMPARE(name, QStringLiteral("openProjectFailedBox"));
+    QCOMPARE(
+        text,
+        QStringLiteral("Could not open project:\n%1\n\ncould not read file: %1 (it is not a regular file)").arg(path));
+    QCOMPARE(window_->document()->documentToJsonString(true), before);
 }
 
 void TestProjectFiles::oldProjectFilesAreRefused() {

@@ -188,7 +188,7 @@ private Q_SLOTS:
         const std::string file = path("nothing here.gsz");
         QCOMPARE(readOrRefusal(file, "a.xml"), "refused: gsz: cannot open " + file);
         const std::string folder = dir_.path().toStdString();
-        QCOMPARE(readOrRefusal(folder, "a.xml"), "refused: gsz: cannot open " + folder);
+        QCOMPARE(readOrRefusal(folder, "a.xml"), "refused: gsz: cannot open " + folder + ": it is not a regular file");
     }
 
     // 1.5 MB of DEFLATE that would make 1 GiB of zeros, recorded as 1 KiB, is refused quickly.

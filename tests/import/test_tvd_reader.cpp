@@ -350,7 +350,7 @@ TEST(TvdReader, FileReaderOpensByUtf8NameAndRefusesWhatItCannotRead) {
         return std::string("(accepted)");
     };
     EXPECT_EQ(refusal((dir / "missing.tvd").string()), "Could not open the file.");
-    EXPECT_EQ(refusal(dir.string()), "Could not open the file.");
+    EXPECT_EQ(refusal(dir.string()), "Could not open the file: it is not a regular file.");
     // Refused by its size, before a byte is read: the file is sparse.
     const fs::path large = dir / "large.tvd";
     { std::ofstream touch(large, std::ios::binary); }

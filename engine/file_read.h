@@ -1,0 +1,33 @@
+#pragma once
+// Reading an outside file whole, for every reader of the program. Only a regular file is read: a
+// pipe would block the open (and the window with it) until a writer came, and a device such as
+// /dev/zero never ends. The size is checked while reading, since a file that grows, or one whose
+// size the system does not know, has no size to trust.
+#include <cstdint>
+#include <string>
+
+namespace slope_stability {
+
+enum class FileReadFailure {
+    none,
+    cannot_open, // missing, no permission, a name that cannot be used
+    not_regular, // a folder, a pipe, a socket or a device
+    too_large,   // more bytes than the reader takes
+    read_error,  // the system failed while reading
+};
+
+struct WholeFile {
+    std::string bytes; // the file's bytes when `failure` is none
+    FileReadFailure failure = FileReadFailure::none;
+    std::string reason; // the end of a sentence, e.g. "it is not a regular file"
+};
+
+// The bytes of the file at `path` (UTF-8 on every platform), when it is a regular file of at most
+// `max_bytes` bytes. Never blocks on a pipe: the kind is checked before opening, and the open
+// itself does not wait, so that a file replaced by a pipe in between is refused too.
+WholeFile read_regular_file(const std::string &path, std::uint64_t max_bytes);
+
+// "larger than 64 MB", "larger than 1048576 bytes": the limit as the sentences name it.
+std::string size_limit_text(std::uint64_t max_bytes);
+
+} // namespace slope_stability
