@@ -60,9 +60,13 @@ GszXmlNode reinforcementFromLine(const GszXmlNode &line, const std::string &w, c
                             "ReinforcementForceReductionFactor", "ForceDistribution"},
                            "library anchor"),
             anchor);
-        if (const GszXmlNode *d = entry.child("ForceDistribution"))
-            throw GszNotCarried(anchor + " applies its force with <ForceDistribution> " + d->text +
-                                ", which the 2012 layout has no form for and which changes the factor of safety");
+        // A force applied where the anchor crosses the slip surface; the 2012 layout spreads it.
+        if (const GszXmlNode *d = entry.child("ForceDistribution")) {
+            if (d->text == "Concentrated")
+                throw GszNotCarried(anchor + " applies its force with <ForceDistribution> " + d->text +
+                                    ", which the 2012 layout has no form for and which changes the factor of safety");
+            onlyText(*d, {}, anchor);
+        }
         const GszXmlNode *dependent = entry.child("FofSDependent");
         if (dependent)
             onlyText(*dependent, {"true", "false"}, anchor);
@@ -361,7 +365,7 @@ void convertAnalysis(const GszXmlNode &analysis, const GszXmlNode &stabilityItem
                       "RightOption"},
                      subject);
         const Names corners = {"LeftSideLeftPt", "LeftSideRightPt", "RightSideLeftPt", "RightSideRightPt"};
-        GszXmlNode copy = node("SlipEntryExit", "");
+        GszXmlNode copy = node("SlipEntryExit", ee->text);
         copy.attrs = ee->attrs;
         for (const GszXmlNode &c : ee->children) {
             if (std::find(corners.begin(), corners.end(), c.name) == corners.end()) {

@@ -429,6 +429,12 @@ private Q_SLOTS:
                                                   "dependent and has <ReinforcementForceReductionFactor> 4, a pair "
                                                   "that the 2012 layout has no form for"
                                                << false;
+        QTest::newRow("other distribution") << "<TensileCapacity>800</TensileCapacity>"
+                                            << "<TensileCapacity>800</TensileCapacity><ForceDistribution>Spread</"
+                                               "ForceDistribution>"
+                                            << "analysis \"Reduced\" reinforcement line 1 (an anchor) "
+                                               "<ForceDistribution> is \"Spread\""
+                                            << true;
         QTest::newRow("zero factor") << "<PulloutReductionFactor>2<"
                                      << "<PulloutReductionFactor>0<"
                                      << "analysis \"Reduced\" reinforcement line 1 (an anchor) "
