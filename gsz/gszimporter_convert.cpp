@@ -78,8 +78,9 @@ const IgnoredGroup kIgnored[] = {
     // The page and what is drawn on it: layout, pictures, labels, view settings, sketches. Drawing
     // only; no analysis reads them.
     {"file", {"LayoutSketchItems", "PageLayout", "SketchItems", "View"}},
-    // Boundary conditions and functions of the finite-element analyses (SEEP/W, SIGMA/W, QUAKE/W...):
-    // a SLOPE/W analysis reads pore water from its own piezometric lines here, never from them.
+    // Boundary conditions of the finite-element analyses (SEEP/W, SIGMA/W, QUAKE/W...) and the
+    // functions they and the strength models use: a converted analysis takes its pore water from its
+    // own piezometric lines, and a material whose strength is a function is imported with a note.
     {"file", {"BCs", "Functions"}},
     // The geometry's drawing: its name, lines (the regions carry the outlines), sketches, point
     // labels, result graphs and display precision.
