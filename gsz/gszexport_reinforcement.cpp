@@ -122,6 +122,11 @@ void CaseWriter::writeReinforcement() {
         line(lines, 10, "<Reinforcement" + a + " />");
     }
     if (written > 0) {
+        // The constant factor above is GeoStudio's, not the project's: say so once for all elements.
+        note("every reinforcement is written with InterfaceFactor 2, the value every 2012 file in hand carries; this "
+             "program has no interface factor, so where GeoStudio applies it to the pullout resistance its factor of "
+             "safety may differ",
+             "reinforcement", "may differ");
         line(reinforcement, 8, "<Reinforcements" + attr("Len", std::to_string(written)) + ">");
         reinforcement += lines;
         line(reinforcement, 8, "</Reinforcements>");

@@ -62,6 +62,55 @@ void checkedRefs(const GszXmlNode &dataPoints, const std::string &subject) {
     }
 }
 
+namespace {
+
+struct IgnoredGroup {
+    const char *place;
+    Names names;
+};
+
+// Allowed and dropped without a note: what GeoStudio 2018 and 2023 keep beside the limit-equilibrium
+// inputs. Every group says why it cannot change a factor of safety; a name in no group and not read
+// is refused, so an input that might change one is never dropped unseen.
+const IgnoredGroup kIgnored[] = {
+    // The file's own record (title, author, dates, program build).
+    {"file", {"FileInfo"}},
+    // The page and what is drawn on it: layout, pictures, labels, view settings, sketches. Drawing
+    // only; no analysis reads them.
+    {"file", {"LayoutSketchItems", "PageLayout", "SketchItems", "View"}},
+    // Boundary conditions of the finite-element analyses (SEEP/W, SIGMA/W, QUAKE/W...) and the
+    // functions they and the strength models use: a converted analysis takes its pore water from its
+    // own piezometric lines, and a material whose strength is a function is imported with a note.
+    {"file", {"BCs", "Functions"}},
+    // The geometry's drawing: its name, lines (the regions carry the outlines), sketches, point
+    // labels, result graphs and display precision.
+    {"geometry", {"Name", "Lines", "SketchItems", "PointLabel", "ResultGraphs", "Precision"}},
+    // The finite-element mesh of the geometry and its settings: limit equilibrium slices the
+    // regions, never a mesh.
+    {"geometry", {"MeshId", "Settings"}},
+    // A material's display colour.
+    {"material", {"Color"}},
+    // Stress-strain values that only a finite-element analysis reads (water content of SEEP/W,
+    // the yield surface and anisotropy of SIGMA/W's soil models).
+    {"stress-strain", {"ResidualWCPercent", "YieldSurfaceShape", "LimitOfAnisotropy"}},
+    // Whether a deformation analysis starts from its parent's deformation: SIGMA/W only.
+    {"analysis", {"ExcludeInitDeformation"}},
+    // The bulk modulus of water: used by deformation and dynamic analyses, not by a limit-equilibrium one.
+    {"water", {"WaterBulkMod"}},
+    // A library entry's name and display colour.
+    {"library anchor", {"Name", "Color"}},
+};
+
+} // namespace
+
+Names readAndIgnored(Names read, const std::string &place) {
+    for (const IgnoredGroup &group : kIgnored) {
+        if (place == group.place)
+            read.insert(read.end(), group.names.begin(), group.names.end());
+    }
+    return read;
+}
+
 GszXmlNode renamed(const GszXmlNode &e, const std::string &name) {
     GszXmlNode copy = e;
     copy.name = name;
@@ -163,7 +212,7 @@ void checkStressStrainChild(const GszXmlNode &c, const std::string &subject) {
 
 GszXmlNode convertMaterial(const GszXmlNode &m) {
     const std::string subject = "material \"" + m.childText("Name", "") + "\"";
-    onlyChildren(m, {"Name", "ID", "StressStrain", "Color", "SlopeModel"}, subject);
+    onlyChildren(m, readAndIgnored({"Name", "ID", "StressStrain", "SlopeModel"}, "material"), subject);
     const GszXmlNode *model = m.child("SlopeModel");
     if (model)
         onlyText(*model,
@@ -172,7 +221,7 @@ GszXmlNode convertMaterial(const GszXmlNode &m) {
                  subject);
     const GszXmlNode *ss = m.child("StressStrain");
     if (ss) {
-        onlyChildren(*ss, kStressStrain, subject);
+        onlyChildren(*ss, readAndIgnored(kStressStrain, "stress-strain"), subject);
         for (const GszXmlNode &c : ss->children)
             checkStressStrainChild(c, subject);
     }
@@ -218,9 +267,10 @@ GszXmlNode gszConvertToVersion8(const GszXmlNode &root, std::vector<std::string>
     bool hasDefaults = false;
     try {
         onlyChildren(root,
-                     {"Analyses", "BCs", "Contexts", "Coordinates", "DynamicItems", "FileInfo", "Functions",
-                      "Geometries", "GeometryDefaultContexts", "Materials", "Reinforcements", "SketchItems",
-                      "StabilityItems", "StressItems", "View", "WaterItems"},
+                     readAndIgnored({"Analyses", "Contexts", "Coordinates", "DynamicItems", "Geometries",
+                                     "GeometryDefaultContexts", "Materials", "Reinforcements", "StabilityItems",
+                                     "StressItems", "WaterItems"},
+                                    "file"),
                      "the file");
         if (const GszXmlNode *eng = root.find("Coordinates/EngCoords"))
             onlyAttr(*eng, "UnitSystem", {"Metric"}, "the file");
@@ -232,9 +282,7 @@ GszXmlNode gszConvertToVersion8(const GszXmlNode &root, std::vector<std::string>
             throw GszUnseen("the file has " + std::to_string(all.size()) +
                             " geometries (one is all that has been seen)");
         const GszXmlNode &geometry = *all.front();
-        onlyChildren(geometry,
-                     {"Dimension", "Name", "Lines", "Points", "Transformation", "SketchItems", "PointLabel", "Regions",
-                      "ResultGraphs", "Precision"},
+        onlyChildren(geometry, readAndIgnored({"Dimension", "Points", "Transformation", "Regions"}, "geometry"),
                      "the geometry");
         if (const GszXmlNode *d = geometry.child("Dimension"))
             onlyText(*d, {"2D"}, "the geometry");
@@ -368,8 +416,9 @@ GszXmlNode gszConvertToVersion8(const GszXmlNode &root, std::vector<std::string>
                 }
                 bool reinforcementFlag = false, radiusFlag = false;
                 GszXmlNode newAnalysis, newSlopeItem;
+                std::vector<std::string> analysisNotes;
                 convertAnalysis(*a, *item, waterEntry, library, reinforcementFlag, radiusFlag, newAnalysis,
-                                newSlopeItem);
+                                newSlopeItem, analysisNotes);
                 reinforcementNote = reinforcementNote || reinforcementFlag;
                 if (differ)
                     notes.push_back(subject +
@@ -380,9 +429,12 @@ GszXmlNode gszConvertToVersion8(const GszXmlNode &root, std::vector<std::string>
                                     ": the entry-and-exit search's radius increments are read from <Radius NumInc>, "
                                     "the one count a 2018 / 2023 file keeps (2012 keeps <RadiusInc> too; every 2012 "
                                     "file seen has the two equal)");
+                notes.insert(notes.end(), analysisNotes.begin(), analysisNotes.end());
                 analyses.children.push_back(std::move(newAnalysis));
                 newContexts.children.push_back(std::move(newContext));
                 slopeItems.children.push_back(std::move(newSlopeItem));
+            } catch (const GszNotCarried &known) {
+                notes.push_back(subject + " is NOT imported: " + known.what());
             } catch (const GszUnseen &unseen) {
                 notes.push_back(subject + " is NOT imported: " + unseen.what() +
                                 ", which this program has not seen in a 2018 / 2023 file and does not guess at");

@@ -15,6 +15,13 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// Something a newer file holds that is known and bears on the factor of safety but has no form in
+// the 2012 layout; its message says why by itself.
+class GszNotCarried : public GszUnseen {
+public:
+    using GszUnseen::GszUnseen;
+};
+
 namespace gszconvert {
 
 using Names = std::vector<std::string>;
@@ -26,14 +33,18 @@ void onlyAttr(const GszXmlNode &e, const std::string &attr, const Names &values,
 void onlyText(const GszXmlNode &e, const Names &texts, const std::string &subject);
 const GszXmlNode &need(const GszXmlNode &e, const std::string &name, const std::string &subject);
 void checkedRefs(const GszXmlNode &dataPoints, const std::string &subject);
+// The names read at a place followed by those allowed there and dropped without a note (the table
+// of allowed-and-ignored names in gszimporter_convert.cpp); places: "file", "geometry", "material",
+// "stress-strain", "analysis", "water", "stability entry", "library anchor".
+Names readAndIgnored(Names read, const std::string &place);
 // A copy of the element under another name.
 GszXmlNode renamed(const GszXmlNode &e, const std::string &name);
 
 void convertAnalysis(const GszXmlNode &analysis, const GszXmlNode &stabilityItem, const GszXmlNode *waterEntry,
                      const Library &library, bool &reinforcementFlag, bool &radiusFlag, GszXmlNode &newAnalysis,
-                     GszXmlNode &newSlopeItem);
+                     GszXmlNode &newSlopeItem, std::vector<std::string> &notes);
 void convertEntryItems(const GszXmlNode &entry, const std::string &subject, const Library &library,
-                       GszXmlNode &newEntry, bool &reinforcementFlag);
+                       GszXmlNode &newEntry, bool &reinforcementFlag, std::vector<std::string> &notes);
 
 } // namespace gszconvert
 } // namespace tarvelo

@@ -1,12 +1,39 @@
 // The conversion of one SLOPE/W analysis of a GeoStudio 2018 or 2023 tree into the 2012 analysis
 // and slope item: settings, water, slip surface, loads, reinforcement, crack and piezometric lines.
+#include "gsz/GszProject.h"
 #include "gsz/gszimporter_convert.h"
+
+#include <algorithm>
 
 namespace tarvelo::gszconvert {
 
 namespace {
 
-GszXmlNode reinforcementFromLine(const GszXmlNode &line, const std::string &w, const Library &library) {
+// A reduction factor of an anchor that is not F-of-S dependent divides the value it applies to, as
+// SLOPE/W applies it; the quotient is carried, and the sum is returned for the note ("2000 / 2 =
+// 1000 kN"). A factor of 1 changes nothing. SLOPE/W does not combine these factors with F-of-S
+// dependence; such a pair is refused.
+std::string foldReduction(const GszXmlNode &entry, const char *factorName, const char *valueName, const char *attr,
+                          const char *unit, bool dependent, const std::string &subject, GszXmlNode &r) {
+    const GszXmlNode *factor = entry.child(factorName);
+    if (!factor || toDouble(factor->text, 0.0) == 1.0)
+        return {};
+    const double f = toDouble(factor->text, 0.0);
+    if (dependent)
+        throw GszNotCarried(subject + " is F-of-S dependent and has <" + std::string(factorName) + "> " + factor->text +
+                            ", a pair that the 2012 layout has no form for");
+    if (!(f > 0))
+        throw GszUnseen(subject + " <" + std::string(factorName) + "> is \"" + factor->text + "\"");
+    const GszXmlNode *value = entry.child(valueName);
+    if (!value)
+        return {};
+    const double v = toDouble(value->text, 0.0) / f;
+    r.attrs[attr] = jnum(v);
+    return value->text + " / " + factor->text + " = " + jnum(v) + " " + unit;
+}
+
+GszXmlNode reinforcementFromLine(const GszXmlNode &line, const std::string &w, const Library &library,
+                                 std::vector<std::string> &notes) {
     const std::string subject = w + " reinforcement line " + line.attr("ID", "");
     onlyChildren(line, {}, subject);
     onlyAttrs(line, {"ID", "Reinforcement", "Point1Id", "Point2Id"}, subject);
@@ -25,16 +52,44 @@ GszXmlNode reinforcementFromLine(const GszXmlNode &line, const std::string &w, c
     };
     const GszXmlNode *type = entry.child("Type");
     if (!type) {
-        onlyChildren(entry,
-                     {"Name", "ID", "Color", "Spacing", "BondLength", "BondDiameter", "ShearForce", "TensileCapacity",
-                      "PulloutResistance"},
-                     subject + " (an anchor)");
+        const std::string anchor = subject + " (an anchor)";
+        onlyChildren(
+            entry,
+            readAndIgnored({"ID", "Spacing", "BondLength", "BondDiameter", "ShearForce", "TensileCapacity",
+                            "PulloutResistance", "FofSDependent", "ShearReductionFactor", "PulloutReductionFactor",
+                            "ReinforcementForceReductionFactor", "ForceDistribution"},
+                           "library anchor"),
+            anchor);
+        // A force applied where the anchor crosses the slip surface; the 2012 layout spreads it.
+        if (const GszXmlNode *d = entry.child("ForceDistribution")) {
+            if (d->text == "Concentrated")
+                throw GszNotCarried(anchor + " applies its force with <ForceDistribution> " + d->text +
+                                    ", which the 2012 layout has no form for and which changes the factor of safety");
+            onlyText(*d, {}, anchor);
+        }
+        const GszXmlNode *dependent = entry.child("FofSDependent");
+        if (dependent)
+            onlyText(*dependent, {"true", "false"}, anchor);
         copy("Spacing", "Spacing");
         copy("BondLength", "BondLength");
         copy("BondDiameter", "BondDiameter");
         copy("ShearForce", "ShearCapacity");
+        copy("ShearReductionFactor", "ShearFofS");
+        copy("FofSDependent", "FofSDependent");
         copy("TensileCapacity", "ReinfCapacity");
         copy("PulloutResistance", "BondSkinFriction");
+        const bool fofs = dependent && dependent->text == "true";
+        const std::string tensile = foldReduction(entry, "ReinforcementForceReductionFactor", "TensileCapacity",
+                                                  "ReinfCapacity", "kN", fofs, anchor, r);
+        const std::string pullout = foldReduction(entry, "PulloutReductionFactor", "PulloutResistance",
+                                                  "BondSkinFriction", "kPa", fofs, anchor, r);
+        if (!tensile.empty() || !pullout.empty())
+            notes.push_back(anchor +
+                            ": its reduction factors divide its capacities, as SLOPE/W does for an anchor "
+                            "that is not F-of-S dependent; imported: " +
+                            (tensile.empty() ? std::string() : "tensile capacity " + tensile) +
+                            (!tensile.empty() && !pullout.empty() ? ", " : "") +
+                            (pullout.empty() ? std::string() : "pullout resistance " + pullout));
     } else if (type->text == "Pile") {
         onlyChildren(entry, {"Name", "Type", "ID", "Color", "ShearForce", "ShearReductionFactor", "Spacing"},
                      subject + " (a Pile)");
@@ -71,7 +126,7 @@ void appendMerged(GszXmlNode &entry, GszXmlNode list) {
 } // namespace
 
 void convertEntryItems(const GszXmlNode &entry, const std::string &w, const Library &library, GszXmlNode &newEntry,
-                       bool &reinforcementFlag) {
+                       bool &reinforcementFlag, std::vector<std::string> &notes) {
     if (const GszXmlNode *s = entry.child("Surcharges")) {
         onlyAttrs(*s, {"Len"}, w);
         onlyChildren(*s, {"Surcharge"}, w);
@@ -121,7 +176,7 @@ void convertEntryItems(const GszXmlNode &entry, const std::string &w, const Libr
         onlyChildren(*lines, {"ReinforcementLine"}, w);
         GszXmlNode out = node("Reinforcements", "");
         for (const GszXmlNode &l : lines->children)
-            out.children.push_back(reinforcementFromLine(l, w, library));
+            out.children.push_back(reinforcementFromLine(l, w, library, notes));
         appendMerged(newEntry, std::move(out));
         reinforcementFlag = true;
     }
@@ -173,12 +228,14 @@ void convertEntryItems(const GszXmlNode &entry, const std::string &w, const Libr
 
 void convertAnalysis(const GszXmlNode &analysis, const GszXmlNode &stabilityItem, const GszXmlNode *waterEntry,
                      const Library &library, bool &reinforcementFlag, bool &radiusFlag, GszXmlNode &newAnalysis,
-                     GszXmlNode &newSlopeItem) {
+                     GszXmlNode &newSlopeItem, std::vector<std::string> &notes) {
     const std::string w = "analysis \"" + analysis.childText("Name", "") + "\"";
 
-    onlyChildren(
-        analysis,
-        {"Name", "ID", "Kind", "Method", "GeometryId", "TimeIncrements", "IterationControls", "ComputedPhysics"}, w);
+    onlyChildren(analysis,
+                 readAndIgnored({"Name", "ID", "Kind", "Method", "GeometryId", "TimeIncrements", "IterationControls",
+                                 "ComputedPhysics"},
+                                "analysis"),
+                 w);
     onlyText(need(analysis, "Method", w), {"Spencer", "Morgenstern-Price", "Bishop", "Janbu", "Ordinary"}, w);
     if (const GszXmlNode *g = analysis.child("GeometryId"))
         onlyText(*g, {"1"}, w);
@@ -212,7 +269,7 @@ void convertAnalysis(const GszXmlNode &analysis, const GszXmlNode &stabilityItem
 
     if (!waterEntry)
         throw GszUnseen(w + " has no <WaterItem>");
-    onlyChildren(*waterEntry, {"UnitWaterWeight", "ResultInputInfo", "WaterBulkMod"}, w);
+    onlyChildren(*waterEntry, readAndIgnored({"UnitWaterWeight", "ResultInputInfo"}, "water"), w);
     if (const GszXmlNode *info = waterEntry->child("ResultInputInfo")) {
         onlyChildren(*info, {"Option"}, w);
         onlyText(need(*info, "Option", w), {"PiezoLine", "PiezoSurface"}, w);
@@ -226,11 +283,24 @@ void convertAnalysis(const GszXmlNode &analysis, const GszXmlNode &stabilityItem
     if (!entry)
         throw GszUnseen(w + " has no <Entry>");
     onlyChildren(stabilityItem, {"Entry", "AnalysisID"}, w);
-    onlyChildren(*entry,
-                 {"SlipSurface", "DataPoints", "Surcharges", "LambdaSettings", "Reinforcements", "Seismic",
-                  "TensionCrack", "ReinforcementLines", "PiezometricSurfaces", "PiezometricLines", "LineLoadPoints",
-                  "MaterialUsesPiezs"},
-                 w);
+    onlyChildren(
+        *entry,
+        readAndIgnored({"SlipSurface", "DataPoints", "Surcharges", "LambdaSettings", "Reinforcements", "Seismic",
+                        "TensionCrack", "ReinforcementLines", "PiezometricSurfaces", "PiezometricLines",
+                        "LineLoadPoints", "MaterialUsesPiezs", "InitialInputInfo", "Convergence"},
+                       "stability entry"),
+        w);
+    // Where the initial pore water comes from: "Parent" takes it from a parent analysis, and an
+    // analysis with a parent is refused above (<ParentID> is not read), so there is none to take.
+    if (const GszXmlNode *initial = entry->child("InitialInputInfo")) {
+        onlyChildren(*initial, {"Option"}, w + " <InitialInputInfo>");
+        onlyText(need(*initial, "Option", w + " <InitialInputInfo>"), {"Parent"}, w);
+    }
+    // The optimisation's tolerance: a converted analysis never optimises its critical surface.
+    if (const GszXmlNode *convergence = entry->child("Convergence")) {
+        onlyAttrs(*convergence, {"OptimizationTolerance"}, w + " <Convergence>");
+        onlyChildren(*convergence, {}, w + " <Convergence>");
+    }
     GszXmlNode newEntry = node("Entry", "");
     if (const GszXmlNode *d = entry->child("DataPoints")) {
         onlyAttrs(*d, {"Len"}, w);
@@ -290,10 +360,38 @@ void convertAnalysis(const GszXmlNode &analysis, const GszXmlNode &stabilityItem
     }
     if (const GszXmlNode *ee = slip->child("EntryExit")) {
         const std::string subject = w + " <EntryExit>";
-        onlyChildren(*ee, {"LeftSideLeftPt", "LeftSideRightPt", "RightSideLeftPt", "RightSideRightPt"}, subject);
-        for (const GszXmlNode &c : ee->children)
+        onlyChildren(*ee,
+                     {"LeftSideLeftPt", "LeftSideRightPt", "RightSideLeftPt", "RightSideRightPt", "LeftInc", "RightInc",
+                      "RightOption"},
+                     subject);
+        const Names corners = {"LeftSideLeftPt", "LeftSideRightPt", "RightSideLeftPt", "RightSideRightPt"};
+        GszXmlNode copy = node("SlipEntryExit", ee->text);
+        copy.attrs = ee->attrs;
+        for (const GszXmlNode &c : ee->children) {
+            if (std::find(corners.begin(), corners.end(), c.name) == corners.end()) {
+                onlyAttrs(c, {}, subject);
+                onlyChildren(c, {}, subject);
+                continue;
+            }
             onlyAttrs(c, {"X", "Y"}, subject);
-        GszXmlNode copy = renamed(*ee, "SlipEntryExit");
+            copy.children.push_back(c);
+        }
+        // An exit given as one point is an exit range of no width.
+        if (const GszXmlNode *exit = ee->child("RightOption")) {
+            onlyText(*exit, {"Point"}, subject);
+            const GszXmlNode *point = ee->child("RightSideLeftPt");
+            if (!point || ee->child("RightSideRightPt") || ee->child("RightInc"))
+                throw GszUnseen(subject + " gives its exit as a point but not as one <RightSideLeftPt>");
+            copy.children.push_back(renamed(*point, "RightSideRightPt"));
+            notes.push_back(w + ": its entry-and-exit search exits at one point (<RightOption> Point), imported "
+                                "as an exit range of no width");
+        }
+        for (const char *inc : {"LeftInc", "RightInc"}) {
+            if (const GszXmlNode *c = ee->child(inc))
+                notes.push_back(w + ": its entry-and-exit search divides a range in " + c->text + " (<" + inc +
+                                ">), which is not imported: this program divides each range in 4, so the surfaces "
+                                "tried differ and the critical one may too");
+        }
         if (!option) {
             if (!radius || !radius->attrs.count("NumInc"))
                 throw GszUnseen(w + " searches by entry and exit with no <Radius NumInc>");
@@ -336,7 +434,7 @@ void convertAnalysis(const GszXmlNode &analysis, const GszXmlNode &stabilityItem
     if (const GszXmlNode *lambda = entry->child("LambdaSettings"))
         onlyChildren(*lambda, {"LambdaValues"}, w);
 
-    convertEntryItems(*entry, w, library, newEntry, reinforcementFlag);
+    convertEntryItems(*entry, w, library, newEntry, reinforcementFlag, notes);
 
     newSlopeItem = node("SlopeItem", "");
     newSlopeItem.children.push_back(node("AnalysisID", analysis.childText("ID", "")));

@@ -146,10 +146,21 @@ std::string searchText(const GszAnalysis &a, Notes &notes) {
     if (a.hasGrid && !resolved)
         notes.push_back(
             "the search grid refers to points that are not in this analysis; the automatic grid is used instead");
-    if (a.hasRadius && !slopewGrid)
+    // An entry-and-exit search keeps only its radius count in the radius block; no points are missing.
+    if (a.hasRadius && !slopewGrid && !entryExit)
         notes.push_back(
             "the radius block refers to points that are not in this analysis; SLOPE/W's own Grid and Radius "
             "is not available, and this program's grid search derives its own radii");
+    // Circles take their moments about their centre here; only a block or a fully specified surface
+    // reads the file's axis.
+    if (a.axisPointId != 0 && option != "Block" && option != "FullySpecified") {
+        const GszPoint *axis = pointOf(a, a.axisPointId);
+        notes.push_back("the moment axis of the file (point " + std::to_string(a.axisPointId) +
+                        (axis ? " at (" + jnum(axis->x) + ", " + jnum(axis->y) + ")" : std::string()) +
+                        ") is not imported: a circle's moments are taken about its centre, which gives the same "
+                        "Spencer and Morgenstern-Price factor of safety but may change Bishop's, Janbu's and the "
+                        "Ordinary method's");
+    }
     return t;
 }
 

@@ -26,6 +26,7 @@
 #include <QUndoStack>
 
 #include <fstream>
+#include <iterator>
 
 namespace {
 
@@ -300,6 +301,14 @@ void TestGszImport::refusalsAskNothingAndChangeNothing_data() {
            "are not imported.\n\nmaterial \"Clay\" has no strength parameters\n\nanalysis \"Seep\" is a SEEP/W "
            "analysis, not SLOPE/W; skipped\n\nanalysis \"Sigma\" is a SIGMA/W analysis, not SLOPE/W; skipped"
         << true;
+    // GeoStudio 2023's seepage-only file, its meshed geometry included: the same message.
+    std::ifstream seep(TARVELO_TEST_DATA "/gsz/newer_seep_only.xml", std::ios::binary);
+    const std::string seepXml((std::istreambuf_iterator<char>(seep)), std::istreambuf_iterator<char>());
+    QTest::newRow("2023 SEEP/W only") << QByteArray::fromStdString(tarvelo::gszExportArchive("m.xml", seepXml))
+                                      << "No analysis of this file was imported. Analyses of other GeoStudio types "
+                                         "(SEEP/W, SIGMA/W and so on) are not imported.\n\nanalysis \"Seepage\" is "
+                                         "a SEEP/W analysis, not SLOPE/W; skipped"
+                                      << true;
     // A newer model with content the conversion has not seen is refused as a whole.
     QTest::newRow("unseen 2023 content") << QByteArray::fromStdString(tarvelo::gszExportArchive(
                                                 "m.xml", R"(<GSIData Version="11.0"><Mystery/></GSIData>)"))

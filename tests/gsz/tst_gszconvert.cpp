@@ -338,6 +338,135 @@ private Q_SLOTS:
             QVERIFY(n != kReinforcementNote);
     }
 
+    // The element families of GeoStudio's own files (hand-written fixture): page layout, mesh id,
+    // finite-element fields, lambda list and the like go without a note; what an analysis loses or
+    // takes another way is named; a force distribution with no 2012 form refuses its analysis only.
+    void familiesOfGeoStudiosOwnFiles() {
+        const tarvelo::GszModel model = read(readFile(TARVELO_TEST_DATA "/gsz/newer_reinforced.xml"));
+        const auto radius = [](const std::string &name) {
+            return "analysis \"" + name +
+                   "\": the entry-and-exit search's radius increments are read from <Radius NumInc>, the one count "
+                   "a 2018 / 2023 file keeps (2012 keeps <RadiusInc> too; every 2012 file seen has the two equal)";
+        };
+        const Strings expected{
+            radius("Reduced"),
+            "analysis \"Reduced\": its entry-and-exit search exits at one point (<RightOption> Point), imported as "
+            "an exit range of no width",
+            "analysis \"Reduced\": its entry-and-exit search divides a range in 6 (<LeftInc>), which is not "
+            "imported: this program divides each range in 4, so the surfaces tried differ and the critical one may "
+            "too",
+            "analysis \"Reduced\" reinforcement line 1 (an anchor): its reduction factors divide its capacities, as "
+            "SLOPE/W does for an anchor that is not F-of-S dependent; imported: tensile capacity 800 / 4 = 200 kN, "
+            "pullout resistance 150 / 2 = 75 kPa",
+            radius("Dependent"),
+            radius("Sheared"),
+            "analysis \"Concentrated\" is NOT imported: analysis \"Concentrated\" reinforcement line 1 (an anchor) "
+            "applies its force with <ForceDistribution> Concentrated, which the 2012 layout has no form for and "
+            "which changes the factor of safety",
+            kReinforcementNote};
+        QCOMPARE(model.notes, expected);
+
+        const auto cases = tarvelo::gszToProjectCases(model);
+        QCOMPARE(int(cases.size()), 3);
+        const auto reduced = nlohmann::json::parse(cases[0].projectJson);
+        const auto dependent = nlohmann::json::parse(cases[1].projectJson);
+        const auto sheared = nlohmann::json::parse(cases[2].projectJson);
+        const auto &a0 = reduced["reinforcements"][0];
+        QCOMPARE(a0["tendon_capacity"].get<double>(), 200.0);
+        QCOMPARE(a0["bond_stress"].get<double>(), 75.0);
+        QVERIFY(!a0["fos_dependent"].get<bool>());
+        QCOMPARE(reduced["search"]["method"].get<int>(), 1);
+        QCOMPARE(reduced["search"]["entry_exit"]["right"].get<std::vector<double>>(),
+                 (std::vector<double>{16, 4, 16, 4}));
+        const auto &a1 = dependent["reinforcements"][0];
+        QVERIFY(a1["fos_dependent"].get<bool>());
+        QCOMPARE(a1["tendon_capacity"].get<double>(), 800.0);
+        const auto &a2 = sheared["reinforcements"][0];
+        QCOMPARE(a2["shear_capacity"].get<double>(), 40.0);
+        QCOMPARE(a2["shear_reduction"].get<double>(), 2.0);
+        QCOMPARE(a2["bond_stress"].get<double>(), 150.0); // factors of 1 change nothing
+
+        // The moment axis is named where it is left out; an entry-and-exit search's radius block
+        // holds only its count, so no case is told that its points are missing.
+        const std::string axis = "the moment axis of the file (point 3 at (15, 14)) is not imported: a circle's "
+                                 "moments are taken about its centre, which gives the same Spencer and "
+                                 "Morgenstern-Price factor of safety but may change Bishop's, Janbu's and the "
+                                 "Ordinary method's";
+        QVERIFY(std::find(cases[0].notes.begin(), cases[0].notes.end(), axis) != cases[0].notes.end());
+        for (const auto &c : cases)
+            for (const std::string &n : c.notes)
+                QVERIFY2(n.rfind("the radius block", 0) != 0, n.c_str());
+    }
+
+    // What bears on the factor of safety and is not carried refuses that analysis only.
+    void refusalsOfGeoStudiosOwnForms_data() {
+        QTest::addColumn<QString>("from");
+        QTest::addColumn<QString>("to");
+        QTest::addColumn<QString>("reason");
+        QTest::addColumn<bool>("unseen");
+        QTest::newRow("parent analysis") << "<ID>1</ID><Name>Reduced</Name>"
+                                         << "<ID>1</ID><ParentID>4</ParentID><Name>Reduced</Name>"
+                                         << "analysis \"Reduced\" has <ParentID>" << true;
+        QTest::newRow("initial water") << "<Option>Parent</Option>"
+                                       << "<Option>Initial</Option>"
+                                       << "analysis \"Reduced\" <Option> is \"Initial\"" << true;
+        QTest::newRow("convergence") << "OptimizationTolerance=\"1e-05\""
+                                     << "MaxSlices=\"30\""
+                                     << "analysis \"Reduced\" <Convergence> has the attribute MaxSlices=\"30\"" << true;
+        QTest::newRow("exit range option") << "<RightOption>Point</RightOption>"
+                                           << "<RightOption>Range</RightOption>"
+                                           << "analysis \"Reduced\" <EntryExit> <RightOption> is \"Range\"" << true;
+        QTest::newRow("point exit and range") << "<RightSideLeftPt X=\"16\" Y=\"4\" /></EntryExit>\n          <Axis"
+                                              << "<RightSideLeftPt X=\"16\" Y=\"4\" /><RightSideRightPt X=\"20\" "
+                                                 "Y=\"4\" /></EntryExit><Axis"
+                                              << "analysis \"Reduced\" <EntryExit> gives its exit as a point but not "
+                                                 "as one <RightSideLeftPt>"
+                                              << true;
+        QTest::newRow("dependent and reduced") << "<Color>RGB=(1,2,3)</Color><ID>1</ID>"
+                                               << "<Color>RGB=(1,2,3)</Color><ID>1</ID><FofSDependent>true</"
+                                                  "FofSDependent>"
+                                               << "analysis \"Reduced\" reinforcement line 1 (an anchor) is F-of-S "
+                                                  "dependent and has <ReinforcementForceReductionFactor> 4, a pair "
+                                                  "that the 2012 layout has no form for"
+                                               << false;
+        QTest::newRow("other distribution") << "<TensileCapacity>800</TensileCapacity>"
+                                            << "<TensileCapacity>800</TensileCapacity><ForceDistribution>Spread</"
+                                               "ForceDistribution>"
+                                            << "analysis \"Reduced\" reinforcement line 1 (an anchor) "
+                                               "<ForceDistribution> is \"Spread\""
+                                            << true;
+        QTest::newRow("zero factor") << "<PulloutReductionFactor>2<"
+                                     << "<PulloutReductionFactor>0<"
+                                     << "analysis \"Reduced\" reinforcement line 1 (an anchor) "
+                                        "<PulloutReductionFactor> is \"0\""
+                                     << true;
+        QTest::newRow("unknown library field")
+            << "<BondDiameter>0.2</BondDiameter><PulloutReductionFactor>"
+            << "<BondDiameter>0.2</BondDiameter><Creep>1</Creep>"
+               "<PulloutReductionFactor>"
+            << "analysis \"Reduced\" reinforcement line 1 (an anchor) has <Creep>" << true;
+    }
+    void refusalsOfGeoStudiosOwnForms() {
+        QFETCH(QString, from);
+        QFETCH(QString, to);
+        QFETCH(QString, reason);
+        QFETCH(bool, unseen);
+        const std::string xml =
+            replaced(readFile(TARVELO_TEST_DATA "/gsz/newer_reinforced.xml"), from.toStdString(), to.toStdString());
+        const tarvelo::GszModel model = read(xml);
+        QCOMPARE(model.notes.front(),
+                 "analysis \"Reduced\" is NOT imported: " + reason.toStdString() + (unseen ? kTail : ""));
+        QCOMPARE(int(tarvelo::gszToProjectCases(model).size()), 2);
+    }
+
+    // A file of finite-element analyses only, with a meshed geometry: no case, and the one note of
+    // its analysis, never a refusal of the whole file.
+    void seepageOnlyFileGivesNoCase() {
+        const tarvelo::GszModel model = read(readFile(TARVELO_TEST_DATA "/gsz/newer_seep_only.xml"));
+        QCOMPARE(model.notes, Strings{"analysis \"Seepage\" is a SEEP/W analysis, not SLOPE/W; skipped"});
+        QVERIFY(tarvelo::gszToProjectCases(model).empty());
+    }
+
     void materialsThatDifferFromTheDefaults() {
         // Assigning exactly the defaults gives no note; a changed pair gives it.
         Strings notes = notesOf(replaced(kModel2023, "ID=\"Regions-1\" Entry=\"2\"", "ID=\"Regions-1\" Entry=\"1\""));

@@ -11,6 +11,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <limits>
@@ -408,6 +409,12 @@ void TestGszExport::reinforcementForms() {
         {"reinforcement 6", "no bond stress is given "}, {"reinforcement 6", "pullout applied at the c"}};
     QCOMPARE(notes, expected);
     QVERIFY(findNote(r, "bond skin friction 1300 kPa so pullout does not govern"));
+    // The constant interface factor is named once, for all the elements.
+    const auto interface = std::count_if(r.notes.begin(), r.notes.end(), [](const GszExportNote &n) {
+        return n.where == "reinforcement" && n.effect == "may differ" &&
+               n.what.rfind("every reinforcement is written with InterfaceFactor 2", 0) == 0;
+    });
+    QCOMPARE(int(interface), 1);
 }
 
 void TestGszExport::searchWaterAndLoads() {
