@@ -51,10 +51,20 @@ private:
     std::thread timer_; // last: it starts in the constructor and uses the members above
 };
 
-// A run cancelled after 0.2 s answers within half a second. A run that checks between trials
-// answers in microseconds of CPU time; the margin is for sanitised builds and for every worker of
-// a threaded search finishing the task in hand.
+// How many times more CPU the sanitised builds spend on the same work: the thread sanitizer slows
+// plain arithmetic five to fifteen times, the address sanitizer about twice.
+#if defined(__SANITIZE_THREAD__)
+constexpr double sanitizer_slowdown = 10.0;
+#elif defined(__SANITIZE_ADDRESS__)
+constexpr double sanitizer_slowdown = 3.0;
+#else
+constexpr double sanitizer_slowdown = 1.0;
+#endif
+
+// A run cancelled after 0.2 s answers within half a second of a plain build's CPU time. A run that
+// checks between trials answers in microseconds; the margin is for every worker of a threaded
+// search finishing the task in hand.
 constexpr std::chrono::milliseconds cancel_delay{200};
-constexpr double answer_within_cpu_seconds = 0.5;
+constexpr double answer_within_cpu_seconds = 0.5 * sanitizer_slowdown;
 
 } // namespace cancel_test
