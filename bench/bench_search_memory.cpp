@@ -102,7 +102,7 @@ void BM_GridSearchVerifiedHeap(benchmark::State &state) {
         tally = TrialTally();
         const long long start = live_bytes.load();
         peak_bytes.store(start);
-        const TrialResult r = grid_center_search(slope, p, AnalyzeOptions());
+        const TrialResult r = grid_center_search(slope, p, AnalyzeOptions(), {}, {}, {});
         benchmark::DoNotOptimize(r.fs);
         peak = peak_bytes.load() - start;
         held = live_bytes.load() - start;
