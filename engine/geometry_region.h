@@ -5,6 +5,7 @@
 #include "engine/core.h"
 #include "engine/geometry.h"
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <stdexcept>
@@ -315,13 +316,10 @@ private:
     std::vector<RegionEdge> region_edges;
     // region_edges by height: the distinct corner heights, per level between two where its edges start, and
     // the edges straddling each level, later regions first (empty where the index would grow too large).
-    struct IndexedEdge {
-        RegionEdge edge;
-        std::size_t region;
-    };
     std::vector<double> region_index_y;
     std::vector<std::size_t> region_index_begin;
-    std::vector<IndexedEdge> region_index_edges;
+    std::vector<std::uint32_t> region_index_edges; // into region_edges
+    std::vector<std::uint32_t> region_of_edge;     // per entry of region_edges, its region
     void build_region_index();
     std::vector<double> region_phi;     // each region's phi' in radians
     std::vector<double> region_tan_phi; // std::tan of each region_phi

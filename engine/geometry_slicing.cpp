@@ -686,6 +686,9 @@ void RegionGeometry::build_region_index() {
     region_index_y.clear();
     region_index_begin.clear();
     region_index_edges.clear();
+    region_of_edge.clear();
+    if (region_edges.size() >= std::numeric_limits<std::uint32_t>::max())
+        return;
     for (const RegionEdge &e : region_edges) {
         region_index_y.push_back(e.ay);
         region_index_y.push_back(e.by);
@@ -718,12 +721,14 @@ void RegionGeometry::build_region_index() {
         region_index_begin[k + 1] = region_index_begin[k] + count[k];
     region_index_edges.resize(total);
     std::vector<std::size_t> fill(region_index_begin.begin(), region_index_begin.end() - 1);
+    region_of_edge.assign(region_edges.size(), 0);
     for (std::size_t r = regions.size(); r-- > 0;) {
         for (std::size_t i = region_edge_begin[r]; i < region_edge_begin[r + 1]; ++i) {
             const RegionEdge &e = region_edges[i];
+            region_of_edge[i] = static_cast<std::uint32_t>(r);
             const std::size_t l = at(std::min(e.ay, e.by)), h = at(std::max(e.ay, e.by));
             for (std::size_t k = l; k < h; ++k)
-                region_index_edges[fill[k]++] = {e, r};
+                region_index_edges[fill[k]++] = static_cast<std::uint32_t>(i);
         }
     }
 }
@@ -737,13 +742,13 @@ const Region *RegionGeometry::region_at(double x, double y) const {
         return nullptr; // no edge straddles y (NaN included)
     const auto level = static_cast<std::size_t>(std::upper_bound(region_index_y.begin(), region_index_y.end(), y) -
                                                 region_index_y.begin() - 1);
-    const IndexedEdge *it = region_index_edges.data() + region_index_begin[level];
-    const IndexedEdge *const end = region_index_edges.data() + region_index_begin[level + 1];
+    const std::uint32_t *it = region_index_edges.data() + region_index_begin[level];
+    const std::uint32_t *const end = region_index_edges.data() + region_index_begin[level + 1];
     while (it != end) {
-        const std::size_t region = it->region;
+        const std::uint32_t region = region_of_edge[*it];
         bool inside = false;
-        for (; it != end && it->region == region; ++it) {
-            const RegionEdge &e = it->edge;
+        for (; it != end && region_of_edge[*it] == region; ++it) {
+            const RegionEdge &e = region_edges[*it];
             if ((e.ay > y) == (e.by > y))
                 continue;
             const double rise = y - e.ay;
