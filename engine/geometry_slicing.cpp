@@ -430,6 +430,7 @@ void RegionGeometry::build_slicing_lookups() {
     band_inner_begin.clear();
     band_inner_sloped.clear();
     band_inner.clear();
+    band_inner.reserve(band_edges.size());
     for (std::size_t b = 0; b + 1 < band_x.size(); ++b) {
         band_inner_begin.push_back(band_inner.size());
         for (std::size_t i = band_begin[b]; i < band_begin[b + 1]; ++i) {
