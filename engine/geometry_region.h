@@ -271,10 +271,7 @@ private:
     std::vector<XY> edge_water;                // crossings of each edge off the ground with the water table
     std::vector<double> band_x;                // ascending distinct x of the non-vertical edges' ends
     std::vector<std::size_t> band_begin;       // per band between two band_x, where its entries start
-    struct BandEdge {
-        XY p, q; // as in SlicingEdge
-    };
-    std::vector<BandEdge> band_edges;          // the non-vertical edges that reach each band, in order
+    std::vector<std::uint32_t> band_edges; // the non-vertical edges that reach each band, in order (into slicing_edges)
     std::size_t most_band_edges = 0;           // the most edges any band has
     // A band edge that reaches inside its band (so spans every x strictly inside it), with the differences
     // column_height takes, worked out once.

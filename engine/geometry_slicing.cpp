@@ -434,7 +434,7 @@ void RegionGeometry::build_slicing_lookups() {
     for (std::size_t b = 0; b + 1 < band_x.size(); ++b) {
         band_inner_begin.push_back(band_inner.size());
         for (std::size_t i = band_begin[b]; i < band_begin[b + 1]; ++i) {
-            const BandEdge &e = band_edges[i];
+            const SlicingEdge &e = slicing_edges[band_edges[i]];
             if (std::max(e.p.first, e.q.first) > band_x[b] && std::min(e.p.first, e.q.first) < band_x[b + 1])
                 band_inner.push_back(
                     {e.p.first, e.p.second, e.q.first - e.p.first, e.q.second - e.p.second, e.p.second == e.q.second});
@@ -571,7 +571,7 @@ void RegionGeometry::build_bands() {
         if (e.p.first == e.q.first || repeat[k])
             continue;
         for (std::size_t b = first[k]; b < last[k]; ++b)
-            band_edges[fill[b]++] = {e.p, e.q};
+            band_edges[fill[b]++] = static_cast<std::uint32_t>(k);
     }
 }
 
@@ -604,13 +604,14 @@ void RegionGeometry::build_bands_plain() {
             const bool level = e.p.second == e.q.second;
             const bool listed =
                 level && std::any_of(band_edges.begin() + static_cast<std::ptrdiff_t>(band_begin.back()),
-                                     band_edges.end(), [&](const BandEdge &f) {
+                                     band_edges.end(), [&](std::uint32_t i) {
+                                         const SlicingEdge &f = slicing_edges[i];
                                          return f.p.second == f.q.second && f.p.second == e.p.second &&
                                                 std::min(f.p.first, f.q.first) == lo &&
                                                 std::max(f.p.first, f.q.first) == hi;
                                      });
             if (!listed)
-                band_edges.push_back({e.p, e.q});
+                band_edges.push_back(static_cast<std::uint32_t>(k));
         }
     }
     band_begin.push_back(band_edges.size());
@@ -656,7 +657,7 @@ void RegionGeometry::build_band_margins() {
         double steepest = 0.0;
         ends.clear();
         for (std::size_t i = band_begin[b]; i < band_begin[b + 1]; ++i) {
-            const BandEdge &e = band_edges[i];
+            const SlicingEdge &e = slicing_edges[band_edges[i]];
             steepest = std::max(steepest, std::fabs((e.q.second - e.p.second) / (e.q.first - e.p.first)));
             if (std::min(e.p.first, e.q.first) <= lo && std::max(e.p.first, e.q.first) >= hi)
                 ends.emplace_back(column_height(e.p, e.q, lo), column_height(e.p, e.q, hi));
@@ -821,7 +822,7 @@ template <class Fn> void RegionGeometry::for_each_edge_spanning(double x, std::s
     if (band == kNoBand)
         return;
     for (std::size_t i = band_begin[band]; i < band_begin[band + 1]; ++i) {
-        const BandEdge &e = band_edges[i];
+        const SlicingEdge &e = slicing_edges[band_edges[i]];
         if (x < std::min(e.p.first, e.q.first) || x > std::max(e.p.first, e.q.first))
             continue;
         fn(e.p, e.q);

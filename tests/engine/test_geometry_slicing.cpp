@@ -1055,8 +1055,8 @@ struct RegionGeometryTestAccess {
         for (std::size_t b : g.band_begin)
             out.bands += std::to_string(b) + " ";
         out.bands += "| ";
-        for (const RegionGeometry::BandEdge &e : g.band_edges)
-            out.bands += bits(e.p.first) + bits(e.p.second) + bits(e.q.first) + bits(e.q.second);
+        for (std::uint32_t k : g.band_edges)
+            out.bands += std::to_string(k) + " ";
         return out;
     }
     static Lookups plain_lookups(const RegionGeometry &g) {
