@@ -26,21 +26,24 @@ struct SectionBuilder {
     }
 };
 
-// Ten soil layers two metres thick; the upper five are cut by the slope face.
-RegionGeometry ten_layer_section() {
+// Soil layers of equal thickness from y = 0 to 20; the upper half are cut by the slope face.
+RegionGeometry layered_section(int layers) {
     SectionBuilder b;
     std::vector<Region> regions;
-    for (int k = 0; k < 10; ++k) {
-        const double y0 = 2.0 * k;
-        const double y1 = y0 + 2.0;
+    const double thickness = 20.0 / layers;
+    for (int k = 0; k < layers; ++k) {
+        const double y0 = thickness * k;
+        const double y1 = k + 1 == layers ? 20.0 : y0 + thickness;
         Region r;
         r.id = k + 1;
-        r.unit_weight = 18.0 + 0.2 * k;
-        r.c = 5.0 + k;
-        r.phi_deg = 25.0 + 0.5 * k;
-        if (y1 <= 10.0) {
+        const double step = 10.0 / layers; // the ten-layer section's own values at ten layers
+        r.unit_weight = 18.0 + 0.2 * k * step;
+        r.c = 5.0 + k * step;
+        r.phi_deg = 25.0 + 0.5 * k * step;
+        if (y1 <= 10.0 + 1e-9) {
             r.point_ids = {b.point(0, y0), b.point(60, y0), b.point(60, y1)};
-            if (y1 == 10.0) r.point_ids.push_back(b.point(40, 10));
+            if (y1 >= 10.0 - 1e-9)
+                r.point_ids.push_back(b.point(40, 10));
             r.point_ids.push_back(b.point(0, y1));
         } else {
             r.point_ids = {b.point(0, y0), b.point(face_x(y0), y0), b.point(face_x(y1), y1), b.point(0, y1)};
@@ -52,7 +55,7 @@ RegionGeometry ten_layer_section() {
 }
 
 void BM_SliceCircleTenLayers(benchmark::State &state) {
-    const RegionGeometry geometry = ten_layer_section();
+    const RegionGeometry geometry = layered_section(10);
     for (auto _ : state) {
         std::vector<Slice> slices = geometry.generate_slices(30.0, 32.0, 22.5, 30);
         benchmark::DoNotOptimize(slices.data());
@@ -84,6 +87,46 @@ void BM_BuildGeometry200Points(benchmark::State &state) {
     }
 }
 BENCHMARK(BM_BuildGeometry200Points)->Unit(benchmark::kMicrosecond);
+
+// The ten-layer section with its layers 0.1 m thick: 200 regions, whose edges overlap one another in x.
+void BM_BuildGeometryLayers(benchmark::State &state) {
+    const int layers = static_cast<int>(state.range(0));
+    for (auto _ : state) {
+        RegionGeometry geometry = layered_section(layers);
+        benchmark::DoNotOptimize(geometry.ground_polyline.data());
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_BuildGeometryLayers)->Arg(10)->Arg(200)->Unit(benchmark::kMicrosecond);
+
+// A 2:1 slope of one soil whose ground line (crest, face, toe plain) is cut into many collinear points, as a
+// DXF drawing or a pasted survey gives it; the ground itself does not change.
+void BM_BuildGeometryDenseGround(benchmark::State &state) {
+    const int per_stretch = static_cast<int>(state.range(0)) / 3;
+    std::vector<RegionPoint> points = {{1, 0.0, 0.0}, {2, 60.0, 0.0}};
+    Region region;
+    region.id = 1;
+    region.unit_weight = 19.0;
+    region.c = 10.0;
+    region.phi_deg = 30.0;
+    region.point_ids = {1, 2};
+    const std::pair<double, double> corners[] = {{60.0, 10.0}, {40.0, 10.0}, {20.0, 20.0}, {0.0, 20.0}};
+    for (int s = 0; s < 3; ++s)
+        for (int i = 0; i < per_stretch + (s == 2 ? 1 : 0); ++i) {
+            const double t = static_cast<double>(i) / per_stretch;
+            const double x = corners[s].first + t * (corners[s + 1].first - corners[s].first);
+            const double y = corners[s].second + t * (corners[s + 1].second - corners[s].second);
+            points.push_back({static_cast<int>(points.size()) + 1, x, y});
+            region.point_ids.push_back(points.back().id);
+        }
+    for (auto _ : state) {
+        RegionGeometry geometry(points, {region});
+        benchmark::DoNotOptimize(geometry.ground_polyline.data());
+        benchmark::ClobberMemory();
+    }
+    state.counters["points"] = static_cast<double>(points.size());
+}
+BENCHMARK(BM_BuildGeometryDenseGround)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

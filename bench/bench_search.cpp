@@ -10,6 +10,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <exception>
 #include <fstream>
 #include <optional>
@@ -30,6 +31,24 @@ RegionGeometry three_soil_slope() {
     regions[2] = {3, {6, 5, 7, 8, 9, 10}, 19.0, 10.0, 28.0, true, std::nullopt}; // slope soil
     std::vector<std::pair<double, double>> water = {{0, 15}, {25, 14}, {45, 9.5}, {80, 9.5}};
     return RegionGeometry(std::move(points), std::move(regions), water);
+}
+
+// A 2:1 slope of one soil (crest y = 20 to x = 25, face to the toe at (45, 10), toe plain to x = 80) whose ground
+// line is cut into collinear points until the section has about `count` points; its F.S. does not change.
+RegionGeometry dense_ground_slope(int count) {
+    const int per_stretch = std::max(1, (count - 3) / 3);
+    std::vector<RegionPoint> points = {{1, 0.0, 0.0}, {2, 80.0, 0.0}};
+    Region region{1, {1, 2}, 19.0, 10.0, 28.0, true, std::nullopt};
+    const std::pair<double, double> corners[] = {{80.0, 10.0}, {45.0, 10.0}, {25.0, 20.0}, {0.0, 20.0}};
+    for (int s = 0; s < 3; ++s)
+        for (int i = 0; i < per_stretch + (s == 2 ? 1 : 0); ++i) {
+            const double t = static_cast<double>(i) / per_stretch;
+            const double x = corners[s].first + t * (corners[s + 1].first - corners[s].first);
+            const double y = corners[s].second + t * (corners[s + 1].second - corners[s].second);
+            points.push_back({static_cast<int>(points.size()) + 1, x, y});
+            region.point_ids.push_back(points.back().id);
+        }
+    return RegionGeometry(std::move(points), {region});
 }
 
 GridSearchParams default_grid() {
@@ -218,6 +237,24 @@ void BM_GridSearchDefault(benchmark::State &state) {
     run_default_search(state, default_grid(), find_critical_surface_and_verify_grid);
 }
 
+// The default grid search on the same slope with its ground line in more and more points: the cost should follow
+// the slices the circles are cut into, not the points.
+void BM_GridSearchDenseGround(benchmark::State &state) {
+    const RegionGeometry section = dense_ground_slope(static_cast<int>(state.range(0)));
+    GridSearchParams params = default_grid();
+    TrialTally tally;
+    params.tally_out = &tally;
+    CriticalSurfaceReport report;
+    for (auto _ : state) {
+        tally = TrialTally();
+        report = find_critical_surface_and_verify_grid(section, params, 30, AnalyzeOptions(), {}, {}, {});
+        benchmark::DoNotOptimize(report);
+    }
+    state.counters["fs"] = report.fs;
+    state.counters["points"] = static_cast<double>(section.points.size());
+    state.counters["circles"] = tally.tried;
+}
+
 void BM_EntryExitDefault(benchmark::State &state) {
     run_default_search(state, default_entry_exit(), find_critical_surface_and_verify_entry_exit);
 }
@@ -246,6 +283,13 @@ BENCHMARK(BM_SliceCircle);
 BENCHMARK(BM_BishopOnTrialSlices);
 BENCHMARK(BM_ScreenOnTrialSlices);
 BENCHMARK(BM_GridSearchDefault)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_GridSearchDenseGround)
+    ->Arg(6)
+    ->Arg(300)
+    ->Arg(1000)
+    ->Arg(3000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 BENCHMARK(BM_EntryExitDefault)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_RepeatedSearchMemory)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 

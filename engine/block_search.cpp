@@ -400,10 +400,7 @@ bool run_on_caller(const std::uint64_t *indices, std::size_t n, const IndexTask 
 // counters of their own that the calling thread adds up for its progress without stopping them.
 class BlockWorkers {
 public:
-    // The runs of a search follow each other closely: the workers wait for the next one awake.
-    explicit BlockWorkers(int count) : lease_(count), finished_(static_cast<std::size_t>(count)) {
-        lease_.stay_awake(true);
-    }
+    explicit BlockWorkers(int count) : lease_(count), finished_(static_cast<std::size_t>(count)) {}
     BlockWorkers(const BlockWorkers &) = delete;
     BlockWorkers &operator=(const BlockWorkers &) = delete;
 
@@ -432,7 +429,6 @@ public:
         try {
             using clock = std::chrono::steady_clock;
             auto next_progress = clock::now();
-            auto awake_until = clock::time_point::max();
             while (true) {
                 if (lease_.finished()) {
                     complete = !stop_.load(std::memory_order_relaxed);
@@ -450,16 +446,7 @@ public:
                     }
                     next_progress = now + std::chrono::milliseconds(40);
                 }
-                if (next_.load(std::memory_order_relaxed) >= count_ && now < awake_until) {
-                    // Every index is taken: the run ends within a task of each worker, and the next run, or the
-                    // tally, waits on this thread. Woken from sleep, it would take as long as a short task. Only
-                    // the workers are watched meanwhile: cancel and progress are asked at their own pace.
-                    if (awake_until == clock::time_point::max())
-                        awake_until = now + std::chrono::microseconds(500);
-                    while (!lease_.finished() && clock::now() < awake_until)
-                        std::this_thread::yield();
-                    continue;
-                }
+                // Asleep until the run ends (the last worker out wakes this thread) or the next ask of cancel.
                 lease_.wait_for(std::chrono::milliseconds(1));
             }
         } catch (...) {

@@ -102,12 +102,11 @@ RegionGeometry::RegionGeometry(std::vector<RegionPoint> points_in, std::vector<R
     build_slicing_lookups();
 }
 
-void RegionGeometry::build_ground_envelope() {
+void RegionGeometry::collect_ground_edges() {
     ground_edges.clear();
     envelope_x.clear();
     envelope_edge.clear();
     envelope_span.clear();
-
     for (const auto &polygon : region_polygons) {
         for (std::size_t k = 0; k < polygon.size(); ++k) {
             const XY &a = polygon[k];
@@ -117,6 +116,108 @@ void RegionGeometry::build_ground_envelope() {
             ground_edges.push_back({a.first, a.second, b.first, b.second});
         }
     }
+}
+
+namespace {
+
+// Where edges e and f (e the earlier) cross strictly inside their common x range, else NaN; the numbers of
+// the plain build, in its order.
+double envelope_crossing(const RegionGeometry::GroundEdge &e, const RegionGeometry::GroundEdge &f) {
+    const double lo_i = std::min(e.x1, e.x2), hi_i = std::max(e.x1, e.x2);
+    const double lo = std::max(lo_i, std::min(f.x1, f.x2));
+    const double hi = std::min(hi_i, std::max(f.x1, f.x2));
+    if (lo >= hi)
+        return std::nan("");
+    const double s_i = (e.y2 - e.y1) / (e.x2 - e.x1);
+    const double s_j = (f.y2 - f.y1) / (f.x2 - f.x1);
+    if (s_i == s_j)
+        return std::nan("");
+    const double b_i = e.y1 - s_i * e.x1;
+    const double b_j = f.y1 - s_j * f.x1;
+    const double x = (b_j - b_i) / (s_i - s_j);
+    return x > lo && x < hi ? x : std::nan("");
+}
+
+} // namespace
+
+// The same envelope as the plain build, with only the pairs of edges whose x ranges overlap compared (edges
+// sorted by their left end) and each edge handed only the intervals inside its x range, so that a ground line
+// of many short edges costs about its length.
+void RegionGeometry::build_ground_envelope() {
+    collect_ground_edges();
+    if (ground_edges.empty())
+        return;
+    const std::size_t n = ground_edges.size();
+    std::vector<double> lo(n), hi(n);
+    double scale = 0.0;
+    for (std::size_t i = 0; i < n; ++i) {
+        const GroundEdge &e = ground_edges[i];
+        lo[i] = std::min(e.x1, e.x2);
+        hi[i] = std::max(e.x1, e.x2);
+        scale = std::max({scale, std::fabs(e.x1), std::fabs(e.x2)});
+    }
+    // Midpoints of intervals near the largest doubles may overflow: the plain build keeps such sections.
+    if (!(scale < 1e300)) {
+        build_ground_envelope_plain();
+        return;
+    }
+    std::vector<double> stations;
+    stations.reserve(2 * n);
+    for (std::size_t i = 0; i < n; ++i) {
+        stations.push_back(ground_edges[i].x1);
+        stations.push_back(ground_edges[i].x2);
+    }
+    std::vector<std::size_t> by_lo(n);
+    for (std::size_t i = 0; i < n; ++i)
+        by_lo[i] = i;
+    std::sort(by_lo.begin(), by_lo.end(), [&](std::size_t a, std::size_t b) { return lo[a] < lo[b]; });
+    for (std::size_t a = 0; a < n; ++a) {
+        const std::size_t i = by_lo[a];
+        for (std::size_t b = a + 1; b < n && lo[by_lo[b]] < hi[i]; ++b) {
+            const std::size_t j = by_lo[b];
+            const double x = i < j ? envelope_crossing(ground_edges[i], ground_edges[j])
+                                   : envelope_crossing(ground_edges[j], ground_edges[i]);
+            if (!std::isnan(x))
+                stations.push_back(x);
+        }
+    }
+    std::sort(stations.begin(), stations.end());
+    stations.erase(std::unique(stations.begin(), stations.end()), stations.end());
+    if (stations.size() < 2)
+        return;
+
+    envelope_x = std::move(stations);
+    const std::size_t intervals = envelope_x.size() - 1;
+    envelope_edge.assign(intervals, -1);
+    std::vector<double> mid(intervals), best_y(intervals, 0.0);
+    for (std::size_t i = 0; i < intervals; ++i)
+        mid[i] = 0.5 * (envelope_x[i] + envelope_x[i + 1]);
+    // Edges in their order, so that the first of equal heights keeps an interval, as in the plain build.
+    for (std::size_t k = 0; k < n; ++k) {
+        const GroundEdge &e = ground_edges[k];
+        // The intervals inside its x range, and the one on each side: the middle of an interval one double wide
+        // is one of its ends.
+        const auto first = static_cast<std::size_t>(std::lower_bound(envelope_x.begin(), envelope_x.end(), lo[k]) -
+                                                    envelope_x.begin());
+        const auto last = static_cast<std::size_t>(std::lower_bound(envelope_x.begin(), envelope_x.end(), hi[k]) -
+                                                   envelope_x.begin());
+        for (std::size_t i = first == 0 ? 0 : first - 1; i < std::min(last + 1, intervals); ++i) {
+            if (!edge_spans(e, mid[i]))
+                continue;
+            const double y = edge_elevation(e, mid[i]);
+            if (envelope_edge[i] < 0 || y > best_y[i]) {
+                envelope_edge[i] = static_cast<int>(k);
+                best_y[i] = y;
+            }
+        }
+    }
+    fill_envelope_spans();
+}
+
+// The envelope by comparing every pair of edges and every edge with every interval: the reference the indexed
+// build must match exactly.
+void RegionGeometry::build_ground_envelope_plain() {
+    collect_ground_edges();
     if (ground_edges.empty())
         return;
 
@@ -169,6 +270,10 @@ void RegionGeometry::build_ground_envelope() {
         }
         envelope_edge[i] = best;
     }
+    fill_envelope_spans();
+}
+
+void RegionGeometry::fill_envelope_spans() {
     // Every edge's ends are stations: an edge spans an interval whole or not at all.
     envelope_span.assign(envelope_edge.size(), EnvelopeSpan{});
     for (std::size_t i = 0; i < envelope_edge.size(); ++i) {

@@ -5,6 +5,7 @@
 #include "engine/core.h"
 #include "engine/geometry.h"
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <stdexcept>
@@ -225,10 +226,19 @@ private:
     // water_table_at at an x strictly inside the table, right its first point at or right of x.
     double water_table_between(double x, std::size_t right) const;
     void build_ground_envelope();
+    // The plain builds that the indexed ones (build_ground_envelope, build_bands) must match exactly.
+    void build_ground_envelope_plain();
+    void collect_ground_edges();
+    void fill_envelope_spans();
     void build_ground_polyline();
     void build_slicing_lookups();
-    // region_containing, asking only the regions whose height range holds y (the same answers).
+    void collect_band_x();
+    void build_bands();
+    void build_bands_plain();
+    // region_containing through the index of region edges by height (the same answers).
     const Region *region_at(double x, double y) const;
+    // region_containing, asking every edge of the regions whose height range holds y.
+    const Region *region_at_plain(double x, double y) const;
     // The region of a slice base whose point 1e-6 above it lies in no region: the one holding the base
     // itself, else the one whose outline passes within the 1e-7 of on_boundary; later regions first.
     const Region *region_under_base(double x, double y_base) const;
@@ -261,7 +271,7 @@ private:
     std::vector<XY> edge_water;                // crossings of each edge off the ground with the water table
     std::vector<double> band_x;                // ascending distinct x of the non-vertical edges' ends
     std::vector<std::size_t> band_begin;       // per band between two band_x, where its entries start
-    std::vector<SlicingEdge> band_edges;       // the non-vertical edges that reach each band, in order
+    std::vector<std::uint32_t> band_edges; // the non-vertical edges that reach each band, in order (into slicing_edges)
     std::size_t most_band_edges = 0;           // the most edges any band has
     // A band edge that reaches inside its band (so spans every x strictly inside it), with the differences
     // column_height takes, worked out once.
@@ -301,6 +311,13 @@ private:
         bool vertical;
     };
     std::vector<RegionEdge> region_edges;
+    // region_edges by height: the distinct corner heights, per level between two where its edges start, and
+    // the edges straddling each level, later regions first (empty where the index would grow too large).
+    std::vector<double> region_index_y;
+    std::vector<std::size_t> region_index_begin;
+    std::vector<std::uint32_t> region_index_edges; // into region_edges
+    std::vector<std::uint32_t> region_of_edge;     // per entry of region_edges, its region
+    void build_region_index();
     std::vector<double> region_phi;     // each region's phi' in radians
     std::vector<double> region_tan_phi; // std::tan of each region_phi
     std::vector<std::size_t> region_edge_begin;

@@ -13,6 +13,7 @@
 #include <cstring>
 #include <limits>
 #include <string>
+#include <tuple>
 
 namespace slope_stability {
 
@@ -394,6 +395,11 @@ void RegionGeometry::build_slicing_lookups() {
     slicing_edges.clear();
     edge_water_begin.clear();
     edge_water.clear();
+    std::size_t corners = 0;
+    for (const auto &polygon : region_polygons)
+        corners += polygon.size();
+    slicing_edges.reserve(corners);
+    edge_water_begin.reserve(corners + 1);
     for (const auto &polygon : region_polygons) {
         for (std::size_t k = 0; k < polygon.size(); ++k) {
             const XY &p = polygon[k];
@@ -417,52 +423,18 @@ void RegionGeometry::build_slicing_lookups() {
     }
     edge_water_begin.push_back(edge_water.size());
 
-    band_x.clear();
-    for (const SlicingEdge &e : slicing_edges) {
-        if (e.p.first == e.q.first)
-            continue;
-        band_x.push_back(e.p.first);
-        band_x.push_back(e.q.first);
-    }
-    std::sort(band_x.begin(), band_x.end());
-    band_x.erase(std::unique(band_x.begin(), band_x.end()), band_x.end());
-    band_begin.clear();
-    band_edges.clear();
-    for (std::size_t b = 0; b + 1 < band_x.size(); ++b) {
-        band_begin.push_back(band_edges.size());
-        for (std::size_t k = 0; k < slicing_edges.size(); ++k) {
-            const SlicingEdge &e = slicing_edges[k];
-            if (e.p.first == e.q.first)
-                continue;
-            const double lo = std::min(e.p.first, e.q.first);
-            const double hi = std::max(e.p.first, e.q.first);
-            if (!(lo <= band_x[b + 1] && hi >= band_x[b]))
-                continue;
-            // A level edge shared by two regions gives the same height twice, which the column drops as a
-            // duplicate: it is listed once.
-            const bool level = e.p.second == e.q.second;
-            const bool listed =
-                level && std::any_of(band_edges.begin() + static_cast<std::ptrdiff_t>(band_begin.back()),
-                                     band_edges.end(), [&](const SlicingEdge &f) {
-                                         return f.p.second == f.q.second && f.p.second == e.p.second &&
-                                                std::min(f.p.first, f.q.first) == lo &&
-                                                std::max(f.p.first, f.q.first) == hi;
-                                     });
-            if (!listed)
-                band_edges.push_back(e);
-        }
-    }
-    band_begin.push_back(band_edges.size());
+    build_bands();
     most_band_edges = 0;
     for (std::size_t b = 0; b + 1 < band_begin.size(); ++b)
         most_band_edges = std::max(most_band_edges, band_begin[b + 1] - band_begin[b]);
     band_inner_begin.clear();
     band_inner_sloped.clear();
     band_inner.clear();
+    band_inner.reserve(band_edges.size());
     for (std::size_t b = 0; b + 1 < band_x.size(); ++b) {
         band_inner_begin.push_back(band_inner.size());
         for (std::size_t i = band_begin[b]; i < band_begin[b + 1]; ++i) {
-            const SlicingEdge &e = band_edges[i];
+            const SlicingEdge &e = slicing_edges[band_edges[i]];
             if (std::max(e.p.first, e.q.first) > band_x[b] && std::min(e.p.first, e.q.first) < band_x[b + 1])
                 band_inner.push_back(
                     {e.p.first, e.p.second, e.q.first - e.p.first, e.q.second - e.p.second, e.p.second == e.q.second});
@@ -514,6 +486,7 @@ void RegionGeometry::build_slicing_lookups() {
         }
     }
     region_edge_begin.push_back(region_edges.size());
+    build_region_index();
     entry_candidates = corner_x;
     for (const XY &vertex : ground_polyline)
         entry_candidates.push_back(vertex.first);
@@ -529,6 +502,119 @@ void RegionGeometry::build_slicing_lookups() {
                     water_ground_x.push_back(c->first);
     }
     build_band_margins();
+}
+
+void RegionGeometry::collect_band_x() {
+    band_x.clear();
+    for (const SlicingEdge &e : slicing_edges) {
+        if (e.p.first == e.q.first)
+            continue;
+        band_x.push_back(e.p.first);
+        band_x.push_back(e.q.first);
+    }
+    std::sort(band_x.begin(), band_x.end());
+    band_x.erase(std::unique(band_x.begin(), band_x.end()), band_x.end());
+}
+
+// The same bands as the plain build: each edge goes to the bands its x range touches (its ends are band ends),
+// and a level edge shared by two regions is known as a repeat once, from the sorted level edges, since a
+// repeat and the edge it repeats reach the same bands.
+void RegionGeometry::build_bands() {
+    collect_band_x();
+    band_begin.clear();
+    band_edges.clear();
+    if (band_x.size() < 2) {
+        band_begin.push_back(0);
+        return;
+    }
+    const std::size_t bands = band_x.size() - 1;
+    const std::size_t n = slicing_edges.size();
+    std::vector<unsigned char> repeat(n, 0);
+    std::vector<std::size_t> level;
+    for (std::size_t k = 0; k < n; ++k) {
+        const SlicingEdge &e = slicing_edges[k];
+        if (e.p.first != e.q.first && e.p.second == e.q.second)
+            level.push_back(k);
+    }
+    const auto key = [&](std::size_t k) {
+        const SlicingEdge &e = slicing_edges[k];
+        return std::make_tuple(e.p.second, std::min(e.p.first, e.q.first), std::max(e.p.first, e.q.first));
+    };
+    std::stable_sort(level.begin(), level.end(), [&](std::size_t l, std::size_t r) { return key(l) < key(r); });
+    for (std::size_t i = 1; i < level.size(); ++i)
+        if (key(level[i]) == key(level[i - 1]))
+            repeat[level[i]] = 1; // stable: the first of the group is the earliest edge
+    // Per edge the bands it reaches: from the band ending at its left end to the one starting at its right end.
+    std::vector<std::size_t> first(n, 0), last(n, 0);
+    std::vector<std::size_t> count(bands + 1, 0);
+    for (std::size_t k = 0; k < n; ++k) {
+        const SlicingEdge &e = slicing_edges[k];
+        if (e.p.first == e.q.first || repeat[k])
+            continue;
+        const auto at = [&](double x) {
+            return static_cast<std::size_t>(std::lower_bound(band_x.begin(), band_x.end(), x) - band_x.begin());
+        };
+        const std::size_t l = at(std::min(e.p.first, e.q.first));
+        const std::size_t h = at(std::max(e.p.first, e.q.first));
+        first[k] = l == 0 ? 0 : l - 1;
+        last[k] = std::min(h, bands - 1) + 1;
+        for (std::size_t b = first[k]; b < last[k]; ++b)
+            ++count[b];
+    }
+    band_begin.assign(bands + 1, 0);
+    for (std::size_t b = 0; b < bands; ++b)
+        band_begin[b + 1] = band_begin[b] + count[b];
+    band_edges.resize(band_begin[bands]);
+    std::vector<std::size_t> fill(band_begin.begin(), band_begin.end() - 1);
+    for (std::size_t k = 0; k < n; ++k) {
+        const SlicingEdge &e = slicing_edges[k];
+        if (e.p.first == e.q.first || repeat[k])
+            continue;
+        for (std::size_t b = first[k]; b < last[k]; ++b)
+            band_edges[fill[b]++] = static_cast<std::uint32_t>(k);
+    }
+}
+
+// The bands by handing every band every edge, and finding a repeated level edge among the band's edges so far:
+// the reference the indexed build must match exactly.
+void RegionGeometry::build_bands_plain() {
+    band_x.clear();
+    for (const SlicingEdge &e : slicing_edges) {
+        if (e.p.first == e.q.first)
+            continue;
+        band_x.push_back(e.p.first);
+        band_x.push_back(e.q.first);
+    }
+    std::sort(band_x.begin(), band_x.end());
+    band_x.erase(std::unique(band_x.begin(), band_x.end()), band_x.end());
+    band_begin.clear();
+    band_edges.clear();
+    for (std::size_t b = 0; b + 1 < band_x.size(); ++b) {
+        band_begin.push_back(band_edges.size());
+        for (std::size_t k = 0; k < slicing_edges.size(); ++k) {
+            const SlicingEdge &e = slicing_edges[k];
+            if (e.p.first == e.q.first)
+                continue;
+            const double lo = std::min(e.p.first, e.q.first);
+            const double hi = std::max(e.p.first, e.q.first);
+            if (!(lo <= band_x[b + 1] && hi >= band_x[b]))
+                continue;
+            // A level edge shared by two regions gives the same height twice, which the column drops as a
+            // duplicate: it is listed once.
+            const bool level = e.p.second == e.q.second;
+            const bool listed =
+                level && std::any_of(band_edges.begin() + static_cast<std::ptrdiff_t>(band_begin.back()),
+                                     band_edges.end(), [&](std::uint32_t i) {
+                                         const SlicingEdge &f = slicing_edges[i];
+                                         return f.p.second == f.q.second && f.p.second == e.p.second &&
+                                                std::min(f.p.first, f.q.first) == lo &&
+                                                std::max(f.p.first, f.q.first) == hi;
+                                     });
+            if (!listed)
+                band_edges.push_back(static_cast<std::uint32_t>(k));
+        }
+    }
+    band_begin.push_back(band_edges.size());
 }
 
 // For a point (x, y) the column takes, region_at's count differs from the exact even-odd count of the
@@ -571,7 +657,7 @@ void RegionGeometry::build_band_margins() {
         double steepest = 0.0;
         ends.clear();
         for (std::size_t i = band_begin[b]; i < band_begin[b + 1]; ++i) {
-            const SlicingEdge &e = band_edges[i];
+            const SlicingEdge &e = slicing_edges[band_edges[i]];
             steepest = std::max(steepest, std::fabs((e.q.second - e.p.second) / (e.q.first - e.p.first)));
             if (std::min(e.p.first, e.q.first) <= lo && std::max(e.p.first, e.q.first) >= hi)
                 ends.emplace_back(column_height(e.p, e.q, lo), column_height(e.p, e.q, hi));
@@ -592,7 +678,95 @@ void RegionGeometry::build_band_margins() {
     }
 }
 
+// Every region's edges that a horizontal line crosses, found by height: the distinct heights of the
+// straddling edges' corners cut the section into levels, and each level lists the edges that straddle every
+// height inside it, later regions first. A level then holds the crossings of region_at_plain's count, so the
+// lookup costs the edges at that height, not every edge of every region. Where the levels would hold more
+// than a few times the edges (tall edges over many heights) the index is left empty and the plain count
+// serves.
+void RegionGeometry::build_region_index() {
+    region_index_y.clear();
+    region_index_begin.clear();
+    region_index_edges.clear();
+    region_of_edge.clear();
+    if (region_edges.size() >= std::numeric_limits<std::uint32_t>::max())
+        return;
+    for (const RegionEdge &e : region_edges) {
+        region_index_y.push_back(e.ay);
+        region_index_y.push_back(e.by);
+    }
+    std::sort(region_index_y.begin(), region_index_y.end());
+    region_index_y.erase(std::unique(region_index_y.begin(), region_index_y.end()), region_index_y.end());
+    if (region_index_y.size() < 2) {
+        region_index_y.clear();
+        return;
+    }
+    const std::size_t levels = region_index_y.size() - 1;
+    const auto at = [&](double y) {
+        return static_cast<std::size_t>(std::lower_bound(region_index_y.begin(), region_index_y.end(), y) -
+                                        region_index_y.begin());
+    };
+    std::vector<std::size_t> count(levels, 0);
+    std::size_t total = 0;
+    for (const RegionEdge &e : region_edges) {
+        const std::size_t l = at(std::min(e.ay, e.by)), h = at(std::max(e.ay, e.by));
+        for (std::size_t k = l; k < h; ++k)
+            ++count[k];
+        total += h - l;
+        if (total > 16 * region_edges.size() + 4096) {
+            region_index_y.clear();
+            return;
+        }
+    }
+    region_index_begin.assign(levels + 1, 0);
+    for (std::size_t k = 0; k < levels; ++k)
+        region_index_begin[k + 1] = region_index_begin[k] + count[k];
+    region_index_edges.resize(total);
+    std::vector<std::size_t> fill(region_index_begin.begin(), region_index_begin.end() - 1);
+    region_of_edge.assign(region_edges.size(), 0);
+    for (std::size_t r = regions.size(); r-- > 0;) {
+        for (std::size_t i = region_edge_begin[r]; i < region_edge_begin[r + 1]; ++i) {
+            const RegionEdge &e = region_edges[i];
+            region_of_edge[i] = static_cast<std::uint32_t>(r);
+            const std::size_t l = at(std::min(e.ay, e.by)), h = at(std::max(e.ay, e.by));
+            for (std::size_t k = l; k < h; ++k)
+                region_index_edges[fill[k]++] = static_cast<std::uint32_t>(i);
+        }
+    }
+}
+
+// region_at_plain's answer from the edges at y's level alone: the count of a region only ever toggles on an
+// edge straddling y, and every such edge is listed at that level.
 const Region *RegionGeometry::region_at(double x, double y) const {
+    if (region_index_y.empty())
+        return region_at_plain(x, y);
+    if (!(y >= region_index_y.front() && y < region_index_y.back()))
+        return nullptr; // no edge straddles y (NaN included)
+    const auto level = static_cast<std::size_t>(std::upper_bound(region_index_y.begin(), region_index_y.end(), y) -
+                                                region_index_y.begin() - 1);
+    const std::uint32_t *it = region_index_edges.data() + region_index_begin[level];
+    const std::uint32_t *const end = region_index_edges.data() + region_index_begin[level + 1];
+    while (it != end) {
+        const std::uint32_t region = region_of_edge[*it];
+        bool inside = false;
+        for (; it != end && region_of_edge[*it] == region; ++it) {
+            const RegionEdge &e = region_edges[*it];
+            if ((e.ay > y) == (e.by > y))
+                continue;
+            const double rise = y - e.ay;
+            const double x_cross =
+                e.vertical && std::isfinite(rise) ? e.ax : e.ax + rise * (e.bx - e.ax) / (e.by - e.ay);
+            if (x < x_cross)
+                inside = !inside;
+        }
+        if (inside)
+            return &regions[region];
+    }
+    return nullptr;
+}
+
+// point_in_polygon over every region, later regions first: the reference of region_at.
+const Region *RegionGeometry::region_at_plain(double x, double y) const {
     for (std::size_t i = regions.size(); i-- > 0;) {
         // Even-odd counting finds no crossing edge outside the polygon's height range.
         if (y < region_y_range[i].first || y >= region_y_range[i].second)
@@ -648,7 +822,7 @@ template <class Fn> void RegionGeometry::for_each_edge_spanning(double x, std::s
     if (band == kNoBand)
         return;
     for (std::size_t i = band_begin[band]; i < band_begin[band + 1]; ++i) {
-        const SlicingEdge &e = band_edges[i];
+        const SlicingEdge &e = slicing_edges[band_edges[i]];
         if (x < std::min(e.p.first, e.q.first) || x > std::max(e.p.first, e.q.first))
             continue;
         fn(e.p, e.q);

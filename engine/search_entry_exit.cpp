@@ -95,19 +95,18 @@ struct Best {
 };
 
 TrialResult finish(const GeometryEngine &engine, const EntryExitSearchParams &params, const AnalyzeOptions &options,
-                   const SliceHook &slice_hook, const CancelQuery &cancel, std::vector<TrialResult> &accepted,
+                   const SliceHook &slice_hook, const CancelQuery &cancel, CandidateList &accepted,
                    const TrialResult &best) {
     if (params.verify_with_gle) {
-        return choose_gle_answered(engine, std::move(accepted), params.n_slices, options, slice_hook,
-                                   params.verify_progress, 0, cancel);
+        return choose_gle_answered(engine, accepted, params.n_slices, options, slice_hook, params.verify_progress, 0,
+                                   cancel);
     }
     return best;
 }
 
 TrialResult x_range_search(const GeometryEngine &engine, const EntryExitSearchParams &params,
                            const AnalyzeOptions &options, const SliceHook &slice_hook, const SearchProgress &progress,
-                           const CancelQuery &cancel, const TrialRecorder *recorder,
-                           std::vector<TrialResult> &accepted) {
+                           const CancelQuery &cancel, const TrialRecorder *recorder, CandidateList &accepted) {
     const std::vector<double> entries = abscissae(params.entry_range, params.n_entry);
     const std::vector<double> exits = abscissae(params.exit_range, params.n_exit);
     const int depth_count = std::max(params.n_depths, 0);
@@ -178,8 +177,7 @@ std::pair<double, double> point_on(const RangeSegment &s, int i, int increments)
 
 TrialResult segment_search(const GeometryEngine &engine, const EntryExitSearchParams &params,
                            const AnalyzeOptions &options, const SliceHook &slice_hook, const SearchProgress &progress,
-                           const CancelQuery &cancel, const TrialRecorder *recorder,
-                           std::vector<TrialResult> &accepted) {
+                           const CancelQuery &cancel, const TrialRecorder *recorder, CandidateList &accepted) {
     const int ne = std::max(params.entry_increments, 0);
     const int nx = std::max(params.exit_increments, 0);
     const int nr = params.radius_increments;
@@ -284,7 +282,7 @@ TrialResult entry_exit_search(const GeometryEngine &engine, const EntryExitSearc
     }
 
     clear_trial_errors();
-    std::vector<TrialResult> accepted;
+    CandidateList accepted;
     TrialRecorder recorder{params.verdicts_out, params.tally_out, params.verify_with_gle ? &accepted : nullptr,
                            nullptr};
     const bool record = params.verify_with_gle || params.verdicts_out || params.tally_out;

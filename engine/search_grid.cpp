@@ -287,7 +287,7 @@ TrialResult slopew_grid_search(const GeometryEngine &engine, const GridSearchPar
         map = &params.centre_grid_out->back();
     }
 
-    std::vector<TrialResult> candidates;
+    CandidateList candidates(verification_room(params.lowest_n));
     TrialRecorder recorder{params.verdicts_out, params.tally_out, params.verify_with_gle ? &candidates : nullptr,
                            cache};
     const bool record = recorder.verdicts || recorder.tally || recorder.accepted || recorder.cache;
@@ -355,8 +355,8 @@ TrialResult slopew_grid_search(const GeometryEngine &engine, const GridSearchPar
             "Grid search found no valid trial surfaces among SLOPE/W's Grid and Radius circles."));
     }
     if (params.verify_with_gle) {
-        return choose_gle_answered(engine, std::move(candidates), params.n_slices, options, slice_hook,
-                                   params.verify_progress, params.lowest_n, cancel);
+        return choose_gle_answered(engine, candidates, params.n_slices, options, slice_hook, params.verify_progress,
+                                   params.lowest_n, cancel);
     }
     return *best;
 }
@@ -365,8 +365,8 @@ TrialResult slopew_grid_search(const GeometryEngine &engine, const GridSearchPar
 
 TrialResult grid_center_search_impl(const GeometryEngine &engine, const GridSearchParams &params,
                                     const AnalyzeOptions &options, const SliceHook &slice_hook,
-                                    const SearchProgress &progress, std::vector<TrialResult> *candidates_out,
-                                    TrialCache *cache, const CancelQuery &cancel) {
+                                    const SearchProgress &progress, CandidateList *candidates_out, TrialCache *cache,
+                                    const CancelQuery &cancel) {
     if (params.slopew_grid)
         return slopew_grid_search(engine, params, options, slice_hook, progress, cache, cancel);
 
@@ -378,9 +378,8 @@ TrialResult grid_center_search_impl(const GeometryEngine &engine, const GridSear
                                     " refinements of the auto search; more than 100 make no difference.");
     }
 
-    std::vector<TrialResult> own_candidates;
-    std::vector<TrialResult> *candidates =
-        candidates_out ? candidates_out : (params.verify_with_gle ? &own_candidates : nullptr);
+    CandidateList own_candidates(verification_room(params.lowest_n));
+    CandidateList *candidates = candidates_out ? candidates_out : (params.verify_with_gle ? &own_candidates : nullptr);
     TrialRecorder recorder{params.verdicts_out, params.tally_out, candidates, cache};
     const bool record =
         recorder.verdicts || recorder.tally || recorder.accepted || recorder.cache || params.verify_with_gle;
@@ -503,8 +502,8 @@ TrialResult grid_center_search_impl(const GeometryEngine &engine, const GridSear
     }
 
     if (params.verify_with_gle && !candidates_out) {
-        return choose_gle_answered(engine, std::move(own_candidates), params.n_slices, options, slice_hook,
-                                   params.verify_progress, params.lowest_n, cancel);
+        return choose_gle_answered(engine, own_candidates, params.n_slices, options, slice_hook, params.verify_progress,
+                                   params.lowest_n, cancel);
     }
     return *overall;
 }
@@ -674,7 +673,7 @@ find_critical_surface_and_verify_grid_union(const GeometryEngine &engine, const 
     for (const GridSearchParams &g : grids)
         share_cache = share_cache && same_limits(g.limits, grids[0].limits);
     TrialCache cache;
-    std::vector<TrialResult> candidates;
+    CandidateList candidates(verification_room(grids[0].lowest_n));
     const TrialResult best = lowest_over_grids<TrialResult>(count, [&](int i) {
         GridSearchParams copy = grids[static_cast<std::size_t>(i)];
         copy.n_slices = n_slices;
@@ -684,7 +683,7 @@ find_critical_surface_and_verify_grid_union(const GeometryEngine &engine, const 
 
     const GridSearchParams &first = grids[0];
     const TrialResult chosen = first.verify_with_gle
-                                   ? choose_gle_answered(engine, std::move(candidates), n_slices, options, slice_hook,
+                                   ? choose_gle_answered(engine, candidates, n_slices, options, slice_hook,
                                                          first.verify_progress, first.lowest_n, cancel)
                                    : best;
     return report_for(engine, chosen, n_slices, options, slice_hook, "grid");

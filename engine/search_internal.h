@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 namespace slope_stability {
@@ -64,17 +65,54 @@ using TrialCacheKey = std::tuple<std::uint64_t, std::uint64_t, std::uint64_t, in
 struct TrialCacheEntry {
     std::optional<TrialResult> outcome;
     std::vector<TrialVerdict> verdicts;
-    std::vector<TrialResult> accepted;
 };
 
 using TrialCache = std::map<TrialCacheKey, TrialCacheEntry>;
+
+// The candidates of a verification as a search finds them, in bounded room: the `capacity` lowest by screening F.S.,
+// each circle once. A search may accept millions of circles while the verification goes up from the lowest and
+// mostly stops at the first; keeping every one cost hundreds of megabytes and a sort of them all. What is kept is
+// exactly the first `capacity` of order_candidates over everything added, in that order.
+class CandidateList {
+public:
+    static constexpr std::size_t default_capacity = 4096;
+
+    explicit CandidateList(std::size_t capacity = default_capacity);
+
+    void add(const TrialResult &candidate);
+    bool empty() const { return by_rank_.empty(); }
+    std::size_t size() const { return by_rank_.size(); }
+    std::size_t capacity() const { return capacity_; }
+    // Lowest screening F.S. first, equal ones in the order found.
+    std::vector<TrialResult> ordered() const;
+
+private:
+    // Where a candidate stands: F.S. (NaN taken as infinite, so that the order stays total), then the order found.
+    using Rank = std::pair<double, std::size_t>;
+    using CircleKey = std::tuple<long long, long long, long long>;
+    struct Kept {
+        TrialResult trial;
+        CircleKey key;
+    };
+
+    std::size_t capacity_;
+    std::size_t found_ = 0;
+    std::map<Rank, Kept> by_rank_;
+    std::map<CircleKey, Rank> by_circle_;
+};
+
+// The room a search gives its candidates: enough for the lowest-N rule's N.
+inline std::size_t verification_room(int lowest_n) {
+    return std::max<std::size_t>(CandidateList::default_capacity,
+                                 lowest_n > 0 ? static_cast<std::size_t>(lowest_n) : 0);
+}
 
 // Where trials report; every member may be null.
 struct TrialRecorder {
     std::vector<TrialVerdict> *verdicts = nullptr;
     TrialTally *tally = nullptr;
-    std::vector<TrialResult> *accepted = nullptr; // the candidates of the verification
-    TrialCache *cache = nullptr;                  // read by evaluate_trial only
+    CandidateList *accepted = nullptr; // the candidates of the verification
+    TrialCache *cache = nullptr;       // read by evaluate_trial only
 
     void add(const TrialVerdict &verdict) const;
 };
@@ -96,8 +134,8 @@ std::optional<TrialResult> evaluate_trial(const GeometryEngine &engine, double x
 // best by screening F.S. is returned unverified (the caller verifies).
 TrialResult grid_center_search_impl(const GeometryEngine &engine, const GridSearchParams &params,
                                     const AnalyzeOptions &options, const SliceHook &slice_hook,
-                                    const SearchProgress &progress, std::vector<TrialResult> *candidates_out,
-                                    TrialCache *cache, const CancelQuery &cancel);
+                                    const SearchProgress &progress, CandidateList *candidates_out, TrialCache *cache,
+                                    const CancelQuery &cancel);
 
 // How many steps of a search's bookkeeping (sorting and de-duplicating its candidates) run between two asks of
 // the cancel query: a million candidates take seconds to order, and a Cancel must not wait for that.
@@ -112,6 +150,12 @@ void order_candidates(std::vector<TrialResult> &candidates, const CancelQuery &c
 // lowest_n 0: the lowest Bishop circle that either method answers; N > 0: the lowest
 // Morgenstern-Price (Spencer where it has no root) among the N lowest Bishop circles.
 TrialResult choose_gle_answered(const GeometryEngine &engine, std::vector<TrialResult> candidates, int n_slices,
+                                const AnalyzeOptions &options, const SliceHook &slice_hook,
+                                const SearchProgress &progress, int lowest_n, const CancelQuery &cancel = {});
+
+// The same over the kept candidates of a search. When none of them is answered and the list let circles go, the
+// circles passed over are those kept: the verification sees no further.
+TrialResult choose_gle_answered(const GeometryEngine &engine, const CandidateList &candidates, int n_slices,
                                 const AnalyzeOptions &options, const SliceHook &slice_hook,
                                 const SearchProgress &progress, int lowest_n, const CancelQuery &cancel = {});
 

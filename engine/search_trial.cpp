@@ -340,7 +340,7 @@ std::optional<TrialResult> evaluate_trial_once(const GeometryEngine &engine, dou
     if (recorder) {
         recorder->add(verdict);
         if (recorder->accepted)
-            recorder->accepted->push_back(result);
+            recorder->accepted->add(result);
     }
     return accepted;
 }
@@ -359,7 +359,6 @@ std::optional<TrialResult> evaluate_trial(const GeometryEngine &engine, double x
         TrialCacheEntry entry;
         TrialRecorder own;
         own.verdicts = &entry.verdicts;
-        own.accepted = &entry.accepted;
         entry.outcome =
             evaluate_trial_once(engine, xc, yc, radius, n_slices, options, slice_hook, limits, nullptr, &own, 0);
         found = recorder->cache->emplace(key, std::move(entry)).first;
@@ -367,9 +366,9 @@ std::optional<TrialResult> evaluate_trial(const GeometryEngine &engine, double x
     const TrialCacheEntry &entry = found->second;
     for (const TrialVerdict &verdict : entry.verdicts)
         recorder->add(verdict);
-    if (recorder->accepted) {
-        recorder->accepted->insert(recorder->accepted->end(), entry.accepted.begin(), entry.accepted.end());
-    }
+    // An accepted circle is its outcome: it is a candidate again each time it is met.
+    if (recorder->accepted && entry.outcome)
+        recorder->accepted->add(*entry.outcome);
     return entry.outcome;
 }
 

@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
+#include <iterator>
 #include <limits>
 #include <memory>
 #include <mutex>
@@ -262,6 +263,40 @@ void order_candidates(std::vector<TrialResult> &candidates, const CancelQuery &c
     candidates.swap(unique);
 }
 
+CandidateList::CandidateList(std::size_t capacity) : capacity_(std::max<std::size_t>(capacity, 1)) {}
+
+// Kept: for each circle its lowest rank so far, and of those the `capacity` lowest. A circle's first copy let go
+// ranked above everything kept from then on, and a later copy ranks above it: nothing let go is ever owed a place.
+void CandidateList::add(const TrialResult &candidate) {
+    const Rank rank{std::isnan(candidate.fs) ? std::numeric_limits<double>::infinity() : candidate.fs, found_++};
+    const bool full = by_rank_.size() >= capacity_;
+    if (full && rank > std::prev(by_rank_.end())->first)
+        return; // the common case of a long search: no look-up of its circle
+    const CircleKey key{std::llround(candidate.xc * 1e6), std::llround(candidate.yc * 1e6),
+                        std::llround(candidate.radius * 1e6)};
+    const auto same = by_circle_.find(key);
+    if (same != by_circle_.end()) {
+        if (same->second < rank)
+            return; // this circle is kept already, lower or found earlier
+        by_rank_.erase(same->second);
+        by_circle_.erase(same);
+    } else if (full) {
+        const auto highest = std::prev(by_rank_.end());
+        by_circle_.erase(highest->second.key);
+        by_rank_.erase(highest);
+    }
+    by_rank_.emplace(rank, Kept{candidate, key});
+    by_circle_.emplace(key, rank);
+}
+
+std::vector<TrialResult> CandidateList::ordered() const {
+    std::vector<TrialResult> list;
+    list.reserve(by_rank_.size());
+    for (const auto &entry : by_rank_)
+        list.push_back(entry.second.trial);
+    return list;
+}
+
 unsigned hardware_threads() {
     const unsigned h = std::thread::hardware_concurrency();
     return h == 0 ? 1u : h;
@@ -318,13 +353,12 @@ std::optional<int> solve_in_order(int count, const std::function<std::vector<Sli
     return answer;
 }
 
-TrialResult choose_gle_answered(const GeometryEngine &engine, std::vector<TrialResult> candidates, int n_slices,
-                                const AnalyzeOptions &options, const SliceHook &slice_hook,
-                                const SearchProgress &progress, int lowest_n, const CancelQuery &cancel) {
-    if (candidates.empty())
-        throw std::invalid_argument("choose_gle_answered: no candidate circles");
+namespace {
 
-    order_candidates(candidates, cancel);
+// The two rules over candidates already in order, each circle once.
+TrialResult choose_among_ordered(const GeometryEngine &engine, const std::vector<TrialResult> &candidates, int n_slices,
+                                 const AnalyzeOptions &options, const SliceHook &slice_hook,
+                                 const SearchProgress &progress, int lowest_n, const CancelQuery &cancel) {
     const int count = static_cast<int>(candidates.size());
 
     const auto prepare = [&](int i) {
@@ -432,6 +466,29 @@ TrialResult choose_gle_answered(const GeometryEngine &engine, std::vector<TrialR
     }
     result.gle_answered = first.has_value();
     return result;
+}
+
+} // namespace
+
+TrialResult choose_gle_answered(const GeometryEngine &engine, std::vector<TrialResult> candidates, int n_slices,
+                                const AnalyzeOptions &options, const SliceHook &slice_hook,
+                                const SearchProgress &progress, int lowest_n, const CancelQuery &cancel) {
+    if (candidates.empty())
+        throw std::invalid_argument("choose_gle_answered: no candidate circles");
+    order_candidates(candidates, cancel);
+    return choose_among_ordered(engine, candidates, n_slices, options, slice_hook, progress, lowest_n, cancel);
+}
+
+TrialResult choose_gle_answered(const GeometryEngine &engine, const CandidateList &candidates, int n_slices,
+                                const AnalyzeOptions &options, const SliceHook &slice_hook,
+                                const SearchProgress &progress, int lowest_n, const CancelQuery &cancel) {
+    if (candidates.empty())
+        throw std::invalid_argument("choose_gle_answered: no candidate circles");
+    // The scan has just ended: a Cancel pressed during its last trials is seen before any more work.
+    if (asked_to_cancel(cancel))
+        throw SearchCancelled();
+    return choose_among_ordered(engine, candidates.ordered(), n_slices, options, slice_hook, progress, lowest_n,
+                                cancel);
 }
 
 } // namespace slope_stability

@@ -11,8 +11,10 @@
 
 namespace slope_stability {
 
-// Threads that wait for a job, run their part of it and wait again. A sleeping worker takes one lock to
-// pick a job up; a worker kept awake picks it up without one. The last one out takes a lock to say so.
+// Threads that wait for a job, run their part of it and wait again. A worker between jobs sleeps on a condition
+// variable, never spinning: a spinning worker burns a core that the other workers of the job, or another program,
+// could use, and a search hands out its jobs with gaps long enough that the spinning cost more than the waking.
+// The last one out of a job takes a lock to say so.
 class WorkerCrew {
 public:
     explicit WorkerCrew(int count) {
@@ -42,8 +44,6 @@ public:
         start_signal_.notify_all();
     }
 
-    void stay_awake(bool awake) { awake_.store(awake, std::memory_order_relaxed); }
-
     bool finished() const { return active_.load(std::memory_order_acquire) == 0; }
 
     bool wait_for(std::chrono::microseconds timeout) {
@@ -63,33 +63,11 @@ private:
     static std::uint64_t generation_of(std::uint64_t job) { return job >> use_bits; }
     static int use_of(std::uint64_t job) { return static_cast<int>(job & ((std::uint64_t{1} << use_bits) - 1)); }
 
-    // While the lease keeps its workers awake, a worker waits for the next job spinning, for a while: the
-    // jobs of one search follow each other within microseconds, and being woken costs a worker far more
-    // than that on a busy or virtual machine, every worker of every job. The job seen, or the one before.
-    std::uint64_t await_job(std::uint64_t seen) const {
-        using clock = std::chrono::steady_clock;
-        constexpr auto longest = std::chrono::milliseconds(2);
-        auto give_up = clock::time_point::max();
-        std::uint64_t job = job_.load(std::memory_order_acquire);
-        for (unsigned spins = 1; generation_of(job) == seen && awake_.load(std::memory_order_relaxed); ++spins) {
-            if (spins % 64 == 0) {
-                const auto now = clock::now();
-                if (give_up == clock::time_point::max())
-                    give_up = now + longest;
-                else if (now >= give_up)
-                    break;
-                std::this_thread::yield();
-            }
-            job = job_.load(std::memory_order_acquire);
-        }
-        return job;
-    }
-
     void work(int w) {
         std::uint64_t seen = 0;
         while (true) {
-            std::uint64_t job = await_job(seen);
-            if (generation_of(job) == seen) {
+            std::uint64_t job = 0;
+            {
                 std::unique_lock<std::mutex> hold(mutex_);
                 start_signal_.wait(hold, [&] {
                     job = job_.load(std::memory_order_relaxed);
@@ -126,10 +104,9 @@ private:
     std::condition_variable start_signal_;
     std::condition_variable end_signal_;
     bool quit_ = false;
-    // Set under the mutex; read without it by a worker awaiting its next job awake.
-    alignas(64) std::atomic<std::uint64_t> job_{0};
+    // Set under the mutex; read by the workers under it, or after it.
+    std::atomic<std::uint64_t> job_{0};
     std::atomic<const WorkerBody *> body_{nullptr};
-    std::atomic<bool> awake_{false};
 };
 
 namespace {
@@ -193,7 +170,6 @@ WorkerLease::WorkerLease(int count) : count_(std::max(count, 0)) {
 WorkerLease::~WorkerLease() {
     if (!crew_)
         return;
-    crew_->stay_awake(false);
     crew_->wait();
     shelf().give_back(std::move(crew_));
 }
@@ -201,11 +177,6 @@ WorkerLease::~WorkerLease() {
 void WorkerLease::start(const WorkerBody &body) {
     if (crew_)
         crew_->start(body, count_);
-}
-
-void WorkerLease::stay_awake(bool awake) {
-    if (crew_)
-        crew_->stay_awake(awake);
 }
 
 bool WorkerLease::finished() const {

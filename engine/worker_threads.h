@@ -37,10 +37,6 @@ public:
     // Runs body(w) once on each worker w = 0 .. size() - 1. The body must not throw; it and what it
     // uses must outlive the job.
     void start(const WorkerBody &body);
-    // While awake, a worker that has finished its part of a job waits for the next job spinning (up to
-    // a few milliseconds) rather than asleep: for a caller that hands out jobs in quick succession.
-    // The lease's end puts the workers back to sleep.
-    void stay_awake(bool awake);
     // Every body of the job has returned; what they wrote is then visible to the caller.
     bool finished() const;
     // Waits for the job to finish, at most `timeout`; true when it has.

@@ -79,6 +79,16 @@ GszXmlNode reinforcementFromLine(const GszXmlNode &line, const std::string &w, c
         copy("TensileCapacity", "ReinfCapacity");
         copy("PulloutResistance", "BondSkinFriction");
         const bool fofs = dependent && dependent->text == "true";
+        // SLOPE/W puts an F-of-S dependent anchor's force, divided by the F.S., on the slices like any
+        // other force, so it also presses the mass on its base; here such a force counts only on the
+        // resisting side, and an anchor leaning the least along the sliding counts not at all.
+        if (fofs)
+            notes.push_back(anchor + ": it is F-of-S dependent; SLOPE/W applies its force divided by the factor of "
+                                     "safety to the slices, where it also adds to the normal force on the slip "
+                                     "surface, while here it counts only in the resisting moment and horizontal "
+                                     "force, and not at all where its pull leans along the sliding, so the factor "
+                                     "of safety may differ widely where it crosses the slip surface near a right "
+                                     "angle");
         const std::string tensile = foldReduction(entry, "ReinforcementForceReductionFactor", "TensileCapacity",
                                                   "ReinfCapacity", "kN", fofs, anchor, r);
         const std::string pullout = foldReduction(entry, "PulloutReductionFactor", "PulloutResistance",

@@ -1,11 +1,14 @@
 // The worker threads that searches borrow from the process: kept and lent again, never shared by two
 // leases at once, and a job runs on exactly the workers the lease asked for.
+#include "engine/block_search.h"
 #include "engine/worker_threads.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <ctime>
 #include <mutex>
 #include <set>
 #include <thread>
@@ -89,6 +92,31 @@ TEST(WorkerLease, LeasesHeldAtOnceHaveThreadsOfTheirOwn) {
     EXPECT_EQ(seen_b.size(), 3u);
     for (const auto id : seen_a)
         EXPECT_EQ(seen_b.count(id), 0u);
+}
+
+double process_cpu_seconds() {
+    return static_cast<double>(std::clock()) / CLOCKS_PER_SEC;
+}
+
+// A worker with nothing left to take sleeps until the next job: while one task of each run is held up, the others
+// and the calling thread wait without burning a core. On a loaded machine the runs only last longer in wall time
+// while the process's CPU time stays the same, so the ratio can only fall.
+TEST(BlockRunner, IdleWorkersAndTheCallerSleepWhileATaskIsHeldUp) {
+    const std::vector<std::uint64_t> indices{0, 1, 2, 3};
+    const auto one_held_up = [](std::uint64_t i) {
+        if (i == 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    };
+    ASSERT_TRUE(run_block_parallel(indices, 4, one_held_up, {})); // the workers are started
+
+    const double cpu_before = process_cpu_seconds();
+    const auto wall_before = std::chrono::steady_clock::now();
+    for (int run = 0; run < 100; ++run)
+        ASSERT_TRUE(run_block_parallel(indices, 4, one_held_up, {}));
+    const double cpu = process_cpu_seconds() - cpu_before;
+    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wall_before).count();
+    // Spinning, three idle workers and the caller used about twice the wall time.
+    EXPECT_LT(cpu, 0.25 * wall) << "CPU " << cpu << " s over " << wall << " s";
 }
 
 } // namespace

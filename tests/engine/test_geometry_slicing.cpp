@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <functional>
 #include <limits>
@@ -1020,6 +1021,56 @@ struct RegionGeometryTestAccess {
         return static_cast<std::size_t>(
             std::count_if(g.band_margin.begin(), g.band_margin.end(), [](double m) { return m > 0.0; }));
     }
+
+    // The indexed lookups of a geometry set beside those of the plain builds, as one text per structure, every
+    // number in full, so that a difference shows where it is.
+    struct Lookups {
+        std::string envelope, bands;
+    };
+    static std::string bits(double v) {
+        std::uint64_t u = 0;
+        std::memcpy(&u, &v, sizeof u);
+        return std::to_string(u) + " ";
+    }
+    static Lookups lookups(const RegionGeometry &g) {
+        Lookups out;
+        for (const RegionGeometry::GroundEdge &e : g.ground_edges)
+            out.envelope += bits(e.x1) + bits(e.y1) + bits(e.x2) + bits(e.y2);
+        out.envelope += "| ";
+        for (double x : g.envelope_x)
+            out.envelope += bits(x);
+        out.envelope += "| ";
+        for (int e : g.envelope_edge)
+            out.envelope += std::to_string(e) + " ";
+        out.envelope += "| ";
+        for (const RegionGeometry::EnvelopeSpan &span : g.envelope_span)
+            out.envelope += bits(span.x1) + bits(span.y1) + bits(span.run) + bits(span.rise) +
+                            std::to_string(span.present) + std::to_string(span.level) +
+                            std::to_string(span.edge_before_reaches) + " ";
+        for (const XY &p : g.ground_polyline)
+            out.envelope += bits(p.first) + bits(p.second);
+        for (double x : g.band_x)
+            out.bands += bits(x);
+        out.bands += "| ";
+        for (std::size_t b : g.band_begin)
+            out.bands += std::to_string(b) + " ";
+        out.bands += "| ";
+        for (std::uint32_t k : g.band_edges)
+            out.bands += std::to_string(k) + " ";
+        return out;
+    }
+    static Lookups plain_lookups(const RegionGeometry &g) {
+        RegionGeometry plain = g;
+        plain.build_ground_envelope_plain();
+        plain.build_ground_polyline();
+        plain.build_bands_plain();
+        return lookups(plain);
+    }
+    static const Region *region_at(const RegionGeometry &g, double x, double y) { return g.region_at(x, y); }
+    static const Region *region_at_plain(const RegionGeometry &g, double x, double y) {
+        return g.region_at_plain(x, y);
+    }
+    static bool region_indexed(const RegionGeometry &g) { return !g.region_index_y.empty(); }
 };
 } // namespace slope_stability
 
@@ -1190,6 +1241,126 @@ TEST(SlicingColumnRegions, SameSlicesAndRefusalsAsAskingEveryPoint) {
     // The comparison met many sliced circles, not only refusals, and the remembered regions served them.
     EXPECT_GT(sliced_surfaces, 500);
     EXPECT_GT(bands_with_margin, 600u);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The indexed envelope, bands and region lookup give the plain builds' answers exactly
+
+// A 2:1 slope of one soil whose ground line is cut into `per_stretch` collinear pieces on the crest, the face and
+// the toe plain.
+RegionGeometry dense_ground(int per_stretch) {
+    Section section;
+    std::vector<XY> corners = {{0, 0}, {60, 0}};
+    const XY ground[] = {{60, 10}, {40, 10}, {20, 20}, {0, 20}};
+    for (int s = 0; s < 3; ++s)
+        for (int i = 0; i < per_stretch + (s == 2 ? 1 : 0); ++i) {
+            const double t = static_cast<double>(i) / per_stretch;
+            corners.push_back({ground[s].first + t * (ground[s + 1].first - ground[s].first),
+                               ground[s].second + t * (ground[s + 1].second - ground[s].second)});
+        }
+    return section.region(corners, geometry_test::soil_of(19.0)).build();
+}
+
+// Layers 0.1 m thick under a 2:1 face, their corners on the face shared with the layer above.
+RegionGeometry many_layers(int layers) {
+    Section section;
+    const double thickness = 20.0 / layers;
+    const auto face_x = [](double y) { return 20.0 + (20.0 - y) * 2.0; };
+    for (int k = 0; k < layers; ++k) {
+        const double y0 = thickness * k, y1 = k + 1 == layers ? 20.0 : thickness * (k + 1);
+        if (y1 <= 10.0 + 1e-9)
+            section.region({{0, y0}, {60, y0}, {60, y1}, {0, y1}}, geometry_test::soil_of(18.0 + 0.01 * k));
+        else
+            section.region({{0, y0}, {face_x(y0), y0}, {face_x(y1), y1}, {0, y1}},
+                           geometry_test::soil_of(18.0 + 0.01 * k));
+    }
+    return section.build({{{0, 16}, {40, 10}, {60, 10}}});
+}
+
+// An overhanging block over a vertical cliff, a second group of regions past a gap in x, and crossing loose
+// regions laid over the layers.
+RegionGeometry overhang_and_gap() {
+    return Section()
+        .region({{0, 0}, {30, 0}, {30, 10}, {0, 10}}, geometry_test::soil_of(18.0))
+        .region({{0, 10}, {30, 10}, {30, 20}, {0, 20}}, geometry_test::soil_of(19.0))
+        .region({{20, 20}, {40, 20}, {40, 25}, {10, 25}}, geometry_test::soil_of(20.0)) // overhangs the cliff at x=30
+        .region({{5, 5}, {25, 15}, {15, 22}, {8, 3}}, geometry_test::soil_of(17.0))     // crosses itself
+        .region({{50, 0}, {80, 0}, {80, 6}, {50, 12}}, geometry_test::soil_of(18.5))
+        .region({{50, 6}, {80, 6}, {80, 6}, {50, 6}}, geometry_test::soil_of(18.5)) // no area
+        .build();
+}
+
+// Heights at which to ask for the region at x: every corner height and the middles between them, a hair
+// above and below each, and beyond the section.
+std::vector<double> probe_heights(const RegionGeometry &g) {
+    std::vector<double> ys = {-1e9, 1e9};
+    for (const RegionPoint &p : g.points)
+        ys.push_back(p.y);
+    std::sort(ys.begin(), ys.end());
+    ys.erase(std::unique(ys.begin(), ys.end()), ys.end());
+    const std::size_t n = ys.size();
+    for (std::size_t i = 0; i + 1 < n; ++i)
+        ys.push_back(0.5 * (ys[i] + ys[i + 1]));
+    for (std::size_t i = 0; i < n; ++i) {
+        ys.push_back(std::nextafter(ys[i], -1e300));
+        ys.push_back(std::nextafter(ys[i], 1e300));
+    }
+    return ys;
+}
+
+TEST(GeometryIndex, SameLookupsAsThePlainBuilds) {
+    std::mt19937 rng(61);
+    std::vector<std::pair<std::string, RegionGeometry>> sections;
+    sections.emplace_back("dense ground", dense_ground(400));
+    sections.emplace_back("many layers", many_layers(120));
+    sections.emplace_back("overhang and gap", overhang_and_gap());
+    sections.emplace_back("simple slope", geometry_test::simple_slope());
+    for (int k = 0; k < 200; ++k) {
+        for (;;) { // a loose quadrilateral may be refused as a polygon: draw again
+            try {
+                sections.emplace_back("random " + std::to_string(k), random_section(rng, k % 2 == 1));
+                break;
+            } catch (const ModelGeometryError &) {
+            }
+        }
+    }
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    int indexed = 0;
+    for (const auto &[name, g] : sections) {
+        SCOPED_TRACE(name);
+        const auto fast = RegionGeometryTestAccess::lookups(g);
+        const auto plain = RegionGeometryTestAccess::plain_lookups(g);
+        EXPECT_FALSE(fast.envelope.empty());
+        EXPECT_EQ(fast.envelope, plain.envelope);
+        EXPECT_EQ(fast.bands, plain.bands);
+        indexed += RegionGeometryTestAccess::region_indexed(g) ? 1 : 0;
+
+        std::vector<double> xs;
+        for (const RegionPoint &p : g.points) {
+            xs.push_back(p.x);
+            xs.push_back(std::nextafter(p.x, 1e300));
+        }
+        for (int i = 0; i < 40; ++i)
+            xs.push_back(-10.0 + 100.0 * unit(rng));
+        std::shuffle(xs.begin(), xs.end(), rng);
+        xs.resize(std::min<std::size_t>(xs.size(), 120));
+        const std::vector<double> ys = probe_heights(g);
+        int mismatches = 0;
+        int hits = 0;
+        for (double x : xs)
+            for (double y : ys) {
+                const Region *a = RegionGeometryTestAccess::region_at(g, x, y);
+                const Region *b = RegionGeometryTestAccess::region_at_plain(g, x, y);
+                mismatches += a != b ? 1 : 0;
+                hits += a ? 1 : 0;
+                if (a != b && mismatches <= 3)
+                    ADD_FAILURE() << "region at (" << x << ", " << y << "): " << (a ? a->id : 0) << " against "
+                                  << (b ? b->id : 0);
+            }
+        EXPECT_EQ(mismatches, 0);
+        EXPECT_GT(hits, 0);
+    }
+    EXPECT_GT(indexed, 150); // the index served, rather than the plain count it falls back to
 }
 
 } // namespace

@@ -239,8 +239,8 @@ CountedSearch counted_entry_exit(const EntryExitSearchParams &params) {
     };
 }
 
-TEST(SearchCancelQuery, IsAskedWhileTheCandidatesAreOrderedBeforeTheVerification) {
-    // Each scan accepts a few strides' worth of circles, so that ordering them is work of its own.
+TEST(SearchCancelQuery, IsAskedWhenTheScanEndsBeforeTheVerification) {
+    // Each scan accepts a few strides' worth of circles, more than the verification keeps.
     GridSearchParams grid = search_test::simple_slope_grid(10, 10);
     grid.n_radii = 120;
     grid.extra_passes = 0;
@@ -265,12 +265,13 @@ TEST(SearchCancelQuery, IsAskedWhileTheCandidatesAreOrderedBeforeTheVerification
         whole.hook_mark = scan_hooked;
         c.run(whole, true);
         ASSERT_GE(whole.asked_at_first_hook_after, scan.asked) << c.name;
+        // Only the lowest circles are kept, so their ordering is short whatever the scan accepted: a few asks.
         const long long between = whole.asked_at_first_hook_after - scan.asked;
-        EXPECT_GE(between, scan.tally.accepted / static_cast<long long>(cancel_poll_stride)) << c.name;
+        EXPECT_GE(between, 1) << c.name;
 
-        // A cancel from the first ask after the scan, or from one while the candidates are ordered, ends the search
-        // before the verification slices a single circle.
-        for (const long long after_scan : {1LL, between / 2}) {
+        // A cancel from the first ask after the scan, or from the last before the verification slices a circle,
+        // ends the search before it slices a single one.
+        for (const long long after_scan : {1LL, between}) {
             CountedRun cancelled;
             cancelled.trip_at = scan.asked + after_scan;
             EXPECT_THROW(c.run(cancelled, true), SearchCancelled) << c.name << " at ask " << after_scan;

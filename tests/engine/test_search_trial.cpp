@@ -89,7 +89,7 @@ TEST(EvaluateTrialOnce, TurnsEachFailureIntoTheRefusalOfItsStage) {
         const ScriptedEngine engine(c.slicer);
         std::vector<TrialVerdict> verdicts;
         TrialTally tally;
-        std::vector<TrialResult> accepted;
+        CandidateList accepted;
         const TrialRecorder recorder{&verdicts, &tally, &accepted, nullptr};
         const auto result = evaluate_trial_once(engine, 0, 0, 1, 7, AnalyzeOptions(), c.hook, SlipSurfaceLimits(),
                                                 nullptr, &recorder, 0);
@@ -257,7 +257,7 @@ TEST(EvaluateTrial, ReplaysACachedCircleWithoutSlicingItAgain) {
     TrialCache cache;
     std::vector<TrialVerdict> verdicts;
     TrialTally tally;
-    std::vector<TrialResult> accepted;
+    CandidateList accepted;
     const TrialRecorder recorder{&verdicts, &tally, &accepted, &cache};
 
     const auto first = evaluate_trial(engine, 1, 2, 3, 10, AnalyzeOptions(), hook, SlipSurfaceLimits(), &recorder, 0);
@@ -269,7 +269,7 @@ TEST(EvaluateTrial, ReplaysACachedCircleWithoutSlicingItAgain) {
     EXPECT_EQ(verdicts.size(), 2u);
     EXPECT_EQ(tally.tried, 2);
     EXPECT_EQ(tally.accepted, 2);
-    EXPECT_EQ(accepted.size(), 2u);
+    EXPECT_EQ(accepted.size(), 1u) << "a circle met again is offered again and kept once";
 
     // Another slice count is another circle; a running trial number bypasses the cache.
     evaluate_trial(engine, 1, 2, 3, 11, AnalyzeOptions(), hook, SlipSurfaceLimits(), &recorder, 0);

@@ -9,6 +9,7 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <limits>
 #include <mutex>
 #include <set>
 #include <thread>
@@ -261,6 +262,50 @@ TEST(OrderCandidates, AsksTheCancelQueryThroughoutAndStopsAtOnce) {
     }
 }
 
+// The bounded list a search fills holds exactly the head of the full order, whatever its room: the same circles, the
+// same copy of each, ties in the order found.
+TEST(CandidateList, HoldsExactlyTheHeadOfTheFullOrder) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    struct Case {
+        const char *name;
+        std::vector<TrialResult> candidates;
+    };
+    const Case cases[] = {
+        {"one", {candidate_at(30, 28, 1.2, 0)}},
+        {"a circle met again lower keeps the lower",
+         {candidate_at(30, 28, 1.2, 0), candidate_at(31, 28, 1.3, 1), candidate_at(30, 28, 1.1, 2)}},
+        {"a circle let go comes back lower",
+         {candidate_at(30, 28, 1.3, 0), candidate_at(31, 28, 1.1, 1), candidate_at(32, 28, 1.2, 2),
+          candidate_at(30, 28, 1.0, 3), candidate_at(30, 28, 1.4, 4)}},
+        {"a circle met again at the same F.S. keeps the first",
+         {candidate_at(30, 28, 1.1, 0), candidate_at(31, 28, 1.0, 1), candidate_at(30, 28, 1.1, 2)}},
+        {"equal F.S. keep the order found",
+         {candidate_at(32, 28, 1.1, 0), candidate_at(30, 28, 1.1, 1), candidate_at(31, 28, 1.0, 2),
+          candidate_at(33, 28, 1.1, 3)}},
+        {"a sub-micrometre twin is the same circle",
+         {candidate_at(30, 28, 1.1, 0), candidate_at(30, 28 + 4e-7, 1.0, 1), candidate_at(30, 28 + 2e-6, 1.1, 2)}},
+        {"no F.S. goes last",
+         {candidate_at(30, 28, nan, 0), candidate_at(31, 28, 1.5, 1), candidate_at(32, 28, nan, 2)}},
+        {"many, repeating", repeating_candidates(3 * static_cast<int>(cancel_poll_stride) + 17)},
+    };
+    for (const Case &c : cases) {
+        std::vector<TrialResult> full = c.candidates;
+        order_candidates(full, {});
+        for (const std::size_t room : {std::size_t{1}, std::size_t{2}, std::size_t{3}, std::size_t{7}, std::size_t{500},
+                                       CandidateList::default_capacity}) {
+            CandidateList list(room);
+            for (const TrialResult &t : c.candidates)
+                list.add(t);
+            const std::vector<TrialResult> kept = list.ordered();
+            ASSERT_EQ(kept.size(), std::min(room, full.size())) << c.name << ", room " << room;
+            for (std::size_t i = 0; i < kept.size(); ++i) {
+                EXPECT_EQ(kept[i].slice_count, full[i].slice_count) << c.name << ", room " << room << " at " << i;
+                EXPECT_EQ(kept[i].radius, full[i].radius) << c.name << ", room " << room << " at " << i;
+            }
+        }
+    }
+}
+
 // Candidates on the simple slope, all about one centre; the hook makes chosen radii unsolvable.
 class ChooseGleAnswered : public ::testing::Test {
 protected:
@@ -340,6 +385,26 @@ TEST_F(ChooseGleAnswered, LowestNRuleFallsBackToTheDefaultRuleWhenNoneIsSolved) 
     EXPECT_EQ(chosen.radius, 29);
     EXPECT_EQ(chosen.lowest_n_examined, 0);
     EXPECT_EQ(chosen.gle_unsolved_below, 1);
+}
+
+// A search hands its kept candidates over; the choice is the one the full list gives, under both rules.
+TEST_F(ChooseGleAnswered, KeptCandidatesChooseAsTheFullListDoes) {
+    const std::vector<TrialResult> candidates{candidate(30, 1.2), candidate(28, 1.05), candidate(29, 1.1),
+                                              candidate(28, 1.0), candidate(31, 1.1),  candidate(27, 1.3)};
+    const SliceHook hook = unsolvable({28, 30});
+    for (const int lowest_n : {0, 1, 2, 3}) {
+        CandidateList list(3);
+        for (const TrialResult &t : candidates)
+            list.add(t);
+        const TrialResult full = choose_gle_answered(slope, candidates, 20, AnalyzeOptions(), hook, {}, lowest_n);
+        const TrialResult kept = choose_gle_answered(slope, list, 20, AnalyzeOptions(), hook, {}, lowest_n);
+        EXPECT_EQ(kept.radius, full.radius) << "lowest_n " << lowest_n;
+        EXPECT_EQ(kept.fs, full.fs) << "lowest_n " << lowest_n;
+        EXPECT_EQ(kept.gle_answered, full.gle_answered) << "lowest_n " << lowest_n;
+        EXPECT_EQ(kept.gle_unsolved_below, full.gle_unsolved_below) << "lowest_n " << lowest_n;
+        EXPECT_EQ(kept.gle_unsolved_by_refusal, full.gle_unsolved_by_refusal) << "lowest_n " << lowest_n;
+        EXPECT_EQ(kept.lowest_n_examined, full.lowest_n_examined) << "lowest_n " << lowest_n;
+    }
 }
 
 TEST_F(ChooseGleAnswered, ProgressFalseCancels) {

@@ -359,6 +359,11 @@ private Q_SLOTS:
             "SLOPE/W does for an anchor that is not F-of-S dependent; imported: tensile capacity 800 / 4 = 200 kN, "
             "pullout resistance 150 / 2 = 75 kPa",
             radius("Dependent"),
+            "analysis \"Dependent\" reinforcement line 1 (an anchor): it is F-of-S dependent; SLOPE/W applies its "
+            "force divided by the factor of safety to the slices, where it also adds to the normal force on the slip "
+            "surface, while here it counts only in the resisting moment and horizontal force, and not at all where "
+            "its pull leans along the sliding, so the factor of safety may differ widely where it crosses the slip "
+            "surface near a right angle",
             radius("Sheared"),
             "analysis \"Concentrated\" is NOT imported: analysis \"Concentrated\" reinforcement line 1 (an anchor) "
             "applies its force with <ForceDistribution> Concentrated, which the 2012 layout has no form for and "

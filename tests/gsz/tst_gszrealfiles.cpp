@@ -187,6 +187,11 @@ private Q_SLOTS:
                                  "dependent; imported: tensile capacity 2000 / 2 = 1000 kN, pullout resistance "
                                  "300 / 1.5 = 200 kPa"),
                  joined(notes));
+        // GeoStudio's F.S. of this analysis rests on a treatment of F-of-S dependent anchors that is not
+        // carried; the note must say so.
+        QVERIFY2(contains(notes, "analysis \"3 - FofS dependent\" reinforcement line 1 (an anchor): it is F-of-S "
+                                 "dependent; SLOPE/W applies its force divided by the factor of safety to the slices"),
+                 joined(notes));
         QVERIFY2(contains(notes, "analysis \"4 - With shear\": its entry-and-exit search exits at one point"),
                  joined(notes));
         QVERIFY2(contains(notes, "(<LeftInc>), which is not imported"), joined(notes));
@@ -237,10 +242,15 @@ private Q_SLOTS:
                                           [](const auto &m) { return m.first == slope_stability::Method::spencer; });
         QVERIFY(spencer != results.end());
         const double fs = spencer->second.fs;
-        // Every input of this analysis comes across, but on this circle (centre far right of the
-        // face, exit at the wall's foot) the engine takes no force from either anchor, F-of-S
-        // dependent or not: the simple methods give 0.28, as without anchors, and Spencer finds no root.
-        QEXPECT_FAIL("F-of-S dependent", "the engine takes no anchor force on this circle", Continue);
+        // Every input of this analysis comes across, but GeoStudio's circle crosses both anchors near a
+        // right angle (their pulls lean 0.03 and 0.004 of their size along the sliding), so here they
+        // give no force at all: 0.28, as without anchors. SLOPE/W applies them, divided by the F.S., as
+        // slice forces that also press on the base (its columns carry 450 / 1.2349 kN/m per anchor); an
+        // F-of-S dependent force here counts only on the resisting side, and the import note says so.
+        QEXPECT_FAIL("F-of-S dependent",
+                     "SLOPE/W's F-of-S dependent anchors press on the slip surface; here they count only on the "
+                     "resisting side, and not when they lean along the sliding",
+                     Continue);
         QVERIFY2(std::abs(fs - stored) <= 0.01 * stored, qPrintable(QString("F.S. %1, GeoStudio %2 (circle %3, %4, %5)")
                                                                         .arg(fs, 0, 'f', 4)
                                                                         .arg(stored, 0, 'f', 4)
