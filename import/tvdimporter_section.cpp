@@ -4,6 +4,7 @@
 // each face taking the soil of the line a ray going straight down meets first. What cannot be
 // resolved is left out and said in a note; a missing line is never guessed.
 #include "import/DxfImporter.h"
+#include "import/SegmentPairs.h"
 #include "import/TvdImporter.h"
 
 #include "engine/format.h"
@@ -152,26 +153,20 @@ bool samplePoint(const std::vector<XY> &corners, const std::vector<double> &sort
         const auto it = std::lower_bound(sortedXs.begin(), sortedXs.end(), x - 1e-7);
         return it != sortedXs.end() && *it <= x + 1e-7;
     };
-    for (std::size_t level = 0; level + 1 < kept.size(); ++level) {
-        const double ym = (kept[level] + kept[level + 1]) / 2.0;
-        std::vector<double> xs;
-        for (std::size_t i = 0; i < corners.size(); ++i) {
-            const XY &p = corners[i];
-            const XY &q = corners[(i + 1) % corners.size()];
-            if ((ym > p.second) != (ym > q.second))
-                xs.push_back(p.first + (ym - p.second) * (q.first - p.first) / (q.second - p.second));
-        }
-        std::sort(xs.begin(), xs.end());
+    std::vector<double> middles;
+    for (std::size_t level = 0; level + 1 < kept.size(); ++level)
+        middles.push_back((kept[level] + kept[level + 1]) / 2.0);
+    forLevelCrossings(corners, middles, [&](std::size_t level, const std::vector<double> &xs) {
         for (std::size_t i = 0; i + 1 < xs.size(); i += 2) {
             const double width = xs[i + 1] - xs[i];
             if (!(width > widest))
                 continue;
             widest = width;
-            sample = {(xs[i] + xs[i + 1]) / 2.0, ym};
+            sample = {(xs[i] + xs[i + 1]) / 2.0, middles[level]};
             for (int move = 0; move < 8 && nearVertex(sample.first); ++move)
                 sample.first += width * 0.001;
         }
-    }
+    });
     return widest > kTol;
 }
 
@@ -295,20 +290,19 @@ RegionStep regionsFromLines(const TvdFile &file, const std::map<std::int32_t, Tv
     std::vector<XY> crossings;
     {
         // Pairs are tested in index order; a pair whose x ranges miss each other cannot cross.
-        for (std::size_t i = 0; i < baseSegments; ++i) {
-            const XY &p1 = at(segments[i].a), &p2 = at(segments[i].b);
-            const double lo = std::min(p1.first, p2.first), hi = std::max(p1.first, p2.first);
-            for (std::size_t j = i + 1; j < baseSegments; ++j) {
-                const XY &q1 = at(segments[j].a), &q2 = at(segments[j].b);
-                if (std::max(q1.first, q2.first) < lo || std::min(q1.first, q2.first) > hi)
-                    continue;
-                XY point;
-                if (crossing(p1, p2, q1, q2, point)) {
-                    crossings.push_back(point);
-                    breaks.push_back(point.first);
-                }
+        std::vector<SegmentBox> spans;
+        spans.reserve(baseSegments);
+        for (std::size_t i = 0; i < baseSegments; ++i)
+            spans.push_back(SegmentBox::acrossX(std::min(at(segments[i].a).first, at(segments[i].b).first),
+                                                std::max(at(segments[i].a).first, at(segments[i].b).first)));
+        forMeetingPairs(spans, [&](std::size_t i, std::size_t j) {
+            XY point;
+            if (crossing(at(segments[i].a), at(segments[i].b), at(segments[j].a), at(segments[j].b), point)) {
+                crossings.push_back(point);
+                breaks.push_back(point.first);
             }
-        }
+            return true;
+        });
     }
     std::sort(breaks.begin(), breaks.end());
     std::vector<double> thinned;
