@@ -123,6 +123,25 @@ bool isVertical(const XY &a, const XY &b) {
     return std::fabs(b.first - a.first) < kTol;
 }
 
+// An index of the x ranges of segments given by their ends.
+template <typename Ends> XIntervalIndex xRanges(std::size_t count, Ends ends) {
+    std::vector<std::pair<double, double>> ranges;
+    ranges.reserve(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        const auto [a, b] = ends(i);
+        ranges.emplace_back(std::min(a.first, b.first), std::max(a.first, b.first));
+    }
+    return XIntervalIndex(ranges);
+}
+
+// The segments whose x range comes within the tolerance of x, by index, and perhaps a few more that
+// the caller's own test turns away: the window is wider than the tolerance by the comparisons'
+// rounding.
+void nearX(const XIntervalIndex &index, double x, std::vector<std::size_t> &out) {
+    const double reach = 2.0 * kTol + 1e-12 * std::fabs(x);
+    index.meeting(x - reach, x + reach, out);
+}
+
 double signedArea(const std::vector<XY> &corners) {
     double sum = 0.0;
     for (std::size_t i = 0; i < corners.size(); ++i) {
@@ -313,6 +332,9 @@ RegionStep regionsFromLines(const TvdFile &file, const std::map<std::int32_t, Tv
 
     // 6. Vertical boundaries from the lowest to the highest line at each break.
     std::vector<std::size_t> verticals;
+    const XIntervalIndex baseIndex =
+        xRanges(baseSegments, [&](std::size_t i) { return std::pair(at(segments[i].a), at(segments[i].b)); });
+    std::vector<std::size_t> near;
     if (!segments.empty()) {
         for (double x : thinned) {
             double yLow = 1e300, yHigh = -1e300;
@@ -320,7 +342,8 @@ RegionStep regionsFromLines(const TvdFile &file, const std::map<std::int32_t, Tv
                 yLow = std::min(yLow, y);
                 yHigh = std::max(yHigh, y);
             };
-            for (std::size_t i = 0; i < baseSegments; ++i) {
+            nearX(baseIndex, x, near);
+            for (std::size_t i : near) {
                 const XY &a = at(segments[i].a), &b = at(segments[i].b);
                 if (!isVertical(a, b) && spans(a, b, x)) {
                     contribute(heightAt(a, b, x));
@@ -386,6 +409,10 @@ RegionStep regionsFromLines(const TvdFile &file, const std::map<std::int32_t, Tv
         edges.push_back(key);
         edgeLines.push_back(line);
     }
+    const XIntervalIndex edgeIndex = xRanges(edges.size(), [&](std::size_t e) {
+        return std::pair(vertices.points[static_cast<std::size_t>(edges[e].first)],
+                         vertices.points[static_cast<std::size_t>(edges[e].second)]);
+    });
 
     // 9. Faces.
     std::vector<DxfPoint> graph = vertices.points;
@@ -435,7 +462,8 @@ RegionStep regionsFromLines(const TvdFile &file, const std::map<std::int32_t, Tv
         bool found = false;
         double best = 0.0;
         std::int32_t bestLine = 0;
-        for (std::size_t e = 0; e < edges.size(); ++e) {
+        nearX(edgeIndex, xs, near);
+        for (std::size_t e : near) {
             const XY &a = corner(edges[e].first), &b = corner(edges[e].second);
             if (isVertical(a, b) || !spans(a, b, xs))
                 continue;
@@ -581,7 +609,8 @@ RegionStep regionsFromLines(const TvdFile &file, const std::map<std::int32_t, Tv
                     if (!(std::fabs(b.first - a.first) <= kTol) || atSide(x))
                         continue;
                     const double middle = (a.second + b.second) / 2.0;
-                    for (std::size_t e = 0; e < edges.size(); ++e) {
+                    nearX(edgeIndex, x, near);
+                    for (std::size_t e : near) {
                         const XY &p = corner(edges[e].first), &q = corner(edges[e].second);
                         if (!(std::fabs(p.first - x) <= kTol && std::fabs(q.first - x) <= kTol))
                             continue;
@@ -647,11 +676,31 @@ RegionStep regionsFromLines(const TvdFile &file, const std::map<std::int32_t, Tv
     const std::size_t n = candidates.size();
     std::vector<std::vector<std::size_t>> after(n);
     std::vector<int> before(n, 0);
+    // A point outside a loop's box is inside none of it; the boxes are widened by the rounding of
+    // the crossing test's division.
+    std::vector<SegmentBox> boxes;
+    for (const Candidate &candidate : candidates) {
+        SegmentBox box = SegmentBox::of(candidate.corners.front(), candidate.corners.front());
+        for (const XY &p : candidate.corners) {
+            box.x0 = std::min(box.x0, p.first);
+            box.x1 = std::max(box.x1, p.first);
+            box.y0 = std::min(box.y0, p.second);
+            box.y1 = std::max(box.y1, p.second);
+        }
+        boxes.push_back(box);
+    }
+    const XIntervalIndex boxIndex = xRanges(n, [&](std::size_t i) {
+        return std::pair(XY{boxes[i].x0, 0.0}, XY{boxes[i].x1, 0.0});
+    });
     for (std::size_t j = 0; j < n; ++j) {
         XY inside;
         if (!samplePoint(candidates[j].corners, {}, inside))
             continue;
-        for (std::size_t i = 0; i < n; ++i) {
+        const double reach = 1e-9 * (1.0 + std::fabs(inside.first) + std::fabs(inside.second));
+        boxIndex.meeting(inside.first - reach, inside.first + reach, near);
+        for (std::size_t i : near) {
+            if (inside.second < boxes[i].y0 - reach || inside.second > boxes[i].y1 + reach)
+                continue;
             if (i != j && strictlyInside(inside, candidates[i].corners) &&
                 std::fabs(signedArea(candidates[i].corners)) > std::fabs(signedArea(candidates[j].corners))) {
                 after[i].push_back(j);
