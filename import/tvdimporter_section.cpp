@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <iterator>
 #include <map>
 #include <set>
 #include <stdexcept>
@@ -366,11 +367,38 @@ RegionStep regionsFromLines(const TvdFile &file, const std::map<std::int32_t, Tv
     // 7. Vertices at the crossings, and where the verticals cross the lines and sides.
     for (const XY &point : crossings)
         vertices.of(point.first, point.second);
-    for (std::size_t v : verticals) {
+    {
+        // A vertical meets only the segments over its x, found through the index, and the near-upright
+        // ones, always tried: for the others the crossing's rounding is far inside the window, so the
+        // same crossings are found as by trying every segment.
+        double reach = 0.0;
+        for (const XY &p : vertices.points)
+            reach = std::max({reach, std::fabs(p.first), std::fabs(p.second)});
+        reach = 1e-9 * (1.0 + reach);
+        std::vector<std::size_t> upright;
         for (std::size_t i = 0; i < baseSegments; ++i) {
-            XY point;
-            if (crossing(at(segments[v].a), at(segments[v].b), at(segments[i].a), at(segments[i].b), point))
-                vertices.of(point.first, point.second);
+            const XY &q1 = at(segments[i].a), &q2 = at(segments[i].b);
+            if (!(std::fabs(q2.first - q1.first) >= 1e-3 * std::fabs(q2.second - q1.second)))
+                upright.push_back(i);
+        }
+        std::vector<std::size_t> tried;
+        for (std::size_t v : verticals) {
+            const XY &p1 = at(segments[v].a), &p2 = at(segments[v].b);
+            const double rx = p2.first - p1.first, ry = p2.second - p1.second;
+            tried.clear();
+            if (std::fabs(rx) <= 1e-5 * std::fabs(ry)) {
+                baseIndex.meeting(std::min(p1.first, p2.first) - reach, std::max(p1.first, p2.first) + reach, near);
+                std::merge(near.begin(), near.end(), upright.begin(), upright.end(), std::back_inserter(tried));
+                tried.erase(std::unique(tried.begin(), tried.end()), tried.end());
+            } else {
+                for (std::size_t i = 0; i < baseSegments; ++i)
+                    tried.push_back(i);
+            }
+            for (std::size_t i : tried) {
+                XY point;
+                if (crossing(at(segments[v].a), at(segments[v].b), at(segments[i].a), at(segments[i].b), point))
+                    vertices.of(point.first, point.second);
+            }
         }
     }
 
@@ -708,24 +736,23 @@ RegionStep regionsFromLines(const TvdFile &file, const std::map<std::int32_t, Tv
             }
         }
     }
-    std::vector<bool> placed(n, false);
+    // The first region, by soil order, with none left to come before it.
+    std::set<std::size_t> ready, unplaced;
+    for (std::size_t i = 0; i < n; ++i) {
+        unplaced.insert(i);
+        if (before[i] == 0)
+            ready.insert(i);
+    }
     std::vector<std::size_t> order;
-    while (order.size() < n) {
-        std::size_t pick = n;
-        for (std::size_t i = 0; i < n && pick == n; ++i) {
-            if (!placed[i] && before[i] == 0)
-                pick = i;
-        }
-        if (pick == n) { // containment that goes round: keep the rest in soil order
-            for (std::size_t i = 0; i < n; ++i) {
-                if (!placed[i] && pick == n)
-                    pick = i;
-            }
-        }
-        placed[pick] = true;
+    while (!unplaced.empty()) {
+        // Containment that goes round: keep the rest in soil order.
+        const std::size_t pick = ready.empty() ? *unplaced.begin() : *ready.begin();
+        ready.erase(pick);
+        unplaced.erase(pick);
         order.push_back(pick);
         for (std::size_t j : after[pick])
-            --before[j];
+            if (--before[j] == 0 && unplaced.count(j))
+                ready.insert(j);
     }
 
     std::map<int, std::int32_t> pointIds;
