@@ -68,7 +68,7 @@ void BM_DxfImportGeometry(benchmark::State &state) {
     for (auto _ : state)
         benchmark::DoNotOptimize(tarvelo::dxfImportGeometry(input));
 }
-BENCHMARK(BM_DxfImportGeometry)->Arg(5000)->Arg(20000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DxfImportGeometry)->Arg(2000)->Arg(5000)->Arg(20000)->Unit(benchmark::kMillisecond);
 
 void BM_DxfAssembly(benchmark::State &state) {
     std::vector<tarvelo::DxfPoint> points;
@@ -85,7 +85,7 @@ void BM_DxfAssembly(benchmark::State &state) {
         benchmark::DoNotOptimize(tarvelo::dxfAssembleFacesReported(working, segments, 0.05, 0.02));
     }
 }
-BENCHMARK(BM_DxfAssembly)->Arg(5000)->Arg(20000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DxfAssembly)->Arg(2000)->Arg(5000)->Arg(20000)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -1,4 +1,5 @@
 #include "import/DxfImporter.h"
+#include "import/SegmentPairs.h"
 
 #include "engine/file_read.h"
 #include "engine/format.h"
@@ -448,16 +449,6 @@ struct PointsByX {
     }
 };
 
-struct Box {
-    double x0, x1, y0, y1;
-
-    static Box of(const DxfPoint &a, const DxfPoint &b) {
-        return {std::min(a.first, b.first), std::max(a.first, b.first), std::min(a.second, b.second),
-                std::max(a.second, b.second)};
-    }
-    bool misses(const Box &o) const { return o.x0 > x1 || o.x1 < x0 || o.y0 > y1 || o.y1 < y0; }
-};
-
 // Whether p-p2 and q-q2 cross inside both (ends excluded); t is the place along p-p2.
 bool properCrossing(const DxfPoint &p, const DxfPoint &p2, const DxfPoint &q, const DxfPoint &q2, double &t) {
     const double d1x = p2.first - p.first, d1y = p2.second - p.second;
@@ -483,6 +474,15 @@ std::vector<DxfSegment> drawableSegments(const std::vector<DxfPoint> &points, co
     return usable;
 }
 
+std::vector<SegmentBox> segmentBoxes(const std::vector<DxfPoint> &points, const std::vector<DxfSegment> &segments) {
+    std::vector<SegmentBox> boxes;
+    boxes.reserve(segments.size());
+    for (const DxfSegment &s : segments)
+        boxes.push_back(
+            SegmentBox::of(points[static_cast<std::size_t>(s.first)], points[static_cast<std::size_t>(s.second)]));
+    return boxes;
+}
+
 struct Half {
     int from;
     int to;
@@ -500,39 +500,30 @@ std::vector<DxfFace> assembleFaces(std::vector<DxfPoint> &points, const std::vec
     const std::vector<DxfSegment> usable = drawableSegments(points, segments);
 
     // Crossings, pair by pair in input order (the order decides which of two crossings within the
-    // tolerance of each other is kept). A proper crossing lies inside both segments' boxes, so a pair
-    // whose boxes miss each other is passed over unmeasured.
+    // tolerance of each other is kept). A proper crossing lies inside both segments' boxes, so only
+    // the pairs whose boxes meet are measured.
     {
-        std::vector<Box> boxes;
-        boxes.reserve(usable.size());
-        for (const DxfSegment &s : usable)
-            boxes.push_back(
-                Box::of(points[static_cast<std::size_t>(s.first)], points[static_cast<std::size_t>(s.second)]));
         NearPointGrid existing(tol);
         for (const DxfPoint &p : points)
             existing.add(p.first, p.second);
-        for (std::size_t i = 0; i < usable.size(); ++i) {
-            const Box &bi = boxes[i];
-            for (std::size_t j = i + 1; j < usable.size(); ++j) {
-                if (bi.misses(boxes[j]))
-                    continue;
-                const DxfPoint p = points[static_cast<std::size_t>(usable[i].first)];
-                const DxfPoint p2 = points[static_cast<std::size_t>(usable[i].second)];
-                const DxfPoint q = points[static_cast<std::size_t>(usable[j].first)];
-                const DxfPoint q2 = points[static_cast<std::size_t>(usable[j].second)];
-                double t = 0.0;
-                if (!properCrossing(p, p2, q, q2, t))
-                    continue;
-                const double x = p.first + t * (p2.first - p.first);
-                const double y = p.second + t * (p2.second - p.second);
-                if (!std::isfinite(x) || !std::isfinite(y))
-                    continue; // lines near the ends of the double range: no point can be placed there
-                if (existing.firstWithin(x, y) != NearPointGrid::none)
-                    continue;
-                existing.add(x, y);
-                points.emplace_back(x, y);
-            }
-        }
+        forMeetingPairs(segmentBoxes(points, usable), [&](std::size_t i, std::size_t j) {
+            const DxfPoint p = points[static_cast<std::size_t>(usable[i].first)];
+            const DxfPoint p2 = points[static_cast<std::size_t>(usable[i].second)];
+            const DxfPoint q = points[static_cast<std::size_t>(usable[j].first)];
+            const DxfPoint q2 = points[static_cast<std::size_t>(usable[j].second)];
+            double t = 0.0;
+            if (!properCrossing(p, p2, q, q2, t))
+                return true;
+            const double x = p.first + t * (p2.first - p.first);
+            const double y = p.second + t * (p2.second - p.second);
+            if (!std::isfinite(x) || !std::isfinite(y))
+                return true; // lines near the ends of the double range: no point can be placed there
+            if (existing.firstWithin(x, y) != NearPointGrid::none)
+                return true;
+            existing.add(x, y);
+            points.emplace_back(x, y);
+            return true;
+        });
     }
 
     // Pieces: each segment cut at every point lying on it.
@@ -654,24 +645,15 @@ std::vector<DxfFace> assembleFaces(std::vector<DxfPoint> &points, const std::vec
 std::size_t dxfCrossingCount(const std::vector<DxfPoint> &points, const std::vector<DxfSegment> &segments,
                              std::size_t limit) {
     const std::vector<DxfSegment> usable = drawableSegments(points, segments);
-    std::vector<Box> boxes;
-    boxes.reserve(usable.size());
-    for (const DxfSegment &s : usable)
-        boxes.push_back(Box::of(points[static_cast<std::size_t>(s.first)], points[static_cast<std::size_t>(s.second)]));
     std::size_t count = 0;
-    for (std::size_t i = 0; i < usable.size(); ++i) {
-        for (std::size_t j = i + 1; j < usable.size(); ++j) {
-            if (boxes[i].misses(boxes[j]))
-                continue;
-            double t = 0.0;
-            if (properCrossing(points[static_cast<std::size_t>(usable[i].first)],
-                               points[static_cast<std::size_t>(usable[i].second)],
-                               points[static_cast<std::size_t>(usable[j].first)],
-                               points[static_cast<std::size_t>(usable[j].second)], t) &&
-                ++count > limit)
-                return count;
-        }
-    }
+    forMeetingPairs(segmentBoxes(points, usable), [&](std::size_t i, std::size_t j) {
+        double t = 0.0;
+        return !(properCrossing(points[static_cast<std::size_t>(usable[i].first)],
+                                points[static_cast<std::size_t>(usable[i].second)],
+                                points[static_cast<std::size_t>(usable[j].first)],
+                                points[static_cast<std::size_t>(usable[j].second)], t) &&
+                 ++count > limit);
+    });
     return count;
 }
 

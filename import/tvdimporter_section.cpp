@@ -4,6 +4,7 @@
 // each face taking the soil of the line a ray going straight down meets first. What cannot be
 // resolved is left out and said in a note; a missing line is never guessed.
 #include "import/DxfImporter.h"
+#include "import/SegmentPairs.h"
 #include "import/TvdImporter.h"
 
 #include "engine/format.h"
@@ -11,6 +12,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <iterator>
 #include <map>
 #include <set>
 #include <stdexcept>
@@ -122,6 +124,25 @@ bool isVertical(const XY &a, const XY &b) {
     return std::fabs(b.first - a.first) < kTol;
 }
 
+// An index of the x ranges of segments given by their ends.
+template <typename Ends> XIntervalIndex xRanges(std::size_t count, Ends ends) {
+    std::vector<std::pair<double, double>> ranges;
+    ranges.reserve(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        const auto [a, b] = ends(i);
+        ranges.emplace_back(std::min(a.first, b.first), std::max(a.first, b.first));
+    }
+    return XIntervalIndex(ranges);
+}
+
+// The segments whose x range comes within the tolerance of x, by index, and perhaps a few more that
+// the caller's own test turns away: the window is wider than the tolerance by the comparisons'
+// rounding.
+void nearX(const XIntervalIndex &index, double x, std::vector<std::size_t> &out) {
+    const double reach = 2.0 * kTol + 1e-12 * std::fabs(x);
+    index.meeting(x - reach, x + reach, out);
+}
+
 double signedArea(const std::vector<XY> &corners) {
     double sum = 0.0;
     for (std::size_t i = 0; i < corners.size(); ++i) {
@@ -152,26 +173,20 @@ bool samplePoint(const std::vector<XY> &corners, const std::vector<double> &sort
         const auto it = std::lower_bound(sortedXs.begin(), sortedXs.end(), x - 1e-7);
         return it != sortedXs.end() && *it <= x + 1e-7;
     };
-    for (std::size_t level = 0; level + 1 < kept.size(); ++level) {
-        const double ym = (kept[level] + kept[level + 1]) / 2.0;
-        std::vector<double> xs;
-        for (std::size_t i = 0; i < corners.size(); ++i) {
-            const XY &p = corners[i];
-            const XY &q = corners[(i + 1) % corners.size()];
-            if ((ym > p.second) != (ym > q.second))
-                xs.push_back(p.first + (ym - p.second) * (q.first - p.first) / (q.second - p.second));
-        }
-        std::sort(xs.begin(), xs.end());
+    std::vector<double> middles;
+    for (std::size_t level = 0; level + 1 < kept.size(); ++level)
+        middles.push_back((kept[level] + kept[level + 1]) / 2.0);
+    forLevelCrossings(corners, middles, [&](std::size_t level, const std::vector<double> &xs) {
         for (std::size_t i = 0; i + 1 < xs.size(); i += 2) {
             const double width = xs[i + 1] - xs[i];
             if (!(width > widest))
                 continue;
             widest = width;
-            sample = {(xs[i] + xs[i + 1]) / 2.0, ym};
+            sample = {(xs[i] + xs[i + 1]) / 2.0, middles[level]};
             for (int move = 0; move < 8 && nearVertex(sample.first); ++move)
                 sample.first += width * 0.001;
         }
-    }
+    });
     return widest > kTol;
 }
 
@@ -295,20 +310,19 @@ RegionStep regionsFromLines(const TvdFile &file, const std::map<std::int32_t, Tv
     std::vector<XY> crossings;
     {
         // Pairs are tested in index order; a pair whose x ranges miss each other cannot cross.
-        for (std::size_t i = 0; i < baseSegments; ++i) {
-            const XY &p1 = at(segments[i].a), &p2 = at(segments[i].b);
-            const double lo = std::min(p1.first, p2.first), hi = std::max(p1.first, p2.first);
-            for (std::size_t j = i + 1; j < baseSegments; ++j) {
-                const XY &q1 = at(segments[j].a), &q2 = at(segments[j].b);
-                if (std::max(q1.first, q2.first) < lo || std::min(q1.first, q2.first) > hi)
-                    continue;
-                XY point;
-                if (crossing(p1, p2, q1, q2, point)) {
-                    crossings.push_back(point);
-                    breaks.push_back(point.first);
-                }
+        std::vector<SegmentBox> spans;
+        spans.reserve(baseSegments);
+        for (std::size_t i = 0; i < baseSegments; ++i)
+            spans.push_back(SegmentBox::acrossX(std::min(at(segments[i].a).first, at(segments[i].b).first),
+                                                std::max(at(segments[i].a).first, at(segments[i].b).first)));
+        forMeetingPairs(spans, [&](std::size_t i, std::size_t j) {
+            XY point;
+            if (crossing(at(segments[i].a), at(segments[i].b), at(segments[j].a), at(segments[j].b), point)) {
+                crossings.push_back(point);
+                breaks.push_back(point.first);
             }
-        }
+            return true;
+        });
     }
     std::sort(breaks.begin(), breaks.end());
     std::vector<double> thinned;
@@ -319,6 +333,9 @@ RegionStep regionsFromLines(const TvdFile &file, const std::map<std::int32_t, Tv
 
     // 6. Vertical boundaries from the lowest to the highest line at each break.
     std::vector<std::size_t> verticals;
+    const XIntervalIndex baseIndex =
+        xRanges(baseSegments, [&](std::size_t i) { return std::pair(at(segments[i].a), at(segments[i].b)); });
+    std::vector<std::size_t> near;
     if (!segments.empty()) {
         for (double x : thinned) {
             double yLow = 1e300, yHigh = -1e300;
@@ -326,7 +343,8 @@ RegionStep regionsFromLines(const TvdFile &file, const std::map<std::int32_t, Tv
                 yLow = std::min(yLow, y);
                 yHigh = std::max(yHigh, y);
             };
-            for (std::size_t i = 0; i < baseSegments; ++i) {
+            nearX(baseIndex, x, near);
+            for (std::size_t i : near) {
                 const XY &a = at(segments[i].a), &b = at(segments[i].b);
                 if (!isVertical(a, b) && spans(a, b, x)) {
                     contribute(heightAt(a, b, x));
@@ -349,11 +367,38 @@ RegionStep regionsFromLines(const TvdFile &file, const std::map<std::int32_t, Tv
     // 7. Vertices at the crossings, and where the verticals cross the lines and sides.
     for (const XY &point : crossings)
         vertices.of(point.first, point.second);
-    for (std::size_t v : verticals) {
+    {
+        // A vertical meets only the segments over its x, found through the index, and the near-upright
+        // ones, always tried: for the others the crossing's rounding is far inside the window, so the
+        // same crossings are found as by trying every segment.
+        double reach = 0.0;
+        for (const XY &p : vertices.points)
+            reach = std::max({reach, std::fabs(p.first), std::fabs(p.second)});
+        reach = 1e-9 * (1.0 + reach);
+        std::vector<std::size_t> upright;
         for (std::size_t i = 0; i < baseSegments; ++i) {
-            XY point;
-            if (crossing(at(segments[v].a), at(segments[v].b), at(segments[i].a), at(segments[i].b), point))
-                vertices.of(point.first, point.second);
+            const XY &q1 = at(segments[i].a), &q2 = at(segments[i].b);
+            if (!(std::fabs(q2.first - q1.first) >= 1e-3 * std::fabs(q2.second - q1.second)))
+                upright.push_back(i);
+        }
+        std::vector<std::size_t> tried;
+        for (std::size_t v : verticals) {
+            const XY &p1 = at(segments[v].a), &p2 = at(segments[v].b);
+            const double rx = p2.first - p1.first, ry = p2.second - p1.second;
+            tried.clear();
+            if (std::fabs(rx) <= 1e-5 * std::fabs(ry)) {
+                baseIndex.meeting(std::min(p1.first, p2.first) - reach, std::max(p1.first, p2.first) + reach, near);
+                std::merge(near.begin(), near.end(), upright.begin(), upright.end(), std::back_inserter(tried));
+                tried.erase(std::unique(tried.begin(), tried.end()), tried.end());
+            } else {
+                for (std::size_t i = 0; i < baseSegments; ++i)
+                    tried.push_back(i);
+            }
+            for (std::size_t i : tried) {
+                XY point;
+                if (crossing(at(segments[v].a), at(segments[v].b), at(segments[i].a), at(segments[i].b), point))
+                    vertices.of(point.first, point.second);
+            }
         }
     }
 
@@ -392,6 +437,10 @@ RegionStep regionsFromLines(const TvdFile &file, const std::map<std::int32_t, Tv
         edges.push_back(key);
         edgeLines.push_back(line);
     }
+    const XIntervalIndex edgeIndex = xRanges(edges.size(), [&](std::size_t e) {
+        return std::pair(vertices.points[static_cast<std::size_t>(edges[e].first)],
+                         vertices.points[static_cast<std::size_t>(edges[e].second)]);
+    });
 
     // 9. Faces.
     std::vector<DxfPoint> graph = vertices.points;
@@ -441,7 +490,8 @@ RegionStep regionsFromLines(const TvdFile &file, const std::map<std::int32_t, Tv
         bool found = false;
         double best = 0.0;
         std::int32_t bestLine = 0;
-        for (std::size_t e = 0; e < edges.size(); ++e) {
+        nearX(edgeIndex, xs, near);
+        for (std::size_t e : near) {
             const XY &a = corner(edges[e].first), &b = corner(edges[e].second);
             if (isVertical(a, b) || !spans(a, b, xs))
                 continue;
@@ -587,7 +637,8 @@ RegionStep regionsFromLines(const TvdFile &file, const std::map<std::int32_t, Tv
                     if (!(std::fabs(b.first - a.first) <= kTol) || atSide(x))
                         continue;
                     const double middle = (a.second + b.second) / 2.0;
-                    for (std::size_t e = 0; e < edges.size(); ++e) {
+                    nearX(edgeIndex, x, near);
+                    for (std::size_t e : near) {
                         const XY &p = corner(edges[e].first), &q = corner(edges[e].second);
                         if (!(std::fabs(p.first - x) <= kTol && std::fabs(q.first - x) <= kTol))
                             continue;
@@ -653,11 +704,31 @@ RegionStep regionsFromLines(const TvdFile &file, const std::map<std::int32_t, Tv
     const std::size_t n = candidates.size();
     std::vector<std::vector<std::size_t>> after(n);
     std::vector<int> before(n, 0);
+    // A point outside a loop's box is inside none of it; the boxes are widened by the rounding of
+    // the crossing test's division.
+    std::vector<SegmentBox> boxes;
+    for (const Candidate &candidate : candidates) {
+        SegmentBox box = SegmentBox::of(candidate.corners.front(), candidate.corners.front());
+        for (const XY &p : candidate.corners) {
+            box.x0 = std::min(box.x0, p.first);
+            box.x1 = std::max(box.x1, p.first);
+            box.y0 = std::min(box.y0, p.second);
+            box.y1 = std::max(box.y1, p.second);
+        }
+        boxes.push_back(box);
+    }
+    const XIntervalIndex boxIndex = xRanges(n, [&](std::size_t i) {
+        return std::pair(XY{boxes[i].x0, 0.0}, XY{boxes[i].x1, 0.0});
+    });
     for (std::size_t j = 0; j < n; ++j) {
         XY inside;
         if (!samplePoint(candidates[j].corners, {}, inside))
             continue;
-        for (std::size_t i = 0; i < n; ++i) {
+        const double reach = 1e-9 * (1.0 + std::fabs(inside.first) + std::fabs(inside.second));
+        boxIndex.meeting(inside.first - reach, inside.first + reach, near);
+        for (std::size_t i : near) {
+            if (inside.second < boxes[i].y0 - reach || inside.second > boxes[i].y1 + reach)
+                continue;
             if (i != j && strictlyInside(inside, candidates[i].corners) &&
                 std::fabs(signedArea(candidates[i].corners)) > std::fabs(signedArea(candidates[j].corners))) {
                 after[i].push_back(j);
@@ -665,24 +736,23 @@ RegionStep regionsFromLines(const TvdFile &file, const std::map<std::int32_t, Tv
             }
         }
     }
-    std::vector<bool> placed(n, false);
+    // The first region, by soil order, with none left to come before it.
+    std::set<std::size_t> ready, unplaced;
+    for (std::size_t i = 0; i < n; ++i) {
+        unplaced.insert(i);
+        if (before[i] == 0)
+            ready.insert(i);
+    }
     std::vector<std::size_t> order;
-    while (order.size() < n) {
-        std::size_t pick = n;
-        for (std::size_t i = 0; i < n && pick == n; ++i) {
-            if (!placed[i] && before[i] == 0)
-                pick = i;
-        }
-        if (pick == n) { // containment that goes round: keep the rest in soil order
-            for (std::size_t i = 0; i < n; ++i) {
-                if (!placed[i] && pick == n)
-                    pick = i;
-            }
-        }
-        placed[pick] = true;
+    while (!unplaced.empty()) {
+        // Containment that goes round: keep the rest in soil order.
+        const std::size_t pick = ready.empty() ? *unplaced.begin() : *ready.begin();
+        ready.erase(pick);
+        unplaced.erase(pick);
         order.push_back(pick);
         for (std::size_t j : after[pick])
-            --before[j];
+            if (--before[j] == 0 && unplaced.count(j))
+                ready.insert(j);
     }
 
     std::map<int, std::int32_t> pointIds;
