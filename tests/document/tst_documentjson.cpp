@@ -213,8 +213,8 @@ void TestDocumentJson::repeatedNamesTakeTheFirstFreeNumber_data() {
     // A later case's name is taken too, even when that case is itself renamed afterwards.
     QTest::newRow("a later repeat holds its number")
         << list({"X", "X (2)", "X", "X (2)"}) << list({"X", "X (2)", "X (3)", "X (2) (2)"});
-    QTest::newRow("numbered name first")
-        << list({"A (2)", "A", "A", "A (2)"}) << list({"A (2)", "A", "A (3)", "A (2) (2)"});
+    QTest::newRow("numbered name first") << list({"A (2)", "A", "A", "A (2)"})
+                                         << list({"A (2)", "A", "A (3)", "A (2) (2)"});
     QTest::newRow("numbers skip what later cases hold")
         << list({"B", "B", "B (2)", "B (2)", "B"}) << list({"B", "B (3)", "B (2)", "B (2) (2)", "B (4)"});
     QTest::newRow("a renamed case's name is taken by the next")
@@ -265,8 +265,9 @@ void TestDocumentJson::casesBeyondWhatAFileMayHoldAreRefused() {
     bulky["cases"] = json::array();
     for (int k = 0; k < 100; ++k)
         bulky["cases"].push_back(json::object());
-    QCOMPARE(refusal(bulky.dump()), QStringLiteral("The project's 100 cases without inputs of their own would each hold "
-                                                   "a copy of its 6 MB text, more than a project may take."));
+    QCOMPARE(refusal(bulky.dump()),
+             QStringLiteral("The project's 100 cases without inputs of their own would each hold "
+                            "a copy of its 6 MB text, more than a project may take."));
     bulky["cases"].erase(bulky["cases"].begin() + 2, bulky["cases"].end());
     QCOMPARE(refusal(bulky.dump()), QStringLiteral("accepted"));
 }
