@@ -239,9 +239,8 @@ void removeViewKeys(json &project) {
 } // namespace
 
 std::string documentToJsonString(const DocumentContent &content, bool withDetails) {
-    const json screen = json::parse(projectToJsonString(content.open, content.projectPath));
+    json screen = projectToJsonValue(content.open, content.projectPath);
     const std::map<int, json> colours = materialColours(screen);
-    json document = screen;
     json cases = json::array();
     for (std::size_t k = 0; k < content.cases.size(); ++k) {
         const AnalysisCase &entry = content.cases[k];
@@ -261,6 +260,8 @@ std::string documentToJsonString(const DocumentContent &content, bool withDetail
         alignWithScreen(state, screen, colours);
         cases.push_back(caseToJson(entry, std::move(state), withDetails));
     }
+    // The screen's tree is the document's top once the cases have taken their copies of it.
+    json document = std::move(screen);
     document["cases"] = std::move(cases);
     document["current_case"] = content.openCaseIndex;
     return compact(document);
