@@ -195,9 +195,9 @@ void MainWindow::applyWindowState(const tarvelo::WindowState &state) {
 void MainWindow::pushWholeWindowStep(const QString &stepName, const tarvelo::WindowState &before, bool markSaved) {
     undoStack_->clear();
     tarvelo::WindowState after = captureWindowState();
-    after.savedKey = markSaved ? tarvelo::savedContentKey(*after.document) : std::string();
-    document_->setSavedKey(after.savedKey);
     document_->setLastSnapshot(after.document);
+    after.savedKey = markSaved ? document_->lastSnapshotKey() : std::string();
+    document_->setSavedKey(after.savedKey);
     const auto apply = [this](const tarvelo::WindowState &state) {
         try {
             applyWindowState(state);

@@ -220,7 +220,7 @@ public:
     void setGroundProfile(const PointList &points);
     void setStandalonePoints(const PointList &points);
     void clearStandalonePoints();
-    void setPointLabels(const std::vector<LabelledPoint> &labels);
+    void setPointLabels(std::vector<LabelledPoint> labels);
     void clearPointLabels();
     void setLiveLoads(const std::vector<LiveLoadStrip> &loads);
     void clearLiveLoads();

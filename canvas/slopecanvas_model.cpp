@@ -105,8 +105,8 @@ void SlopeCanvas::clearStandalonePoints() {
     update();
 }
 
-void SlopeCanvas::setPointLabels(const std::vector<LabelledPoint> &labels) {
-    pointLabels = labels;
+void SlopeCanvas::setPointLabels(std::vector<LabelledPoint> labels) {
+    pointLabels = std::move(labels);
     update();
 }
 

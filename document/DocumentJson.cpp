@@ -5,6 +5,10 @@
 #include "document/ResultRows.h"
 #include "document/SharedParts.h"
 
+#include <QHash>
+#include <QSet>
+
+#include <algorithm>
 #include <map>
 
 namespace tarvelo {
@@ -154,19 +158,33 @@ std::string readState(const json &state, std::size_t index, QStringList &valuesC
 }
 
 // Two cases of one name would share their results: later ones take a free name, and so do the
-// first cells of their rows that named them.
+// first cells of their rows that named them. The free name is that of uniqueCaseName, found in one
+// pass: a name some case holds stays held (its first holder is never renamed, and a new name is
+// one nobody holds), so the search for "name (n)" may go on where the last one for that name
+// stopped.
 QStringList makeNamesUnique(std::vector<AnalysisCase> &cases) {
     QStringList notes;
-    for (std::size_t k = 1; k < cases.size(); ++k) {
-        bool repeated = false;
-        for (std::size_t j = 0; j < k && !repeated; ++j)
-            repeated = cases[j].name == cases[k].name;
-        if (!repeated)
+    QHash<QString, int> holders;
+    for (const AnalysisCase &entry : cases)
+        ++holders[entry.name];
+    QSet<QString> earlier;
+    QHash<QString, int> nextNumber;
+    for (AnalysisCase &entry : cases) {
+        const QString old = entry.name;
+        if (!earlier.contains(old)) {
+            earlier.insert(old);
             continue;
-        const QString old = cases[k].name;
-        const QString name = uniqueCaseName(cases, old, int(k));
-        cases[k].name = name;
-        for (ResultRow &row : cases[k].resultRows) {
+        }
+        --holders[old];
+        int &n = nextNumber[old];
+        n = std::max(n, 2);
+        QString name = QStringLiteral("%1 (%2)").arg(old).arg(n);
+        while (holders.value(name) > 0)
+            name = QStringLiteral("%1 (%2)").arg(old).arg(++n);
+        ++holders[name];
+        earlier.insert(name);
+        entry.name = name;
+        for (ResultRow &row : entry.resultRows) {
             if (!row.empty() && row.front() && row.front()->text == old) {
                 auto renamed = std::make_shared<ResultItem>(*row.front());
                 renamed->text = name;
@@ -176,6 +194,24 @@ QStringList makeNamesUnique(std::vector<AnalysisCase> &cases) {
         notes << QStringLiteral("\"%1\" -> \"%2\"").arg(old, name);
     }
     return notes;
+}
+
+// Far above any real project; a bound on what a hostile file can make the reader hold.
+constexpr std::size_t kMaxCases = 1000;
+// A case without "state" holds a copy of the whole text: the copies together stay under this.
+constexpr std::size_t kMaxCopiedStateBytes = std::size_t(512) * 1024 * 1024;
+
+void refuseBeyondBounds(const json &list, std::size_t textBytes) {
+    if (list.size() > kMaxCases)
+        refuse("The project has " + std::to_string(list.size()) + " cases; a project holds at most " +
+               std::to_string(kMaxCases) + ".");
+    std::size_t withoutState = 0;
+    for (const json &entry : list)
+        withoutState += entry.is_object() && !entry.contains("state") ? 1 : 0;
+    if (withoutState > 1 && withoutState * textBytes > kMaxCopiedStateBytes)
+        refuse("The project's " + std::to_string(withoutState) +
+               " cases without inputs of their own would each hold a copy of its " +
+               std::to_string(textBytes / (1024 * 1024)) + " MB text, more than a project may take.");
 }
 
 void removeViewKeys(json &project) {
@@ -203,9 +239,8 @@ void removeViewKeys(json &project) {
 } // namespace
 
 std::string documentToJsonString(const DocumentContent &content, bool withDetails) {
-    const json screen = json::parse(projectToJsonString(content.open, content.projectPath));
+    json screen = projectToJsonValue(content.open, content.projectPath);
     const std::map<int, json> colours = materialColours(screen);
-    json document = screen;
     json cases = json::array();
     for (std::size_t k = 0; k < content.cases.size(); ++k) {
         const AnalysisCase &entry = content.cases[k];
@@ -225,6 +260,8 @@ std::string documentToJsonString(const DocumentContent &content, bool withDetail
         alignWithScreen(state, screen, colours);
         cases.push_back(caseToJson(entry, std::move(state), withDetails));
     }
+    // The screen's tree is the document's top once the cases have taken their copies of it.
+    json document = std::move(screen);
     document["cases"] = std::move(cases);
     document["current_case"] = content.openCaseIndex;
     return compact(document);
@@ -238,6 +275,7 @@ DocumentRead documentFromJsonString(const std::string &text, const ProjectReadCo
     const json document = json::parse(text);
     const Reader root(document, "The project");
     const json &list = root.list("cases", "The project's cases are not a list.");
+    refuseBeyondBounds(list, text.size());
     std::vector<QStringList> valuesChanged(list.size());
     for (std::size_t k = 0; k < list.size(); ++k) {
         const Reader c(list[k], nth("Case", k));

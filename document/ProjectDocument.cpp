@@ -389,22 +389,22 @@ void ProjectDocument::undoBaselineOnOpenCase() {
     takeSnapshotBaseline();
 }
 
-namespace {
-
-// Before the first snapshot there is no document to take a key of.
-std::string keyOf(const std::string &document) {
-    return document.empty() ? std::string() : savedContentKey(document);
+const std::string &ProjectDocument::lastSnapshotKey() {
+    if (keyedSnapshot_ != lastSnapshot_) {
+        // Before the first snapshot there is no document to take a key of.
+        lastSnapshotKey_ = lastSnapshot_->empty() ? std::string() : savedContentKey(*lastSnapshot_);
+        keyedSnapshot_ = lastSnapshot_;
+    }
+    return lastSnapshotKey_;
 }
 
-} // namespace
-
 void ProjectDocument::markUnmodified() {
-    savedKey_ = keyOf(*lastSnapshot_);
+    savedKey_ = lastSnapshotKey();
     refreshModified();
 }
 
 void ProjectDocument::refreshModified() {
-    const bool modified = keyOf(*lastSnapshot_) != savedKey_;
+    const bool modified = lastSnapshotKey() != savedKey_;
     if (modified != modified_) {
         modified_ = modified;
         Q_EMIT modifiedChanged(modified);

@@ -173,6 +173,8 @@ public:
     std::shared_ptr<const std::string> sharedLastSnapshot() const { return lastSnapshot_; }
     // A state recorded elsewhere (a whole-window step) becomes the last recorded state.
     void setLastSnapshot(std::shared_ptr<const std::string> text);
+    // savedContentKey of the last recorded state, kept until another state is recorded.
+    const std::string &lastSnapshotKey();
 
     // True while a recorded state is being applied.
     bool applyingSnapshot() const { return applyingSnapshot_; }
@@ -222,6 +224,9 @@ private:
     bool modified_ = false;
     ProjectReadNotes readNotes_;
     std::shared_ptr<const std::string> lastSnapshot_ = std::make_shared<const std::string>();
+    // The state the key was taken of, held so that its address names that one text.
+    std::shared_ptr<const std::string> keyedSnapshot_;
+    std::string lastSnapshotKey_;
     std::string savedKey_;
     QUndoStack *undoStack_ = nullptr;
     bool applyingSnapshot_ = false;

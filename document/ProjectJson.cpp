@@ -284,6 +284,10 @@ void applyToList(Values &values, const RegionPositionChange &change, const Pad &
 
 // ---------------------------------------------------------------------------------------------
 
+json projectToJsonValue(const ProjectState &state, const QString &projectPath) {
+    return projectToJson(state, projectPath);
+}
+
 std::string projectToJsonString(const ProjectState &state, const QString &projectPath) {
     return projectToJson(state, projectPath).dump(2, ' ', false, json::error_handler_t::strict);
 }

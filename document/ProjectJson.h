@@ -5,6 +5,8 @@
 
 #include <QStringList>
 
+#include <nlohmann/json_fwd.hpp>
+
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -51,6 +53,8 @@ struct ProjectReadContext {
 // the project file the text is for (may be empty), against which the background drawing's
 // relative name is written.
 std::string projectToJsonString(const ProjectState &state, const QString &projectPath = QString());
+// The same as a JSON value, for a writer that puts it into a larger one without reading it back.
+nlohmann::json projectToJsonValue(const ProjectState &state, const QString &projectPath = QString());
 // Reads one project JSON text; throws ProjectFormatError when it is not one. A member every
 // project holds must be there; another missing member takes its default; a member of the wrong
 // kind is refused, never guessed.

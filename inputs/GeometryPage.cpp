@@ -382,13 +382,24 @@ int GeometryPage::selectedRegionRow() const {
 void GeometryPage::refreshPointsTable() {
     const ProjectState &project = document_.state();
     refreshingTables_ = true;
+    // A surveyed ground line fills hundreds of thousands of cells: the view is laid out once, after
+    // them, and a cell that is there takes its new text in place of a new item.
+    const bool updates = pointsTable_->updatesEnabled();
+    pointsTable_->setUpdatesEnabled(false);
     pointsTable_->setRowCount(int(project.points.size()));
+    const auto show = [this](int row, int column, const QString &text) {
+        if (QTableWidgetItem *item = pointsTable_->item(row, column))
+            item->setText(text);
+        else
+            pointsTable_->setItem(row, column, new QTableWidgetItem(text));
+    };
     for (int row = 0; row < int(project.points.size()); ++row) {
         const slope_stability::RegionPoint &p = project.points[std::size_t(row)];
-        pointsTable_->setItem(row, 0, new QTableWidgetItem(QString::number(p.id)));
-        pointsTable_->setItem(row, 1, new QTableWidgetItem(fixed(p.x, 3)));
-        pointsTable_->setItem(row, 2, new QTableWidgetItem(fixed(p.y, 3)));
+        show(row, 0, QString::number(p.id));
+        show(row, 1, fixed(p.x, 3));
+        show(row, 2, fixed(p.y, 3));
     }
+    pointsTable_->setUpdatesEnabled(updates);
     refreshingTables_ = false;
 }
 

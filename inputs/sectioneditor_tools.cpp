@@ -610,21 +610,30 @@ void SectionEditor::rebuildCanvasRegions() {
     ProjectState &project = document_->edit();
     if (!canvas_)
         return;
-    std::map<int, std::pair<double, double>> byId;
-    for (const slope_stability::RegionPoint &p : project.points)
-        byId.emplace(p.id, std::make_pair(p.x, p.y)); // the first point of an id, as the tables show it
+    // The points by id, the first point of an id first (it is the one the tables show): sorted
+    // once rather than a tree of every point, which a surveyed ground line makes large.
+    std::vector<std::pair<int, std::size_t>> byId;
+    byId.reserve(project.points.size());
+    for (std::size_t k = 0; k < project.points.size(); ++k)
+        byId.emplace_back(project.points[k].id, k);
+    std::sort(byId.begin(), byId.end());
+    const auto firstOfId = [&byId](int id) {
+        const auto found = std::lower_bound(byId.begin(), byId.end(), std::make_pair(id, std::size_t(0)));
+        return found != byId.end() && found->first == id ? found : byId.end();
+    };
     std::vector<SlopeCanvas::PointList> outlines;
-    std::set<int> usedIds;
+    std::vector<int> usedIds;
     for (const slope_stability::Region &region : project.regions) {
         SlopeCanvas::PointList outline;
         for (int id : region.point_ids) {
-            usedIds.insert(id);
-            const auto found = byId.find(id);
+            usedIds.push_back(id);
+            const auto found = firstOfId(id);
             if (found != byId.end())
-                outline.push_back(found->second);
+                outline.emplace_back(project.points[found->second].x, project.points[found->second].y);
         }
-        outlines.push_back(outline);
+        outlines.push_back(std::move(outline));
     }
+    std::sort(usedIds.begin(), usedIds.end());
     canvas_->setLayerBoundaries(outlines);
     services_->refreshTableHighlight();
 
@@ -668,13 +677,14 @@ void SectionEditor::rebuildCanvasRegions() {
     canvas_->setMaterialColors(colours);
 
     std::vector<SlopeCanvas::LabelledPoint> pointLabels;
+    pointLabels.reserve(project.points.size());
     SlopeCanvas::PointList loose;
     for (const slope_stability::RegionPoint &p : project.points) {
         pointLabels.emplace_back(p.x, p.y, QString::number(p.id));
-        if (!usedIds.count(p.id))
+        if (!std::binary_search(usedIds.begin(), usedIds.end(), p.id))
             loose.emplace_back(p.x, p.y);
     }
-    canvas_->setPointLabels(pointLabels);
+    canvas_->setPointLabels(std::move(pointLabels));
     canvas_->setStandalonePoints(loose);
     pushLiveLoadsToCanvas();
 
@@ -705,6 +715,7 @@ void SectionEditor::rebuildCanvasRegions() {
             xmax = std::max(xmax, p.x);
         }
         std::vector<double> samples;
+        samples.reserve(61 + project.points.size());
         for (int i = 0; i <= 60; ++i)
             samples.push_back(xmin + i * (xmax - xmin) / 60.0);
         const double eps = std::max(1e-9, (xmax - xmin) * 1e-6);

@@ -223,6 +223,9 @@ public:
     void setSearchPassCount(int count) { searchPassCount_ = count; }
     int searchLowestCount() const { return searchLowestCount_; }
     void setSearchLowestCount(int count) { searchLowestCount_ = count; }
+    // Milliseconds since the batch began, as the dialog's show rule reads them; tests give their
+    // own clock (an empty one puts back the batch's stopwatch).
+    void setBatchClock(std::function<qint64()> elapsedMs) { batchClockOverride_ = std::move(elapsedMs); }
     // [gridpasses]
     // Grid-search settings, in window x (mirrorGridParamsIfReversed turns a pass to the engine's).
     // The automatic box of centres worked out from the section's points, its wider margin on the
@@ -495,6 +498,20 @@ private:
     // [progress]
     int searchPassCount_ = 0;
     int searchLowestCount_ = 0;
+    // A batch has one dialog: its show rule counts from the batch's start, and the label names the
+    // case being run.
+    QElapsedTimer batchClock_;
+    std::function<qint64()> batchClockOverride_;
+    int batchCaseNumber_ = 0; // 1-based; 0 outside a batch
+    int batchCaseCount_ = 0;
+    QString batchCaseName_;
+    bool batchProgressSeen_ = false; // an earlier case accepted a circle, verified or gave an F.S.
+    qint64 batchElapsedMs() const;
+    // "Case k of n: name" and a line break, or empty outside a batch.
+    QString batchCaseLine() const;
+    // At the start of a case of a batch: shows the dialog once the show rule says so, or names the
+    // case on it when it is up, and handles pending events. False when Cancel has been pressed.
+    bool batchCaseStarts();
     // [gridpasses]
     // [entryexit]
     QPointer<QAction> contourAction_;

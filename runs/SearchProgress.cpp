@@ -17,6 +17,20 @@ int percentOf(int done, int total) {
 
 } // namespace
 
+void markFinished(SearchShared &shared) {
+    {
+        // Set under the mutex, so that a wait that has just tested the flag cannot miss the wake.
+        std::lock_guard<std::mutex> lock(shared.mutex);
+        shared.finished.exchange(true);
+    }
+    shared.finishedSignal.notify_all();
+}
+
+bool waitForFinish(SearchShared &shared, std::chrono::milliseconds atMost) {
+    std::unique_lock<std::mutex> lock(shared.mutex);
+    return shared.finishedSignal.wait_for(lock, atMost, [&shared] { return shared.finished.load(); });
+}
+
 SearchProgressSnapshot readProgress(SearchShared &shared) {
     std::lock_guard<std::mutex> lock(shared.mutex);
     return {shared.phase, shared.done, shared.total, shared.firstVerifyTotal};

@@ -9,6 +9,8 @@
 #include <QString>
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -33,10 +35,18 @@ struct SearchShared {
     int firstVerifyTotal = -1; // total of the first verification report since the last search report
     std::atomic<bool> cancel{false};
     std::atomic<bool> finished{false}; // set last by the search thread, after report or error
+    // Wakes the window thread's wait as the search ends.
+    std::condition_variable finishedSignal;
     std::atomic<bool> acceptedSeen{false};
     std::exception_ptr error;
     slope_stability::CriticalSurfaceReport report;
 };
+
+// Called by the search thread as its last act: sets finished and wakes the waiting window thread.
+void markFinished(SearchShared &shared);
+// Waits until the search has finished or the time is up, whichever comes first; true when it has
+// finished. The window thread's pause between two rounds of events, which ends with the search.
+bool waitForFinish(SearchShared &shared, std::chrono::milliseconds atMost);
 
 // The four progress integers, read together under the mutex.
 struct SearchProgressSnapshot {

@@ -101,8 +101,8 @@ bool AnalysisRuns::blockSearchProgress(int done, int total, const QString &phase
         if (percent != lastPercent) {
             lastPercent = percent;
             dialog->setValue(percent);
-            dialog->setLabelText(QStringLiteral("Block search...\n%1 %2/%3")
-                                     .arg(phaseLabel, QString::number(done), QString::number(total)));
+            dialog->setLabelText(batchCaseLine() + QStringLiteral("Block search...\n%1 %2/%3")
+                                                       .arg(phaseLabel, QString::number(done), QString::number(total)));
         }
         processRunEvents();
         blockEventsClock_.start();

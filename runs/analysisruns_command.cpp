@@ -356,19 +356,42 @@ int AnalysisRuns::runCaseBatch(const std::vector<int> &cases, int restoreIndex) 
     if (QTableWidget *table = services_.resultsTable())
         table->setRowCount(0);
     batchRunning_ = true;
-    // Whatever a case run lets through, the batch flag must not outlive the batch.
-    auto batchEnds = qScopeGuard([this] { batchRunning_ = false; });
+    // One dialog for the whole batch, shown by the batch's own clock: the dialog's timed showing
+    // would come up whatever the cases did.
+    if (searchProgressDialog_ && !searchProgressDialog_->isVisible() && !searchProgressDialog_->wasCanceled())
+        searchProgressDialog_->reset();
+    batchClock_.start();
+    batchCaseCount_ = int(cases.size());
+    batchProgressSeen_ = false;
+    const auto clearBatchProgress = [this] {
+        batchCaseNumber_ = 0;
+        batchCaseCount_ = 0;
+        batchCaseName_.clear();
+        batchProgressSeen_ = false;
+    };
+    // Whatever a case run lets through, the batch state must not outlive the batch.
+    auto batchEnds = qScopeGuard([this, clearBatchProgress] {
+        batchRunning_ = false;
+        clearBatchProgress();
+    });
 
     int succeeded = 0;
-    for (int index : cases) {
+    for (std::size_t k = 0; k < cases.size(); ++k) {
+        const int index = cases[k];
         document_.captureCurrentCaseState();
         services_.applyCaseState(index);
         const QString name = index >= 0 && index < int(document_.cases().size())
                                  ? document_.cases()[std::size_t(index)].name
                                  : QString();
+        batchCaseNumber_ = int(k) + 1;
+        batchCaseName_ = name;
+        // A Cancel pressed between two cases stops the batch before the next one begins.
+        if (!batchCaseStarts())
+            break;
         if (runSearchForActiveCaseBody(name, true)) {
             services_.recordCaseResultDetails();
             ++succeeded;
+            batchProgressSeen_ = true;
         }
         if (cancelPressed(searchProgressDialog_, searchCancelled_))
             break;
@@ -376,6 +399,7 @@ int AnalysisRuns::runCaseBatch(const std::vector<int> &cases, int restoreIndex) 
 
     batchEnds.dismiss();
     batchRunning_ = false;
+    clearBatchProgress();
     document_.captureCurrentCaseState();
     services_.applyCaseState(restoreIndex);
     document_.undoBaselineOnOpenCase();

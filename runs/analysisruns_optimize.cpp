@@ -98,7 +98,8 @@ AnalysisRuns::OptimizeAttempt AnalysisRuns::optimizeAttempt(const slope_stabilit
             searchProgressDialog_->setValue(percent);
             // setValue may process events, and with them delete the dialog.
             if (searchProgressDialog_)
-                searchProgressDialog_->setLabelText(optimizeProgressLabel(progressLabel, pass, passes));
+                searchProgressDialog_->setLabelText(batchCaseLine() +
+                                                    optimizeProgressLabel(progressLabel, pass, passes));
             processRunEvents();
         }
         return !(searchProgressDialog_ && searchProgressDialog_->wasCanceled());

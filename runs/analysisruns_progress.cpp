@@ -109,6 +109,38 @@ bool AnalysisRuns::cancelRunForClose() {
     return true;
 }
 
+qint64 AnalysisRuns::batchElapsedMs() const {
+    if (batchClockOverride_)
+        return batchClockOverride_();
+    return batchClock_.isValid() ? batchClock_.elapsed() : 0;
+}
+
+QString AnalysisRuns::batchCaseLine() const {
+    if (batchCaseNumber_ <= 0)
+        return QString();
+    QString line = QStringLiteral("Case %1 of %2").arg(batchCaseNumber_).arg(batchCaseCount_);
+    if (!batchCaseName_.isEmpty())
+        line += QStringLiteral(": ") + batchCaseName_;
+    return line + QLatin1Char('\n');
+}
+
+bool AnalysisRuns::batchCaseStarts() {
+    QPointer<QProgressDialog> dialog = searchProgressDialog_;
+    if (!dialog)
+        return true;
+    if (dialog->wasCanceled())
+        return false;
+    if (!dialog->isVisible() && !progressShowDue(batchElapsedMs(), batchProgressSeen_, 0))
+        return true;
+    dialog->setLabelText(batchCaseLine() + QStringLiteral("Preparing search..."));
+    if (!dialog->isVisible())
+        QMetaObject::invokeMethod(dialog.data(), "forceShow", Qt::DirectConnection);
+    // The dialog is up, and its modality with it: the new label is painted and a Cancel pressed
+    // meanwhile is seen before the case begins.
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 30);
+    return !(dialog && dialog->wasCanceled());
+}
+
 slope_stability::CriticalSurfaceReport AnalysisRuns::runSearchOffThread(const SearchJob &job,
                                                                         const std::function<int()> &acceptedCount) {
     const auto shared = std::make_shared<SearchShared>();
@@ -123,7 +155,7 @@ slope_stability::CriticalSurfaceReport AnalysisRuns::runSearchOffThread(const Se
         } catch (...) {
             shared->error = std::current_exception();
         }
-        shared->finished.exchange(true);
+        markFinished(*shared);
     });
     SearchThreadGuard guard(thread, *shared);
 
@@ -135,11 +167,17 @@ slope_stability::CriticalSurfaceReport AnalysisRuns::runSearchOffThread(const Se
         showPending = true;
     }
     SearchProgressDisplay display(searchPassCount_, searchLowestCount_);
+    // In a batch the dialog's delay runs from the batch's start, and what earlier cases did counts:
+    // a batch of many short cases shows its progress as a long search would.
+    const bool inBatch = batchCaseNumber_ > 0;
+    const QString caseLine = batchCaseLine();
+    bool verified = false;
 
     while (!shared->finished.load()) {
         if (showPending) {
             const SearchProgressSnapshot now = readProgress(*shared);
-            if (progressShowDue(clock.elapsed(), shared->acceptedSeen.load(), now.phase)) {
+            const bool progressed = shared->acceptedSeen.load() || (inBatch && batchProgressSeen_);
+            if (progressShowDue(inBatch ? batchElapsedMs() : clock.elapsed(), progressed, now.phase)) {
                 showPending = false;
                 if (searchProgressDialog_)
                     QMetaObject::invokeMethod(searchProgressDialog_.data(), "forceShow", Qt::DirectConnection);
@@ -152,7 +190,10 @@ slope_stability::CriticalSurfaceReport AnalysisRuns::runSearchOffThread(const Se
         if (!dialogUp)
             flags |= QEventLoop::ExcludeUserInputEvents;
         QCoreApplication::processEvents(flags, 30);
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        // The pause between two rounds of events ends as the search does: no case waits longer
+        // than its search.
+        if (waitForFinish(*shared, std::chrono::milliseconds(20)))
+            break;
 
         if (!searchProgressDialog_)
             continue;
@@ -164,15 +205,19 @@ slope_stability::CriticalSurfaceReport AnalysisRuns::runSearchOffThread(const Se
             continue; // Cancel hid the dialog; a new value would bring it back
         if (shared->finished.load())
             break;
-        if (const auto update = display.next(readProgress(*shared))) {
+        const SearchProgressSnapshot now = readProgress(*shared);
+        verified = verified || now.phase == 1;
+        if (const auto update = display.next(now)) {
             searchProgressDialog_->setValue(update->percent);
             // setValue may process events, and with them delete the dialog.
             if (searchProgressDialog_)
-                searchProgressDialog_->setLabelText(update->label);
+                searchProgressDialog_->setLabelText(caseLine + update->label);
         }
     }
 
     guard.join();
+    if (inBatch && (shared->acceptedSeen.load() || verified || readProgress(*shared).phase == 1))
+        batchProgressSeen_ = true;
     if (shared->error)
         std::rethrow_exception(shared->error);
     return shared->report;

@@ -21,6 +21,7 @@
 #include <QMessageBox>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QSet>
 #include <QStatusBar>
 #include <QTableWidget>
 #include <QTimer>
@@ -210,6 +211,8 @@ private Q_SLOTS:
     void specifiedCircleGivesTheEnginesFs_data();
     void specifiedCircleGivesTheEnginesFs();
     void batchOfTwoTickedCasesFillsTheTable();
+    void batchShowsOneDialogNamingTheCase_data();
+    void batchShowsOneDialogNamingTheCase();
     void canvasAndLabelsReachTheRuns();
     void runHoldsTheCaseListModelessWindowsAndClosing();
     void closeDuringRunCancelsItWhenAsked();
@@ -288,6 +291,83 @@ void TestRuns::batchOfTwoTickedCasesFillsTheTable() {
     auto *summary = window_->findChild<QLabel *>(QStringLiteral("resultsSummary"));
     QVERIFY(summary);
     QVERIFY2(summary->toolTip().contains(QStringLiteral("Case 1")), qPrintable(summary->toolTip()));
+}
+
+void TestRuns::batchShowsOneDialogNamingTheCase_data() {
+    QTest::addColumn<bool>("cancel");
+    QTest::newRow("runs to the end") << false;
+    QTest::newRow("Cancel on the dialog") << true;
+}
+
+void TestRuns::batchShowsOneDialogNamingTheCase() {
+    QFETCH(bool, cancel);
+    // Five short grid searches: none of them is long enough for a dialog of its own, the batch is.
+    tarvelo::ProjectDocument *document = window_->document();
+    std::vector<tarvelo::AnalysisCase> cases;
+    for (int i = 0; i < 5; ++i) {
+        tarvelo::ProjectState state;
+        drawSlope(state, false, {25.0, 25.0 + i, 21.2});
+        state.analysis.search.method = tarvelo::SearchSettings::GridSearch;
+        state.analysis.search.gridXInc = 3;
+        state.analysis.search.gridYInc = 3;
+        state.analysis.search.radii = 3;
+        tarvelo::AnalysisCase entry;
+        entry.name = QStringLiteral("Case %1").arg(i + 1);
+        entry.state = tarvelo::projectToJsonString(state);
+        entry.checked = true;
+        cases.push_back(entry);
+        if (i == 0)
+            document->edit() = state; // the open case is the one on screen
+    }
+    document->notifyChanged(kEveryPart);
+    document->setCases(cases, 0);
+    // The batch's clock moves 150 ms a case, whatever the machine: the fourth case begins 450 ms
+    // into the batch, past the 400 ms of the show rule, after three cases that gave an F.S.
+    window_->analysisRuns()->setBatchClock([document] { return qint64(150) * document->openCaseIndex(); });
+
+    // Every dialog shown, and its label then; Cancel is pressed as soon as the dialog is up.
+    struct ShowRecorder : QObject {
+        bool cancel = false;
+        QSet<QObject *> dialogs;
+        QStringList labels;
+        bool eventFilter(QObject *watched, QEvent *event) override {
+            auto *dialog = qobject_cast<QProgressDialog *>(watched);
+            if (event->type() != QEvent::Show || !dialog)
+                return false;
+            dialogs.insert(dialog);
+            labels << dialog->labelText();
+            if (cancel) {
+                QPushButton *button = dialog->findChild<QPushButton *>();
+                if (button)
+                    QMetaObject::invokeMethod(button, "click", Qt::QueuedConnection);
+            }
+            return false;
+        }
+    } recorder;
+    recorder.cancel = cancel;
+    qApp->installEventFilter(&recorder);
+
+    window_->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window_.get()));
+    window_->activateWindow();
+    QTest::keyClick(window_.get(), Qt::Key_F5);
+    qApp->removeEventFilter(&recorder);
+
+    QCOMPARE(recorder.dialogs.size(), 1);
+    QCOMPARE(recorder.labels.size(), 1);
+    QCOMPARE(recorder.labels.front(), QStringLiteral("Case 4 of 5: Case 4\nPreparing search..."));
+    QVERIFY(!window_->analysisRuns()->searchProgressDialog());
+    QCOMPARE(document->openCaseIndex(), 0);
+    for (int i = 0; i < 5; ++i) {
+        // Cancel keeps the three cases that had finished and leaves the rest as they were.
+        const bool ran = !cancel || i < 3;
+        QVERIFY2(bool(document->cases()[std::size_t(i)].criticalFs) == ran, qPrintable(QString::number(i)));
+    }
+    QCOMPARE(window_->statusLine()->text(),
+             cancel ? QStringLiteral("Search cancelled. 3 of 5 case(s) had finished; the rest are unchanged. A "
+                                     "cancelled search reports nothing rather than a partial minimum, which would "
+                                     "not be a minimum at all.")
+                    : QStringLiteral("Searched 5 case(s); 5 succeeded; the view shows \"Case 1\"."));
 }
 
 void TestRuns::blockWarningStaysWithItsCase() {

@@ -54,6 +54,9 @@ private Q_SLOTS:
     void plainProjectIsOneCase();
     void openCaseOutOfRangeOpensTheFirst();
     void repeatedNamesAreMadeUnique();
+    void repeatedNamesTakeTheFirstFreeNumber_data();
+    void repeatedNamesTakeTheFirstFreeNumber();
+    void casesBeyondWhatAFileMayHoldAreRefused();
     void stateMustBeAProject();
     void detailsOfTheWrongShapeAreSkipped();
     void writerAlignsEveryStateWithTheScreen();
@@ -195,6 +198,78 @@ void TestDocumentJson::repeatedNamesAreMadeUnique() {
     QCOMPARE(read.cases[1].resultRows[0][0]->text, QStringLiteral("A (3)"));
     QCOMPARE(read.cases[1].resultRows[1][0]->text, QStringLiteral("other"));
     QCOMPARE(read.caseNamesMadeUnique, QStringList{QStringLiteral("\"A\" -> \"A (3)\"")});
+}
+
+void TestDocumentJson::repeatedNamesTakeTheFirstFreeNumber_data() {
+    QTest::addColumn<QStringList>("names");
+    QTest::addColumn<QStringList>("expected");
+    const auto list = [](std::initializer_list<const char *> items) {
+        QStringList out;
+        for (const char *item : items)
+            out << QString::fromUtf8(item);
+        return out;
+    };
+    QTest::newRow("three of one name") << list({"A", "A", "A"}) << list({"A", "A (2)", "A (3)"});
+    // A later case's name is taken too, even when that case is itself renamed afterwards.
+    QTest::newRow("a later repeat holds its number")
+        << list({"X", "X (2)", "X", "X (2)"}) << list({"X", "X (2)", "X (3)", "X (2) (2)"});
+    QTest::newRow("numbered name first") << list({"A (2)", "A", "A", "A (2)"})
+                                         << list({"A (2)", "A", "A (3)", "A (2) (2)"});
+    QTest::newRow("numbers skip what later cases hold")
+        << list({"B", "B", "B (2)", "B (2)", "B"}) << list({"B", "B (3)", "B (2)", "B (2) (2)", "B (4)"});
+    QTest::newRow("a renamed case's name is taken by the next")
+        << list({"C", "C", "C (2)", "C"}) << list({"C", "C (3)", "C (2)", "C (4)"});
+    QTest::newRow("empty names and case") << list({"", "", "a", "A", "a"}) << list({"", " (2)", "a", "A", "a (2)"});
+}
+
+void TestDocumentJson::repeatedNamesTakeTheFirstFreeNumber() {
+    QFETCH(QStringList, names);
+    QFETCH(QStringList, expected);
+    json document = projectWithRegions({});
+    document["cases"] = json::array();
+    for (const QString &name : names)
+        document["cases"].push_back({{"name", name.toStdString()}});
+    const tarvelo::DocumentRead read = tarvelo::documentFromJsonString(document.dump());
+    QStringList got;
+    for (const tarvelo::AnalysisCase &entry : read.cases)
+        got << entry.name;
+    QCOMPARE(got, expected);
+}
+
+// A case without "state" holds a copy of the whole text, so many of them in a file multiply it.
+void TestDocumentJson::casesBeyondWhatAFileMayHoldAreRefused() {
+    const auto withCases = [](std::size_t count, const json &entry) {
+        json document = projectWithRegions({});
+        document["cases"] = json::array();
+        for (std::size_t k = 0; k < count; ++k)
+            document["cases"].push_back(entry);
+        return document.dump();
+    };
+    const auto refusal = [](const std::string &text) {
+        try {
+            tarvelo::documentFromJsonString(text);
+        } catch (const tarvelo::ProjectFormatError &error) {
+            return QString::fromUtf8(error.what());
+        }
+        return QStringLiteral("accepted");
+    };
+    // One name for all: the names are made unique in one pass.
+    const tarvelo::DocumentRead most = tarvelo::documentFromJsonString(withCases(1000, json::object()));
+    QCOMPARE(most.cases.size(), std::size_t(1000));
+    QCOMPARE(most.cases[999].name, QStringLiteral("Case (1000)"));
+    QCOMPARE(refusal(withCases(1001, json::object())),
+             QStringLiteral("The project has 1001 cases; a project holds at most 1000."));
+    // Large enough that 100 copies of the text pass the bound of the copies.
+    json bulky = projectWithRegions({});
+    bulky["notes"] = std::string(6u * 1024 * 1024, 'x');
+    bulky["cases"] = json::array();
+    for (int k = 0; k < 100; ++k)
+        bulky["cases"].push_back(json::object());
+    QCOMPARE(refusal(bulky.dump()),
+             QStringLiteral("The project's 100 cases without inputs of their own would each hold "
+                            "a copy of its 6 MB text, more than a project may take."));
+    bulky["cases"].erase(bulky["cases"].begin() + 2, bulky["cases"].end());
+    QCOMPARE(refusal(bulky.dump()), QStringLiteral("accepted"));
 }
 
 void TestDocumentJson::stateMustBeAProject() {
