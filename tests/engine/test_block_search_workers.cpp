@@ -102,6 +102,11 @@ double process_cpu_seconds() {
 // and the calling thread wait without burning a core. On a loaded machine the runs only last longer in wall time
 // while the process's CPU time stays the same, so the ratio can only fall.
 TEST(BlockRunner, IdleWorkersAndTheCallerSleepWhileATaskIsHeldUp) {
+#if defined(__SANITIZE_THREAD__)
+    // The thread sanitizer's own bookkeeping at every wake-up costs about as much CPU as the spinning
+    // this test looks for; the plain and address-sanitized builds measure it.
+    GTEST_SKIP() << "CPU of waking threads is not measurable under the thread sanitizer";
+#endif
     const std::vector<std::uint64_t> indices{0, 1, 2, 3};
     const auto one_held_up = [](std::uint64_t i) {
         if (i == 0)
