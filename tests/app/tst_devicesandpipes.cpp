@@ -79,7 +79,7 @@ QString refusal(Reader reader, const QString &path) {
 Q_DECLARE_METATYPE(Reader)
 Q_DECLARE_METATYPE(Kind)
 
-class TestSpecialFiles : public QObject {
+class TestDevicesAndPipes : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
@@ -87,7 +87,7 @@ private Q_SLOTS:
     void everyReaderRefusesWhatIsNoRegularFile();
 };
 
-void TestSpecialFiles::everyReaderRefusesWhatIsNoRegularFile_data() {
+void TestDevicesAndPipes::everyReaderRefusesWhatIsNoRegularFile_data() {
     QTest::addColumn<Reader>("reader");
     QTest::addColumn<Kind>("kind");
     const std::pair<const char *, Reader> readers[] = {
@@ -109,7 +109,7 @@ void TestSpecialFiles::everyReaderRefusesWhatIsNoRegularFile_data() {
     }
 }
 
-void TestSpecialFiles::everyReaderRefusesWhatIsNoRegularFile() {
+void TestDevicesAndPipes::everyReaderRefusesWhatIsNoRegularFile() {
     QFETCH(Reader, reader);
     QFETCH(Kind, kind);
     QTemporaryDir dir;
@@ -137,5 +137,5 @@ void TestSpecialFiles::everyReaderRefusesWhatIsNoRegularFile() {
         QVERIFY2(said.contains(path), qPrintable(said));
 }
 
-QTEST_MAIN(TestSpecialFiles)
-#include "tst_specialfiles.moc"
+QTEST_MAIN(TestDevicesAndPipes)
+#include "tst_devicesandpipes.moc"
