@@ -735,6 +735,20 @@ void RegionGeometry::build_region_index() {
     }
 }
 
+namespace {
+
+// point_in_polygon's even-odd step: whether the edge crosses height y to the right of x. On a vertical edge the
+// crossing is the edge's x exactly (a zero numerator), which needs no division.
+template <typename Edge> bool crosses_right_of(const Edge &e, double x, double y) {
+    if ((e.ay > y) == (e.by > y))
+        return false;
+    const double rise = y - e.ay;
+    const double x_cross = e.vertical && std::isfinite(rise) ? e.ax : e.ax + rise * (e.bx - e.ax) / (e.by - e.ay);
+    return x < x_cross;
+}
+
+} // namespace
+
 // region_at_plain's answer from the edges at y's level alone: the count of a region only ever toggles on an
 // edge straddling y, and every such edge is listed at that level.
 const Region *RegionGeometry::region_at(double x, double y) const {
@@ -751,12 +765,7 @@ const Region *RegionGeometry::region_at(double x, double y) const {
         bool inside = false;
         for (; it != end && region_of_edge[*it] == region; ++it) {
             const RegionEdge &e = region_edges[*it];
-            if ((e.ay > y) == (e.by > y))
-                continue;
-            const double rise = y - e.ay;
-            const double x_cross =
-                e.vertical && std::isfinite(rise) ? e.ax : e.ax + rise * (e.bx - e.ax) / (e.by - e.ay);
-            if (x < x_cross)
+            if (crosses_right_of(e, x, y))
                 inside = !inside;
         }
         if (inside)
@@ -771,17 +780,11 @@ const Region *RegionGeometry::region_at_plain(double x, double y) const {
         // Even-odd counting finds no crossing edge outside the polygon's height range.
         if (y < region_y_range[i].first || y >= region_y_range[i].second)
             continue;
-        // point_in_polygon's even-odd count, step for step; on a vertical edge its crossing is the edge's x
-        // exactly (a zero numerator), which needs no division.
+        // point_in_polygon's even-odd count, step for step.
         bool inside = false;
         for (std::size_t k = region_edge_begin[i]; k < region_edge_begin[i + 1]; ++k) {
             const RegionEdge &e = region_edges[k];
-            if ((e.ay > y) == (e.by > y))
-                continue;
-            const double rise = y - e.ay;
-            const double x_cross =
-                e.vertical && std::isfinite(rise) ? e.ax : e.ax + rise * (e.bx - e.ax) / (e.by - e.ay);
-            if (x < x_cross)
+            if (crosses_right_of(e, x, y))
                 inside = !inside;
         }
         if (inside)
