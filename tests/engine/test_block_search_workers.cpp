@@ -99,30 +99,29 @@ double process_cpu_seconds() {
 }
 
 // A worker with nothing left to take sleeps until the next job: while one task of each run is held up, the others
-// and the calling thread wait without burning a core. Every run lasts at least its held-up task's sleep, so the
-// runs together last at least their sum; spinning, three idle workers and the caller would spend several times that
-// in CPU. CPU time does not grow on a loaded machine, so no clock is read.
+// and the calling thread wait without burning a core. On a loaded machine the runs only last longer in wall time
+// while the process's CPU time stays the same, so the ratio can only fall.
 TEST(BlockRunner, IdleWorkersAndTheCallerSleepWhileATaskIsHeldUp) {
 #if defined(__SANITIZE_THREAD__)
     // The thread sanitizer's own bookkeeping at every wake-up costs about as much CPU as the spinning
     // this test looks for; the plain and address-sanitized builds measure it.
     GTEST_SKIP() << "CPU of waking threads is not measurable under the thread sanitizer";
 #endif
-    constexpr auto held_up = std::chrono::milliseconds(2);
-    constexpr int runs = 100;
     const std::vector<std::uint64_t> indices{0, 1, 2, 3};
-    const auto one_held_up = [held_up](std::uint64_t i) {
+    const auto one_held_up = [](std::uint64_t i) {
         if (i == 0)
-            std::this_thread::sleep_for(held_up);
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
     };
     ASSERT_TRUE(run_block_parallel(indices, 4, one_held_up, {})); // the workers are started
 
     const double cpu_before = process_cpu_seconds();
-    for (int run = 0; run < runs; ++run)
+    const auto wall_before = std::chrono::steady_clock::now();
+    for (int run = 0; run < 100; ++run)
         ASSERT_TRUE(run_block_parallel(indices, 4, one_held_up, {}));
     const double cpu = process_cpu_seconds() - cpu_before;
-    const double held = runs * std::chrono::duration<double>(held_up).count();
-    EXPECT_LT(cpu, 0.25 * held) << "CPU " << cpu << " s while tasks were held up for " << held << " s";
+    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wall_before).count();
+    // Spinning, three idle workers and the caller used about twice the wall time.
+    EXPECT_LT(cpu, 0.25 * wall) << "CPU " << cpu << " s over " << wall << " s";
 }
 
 } // namespace
