@@ -161,6 +161,12 @@ void generate_analysis_slices(const RegionGeometry &geometry, const SlipSurfaceS
     result.angle_dropped = 0;
     if (options.crack_line.size() >= 2) {
         const CrackWater water{options.crack_water_fraction, options.crack_water_depth};
+        // A surface that cannot be sliced at all reports its own fault, not the crack's.
+        const auto refuse_crack = [&](const std::exception &failure) {
+            const std::vector<Slice> plain = uncracked_slices(geometry, spec, options.n_slices);
+            if (!plain.empty())
+                throw tension_crack_not_placed(failure.what());
+        };
         try {
             CrackedSlices cracked =
                 spec.circular ? apply_tension_crack(geometry, spec.xc, spec.yc, spec.R, options.n_slices,
@@ -174,11 +180,10 @@ void generate_analysis_slices(const RegionGeometry &geometry, const SlipSurfaceS
             result.crack_bottom_y = cracked.crack_bottom_y;
         } catch (const TensionCrackError &) {
             throw;
-        } catch (const std::exception &failure) {
-            // A surface that cannot be sliced at all reports its own fault, not the crack's.
-            const std::vector<Slice> plain = uncracked_slices(geometry, spec, options.n_slices);
-            if (!plain.empty())
-                throw tension_crack_not_placed(failure.what());
+        } catch (const std::logic_error &failure) {
+            refuse_crack(failure);
+        } catch (const std::runtime_error &failure) {
+            refuse_crack(failure);
         }
     }
     if (result.slices.empty())

@@ -331,7 +331,9 @@ bool slice_candidate(const RegionGeometry &geometry, const BlockCandidate &candi
                 return false;
         }
         return true;
-    } catch (const std::exception &) {
+    } catch (const std::logic_error &) {
+        return false;
+    } catch (const std::runtime_error &) {
         return false;
     }
 }
@@ -602,7 +604,8 @@ std::optional<double> screen_with_janbu(const std::vector<Slice> &slices, double
         analyze_slope(slices, Method::janbu, options, result);
         if (positive_finite(result.fs))
             return result.fs;
-    } catch (const std::exception &) {
+    } catch (const std::logic_error &) {
+    } catch (const std::runtime_error &) {
     }
     return std::nullopt;
 }
@@ -618,21 +621,21 @@ SurfaceVerdict judge_with_gle(const std::vector<Slice> &slices, Method method, d
     SurfaceVerdict verdict;
     verdict.method = method;
     try {
-        // The refusal's sentence is never read here: the quiet search builds none.
-        GLERefusal refusal = GLERefusal::NoBracket;
-        const std::optional<GLESolution> solution = find_GLE_solution_quietly(
-            slices, f, kh, kv, -0.3, 0.3, tolerance, 60, true, IntersliceScheme::SolvedFarShear, 0.0, refusal);
-        if (solution) {
-            verdict.fs = solution->fs;
-            verdict.lambda = solution->lambda;
-            verdict.shift_from_lambda0 = solution->shift_from_lambda0;
+        // The refusal's sentence is never read here: the outcome is kept without it.
+        const GLEOutcome outcome = find_GLE_outcome(slices, f, kh, kv, -0.3, 0.3, tolerance, 60, true,
+                                                    IntersliceScheme::SolvedFarShear, 0.0, nullptr);
+        if (outcome.solution) {
+            verdict.fs = outcome.solution->fs;
+            verdict.lambda = outcome.solution->lambda;
+            verdict.shift_from_lambda0 = outcome.solution->shift_from_lambda0;
             verdict.solved = true;
         } else {
-            verdict.refusal = refusal;
+            verdict.refusal = outcome.refusal;
         }
     } catch (const GLENoSolution &e) {
         verdict.refusal = e.refusal;
-    } catch (const std::exception &) {
+    } catch (const std::logic_error &) {
+    } catch (const std::runtime_error &) {
     }
     return verdict;
 }

@@ -313,9 +313,6 @@ std::optional<GLERefusal> sign_refusal(const Sides &sides, double scale, bool re
     return std::nullopt;
 }
 
-namespace {
-
-// The sentence refuse_on_sign throws with the refusal `code` of the sums.
 void append_sign_refusal(std::string &out, GLERefusal code, const char *what, const Sides &sides, double scale) {
     if (code == GLERefusal::NegligibleDriving) {
         out += "negligible driving: ";
@@ -333,8 +330,6 @@ void append_sign_refusal(std::string &out, GLERefusal code, const char *what, co
     }
     append_sign_sentence(out, what, code == GLERefusal::Resistance ? "resistance" : "net driving", sides);
 }
-
-} // namespace
 
 void refuse_on_sign(const Sides &sides, const char *what, double scale, bool require_positive_parts) {
     const std::optional<GLERefusal> refusal = sign_refusal(sides, scale, require_positive_parts);
@@ -588,9 +583,11 @@ double screen_resisting(const BishopTerms &terms, double inv_F) {
 // base angle from base_trig(i) and the tangent of its phi' from tan_phi(i); the screen's form sums as
 // screen_resisting.
 // A refusal goes to refuse(BishopRefusal), which throws it or keeps it; kept, the answer is NaN.
-template <bool screen, class BaseTrig, class TanPhi, class Refuse>
+// Bishop's iteration: F, or NaN with the refusal kept in `refused`.
+template <bool screen, class BaseTrig, class TanPhi>
 double bishop_iterate(const std::vector<Slice> &slices, const BaseTrig &base_trig, const TanPhi &tan_phi_of, double kh,
-                      double kv, double F_start, double tolerance, int max_iterations, const Refuse &refuse) {
+                      double kv, double F_start, double tolerance, int max_iterations, BishopRefusal &refused) {
+    const auto refuse = [&refused](const BishopRefusal &refusal) { refused = refusal; };
     thread_local BishopTerms terms;
     if constexpr (screen)
         terms.resize_rows(slices.size());
@@ -690,24 +687,17 @@ double bishop_iterate(const std::vector<Slice> &slices, const BaseTrig &base_tri
     throw_written(refusal.code, [&](std::string &out) { refusal.append_sentence(out); });
 }
 
-// The refusal handed back, not thrown.
-struct KeepRefusal {
-    BishopRefusal *kept;
-    void operator()(const BishopRefusal &refusal) const { *kept = refusal; }
-};
-
-template <bool screen, class BaseTrig, class TanPhi>
-double bishop_iterate(const std::vector<Slice> &slices, const BaseTrig &base_trig, const TanPhi &tan_phi_of, double kh,
-                      double kv, double F_start, double tolerance, int max_iterations) {
-    return bishop_iterate<screen>(slices, base_trig, tan_phi_of, kh, kv, F_start, tolerance, max_iterations,
-                                  throw_bishop_refusal);
+// The iteration's F, or its refusal thrown.
+double fs_or_throw(double fs, const BishopRefusal &refusal) {
+    if (refusal.reason != BishopRefusal::Reason::none)
+        throw_bishop_refusal(refusal);
+    return fs;
 }
 
 // Bishop's iteration on the slices with the sines and cosines of their base angles and the tangents of their phi'
 // taken from the slices.
-template <class Refuse>
 double bishop_simplified_iterate(const std::vector<Slice> &slices, double kh, double kv, double F_start,
-                                 double tolerance, int max_iterations, const Refuse &refuse) {
+                                 double tolerance, int max_iterations, BishopRefusal &refusal) {
     const auto base_trig = [&slices](std::size_t i) {
         return std::pair<double, double>{std::sin(slices[i].alpha), std::cos(slices[i].alpha)};
     };
@@ -721,16 +711,16 @@ double bishop_simplified_iterate(const std::vector<Slice> &slices, double kh, do
         }
         return tan_of_phi;
     };
-    return bishop_iterate<false>(slices, base_trig, tan_phi, kh, kv, F_start, tolerance, max_iterations, refuse);
+    return bishop_iterate<false>(slices, base_trig, tan_phi, kh, kv, F_start, tolerance, max_iterations, refusal);
 }
 
 } // namespace
 
 double bishop_simplified_FS(const std::vector<Slice> &slices, double kh, double kv, double F_start, double tolerance,
                             int max_iterations) {
-    require_circular(slices, "Bishop's simplified method");
-    require_finite_input(slices, kh, kv, "Bishop's simplified method");
-    return bishop_simplified_iterate(slices, kh, kv, F_start, tolerance, max_iterations, throw_bishop_refusal);
+    BishopRefusal refusal;
+    const double fs = bishop_simplified_FS_or_refusal(slices, kh, kv, F_start, tolerance, max_iterations, refusal);
+    return fs_or_throw(fs, refusal);
 }
 
 double bishop_simplified_FS_or_refusal(const std::vector<Slice> &slices, double kh, double kv, double F_start,
@@ -738,34 +728,30 @@ double bishop_simplified_FS_or_refusal(const std::vector<Slice> &slices, double 
     refusal.reason = BishopRefusal::Reason::none;
     require_circular(slices, "Bishop's simplified method");
     require_finite_input(slices, kh, kv, "Bishop's simplified method");
-    return bishop_simplified_iterate(slices, kh, kv, F_start, tolerance, max_iterations, KeepRefusal{&refusal});
+    return bishop_simplified_iterate(slices, kh, kv, F_start, tolerance, max_iterations, refusal);
 }
 
 double bishop_screen_FS(const std::vector<Slice> &slices, const double *sin_alpha, const double *cos_alpha,
                         const double *tan_phi, double kh, double kv, double F_start, double tolerance,
                         int max_iterations) {
-    // The refusals of unusable input are the public method's, sentences and all.
-    if (!std::isfinite(kh) || !std::isfinite(kv) || !all_circular(slices))
-        return bishop_simplified_FS(slices, kh, kv, F_start, tolerance, max_iterations);
-    const auto base_trig = [sin_alpha, cos_alpha](std::size_t i) {
-        return std::pair<double, double>{sin_alpha[i], cos_alpha[i]};
-    };
-    const auto tan_phi_of = [tan_phi](std::size_t i) { return tan_phi[i]; };
-    return bishop_iterate<true>(slices, base_trig, tan_phi_of, kh, kv, F_start, tolerance, max_iterations);
+    BishopRefusal refusal;
+    const double fs = bishop_screen_FS_or_refusal(slices, sin_alpha, cos_alpha, tan_phi, kh, kv, F_start, tolerance,
+                                                  max_iterations, refusal);
+    return fs_or_throw(fs, refusal);
 }
 
 double bishop_screen_FS_or_refusal(const std::vector<Slice> &slices, const double *sin_alpha, const double *cos_alpha,
                                    const double *tan_phi, double kh, double kv, double F_start, double tolerance,
                                    int max_iterations, BishopRefusal &refusal) {
     refusal.reason = BishopRefusal::Reason::none;
+    // The refusals of unusable input are the public method's, sentences and all.
     if (!std::isfinite(kh) || !std::isfinite(kv) || !all_circular(slices))
         return bishop_simplified_FS_or_refusal(slices, kh, kv, F_start, tolerance, max_iterations, refusal);
     const auto base_trig = [sin_alpha, cos_alpha](std::size_t i) {
         return std::pair<double, double>{sin_alpha[i], cos_alpha[i]};
     };
     const auto tan_phi_of = [tan_phi](std::size_t i) { return tan_phi[i]; };
-    return bishop_iterate<true>(slices, base_trig, tan_phi_of, kh, kv, F_start, tolerance, max_iterations,
-                                KeepRefusal{&refusal});
+    return bishop_iterate<true>(slices, base_trig, tan_phi_of, kh, kv, F_start, tolerance, max_iterations, refusal);
 }
 
 void BishopRefusal::append_sentence(std::string &out) const {
@@ -876,7 +862,10 @@ double janbu_uncorrected(const std::vector<Slice> &slices, const AnalyzeOptions 
                             true);
     } catch (const GLENoSolution &) {
         throw;
-    } catch (const std::exception &e) {
+    } catch (const std::logic_error &e) {
+        throw GLENoSolution(GLERefusal::NoEvaluation,
+                            std::string("the force equation has no solution at lambda = 0: ") + e.what());
+    } catch (const std::runtime_error &e) {
         throw GLENoSolution(GLERefusal::NoEvaluation,
                             std::string("the force equation has no solution at lambda = 0: ") + e.what());
     }
@@ -1038,6 +1027,19 @@ MethodResult analyze_slope(const std::vector<Slice> &slices, Method method, cons
     return result;
 }
 
+namespace {
+
+// The row of a method that refused the slices for a reason other than the lambda search's.
+MethodResult unsolved(Method method, const std::exception &failure) {
+    MethodResult failed;
+    failed.name = method_to_string(method) + " (did not converge)";
+    failed.fs = std::numeric_limits<double>::quiet_NaN();
+    failed.note = failure.what();
+    return failed;
+}
+
+} // namespace
+
 std::vector<std::pair<Method, MethodResult>> analyze_all_methods(const std::vector<Slice> &slices,
                                                                  const AnalyzeOptions &options) {
     std::vector<std::pair<Method, MethodResult>> rows;
@@ -1052,12 +1054,10 @@ std::vector<std::pair<Method, MethodResult>> analyze_all_methods(const std::vect
             failed.note = e.what();
             failed.refusal = e.refusal;
             rows.emplace_back(method, failed);
-        } catch (const std::exception &e) {
-            MethodResult failed;
-            failed.name = method_to_string(method) + " (did not converge)";
-            failed.fs = std::numeric_limits<double>::quiet_NaN();
-            failed.note = e.what();
-            rows.emplace_back(method, failed);
+        } catch (const std::logic_error &e) {
+            rows.emplace_back(method, unsolved(method, e));
+        } catch (const std::runtime_error &e) {
+            rows.emplace_back(method, unsolved(method, e));
         }
     }
     return rows;

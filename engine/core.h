@@ -81,6 +81,9 @@ struct MethodResult {
     std::optional<GLERefusal> refusal;
 };
 
+// Every failure the engine reports is a std::logic_error (input it refuses) or a std::runtime_error (a computation
+// that ends without an answer, GLENoSolution among them). Code that turns failures into refusals catches those two
+// and no more: anything else, std::bad_alloc above all, is no refusal and goes on to the caller.
 class GLENoSolution : public std::runtime_error {
 public:
     GLENoSolution(GLERefusal code, const std::string &message) : std::runtime_error(message), refusal(code) {}
@@ -253,14 +256,32 @@ GLESolution find_GLE_solution(const std::vector<Slice> &slices, const std::funct
                               double kv, double lambda_lo, double lambda_hi, double tolerance, int steps,
                               bool search_wider, IntersliceScheme scheme, double m_alpha_floor,
                               std::vector<GLETracePoint> *trace);
-// find_GLE_solution for a caller that keeps only a refusal's code, such as a search judging many surfaces: a
-// refused surface gives no solution and its code in `refusal`, with no sentence built and nothing thrown. What
-// find_GLE_solution throws for its input it throws alike.
-std::optional<GLESolution> find_GLE_solution_quietly(const std::vector<Slice> &slices,
-                                                     const std::function<double(double)> &f, double kh, double kv,
-                                                     double lambda_lo, double lambda_hi, double tolerance, int steps,
-                                                     bool search_wider, IntersliceScheme scheme, double m_alpha_floor,
-                                                     GLERefusal &refusal);
+// How the search ended: a solution, or a refusal's code with the numbers its sentence is written from (the
+// sentence itself only on request, so that a search judging many surfaces writes none).
+struct GLEOutcome {
+    std::optional<GLESolution> solution;
+    GLERefusal refusal = GLERefusal::NoBracket; // without a solution
+    // A refusal of the lambda search: its reason and the closest approach of the two curves.
+    const char *reason = nullptr;
+    double closest_gap = 1e18;
+    double closest_lambda = std::numeric_limits<double>::quiet_NaN();
+    double closest_fm = std::numeric_limits<double>::quiet_NaN();
+    double closest_ff = std::numeric_limits<double>::quiet_NaN();
+    // A refusal of the sign rules at lambda = 0: the equation's words, its sums and their scale.
+    const char *sums = nullptr;
+    Sides sides;
+    double scale = 0.0;
+    // The sentence find_GLE_solution throws with the refusal; empty with a solution.
+    std::string sentence() const;
+};
+// find_GLE_solution with the refusal handed back rather than thrown. What find_GLE_solution throws for its input it
+// throws alike.
+GLEOutcome find_GLE_outcome(const std::vector<Slice> &slices, const std::function<double(double)> &f, double kh,
+                            double kv, double lambda_lo, double lambda_hi, double tolerance, int steps,
+                            bool search_wider, IntersliceScheme scheme, double m_alpha_floor,
+                            std::vector<GLETracePoint> *trace);
+// The outcome's solution, or its refusal thrown as a GLENoSolution with its sentence.
+GLESolution solution_or_throw(const GLEOutcome &outcome);
 
 // Walks F_m and F_f continuously from lambda = 0 toward lambda_end in steps of 0.05. direction is +1 or -1;
 // start may be null. Throws std::invalid_argument for a lambda_end that is not finite, or a walk of more

@@ -47,18 +47,24 @@ struct RootRecord {
 };
 
 // Both equations at one lambda: the moment and force solves with their damped iterations run side by side.
-// fm and ff are those of solve_F_layered of each equation (tolerance 1e-6, 500 iterations, damping 0.5, no
-// validation); moment_failed and force_failed tell where that would throw instead.
+// fm and ff are those of the layered solver of each equation (tolerance 1e-6, 500 iterations, damping 0.5, no
+// validation); moment_failed and force_failed tell where it refuses instead (F then left as it was).
 void solve_both(const PreparedSlices &p, double lambda, double start_m, double start_f, IntersliceScheme scheme,
                 double floor, double &fm, double &ff, bool &moment_failed, bool &force_failed) {
     DampedOutcome moment;
     DampedOutcome force;
     damped_both(p, lambda, start_m, start_f, 1e-6, 500, 0.5, scheme, floor, moment, force, nullptr);
     const auto finish = [&](const DampedOutcome &damped, Mode mode, double start, double &F, bool &failed) {
+        failed = true;
         try {
-            failed = !finish_layered_quietly(p, damped, lambda, mode, start, 1e-6, 500, scheme, floor, false, F);
-        } catch (const std::exception &) {
-            failed = true;
+            const LayeredOutcome outcome =
+                finish_layered_outcome(p, damped, lambda, mode, start, 1e-6, 500, scheme, floor, false);
+            if (outcome.solved()) {
+                F = outcome.F;
+                failed = false;
+            }
+        } catch (const std::logic_error &) {
+        } catch (const std::runtime_error &) {
         }
     };
     finish(moment, Mode::moment, start_m, fm, moment_failed);
@@ -66,14 +72,23 @@ void solve_both(const PreparedSlices &p, double lambda, double start_m, double s
 }
 
 // Both equations at one lambda as solve_both, with the chain, where given, going along as damped_both's does; false
-// where either fails, the moment's first, the force equation then left unsolved.
-bool solve_both_quietly(const PreparedSlices &p, double lambda, double start_m, double start_f, IntersliceScheme scheme,
-                        double floor, double &fm, double &ff, const DampedChain *chain = nullptr) {
+// where either refuses, the moment's first, the force equation then left unsolved.
+bool solved_both(const PreparedSlices &p, double lambda, double start_m, double start_f, IntersliceScheme scheme,
+                 double floor, double &fm, double &ff, const DampedChain *chain = nullptr) {
     DampedOutcome moment;
     DampedOutcome force;
     damped_both(p, lambda, start_m, start_f, 1e-6, 500, 0.5, scheme, floor, moment, force, chain);
-    return finish_layered_quietly(p, moment, lambda, Mode::moment, start_m, 1e-6, 500, scheme, floor, false, fm) &&
-           finish_layered_quietly(p, force, lambda, Mode::force, start_f, 1e-6, 500, scheme, floor, false, ff);
+    const LayeredOutcome m =
+        finish_layered_outcome(p, moment, lambda, Mode::moment, start_m, 1e-6, 500, scheme, floor, false);
+    if (!m.solved())
+        return false;
+    fm = m.F;
+    const LayeredOutcome f =
+        finish_layered_outcome(p, force, lambda, Mode::force, start_f, 1e-6, 500, scheme, floor, false);
+    if (!f.solved())
+        return false;
+    ff = f.F;
+    return true;
 }
 
 // Sorts v in the order of stable_sort, without the buffer stable_sort takes from the heap: the lists sorted here are
@@ -107,11 +122,14 @@ constexpr double kJumpShare = 0.25;
 // continuous curve changes less and less as the step shrinks, a jump to another branch does not.
 constexpr int kJumpHalvings = 4;
 
-// One equation's solve_F_layered, as solve_both's, its value in F; false where it would throw, for callers that
-// discard the failure.
-bool solve_curve_quietly(const PreparedSlices &p, Mode mode, double lambda, double start, IntersliceScheme scheme,
-                         double floor, double &F) {
-    return solve_F_layered_quietly(p, lambda, mode, start, 1e-6, 500, 0.5, scheme, floor, false, F);
+// One equation's layered solve, as solve_both's, its value in F; false where it refuses.
+bool solved_curve(const PreparedSlices &p, Mode mode, double lambda, double start, IntersliceScheme scheme,
+                  double floor, double &F) {
+    const LayeredOutcome outcome =
+        solve_F_layered_outcome(p, lambda, mode, start, 1e-6, 500, 0.5, scheme, floor, false);
+    if (outcome.solved())
+        F = outcome.F;
+    return outcome.solved();
 }
 
 // Whether some slice's m_alpha = cos alpha + sin_tan / F has opposite signs at the two F, W slices to a register
@@ -255,10 +273,12 @@ bool curve_continues(const PreparedSlices &p, Mode mode, double lambda_a, double
     double F_mid = kNaN;
     double F_end = kNaN;
     try {
-        if (!solve_curve_quietly(p, mode, lambda_mid, F_a, scheme, floor, F_mid) ||
-            !solve_curve_quietly(p, mode, lambda_b, F_mid, scheme, floor, F_end))
+        if (!solved_curve(p, mode, lambda_mid, F_a, scheme, floor, F_mid) ||
+            !solved_curve(p, mode, lambda_b, F_mid, scheme, floor, F_end))
             return false;
-    } catch (const std::exception &) {
+    } catch (const std::logic_error &) {
+        return false;
+    } catch (const std::runtime_error &) {
         return false;
     }
     if (!std::isfinite(F_mid) || !same_value(F_end, F_b))
@@ -402,16 +422,20 @@ void walk_prepared(const PreparedSlices &p, double F_s, int direction, double la
 // and the closest approach are shared by all its phases.
 class GLESearch {
 public:
-    // A quiet search refuses a surface by keeping the refusal's code (refusal()) and handing back no solution; the
-    // others throw it with its sentence.
+    // A refused surface leaves the refusal's code and what its sentence needs in outcome() and hands back no
+    // solution: the sentence is written only by a caller that reads it.
     GLESearch(const std::vector<Slice> &slices, const std::function<double(double)> &f, double kh, double kv,
               double tolerance, int steps, bool search_wider, IntersliceScheme scheme, double floor,
-              std::vector<GLETracePoint> *trace, bool quiet)
+              std::vector<GLETracePoint> *trace)
         : slices_(slices), scratch_(slices, f, kh, kv), prepared_(scratch_.get()), kh_(kh), kv_(kv),
           tolerance_(tolerance), steps_(steps), search_wider_(search_wider), scheme_(scheme), floor_(floor),
-          trace_(trace), quiet_(quiet) {}
+          trace_(trace) {}
 
-    std::optional<GLERefusal> refusal() const { return refused_; }
+    GLEOutcome outcome(double lambda_lo, double lambda_hi) {
+        refusal_ = GLEOutcome();
+        refusal_.solution = run(lambda_lo, lambda_hi);
+        return refusal_;
+    }
 
     std::optional<GLESolution> run(double lambda_lo, double lambda_hi) {
         if (!reference_phase())
@@ -454,7 +478,9 @@ public:
                 try {
                     if (!evaluate(-e, left) || !evaluate(e, right))
                         continue;
-                } catch (const std::exception &) {
+                } catch (const std::logic_error &) {
+                    continue;
+                } catch (const std::runtime_error &) {
                     continue;
                 }
                 if (auto root = scan_and_solve(-e, e, left, right, true))
@@ -476,8 +502,8 @@ private:
     IntersliceScheme scheme_;
     double floor_;
     std::vector<GLETracePoint> *trace_;
-    bool quiet_;
     std::optional<GLERefusal> refused_;
+    GLEOutcome refusal_;
 
     double F0_ = 1.5;
     double seed_m_ = 1.5;
@@ -512,9 +538,9 @@ private:
     }
 
     // F_m and F_f at lambda from the current seeds into e, which then take the new values; false where either
-    // fails (nothing then taken). The chain, where given, goes along beside it (solve_both_quietly).
+    // fails (nothing then taken). The chain, where given, goes along beside it (solved_both).
     bool evaluate(double lambda, Evaluation &e, const DampedChain *chain = nullptr) {
-        if (!solve_both_quietly(prepared_, lambda, seed_m_, seed_f_, scheme_, floor_, e.fm, e.ff, chain))
+        if (!solved_both(prepared_, lambda, seed_m_, seed_f_, scheme_, floor_, e.fm, e.ff, chain))
             return false;
         seed_m_ = e.fm;
         seed_f_ = e.ff;
@@ -535,7 +561,9 @@ private:
         try {
             if (!evaluate(lambda, e))
                 return std::nullopt;
-        } catch (const std::exception &) {
+        } catch (const std::logic_error &) {
+            return std::nullopt;
+        } catch (const std::runtime_error &) {
             return std::nullopt;
         }
         if (!e.usable())
@@ -543,35 +571,30 @@ private:
         return e;
     }
 
-    std::string closest_text() const {
-        if (closest_gap_ > 1e17)
-            return " No lambda in the range could be evaluated.";
-        std::string text = " Closest approach: Fm " + format_g(closest_fm_) + " and Ff " + format_g(closest_ff_) +
-                           " at lambda " + format_g(closest_lambda_) + ", a gap of " + format_g(closest_gap_);
-        const double mean = (closest_fm_ + closest_ff_) / 2.0;
-        if (mean > 0.0)
-            text += " (" + format_g(100.0 * closest_gap_ / mean, 3) + "% of the factor of safety)";
-        return text + ".";
-    }
-
-    // Refuses the surface with the code reached: thrown with the reason and the closest approach, or, quietly, kept
-    // for the caller, which then stops and hands back no solution.
+    // Refuses the surface with the code reached, keeping the reason and the closest approach for its sentence; the
+    // caller then stops and hands back no solution.
     void refuse(const char *reason) {
-        if (quiet_) {
-            refused_ = code_;
-            return;
-        }
-        throw GLENoSolution(code_, reason + closest_text());
+        refused_ = code_;
+        if (refusal_.reason || refusal_.sums)
+            return; // the first refusal is the one told
+        refusal_.refusal = code_;
+        refusal_.reason = reason;
+        refusal_.closest_gap = closest_gap_;
+        refusal_.closest_lambda = closest_lambda_;
+        refusal_.closest_fm = closest_fm_;
+        refusal_.closest_ff = closest_ff_;
     }
 
-    // refuse_on_sign, quietly where the search is quiet: false where the sums refuse the surface.
+    // The sign rules on the sums: false where they refuse the surface, which is then kept as refuse() keeps it.
     bool sign_accepted(const Sides &sides, const char *what, double scale, bool require_positive_parts) {
-        if (!quiet_) {
-            refuse_on_sign(sides, what, scale, require_positive_parts);
-            return true;
-        }
         refused_ = sign_refusal(sides, scale, require_positive_parts);
-        return !refused_;
+        if (!refused_)
+            return true;
+        refusal_.refusal = *refused_;
+        refusal_.sums = what;
+        refusal_.sides = sides;
+        refusal_.scale = scale;
+        return false;
     }
 
     // Phase 1: the first seed, the lambda = 0 reference and the sign refusals; false where these refuse the surface.
@@ -588,7 +611,9 @@ private:
         try {
             if (!evaluate(0.0, zero))
                 return true;
-        } catch (const std::exception &) {
+        } catch (const std::logic_error &) {
+            return true;
+        } catch (const std::runtime_error &) {
             return true;
         }
         // Both sums in one pass: a pass of two costs about what a pass of one does.
@@ -732,7 +757,9 @@ private:
                         return std::nullopt;
                 }
             }
-        } catch (const std::exception &) {
+        } catch (const std::logic_error &) {
+            return std::nullopt;
+        } catch (const std::runtime_error &) {
             return std::nullopt;
         }
         return verify_root(lambda_star, at_star.fm, at_star.ff);
@@ -827,7 +854,8 @@ private:
                 Evaluation e;
                 if (evaluate(bound, e))
                     return e;
-            } catch (const std::exception &) {
+            } catch (const std::logic_error &) {
+            } catch (const std::runtime_error &) {
             }
             bound *= 0.7;
             if (std::fabs(bound) < 0.02)
@@ -1061,9 +1089,11 @@ private:
             double fm = kNaN;
             double ff = kNaN;
             try {
-                if (!solve_both_quietly(prepared_, lambda, start.first, start.second, scheme_, floor_, fm, ff))
+                if (!solved_both(prepared_, lambda, start.first, start.second, scheme_, floor_, fm, ff))
                     continue;
-            } catch (const std::exception &) {
+            } catch (const std::logic_error &) {
+                continue;
+            } catch (const std::runtime_error &) {
                 continue;
             }
             record_trace(lambda, fm, ff, true);
@@ -1187,31 +1217,58 @@ GLESolution find_GLE_solution(const std::vector<Slice> &slices, const std::funct
                               double kv, double lambda_lo, double lambda_hi, double tolerance, int steps,
                               bool search_wider, IntersliceScheme scheme, double m_alpha_floor,
                               std::vector<GLETracePoint> *trace) {
-    require_searchable(slices, kh, kv, lambda_lo, lambda_hi, steps);
-    return search_GLE_solution(slices, f, kh, kv, lambda_lo, lambda_hi, tolerance, steps, search_wider, scheme,
-                               m_alpha_floor, trace);
+    return solution_or_throw(find_GLE_outcome(slices, f, kh, kv, lambda_lo, lambda_hi, tolerance, steps, search_wider,
+                                              scheme, m_alpha_floor, trace));
 }
 
-std::optional<GLESolution> find_GLE_solution_quietly(const std::vector<Slice> &slices,
-                                                     const std::function<double(double)> &f, double kh, double kv,
-                                                     double lambda_lo, double lambda_hi, double tolerance, int steps,
-                                                     bool search_wider, IntersliceScheme scheme, double m_alpha_floor,
-                                                     GLERefusal &refusal) {
+GLEOutcome find_GLE_outcome(const std::vector<Slice> &slices, const std::function<double(double)> &f, double kh,
+                            double kv, double lambda_lo, double lambda_hi, double tolerance, int steps,
+                            bool search_wider, IntersliceScheme scheme, double m_alpha_floor,
+                            std::vector<GLETracePoint> *trace) {
     require_searchable(slices, kh, kv, lambda_lo, lambda_hi, steps);
-    GLESearch search(slices, f, kh, kv, tolerance, steps, search_wider, scheme, m_alpha_floor, nullptr, true);
-    std::optional<GLESolution> solution = search.run(lambda_lo, lambda_hi);
-    if (!solution)
-        refusal = *search.refusal();
-    return solution;
+    return search_GLE_outcome(slices, f, kh, kv, lambda_lo, lambda_hi, tolerance, steps, search_wider, scheme,
+                              m_alpha_floor, trace);
+}
+
+GLEOutcome search_GLE_outcome(const std::vector<Slice> &slices, const std::function<double(double)> &f, double kh,
+                              double kv, double lambda_lo, double lambda_hi, double tolerance, int steps,
+                              bool search_wider, IntersliceScheme scheme, double m_alpha_floor,
+                              std::vector<GLETracePoint> *trace) {
+    GLESearch search(slices, f, kh, kv, tolerance, steps, search_wider, scheme, m_alpha_floor, trace);
+    return search.outcome(lambda_lo, lambda_hi);
 }
 
 GLESolution search_GLE_solution(const std::vector<Slice> &slices, const std::function<double(double)> &f, double kh,
                                 double kv, double lambda_lo, double lambda_hi, double tolerance, int steps,
                                 bool search_wider, IntersliceScheme scheme, double m_alpha_floor,
                                 std::vector<GLETracePoint> *trace) {
-    GLESearch search(slices, f, kh, kv, tolerance, steps, search_wider, scheme, m_alpha_floor, trace, false);
-    // A search that is not quiet throws its refusals: it always ends in a solution.
-    return *search.run(lambda_lo, lambda_hi);
+    return solution_or_throw(search_GLE_outcome(slices, f, kh, kv, lambda_lo, lambda_hi, tolerance, steps, search_wider,
+                                                scheme, m_alpha_floor, trace));
+}
+
+GLESolution solution_or_throw(const GLEOutcome &outcome) {
+    if (outcome.solution)
+        return *outcome.solution;
+    throw GLENoSolution(outcome.refusal, outcome.sentence());
+}
+
+std::string GLEOutcome::sentence() const {
+    if (solution)
+        return std::string();
+    if (sums) {
+        std::string text;
+        append_sign_refusal(text, refusal, sums, sides, scale);
+        return text;
+    }
+    std::string text = reason ? reason : "";
+    if (closest_gap > 1e17)
+        return text + " No lambda in the range could be evaluated.";
+    text += " Closest approach: Fm " + format_g(closest_fm) + " and Ff " + format_g(closest_ff) + " at lambda " +
+            format_g(closest_lambda) + ", a gap of " + format_g(closest_gap);
+    const double mean = (closest_fm + closest_ff) / 2.0;
+    if (mean > 0.0)
+        text += " (" + format_g(100.0 * closest_gap / mean, 3) + "% of the factor of safety)";
+    return text + ".";
 }
 
 GLEWalk walk_gle_curve(const std::vector<Slice> &slices, const std::function<double(double)> &f, double kh, double kv,

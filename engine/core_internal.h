@@ -41,6 +41,8 @@ double require_usable_fs(double fs, const char *what);
 // refuse_on_sign throws it with its sentence naming `what`.
 std::optional<GLERefusal> sign_refusal(const Sides &sides, double scale, bool require_positive_parts);
 void refuse_on_sign(const Sides &sides, const char *what, double scale, bool require_positive_parts);
+// The sentence refuse_on_sign throws with the refusal `code` of the sums, appended to out.
+void append_sign_refusal(std::string &out, GLERefusal code, const char *what, const Sides &sides, double scale);
 [[noreturn]] void throw_sign_refusal(GLERefusal code, const char *what, const char *tag, const Sides &sides);
 
 struct SliceTerms;
@@ -347,11 +349,12 @@ double solve_F_bisection(const std::vector<Slice> &slices, double lambda, const 
                          Mode mode, double kh, double kv, double tolerance, double F_hint, IntersliceScheme scheme,
                          double m_alpha_floor, bool validate);
 
-// The layered solver behind solve_F_implicit; validate asks the bisection to refuse brackets that
-// straddle a pole.
-double solve_F_layered(const PreparedSlices &prepared, double lambda, Mode mode, double F_start, double tolerance,
-                       int max_iterations, double damping, IntersliceScheme scheme, double m_alpha_floor,
-                       bool validate);
+// How the layered solver ended: a root, or the failure it refuses with.
+struct LayeredOutcome {
+    enum Kind { root, m_alpha_near_zero, degenerate, pole, no_convergence } kind = root;
+    double F = 0.0;
+    bool solved() const { return kind == root; }
+};
 
 // How the damped iteration of one equation ended: with a value, or with the exception it would throw.
 struct DampedOutcome {
@@ -394,22 +397,33 @@ void damped_ahead(const PreparedSlices &prepared, const DampedStarts *starts, in
                   int max_iterations, double damping, IntersliceScheme scheme, double m_alpha_floor,
                   const DampedChain *chain = nullptr);
 
-// solve_F_layered from the outcome of its damped iteration.
+// The layered solver behind solve_F_implicit, from the outcome of its damped iteration; validate asks the bisection
+// to refuse brackets that straddle a pole.
+LayeredOutcome finish_layered_outcome(const PreparedSlices &prepared, const DampedOutcome &damped, double lambda,
+                                      Mode mode, double F_start, double tolerance, int max_iterations,
+                                      IntersliceScheme scheme, double m_alpha_floor, bool validate);
+// The same with its damped iteration run first.
+LayeredOutcome solve_F_layered_outcome(const PreparedSlices &prepared, double lambda, Mode mode, double F_start,
+                                       double tolerance, int max_iterations, double damping, IntersliceScheme scheme,
+                                       double m_alpha_floor, bool validate);
+// The outcome's F, or its failure thrown with its sentence (a GLENoSolution for a pole, std::domain_error for an
+// m_alpha near zero or a degenerate denominator, std::runtime_error for no convergence).
+double layered_value(const LayeredOutcome &outcome, double lambda, Mode mode, double F_start);
+// The two above with the failure thrown.
 double finish_layered(const PreparedSlices &prepared, const DampedOutcome &damped, double lambda, Mode mode,
                       double F_start, double tolerance, int max_iterations, IntersliceScheme scheme,
                       double m_alpha_floor, bool validate);
-// finish_layered with its failure told by false rather than thrown (F is left alone then), for callers that
-// discard it.
-bool finish_layered_quietly(const PreparedSlices &prepared, const DampedOutcome &damped, double lambda, Mode mode,
-                            double F_start, double tolerance, int max_iterations, IntersliceScheme scheme,
-                            double m_alpha_floor, bool validate, double &F);
-// solve_F_layered likewise, for callers that discard its failure.
-bool solve_F_layered_quietly(const PreparedSlices &prepared, double lambda, Mode mode, double F_start, double tolerance,
-                             int max_iterations, double damping, IntersliceScheme scheme, double m_alpha_floor,
-                             bool validate, double &F);
+double solve_F_layered(const PreparedSlices &prepared, double lambda, Mode mode, double F_start, double tolerance,
+                       int max_iterations, double damping, IntersliceScheme scheme, double m_alpha_floor,
+                       bool validate);
 
-// find_GLE_solution past its refusals of input: for callers that have checked the slices and seismic coefficients
+// find_GLE_outcome past its refusals of input: for callers that have checked the slices and seismic coefficients
 // with require_finite_input and ask for a lambda range and a step count within the limits.
+GLEOutcome search_GLE_outcome(const std::vector<Slice> &slices, const std::function<double(double)> &f, double kh,
+                              double kv, double lambda_lo, double lambda_hi, double tolerance, int steps,
+                              bool search_wider, IntersliceScheme scheme, double m_alpha_floor,
+                              std::vector<GLETracePoint> *trace);
+// search_GLE_outcome's solution, or its refusal thrown.
 GLESolution search_GLE_solution(const std::vector<Slice> &slices, const std::function<double(double)> &f, double kh,
                                 double kv, double lambda_lo, double lambda_hi, double tolerance, int steps,
                                 bool search_wider, IntersliceScheme scheme, double m_alpha_floor,

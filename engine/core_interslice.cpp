@@ -2497,20 +2497,14 @@ double solve_F_bisection(const std::vector<Slice> &slices, double lambda, const 
 
 namespace {
 
-// How finish_layered ends past the damped outcome: a root, the damped outcome's own failure, every sign change at a
-// pole, or no convergence.
-struct LayeredEnd {
-    enum Kind { root, damped, pole, no_convergence } kind = root;
-    double F = 0.0;
-};
-
-// finish_layered past a damped outcome it does not take as it stands, with its failures told rather than thrown.
-[[gnu::noinline]] LayeredEnd layered_fallback(const PreparedSlices &p, const DampedOutcome &damped, double lambda,
-                                              Mode mode, double F_start, double tolerance, int max_iterations,
-                                              IntersliceScheme scheme, double m_alpha_floor, bool validate) {
-    LayeredEnd end;
-    if (damped.kind != DampedOutcome::value && damped.kind != DampedOutcome::no_convergence) {
-        end.kind = LayeredEnd::damped;
+// finish_layered_outcome past a damped outcome it does not take as it stands.
+[[gnu::noinline]] LayeredOutcome layered_fallback(const PreparedSlices &p, const DampedOutcome &damped, double lambda,
+                                                  Mode mode, double F_start, double tolerance, int max_iterations,
+                                                  IntersliceScheme scheme, double m_alpha_floor, bool validate) {
+    LayeredOutcome end;
+    if (damped.kind == DampedOutcome::m_alpha_near_zero || damped.kind == DampedOutcome::degenerate) {
+        end.kind = damped.kind == DampedOutcome::m_alpha_near_zero ? LayeredOutcome::m_alpha_near_zero
+                                                                   : LayeredOutcome::degenerate;
         return end;
     }
     // 2. The bracketing bisection.
@@ -2549,37 +2543,8 @@ struct LayeredEnd {
         } catch (const std::domain_error &) {
         }
     }
-    end.kind = pole ? LayeredEnd::pole : LayeredEnd::no_convergence;
+    end.kind = pole ? LayeredOutcome::pole : LayeredOutcome::no_convergence;
     return end;
-}
-
-// The layered end's value, or its failure thrown.
-double layered_value(const LayeredEnd &end, const DampedOutcome &damped, double lambda, Mode mode, double F_start) {
-    switch (end.kind) {
-    case LayeredEnd::root:
-        return end.F;
-    case LayeredEnd::damped:
-        throw_outcome(damped.kind);
-    case LayeredEnd::pole:
-        throw GLENoSolution(GLERefusal::NoVerifiedRoot,
-                            "the force equation's sign changes near F = " + format_f(F_start) +
-                                " all straddle an m_alpha pole, and no damped start reaches a fixed point: no root of "
-                                "this equation is verified.");
-    case LayeredEnd::no_convergence:
-        break;
-    }
-    throw std::runtime_error(std::string("solve_F_implicit did not converge (mode=") + mode_word(mode) +
-                             ", lambda=" + format_f(lambda) +
-                             ") even after a bisection fallback and alternate damped-iteration retries.");
-}
-
-// layered_fallback's value, or its failure thrown.
-[[gnu::noinline]] double thrown_fallback(const PreparedSlices &p, const DampedOutcome &damped, double lambda, Mode mode,
-                                         double F_start, double tolerance, int max_iterations, IntersliceScheme scheme,
-                                         double m_alpha_floor, bool validate) {
-    return layered_value(
-        layered_fallback(p, damped, lambda, mode, F_start, tolerance, max_iterations, scheme, m_alpha_floor, validate),
-        damped, lambda, mode, F_start);
 }
 
 // The damped outcome taken as it stands, where finish_layered takes it so.
@@ -2599,36 +2564,6 @@ bool damped_taken(const DampedOutcome &damped, double F_start) {
     }
     return false;
 }
-
-} // namespace
-
-double finish_layered(const PreparedSlices &p, const DampedOutcome &damped, double lambda, Mode mode, double F_start,
-                      double tolerance, int max_iterations, IntersliceScheme scheme, double m_alpha_floor,
-                      bool validate) {
-    // 1. The damped iteration; a result far from the start is distrusted (it may have run past a pole). The search
-    // takes most outcomes here: the rest is a function of its own, so that this test sets up no frame for it.
-    if (damped_taken(damped, F_start))
-        return damped.F;
-    return thrown_fallback(p, damped, lambda, mode, F_start, tolerance, max_iterations, scheme, m_alpha_floor,
-                           validate);
-}
-
-bool finish_layered_quietly(const PreparedSlices &p, const DampedOutcome &damped, double lambda, Mode mode,
-                            double F_start, double tolerance, int max_iterations, IntersliceScheme scheme,
-                            double m_alpha_floor, bool validate, double &F) {
-    if (damped_taken(damped, F_start)) {
-        F = damped.F;
-        return true;
-    }
-    const LayeredEnd end =
-        layered_fallback(p, damped, lambda, mode, F_start, tolerance, max_iterations, scheme, m_alpha_floor, validate);
-    if (end.kind != LayeredEnd::root)
-        return false;
-    F = end.F;
-    return true;
-}
-
-namespace {
 
 // The damped iteration's outcome as the layered solver takes it: an m_alpha near zero and a degenerate denominator
 // as they are, any other failure as no convergence.
@@ -2652,29 +2587,66 @@ DampedOutcome layered_start(const PreparedSlices &p, double lambda, Mode mode, d
     return damped;
 }
 
-bool refused_outright(const DampedOutcome &damped) {
-    return damped.kind == DampedOutcome::m_alpha_near_zero || damped.kind == DampedOutcome::degenerate;
+} // namespace
+
+LayeredOutcome finish_layered_outcome(const PreparedSlices &p, const DampedOutcome &damped, double lambda, Mode mode,
+                                      double F_start, double tolerance, int max_iterations, IntersliceScheme scheme,
+                                      double m_alpha_floor, bool validate) {
+    // 1. The damped iteration; a result far from the start is distrusted (it may have run past a pole). The search
+    // takes most outcomes here: the rest is a function of its own, so that this test sets up no frame for it.
+    if (damped_taken(damped, F_start)) {
+        LayeredOutcome taken;
+        taken.F = damped.F;
+        return taken;
+    }
+    return layered_fallback(p, damped, lambda, mode, F_start, tolerance, max_iterations, scheme, m_alpha_floor,
+                            validate);
 }
 
-} // namespace
+LayeredOutcome solve_F_layered_outcome(const PreparedSlices &p, double lambda, Mode mode, double F_start,
+                                       double tolerance, int max_iterations, double damping, IntersliceScheme scheme,
+                                       double m_alpha_floor, bool validate) {
+    const DampedOutcome damped =
+        layered_start(p, lambda, mode, F_start, tolerance, max_iterations, damping, scheme, m_alpha_floor);
+    return finish_layered_outcome(p, damped, lambda, mode, F_start, tolerance, max_iterations, scheme, m_alpha_floor,
+                                  validate);
+}
+
+double layered_value(const LayeredOutcome &outcome, double lambda, Mode mode, double F_start) {
+    switch (outcome.kind) {
+    case LayeredOutcome::root:
+        return outcome.F;
+    case LayeredOutcome::m_alpha_near_zero:
+        throw_m_alpha_near_zero();
+    case LayeredOutcome::degenerate:
+        throw_degenerate();
+    case LayeredOutcome::pole:
+        throw GLENoSolution(GLERefusal::NoVerifiedRoot,
+                            "the force equation's sign changes near F = " + format_f(F_start) +
+                                " all straddle an m_alpha pole, and no damped start reaches a fixed point: no root of "
+                                "this equation is verified.");
+    case LayeredOutcome::no_convergence:
+        break;
+    }
+    throw std::runtime_error(std::string("solve_F_implicit did not converge (mode=") + mode_word(mode) +
+                             ", lambda=" + format_f(lambda) +
+                             ") even after a bisection fallback and alternate damped-iteration retries.");
+}
+
+double finish_layered(const PreparedSlices &p, const DampedOutcome &damped, double lambda, Mode mode, double F_start,
+                      double tolerance, int max_iterations, IntersliceScheme scheme, double m_alpha_floor,
+                      bool validate) {
+    return layered_value(finish_layered_outcome(p, damped, lambda, mode, F_start, tolerance, max_iterations, scheme,
+                                                m_alpha_floor, validate),
+                         lambda, mode, F_start);
+}
 
 double solve_F_layered(const PreparedSlices &p, double lambda, Mode mode, double F_start, double tolerance,
                        int max_iterations, double damping, IntersliceScheme scheme, double m_alpha_floor,
                        bool validate) {
-    const DampedOutcome damped =
-        layered_start(p, lambda, mode, F_start, tolerance, max_iterations, damping, scheme, m_alpha_floor);
-    if (refused_outright(damped))
-        throw_outcome(damped.kind);
-    return finish_layered(p, damped, lambda, mode, F_start, tolerance, max_iterations, scheme, m_alpha_floor, validate);
-}
-
-bool solve_F_layered_quietly(const PreparedSlices &p, double lambda, Mode mode, double F_start, double tolerance,
-                             int max_iterations, double damping, IntersliceScheme scheme, double m_alpha_floor,
-                             bool validate, double &F) {
-    const DampedOutcome damped =
-        layered_start(p, lambda, mode, F_start, tolerance, max_iterations, damping, scheme, m_alpha_floor);
-    return !refused_outright(damped) && finish_layered_quietly(p, damped, lambda, mode, F_start, tolerance,
-                                                               max_iterations, scheme, m_alpha_floor, validate, F);
+    return layered_value(solve_F_layered_outcome(p, lambda, mode, F_start, tolerance, max_iterations, damping, scheme,
+                                                 m_alpha_floor, validate),
+                         lambda, mode, F_start);
 }
 
 double solve_F_implicit(const std::vector<Slice> &slices, double lambda, const std::function<double(double)> &f,

@@ -732,7 +732,9 @@ std::optional<std::pair<double, double>> entry_exit_from_left(double xc, double 
         vertex_xs.push_back(p.first);
     try {
         return detail::find_entry_exit_x(xc, yc, R, vertex_xs, at, "section", ground);
-    } catch (const std::exception &) {
+    } catch (const std::logic_error &) {
+        return std::nullopt; // fewer than two crossings
+    } catch (const std::runtime_error &) {
         return std::nullopt; // fewer than two crossings
     }
 }

@@ -110,7 +110,9 @@ public:
         spec_.polyline.assign(shape.begin(), shape.end());
         try {
             generate_analysis_slices(geometry_, spec_, params_.reinforcements, options_, slicing_, sliced_);
-        } catch (const std::exception &e) {
+        } catch (const std::logic_error &e) {
+            return fail([&] { return std::string("it cannot be sliced (") + e.what() + ")"; });
+        } catch (const std::runtime_error &e) {
             return fail([&] { return std::string("it cannot be sliced (") + e.what() + ")"; });
         }
         const std::vector<Slice> &slices = sliced_.slices;
@@ -128,8 +130,10 @@ public:
         std::optional<double> fs;
         try {
             fs = screen_(slices);
-        } catch (const std::exception &) {
+        } catch (const std::logic_error &) {
             // A refused shape must not end the whole optimisation: it simply has no F.S.
+            fs.reset();
+        } catch (const std::runtime_error &) {
             fs.reset();
         }
         if (!fs || !std::isfinite(*fs) || !(*fs > 0.0))

@@ -195,7 +195,9 @@ double axial_force(const Reinforcement &e, const SlipShape &shape, const Geometr
         if (engine) {
             try {
                 h = engine->ground_elevation(p.x) - p.y;
-            } catch (const std::exception &) {
+            } catch (const std::logic_error &) {
+                h = 0.0; // no ground above the crossing: no pile in the mass
+            } catch (const std::runtime_error &) {
                 h = 0.0; // no ground above the crossing: no pile in the mass
             }
         }

@@ -67,7 +67,8 @@ std::optional<double> ground_at(const GeometryEngine &engine, double x) {
         const double y = engine.ground_elevation(x);
         if (std::isfinite(y))
             return y;
-    } catch (const std::exception &) {
+    } catch (const std::logic_error &) {
+    } catch (const std::runtime_error &) {
     }
     return std::nullopt;
 }

@@ -36,7 +36,9 @@ std::optional<XY> find_toe(const GeometryEngine &engine) {
     double x1 = 0.0;
     try {
         std::tie(x0, x1) = engine.ground_bounds();
-    } catch (const std::exception &) {
+    } catch (const std::logic_error &) {
+        return std::nullopt;
+    } catch (const std::runtime_error &) {
         return std::nullopt;
     }
     if (!(x0 < x1))
@@ -49,7 +51,9 @@ std::optional<XY> find_toe(const GeometryEngine &engine) {
             xs[static_cast<std::size_t>(i)] = x0 + i * (x1 - x0) / (stations - 1);
             ys[static_cast<std::size_t>(i)] = engine.ground_elevation(xs[static_cast<std::size_t>(i)]);
         }
-    } catch (const std::exception &) {
+    } catch (const std::logic_error &) {
+        return std::nullopt;
+    } catch (const std::runtime_error &) {
         return std::nullopt;
     }
     const auto slope_of = [&](int k) {
@@ -92,7 +96,8 @@ std::optional<XY> find_toe(const GeometryEngine &engine) {
         try {
             const double slope = (engine.ground_elevation(std::min(x1, m + h)) - engine.ground_elevation(m)) / h;
             flatter = std::isnan(slope) || slope > quarter;
-        } catch (const std::exception &) {
+        } catch (const std::logic_error &) {
+        } catch (const std::runtime_error &) {
         }
         if (flatter) {
             hi = m;
@@ -103,11 +108,13 @@ std::optional<XY> find_toe(const GeometryEngine &engine) {
     const double toe_x = 0.5 * (lo + hi);
     try {
         return XY{toe_x, engine.ground_elevation(std::min(x1, toe_x + std::max((x1 - x0) * 1e-6, 1e-9)))};
-    } catch (const std::exception &) {
+    } catch (const std::logic_error &) {
+    } catch (const std::runtime_error &) {
     }
     try {
         return XY{toe_x, engine.ground_elevation(toe_x)};
-    } catch (const std::exception &) {
+    } catch (const std::logic_error &) {
+    } catch (const std::runtime_error &) {
     }
     const auto at = static_cast<std::size_t>(std::min(k, stations - 1));
     return XY{xs[at], ys[at]};
@@ -165,7 +172,8 @@ public:
                 double ground = p.second;
                 try {
                     ground = engine_.ground_elevation(p.first);
-                } catch (const std::exception &) {
+                } catch (const std::logic_error &) {
+                } catch (const std::runtime_error &) {
                 }
                 if (ground - p.second >= params_.limits.min_depth) {
                     const double radius = graze->second - 1e-5;
@@ -624,7 +632,10 @@ template <class Result, class Run> Result lowest_over_grids(int count, const Run
                 best = std::move(r);
         } catch (const SearchCancelled &) {
             throw;
-        } catch (const std::exception &) {
+        } catch (const std::logic_error &) {
+            if (!first_failure)
+                first_failure = std::current_exception();
+        } catch (const std::runtime_error &) {
             if (!first_failure)
                 first_failure = std::current_exception();
         }

@@ -327,7 +327,9 @@ std::optional<int> solve_in_order(int count, const std::function<std::vector<Sli
             std::vector<Slice> slices;
             try {
                 slices = prepare(next);
-            } catch (const std::exception &) {
+            } catch (const std::logic_error &) {
+                slices.clear();
+            } catch (const std::runtime_error &) {
                 slices.clear();
             }
             pool.offer(next, std::move(slices));
@@ -389,7 +391,8 @@ TrialResult choose_among_ordered(const GeometryEngine &engine, const std::vector
                 }
             } catch (const GLENoSolution &e) {
                 refusal[at] = e.refusal;
-            } catch (const std::exception &) {
+            } catch (const std::logic_error &) {
+            } catch (const std::runtime_error &) {
             }
             try {
                 const MethodResult r = analyze_slope(slices, Method::spencer, options);
@@ -397,7 +400,8 @@ TrialResult choose_among_ordered(const GeometryEngine &engine, const std::vector
                     fs[at] = r.fs;
                     solved[at] = 1;
                 }
-            } catch (const std::exception &) {
+            } catch (const std::logic_error &) {
+            } catch (const std::runtime_error &) {
             }
         };
         solve_in_order(k, prepare, solve, never, progress, k, hardware_threads(), cancel);
@@ -438,14 +442,16 @@ TrialResult choose_among_ordered(const GeometryEngine &engine, const std::vector
                 answered[at] = 1;
                 return;
             }
-        } catch (const std::exception &) {
+        } catch (const std::logic_error &) {
+        } catch (const std::runtime_error &) {
         }
         try {
             if (finite_answer(analyze_slope(slices, Method::morgenstern_price, options)))
                 answered[at] = 1;
         } catch (const GLENoSolution &e) {
             refusal[at] = e.refusal;
-        } catch (const std::exception &) {
+        } catch (const std::logic_error &) {
+        } catch (const std::runtime_error &) {
         }
     };
     const auto is_answer = [&](int i) { return answered[static_cast<std::size_t>(i)] != 0; };

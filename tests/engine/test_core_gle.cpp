@@ -1018,10 +1018,10 @@ TEST(CoreSolvers, LayeredSolverTakesADampedValueWithinAFactorOfThreeOfItsStart) 
             DampedOutcome damped;
             damped.F = F;
             std::optional<double> result;
-            try {
-                result = finish_layered(prepared, damped, 0.0, Mode::force, start, 1e-6, 500, kSolved, 0.0, false);
-            } catch (const std::exception &) {
-            }
+            const LayeredOutcome outcome =
+                finish_layered_outcome(prepared, damped, 0.0, Mode::force, start, 1e-6, 500, kSolved, 0.0, false);
+            if (outcome.solved())
+                result = outcome.F;
             if (takes) {
                 ASSERT_TRUE(result.has_value());
                 EXPECT_EQ(std::memcmp(&*result, &F, sizeof F), 0);
@@ -1177,10 +1177,10 @@ TEST(CoreSolvers, EvaluationsRunAheadGiveTheirOwnOutcomes) {
 
 } // namespace
 
-// The quiet search a block search judges with must refuse exactly where the throwing one does, with the code it
-// throws, and solve to the same bits elsewhere. Random circles and polylines through the slope, many of them
-// refused for different reasons.
-TEST(CoreGLE, QuietSearchRefusesAndSolvesAsTheThrowingOne) {
+// The outcome a block search judges with must refuse exactly where the throwing form does, with the code and the
+// sentence it throws, and solve to the same bits elsewhere. Random circles and polylines through the slope, many of
+// them refused for different reasons.
+TEST(CoreGLE, OutcomeRefusesAndSolvesAsTheThrowingForm) {
     std::mt19937_64 rng(20261215);
     std::uniform_real_distribution<double> u(0.0, 1.0);
     std::set<GLERefusal> codes_met;
@@ -1212,25 +1212,27 @@ TEST(CoreGLE, QuietSearchRefusesAndSolvesAsTheThrowingOne) {
         const auto f = u(rng) < 0.5 ? f_constant : f_half_sine;
         std::optional<GLESolution> thrown_solution;
         std::optional<GLERefusal> thrown_refusal;
+        std::string thrown_sentence;
         try {
             thrown_solution = find_GLE_solution(slices, f, kh, 0.0, -0.3, 0.3, 1e-5, 60, true, kSolved, 0.0, nullptr);
         } catch (const GLENoSolution &e) {
             thrown_refusal = e.refusal;
+            thrown_sentence = e.what();
         }
         if (!thrown_solution && !thrown_refusal)
-            continue; // thrown for another reason: the quiet search throws it too, which is not what is compared
-        GLERefusal refusal = GLERefusal::NoBracket;
-        const std::optional<GLESolution> quiet =
-            find_GLE_solution_quietly(slices, f, kh, 0.0, -0.3, 0.3, 1e-5, 60, true, kSolved, 0.0, refusal);
+            continue; // thrown for another reason: the outcome form throws it too, which is not what is compared
+        const GLEOutcome outcome =
+            find_GLE_outcome(slices, f, kh, 0.0, -0.3, 0.3, 1e-5, 60, true, kSolved, 0.0, nullptr);
         SCOPED_TRACE(k);
-        ASSERT_EQ(quiet.has_value(), thrown_solution.has_value());
-        if (quiet) {
+        ASSERT_EQ(outcome.solution.has_value(), thrown_solution.has_value());
+        if (outcome.solution) {
             ++solved;
-            EXPECT_EQ(std::memcmp(&quiet->fs, &thrown_solution->fs, sizeof(double)), 0);
-            EXPECT_EQ(std::memcmp(&quiet->lambda, &thrown_solution->lambda, sizeof(double)), 0);
+            EXPECT_EQ(std::memcmp(&outcome.solution->fs, &thrown_solution->fs, sizeof(double)), 0);
+            EXPECT_EQ(std::memcmp(&outcome.solution->lambda, &thrown_solution->lambda, sizeof(double)), 0);
         } else {
-            EXPECT_EQ(refusal, *thrown_refusal);
-            codes_met.insert(refusal);
+            EXPECT_EQ(outcome.refusal, *thrown_refusal);
+            EXPECT_EQ(outcome.sentence(), thrown_sentence);
+            codes_met.insert(outcome.refusal);
         }
     }
     // The set has teeth: solutions, and refusals from the sign tests as well as from the lambda search.

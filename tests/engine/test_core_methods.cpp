@@ -8,6 +8,7 @@
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <new>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -618,6 +619,28 @@ TEST(CoreDriver, RefusedMethodsKeepTheirCodeAndMessage) {
         ASSERT_TRUE(row.second.note);
         EXPECT_EQ(row.second.note->rfind("net driving <= 0: ", 0), 0u) << *row.second.note;
     }
+}
+
+// The table of all methods turns a method's refusal into a row, and only a refusal: a failure that is none (the
+// memory running out) is not a method that "did not converge", and goes on to the caller.
+TEST(CoreDriver, AllMethodsTableKeepsRefusalsAndPassesOtherFailuresOn) {
+    const std::vector<Slice> slices = test_slope::circle_slices(14.0, 26.0, 25.0, 24);
+    AnalyzeOptions options;
+    options.interslice_function = [](double) -> double { throw std::domain_error("no interslice function here"); };
+    const auto rows = analyze_all_methods(slices, options);
+    ASSERT_EQ(rows.size(), 5u);
+    bool refused = false;
+    for (const auto &row : rows) {
+        if (row.first != Method::morgenstern_price)
+            continue;
+        refused = true;
+        EXPECT_EQ(row.second.name, "morgenstern_price (did not converge)");
+        ASSERT_TRUE(row.second.note);
+        EXPECT_EQ(*row.second.note, "no interslice function here");
+    }
+    EXPECT_TRUE(refused);
+    options.interslice_function = [](double) -> double { throw std::bad_alloc(); };
+    EXPECT_THROW(analyze_all_methods(slices, options), std::bad_alloc);
 }
 
 TEST(CoreDriver, MorgensternPriceDefaultsToHalfSine) {
