@@ -1,6 +1,7 @@
 #include "engine/core.h"
 
 #include "engine/core_internal.h"
+#include "engine/gle_fast.h"
 #include "engine/format.h"
 
 #include <algorithm>

@@ -2,6 +2,7 @@
 // force equilibrium agree, verified from fresh starts and refused rather than guessed.
 #include "engine/core.h"
 #include "engine/core_internal.h"
+#include "engine/gle_fast.h"
 #include "engine/format.h"
 
 #include <algorithm>

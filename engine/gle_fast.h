@@ -24,6 +24,56 @@ DampedOutcome damped_outcome(const PreparedSlices &p, double lambda, Mode mode, 
 // The failure of a damped outcome thrown with its sentence.
 [[noreturn]] void throw_outcome(DampedOutcome::Kind kind);
 
+// The register width, in doubles, of the pass that takes the F iterations' sums: the widest the processor has
+// (1 where the pass is not built). Every width gives the same bits; tests choose each in turn (false where the
+// processor lacks it; 0 chooses the widest again).
+int equilibrium_pass_width();
+bool choose_equilibrium_pass_width(int width);
+// Whether the processor's 512-bit registers divide no faster per lane than its 256-bit ones and, once used, slow
+// the code that runs after them (a lower clock, a vector port shut): Intel's. Short divisions go to the narrower
+// registers there.
+bool wide_divisions_are_slow();
+
+// equilibrium_sides without seeds of the moment equation at F_moment and the force equation at F_force, both at
+// lambda, taken together in one pass where there is one: ready[k] tells which sums (moment, force) the pass gave;
+// equilibrium_sides gives the others, and throws what it throws.
+void equilibrium_sides_of_both(const PreparedSlices &prepared, double F_moment, double F_force, double lambda,
+                               IntersliceScheme scheme, double m_alpha_floor, Sides sides[2], bool ready[2]);
+// One lambda and the starts of its two equations.
+struct DampedStarts {
+    double lambda;
+    double F_moment;
+    double F_force;
+};
+
+// The damped iterations of a walk over lambdas: both equations from F_start at lambdas[0], and at each next lambda
+// from the outcome at the one before, as long as the layered solver takes that outcome as it stands. Run beside
+// other iterations where their passes leave room, it goes on where the last chain from the same start on the same
+// set stopped, as far as their lambdas agree.
+// `ahead` lists evaluations wanted later (both equations from their starts), each independent of the others: they
+// ride where the chain leaves room, in their order, and what they have begun goes on at the next call that lists
+// them, or is taken up by a call that asks for one of them itself.
+struct DampedChain {
+    const double *lambdas = nullptr;
+    int count = 0;
+    double F_start = 0.0;
+    const DampedStarts *ahead = nullptr;
+    int ahead_count = 0;
+};
+
+// The damped iterations of both equations at one lambda, run side by side; the same outcomes as running each
+// alone with solve_F_damped. The chain, where given, goes along as damped_ahead's does.
+void damped_both(const PreparedSlices &prepared, double lambda, double F_moment, double F_force, double tolerance,
+                 int max_iterations, double damping, IntersliceScheme scheme, double m_alpha_floor,
+                 DampedOutcome &moment, DampedOutcome &force, const DampedChain *chain = nullptr);
+
+// Runs damped_both for each entry (up to eight) at once, all side by side, so that damped_both called with one of
+// them after it finds its outcomes ready. The chain, where given, goes along beside them in the room their passes
+// leave, until they are done, so that the walk finds as much of its way ready as there was room for.
+void damped_ahead(const PreparedSlices &prepared, const DampedStarts *starts, int count, double tolerance,
+                  int max_iterations, double damping, IntersliceScheme scheme, double m_alpha_floor,
+                  const DampedChain *chain = nullptr);
+
 // ---- Given by the physics (core_interslice.cpp) ----
 
 // The sums of the stored recursion: the plain computation the passes reproduce.

@@ -1,6 +1,7 @@
 // Interslice forces, the F solvers and the general limit equilibrium search (Spencer, Morgenstern-Price).
 #include "engine/core.h"
 #include "engine/core_internal.h"
+#include "engine/gle_fast.h"
 #include "tests/engine/test_core_slope.h"
 #include "tests/engine/test_jump_fixture.h"
 

@@ -1,6 +1,7 @@
 // F, lambda and refusal of every method on a table of surfaces, recorded once from the solver and kept so
 // that work on the solver's speed cannot change a result, a refusal or its sentence.
 #include "engine/core_internal.h"
+#include "engine/gle_fast.h"
 #include "tests/engine/test_recorded_surfaces.h"
 
 #include <gtest/gtest.h>
