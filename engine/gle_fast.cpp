@@ -25,24 +25,6 @@ namespace slope_stability {
 
 namespace {
 
-// The per-slice terms every equilibrium pass reads, one column each (by `column`) or two slices' worth
-// interleaved (by `pair`).
-struct SliceTermColumns {
-    const double *cos_a, *sin_tan, *tan_cos, *sin_a, *vertical, *cohesion_pore, *cbu_cos, *horizontal, *fos_horizontal,
-        *f_right, *c_beta, *u_beta, *tan_phi;
-};
-
-// The columns from `base`, one every `stride` doubles in the Column order (PreparedSlices::pairs with twice the
-// slice count).
-SliceTermColumns slice_term_columns(const double *base, std::size_t stride) {
-    const auto at = [&](PreparedSlices::Column c) { return base + static_cast<std::size_t>(c) * stride; };
-    return {at(PreparedSlices::cos_a),   at(PreparedSlices::sin_tan),    at(PreparedSlices::tan_cos),
-            at(PreparedSlices::sin_a),   at(PreparedSlices::vertical),   at(PreparedSlices::cohesion_pore),
-            at(PreparedSlices::cbu_cos), at(PreparedSlices::horizontal), at(PreparedSlices::fos_horizontal),
-            at(PreparedSlices::f_right), at(PreparedSlices::c_beta),     at(PreparedSlices::u_beta),
-            at(PreparedSlices::tan_phi)};
-}
-
 // The bits of |x| as an integer: for numbers of one sign the integers are in the numbers' order, and the flags
 // of a pass are taken from them with integer operations, which leave the floating-point adders to the sums.
 inline std::uint64_t magnitude_bits(double x) {
@@ -57,6 +39,62 @@ static_assert(__builtin_bit_cast(std::uint64_t, 1e-9) == kTinyBits, "the bits of
 static_assert(__builtin_bit_cast(std::uint64_t, std::numeric_limits<double>::infinity()) == kInfinityBits,
               "the bits of infinity");
 #endif
+
+// One slice of a pass, for lanes of any type V (a double, or a register of doubles that takes the slice's values
+// from `row` in every lane): the step of the interslice recursion with the slice's left-side forces known, and the
+// slice's terms of the equilibrium sums. Every pass over the rows makes a slice's operations here, in this order,
+// which are those of the stored recursion and its sums (core_interslice.cpp): a new slice term is written here and
+// there.
+template <class V> struct SliceStep {
+    V free_less_X_left;
+    V E_right;
+    V X_right;
+};
+
+// m_alpha = cos alpha + sin alpha tan phi' / F into m_alpha (written out, not returned: a register returned from a
+// function the wide passes inline would change the calling convention of the baseline build).
+template <class V, class Row>
+[[gnu::always_inline]] inline void m_alpha_into(const Row &row, const V &inv_F, V &m_alpha) {
+    m_alpha = row[PreparedSlices::cos_a] + row[PreparedSlices::sin_tan] * inv_F;
+}
+
+// The step past m_alpha (given as 1 / m_alpha), lf being lambda f at the slice's right side; on_M is shown
+// 1 - slope lf of the solved scheme, whose magnitude tells a shear the pass cannot solve.
+template <IntersliceScheme scheme, class V, class Row, class OnM>
+[[gnu::always_inline]] inline SliceStep<V> slice_step(const Row &row, const V &inv_F, const V &lf, const V &inv_m,
+                                                      const V &E_left, const V &X_left, const V &one, const OnM &on_M) {
+    using P = PreparedSlices;
+    const V free = row[P::vertical] - row[P::cohesion_pore] * inv_F;
+    const V per_N = row[P::tan_cos] * inv_F - row[P::sin_a];
+    const V fixed = row[P::cbu_cos] * inv_F - row[P::horizontal] - row[P::fos_horizontal] * inv_F;
+    const V slope = per_N * inv_m;
+    const V free_less_X_left = free - X_left;
+    const V E0 = E_left + slope * free_less_X_left + fixed;
+    V E_right = E0;
+    V X_right;
+    if constexpr (scheme == IntersliceScheme::SolvedFarShear) {
+        const V M = one - slope * lf;
+        on_M(M);
+        X_right = (lf / M) * E0;
+        E_right = E0 + slope * X_right;
+    } else {
+        X_right = lf * E_right;
+    }
+    return {free_less_X_left, E_right, X_right};
+}
+
+// The slice's terms of the sums: resisting += base resistance x weight_R + add_R, driving += add_D + N x weight_D,
+// the weights and additions being those of the lane's equation.
+template <class V, class Row>
+[[gnu::always_inline]] inline void add_slice_sums(const Row &row, const V &free_less_X_left, const V &X_right,
+                                                  const V &inv_m, const V &weight_R, const V &add_R, const V &weight_D,
+                                                  const V &add_D, V &resisting, V &driving) {
+    using P = PreparedSlices;
+    const V N = (free_less_X_left + X_right) * inv_m;
+    const V base_resistance = row[P::c_beta] + (N - row[P::u_beta]) * row[P::tan_phi];
+    resisting += base_resistance * weight_R + add_R;
+    driving += add_D + N * weight_D;
+}
 
 // The equilibrium sums of one evaluation (F, lambda, its equation) in one left-to-right pass that keeps no forces:
 // the pass every F iteration makes. It does the operations of the recursion and the sums below in their order, so
@@ -85,17 +123,16 @@ void lane_sides_of(const PreparedSlices &p, double F, double lambda, double m_al
     // oldest work that is ready first, runs the chain's step first where both wait on the same shear: the chain is
     // what the pass's time is. The sums still come in slice order.
     const auto add_sums = [&](const double *row, double free_less_X_left, double X_right, double inv_m) {
-        const double N = (free_less_X_left + X_right) * inv_m;
-        const double base_resistance = row[P::c_beta] + (N - row[P::u_beta]) * row[P::tan_phi];
-        resisting += base_resistance * row[weight_R] + row[add_R];
-        driving += row[add_D] + N * row[weight_D];
+        add_slice_sums<double>(row, free_less_X_left, X_right, inv_m, row[weight_R], row[add_R], row[weight_D],
+                               row[add_D], resisting, driving);
     };
     double last_free_less_X_left = 0.0;
     double last_inv_m = 0.0;
     const double *row = p.rows.data();
     for (std::size_t i = 0; i < n; ++i, row += P::column_count) {
         const double lf = lambda * row[P::f_right];
-        double m_alpha = row[P::cos_a] + row[P::sin_tan] * inv_F;
+        double m_alpha;
+        m_alpha_into(row, inv_F, m_alpha);
         if constexpr (floored) {
             // The floor takes the sign bit of m_alpha, so that a -0 is floored to -floor.
             if (std::fabs(m_alpha) < m_alpha_floor)
@@ -103,29 +140,17 @@ void lane_sides_of(const PreparedSlices &p, double F, double lambda, double m_al
         }
         near_zero |= magnitude_bits(m_alpha) < kTinyBits;
         const double inv_m = 1.0 / m_alpha;
-        const double free = row[P::vertical] - row[P::cohesion_pore] * inv_F;
-        const double per_N = row[P::tan_cos] * inv_F - row[P::sin_a];
-        const double fixed = row[P::cbu_cos] * inv_F - row[P::horizontal] - row[P::fos_horizontal] * inv_F;
-        const double slope = per_N * inv_m;
-        const double free_less_X_left = free - X_left;
-        const double E0 = E_left + slope * free_less_X_left + fixed;
-        double E_right = E0;
-        double X_right = 0.0;
-        if constexpr (scheme == IntersliceScheme::SolvedFarShear) {
-            const double M = 1.0 - slope * lf;
-            const std::uint64_t M_size = magnitude_bits(M);
-            singular |= (M_size <= kTinyBits) | (M_size > kInfinityBits); // not above 1e-9, or NaN
-            X_right = (lf / M) * E0;
-            E_right = E0 + slope * X_right;
-        } else {
-            X_right = lf * E_right;
-        }
+        const SliceStep<double> step =
+            slice_step<scheme>(row, inv_F, lf, inv_m, E_left, X_left, 1.0, [&singular](double M) {
+                const std::uint64_t M_size = magnitude_bits(M);
+                singular |= (M_size <= kTinyBits) | (M_size > kInfinityBits); // not above 1e-9, or NaN
+            });
         if (i > 0)
             add_sums(row - P::column_count, last_free_less_X_left, X_left, last_inv_m);
-        last_free_less_X_left = free_less_X_left;
+        last_free_less_X_left = step.free_less_X_left;
         last_inv_m = inv_m;
-        E_left = E_right;
-        X_left = X_right;
+        E_left = step.E_right;
+        X_left = step.X_right;
     }
     if (n > 0)
         add_sums(row - P::column_count, last_free_less_X_left, X_left, last_inv_m);
@@ -194,14 +219,24 @@ PairColumns pair_columns(const PreparedSlices &p, Mode first, Mode second) {
             p.pair(PreparedSlices::pair_moment_D), p.pair(PreparedSlices::pair_moment_add_D)};
 }
 
+// Slice i's values of the pairs, each column's value twice, indexed by column as a row is.
+struct PairRow {
+    const double *base;
+    std::size_t stride; // twice the slice count
+    std::size_t i;
+    Pair operator[](PreparedSlices::Column c) const {
+        Pair v;
+        __builtin_memcpy(&v, base + static_cast<std::size_t>(c) * stride + 2 * i, sizeof v);
+        return v;
+    }
+};
+
 // 2 C evaluations (F, lambda) in C registers, the equations of register c by weights[c]. C = 2 runs two chains
 // from slice to slice at once, which the pass's latency leaves room for.
 template <IntersliceScheme scheme, int C>
 void chain_sides(const PreparedSlices &p, const double *F, const double *lambda, const PairColumns *weights,
                  Sides *sides, PassStatus *status) {
     const std::size_t n = p.size();
-    const auto [cos_a, sin_tan, tan_cos, sin_a, vertical, cohesion_pore, cbu_cos, horizontal, fos_horizontal, f_right,
-                c_beta, u_beta, tan_phi] = slice_term_columns(p.pairs.data(), 2 * p.size());
     const auto at = [](const double *values, std::size_t i) {
         Pair v;
         __builtin_memcpy(&v, values + 2 * i, sizeof v);
@@ -228,32 +263,22 @@ void chain_sides(const PreparedSlices &p, const double *F, const double *lambda,
         near_zero[c] = singular[c] = PairMask{0, 0};
     }
     for (std::size_t i = 0; i < n; ++i) {
+        // The slice's values, each twice, read by column as the rows' passes read them.
+        const PairRow row{p.pairs.data(), 2 * n, i};
         for (int c = 0; c < C; ++c) {
-            const Pair lf = lambda_pair[c] * at(f_right, i);
-            const Pair m_alpha = at(cos_a, i) + at(sin_tan, i) * inv_F[c];
+            const Pair lf = lambda_pair[c] * row[PreparedSlices::f_right];
+            Pair m_alpha;
+            m_alpha_into(row, inv_F[c], m_alpha);
             near_zero[c] |= magnitude(m_alpha) < tiny;
             const Pair inv_m = one / m_alpha;
-            const Pair free = at(vertical, i) - at(cohesion_pore, i) * inv_F[c];
-            const Pair per_N = at(tan_cos, i) * inv_F[c] - at(sin_a, i);
-            const Pair fixed = at(cbu_cos, i) * inv_F[c] - at(horizontal, i) - at(fos_horizontal, i) * inv_F[c];
-            const Pair slope = per_N * inv_m;
-            const Pair E0 = E_left[c] + slope * (free - X_left[c]) + fixed;
-            Pair E_right = E0;
-            Pair X_right;
-            if constexpr (scheme == IntersliceScheme::SolvedFarShear) {
-                const Pair M = one - slope * lf;
-                singular[c] |= ~(magnitude(M) > tiny);
-                X_right = (lf / M) * E0;
-                E_right = E0 + slope * X_right;
-            } else {
-                X_right = lf * E_right;
-            }
-            const Pair N = (free - X_left[c] + X_right) * inv_m;
-            const Pair base_resistance = at(c_beta, i) + (N - at(u_beta, i)) * at(tan_phi, i);
-            resisting[c] += base_resistance * at(weights[c].weight_R, i) + at(weights[c].add_R, i);
-            driving[c] += at(weights[c].add_D, i) + N * at(weights[c].weight_D, i);
-            E_left[c] = E_right;
-            X_left[c] = X_right;
+            const SliceStep<Pair> step =
+                slice_step<scheme>(row, inv_F[c], lf, inv_m, E_left[c], X_left[c], one,
+                                   [&](const Pair &M) { singular[c] |= ~(magnitude(M) > tiny); });
+            add_slice_sums(row, step.free_less_X_left, step.X_right, inv_m, at(weights[c].weight_R, i),
+                           at(weights[c].add_R, i), at(weights[c].weight_D, i), at(weights[c].add_D, i), resisting[c],
+                           driving[c]);
+            E_left[c] = step.E_right;
+            X_left[c] = step.X_right;
         }
     }
     for (int l = 0; l < 2 * C; ++l) {
@@ -367,44 +392,30 @@ template <int W, IntersliceScheme scheme>
     V last_free_less_X_left = zero;
     V last_inv_m = zero;
     const auto add_sums = [&](const double *row) __attribute__((always_inline)) {
-        const V N = (last_free_less_X_left + X_left) * last_inv_m;
-        const V base_resistance = row[P::c_beta] + (N - row[P::u_beta]) * row[P::tan_phi];
         // Each lane's terms of its own equation, picked bit for bit (x - 0 is x, also for x = -0).
         const V weight_R = moment ? row[P::R] - zero : row[P::cos_a] - zero;
         const V add_R = moment ? row[P::fos_moment] - zero : row[P::minus_fos_horizontal] - zero;
         const V weight_D = moment ? row[P::minus_normal_arm] - zero : row[P::sin_a] - zero;
         const V add_D = moment ? row[P::moment_driving] - zero : row[P::horizontal] - zero;
-        resisting += base_resistance * weight_R + add_R;
-        driving += add_D + N * weight_D;
+        add_slice_sums<V>(row, last_free_less_X_left, X_left, last_inv_m, weight_R, add_R, weight_D, add_D, resisting,
+                          driving);
     };
     const double *row = p.rows.data();
     for (std::size_t i = 0; i < n; ++i, row += P::column_count) {
         const V lf = v_lambda * row[P::f_right];
-        const V m_alpha = row[P::cos_a] + row[P::sin_tan] * inv_F;
+        V m_alpha;
+        m_alpha_into(row, inv_F, m_alpha);
         keep_least(least_m_alpha, reinterpret_cast<VMask>(m_alpha) & no_sign);
         const V inv_m = one / m_alpha;
-        const V free = row[P::vertical] - row[P::cohesion_pore] * inv_F;
-        const V per_N = row[P::tan_cos] * inv_F - row[P::sin_a];
-        const V fixed = row[P::cbu_cos] * inv_F - row[P::horizontal] - row[P::fos_horizontal] * inv_F;
-        const V slope = per_N * inv_m;
-        const V free_less_X_left = free - X_left;
-        const V E0 = E_left + slope * free_less_X_left + fixed;
-        V E_right = E0;
-        V X_right;
-        if constexpr (scheme == IntersliceScheme::SolvedFarShear) {
-            const V M = one - slope * lf;
+        const SliceStep<V> step = slice_step<scheme>(row, inv_F, lf, inv_m, E_left, X_left, one, [&](const V &M) {
             keep_least(least_M, reinterpret_cast<VMask>(M) & no_sign);
-            X_right = (lf / M) * E0;
-            E_right = E0 + slope * X_right;
-        } else {
-            X_right = lf * E_right;
-        }
+        });
         if (i > 0)
             add_sums(row - P::column_count);
-        last_free_less_X_left = free_less_X_left;
+        last_free_less_X_left = step.free_less_X_left;
         last_inv_m = inv_m;
-        E_left = E_right;
-        X_left = X_right;
+        E_left = step.E_right;
+        X_left = step.X_right;
     }
     if (n > 0)
         add_sums(row - P::column_count);
