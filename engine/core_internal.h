@@ -309,8 +309,9 @@ void interslice_recursion(const PreparedSlices &prepared, double F, double lambd
                           const std::vector<double> *seeds, double m_alpha_floor);
 
 // The register width, in doubles, of the pass that takes the F iterations' sums: the widest the processor has
-// (1 where the pass is not built). Every width gives the same bits; tests choose each in turn (false where the
-// processor lacks it; 0 chooses the widest again).
+// (1 where the pass is not built), or the one TARVELO_PASS_WIDTH names. Every width gives the same bits; tests
+// choose each in turn (false where the processor lacks it; 1 is every evaluation alone in the scalar pass; 0 chooses
+// the starting width again).
 int equilibrium_pass_width();
 bool choose_equilibrium_pass_width(int width);
 // Whether the processor's 512-bit registers divide no faster per lane than its 256-bit ones and, once used, slow
@@ -352,6 +353,12 @@ double solve_F_bisection(const std::vector<Slice> &slices, double lambda, const 
 double solve_F_layered(const PreparedSlices &prepared, double lambda, Mode mode, double F_start, double tolerance,
                        int max_iterations, double damping, IntersliceScheme scheme, double m_alpha_floor,
                        bool validate);
+
+// Whether the damped iterations may finish on a model of their tail (on unless switched off). The model's outcome
+// is the iteration's own to about 1e-13 of F; off, every iterate is taken from the sums, which gives the plain
+// iteration's bits, those of the reference solver (gle_reference.h) that tests compare with.
+bool damped_tail_model_in_use();
+void use_damped_tail_model(bool on);
 
 // How the damped iteration of one equation ended: with a value, or with the exception it would throw.
 struct DampedOutcome {
