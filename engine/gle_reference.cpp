@@ -89,8 +89,9 @@ public:
     //     E_R = E_L + [(N - u beta) tan phi' + c' beta] cos alpha / F - N sin alpha - H - T_F cos theta_F / F;
     //   and X_R = lambda f E_R. N is linear in X_R, and so is E_R: E_R(X_R) = E0 + slope X_R, slope = dE_R/dN /
     //   m_alpha.
-    // Leaves E, X and the base normal forces N in the members.
-    void recursion(double F, double lambda, const std::vector<double> *seeds) {
+    // Leaves E, X and the base normal forces N in the members; false where some m_alpha is near zero (N passes
+    // through infinity, Whitman and Bailey 1967).
+    bool recursion(double F, double lambda, const std::vector<double> *seeds) {
         const std::size_t n = loads_.size();
         E_.assign(n + 1, 0.0);
         X_.assign(n + 1, 0.0);
@@ -102,7 +103,7 @@ public:
             if (floor_ > 0.0 && std::fabs(m) < floor_)
                 m = std::signbit(m) ? -floor_ : floor_; // +0 counts as positive
             if (std::fabs(m) < 1e-9)
-                throw_m_alpha_near_zero(); // N passes through infinity (Whitman and Bailey 1967)
+                return false;
             const double inv_m = 1.0 / m;
             const double free = s.vertical - s.cohesion_pore * inv_F; // m_alpha N - (X_R - X_L)
             const double dE_dN = s.tan_phi * s.cos_a * inv_F - s.sin_a;
@@ -139,12 +140,14 @@ public:
             X_[i + 1] = X_right;
             N_[i] = (free - X_[i] + X_right) * inv_m;
         }
+        return true;
     }
 
     // The two sums of moment equilibrium about the centre, or of horizontal force equilibrium, at F and lambda.
     // seeds, where given, seeds the recursion's far-side shears and receives its shears X.
-    Sides sums(double F, double lambda, Mode mode, std::vector<double> *seeds) {
-        recursion(F, lambda, seeds);
+    std::optional<Sides> sums(double F, double lambda, Mode mode, std::vector<double> *seeds) {
+        if (!recursion(F, lambda, seeds))
+            return std::nullopt;
         if (seeds)
             *seeds = X_;
         Sides sides;
@@ -165,31 +168,28 @@ public:
 
     // One undamped step, F_new = resisting / driving at F; none where it cannot be taken.
     std::optional<double> step(double F, double lambda, Mode mode) {
-        Sides sides;
-        try {
-            sides = sums(F, lambda, mode, nullptr);
-        } catch (const std::domain_error &) {
+        const std::optional<Sides> sides = sums(F, lambda, mode, nullptr);
+        if (!sides || std::fabs(sides->driving) < 1e-9)
             return std::nullopt;
-        }
-        if (std::fabs(sides.driving) < 1e-9)
-            return std::nullopt;
-        return sides.resisting / sides.driving;
+        return sides->resisting / sides->driving;
     }
 
     // The damped fixed point F <- (1 - d) F + d resisting(F) / driving(F), the shears carried from step to step.
-    double damped(double lambda, Mode mode, double F_start, double damping) {
+    DampedOutcome damped(double lambda, Mode mode, double F_start, double damping) {
         std::vector<double> seeds(loads_.size() + 1, 0.0);
         double F = F_start;
         for (int iteration = 0; iteration < kIterations; ++iteration) {
-            const Sides sides = sums(F, lambda, mode, &seeds);
-            if (std::fabs(sides.driving) < 1e-9)
-                throw std::domain_error("Degenerate equilibrium denominator.");
-            const double F_new = (1.0 - damping) * F + damping * sides.resisting / sides.driving;
+            const std::optional<Sides> sides = sums(F, lambda, mode, &seeds);
+            if (!sides)
+                return {DampedOutcome::m_alpha_near_zero, F};
+            if (std::fabs(sides->driving) < 1e-9)
+                return {DampedOutcome::degenerate, F};
+            const double F_new = (1.0 - damping) * F + damping * sides->resisting / sides->driving;
             if (std::fabs(F_new - F) < kTolerance)
-                return F_new;
+                return {DampedOutcome::value, F_new};
             F = F_new;
         }
-        throw std::runtime_error("damped fixed-point did not converge");
+        return {DampedOutcome::no_convergence, F};
     }
 
     // F_new - F where F_new is a plausible factor of safety.
@@ -200,49 +200,38 @@ public:
         return *F_new - F;
     }
 
-    struct FBracket {
-        double lo, hi, far_end;
-    };
-
-    // Steps away from the hint, growing by 12 % a step, to the first sign change of the residual.
-    std::optional<FBracket> walk_for_bracket(double lambda, Mode mode, double hint, double direction) {
-        double previous_F = hint;
-        std::optional<double> previous_r = residual(hint, lambda, mode);
-        double F = hint;
-        double step = 0.08;
-        for (int point = 0; point < 60; ++point) {
-            F += direction * step;
-            step *= 1.12;
-            if (F < 0.02 || F > 30.0)
-                break;
-            const std::optional<double> r = residual(F, lambda, mode);
-            if (!r)
-                continue;
-            if (previous_r && *previous_r * *r < 0.0)
-                return direction > 0 ? FBracket{previous_F, F, F} : FBracket{F, previous_F, F};
-            previous_F = F;
-            previous_r = r;
-        }
-        return std::nullopt;
-    }
-
-    // F_new(F) - F = 0 by bisection of the bracket nearer the hint.
-    double bisection(double lambda, Mode mode, double hint) {
-        const std::optional<FBracket> upper = walk_for_bracket(lambda, mode, hint, +1.0);
-        const std::optional<FBracket> lower = walk_for_bracket(lambda, mode, hint, -1.0);
+    // F_new(F) - F = 0 by bisection. Brackets: from the hint up and down in steps of 0.08 growing by 12 %, to the
+    // first sign change each way; the one whose far end is nearer the hint is bisected (the upper on a tie).
+    std::optional<double> bisection(double lambda, Mode mode, double hint) {
+        struct FBracket {
+            double lo, hi, far_end;
+        };
+        const std::optional<double> hint_r = residual(hint, lambda, mode);
+        const auto walk = [&](double direction) -> std::optional<FBracket> {
+            double previous_F = hint, F = hint, step = 0.08;
+            std::optional<double> previous_r = hint_r;
+            for (int point = 0; point < 60; ++point) {
+                F += direction * step;
+                step *= 1.12;
+                if (F < 0.02 || F > 30.0)
+                    break;
+                const std::optional<double> r = residual(F, lambda, mode);
+                if (r && previous_r && *previous_r * *r < 0.0)
+                    return direction > 0 ? FBracket{previous_F, F, F} : FBracket{F, previous_F, F};
+                if (r)
+                    previous_F = F, previous_r = r;
+            }
+            return std::nullopt;
+        };
+        const std::optional<FBracket> upper = walk(+1.0), lower = walk(-1.0);
         if (!upper && !lower)
-            throw std::runtime_error("no sign change found near F_hint=" + format_f(hint) +
-                                     " in either direction; this likely indicates a genuinely degenerate geometry "
-                                     "rather than a numerical robustness issue.");
-        const bool take_lower =
-            !upper || (lower && std::fabs(lower->far_end - hint) < std::fabs(upper->far_end - hint));
-        double lo = take_lower ? lower->lo : upper->lo;
-        double hi = take_lower ? lower->hi : upper->hi;
+            return std::nullopt;
+        const FBracket &chosen =
+            !upper || (lower && std::fabs(lower->far_end - hint) < std::fabs(upper->far_end - hint)) ? *lower : *upper;
+        double lo = chosen.lo, hi = chosen.hi;
         std::optional<double> r_lo = residual(lo, lambda, mode);
         if (!r_lo)
-            throw std::runtime_error("bracket endpoint F=" + format_f(lo) +
-                                     " has no usable residual: the bracket search returned an endpoint it could not "
-                                     "evaluate, which should not happen.");
+            return std::nullopt;
         for (int halving = 0; halving < 100; ++halving) {
             double mid = (lo + hi) / 2.0;
             std::optional<double> r = residual(mid, lambda, mode);
@@ -255,57 +244,38 @@ public:
             }
             if (std::fabs(*r) < kTolerance || hi - lo < 1e-9)
                 return mid;
-            if (*r_lo * *r < 0.0) {
+            if (*r_lo * *r < 0.0)
                 hi = mid;
-            } else {
-                lo = mid;
-                r_lo = r;
-            }
+            else
+                lo = mid, r_lo = r;
         }
         return (lo + hi) / 2.0;
     }
 
-    // F of one equation at lambda: the damped iteration from F_start, accepted within a factor of 3 of it; else
-    // the bisection near F_start; else damped iterations from other starts, each checked to be a fixed point.
-    // An m_alpha near zero met by the first iteration ends the solve (std::domain_error).
-    double solve(double lambda, Mode mode, double F_start) {
-        try {
-            const double F = damped(lambda, mode, F_start, 0.5);
-            if (F > 0.0 && std::isfinite(F) && F / F_start > 1.0 / 3.0 && F / F_start < 3.0)
-                return F;
-        } catch (const std::runtime_error &) {
-        }
-        try {
-            return bisection(lambda, mode, F_start);
-        } catch (const std::runtime_error &) {
-        }
+    // F of one equation at lambda: the damped iteration from F_start, accepted within a factor of 3 of it (an m_alpha
+    // near zero or a vanishing driving sum there ends the solve); else the bisection near F_start; else damped
+    // iterations from other starts, each checked to be a fixed point. None where all fail.
+    std::optional<double> solve(double lambda, Mode mode, double F_start) {
+        const DampedOutcome first = damped(lambda, mode, F_start, 0.5);
+        if (first.kind == DampedOutcome::m_alpha_near_zero || first.kind == DampedOutcome::degenerate)
+            return std::nullopt;
+        const double ratio = first.F / F_start;
+        if (first.kind == DampedOutcome::value && first.F > 0.0 && std::isfinite(first.F) && ratio > 1.0 / 3.0 &&
+            ratio < 3.0)
+            return first.F;
+        if (const std::optional<double> F = bisection(lambda, mode, F_start))
+            return F;
         const double starts[6][2] = {{1.0, 0.5}, {2.0, 0.5}, {0.8, 0.3}, {1.3, 0.2}, {F_start, 0.3}, {F_start, 0.7}};
         for (const auto &start : starts) {
-            double F = 0.0;
-            try {
-                F = damped(lambda, mode, start[0], start[1]);
-            } catch (const std::runtime_error &) {
+            const DampedOutcome retry = damped(lambda, mode, start[0], start[1]);
+            const double F = retry.F;
+            if (retry.kind != DampedOutcome::value || !(F > 0.0 && std::isfinite(F)))
                 continue;
-            } catch (const std::domain_error &) {
-                continue;
-            }
-            const std::optional<double> F_next = F > 0.0 && std::isfinite(F) ? step(F, lambda, mode) : std::nullopt;
+            const std::optional<double> F_next = step(F, lambda, mode);
             if (F_next && std::fabs(*F_next - F) < std::max(std::fabs(F), 1.0) * kTolerance)
                 return F;
         }
-        throw std::runtime_error(std::string("solve_F_implicit did not converge (mode=") +
-                                 (mode == Mode::moment ? "moment" : "force") + ", lambda=" + format_f(lambda) +
-                                 ") even after a bisection fallback and alternate damped-iteration retries.");
-    }
-
-    // solve, NaN where it fails.
-    double solve_or_nan(double lambda, Mode mode, double F_start) {
-        try {
-            return solve(lambda, mode, F_start);
-        } catch (const std::runtime_error &) {
-        } catch (const std::domain_error &) {
-        }
-        return kNaN;
+        return std::nullopt;
     }
 
 private:
@@ -418,17 +388,17 @@ private:
         throw GLENoSolution(code_, text);
     }
 
+    double solve_or_nan(double lambda, Mode mode, double F_start) {
+        return eq_.solve(lambda, mode, F_start).value_or(kNaN);
+    }
+
     // F_m and F_f at lambda from the seeds, which then take the new values; none where either solve fails.
     std::optional<Point> evaluate(double lambda) {
-        Point p;
-        try {
-            p.fm = eq_.solve(lambda, Mode::moment, seed_.fm);
-            p.ff = eq_.solve(lambda, Mode::force, seed_.ff);
-        } catch (const std::runtime_error &) {
+        const std::optional<double> fm = eq_.solve(lambda, Mode::moment, seed_.fm);
+        const std::optional<double> ff = fm ? eq_.solve(lambda, Mode::force, seed_.ff) : std::nullopt;
+        if (!ff)
             return std::nullopt;
-        } catch (const std::domain_error &) {
-            return std::nullopt;
-        }
+        const Point p{*fm, *ff};
         seed_ = p;
         if (trace_)
             trace_->push_back({lambda, p.fm, p.ff, false});
@@ -461,8 +431,13 @@ private:
             circular = circular && slices_[i].circular;
         }
         // A non-circular surface only needs both moment sums of one sign: its moment axis is a choice.
-        refuse_on_sign(eq_.sums(zero->fm, 0.0, Mode::moment, nullptr), "the moment equation", moment_scale, circular);
-        refuse_on_sign(eq_.sums(zero->ff, 0.0, Mode::force, nullptr), "the force equation", force_scale, true);
+        // An m_alpha near zero at the F a solve gave is the engine's own error; it leaves the search.
+        const auto sums_at = [this](double F, Mode mode) {
+            const std::optional<Sides> sides = eq_.sums(F, 0.0, mode, nullptr);
+            return sides ? *sides : (throw_m_alpha_near_zero(), Sides{});
+        };
+        refuse_on_sign(sums_at(zero->fm, Mode::moment), "the moment equation", moment_scale, circular);
+        refuse_on_sign(sums_at(zero->ff, Mode::force), "the force equation", force_scale, true);
         if (std::isfinite(zero->fm) && std::isfinite(zero->ff) && zero->fm > 0.0 && zero->ff > 0.0) {
             F_ref_ = (zero->fm + zero->ff) / 2.0;
             has_reference_ = true;
@@ -688,8 +663,8 @@ private:
         for (const Point &start : starts) {
             if (!(start.fm > 0.0 && std::isfinite(start.fm) && start.ff > 0.0 && std::isfinite(start.ff)))
                 continue;
-            const double fm = eq_.solve_or_nan(lambda, Mode::moment, start.fm);
-            const double ff = std::isnan(fm) ? kNaN : eq_.solve_or_nan(lambda, Mode::force, start.ff);
+            const double fm = solve_or_nan(lambda, Mode::moment, start.fm);
+            const double ff = std::isnan(fm) ? kNaN : solve_or_nan(lambda, Mode::force, start.ff);
             if (std::isnan(ff))
                 continue;
             if (trace_)
@@ -744,8 +719,8 @@ private:
         if (halvings == 0)
             return false;
         const double lambda_mid = 0.5 * (lambda_a + lambda_b);
-        const double F_mid = eq_.solve_or_nan(lambda_mid, mode, F_a);
-        if (!std::isfinite(F_mid) || !same_value(eq_.solve_or_nan(lambda_b, mode, F_mid), F_b))
+        const double F_mid = solve_or_nan(lambda_mid, mode, F_a);
+        if (!std::isfinite(F_mid) || !same_value(solve_or_nan(lambda_b, mode, F_mid), F_b))
             return false;
         return curve_continues(mode, lambda_a, F_a, lambda_mid, F_mid, halvings - 1) &&
                curve_continues(mode, lambda_mid, F_mid, lambda_b, F_b, halvings - 1);
@@ -766,7 +741,7 @@ private:
         double last_lambda[2] = {0.0, 0.0};
         Point last; // the last finite F of each curve
         if (!upward) {
-            const Point zero{eq_.solve_or_nan(0.0, Mode::moment, F0_), eq_.solve_or_nan(0.0, Mode::force, F0_)};
+            const Point zero{solve_or_nan(0.0, Mode::moment, F0_), solve_or_nan(0.0, Mode::force, F0_)};
             seed = {std::isfinite(zero.fm) ? zero.fm : F0_, std::isfinite(zero.ff) ? zero.ff : F0_};
             last = zero;
         }
@@ -774,8 +749,7 @@ private:
             return !std::isfinite(reference) || same_value(value, reference);
         };
         for (double lambda : lambdas) {
-            const Point p{eq_.solve_or_nan(lambda, Mode::moment, seed.fm),
-                          eq_.solve_or_nan(lambda, Mode::force, seed.ff)};
+            const Point p{solve_or_nan(lambda, Mode::moment, seed.fm), solve_or_nan(lambda, Mode::force, seed.ff)};
             const bool moment_jumps = std::isfinite(last.fm) && std::isfinite(p.fm) &&
                                       !curve_continues(Mode::moment, last_lambda[0], last.fm, lambda, p.fm, 4);
             if (moment_jumps || (std::isfinite(last.ff) && std::isfinite(p.ff) &&
