@@ -1,8 +1,9 @@
 #include "engine/core.h"
 
 #include "engine/core_internal.h"
-#include "engine/gle_fast.h"
 #include "engine/format.h"
+#include "engine/gle_fast.h"
+#include "engine/gle_reference.h"
 
 #include <algorithm>
 #include <cmath>
@@ -918,8 +919,10 @@ bool says_no_convergence(GLERefusal code) {
 GLESolution gle_solution_for_direction(const std::vector<Slice> &slices, const std::function<double(double)> &f,
                                        const AnalyzeOptions &options, const char *words) {
     try {
-        return search_GLE_solution(slices, f, options.kh, options.kv, -0.3, 0.3, options.lambda_tolerance, 60, true,
-                                   options.interslice_scheme, options.m_alpha_floor, nullptr);
+        // The plain reference solver stands in for the fast one where asked (the tests run both).
+        const auto search = gle_reference_in_use() ? reference_GLE_outcome : search_GLE_outcome;
+        return solution_or_throw(search(slices, f, options.kh, options.kv, -0.3, 0.3, options.lambda_tolerance, 60,
+                                        true, options.interslice_scheme, options.m_alpha_floor, nullptr));
     } catch (const GLENoSolution &e) {
         if (says_no_convergence(e.refusal))
             if (const std::optional<double> driving = reversed_driving_force(slices, options.kh, options.kv))

@@ -10,6 +10,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstddef>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <optional>
@@ -585,12 +586,14 @@ void pass_for(const PreparedSlices &p, int count, const double *F, const double 
 template <IntersliceScheme scheme>
 void pass_for_rest(const PreparedSlices &p, int count, const double *F, const double *lambda, const Mode *mode,
                    Sides *sides, PassStatus *status, PassSteps *steps) {
-    if (count == 1) {
-        lane_sides<scheme>(p, F[0], mode[0], lambda[0], 0.0, sides[0], status[0]);
+    // Width 1: every evaluation in a pass of its own, the plain scalar pass the wider ones are held to.
+    const int width = equilibrium_pass_width();
+    if (count == 1 || width == 1) {
+        for (int k = 0; k < count; ++k)
+            lane_sides<scheme>(p, F[k], mode[k], lambda[k], 0.0, sides[k], status[k]);
         return;
     }
 #if defined(__x86_64__) || defined(__i386__)
-    const int width = equilibrium_pass_width();
     if (width >= 4) {
         for (int first = 0; first < count; first += width) {
             const int lanes = std::min(width, count - first);
@@ -706,9 +709,17 @@ bool sides_in_lane(const PreparedSlices &p, double F, Mode mode, double lambda, 
 
 int equilibrium_pass_width() {
 #if defined(__GNUC__)
-    static const int widest = widest_pass_width();
+    // TARVELO_PASS_WIDTH (read once) sets the width a process starts with, so that a whole test program can run
+    // on one width, the scalar 1 among them.
+    static const int starting = [] {
+        const char *const asked = std::getenv("TARVELO_PASS_WIDTH");
+        const int width = asked ? std::atoi(asked) : 0;
+        return width == 1 || width == 2 || ((width == 4 || width == 8) && widest_pass_width() >= width)
+                   ? width
+                   : widest_pass_width();
+    }();
     const int chosen = chosen_pass_width.load(std::memory_order_relaxed);
-    return chosen != 0 ? chosen : widest;
+    return chosen != 0 ? chosen : starting;
 #else
     return 1;
 #endif
@@ -716,7 +727,7 @@ int equilibrium_pass_width() {
 
 bool choose_equilibrium_pass_width(int width) {
 #if defined(__GNUC__)
-    if (width != 0 && width != 2 && !((width == 4 || width == 8) && widest_pass_width() >= width))
+    if (width != 0 && width != 1 && width != 2 && !((width == 4 || width == 8) && widest_pass_width() >= width))
         return false;
     chosen_pass_width.store(width, std::memory_order_relaxed);
     return true;
@@ -731,6 +742,8 @@ namespace {
 
 // Past iterates kept for the model of an iteration's tail.
 constexpr int kTailNodes = 5;
+
+std::atomic<bool> tail_model_on{true};
 
 // The iterates met so far and the interpolating polynomial (Newton form) through them of the damped step's part
 // from the sums, damping R / D.
@@ -907,7 +920,7 @@ struct DampedLane {
     double F_start = 0.0;
     double F = 0.0; // the next iterate to take from the sums
     int iteration = 0;
-    bool model_allowed = true;
+    bool model_allowed = damped_tail_model_in_use();
     // What a round reads of every lane first, together.
     bool checking = false; // evaluating at check_F, the model's last iterate
     bool done = false;
@@ -929,7 +942,7 @@ struct DampedLane {
         lambda = new_lambda;
         F_start = F = start;
         iteration = 0;
-        model_allowed = true;
+        model_allowed = damped_tail_model_in_use();
         model.count = 0;
         model.fitted = 0;
         last_top = -1.0;
@@ -1848,6 +1861,14 @@ DampedOutcome damped_outcome(const PreparedSlices &p, double lambda, Mode mode, 
         outcome = lane.outcome;
     }
     return outcome;
+}
+
+bool damped_tail_model_in_use() {
+    return tail_model_on.load(std::memory_order_relaxed);
+}
+
+void use_damped_tail_model(bool on) {
+    tail_model_on.store(on, std::memory_order_relaxed);
 }
 
 double solve_F_damped(const PreparedSlices &p, double lambda, Mode mode, double F_start, double tolerance,

@@ -25,14 +25,21 @@ DampedOutcome damped_outcome(const PreparedSlices &p, double lambda, Mode mode, 
 [[noreturn]] void throw_outcome(DampedOutcome::Kind kind);
 
 // The register width, in doubles, of the pass that takes the F iterations' sums: the widest the processor has
-// (1 where the pass is not built). Every width gives the same bits; tests choose each in turn (false where the
-// processor lacks it; 0 chooses the widest again).
+// (1 where the pass is not built), or the one TARVELO_PASS_WIDTH names. Every width gives the same bits; tests
+// choose each in turn (false where the processor lacks it; 1 is every evaluation alone in the scalar pass; 0 chooses
+// the starting width again).
 int equilibrium_pass_width();
 bool choose_equilibrium_pass_width(int width);
 // Whether the processor's 512-bit registers divide no faster per lane than its 256-bit ones and, once used, slow
 // the code that runs after them (a lower clock, a vector port shut): Intel's. Short divisions go to the narrower
 // registers there.
 bool wide_divisions_are_slow();
+
+// Whether the damped iterations may finish on a model of their tail (on unless switched off). The model's outcome
+// is the iteration's own to about 1e-13 of F; off, every iterate is taken from the sums, which gives the plain
+// iteration's bits, those of the reference solver (gle_reference.h) that tests compare with.
+bool damped_tail_model_in_use();
+void use_damped_tail_model(bool on);
 
 // equilibrium_sides without seeds of the moment equation at F_moment and the force equation at F_force, both at
 // lambda, taken together in one pass where there is one: ready[k] tells which sums (moment, force) the pass gave;
