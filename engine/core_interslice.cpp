@@ -391,7 +391,9 @@ std::optional<double> residual(const PreparedSlices &p, double F, double lambda,
 struct FBracket {
     double lo = 0.0;
     double hi = 0.0;
-    double far_end = 0.0; // the end the walk reached
+    // The walk's steps to its far end: the walks step alike, so the one of fewer steps ended nearer the hint, and
+    // equal counts are a tie that the far ends' own distances, rounded differently up and down, would not show.
+    int steps = 0;
 };
 
 // Walks away from the hint in growing steps until the residual changes sign.
@@ -412,8 +414,8 @@ std::optional<FBracket> walk_for_bracket(const PreparedSlices &p, double lambda,
             continue;
         if (previous_r && *previous_r * *r < 0.0) {
             if (direction > 0)
-                return FBracket{previous_F, F, F};
-            return FBracket{F, previous_F, F};
+                return FBracket{previous_F, F, point + 1};
+            return FBracket{F, previous_F, point + 1};
         }
         previous_F = F;
         previous_r = r;
@@ -487,7 +489,7 @@ BisectionEnd bisection_end(const PreparedSlices &p, double lambda, Mode mode, do
     const FBracket *second = nullptr;
     if (upper && lower) {
         // The bracket whose far end lies nearer the hint; the upper one on a tie.
-        if (std::fabs(lower->far_end - F_hint) < std::fabs(upper->far_end - F_hint)) {
+        if (lower->steps < upper->steps) {
             first = &*lower;
             second = &*upper;
         } else {

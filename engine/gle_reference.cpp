@@ -173,7 +173,8 @@ public:
     // first sign change each way; the one whose far end is nearer the hint is bisected (the upper on a tie).
     std::optional<double> bisection(double lambda, Mode mode, double hint) {
         struct FBracket {
-            double lo, hi, far_end;
+            double lo, hi;
+            int steps; // to the far end: the walks step alike, so fewer steps is nearer, and equal is a tie
         };
         const std::optional<double> hint_r = residual(hint, lambda, mode);
         const auto walk = [&](double direction) -> std::optional<FBracket> {
@@ -186,7 +187,7 @@ public:
                     break;
                 const std::optional<double> r = residual(F, lambda, mode);
                 if (r && previous_r && *previous_r * *r < 0.0)
-                    return direction > 0 ? FBracket{previous_F, F, F} : FBracket{F, previous_F, F};
+                    return direction > 0 ? FBracket{previous_F, F, point + 1} : FBracket{F, previous_F, point + 1};
                 if (r)
                     previous_F = F, previous_r = r;
             }
@@ -195,8 +196,7 @@ public:
         const std::optional<FBracket> upper = walk(+1.0), lower = walk(-1.0);
         if (!upper && !lower)
             return std::nullopt;
-        const FBracket &chosen =
-            !upper || (lower && std::fabs(lower->far_end - hint) < std::fabs(upper->far_end - hint)) ? *lower : *upper;
+        const FBracket &chosen = !upper || (lower && lower->steps < upper->steps) ? *lower : *upper;
         double lo = chosen.lo, hi = chosen.hi;
         std::optional<double> r_lo = residual(lo, lambda, mode);
         if (!r_lo)

@@ -215,6 +215,32 @@ TEST(CoreSolvers, DistrustedDampedResultIsFoundAgainByBisection) {
         4.0, 1e-6);
 }
 
+// Two roots, one either side of the hint, each met by its walk at the first step: the two far ends lie equally far
+// from the hint, and the upper bracket is the one bisected. In floating point the lower walk's end comes out nearer
+// (the rounding of 1.0007 -/+ 0.08), which must not decide it. The slice's F_new is concave in F (pore pressure,
+// a steep base), tuned so that F_new - F peaks just above 0 at the hint.
+TEST(CoreSolvers, BisectionTakesTheUpperBracketOnATie) {
+    Slice s;
+    s.weight = 100.0;
+    s.alpha = 0.8;
+    s.base_length = 2.0;
+    s.fill_b_from_beta();
+    s.cohesion = 5.0;
+    s.phi = 0.6;
+    s.pore_pressure = 20.0;
+    s.shear_arm = 10.0;
+    s.weight_arm = 1.958373400157143;
+    s.reinforcement_fos_force = 1.0;
+    s.reinforcement_fos_arm = -278.11713140340834;
+    s.circular = true;
+    const double hint = 1.0007;
+    ASSERT_LT(hint - (hint - 0.08), (hint + 0.08) - hint);
+    for (bool validate : {false, true})
+        EXPECT_NEAR(solve_F_bisection({s}, 0.0, f_constant, Mode::moment, 0.0, 0.0, 1e-9, hint, kSolved, 0.0, validate),
+                    1.0514191638727284, 1e-6)
+            << "validate " << validate;
+}
+
 TEST(CoreSolvers, BisectionWithoutSignChangeSaysSo) {
     // F_new = 40 everywhere: the residual stays positive over the whole walk (F up to 30).
     try {
