@@ -443,7 +443,8 @@ std::pair<double, double> RegionGeometry::entry_exit_into(double xc, double yc, 
                                                           std::optional<SurfaceRefusal> &refusal) const {
     GroundWalk walk{this, 0};
     return detail::find_entry_exit_x_or_refusal(xc, yc, R, corner_x, &ground_walk_at, &walk, "region geometry",
-                                                ground_polyline, &entry_candidates, scratch.entry_exit, refusal);
+                                                ground_polyline, &entry_candidates, scratch.entry_exit, refusal,
+                                                &ground_boxes);
 }
 
 } // namespace slope_stability

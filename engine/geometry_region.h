@@ -303,6 +303,7 @@ private:
     std::vector<double> water_ground_x;                    // where the water table's segments cross the ground line
     std::vector<double> corner_x;                          // every region corner's x, polygon by polygon
     std::vector<double> entry_candidates;                  // corner_x and the ground line's x, ascending
+    detail::PolylineBoxes ground_boxes;                    // the ground line's, for a circle's crossings
     std::vector<std::pair<double, double>> region_y_range; // per region, lowest and highest corner
     // Each region's edges as point_in_polygon pairs them (a corner and the one before it), flagged
     // vertical, with where each region's edges start.
@@ -314,6 +315,11 @@ private:
     // region_edges by height: the distinct corner heights, per level between two where its edges start, and
     // the edges straddling each level, later regions first (empty where the index would grow too large).
     std::vector<double> region_index_y;
+    // Per stretch of equal height over region_index_y's span, the level holding its bottom: where a lookup of
+    // the level starts walking, a step or two from its answer (empty: the binary search serves).
+    std::vector<std::uint32_t> region_level_start;
+    double region_level_scale = 0.0; // stretches per metre
+    std::size_t region_level_of(double y) const;
     std::vector<std::size_t> region_index_begin;
     std::vector<std::uint32_t> region_index_edges; // into region_edges
     std::vector<std::uint32_t> region_of_edge;     // per entry of region_edges, its region

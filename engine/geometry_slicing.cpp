@@ -491,6 +491,7 @@ void RegionGeometry::build_slicing_lookups() {
     for (const XY &vertex : ground_polyline)
         entry_candidates.push_back(vertex.first);
     std::sort(entry_candidates.begin(), entry_candidates.end());
+    ground_boxes = detail::polyline_boxes(ground_polyline);
 
     water_ground_x.clear();
     if (water) {
@@ -686,6 +687,7 @@ void RegionGeometry::build_band_margins() {
 // serves.
 void RegionGeometry::build_region_index() {
     region_index_y.clear();
+    region_level_start.clear();
     region_index_begin.clear();
     region_index_edges.clear();
     region_of_edge.clear();
@@ -733,6 +735,41 @@ void RegionGeometry::build_region_index() {
                 region_index_edges[fill[k]++] = static_cast<std::uint32_t>(i);
         }
     }
+    // Twice as many stretches as levels, so that evenly spread heights leave a level or two per stretch.
+    const double span = region_index_y.back() - region_index_y.front();
+    const std::size_t stretches = 2 * levels;
+    region_level_scale = static_cast<double>(stretches) / span;
+    if (!(span > 0.0) || !std::isfinite(region_level_scale) || levels >= std::numeric_limits<std::uint32_t>::max())
+        return;
+    region_level_start.resize(stretches);
+    for (std::size_t k = 0; k < stretches; ++k) {
+        const double bottom = region_index_y.front() + static_cast<double>(k) / region_level_scale;
+        const auto above = std::upper_bound(region_index_y.begin(), region_index_y.end(), bottom);
+        const auto level = static_cast<std::size_t>(std::max<std::ptrdiff_t>(above - region_index_y.begin() - 1, 0));
+        region_level_start[k] = static_cast<std::uint32_t>(std::min(level, levels - 1));
+    }
+}
+
+// The level of region_index_y holding y (region_index_y[level] <= y < region_index_y[level + 1]), y inside
+// their span: the walk from its stretch's start checks the answer itself, so rounding in the stretch only
+// lengthens it; a long walk gives way to the binary search.
+std::size_t RegionGeometry::region_level_of(double y) const {
+    const std::size_t levels = region_index_y.size() - 1;
+    if (!region_level_start.empty()) {
+        const double t = (y - region_index_y.front()) * region_level_scale;
+        const std::size_t stretch = std::min(static_cast<std::size_t>(std::max(t, 0.0)), region_level_start.size() - 1);
+        std::size_t level = region_level_start[stretch];
+        for (int step = 0; step < 8; ++step) {
+            if (region_index_y[level] > y)
+                --level; // level >= 1 here: y is not below the first height
+            else if (level + 1 < levels && region_index_y[level + 1] <= y)
+                ++level;
+            else
+                return level;
+        }
+    }
+    return static_cast<std::size_t>(std::upper_bound(region_index_y.begin(), region_index_y.end(), y) -
+                                    region_index_y.begin() - 1);
 }
 
 namespace {
@@ -756,8 +793,7 @@ const Region *RegionGeometry::region_at(double x, double y) const {
         return region_at_plain(x, y);
     if (!(y >= region_index_y.front() && y < region_index_y.back()))
         return nullptr; // no edge straddles y (NaN included)
-    const auto level = static_cast<std::size_t>(std::upper_bound(region_index_y.begin(), region_index_y.end(), y) -
-                                                region_index_y.begin() - 1);
+    const std::size_t level = region_level_of(y);
     const std::uint32_t *it = region_index_edges.data() + region_index_begin[level];
     const std::uint32_t *const end = region_index_edges.data() + region_index_begin[level + 1];
     while (it != end) {
@@ -813,8 +849,14 @@ double RegionGeometry::column_height(const XY &p, const XY &q, double x) {
 }
 
 std::size_t RegionGeometry::band_of(double x, std::size_t hint) const {
-    if (hint != kNoBand && hint + 1 < band_x.size() && x >= band_x[hint] && x < band_x[hint + 1])
-        return hint; // as the search below would find
+    if (hint != kNoBand && hint + 1 < band_x.size() && x >= band_x[hint]) {
+        // Slices go left to right, mostly into the band of the slice before or one of the next few (one per
+        // point of a dense ground line): as the search below would find.
+        const std::size_t last = std::min(hint + 4, band_x.size() - 1);
+        for (std::size_t b = hint; b < last; ++b)
+            if (x < band_x[b + 1])
+                return b;
+    }
     if (band_x.size() < 2 || !(x >= band_x.front() && x <= band_x.back()))
         return kNoBand; // no non-vertical edge reaches x
     const auto b = static_cast<std::size_t>(std::upper_bound(band_x.begin(), band_x.end(), x) - band_x.begin());
