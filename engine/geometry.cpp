@@ -526,22 +526,31 @@ std::int32_t add_boxes(const Polyline2 &polyline, std::uint32_t first, std::uint
                        std::vector<PolylineBoxes::Node> &nodes) {
     const auto at = static_cast<std::int32_t>(nodes.size());
     const auto &start = polyline[first];
-    PolylineBoxes::Node node{start.first, start.first, start.second, start.second, first, last, -1, -1};
-    for (std::uint32_t i = first + 1; i <= last; ++i) {
-        node.x_lo = std::min(node.x_lo, polyline[i].first);
-        node.x_hi = std::max(node.x_hi, polyline[i].first);
-        node.y_lo = std::min(node.y_lo, polyline[i].second);
-        node.y_hi = std::max(node.y_hi, polyline[i].second);
-    }
-    nodes.push_back(node);
+    nodes.push_back({start.first, start.first, start.second, start.second, first, last, -1, -1});
     constexpr std::uint32_t kRun = 8; // segments tried one by one rather than boxed further
-    if (last - first > kRun) {
-        const std::uint32_t middle = first + (last - first) / 2;
-        const std::int32_t left = add_boxes(polyline, first, middle, nodes);
-        const std::int32_t right = add_boxes(polyline, middle, last, nodes);
-        nodes[static_cast<std::size_t>(at)].left = left;
-        nodes[static_cast<std::size_t>(at)].right = right;
+    if (last - first <= kRun) {
+        PolylineBoxes::Node &node = nodes.back();
+        for (std::uint32_t i = first + 1; i <= last; ++i) {
+            node.x_lo = std::min(node.x_lo, polyline[i].first);
+            node.x_hi = std::max(node.x_hi, polyline[i].first);
+            node.y_lo = std::min(node.y_lo, polyline[i].second);
+            node.y_hi = std::max(node.y_hi, polyline[i].second);
+        }
+        return at;
     }
+    // A box of two halves holds both of theirs.
+    const std::uint32_t middle = first + (last - first) / 2;
+    const std::int32_t left = add_boxes(polyline, first, middle, nodes);
+    const std::int32_t right = add_boxes(polyline, middle, last, nodes);
+    const PolylineBoxes::Node &l = nodes[static_cast<std::size_t>(left)];
+    const PolylineBoxes::Node &r = nodes[static_cast<std::size_t>(right)];
+    PolylineBoxes::Node &node = nodes[static_cast<std::size_t>(at)];
+    node.x_lo = std::min(l.x_lo, r.x_lo);
+    node.x_hi = std::max(l.x_hi, r.x_hi);
+    node.y_lo = std::min(l.y_lo, r.y_lo);
+    node.y_hi = std::max(l.y_hi, r.y_hi);
+    node.left = left;
+    node.right = right;
     return at;
 }
 

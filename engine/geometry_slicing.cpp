@@ -454,6 +454,9 @@ void RegionGeometry::build_slicing_lookups() {
     slicing_corners.clear();
     corner_x.clear();
     region_y_range.clear();
+    slicing_corners.reserve(corners);
+    corner_x.reserve(corners);
+    region_y_range.reserve(region_polygons.size());
     for (const auto &polygon : region_polygons) {
         double lo = polygon.empty() ? 0.0 : polygon.front().second;
         double hi = lo;
@@ -474,6 +477,8 @@ void RegionGeometry::build_slicing_lookups() {
     }
     region_edges.clear();
     region_edge_begin.clear();
+    region_edges.reserve(corners);
+    region_edge_begin.reserve(region_polygons.size() + 1);
     for (const auto &polygon : region_polygons) {
         region_edge_begin.push_back(region_edges.size());
         const std::size_t n = polygon.size();
@@ -487,7 +492,8 @@ void RegionGeometry::build_slicing_lookups() {
     }
     region_edge_begin.push_back(region_edges.size());
     build_region_index();
-    entry_candidates = corner_x;
+    entry_candidates.reserve(corner_x.size() + ground_polyline.size());
+    entry_candidates.assign(corner_x.begin(), corner_x.end());
     for (const XY &vertex : ground_polyline)
         entry_candidates.push_back(vertex.first);
     std::sort(entry_candidates.begin(), entry_candidates.end());
