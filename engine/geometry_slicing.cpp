@@ -498,6 +498,7 @@ void RegionGeometry::build_slicing_lookups() {
         entry_candidates.push_back(vertex.first);
     std::sort(entry_candidates.begin(), entry_candidates.end());
     ground_boxes = detail::polyline_boxes(ground_polyline);
+    build_reach_index();
 
     water_ground_x.clear();
     if (water) {
@@ -509,6 +510,42 @@ void RegionGeometry::build_slicing_lookups() {
                     water_ground_x.push_back(c->first);
     }
     build_band_margins();
+}
+
+void RegionGeometry::build_reach_index() {
+    const std::size_t corners = slicing_corners.size();
+    corner_by_x.resize(corners);
+    for (std::size_t i = 0; i < corners; ++i)
+        corner_by_x[i] = static_cast<std::uint32_t>(i);
+    std::sort(corner_by_x.begin(), corner_by_x.end(), [&](std::uint32_t l, std::uint32_t r) {
+        return slicing_corners[l].at.first < slicing_corners[r].at.first;
+    });
+    corner_x_ascending.resize(corners);
+    for (std::size_t i = 0; i < corners; ++i)
+        corner_x_ascending[i] = slicing_corners[corner_by_x[i]].at.first;
+
+    const std::size_t edges = slicing_edges.size();
+    edge_by_reach.resize(edges);
+    for (std::size_t i = 0; i < edges; ++i)
+        edge_by_reach[i] = static_cast<std::uint32_t>(i);
+    std::sort(edge_by_reach.begin(), edge_by_reach.end(), [&](std::uint32_t l, std::uint32_t r) {
+        return slicing_edges[l].x_reach_lo < slicing_edges[r].x_reach_lo;
+    });
+    edge_reach_lo_ascending.resize(edges);
+    for (std::size_t i = 0; i < edges; ++i)
+        edge_reach_lo_ascending[i] = slicing_edges[edge_by_reach[i]].x_reach_lo;
+    edge_reach_leaves = 0;
+    edge_reach_hi_most.clear();
+    if (edges == 0)
+        return;
+    edge_reach_leaves = 1;
+    while (edge_reach_leaves < edges)
+        edge_reach_leaves *= 2;
+    edge_reach_hi_most.assign(2 * edge_reach_leaves, -std::numeric_limits<double>::infinity());
+    for (std::size_t i = 0; i < edges; ++i)
+        edge_reach_hi_most[edge_reach_leaves + i] = slicing_edges[edge_by_reach[i]].x_reach_hi;
+    for (std::size_t k = edge_reach_leaves; k-- > 1;)
+        edge_reach_hi_most[k] = std::max(edge_reach_hi_most[2 * k], edge_reach_hi_most[2 * k + 1]);
 }
 
 void RegionGeometry::collect_band_x() {
@@ -884,15 +921,22 @@ template <class Fn> void RegionGeometry::for_each_edge_spanning(double x, std::s
 // is a kink of the surface (a hard break); one between the ground and the slip surface changes the
 // soil column.
 template <class InRange, class SurfaceY>
-void RegionGeometry::add_corner_breaks(const SlipSurfaceDef &def, const InRange &in_range, const SurfaceY &surface_y,
-                                       std::vector<SliceScratch::Break> &breaks) const {
+void RegionGeometry::add_corner_breaks(const SlipSurfaceDef &def, double lo, double hi, const InRange &in_range,
+                                       const SurfaceY &surface_y, std::vector<SliceScratch::Break> &breaks) const {
     for (double x : def.breaks)
         if (in_range(x))
             breaks.emplace_back(x, true);
     for (double x : load_breaks)
         if (in_range(x))
             breaks.emplace_back(x, true);
-    for (const SlicingCorner &corner : slicing_corners) {
+    if (!(lo < hi))
+        return; // no x is in range (NaN included)
+    // The corners strictly between lo and hi; the breaks are sorted later, so their order is free.
+    const auto from = std::upper_bound(corner_x_ascending.begin(), corner_x_ascending.end(), lo);
+    const auto to = std::lower_bound(from, corner_x_ascending.end(), hi);
+    for (auto at = from; at != to; ++at) {
+        const SlicingCorner &corner =
+            slicing_corners[corner_by_x[static_cast<std::size_t>(at - corner_x_ascending.begin())]];
         if (!in_range(corner.at.first) || !corner.has_ground)
             continue;
         if (corner.on_ground) {
@@ -1101,13 +1145,12 @@ void RegionGeometry::circle_stations_into(const SlipSurfaceDef &def, int n, Slic
     breaks.clear();
 
     add_corner_breaks(
-        def, in_range, [&](double x) { return lower_arc(xc, yc, R, x); }, breaks);
+        def, lo, hi, in_range, [&](double x) { return lower_arc(xc, yc, R, x); }, breaks);
 
     const bool water = has_water_table(water_table);
-    for (std::size_t e = 0; e < slicing_edges.size(); ++e) {
+    // Only the edges with a point in range can give a break.
+    for_each_edge_reaching(lo, hi, [&](std::size_t e) {
         const SlicingEdge &edge = slicing_edges[e];
-        if (edge.x_reach_hi <= lo || edge.x_reach_lo >= hi)
-            continue; // none of its points is in range
         const XY &p = edge.p;
         if (!edge.on_ground && !edge.point_like) {
             for (const XY &c : lower_circle_crossings(xc, yc, R, p, edge.dx, edge.dy, edge.dd)) {
@@ -1140,7 +1183,7 @@ void RegionGeometry::circle_stations_into(const SlipSurfaceDef &def, int n, Slic
             if (arc && c.second > *arc)
                 breaks.emplace_back(c.first, false);
         }
-    }
+    });
 
     if (water) {
         add_water_table_breaks(in_range, breaks, [&](const XY &w0, const XY &w1) {
@@ -1174,7 +1217,7 @@ void RegionGeometry::polyline_stations_into(const SlipSurfaceDef &def, const std
         if (in_range(p.first))
             breaks.emplace_back(p.first, true);
     add_corner_breaks(
-        def, in_range, [&def](double x) { return def.surface_y(x); }, breaks);
+        def, lo, hi, in_range, [&def](double x) { return def.surface_y(x); }, breaks);
 
     const bool water = has_water_table(water_table);
     for (std::size_t e = 0; e < slicing_edges.size(); ++e) {

@@ -1071,6 +1071,21 @@ struct RegionGeometryTestAccess {
         return g.region_at_plain(x, y);
     }
     static bool region_indexed(const RegionGeometry &g) { return !g.region_index_y.empty(); }
+    // The slicing edges a surface over (lo, hi) visits through the index, and those a pass over every edge
+    // keeps, both ascending.
+    static std::vector<std::size_t> edges_reaching(const RegionGeometry &g, double lo, double hi) {
+        std::vector<std::size_t> out;
+        g.for_each_edge_reaching(lo, hi, [&](std::size_t e) { out.push_back(e); });
+        std::sort(out.begin(), out.end());
+        return out;
+    }
+    static std::vector<std::size_t> edges_reaching_plain(const RegionGeometry &g, double lo, double hi) {
+        std::vector<std::size_t> out;
+        for (std::size_t e = 0; e < g.slicing_edges.size(); ++e)
+            if (!(g.slicing_edges[e].x_reach_hi <= lo || g.slicing_edges[e].x_reach_lo >= hi))
+                out.push_back(e);
+        return out;
+    }
 };
 } // namespace slope_stability
 
@@ -1361,6 +1376,35 @@ TEST(GeometryIndex, SameLookupsAsThePlainBuilds) {
         EXPECT_GT(hits, 0);
     }
     EXPECT_GT(indexed, 150); // the index served, rather than the plain count it falls back to
+}
+
+// The edges a surface's mass visits through their reach are those a pass over every edge keeps: ranges
+// anywhere over the sections, ending at edge ends and a hair beside them. An empty or reversed range holds no
+// x, so it needs no edge.
+TEST(GeometryIndex, EdgesOverAMassAreThoseOfEveryEdge) {
+    std::mt19937 rng(1125);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    const RegionGeometry sections[] = {dense_ground(400), many_layers(120), overhang_and_gap(),
+                                       geometry_test::simple_slope()};
+    std::size_t visited = 0;
+    for (const RegionGeometry &g : sections) {
+        std::vector<double> xs = {-1e9, 1e9};
+        for (const RegionPoint &p : g.points)
+            for (double x : {p.x, std::nextafter(p.x, -1e300), std::nextafter(p.x, 1e300)})
+                xs.push_back(x);
+        for (int i = 0; i < 200; ++i) {
+            const double lo = unit(rng) < 0.5 ? xs[rng() % xs.size()] : -10.0 + 100.0 * unit(rng);
+            const double hi = unit(rng) < 0.5 ? xs[rng() % xs.size()] : lo + 30.0 * unit(rng);
+            if (!(lo < hi)) {
+                EXPECT_TRUE(RegionGeometryTestAccess::edges_reaching(g, lo, hi).empty());
+                continue;
+            }
+            const auto fast = RegionGeometryTestAccess::edges_reaching(g, lo, hi);
+            ASSERT_EQ(fast, RegionGeometryTestAccess::edges_reaching_plain(g, lo, hi)) << lo << " to " << hi;
+            visited += fast.size();
+        }
+    }
+    EXPECT_GT(visited, 10000u);
 }
 
 // The ground line's boxes give a circle the crossings of every segment, bit for bit: circles at random, through
