@@ -253,6 +253,16 @@ void BM_GridSearchDenseGround(benchmark::State &state) {
     state.counters["fs"] = report.fs;
     state.counters["points"] = static_cast<double>(section.points.size());
     state.counters["circles"] = tally.tried;
+    // Every ground point inside a circle is a slice break, so the slices cut grow with the points: counted once
+    // more through a hook, outside the timing, for the cost per slice.
+    double slices = 0.0;
+    const SliceHook count = [&slices](std::vector<Slice> &cut, double, double, double) {
+        slices += static_cast<double>(cut.size());
+    };
+    find_critical_surface_and_verify_grid(section, params, 30, AnalyzeOptions(), count, {}, {});
+    state.counters["slices"] = slices;
+    state.counters["time_per_slice"] = benchmark::Counter(slices * static_cast<double>(state.iterations()),
+                                                          benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
 void BM_EntryExitDefault(benchmark::State &state) {

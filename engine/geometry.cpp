@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace slope_stability {
 
@@ -382,69 +383,79 @@ std::string soil_fault(double unit_weight, double c, double phi_deg) {
 
 namespace {
 
-// circle_ground_crossings into `xs`.
-void circle_ground_crossings_into(double xc, double yc, double R,
-                                  const std::vector<std::pair<double, double>> &polyline, std::vector<double> &xs) {
+using Polyline2 = std::vector<std::pair<double, double>>;
+using SegmentRuns = std::vector<std::pair<std::uint32_t, std::uint32_t>>;
+
+// circle_ground_crossings into `xs`, trying only the segments of `runs` (ascending, none touching the next) and
+// the vertices that end them: every crossing of the circle must lie on one of those.
+void crossings_on_runs(double xc, double yc, double R, const Polyline2 &polyline, const SegmentRuns &runs,
+                       std::vector<double> &xs) {
     xs.clear();
     if (polyline.size() < 2)
         return;
     const double tol = R > 1.0 ? 1e-9 * R : 1e-9;
 
-    for (std::size_t i = 0; i + 1 < polyline.size(); ++i) {
-        const double p0x = polyline[i].first, p0y = polyline[i].second;
-        const double dx = polyline[i + 1].first - p0x;
-        const double dy = polyline[i + 1].second - p0y;
-        const double dd = dx * dx + dy * dy;
-        if (dd < 1e-24)
-            continue;
-        const double fx = p0x - xc, fy = p0y - yc;
-        const double B = 2.0 * (dx * fx + dy * fy);
-        const double D = B * B - 4.0 * dd * (fx * fx + fy * fy - R * R);
-        if (D < 0.0)
-            continue;
-        const double root = std::sqrt(D);
-        const double s1 = (-B - root) / (2.0 * dd);
-        const double s2 = (-B + root) / (2.0 * dd);
-        const bool tangent = root <= std::max(std::fabs(B) * 1e-12, 1e-12);
-        for (int k = 0; k < (tangent ? 1 : 2); ++k) {
-            const double s = k == 0 ? s1 : s2;
-            if (s < -1e-12 || s > 1.0 + 1e-12)
+    for (const auto &run : runs) {
+        for (std::size_t i = run.first; i < run.second; ++i) {
+            const double p0x = polyline[i].first, p0y = polyline[i].second;
+            const double dx = polyline[i + 1].first - p0x;
+            const double dy = polyline[i + 1].second - p0y;
+            const double dd = dx * dx + dy * dy;
+            if (dd < 1e-24)
                 continue;
-            if (p0y + s * dy > yc)
+            const double fx = p0x - xc, fy = p0y - yc;
+            const double B = 2.0 * (dx * fx + dy * fy);
+            const double D = B * B - 4.0 * dd * (fx * fx + fy * fy - R * R);
+            if (D < 0.0)
                 continue;
-            xs.push_back(p0x + s * dx);
+            const double root = std::sqrt(D);
+            const double s1 = (-B - root) / (2.0 * dd);
+            const double s2 = (-B + root) / (2.0 * dd);
+            const bool tangent = root <= std::max(std::fabs(B) * 1e-12, 1e-12);
+            for (int k = 0; k < (tangent ? 1 : 2); ++k) {
+                const double s = k == 0 ? s1 : s2;
+                if (s < -1e-12 || s > 1.0 + 1e-12)
+                    continue;
+                if (p0y + s * dy > yc)
+                    continue;
+                xs.push_back(p0x + s * dx);
+            }
         }
     }
 
     // A polyline passing through the circle exactly at a vertex may give no segment root inside
     // either segment's tolerance; probe each side of such a vertex.
-    for (std::size_t i = 1; i + 1 < polyline.size(); ++i) {
-        const double vx = polyline[i].first, vy = polyline[i].second;
-        if (vy > yc)
-            continue;
-        // Within tol of the circle, the squared distance is within tol (2R + tol) of R^2: a vertex well
-        // beyond that (with room for rounding) is no nearer, and needs no root.
-        const double d2 = (vx - xc) * (vx - xc) + (vy - yc) * (vy - yc);
-        if (std::fabs(d2 - R * R) > 2.0 * tol * (2.0 * R + tol) + 1e-12 * (d2 + R * R))
-            continue;
-        if (std::fabs(std::hypot(vx - xc, vy - yc) - R) > tol)
-            continue;
-        int sides[2] = {0, 0}; // -1 inside, +1 outside, 0 undecided
-        for (int k = 0; k < 2; ++k) {
-            const auto &other = polyline[k == 0 ? i - 1 : i + 1];
-            const double ox = other.first - vx, oy = other.second - vy;
-            const double len = std::hypot(ox, oy);
-            if (len < 1e-12)
+    for (const auto &run : runs) {
+        const std::size_t from = std::max<std::size_t>(run.first, 1);
+        const std::size_t to = std::min<std::size_t>(run.second, polyline.size() - 2);
+        for (std::size_t i = from; i <= to; ++i) {
+            const double vx = polyline[i].first, vy = polyline[i].second;
+            if (vy > yc)
                 continue;
-            const double step = std::min(0.5 * len, 1e-6 * std::max(R, 1.0));
-            const double px = vx + ox / len * step, py = vy + oy / len * step;
-            const double p = (px - xc) * (px - xc) + (py - yc) * (py - yc) - R * R;
-            if (std::fabs(p) <= 1e-12 * R * R)
+            // Within tol of the circle, the squared distance is within tol (2R + tol) of R^2: a vertex well
+            // beyond that (with room for rounding) is no nearer, and needs no root.
+            const double d2 = (vx - xc) * (vx - xc) + (vy - yc) * (vy - yc);
+            if (std::fabs(d2 - R * R) > 2.0 * tol * (2.0 * R + tol) + 1e-12 * (d2 + R * R))
                 continue;
-            sides[k] = p < 0.0 ? -1 : 1;
+            if (std::fabs(std::hypot(vx - xc, vy - yc) - R) > tol)
+                continue;
+            int sides[2] = {0, 0}; // -1 inside, +1 outside, 0 undecided
+            for (int k = 0; k < 2; ++k) {
+                const auto &other = polyline[k == 0 ? i - 1 : i + 1];
+                const double ox = other.first - vx, oy = other.second - vy;
+                const double len = std::hypot(ox, oy);
+                if (len < 1e-12)
+                    continue;
+                const double step = std::min(0.5 * len, 1e-6 * std::max(R, 1.0));
+                const double px = vx + ox / len * step, py = vy + oy / len * step;
+                const double p = (px - xc) * (px - xc) + (py - yc) * (py - yc) - R * R;
+                if (std::fabs(p) <= 1e-12 * R * R)
+                    continue;
+                sides[k] = p < 0.0 ? -1 : 1;
+            }
+            if (sides[0] != 0 && sides[1] != 0 && sides[0] != sides[1])
+                xs.push_back(vx);
         }
-        if (sides[0] != 0 && sides[1] != 0 && sides[0] != sides[1])
-            xs.push_back(vx);
     }
 
     std::sort(xs.begin(), xs.end());
@@ -455,13 +466,125 @@ void circle_ground_crossings_into(double xc, double yc, double R,
     xs.resize(kept);
 }
 
+// The runs of segments whose boxes the circle's lower half may cross. A box is passed over only when every
+// point of it lies farther than a margin above the centre, or outside the circle, or inside it: the margin,
+// a millionth of the sizes involved, is far wider than the rounding of the roots (which near a tangent grows
+// as the square root of the rounding of their discriminant), so no root and no vertex within the vertex
+// tolerance can lie in such a box. Empty when the boxes cannot be used for this circle; then every segment
+// is tried.
+bool runs_near_circle(double xc, double yc, double R, const PolylineBoxes &boxes, SegmentRuns &runs) {
+    runs.clear();
+    // Squares of numbers past 1e60 could overflow into the NaN crossings that the plain pass reports, and a
+    // circle tiny against its distances leaves its roots' rounding wider than the margin.
+    const double reach = std::max({std::fabs(xc), std::fabs(yc), boxes.scale});
+    if (boxes.nodes.empty() || !(reach <= 1e60) || !(R <= 1e60) || !(R >= 1e-6 * reach))
+        return false;
+    std::int32_t stack[64];
+    int top = 0;
+    stack[top++] = 0;
+    while (top > 0) {
+        const PolylineBoxes::Node &node = boxes.nodes[static_cast<std::size_t>(stack[--top])];
+        const double far_x = std::max(std::fabs(node.x_lo - xc), std::fabs(node.x_hi - xc));
+        const double far_y = std::max(std::fabs(node.y_lo - yc), std::fabs(node.y_hi - yc));
+        const double near_x = xc < node.x_lo ? node.x_lo - xc : (xc > node.x_hi ? xc - node.x_hi : 0.0);
+        const double near_y = yc < node.y_lo ? node.y_lo - yc : (yc > node.y_hi ? yc - node.y_hi : 0.0);
+        const double far2 = far_x * far_x + far_y * far_y;
+        const double margin = 1e-6 * (R + std::sqrt(far2)) + 1e-6;
+        if (node.y_lo > yc + margin)
+            continue; // above the centre's level
+        if (near_x * near_x + near_y * near_y > (R + margin) * (R + margin))
+            continue; // outside the circle
+        if (R > margin && far2 < (R - margin) * (R - margin))
+            continue; // inside it
+        if (node.left < 0) {
+            if (!runs.empty() && runs.back().second == node.first)
+                runs.back().second = node.last;
+            else
+                runs.emplace_back(node.first, node.last);
+            continue;
+        }
+        if (top + 2 > 64)
+            return false; // deeper than any tree the build makes
+        stack[top++] = node.right;
+        stack[top++] = node.left;
+    }
+    return true;
+}
+
+// circle_ground_crossings into `xs`, through the boxes when given and usable.
+void circle_ground_crossings_into(double xc, double yc, double R, const Polyline2 &polyline, const PolylineBoxes *boxes,
+                                  SegmentRuns &runs, std::vector<double> &xs) {
+    if (!boxes || !runs_near_circle(xc, yc, R, *boxes, runs)) {
+        runs.clear();
+        if (polyline.size() >= 2)
+            runs.emplace_back(0u, static_cast<std::uint32_t>(polyline.size() - 1));
+    }
+    crossings_on_runs(xc, yc, R, polyline, runs, xs);
+}
+
+std::int32_t add_boxes(const Polyline2 &polyline, std::uint32_t first, std::uint32_t last,
+                       std::vector<PolylineBoxes::Node> &nodes) {
+    const auto at = static_cast<std::int32_t>(nodes.size());
+    const auto &start = polyline[first];
+    nodes.push_back({start.first, start.first, start.second, start.second, first, last, -1, -1});
+    constexpr std::uint32_t kRun = 8; // segments tried one by one rather than boxed further
+    if (last - first <= kRun) {
+        PolylineBoxes::Node &node = nodes.back();
+        for (std::uint32_t i = first + 1; i <= last; ++i) {
+            node.x_lo = std::min(node.x_lo, polyline[i].first);
+            node.x_hi = std::max(node.x_hi, polyline[i].first);
+            node.y_lo = std::min(node.y_lo, polyline[i].second);
+            node.y_hi = std::max(node.y_hi, polyline[i].second);
+        }
+        return at;
+    }
+    // A box of two halves holds both of theirs.
+    const std::uint32_t middle = first + (last - first) / 2;
+    const std::int32_t left = add_boxes(polyline, first, middle, nodes);
+    const std::int32_t right = add_boxes(polyline, middle, last, nodes);
+    const PolylineBoxes::Node &l = nodes[static_cast<std::size_t>(left)];
+    const PolylineBoxes::Node &r = nodes[static_cast<std::size_t>(right)];
+    PolylineBoxes::Node &node = nodes[static_cast<std::size_t>(at)];
+    node.x_lo = std::min(l.x_lo, r.x_lo);
+    node.x_hi = std::max(l.x_hi, r.x_hi);
+    node.y_lo = std::min(l.y_lo, r.y_lo);
+    node.y_hi = std::max(l.y_hi, r.y_hi);
+    node.left = left;
+    node.right = right;
+    return at;
+}
+
 } // namespace
 
 std::vector<double> circle_ground_crossings(double xc, double yc, double R,
                                             const std::vector<std::pair<double, double>> &polyline) {
     std::vector<double> xs;
-    circle_ground_crossings_into(xc, yc, R, polyline, xs);
+    SegmentRuns runs;
+    circle_ground_crossings_into(xc, yc, R, polyline, nullptr, runs, xs);
     return xs;
+}
+
+std::vector<double> circle_ground_crossings(double xc, double yc, double R,
+                                            const std::vector<std::pair<double, double>> &polyline,
+                                            const PolylineBoxes &boxes) {
+    std::vector<double> xs;
+    SegmentRuns runs;
+    circle_ground_crossings_into(xc, yc, R, polyline, &boxes, runs, xs);
+    return xs;
+}
+
+PolylineBoxes polyline_boxes(const std::vector<std::pair<double, double>> &polyline) {
+    PolylineBoxes boxes;
+    if (polyline.size() < 2 || polyline.size() - 1 >= std::numeric_limits<std::uint32_t>::max())
+        return boxes;
+    for (const auto &p : polyline) {
+        if (!std::isfinite(p.first) || !std::isfinite(p.second))
+            return boxes;
+        boxes.scale = std::max({boxes.scale, std::fabs(p.first), std::fabs(p.second)});
+    }
+    boxes.nodes.reserve(polyline.size() / 4 + 1);
+    add_boxes(polyline, 0, static_cast<std::uint32_t>(polyline.size() - 1), boxes.nodes);
+    return boxes;
 }
 
 std::pair<double, double> find_entry_exit_x(double xc, double yc, double R, const std::vector<double> &breaks,
@@ -478,10 +601,12 @@ std::pair<double, double> find_entry_exit_x(double xc, double yc, double R, cons
     return find_entry_exit_x(xc, yc, R, breaks, at, &ground, model_name.c_str(), polyline, nullptr, scratch);
 }
 
-std::pair<double, double> find_entry_exit_x_or_refusal(
-    double xc, double yc, double R, const std::vector<double> &breaks, GroundAt ground_at, const void *context,
-    const char *model_name, const std::vector<std::pair<double, double>> &polyline,
-    const std::vector<double> *sorted_candidates, EntryExitScratch &scratch, std::optional<SurfaceRefusal> &refusal) {
+std::pair<double, double>
+find_entry_exit_x_or_refusal(double xc, double yc, double R, const std::vector<double> &breaks, GroundAt ground_at,
+                             const void *context, const char *model_name,
+                             const std::vector<std::pair<double, double>> &polyline,
+                             const std::vector<double> *sorted_candidates, EntryExitScratch &scratch,
+                             std::optional<SurfaceRefusal> &refusal, const PolylineBoxes *boxes) {
     refusal.reset();
     const auto ground = [ground_at, context](double x) -> std::optional<double> {
         double y = 0.0;
@@ -505,7 +630,7 @@ std::pair<double, double> find_entry_exit_x_or_refusal(
         return refuse(SurfaceRefusal::Reason::no_radius, 0.0);
     std::vector<double> &crossings = scratch.crossings;
     if (polyline.size() >= 2)
-        circle_ground_crossings_into(xc, yc, R, polyline, crossings);
+        circle_ground_crossings_into(xc, yc, R, polyline, boxes, scratch.runs, crossings);
     else
         crossings = sampled_crossings(xc, yc, R, breaks, ground);
     // Squares of a circle far out (a centre or radius near 1e300) overflow into NaN crossings.

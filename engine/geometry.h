@@ -5,6 +5,7 @@
 // base falls toward +x.
 #include "engine/core.h"
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <stdexcept>
@@ -168,6 +169,25 @@ std::string soil_fault(double unit_weight, double c, double phi_deg);
 std::vector<double> circle_ground_crossings(double xc, double yc, double R,
                                             const std::vector<std::pair<double, double>> &polyline);
 
+// Boxes around runs of a polyline's segments, nested in halves, built once for a ground line: a circle's
+// crossings are then looked for only in the runs whose box its outline may pass through. The crossings are the
+// same as over every segment, bit for bit; a box is passed over only with a wide margin for rounding, and a
+// circle or a line too large (or too small against it) for that margin to hold is tried on every segment.
+struct PolylineBoxes {
+    struct Node {
+        double x_lo, x_hi, y_lo, y_hi;
+        std::uint32_t first, last; // its segments, [first, last)
+        std::int32_t left, right;  // its halves, -1 for a run tried segment by segment
+    };
+    std::vector<Node> nodes; // the whole line first; empty: every segment is tried
+    double scale = 0.0;      // the largest magnitude of a coordinate
+};
+PolylineBoxes polyline_boxes(const std::vector<std::pair<double, double>> &polyline);
+// circle_ground_crossings through the polyline's boxes.
+std::vector<double> circle_ground_crossings(double xc, double yc, double R,
+                                            const std::vector<std::pair<double, double>> &polyline,
+                                            const PolylineBoxes &boxes);
+
 // Entry and exit of a circle on a ground given as a callable (empty where there is no ground),
 // with the polyline of that ground when there is one (fewer than 2 points: the ground is sampled).
 // `breaks` are the x of the section's corners; `model_name` only enters the messages.
@@ -186,6 +206,7 @@ struct EntrySample {
 };
 struct EntryExitScratch {
     std::vector<double> crossings;
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> runs; // the polyline's segments a circle may cross
     std::vector<double> candidates;
     std::vector<double> points;
     std::vector<EntrySample> samples;
@@ -203,11 +224,13 @@ std::pair<double, double> find_entry_exit_x(double xc, double yc, double R, cons
                                             const std::vector<std::pair<double, double>> &polyline,
                                             const std::vector<double> *sorted_candidates, EntryExitScratch &scratch);
 // The same, handing the refusal whose error() it would throw back in `refusal` instead; the pair then means
-// nothing. `model_name` must outlive the refusal.
-std::pair<double, double> find_entry_exit_x_or_refusal(
-    double xc, double yc, double R, const std::vector<double> &breaks, GroundAt ground, const void *context,
-    const char *model_name, const std::vector<std::pair<double, double>> &polyline,
-    const std::vector<double> *sorted_candidates, EntryExitScratch &scratch, std::optional<SurfaceRefusal> &refusal);
+// nothing. `model_name` must outlive the refusal. `boxes`, when given, are the polyline's.
+std::pair<double, double>
+find_entry_exit_x_or_refusal(double xc, double yc, double R, const std::vector<double> &breaks, GroundAt ground,
+                             const void *context, const char *model_name,
+                             const std::vector<std::pair<double, double>> &polyline,
+                             const std::vector<double> *sorted_candidates, EntryExitScratch &scratch,
+                             std::optional<SurfaceRefusal> &refusal, const PolylineBoxes *boxes = nullptr);
 
 } // namespace detail
 

@@ -107,6 +107,10 @@ void RegionGeometry::collect_ground_edges() {
     envelope_x.clear();
     envelope_edge.clear();
     envelope_span.clear();
+    std::size_t corners = 0;
+    for (const auto &polygon : region_polygons)
+        corners += polygon.size();
+    ground_edges.reserve(corners);
     for (const auto &polygon : region_polygons) {
         for (std::size_t k = 0; k < polygon.size(); ++k) {
             const XY &a = polygon[k];
@@ -171,15 +175,33 @@ void RegionGeometry::build_ground_envelope() {
     for (std::size_t i = 0; i < n; ++i)
         by_lo[i] = i;
     std::sort(by_lo.begin(), by_lo.end(), [&](std::size_t a, std::size_t b) { return lo[a] < lo[b]; });
+    // Two level edges have equal slopes and never cross: a level edge is paired with the sloped edges alone,
+    // taken in the same order (the stations come out as the plain build pushes them). Layered sections are
+    // mostly level edges over one another.
+    const auto level = [&](std::size_t i) { return ground_edges[i].y1 == ground_edges[i].y2; };
+    std::vector<std::size_t> sloped_by_lo;
+    std::vector<std::size_t> sloped_after(n + 1, 0); // per place in by_lo, the sloped edges before it
+    for (std::size_t a = 0; a < n; ++a) {
+        sloped_after[a] = sloped_by_lo.size();
+        if (!level(by_lo[a]))
+            sloped_by_lo.push_back(by_lo[a]);
+    }
+    sloped_after[n] = sloped_by_lo.size();
+    const auto add_crossing = [&](std::size_t i, std::size_t j) {
+        const double x = i < j ? envelope_crossing(ground_edges[i], ground_edges[j])
+                               : envelope_crossing(ground_edges[j], ground_edges[i]);
+        if (!std::isnan(x))
+            stations.push_back(x);
+    };
     for (std::size_t a = 0; a < n; ++a) {
         const std::size_t i = by_lo[a];
-        for (std::size_t b = a + 1; b < n && lo[by_lo[b]] < hi[i]; ++b) {
-            const std::size_t j = by_lo[b];
-            const double x = i < j ? envelope_crossing(ground_edges[i], ground_edges[j])
-                                   : envelope_crossing(ground_edges[j], ground_edges[i]);
-            if (!std::isnan(x))
-                stations.push_back(x);
+        if (level(i)) {
+            for (std::size_t b = sloped_after[a + 1]; b < sloped_by_lo.size() && lo[sloped_by_lo[b]] < hi[i]; ++b)
+                add_crossing(i, sloped_by_lo[b]);
+            continue;
         }
+        for (std::size_t b = a + 1; b < n && lo[by_lo[b]] < hi[i]; ++b)
+            add_crossing(i, by_lo[b]);
     }
     std::sort(stations.begin(), stations.end());
     stations.erase(std::unique(stations.begin(), stations.end()), stations.end());
@@ -443,7 +465,8 @@ std::pair<double, double> RegionGeometry::entry_exit_into(double xc, double yc, 
                                                           std::optional<SurfaceRefusal> &refusal) const {
     GroundWalk walk{this, 0};
     return detail::find_entry_exit_x_or_refusal(xc, yc, R, corner_x, &ground_walk_at, &walk, "region geometry",
-                                                ground_polyline, &entry_candidates, scratch.entry_exit, refusal);
+                                                ground_polyline, &entry_candidates, scratch.entry_exit, refusal,
+                                                &ground_boxes);
 }
 
 } // namespace slope_stability

@@ -5,8 +5,10 @@
 #include "engine/core.h"
 #include "engine/geometry.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <optional>
 #include <stdexcept>
 #include <unordered_map>
@@ -249,9 +251,13 @@ private:
     static constexpr std::size_t kMaxBandEdges = 64; // the most edges a band may have to use its margin
     // Calls fn(p, q) for every non-vertical region edge of the band that spans x, in the order of the polygons.
     template <class Fn> void for_each_edge_spanning(double x, std::size_t band, Fn &&fn) const;
+    // in_range is x > lo && x < hi.
     template <class InRange, class SurfaceY>
-    void add_corner_breaks(const SlipSurfaceDef &def, const InRange &in_range, const SurfaceY &surface_y,
-                           std::vector<SliceScratch::Break> &breaks) const;
+    void add_corner_breaks(const SlipSurfaceDef &def, double lo, double hi, const InRange &in_range,
+                           const SurfaceY &surface_y, std::vector<SliceScratch::Break> &breaks) const;
+    // Calls fn(e) for the index of every slicing edge whose reach overlaps (lo, hi): x_reach_hi > lo and
+    // x_reach_lo < hi, in no particular order.
+    template <class Fn> void for_each_edge_reaching(double lo, double hi, Fn &&fn) const;
     template <class InRange, class SurfaceCrossings>
     void add_water_table_breaks(const InRange &in_range, std::vector<SliceScratch::Break> &breaks,
                                 const SurfaceCrossings &surface_crossings) const;
@@ -300,9 +306,21 @@ private:
         bool on_ground;  // the corner lies on the ground (within 1e-7)
     };
     std::vector<SlicingCorner> slicing_corners;            // every region corner, polygon by polygon
+    // The corners and the edges by x, so that a surface visits those over its mass, not every one: the corners'
+    // x ascending with where each is in slicing_corners; the edges by x_reach_lo ascending, with the largest
+    // x_reach_hi under each node of a tree over that order (node k's halves at 2k and 2k + 1, leaves from
+    // edge_reach_leaves on, -inf past the last edge).
+    std::vector<double> corner_x_ascending;
+    std::vector<std::uint32_t> corner_by_x;
+    std::vector<double> edge_reach_lo_ascending;
+    std::vector<std::uint32_t> edge_by_reach;
+    std::vector<double> edge_reach_hi_most;
+    std::size_t edge_reach_leaves = 0;
+    void build_reach_index();
     std::vector<double> water_ground_x;                    // where the water table's segments cross the ground line
     std::vector<double> corner_x;                          // every region corner's x, polygon by polygon
     std::vector<double> entry_candidates;                  // corner_x and the ground line's x, ascending
+    detail::PolylineBoxes ground_boxes;                    // the ground line's, for a circle's crossings
     std::vector<std::pair<double, double>> region_y_range; // per region, lowest and highest corner
     // Each region's edges as point_in_polygon pairs them (a corner and the one before it), flagged
     // vertical, with where each region's edges start.
@@ -314,6 +332,11 @@ private:
     // region_edges by height: the distinct corner heights, per level between two where its edges start, and
     // the edges straddling each level, later regions first (empty where the index would grow too large).
     std::vector<double> region_index_y;
+    // Per stretch of equal height over region_index_y's span, the level holding its bottom: where a lookup of
+    // the level starts walking, a step or two from its answer (empty: the binary search serves).
+    std::vector<std::uint32_t> region_level_start;
+    double region_level_scale = 0.0; // stretches per metre
+    std::size_t region_level_of(double y) const;
     std::vector<std::size_t> region_index_begin;
     std::vector<std::uint32_t> region_index_edges; // into region_edges
     std::vector<std::uint32_t> region_of_edge;     // per entry of region_edges, its region
@@ -336,6 +359,37 @@ inline bool RegionGeometry::ground_walk_into(double x, std::size_t &k, double &y
     while (k < envelope_x.size() && envelope_x[k] <= x)
         ++k;
     return ground_elevation_past(x, k, y);
+}
+
+template <class Fn> inline void RegionGeometry::for_each_edge_reaching(double lo, double hi, Fn &&fn) const {
+    if (!(lo < hi) || edge_reach_leaves == 0)
+        return; // no point of any edge is in range (NaN included)
+    // The edges whose x_reach_lo is below hi come first in edge_by_reach; of those, the tree leads to the ones
+    // whose x_reach_hi passes lo.
+    const auto count =
+        static_cast<std::size_t>(std::lower_bound(edge_reach_lo_ascending.begin(), edge_reach_lo_ascending.end(), hi) -
+                                 edge_reach_lo_ascending.begin());
+    struct Visit {
+        std::size_t node, first, width; // the node and its leaves [first, first + width)
+    };
+    Visit stack[2 * 64];
+    std::size_t top = 0;
+    stack[top++] = {1, 0, edge_reach_leaves};
+    while (top > 0) {
+        const Visit v = stack[--top];
+        if (v.first >= count || !(edge_reach_hi_most[v.node] > lo))
+            continue;
+        if (v.width <= 16) { // a run of a few is read straight through
+            const std::size_t end = std::min(v.first + v.width, count);
+            for (std::size_t i = v.first; i < end; ++i)
+                if (edge_reach_hi_most[edge_reach_leaves + i] > lo)
+                    fn(static_cast<std::size_t>(edge_by_reach[i]));
+            continue;
+        }
+        const std::size_t half = v.width / 2;
+        stack[top++] = {2 * v.node + 1, v.first + half, half};
+        stack[top++] = {2 * v.node, v.first, half};
+    }
 }
 
 inline double RegionGeometry::water_table_from(double x, std::size_t &right) const {

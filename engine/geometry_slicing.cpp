@@ -454,6 +454,9 @@ void RegionGeometry::build_slicing_lookups() {
     slicing_corners.clear();
     corner_x.clear();
     region_y_range.clear();
+    slicing_corners.reserve(corners);
+    corner_x.reserve(corners);
+    region_y_range.reserve(region_polygons.size());
     for (const auto &polygon : region_polygons) {
         double lo = polygon.empty() ? 0.0 : polygon.front().second;
         double hi = lo;
@@ -474,6 +477,8 @@ void RegionGeometry::build_slicing_lookups() {
     }
     region_edges.clear();
     region_edge_begin.clear();
+    region_edges.reserve(corners);
+    region_edge_begin.reserve(region_polygons.size() + 1);
     for (const auto &polygon : region_polygons) {
         region_edge_begin.push_back(region_edges.size());
         const std::size_t n = polygon.size();
@@ -487,10 +492,13 @@ void RegionGeometry::build_slicing_lookups() {
     }
     region_edge_begin.push_back(region_edges.size());
     build_region_index();
-    entry_candidates = corner_x;
+    entry_candidates.reserve(corner_x.size() + ground_polyline.size());
+    entry_candidates.assign(corner_x.begin(), corner_x.end());
     for (const XY &vertex : ground_polyline)
         entry_candidates.push_back(vertex.first);
     std::sort(entry_candidates.begin(), entry_candidates.end());
+    ground_boxes = detail::polyline_boxes(ground_polyline);
+    build_reach_index();
 
     water_ground_x.clear();
     if (water) {
@@ -502,6 +510,42 @@ void RegionGeometry::build_slicing_lookups() {
                     water_ground_x.push_back(c->first);
     }
     build_band_margins();
+}
+
+void RegionGeometry::build_reach_index() {
+    const std::size_t corners = slicing_corners.size();
+    corner_by_x.resize(corners);
+    for (std::size_t i = 0; i < corners; ++i)
+        corner_by_x[i] = static_cast<std::uint32_t>(i);
+    std::sort(corner_by_x.begin(), corner_by_x.end(), [&](std::uint32_t l, std::uint32_t r) {
+        return slicing_corners[l].at.first < slicing_corners[r].at.first;
+    });
+    corner_x_ascending.resize(corners);
+    for (std::size_t i = 0; i < corners; ++i)
+        corner_x_ascending[i] = slicing_corners[corner_by_x[i]].at.first;
+
+    const std::size_t edges = slicing_edges.size();
+    edge_by_reach.resize(edges);
+    for (std::size_t i = 0; i < edges; ++i)
+        edge_by_reach[i] = static_cast<std::uint32_t>(i);
+    std::sort(edge_by_reach.begin(), edge_by_reach.end(), [&](std::uint32_t l, std::uint32_t r) {
+        return slicing_edges[l].x_reach_lo < slicing_edges[r].x_reach_lo;
+    });
+    edge_reach_lo_ascending.resize(edges);
+    for (std::size_t i = 0; i < edges; ++i)
+        edge_reach_lo_ascending[i] = slicing_edges[edge_by_reach[i]].x_reach_lo;
+    edge_reach_leaves = 0;
+    edge_reach_hi_most.clear();
+    if (edges == 0)
+        return;
+    edge_reach_leaves = 1;
+    while (edge_reach_leaves < edges)
+        edge_reach_leaves *= 2;
+    edge_reach_hi_most.assign(2 * edge_reach_leaves, -std::numeric_limits<double>::infinity());
+    for (std::size_t i = 0; i < edges; ++i)
+        edge_reach_hi_most[edge_reach_leaves + i] = slicing_edges[edge_by_reach[i]].x_reach_hi;
+    for (std::size_t k = edge_reach_leaves; k-- > 1;)
+        edge_reach_hi_most[k] = std::max(edge_reach_hi_most[2 * k], edge_reach_hi_most[2 * k + 1]);
 }
 
 void RegionGeometry::collect_band_x() {
@@ -686,6 +730,7 @@ void RegionGeometry::build_band_margins() {
 // serves.
 void RegionGeometry::build_region_index() {
     region_index_y.clear();
+    region_level_start.clear();
     region_index_begin.clear();
     region_index_edges.clear();
     region_of_edge.clear();
@@ -733,6 +778,41 @@ void RegionGeometry::build_region_index() {
                 region_index_edges[fill[k]++] = static_cast<std::uint32_t>(i);
         }
     }
+    // Twice as many stretches as levels, so that evenly spread heights leave a level or two per stretch.
+    const double span = region_index_y.back() - region_index_y.front();
+    const std::size_t stretches = 2 * levels;
+    region_level_scale = static_cast<double>(stretches) / span;
+    if (!(span > 0.0) || !std::isfinite(region_level_scale) || levels >= std::numeric_limits<std::uint32_t>::max())
+        return;
+    region_level_start.resize(stretches);
+    for (std::size_t k = 0; k < stretches; ++k) {
+        const double bottom = region_index_y.front() + static_cast<double>(k) / region_level_scale;
+        const auto above = std::upper_bound(region_index_y.begin(), region_index_y.end(), bottom);
+        const auto level = static_cast<std::size_t>(std::max<std::ptrdiff_t>(above - region_index_y.begin() - 1, 0));
+        region_level_start[k] = static_cast<std::uint32_t>(std::min(level, levels - 1));
+    }
+}
+
+// The level of region_index_y holding y (region_index_y[level] <= y < region_index_y[level + 1]), y inside
+// their span: the walk from its stretch's start checks the answer itself, so rounding in the stretch only
+// lengthens it; a long walk gives way to the binary search.
+std::size_t RegionGeometry::region_level_of(double y) const {
+    const std::size_t levels = region_index_y.size() - 1;
+    if (!region_level_start.empty()) {
+        const double t = (y - region_index_y.front()) * region_level_scale;
+        const std::size_t stretch = std::min(static_cast<std::size_t>(std::max(t, 0.0)), region_level_start.size() - 1);
+        std::size_t level = region_level_start[stretch];
+        for (int step = 0; step < 8; ++step) {
+            if (region_index_y[level] > y)
+                --level; // level >= 1 here: y is not below the first height
+            else if (level + 1 < levels && region_index_y[level + 1] <= y)
+                ++level;
+            else
+                return level;
+        }
+    }
+    return static_cast<std::size_t>(std::upper_bound(region_index_y.begin(), region_index_y.end(), y) -
+                                    region_index_y.begin() - 1);
 }
 
 namespace {
@@ -756,8 +836,7 @@ const Region *RegionGeometry::region_at(double x, double y) const {
         return region_at_plain(x, y);
     if (!(y >= region_index_y.front() && y < region_index_y.back()))
         return nullptr; // no edge straddles y (NaN included)
-    const auto level = static_cast<std::size_t>(std::upper_bound(region_index_y.begin(), region_index_y.end(), y) -
-                                                region_index_y.begin() - 1);
+    const std::size_t level = region_level_of(y);
     const std::uint32_t *it = region_index_edges.data() + region_index_begin[level];
     const std::uint32_t *const end = region_index_edges.data() + region_index_begin[level + 1];
     while (it != end) {
@@ -813,8 +892,14 @@ double RegionGeometry::column_height(const XY &p, const XY &q, double x) {
 }
 
 std::size_t RegionGeometry::band_of(double x, std::size_t hint) const {
-    if (hint != kNoBand && hint + 1 < band_x.size() && x >= band_x[hint] && x < band_x[hint + 1])
-        return hint; // as the search below would find
+    if (hint != kNoBand && hint + 1 < band_x.size() && x >= band_x[hint]) {
+        // Slices go left to right, mostly into the band of the slice before or one of the next few (one per
+        // point of a dense ground line): as the search below would find.
+        const std::size_t last = std::min(hint + 4, band_x.size() - 1);
+        for (std::size_t b = hint; b < last; ++b)
+            if (x < band_x[b + 1])
+                return b;
+    }
     if (band_x.size() < 2 || !(x >= band_x.front() && x <= band_x.back()))
         return kNoBand; // no non-vertical edge reaches x
     const auto b = static_cast<std::size_t>(std::upper_bound(band_x.begin(), band_x.end(), x) - band_x.begin());
@@ -836,15 +921,22 @@ template <class Fn> void RegionGeometry::for_each_edge_spanning(double x, std::s
 // is a kink of the surface (a hard break); one between the ground and the slip surface changes the
 // soil column.
 template <class InRange, class SurfaceY>
-void RegionGeometry::add_corner_breaks(const SlipSurfaceDef &def, const InRange &in_range, const SurfaceY &surface_y,
-                                       std::vector<SliceScratch::Break> &breaks) const {
+void RegionGeometry::add_corner_breaks(const SlipSurfaceDef &def, double lo, double hi, const InRange &in_range,
+                                       const SurfaceY &surface_y, std::vector<SliceScratch::Break> &breaks) const {
     for (double x : def.breaks)
         if (in_range(x))
             breaks.emplace_back(x, true);
     for (double x : load_breaks)
         if (in_range(x))
             breaks.emplace_back(x, true);
-    for (const SlicingCorner &corner : slicing_corners) {
+    if (!(lo < hi))
+        return; // no x is in range (NaN included)
+    // The corners strictly between lo and hi; the breaks are sorted later, so their order is free.
+    const auto from = std::upper_bound(corner_x_ascending.begin(), corner_x_ascending.end(), lo);
+    const auto to = std::lower_bound(from, corner_x_ascending.end(), hi);
+    for (auto at = from; at != to; ++at) {
+        const SlicingCorner &corner =
+            slicing_corners[corner_by_x[static_cast<std::size_t>(at - corner_x_ascending.begin())]];
         if (!in_range(corner.at.first) || !corner.has_ground)
             continue;
         if (corner.on_ground) {
@@ -1053,13 +1145,12 @@ void RegionGeometry::circle_stations_into(const SlipSurfaceDef &def, int n, Slic
     breaks.clear();
 
     add_corner_breaks(
-        def, in_range, [&](double x) { return lower_arc(xc, yc, R, x); }, breaks);
+        def, lo, hi, in_range, [&](double x) { return lower_arc(xc, yc, R, x); }, breaks);
 
     const bool water = has_water_table(water_table);
-    for (std::size_t e = 0; e < slicing_edges.size(); ++e) {
+    // Only the edges with a point in range can give a break.
+    for_each_edge_reaching(lo, hi, [&](std::size_t e) {
         const SlicingEdge &edge = slicing_edges[e];
-        if (edge.x_reach_hi <= lo || edge.x_reach_lo >= hi)
-            continue; // none of its points is in range
         const XY &p = edge.p;
         if (!edge.on_ground && !edge.point_like) {
             for (const XY &c : lower_circle_crossings(xc, yc, R, p, edge.dx, edge.dy, edge.dd)) {
@@ -1092,7 +1183,7 @@ void RegionGeometry::circle_stations_into(const SlipSurfaceDef &def, int n, Slic
             if (arc && c.second > *arc)
                 breaks.emplace_back(c.first, false);
         }
-    }
+    });
 
     if (water) {
         add_water_table_breaks(in_range, breaks, [&](const XY &w0, const XY &w1) {
@@ -1126,7 +1217,7 @@ void RegionGeometry::polyline_stations_into(const SlipSurfaceDef &def, const std
         if (in_range(p.first))
             breaks.emplace_back(p.first, true);
     add_corner_breaks(
-        def, in_range, [&def](double x) { return def.surface_y(x); }, breaks);
+        def, lo, hi, in_range, [&def](double x) { return def.surface_y(x); }, breaks);
 
     const bool water = has_water_table(water_table);
     for (std::size_t e = 0; e < slicing_edges.size(); ++e) {

@@ -1071,6 +1071,21 @@ struct RegionGeometryTestAccess {
         return g.region_at_plain(x, y);
     }
     static bool region_indexed(const RegionGeometry &g) { return !g.region_index_y.empty(); }
+    // The slicing edges a surface over (lo, hi) visits through the index, and those a pass over every edge
+    // keeps, both ascending.
+    static std::vector<std::size_t> edges_reaching(const RegionGeometry &g, double lo, double hi) {
+        std::vector<std::size_t> out;
+        g.for_each_edge_reaching(lo, hi, [&](std::size_t e) { out.push_back(e); });
+        std::sort(out.begin(), out.end());
+        return out;
+    }
+    static std::vector<std::size_t> edges_reaching_plain(const RegionGeometry &g, double lo, double hi) {
+        std::vector<std::size_t> out;
+        for (std::size_t e = 0; e < g.slicing_edges.size(); ++e)
+            if (!(g.slicing_edges[e].x_reach_hi <= lo || g.slicing_edges[e].x_reach_lo >= hi))
+                out.push_back(e);
+        return out;
+    }
 };
 } // namespace slope_stability
 
@@ -1361,6 +1376,90 @@ TEST(GeometryIndex, SameLookupsAsThePlainBuilds) {
         EXPECT_GT(hits, 0);
     }
     EXPECT_GT(indexed, 150); // the index served, rather than the plain count it falls back to
+}
+
+// The edges a surface's mass visits through their reach are those a pass over every edge keeps: ranges
+// anywhere over the sections, ending at edge ends and a hair beside them. An empty or reversed range holds no
+// x, so it needs no edge.
+TEST(GeometryIndex, EdgesOverAMassAreThoseOfEveryEdge) {
+    std::mt19937 rng(1125);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    const RegionGeometry sections[] = {dense_ground(400), many_layers(120), overhang_and_gap(),
+                                       geometry_test::simple_slope()};
+    std::size_t visited = 0;
+    for (const RegionGeometry &g : sections) {
+        std::vector<double> xs = {-1e9, 1e9};
+        for (const RegionPoint &p : g.points)
+            for (double x : {p.x, std::nextafter(p.x, -1e300), std::nextafter(p.x, 1e300)})
+                xs.push_back(x);
+        for (int i = 0; i < 200; ++i) {
+            const double lo = unit(rng) < 0.5 ? xs[rng() % xs.size()] : -10.0 + 100.0 * unit(rng);
+            const double hi = unit(rng) < 0.5 ? xs[rng() % xs.size()] : lo + 30.0 * unit(rng);
+            if (!(lo < hi)) {
+                EXPECT_TRUE(RegionGeometryTestAccess::edges_reaching(g, lo, hi).empty());
+                continue;
+            }
+            const auto fast = RegionGeometryTestAccess::edges_reaching(g, lo, hi);
+            ASSERT_EQ(fast, RegionGeometryTestAccess::edges_reaching_plain(g, lo, hi)) << lo << " to " << hi;
+            visited += fast.size();
+        }
+    }
+    EXPECT_GT(visited, 10000u);
+}
+
+// The ground line's boxes give a circle the crossings of every segment, bit for bit: circles at random, through
+// ground points, tangent to segments (where the roots' rounding is widest), tiny against the section, and too
+// large for the boxes' margin (whose squares overflow into the NaN crossings a search refuses).
+TEST(GeometryIndex, GroundBoxesGiveEveryCrossing) {
+    std::mt19937 rng(1201);
+    std::vector<std::vector<XY>> grounds = {dense_ground(400).ground_polyline, many_layers(120).ground_polyline,
+                                            overhang_and_gap().ground_polyline,
+                                            geometry_test::simple_slope().ground_polyline};
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    std::vector<XY> jagged; // steps, cliffs and a point repeated
+    for (int i = 0; i < 300; ++i) {
+        const double x = i * 0.25 - (i % 7 == 3 ? 0.25 : 0.0);
+        jagged.push_back({x, 10.0 + 4.0 * unit(rng)});
+    }
+    jagged.push_back(jagged.back());
+    grounds.push_back(jagged);
+    const auto bits = [](const std::vector<double> &xs) {
+        std::string out;
+        for (double x : xs)
+            out += RegionGeometryTestAccess::bits(x);
+        return out;
+    };
+    int crossings = 0;
+    for (std::size_t k = 0; k < grounds.size(); ++k) {
+        SCOPED_TRACE("ground " + std::to_string(k));
+        const std::vector<XY> &ground = grounds[k];
+        const detail::PolylineBoxes boxes = detail::polyline_boxes(ground);
+        ASSERT_FALSE(boxes.nodes.empty());
+        std::vector<std::array<double, 3>> circles;
+        for (int i = 0; i < 300; ++i) {
+            const double xc = -10.0 + 90.0 * unit(rng), yc = -5.0 + 50.0 * unit(rng);
+            circles.push_back({xc, yc, 0.5 + 40.0 * unit(rng)});
+            const auto segment = static_cast<std::size_t>(unit(rng) * static_cast<double>(ground.size() - 1));
+            const XY &v = ground[segment];
+            const XY &w = ground[segment + 1];
+            circles.push_back({xc, yc, std::hypot(v.first - xc, v.second - yc)});
+            const double dx = w.first - v.first, dy = w.second - v.second;
+            const double len = std::hypot(dx, dy);
+            if (len > 0.0)
+                circles.push_back({xc, yc, std::fabs((xc - v.first) * dy - (yc - v.second) * dx) / len});
+            circles.push_back({v.first + 1e-9, v.second + 3e-9, 1e-8});
+        }
+        circles.push_back({1e61, 1e61, 1.5e61});
+        circles.push_back({20.0, 1e200, 1e200});
+        circles.push_back({20.0, 30.0, 1e-300});
+        for (const auto &[xc, yc, R] : circles) {
+            const auto plain = detail::circle_ground_crossings(xc, yc, R, ground);
+            const auto boxed = detail::circle_ground_crossings(xc, yc, R, ground, boxes);
+            ASSERT_EQ(bits(boxed), bits(plain)) << "circle " << xc << ", " << yc << ", " << R;
+            crossings += static_cast<int>(plain.size());
+        }
+    }
+    EXPECT_GT(crossings, 3000); // the circles met the ground, not only empty air
 }
 
 } // namespace
