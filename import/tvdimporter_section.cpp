@@ -221,34 +221,76 @@ struct RegionStep {
 };
 
 using Lines = std::map<std::int32_t, std::vector<XY>>;
+using Loops = std::map<std::int32_t, std::vector<std::vector<int>>>;
 
-RegionStep regionsFromLines(const TvdFile &file, const std::map<std::int32_t, TvdSoil> &soils, TvdSection &section) {
-    RegionStep out;
-    std::vector<std::string> &notes = section.notes;
+// The model's sides: the least and the greatest x of the lines' points.
+struct Sides {
+    double xMin = 1e300;
+    double xMax = -1e300;
+    bool at(double x) const { return std::fabs(x - xMin) <= kTol || std::fabs(x - xMax) <= kTol; }
+};
 
-    // 1. Lines, each in its order (points of equal order keep their file order).
+// The planar graph the faces are assembled from: the lines' segments and the model's sides (the
+// base segments), then the vertical boundaries, over vertices that come to include their crossings.
+struct LineGraph {
+    Vertices vertices;
+    std::vector<Seg> segments;
+    int lineVertices = 0; // the vertices of the lines' own points, which come first
+    std::size_t baseSegments = 0;
+
+    const XY &at(int index) const { return vertices.points[static_cast<std::size_t>(index)]; }
+};
+
+// The graph's edges: its segments cut at the vertices on them, each with its line (0 for a side or
+// a vertical), and an index of their x ranges.
+struct Edges {
+    std::vector<DxfSegment> ends;
+    std::vector<std::int32_t> lines;
+    XIntervalIndex index;
+};
+
+// The faces taken by each soil, and what was left out.
+struct FaceSoils {
+    std::map<std::int32_t, std::vector<std::size_t>> faces;
+    std::size_t noLine = 0;
+    std::size_t soilLess = 0;
+    std::size_t slivers = 0;
+    std::set<std::int32_t> soilLessLines;
+};
+
+struct Candidate {
+    std::int32_t soil = 0;
+    std::vector<int> loop;
+    std::vector<XY> corners;
+};
+
+const XY &pointAt(const std::vector<XY> &points, int index) {
+    return points[static_cast<std::size_t>(index)];
+}
+
+// The lines, each in its order (points of equal order keep their file order), and the model's sides.
+Lines orderedLines(const TvdFile &file, Sides &sides) {
     std::map<std::int32_t, std::vector<std::pair<std::int32_t, XY>>> grouped;
     for (const TvdPoint &p : file.points)
         grouped[p.line].push_back({p.order, {p.x, p.y}});
     Lines lines;
-    double xMin = 1e300, xMax = -1e300;
     for (auto &[number, points] : grouped) {
         std::stable_sort(points.begin(), points.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
         std::vector<XY> &line = lines[number];
         for (const auto &point : points) {
             line.push_back(point.second);
-            xMin = std::min(xMin, point.second.first);
-            xMax = std::max(xMax, point.second.first);
+            sides.xMin = std::min(sides.xMin, point.second.first);
+            sides.xMax = std::max(sides.xMax, point.second.first);
         }
     }
-    out.xMin = xMin;
-    out.xMax = xMax;
-    const auto atSide = [&](double x) { return std::fabs(x - xMin) <= kTol || std::fabs(x - xMax) <= kTol; };
+    return lines;
+}
 
-    // 2. Line ends that meet nothing.
+// Line ends that meet nothing.
+void noteLooseEnds(const Lines &lines, const Sides &sides, std::vector<std::string> &notes) {
     for (const auto &[number, line] : lines) {
         for (const XY &end : {line.front(), line.back()}) {
-            if (atSide(end.first))
+            if (sides.at(end.first))
                 continue;
             bool meets = false;
             for (const auto &[other, points] : lines) {
@@ -268,154 +310,165 @@ RegionStep regionsFromLines(const TvdFile &file, const std::map<std::int32_t, Tv
                                 "close; nothing was guessed there");
         }
     }
+}
 
-    // 3. Line segments.
-    Vertices vertices;
-    std::vector<Seg> segments;
+void addLineSegments(const Lines &lines, LineGraph &graph) {
     for (const auto &[number, line] : lines) {
         if (line.size() < 2)
             continue;
         for (std::size_t i = 0; i + 1 < line.size(); ++i) {
-            const int a = vertices.of(line[i].first, line[i].second);
-            const int b = vertices.of(line[i + 1].first, line[i + 1].second);
+            const int a = graph.vertices.of(line[i].first, line[i].second);
+            const int b = graph.vertices.of(line[i + 1].first, line[i + 1].second);
             if (a != b)
-                segments.push_back({a, b, number});
+                graph.segments.push_back({a, b, number});
         }
     }
-    const int v0 = static_cast<int>(vertices.points.size());
-    const auto at = [&](int index) -> const XY & { return vertices.points[static_cast<std::size_t>(index)]; };
+    graph.lineVertices = static_cast<int>(graph.vertices.points.size());
+}
 
-    // 4. The model's sides.
-    for (double side : {xMin, xMax}) {
+void addSideSegments(const Sides &sides, LineGraph &graph) {
+    for (double side : {sides.xMin, sides.xMax}) {
         std::vector<int> onSide;
-        for (int i = 0; i < v0; ++i) {
-            if (std::fabs(at(i).first - side) <= kTol)
+        for (int i = 0; i < graph.lineVertices; ++i) {
+            if (std::fabs(graph.at(i).first - side) <= kTol)
                 onSide.push_back(i);
         }
-        std::sort(onSide.begin(), onSide.end(),
-                  [&](int a, int b) { return at(a).second != at(b).second ? at(a).second < at(b).second : a < b; });
+        std::sort(onSide.begin(), onSide.end(), [&](int a, int b) {
+            return graph.at(a).second != graph.at(b).second ? graph.at(a).second < graph.at(b).second : a < b;
+        });
         for (std::size_t i = 0; i + 1 < onSide.size(); ++i)
-            segments.push_back({onSide[i], onSide[i + 1], 0});
+            graph.segments.push_back({onSide[i], onSide[i + 1], 0});
     }
-    const std::size_t baseSegments = segments.size();
+    graph.baseSegments = graph.segments.size();
+}
 
-    // 5. Break positions: where a line ends inside the model, and where two segments cross.
+// Break positions: where a line ends inside the model, and where two base segments cross (those
+// crossings go to crossings). Sorted, one for each x within the tolerance.
+std::vector<double> breakPositions(const Lines &lines, const Sides &sides, const LineGraph &graph,
+                                   std::vector<XY> &crossings) {
     std::vector<double> breaks;
     for (const auto &[number, line] : lines) {
         for (double x : {line.front().first, line.back().first}) {
-            if (!atSide(x))
+            if (!sides.at(x))
                 breaks.push_back(x);
         }
     }
-    std::vector<XY> crossings;
-    {
-        // Pairs are tested in index order; a pair whose x ranges miss each other cannot cross.
-        std::vector<SegmentBox> spans;
-        spans.reserve(baseSegments);
-        for (std::size_t i = 0; i < baseSegments; ++i)
-            spans.push_back(SegmentBox::acrossX(std::min(at(segments[i].a).first, at(segments[i].b).first),
-                                                std::max(at(segments[i].a).first, at(segments[i].b).first)));
-        forMeetingPairs(spans, [&](std::size_t i, std::size_t j) {
-            XY point;
-            if (crossing(at(segments[i].a), at(segments[i].b), at(segments[j].a), at(segments[j].b), point)) {
-                crossings.push_back(point);
-                breaks.push_back(point.first);
-            }
-            return true;
-        });
-    }
+    const std::vector<Seg> &segments = graph.segments;
+    // Pairs are tested in index order; a pair whose x ranges miss each other cannot cross.
+    std::vector<SegmentBox> spans;
+    spans.reserve(graph.baseSegments);
+    for (std::size_t i = 0; i < graph.baseSegments; ++i)
+        spans.push_back(SegmentBox::acrossX(std::min(graph.at(segments[i].a).first, graph.at(segments[i].b).first),
+                                            std::max(graph.at(segments[i].a).first, graph.at(segments[i].b).first)));
+    forMeetingPairs(spans, [&](std::size_t i, std::size_t j) {
+        XY point;
+        if (crossing(graph.at(segments[i].a), graph.at(segments[i].b), graph.at(segments[j].a), graph.at(segments[j].b),
+                     point)) {
+            crossings.push_back(point);
+            breaks.push_back(point.first);
+        }
+        return true;
+    });
     std::sort(breaks.begin(), breaks.end());
     std::vector<double> thinned;
     for (double x : breaks) {
         if (thinned.empty() || !(std::fabs(x - thinned.back()) <= kTol))
             thinned.push_back(x);
     }
+    return thinned;
+}
 
-    // 6. Vertical boundaries from the lowest to the highest line at each break.
+// Vertical boundaries from the lowest to the highest line at each break; their segment indices.
+std::vector<std::size_t> addVerticals(const std::vector<double> &breaks, const XIntervalIndex &baseIndex,
+                                      LineGraph &graph) {
     std::vector<std::size_t> verticals;
-    const XIntervalIndex baseIndex =
-        xRanges(baseSegments, [&](std::size_t i) { return std::pair(at(segments[i].a), at(segments[i].b)); });
+    if (graph.segments.empty())
+        return verticals;
     std::vector<std::size_t> near;
-    if (!segments.empty()) {
-        for (double x : thinned) {
-            double yLow = 1e300, yHigh = -1e300;
-            const auto contribute = [&](double y) {
-                yLow = std::min(yLow, y);
-                yHigh = std::max(yHigh, y);
-            };
-            nearX(baseIndex, x, near);
-            for (std::size_t i : near) {
-                const XY &a = at(segments[i].a), &b = at(segments[i].b);
-                if (!isVertical(a, b) && spans(a, b, x)) {
-                    contribute(heightAt(a, b, x));
-                } else if (std::fabs(a.first - x) <= kTol && std::fabs(b.first - x) <= kTol) {
-                    contribute(a.second);
-                    contribute(b.second);
-                }
+    for (double x : breaks) {
+        double yLow = 1e300, yHigh = -1e300;
+        const auto contribute = [&](double y) {
+            yLow = std::min(yLow, y);
+            yHigh = std::max(yHigh, y);
+        };
+        nearX(baseIndex, x, near);
+        for (std::size_t i : near) {
+            const XY &a = graph.at(graph.segments[i].a), &b = graph.at(graph.segments[i].b);
+            if (!isVertical(a, b) && spans(a, b, x)) {
+                contribute(heightAt(a, b, x));
+            } else if (std::fabs(a.first - x) <= kTol && std::fabs(b.first - x) <= kTol) {
+                contribute(a.second);
+                contribute(b.second);
             }
-            if (yHigh - yLow > kTol) {
-                const int a = vertices.of(x, yLow);
-                const int b = vertices.of(x, yHigh);
-                if (a != b) {
-                    verticals.push_back(segments.size());
-                    segments.push_back({a, b, 0});
-                }
+        }
+        if (yHigh - yLow > kTol) {
+            const int a = graph.vertices.of(x, yLow);
+            const int b = graph.vertices.of(x, yHigh);
+            if (a != b) {
+                verticals.push_back(graph.segments.size());
+                graph.segments.push_back({a, b, 0});
             }
         }
     }
+    return verticals;
+}
 
-    // 7. Vertices at the crossings, and where the verticals cross the lines and sides.
+// Vertices at the crossings, and where the verticals cross the lines and sides.
+void addCrossingVertices(const std::vector<XY> &crossings, const std::vector<std::size_t> &verticals,
+                         const XIntervalIndex &baseIndex, LineGraph &graph) {
     for (const XY &point : crossings)
-        vertices.of(point.first, point.second);
-    {
-        // A vertical meets only the segments over its x, found through the index, and the near-upright
-        // ones, always tried: for the others the crossing's rounding is far inside the window, so the
-        // same crossings are found as by trying every segment.
-        double reach = 0.0;
-        for (const XY &p : vertices.points)
-            reach = std::max({reach, std::fabs(p.first), std::fabs(p.second)});
-        reach = 1e-9 * (1.0 + reach);
-        std::vector<std::size_t> upright;
-        for (std::size_t i = 0; i < baseSegments; ++i) {
-            const XY &q1 = at(segments[i].a), &q2 = at(segments[i].b);
-            if (!(std::fabs(q2.first - q1.first) >= 1e-3 * std::fabs(q2.second - q1.second)))
-                upright.push_back(i);
+        graph.vertices.of(point.first, point.second);
+    // A vertical meets only the segments over its x, found through the index, and the near-upright
+    // ones, always tried: for the others the crossing's rounding is far inside the window, so the
+    // same crossings are found as by trying every segment.
+    const std::vector<Seg> &segments = graph.segments;
+    double reach = 0.0;
+    for (const XY &p : graph.vertices.points)
+        reach = std::max({reach, std::fabs(p.first), std::fabs(p.second)});
+    reach = 1e-9 * (1.0 + reach);
+    std::vector<std::size_t> upright;
+    for (std::size_t i = 0; i < graph.baseSegments; ++i) {
+        const XY &q1 = graph.at(segments[i].a), &q2 = graph.at(segments[i].b);
+        if (!(std::fabs(q2.first - q1.first) >= 1e-3 * std::fabs(q2.second - q1.second)))
+            upright.push_back(i);
+    }
+    std::vector<std::size_t> tried, near;
+    for (std::size_t v : verticals) {
+        const XY &p1 = graph.at(segments[v].a), &p2 = graph.at(segments[v].b);
+        const double rx = p2.first - p1.first, ry = p2.second - p1.second;
+        tried.clear();
+        if (std::fabs(rx) <= 1e-5 * std::fabs(ry)) {
+            baseIndex.meeting(std::min(p1.first, p2.first) - reach, std::max(p1.first, p2.first) + reach, near);
+            std::merge(near.begin(), near.end(), upright.begin(), upright.end(), std::back_inserter(tried));
+            tried.erase(std::unique(tried.begin(), tried.end()), tried.end());
+        } else {
+            for (std::size_t i = 0; i < graph.baseSegments; ++i)
+                tried.push_back(i);
         }
-        std::vector<std::size_t> tried;
-        for (std::size_t v : verticals) {
-            const XY &p1 = at(segments[v].a), &p2 = at(segments[v].b);
-            const double rx = p2.first - p1.first, ry = p2.second - p1.second;
-            tried.clear();
-            if (std::fabs(rx) <= 1e-5 * std::fabs(ry)) {
-                baseIndex.meeting(std::min(p1.first, p2.first) - reach, std::max(p1.first, p2.first) + reach, near);
-                std::merge(near.begin(), near.end(), upright.begin(), upright.end(), std::back_inserter(tried));
-                tried.erase(std::unique(tried.begin(), tried.end()), tried.end());
-            } else {
-                for (std::size_t i = 0; i < baseSegments; ++i)
-                    tried.push_back(i);
-            }
-            for (std::size_t i : tried) {
-                XY point;
-                if (crossing(at(segments[v].a), at(segments[v].b), at(segments[i].a), at(segments[i].b), point))
-                    vertices.of(point.first, point.second);
-            }
+        for (std::size_t i : tried) {
+            XY point;
+            if (crossing(graph.at(segments[v].a), graph.at(segments[v].b), graph.at(segments[i].a),
+                         graph.at(segments[i].b), point))
+                graph.vertices.of(point.first, point.second);
         }
     }
+}
 
-    // 8. Edges: every segment cut at the vertices lying on it; a shared piece keeps the larger line.
-    std::vector<int> byX(vertices.points.size());
+// Every segment cut at the vertices lying on it; a shared piece keeps the larger line.
+Edges cutEdges(const LineGraph &graph) {
+    std::vector<int> byX(graph.vertices.points.size());
     for (std::size_t i = 0; i < byX.size(); ++i)
         byX[i] = static_cast<int>(i);
-    std::sort(byX.begin(), byX.end(), [&](int a, int b) { return at(a).first < at(b).first; });
+    std::sort(byX.begin(), byX.end(), [&](int a, int b) { return graph.at(a).first < graph.at(b).first; });
     std::map<std::pair<int, int>, std::int32_t> edgeMap;
-    for (const Seg &segment : segments) {
-        const XY &a = at(segment.a), &b = at(segment.b);
+    for (const Seg &segment : graph.segments) {
+        const XY &a = graph.at(segment.a), &b = graph.at(segment.b);
         std::vector<std::pair<double, int>> cuts{{0.0, segment.a}, {1.0, segment.b}};
         const double lo = std::min(a.first, b.first) - 2 * kTol, hi = std::max(a.first, b.first) + 2 * kTol;
-        auto it = std::lower_bound(byX.begin(), byX.end(), lo, [&](int v, double x) { return at(v).first < x; });
-        for (; it != byX.end() && at(*it).first <= hi; ++it) {
+        auto it = std::lower_bound(byX.begin(), byX.end(), lo, [&](int v, double x) { return graph.at(v).first < x; });
+        for (; it != byX.end() && graph.at(*it).first <= hi; ++it) {
             double t = 0.0;
-            if (insideSegment(at(*it), a, b, &t))
+            if (insideSegment(graph.at(*it), a, b, &t))
                 cuts.push_back({t, *it});
         }
         std::sort(cuts.begin(), cuts.end());
@@ -431,27 +484,19 @@ RegionStep regionsFromLines(const TvdFile &file, const std::map<std::int32_t, Tv
                 found->second = std::max(found->second, segment.line);
         }
     }
-    std::vector<DxfSegment> edges;
-    std::vector<std::int32_t> edgeLines;
+    Edges edges;
     for (const auto &[key, line] : edgeMap) {
-        edges.push_back(key);
-        edgeLines.push_back(line);
+        edges.ends.push_back(key);
+        edges.lines.push_back(line);
     }
-    const XIntervalIndex edgeIndex = xRanges(edges.size(), [&](std::size_t e) {
-        return std::pair(vertices.points[static_cast<std::size_t>(edges[e].first)],
-                         vertices.points[static_cast<std::size_t>(edges[e].second)]);
+    edges.index = xRanges(edges.ends.size(), [&](std::size_t e) {
+        return std::pair(graph.at(edges.ends[e].first), graph.at(edges.ends[e].second));
     });
+    return edges;
+}
 
-    // 9. Faces.
-    std::vector<DxfPoint> graph = vertices.points;
-    const std::vector<DxfFace> faces = dxfAssembleFaces(graph, edges, 1e-6);
-    std::vector<double> vertexXs;
-    for (const DxfPoint &p : graph)
-        vertexXs.push_back(p.first);
-    std::sort(vertexXs.begin(), vertexXs.end());
-    const auto corner = [&](int index) -> const XY & { return graph[static_cast<std::size_t>(index)]; };
-
-    // The bottom of the model: segments of the file's lines, as given.
+// The bottom of the model: segments of the file's lines, as given.
+std::vector<std::pair<XY, XY>> bottomSegments(const TvdFile &file, const Lines &lines) {
     std::vector<std::pair<XY, XY>> bottom;
     if (file.bottomKind == 1) {
         for (const TvdRange &range : file.bottomRanges) {
@@ -472,27 +517,34 @@ RegionStep regionsFromLines(const TvdFile &file, const std::map<std::int32_t, Tv
                 bottom.push_back({found->second[k], found->second[k + 1]});
         }
     }
+    return bottom;
+}
 
-    // 10-11. A point inside each face, and the soil of the line under it.
-    std::map<std::int32_t, std::vector<std::size_t>> soilFaces;
-    std::size_t noLine = 0, soilLess = 0, slivers = 0;
-    std::set<std::int32_t> soilLessLines;
+// A point inside each face, and the soil of the line under it.
+FaceSoils soilsOfFaces(const std::vector<DxfFace> &faces, const std::vector<XY> &points, const Edges &edges,
+                       const std::vector<std::pair<XY, XY>> &bottom, const std::map<std::int32_t, TvdSoil> &soils) {
+    std::vector<double> vertexXs;
+    for (const DxfPoint &p : points)
+        vertexXs.push_back(p.first);
+    std::sort(vertexXs.begin(), vertexXs.end());
+    FaceSoils out;
+    std::vector<std::size_t> near;
     for (std::size_t f = 0; f < faces.size(); ++f) {
         std::vector<XY> corners;
         for (int index : faces[f])
-            corners.push_back(corner(index));
+            corners.push_back(pointAt(points, index));
         XY sample;
         if (!(std::fabs(signedArea(corners)) >= kTol) || !samplePoint(corners, vertexXs, sample)) {
-            ++slivers;
+            ++out.slivers;
             continue;
         }
         const double xs = sample.first, ys = sample.second;
         bool found = false;
         double best = 0.0;
         std::int32_t bestLine = 0;
-        nearX(edgeIndex, xs, near);
+        nearX(edges.index, xs, near);
         for (std::size_t e : near) {
-            const XY &a = corner(edges[e].first), &b = corner(edges[e].second);
+            const XY &a = pointAt(points, edges.ends[e].first), &b = pointAt(points, edges.ends[e].second);
             if (isVertical(a, b) || !spans(a, b, xs))
                 continue;
             const double h = heightAt(a, b, xs);
@@ -501,14 +553,14 @@ RegionStep regionsFromLines(const TvdFile &file, const std::map<std::int32_t, Tv
             if (!found || h > best + kTol) {
                 found = true;
                 best = h;
-                bestLine = edgeLines[e];
-            } else if (std::fabs(h - best) <= kTol && edgeLines[e] > bestLine) {
+                bestLine = edges.lines[e];
+            } else if (std::fabs(h - best) <= kTol && edges.lines[e] > bestLine) {
                 best = h;
-                bestLine = edgeLines[e];
+                bestLine = edges.lines[e];
             }
         }
         if (!found || bestLine == 0) {
-            ++noLine;
+            ++out.noLine;
             continue;
         }
         bool hasBottom = false;
@@ -525,31 +577,36 @@ RegionStep regionsFromLines(const TvdFile &file, const std::map<std::int32_t, Tv
         // Material ids start at 1 (-1 and -2 mean "Custom" and "No soil"): a soil numbered below
         // 1 cannot become a material, so its areas count as having no soil.
         if (soil == soils.end() || bestLine < 1) {
-            ++soilLess;
-            soilLessLines.insert(bestLine);
+            ++out.soilLess;
+            out.soilLessLines.insert(bestLine);
             continue;
         }
         if (soil->second.gamma <= 0.0)
             continue;
-        soilFaces[bestLine].push_back(f);
+        out.faces[bestLine].push_back(f);
     }
+    return out;
+}
 
-    // 12. What was left out.
-    if (noLine > 0)
-        notes.push_back(std::to_string(noLine) + " area(s) with no line under them; left out");
-    if (soilLess > 0) {
+void noteLeftOut(const FaceSoils &faceSoils, std::vector<std::string> &notes) {
+    if (faceSoils.noLine > 0)
+        notes.push_back(std::to_string(faceSoils.noLine) + " area(s) with no line under them; left out");
+    if (faceSoils.soilLess > 0) {
         std::string list;
-        for (std::int32_t line : soilLessLines)
+        for (std::int32_t line : faceSoils.soilLessLines)
             list += (list.empty() ? "" : ", ") + std::to_string(line);
-        notes.push_back(std::to_string(soilLess) + " area(s) above line(s) " + list +
+        notes.push_back(std::to_string(faceSoils.soilLess) + " area(s) above line(s) " + list +
                         ", which no soil in the file is numbered after; left out");
     }
-    if (slivers > 0)
-        notes.push_back(std::to_string(slivers) + " sliver(s) of no area between lines drawn on each other; left out");
+    if (faceSoils.slivers > 0)
+        notes.push_back(std::to_string(faceSoils.slivers) +
+                        " sliver(s) of no area between lines drawn on each other; left out");
+}
 
-    // 13. The outline loops of each soil: the sides of its faces that no face of it shares.
-    std::map<std::int32_t, std::vector<std::vector<int>>> loops;
-    for (const auto &[number, faceList] : soilFaces) {
+// The outline loops of each soil: the sides of its faces that no face of it shares.
+Loops outlineLoops(const FaceSoils &faceSoils, const std::vector<DxfFace> &faces) {
+    Loops loops;
+    for (const auto &[number, faceList] : faceSoils.faces) {
         std::vector<std::pair<int, int>> sides;
         std::set<std::pair<int, int>> present;
         for (std::size_t f : faceList) {
@@ -584,85 +641,88 @@ RegionStep regionsFromLines(const TvdFile &file, const std::map<std::int32_t, Tv
                 soilLoops.push_back(std::move(loop));
         }
     }
+    return loops;
+}
 
-    // 14. Added corners that stand straight wherever they stand are dropped; the file's stay.
-    {
-        std::map<int, bool> straightEverywhere;
-        for (const auto &[number, soilLoops] : loops) {
-            for (const std::vector<int> &loop : soilLoops) {
-                const std::size_t n = loop.size();
-                for (std::size_t i = 0; i < n; ++i) {
-                    const int v = loop[i];
-                    if (v < v0)
-                        continue;
-                    const XY &prev = corner(loop[(i + n - 1) % n]), &next = corner(loop[(i + 1) % n]);
-                    const XY &p = corner(v);
-                    const double dx = next.first - prev.first, dy = next.second - prev.second;
-                    const double length = std::hypot(dx, dy);
-                    const bool straight =
-                        length >= kTol &&
-                        std::fabs((p.first - prev.first) * dy - (p.second - prev.second) * dx) / length <= kTol;
-                    auto found = straightEverywhere.find(v);
-                    if (found == straightEverywhere.end())
-                        straightEverywhere.emplace(v, straight);
-                    else
-                        found->second = found->second && straight;
-                }
-            }
-        }
-        for (auto &[number, soilLoops] : loops) {
-            std::vector<std::vector<int>> kept;
-            for (std::vector<int> &loop : soilLoops) {
-                std::vector<int> trimmed;
-                for (int v : loop) {
-                    const auto found = straightEverywhere.find(v);
-                    if (found == straightEverywhere.end() || !found->second)
-                        trimmed.push_back(v);
-                }
-                if (trimmed.size() >= 3)
-                    kept.push_back(std::move(trimmed));
-            }
-            soilLoops = std::move(kept);
-        }
-    }
-
-    // 15. Vertical sides the conversion added, said once for each x (to the millimetre).
-    {
-        std::set<long long> said;
-        for (const auto &[number, soilLoops] : loops) {
-            for (const std::vector<int> &loop : soilLoops) {
-                for (std::size_t i = 0; i < loop.size(); ++i) {
-                    const XY &a = corner(loop[i]), &b = corner(loop[(i + 1) % loop.size()]);
-                    const double x = a.first;
-                    if (!(std::fabs(b.first - a.first) <= kTol) || atSide(x))
-                        continue;
-                    const double middle = (a.second + b.second) / 2.0;
-                    nearX(edgeIndex, x, near);
-                    for (std::size_t e : near) {
-                        const XY &p = corner(edges[e].first), &q = corner(edges[e].second);
-                        if (!(std::fabs(p.first - x) <= kTol && std::fabs(q.first - x) <= kTol))
-                            continue;
-                        if (!(std::min(p.second, q.second) - kTol <= middle &&
-                              middle <= std::max(p.second, q.second) + kTol))
-                            continue;
-                        const long long key = std::llround(std::clamp(x * 1000.0, -9e18, 9e18));
-                        if (edgeLines[e] == 0 && said.insert(key).second)
-                            notes.push_back("soil boundary at x = " + f3(x) +
-                                            " taken as vertical (no line in the 2.0 file): the line a ray going "
-                                            "down meets changes there");
-                        break;
-                    }
-                }
+// Added corners (from lineVertices on) that stand straight wherever they stand are dropped; the
+// file's stay.
+void dropStraightAddedCorners(Loops &loops, int lineVertices, const std::vector<XY> &points) {
+    std::map<int, bool> straightEverywhere;
+    for (const auto &[number, soilLoops] : loops) {
+        for (const std::vector<int> &loop : soilLoops) {
+            const std::size_t n = loop.size();
+            for (std::size_t i = 0; i < n; ++i) {
+                const int v = loop[i];
+                if (v < lineVertices)
+                    continue;
+                const XY &prev = pointAt(points, loop[(i + n - 1) % n]), &next = pointAt(points, loop[(i + 1) % n]);
+                const XY &p = pointAt(points, v);
+                const double dx = next.first - prev.first, dy = next.second - prev.second;
+                const double length = std::hypot(dx, dy);
+                const bool straight =
+                    length >= kTol &&
+                    std::fabs((p.first - prev.first) * dy - (p.second - prev.second) * dx) / length <= kTol;
+                auto found = straightEverywhere.find(v);
+                if (found == straightEverywhere.end())
+                    straightEverywhere.emplace(v, straight);
+                else
+                    found->second = found->second && straight;
             }
         }
     }
+    for (auto &[number, soilLoops] : loops) {
+        std::vector<std::vector<int>> kept;
+        for (std::vector<int> &loop : soilLoops) {
+            std::vector<int> trimmed;
+            for (int v : loop) {
+                const auto found = straightEverywhere.find(v);
+                if (found == straightEverywhere.end() || !found->second)
+                    trimmed.push_back(v);
+            }
+            if (trimmed.size() >= 3)
+                kept.push_back(std::move(trimmed));
+        }
+        soilLoops = std::move(kept);
+    }
+}
 
-    // 16. Regions, materials and the soils that are water.
-    struct Candidate {
-        std::int32_t soil = 0;
-        std::vector<int> loop;
-        std::vector<XY> corners;
-    };
+// Vertical sides the conversion added, said once for each x (to the millimetre).
+void noteAddedVerticals(const Loops &loops, const std::vector<XY> &points, const Edges &edges, const Sides &sides,
+                        std::vector<std::string> &notes) {
+    std::set<long long> said;
+    std::vector<std::size_t> near;
+    for (const auto &[number, soilLoops] : loops) {
+        for (const std::vector<int> &loop : soilLoops) {
+            for (std::size_t i = 0; i < loop.size(); ++i) {
+                const XY &a = pointAt(points, loop[i]), &b = pointAt(points, loop[(i + 1) % loop.size()]);
+                const double x = a.first;
+                if (!(std::fabs(b.first - a.first) <= kTol) || sides.at(x))
+                    continue;
+                const double middle = (a.second + b.second) / 2.0;
+                nearX(edges.index, x, near);
+                for (std::size_t e : near) {
+                    const XY &p = pointAt(points, edges.ends[e].first), &q = pointAt(points, edges.ends[e].second);
+                    if (!(std::fabs(p.first - x) <= kTol && std::fabs(q.first - x) <= kTol))
+                        continue;
+                    if (!(std::min(p.second, q.second) - kTol <= middle &&
+                          middle <= std::max(p.second, q.second) + kTol))
+                        continue;
+                    const long long key = std::llround(std::clamp(x * 1000.0, -9e18, 9e18));
+                    if (edges.lines[e] == 0 && said.insert(key).second)
+                        notes.push_back("soil boundary at x = " + f3(x) +
+                                        " taken as vertical (no line in the 2.0 file): the line a ray going "
+                                        "down meets changes there");
+                    break;
+                }
+            }
+        }
+    }
+}
+
+// The loops of the soils that are water go to the water step; the others' outer loops become the
+// candidate regions, and each such soil a material.
+std::vector<Candidate> regionCandidates(const Loops &loops, const std::map<std::int32_t, TvdSoil> &soils,
+                                        const std::vector<XY> &points, TvdSection &section, RegionStep &out) {
     std::vector<Candidate> candidates;
     for (const auto &[number, soilLoops] : loops) {
         const TvdSoil &soil = soils.at(number);
@@ -672,18 +732,18 @@ RegionStep regionsFromLines(const TvdFile &file, const std::map<std::int32_t, Tv
             for (const std::vector<int> &loop : soilLoops) {
                 outlines.emplace_back();
                 for (int v : loop)
-                    outlines.back().push_back(corner(v));
+                    outlines.back().push_back(pointAt(points, v));
             }
             continue;
         }
         for (const std::vector<int> &loop : soilLoops) {
             std::vector<XY> corners;
             for (int v : loop)
-                corners.push_back(corner(v));
+                corners.push_back(pointAt(points, v));
             if (signedArea(corners) <= 0.0) {
-                notes.push_back("soil " + std::to_string(number) +
-                                " encloses another area (a hole in it): the hole's edge is not a region; check the "
-                                "soil there");
+                section.notes.push_back("soil " + std::to_string(number) +
+                                        " encloses another area (a hole in it): the hole's edge is not a region; "
+                                        "check the soil there");
                 continue;
             }
             candidates.push_back({number, loop, std::move(corners)});
@@ -697,10 +757,13 @@ RegionStep regionsFromLines(const TvdFile &file, const std::map<std::int32_t, Tv
         material.phi = soil.phi;
         section.materials.push_back(material);
     }
+    return candidates;
+}
 
-    // The analysis takes the later of two regions that overlap, and an outer loop covers the hole
-    // it encloses: a region inside another's outer loop must come after it. Otherwise the order of
-    // ascending soil number stands.
+// The analysis takes the later of two regions that overlap, and an outer loop covers the hole it
+// encloses: a region inside another's outer loop must come after it. Otherwise the order of
+// ascending soil number stands.
+std::vector<std::size_t> regionOrder(const std::vector<Candidate> &candidates) {
     const std::size_t n = candidates.size();
     std::vector<std::vector<std::size_t>> after(n);
     std::vector<int> before(n, 0);
@@ -720,6 +783,7 @@ RegionStep regionsFromLines(const TvdFile &file, const std::map<std::int32_t, Tv
     const XIntervalIndex boxIndex = xRanges(n, [&](std::size_t i) {
         return std::pair(XY{boxes[i].x0, 0.0}, XY{boxes[i].x1, 0.0});
     });
+    std::vector<std::size_t> near;
     for (std::size_t j = 0; j < n; ++j) {
         XY inside;
         if (!samplePoint(candidates[j].corners, {}, inside))
@@ -754,7 +818,12 @@ RegionStep regionsFromLines(const TvdFile &file, const std::map<std::int32_t, Tv
             if (--before[j] == 0 && unplaced.count(j))
                 ready.insert(j);
     }
+    return order;
+}
 
+// The regions in their order, each corner a section point numbered as first met.
+void addRegions(const std::vector<std::size_t> &order, const std::vector<Candidate> &candidates,
+                const std::vector<XY> &points, TvdSection &section) {
     std::map<int, std::int32_t> pointIds;
     for (std::size_t index : order) {
         TvdRegion region;
@@ -764,12 +833,44 @@ RegionStep regionsFromLines(const TvdFile &file, const std::map<std::int32_t, Tv
             if (found == pointIds.end()) {
                 const auto id = static_cast<std::int32_t>(section.points.size() + 1);
                 found = pointIds.emplace(v, id).first;
-                section.points.push_back({id, corner(v).first, corner(v).second});
+                section.points.push_back({id, pointAt(points, v).first, pointAt(points, v).second});
             }
             region.pointIds.push_back(found->second);
         }
         section.regions.push_back(std::move(region));
     }
+}
+
+RegionStep regionsFromLines(const TvdFile &file, const std::map<std::int32_t, TvdSoil> &soils, TvdSection &section) {
+    RegionStep out;
+    Sides sides;
+    const Lines lines = orderedLines(file, sides);
+    out.xMin = sides.xMin;
+    out.xMax = sides.xMax;
+    noteLooseEnds(lines, sides, section.notes);
+
+    LineGraph graph;
+    addLineSegments(lines, graph);
+    addSideSegments(sides, graph);
+    std::vector<XY> crossings;
+    const std::vector<double> breaks = breakPositions(lines, sides, graph, crossings);
+    const XIntervalIndex baseIndex = xRanges(graph.baseSegments, [&](std::size_t i) {
+        return std::pair(graph.at(graph.segments[i].a), graph.at(graph.segments[i].b));
+    });
+    const std::vector<std::size_t> verticals = addVerticals(breaks, baseIndex, graph);
+    addCrossingVertices(crossings, verticals, baseIndex, graph);
+    const Edges edges = cutEdges(graph);
+
+    std::vector<DxfPoint> points = graph.vertices.points;
+    const std::vector<DxfFace> faces = dxfAssembleFaces(points, edges.ends, 1e-6);
+    const FaceSoils faceSoils = soilsOfFaces(faces, points, edges, bottomSegments(file, lines), soils);
+    noteLeftOut(faceSoils, section.notes);
+
+    Loops loops = outlineLoops(faceSoils, faces);
+    dropStraightAddedCorners(loops, graph.lineVertices, points);
+    noteAddedVerticals(loops, points, edges, sides, section.notes);
+    const std::vector<Candidate> candidates = regionCandidates(loops, soils, points, section, out);
+    addRegions(regionOrder(candidates), candidates, points, section);
     return out;
 }
 

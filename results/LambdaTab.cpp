@@ -40,17 +40,37 @@ QString tickText(double value, double step) {
     return QString::number(value, 'f', decimals);
 }
 
-struct Entry {
-    QString text;
-    QColor colour;
-    int kind = 0; // 0 moment line, 1 force line, 2 Bishop disc, 3 Janbu square
-};
+// The points drawn, with the close gaps between consecutive ones filled in.
+std::vector<QPointF> denseObstacles(const std::vector<QPointF> &obstacles) {
+    std::vector<QPointF> dense = obstacles;
+    for (std::size_t k = 1; k < obstacles.size(); ++k) {
+        const QPointF a = obstacles[k - 1], b = obstacles[k];
+        if (std::hypot(b.x() - a.x(), b.y() - a.y()) > 150.0)
+            continue;
+        for (int j = 1; j < 8; ++j)
+            dense.push_back(a + (b - a) * (j / 8.0));
+    }
+    return dense;
+}
 
-struct Root {
-    QPointF anchor;
-    QString text;
-    bool zero = false;
-};
+// The top-left corners a label of width tw may take around its anchor, in order of preference:
+// eight beside it, then farther ones above and below that need a leader line.
+std::vector<QPointF> labelCorners(const QPointF &anchor, double tw, double asc, double fh) {
+    const double ax = anchor.x(), ay = anchor.y();
+    std::vector<QPointF> corners = {
+        {ax + 10, ay - 8 - asc},         {ax + 10, ay + 9},
+        {ax - 10 - tw, ay - 8 - asc},    {ax - 10 - tw, ay + 9},
+        {ax - tw / 2, ay - 12 - 2 * fh}, {ax - tw / 2, ay + 12 + fh},
+        {ax + 10, ay - 12 - 2 * fh},     {ax + 10, ay + 12 + fh},
+    };
+    for (int k = 3; k <= 10; ++k) {
+        corners.emplace_back(ax + 10, ay - 12 - k * fh);
+        corners.emplace_back(ax + 10, ay + 12 + (k - 1) * fh);
+        corners.emplace_back(ax - 10 - tw, ay - 12 - k * fh);
+        corners.emplace_back(ax - 10 - tw, ay + 12 + (k - 1) * fh);
+    }
+    return corners;
+}
 
 } // namespace
 
@@ -117,33 +137,90 @@ std::pair<double, double> LambdaGraphWidget::fitYAxis(double lo, double hi, doub
     return {std::floor(low / s) * s, std::ceil(high / s) * s};
 }
 
+struct LambdaGraphWidget::LegendEntry {
+    QString text;
+    QColor colour;
+    int kind = 0; // 0 moment line, 1 force line, 2 Bishop disc, 3 Janbu square
+};
+
+struct LambdaGraphWidget::Root {
+    QPointF anchor;
+    QString text;
+    bool zero = false;
+};
+
+// The plot's rectangle and its axes, and where a value falls in it.
+struct LambdaGraphWidget::Plot {
+    double left = 0.0, top = 0.0, width = 0.0, height = 0.0;
+    Axes axes;
+
+    QRectF rect() const { return QRectF(left, top, width, height); }
+    double x(double lambda) const { return left + (lambda - axes.xlo) / (axes.xhi - axes.xlo) * width; }
+    double y(double f) const { return top + height - (f - axes.ylo) / (axes.yhi - axes.ylo) * height; }
+};
+
 void LambdaGraphWidget::paintEvent(QPaintEvent *) {
     placed.clear();
     axes = Axes();
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing, true);
     const QPalette &pal = palette();
-    const QColor textColour = pal.color(QPalette::Text);
-    const QColor midColour = pal.color(QPalette::Mid);
     painter.fillRect(rect(), pal.color(QPalette::Base));
     if (curves.empty()) {
-        painter.setPen(textColour);
+        painter.setPen(pal.color(QPalette::Text));
         painter.drawText(rect().adjusted(12, 12, -12, -12), Qt::AlignCenter | Qt::TextWordWrap, message);
         return;
     }
+    Axes range = fitAxes();
+    const std::vector<LegendEntry> entries = legendEntries();
+
+    // Layout: the tick labels' room on the left, the legend's rows and the titles' room.
     const QFontMetricsF fm(font());
     const double fh = fm.height();
-    const double asc = fm.ascent();
-    const double w = width();
-    const double h = height();
-    const auto isShownCurve = [this](std::size_t i) { return i < shown.size() && shown[i]; };
+    const double L = fm.horizontalAdvance(QStringLiteral("-000.00")) + fh + 8.0;
+    std::vector<QPointF> entryAt;
+    const int rows = layoutLegend(entries, L, entryAt);
+    const double T = (rows + 1) * fh + 8.0;
+    const double W = width() - 16.0 - L;
+    const double H = height() - 2.0 * fh - 10.0 - T;
+    if (W < 40.0 || H < 40.0)
+        return;
+    range.xLines = gridCount(range.xlo, range.xhi, range.xStep);
+    range.yLines = gridCount(range.ylo, range.yhi, range.yStep);
+    range.plotted = true;
+    axes = range;
+    const Plot plot{L, T, W, H, range};
+    paintAxes(painter, plot);
 
-    // Reference for clamping the range.
-    const bool bishopDrawn = zeroShown && zero.bishopOnCurve && zero.bishop && std::isfinite(*zero.bishop);
-    const bool janbuDrawn = zeroShown && zero.janbuOnCurve && zero.janbu && std::isfinite(*zero.janbu);
+    painter.save();
+    painter.setClipRect(plot.rect().adjusted(-4, -4, 4, 4));
+    std::vector<QPointF> obstacles;
+    std::vector<Root> roots;
+    paintCurves(painter, plot, obstacles, roots);
+    paintZeroMarkers(painter, plot, roots);
+    paintRootLabels(painter, plot.rect(), obstacles, roots);
+    painter.restore();
+
+    paintLegend(painter, entries, entryAt);
+}
+
+bool LambdaGraphWidget::curveShown(std::size_t index) const {
+    return index < shown.size() && shown[index];
+}
+
+bool LambdaGraphWidget::bishopDrawn() const {
+    return zeroShown && zero.bishopOnCurve && zero.bishop && std::isfinite(*zero.bishop);
+}
+
+bool LambdaGraphWidget::janbuDrawn() const {
+    return zeroShown && zero.janbuOnCurve && zero.janbu && std::isfinite(*zero.janbu);
+}
+
+// Reference for clamping the range.
+double LambdaGraphWidget::rangeReference() const {
     double ref = 0.0;
     for (std::size_t i = 0; i < curves.size(); ++i) {
-        if (!isShownCurve(i))
+        if (!curveShown(i))
             continue;
         const LambdaCurves &c = curves[i];
         if (c.fs && std::isfinite(*c.fs))
@@ -157,13 +234,17 @@ void LambdaGraphWidget::paintEvent(QPaintEvent *) {
                 ref = std::max(ref, p.ff);
         }
     }
-    if (bishopDrawn)
+    if (bishopDrawn())
         ref = std::max(ref, *zero.bishop);
-    if (janbuDrawn)
+    if (janbuDrawn())
         ref = std::max(ref, *zero.janbu);
     if (!(ref > 0.0))
         ref = 1.0;
+    return ref;
+}
 
+LambdaGraphWidget::Axes LambdaGraphWidget::fitAxes() const {
+    const double ref = rangeReference();
     double ymin = std::numeric_limits<double>::infinity();
     double ymax = -std::numeric_limits<double>::infinity();
     const auto take = [&](double v) {
@@ -173,13 +254,13 @@ void LambdaGraphWidget::paintEvent(QPaintEvent *) {
         ymin = std::min(ymin, v);
         ymax = std::max(ymax, v);
     };
-    if (bishopDrawn)
+    if (bishopDrawn())
         take(*zero.bishop);
-    if (janbuDrawn)
+    if (janbuDrawn())
         take(*zero.janbu);
     double xmin = 0.0, xmax = 0.0;
     for (std::size_t i = 0; i < curves.size(); ++i) {
-        if (!isShownCurve(i))
+        if (!curveShown(i))
             continue;
         const LambdaCurves &c = curves[i];
         for (const auto &p : c.solverPoints) {
@@ -197,104 +278,108 @@ void LambdaGraphWidget::paintEvent(QPaintEvent *) {
         if (c.fs)
             take(*c.fs);
     }
+    Axes range;
     // With no values at all the range is empty, which gives the default axis.
-    double ys = 0.2;
-    const std::pair<double, double> yRange = fitYAxis(ymin, ymax, &ys);
-    const double ylo = yRange.first, yhi = yRange.second;
+    range.yStep = 0.2;
+    const std::pair<double, double> yRange = fitYAxis(ymin, ymax, &range.yStep);
+    range.ylo = yRange.first;
+    range.yhi = yRange.second;
     if (!(xmin < xmax)) {
         xmin -= 0.5;
         xmax += 0.5;
     }
     const double xspan = xmax - xmin;
-    const double xs = (xspan > 0.0 && std::isfinite(xspan)) ? tarvelo::graphAxisStep(0.0, xspan) : 1.0;
-    const double xlo = std::floor(xmin / xs) * xs;
-    const double xhi = std::ceil(xmax / xs) * xs;
+    range.xStep = (xspan > 0.0 && std::isfinite(xspan)) ? tarvelo::graphAxisStep(0.0, xspan) : 1.0;
+    range.xlo = std::floor(xmin / range.xStep) * range.xStep;
+    range.xhi = std::ceil(xmax / range.xStep) * range.xStep;
+    return range;
+}
 
-    // Legend entries.
-    std::vector<Entry> entries;
+std::vector<LambdaGraphWidget::LegendEntry> LambdaGraphWidget::legendEntries() const {
+    std::vector<LegendEntry> entries;
     for (std::size_t i = 0; i < curves.size(); ++i) {
-        if (!isShownCurve(i))
+        if (!curveShown(i))
             continue;
         const QColor colour = kMethodColour[i & 1];
         entries.push_back({QStringLiteral("%1 %2").arg(curves[i].method, tr("moment")), colour, 0});
         entries.push_back({QStringLiteral("%1 %2").arg(curves[i].method, tr("force")), colour, 1});
     }
-    if (bishopDrawn)
+    if (bishopDrawn())
         entries.push_back({tr("Bishop"), kBishopColour, 2});
-    if (janbuDrawn)
+    if (janbuDrawn())
         entries.push_back({tr("Janbu"), kJanbuColour, 3});
+    return entries;
+}
 
-    // Layout.
-    const double L = fm.horizontalAdvance(QStringLiteral("-000.00")) + fh + 8.0;
-    std::vector<QPointF> entryAt;
+int LambdaGraphWidget::layoutLegend(const std::vector<LegendEntry> &entries, double left,
+                                    std::vector<QPointF> &at) const {
+    const QFontMetricsF fm(font());
+    const double fh = fm.height();
+    const double w = width();
     int rows = 1;
-    {
-        double x = L;
-        bool first = true;
-        for (const Entry &e : entries) {
-            const double tw = fm.horizontalAdvance(e.text);
-            if (!first && x + 22.0 + tw > w - 16.0) {
-                ++rows;
-                x = L;
-                first = true;
-            }
-            entryAt.emplace_back(x, 0.9 * fh + (rows - 1) * fh);
-            x += 22.0 + tw + 14.0;
-            first = false;
+    double x = left;
+    bool first = true;
+    for (const LegendEntry &e : entries) {
+        const double tw = fm.horizontalAdvance(e.text);
+        if (!first && x + 22.0 + tw > w - 16.0) {
+            ++rows;
+            x = left;
+            first = true;
         }
+        at.emplace_back(x, 0.9 * fh + (rows - 1) * fh);
+        x += 22.0 + tw + 14.0;
+        first = false;
     }
-    const double T = (rows + 1) * fh + 8.0;
-    const double W = w - 16.0 - L;
-    const double H = h - 2.0 * fh - 10.0 - T;
-    if (W < 40.0 || H < 40.0)
-        return;
-    const QRectF plot(L, T, W, H);
-    const auto px = [&](double lambda) { return L + (lambda - xlo) / (xhi - xlo) * W; };
-    const auto py = [&](double f) { return T + H - (f - ylo) / (yhi - ylo) * H; };
+    return rows;
+}
 
-    // Grid and tick labels.
-    QPen gridPen(midColour, 0.5, Qt::DotLine);
-    const int nx = gridCount(xlo, xhi, xs);
-    const int ny = gridCount(ylo, yhi, ys);
-    axes = {xlo, xhi, xs, ylo, yhi, ys, nx, ny, true};
+// Grid, tick labels, the frame and the axis titles.
+void LambdaGraphWidget::paintAxes(QPainter &painter, const Plot &plot) const {
+    const QFontMetricsF fm(font());
+    const double asc = fm.ascent();
+    const double L = plot.left, T = plot.top, W = plot.width, H = plot.height;
+    const Axes &a = plot.axes;
+    QPen gridPen(palette().color(QPalette::Mid), 0.5, Qt::DotLine);
     painter.setPen(gridPen);
-    for (int k = 0; k < nx; ++k) {
-        const double x = px(xlo + k * xs);
+    for (int k = 0; k < a.xLines; ++k) {
+        const double x = plot.x(a.xlo + k * a.xStep);
         painter.drawLine(QPointF(x, T), QPointF(x, T + H));
     }
-    for (int k = 0; k < ny; ++k) {
-        const double y = py(ylo + k * ys);
+    for (int k = 0; k < a.yLines; ++k) {
+        const double y = plot.y(a.ylo + k * a.yStep);
         painter.drawLine(QPointF(L, y), QPointF(L + W, y));
     }
-    painter.setPen(textColour);
-    for (int k = 0; k < nx; ++k) {
-        const double v = xlo + k * xs;
-        const QString text = tickText(v, xs);
-        painter.drawText(QPointF(px(v) - fm.horizontalAdvance(text) / 2.0, T + H + asc + 3.0), text);
+    painter.setPen(palette().color(QPalette::Text));
+    for (int k = 0; k < a.xLines; ++k) {
+        const double v = a.xlo + k * a.xStep;
+        const QString text = tickText(v, a.xStep);
+        painter.drawText(QPointF(plot.x(v) - fm.horizontalAdvance(text) / 2.0, T + H + asc + 3.0), text);
     }
-    for (int k = 0; k < ny; ++k) {
-        const double v = ylo + k * ys;
-        const QString text = tickText(v, ys);
-        painter.drawText(QPointF(L - 4.0 - fm.horizontalAdvance(text), py(v) + asc / 2.0 - 1.0), text);
+    for (int k = 0; k < a.yLines; ++k) {
+        const double v = a.ylo + k * a.yStep;
+        const QString text = tickText(v, a.yStep);
+        painter.drawText(QPointF(L - 4.0 - fm.horizontalAdvance(text), plot.y(v) + asc / 2.0 - 1.0), text);
     }
     painter.setBrush(Qt::NoBrush);
-    painter.drawRect(plot);
+    painter.drawRect(plot.rect());
     const QString xTitle = tr("Lambda");
-    painter.drawText(QPointF(L + W / 2.0 - fm.horizontalAdvance(xTitle) / 2.0, h - 6.0), xTitle);
+    painter.drawText(QPointF(L + W / 2.0 - fm.horizontalAdvance(xTitle) / 2.0, double(height()) - 6.0), xTitle);
     const QString yTitle = tr("Factor of safety");
     painter.save();
     painter.translate(asc + 2.0, T + H / 2.0);
     painter.rotate(-90.0);
     painter.drawText(QPointF(-fm.horizontalAdvance(yTitle) / 2.0, 0.0), yTitle);
     painter.restore();
+}
 
-    painter.save();
-    painter.setClipRect(plot.adjusted(-4, -4, 4, 4));
-    std::vector<QPointF> obstacles;
-    std::vector<Root> roots;
+// The shown curves with their solver points, and a ring at each solution; the points drawn go to
+// obstacles, the solutions to roots.
+void LambdaGraphWidget::paintCurves(QPainter &painter, const Plot &plot, std::vector<QPointF> &obstacles,
+                                    std::vector<Root> &roots) const {
+    const QColor textColour = palette().color(QPalette::Text);
     const int fsDecimals = tarvelo::fsDecimalsPreference();
     for (std::size_t i = 0; i < curves.size(); ++i) {
-        if (!isShownCurve(i))
+        if (!curveShown(i))
             continue;
         const LambdaCurves &c = curves[i];
         const QColor colour = kMethodColour[i & 1];
@@ -306,7 +391,7 @@ void LambdaGraphWidget::paintEvent(QPaintEvent *) {
                     open = false;
                     continue;
                 }
-                const QPointF p(px(ls[k]), py(vs[k]));
+                const QPointF p(plot.x(ls[k]), plot.y(vs[k]));
                 if (open)
                     path.lineTo(p);
                 else
@@ -327,15 +412,15 @@ void LambdaGraphWidget::paintEvent(QPaintEvent *) {
                 continue;
             if (std::isfinite(p.fm)) {
                 painter.setBrush(colour);
-                painter.drawEllipse(QPointF(px(p.lambda), py(p.fm)), 3.0, 3.0);
+                painter.drawEllipse(QPointF(plot.x(p.lambda), plot.y(p.fm)), 3.0, 3.0);
             }
             if (std::isfinite(p.ff)) {
                 painter.setBrush(Qt::NoBrush);
-                painter.drawRect(QRectF(px(p.lambda) - 3.0, py(p.ff) - 3.0, 6.0, 6.0));
+                painter.drawRect(QRectF(plot.x(p.lambda) - 3.0, plot.y(p.ff) - 3.0, 6.0, 6.0));
             }
         }
         if (c.fs && c.lambda) {
-            const QPointF at(px(*c.lambda), py(*c.fs));
+            const QPointF at(plot.x(*c.lambda), plot.y(*c.fs));
             painter.setPen(QPen(textColour, 1.6));
             painter.setBrush(Qt::NoBrush);
             painter.drawEllipse(at, 7.0, 7.0);
@@ -345,48 +430,40 @@ void LambdaGraphWidget::paintEvent(QPaintEvent *) {
                              false});
         }
     }
-    if (bishopDrawn) {
-        const QPointF at(px(0.0), py(*zero.bishop));
+}
+
+// Bishop's and Janbu's factors at lambda 0, when shown.
+void LambdaGraphWidget::paintZeroMarkers(QPainter &painter, const Plot &plot, std::vector<Root> &roots) const {
+    const QColor textColour = palette().color(QPalette::Text);
+    if (bishopDrawn()) {
+        const QPointF at(plot.x(0.0), plot.y(*zero.bishop));
         painter.setPen(QPen(textColour, 1.0));
         painter.setBrush(kBishopColour);
         painter.drawEllipse(at, 5.5, 5.5);
         roots.push_back({at, tarvelo::bishopLabel(zero), true});
     }
-    if (janbuDrawn) {
-        const QPointF at(px(0.0), py(*zero.janbu));
+    if (janbuDrawn()) {
+        const QPointF at(plot.x(0.0), plot.y(*zero.janbu));
         painter.setPen(QPen(textColour, 1.0));
         painter.setBrush(kJanbuColour);
         painter.drawRect(QRectF(at.x() - 5.0, at.y() - 5.0, 10.0, 10.0));
         roots.push_back({at, tarvelo::janbuLabel(zero), true});
     }
+}
 
-    // Dense obstacles: the close gaps between consecutive points filled in.
-    std::vector<QPointF> dense = obstacles;
-    for (std::size_t k = 1; k < obstacles.size(); ++k) {
-        const QPointF a = obstacles[k - 1], b = obstacles[k];
-        if (std::hypot(b.x() - a.x(), b.y() - a.y()) > 150.0)
-            continue;
-        for (int j = 1; j < 8; ++j)
-            dense.push_back(a + (b - a) * (j / 8.0));
-    }
-
-    // Labels, one after another.
+// The labels, one after another, each at the first place inside the plot, clear of the labels and
+// markers before it, that covers the fewest drawn points; a far one gets a leader line.
+void LambdaGraphWidget::paintRootLabels(QPainter &painter, const QRectF &plot, const std::vector<QPointF> &obstacles,
+                                        const std::vector<Root> &roots) {
+    const QFontMetricsF fm(font());
+    const double fh = fm.height();
+    const double asc = fm.ascent();
+    const std::vector<QPointF> dense = denseObstacles(obstacles);
     std::vector<QRectF> boxes;
     for (const Root &root : roots) {
         const double tw = fm.horizontalAdvance(root.text);
         const double ax = root.anchor.x(), ay = root.anchor.y();
-        std::vector<QPointF> corners = {
-            {ax + 10, ay - 8 - asc},         {ax + 10, ay + 9},
-            {ax - 10 - tw, ay - 8 - asc},    {ax - 10 - tw, ay + 9},
-            {ax - tw / 2, ay - 12 - 2 * fh}, {ax - tw / 2, ay + 12 + fh},
-            {ax + 10, ay - 12 - 2 * fh},     {ax + 10, ay + 12 + fh},
-        };
-        for (int k = 3; k <= 10; ++k) {
-            corners.emplace_back(ax + 10, ay - 12 - k * fh);
-            corners.emplace_back(ax + 10, ay + 12 + (k - 1) * fh);
-            corners.emplace_back(ax - 10 - tw, ay - 12 - k * fh);
-            corners.emplace_back(ax - 10 - tw, ay + 12 + (k - 1) * fh);
-        }
+        const std::vector<QPointF> corners = labelCorners(root.anchor, tw, asc, fh);
         const std::vector<QPointF> &points = root.zero ? dense : obstacles;
         int best = -1;
         int bestCount = std::numeric_limits<int>::max();
@@ -422,22 +499,25 @@ void LambdaGraphWidget::paintEvent(QPaintEvent *) {
             best = 0;
         const QRectF box(corners[std::size_t(best)], QSizeF(tw, fh));
         boxes.push_back(box);
-        painter.setPen(textColour);
+        painter.setPen(palette().color(QPalette::Text));
         painter.drawText(QPointF(box.left(), box.top() + asc), root.text);
         const bool leader = best > 7;
         if (leader) {
             const QPointF near(std::clamp(ax, box.left(), box.right()), std::clamp(ay, box.top(), box.bottom()));
-            painter.setPen(QPen(midColour, 0.8));
+            painter.setPen(QPen(palette().color(QPalette::Mid), 0.8));
             painter.drawLine(root.anchor, near);
         }
         placed.push_back({root.text, box, leader});
     }
-    painter.restore();
+}
 
-    // Legend.
+void LambdaGraphWidget::paintLegend(QPainter &painter, const std::vector<LegendEntry> &entries,
+                                    const std::vector<QPointF> &at) const {
+    const QColor textColour = palette().color(QPalette::Text);
+    const double asc = QFontMetricsF(font()).ascent();
     for (std::size_t k = 0; k < entries.size(); ++k) {
-        const Entry &e = entries[k];
-        const double x = entryAt[k].x(), y = entryAt[k].y();
+        const LegendEntry &e = entries[k];
+        const double x = at[k].x(), y = at[k].y();
         if (e.kind <= 1) {
             painter.setPen(QPen(e.colour, 1.6, e.kind == 0 ? Qt::SolidLine : Qt::DashLine));
             painter.drawLine(QPointF(x, y), QPointF(x + 18.0, y));

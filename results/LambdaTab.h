@@ -7,11 +7,13 @@
 #include <QString>
 #include <QWidget>
 
+#include <cstddef>
 #include <utility>
 #include <vector>
 
 class QCheckBox;
 class QLabel;
+class QPainter;
 
 class LambdaGraphWidget : public QWidget {
     Q_OBJECT
@@ -57,6 +59,28 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    struct LegendEntry;
+    struct Root;
+    struct Plot;
+
+    bool curveShown(std::size_t index) const;
+    bool bishopDrawn() const;
+    bool janbuDrawn() const;
+    // The value the plotted factors are clamped around: the largest shown at lambda 0, or 1.
+    double rangeReference() const;
+    // The ranges and steps of both axes over the shown values; no grid counts yet.
+    Axes fitAxes() const;
+    std::vector<LegendEntry> legendEntries() const;
+    // Where each legend entry goes, in rows from left across the top; the number of rows.
+    int layoutLegend(const std::vector<LegendEntry> &entries, double left, std::vector<QPointF> &at) const;
+    void paintAxes(QPainter &painter, const Plot &plot) const;
+    void paintCurves(QPainter &painter, const Plot &plot, std::vector<QPointF> &obstacles,
+                     std::vector<Root> &roots) const;
+    void paintZeroMarkers(QPainter &painter, const Plot &plot, std::vector<Root> &roots) const;
+    void paintRootLabels(QPainter &painter, const QRectF &plot, const std::vector<QPointF> &obstacles,
+                         const std::vector<Root> &roots);
+    void paintLegend(QPainter &painter, const std::vector<LegendEntry> &entries, const std::vector<QPointF> &at) const;
+
     std::vector<tarvelo::LambdaCurves> curves;
     std::vector<bool> shown;
     tarvelo::LambdaZero zero;
