@@ -2,6 +2,7 @@
 // The window's side of an import command (.tvd, .gsz): the commands are their folders' classes,
 // served by one set of the window's public operations.
 #include "app/MainWindow.h"
+#include "app/ProjectFiles.h"
 
 #include "app/WindowState.h"
 #include "canvas/SlopeCanvas.h"
@@ -16,7 +17,7 @@ public:
 
     QWidget *window() override { return window_; }
     QString projectPath() override { return window_->document()->projectPath(); }
-    bool maybeSaveChanges(const QString &action) override { return window_->maybeSaveChanges(action); }
+    bool maybeSaveChanges(const QString &action) override { return window_->projectFiles()->maybeSaveChanges(action); }
     void captureStateBefore() override { before_ = window_->captureWindowState(); }
     void restoreStateBefore() override { window_->applyWindowState(before_); }
     void resetToFreshProject() override { window_->resetToFreshProject(); }

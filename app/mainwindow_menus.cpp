@@ -1,6 +1,7 @@
 // The window's menus and tool bar: every command as a QAction, wired to the handler of the
 // subsystem that owns it, and the About box.
 #include "app/MainWindow.h"
+#include "app/ProjectFiles.h"
 
 #include "app/HelpTopics.h"
 #include "app/ShowPage.h"
@@ -138,19 +139,19 @@ void MainWindow::buildMenuBar() {
     QMenu *fileMenu = bar->addMenu(tr("&File"));
     newProjectAction = fileMenu->addAction(barIcon(QStringLiteral("file-plus")), tr("&New project"));
     newProjectAction->setShortcut(QKeySequence::New);
-    connect(newProjectAction, &QAction::triggered, this, &MainWindow::onNewProject);
+    connect(newProjectAction, &QAction::triggered, projectFiles_, &tarvelo::ProjectFiles::onNewProject);
     openProjectAction = fileMenu->addAction(barIcon(QStringLiteral("folder-open")), tr("&Open project..."));
     openProjectAction->setShortcut(QKeySequence::Open);
     openProjectAction->setObjectName(QStringLiteral("openProjectAction"));
-    connect(openProjectAction, &QAction::triggered, this, &MainWindow::onOpenProject);
+    connect(openProjectAction, &QAction::triggered, projectFiles_, &tarvelo::ProjectFiles::onOpenProject);
     saveProjectAction = fileMenu->addAction(barIcon(QStringLiteral("device-floppy")), tr("&Save project"));
     saveProjectAction->setShortcut(QKeySequence::Save);
     saveProjectAction->setObjectName(QStringLiteral("saveProjectAction"));
-    connect(saveProjectAction, &QAction::triggered, this, &MainWindow::onSaveProjectQuick);
+    connect(saveProjectAction, &QAction::triggered, projectFiles_, &tarvelo::ProjectFiles::onSaveProjectQuick);
     QAction *saveAs = fileMenu->addAction(barIcon(QStringLiteral("save-as")), tr("Save project &as..."));
     saveAs->setShortcut(QKeySequence::SaveAs);
     saveAs->setObjectName(QStringLiteral("saveProjectAsAction"));
-    connect(saveAs, &QAction::triggered, this, &MainWindow::onSaveProject);
+    connect(saveAs, &QAction::triggered, projectFiles_, &tarvelo::ProjectFiles::onSaveProject);
     fileMenu->addSeparator();
     QAction *newFromDimensions =
         fileMenu->addAction(barIcon(QStringLiteral("new-from-dimensions")), tr("New from &dimensions (a sketch)..."));
