@@ -72,6 +72,7 @@ class SliceDiagram;
 class ComputationTableWindows;
 class BackgroundDrawing;
 class PictureExport;
+class ProjectFiles;
 class GszExportCommand;
 class ReportExport;
 class ReportContentsEditor;
@@ -227,9 +228,8 @@ public:
     // ---- Project document and files (mainwindow_document.cpp) ----
     // The project's data: the open case's records, the cases, snapshot undo and the modified flag.
     tarvelo::ProjectDocument *document() const { return document_; }
-    // Opens a project file as one whole-window step "Open project"; on false, *error (when given)
-    // holds the reason and the window shows the project it showed before.
-    bool openProjectFile(const QString &path, QString *error);
+    // New, Open, Save, Save As and the question before a project is closed or replaced.
+    tarvelo::ProjectFiles *projectFiles() const { return projectFiles_; }
     // Whole-window undo steps: the window as it is now, and putting such a state back.
     tarvelo::WindowState captureWindowState();
     void applyWindowState(const tarvelo::WindowState &state);
@@ -239,15 +239,6 @@ public:
     void pushWholeWindowStep(const QString &stepName, const tarvelo::WindowState &before, bool markSaved);
     // The window as it was built: one case, default inputs, no file.
     void resetToFreshProject();
-    // Save (saveAs false, with a file) or Save As; true when the project was written.
-    bool saveProjectAsking(bool saveAs);
-    // Writes the project to path; a failure is shown in "Save Project Failed" and changes nothing.
-    bool writeProjectToPath(const QString &path);
-    // Asks before an existing file is written over.
-    bool confirmReplace(const QString &path);
-    // Before the project is closed or replaced: records an edit still being typed, then asks to
-    // save a modified project. action fits "before %1" ("closing"). True when the caller may go on.
-    bool maybeSaveChanges(const QString &action);
     // The cases card, its chip and its actions.
     tarvelo::CasesPanel *casesPanel() const { return casesPanel_; }
 
@@ -331,11 +322,6 @@ public:
     void refreshFromGszNote();
 
 public Q_SLOTS:
-    // The File menu's project commands
-    void onNewProject();
-    void onOpenProject();
-    void onSaveProject();      // Save As
-    void onSaveProjectQuick(); // Save
     // Slots of the frame's commands, callable by name
     void onPreferences();
     void onZoomExtent();
@@ -454,7 +440,9 @@ private:
     void commitEdit(tarvelo::ProjectDocument::Parts parts, const QString &stepName);
     tarvelo::ProjectDocument *document_ = nullptr;
     bool notifyingOwnEdit_ = false;
-    bool resultsNotStoredSaid_ = false; // a save has said that results stay out of the file
+    class FileServices; // what the project file commands ask of the window
+    void addProjectFiles();
+    tarvelo::ProjectFiles *projectFiles_ = nullptr;
     // The step just undone or redone, on the status line's bar.
     void showUndoStepOnBar(bool undone);
     tarvelo::WindowState freshWindowState_;     // taken at the end of construction

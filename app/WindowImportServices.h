@@ -1,24 +1,27 @@
 #pragma once
 // The window's side of an import command (.tvd, .gsz): the commands are their folders' classes,
-// served by one set of the window's public operations. Base is the command's services interface.
+// served by one set of the window's public operations.
 #include "app/MainWindow.h"
+#include "app/ProjectFiles.h"
 
 #include "app/WindowState.h"
 #include "canvas/SlopeCanvas.h"
+#include "document/ImportFileCommand.h"
 #include "inputs/SectionEditor.h"
 #include "results/CasesPanel.h"
 #include "widgets/StatusLine.h"
 
-template <class Base> class WindowImportServices : public Base {
+class WindowImportServices : public tarvelo::ImportFileServices {
 public:
     explicit WindowImportServices(MainWindow *window) : window_(window) {}
 
     QWidget *window() override { return window_; }
     QString projectPath() override { return window_->document()->projectPath(); }
-    bool maybeSaveChanges(const QString &action) override { return window_->maybeSaveChanges(action); }
+    bool maybeSaveChanges(const QString &action) override { return window_->projectFiles()->maybeSaveChanges(action); }
     void captureStateBefore() override { before_ = window_->captureWindowState(); }
     void restoreStateBefore() override { window_->applyWindowState(before_); }
     void resetToFreshProject() override { window_->resetToFreshProject(); }
+    std::string projectToJsonString() override { return window_->document()->projectToJsonString(); }
     void loadProjectFromJsonString(const std::string &text) override {
         window_->document()->loadProjectFromJsonString(text);
     }
@@ -42,9 +45,7 @@ public:
         window_->showImportNotes(heading, notes, names);
     }
 
-protected:
-    MainWindow *window_;
-
 private:
+    MainWindow *window_;
     tarvelo::WindowState before_;
 };

@@ -1,4 +1,5 @@
 #include "app/MainWindow.h"
+#include "app/ProjectFiles.h"
 #include "app/Startup.h"
 
 #include "widgets/Branding.h"
@@ -43,7 +44,7 @@ int qMain(int argc, char **argv) {
     MainWindow window;
     const QString pendingError = tarvelo::startup::openCommandLineProject(
         QCoreApplication::arguments(),
-        [&window](const QString &path, QString *error) { return window.openProjectFile(path, error); });
+        [&window](const QString &path, QString *error) { return window.projectFiles()->openProjectFile(path, error); });
 
     if (splash)
         tarvelo::startup::holdSplash(*splash, splashClock, 1000);

@@ -2,6 +2,7 @@
 // descriptions/; here they are wired to the template command, the sketch dialog, a preview window
 // for the review's pictures and the apply step.
 #include "app/MainWindow.h"
+#include "app/ProjectFiles.h"
 #include "app/TmdBuilt.h"
 #include "canvas/SlopeCanvas.h"
 #include "descriptions/TmdCasesApply.h"
@@ -42,7 +43,7 @@ void MainWindow::applyTmdCases(const tarvelo::TmdDescription &description, const
 }
 
 void MainWindow::onNewFromAiDescription() {
-    if (!maybeSaveChanges(tr("replacing the section with a model description")))
+    if (!projectFiles_->maybeSaveChanges(tr("replacing the section with a model description")))
         return;
     tarvelo::TmdDescriptionDialog dialog(this, document_->projectPath());
     tarvelo::TmdDescription description;

@@ -6,19 +6,13 @@
 
 #include "gsz/GszImport.h"
 
-namespace {
-
-using GszImportServicesImpl = WindowImportServices<tarvelo::GszImportServices>;
-
-} // namespace
-
 void MainWindow::onImportGsz() {
-    GszImportServicesImpl services(this);
+    WindowImportServices services(this);
     tarvelo::GszImport(services).onImportGsz();
 }
 
 void MainWindow::importGszFile(const QString &path) {
-    GszImportServicesImpl services(this);
+    WindowImportServices services(this);
     tarvelo::GszImport(services).importGszFile(path);
 }
 

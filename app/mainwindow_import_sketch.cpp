@@ -1,13 +1,14 @@
 // The window's side of New from dimensions: the dialog (import/SketchImportDialog) does the work;
 // the window asks to save, names the drawing behind the section and applies what was built.
 #include "app/MainWindow.h"
+#include "app/ProjectFiles.h"
 
 #include "import/SketchImportDialog.h"
 
 #include <QFileInfo>
 
 void MainWindow::onNewFromDimensions() {
-    if (!maybeSaveChanges(QStringLiteral("replacing the section with one from dimensions")))
+    if (!projectFiles_->maybeSaveChanges(QStringLiteral("replacing the section with one from dimensions")))
         return;
     SketchImportDialog dialog(this);
     const QString drawing = document_->state().background.file;

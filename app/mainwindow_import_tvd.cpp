@@ -6,23 +6,13 @@
 #include "import/ImportNotesWindow.h"
 #include "import/TvdImport.h"
 
-namespace {
-
-class TvdImportServicesImpl : public WindowImportServices<tarvelo::TvdImportServices> {
-public:
-    using WindowImportServices::WindowImportServices;
-    std::string projectToJsonString() override { return window_->document()->projectToJsonString(); }
-};
-
-} // namespace
-
 void MainWindow::onImportTvd() {
-    TvdImportServicesImpl services(this);
+    WindowImportServices services(this);
     tarvelo::TvdImport(services).onImportTvd();
 }
 
 void MainWindow::importTvdFile(const QString &path) {
-    TvdImportServicesImpl services(this);
+    WindowImportServices services(this);
     tarvelo::TvdImport(services).importTvdFile(path);
 }
 

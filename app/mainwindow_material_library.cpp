@@ -1,6 +1,7 @@
 // The material library as a file of its own: the window asks for the file and reports; reading
 // and writing it are the document's.
 #include "app/MainWindow.h"
+#include "app/ProjectFiles.h"
 
 #include "document/MaterialLibraryFile.h"
 #include "inputs/GeometryEditShared.h"
@@ -28,7 +29,7 @@ void MainWindow::onSaveMaterialLibrary() {
         return;
     tarvelo::rememberFolder(kLibraryFolderKind, chosen);
     const QString path = tarvelo::libraryPathForSaving(chosen);
-    if (!confirmReplace(path))
+    if (!projectFiles_->confirmReplace(path))
         return;
     // The project did not change: no undo step, and the modified flag stays.
     reportLibraryStatus(statusLine_, tarvelo::saveMaterialLibrary(document_->state().materials, path));

@@ -1,6 +1,7 @@
 // The window's menus and tool bar: every command as a QAction, wired to the handler of the
 // subsystem that owns it, and the About box.
 #include "app/MainWindow.h"
+#include "app/ProjectFiles.h"
 
 #include "app/HelpTopics.h"
 #include "app/ShowPage.h"
@@ -19,6 +20,7 @@
 #include "widgets/Theme.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDialog>
 #include <QDialogButtonBox>
@@ -39,6 +41,8 @@
 #include <QVBoxLayout>
 
 #include <cmath>
+#include <functional>
+#include <vector>
 
 namespace {
 
@@ -110,6 +114,38 @@ QColor tokenColour(const QString &name) {
     return QColor(Qt::magenta);
 }
 
+// One command of a menu's table; an entry without text is a separator.
+struct MenuCommand {
+    const char *icon = nullptr; // a name for MainWindow::barIcon
+    const char *text = nullptr; // marked for translation in the window's context
+    const char *objectName = nullptr;
+    QKeySequence shortcut;
+    const char *toolTip = nullptr;
+    std::function<void()> run; // empty: the subsystem that owns the command wires it
+    QAction **kept = nullptr;  // where the window keeps the action
+};
+
+void addMenuCommands(MainWindow *window, QMenu *menu, const std::vector<MenuCommand> &commands) {
+    for (const MenuCommand &command : commands) {
+        if (!command.text) {
+            menu->addSeparator();
+            continue;
+        }
+        QAction *action = menu->addAction(window->barIcon(QString::fromLatin1(command.icon)),
+                                          QCoreApplication::translate("MainWindow", command.text));
+        if (!command.shortcut.isEmpty())
+            action->setShortcut(command.shortcut);
+        if (command.objectName)
+            action->setObjectName(QString::fromLatin1(command.objectName));
+        if (command.toolTip)
+            action->setToolTip(QCoreApplication::translate("MainWindow", command.toolTip));
+        if (command.run)
+            QObject::connect(action, &QAction::triggered, window, command.run);
+        if (command.kept)
+            *command.kept = action;
+    }
+}
+
 // The credits of the About box: role, then that role's lines.
 struct CreditRow {
     const char *role;
@@ -136,36 +172,41 @@ void MainWindow::buildMenuBar() {
 
     // File
     QMenu *fileMenu = bar->addMenu(tr("&File"));
-    newProjectAction = fileMenu->addAction(barIcon(QStringLiteral("file-plus")), tr("&New project"));
-    newProjectAction->setShortcut(QKeySequence::New);
-    connect(newProjectAction, &QAction::triggered, this, &MainWindow::onNewProject);
-    openProjectAction = fileMenu->addAction(barIcon(QStringLiteral("folder-open")), tr("&Open project..."));
-    openProjectAction->setShortcut(QKeySequence::Open);
-    openProjectAction->setObjectName(QStringLiteral("openProjectAction"));
-    connect(openProjectAction, &QAction::triggered, this, &MainWindow::onOpenProject);
-    saveProjectAction = fileMenu->addAction(barIcon(QStringLiteral("device-floppy")), tr("&Save project"));
-    saveProjectAction->setShortcut(QKeySequence::Save);
-    saveProjectAction->setObjectName(QStringLiteral("saveProjectAction"));
-    connect(saveProjectAction, &QAction::triggered, this, &MainWindow::onSaveProjectQuick);
-    QAction *saveAs = fileMenu->addAction(barIcon(QStringLiteral("save-as")), tr("Save project &as..."));
-    saveAs->setShortcut(QKeySequence::SaveAs);
-    saveAs->setObjectName(QStringLiteral("saveProjectAsAction"));
-    connect(saveAs, &QAction::triggered, this, &MainWindow::onSaveProject);
-    fileMenu->addSeparator();
-    QAction *newFromDimensions =
-        fileMenu->addAction(barIcon(QStringLiteral("new-from-dimensions")), tr("New from &dimensions (a sketch)..."));
-    newFromDimensions->setObjectName(QStringLiteral("newFromDimensionsAction"));
-    connect(newFromDimensions, &QAction::triggered, this, &MainWindow::onNewFromDimensions);
-    newFromTemplateAction = fileMenu->addAction(barIcon(QStringLiteral("template")), tr("New from &Template..."));
-    newFromTemplateAction->setToolTip(tr("New from Template: a whole section from a few dimensions"));
-    newFromTemplateAction->setObjectName(QStringLiteral("newFromTemplateAction"));
-    connect(newFromTemplateAction, &QAction::triggered, this, [this] { onNewFromTemplate(nullptr, nullptr); });
-    newFromAiAction =
-        fileMenu->addAction(barIcon(QStringLiteral("new-from-ai")), tr("New from &AI description (.tmd.json)..."));
-    newFromAiAction->setToolTip(tr("A section and its cases from a model description your own AI wrote"));
-    newFromAiAction->setObjectName(QStringLiteral("newFromAiAction"));
-    connect(newFromAiAction, &QAction::triggered, this, &MainWindow::onNewFromAiDescription);
-    fileMenu->addSeparator();
+    tarvelo::ProjectFiles *files = projectFiles_;
+    addMenuCommands(
+        this, fileMenu,
+        {
+            {"file-plus", QT_TRANSLATE_NOOP("MainWindow", "&New project"), nullptr, QKeySequence::New, nullptr,
+             [files] { files->onNewProject(); }, &newProjectAction},
+            {"folder-open", QT_TRANSLATE_NOOP("MainWindow", "&Open project..."), "openProjectAction",
+             QKeySequence::Open, nullptr, [files] { files->onOpenProject(); }, &openProjectAction},
+            {"device-floppy", QT_TRANSLATE_NOOP("MainWindow", "&Save project"), "saveProjectAction", QKeySequence::Save,
+             nullptr, [files] { files->onSaveProjectQuick(); }, &saveProjectAction},
+            {"save-as", QT_TRANSLATE_NOOP("MainWindow", "Save project &as..."), "saveProjectAsAction",
+             QKeySequence::SaveAs, nullptr, [files] { files->onSaveProject(); }},
+            {},
+            {"new-from-dimensions",
+             QT_TRANSLATE_NOOP("MainWindow", "New from &dimensions (a sketch)..."),
+             "newFromDimensionsAction",
+             {},
+             nullptr,
+             [this] { onNewFromDimensions(); }},
+            {"template",
+             QT_TRANSLATE_NOOP("MainWindow", "New from &Template..."),
+             "newFromTemplateAction",
+             {},
+             QT_TRANSLATE_NOOP("MainWindow", "New from Template: a whole section from a few dimensions"),
+             [this] { onNewFromTemplate(nullptr, nullptr); },
+             &newFromTemplateAction},
+            {"new-from-ai",
+             QT_TRANSLATE_NOOP("MainWindow", "New from &AI description (.tmd.json)..."),
+             "newFromAiAction",
+             {},
+             QT_TRANSLATE_NOOP("MainWindow", "A section and its cases from a model description your own AI wrote"),
+             [this] { onNewFromAiDescription(); },
+             &newFromAiAction},
+            {},
+        });
 
     QMenu *importMenu = fileMenu->addMenu(barIcon(QStringLiteral("import")), tr("&Import"));
     QAction *importGsz =
@@ -184,20 +225,33 @@ void MainWindow::buildMenuBar() {
     exportMenu->setObjectName(QStringLiteral("exportMenu"));
     QAction *exportGsz = exportMenu->addAction(barIcon(QStringLiteral("export-gsz")), tr("&GeoStudio 2012 (*.gsz)..."));
     exportGsz->setObjectName(QStringLiteral("exportGszAction"));
-    fileMenu->addSeparator();
-
-    printReportAction =
-        fileMenu->addAction(barIcon(QStringLiteral("file-type-pdf")), tr("&Print / export report (PDF)..."));
-    printReportAction->setShortcut(QKeySequence::Print);
-    exportPictureAction = fileMenu->addAction(barIcon(QStringLiteral("export-picture")), tr("Export pi&cture..."));
-    exportPictureAction->setObjectName(QStringLiteral("exportPictureAction"));
-    fileMenu->addSeparator();
-    QAction *preferences = fileMenu->addAction(barIcon(QStringLiteral("preferences")), tr("&Preferences..."));
-    preferences->setObjectName(QStringLiteral("preferencesAction"));
-    connect(preferences, &QAction::triggered, this, &MainWindow::onPreferences);
-    fileMenu->addSeparator();
-    connect(fileMenu->addAction(barIcon(QStringLiteral("exit")), tr("E&xit")), &QAction::triggered, this,
-            &QWidget::close);
+    addMenuCommands(this, fileMenu,
+                    {
+                        {},
+                        {"file-type-pdf",
+                         QT_TRANSLATE_NOOP("MainWindow", "&Print / export report (PDF)..."),
+                         nullptr,
+                         QKeySequence::Print,
+                         nullptr,
+                         {},
+                         &printReportAction},
+                        {"export-picture",
+                         QT_TRANSLATE_NOOP("MainWindow", "Export pi&cture..."),
+                         "exportPictureAction",
+                         {},
+                         nullptr,
+                         {},
+                         &exportPictureAction},
+                        {},
+                        {"preferences",
+                         QT_TRANSLATE_NOOP("MainWindow", "&Preferences..."),
+                         "preferencesAction",
+                         {},
+                         nullptr,
+                         [this] { onPreferences(); }},
+                        {},
+                        {"exit", QT_TRANSLATE_NOOP("MainWindow", "E&xit"), nullptr, {}, nullptr, [this] { close(); }},
+                    });
 
     // Edit
     QMenu *editMenu = bar->addMenu(tr("&Edit"));

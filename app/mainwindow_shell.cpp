@@ -148,6 +148,7 @@ MainWindow::MainWindow(QWidget *parent, Mode mode) : QMainWindow(parent), mode_(
     updateWindowTitle();
     undoStack_ = new QUndoStack(this);
     document_->setUndoStack(undoStack_);
+    addProjectFiles();
     help_ = new HelpTopics(this);
     buildUi();
     addResultsTable();

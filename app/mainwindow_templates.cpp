@@ -1,6 +1,7 @@
 // The window's side of applying a generated section: resetting the window, putting the section
 // into the document, bringing the views and cases in line, and the one undo step.
 #include "app/MainWindow.h"
+#include "app/ProjectFiles.h"
 
 #include "app/HelpTopics.h"
 #include "app/TmdBuilt.h"
@@ -87,7 +88,7 @@ void MainWindow::onNewFromTemplate(const tarvelo::TmdDescription *description, T
         built->cases = plan.cases;
         return;
     }
-    if (!maybeSaveChanges(tr("replacing the section with a template")))
+    if (!projectFiles_->maybeSaveChanges(tr("replacing the section with a template")))
         return;
     tarvelo::TemplateDialog dialog(this);
     help_->registerHint(dialog.jobNoteLabel());

@@ -99,9 +99,6 @@ void GszImport::importGszFile(const QString &path) {
                   .arg(caseCount)
                   .arg(analysisCount);
 
-    if (!services_.maybeSaveChanges(tr("importing \"%1\"").arg(fileName)))
-        return;
-
     // The file's notes first, then each case's own under its name.
     QStringList notes = modelNotes;
     QStringList names;
@@ -112,47 +109,25 @@ void GszImport::importGszFile(const QString &path) {
             notes << QStringLiteral("%1: %2").arg(name, note);
     }
 
-    services_.captureStateBefore();
-    try {
-        services_.resetToFreshProject();
-        services_.setLoading(true);
-        services_.loadProjectFromJsonString(cases.front().projectJson);
-        services_.setLoading(false);
-    } catch (const std::exception &error) {
-        services_.setLoading(false);
-        QString restoreFailure;
-        try {
-            services_.restoreStateBefore();
-        } catch (const std::exception &restore) {
-            services_.setLoading(false);
-            restoreFailure = QString::fromUtf8(restore.what());
+    const auto firstProject = [&cases] { return cases.front().projectJson; };
+    const auto importedCases = [&cases, &names] {
+        std::vector<AnalysisCase> imported;
+        imported.reserve(cases.size());
+        for (std::size_t i = 0; i < cases.size(); ++i) {
+            AnalysisCase c;
+            c.name = names[static_cast<qsizetype>(i)];
+            c.state = cases[i].projectJson;
+            c.checked = true;
+            imported.push_back(std::move(c));
         }
-        services_.updateCanvasFromInputs();
-        // When the restore failed too, saying the model was restored would be false.
-        const QString tail = restoreFailure.isEmpty()
-                                 ? QStringLiteral("\n\nYour previous model has been restored.")
-                                 : QStringLiteral("\n\nThe document could NOT be restored either (%1). Save nothing "
-                                                  "from this window; reopen your file.")
-                                       .arg(restoreFailure);
-        warn(QStringLiteral("The converted model would not load:\n%1%2").arg(QString::fromUtf8(error.what()), tail));
+        return imported;
+    };
+    const ImportOutcome outcome =
+        ImportFileCommand(services_).replaceProject(fileName, firstProject, importedCases, tr("Import GeoStudio"));
+    if (!outcome.failure.isEmpty())
+        warn(outcome.failure);
+    if (!outcome.replaced)
         return;
-    }
-
-    std::vector<AnalysisCase> imported;
-    imported.reserve(cases.size());
-    for (std::size_t i = 0; i < cases.size(); ++i) {
-        AnalysisCase c;
-        c.name = names[static_cast<qsizetype>(i)];
-        c.state = cases[i].projectJson;
-        c.checked = true;
-        imported.push_back(std::move(c));
-    }
-    services_.replaceCases(std::move(imported));
-    services_.refreshCaseList();
-    services_.updateCanvasFromInputs();
-    services_.zoomToExtent();
-    services_.clearProjectPath();
-    services_.pushWholeWindowStep(tr("Import GeoStudio"));
 
     const QString checking =
         notes.isEmpty() ? QString() : QStringLiteral("; %1 thing(s) need checking").arg(notes.size());

@@ -55,46 +55,22 @@ void TvdImport::importTvdFile(const QString &path) {
         warn(tr("No soil layer could be made from the file's lines; nothing imported."));
         return;
     }
-    if (!services_.maybeSaveChanges(tr("importing \"%1\"").arg(fileName)))
+    const auto firstProject = [this, &section] {
+        return tvdSectionToProjectJson(services_.projectToJsonString(), section);
+    };
+    const auto importedCases = [this, &info] {
+        AnalysisCase importCase;
+        importCase.name = info.completeBaseName();
+        importCase.state = services_.projectToJsonString();
+        importCase.checked = true;
+        return std::vector<AnalysisCase>{importCase};
+    };
+    const ImportOutcome outcome = ImportFileCommand(services_).replaceProject(fileName, firstProject, importedCases,
+                                                                              QStringLiteral("Import Tarvelo 2.0"));
+    if (!outcome.failure.isEmpty())
+        warn(outcome.failure);
+    if (!outcome.replaced)
         return;
-    services_.captureStateBefore();
-    try {
-        services_.resetToFreshProject();
-        const std::string project = tvdSectionToProjectJson(services_.projectToJsonString(), section);
-        services_.setLoading(true);
-        services_.loadProjectFromJsonString(project);
-        services_.setLoading(false);
-    } catch (const std::exception &error) {
-        services_.setLoading(false);
-        QString restoreFailure;
-        try {
-            services_.restoreStateBefore();
-        } catch (const std::exception &restore) {
-            restoreFailure = QString::fromUtf8(restore.what());
-        } catch (...) {
-            restoreFailure = tr("unknown error");
-        }
-        services_.updateCanvasFromInputs();
-        // When the restore failed too, saying the model was restored would be false.
-        const QString tail = restoreFailure.isEmpty()
-                                 ? tr("\n\nYour previous model has been restored.")
-                                 : tr("\n\nThe document could NOT be restored either (%1). Save nothing from this "
-                                      "window; reopen your file.")
-                                       .arg(restoreFailure);
-        warn(tr("The converted model would not load:\n%1").arg(QString::fromUtf8(error.what())) + tail);
-        return;
-    }
-
-    AnalysisCase importCase;
-    importCase.name = info.completeBaseName();
-    importCase.state = services_.projectToJsonString();
-    importCase.checked = true;
-    services_.replaceCases({importCase});
-    services_.refreshCaseList();
-    services_.updateCanvasFromInputs();
-    services_.zoomToExtent();
-    services_.clearProjectPath();
-    services_.pushWholeWindowStep(QStringLiteral("Import Tarvelo 2.0"));
 
     QStringList notes;
     for (const std::string &note : section.notes)

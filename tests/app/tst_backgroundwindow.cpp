@@ -3,6 +3,7 @@
 #include "WindowTestCase.h"
 
 #include "app/MainWindow.h"
+#include "app/ProjectFiles.h"
 #include "canvas/SlopeCanvas.h"
 #include "document/ProjectFiles.h"
 #include "import/BackgroundDrawing.h"
@@ -83,11 +84,11 @@ void TestBackgroundWindow::openedProjectUndoAndCaseSwitchShowTheDrawing() {
     QCOMPARE(window_->undoStack()->text(window_->undoStack()->count() - 1), QStringLiteral("Background image"));
 
     const QString project = dir.filePath(QStringLiteral("dam.tvlp"));
-    QVERIFY(window_->writeProjectToPath(project));
+    QVERIFY(window_->projectFiles()->writeProjectToPath(project));
     window_->resetToFreshProject();
     QVERIFY(window_->canvas()->backgroundImage.isNull());
     QString error;
-    QVERIFY2(window_->openProjectFile(project, &error), qPrintable(error));
+    QVERIFY2(window_->projectFiles()->openProjectFile(project, &error), qPrintable(error));
     QCOMPARE(window_->backgroundDrawing()->backgroundState().file, picture);
     QCOMPARE(window_->canvas()->backgroundImage.size(), QSize(120, 60));
 

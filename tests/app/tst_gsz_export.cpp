@@ -4,6 +4,8 @@
 // exported and read back by the importer.
 #include "WindowTestCase.h"
 
+#include "app/ProjectFiles.h"
+
 #include "canvas/SlopeCanvas.h"
 #include "document/ProjectDocument.h"
 #include "gsz/GszExport.h"
@@ -171,7 +173,7 @@ private:
         const QString path = dir.filePath(name);
         writeText(path, documentOf(cases).dump());
         QString error;
-        QVERIFY2(window_->openProjectFile(path, &error), qPrintable(error));
+        QVERIFY2(window_->projectFiles()->openProjectFile(path, &error), qPrintable(error));
     }
 };
 

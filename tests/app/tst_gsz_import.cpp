@@ -354,7 +354,7 @@ void TestGszImport::cancelAtTheSaveQuestionChangesNothing() {
 
 // The window's reader takes every case the conversion writes, so the failure of the last stage is
 // played by services whose load refuses, and whose restore may refuse too.
-class RefusingServices : public tarvelo::GszImportServices {
+class RefusingServices : public tarvelo::ImportFileServices {
 public:
     explicit RefusingServices(bool restoreFails) : restoreFails_(restoreFails) {}
     QStringList calls;
@@ -372,6 +372,7 @@ public:
             throw std::runtime_error("The project text is empty.");
     }
     void resetToFreshProject() override { calls << "reset"; }
+    std::string projectToJsonString() override { return {}; }
     void loadProjectFromJsonString(const std::string &) override {
         calls << "load";
         throw std::runtime_error("The project's geometry has no regions.");
@@ -410,10 +411,8 @@ void TestGszImport::aFirstCaseThatWillNotLoadRestoresTheWindow() {
              QStringList{"The converted model would not load:\nThe project's geometry has no regions." + tail});
     QCOMPARE(boxes.formats.value(0), Qt::PlainText);
     // Nothing replaced, no step: the loading flag is down again and the section drawn from what is back.
-    QStringList expected{"ask importing \"load.gsz\"", "capture", "reset", "loading", "load", "loaded", "restore"};
-    if (restoreFails)
-        expected << "loaded";
-    QCOMPARE(services.calls, expected << "canvas");
+    QCOMPARE(services.calls, (QStringList{"ask importing \"load.gsz\"", "capture", "reset", "loading", "load", "loaded",
+                                          "restore", "canvas"}));
 }
 
 void TestGszImport::fromFileItemsLeaveAndReturn() {

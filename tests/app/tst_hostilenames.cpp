@@ -4,6 +4,7 @@
 #include "WindowTestCase.h"
 
 #include "app/MainWindow.h"
+#include "app/ProjectFiles.h"
 #include "canvas/SlopeCanvas.h"
 #include "document/ProjectDocument.h"
 #include "import/BackgroundImageDialog.h"
@@ -127,10 +128,10 @@ void TestHostileNames::openHostileProject(const QTemporaryDir &dir, bool storedR
     }
 
     const QString project = dir.filePath(kName + QStringLiteral(".tvlp"));
-    QVERIFY(window_->writeProjectToPath(project));
+    QVERIFY(window_->projectFiles()->writeProjectToPath(project));
     window_->resetToFreshProject();
     QString error;
-    QVERIFY2(window_->openProjectFile(project, &error), qPrintable(error));
+    QVERIFY2(window_->projectFiles()->openProjectFile(project, &error), qPrintable(error));
     QCOMPARE(document->cases().at(0).name, kName);
     QCOMPARE(document->state().materials.at(0).name, kName);
 }

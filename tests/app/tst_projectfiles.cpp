@@ -3,6 +3,8 @@
 // open, and the status line after an undo.
 #include "WindowTestCase.h"
 
+#include "app/ProjectFiles.h"
+
 #include "canvas/SlopeCanvas.h"
 #include "document/ProjectFiles.h"
 #include "document/ProjectSnapshotCommand.h"
@@ -191,7 +193,7 @@ void TestProjectFiles::saveAndOpenFollowTheTitle() {
     window_->geometryPage()->onAddPoint();
     QCOMPARE(window_->windowTitle(), title(QStringLiteral("untitled*")));
     const QString path = folder_.filePath(QStringLiteral("slope.tvlp"));
-    QVERIFY(window_->writeProjectToPath(path));
+    QVERIFY(window_->projectFiles()->writeProjectToPath(path));
     QCOMPARE(window_->windowTitle(), title(QStringLiteral("slope.tvlp")));
     QCOMPARE(window_->statusLine()->text(), QStringLiteral("Project saved to ") + path);
     window_->geometryPage()->onAddPoint();
@@ -201,7 +203,7 @@ void TestProjectFiles::saveAndOpenFollowTheTitle() {
 
     MainWindow other;
     QString error;
-    QVERIFY2(other.openProjectFile(path, &error), qPrintable(error));
+    QVERIFY2(other.projectFiles()->openProjectFile(path, &error), qPrintable(error));
     QCOMPARE(other.windowTitle(), title(QStringLiteral("slope.tvlp")));
     QCOMPARE(other.document()->state().points.size(), std::size_t(1));
     QCOMPARE(other.undoStack()->count(), 1);
@@ -220,10 +222,10 @@ void TestProjectFiles::saveAndOpenFollowTheTitle() {
 void TestProjectFiles::newProjectIsOneStepThatUndoes() {
     const QString path = folder_.filePath(QStringLiteral("before-new.tvlp"));
     window_->geometryPage()->onAddPoint();
-    QVERIFY(window_->writeProjectToPath(path));
+    QVERIFY(window_->projectFiles()->writeProjectToPath(path));
     window_->geometryPage()->onAddPoint(); // modified again, and answered "Don't Save"
     answerBox(QMessageBox::Discard);
-    window_->onNewProject();
+    window_->projectFiles()->onNewProject();
     QCOMPARE(window_->windowTitle(), title(QStringLiteral("untitled")));
     QVERIFY(window_->document()->state().points.empty());
     QCOMPARE(window_->undoStack()->count(), 1);
@@ -296,14 +298,14 @@ void TestProjectFiles::unsavedChangesAreAskedAbout_data() {
 void TestProjectFiles::unsavedChangesAreAskedAbout() {
     QFETCH(int, button);
     QFETCH(bool, goesOn);
-    QVERIFY(window_->maybeSaveChanges(QStringLiteral("closing"))); // nothing to ask about yet
+    QVERIFY(window_->projectFiles()->maybeSaveChanges(QStringLiteral("closing"))); // nothing to ask about yet
     window_->geometryPage()->onAddPoint();
     QString name;
     QString text;
     answerBox(QMessageBox::StandardButton(button), &name, &text);
     if (button == QMessageBox::Save)
         answerFileDialog(QString());
-    QCOMPARE(window_->maybeSaveChanges(QStringLiteral("closing")), goesOn);
+    QCOMPARE(window_->projectFiles()->maybeSaveChanges(QStringLiteral("closing")), goesOn);
     QCOMPARE(name, QStringLiteral("saveChangesBox"));
     QCOMPARE(text, QStringLiteral("Save the changes to \"untitled\" before closing?"));
 }
@@ -335,7 +337,7 @@ void TestProjectFiles::saveAsNamesAndReplaces() {
     const QString typed = folder_.filePath(QStringLiteral("typed"));
     QString offered;
     answerFileDialog(typed, &offered);
-    QVERIFY(window_->saveProjectAsking(false)); // untitled: Save is Save As
+    QVERIFY(window_->projectFiles()->saveProjectAsking(false)); // untitled: Save is Save As
     QVERIFY(offered.endsWith(QStringLiteral("/untitled.tvlp")));
     const QString saved = typed + QStringLiteral(".tvlp");
     QCOMPARE(window_->document()->projectPath(), saved);
@@ -346,25 +348,25 @@ void TestProjectFiles::saveAsNamesAndReplaces() {
     QString text;
     answerFileDialog(folder_.filePath(QStringLiteral("typed.ssproj")));
     answerBox(QMessageBox::No, nullptr, &text);
-    QVERIFY(!window_->saveProjectAsking(true));
+    QVERIFY(!window_->projectFiles()->saveProjectAsking(true));
     QCOMPARE(text, QStringLiteral("\"typed.tvlp\" already exists. Replace it?"));
     QCOMPARE(contentsOf(saved), first);
     QVERIFY(window_->document()->isModified());
     // Save writes to the file without a question.
-    QVERIFY(window_->saveProjectAsking(false));
+    QVERIFY(window_->projectFiles()->saveProjectAsking(false));
     QVERIFY(contentsOf(saved) != first);
     QVERIFY(!window_->document()->isModified());
 }
 
 void TestProjectFiles::failedSaveShowsWhyAndChangesNothing() {
     const QString good = folder_.filePath(QStringLiteral("good.tvlp"));
-    QVERIFY(window_->writeProjectToPath(good));
+    QVERIFY(window_->projectFiles()->writeProjectToPath(good));
     window_->geometryPage()->onAddPoint();
     const QString unwritable = folder_.filePath(QStringLiteral("no-such-folder/project.tvlp"));
     QString name;
     QString text;
     answerBox(QMessageBox::Ok, &name, &text);
-    QVERIFY(!window_->writeProjectToPath(unwritable));
+    QVERIFY(!window_->projectFiles()->writeProjectToPath(unwritable));
     QCOMPARE(text, QStringLiteral("Could not save project:\ncould not open file for writing: %1 (%2)")
                        .arg(unwritable, QString::fromLocal8Bit(std::strerror(ENOENT))));
     QCOMPARE(window_->document()->projectPath(), good);
@@ -375,7 +377,7 @@ void TestProjectFiles::failedSaveShowsWhyAndChangesNothing() {
 void TestProjectFiles::fullDiskSaveKeepsTheStarAndTheOldFile() {
 #ifdef Q_OS_UNIX
     const QString path = folder_.filePath(QStringLiteral("full.tvlp"));
-    QVERIFY(window_->writeProjectToPath(path));
+    QVERIFY(window_->projectFiles()->writeProjectToPath(path));
     const std::string old = contentsOf(path);
     window_->geometryPage()->onAddPoint();
     QCOMPARE(window_->windowTitle(), title(QStringLiteral("full.tvlp*")));
@@ -419,18 +421,18 @@ void TestProjectFiles::failedOpenPutsThePreviousProjectBack() {
     }
     const std::string before = window_->document()->documentToJsonString(true);
     QString error;
-    QVERIFY(!window_->openProjectFile(empty, &error));
+    QVERIFY(!window_->projectFiles()->openProjectFile(empty, &error));
     QCOMPARE(error, QStringLiteral("The project text is empty."));
     QCOMPARE(window_->document()->documentToJsonString(true), before);
     QCOMPARE(window_->undoStack()->count(), 1);
     QCOMPARE(window_->windowTitle(), title(QStringLiteral("untitled*")));
-    QVERIFY(!window_->openProjectFile(folder_.filePath(QStringLiteral("missing.tvlp")), &error));
+    QVERIFY(!window_->projectFiles()->openProjectFile(folder_.filePath(QStringLiteral("missing.tvlp")), &error));
     QVERIFY(error.startsWith(QStringLiteral("could not open file for reading: ")));
 }
 
 void TestProjectFiles::cutShortProjectIsSaidToBe() {
     const QString whole = folder_.filePath(QStringLiteral("whole.tvlp"));
-    QVERIFY(window_->writeProjectToPath(whole));
+    QVERIFY(window_->projectFiles()->writeProjectToPath(whole));
     const std::string text = contentsOf(whole);
     const QString cut = folder_.filePath(QStringLiteral("cut.tvlp"));
     {
@@ -490,7 +492,7 @@ void TestProjectFiles::oldProjectFilesAreRefused() {
     QString text;
     answerFileDialog(old);
     answerBox(QMessageBox::Ok, &name, &text);
-    window_->onOpenProject();
+    window_->projectFiles()->onOpenProject();
     QCOMPARE(name, QStringLiteral("oldProjectBox"));
     QCOMPARE(text, QStringLiteral("\"%1\" is a project saved by an earlier version (.ssproj). Tarvelo opens .tvlp "
                                   "projects: rename the file to .tvlp (its contents are the same) and open it.")
@@ -505,7 +507,7 @@ void TestProjectFiles::materialDifferencesAreAskedAtOpen() {
     document->notifyChanged(tarvelo::ProjectDocument::Section | tarvelo::ProjectDocument::Materials);
     document->pushSnapshotIfChanged(QStringLiteral("Build"));
     const QString path = folder_.filePath(QStringLiteral("differs.tvlp"));
-    QVERIFY(window_->writeProjectToPath(path));
+    QVERIFY(window_->projectFiles()->writeProjectToPath(path));
     // A second case whose own list gives Clay another cohesion.
     json file = json::parse(contentsOf(path));
     json second = file["cases"][0];
@@ -523,7 +525,7 @@ void TestProjectFiles::materialDifferencesAreAskedAtOpen() {
     const std::string before = other.document()->documentToJsonString(true);
     answerNext<CaseMaterialsDialog>([](CaseMaterialsDialog *dialog) { dialog->reject(); });
     QString error;
-    QVERIFY(!other.openProjectFile(path, &error));
+    QVERIFY(!other.projectFiles()->openProjectFile(path, &error));
     QVERIFY2(error.contains(QStringLiteral("nothing was chosen for them")), qPrintable(error));
     QCOMPARE(other.statusLine()->text(),
              QStringLiteral("Not opened: ") + path +
@@ -535,7 +537,7 @@ void TestProjectFiles::materialDifferencesAreAskedAtOpen() {
         dialog->chooseAll(int(tarvelo::MaterialChoice::UseLibraryValues));
         dialog->accept();
     });
-    QVERIFY2(other.openProjectFile(path, &error), qPrintable(error));
+    QVERIFY2(other.projectFiles()->openProjectFile(path, &error), qPrintable(error));
     QVERIFY2(other.statusLine()->text().contains(QStringLiteral("material difference(s) resolved")),
              qPrintable(other.statusLine()->text()));
     const json reopened = json::parse(other.document()->documentToJsonString(true));
@@ -544,7 +546,7 @@ void TestProjectFiles::materialDifferencesAreAskedAtOpen() {
 
 void TestProjectFiles::newerFilesOpenWithAWarning() {
     const QString path = folder_.filePath(QStringLiteral("newer.tvlp"));
-    QVERIFY(window_->writeProjectToPath(path));
+    QVERIFY(window_->projectFiles()->writeProjectToPath(path));
     json file = json::parse(contentsOf(path));
     file["version"] = 99;
     {
@@ -553,7 +555,7 @@ void TestProjectFiles::newerFilesOpenWithAWarning() {
         out.write(QByteArray::fromStdString(file.dump()));
     }
     MainWindow other;
-    QVERIFY(other.openProjectFile(path, nullptr));
+    QVERIFY(other.projectFiles()->openProjectFile(path, nullptr));
     const QString warning = other.document()->readNotes().versionWarning;
     QVERIFY(!warning.isEmpty());
     QCOMPARE(other.statusLine()->text(), QStringLiteral("Project loaded from ") + path + QLatin1Char('\n') + warning);
@@ -579,10 +581,10 @@ void TestProjectFiles::computedResultsTravelWithThePreference() {
         tarvelo::preferencesStore().setValue(QStringLiteral("results/saveComputedFs"), saveComputedFs);
         const QString path =
             folder_.filePath(saveComputedFs ? QStringLiteral("with-fs.tvlp") : QStringLiteral("no-fs.tvlp"));
-        QVERIFY(window_->writeProjectToPath(path));
+        QVERIFY(window_->projectFiles()->writeProjectToPath(path));
         QCOMPARE(json::parse(contentsOf(path)).at("cases")[0].at("critical_fs").is_null(), !saveComputedFs);
         MainWindow other;
-        QVERIFY(other.openProjectFile(path, nullptr));
+        QVERIFY(other.projectFiles()->openProjectFile(path, nullptr));
         const tarvelo::AnalysisCase &back = other.document()->cases()[0];
         QCOMPARE(back.criticalFs.has_value(), saveComputedFs);
         QCOMPARE(back.fromFile, saveComputedFs);
@@ -714,7 +716,7 @@ void TestProjectFiles::savingSaysOnceThatResultsStayOut() {
     // Results taken back from a file, then saved with the preference off (the default).
     tarvelo::preferencesStore().setValue(QStringLiteral("results/saveComputedFs"), true);
     const QString path = fixtureCopy(QStringLiteral("saved-results.tvlp"));
-    QVERIFY(window_->openProjectFile(path, nullptr));
+    QVERIFY(window_->projectFiles()->openProjectFile(path, nullptr));
     QVERIFY(window_->document()->cases()[0].criticalFs);
     QAction *save = window_->findChild<QAction *>(QStringLiteral("saveProjectAction"));
     QVERIFY(save);
@@ -736,7 +738,7 @@ void TestProjectFiles::casesWithSectionsOfTheirOwnAreAsked() {
     // "Higher crest" has its crest 5 m above the open case's.
     const QString path = fixtureCopy(QStringLiteral("two-sections.tvlp"));
     window_->geometryPage()->onAddPoint();
-    QVERIFY(window_->writeProjectToPath(folder_.filePath(QStringLiteral("before.tvlp"))));
+    QVERIFY(window_->projectFiles()->writeProjectToPath(folder_.filePath(QStringLiteral("before.tvlp"))));
     const std::string before = window_->document()->documentToJsonString(true);
     QString name;
     QString text;
@@ -771,7 +773,7 @@ void TestProjectFiles::casesWithSectionsOfTheirOwnAreAsked() {
 
     // A file whose cases share the section opens without the question (a box would stay unanswered).
     MainWindow other;
-    QVERIFY(other.openProjectFile(fixtureCopy(QStringLiteral("saved-results.tvlp")), nullptr));
+    QVERIFY(other.projectFiles()->openProjectFile(fixtureCopy(QStringLiteral("saved-results.tvlp")), nullptr));
 }
 
 void TestProjectFiles::valuesBroughtIntoRangeAreNamedAtOpen() {

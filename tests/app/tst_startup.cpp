@@ -1,6 +1,7 @@
 #include "../widgets/TestSettings.h"
 
 #include "app/MainWindow.h"
+#include "app/ProjectFiles.h"
 #include "app/Startup.h"
 #include "canvas/SlopeCanvas.h"
 
@@ -258,7 +259,7 @@ void TestStartup::mainWindowOpensAndCloses() {
     window->show();
     QVERIFY(QTest::qWaitForWindowExposed(window));
     QString error;
-    QVERIFY(!window->openProjectFile(QStringLiteral("/data/a.tvlp"), &error));
+    QVERIFY(!window->projectFiles()->openProjectFile(QStringLiteral("/data/a.tvlp"), &error));
     QVERIFY(!error.isEmpty());
     QVERIFY(window->close());
     QVERIFY(!window->isVisible());

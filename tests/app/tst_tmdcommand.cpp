@@ -3,6 +3,8 @@
 // settings as they were.
 #include "WindowTestCase.h"
 
+#include "app/ProjectFiles.h"
+
 #include "descriptions/TmdReviewDialog.h"
 #include "document/ProjectDocument.h"
 #include "inputs/GeometryPage.h"
@@ -292,11 +294,11 @@ private Q_SLOTS:
         inert.geometryPage()->onAddPoint();
         QVERIFY(inert.document()->isModified());
         const std::string project = inert.document()->projectToJsonString();
-        QVERIFY(!inert.maybeSaveChanges(QStringLiteral("closing")));
-        QVERIFY(!inert.saveProjectAsking(false));
-        QVERIFY(!inert.saveProjectAsking(true));
-        inert.onOpenProject();
-        inert.onNewProject();
+        QVERIFY(!inert.projectFiles()->maybeSaveChanges(QStringLiteral("closing")));
+        QVERIFY(!inert.projectFiles()->saveProjectAsking(false));
+        QVERIFY(!inert.projectFiles()->saveProjectAsking(true));
+        inert.projectFiles()->onOpenProject();
+        inert.projectFiles()->onNewProject();
         inert.onNewFromAiDescription();
         QVERIFY(inert.close());
         QTest::qWait(50);

@@ -46,7 +46,7 @@ const std::string kFresh = R"({"format":"slope_stability_project","version":2,"g
 "other":1},"live_loads":[],"seismic":{"kh":0.0,"kv":0.0,"extra":true},"tension_crack":{"enabled":false},
 "ui_prefs":{"min_sliding_depth":0.1,"keep":3}})";
 
-class FakeServices : public tarvelo::TvdImportServices {
+class FakeServices : public tarvelo::ImportFileServices {
 public:
     QStringList calls;
     bool saveAnswer = true;
