@@ -3,7 +3,9 @@
 //    same twenty searches called directly: the sum of the waits should stay within 1.2x the sum of
 //    the searches.
 // 2. Twenty ticked cases of short grid searches run by the Run command of the window: the whole
-//    batch, with the window's own work per case (switching cases, writing the results).
+//    batch, with the window's own work per case (switching cases, writing the results), against
+//    the sum of the cases' own searches, each built as the run builds it and called directly.
+//    Within 1.2x is the aim.
 // Run it offscreen: QT_QPA_PLATFORM=offscreen ./build/bench/bench_batch
 #include "app/MainWindow.h"
 #include "document/ProjectDocument.h"
@@ -21,6 +23,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <memory>
 #include <vector>
 
 using namespace slope_stability;
@@ -137,7 +140,7 @@ int main(int argc, char **argv) {
     std::printf("%d searches (best of 5 rounds): called directly %.1f ms, on the search thread %.1f ms, ratio %.2f\n",
                 cases, direct, offThread, offThread / direct);
 
-    // 2. A batch of ticked cases through the Run command; the same cases run one by one first.
+    // 2. A batch of ticked cases through the Run command, against the same cases' own searches.
     tarvelo::ProjectDocument &document = *window.document();
     std::vector<tarvelo::AnalysisCase> list;
     for (int i = 0; i < cases; ++i) {
@@ -147,23 +150,62 @@ int main(int argc, char **argv) {
         entry.checked = true;
         list.push_back(entry);
     }
-    document.edit() = caseState(0);
-    document.notifyChanged(tarvelo::ProjectDocument::Section | tarvelo::ProjectDocument::Materials |
-                           tarvelo::ProjectDocument::AnalysisSettings);
-    document.setCases(list, 0);
+    const auto freshCases = [&] {
+        document.edit() = caseState(0);
+        document.notifyChanged(tarvelo::ProjectDocument::Section | tarvelo::ProjectDocument::Materials |
+                               tarvelo::ProjectDocument::AnalysisSettings);
+        document.setCases(list, 0);
+    };
     QAction *runAction = window.findChild<QAction *>(QStringLiteral("searchAction"));
     if (!runAction) {
         std::fprintf(stderr, "no Run action\n");
         return 1;
     }
-    QElapsedTimer clock;
-    clock.start();
-    runAction->trigger();
-    const double batch = ms(clock);
+    // The search of the open case as the circular road builds it (grid passes and the second
+    // search), called directly; the geometry is built before the clock starts.
+    const auto ownSearch = [&] {
+        const tarvelo::GeometryInputs inputs = runs.computeGeometryInputs();
+        const std::unique_ptr<RegionGeometry> geometry = runs.buildGeometry(inputs);
+        const int sliceCount = document.state().analysis.sliceCount;
+        const SliceHook hook = runs.makeSearchSliceHook(inputs, geometry.get(), sliceCount);
+        tarvelo::GridSearchRun run;
+        run.gridPasses = runs.gridSearchPasses();
+        run.masterPasses = runs.masterGridPasses();
+        TrialTally tally;
+        TrialTally secondTally;
+        const auto mirror = [&runs](const GridSearchParams &pass) { return runs.mirrorGridParamsIfReversed(pass); };
+        tarvelo::prepareGridPasses(run.gridPasses, mirror, &tally, nullptr, false, {});
+        tarvelo::prepareGridPasses(run.masterPasses, mirror, &secondTally, nullptr, false, {});
+        const tarvelo::SearchJob job =
+            tarvelo::makeGridSearchJob(run, *geometry, sliceCount, runs.methodOptions(), hook);
+        QElapsedTimer clock;
+        clock.start();
+        job([](int, int) { return true; }, [](int, int) { return true; }, [] { return false; });
+        return ms(clock);
+    };
+    double searches = 1e300;
+    double batch = 1e300;
     int succeeded = 0;
-    for (const tarvelo::AnalysisCase &entry : document.cases())
-        succeeded += entry.criticalFs ? 1 : 0;
-    std::printf("batch of %d cases through the Run command: %.1f ms (%.1f ms a case), %d succeeded\n", cases, batch,
-                batch / cases, succeeded);
+    for (int round = 0; round < 3; ++round) {
+        freshCases();
+        double sum = 0.0;
+        for (int i = 0; i < cases; ++i) {
+            document.applyCaseState(i);
+            sum += ownSearch();
+        }
+        freshCases();
+        QElapsedTimer clock;
+        clock.start();
+        runAction->trigger();
+        const double took = ms(clock);
+        succeeded = 0;
+        for (const tarvelo::AnalysisCase &entry : document.cases())
+            succeeded += entry.criticalFs ? 1 : 0;
+        searches = std::min(searches, sum);
+        batch = std::min(batch, took);
+    }
+    std::printf("batch of %d cases through the Run command (best of 3): %.1f ms (%.1f ms a case), %d succeeded; "
+                "the cases' own searches %.1f ms; ratio %.2f\n",
+                cases, batch, batch / cases, succeeded, searches, batch / searches);
     return 0;
 }

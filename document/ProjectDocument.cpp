@@ -12,6 +12,7 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <optional>
 
 namespace tarvelo {
 
@@ -222,16 +223,33 @@ void ProjectDocument::checkCaseResults() {
         return;
     bool dropped = false;
     std::string screen;
+    std::optional<std::string> sharedKey; // empty: the screen is not JSON
+    checkedPrints_.resize(cases_.size());
     for (std::size_t k = 0; k < cases_.size(); ++k) {
         AnalysisCase &entry = cases_[k];
         if (!entry.hasResult()) {
             entry.inputsPrint.clear();
             continue;
         }
-        if (screen.empty())
+        if (screen.empty()) {
             screen = projectToJsonString();
-        const std::string now = printOf(
-            [&] { return int(k) == openCaseIndex_ ? screen : mergeSharedIntoCaseState(entry.state, screen); }, true);
+            try {
+                sharedKey = sharedPartsKey(screen);
+            } catch (const nlohmann::json::exception &) {
+            }
+        }
+        std::string now;
+        if (int(k) == openCaseIndex_) {
+            now = printOf([&] { return screen; }, true);
+        } else {
+            CheckedPrint &checked = checkedPrints_[k];
+            if (!sharedKey || checked.sharedKey != *sharedKey || checked.state != entry.state) {
+                checked.print = printOf([&] { return mergeSharedIntoCaseState(entry.state, screen); }, true);
+                checked.state = entry.state;
+                checked.sharedKey = sharedKey.value_or(std::string());
+            }
+            now = checked.print;
+        }
         if (entry.inputsPrint.empty() || entry.inputsPrint != now) {
             dropResult(int(k));
             dropped = true;

@@ -216,6 +216,15 @@ private:
 
     ProjectState state_;
     std::vector<AnalysisCase> cases_;
+    // The last inputs print the result check took of each stored case, with what it was taken
+    // of: a case whose own state and the screen's shared parts are unchanged has the same print,
+    // which is not worked out again (a batch checks every case once or more per case it runs).
+    struct CheckedPrint {
+        std::string state;
+        std::string sharedKey;
+        std::string print;
+    };
+    std::vector<CheckedPrint> checkedPrints_;
     int openCaseIndex_ = 0;
     QStringList caseNamesMadeUnique_;
     std::function<int()> fsDecimals_;

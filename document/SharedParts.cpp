@@ -170,4 +170,12 @@ std::string mergeSharedIntoCaseState(const std::string &caseState, const std::st
     return target.dump(-1, ' ', false, json::error_handler_t::strict);
 }
 
+std::string sharedPartsKey(const std::string &source) {
+    // Merged into an empty state, the source leaves every part the merge copies; whether its
+    // display preferences are an object decides, besides, whether a case's own shared ones go.
+    const json screen = json::parse(source);
+    const bool prefsObject = screen.is_object() && hasObject(screen, "ui_prefs");
+    return mergeSharedIntoCaseState("{}", source) + (prefsObject ? "1" : "0");
+}
+
 } // namespace tarvelo

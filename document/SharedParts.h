@@ -22,6 +22,10 @@ namespace tarvelo {
 // errors for a text that is not JSON.
 std::string mergeSharedIntoCaseState(const std::string &caseState, const std::string &source);
 
+// What of source the merge above reads, as text: two sources with the same key give every case
+// state the same merge. Throws the JSON library's errors for a text that is not JSON.
+std::string sharedPartsKey(const std::string &source);
+
 // The cases of a document JSON whose own section (points by id and their coordinates, the
 // regions' outlines by position) is not the one the document opens with (its top-level
 // geometry), by index into "cases". Such a case would run on that section once opened: a file

@@ -61,8 +61,12 @@ const char *const kError = "color: #a00;";
 // Rows of the results table carry their case's name in this column.
 constexpr int kCaseColumn = 0;
 
+QString fsText(double fs, int decimals) {
+    return QString::number(fs, 'f', decimals);
+}
+
 QString fsText(double fs) {
-    return QString::number(fs, 'f', fsDecimalsPreference());
+    return fsText(fs, fsDecimalsPreference());
 }
 
 } // namespace
@@ -337,16 +341,17 @@ bool CasesPanel::eventFilter(QObject *watched, QEvent *event) {
 // ---------------------------------------------------------------------------------------------
 // The list
 
-void CasesPanel::fillCaseItem(QListWidgetItem *item, int index) const {
+void CasesPanel::fillCaseItem(QListWidgetItem *item, int index, int decimals, const FsCriteria &criteria) const {
     const AnalysisCase &entry = document_->cases()[std::size_t(index)];
     // The rows are the program's own fixed texts, like the results table's cells.
     QString fs = QStringLiteral("not run");
     QString toolTip = entry.name;
     if (entry.criticalFs) {
-        fs = fsText(*entry.criticalFs);
+        const QString shown = fsText(*entry.criticalFs, decimals);
+        fs = shown;
         if (entry.fromFile)
             fs += QStringLiteral(" (file)");
-        toolTip += QStringLiteral("\nCritical FS %1, %2").arg(fsText(*entry.criticalFs), entry.criticalFsMethod);
+        toolTip += QStringLiteral("\nCritical FS %1, %2").arg(shown, entry.criticalFsMethod);
         if (entry.fromFile)
             toolTip +=
                 QStringLiteral("\nLoaded from the file: computed %1, build %2. Run the case again to see its rows.")
@@ -358,7 +363,7 @@ void CasesPanel::fillCaseItem(QListWidgetItem *item, int index) const {
     item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
     item->setCheckState(entry.checked ? Qt::Checked : Qt::Unchecked);
     item->setToolTip(plainToolTip(toolTip));
-    item->setForeground(entry.criticalFs ? fsCriteriaPreference().colourFor(*entry.criticalFs)
+    item->setForeground(entry.criticalFs ? criteria.colourFor(*entry.criticalFs)
                                          : theme::color(QStringLiteral("@textSecondary")));
 }
 
@@ -374,8 +379,11 @@ void CasesPanel::refreshCaseList() {
             delete caseList_->takeItem(caseList_->count() - 1);
         while (caseList_->count() < count)
             caseList_->addItem(new QListWidgetItem);
+        // Each read of a preference opens the settings: once for the list, not twice a row.
+        const int decimals = fsDecimalsPreference();
+        const FsCriteria criteria = fsCriteriaPreference();
         for (int k = 0; k < count; ++k)
-            fillCaseItem(caseList_->item(k), k);
+            fillCaseItem(caseList_->item(k), k, decimals, criteria);
         caseList_->setCurrentRow(open >= 0 && open < count ? open : -1);
     }
 

@@ -29,6 +29,7 @@ class SlopeCanvas;
 namespace tarvelo {
 
 class AnalysisRuns;
+struct FsCriteria;
 class CaseListDelegate;
 class CaseServices;
 struct CaseCardData;
@@ -205,7 +206,8 @@ private:
     void queueCaseMove(int start, int row);
     // The case a row of the list stands for (rows run ahead of the cases while a drag settles).
     int caseIndexOfRow(int row) const;
-    void fillCaseItem(QListWidgetItem *item, int index) const;
+    // decimals and criteria are the F.S. preferences, read once for the whole list.
+    void fillCaseItem(QListWidgetItem *item, int index, int decimals, const FsCriteria &criteria) const;
     bool caseListViewportEvent(QEvent *event);
     bool renameEditorEvent(QObject *watched, QEvent *event);
     void reportStatus(const char *style, const QString &text);

@@ -7,6 +7,7 @@
 #include "runs/RunServices.h"
 
 #include <QMessageBox>
+#include <QPointer>
 #include <QScopeGuard>
 #include <QTableWidget>
 
@@ -356,6 +357,24 @@ int AnalysisRuns::runCaseBatch(const std::vector<int> &cases, int restoreIndex) 
     if (QTableWidget *table = services_.resultsTable())
         table->setRowCount(0);
     batchRunning_ = true;
+    // The window behind the dialog is not painted case by case: every case but the last is left
+    // at once, and the batch ends on the case it began with, which is then painted once.
+    const QPointer<QWidget> frame = dialogParent_ ? dialogParent_->window() : nullptr;
+    const bool framePainted = frame && frame->updatesEnabled();
+    if (framePainted)
+        frame->setUpdatesEnabled(false);
+    // Nor is each case's run log laid out on the status line: every case still writes its own
+    // (its card keeps it), and the batch's closing line replaces the last.
+    const QPointer<QWidget> statusView = statusLine_.data();
+    const bool statusShown = statusView && !statusView->isHidden();
+    if (statusShown)
+        statusView->hide();
+    const auto paintFrameAgain = qScopeGuard([frame, framePainted, statusView, statusShown] {
+        if (statusShown && statusView)
+            statusView->show();
+        if (framePainted && frame)
+            frame->setUpdatesEnabled(true);
+    });
     // One dialog for the whole batch, shown by the batch's own clock: the dialog's timed showing
     // would come up whatever the cases did.
     if (searchProgressDialog_ && !searchProgressDialog_->isVisible() && !searchProgressDialog_->wasCanceled())

@@ -202,6 +202,28 @@ bool rowWarned(const QTableWidget *table, int row) {
     return note && note->text().contains(QStringLiteral("Thorough refused"));
 }
 
+// Five ticked cases of short grid searches, the first open.
+void tickFiveShortGridCases(tarvelo::ProjectDocument *document) {
+    std::vector<tarvelo::AnalysisCase> cases;
+    for (int i = 0; i < 5; ++i) {
+        tarvelo::ProjectState state;
+        drawSlope(state, false, {25.0, 25.0 + i, 21.2});
+        state.analysis.search.method = tarvelo::SearchSettings::GridSearch;
+        state.analysis.search.gridXInc = 3;
+        state.analysis.search.gridYInc = 3;
+        state.analysis.search.radii = 3;
+        tarvelo::AnalysisCase entry;
+        entry.name = QStringLiteral("Case %1").arg(i + 1);
+        entry.state = tarvelo::projectToJsonString(state);
+        entry.checked = true;
+        cases.push_back(entry);
+        if (i == 0)
+            document->edit() = state; // the open case is the one on screen
+    }
+    document->notifyChanged(kEveryPart);
+    document->setCases(cases, 0);
+}
+
 } // namespace
 
 class TestRuns : public WindowTestCase {
@@ -213,6 +235,7 @@ private Q_SLOTS:
     void batchOfTwoTickedCasesFillsTheTable();
     void batchShowsOneDialogNamingTheCase_data();
     void batchShowsOneDialogNamingTheCase();
+    void batchPaintsTheDialogButNotTheCasesItLeaves();
     void canvasAndLabelsReachTheRuns();
     void runHoldsTheCaseListModelessWindowsAndClosing();
     void closeDuringRunCancelsItWhenAsked();
@@ -303,24 +326,7 @@ void TestRuns::batchShowsOneDialogNamingTheCase() {
     QFETCH(bool, cancel);
     // Five short grid searches: none of them is long enough for a dialog of its own, the batch is.
     tarvelo::ProjectDocument *document = window_->document();
-    std::vector<tarvelo::AnalysisCase> cases;
-    for (int i = 0; i < 5; ++i) {
-        tarvelo::ProjectState state;
-        drawSlope(state, false, {25.0, 25.0 + i, 21.2});
-        state.analysis.search.method = tarvelo::SearchSettings::GridSearch;
-        state.analysis.search.gridXInc = 3;
-        state.analysis.search.gridYInc = 3;
-        state.analysis.search.radii = 3;
-        tarvelo::AnalysisCase entry;
-        entry.name = QStringLiteral("Case %1").arg(i + 1);
-        entry.state = tarvelo::projectToJsonString(state);
-        entry.checked = true;
-        cases.push_back(entry);
-        if (i == 0)
-            document->edit() = state; // the open case is the one on screen
-    }
-    document->notifyChanged(kEveryPart);
-    document->setCases(cases, 0);
+    tickFiveShortGridCases(document);
     // The batch's clock moves 150 ms a case, whatever the machine: the fourth case begins 450 ms
     // into the batch, past the 400 ms of the show rule, after three cases that gave an F.S.
     window_->analysisRuns()->setBatchClock([document] { return qint64(150) * document->openCaseIndex(); });
@@ -368,6 +374,51 @@ void TestRuns::batchShowsOneDialogNamingTheCase() {
                                      "cancelled search reports nothing rather than a partial minimum, which would "
                                      "not be a minimum at all.")
                     : QStringLiteral("Searched 5 case(s); 5 succeeded; the view shows \"Case 1\"."));
+}
+
+void TestRuns::batchPaintsTheDialogButNotTheCasesItLeaves() {
+    tarvelo::ProjectDocument *document = window_->document();
+    tickFiveShortGridCases(document);
+    tarvelo::AnalysisRuns *runs = window_->analysisRuns();
+    // The dialog comes up at the third case, as a long batch's would.
+    runs->setBatchClock([document] { return qint64(300) * document->openCaseIndex(); });
+
+    // Paint events while the batch runs: the window's own widgets and the dialog's.
+    struct PaintCounter : QObject {
+        QWidget *frame = nullptr;
+        tarvelo::AnalysisRuns *runs = nullptr;
+        int framePaints = 0;
+        int dialogPaints = 0;
+        bool eventFilter(QObject *watched, QEvent *event) override {
+            auto *widget = qobject_cast<QWidget *>(watched);
+            if (event->type() != QEvent::Paint || !widget || !runs->batchRunning())
+                return false;
+            if (widget->window() == frame)
+                ++framePaints;
+            else if (qobject_cast<QProgressDialog *>(widget->window()))
+                ++dialogPaints;
+            return false;
+        }
+    } counter;
+    counter.frame = window_.get();
+    counter.runs = runs;
+
+    window_->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window_.get()));
+    window_->activateWindow();
+    qApp->installEventFilter(&counter);
+    QTest::keyClick(window_.get(), Qt::Key_F5);
+    qApp->removeEventFilter(&counter);
+
+    QCOMPARE(window_->statusLine()->text(),
+             QStringLiteral("Searched 5 case(s); 5 succeeded; the view shows \"Case 1\"."));
+    // Every case but the one left open is left at once: the window behind the dialog waits for the
+    // end, while the dialog shows each case.
+    QCOMPARE(counter.framePaints, 0);
+    QVERIFY(counter.dialogPaints > 0);
+    QVERIFY(window_->updatesEnabled());
+    QVERIFY(window_->findChild<SlopeCanvas *>()->updatesEnabled());
+    QVERIFY(!window_->statusLine()->isHidden());
 }
 
 void TestRuns::blockWarningStaysWithItsCase() {

@@ -137,6 +137,7 @@ private Q_SLOTS:
     void resultOfInputsChangedDuringTheRunIsNotKept();
     void editsDropTheResultsTheyChange();
     void invalidationVoidsTheOpenResultButKeepsItsStamp();
+    void checkSeesAStoredStateChangedBehindTheScreen();
 };
 
 void TestProjectDocument::notifySignalsEachPartInOrder() {
@@ -638,6 +639,27 @@ void TestProjectDocument::invalidationVoidsTheOpenResultButKeepsItsStamp() {
     // Nothing left to void: no signal.
     document.invalidateCachedResults();
     QCOMPARE(changed.count(), 1);
+}
+
+void TestProjectDocument::checkSeesAStoredStateChangedBehindTheScreen() {
+    // Checked once with the screen and both states as they are, then again after the other case's
+    // own stored soil value changed while the screen stayed the same: its result goes.
+    ProjectDocument document;
+    openTwoCases(document);
+    for (int index : {0, 1}) {
+        tarvelo::AnalysisCase &entry = document.editCases()[std::size_t(index)];
+        entry.criticalFs = 1.5;
+        entry.resultRows = {samples::resultRow(entry.name, QStringLiteral("Bishop"), 1.5)};
+        QVERIFY(document.stampCaseResult(index, std::string()));
+    }
+    document.checkCaseResults();
+    QVERIFY(document.cases()[0].hasResult() && document.cases()[1].hasResult());
+    json other = json::parse(document.cases()[1].state);
+    other["geometry"]["regions"][0]["c"] = 99.0;
+    document.editCases()[1].state = other.dump();
+    document.checkCaseResults();
+    QVERIFY(document.cases()[0].hasResult());
+    QVERIFY(!document.cases()[1].hasResult());
 }
 
 QTEST_MAIN(TestProjectDocument)
