@@ -61,7 +61,7 @@ bool AnalysisRuns::keepResultDespiteCancel() {
     if (!searchProgressDialog_ || !searchProgressDialog_->wasCanceled())
         return false;
     if (!batchRunning_)
-        searchProgressDialog_->reset();
+        resetSearchProgress();
     return true;
 }
 
