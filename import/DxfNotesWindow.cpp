@@ -1,5 +1,7 @@
 #include "import/DxfNotesWindow.h"
 
+#include "widgets/PlainToolTip.h"
+
 #include <QApplication>
 #include <QClipboard>
 #include <QHBoxLayout>
@@ -32,7 +34,7 @@ DxfNotesWindow::DxfNotesWindow(const QStringList &notes, QWidget *parent) : QDia
     list->setWordWrap(true);
     for (const QString &note : notes) {
         auto *item = new QListWidgetItem(note, list);
-        item->setToolTip(note.toHtmlEscaped());
+        item->setToolTip(plainToolTip(note));
     }
     layout->addWidget(list, 1);
 

@@ -1,6 +1,7 @@
 #include "import/SplitDxfDialog.h"
 
 #include "import/DxfImporter.h"
+#include "widgets/PlainToolTip.h"
 #include "widgets/Preferences.h"
 #include "widgets/RecentFolders.h"
 
@@ -255,7 +256,7 @@ bool SplitDxfDialog::loadFile(const QString &path) {
         };
         for (int column = 0; column < cells.size(); ++column) {
             auto *item = new QTableWidgetItem(cells[column]);
-            item->setToolTip(use.toHtmlEscaped());
+            item->setToolTip(plainToolTip(use));
             if (!layer.usable)
                 item->setForeground(kUnusableColour);
             table_->setItem(row, column, item);

@@ -6,6 +6,7 @@
 #include "document/ProjectDocument.h"
 #include "inputs/PastedRows.h"
 #include "inputs/TableCells.h"
+#include "widgets/PlainToolTip.h"
 #include "widgets/Preferences.h"
 #include "widgets/StretchList.h"
 #include "widgets/UnchangedNumberDelegate.h"
@@ -76,15 +77,6 @@ QIcon colourSwatch(const QColor &colour, int size) {
     painter.setPen(QColor(0, 0, 0, 110));
     painter.drawRect(square);
     return QIcon(picture);
-}
-
-// A tool tip that shows its text as it stands: names come from files and users, and a tool tip
-// that looks like markup would otherwise be rendered as markup.
-QString plainToolTip(const QString &text) {
-    if (!Qt::mightBeRichText(text))
-        return text;
-    return QStringLiteral("<p style='white-space:pre'>") +
-           text.toHtmlEscaped().replace(QLatin1Char('\n'), QStringLiteral("<br>")) + QStringLiteral("</p>");
 }
 
 // The messages of the three soil values (columns 2, 3, 4): not a number, and out of range.

@@ -209,6 +209,9 @@ public:
     // Hides the run's progress dialog and stops its timed showing (a box is about to open) without
     // closing it.
     void hideSearchProgress();
+    // Milliseconds since the run's progress dialog was made, as its timed showing reads them; tests
+    // give their own clock (an empty one puts back the run's stopwatch).
+    void setRunClock(std::function<qint64()> elapsedMs) { runClockOverride_ = std::move(elapsedMs); }
     // Runs job on a thread of its own and waits for it, keeping the window alive and the progress
     // dialog up to date; Cancel asks the job to stop. Returns the job's report or rethrows, here,
     // what escaped the job (slope_stability::SearchCancelled after Cancel). acceptedCount (may be
@@ -496,6 +499,12 @@ private:
     std::function<std::optional<double>(const QString &, bool)> blockSearchRoad_;
     // [polyline]
     // [progress]
+    // The clock a single run's dialog reads to show itself (Qt's own timing reads the wall clock).
+    QElapsedTimer runClock_;
+    std::function<qint64()> runClockOverride_;
+    qint64 runElapsedMs() const;
+    // Back to not shown and not cancelled, with its timed showing stopped.
+    void resetSearchProgress();
     int searchPassCount_ = 0;
     int searchLowestCount_ = 0;
     // A batch has one dialog: its show rule counts from the batch's start, and the label names the

@@ -180,7 +180,9 @@ std::optional<double> AnalysisRuns::runBlockSearch(const QString &label, bool ap
         slip.axisY = result.axis_y;
         slip.shape = SlipSurfaceSettings::Polyline;
         // A polyline is analysed in the set direction, not by the way the slope faces: the surface
-        // found keeps the direction it was searched in, or it would be solved on the other side.
+        // found keeps the direction it was searched in, or it would be solved on the other side. The
+        // case run has settled this before its print (the same value then); a search run on its own
+        // has not.
         document_.edit().analysis.reversed = reversed;
         refreshDirectionLine();
         services_.refreshAnalysisPages();

@@ -61,7 +61,7 @@ bool AnalysisRuns::keepResultDespiteCancel() {
     if (!searchProgressDialog_ || !searchProgressDialog_->wasCanceled())
         return false;
     if (!batchRunning_)
-        searchProgressDialog_->reset();
+        resetSearchProgress();
     return true;
 }
 
@@ -166,7 +166,8 @@ std::optional<double> AnalysisRuns::applyOptimized(const OptimizeAttempt &attemp
     slip.axisY = ay;
     slip.shape = SlipSurfaceSettings::Polyline;
     // A polyline is analysed in the direction set, a search on a slope that faces one way in the
-    // direction it faces: the surface found must go on being analysed the way it was found.
+    // direction it faces: the surface found must go on being analysed the way it was found. The
+    // case run has settled this before its print; a search run on its own has not.
     if (reversed != userDirectionReversed())
         document_.edit().analysis.reversed = reversed;
     services_.refreshAnalysisPages();

@@ -6,8 +6,10 @@
 #include <QEventLoop>
 #include <QMessageBox>
 #include <QMetaObject>
+#include <QTimer>
 
 #include <chrono>
+#include <limits>
 #include <memory>
 #include <thread>
 #include <utility>
@@ -39,12 +41,15 @@ private:
     SearchShared &shared_;
 };
 
-// Stops the dialog's own timed showing: left running, it brings the dialog up over a box opened
-// meanwhile (whose input it then blocks) or after the run has let it go. reset() is the only call
-// that stops it and it also forgets a Cancel; a cancelled dialog is never shown by it anyway.
+// A single run's dialog shows itself this long after it was made, by the run's clock.
+constexpr qint64 kShowDelayMs = 400;
+const QLatin1String kShowTimerName("searchProgressShowTimer");
+
+// Stops the dialog's timed showing: left running, it brings the dialog up over a box opened
+// meanwhile (whose input it then blocks) or after the run has let it go.
 void stopTimedShowing(QProgressDialog &dialog) {
-    if (!dialog.wasCanceled())
-        dialog.reset();
+    if (auto *timer = dialog.findChild<QTimer *>(kShowTimerName, Qt::FindDirectChildrenOnly))
+        timer->stop();
 }
 
 } // namespace
@@ -57,9 +62,40 @@ void AnalysisRuns::beginSearchProgress() {
     dialog->setWindowModality(Qt::WindowModal);
     dialog->setAutoClose(false);
     dialog->setAutoReset(false);
-    dialog->setMinimumDuration(400);
+    // The dialog's own timed showing reads the wall clock and cannot be told a run's; it is put
+    // out of reach and a timer of the run's shows the dialog instead.
+    dialog->setMinimumDuration(std::numeric_limits<int>::max());
     dialog->setValue(0);
     searchProgressDialog_ = dialog;
+    runClock_.start();
+    auto *showTimer = new QTimer(dialog);
+    showTimer->setObjectName(kShowTimerName);
+    showTimer->setInterval(50);
+    connect(showTimer, &QTimer::timeout, dialog, [this, dialog, showTimer] {
+        // A batch shows its one dialog by its own rule, and a cancelled dialog stays down.
+        if (batchRunning_ || dialog->wasCanceled() || dialog->isVisible()) {
+            showTimer->stop();
+            return;
+        }
+        if (runElapsedMs() < kShowDelayMs)
+            return;
+        showTimer->stop();
+        QMetaObject::invokeMethod(dialog, "forceShow", Qt::DirectConnection);
+    });
+    showTimer->start();
+}
+
+qint64 AnalysisRuns::runElapsedMs() const {
+    if (runClockOverride_)
+        return runClockOverride_();
+    return runClock_.isValid() ? runClock_.elapsed() : 0;
+}
+
+void AnalysisRuns::resetSearchProgress() {
+    if (!searchProgressDialog_)
+        return;
+    stopTimedShowing(*searchProgressDialog_);
+    searchProgressDialog_->reset();
 }
 
 bool AnalysisRuns::endSearchProgress() {
@@ -163,7 +199,7 @@ slope_stability::CriticalSurfaceReport AnalysisRuns::runSearchOffThread(const Se
     // case showed stays up and changes at once.
     bool showPending = false;
     if (acceptedCount && searchProgressDialog_ && !searchProgressDialog_->isVisible()) {
-        searchProgressDialog_->reset(); // also stops the dialog's own timed showing
+        resetSearchProgress();
         showPending = true;
     }
     SearchProgressDisplay display(searchPassCount_, searchLowestCount_);

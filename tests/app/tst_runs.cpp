@@ -22,6 +22,7 @@
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QSet>
+#include <QSignalSpy>
 #include <QStatusBar>
 #include <QTableWidget>
 #include <QTimer>
@@ -222,6 +223,23 @@ void tickFiveShortGridCases(tarvelo::ProjectDocument *document) {
     }
     document->notifyChanged(kEveryPart);
     document->setCases(cases, 0);
+}
+
+// Whether a progress dialog is up once every timed showing still running has had a tick: the run's
+// clock is already past the delay, so a tick is all such a showing needs to bring its dialog up.
+bool progressUpAfterATick(const QWidget &window) {
+    for (QProgressDialog *dialog : window.findChildren<QProgressDialog *>()) {
+        auto *showTimer = dialog->findChild<QTimer *>(QStringLiteral("searchProgressShowTimer"));
+        if (showTimer && showTimer->isActive()) {
+            QSignalSpy tick(showTimer, &QTimer::timeout);
+            tick.wait();
+        }
+    }
+    for (const QProgressDialog *dialog : window.findChildren<QProgressDialog *>()) {
+        if (dialog->isVisible())
+            return true;
+    }
+    return false;
 }
 
 } // namespace
@@ -663,8 +681,11 @@ void TestRuns::fastRefusalBoxIsNotCoveredByProgress() {
     }
     document->notifyChanged(kEveryPart);
     window_->show();
+    qint64 runClockMs = 0;
+    window_->analysisRuns()->setRunClock([&runClockMs] { return runClockMs; });
 
-    // While the box is up, wait well past the time the progress dialog takes to show itself.
+    // While the box is up, the run's clock goes well past the time the progress dialog takes to
+    // show itself.
     bool boxSeen = false;
     QString boxShown;
     bool progressShown = false;
@@ -678,9 +699,8 @@ void TestRuns::fastRefusalBoxIsNotCoveredByProgress() {
         poll.stop();
         boxSeen = true;
         boxShown = box->objectName();
-        QTest::qWait(1200); // a wait, not a limit: a busy machine can only make it pass later
-        for (const QProgressDialog *dialog : window_->findChildren<QProgressDialog *>())
-            progressShown = progressShown || dialog->isVisible();
+        runClockMs = 60 * 1000;
+        progressShown = progressUpAfterATick(*window_);
         box->button(QMessageBox::Ok)->click();
     });
     poll.start(5);
@@ -694,9 +714,7 @@ void TestRuns::fastRefusalBoxIsNotCoveredByProgress() {
     QVERIFY2(!window_->statusLine()->text().contains(QStringLiteral("cancelled")),
              qPrintable(window_->statusLine()->text()));
     // Nothing shows up once the run is over either.
-    QTest::qWait(600);
-    for (const QProgressDialog *dialog : window_->findChildren<QProgressDialog *>())
-        QVERIFY(!dialog->isVisible());
+    QVERIFY(!progressUpAfterATick(*window_));
 }
 
 void TestRuns::gleMethodsNameAReversedDrivingForce_data() {

@@ -24,6 +24,7 @@
 #include <QPushButton>
 #include <QSettings>
 #include <QTemporaryDir>
+#include <QTextDocumentFragment>
 #include <QUndoStack>
 #include <QtTest>
 
@@ -33,6 +34,11 @@ using tarvelo::DxfImport;
 using tarvelo::ProjectDocument;
 
 namespace {
+
+// What a tool tip shows once rendered: Qt renders it as markup when it looks like markup.
+QString renderedToolTip(const QString &tip) {
+    return Qt::mightBeRichText(tip) ? QTextDocumentFragment::fromHtml(tip).toPlainText() : tip;
+}
 
 QString data(const QString &name) {
     return QStringLiteral(TARVELO_TEST_DATA "/import/") + name;
@@ -405,14 +411,18 @@ void TestDxfImport::whatTheReaderPassedOverIsNamedInTheNotes() {
 
 void TestDxfImport::theNotesWindowListsAndCopiesTheNotes() {
     QWidget parent;
-    const QStringList notes{QStringLiteral("One <b>note</b>"), QStringLiteral("Two")};
+    // A layer name may hold markup or an ampersand; the note and its tool tip show it as it stands.
+    const QStringList notes{QStringLiteral("One <b>note</b>"), QStringLiteral("Layer SAND & CLAY")};
     auto *window = new tarvelo::DxfNotesWindow(notes, &parent);
     QCOMPARE(window->objectName(), QStringLiteral("importNotesWindow"));
     QCOMPARE(window->windowTitle(), QStringLiteral("Import notes"));
     QVERIFY(window->testAttribute(Qt::WA_DeleteOnClose));
     auto *list = window->findChild<QListWidget *>();
     QCOMPARE(list->count(), 2);
-    QCOMPARE(list->item(0)->text(), notes[0]);
+    for (int row = 0; row < 2; ++row) {
+        QCOMPARE(list->item(row)->text(), notes[row]);
+        QCOMPARE(renderedToolTip(list->item(row)->toolTip()), notes[row]);
+    }
     QVERIFY(window->findChild<QLabel *>()->text().startsWith(
         QStringLiteral("The drawing was imported. 2 thing(s) are worth checking")));
     auto *copy = window->findChild<QPushButton *>(QStringLiteral("importNotesCopy"));
@@ -420,7 +430,7 @@ void TestDxfImport::theNotesWindowListsAndCopiesTheNotes() {
     QVERIFY(copy && close && close->isDefault() && !copy->autoDefault());
     window->show();
     copy->click();
-    QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("One <b>note</b>\nTwo"));
+    QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("One <b>note</b>\nLayer SAND & CLAY"));
     QPointer<tarvelo::DxfNotesWindow> guard(window);
     close->click();
     QTRY_VERIFY(!guard);

@@ -17,6 +17,7 @@
 #include <QSettings>
 #include <QTableWidget>
 #include <QTemporaryDir>
+#include <QTextDocumentFragment>
 #include <QtTest>
 
 #include <array>
@@ -109,7 +110,8 @@ void TestSplitDxfDialog::opensOnTheOnlyUsableLayer() {
     QVERIFY(cell(dialog, 0, 6).startsWith(QStringLiteral("not usable: closed shape")));
     QVERIFY(cell(dialog, 1, 6).startsWith(QStringLiteral("not usable: branches at (5.000, 20.000): 3 lines")));
     QCOMPARE(table->item(1, 3)->foreground().color(), QColor(176, 0, 32));
-    QCOMPARE(table->item(1, 0)->toolTip(), cell(dialog, 1, 6).toHtmlEscaped());
+    const QString tip = table->item(1, 0)->toolTip();
+    QCOMPARE(Qt::mightBeRichText(tip) ? QTextDocumentFragment::fromHtml(tip).toPlainText() : tip, cell(dialog, 1, 6));
     QCOMPARE(cell(dialog, 2, 0), QStringLiteral("CUT"));
     QCOMPARE(cell(dialog, 2, 2), QStringLiteral("3"));
     QCOMPARE(cell(dialog, 2, 3), QString::number(std::hypot(20, 1) + std::hypot(25, 1), 'f', 2));

@@ -14,6 +14,7 @@
 #include <QElapsedTimer>
 #include <QPointer>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTimer>
 #include <QtTest>
 
@@ -108,6 +109,7 @@ private Q_SLOTS:
     void dialogShowsByTheRule();
     void dialogOfAnEarlierCaseStaysUpAndChangesAtOnce();
     void dialogEndsWithoutCancel();
+    void runDialogShowsItselfByTheRunsClock();
 
 private:
     ProjectDocument document_;
@@ -531,6 +533,24 @@ void TestSearchProgress::dialogEndsWithoutCancel() {
     QVERIFY(!runs_->endSearchProgress());
     QVERIFY(!runs_->searchProgressDialog());
     QTRY_VERIFY(!dialog); // released
+}
+
+void TestSearchProgress::runDialogShowsItselfByTheRunsClock() {
+    qint64 clockMs = 0;
+    runs_->setRunClock([&clockMs] { return clockMs; });
+    runs_->beginSearchProgress();
+    QProgressDialog *dialog = runs_->searchProgressDialog();
+    auto *showTimer = dialog->findChild<QTimer *>(QStringLiteral("searchProgressShowTimer"));
+    QVERIFY(showTimer && showTimer->isActive());
+    QSignalSpy ticks(showTimer, &QTimer::timeout);
+
+    clockMs = 399;
+    QVERIFY(ticks.wait(60000)); // a ceiling only a hang reaches
+    QVERIFY(!dialog->isVisible());
+    clockMs = 400;
+    QVERIFY(ticks.wait(60000));
+    QVERIFY(dialog->isVisible());
+    QVERIFY(!showTimer->isActive());
 }
 
 QTEST_MAIN(TestSearchProgress)
