@@ -64,17 +64,20 @@ void MainWindow::connectDocument() {
     connect(document_, &ProjectDocument::annotationsChanged, this, unlessOwnEdit([this] {
                 sectionEditor_->refreshTextAnnotationTable();
                 sectionEditor_->refreshArrowAnnotationTable();
-                sectionEditor_->redrawKeepingResults();
+                if (!sectionEditor_->redrawFollows(ProjectDocument::Annotations))
+                    sectionEditor_->redrawKeepingResults();
             }));
     // The library shows in the regions' names, labels and colours.
     connect(document_, &ProjectDocument::materialsChanged, this, unlessOwnEdit([this] {
                 geometryPage_->refreshRegionsTable();
-                sectionEditor_->rebuildCanvasRegions();
+                if (!sectionEditor_->redrawFollows(ProjectDocument::Materials))
+                    sectionEditor_->rebuildCanvasRegions();
             }));
     connect(document_, &ProjectDocument::sectionChanged, this, unlessOwnEdit([this] {
                 geometryPage_->refreshPointsTable();
                 geometryPage_->refreshRegionsTable();
-                sectionEditor_->updateCanvasFromInputs();
+                if (!sectionEditor_->redrawFollows(ProjectDocument::Section))
+                    sectionEditor_->updateCanvasFromInputs();
             }));
     connectViewPrefs();
     connect(document_, &ProjectDocument::modifiedChanged, this, &MainWindow::updateWindowTitle);

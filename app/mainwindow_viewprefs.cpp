@@ -97,6 +97,6 @@ void MainWindow::applyViewPrefs() {
         showPage_->applyViewGroups(view.viewGroups);
     }
     // The region labels follow their box and mode.
-    if (sectionEditor_)
+    if (sectionEditor_ && !sectionEditor_->redrawFollows(tarvelo::ProjectDocument::ViewPrefs))
         sectionEditor_->rebuildCanvasRegions();
 }

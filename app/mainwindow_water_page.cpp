@@ -58,7 +58,7 @@ void MainWindow::addWaterPage() {
             &tarvelo::WaterPage::showCrackLinePointCount);
     // The page refreshes itself from the document; the section follows water loaded or undone.
     connect(document_, &tarvelo::ProjectDocument::waterChanged, this, [this] {
-        if (!notifyingOwnEdit_)
+        if (!notifyingOwnEdit_ && !sectionEditor_->redrawFollows(tarvelo::ProjectDocument::Water))
             sectionEditor_->updateCanvasFromInputs();
     });
 }

@@ -180,6 +180,28 @@ public:
         bool crackUsed = false;
     };
 
+    // What the section's records put on the canvas, built without a widget (inputs/SectionScene.h)
+    // so that a report or a preview draws the same picture as the window.
+    struct Scene {
+        std::vector<PointList> regionOutlines;
+        std::vector<int> layerMaterialIds; // one per region; -2: "No soil"
+        std::map<int, QColor> materialColours;
+        QStringList regionLabels;
+        bool regionLabelsVisible = true;
+        std::vector<LabelOffset> regionLabelOffsets;
+        PointList points; // every point, numbered by pointIds
+        std::vector<int> pointIds;
+        PointList standalonePoints;             // the points of no region
+        std::optional<PointList> groundProfile; // none: the section has no usable ground; the last good one stays
+        bool analysisFromRight = false;
+        std::vector<LiveLoadStrip> liveLoads;
+        std::optional<PointList> waterTable;
+        PointList tensionCrackLine;
+        std::vector<ReinforcementItem> reinforcements;
+        std::vector<LabelledPoint> textAnnotations;
+        std::vector<ArrowSegment> arrowAnnotations;
+    };
+
     enum class ExploreMode { Off = 0, Circle = 1 };
 
     // Layer groups of the view menu: group n is bit n of viewGroups.
@@ -210,6 +232,10 @@ public:
 
     // ---- Set and clear operations ----
 
+    // Shows the scene in place of the section, the water, the loads, the reinforcement and the
+    // annotations drawn before; the view refits once.
+    void setScene(const Scene &scene);
+
     void setLayerBoundaries(const std::vector<PointList> &outlines);
     void clearLayerBoundaries();
     void setLayerMaterialIds(const std::vector<int> &ids);
@@ -220,8 +246,9 @@ public:
     void setGroundProfile(const PointList &points);
     void setStandalonePoints(const PointList &points);
     void clearStandalonePoints();
-    void setPointLabels(std::vector<LabelledPoint> labels);
-    void clearPointLabels();
+    // The points' numbers, drawn beside the points in view.
+    void setPointNumbers(const PointList &points, const std::vector<int> &ids);
+    void clearPointNumbers();
     void setLiveLoads(const std::vector<LiveLoadStrip> &loads);
     void clearLiveLoads();
     void setRegionsMode(bool on);
@@ -485,7 +512,8 @@ public:
     std::vector<LabelOffset> regionLabelOffsets;
     PointList groundProfile;    // left to right
     PointList standalonePoints; // loose points of no region
-    std::vector<LabelledPoint> pointLabels;
+    PointList numberedPoints;
+    std::vector<int> pointNumbers; // one per numbered point: its id
     std::vector<LiveLoadStrip> liveLoads;
     bool regionsMode = false;
     bool sameMaterialEdgesShown = true;

@@ -165,13 +165,19 @@ void SlopeCanvas::queueCaseOverlayLabel(QPointF anchor, const QString &text, con
 }
 
 void SlopeCanvas::queuePointNumbers() {
-    if (!viewGroupOn(PointNumbers) || pointLabels.empty())
+    if (!viewGroupOn(PointNumbers) || numberedPoints.empty())
         return;
     const QFont font = familyFont(this->font(), 8.0);
     const QFontMetricsF m(font);
     const bool dark = soilPalette_.dark;
-    for (const auto &[x, y, text] : pointLabels) {
-        const QPointF p = worldToScreen(x, y);
+    // A number can only be drawn beside a point in view: a surveyed ground line of many points
+    // zoomed in must not queue a label for each of them.
+    const QRectF inView = QRectF(rect()).adjusted(-1.0, -1.0, 1.0, 1.0);
+    for (std::size_t k = 0; k < numberedPoints.size(); ++k) {
+        const QPointF p = screenPoint(numberedPoints[k]);
+        if (!inView.contains(p))
+            continue;
+        const QString text = QString::number(pointNumbers[k]);
         const double adv = m.horizontalAdvance(text);
         PendingLabel label;
         label.priority = 3;

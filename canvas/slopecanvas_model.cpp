@@ -50,6 +50,30 @@ void SlopeCanvas::refitIfAuto() {
 
 // ---- Section geometry ----
 
+void SlopeCanvas::setScene(const Scene &scene) {
+    regionOutlines = scene.regionOutlines;
+    layerMaterialIds = scene.layerMaterialIds;
+    materialColours = scene.materialColours;
+    regionLabels = scene.regionLabels;
+    regionLabelsVisible = scene.regionLabelsVisible;
+    regionLabelOffsets = scene.regionLabelOffsets;
+    numberedPoints = scene.points;
+    pointNumbers = scene.pointIds;
+    pointNumbers.resize(numberedPoints.size());
+    standalonePoints = scene.standalonePoints;
+    if (scene.groundProfile)
+        groundProfile = *scene.groundProfile;
+    analysisFromRight = scene.analysisFromRight;
+    liveLoads = scene.liveLoads;
+    waterTable = scene.waterTable;
+    tensionCrackLine = scene.tensionCrackLine;
+    reinforcements = scene.reinforcements;
+    textAnnotations = scene.textAnnotations;
+    arrowAnnotations = scene.arrowAnnotations;
+    refitIfAuto();
+    update();
+}
+
 void SlopeCanvas::setLayerBoundaries(const std::vector<PointList> &outlines) {
     regionOutlines = outlines;
     refitIfAuto();
@@ -105,13 +129,16 @@ void SlopeCanvas::clearStandalonePoints() {
     update();
 }
 
-void SlopeCanvas::setPointLabels(std::vector<LabelledPoint> labels) {
-    pointLabels = std::move(labels);
+void SlopeCanvas::setPointNumbers(const PointList &points, const std::vector<int> &ids) {
+    numberedPoints = points;
+    pointNumbers = ids;
+    pointNumbers.resize(numberedPoints.size());
     update();
 }
 
-void SlopeCanvas::clearPointLabels() {
-    pointLabels.clear();
+void SlopeCanvas::clearPointNumbers() {
+    numberedPoints.clear();
+    pointNumbers.clear();
     update();
 }
 

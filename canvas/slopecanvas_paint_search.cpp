@@ -131,9 +131,10 @@ void SlopeCanvas::paintSearchAreas(QPainter &painter) {
         }
         if (viewGroupOn(PointNumbers)) {
             const QFontMetricsF m(captionFont);
-            for (const auto &[x, y, text] : pointLabels) {
-                const QPointF s = worldToScreen(x, y);
-                boxes.emplace_back(s.x() + 6.0, s.y() - 6.0 - m.ascent(), m.horizontalAdvance(text), m.height());
+            for (std::size_t k = 0; k < numberedPoints.size(); ++k) {
+                const QPointF s = screenPoint(numberedPoints[k]);
+                boxes.emplace_back(s.x() + 6.0, s.y() - 6.0 - m.ascent(),
+                                   m.horizontalAdvance(QString::number(pointNumbers[k])), m.height());
             }
         }
         for (const DrawnLabel &d : drawnLabels)

@@ -21,6 +21,7 @@ ProjectDocument::ProjectDocument(QObject *parent) : QObject(parent) {}
 ProjectDocument::~ProjectDocument() = default;
 
 void ProjectDocument::notifyChanged(Parts parts) {
+    const QScopedValueRollback notifying(partsBeingNotified_, parts);
     if (parts.testFlag(ViewPrefs))
         Q_EMIT viewPrefsChanged();
     if (parts.testFlag(Annotations))

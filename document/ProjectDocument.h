@@ -48,6 +48,9 @@ public:
     // Emits the change signal of each part, in the order view preferences, annotations,
     // materials, section, water, loads, reinforcement, analysis settings, cases.
     void notifyChanged(Parts parts);
+    // The parts notifyChanged is sending the signals of (none outside it): a listener whose work a
+    // later part's listener does again can leave it to that one.
+    Parts partsBeingNotified() const { return partsBeingNotified_; }
 
     // ---- Cases ----
     const std::vector<AnalysisCase> &cases() const { return cases_; }
@@ -240,6 +243,7 @@ private:
     QUndoStack *undoStack_ = nullptr;
     bool applyingSnapshot_ = false;
     bool loadingCase_ = false;
+    Parts partsBeingNotified_;
 };
 
 } // namespace tarvelo

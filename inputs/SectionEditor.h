@@ -4,6 +4,7 @@
 // move check and Move / Offset, deleting, text and arrow annotations), and the canvas kept in
 // step with the project document.
 #include "document/ProjectDocument.h"
+#include "inputs/SectionScene.h"
 
 #include <QObject>
 #include <QPointF>
@@ -125,7 +126,15 @@ public:
     // ---- The canvas kept in step with the document ----
     void updateCanvasFromInputs();
     void redrawKeepingResults();
+    // The section drawn from the records (sceneOf) with the editor's own picks over it.
     void rebuildCanvasRegions();
+    // The display preferences the window's Show page and analysis direction give the picture.
+    DisplayPreferences displayPreferences() const;
+    // Whether the notification under way goes on to a part after part whose listener draws the
+    // section again (the view preferences, annotations, materials, section, water and loads, in
+    // the order they are sent): the listeners of the earlier parts leave the drawing to it, so
+    // that a project loaded is drawn once.
+    bool redrawFollows(ProjectDocument::Part part) const;
 
     // ---- Tools and modes ----
     bool drawingNewRegion() const { return drawingNewRegion_; }
@@ -287,9 +296,6 @@ public:
     void onCancelDrawTensionCrack();
     // The click of whichever of the two draws; false when neither does.
     bool takeWaterToolClick(double x, double y);
-    // The water table (while it is the condition and has two points) and the crack line (while
-    // it is in force) to the canvas.
-    void pushWaterToCanvas();
     // A dragged water-table or crack-line point; false for any other kind.
     bool moveWaterPoint(int kind, int index, double x, double y);
     // After a drag: the water table back in x order; true when it was out of it.
@@ -346,6 +352,8 @@ public:
     bool onCancelDrawBlockGrid();
 
 Q_SIGNALS:
+    // The section was drawn again from the records.
+    void sectionDrawn();
     // A block grid was drawn on the section: the page that shows the grids refreshes.
     void blockGridsEdited();
     // The editor changed the live loads (drawn, dragged or deleted on the section): their table
@@ -370,6 +378,7 @@ Q_SIGNALS:
     void drawingReinforcementChanged(bool drawing);
 
 private:
+    void fitRegionRecords();
     void setDrawingNewRegion(bool drawing);
     void setDrawingCrackLine(bool drawing);
     QWidget *dialogParent() const;
@@ -451,7 +460,6 @@ private:
     void deleteSearchPolygonPoint(int index);
     QString eraseSearchPolygon(); // its name, or empty when it had no points
     // Live loads
-    void pushLiveLoadsToCanvas();
     void showLiveLoadDrawBar(DrawBarState &bar) const;
     void moveLiveLoadEnd(int index, double x);
     QString deleteLiveLoad(int index);                     // the deleted load's name, or empty

@@ -93,13 +93,6 @@ void SectionEditor::showLiveLoadDrawBar(DrawBarState &bar) const {
 // ---------------------------------------------------------------------------------------------
 // The canvas, dragging and deleting
 
-void SectionEditor::pushLiveLoadsToCanvas() {
-    std::vector<SlopeCanvas::LiveLoadStrip> strips;
-    for (const slope_stability::LiveLoad &load : document_->state().liveLoads)
-        strips.emplace_back(load.x_start, load.x_end, load.q);
-    canvas_->setLiveLoads(strips);
-}
-
 void SectionEditor::moveLiveLoadEnd(int index, double x) {
     LiveLoads &loads = document_->edit().liveLoads;
     const int item = packedItem(index);

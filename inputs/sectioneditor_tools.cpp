@@ -2,6 +2,7 @@
 // Select and Escape, the draw bar), drawing new regions on the canvas, and the canvas kept in
 // step with the document.
 #include "inputs/SectionEditor.h"
+#include "inputs/SectionScene.h"
 
 #include "canvas/SlopeCanvas.h"
 #include "engine/geometry_region.h"
@@ -606,152 +607,41 @@ int SectionEditor::nextRegionId() const {
 // ---------------------------------------------------------------------------------------------
 // The canvas kept in step with the document
 
-void SectionEditor::rebuildCanvasRegions() {
+void SectionEditor::fitRegionRecords() {
+    // The tables and the label drag write an entry per region: a region added or read without
+    // one gets no offset and Custom.
     ProjectState &project = document_->edit();
-    if (!canvas_)
-        return;
-    // The points by id, the first point of an id first (it is the one the tables show): sorted
-    // once rather than a tree of every point, which a surveyed ground line makes large.
-    std::vector<std::pair<int, std::size_t>> byId;
-    byId.reserve(project.points.size());
-    for (std::size_t k = 0; k < project.points.size(); ++k)
-        byId.emplace_back(project.points[k].id, k);
-    std::sort(byId.begin(), byId.end());
-    const auto firstOfId = [&byId](int id) {
-        const auto found = std::lower_bound(byId.begin(), byId.end(), std::make_pair(id, std::size_t(0)));
-        return found != byId.end() && found->first == id ? found : byId.end();
-    };
-    std::vector<SlopeCanvas::PointList> outlines;
-    std::vector<int> usedIds;
-    for (const slope_stability::Region &region : project.regions) {
-        SlopeCanvas::PointList outline;
-        for (int id : region.point_ids) {
-            usedIds.push_back(id);
-            const auto found = firstOfId(id);
-            if (found != byId.end())
-                outline.emplace_back(project.points[found->second].x, project.points[found->second].y);
-        }
-        outlines.push_back(std::move(outline));
-    }
-    std::sort(usedIds.begin(), usedIds.end());
-    canvas_->setLayerBoundaries(outlines);
-    services_->refreshTableHighlight();
-
     project.regionMaterialIds.resize(project.regions.size(), -1);
     project.labelOffsets.resize(project.regions.size());
-    canvas_->setLayerLabelOffsets(project.labelOffsets);
+}
 
-    const int mode = services_->regionLabelMode();
-    QStringList labels;
-    for (std::size_t k = 0; k < project.regions.size(); ++k) {
-        const int entry = project.regionMaterialIds[k];
-        if (entry == -2) {
-            labels << QString();
-            continue;
-        }
-        const QString idText = QStringLiteral("R%1").arg(project.regions[k].id);
-        QString materialText;
-        if (entry >= 0) {
-            for (const Material &material : project.materials) {
-                if (material.id == entry)
-                    materialText = material.name;
-            }
-        } else {
-            materialText = tr("Custom");
-        }
-        if (mode == 1)
-            labels << materialText;
-        else if (mode == 2)
-            labels << (materialText.isEmpty() ? idText : idText + QStringLiteral(" - ") + materialText);
-        else
-            labels << idText;
-    }
-    canvas_->setLayerLabels(labels);
-    canvas_->setLayerLabelsVisible(services_->regionLabelsShown());
-    canvas_->setLayerMaterialIds(project.regionMaterialIds);
-    std::map<int, QColor> colours;
-    for (const Material &material : project.materials) {
-        if (isHexColour(material.colour))
-            colours[material.id] = QColor(material.colour);
-    }
-    canvas_->setMaterialColors(colours);
+DisplayPreferences SectionEditor::displayPreferences() const {
+    DisplayPreferences preferences;
+    preferences.regionLabelMode = services_->regionLabelMode();
+    preferences.regionLabelsShown = services_->regionLabelsShown();
+    preferences.analysisFromRight = services_->analysisFromRight();
+    return preferences;
+}
 
-    std::vector<SlopeCanvas::LabelledPoint> pointLabels;
-    pointLabels.reserve(project.points.size());
-    SlopeCanvas::PointList loose;
-    for (const slope_stability::RegionPoint &p : project.points) {
-        pointLabels.emplace_back(p.x, p.y, QString::number(p.id));
-        if (!std::binary_search(usedIds.begin(), usedIds.end(), p.id))
-            loose.emplace_back(p.x, p.y);
-    }
-    canvas_->setPointLabels(std::move(pointLabels));
-    canvas_->setStandalonePoints(loose);
-    pushLiveLoadsToCanvas();
-
-    // The ground line: sampled from the engine's section so that it is the ground the analysis sees.
-    if (project.points.empty() || project.regions.empty()) {
-        canvas_->setGroundProfile({});
+void SectionEditor::rebuildCanvasRegions() {
+    if (!canvas_)
         return;
-    }
-    try {
-        std::vector<slope_stability::Region> usable;
-        for (std::size_t k = 0; k < project.regions.size(); ++k) {
-            if (project.regions[k].point_ids.size() >= 3 && project.regionMaterialIds[k] != -2) {
-                // The ground line depends on the outlines only: soil values the engine would refuse
-                // (a negative c' typed in a cell) must not freeze it.
-                slope_stability::Region outline = project.regions[k];
-                outline.unit_weight = 18.0;
-                outline.c = 0.0;
-                outline.phi_deg = 0.0;
-                outline.ru.reset();
-                usable.push_back(outline);
-            }
-        }
-        const slope_stability::RegionGeometry geometry(project.points, usable);
-        double xmin = project.points.front().x;
-        double xmax = project.points.front().x;
-        for (const slope_stability::RegionPoint &p : project.points) {
-            xmin = std::min(xmin, p.x);
-            xmax = std::max(xmax, p.x);
-        }
-        std::vector<double> samples;
-        samples.reserve(61 + project.points.size());
-        for (int i = 0; i <= 60; ++i)
-            samples.push_back(xmin + i * (xmax - xmin) / 60.0);
-        const double eps = std::max(1e-9, (xmax - xmin) * 1e-6);
-        for (const slope_stability::RegionPoint &p : project.points) {
-            samples.push_back(p.x);
-            if (p.x - eps > xmin && p.x + eps < xmax) {
-                try {
-                    // A vertical step (a wall) needs a sample on each side of its corner.
-                    if (std::abs(geometry.ground_elevation(p.x - eps) - geometry.ground_elevation(p.x + eps)) > 1e-6) {
-                        samples.push_back(p.x - eps);
-                        samples.push_back(p.x + eps);
-                    }
-                } catch (const std::exception &) {
-                }
-            }
-        }
-        std::sort(samples.begin(), samples.end());
-        std::vector<double> kept;
-        for (double x : samples) {
-            if (kept.empty() || x - kept.back() > 1e-9)
-                kept.push_back(x);
-        }
-        SlopeCanvas::PointList profile;
-        for (double x : kept) {
-            try {
-                profile.emplace_back(x, geometry.ground_elevation(x));
-            } catch (const std::exception &) {
-            }
-        }
-        if (profile.size() >= 2) {
-            canvas_->setAnalysisFromRight(services_->analysisFromRight());
-            canvas_->setGroundProfile(profile);
-        }
-    } catch (const std::exception &) {
-        // An unusable section keeps the last good ground line.
-    }
+    fitRegionRecords();
+    canvas_->setScene(sceneOf(document_->state(), displayPreferences()));
+    // The scene draws every element; the one being redrawn and the table's picks are the editor's.
+    pushReinforcementsToCanvas();
+    services_->refreshTableHighlight();
+    Q_EMIT sectionDrawn();
+}
+
+bool SectionEditor::redrawFollows(ProjectDocument::Part part) const {
+    static constexpr ProjectDocument::Part kRedrawing[] = {ProjectDocument::ViewPrefs, ProjectDocument::Annotations,
+                                                           ProjectDocument::Materials, ProjectDocument::Section,
+                                                           ProjectDocument::Water,     ProjectDocument::Loads};
+    const ProjectDocument::Parts notified = document_->partsBeingNotified();
+    const auto after = std::find(std::begin(kRedrawing), std::end(kRedrawing), part);
+    return after != std::end(kRedrawing) &&
+           std::any_of(after + 1, std::end(kRedrawing), [notified](auto later) { return notified.testFlag(later); });
 }
 
 void SectionEditor::updateCanvasFromInputs() {
@@ -764,7 +654,6 @@ void SectionEditor::updateCanvasFromInputs() {
     const bool wasEmpty = sectionWasEmpty_;
     sectionWasEmpty_ = project.points.empty() && project.regions.empty();
     rebuildCanvasRegions();
-    pushWaterToCanvas();
     if (!canvas_)
         return;
     pushSlipSurfaceToCanvas();
@@ -779,23 +668,6 @@ void SectionEditor::updateCanvasFromInputs() {
     }
     if (project.axisOriginX && project.axisOriginY)
         canvas_->setAxisPosition(*project.axisOriginX, *project.axisOriginY);
-    if (project.textAnnotations.empty()) {
-        canvas_->clearTextAnnotations();
-    } else {
-        std::vector<SlopeCanvas::LabelledPoint> texts;
-        for (const TextAnnotation &text : project.textAnnotations)
-            texts.emplace_back(text.x, text.y, text.text);
-        canvas_->setTextAnnotations(texts);
-    }
-    if (project.arrowAnnotations.empty()) {
-        canvas_->clearArrowAnnotations();
-    } else {
-        std::vector<SlopeCanvas::ArrowSegment> arrows;
-        for (const ArrowAnnotation &arrow : project.arrowAnnotations)
-            arrows.push_back({arrow.x1, arrow.y1, arrow.x2, arrow.y2});
-        canvas_->setArrowAnnotations(arrows);
-    }
-    pushReinforcementsToCanvas();
     services_->showSearchAreaOnCanvas();
     if (wasEmpty && !sectionWasEmpty_)
         canvas_->zoomToExtent();

@@ -55,21 +55,6 @@ bool SectionEditor::takeWaterToolClick(double x, double y) {
     return false;
 }
 
-void SectionEditor::pushWaterToCanvas() {
-    if (!canvas_)
-        return;
-    const ProjectState &project = document_->state();
-    // The analysis uses a water table only in its condition and with two points or more.
-    if (project.water.mode == PorePressureMode::WaterTable && project.water.waterTablePoints.size() >= 2)
-        canvas_->setWaterTable(project.water.waterTablePoints);
-    else
-        canvas_->clearWaterTable();
-    if (project.tensionCrack.enabled && project.tensionCrack.line.size() >= 2)
-        canvas_->setTensionCrackLine(project.tensionCrack.line);
-    else
-        canvas_->clearTensionCrackLine();
-}
-
 // ---------------------------------------------------------------------------------------------
 // Drawing the water table
 

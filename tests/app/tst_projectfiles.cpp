@@ -10,6 +10,7 @@
 #include "document/ProjectSnapshotCommand.h"
 #include "inputs/CaseMaterialsDialog.h"
 #include "inputs/GeometryPage.h"
+#include "inputs/SectionEditor.h"
 #include "results/AlongSurfaceTab.h"
 #include "results/CasesPanel.h"
 #include "tests/support/file_size_limit.h"
@@ -143,6 +144,7 @@ class TestProjectFiles : public WindowTestCase {
 
 private Q_SLOTS:
     void saveAndOpenFollowTheTitle();
+    void openDrawsTheSectionOnce();
     void newProjectIsOneStepThatUndoes();
     void wholeWindowStepRestoresTheWidgets();
     void windowFieldsRecordOnlyInputs();
@@ -217,6 +219,34 @@ void TestProjectFiles::saveAndOpenFollowTheTitle() {
     other.undoStack()->redo();
     QCOMPARE(other.windowTitle(), title(QStringLiteral("slope.tvlp")));
     QCOMPARE(other.document()->state().points.size(), std::size_t(1));
+}
+
+void TestProjectFiles::openDrawsTheSectionOnce() {
+    // Every part a section's drawing follows: the view, texts, materials, points, water and loads.
+    tarvelo::ProjectState &state = window_->document()->edit();
+    state = threeRegions();
+    state.materials = {{1, QStringLiteral("Clay"), 18, 5, 25, true, QStringLiteral("#a05030")}};
+    state.water.mode = tarvelo::PorePressureMode::WaterTable;
+    state.water.waterTablePoints = {{0, 3}, {20, 2}};
+    state.liveLoads.push_back({2.0, 6.0, 10.0});
+    state.textAnnotations = {{5, 6, QStringLiteral("Crest")}};
+    const QString path = folder_.filePath(QStringLiteral("drawn-once.tvlp"));
+    QVERIFY(window_->writeProjectToPath(path));
+    window_->onNewProject();
+
+    int sectionsDrawn = 0;
+    connect(window_->sectionEditor(), &tarvelo::SectionEditor::sectionDrawn, this, [this, &sectionsDrawn] {
+        if (!window_->document()->state().points.empty())
+            ++sectionsDrawn;
+    });
+    openThroughMenu(path);
+    QCOMPARE(window_->statusLine()->text(), QStringLiteral("Project loaded from ") + path);
+    QCOMPARE(sectionsDrawn, 1);
+    QCOMPARE(window_->canvas()->regionOutlines.size(), std::size_t(3));
+    QVERIFY(window_->canvas()->waterTable.has_value());
+    QCOMPARE(window_->canvas()->liveLoads.size(), std::size_t(1));
+    QCOMPARE(window_->canvas()->textAnnotations.size(), std::size_t(1));
+    QCOMPARE(window_->canvas()->regionLabels.at(0), QStringLiteral("R1"));
 }
 
 void TestProjectFiles::newProjectIsOneStepThatUndoes() {

@@ -28,11 +28,8 @@ inline void layeredSlope(SlopeCanvas &c) {
     c.setLayerLabels(
         {QStringLiteral("1: Sandy fill"), QStringLiteral("2: Soft clay"), QStringLiteral("3: Weathered rock")});
     c.setGroundProfile({{0, 20}, {20, 20}, {28, 14}, {40, 10}, {60, 10}});
-    std::vector<SlopeCanvas::LabelledPoint> numbers;
     const PL points = {{0, 20}, {0, 14}, {28, 14}, {20, 20}, {0, 6}, {60, 6}, {60, 10}, {40, 10}, {0, 0}, {60, 0}};
-    for (std::size_t i = 0; i < points.size(); ++i)
-        numbers.emplace_back(points[i].first, points[i].second, QString::number(i + 1));
-    c.setPointLabels(numbers);
+    c.setPointNumbers(points, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10});
 }
 
 inline void waterLoadAnchorCrack(SlopeCanvas &c) {

@@ -117,11 +117,8 @@ private Q_SLOTS:
 
     void pointNumbersTakeFreeCornersThenGoUnplaced() {
         auto c = bareCanvas();
-        std::vector<SlopeCanvas::LabelledPoint> numbers;
-        for (int i = 1; i <= 5; ++i)
-            numbers.emplace_back(25.0, 15.0, QString::number(i));
         c->setStandalonePoints({{25, 15}});
-        c->setPointLabels(numbers);
+        c->setPointNumbers(SlopeCanvas::PointList(5, {25.0, 15.0}), {1, 2, 3, 4, 5});
         paint(*c);
         const auto placed = labelsOfKind(*c, "point number");
         QCOMPARE(placed.size(), std::size_t(4));
@@ -139,12 +136,24 @@ private Q_SLOTS:
         QCOMPARE(c->unplacedLabels[0].anchor, p);
     }
 
+    // A point out of view has no number to place: it is neither drawn nor listed as unplaced.
+    void pointNumbersOnlyForPointsInView() {
+        auto c = bareCanvas();
+        c->setStandalonePoints({{25, 15}});
+        c->setPointNumbers({{25.0, 15.0}, {-300.0, 15.0}, {25.0, 900.0}}, {1, 2, 3});
+        paint(*c);
+        const auto placed = labelsOfKind(*c, "point number");
+        QCOMPARE(placed.size(), std::size_t(1));
+        QCOMPARE(placed[0].text, QStringLiteral("1"));
+        QVERIFY(c->unplacedLabels.empty());
+    }
+
     void pointNumbersNeverCoverTheAxes() {
         auto c = makeCanvas();
         c->setOriginMarkerVisible(false);
         c->setAxisRange(false, 0, 50, 10, false, 0, 30, 10);
         c->setStandalonePoints({{20, -1}, {30, 5}});
-        c->setPointLabels({{20.0, -1.0, QStringLiteral("7")}, {30.0, 5.0, QStringLiteral("8")}});
+        c->setPointNumbers({{20.0, -1.0}, {30.0, 5.0}}, {7, 8});
         paint(*c);
         const auto placed = labelsOfKind(*c, "point number");
         QCOMPARE(placed.size(), std::size_t(1));
