@@ -33,7 +33,10 @@
 #include <QTableWidget>
 #include <QUndoStack>
 
+#include <nlohmann/json.hpp>
+
 #include <algorithm>
+#include <optional>
 
 using geometry_edit::kDone;
 using geometry_edit::kError;
@@ -265,7 +268,11 @@ bool MainWindow::openProjectFile(const QString &path, QString *error) {
     const tarvelo::WindowState before = captureWindowState();
     try {
         std::string text = tarvelo::readProjectFile(path);
-        const tarvelo::CasesWithOwnSection ownSections = tarvelo::casesWithOwnSection(text);
+        // The checks before the load share one parse of the text; a text that does not parse
+        // goes to the reader, which says why.
+        std::optional<nlohmann::json> document = tarvelo::documentForChecks(text);
+        const tarvelo::CasesWithOwnSection ownSections =
+            document ? tarvelo::casesWithOwnSectionNamed(*document) : tarvelo::CasesWithOwnSection();
         if (!ownSections.names.isEmpty() && !acceptOneSection(this, ownSections)) {
             if (error)
                 *error = tr("Its cases have sections of their own, and one section for all of them was declined, so "
@@ -274,7 +281,8 @@ bool MainWindow::openProjectFile(const QString &path, QString *error) {
             return false;
         }
         // Cases that carry material values of their own are resolved before anything changes.
-        const tarvelo::CaseMaterialsAtOpen materials = tarvelo::reconcileCaseMaterialsAtOpen(text, this);
+        const tarvelo::CaseMaterialsAtOpen materials = document ? tarvelo::reconcileCaseMaterialsAtOpen(*document, this)
+                                                                : tarvelo::reconcileCaseMaterialsAtOpen(text, this);
         if (materials.outcome == tarvelo::CaseMaterialsAtOpen::Declined) {
             if (error)
                 *error = tr("Its cases have material values of their own, or regions whose values differ from their "
@@ -283,9 +291,9 @@ bool MainWindow::openProjectFile(const QString &path, QString *error) {
                    tr("Not opened: ") + path + tr("; the material values that differ in it were not resolved."));
             return false;
         }
-        if (materials.outcome == tarvelo::CaseMaterialsAtOpen::Resolved)
-            text = materials.text;
-        text = tarvelo::savedResultsFromFileText(text, saveComputedFsPreference());
+        if (document)
+            text = tarvelo::savedResultsFromFileDocument(*document, saveComputedFsPreference());
+        document.reset();
         resetToFreshProject();
         document_->setDocumentFilePath(path);
         document_->loadDocumentFromJsonString(text);
