@@ -261,7 +261,7 @@ DocumentTexts documentToJsonTexts(const DocumentContent &content, bool withDetai
     DocumentTexts texts;
     json screen = projectToJsonValue(content.open, content.projectPath);
     if (withOpenState)
-        texts.openState = compact(screen);
+        texts.openState = screen.dump(2, ' ', false, json::error_handler_t::strict);
     const std::map<int, json> colours = materialColours(screen);
     json cases = json::array();
     for (std::size_t k = 0; k < content.cases.size(); ++k) {

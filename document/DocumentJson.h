@@ -42,7 +42,8 @@ struct DocumentRead {
 std::string documentToJsonString(const DocumentContent &content, bool withDetails);
 
 // The document text with what is made from the same tree at little cost: the open case's project
-// JSON on one line (as its stored state) and the document's savedContentKey, each when asked.
+// JSON text (projectToJsonString, as its stored state) and the document's savedContentKey, each
+// when asked.
 struct DocumentTexts {
     std::string document;
     std::string openState;

@@ -100,9 +100,7 @@ void ProjectDocument::applyRegionPositionChange(const RegionPositionChange &chan
 void ProjectDocument::captureCurrentCaseState() {
     if (loadingCase_ || openCaseIndex_ < 0 || openCaseIndex_ >= int(cases_.size()))
         return;
-    // On one line: every reader parses it, and a surveyed ground line makes it megabytes long.
-    cases_[std::size_t(openCaseIndex_)].state =
-        projectToJsonValue(state_, filePath()).dump(-1, ' ', false, nlohmann::json::error_handler_t::strict);
+    cases_[std::size_t(openCaseIndex_)].state = projectToJsonString();
 }
 
 std::string ProjectDocument::caseStateNow(int index) const {

@@ -617,8 +617,7 @@ void TestDocumentJson::textsMadeTogetherMatchTheirOwnWriters() {
     const tarvelo::DocumentTexts texts = tarvelo::documentToJsonTexts(content, withDetails, true, true);
     QCOMPARE(texts.document, tarvelo::documentToJsonString(content, withDetails));
     QCOMPARE(texts.key, tarvelo::savedContentKey(texts.document));
-    QCOMPARE(json::parse(texts.openState), json::parse(tarvelo::projectToJsonString(content.open)));
-    QVERIFY(texts.openState.find('\n') == std::string::npos);
+    QCOMPARE(texts.openState, tarvelo::projectToJsonString(content.open));
     const tarvelo::DocumentTexts bare = tarvelo::documentToJsonTexts(content, withDetails, false, false);
     QCOMPARE(bare.document, texts.document);
     QVERIFY(bare.key.empty() && bare.openState.empty());

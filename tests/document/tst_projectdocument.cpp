@@ -481,7 +481,7 @@ void TestProjectDocument::savedKeyIsThatOfTheStateRecorded() {
     QVERIFY(document.lastSnapshotKey() != tarvelo::savedContentKey(*written));
 
     // The open case keeps the records it was written from as its stored state.
-    QCOMPARE(json::parse(document.cases()[0].state), json::parse(document.projectToJsonString()));
+    QCOMPARE(document.cases()[0].state, document.projectToJsonString());
 }
 
 void TestProjectDocument::failedUndoKeepsTheLastStateThatLoaded() {
