@@ -19,7 +19,10 @@
 #include <QMessageBox>
 #include <QPushButton>
 
+#include <nlohmann/json.hpp>
+
 #include <algorithm>
+#include <optional>
 
 namespace tarvelo {
 
@@ -117,7 +120,10 @@ bool ProjectFiles::openProjectFile(const QString &path, QString *error) {
     const WindowState before = services_->captureWindowState();
     try {
         std::string text = readProjectFile(path);
-        const CasesWithOwnSection ownSections = casesWithOwnSection(text);
+        // The checks before the load share one parse of the text; a text that does not parse
+        // goes to the reader, which says why.
+        std::optional<nlohmann::json> document = documentForChecks(text);
+        const CasesWithOwnSection ownSections = document ? casesWithOwnSectionNamed(*document) : CasesWithOwnSection();
         if (!ownSections.names.isEmpty() && !acceptOneSection(services_->window(), ownSections)) {
             if (error)
                 *error = tr("Its cases have sections of their own, and one section for all of them was declined, so "
@@ -127,7 +133,8 @@ bool ProjectFiles::openProjectFile(const QString &path, QString *error) {
             return false;
         }
         // Cases that carry material values of their own are resolved before anything changes.
-        const CaseMaterialsAtOpen materials = reconcileCaseMaterialsAtOpen(text, services_->window());
+        const CaseMaterialsAtOpen materials = document ? reconcileCaseMaterialsAtOpen(*document, services_->window())
+                                                       : reconcileCaseMaterialsAtOpen(text, services_->window());
         if (materials.outcome == CaseMaterialsAtOpen::Declined) {
             if (error)
                 *error = tr("Its cases have material values of their own, or regions whose values differ from their "
@@ -136,9 +143,9 @@ bool ProjectFiles::openProjectFile(const QString &path, QString *error) {
                    tr("Not opened: ") + path + tr("; the material values that differ in it were not resolved."));
             return false;
         }
-        if (materials.outcome == CaseMaterialsAtOpen::Resolved)
-            text = materials.text;
-        text = savedResultsFromFileText(text, saveComputedFsPreference());
+        if (document)
+            text = savedResultsFromFileDocument(*document, saveComputedFsPreference());
+        document.reset();
         services_->resetToFreshProject();
         document_.setDocumentFilePath(path);
         document_.loadDocumentFromJsonString(text);

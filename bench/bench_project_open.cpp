@@ -59,12 +59,15 @@ void BM_ParseLimited(benchmark::State &state) {
 void BM_OpenProjectText(benchmark::State &state) {
     const std::string text = largeProject(static_cast<int>(state.range(0)));
     for (auto _ : state) {
-        benchmark::DoNotOptimize(tarvelo::casesWithOwnSection(text));
+        std::optional<nlohmann::json> parsed = tarvelo::documentForChecks(text);
+        benchmark::DoNotOptimize(tarvelo::casesWithOwnSectionNamed(*parsed));
         const tarvelo::CaseMaterialsAtOpen materials =
-            tarvelo::reconcileCaseMaterials(text, [](const std::vector<tarvelo::MaterialDifference> &) {
+            tarvelo::reconcileCaseMaterialsInDocument(*parsed, [](const std::vector<tarvelo::MaterialDifference> &) {
                 return std::optional<std::vector<tarvelo::MaterialChoice>>();
             });
-        const std::string read = tarvelo::savedResultsFromFileText(materials.text, true);
+        benchmark::DoNotOptimize(materials.outcome);
+        const std::string read = tarvelo::savedResultsFromFileDocument(*parsed, true);
+        parsed.reset();
         tarvelo::ProjectDocument document;
         document.loadDocumentFromJsonString(read);
         benchmark::DoNotOptimize(document.state().points.size());

@@ -567,11 +567,23 @@ OtherCasesEdit relinkMaterialInOtherCases(ProjectDocument &document, int fromId,
     return editOtherCases(document, [fromId, toId](json &state) { relinkMaterialInCaseState(state, fromId, toId); });
 }
 
-CaseMaterialsAtOpen reconcileCaseMaterials(const std::string &documentText, const MaterialChooser &choose) {
+namespace {
+
+CaseMaterialsAtOpen failedCheck(const std::exception &error) {
     CaseMaterialsAtOpen result;
-    result.text = documentText;
+    result.outcome = CaseMaterialsAtOpen::Failed;
+    result.failure = QCoreApplication::translate("tarvelo::CaseMaterials",
+                                                 "The material values of the cases could not be checked against "
+                                                 "the library (%1), so they stay as the file has them.")
+                         .arg(QString::fromUtf8(error.what()));
+    return result;
+}
+
+} // namespace
+
+CaseMaterialsAtOpen reconcileCaseMaterialsInDocument(json &document, const MaterialChooser &choose) {
+    CaseMaterialsAtOpen result;
     try {
-        const json document = json_depth::parseLimited(documentText);
         const std::vector<MaterialDifference> rows = findMaterialDifferences(document);
         if (rows.empty())
             return result;
@@ -580,18 +592,27 @@ CaseMaterialsAtOpen reconcileCaseMaterials(const std::string &documentText, cons
             result.outcome = CaseMaterialsAtOpen::Declined;
             return result;
         }
-        result.text =
-            resolveMaterialDifferences(document, rows, *choices).dump(-1, ' ', false, json::error_handler_t::strict);
+        document = resolveMaterialDifferences(document, rows, *choices);
         result.outcome = CaseMaterialsAtOpen::Resolved;
         result.resolvedCount = int(rows.size());
     } catch (const std::exception &error) {
-        result.outcome = CaseMaterialsAtOpen::Failed;
-        result.text = documentText;
-        result.failure = QCoreApplication::translate("tarvelo::CaseMaterials",
-                                                     "The material values of the cases could not be checked against "
-                                                     "the library (%1), so they stay as the file has them.")
-                             .arg(QString::fromUtf8(error.what()));
+        return failedCheck(error);
     }
+    return result;
+}
+
+CaseMaterialsAtOpen reconcileCaseMaterials(const std::string &documentText, const MaterialChooser &choose) {
+    CaseMaterialsAtOpen result;
+    try {
+        json document = json_depth::parseLimited(documentText);
+        result = reconcileCaseMaterialsInDocument(document, choose);
+        if (result.outcome == CaseMaterialsAtOpen::Resolved)
+            result.text = document.dump(-1, ' ', false, json::error_handler_t::strict);
+    } catch (const std::exception &error) {
+        result = failedCheck(error);
+    }
+    if (result.outcome != CaseMaterialsAtOpen::Resolved)
+        result.text = documentText;
     return result;
 }
 

@@ -110,5 +110,8 @@ struct CaseMaterialsAtOpen {
 // them. A text that does not read, or a document whose layout makes the check fail, is Failed
 // with a sentence to report; the opener then goes on with the text as it was.
 CaseMaterialsAtOpen reconcileCaseMaterials(const std::string &documentText, const MaterialChooser &choose);
+// The same on a document already parsed, which becomes the resolved document when the outcome is
+// Resolved and is left as it was otherwise; text is left empty.
+CaseMaterialsAtOpen reconcileCaseMaterialsInDocument(nlohmann::json &document, const MaterialChooser &choose);
 
 } // namespace tarvelo

@@ -236,10 +236,32 @@ void removeViewKeys(json &project) {
     }
 }
 
+// The document tree reduced to what counts as a change of the project (see savedContentKey).
+void keepKeyedContent(json &key) {
+    key.erase("current_case"); // a type error for anything but an object
+    removeViewKeys(key);
+    const auto cases = key.find("cases");
+    if (cases != key.end() && cases->is_array()) {
+        for (json &entry : *cases) {
+            for (const char *member : {"checked", "critical_fs", "critical_fs_method", "inputs_print", "computed_at",
+                                       "computed_build", "from_file", "result_rows", "gle_choice_line", "sliding_mass",
+                                       "deepest_slice", "surface_ends", "warnings", "full_log"})
+                entry.erase(member);
+            const auto state = entry.find("state");
+            if (state != entry.end() && state->is_object())
+                removeViewKeys(*state);
+        }
+    }
+}
+
 } // namespace
 
-std::string documentToJsonString(const DocumentContent &content, bool withDetails) {
+DocumentTexts documentToJsonTexts(const DocumentContent &content, bool withDetails, bool withOpenState,
+                                 bool withKey) {
+    DocumentTexts texts;
     json screen = projectToJsonValue(content.open, content.projectPath);
+    if (withOpenState)
+        texts.openState = screen.dump(2, ' ', false, json::error_handler_t::strict);
     const std::map<int, json> colours = materialColours(screen);
     json cases = json::array();
     for (std::size_t k = 0; k < content.cases.size(); ++k) {
@@ -264,15 +286,25 @@ std::string documentToJsonString(const DocumentContent &content, bool withDetail
     json document = std::move(screen);
     document["cases"] = std::move(cases);
     document["current_case"] = content.openCaseIndex;
-    return compact(document);
+    texts.document = compact(document);
+    // The key is cut from the tree just written: no second parse of a text that may run to megabytes.
+    if (withKey) {
+        keepKeyedContent(document);
+        texts.key = compact(document);
+    }
+    return texts;
+}
+
+std::string documentToJsonString(const DocumentContent &content, bool withDetails) {
+    return documentToJsonTexts(content, withDetails, false, false).document;
 }
 
 DocumentRead documentFromJsonString(const std::string &text, const ProjectReadContext &context, int fsDecimals) {
     DocumentRead read;
     // The project reader refuses what is not a project, with its sentence, before the cases are
     // looked at; after it the text is known to be JSON of a sound depth.
-    read.open = projectFromJsonString(text, context, &read.notes);
-    const json document = json::parse(text);
+    json document;
+    read.open = projectFromJsonString(text, context, &read.notes, document);
     const Reader root(document, "The project");
     const json &list = root.list("cases", "The project's cases are not a list.");
     refuseBeyondBounds(list, text.size());
@@ -326,20 +358,7 @@ DocumentRead documentFromJsonString(const std::string &text, const ProjectReadCo
 
 std::string savedContentKey(const std::string &document) {
     json key = json::parse(document);
-    key.erase("current_case"); // a type error for anything but an object
-    removeViewKeys(key);
-    const auto cases = key.find("cases");
-    if (cases != key.end() && cases->is_array()) {
-        for (json &entry : *cases) {
-            for (const char *member : {"checked", "critical_fs", "critical_fs_method", "inputs_print", "computed_at",
-                                       "computed_build", "from_file", "result_rows", "gle_choice_line", "sliding_mass",
-                                       "deepest_slice", "surface_ends", "warnings", "full_log"})
-                entry.erase(member);
-            const auto state = entry.find("state");
-            if (state != entry.end() && state->is_object())
-                removeViewKeys(*state);
-        }
-    }
+    keepKeyedContent(key);
     return compact(key);
 }
 

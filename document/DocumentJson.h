@@ -41,6 +41,16 @@ struct DocumentRead {
 // program never makes one).
 std::string documentToJsonString(const DocumentContent &content, bool withDetails);
 
+// The document text with what is made from the same tree at little cost: the open case's project
+// JSON text (projectToJsonString, as its stored state) and the document's savedContentKey, each
+// when asked.
+struct DocumentTexts {
+    std::string document;
+    std::string openState;
+    std::string key;
+};
+DocumentTexts documentToJsonTexts(const DocumentContent &content, bool withDetails, bool withOpenState, bool withKey);
+
 // Reads a document text (or a plain project text); throws ProjectFormatError, with the sentence
 // the user reads, when it is neither, or when a case's state is not a project. A stored result is
 // taken only with its inputs print; its F.S. cells are shown with fsDecimals decimals.

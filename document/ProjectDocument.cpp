@@ -313,14 +313,28 @@ void ProjectDocument::loadProjectFromJsonString(const std::string &text) {
 std::string ProjectDocument::documentToJsonString(bool withDetails) {
     if (!applyingSnapshot_ && !loadingCase_)
         Q_EMIT openCaseStoring();
-    captureCurrentCaseState();
+    // The open case's stored state is taken from the tree the document is written from, so that
+    // the records are turned into JSON once.
+    const bool capture = !loadingCase_ && openCaseIndex_ >= 0 && openCaseIndex_ < int(cases_.size());
     checkCaseResults();
     DocumentContent content;
     content.cases = cases_;
     content.openCaseIndex = openCaseIndex_;
     content.open = state_;
     content.projectPath = filePath();
-    return tarvelo::documentToJsonString(content, withDetails);
+    DocumentTexts texts;
+    try {
+        texts = documentToJsonTexts(content, withDetails, capture, withDetails);
+    } catch (...) {
+        captureCurrentCaseState();
+        throw;
+    }
+    if (capture)
+        cases_[std::size_t(openCaseIndex_)].state = std::move(texts.openState);
+    // A document with details is what undo records; its key is kept for the state it becomes.
+    madeDocument_ = withDetails ? texts.document : std::string();
+    madeDocumentKey_ = std::move(texts.key);
+    return std::move(texts.document);
 }
 
 namespace {
@@ -411,7 +425,12 @@ void ProjectDocument::undoBaselineOnOpenCase() {
 const std::string &ProjectDocument::lastSnapshotKey() {
     if (keyedSnapshot_ != lastSnapshot_) {
         // Before the first snapshot there is no document to take a key of.
-        lastSnapshotKey_ = lastSnapshot_->empty() ? std::string() : savedContentKey(*lastSnapshot_);
+        if (lastSnapshot_->empty())
+            lastSnapshotKey_.clear();
+        else if (!madeDocument_.empty() && *lastSnapshot_ == madeDocument_)
+            lastSnapshotKey_ = madeDocumentKey_;
+        else
+            lastSnapshotKey_ = savedContentKey(*lastSnapshot_);
         keyedSnapshot_ = lastSnapshot_;
     }
     return lastSnapshotKey_;

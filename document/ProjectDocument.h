@@ -239,6 +239,9 @@ private:
     // The state the key was taken of, held so that its address names that one text.
     std::shared_ptr<const std::string> keyedSnapshot_;
     std::string lastSnapshotKey_;
+    // The last document with details this document wrote, and its savedContentKey, made together.
+    std::string madeDocument_;
+    std::string madeDocumentKey_;
     std::string savedKey_;
     QUndoStack *undoStack_ = nullptr;
     bool applyingSnapshot_ = false;

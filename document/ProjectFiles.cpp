@@ -174,6 +174,19 @@ std::string savedResultsFromFileText(const std::string &text, bool keepResults) 
     }
 }
 
+std::optional<json> documentForChecks(const std::string &text) {
+    try {
+        return json_depth::parseLimited(text);
+    } catch (const std::exception &) {
+        return std::nullopt;
+    }
+}
+
+std::string savedResultsFromFileDocument(json &document, bool keepResults) {
+    savedResultsFromFile(document, keepResults, kBuildId);
+    return document.dump(-1, ' ', false, json::error_handler_t::strict);
+}
+
 std::string projectTextFromFile(const QString &path, bool keepResults) {
     return savedResultsFromFileText(readProjectFile(path), keepResults);
 }

@@ -4,6 +4,9 @@
 // a failed save never loses the file that was there.
 #include <QString>
 
+#include <nlohmann/json_fwd.hpp>
+
+#include <optional>
 #include <stdexcept>
 #include <string>
 
@@ -53,6 +56,11 @@ std::string readProjectFile(const QString &path);
 // set and they carry this build's identifier. A text that is no JSON is returned as it is, for
 // the reader to refuse.
 std::string savedResultsFromFileText(const std::string &text, bool keepResults);
+// A file's text parsed for the checks an open makes before it loads, so that they share one
+// parse; none for a text that is no JSON or nests too deeply (the reader then says why).
+std::optional<nlohmann::json> documentForChecks(const std::string &text);
+// savedResultsFromFileText on a document parsed by documentForChecks (and changed by the checks).
+std::string savedResultsFromFileDocument(nlohmann::json &document, bool keepResults);
 // Both: the document text to load from a project file. Throws ProjectFileError when the file
 // cannot be read.
 std::string projectTextFromFile(const QString &path, bool keepResults);

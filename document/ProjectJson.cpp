@@ -294,8 +294,16 @@ std::string projectToJsonString(const ProjectState &state, const QString &projec
 
 ProjectState projectFromJsonString(const std::string &text, const ProjectReadContext &context,
                                    ProjectReadNotes *notes) {
+    json parsed;
+    return projectFromJsonString(text, context, notes, parsed);
+}
+
+ProjectState projectFromJsonString(const std::string &text, const ProjectReadContext &context, ProjectReadNotes *notes,
+                                   json &parsed) {
     ProjectReadNotes read;
-    ProjectState state = projectFromJson(parse(text), context, read);
+    json project = parse(text);
+    ProjectState state = projectFromJson(project, context, read);
+    parsed = std::move(project);
     if (notes)
         *notes = read;
     return state;

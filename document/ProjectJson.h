@@ -60,6 +60,9 @@ nlohmann::json projectToJsonValue(const ProjectState &state, const QString &proj
 // kind is refused, never guessed.
 ProjectState projectFromJsonString(const std::string &text, const ProjectReadContext &context = {},
                                    ProjectReadNotes *notes = nullptr);
+// The same, leaving the text's parsed tree in parsed for a caller that reads more of it.
+ProjectState projectFromJsonString(const std::string &text, const ProjectReadContext &context, ProjectReadNotes *notes,
+                                   nlohmann::json &parsed);
 
 // Moves the per-region values of one case's stored state (a project JSON text) with a change
 // of region positions. A state that is not a project, or has no regions, is left as it is.

@@ -100,9 +100,16 @@ std::vector<int> casesWithOwnSection(const json &document) {
 }
 
 CasesWithOwnSection casesWithOwnSection(const std::string &documentText) {
+    try {
+        return casesWithOwnSectionNamed(json_depth::parseLimited(documentText));
+    } catch (const std::exception &) {
+        return {};
+    }
+}
+
+CasesWithOwnSection casesWithOwnSectionNamed(const json &document) {
     CasesWithOwnSection found;
     try {
-        const json document = json_depth::parseLimited(documentText);
         const std::vector<int> own = casesWithOwnSection(document);
         if (own.empty())
             return found;

@@ -39,5 +39,7 @@ struct CasesWithOwnSection {
     QString openCase;
 };
 CasesWithOwnSection casesWithOwnSection(const std::string &documentText);
+// The same of a document already parsed.
+CasesWithOwnSection casesWithOwnSectionNamed(const nlohmann::json &document);
 
 } // namespace tarvelo

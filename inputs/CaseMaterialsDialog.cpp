@@ -174,15 +174,25 @@ void CaseMaterialsDialog::accept() {
 
 namespace tarvelo {
 
+namespace {
+
+MaterialChooser askingOver(QWidget *parent) {
+    return [parent](const std::vector<MaterialDifference> &rows) -> std::optional<std::vector<MaterialChoice>> {
+        CaseMaterialsDialog dialog(rows, parent);
+        if (dialog.exec() != QDialog::Accepted)
+            return std::nullopt;
+        return dialog.choices();
+    };
+}
+
+} // namespace
+
 CaseMaterialsAtOpen reconcileCaseMaterialsAtOpen(const std::string &documentText, QWidget *parent) {
-    return reconcileCaseMaterials(
-        documentText,
-        [parent](const std::vector<MaterialDifference> &rows) -> std::optional<std::vector<MaterialChoice>> {
-            CaseMaterialsDialog dialog(rows, parent);
-            if (dialog.exec() != QDialog::Accepted)
-                return std::nullopt;
-            return dialog.choices();
-        });
+    return reconcileCaseMaterials(documentText, askingOver(parent));
+}
+
+CaseMaterialsAtOpen reconcileCaseMaterialsAtOpen(nlohmann::json &document, QWidget *parent) {
+    return reconcileCaseMaterialsInDocument(document, askingOver(parent));
 }
 
 } // namespace tarvelo

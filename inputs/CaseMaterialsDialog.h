@@ -43,5 +43,7 @@ namespace tarvelo {
 // values differ from the library's, the dialog asks (modally, over parent) and the answers are
 // applied; see reconcileCaseMaterials for the outcomes.
 CaseMaterialsAtOpen reconcileCaseMaterialsAtOpen(const std::string &documentText, QWidget *parent);
+// The same on a document already parsed (see reconcileCaseMaterialsInDocument).
+CaseMaterialsAtOpen reconcileCaseMaterialsAtOpen(nlohmann::json &document, QWidget *parent);
 
 } // namespace tarvelo

@@ -112,6 +112,7 @@ private Q_SLOTS:
     void appliedMaterialKeepsRegionValuesItLacks();
     void editsReachOnlyTheOtherCasesThatRead();
     void checkAtOpenReportsEachOutcome();
+    void checkOfAParsedDocumentMatchesTheTextCheck();
 };
 
 void TestCaseMaterials::differencesFound_data() {
@@ -407,6 +408,35 @@ void TestCaseMaterials::checkAtOpenReportsEachOutcome() {
                  qPrintable(result.failure));
     }
     QCOMPARE(asked, 2);
+}
+
+// The open parses the file once and checks the parsed document: the outcome and the resolved
+// document are those of the check of the text.
+void TestCaseMaterials::checkOfAParsedDocumentMatchesTheTextCheck() {
+    const auto keepAll = [](const std::vector<MaterialDifference> &rows) {
+        return std::optional<std::vector<MaterialChoice>>(
+            std::vector<MaterialChoice>(rows.size(), MaterialChoice::KeepAsNewMaterial));
+    };
+    const auto decline = [](const std::vector<MaterialDifference> &) {
+        return std::optional<std::vector<MaterialChoice>>();
+    };
+    json misnamed = mixedDocument();
+    misnamed["cases"][1]["name"] = 5;
+    const std::vector<std::pair<json, bool>> cases = {
+        {oneCase("Case 1", kClay, ""), true}, {mixedDocument(), false}, {mixedDocument(), true}, {misnamed, true}};
+    for (const auto &[start, choose] : cases) {
+        const std::string text = start.dump();
+        const tarvelo::CaseMaterialsAtOpen fromText =
+            tarvelo::reconcileCaseMaterials(text, choose ? tarvelo::MaterialChooser(keepAll) : decline);
+        json document = start;
+        const tarvelo::CaseMaterialsAtOpen fromDocument =
+            tarvelo::reconcileCaseMaterialsInDocument(document, choose ? tarvelo::MaterialChooser(keepAll) : decline);
+        QCOMPARE(fromDocument.outcome, fromText.outcome);
+        QCOMPARE(fromDocument.resolvedCount, fromText.resolvedCount);
+        QCOMPARE(fromDocument.failure, fromText.failure);
+        QVERIFY(fromDocument.text.empty());
+        QCOMPARE(document.dump(), fromText.text);
+    }
 }
 
 QTEST_GUILESS_MAIN(TestCaseMaterials)

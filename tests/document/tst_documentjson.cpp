@@ -74,6 +74,8 @@ private Q_SLOTS:
 
     void savedKeyIgnoresWhatIsNoChange_data();
     void savedKeyIgnoresWhatIsNoChange();
+    void textsMadeTogetherMatchTheirOwnWriters_data();
+    void textsMadeTogetherMatchTheirOwnWriters();
 };
 
 void TestDocumentJson::writesTheStoredTextByteForByte() {
@@ -593,6 +595,32 @@ void TestDocumentJson::savedKeyIgnoresWhatIsNoChange() {
     // Only the keys present are taken out.
     const std::string bare = R"({"format":"slope_stability_project","geometry":{"points":[]}})";
     QCOMPARE(tarvelo::savedContentKey(bare), bare);
+}
+
+void TestDocumentJson::textsMadeTogetherMatchTheirOwnWriters_data() {
+    QTest::addColumn<int>("openCase");
+    QTest::addColumn<bool>("withDetails");
+    for (int open : {0, 2}) {
+        for (bool details : {true, false})
+            QTest::addRow("case %d open, %s", open, details ? "with results" : "without") << open << details;
+    }
+}
+
+// The key and the open case's state cut from the document's own tree are what the reference
+// writers make of the written text.
+void TestDocumentJson::textsMadeTogetherMatchTheirOwnWriters() {
+    QFETCH(int, openCase);
+    QFETCH(bool, withDetails);
+    tarvelo::DocumentContent content = samples::sampleContent();
+    content.openCaseIndex = openCase;
+    content.open.settings.gammaW = 9.80665; // a number that is not short in binary
+    const tarvelo::DocumentTexts texts = tarvelo::documentToJsonTexts(content, withDetails, true, true);
+    QCOMPARE(texts.document, tarvelo::documentToJsonString(content, withDetails));
+    QCOMPARE(texts.key, tarvelo::savedContentKey(texts.document));
+    QCOMPARE(texts.openState, tarvelo::projectToJsonString(content.open));
+    const tarvelo::DocumentTexts bare = tarvelo::documentToJsonTexts(content, withDetails, false, false);
+    QCOMPARE(bare.document, texts.document);
+    QVERIFY(bare.key.empty() && bare.openState.empty());
 }
 
 QTEST_MAIN(TestDocumentJson)

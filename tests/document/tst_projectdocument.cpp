@@ -132,6 +132,7 @@ private Q_SLOTS:
     void caseStateNowTakesTheSharedParts();
     void undoAndRedoAcrossACaseSwitch();
     void modifiedFollowsTheSavedState();
+    void savedKeyIsThatOfTheStateRecorded();
     void failedUndoKeepsTheLastStateThatLoaded();
     void storedResultsStayWhileTheirInputsDo();
     void resultOfInputsChangedDuringTheRunIsNotKept();
@@ -457,6 +458,31 @@ void TestProjectDocument::modifiedFollowsTheSavedState() {
     document.editCases()[1].name = QStringLiteral("Drawdown");
     document.pushSnapshotIfChanged(QStringLiteral("Rename Analysis Case"));
     QVERIFY(document.isModified());
+}
+
+// The key taken with a written document serves only the state that is that text.
+void TestProjectDocument::savedKeyIsThatOfTheStateRecorded() {
+    QUndoStack stack;
+    ProjectDocument document;
+    document.setUndoStack(&stack);
+    openTwoCases(document);
+    const auto keyOfLast = [&document] { return tarvelo::savedContentKey(document.lastSnapshot()); };
+    setCohesion(document, 0, 11, QStringLiteral("Edit"));
+    QCOMPARE(document.lastSnapshotKey(), keyOfLast());
+    const auto earlier = document.sharedLastSnapshot();
+
+    // A state recorded elsewhere: the one just written, then an earlier one.
+    document.edit().regions[0].c = 13;
+    const auto written = std::make_shared<const std::string>(document.documentToJsonString(true));
+    document.setLastSnapshot(written);
+    QCOMPARE(document.lastSnapshotKey(), keyOfLast());
+    document.documentToJsonString(true);
+    document.setLastSnapshot(earlier);
+    QCOMPARE(document.lastSnapshotKey(), keyOfLast());
+    QVERIFY(document.lastSnapshotKey() != tarvelo::savedContentKey(*written));
+
+    // The open case keeps the records it was written from as its stored state.
+    QCOMPARE(document.cases()[0].state, document.projectToJsonString());
 }
 
 void TestProjectDocument::failedUndoKeepsTheLastStateThatLoaded() {
