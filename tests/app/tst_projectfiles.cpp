@@ -231,8 +231,8 @@ void TestProjectFiles::openDrawsTheSectionOnce() {
     state.liveLoads.push_back({2.0, 6.0, 10.0});
     state.textAnnotations = {{5, 6, QStringLiteral("Crest")}};
     const QString path = folder_.filePath(QStringLiteral("drawn-once.tvlp"));
-    QVERIFY(window_->writeProjectToPath(path));
-    window_->onNewProject();
+    QVERIFY(window_->projectFiles()->writeProjectToPath(path));
+    window_->projectFiles()->onNewProject();
 
     int sectionsDrawn = 0;
     connect(window_->sectionEditor(), &tarvelo::SectionEditor::sectionDrawn, this, [this, &sectionsDrawn] {
