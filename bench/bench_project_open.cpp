@@ -1,6 +1,7 @@
 // Opening a large project without its window: a surveyed ground line of 10^5 to 4x10^5 points
 // (3.4 to 14 MB), through each read an open makes of the file's text. Every read must stay linear
 // in the points: the fitted complexity and the time per point say whether it does.
+#include "bench/large_section.h"
 #include "document/CaseMaterials.h"
 #include "document/JsonDepth.h"
 #include "document/ProjectDocument.h"
@@ -10,7 +11,6 @@
 #include <benchmark/benchmark.h>
 #include <nlohmann/json.hpp>
 
-#include <cmath>
 #include <optional>
 #include <string>
 
@@ -21,19 +21,7 @@ namespace {
 std::string largeProject(int points) {
     tarvelo::ProjectDocument document;
     tarvelo::ProjectState &state = document.edit();
-    const int ground = points - 2;
-    for (int k = 0; k < ground; ++k)
-        state.points.push_back({k + 1, k / 100.0, std::round(2000.0 + 50.0 * std::sin(k * 0.01) - 0.002 * k) / 100.0});
-    state.points.push_back({points - 1, (ground - 1) / 100.0, 0.0});
-    state.points.push_back({points, 0.0, 0.0});
-    slope_stability::Region region;
-    region.id = 1;
-    region.point_ids = {1, ground, points - 1, points};
-    region.unit_weight = 19.0;
-    region.c = 10.0;
-    region.phi_deg = 30.0;
-    state.regions.push_back(region);
-    state.regionMaterialIds = {-1};
+    bench_section::fillLargeSection(state, points, false);
     document.startSingleCase(QStringLiteral("Case 1"));
     // A case without a state of its own stands for the project: the points are written once.
     nlohmann::json text = nlohmann::json::parse(document.documentToJsonString(true));
