@@ -2,6 +2,7 @@
 // leases at once, and a job runs on exactly the workers the lease asked for.
 #include "engine/block_search.h"
 #include "engine/worker_threads.h"
+#include "test_cancel_timer.h"
 
 #include <gtest/gtest.h>
 
@@ -120,8 +121,10 @@ TEST(BlockRunner, IdleWorkersAndTheCallerSleepWhileATaskIsHeldUp) {
         ASSERT_TRUE(run_block_parallel(indices, 4, one_held_up, {}));
     const double cpu = process_cpu_seconds() - cpu_before;
     const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wall_before).count();
-    // Spinning, three idle workers and the caller used about twice the wall time.
-    EXPECT_LT(cpu, 0.25 * wall) << "CPU " << cpu << " s over " << wall << " s";
+    // Spinning, three idle workers and the caller used about twice the wall time. The address
+    // sanitizer's bookkeeping at each wake-up and hand-over costs CPU of its own (0.35 of the wall
+    // time once on a loaded machine), so its bound is wider, still well below a spin's.
+    EXPECT_LT(cpu, 0.25 * cancel_test::sanitizer_slowdown * wall) << "CPU " << cpu << " s over " << wall << " s";
 }
 
 } // namespace
