@@ -756,6 +756,12 @@ private:
     void paintExploreMarker(QPainter &painter, QPointF centre);
     void paintSliceDiagram(QPainter &painter);
     void paintSearchAreas(QPainter &painter);
+    void paintGridPolygon(QPainter &painter, const QFont &captionFont);
+    void paintGridRectangle(QPainter &painter, const QFont &captionFont);
+    void paintDepthRange(QPainter &painter, const QFont &captionFont);
+    void depthCaptionObstacles(const QFont &captionFont, std::vector<QLineF> &lines, std::vector<QRectF> &boxes) const;
+    void paintBlockGrids(QPainter &painter);
+    void paintEntryExitRanges(QPainter &painter);
     void paintSlipPolyline(QPainter &painter);
     void paintTensionCrack(QPainter &painter);
     void paintReinforcement(QPainter &painter);

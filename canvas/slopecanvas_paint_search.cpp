@@ -42,202 +42,223 @@ void SlopeCanvas::paintSearchAreas(QPainter &painter) {
         return;
     painter.save();
     const QFont captionFont = familyFont(painter.font(), 8.0);
+    if (gridPolygon.size() >= 3)
+        paintGridPolygon(painter, captionFont);
+    if (gridBounds)
+        paintGridRectangle(painter, captionFont);
+    if (depthRange && !groundProfile.empty())
+        paintDepthRange(painter, captionFont);
+    if (!blockGrids.empty())
+        paintBlockGrids(painter);
+    paintEntryExitRanges(painter);
+    painter.restore();
+}
 
-    if (gridPolygon.size() >= 3) {
-        painter.setPen(QPen(kAreaGrey, 0.8, Qt::DashLine, Qt::SquareCap, Qt::BevelJoin));
-        painter.setBrush(withAlpha(kAreaGrey, 40));
-        painter.drawPolygon(screenPolyline(gridPolygon));
-        painter.setFont(captionFont);
-        painter.setPen(kSearchAreaCaption);
-        labelText(painter, "polygon caption", screenPoint(gridPolygon.front()) + QPointF(3.0, -4.0),
-                  tr("Grid search area (custom shape)"));
-        for (std::size_t i = 0; i < gridPolygon.size(); ++i)
-            paintHandle(painter, keyOf(ObjectKind::SearchPolygonPoint, static_cast<int>(i)),
-                        screenPoint(gridPolygon[i]), 4.0, kAreaGrey, kSearchAreaHandleEdge);
+// The custom-shape grid of circle centres, its caption and a handle on each corner.
+void SlopeCanvas::paintGridPolygon(QPainter &painter, const QFont &captionFont) {
+    painter.setPen(QPen(kAreaGrey, 0.8, Qt::DashLine, Qt::SquareCap, Qt::BevelJoin));
+    painter.setBrush(withAlpha(kAreaGrey, 40));
+    painter.drawPolygon(screenPolyline(gridPolygon));
+    painter.setFont(captionFont);
+    painter.setPen(kSearchAreaCaption);
+    labelText(painter, "polygon caption", screenPoint(gridPolygon.front()) + QPointF(3.0, -4.0),
+              tr("Grid search area (custom shape)"));
+    for (std::size_t i = 0; i < gridPolygon.size(); ++i)
+        paintHandle(painter, keyOf(ObjectKind::SearchPolygonPoint, static_cast<int>(i)), screenPoint(gridPolygon[i]),
+                    4.0, kAreaGrey, kSearchAreaHandleEdge);
+}
+
+// The rectangular grid of circle centres: outline, caption, division lines, centres and corner handles.
+void SlopeCanvas::paintGridRectangle(QPainter &painter, const QFont &captionFont) {
+    const GridBounds &g = *gridBounds;
+    painter.setPen(QPen(kAreaGrey, 0.8, Qt::DashLine, Qt::SquareCap, Qt::BevelJoin));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(QRectF(worldToScreen(g.xMin, g.yMax), worldToScreen(g.xMax, g.yMin)));
+    painter.setFont(captionFont);
+    painter.setPen(kSearchAreaCaption);
+    labelText(painter, "grid caption", worldToScreen(g.xMin, g.yMax) + QPointF(3.0, -4.0), tr("Grid search area"));
+
+    const int nx = std::max(g.xDivisions, 1);
+    const int ny = g.yDivisions;
+    painter.setPen(QPen(withAlpha(kAreaGrey, 70), 0.7, Qt::DotLine, Qt::SquareCap, Qt::BevelJoin));
+    if (nx >= 3)
+        for (int i = 1; i <= nx - 2; ++i) {
+            const double x = g.xMin + i * (g.xMax - g.xMin) / (nx - 1);
+            painter.drawLine(worldToScreen(x, g.yMin), worldToScreen(x, g.yMax));
+        }
+    if (ny >= 3)
+        for (int j = 1; j <= ny - 2; ++j) {
+            const double y = g.yMin + j * (g.yMax - g.yMin) / (ny - 1);
+            painter.drawLine(worldToScreen(g.xMax, y), worldToScreen(g.xMin, y));
+        }
+    const int nyc = std::max(ny, 1);
+    const double dx = nx - 1 > 0 ? nx - 1 : 1;
+    const double dy = nyc - 1 > 0 ? nyc - 1 : 1;
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(withAlpha(kAreaGrey, 160));
+    for (int i = 0; i < nx; ++i)
+        for (int j = 0; j < nyc; ++j)
+            painter.drawEllipse(worldToScreen(g.xMin + i * (g.xMax - g.xMin) / dx, g.yMin + j * (g.yMax - g.yMin) / dy),
+                                1.6, 1.6);
+    const PointList corners = gridCornerPoints();
+    for (std::size_t k = 0; k < corners.size(); ++k)
+        paintHandle(painter, keyOf(ObjectKind::GridCorner, static_cast<int>(k)), screenPoint(corners[k]), 4.0,
+                    kAreaGrey, kSearchAreaHandleEdge);
+}
+
+// The two depth lines across the section, their captions where nothing else is drawn, and a handle on each.
+void SlopeCanvas::paintDepthRange(QPainter &painter, const QFont &captionFont) {
+    double x0, x1, y0, y1;
+    if (!contentBounds(x0, x1, y0, y1)) {
+        x0 = groundProfile.front().first;
+        x1 = groundProfile.back().first;
     }
+    const double xm = 0.5 * (x0 + x1);
+    const double xl = worldToScreen(x0, 0.0).x();
+    const double xr = worldToScreen(x1, 0.0).x();
+    painter.setPen(QPen(kDepthColour, 1.2, Qt::DashLine, Qt::SquareCap, Qt::BevelJoin));
+    painter.setBrush(Qt::NoBrush);
+    for (double y : {depthRange->first, depthRange->second})
+        painter.drawLine(worldToScreen(x1, y), worldToScreen(x0, y));
 
-    if (gridBounds) {
-        const GridBounds &g = *gridBounds;
-        painter.setPen(QPen(kAreaGrey, 0.8, Qt::DashLine, Qt::SquareCap, Qt::BevelJoin));
-        painter.setBrush(Qt::NoBrush);
-        painter.drawRect(QRectF(worldToScreen(g.xMin, g.yMax), worldToScreen(g.xMax, g.yMin)));
-        painter.setFont(captionFont);
-        painter.setPen(kSearchAreaCaption);
-        labelText(painter, "grid caption", worldToScreen(g.xMin, g.yMax) + QPointF(3.0, -4.0), tr("Grid search area"));
+    std::vector<QLineF> lines;
+    std::vector<QRectF> boxes;
+    depthCaptionObstacles(captionFont, lines, boxes);
+    const std::vector<QRectF> captions = regionCaptionBoxes();
+    const std::vector<QRectF> bands = axisBands();
 
-        const int nx = std::max(g.xDivisions, 1);
-        const int ny = g.yDivisions;
-        painter.setPen(QPen(withAlpha(kAreaGrey, 70), 0.7, Qt::DotLine, Qt::SquareCap, Qt::BevelJoin));
-        if (nx >= 3)
-            for (int i = 1; i <= nx - 2; ++i) {
-                const double x = g.xMin + i * (g.xMax - g.xMin) / (nx - 1);
-                painter.drawLine(worldToScreen(x, g.yMin), worldToScreen(x, g.yMax));
-            }
-        if (ny >= 3)
-            for (int j = 1; j <= ny - 2; ++j) {
-                const double y = g.yMin + j * (g.yMax - g.yMin) / (ny - 1);
-                painter.drawLine(worldToScreen(g.xMax, y), worldToScreen(g.xMin, y));
-            }
-        const int nyc = std::max(ny, 1);
-        const double dx = nx - 1 > 0 ? nx - 1 : 1;
-        const double dy = nyc - 1 > 0 ? nyc - 1 : 1;
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(withAlpha(kAreaGrey, 160));
-        for (int i = 0; i < nx; ++i)
-            for (int j = 0; j < nyc; ++j)
-                painter.drawEllipse(
-                    worldToScreen(g.xMin + i * (g.xMax - g.xMin) / dx, g.yMin + j * (g.yMax - g.yMin) / dy), 1.6, 1.6);
-        const PointList corners = gridCornerPoints();
-        for (std::size_t k = 0; k < corners.size(); ++k)
-            paintHandle(painter, keyOf(ObjectKind::GridCorner, static_cast<int>(k)), screenPoint(corners[k]), 4.0,
-                        kAreaGrey, kSearchAreaHandleEdge);
-    }
-
-    if (depthRange && !groundProfile.empty()) {
-        double x0, x1, y0, y1;
-        if (!contentBounds(x0, x1, y0, y1)) {
-            x0 = groundProfile.front().first;
-            x1 = groundProfile.back().first;
-        }
-        const double xm = 0.5 * (x0 + x1);
-        const double xl = worldToScreen(x0, 0.0).x();
-        const double xr = worldToScreen(x1, 0.0).x();
-        painter.setPen(QPen(kDepthColour, 1.2, Qt::DashLine, Qt::SquareCap, Qt::BevelJoin));
-        painter.setBrush(Qt::NoBrush);
-        for (double y : {depthRange->first, depthRange->second})
-            painter.drawLine(worldToScreen(x1, y), worldToScreen(x0, y));
-
-        // Obstacles for the two captions: lines and boxes already on the canvas.
-        std::vector<QLineF> lines;
-        for (std::size_t i = 0; i + 1 < groundProfile.size(); ++i)
-            lines.emplace_back(screenPoint(groundProfile[i]), screenPoint(groundProfile[i + 1]));
-        std::vector<QRectF> boxes;
-        for (const PointList &outline : regionOutlines) {
-            for (std::size_t i = 0; i < outline.size(); ++i) {
-                lines.emplace_back(screenPoint(outline[i]), screenPoint(outline[(i + 1) % outline.size()]));
-                boxes.emplace_back(screenPoint(outline[i]) - QPointF(5.0, 5.0), QSizeF(10.0, 10.0));
+    const QFontMetrics m(captionFont);
+    const int A = m.ascent(), D = m.descent(), H = m.height();
+    const QRectF widgetRect(0.0, 0.0, width(), height());
+    painter.setFont(captionFont);
+    painter.setPen(kDepthTextColour);
+    const double elevations[2] = {depthRange->first, depthRange->second};
+    const QString texts[2] = {tr("Min depth Y"), tr("Max depth Y")};
+    for (int k = 0; k < 2; ++k) {
+        const QString &t = texts[k];
+        const QPointF s = worldToScreen(xm, elevations[k]);
+        const int W = m.horizontalAdvance(t);
+        auto boxOf = [&](QPointF b) { return QRectF(b.x() - 1.0, b.y() - A - 1.0, W + 2.0, H + 2.0); };
+        std::vector<QPointF> candidates{QPointF(s.x() + 3.0, s.y() - 3.0 - D), QPointF(s.x() + 3.0, s.y() + 3.0 + A)};
+        const double step = std::max(W / 3.0, 8.0);
+        for (int i = 1; i <= 60; ++i) {
+            const double shift = (i % 2 == 1 ? 1.0 : -1.0) * step * std::ceil(i / 2.0);
+            const double x = s.x() + 3.0 + shift;
+            for (const QPointF b : {QPointF(x, s.y() - 3.0 - D), QPointF(x, s.y() + 3.0 + A)}) {
+                const QRectF box = boxOf(b);
+                if (box.left() >= xl - 2.0 && box.right() <= xr + 2.0)
+                    candidates.push_back(b);
             }
         }
-        auto addOpen = [&lines](const QPolygonF &poly) {
-            for (int i = 0; i + 1 < poly.size(); ++i)
-                lines.emplace_back(poly[i], poly[i + 1]);
-        };
-        if (!resultsHidden && viewGroupOn(SlipSurface)) {
-            if (circle)
-                if (const auto ends = computeEntryExitXFor(circle->xc, circle->yc, circle->r, analysisFromRight))
-                    addOpen(screenPolyline(
-                        slipOutline(circle->xc, circle->yc, circle->r, *ends, tensionCrack, analysisFromRight).points));
-            addOpen(screenPolyline(slipPolyline));
-        }
-        if (viewGroupOn(PointNumbers)) {
-            const QFontMetricsF m(captionFont);
-            for (std::size_t k = 0; k < numberedPoints.size(); ++k) {
-                const QPointF s = screenPoint(numberedPoints[k]);
-                boxes.emplace_back(s.x() + 6.0, s.y() - 6.0 - m.ascent(),
-                                   m.horizontalAdvance(QString::number(pointNumbers[k])), m.height());
-            }
-        }
-        for (const DrawnLabel &d : drawnLabels)
-            boxes.push_back(d.box);
-        const std::vector<QRectF> captions = regionCaptionBoxes();
-        const std::vector<QRectF> bands = axisBands();
-
-        const QFontMetrics m(captionFont);
-        const int A = m.ascent(), D = m.descent(), H = m.height();
-        const QRectF widgetRect(0.0, 0.0, width(), height());
-        painter.setFont(captionFont);
-        painter.setPen(kDepthTextColour);
-        const double elevations[2] = {depthRange->first, depthRange->second};
-        const QString texts[2] = {tr("Min depth Y"), tr("Max depth Y")};
-        for (int k = 0; k < 2; ++k) {
-            const QString &t = texts[k];
-            const QPointF s = worldToScreen(xm, elevations[k]);
-            const int W = m.horizontalAdvance(t);
-            auto boxOf = [&](QPointF b) { return QRectF(b.x() - 1.0, b.y() - A - 1.0, W + 2.0, H + 2.0); };
-            std::vector<QPointF> candidates{QPointF(s.x() + 3.0, s.y() - 3.0 - D),
-                                            QPointF(s.x() + 3.0, s.y() + 3.0 + A)};
-            const double step = std::max(W / 3.0, 8.0);
-            for (int i = 1; i <= 60; ++i) {
-                const double shift = (i % 2 == 1 ? 1.0 : -1.0) * step * std::ceil(i / 2.0);
-                const double x = s.x() + 3.0 + shift;
-                for (const QPointF b : {QPointF(x, s.y() - 3.0 - D), QPointF(x, s.y() + 3.0 + A)}) {
-                    const QRectF box = boxOf(b);
-                    if (box.left() >= xl - 2.0 && box.right() <= xr + 2.0)
-                        candidates.push_back(b);
-                }
-            }
-            const double yc = s.y() + (A - D) / 2.0;
-            candidates.emplace_back(xr + 6.0, yc);
-            candidates.emplace_back(xl - 6.0 - W, yc);
-            auto free = [&](const QRectF &box) {
-                if (!widgetRect.contains(box))
+        const double yc = s.y() + (A - D) / 2.0;
+        candidates.emplace_back(xr + 6.0, yc);
+        candidates.emplace_back(xl - 6.0 - W, yc);
+        auto free = [&](const QRectF &box) {
+            if (!widgetRect.contains(box))
+                return false;
+            for (const QLineF &l : lines)
+                if (lineCrossesBox(l, box))
                     return false;
-                for (const QLineF &l : lines)
-                    if (lineCrossesBox(l, box))
-                        return false;
-                for (const QRectF &b : boxes)
-                    if (b.intersects(box))
-                        return false;
-                for (const QRectF &b : captions)
-                    if (b.intersects(box))
-                        return false;
-                for (const QRectF &b : bands)
-                    if (overlapHeight(b, box) > 3.0)
-                        return false;
-                return true;
-            };
-            QPointF chosen = candidates.front();
-            for (const QPointF &c : candidates)
-                if (free(boxOf(c))) {
-                    chosen = c;
-                    break;
-                }
-            labelText(painter, "depth", chosen, t);
-            boxes.push_back(boxOf(chosen));
-            depthLabelBoxes.push_back(boxOf(chosen));
-        }
-        const double xh = 0.5 * (groundProfile.front().first + groundProfile.back().first);
-        paintHandle(painter, keyOf(ObjectKind::DepthHandle, 0), worldToScreen(xh, depthRange->first), 4.0, kDepthColour,
-                    kDepthTextColour);
-        paintHandle(painter, keyOf(ObjectKind::DepthHandle, 1), worldToScreen(xh, depthRange->second), 4.0,
-                    kDepthColour, kDepthTextColour);
-    }
-
-    if (!blockGrids.empty()) {
-        painter.setPen(plainPen(kBlockColour, 1.0));
-        painter.setBrush(Qt::NoBrush);
-        for (const BlockGridOverlay &g : blockGrids) {
-            const QPointF o(g.originX, g.originY), u(g.ux, g.uy), v(g.vx, g.vy);
-            const int nu = std::max(g.divisionsU, 1), nv = std::max(g.divisionsV, 1);
-            auto seg = [&](QPointF a, QPointF b) {
-                painter.drawLine(worldToScreen(a.x(), a.y()), worldToScreen(b.x(), b.y()));
-            };
-            for (int i = 0; i <= nu; ++i)
-                seg(o + (double(i) / nu) * u + v, o + (double(i) / nu) * u);
-            for (int j = 0; j <= nv; ++j)
-                seg(o + (double(j) / nv) * v + u, o + (double(j) / nv) * v);
-        }
-        for (std::size_t g = 0; g < blockGrids.size(); ++g)
-            for (int slot = 0; slot < 3; ++slot) {
-                const int index = packBlockHandle(static_cast<int>(g), slot);
-                const ObjectKey key = keyOf(ObjectKind::BlockGridHandle, index);
-                const QPointF w = blockCornerPos(index);
-                const QPointF s = worldToScreen(w.x(), w.y());
-                double half = 3.6;
-                QColor fill = kBlockColour;
-                if (pointDragActive && dragKey == key) {
-                    half = 5.5;
-                    fill = kPressedColour;
-                } else if (hoverKey && *hoverKey == key) {
-                    half = 5.0;
-                    fill = kHoveredColour;
-                }
-                painter.setPen(plainPen(kBlockColour, 1.0));
-                painter.setBrush(fill);
-                painter.drawRect(QRectF(s.x() - half, s.y() - half, 2.0 * half, 2.0 * half));
+            for (const QRectF &b : boxes)
+                if (b.intersects(box))
+                    return false;
+            for (const QRectF &b : captions)
+                if (b.intersects(box))
+                    return false;
+            for (const QRectF &b : bands)
+                if (overlapHeight(b, box) > 3.0)
+                    return false;
+            return true;
+        };
+        QPointF chosen = candidates.front();
+        for (const QPointF &c : candidates)
+            if (free(boxOf(c))) {
+                chosen = c;
+                break;
             }
+        labelText(painter, "depth", chosen, t);
+        boxes.push_back(boxOf(chosen));
+        depthLabelBoxes.push_back(boxOf(chosen));
     }
+    const double xh = 0.5 * (groundProfile.front().first + groundProfile.back().first);
+    paintHandle(painter, keyOf(ObjectKind::DepthHandle, 0), worldToScreen(xh, depthRange->first), 4.0, kDepthColour,
+                kDepthTextColour);
+    paintHandle(painter, keyOf(ObjectKind::DepthHandle, 1), worldToScreen(xh, depthRange->second), 4.0, kDepthColour,
+                kDepthTextColour);
+}
 
+// What the depth captions must not cover: lines and boxes already on the canvas.
+void SlopeCanvas::depthCaptionObstacles(const QFont &captionFont, std::vector<QLineF> &lines,
+                                        std::vector<QRectF> &boxes) const {
+    for (std::size_t i = 0; i + 1 < groundProfile.size(); ++i)
+        lines.emplace_back(screenPoint(groundProfile[i]), screenPoint(groundProfile[i + 1]));
+    for (const PointList &outline : regionOutlines) {
+        for (std::size_t i = 0; i < outline.size(); ++i) {
+            lines.emplace_back(screenPoint(outline[i]), screenPoint(outline[(i + 1) % outline.size()]));
+            boxes.emplace_back(screenPoint(outline[i]) - QPointF(5.0, 5.0), QSizeF(10.0, 10.0));
+        }
+    }
+    auto addOpen = [&lines](const QPolygonF &poly) {
+        for (int i = 0; i + 1 < poly.size(); ++i)
+            lines.emplace_back(poly[i], poly[i + 1]);
+    };
+    if (!resultsHidden && viewGroupOn(SlipSurface)) {
+        if (circle)
+            if (const auto ends = computeEntryExitXFor(circle->xc, circle->yc, circle->r, analysisFromRight))
+                addOpen(screenPolyline(
+                    slipOutline(circle->xc, circle->yc, circle->r, *ends, tensionCrack, analysisFromRight).points));
+        addOpen(screenPolyline(slipPolyline));
+    }
+    if (viewGroupOn(PointNumbers)) {
+        const QFontMetricsF m(captionFont);
+        for (std::size_t k = 0; k < numberedPoints.size(); ++k) {
+            const QPointF s = screenPoint(numberedPoints[k]);
+            boxes.emplace_back(s.x() + 6.0, s.y() - 6.0 - m.ascent(),
+                               m.horizontalAdvance(QString::number(pointNumbers[k])), m.height());
+        }
+    }
+    for (const DrawnLabel &d : drawnLabels)
+        boxes.push_back(d.box);
+}
+
+// The block-search grids and their three corner handles, grown while hovered or dragged.
+void SlopeCanvas::paintBlockGrids(QPainter &painter) {
+    painter.setPen(plainPen(kBlockColour, 1.0));
+    painter.setBrush(Qt::NoBrush);
+    for (const BlockGridOverlay &g : blockGrids) {
+        const QPointF o(g.originX, g.originY), u(g.ux, g.uy), v(g.vx, g.vy);
+        const int nu = std::max(g.divisionsU, 1), nv = std::max(g.divisionsV, 1);
+        auto seg = [&](QPointF a, QPointF b) {
+            painter.drawLine(worldToScreen(a.x(), a.y()), worldToScreen(b.x(), b.y()));
+        };
+        for (int i = 0; i <= nu; ++i)
+            seg(o + (double(i) / nu) * u + v, o + (double(i) / nu) * u);
+        for (int j = 0; j <= nv; ++j)
+            seg(o + (double(j) / nv) * v + u, o + (double(j) / nv) * v);
+    }
+    for (std::size_t g = 0; g < blockGrids.size(); ++g)
+        for (int slot = 0; slot < 3; ++slot) {
+            const int index = packBlockHandle(static_cast<int>(g), slot);
+            const ObjectKey key = keyOf(ObjectKind::BlockGridHandle, index);
+            const QPointF w = blockCornerPos(index);
+            const QPointF s = worldToScreen(w.x(), w.y());
+            double half = 3.6;
+            QColor fill = kBlockColour;
+            if (pointDragActive && dragKey == key) {
+                half = 5.5;
+                fill = kPressedColour;
+            } else if (hoverKey && *hoverKey == key) {
+                half = 5.0;
+                fill = kHoveredColour;
+            }
+            painter.setPen(plainPen(kBlockColour, 1.0));
+            painter.setBrush(fill);
+            painter.drawRect(QRectF(s.x() - half, s.y() - half, 2.0 * half, 2.0 * half));
+        }
+}
+
+// Each entry or exit range as a thick line with a dot at each division.
+void SlopeCanvas::paintEntryExitRanges(QPainter &painter) {
     for (const EntryExitOverlay &r : entryExitRanges) {
         const QPointF p1 = worldToScreen(r.x1, r.y1), p2 = worldToScreen(r.x2, r.y2);
         painter.setPen(plainPen(kRangeColour, 3.0));
@@ -251,5 +272,4 @@ void SlopeCanvas::paintSearchAreas(QPainter &painter) {
             painter.drawEllipse(p1, 3.2, 3.2);
         }
     }
-    painter.restore();
 }

@@ -194,6 +194,26 @@ private:
     void slice_stations(const SlipSurfaceDef &def, int n, SliceScratch &scratch, std::vector<Slice> &out) const;
     void slice_def_at(const SlipSurfaceDef &def, int n, bool stations_ready, SliceScratch &scratch,
                       std::vector<Slice> &out, std::optional<SurfaceRefusal> &refusal) const;
+    // The steps of slice_def_at. Stations of the slices: the def's own, a circle's, or an even split with the
+    // section's breaks.
+    void stations_into(const SlipSurfaceDef &def, int n, SliceScratch &scratch) const;
+    struct BandView;
+    struct SliceAt;
+    // What the soil column asks of band (kNoBand for none).
+    inline BandView band_view(std::size_t band) const;
+    // The column's heights at x_mid from the base up to the ground, sorted, with every region edge between
+    // them; their count comes back and below_base counts the edges under the column.
+    inline std::size_t column_heights_into(double x_mid, double y_base, double ground, std::size_t band,
+                                           const BandView &view, double *heights, std::size_t &below_base) const;
+    // The base's angle, length, sine and cosine where the surface is not an exact chord.
+    inline void base_angle_into(const SlipSurfaceDef &def, double x_mid, double b, double &alpha, double &length,
+                                double &sin_a, double &cos_a) const;
+    // Writes every member of slice i (the slot may hold a slice of an earlier surface) and its base's numbers.
+    inline void store_slice(Slice &s, std::size_t i, SliceScratch &scratch, const SliceAt &at,
+                            const Region *base_region, double u, double surface_load, double ponded_load) const;
+    // Throws for the first slice that came out with a number that is not finite.
+    void check_sliced_numbers(std::vector<Slice> &slices, const std::vector<double> &stations,
+                              SliceScratch &scratch) const;
     // ground_elevation_opt and ground_elevation_from with the answer in y, and whether there is one: the
     // forms of the hot loops (an optional<double> comes back through memory, which stalls its reader).
     bool ground_elevation_into(double x, double &y) const;

@@ -1281,6 +1281,223 @@ void RegionGeometry::slice_stations(const SlipSurfaceDef &def, int n, SliceScrat
         refusal->raise();
 }
 
+namespace {
+
+// A handful of heights: insertion sort (equal heights are equal numbers, so the order is std::sort's).
+inline void sort_heights(double *heights, std::size_t count) {
+    for (std::size_t k = 1; k < count; ++k) {
+        const double v = heights[k];
+        std::size_t j = k;
+        for (; j > 0 && v < heights[j - 1]; --j)
+            heights[j] = heights[j - 1];
+        heights[j] = v;
+    }
+}
+
+// The ground goes in last, into sorted heights with room for it; the new count comes back. An edge of the ground
+// gives about its height, a rounding above or below it at random, so the step past the height below is taken
+// without a branch; a further step is rare.
+inline std::size_t insert_ground(double *heights, std::size_t count, double ground) {
+    const double top = heights[count - 1];
+    const bool step = ground < top;
+#if defined(__GNUC__) && defined(__SSE2__)
+    const Pair in_order = {top, ground};
+    const Pair swapped = {ground, top};
+    const Pair grounds = {ground, ground};
+    store_pair(heights + count - 1, grounds < Pair{top, top} ? swapped : in_order);
+#else
+    heights[count - 1] = step ? ground : top;
+    heights[count] = step ? top : ground;
+#endif
+    const bool further = step & (count >= 2) & (ground < heights[count >= 2 ? count - 2 : 0]);
+    if (further) {
+        std::size_t j = count - 1;
+        for (; j > 0 && ground < heights[j - 1]; --j)
+            heights[j] = heights[j - 1];
+        heights[j] = ground;
+    }
+    return count + 1;
+}
+
+} // namespace
+
+// The hot steps of the slicing are written apart for reading but must cost no call.
+#if defined(__GNUC__)
+#define SLICING_STEP __attribute__((always_inline)) inline
+#else
+#define SLICING_STEP inline
+#endif
+
+// What the column asks of the band, looked up again only where the slices pass into another (no band has
+// no ends, so every x is outside it).
+struct RegionGeometry::BandView {
+    double lo, hi;             // its ends
+    double lo_clear, hi_clear; // inside these its margin holds
+    double margin;
+    const ColumnEdge *levels, *sloped, *end; // its band_inner entries
+};
+
+// What a slice is made of, as the slicing found it.
+struct RegionGeometry::SliceAt {
+    double x_mid, width, y_base, ground;
+    double alpha, length, sin_a, cos_a; // of its base
+    double column_sum;                  // the column's weight per unit width
+    double axis_x, axis_y;
+    bool circular;
+};
+
+void RegionGeometry::stations_into(const SlipSurfaceDef &def, int n, SliceScratch &scratch) const {
+    std::vector<double> &stations = scratch.stations;
+    if (!def.stations.empty()) {
+        stations.assign(def.stations.begin(), def.stations.end());
+    } else if (def.circular) {
+        circle_stations_into(def, n, scratch);
+    } else {
+        const int count = n <= 0 ? 1 : n;
+        const double span = def.x_exit - def.x_entry;
+        std::vector<double> &xs = scratch.xs;
+        xs.clear();
+        for (int i = 0; i <= count; ++i)
+            xs.push_back(def.x_entry + span * i / count);
+        for (double x : def.breaks)
+            if (x > def.x_entry + 1e-9 && x < def.x_exit - 1e-9)
+                xs.push_back(x);
+        std::sort(xs.begin(), xs.end());
+        const double tol = std::max(span * 1e-6, 1e-9);
+        stations.clear();
+        for (double x : xs)
+            if (stations.empty() || x - stations.back() > tol)
+                stations.push_back(x);
+        if (std::fabs(def.x_exit - stations.back()) > tol)
+            stations.push_back(def.x_exit);
+    }
+}
+
+SLICING_STEP RegionGeometry::BandView RegionGeometry::band_view(std::size_t band) const {
+    constexpr double nan = std::numeric_limits<double>::quiet_NaN();
+    if (band == kNoBand)
+        return {nan, nan, nan, nan, 0.0, nullptr, nullptr, nullptr};
+    const ColumnEdge *const inner = band_inner.data();
+    return {band_x[band],
+            band_x[band + 1],
+            band_x[band] + band_x_margin,
+            band_x[band + 1] - band_x_margin,
+            band < band_margin.size() ? band_margin[band] : 0.0,
+            inner + band_inner_begin[band],
+            inner + band_inner_sloped[band],
+            inner + band_inner_begin[band + 1]};
+}
+
+SLICING_STEP std::size_t RegionGeometry::column_heights_into(double x_mid, double y_base, double ground,
+                                                             std::size_t band, const BandView &view, double *heights,
+                                                             std::size_t &below_base) const {
+    below_base = 0; // edges under the column
+    std::size_t count = 0;
+    heights[count++] = y_base; // the ground goes last, where the sort mostly leaves it
+    const double low = y_base - 1e-9, high = ground + 1e-9;
+    if (x_mid > view.lo && x_mid < view.hi) {
+        // Strictly inside the band every edge reaching inside it spans x_mid and no other does: the
+        // same heights as below, without the span checks or the branches.
+        const ColumnEdge *e = view.levels;
+        for (; e != view.sloped; ++e) {
+            const double y = e->y0;
+            const bool in = y > low && y < high;
+            heights[count] = y; // the room holds every edge of the band
+            count += in;
+            below_base += !in && y < ground;
+        }
+        for (; e != view.end; ++e) {
+            const double y = e->level && std::isfinite(x_mid - e->x0) ? e->y0 : e->y0 + (x_mid - e->x0) / e->dx * e->dy;
+            const bool in = y > low && y < high;
+            heights[count] = y;
+            count += in;
+            below_base += !in && y < ground;
+        }
+    } else {
+        for_each_edge_spanning(x_mid, band, [&](const XY &p, const XY &q) {
+            const double y = column_height(p, q, x_mid);
+            if (y > low && y < high)
+                heights[count++] = y;
+            else
+                below_base += y < ground;
+        });
+    }
+    sort_heights(heights, count);
+    return insert_ground(heights, count, ground);
+}
+
+SLICING_STEP void RegionGeometry::base_angle_into(const SlipSurfaceDef &def, double x_mid, double b, double &alpha,
+                                                  double &length, double &sin_a, double &cos_a) const {
+    if (def.circular) {
+        base_angle_and_length(def.xc, def.yc, def.R, x_mid, b, alpha, length);
+    } else {
+        const double y_left = polyline_value(*def.polyline, x_mid - 0.5 * b);
+        const double y_right = polyline_value(*def.polyline, x_mid + 0.5 * b);
+        alpha = std::atan2(y_left - y_right, b);
+        length = std::hypot(b, y_right - y_left);
+    }
+    sin_a = std::sin(alpha);
+    cos_a = std::cos(alpha);
+}
+
+SLICING_STEP void RegionGeometry::store_slice(Slice &s, std::size_t i, SliceScratch &scratch, const SliceAt &at,
+                                              const Region *base_region, double u, double surface_load,
+                                              double ponded_load) const {
+    const double x_mid = at.x_mid, b = at.width, y_base = at.y_base, ground = at.ground;
+    const double sin_a = at.sin_a, cos_a = at.cos_a, axis_x = at.axis_x, axis_y = at.axis_y;
+    const bool loaded = surface_load > 0.0;
+    // Every member, the ones the slicing leaves at 0 too: the slot may hold a slice of an earlier surface.
+    static_assert(sizeof(Slice) == 26 * sizeof(double) + 3 * sizeof(double), "a new member of Slice is set here");
+    s.weight = b * at.column_sum;
+    s.alpha = at.alpha;
+    s.base_length = at.length;
+    s.cohesion = base_region->c;
+    const auto base_index = static_cast<std::size_t>(base_region - regions.data());
+    s.phi = region_phi[base_index];
+    scratch.base_tan_phi[i] = region_tan_phi[base_index];
+    s.pore_pressure = base_region->pore_pressure_acts ? u : 0.0;
+    s.shear_arm = -sin_a * (x_mid - axis_x) - cos_a * (y_base - axis_y);
+    s.weight_arm = axis_x - x_mid;
+    s.normal_arm = -cos_a * (x_mid - axis_x) + sin_a * (y_base - axis_y);
+    scratch.base_sin[i] = sin_a;
+    scratch.base_cos[i] = cos_a;
+    s.width = b;
+    s.half_height = std::max(1e-6, ground - y_base) / 2.0;
+    s.surface_load = loaded ? surface_load : 0.0;
+    s.load_angle = loaded ? kPi / 2.0 : 0.0;
+    s.load_arm = loaded ? axis_x - x_mid : 0.0;
+    s.crack_water_force = 0.0;
+    s.crack_water_arm = 0.0;
+    s.ponded_load = ponded_load;
+    s.ponded_moment = 0.0;
+    s.ponded_thrust = 0.0;
+    s.step_water_force = 0.0;
+    s.reinforcement_fos_force = 0.0;
+    s.reinforcement_fos_angle = 0.0;
+    s.reinforcement_fos_arm = 0.0;
+    s.reinforcement_force = 0.0;
+    s.reinforcement_angle = 0.0;
+    s.reinforcement_arm = 0.0;
+    s.circular = at.circular;
+    s.extra_vertical_force = 0.0;
+    s.extra_horizontal_force = 0.0;
+}
+
+void RegionGeometry::check_sliced_numbers(std::vector<Slice> &slices, const std::vector<double> &stations,
+                                          SliceScratch &scratch) const {
+    for (std::size_t i = 0; i < slices.size(); ++i) {
+        if (sliced_numbers_finite(slices[i], scratch.arc_tangents_in_alpha))
+            continue;
+        take_arc_angles(slices, scratch); // the sentence names the angles
+        const auto [field, value] = non_finite_field(slices[i]);
+        if (field)
+            throw std::invalid_argument("The slice at x=" + format_f(0.5 * (stations[i] + stations[i + 1])) +
+                                        " comes out with a " + field + " of " + format_g(value) +
+                                        ": the section's or the surface's numbers are too large for the "
+                                        "engine's arithmetic.");
+    }
+}
+
 void RegionGeometry::slice_def_at(const SlipSurfaceDef &def, int n, bool stations_ready, SliceScratch &scratch,
                                   std::vector<Slice> &out, std::optional<SurfaceRefusal> &refusal) const {
     require_slice_count(n);
@@ -1306,31 +1523,8 @@ void RegionGeometry::slice_def_at(const SlipSurfaceDef &def, int n, bool station
                                     ", " + format_g(def.axis_y) + ") is not made of finite numbers.");
     scratch.arc_tangents_in_alpha = false;
     std::vector<double> &stations = scratch.stations;
-    if (stations_ready) {
-        // already in the scratch
-    } else if (!def.stations.empty()) {
-        stations.assign(def.stations.begin(), def.stations.end());
-    } else if (def.circular) {
-        circle_stations_into(def, n, scratch);
-    } else {
-        const int count = n <= 0 ? 1 : n;
-        const double span = def.x_exit - def.x_entry;
-        std::vector<double> &xs = scratch.xs;
-        xs.clear();
-        for (int i = 0; i <= count; ++i)
-            xs.push_back(def.x_entry + span * i / count);
-        for (double x : def.breaks)
-            if (x > def.x_entry + 1e-9 && x < def.x_exit - 1e-9)
-                xs.push_back(x);
-        std::sort(xs.begin(), xs.end());
-        const double tol = std::max(span * 1e-6, 1e-9);
-        stations.clear();
-        for (double x : xs)
-            if (stations.empty() || x - stations.back() > tol)
-                stations.push_back(x);
-        if (std::fabs(def.x_exit - stations.back()) > tol)
-            stations.push_back(def.x_exit);
-    }
+    if (!stations_ready)
+        stations_into(def, n, scratch);
     if (stations.size() < 2) {
         out.clear();
         scratch.base_sin.clear();
@@ -1384,16 +1578,7 @@ void RegionGeometry::slice_def_at(const SlipSurfaceDef &def, int n, bool station
     for (std::size_t k = 0; k < known_slots; ++k)
         known[k].band = kNoBand;
     std::size_t band = kNoBand; // of the slice before: slices go left to right
-    // What the column asks of the band, looked up again only where the slices pass into another (no band has
-    // no ends, so every x is outside it).
-    struct BandView {
-        double lo, hi;             // its ends
-        double lo_clear, hi_clear; // inside these its margin holds
-        double margin;
-        const ColumnEdge *levels, *sloped, *end; // its band_inner entries
-    };
-    constexpr double nan = std::numeric_limits<double>::quiet_NaN();
-    BandView view{nan, nan, nan, nan, 0.0, nullptr, nullptr, nullptr};
+    BandView view = band_view(kNoBand);
     // The heights go straight into the scratch's storage, grown to the most edges of a band and the two ends.
     if (column.size() < 2 + most_band_edges)
         column.resize(2 + most_band_edges);
@@ -1442,84 +1627,14 @@ void RegionGeometry::slice_def_at(const SlipSurfaceDef &def, int n, bool station
         // The soil column from the base up to the ground, cut at every region boundary.
         if (!(x_mid >= view.lo && x_mid < view.hi)) {
             band = band_of(x_mid, band);
-            if (band == kNoBand) {
-                view = {nan, nan, nan, nan, 0.0, nullptr, nullptr, nullptr};
-            } else {
-                const ColumnEdge *const inner = band_inner.data();
-                view = {band_x[band],
-                        band_x[band + 1],
-                        band_x[band] + band_x_margin,
-                        band_x[band + 1] - band_x_margin,
-                        band < band_margin.size() ? band_margin[band] : 0.0,
-                        inner + band_inner_begin[band],
-                        inner + band_inner_sloped[band],
-                        inner + band_inner_begin[band + 1]};
-            }
+            view = band_view(band);
         }
         // Inside a band, away from its ends, a height's region is the one remembered for the same band and
         // as many of its edges below (see build_band_margins), when the height is clear of every edge.
         const double margin = x_mid > view.lo_clear && x_mid < view.hi_clear ? view.margin : 0.0;
-        std::size_t below_base = 0; // edges under the column
-        std::size_t count = 0;
-        heights[count++] = y_base; // the ground goes last, where the sort mostly leaves it
-        const double low = y_base - 1e-9, high = ground + 1e-9;
-        if (x_mid > view.lo && x_mid < view.hi) {
-            // Strictly inside the band every edge reaching inside it spans x_mid and no other does: the
-            // same heights as below, without the span checks or the branches.
-            const ColumnEdge *e = view.levels;
-            for (; e != view.sloped; ++e) {
-                const double y = e->y0;
-                const bool in = y > low && y < high;
-                heights[count] = y; // the room holds every edge of the band
-                count += in;
-                below_base += !in && y < ground;
-            }
-            for (; e != view.end; ++e) {
-                const double y =
-                    e->level && std::isfinite(x_mid - e->x0) ? e->y0 : e->y0 + (x_mid - e->x0) / e->dx * e->dy;
-                const bool in = y > low && y < high;
-                heights[count] = y;
-                count += in;
-                below_base += !in && y < ground;
-            }
-        } else {
-            for_each_edge_spanning(x_mid, band, [&](const XY &p, const XY &q) {
-                const double y = column_height(p, q, x_mid);
-                if (y > low && y < high)
-                    heights[count++] = y;
-                else
-                    below_base += y < ground;
-            });
-        }
-        // A handful of heights: insertion sort (equal heights are equal numbers, so the order is std::sort's).
-        for (std::size_t k = 1; k < count; ++k) {
-            const double v = heights[k];
-            std::size_t j = k;
-            for (; j > 0 && v < heights[j - 1]; --j)
-                heights[j] = heights[j - 1];
-            heights[j] = v;
-        }
-        // The ground goes in last. An edge of the ground gives about its height, a rounding above or below it at
-        // random, so the step past the height below is taken without a branch; a further step is rare.
-        const double top = heights[count - 1];
-        const bool step = ground < top;
-#if defined(__GNUC__) && defined(__SSE2__)
-        const Pair in_order = {top, ground};
-        const Pair swapped = {ground, top};
-        const Pair grounds = {ground, ground};
-        store_pair(heights + count - 1, grounds < Pair{top, top} ? swapped : in_order);
-#else
-        heights[count - 1] = step ? ground : top;
-        heights[count] = step ? top : ground;
-#endif
-        const bool further = step & (count >= 2) & (ground < heights[count >= 2 ? count - 2 : 0]);
-        if (further) {
-            std::size_t j = count - 1;
-            for (; j > 0 && ground < heights[j - 1]; --j)
-                heights[j] = heights[j - 1];
-            heights[j] = ground;
-        }
-        ++count;
+        std::size_t below_base = 0;
+        const std::size_t count = column_heights_into(x_mid, y_base, ground, band, view, heights, below_base);
+
         // The heights within 1e-9 of a kept height (the first of its group) go; each stretch between two kept
         // heights is weighed as the next kept height is found. Where height y of a stretch is clear of every
         // edge (each edge's height lies within 1e-9 above a kept height or is under the column or above the
@@ -1577,19 +1692,10 @@ void RegionGeometry::slice_def_at(const SlipSurfaceDef &def, int n, bool station
         if (!base_region)
             return refuse(SurfaceRefusal::Reason::no_region, x_mid, y_base);
 
-        if (!chord_base) {
-            if (def.circular) {
-                base_angle_and_length(def.xc, def.yc, def.R, x_mid, b, alpha, length);
-            } else {
-                const double y_left = polyline_value(*def.polyline, x_mid - 0.5 * b);
-                const double y_right = polyline_value(*def.polyline, x_mid + 0.5 * b);
-                alpha = std::atan2(y_left - y_right, b);
-                length = std::hypot(b, y_right - y_left);
-            }
-            sin_a = std::sin(alpha);
-            cos_a = std::cos(alpha);
-        }
+        if (!chord_base)
+            base_angle_into(def, x_mid, b, alpha, length, sin_a, cos_a);
 
+        // The loads on the slice and the water under it.
         const double live = live_loads.empty() ? 0.0 : live_load_force_for_slice(live_loads, x_left, x_right);
         double u = 0.0;
         double w = 0.0;
@@ -1613,43 +1719,8 @@ void RegionGeometry::slice_def_at(const SlipSurfaceDef &def, int n, bool station
             if (ponded_load != 0.0)
                 ponded = true;
         }
-        const bool loaded = surface_load > 0.0;
-        // Every member, the ones the slicing leaves at 0 too: the slot may hold a slice of an earlier surface.
-        static_assert(sizeof(Slice) == 26 * sizeof(double) + 3 * sizeof(double), "a new member of Slice is set here");
-        Slice &s = slices[i];
-        s.weight = b * column_sum;
-        s.alpha = alpha;
-        s.base_length = length;
-        s.cohesion = base_region->c;
-        const auto base_index = static_cast<std::size_t>(base_region - regions.data());
-        s.phi = region_phi[base_index];
-        scratch.base_tan_phi[i] = region_tan_phi[base_index];
-        s.pore_pressure = base_region->pore_pressure_acts ? u : 0.0;
-        s.shear_arm = -sin_a * (x_mid - axis_x) - cos_a * (y_base - axis_y);
-        s.weight_arm = axis_x - x_mid;
-        s.normal_arm = -cos_a * (x_mid - axis_x) + sin_a * (y_base - axis_y);
-        scratch.base_sin[i] = sin_a;
-        scratch.base_cos[i] = cos_a;
-        s.width = b;
-        s.half_height = std::max(1e-6, ground - y_base) / 2.0;
-        s.surface_load = loaded ? surface_load : 0.0;
-        s.load_angle = loaded ? kPi / 2.0 : 0.0;
-        s.load_arm = loaded ? axis_x - x_mid : 0.0;
-        s.crack_water_force = 0.0;
-        s.crack_water_arm = 0.0;
-        s.ponded_load = ponded_load;
-        s.ponded_moment = 0.0;
-        s.ponded_thrust = 0.0;
-        s.step_water_force = 0.0;
-        s.reinforcement_fos_force = 0.0;
-        s.reinforcement_fos_angle = 0.0;
-        s.reinforcement_fos_arm = 0.0;
-        s.reinforcement_force = 0.0;
-        s.reinforcement_angle = 0.0;
-        s.reinforcement_arm = 0.0;
-        s.circular = circular;
-        s.extra_vertical_force = 0.0;
-        s.extra_horizontal_force = 0.0;
+        const SliceAt at{x_mid, b, y_base, ground, alpha, length, sin_a, cos_a, column_sum, axis_x, axis_y, circular};
+        store_slice(slices[i], i, scratch, at, base_region, u, surface_load, ponded_load);
     }
     // Apart from the loop the arc tangents overlap one another instead of holding up each slice's work; a
     // caller that asked for them is left the tangents.
@@ -1661,21 +1732,12 @@ void RegionGeometry::slice_def_at(const SlipSurfaceDef &def, int n, bool station
         apply_ponded_water(slices, stations, def);
     // Finite inputs can still overflow (corners or circles near 1e308, a unit weight of 1e300 over a tall
     // column); such a slice would reach the methods as a number.
-    if (!sliced_sums_finite(slices)) {
-        for (std::size_t i = 0; i < slices.size(); ++i) {
-            if (sliced_numbers_finite(slices[i], scratch.arc_tangents_in_alpha))
-                continue;
-            take_arc_angles(slices, scratch); // the sentence names the angles
-            const auto [field, value] = non_finite_field(slices[i]);
-            if (field)
-                throw std::invalid_argument("The slice at x=" + format_f(0.5 * (stations[i] + stations[i + 1])) +
-                                            " comes out with a " + field + " of " + format_g(value) +
-                                            ": the section's or the surface's numbers are too large for the "
-                                            "engine's arithmetic.");
-        }
-    }
+    if (!sliced_sums_finite(slices))
+        check_sliced_numbers(slices, stations, scratch);
     empty_on_throw.slices = nullptr;
 }
+
+#undef SLICING_STEP
 
 void take_arc_angles(std::vector<Slice> &slices, SliceScratch &scratch) {
     if (!scratch.arc_tangents_in_alpha)

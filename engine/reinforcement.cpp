@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <exception>
+#include <optional>
 #include <stdexcept>
 #include <utility>
 
@@ -291,147 +292,181 @@ double ito_matsui_pressure(double z, double D1, double D2, double c, double phi_
            c * (D1 * b / a - 2.0 * D2 / sqrt_n) + (gamma * z / n_phi) * (D1 * p * e - D2);
 }
 
-void apply_reinforcements(std::vector<Slice> &slices, const std::vector<Reinforcement> &reinforcements,
-                          const SlipShape &shape, const GeometryEngine *engine) {
-    if (slices.empty())
-        return;
-    const std::size_t n = slices.size();
-    std::vector<SliceRange> ranges(n);
-    for (std::size_t k = 0; k < n; ++k) {
+namespace {
+
+// Each slice's span along x, from its weight arm about the shape's axis.
+std::vector<SliceRange> slice_ranges(const std::vector<Slice> &slices, const SlipShape &shape) {
+    std::vector<SliceRange> ranges(slices.size());
+    for (std::size_t k = 0; k < slices.size(); ++k) {
         const double mid = shape.axis_x - slices[k].weight_arm;
         ranges[k] = {mid - slices[k].width / 2.0, mid + slices[k].width / 2.0};
     }
-    ForceSums fos(n), fixed(n);
-    const bool circle = shape.R > 0.0 && slices.front().circular;
+    return ranges;
+}
 
-    for (const Reinforcement &e : reinforcements) {
-        ForceSums &sums = e.fos_dependent ? fos : fixed;
-        const Vec end1{e.x1, e.y1}, end2{e.x2, e.y2};
-        const double element_length = norm(end2 - end1);
-        std::vector<double> ts;
-        if (shape.crossings)
-            ts = shape.crossings(e.x1, e.y1, e.x2, e.y2);
-        if ((e.type == reinforcement_pile || is_shear_only(e)) && circle)
-            ts = chord_crossings(e, shape, ranges);
+// Where along the element (0 at end 1, 1 at end 2) it crosses the slip surface.
+std::vector<double> element_crossings(const Reinforcement &e, const SlipShape &shape,
+                                      const std::vector<SliceRange> &ranges, bool circle) {
+    std::vector<double> ts;
+    if (shape.crossings)
+        ts = shape.crossings(e.x1, e.y1, e.x2, e.y2);
+    if ((e.type == reinforcement_pile || is_shear_only(e)) && circle)
+        ts = chord_crossings(e, shape, ranges);
+    return ts;
+}
 
-        for (double t : ts) {
-            const Vec p = end1 + t * (end2 - end1);
-            const int j = slice_at(ranges, p.x);
-            if (j < 0)
-                continue;
-            const std::size_t sj = static_cast<std::size_t>(j);
+// The axial pull's line of action at a crossing, or nothing when it has no direction (the crossing is
+// then skipped, shear included). `counts` is cleared when the pull would not hold the mass.
+std::optional<Action> pull_action(const Reinforcement &e, const SlipShape &shape, const Slice &slice,
+                                  const SliceRange &range, double t, Vec p, bool &counts) {
+    if (e.type == reinforcement_anchor) {
+        Vec d = outside_end(e, shape, t) - p;
+        const double length = norm(d);
+        if (length < kTiny)
+            return std::nullopt;
+        d = (1.0 / length) * d;
+        // A pull toward the sliding would drive the mass, not hold it.
+        if (dot(tangent_toward_increasing_x(shape, p), d) > 1e-9)
+            counts = false;
+        return Action{d, p};
+    }
+    const Action pull = along_surface(shape, slice, range, p);
+    if (norm(pull.direction) < kTiny)
+        return std::nullopt;
+    return pull;
+}
 
-            double bonded_available = 0.0;
-            const double axial = axial_force(e, shape, engine, ts, t, p, bonded_available);
-
-            Action pull{};
-            bool pull_counts = axial > 0.0;
-            if (e.type == reinforcement_anchor) {
-                Vec d = outside_end(e, shape, t) - p;
-                const double length = norm(d);
-                if (length < kTiny)
+// Adds the axial force at crossing slice `sj`; a bond-limited force may be spread over the slices its
+// bonded part passes through, in proportion to the length in each.
+void add_axial(ForceSums &sums, const Reinforcement &e, const SlipShape &shape, const std::vector<SliceRange> &ranges,
+               std::size_t sj, double t, Vec p, double axial, double bonded_available, const Action &pull) {
+    const bool pile_parts = !e.fos_dependent && e.type == reinforcement_pile;
+    const double m = resisting_moment(shape, pull.direction, pull.point);
+    const bool bond_mode = e.capacity_mode == capacity_bond || e.capacity_mode == capacity_bond_strip;
+    if (bond_mode && e.distribute_pullout && bonded_available > 1e-9) {
+        const Vec in_end = inside_end(e, shape, t);
+        const Vec part = in_end - p;
+        if (norm(part) > kTiny && std::fabs(part.x) > kTiny) {
+            const double lo = std::min(p.x, in_end.x), hi = std::max(p.x, in_end.x);
+            const double span = hi - lo;
+            double taken = 0.0;
+            for (std::size_t k = 0; k < ranges.size(); ++k) {
+                const double overlap = std::min(hi, ranges[k].right) - std::max(lo, ranges[k].left);
+                if (!(overlap > 0.0))
                     continue;
-                d = (1.0 / length) * d;
-                pull = {d, p};
-                // A pull toward the sliding would drive the mass, not hold it.
-                if (dot(tangent_toward_increasing_x(shape, p), d) > 1e-9)
-                    pull_counts = false;
-            } else {
-                pull = along_surface(shape, slices[sj], ranges[sj], p);
-                if (norm(pull.direction) < kTiny)
+                const double share = axial * overlap / span;
+                const double x_mid = std::max(lo, ranges[k].left) + overlap / 2.0;
+                const Vec q = p + ((x_mid - p.x) / part.x) * part;
+                add_force(sums, k, share, pull.direction, resisting_moment(shape, pull.direction, q), pile_parts);
+                taken += share;
+            }
+            const double rest = axial - taken;
+            if (rest > (axial > 1.0 ? kTiny * axial : kTiny))
+                add_force(sums, sj, rest, pull.direction, m, pile_parts);
+            return;
+        }
+    }
+    add_force(sums, sj, axial, pull.direction, m, pile_parts);
+}
+
+// Shear capacity per unit width of slope after spacing and reduction.
+double shear_per_width(const Reinforcement &e) {
+    double shear = e.shear_capacity;
+    if (e.anchor_spacing > 1e-9)
+        shear /= e.anchor_spacing;
+    if (e.shear_reduction > 1e-9)
+        shear /= e.shear_reduction;
+    return shear;
+}
+
+// The blend between the element's axis (0) and the surface (1); out-of-range values mean the surface.
+double shear_blend(const Reinforcement &e) {
+    const double blend = e.shear_direction_blend;
+    return (blend < 0.0 || blend > 1.0) ? 1.0 : blend;
+}
+
+// The shear's direction: the surface direction turned toward the element's axis by the blend.
+Vec blended_shear_direction(const Reinforcement &e, Vec surface, double blend, bool unblended) {
+    const Vec end1{e.x1, e.y1}, end2{e.x2, e.y2};
+    const double element_length = norm(end2 - end1);
+    if (unblended || !(element_length > kTiny))
+        return surface;
+    Vec axis = (1.0 / element_length) * (end2 - end1);
+    if (dot(axis, surface) < 0.0)
+        axis = -1.0 * axis;
+    const double theta_a = std::atan2(axis.y, axis.x);
+    double delta = std::atan2(surface.y, surface.x) - theta_a;
+    while (delta > kPi)
+        delta -= 2.0 * kPi;
+    while (delta < -kPi)
+        delta += 2.0 * kPi;
+    return {std::cos(theta_a + blend * delta), std::sin(theta_a + blend * delta)};
+}
+
+// Adds the shear at crossing slice `sj`, or spreads it in 64 equal pieces along the element's inside part.
+void add_shear(ForceSums &sums, const Reinforcement &e, const SlipShape &shape, const std::vector<Slice> &slices,
+               const std::vector<SliceRange> &ranges, std::size_t sj, double t, Vec p, double shear) {
+    const Action base = along_surface(shape, slices[sj], ranges[sj], p);
+    const double blend = shear_blend(e);
+    const bool unblended = blend >= kUnblended;
+    const Vec s = blended_shear_direction(e, base.direction, blend, unblended);
+    const bool shear_parts = !e.fos_dependent && unblended;
+
+    bool shared = false;
+    if (e.spread_shear) {
+        const Vec in_end = inside_end(e, shape, t);
+        if (norm(in_end - p) > 1e-9) {
+            const double piece = shear / 64.0;
+            for (int i = 0; i < 64; ++i) {
+                const Vec q = p + ((i + 0.5) / 64.0) * (in_end - p);
+                const int k = slice_at(ranges, q.x);
+                if (k < 0)
                     continue;
-            }
-
-            if (pull_counts) {
-                const bool pile_parts = !e.fos_dependent && e.type == reinforcement_pile;
-                const double m = resisting_moment(shape, pull.direction, pull.point);
-                const bool bond_mode = e.capacity_mode == capacity_bond || e.capacity_mode == capacity_bond_strip;
-                bool spread = false;
-                if (bond_mode && e.distribute_pullout && bonded_available > 1e-9) {
-                    const Vec in_end = inside_end(e, shape, t);
-                    const Vec part = in_end - p;
-                    if (norm(part) > kTiny && std::fabs(part.x) > kTiny) {
-                        spread = true;
-                        const double lo = std::min(p.x, in_end.x), hi = std::max(p.x, in_end.x);
-                        const double span = hi - lo;
-                        double taken = 0.0;
-                        for (std::size_t k = 0; k < n; ++k) {
-                            const double overlap = std::min(hi, ranges[k].right) - std::max(lo, ranges[k].left);
-                            if (!(overlap > 0.0))
-                                continue;
-                            const double share = axial * overlap / span;
-                            const double x_mid = std::max(lo, ranges[k].left) + overlap / 2.0;
-                            const Vec q = p + ((x_mid - p.x) / part.x) * part;
-                            add_force(sums, k, share, pull.direction, resisting_moment(shape, pull.direction, q),
-                                      pile_parts);
-                            taken += share;
-                        }
-                        const double rest = axial - taken;
-                        if (rest > (axial > 1.0 ? kTiny * axial : kTiny))
-                            add_force(sums, sj, rest, pull.direction, m, pile_parts);
-                    }
-                }
-                if (!spread)
-                    add_force(sums, sj, axial, pull.direction, m, pile_parts);
-            }
-
-            double shear = e.shear_capacity;
-            if (e.anchor_spacing > 1e-9)
-                shear /= e.anchor_spacing;
-            if (e.shear_reduction > 1e-9)
-                shear /= e.shear_reduction;
-            if (!(shear > 0.0))
-                continue;
-
-            const Action base = along_surface(shape, slices[sj], ranges[sj], p);
-            double blend = e.shear_direction_blend;
-            if (blend < 0.0 || blend > 1.0)
-                blend = 1.0;
-            const bool unblended = blend >= kUnblended;
-            Vec s = base.direction;
-            if (!unblended && element_length > kTiny) {
-                Vec axis = (1.0 / element_length) * (end2 - end1);
-                if (dot(axis, s) < 0.0)
-                    axis = -1.0 * axis;
-                const double theta_a = std::atan2(axis.y, axis.x);
-                double delta = std::atan2(s.y, s.x) - theta_a;
-                while (delta > kPi)
-                    delta -= 2.0 * kPi;
-                while (delta < -kPi)
-                    delta += 2.0 * kPi;
-                s = {std::cos(theta_a + blend * delta), std::sin(theta_a + blend * delta)};
-            }
-            const bool shear_parts = !e.fos_dependent && unblended;
-
-            bool shared = false;
-            if (e.spread_shear) {
-                const Vec in_end = inside_end(e, shape, t);
-                if (norm(in_end - p) > 1e-9) {
-                    const double piece = shear / 64.0;
-                    for (int i = 0; i < 64; ++i) {
-                        const Vec q = p + ((i + 0.5) / 64.0) * (in_end - p);
-                        const int k = slice_at(ranges, q.x);
-                        if (k < 0)
-                            continue;
-                        const std::size_t sk = static_cast<std::size_t>(k);
-                        shared = true;
-                        // An unblended shear on a circle follows each slice's own chord.
-                        const Action at = (unblended && slices[sk].circular)
-                                              ? along_surface(shape, slices[sk], ranges[sk], q)
-                                              : Action{s, q};
-                        add_force(sums, sk, piece, at.direction, resisting_moment(shape, at.direction, at.point),
-                                  shear_parts);
-                    }
-                }
-            }
-            if (!shared) {
-                const Vec point = (unblended && slices[sj].circular) ? base.point : p;
-                add_force(sums, sj, shear, s, resisting_moment(shape, s, point), shear_parts);
+                const std::size_t sk = static_cast<std::size_t>(k);
+                shared = true;
+                // An unblended shear on a circle follows each slice's own chord.
+                const Action at =
+                    (unblended && slices[sk].circular) ? along_surface(shape, slices[sk], ranges[sk], q) : Action{s, q};
+                add_force(sums, sk, piece, at.direction, resisting_moment(shape, at.direction, at.point), shear_parts);
             }
         }
     }
+    if (!shared) {
+        const Vec point = (unblended && slices[sj].circular) ? base.point : p;
+        add_force(sums, sj, shear, s, resisting_moment(shape, s, point), shear_parts);
+    }
+}
 
-    for (std::size_t k = 0; k < n; ++k) {
+// Adds one element's axial and shear forces at each place it crosses the slip surface.
+void add_element(ForceSums &sums, const Reinforcement &e, const SlipShape &shape, const GeometryEngine *engine,
+                 const std::vector<Slice> &slices, const std::vector<SliceRange> &ranges, bool circle) {
+    const Vec end1{e.x1, e.y1}, end2{e.x2, e.y2};
+    const std::vector<double> ts = element_crossings(e, shape, ranges, circle);
+    for (double t : ts) {
+        const Vec p = end1 + t * (end2 - end1);
+        const int j = slice_at(ranges, p.x);
+        if (j < 0)
+            continue;
+        const std::size_t sj = static_cast<std::size_t>(j);
+
+        double bonded_available = 0.0;
+        const double axial = axial_force(e, shape, engine, ts, t, p, bonded_available);
+        bool pull_counts = axial > 0.0;
+        const std::optional<Action> pull = pull_action(e, shape, slices[sj], ranges[sj], t, p, pull_counts);
+        if (!pull)
+            continue;
+        if (pull_counts)
+            add_axial(sums, e, shape, ranges, sj, t, p, axial, bonded_available, *pull);
+
+        const double shear = shear_per_width(e);
+        if (shear > 0.0)
+            add_shear(sums, e, shape, slices, ranges, sj, t, p, shear);
+    }
+}
+
+// Stores each slice's summed resultant: force, angle and moment arm, F.S.-dependent and fixed apart.
+void store_resultants(std::vector<Slice> &slices, const ForceSums &fos, const ForceSums &fixed) {
+    for (std::size_t k = 0; k < slices.size(); ++k) {
         Slice &slice = slices[k];
         const double fos_size = std::hypot(fos.fx[k], fos.fy[k]);
         if (fos.magnitude[k] > 0.0 && fos_size >= kTiny) {
@@ -448,6 +483,20 @@ void apply_reinforcements(std::vector<Slice> &slices, const std::vector<Reinforc
             slice.extra_horizontal_force = fixed.horizontal[k];
         }
     }
+}
+
+} // namespace
+
+void apply_reinforcements(std::vector<Slice> &slices, const std::vector<Reinforcement> &reinforcements,
+                          const SlipShape &shape, const GeometryEngine *engine) {
+    if (slices.empty())
+        return;
+    const std::vector<SliceRange> ranges = slice_ranges(slices, shape);
+    ForceSums fos(slices.size()), fixed(slices.size());
+    const bool circle = shape.R > 0.0 && slices.front().circular;
+    for (const Reinforcement &e : reinforcements)
+        add_element(e.fos_dependent ? fos : fixed, e, shape, engine, slices, ranges, circle);
+    store_resultants(slices, fos, fixed);
 }
 
 void apply_reinforcements(std::vector<Slice> &slices, const std::vector<Reinforcement> &reinforcements, double xc,
