@@ -111,19 +111,20 @@ TEST(BlockRunner, IdleWorkersAndTheCallerSleepWhileATaskIsHeldUp) {
     const std::vector<std::uint64_t> indices{0, 1, 2, 3};
     const auto one_held_up = [](std::uint64_t i) {
         if (i == 0)
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
     };
     ASSERT_TRUE(run_block_parallel(indices, 4, one_held_up, {})); // the workers are started
 
     const double cpu_before = process_cpu_seconds();
     const auto wall_before = std::chrono::steady_clock::now();
-    for (int run = 0; run < 100; ++run)
+    for (int run = 0; run < 25; ++run)
         ASSERT_TRUE(run_block_parallel(indices, 4, one_held_up, {}));
     const double cpu = process_cpu_seconds() - cpu_before;
     const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wall_before).count();
-    // Spinning, three idle workers and the caller used about twice the wall time. The address
-    // sanitizer's bookkeeping at each wake-up and hand-over costs CPU of its own (0.35 of the wall
-    // time once on a loaded machine), so its bound is wider, still well below a spin's.
+    // Spinning, three idle workers and the caller would use about three times the wall time (and a spin
+    // of 2 ms before sleeping, 0.3 of it). The task is held up long (20 ms) so that what each run costs
+    // once (the caller's short watch of the last tasks, wake-ups, the address sanitizer's bookkeeping at
+    // each hand-over) stays a small share of the wall time even when a loaded machine delays the threads.
     EXPECT_LT(cpu, 0.25 * cancel_test::sanitizer_slowdown * wall) << "CPU " << cpu << " s over " << wall << " s";
 }
 
