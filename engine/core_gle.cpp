@@ -2,8 +2,9 @@
 // force equilibrium agree, verified from fresh starts and refused rather than guessed.
 #include "engine/core.h"
 #include "engine/core_internal.h"
-#include "engine/gle_fast.h"
+#include "engine/core_interslice.h"
 #include "engine/format.h"
+#include "engine/gle_fast.h"
 
 #include <algorithm>
 #include <cmath>
@@ -17,35 +18,7 @@ namespace {
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double kLambdaStep = 0.05;
 
-const char *const kStartDependentReason = "The roots lie where Fm depends on its starting value.";
-
-bool usable_value(double F) {
-    return std::isfinite(F) && F > 0.02;
-}
-
-struct Evaluation {
-    double fm = kNaN;
-    double ff = kNaN;
-    double gap() const { return fm - ff; }
-    bool usable() const { return usable_value(fm) && usable_value(ff); }
-};
-
-// A lambda interval over which G = F_m - F_f changes sign, with the F values at lo to restart from.
-struct Bracket {
-    double lo = 0.0;
-    double hi = 0.0;
-    double gap_lo = 0.0;
-    double gap_hi = 0.0;
-    double fm_lo = 0.0;
-    double ff_lo = 0.0;
-};
-
-struct RootRecord {
-    double F = 0.0;
-    double min_m_alpha = 0.0;
-    double fm = 0.0;
-    double ff = 0.0;
-};
+const char *const kStartDependentReason = gle_reason::start_dependent;
 
 // Both equations at one lambda: the moment and force solves with their damped iterations run side by side.
 // fm and ff are those of the layered solver of each equation (tolerance 1e-6, 500 iterations, damping 0.5, no
@@ -102,12 +75,6 @@ template <class T, class Less> void sort_stably(std::vector<T> &v, Less less) {
             v[j] = v[j - 1];
         v[j] = value;
     }
-}
-
-// Within the 1e-4 (relative above 1) to which two solves of one point agree; false when value is not finite.
-bool same_value(double value, double reference) {
-    const double allowed = std::fabs(reference) > 1.0 ? 1e-4 * std::fabs(reference) : 1e-4;
-    return std::isfinite(value) && std::fabs(value - reference) <= allowed;
 }
 
 // Both values the same as those of a reference point; a reference value that is not finite accepts anything.
@@ -462,8 +429,7 @@ public:
         std::optional<Evaluation> at_hi = boundary(lambda_hi);
         if (!at_lo || !at_hi) {
             raise(GLERefusal::NoEvaluation);
-            refuse("Could not evaluate Fm/Ff anywhere between 0 and the requested lambda boundary on at least one "
-                   "side; this indicates a more fundamental non-convergence than an extreme-lambda edge case.");
+            refuse(gle_reason::no_evaluation);
             return std::nullopt;
         }
         if (auto root = solve_brackets(*walked))
@@ -837,9 +803,7 @@ private:
             }
         }
         if (parted == 2) {
-            refuse(code_ == GLERefusal::StartDependent
-                       ? kStartDependentReason
-                       : "No sign change in (Fm - Ff): the two curves part on both sides of lambda = 0.");
+            refuse(code_ == GLERefusal::StartDependent ? kStartDependentReason : gle_reason::curves_part);
             return crossings;
         }
         // The crossing nearer lambda = 0 first; the +1 direction's first on a tie.
@@ -1153,24 +1117,16 @@ private:
         const bool start_dependent = code_ == GLERefusal::StartDependent;
         const char *reason;
         if (!bracket_attempted_) {
-            reason = code_ == GLERefusal::NoBracket ? "No sign change in (Fm - Ff) over the searched lambda range."
-                     : start_dependent
-                         ? kStartDependentReason
-                         : "No sign change in (Fm - Ff) over the searched lambda range; an earlier attempt met a root "
-                           "and refused it, and the reason carried with this refusal is that one.";
+            reason = code_ == GLERefusal::NoBracket ? gle_reason::no_sign_change
+                     : start_dependent              ? kStartDependentReason
+                                                    : gle_reason::root_refused_before;
         } else if (best_gap_ >= 1e18) {
-            reason = start_dependent ? kStartDependentReason
-                                     : "Every (Fm - Ff) sign change in the lambda range turned out to be a pole rather "
-                                       "than a root; no Spencer/Morgenstern-Price solution exists for this surface.";
+            reason = start_dependent ? kStartDependentReason : gle_reason::only_poles;
         } else {
             if (auto root = verify_root(best_lambda_, best_fm_, best_ff_))
                 return root;
             // The verification can find the roots start-dependent.
-            reason = code_ == GLERefusal::StartDependent
-                         ? kStartDependentReason
-                         : "The best (Fm - Ff) bracket did not converge, and re-evaluating Fm and Ff at it from a "
-                           "clean seed does not reproduce a root: it is an artefact of the warm-started walk, not a "
-                           "solution.";
+            reason = code_ == GLERefusal::StartDependent ? kStartDependentReason : gle_reason::walk_artefact;
         }
         refuse(reason);
         return std::nullopt;
