@@ -164,9 +164,9 @@ __attribute__((target("avx512f"))) bool changes_sign_kept_avx512(const double *c
 // Some slice's m_alpha = cos alpha + sin alpha tan phi' / F has opposite signs at the two F: its base normal
 // force passes through infinity and changes sign between them.
 bool m_alpha_changes_sign(const PreparedSlices &p, double F_a, double F_b) {
+#if defined(__GNUC__)
     const double *const cos_a = p.column(PreparedSlices::cos_a);
     const double *const sin_tan = p.column(PreparedSlices::sin_tan);
-#if defined(__GNUC__)
 #if defined(__x86_64__) || defined(__i386__)
     static const bool has_avx512 = __builtin_cpu_supports("avx512f");
     if (has_avx512)
@@ -174,10 +174,7 @@ bool m_alpha_changes_sign(const PreparedSlices &p, double F_a, double F_b) {
 #endif
     return changes_sign_by<Values2, Signs2, false, false>(cos_a, sin_tan, p.size(), F_a, F_b, nullptr, nullptr);
 #else
-    bool changes = false;
-    for (std::size_t i = 0; i < p.size(); ++i)
-        changes |= (cos_a[i] + sin_tan[i] / F_a) * (cos_a[i] + sin_tan[i] / F_b) < 0.0;
-    return changes;
+    return m_alpha_sign_changes(p, F_a, F_b);
 #endif
 }
 
@@ -807,9 +804,7 @@ private:
             return crossings;
         }
         // The crossing nearer lambda = 0 first; the +1 direction's first on a tie.
-        sort_stably(crossings, [](const Bracket &a, const Bracket &b) {
-            return std::min(std::fabs(a.lo), std::fabs(a.hi)) < std::min(std::fabs(b.lo), std::fabs(b.hi));
-        });
+        sort_stably(crossings, nearer_zero);
         return crossings;
     }
 
@@ -859,18 +854,14 @@ private:
             const double G = e.gap();
             if (have_prev && prev.gap() * G <= 0.0) {
                 const double G_prev = prev.gap();
-                // One side 10,000 times the other is a pole through infinity, not a root.
-                const double ratio = std::max(std::fabs(G_prev), std::fabs(G)) /
-                                     std::max(std::min(std::fabs(G_prev), std::fabs(G)), 1e-9);
-                if (ratio < 10000.0)
+                if (!crossing_is_pole(G_prev, G))
                     brackets.push_back({prev_lambda, lambda, G_prev, G, prev.fm, prev.ff});
             }
             prev_lambda = lambda;
             prev = e;
             have_prev = true;
         }
-        sort_stably(brackets,
-                    [](const Bracket &x, const Bracket &y) { return std::fabs(x.lo + x.hi) < std::fabs(y.lo + y.hi); });
+        sort_stably(brackets, middle_nearer_zero);
         return brackets;
     }
 
@@ -944,13 +935,6 @@ private:
         seed_m_ = before_m;
         seed_f_ = before_f;
         return std::nullopt;
-    }
-
-    double smallest_m_alpha(double F) const {
-        double smallest = std::numeric_limits<double>::infinity();
-        for (const SliceTerms &t : prepared_.terms)
-            smallest = std::min(smallest, t.cos_a + t.sin_a * t.tan_phi / F);
-        return smallest;
     }
 
     // The damped iterations of the walk that verifies a root at lambda. The walk depends on the verification only
@@ -1072,31 +1056,14 @@ private:
                 raise(GLERefusal::Inadmissible);
                 continue;
             }
-            const bool known = std::any_of(found, found + found_count, [F](const RootRecord &r) {
-                return std::fabs(F - r.F) <= (r.F > 1.0 ? 1e-6 * r.F : 1e-6);
-            });
-            if (!known)
-                found[found_count++] = {F, smallest_m_alpha(F), fm, ff};
+            if (!known_root(found, found + found_count, F))
+                found[found_count++] = {F, least_m_alpha(prepared_, F), fm, ff};
         }
-        const RootRecord *const records_begin = found;
-        const RootRecord *const records_end = found + found_count;
         if (found_count == 0) {
             raise(GLERefusal::NoVerifiedRoot);
             return std::nullopt;
         }
-        // Prefer the root farthest from an m_alpha pole, then the one nearest the reference.
-        const RootRecord *choice = records_begin;
-        for (const RootRecord *record = records_begin; record != records_end; ++record) {
-            const RootRecord &r = *record;
-            if (&r == choice)
-                continue;
-            if (r.min_m_alpha > choice->min_m_alpha + 1e-9) {
-                choice = &r;
-            } else if (std::fabs(r.min_m_alpha - choice->min_m_alpha) <= 1e-9 && has_reference_ &&
-                       std::fabs(r.F - F_ref_) < std::fabs(choice->F - F_ref_)) {
-                choice = &r;
-            }
-        }
+        const RootRecord *const choice = &preferred_root(found, found + found_count, has_reference_, F_ref_);
         const GLETracePoint start{lambda, choice->fm, choice->ff, false};
         thread_local GLEWalk walk;
         static const std::vector<GLETracePoint> none;

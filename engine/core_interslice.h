@@ -282,6 +282,22 @@ std::optional<double> layered_fallbacks(double F_start, double tolerance, const 
     return std::nullopt;
 }
 
+// The least m_alpha = cos alpha + sin alpha tan phi' / F of the slices.
+inline double least_m_alpha(const PreparedSlices &p, double F) {
+    double least = std::numeric_limits<double>::infinity();
+    for (const SliceTerms &t : p.terms)
+        least = std::min(least, t.cos_a + t.sin_tan / F);
+    return least;
+}
+
+// Whether some slice's m_alpha has opposite signs at the two F: its base normal force passes through infinity
+// between them.
+inline bool m_alpha_sign_changes(const PreparedSlices &p, double F_a, double F_b) {
+    return std::any_of(p.terms.begin(), p.terms.end(), [&](const SliceTerms &t) {
+        return (t.cos_a + t.sin_tan / F_a) * (t.cos_a + t.sin_tan / F_b) < 0.0;
+    });
+}
+
 // ---- The lambda search's points ----
 
 // A factor of safety a search may take: finite and above 0.02.
@@ -313,6 +329,15 @@ struct Bracket {
     double ff_lo = 0.0;
 };
 
+// The orders in which a search bisects its brackets: the crossing nearer lambda = 0 first (of the outward walk), and
+// the bracket whose middle is nearer lambda = 0 first (of a scan).
+inline bool nearer_zero(const Bracket &x, const Bracket &y) {
+    return std::min(std::fabs(x.lo), std::fabs(x.hi)) < std::min(std::fabs(y.lo), std::fabs(y.hi));
+}
+inline bool middle_nearer_zero(const Bracket &x, const Bracket &y) {
+    return std::fabs(x.lo + x.hi) < std::fabs(y.lo + y.hi);
+}
+
 // A root found from one start in its verification: F (the mean of F_m and F_f), the least m_alpha of the slices
 // there, F_m and F_f.
 struct RootRecord {
@@ -321,6 +346,33 @@ struct RootRecord {
     double fm = 0.0;
     double ff = 0.0;
 };
+
+// Whether F is a root already found (to 1e-6, relative above 1).
+inline bool known_root(const RootRecord *begin, const RootRecord *end, double F) {
+    return std::any_of(begin, end,
+                       [F](const RootRecord &r) { return std::fabs(F - r.F) <= (r.F > 1.0 ? 1e-6 * r.F : 1e-6); });
+}
+
+// The root to take of those found (at least one): the one farthest from an m_alpha pole, then the one nearest the
+// lambda = 0 reference F_ref, where there is one.
+inline const RootRecord &preferred_root(const RootRecord *begin, const RootRecord *end, bool has_reference,
+                                        double F_ref) {
+    const RootRecord *choice = begin;
+    for (const RootRecord *r = begin; r != end; ++r) {
+        if (r->min_m_alpha > choice->min_m_alpha + 1e-9 ||
+            (std::fabs(r->min_m_alpha - choice->min_m_alpha) <= 1e-9 && has_reference &&
+             std::fabs(r->F - F_ref) < std::fabs(choice->F - F_ref)))
+            choice = r;
+    }
+    return *choice;
+}
+
+// Whether a sign change of G between two neighbouring points, G_a and G_b, is a pole through infinity rather than
+// a root: one side 10,000 times the other.
+inline bool crossing_is_pole(double G_a, double G_b) {
+    return !(std::max(std::fabs(G_a), std::fabs(G_b)) / std::max(std::min(std::fabs(G_a), std::fabs(G_b)), 1e-9) <
+             10000.0);
+}
 
 // The reasons of the lambda search's refusals (GLEOutcome::reason).
 namespace gle_reason {

@@ -48,8 +48,7 @@ public:
 
 private:
     const std::vector<Slice> &slices_;
-    // The slices' loads that depend on neither F nor lambda, worked out once.
-    const PreparedSlices p_;
+    const PreparedSlices p_; // the slices' loads that depend on neither F nor lambda, worked out once
     double kh_, kv_, tolerance_;
     int steps_;
     bool wider_;
@@ -67,26 +66,16 @@ private:
 
     // ---- The equations at one lambda ----
 
-    // The two sums of moment equilibrium about the centre, or of horizontal force equilibrium, at F and lambda: the
-    // interslice recursion left to right from a free left face, each slice's base normal force from its vertical
-    // equilibrium and E on its right face from its horizontal equilibrium (slice_step), and each slice's terms of
-    // the sums (add_slice_sums). None where some m_alpha is near zero (N passes through infinity, Whitman and
-    // Bailey 1967).
-    std::optional<Sides> sums(double F, double lambda, Mode mode) const {
-        return plain_sides(p_, F, lambda, mode, scheme_, nullptr, floor_);
-    }
-
-    // One undamped step, F_new = resisting / driving at F; none where it cannot be taken.
+    // One undamped step, F_new = resisting / driving at F; none where it cannot be taken. The two sums, of moment
+    // equilibrium about the centre or of horizontal force equilibrium, come from the interslice recursion left to
+    // right from a free left face: each slice's base normal force from its vertical equilibrium and E on its right
+    // face from its horizontal equilibrium (slice_step), and the slice's terms of the sums (add_slice_sums). None
+    // where some m_alpha is near zero (N passes through infinity, Whitman and Bailey 1967).
     std::optional<double> step(double F, double lambda, Mode mode) const {
-        const std::optional<Sides> sides = sums(F, lambda, mode);
+        const std::optional<Sides> sides = plain_sides(p_, F, lambda, mode, scheme_, nullptr, floor_);
         if (!sides || std::fabs(sides->driving) < 1e-9)
             return std::nullopt;
         return sides->resisting / sides->driving;
-    }
-
-    // The damped fixed point F <- (1 - d) F + d resisting(F) / driving(F), the shears carried from step to step.
-    DampedOutcome damped(double lambda, Mode mode, double F_start, double damping) const {
-        return plain_damped(p_, lambda, mode, F_start, kTolerance, kIterations, damping, scheme_, floor_);
     }
 
     // F_new(F) - F = 0 by bisection of the bracket nearest the hint; none where its low end has no plausible F_new.
@@ -105,26 +94,21 @@ private:
     // near zero or a vanishing driving sum there ends the solve); else the bisection near F_start; else damped
     // iterations from other starts, each checked to be a fixed point. None where all fail.
     std::optional<double> solve(double lambda, Mode mode, double F_start) const {
-        const DampedOutcome first = damped(lambda, mode, F_start, 0.5);
+        // The damped fixed point F <- (1 - d) F + d resisting(F) / driving(F), the shears carried from step to step.
+        const auto damped = [&](double F, double damping) {
+            return plain_damped(p_, lambda, mode, F, kTolerance, kIterations, damping, scheme_, floor_);
+        };
+        const DampedOutcome first = damped(F_start, 0.5);
         if (first.kind == DampedOutcome::m_alpha_near_zero || first.kind == DampedOutcome::degenerate)
             return std::nullopt;
         if (damped_taken(first, F_start))
             return first.F;
         return layered_fallbacks(
-            F_start, kTolerance, [&] { return bisection(lambda, mode, F_start); },
-            [&](double F, double damping) { return damped(lambda, mode, F, damping); },
+            F_start, kTolerance, [&] { return bisection(lambda, mode, F_start); }, damped,
             [&](double F) { return step(F, lambda, mode); });
     }
     double solve_or_nan(double lambda, Mode mode, double F_start) const {
         return solve(lambda, mode, F_start).value_or(kNaN);
-    }
-
-    // m_alpha = cos alpha + sin alpha tan phi' / F of the slice where it is least.
-    double least_m_alpha(double F) const {
-        double least = std::numeric_limits<double>::infinity();
-        for (const SliceTerms &s : p_.terms)
-            least = std::min(least, s.cos_a + s.sin_tan / F);
-        return least;
     }
 
     // ---- The lambda search ----
@@ -185,7 +169,7 @@ private:
     // The sign rules on the sums at lambda = 0: false where they refuse the surface. An m_alpha near zero at the F
     // a solve gave is the engine's own error; it leaves the search.
     bool sign_accepted(double F, Mode mode, const char *what, double scale, bool require_positive_parts) {
-        const std::optional<Sides> sides = sums(F, 0.0, mode);
+        const std::optional<Sides> sides = plain_sides(p_, F, 0.0, mode, scheme_, nullptr, floor_);
         if (!sides)
             throw_m_alpha_near_zero();
         return record_.sign_accepted(*sides, what, scale, require_positive_parts);
@@ -308,9 +292,7 @@ private:
             record_.refuse(gle_reason::curves_part);
             return false;
         }
-        std::stable_sort(crossings.begin(), crossings.end(), [](const Bracket &x, const Bracket &y) {
-            return std::min(std::fabs(x.lo), std::fabs(x.hi)) < std::min(std::fabs(y.lo), std::fabs(y.hi));
-        });
+        std::stable_sort(crossings.begin(), crossings.end(), nearer_zero);
         return true;
     }
 
@@ -342,19 +324,12 @@ private:
             }
             const std::optional<Point> e = usable(lambda);
             failed = failed || !e;
-            if (e && prev && prev->gap() * e->gap() <= 0.0) {
-                // One side 10,000 times the other is a pole through infinity, not a root.
-                const double big = std::max(std::fabs(prev->gap()), std::fabs(e->gap()));
-                const double small = std::min(std::fabs(prev->gap()), std::fabs(e->gap()));
-                if (big / std::max(small, 1e-9) < 10000.0)
-                    brackets.push_back(bracket(prev_lambda, *prev, lambda, *e));
-            }
+            if (e && prev && prev->gap() * e->gap() <= 0.0 && !crossing_is_pole(prev->gap(), e->gap()))
+                brackets.push_back(bracket(prev_lambda, *prev, lambda, *e));
             prev = e;
             prev_lambda = lambda;
         }
-        std::stable_sort(brackets.begin(), brackets.end(), [](const Bracket &x, const Bracket &y) {
-            return std::fabs(x.lo + x.hi) < std::fabs(y.lo + y.hi);
-        });
+        std::stable_sort(brackets.begin(), brackets.end(), middle_nearer_zero);
         if (failed) {
             if (forget_on_failure)
                 scanned_lo_ = scanned_hi_ = 0.0;
@@ -430,28 +405,20 @@ private:
                 record_.raise(GLERefusal::Inadmissible);
                 continue;
             }
-            if (std::none_of(found.begin(), found.end(), [F](const RootRecord &r) {
-                    return std::fabs(F - r.F) <= (r.F > 1.0 ? 1e-6 * r.F : 1e-6);
-                }))
-                found.push_back({F, least_m_alpha(F), fm, ff});
+            if (!known_root(found.data(), found.data() + found.size(), F))
+                found.push_back({F, least_m_alpha(p_, F), fm, ff});
         }
         if (found.empty()) {
             record_.raise(GLERefusal::NoVerifiedRoot);
             return std::nullopt;
         }
-        // Prefer the root farthest from an m_alpha pole, then the one nearest the reference.
-        const RootRecord *choice = &found.front();
-        for (const RootRecord &r : found) {
-            if (r.min_m_alpha > choice->min_m_alpha + 1e-9 ||
-                (std::fabs(r.min_m_alpha - choice->min_m_alpha) <= 1e-9 && has_reference_ &&
-                 std::fabs(r.F - F_ref_) < std::fabs(choice->F - F_ref_)))
-                choice = &r;
-        }
-        if (!walk_arrives(lambda, {choice->fm, choice->ff})) {
+        // The root farthest from an m_alpha pole, then the one nearest the reference.
+        const RootRecord &choice = preferred_root(found.data(), found.data() + found.size(), has_reference_, F_ref_);
+        if (!walk_arrives(lambda, {choice.fm, choice.ff})) {
             record_.raise(GLERefusal::StartDependent);
             return std::nullopt;
         }
-        return GLESolution{choice->F, lambda, has_reference_ && F_ref_ > 0.0 ? (choice->F - F_ref_) / F_ref_ : kNaN};
+        return GLESolution{choice.F, lambda, has_reference_ && F_ref_ > 0.0 ? (choice.F - F_ref_) / F_ref_ : kNaN};
     }
 
     // Whether one curve runs from F_a at lambda_a to F_b at lambda_b without a jump to another branch: a step
@@ -459,12 +426,7 @@ private:
     // through infinity), is walked again in two halves from F_a; it is a jump when the halves do not come back to
     // F_b, or when it still jumps after four halvings.
     bool curve_continues(Mode mode, double lambda_a, double F_a, double lambda_b, double F_b, int halvings) {
-        const auto m_alpha_changes_sign = [&] {
-            return std::any_of(p_.terms.begin(), p_.terms.end(), [&](const SliceTerms &s) {
-                return (s.cos_a + s.sin_tan / F_a) * (s.cos_a + s.sin_tan / F_b) < 0.0;
-            });
-        };
-        if (std::fabs(F_b - F_a) <= 0.25 * std::fabs(F_a) && !m_alpha_changes_sign())
+        if (std::fabs(F_b - F_a) <= 0.25 * std::fabs(F_a) && !m_alpha_sign_changes(p_, F_a, F_b))
             return true;
         if (halvings == 0)
             return false;
@@ -487,29 +449,25 @@ private:
         std::stable_sort(lambdas.begin(), lambdas.end(),
                          [](double x, double y) { return std::fabs(x) < std::fabs(y); });
         lambdas.erase(std::unique(lambdas.begin(), lambdas.end()), lambdas.end());
-        Point seed{F0_, F0_};
-        Point last; // the last finite F of each curve, met at last_lambda
-        double last_lambda[2] = {0.0, 0.0};
-        if (!upward) {
-            last = {solve_or_nan(0.0, Mode::moment, F0_), solve_or_nan(0.0, Mode::force, F0_)};
-            seed = {std::isfinite(last.fm) ? last.fm : F0_, std::isfinite(last.ff) ? last.ff : F0_};
+        // Each curve in turn at each lambda, warm-started from its last finite F, met at last_lambda.
+        const Mode modes[2] = {Mode::moment, Mode::force};
+        const double at_root[2] = {root.fm, root.ff};
+        double seed[2] = {F0_, F0_}, last[2] = {kNaN, kNaN}, last_lambda[2] = {0.0, 0.0};
+        for (int c = 0; c < 2 && !upward; ++c) {
+            last[c] = solve_or_nan(0.0, modes[c], F0_);
+            seed[c] = std::isfinite(last[c]) ? last[c] : F0_;
         }
-        const auto agrees = [](double value, double reference) {
-            return !std::isfinite(reference) || same_value(value, reference);
-        };
         for (double lambda : lambdas) {
-            const Point p{solve_or_nan(lambda, Mode::moment, seed.fm), solve_or_nan(lambda, Mode::force, seed.ff)};
-            const bool moment_jumps = std::isfinite(last.fm) && std::isfinite(p.fm) &&
-                                      !curve_continues(Mode::moment, last_lambda[0], last.fm, lambda, p.fm, 4);
-            if (moment_jumps || (std::isfinite(last.ff) && std::isfinite(p.ff) &&
-                                 !curve_continues(Mode::force, last_lambda[1], last.ff, lambda, p.ff, 4)))
-                return false;
-            if (lambda == lambda_root && !(agrees(p.fm, root.fm) && agrees(p.ff, root.ff)))
-                return false;
-            if (std::isfinite(p.fm))
-                seed.fm = last.fm = p.fm, last_lambda[0] = lambda;
-            if (std::isfinite(p.ff))
-                seed.ff = last.ff = p.ff, last_lambda[1] = lambda;
+            for (int c = 0; c < 2; ++c) {
+                const double F = solve_or_nan(lambda, modes[c], seed[c]);
+                if (std::isfinite(last[c]) && std::isfinite(F) &&
+                    !curve_continues(modes[c], last_lambda[c], last[c], lambda, F, 4))
+                    return false;
+                if (lambda == lambda_root && std::isfinite(at_root[c]) && !same_value(F, at_root[c]))
+                    return false;
+                if (std::isfinite(F))
+                    seed[c] = last[c] = F, last_lambda[c] = lambda;
+            }
         }
         return true;
     }
