@@ -2,6 +2,7 @@
 // the same factor of safety, lambda and refusal on either, on the recorded surfaces and on surfaces made from them
 // at random; and the widest equilibrium pass gives the scalar pass's bits.
 #include "engine/core_internal.h"
+#include "engine/core_interslice.h"
 #include "engine/gle_fast.h"
 #include "engine/gle_reference.h"
 #include "tests/engine/test_cancel_timer.h"
@@ -276,6 +277,54 @@ TEST(PassWidth, WidestPassGivesTheScalarPassBits) {
             EXPECT_EQ(got.note, want.note);
         }
     }
+}
+
+// Two evaluations side by side, in every pass this processor has (width 1: each alone in the scalar pass; 2: the
+// paired registers; 4 and 8: the wide ones), give the stored recursion's sums to the bit, for every scheme: each
+// pass makes the one slice step and the one set of slice terms, in their order.
+TEST(PassWidth, EveryPassGivesTheStoredRecursionBits) {
+    struct Restore {
+        ~Restore() { choose_equilibrium_pass_width(0); }
+    } restore;
+    int widths = 0;
+    int compared = 0;
+    for (int width : {1, 2, 4, 8}) {
+        if (!choose_equilibrium_pass_width(width))
+            continue;
+        ++widths;
+        for (const recorded::Surface &s : recorded::surfaces()) {
+            for (IntersliceScheme scheme :
+                 {IntersliceScheme::SolvedFarShear, IntersliceScheme::ZeroFarShear, IntersliceScheme::SeededFarShear}) {
+                const PreparedSlices p = prepare_slices(s.slices, interslice_function(s, Method::morgenstern_price),
+                                                        s.options.kh, s.options.kv);
+                for (double lambda : {-0.4, 0.0, 0.35}) {
+                    for (double F : {0.6, 1.4, 3.0}) {
+                        SCOPED_TRACE(s.name + ", width " + std::to_string(width) + ", lambda " +
+                                     std::to_string(lambda) + ", F " + std::to_string(F));
+                        const double F_of[2] = {F, 1.3 * F};
+                        Sides sides[2];
+                        bool ready[2] = {false, false};
+                        equilibrium_sides_of_both(p, F_of[0], F_of[1], lambda, scheme, 0.0, sides, ready);
+                        for (int k = 0; k < 2; ++k) {
+                            if (!ready[k])
+                                continue;
+                            const Mode mode = k == 0 ? Mode::moment : Mode::force;
+                            const std::optional<Sides> plain =
+                                plain_sides(p, F_of[k], lambda, mode, scheme, nullptr, 0.0);
+                            ASSERT_TRUE(plain.has_value());
+                            EXPECT_TRUE(same_bits(sides[k].resisting, plain->resisting))
+                                << sides[k].resisting << " against " << plain->resisting;
+                            EXPECT_TRUE(same_bits(sides[k].driving, plain->driving))
+                                << sides[k].driving << " against " << plain->driving;
+                            ++compared;
+                        }
+                    }
+                }
+            }
+        }
+    }
+    EXPECT_GE(widths, 2); // the scalar and the paired passes need no particular processor
+    EXPECT_GT(compared, 0);
 }
 
 } // namespace
