@@ -286,6 +286,10 @@ DampedOutcome plain_damped(const PreparedSlices &p, double lambda, Mode mode, do
         const double F_new = (1.0 - damping) * F + damping * sides->resisting / sides->driving;
         if (std::fabs(F_new - F) < tolerance)
             return {DampedOutcome::value, F_new};
+        // A NaN iterate makes every sum after it NaN: no m_alpha near zero, no vanishing driving sum and no
+        // settling ever ends it, so it would run to the last iteration and end there unconverged, as it ends here.
+        if (std::isnan(F_new))
+            return {DampedOutcome::no_convergence, F_new};
         F = F_new;
     }
     return {DampedOutcome::no_convergence, F};

@@ -1029,6 +1029,12 @@ struct DampedLane {
             finish(DampedOutcome::value, F_new);
             return false;
         }
+        // A NaN iterate ends unconverged, as the plain iteration ends it (plain_damped): every iterate after it
+        // would be NaN too, and no pass would tell an m_alpha near zero or a vanishing driving sum.
+        if (std::isnan(F_new)) {
+            finish(DampedOutcome::no_convergence);
+            return false;
+        }
         model.add(F, part);
         F = F_new;
         if (++iteration >= max_iterations) {
