@@ -1,10 +1,12 @@
 #pragma once
-// What the general limit equilibrium solvers share. One slice of the computation (Fredlund & Krahn 1977), written
-// once for every pass that makes it: the step of the interslice recursion with the slice's left-side forces known, and
-// the slice's terms of the equilibrium sums. The stored recursion, the reference solver and the fast path's scalar and
-// wide passes all call these, for lanes of any type V (a double, or a register of doubles that takes the slice's values
-// from `row` in every lane), so that a new slice term is written here and only here. And the reasons the lambda search
-// gives for its refusals, the same whichever solver refuses. Engine-private.
+// What the general limit equilibrium solvers share, written once. One slice of the computation (Fredlund & Krahn
+// 1977): the step of the interslice recursion with the slice's left-side forces known, and the slice's terms of the
+// equilibrium sums, for lanes of any type V (a double, or a register of doubles that takes the slice's values from
+// `row` in every lane); the stored recursion and every pass of the fast path call these, so that a new slice term
+// is written here and only here. The plain F solver of one equation (the damped iteration, the bracketing bisection
+// and the layered solver's fallbacks), which the reference solver takes whole and the fast path where it has no
+// faster way. And what the two lambda searches share: their points and brackets, the choice of a root, the reasons
+// of their refusals and what a search records for its sentence. Engine-private.
 #include "engine/core_internal.h"
 
 #include <algorithm>
@@ -78,25 +80,6 @@ template <IntersliceScheme scheme, class V, class Row, class Solvable>
         X_right = lf * E_right;
     }
     return {free_less_X_left, E_right, X_right};
-}
-
-// slice_step of one scalar evaluation, its scheme chosen at run time; the seeded scheme without a trial shear is
-// the zero scheme.
-inline SliceStep<double> slice_step(IntersliceScheme scheme, const double *row, double inv_F, double lf, double inv_m,
-                                    double E_left, double X_left, const double *trial) {
-    const auto solvable = [](double M) { return std::fabs(M) > 1e-9; };
-    switch (scheme) {
-    case IntersliceScheme::SolvedFarShear:
-        return slice_step<IntersliceScheme::SolvedFarShear>(row, inv_F, lf, inv_m, E_left, X_left, 0.0, 1.0, solvable);
-    case IntersliceScheme::SeededFarShear:
-        if (trial)
-            return slice_step<IntersliceScheme::SeededFarShear>(row, inv_F, lf, inv_m, E_left, X_left, *trial, 1.0,
-                                                                solvable);
-        [[fallthrough]];
-    case IntersliceScheme::ZeroFarShear:
-        return slice_step<IntersliceScheme::ZeroFarShear>(row, inv_F, lf, inv_m, E_left, X_left, 0.0, 1.0, solvable);
-    }
-    return slice_step<static_cast<IntersliceScheme>(-1)>(row, inv_F, lf, inv_m, E_left, X_left, 0.0, 1.0, solvable);
 }
 
 // The columns of one equation's sums: resisting += base resistance x weight_R + add_R and
