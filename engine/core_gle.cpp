@@ -580,17 +580,11 @@ private:
         } catch (const std::runtime_error &) {
             return true;
         }
-        // Both sums in one pass: a pass of two costs about what a pass of one does.
-        Sides both[2];
-        bool ready[2];
-        equilibrium_sides_of_both(prepared_, zero.fm, zero.ff, 0.0, scheme_, floor_, both, ready);
-        const Sides moment =
-            ready[0] ? both[0] : equilibrium_sides(prepared_, zero.fm, 0.0, Mode::moment, scheme_, nullptr, floor_);
+        const Sides moment = equilibrium_sides(prepared_, zero.fm, 0.0, Mode::moment, scheme_, nullptr, floor_);
         // A non-circular surface only needs both moment sums of one sign: its moment axis is a choice.
         if (!sign_accepted(moment, "the moment equation", moment_scale(slices_), circular))
             return false;
-        const Sides force =
-            ready[1] ? both[1] : equilibrium_sides(prepared_, zero.ff, 0.0, Mode::force, scheme_, nullptr, floor_);
+        const Sides force = equilibrium_sides(prepared_, zero.ff, 0.0, Mode::force, scheme_, nullptr, floor_);
         if (!sign_accepted(force, "the force equation", scale_of_force, true))
             return false;
         if (std::isfinite(zero.fm) && std::isfinite(zero.ff) && zero.fm > 0.0 && zero.ff > 0.0) {

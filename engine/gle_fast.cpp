@@ -1548,7 +1548,7 @@ void advance_chain(const PreparedSlices &p, DampedLane &lane, const DampedChain 
 // none for the scheme or the floor.
 bool sides_of_lanes(const PreparedSlices &p, int count, const double *F, const double *lambda, const Mode *mode,
                     IntersliceScheme scheme, double m_alpha_floor, Sides *sides, PassStatus *status,
-                    PassSteps *steps = nullptr) {
+                    PassSteps *steps) {
 #if defined(__GNUC__)
     return sides_in_pass(p, count, F, lambda, mode, scheme, m_alpha_floor, sides, status, steps);
 #else
@@ -1890,17 +1890,6 @@ void damped_ahead(const PreparedSlices &p, const DampedStarts *starts, int count
     AheadProgress *const ahead = ahead_lanes_for(chain);
     run_lanes(p, lanes, lane_count, tolerance, max_iterations, damping, scheme, m_alpha_floor, chain_lanes,
               chain_lanes ? 2 : 0, chain, ahead);
-}
-
-void equilibrium_sides_of_both(const PreparedSlices &p, double F_moment, double F_force, double lambda,
-                               IntersliceScheme scheme, double m_alpha_floor, Sides sides[2], bool ready[2]) {
-    const double F[2] = {F_moment, F_force};
-    const double lambdas[2] = {lambda, lambda};
-    const Mode modes[2] = {Mode::moment, Mode::force};
-    PassStatus status[2] = {PassStatus::needs_recursion, PassStatus::needs_recursion};
-    const bool passed = p.size() > 0 && sides_of_lanes(p, 2, F, lambdas, modes, scheme, m_alpha_floor, sides, status);
-    for (int k = 0; k < 2; ++k)
-        ready[k] = passed && status[k] == PassStatus::ok;
 }
 
 double solve_F_damped(const std::vector<Slice> &slices, double lambda, const std::function<double(double)> &f,
