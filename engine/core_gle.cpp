@@ -2,8 +2,9 @@
 // force equilibrium agree, verified from fresh starts and refused rather than guessed.
 #include "engine/core.h"
 #include "engine/core_internal.h"
-#include "engine/gle_fast.h"
+#include "engine/core_interslice.h"
 #include "engine/format.h"
+#include "engine/gle_fast.h"
 
 #include <algorithm>
 #include <cmath>
@@ -17,35 +18,7 @@ namespace {
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double kLambdaStep = 0.05;
 
-const char *const kStartDependentReason = "The roots lie where Fm depends on its starting value.";
-
-bool usable_value(double F) {
-    return std::isfinite(F) && F > 0.02;
-}
-
-struct Evaluation {
-    double fm = kNaN;
-    double ff = kNaN;
-    double gap() const { return fm - ff; }
-    bool usable() const { return usable_value(fm) && usable_value(ff); }
-};
-
-// A lambda interval over which G = F_m - F_f changes sign, with the F values at lo to restart from.
-struct Bracket {
-    double lo = 0.0;
-    double hi = 0.0;
-    double gap_lo = 0.0;
-    double gap_hi = 0.0;
-    double fm_lo = 0.0;
-    double ff_lo = 0.0;
-};
-
-struct RootRecord {
-    double F = 0.0;
-    double min_m_alpha = 0.0;
-    double fm = 0.0;
-    double ff = 0.0;
-};
+const char *const kStartDependentReason = gle_reason::start_dependent;
 
 // Both equations at one lambda: the moment and force solves with their damped iterations run side by side.
 // fm and ff are those of the layered solver of each equation (tolerance 1e-6, 500 iterations, damping 0.5, no
@@ -102,12 +75,6 @@ template <class T, class Less> void sort_stably(std::vector<T> &v, Less less) {
             v[j] = v[j - 1];
         v[j] = value;
     }
-}
-
-// Within the 1e-4 (relative above 1) to which two solves of one point agree; false when value is not finite.
-bool same_value(double value, double reference) {
-    const double allowed = std::fabs(reference) > 1.0 ? 1e-4 * std::fabs(reference) : 1e-4;
-    return std::isfinite(value) && std::fabs(value - reference) <= allowed;
 }
 
 // Both values the same as those of a reference point; a reference value that is not finite accepts anything.
@@ -197,9 +164,9 @@ __attribute__((target("avx512f"))) bool changes_sign_kept_avx512(const double *c
 // Some slice's m_alpha = cos alpha + sin alpha tan phi' / F has opposite signs at the two F: its base normal
 // force passes through infinity and changes sign between them.
 bool m_alpha_changes_sign(const PreparedSlices &p, double F_a, double F_b) {
+#if defined(__GNUC__)
     const double *const cos_a = p.column(PreparedSlices::cos_a);
     const double *const sin_tan = p.column(PreparedSlices::sin_tan);
-#if defined(__GNUC__)
 #if defined(__x86_64__) || defined(__i386__)
     static const bool has_avx512 = __builtin_cpu_supports("avx512f");
     if (has_avx512)
@@ -207,10 +174,7 @@ bool m_alpha_changes_sign(const PreparedSlices &p, double F_a, double F_b) {
 #endif
     return changes_sign_by<Values2, Signs2, false, false>(cos_a, sin_tan, p.size(), F_a, F_b, nullptr, nullptr);
 #else
-    bool changes = false;
-    for (std::size_t i = 0; i < p.size(); ++i)
-        changes |= (cos_a[i] + sin_tan[i] / F_a) * (cos_a[i] + sin_tan[i] / F_b) < 0.0;
-    return changes;
+    return m_alpha_sign_changes(p, F_a, F_b);
 #endif
 }
 
@@ -462,8 +426,7 @@ public:
         std::optional<Evaluation> at_hi = boundary(lambda_hi);
         if (!at_lo || !at_hi) {
             raise(GLERefusal::NoEvaluation);
-            refuse("Could not evaluate Fm/Ff anywhere between 0 and the requested lambda boundary on at least one "
-                   "side; this indicates a more fundamental non-convergence than an extreme-lambda edge case.");
+            refuse(gle_reason::no_evaluation);
             return std::nullopt;
         }
         if (auto root = solve_brackets(*walked))
@@ -617,17 +580,11 @@ private:
         } catch (const std::runtime_error &) {
             return true;
         }
-        // Both sums in one pass: a pass of two costs about what a pass of one does.
-        Sides both[2];
-        bool ready[2];
-        equilibrium_sides_of_both(prepared_, zero.fm, zero.ff, 0.0, scheme_, floor_, both, ready);
-        const Sides moment =
-            ready[0] ? both[0] : equilibrium_sides(prepared_, zero.fm, 0.0, Mode::moment, scheme_, nullptr, floor_);
+        const Sides moment = equilibrium_sides(prepared_, zero.fm, 0.0, Mode::moment, scheme_, nullptr, floor_);
         // A non-circular surface only needs both moment sums of one sign: its moment axis is a choice.
         if (!sign_accepted(moment, "the moment equation", moment_scale(slices_), circular))
             return false;
-        const Sides force =
-            ready[1] ? both[1] : equilibrium_sides(prepared_, zero.ff, 0.0, Mode::force, scheme_, nullptr, floor_);
+        const Sides force = equilibrium_sides(prepared_, zero.ff, 0.0, Mode::force, scheme_, nullptr, floor_);
         if (!sign_accepted(force, "the force equation", scale_of_force, true))
             return false;
         if (std::isfinite(zero.fm) && std::isfinite(zero.ff) && zero.fm > 0.0 && zero.ff > 0.0) {
@@ -837,15 +794,11 @@ private:
             }
         }
         if (parted == 2) {
-            refuse(code_ == GLERefusal::StartDependent
-                       ? kStartDependentReason
-                       : "No sign change in (Fm - Ff): the two curves part on both sides of lambda = 0.");
+            refuse(code_ == GLERefusal::StartDependent ? kStartDependentReason : gle_reason::curves_part);
             return crossings;
         }
         // The crossing nearer lambda = 0 first; the +1 direction's first on a tie.
-        sort_stably(crossings, [](const Bracket &a, const Bracket &b) {
-            return std::min(std::fabs(a.lo), std::fabs(a.hi)) < std::min(std::fabs(b.lo), std::fabs(b.hi));
-        });
+        sort_stably(crossings, nearer_zero);
         return crossings;
     }
 
@@ -895,18 +848,14 @@ private:
             const double G = e.gap();
             if (have_prev && prev.gap() * G <= 0.0) {
                 const double G_prev = prev.gap();
-                // One side 10,000 times the other is a pole through infinity, not a root.
-                const double ratio = std::max(std::fabs(G_prev), std::fabs(G)) /
-                                     std::max(std::min(std::fabs(G_prev), std::fabs(G)), 1e-9);
-                if (ratio < 10000.0)
+                if (!crossing_is_pole(G_prev, G))
                     brackets.push_back({prev_lambda, lambda, G_prev, G, prev.fm, prev.ff});
             }
             prev_lambda = lambda;
             prev = e;
             have_prev = true;
         }
-        sort_stably(brackets,
-                    [](const Bracket &x, const Bracket &y) { return std::fabs(x.lo + x.hi) < std::fabs(y.lo + y.hi); });
+        sort_stably(brackets, middle_nearer_zero);
         return brackets;
     }
 
@@ -980,13 +929,6 @@ private:
         seed_m_ = before_m;
         seed_f_ = before_f;
         return std::nullopt;
-    }
-
-    double smallest_m_alpha(double F) const {
-        double smallest = std::numeric_limits<double>::infinity();
-        for (const SliceTerms &t : prepared_.terms)
-            smallest = std::min(smallest, t.cos_a + t.sin_a * t.tan_phi / F);
-        return smallest;
     }
 
     // The damped iterations of the walk that verifies a root at lambda. The walk depends on the verification only
@@ -1108,31 +1050,14 @@ private:
                 raise(GLERefusal::Inadmissible);
                 continue;
             }
-            const bool known = std::any_of(found, found + found_count, [F](const RootRecord &r) {
-                return std::fabs(F - r.F) <= (r.F > 1.0 ? 1e-6 * r.F : 1e-6);
-            });
-            if (!known)
-                found[found_count++] = {F, smallest_m_alpha(F), fm, ff};
+            if (!known_root(found, found + found_count, F))
+                found[found_count++] = {F, least_m_alpha(prepared_, F), fm, ff};
         }
-        const RootRecord *const records_begin = found;
-        const RootRecord *const records_end = found + found_count;
         if (found_count == 0) {
             raise(GLERefusal::NoVerifiedRoot);
             return std::nullopt;
         }
-        // Prefer the root farthest from an m_alpha pole, then the one nearest the reference.
-        const RootRecord *choice = records_begin;
-        for (const RootRecord *record = records_begin; record != records_end; ++record) {
-            const RootRecord &r = *record;
-            if (&r == choice)
-                continue;
-            if (r.min_m_alpha > choice->min_m_alpha + 1e-9) {
-                choice = &r;
-            } else if (std::fabs(r.min_m_alpha - choice->min_m_alpha) <= 1e-9 && has_reference_ &&
-                       std::fabs(r.F - F_ref_) < std::fabs(choice->F - F_ref_)) {
-                choice = &r;
-            }
-        }
+        const RootRecord *const choice = &preferred_root(found, found + found_count, has_reference_, F_ref_);
         const GLETracePoint start{lambda, choice->fm, choice->ff, false};
         thread_local GLEWalk walk;
         static const std::vector<GLETracePoint> none;
@@ -1153,24 +1078,16 @@ private:
         const bool start_dependent = code_ == GLERefusal::StartDependent;
         const char *reason;
         if (!bracket_attempted_) {
-            reason = code_ == GLERefusal::NoBracket ? "No sign change in (Fm - Ff) over the searched lambda range."
-                     : start_dependent
-                         ? kStartDependentReason
-                         : "No sign change in (Fm - Ff) over the searched lambda range; an earlier attempt met a root "
-                           "and refused it, and the reason carried with this refusal is that one.";
+            reason = code_ == GLERefusal::NoBracket ? gle_reason::no_sign_change
+                     : start_dependent              ? kStartDependentReason
+                                                    : gle_reason::root_refused_before;
         } else if (best_gap_ >= 1e18) {
-            reason = start_dependent ? kStartDependentReason
-                                     : "Every (Fm - Ff) sign change in the lambda range turned out to be a pole rather "
-                                       "than a root; no Spencer/Morgenstern-Price solution exists for this surface.";
+            reason = start_dependent ? kStartDependentReason : gle_reason::only_poles;
         } else {
             if (auto root = verify_root(best_lambda_, best_fm_, best_ff_))
                 return root;
             // The verification can find the roots start-dependent.
-            reason = code_ == GLERefusal::StartDependent
-                         ? kStartDependentReason
-                         : "The best (Fm - Ff) bracket did not converge, and re-evaluating Fm and Ff at it from a "
-                           "clean seed does not reproduce a root: it is an artefact of the warm-started walk, not a "
-                           "solution.";
+            reason = code_ == GLERefusal::StartDependent ? kStartDependentReason : gle_reason::walk_artefact;
         }
         refuse(reason);
         return std::nullopt;

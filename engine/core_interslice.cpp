@@ -1,13 +1,16 @@
 // Interslice forces, line of thrust, the equilibrium sums and the F solvers.
+#include "engine/core_interslice.h"
 #include "engine/core.h"
 #include "engine/core_internal.h"
 #include "engine/format.h"
 #include "engine/gle_fast.h"
+#include "engine/gle_reference.h"
 
 #include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstddef>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <optional>
@@ -146,10 +149,12 @@ const SliceTerms *slice_trig_for(const std::vector<Slice> &slices) {
 
 namespace {
 
-// The recursion for one scheme, so that the choice is made once per call and not once per slice.
+// The recursion for one scheme, so that the choice is made once per call and not once per slice; false where some
+// m_alpha is near zero (the slices past it left as they were).
 template <IntersliceScheme scheme>
-void recursion_for(const PreparedSlices &p, double F, double lambda, const std::vector<double> *seeds,
+bool recursion_for(const PreparedSlices &p, double F, double lambda, const std::vector<double> *seeds,
                    double m_alpha_floor) {
+    using P = PreparedSlices;
     const std::size_t n = p.size();
     // Every entry but the left end is written below; the buffers only grow.
     p.E.resize(n + 1);
@@ -157,80 +162,49 @@ void recursion_for(const PreparedSlices &p, double F, double lambda, const std::
     p.N.resize(n);
     p.E[0] = 0.0;
     p.X[0] = 0.0;
-    double *const E = p.E.data();
-    double *const X = p.X.data();
-    double *const normal = p.N.data();
-    const SliceTerms *const terms = p.terms.data();
-    // With a slice's left-side forces known, N(X_R) = (free - X_L + X_R) / m_alpha and
-    // E_R(X_R) = E_L + slope (free - X_L + X_R) + fixed are linear in the right-side shear, so every scheme
-    // needs the base normal force only once per slice, and the left-to-right chain is a few operations long:
-    // the recursion is the inner loop of every F evaluation.
     const double inv_F = 1.0 / F;
-    double E_left = 0.0;
-    double X_left = 0.0;
-    for (std::size_t i = 0; i < n; ++i) {
-        const SliceTerms &t = terms[i];
-        const double inv_m = 1.0 / m_alpha_at(t, inv_F, m_alpha_floor);
-        const double free = t.vertical - t.cohesion_pore * inv_F;
-        // dE_R/dN, and the part of E_R that does not depend on N.
-        const double per_N = t.tan_phi * t.cos_a * inv_F - t.sin_a;
-        const double fixed =
-            (t.c_beta - t.u_beta * t.tan_phi) * t.cos_a * inv_F - t.horizontal - t.fos_horizontal * inv_F;
-        const double slope = per_N * inv_m;
-        const double lf = lambda * t.f_right;
-        const double E0 = E_left + slope * (free - X_left) + fixed; // E_R with no right-side shear
-        double E_right = E0;
-        double X_right = 0.0;
-        if constexpr (scheme == IntersliceScheme::ZeroFarShear) {
-            X_right = lf * E_right;
-        } else if constexpr (scheme == IntersliceScheme::SeededFarShear) {
-            const double trial = seeds && i + 1 < seeds->size() ? (*seeds)[i + 1] : 0.0;
-            E_right = E0 + slope * trial;
-            X_right = lf * E_right;
-        } else if constexpr (scheme == IntersliceScheme::SolvedFarShear) {
-            // X_R = lf E_R(X_R) solved exactly; a fixed-point iteration where that is singular.
-            const double M = 1.0 - slope * lf;
-            if (std::fabs(M) > 1e-9) {
-                // lf / M does not depend on the chain from the left: dividing it out first keeps the division
-                // off the slice-to-slice dependency, which is what the recursion's time is.
-                X_right = (lf / M) * E0;
-                E_right = E0 + slope * X_right;
-            } else {
-                double trial = 0.0;
-                for (int iteration = 1; iteration <= 40; ++iteration) {
-                    E_right = E0 + slope * trial;
-                    X_right = lf * E_right;
-                    if (std::fabs(X_right - trial) < 1e-10)
-                        break;
-                    trial = X_right;
-                }
-            }
-        }
-        normal[i] = (free - X_left + X_right) * inv_m;
-        E[i + 1] = E_right;
-        X[i + 1] = X_right;
-        E_left = E_right;
-        X_left = X_right;
+    const std::size_t seeded = seeds ? std::min(seeds->size(), n + 1) : 0;
+    const auto solvable = [](double M) { return std::fabs(M) > 1e-9; };
+    const double *row = p.rows.data();
+    for (std::size_t i = 0; i < n; ++i, row += P::column_count) {
+        const double m_alpha = floored_m_alpha(row, inv_F, m_alpha_floor);
+        if (std::fabs(m_alpha) < kMAlphaNearZero)
+            return false;
+        const double inv_m = 1.0 / m_alpha;
+        const double trial = i + 1 < seeded ? (*seeds)[i + 1] : 0.0;
+        const SliceStep<double> step =
+            slice_step<scheme>(row, inv_F, lambda * row[P::f_right], inv_m, p.E[i], p.X[i], trial, 1.0, solvable);
+        base_normal_force_into(step.free_less_X_left, step.X_right, inv_m, p.N[i]);
+        p.E[i + 1] = step.E_right;
+        p.X[i + 1] = step.X_right;
     }
+    return true;
+}
+
+// The recursion, false where some m_alpha is near zero. The seeded scheme without seeds is the zero scheme, as in
+// every pass.
+bool recursion_done(const PreparedSlices &p, double F, double lambda, IntersliceScheme scheme,
+                    const std::vector<double> *seeds, double m_alpha_floor) {
+    switch (scheme) {
+    case IntersliceScheme::ZeroFarShear:
+        return recursion_for<IntersliceScheme::ZeroFarShear>(p, F, lambda, seeds, m_alpha_floor);
+    case IntersliceScheme::SeededFarShear:
+        if (seeds)
+            return recursion_for<IntersliceScheme::SeededFarShear>(p, F, lambda, seeds, m_alpha_floor);
+        return recursion_for<IntersliceScheme::ZeroFarShear>(p, F, lambda, seeds, m_alpha_floor);
+    case IntersliceScheme::SolvedFarShear:
+        return recursion_for<IntersliceScheme::SolvedFarShear>(p, F, lambda, seeds, m_alpha_floor);
+    }
+    // A value outside the three: no interslice shear at all.
+    return recursion_for<static_cast<IntersliceScheme>(-1)>(p, F, lambda, seeds, m_alpha_floor);
 }
 
 } // namespace
 
 void interslice_recursion(const PreparedSlices &p, double F, double lambda, IntersliceScheme scheme,
                           const std::vector<double> *seeds, double m_alpha_floor) {
-    switch (scheme) {
-    case IntersliceScheme::ZeroFarShear:
-        recursion_for<IntersliceScheme::ZeroFarShear>(p, F, lambda, seeds, m_alpha_floor);
-        return;
-    case IntersliceScheme::SeededFarShear:
-        recursion_for<IntersliceScheme::SeededFarShear>(p, F, lambda, seeds, m_alpha_floor);
-        return;
-    case IntersliceScheme::SolvedFarShear:
-        recursion_for<IntersliceScheme::SolvedFarShear>(p, F, lambda, seeds, m_alpha_floor);
-        return;
-    }
-    // A value outside the three: no interslice shear at all.
-    recursion_for<static_cast<IntersliceScheme>(-1)>(p, F, lambda, seeds, m_alpha_floor);
+    if (!recursion_done(p, F, lambda, scheme, seeds, m_alpha_floor))
+        throw_m_alpha_near_zero();
 }
 
 IntersliceForces compute_interslice_forces(const std::vector<Slice> &slices, double F, double lambda,
@@ -276,27 +250,49 @@ LineOfThrust line_of_thrust(const std::vector<Slice> &slices, double F, double l
 
 // ---- Equilibrium sums ----
 
-Sides stored_sides(const PreparedSlices &p, double F, double lambda, Mode mode, IntersliceScheme scheme,
-                   std::vector<double> *seeds, double m_alpha_floor) {
-    Sides sides;
-    const std::size_t n = p.size();
-    interslice_recursion(p, F, lambda, scheme, seeds, m_alpha_floor);
+std::optional<Sides> plain_sides(const PreparedSlices &p, double F, double lambda, Mode mode, IntersliceScheme scheme,
+                                 std::vector<double> *seeds, double m_alpha_floor) {
+    if (!recursion_done(p, F, lambda, scheme, seeds, m_alpha_floor))
+        return std::nullopt;
     // Only the seeded scheme reads the seeds back; the others would copy them for nothing.
     if (seeds && scheme == IntersliceScheme::SeededFarShear)
         *seeds = p.X;
-    for (std::size_t i = 0; i < n; ++i) {
-        const SliceTerms &t = p.terms[i];
-        const double N = p.N[i];
-        const double base_resistance = t.c_beta + (N - t.u_beta) * t.tan_phi;
-        if (mode == Mode::moment) {
-            sides.resisting += base_resistance * t.R + t.fos_moment;
-            sides.driving += t.moment_driving - N * t.normal_arm;
-        } else {
-            sides.resisting += base_resistance * t.cos_a - t.fos_horizontal;
-            sides.driving += N * t.sin_a + t.horizontal;
-        }
-    }
+    Sides sides;
+    const double *row = p.rows.data();
+    for (std::size_t i = 0; i < p.size(); ++i, row += PreparedSlices::column_count)
+        add_slice_sums(row, mode, p.N[i], sides);
     return sides;
+}
+
+Sides stored_sides(const PreparedSlices &p, double F, double lambda, Mode mode, IntersliceScheme scheme,
+                   std::vector<double> *seeds, double m_alpha_floor) {
+    const std::optional<Sides> sides = plain_sides(p, F, lambda, mode, scheme, seeds, m_alpha_floor);
+    if (!sides)
+        throw_m_alpha_near_zero();
+    return *sides;
+}
+
+DampedOutcome plain_damped(const PreparedSlices &p, double lambda, Mode mode, double F_start, double tolerance,
+                           int max_iterations, double damping, IntersliceScheme scheme, double m_alpha_floor) {
+    // The iteration owns the set's seed vector; it lives there to spare an allocation per solve.
+    p.seeds.assign(p.size() + 1, 0.0);
+    double F = F_start;
+    for (int iteration = 0; iteration < max_iterations; ++iteration) {
+        const std::optional<Sides> sides = plain_sides(p, F, lambda, mode, scheme, &p.seeds, m_alpha_floor);
+        if (!sides)
+            return {DampedOutcome::m_alpha_near_zero, F};
+        if (std::fabs(sides->driving) < 1e-9)
+            return {DampedOutcome::degenerate, F};
+        const double F_new = (1.0 - damping) * F + damping * sides->resisting / sides->driving;
+        if (std::fabs(F_new - F) < tolerance)
+            return {DampedOutcome::value, F_new};
+        // A NaN iterate makes every sum after it NaN: no m_alpha near zero, no vanishing driving sum and no
+        // settling ever ends it, so it would run to the last iteration and end there unconverged, as it ends here.
+        if (std::isnan(F_new))
+            return {DampedOutcome::no_convergence, F_new};
+        F = F_new;
+    }
+    return {DampedOutcome::no_convergence, F};
 }
 
 [[gnu::noinline]] bool quiet_sides(const PreparedSlices &p, double F, double lambda, Mode mode, IntersliceScheme scheme,
@@ -383,92 +379,7 @@ std::optional<double> residual(const PreparedSlices &p, double F, double lambda,
     double F_new = 0.0;
     if (!quiet_step(p, F, lambda, mode, scheme, m_alpha_floor, F_new))
         return std::nullopt;
-    if (!(F_new > 0.0) || !std::isfinite(F_new) || F_new > 50.0)
-        return std::nullopt;
-    return F_new - F;
-}
-
-struct FBracket {
-    double lo = 0.0;
-    double hi = 0.0;
-    // The walk's steps to its far end: the walks step alike, so the one of fewer steps ended nearer the hint, and
-    // equal counts are a tie that the far ends' own distances, rounded differently up and down, would not show.
-    int steps = 0;
-};
-
-// Walks away from the hint in growing steps until the residual changes sign.
-std::optional<FBracket> walk_for_bracket(const PreparedSlices &p, double lambda, Mode mode, IntersliceScheme scheme,
-                                         double m_alpha_floor, double F_hint, std::optional<double> hint_residual,
-                                         double direction) {
-    double previous_F = F_hint;
-    std::optional<double> previous_r = hint_residual;
-    double F = F_hint;
-    double step = 0.08;
-    for (int point = 0; point < 60; ++point) {
-        F += direction * step;
-        step *= 1.12;
-        if (F < 0.02 || F > 30.0)
-            break;
-        const std::optional<double> r = residual(p, F, lambda, mode, scheme, m_alpha_floor);
-        if (!r)
-            continue;
-        if (previous_r && *previous_r * *r < 0.0) {
-            if (direction > 0)
-                return FBracket{previous_F, F, point + 1};
-            return FBracket{F, previous_F, point + 1};
-        }
-        previous_F = F;
-        previous_r = r;
-    }
-    return std::nullopt;
-}
-
-// Bisects [lo, hi]; with strict set, returns nothing where the bracket does not close on a fixed point.
-std::optional<double> bisect_bracket(const PreparedSlices &p, double lambda, Mode mode, IntersliceScheme scheme,
-                                     double m_alpha_floor, double tolerance, double lo, double hi, bool strict,
-                                     bool *bad_endpoint = nullptr) {
-    std::optional<double> r_lo = residual(p, lo, lambda, mode, scheme, m_alpha_floor);
-    if (!r_lo) {
-        if (strict)
-            return std::nullopt;
-        if (bad_endpoint) {
-            *bad_endpoint = true;
-            return std::nullopt;
-        }
-        throw std::runtime_error("bracket endpoint F=" + format_f(lo) +
-                                 " has no usable residual: the bracket search returned an endpoint it could not "
-                                 "evaluate, which should not happen.");
-    }
-    for (int halving = 0; halving < 100; ++halving) {
-        double mid = (lo + hi) / 2.0;
-        std::optional<double> r = residual(p, mid, lambda, mode, scheme, m_alpha_floor);
-        if (!r) {
-            const double next = std::nextafter(mid, hi);
-            r = residual(p, next, lambda, mode, scheme, m_alpha_floor);
-            if (!r) {
-                if (strict)
-                    return std::nullopt;
-                return mid;
-            }
-            mid = next;
-        }
-        if (std::fabs(*r) < tolerance)
-            return mid;
-        if (hi - lo < 1e-9) {
-            if (strict)
-                return std::nullopt;
-            return mid;
-        }
-        if (*r_lo * *r < 0.0) {
-            hi = mid;
-        } else {
-            lo = mid;
-            r_lo = r;
-        }
-    }
-    if (strict)
-        return std::nullopt;
-    return (lo + hi) / 2.0;
+    return plausible_residual(F, F_new);
 }
 
 // How solve_F_bisection ends.
@@ -478,40 +389,26 @@ enum class BisectionEnd { root, no_sign_change, unverified, bad_endpoint };
 // endpoint.
 BisectionEnd bisection_end(const PreparedSlices &p, double lambda, Mode mode, double tolerance, double F_hint,
                            IntersliceScheme scheme, double m_alpha_floor, bool validate, double &F) {
-    const std::optional<double> hint_r = residual(p, F_hint, lambda, mode, scheme, m_alpha_floor);
-    const std::optional<FBracket> upper =
-        walk_for_bracket(p, lambda, mode, scheme, m_alpha_floor, F_hint, hint_r, +1.0);
-    const std::optional<FBracket> lower =
-        walk_for_bracket(p, lambda, mode, scheme, m_alpha_floor, F_hint, hint_r, -1.0);
-    if (!upper && !lower)
+    const auto r = [&](double trial) { return residual(p, trial, lambda, mode, scheme, m_alpha_floor); };
+    FBracket brackets[2];
+    const int count = brackets_near(r, F_hint, brackets);
+    if (count == 0)
         return BisectionEnd::no_sign_change;
-    const FBracket *first = upper ? &*upper : &*lower;
-    const FBracket *second = nullptr;
-    if (upper && lower) {
-        // The bracket whose far end lies nearer the hint; the upper one on a tie.
-        if (lower->steps < upper->steps) {
-            first = &*lower;
-            second = &*upper;
-        } else {
-            second = &*lower;
-        }
-    }
     if (!validate) {
         bool bad_endpoint = false;
-        const std::optional<double> root = bisect_bracket(p, lambda, mode, scheme, m_alpha_floor, tolerance, first->lo,
-                                                          first->hi, false, &bad_endpoint);
+        const std::optional<double> root =
+            bisect_bracket(r, tolerance, brackets[0].lo, brackets[0].hi, false, bad_endpoint);
         if (bad_endpoint) {
-            F = first->lo;
+            F = brackets[0].lo;
             return BisectionEnd::bad_endpoint;
         }
         F = *root;
         return BisectionEnd::root;
     }
-    for (const FBracket *bracket : {first, second}) {
-        if (!bracket)
-            continue;
+    for (int k = 0; k < count; ++k) {
+        bool bad_endpoint = false;
         if (const std::optional<double> root =
-                bisect_bracket(p, lambda, mode, scheme, m_alpha_floor, tolerance, bracket->lo, bracket->hi, true)) {
+                bisect_bracket(r, tolerance, brackets[k].lo, brackets[k].hi, true, bad_endpoint)) {
             F = *root;
             return BisectionEnd::root;
         }
@@ -563,47 +460,44 @@ namespace {
                                                                    : LayeredOutcome::degenerate;
         return end;
     }
-    // 2. The bracketing bisection.
+    // 2. The bracketing bisection, 3. other damped starts; any failure of theirs leaves the next to try.
     bool pole = false;
-    try {
-        double F = 0.0;
-        const BisectionEnd bisected =
-            bisection_end(p, lambda, mode, tolerance, F_start, scheme, m_alpha_floor, validate, F);
-        if (bisected == BisectionEnd::root) {
-            end.F = F;
-            return end;
-        }
-        pole = bisected == BisectionEnd::unverified;
-    } catch (const std::runtime_error &) {
-        // A bisection that fails outright leaves the damped starts below to try.
-    }
-    // 3. Other damped starts, each verified by one undamped step.
-    const double starts[6][2] = {{1.0, 0.5}, {2.0, 0.5}, {0.8, 0.3}, {1.3, 0.2}, {F_start, 0.3}, {F_start, 0.7}};
-    for (const auto &start : starts) {
+    const auto bisection = [&]() -> std::optional<double> {
         try {
-            const DampedOutcome outcome =
-                damped_outcome(p, lambda, mode, start[0], tolerance, max_iterations, start[1], scheme, m_alpha_floor);
-            if (outcome.kind != DampedOutcome::value)
-                continue;
-            const double F = outcome.F;
-            if (!(F > 0.0 && std::isfinite(F)))
-                continue;
-            // One undamped step, its failures skipping the start.
-            double F_next = 0.0;
-            if (quiet_step(p, F, lambda, mode, scheme, m_alpha_floor, F_next) &&
-                std::fabs(F_next - F) < std::max(std::fabs(F), 1.0) * tolerance) {
-                end.F = F;
-                return end;
-            }
+            double F = 0.0;
+            const BisectionEnd bisected =
+                bisection_end(p, lambda, mode, tolerance, F_start, scheme, m_alpha_floor, validate, F);
+            if (bisected == BisectionEnd::root)
+                return F;
+            pole = bisected == BisectionEnd::unverified;
+        } catch (const std::runtime_error &) {
+        }
+        return std::nullopt;
+    };
+    const auto retry = [&](double F, double damping) {
+        try {
+            return damped_outcome(p, lambda, mode, F, tolerance, max_iterations, damping, scheme, m_alpha_floor);
         } catch (const std::runtime_error &) {
         } catch (const std::domain_error &) {
         }
+        return DampedOutcome{DampedOutcome::no_convergence, 0.0};
+    };
+    const auto step = [&](double F) -> std::optional<double> {
+        double F_next = 0.0;
+        if (quiet_step(p, F, lambda, mode, scheme, m_alpha_floor, F_next))
+            return F_next;
+        return std::nullopt;
+    };
+    if (const std::optional<double> F = layered_fallbacks(F_start, tolerance, bisection, retry, step)) {
+        end.F = *F;
+        return end;
     }
     end.kind = pole ? LayeredOutcome::pole : LayeredOutcome::no_convergence;
     return end;
 }
 
-// The damped outcome taken as it stands, where finish_layered takes it so.
+} // namespace
+
 bool damped_taken(const DampedOutcome &damped, double F_start) {
     if (damped.kind == DampedOutcome::value) {
         const double F = damped.F;
@@ -620,6 +514,8 @@ bool damped_taken(const DampedOutcome &damped, double F_start) {
     }
     return false;
 }
+
+namespace {
 
 // The damped iteration's outcome as the layered solver takes it: an m_alpha near zero and a degenerate denominator
 // as they are, any other failure as no convergence.
@@ -711,6 +607,26 @@ double solve_F_implicit(const std::vector<Slice> &slices, double lambda, const s
     require_finite_input(slices, kh, kv, "the F solver");
     return solve_F_layered(prepare_slices(slices, f, kh, kv), lambda, mode, F_start, tolerance, max_iterations, damping,
                            scheme, m_alpha_floor, false);
+}
+
+namespace {
+
+// -1 until a caller chooses; then 0 or 1.
+std::atomic<int> chosen_reference{-1};
+
+} // namespace
+
+bool gle_reference_in_use() {
+    static const bool from_environment = [] {
+        const char *value = std::getenv("TARVELO_GLE_REFERENCE");
+        return value && std::strcmp(value, "1") == 0;
+    }();
+    const int chosen = chosen_reference.load(std::memory_order_relaxed);
+    return chosen < 0 ? from_environment : chosen == 1;
+}
+
+void use_gle_reference(bool on) {
+    chosen_reference.store(on ? 1 : 0, std::memory_order_relaxed);
 }
 
 } // namespace slope_stability

@@ -5,6 +5,7 @@
 #include "engine/gle_fast.h"
 #include "engine/core.h"
 #include "engine/core_internal.h"
+#include "engine/core_interslice.h"
 
 #include <algorithm>
 #include <atomic>
@@ -41,62 +42,6 @@ static_assert(__builtin_bit_cast(std::uint64_t, std::numeric_limits<double>::inf
               "the bits of infinity");
 #endif
 
-// One slice of a pass, for lanes of any type V (a double, or a register of doubles that takes the slice's values
-// from `row` in every lane): the step of the interslice recursion with the slice's left-side forces known, and the
-// slice's terms of the equilibrium sums. Every pass over the rows makes a slice's operations here, in this order,
-// which are those of the stored recursion and its sums (core_interslice.cpp): a new slice term is written here and
-// there.
-template <class V> struct SliceStep {
-    V free_less_X_left;
-    V E_right;
-    V X_right;
-};
-
-// m_alpha = cos alpha + sin alpha tan phi' / F into m_alpha (written out, not returned: a register returned from a
-// function the wide passes inline would change the calling convention of the baseline build).
-template <class V, class Row>
-[[gnu::always_inline]] inline void m_alpha_into(const Row &row, const V &inv_F, V &m_alpha) {
-    m_alpha = row[PreparedSlices::cos_a] + row[PreparedSlices::sin_tan] * inv_F;
-}
-
-// The step past m_alpha (given as 1 / m_alpha), lf being lambda f at the slice's right side; on_M is shown
-// 1 - slope lf of the solved scheme, whose magnitude tells a shear the pass cannot solve.
-template <IntersliceScheme scheme, class V, class Row, class OnM>
-[[gnu::always_inline]] inline SliceStep<V> slice_step(const Row &row, const V &inv_F, const V &lf, const V &inv_m,
-                                                      const V &E_left, const V &X_left, const V &one, const OnM &on_M) {
-    using P = PreparedSlices;
-    const V free = row[P::vertical] - row[P::cohesion_pore] * inv_F;
-    const V per_N = row[P::tan_cos] * inv_F - row[P::sin_a];
-    const V fixed = row[P::cbu_cos] * inv_F - row[P::horizontal] - row[P::fos_horizontal] * inv_F;
-    const V slope = per_N * inv_m;
-    const V free_less_X_left = free - X_left;
-    const V E0 = E_left + slope * free_less_X_left + fixed;
-    V E_right = E0;
-    V X_right;
-    if constexpr (scheme == IntersliceScheme::SolvedFarShear) {
-        const V M = one - slope * lf;
-        on_M(M);
-        X_right = (lf / M) * E0;
-        E_right = E0 + slope * X_right;
-    } else {
-        X_right = lf * E_right;
-    }
-    return {free_less_X_left, E_right, X_right};
-}
-
-// The slice's terms of the sums: resisting += base resistance x weight_R + add_R, driving += add_D + N x weight_D,
-// the weights and additions being those of the lane's equation.
-template <class V, class Row>
-[[gnu::always_inline]] inline void add_slice_sums(const Row &row, const V &free_less_X_left, const V &X_right,
-                                                  const V &inv_m, const V &weight_R, const V &add_R, const V &weight_D,
-                                                  const V &add_D, V &resisting, V &driving) {
-    using P = PreparedSlices;
-    const V N = (free_less_X_left + X_right) * inv_m;
-    const V base_resistance = row[P::c_beta] + (N - row[P::u_beta]) * row[P::tan_phi];
-    resisting += base_resistance * weight_R + add_R;
-    driving += add_D + N * weight_D;
-}
-
 // The equilibrium sums of one evaluation (F, lambda, its equation) in one left-to-right pass that keeps no forces:
 // the pass every F iteration makes. It does the operations of the recursion and the sums below in their order, so
 // that it gives their values to the last bit. A slice whose 1 - slope lf is near zero is left to the stored
@@ -108,11 +53,7 @@ void lane_sides_of(const PreparedSlices &p, double F, double lambda, double m_al
                    PassStatus &status) {
     using P = PreparedSlices;
     const std::size_t n = p.size();
-    // resisting += base resistance x weight_R + add_R; driving += add_D + N x weight_D.
-    constexpr P::Column weight_R = moment ? P::R : P::cos_a;
-    constexpr P::Column add_R = moment ? P::fos_moment : P::minus_fos_horizontal;
-    constexpr P::Column weight_D = moment ? P::minus_normal_arm : P::sin_a;
-    constexpr P::Column add_D = moment ? P::moment_driving : P::horizontal;
+    constexpr SumColumns c = sum_columns(moment ? Mode::moment : Mode::force);
     const double inv_F = 1.0 / F;
     double E_left = 0.0;
     double X_left = 0.0;
@@ -124,8 +65,10 @@ void lane_sides_of(const PreparedSlices &p, double F, double lambda, double m_al
     // oldest work that is ready first, runs the chain's step first where both wait on the same shear: the chain is
     // what the pass's time is. The sums still come in slice order.
     const auto add_sums = [&](const double *row, double free_less_X_left, double X_right, double inv_m) {
-        add_slice_sums<double>(row, free_less_X_left, X_right, inv_m, row[weight_R], row[add_R], row[weight_D],
-                               row[add_D], resisting, driving);
+        double N;
+        base_normal_force_into(free_less_X_left, X_right, inv_m, N);
+        add_slice_sums<double>(row, N, row[c.weight_R], row[c.add_R], row[c.weight_D], row[c.add_D], resisting,
+                               driving);
     };
     double last_free_less_X_left = 0.0;
     double last_inv_m = 0.0;
@@ -142,9 +85,10 @@ void lane_sides_of(const PreparedSlices &p, double F, double lambda, double m_al
         near_zero |= magnitude_bits(m_alpha) < kTinyBits;
         const double inv_m = 1.0 / m_alpha;
         const SliceStep<double> step =
-            slice_step<scheme>(row, inv_F, lf, inv_m, E_left, X_left, 1.0, [&singular](double M) {
+            slice_step<scheme>(row, inv_F, lf, inv_m, E_left, X_left, 0.0, 1.0, [&singular](double M) {
                 const std::uint64_t M_size = magnitude_bits(M);
                 singular |= (M_size <= kTinyBits) | (M_size > kInfinityBits); // not above 1e-9, or NaN
+                return true;
             });
         if (i > 0)
             add_sums(row - P::column_count, last_free_less_X_left, X_left, last_inv_m);
@@ -210,12 +154,10 @@ struct PairColumns {
 };
 
 PairColumns pair_columns(const PreparedSlices &p, Mode first, Mode second) {
-    if (first == Mode::moment && second == Mode::moment)
-        return {p.pair(PreparedSlices::R), p.pair(PreparedSlices::fos_moment), p.pair(PreparedSlices::minus_normal_arm),
-                p.pair(PreparedSlices::moment_driving)};
-    if (first == Mode::force && second == Mode::force)
-        return {p.pair(PreparedSlices::cos_a), p.pair(PreparedSlices::minus_fos_horizontal),
-                p.pair(PreparedSlices::sin_a), p.pair(PreparedSlices::horizontal)};
+    if (first == second) {
+        const SumColumns c = sum_columns(first);
+        return {p.pair(c.weight_R), p.pair(c.add_R), p.pair(c.weight_D), p.pair(c.add_D)};
+    }
     return {p.pair(PreparedSlices::pair_moment_R), p.pair(PreparedSlices::pair_moment_add_R),
             p.pair(PreparedSlices::pair_moment_D), p.pair(PreparedSlices::pair_moment_add_D)};
 }
@@ -273,11 +215,14 @@ void chain_sides(const PreparedSlices &p, const double *F, const double *lambda,
             near_zero[c] |= magnitude(m_alpha) < tiny;
             const Pair inv_m = one / m_alpha;
             const SliceStep<Pair> step =
-                slice_step<scheme>(row, inv_F[c], lf, inv_m, E_left[c], X_left[c], one,
-                                   [&](const Pair &M) { singular[c] |= ~(magnitude(M) > tiny); });
-            add_slice_sums(row, step.free_less_X_left, step.X_right, inv_m, at(weights[c].weight_R, i),
-                           at(weights[c].add_R, i), at(weights[c].weight_D, i), at(weights[c].add_D, i), resisting[c],
-                           driving[c]);
+                slice_step<scheme>(row, inv_F[c], lf, inv_m, E_left[c], X_left[c], Pair{}, one, [&](const Pair &M) {
+                    singular[c] |= ~(magnitude(M) > tiny);
+                    return true;
+                });
+            Pair N;
+            base_normal_force_into(step.free_less_X_left, step.X_right, inv_m, N);
+            add_slice_sums(row, N, at(weights[c].weight_R, i), at(weights[c].add_R, i), at(weights[c].weight_D, i),
+                           at(weights[c].add_D, i), resisting[c], driving[c]);
             E_left[c] = step.E_right;
             X_left[c] = step.X_right;
         }
@@ -302,19 +247,19 @@ void build_pairs(const PreparedSlices &p) {
     double *const pair = p.pairs.data();
     const double *const column = p.columns.data();
     for (std::size_t i = 0; i < n; ++i) {
-        const SliceTerms &t = p.terms[i];
         for (std::size_t c = 0; c < PreparedSlices::column_count; ++c) {
             pair[(c * n + i) * 2] = column[c * n + i];
             pair[(c * n + i) * 2 + 1] = column[c * n + i];
         }
-        const double both[][2] = {{t.R, t.cos_a},
-                                  {t.fos_moment, -t.fos_horizontal},
-                                  {-t.normal_arm, t.sin_a},
-                                  {t.moment_driving, t.horizontal}};
+        // The moment equation's column first and the force equation's second, in the Pair order.
+        constexpr SumColumns m = sum_columns(Mode::moment);
+        constexpr SumColumns f = sum_columns(Mode::force);
+        const PreparedSlices::Column both[][2] = {
+            {m.weight_R, f.weight_R}, {m.add_R, f.add_R}, {m.weight_D, f.weight_D}, {m.add_D, f.add_D}};
         for (std::size_t k = 0; k < 4; ++k) {
             const std::size_t c = PreparedSlices::column_count + k;
-            pair[(c * n + i) * 2] = both[k][0];
-            pair[(c * n + i) * 2 + 1] = both[k][1];
+            pair[(c * n + i) * 2] = column[static_cast<std::size_t>(both[k][0]) * n + i];
+            pair[(c * n + i) * 2 + 1] = column[static_cast<std::size_t>(both[k][1]) * n + i];
         }
     }
     p.pairs_ready = true;
@@ -394,12 +339,15 @@ template <int W, IntersliceScheme scheme>
     V last_inv_m = zero;
     const auto add_sums = [&](const double *row) __attribute__((always_inline)) {
         // Each lane's terms of its own equation, picked bit for bit (x - 0 is x, also for x = -0).
-        const V weight_R = moment ? row[P::R] - zero : row[P::cos_a] - zero;
-        const V add_R = moment ? row[P::fos_moment] - zero : row[P::minus_fos_horizontal] - zero;
-        const V weight_D = moment ? row[P::minus_normal_arm] - zero : row[P::sin_a] - zero;
-        const V add_D = moment ? row[P::moment_driving] - zero : row[P::horizontal] - zero;
-        add_slice_sums<V>(row, last_free_less_X_left, X_left, last_inv_m, weight_R, add_R, weight_D, add_D, resisting,
-                          driving);
+        constexpr SumColumns m = sum_columns(Mode::moment);
+        constexpr SumColumns f = sum_columns(Mode::force);
+        const V weight_R = moment ? row[m.weight_R] - zero : row[f.weight_R] - zero;
+        const V add_R = moment ? row[m.add_R] - zero : row[f.add_R] - zero;
+        const V weight_D = moment ? row[m.weight_D] - zero : row[f.weight_D] - zero;
+        const V add_D = moment ? row[m.add_D] - zero : row[f.add_D] - zero;
+        V N;
+        base_normal_force_into(last_free_less_X_left, X_left, last_inv_m, N);
+        add_slice_sums<V>(row, N, weight_R, add_R, weight_D, add_D, resisting, driving);
     };
     const double *row = p.rows.data();
     for (std::size_t i = 0; i < n; ++i, row += P::column_count) {
@@ -408,8 +356,9 @@ template <int W, IntersliceScheme scheme>
         m_alpha_into(row, inv_F, m_alpha);
         keep_least(least_m_alpha, reinterpret_cast<VMask>(m_alpha) & no_sign);
         const V inv_m = one / m_alpha;
-        const SliceStep<V> step = slice_step<scheme>(row, inv_F, lf, inv_m, E_left, X_left, one, [&](const V &M) {
+        const SliceStep<V> step = slice_step<scheme>(row, inv_F, lf, inv_m, E_left, X_left, zero, one, [&](const V &M) {
             keep_least(least_M, reinterpret_cast<VMask>(M) & no_sign);
+            return true;
         });
         if (i > 0)
             add_sums(row - P::column_count);
@@ -1080,6 +1029,12 @@ struct DampedLane {
             finish(DampedOutcome::value, F_new);
             return false;
         }
+        // A NaN iterate ends unconverged, as the plain iteration ends it (plain_damped): every iterate after it
+        // would be NaN too, and no pass would tell an m_alpha near zero or a vanishing driving sum.
+        if (std::isnan(F_new)) {
+            finish(DampedOutcome::no_convergence);
+            return false;
+        }
         model.add(F, part);
         F = F_new;
         if (++iteration >= max_iterations) {
@@ -1593,7 +1548,7 @@ void advance_chain(const PreparedSlices &p, DampedLane &lane, const DampedChain 
 // none for the scheme or the floor.
 bool sides_of_lanes(const PreparedSlices &p, int count, const double *F, const double *lambda, const Mode *mode,
                     IntersliceScheme scheme, double m_alpha_floor, Sides *sides, PassStatus *status,
-                    PassSteps *steps = nullptr) {
+                    PassSteps *steps) {
 #if defined(__GNUC__)
     return sides_in_pass(p, count, F, lambda, mode, scheme, m_alpha_floor, sides, status, steps);
 #else
@@ -1805,51 +1760,14 @@ void run_lanes(const PreparedSlices &p, DampedLane *lanes, int count, double tol
     throw std::runtime_error("damped fixed-point did not converge");
 }
 
-namespace {
-
-// The plain iteration, for the seeded scheme, whose shears carry from one iterate to the next.
-DampedOutcome seeded_outcome(const PreparedSlices &p, double lambda, Mode mode, double F_start, double tolerance,
-                             int max_iterations, double damping, IntersliceScheme scheme, double m_alpha_floor) {
-    DampedOutcome outcome;
-    // A damped iteration owns its seed vector; it lives in the prepared set to spare an allocation per solve.
-    std::vector<double> &seeds = p.seeds;
-    seeds.assign(p.size() + 1, 0.0);
-    double F = F_start;
-    for (int iteration = 0; iteration < max_iterations; ++iteration) {
-        Sides sides;
-        bool passed = false;
-        try {
-            passed = quiet_sides(p, F, lambda, mode, scheme, &seeds, m_alpha_floor, sides);
-        } catch (const std::domain_error &) {
-        }
-        if (!passed) {
-            outcome.kind = DampedOutcome::m_alpha_near_zero;
-            return outcome;
-        }
-        if (std::fabs(sides.driving) < 1e-9) {
-            outcome.kind = DampedOutcome::degenerate;
-            return outcome;
-        }
-        const double F_new = (1.0 - damping) * F + damping * sides.resisting / sides.driving;
-        if (std::fabs(F_new - F) < tolerance) {
-            outcome.F = F_new;
-            return outcome;
-        }
-        F = F_new;
-    }
-    outcome.kind = DampedOutcome::no_convergence;
-    return outcome;
-}
-
-} // namespace
-
 DampedOutcome damped_outcome(const PreparedSlices &p, double lambda, Mode mode, double F_start, double tolerance,
                              int max_iterations, double damping, IntersliceScheme scheme, double m_alpha_floor) {
     DampedOutcome moment;
     DampedOutcome force;
     DampedOutcome &outcome = mode == Mode::moment ? moment : force;
     if (scheme == IntersliceScheme::SeededFarShear) {
-        outcome = seeded_outcome(p, lambda, mode, F_start, tolerance, max_iterations, damping, scheme, m_alpha_floor);
+        // The seeded scheme's shears carry from one iterate to the next: the plain iteration.
+        outcome = plain_damped(p, lambda, mode, F_start, tolerance, max_iterations, damping, scheme, m_alpha_floor);
     } else if (max_iterations <= 0) {
         outcome.kind = DampedOutcome::no_convergence;
     } else {
@@ -1905,10 +1823,10 @@ void damped_both(const PreparedSlices &p, double lambda, double F_moment, double
                  int max_iterations, double damping, IntersliceScheme scheme, double m_alpha_floor,
                  DampedOutcome &moment, DampedOutcome &force, const DampedChain *chain) {
     if (scheme == IntersliceScheme::SeededFarShear) {
-        moment = seeded_outcome(p, lambda, Mode::moment, F_moment, tolerance, max_iterations, damping, scheme,
-                                m_alpha_floor);
+        moment =
+            plain_damped(p, lambda, Mode::moment, F_moment, tolerance, max_iterations, damping, scheme, m_alpha_floor);
         force =
-            seeded_outcome(p, lambda, Mode::force, F_force, tolerance, max_iterations, damping, scheme, m_alpha_floor);
+            plain_damped(p, lambda, Mode::force, F_force, tolerance, max_iterations, damping, scheme, m_alpha_floor);
         return;
     }
     moment = DampedOutcome{};
@@ -1972,17 +1890,6 @@ void damped_ahead(const PreparedSlices &p, const DampedStarts *starts, int count
     AheadProgress *const ahead = ahead_lanes_for(chain);
     run_lanes(p, lanes, lane_count, tolerance, max_iterations, damping, scheme, m_alpha_floor, chain_lanes,
               chain_lanes ? 2 : 0, chain, ahead);
-}
-
-void equilibrium_sides_of_both(const PreparedSlices &p, double F_moment, double F_force, double lambda,
-                               IntersliceScheme scheme, double m_alpha_floor, Sides sides[2], bool ready[2]) {
-    const double F[2] = {F_moment, F_force};
-    const double lambdas[2] = {lambda, lambda};
-    const Mode modes[2] = {Mode::moment, Mode::force};
-    PassStatus status[2] = {PassStatus::needs_recursion, PassStatus::needs_recursion};
-    const bool passed = p.size() > 0 && sides_of_lanes(p, 2, F, lambdas, modes, scheme, m_alpha_floor, sides, status);
-    for (int k = 0; k < 2; ++k)
-        ready[k] = passed && status[k] == PassStatus::ok;
 }
 
 double solve_F_damped(const std::vector<Slice> &slices, double lambda, const std::function<double(double)> &f,

@@ -41,11 +41,6 @@ bool wide_divisions_are_slow();
 bool damped_tail_model_in_use();
 void use_damped_tail_model(bool on);
 
-// equilibrium_sides without seeds of the moment equation at F_moment and the force equation at F_force, both at
-// lambda, taken together in one pass where there is one: ready[k] tells which sums (moment, force) the pass gave;
-// equilibrium_sides gives the others, and throws what it throws.
-void equilibrium_sides_of_both(const PreparedSlices &prepared, double F_moment, double F_force, double lambda,
-                               IntersliceScheme scheme, double m_alpha_floor, Sides sides[2], bool ready[2]);
 // One lambda and the starts of its two equations.
 struct DampedStarts {
     double lambda;

@@ -1,6 +1,7 @@
 // Interslice forces, the F solvers and the general limit equilibrium search (Spencer, Morgenstern-Price).
 #include "engine/core.h"
 #include "engine/core_internal.h"
+#include "engine/core_interslice.h"
 #include "engine/gle_fast.h"
 #include "tests/engine/test_core_slope.h"
 #include "tests/engine/test_jump_fixture.h"
@@ -955,6 +956,26 @@ TEST(CoreSolvers, FasterDampedIterationKeepsThePlainOnesResult) {
         }
     }
     EXPECT_GT(compared, 300);
+}
+
+// An iteration whose iterate is NaN never settles, and no pass tells an m_alpha near zero or a vanishing driving sum
+// at it: it ends unconverged, on the plain path and on the fast one, alone or beside the other equation.
+TEST(CoreSolvers, NanIterateEndsUnconverged) {
+    const PreparedSlices p = prepare_slices(loaded_circle(), f_half_sine, 0.1, 0.0);
+    for (IntersliceScheme scheme : {kSolved, IntersliceScheme::ZeroFarShear, IntersliceScheme::SeededFarShear}) {
+        SCOPED_TRACE(static_cast<int>(scheme));
+        for (Mode mode : {Mode::moment, Mode::force}) {
+            EXPECT_EQ(slope_stability::plain_damped(p, 0.2, mode, kNaN, 1e-6, 500, 0.5, scheme, 0.0).kind,
+                      DampedOutcome::no_convergence);
+            EXPECT_EQ(damped_outcome(p, 0.2, mode, kNaN, 1e-6, 500, 0.5, scheme, 0.0).kind,
+                      DampedOutcome::no_convergence);
+        }
+        DampedOutcome moment;
+        DampedOutcome force;
+        damped_both(p, 0.2, kNaN, 1.5, 1e-6, 500, 0.5, scheme, 0.0, moment, force);
+        EXPECT_EQ(moment.kind, DampedOutcome::no_convergence);
+        EXPECT_EQ(force.kind, DampedOutcome::value);
+    }
 }
 
 // Sums over the slices within a solve take the sines, cosines and tangents the solve prepared, and only where the

@@ -2,6 +2,7 @@
 // the same factor of safety, lambda and refusal on either, on the recorded surfaces and on surfaces made from them
 // at random; and the widest equilibrium pass gives the scalar pass's bits.
 #include "engine/core_internal.h"
+#include "engine/core_interslice.h"
 #include "engine/gle_fast.h"
 #include "engine/gle_reference.h"
 #include "tests/engine/test_cancel_timer.h"
