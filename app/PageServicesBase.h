@@ -9,6 +9,11 @@
 
 #include <QObject>
 
+class QAbstractItemView;
+
+// MainWindow::greyUntilSelected for any view of rows: a table widget or a view over the records.
+void greyUntilRowSelected(QAbstractItemView *table, QPushButton *deleteButton, const QString &enabledTip = QString());
+
 template <typename Services> class MainWindow::PageServicesBase : public QObject, public Services {
 public:
     explicit PageServicesBase(MainWindow *window) : QObject(window), w(window) {}

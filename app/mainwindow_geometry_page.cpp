@@ -40,6 +40,9 @@ public:
         if (w->materialsPage_)
             w->materialsPage_->onAddMaterial();
     }
+    void greyUntilRowSelected(QAbstractItemView *view, QPushButton *button) override {
+        ::greyUntilRowSelected(view, button);
+    }
 };
 
 void MainWindow::addGeometryPage() {

@@ -189,10 +189,10 @@ public:
 
     bool clearTableSelections() override {
         bool any = false;
-        QTableWidget *points = w->geometryPage_ ? w->geometryPage_->pointsTable() : nullptr;
-        QTableWidget *regions = w->geometryPage_ ? w->geometryPage_->regionsTable() : nullptr;
-        QTableWidget *reinforcements = w->reinforcePage_ ? w->reinforcePage_->reinforcementsTable() : nullptr;
-        for (QTableWidget *table : {points, regions, reinforcements}) {
+        QAbstractItemView *points = w->geometryPage_ ? w->geometryPage_->pointsTable() : nullptr;
+        QAbstractItemView *regions = w->geometryPage_ ? w->geometryPage_->regionsTable() : nullptr;
+        QAbstractItemView *reinforcements = w->reinforcePage_ ? w->reinforcePage_->reinforcementsTable() : nullptr;
+        for (QAbstractItemView *table : {points, regions, reinforcements}) {
             if (table && table->selectionModel() && table->selectionModel()->hasSelection()) {
                 any = true;
                 table->clearSelection();

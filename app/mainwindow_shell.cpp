@@ -1,6 +1,7 @@
 // The window frame: construction order, the widget tree, window settings, window-wide keys and
 // events, the step rail and pages, the floating cards and canvas overlays.
 #include "app/MainWindow.h"
+#include "app/PageServicesBase.h"
 #include "app/Startup.h"
 
 #include "app/AxesSettingsBox.h"
@@ -194,7 +195,8 @@ MainWindow::MainWindow(QWidget *parent, Mode mode) : QMainWindow(parent), mode_(
     connect(canvas_, &SlopeCanvas::regionLabelMoved, this, &MainWindow::onRegionLabelMoved);
     connect(canvas_, &SlopeCanvas::emptyAreaClicked, this, [this] {
         canvas_->clearSelection();
-        for (QTableWidget *table : {geometryPage_->pointsTable(), geometryPage_->regionsTable()}) {
+        for (QAbstractItemView *table :
+             std::initializer_list<QAbstractItemView *>{geometryPage_->pointsTable(), geometryPage_->regionsTable()}) {
             if (table)
                 table->clearSelection();
         }
@@ -1258,14 +1260,20 @@ void MainWindow::onRightTabChanged(int index) {
 // Table helpers
 
 void MainWindow::greyUntilSelected(QTableWidget *table, QPushButton *deleteButton, const QString &enabledTip) {
+    greyUntilRowSelected(table, deleteButton, enabledTip);
+}
+
+void greyUntilRowSelected(QAbstractItemView *table, QPushButton *deleteButton, const QString &enabledTip) {
     if (!table || !deleteButton)
         return;
     const auto check = [table, deleteButton, enabledTip] {
         const bool any = table->selectionModel() && !table->selectionModel()->selectedRows(0).isEmpty();
         deleteButton->setEnabled(any);
-        deleteButton->setToolTip(any ? (enabledTip.isEmpty() ? tr("Delete the selected row(s)") : enabledTip)
-                                     : tr("Select a row in the table first"));
+        deleteButton->setToolTip(
+            any ? (enabledTip.isEmpty() ? MainWindow::tr("Delete the selected row(s)") : enabledTip)
+                : MainWindow::tr("Select a row in the table first"));
     };
-    connect(table, &QTableWidget::itemSelectionChanged, deleteButton, check);
+    if (table->selectionModel())
+        QObject::connect(table->selectionModel(), &QItemSelectionModel::selectionChanged, deleteButton, check);
     check();
 }

@@ -16,17 +16,8 @@
 
 namespace {
 
-// The document text of one case over a ground line of points points in one region, numbers to
-// the centimetre, as a survey gives them.
 std::string largeProject(int points) {
-    tarvelo::ProjectDocument document;
-    tarvelo::ProjectState &state = document.edit();
-    bench_section::fillLargeSection(state, points, false);
-    document.startSingleCase(QStringLiteral("Case 1"));
-    // A case without a state of its own stands for the project: the points are written once.
-    nlohmann::json text = nlohmann::json::parse(document.documentToJsonString(true));
-    text["cases"][0].erase("state");
-    return text.dump();
+    return bench_section::largeProjectText(points);
 }
 
 void finish(benchmark::State &state, const std::string &text) {

@@ -2,9 +2,13 @@
 // points, numbers to the centimetre as a survey gives them, over one region.
 #pragma once
 
+#include "document/ProjectDocument.h"
 #include "document/ProjectState.h"
 
+#include <nlohmann/json.hpp>
+
 #include <cmath>
+#include <string>
 
 namespace bench_section {
 
@@ -29,6 +33,18 @@ inline void fillLargeSection(tarvelo::ProjectState &state, int points, bool outl
     region.phi_deg = 30.0;
     state.regions.push_back(region);
     state.regionMaterialIds = {-1};
+}
+
+// The document text of one case over a ground line of points points in one region (loose over a
+// four-corner region), as a project file holds it.
+inline std::string largeProjectText(int points) {
+    tarvelo::ProjectDocument document;
+    fillLargeSection(document.edit(), points, false);
+    document.startSingleCase(QStringLiteral("Case 1"));
+    // A case without a state of its own stands for the project: the points are written once.
+    nlohmann::json text = nlohmann::json::parse(document.documentToJsonString(true));
+    text["cases"][0].erase("state");
+    return text.dump();
 }
 
 } // namespace bench_section

@@ -185,7 +185,12 @@ void SlopeCanvas::queuePointNumbers() {
         label.text = text;
         label.candidates = {p + QPointF(6, -6), p + QPointF(-6 - adv, -6), p + QPointF(6, 6 + m.ascent()),
                             p + QPointF(-6 - adv, 6 + m.ascent())};
-        label.boxAt = baselineBox(font);
+        // baselineBox, with the number's advance taken once: a surveyed ground line queues a
+        // label per point, and each is tried at several places.
+        label.boxAt = [font, text, adv, ascent = m.ascent(), height = m.height()](const QString &t, const QPointF &at) {
+            const double width = t == text ? adv : QFontMetricsF(font).horizontalAdvance(t);
+            return QRectF(at.x(), at.y() - ascent, width, height);
+        };
         label.drawAt = [this, font, dark](QPainter &painter, const QString &t, const QPointF &at) {
             painter.save();
             painter.setFont(font);

@@ -29,9 +29,18 @@ json projectToJson(const ProjectState &state, const QString &projectPath) {
     project["format"] = "slope_stability_project";
     project["version"] = kProjectFormatVersion;
     json geometry = json::object();
-    geometry["points"] = json::array();
-    for (const slope_stability::RegionPoint &p : state.points)
-        geometry["points"].push_back({{"id", p.id}, {"x", number(p.x)}, {"y", number(p.y)}});
+    // Each point's object is filled in place: a surveyed ground line has hundreds of thousands,
+    // and an initializer list builds and copies a small tree for each.
+    json points = json::array();
+    points.get_ref<json::array_t &>().reserve(state.points.size());
+    for (const slope_stability::RegionPoint &p : state.points) {
+        json point = json::object();
+        point["id"] = p.id;
+        point["x"] = number(p.x);
+        point["y"] = number(p.y);
+        points.push_back(std::move(point));
+    }
+    geometry["points"] = std::move(points);
     geometry["regions"] = json::array();
     for (std::size_t k = 0; k < state.regions.size(); ++k) {
         const slope_stability::Region &region = state.regions[k];

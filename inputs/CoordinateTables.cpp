@@ -11,6 +11,7 @@
 #include <QLocale>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTableWidget>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -34,9 +35,15 @@ QStringList numberTitles(const CoordinateTables::XYTable &entry) {
             titles << entry.columnTitles[c];
             continue;
         }
-        const QTableWidgetItem *header =
-            entry.table ? entry.table->horizontalHeaderItem(c + entry.firstColumn) : nullptr;
-        titles << (header ? header->text() : QString::number(c + 1));
+        const int column = c + entry.firstColumn;
+        QString title = QString::number(c + 1);
+        if (const auto *widget = qobject_cast<const QTableWidget *>(entry.table.data())) {
+            if (const QTableWidgetItem *header = widget->horizontalHeaderItem(column))
+                title = header->text();
+        } else if (entry.table && entry.table->model() && column < entry.table->model()->columnCount()) {
+            title = entry.table->model()->headerData(column, Qt::Horizontal).toString();
+        }
+        titles << title;
     }
     return titles;
 }
@@ -241,7 +248,7 @@ void CoordinateTables::onPasteCoordinates() {
 }
 
 void CoordinateTables::copyTableRows(const XYTable &entry) {
-    QTableWidget *table = entry.table;
+    QAbstractItemView *table = entry.table;
     std::set<int> selectedRows;
     if (table && table->selectionModel()) {
         for (const QModelIndex &index : table->selectionModel()->selectedIndexes())
@@ -262,17 +269,16 @@ void CoordinateTables::copyTableRows(const XYTable &entry) {
         }
         if (copied > 0)
             text.prepend(titleLine(entry) + QLatin1Char('\n'));
-    } else if (table) {
+    } else if (table && table->model()) {
         // A table registered without a model reader copies the texts its cells show.
+        const QAbstractItemModel *model = table->model();
         QStringList lines;
-        for (int r = 0; r < table->rowCount(); ++r) {
+        for (int r = 0; r < model->rowCount(); ++r) {
             if (!selectedRows.empty() && !selectedRows.count(r))
                 continue;
             QStringList cells;
-            for (int c = 0; c < table->columnCount(); ++c) {
-                const QTableWidgetItem *item = table->item(r, c);
-                cells << (item ? item->text() : QString());
-            }
+            for (int c = 0; c < model->columnCount(); ++c)
+                cells << model->index(r, c).data(Qt::DisplayRole).toString();
             lines << cells.join(QLatin1Char('\t'));
             ++copied;
         }

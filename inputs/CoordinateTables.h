@@ -5,11 +5,11 @@
 #include "inputs/GeometryPageServices.h"
 #include "inputs/PastedRows.h"
 
+#include <QAbstractItemView>
 #include <QObject>
 #include <QPointer>
 #include <QString>
 #include <QStringList>
-#include <QTableWidget>
 
 #include <functional>
 #include <utility>
@@ -27,18 +27,18 @@ public:
     // how rows are read from and written back into the document.
     struct XYTable {
         using Rows = std::vector<std::vector<double>>;
-        XYTable(QTableWidget *table = nullptr, QString title = {}, int columns = 2, bool replaceAllowed = false,
+        XYTable(QAbstractItemView *table = nullptr, QString title = {}, int columns = 2, bool replaceAllowed = false,
                 std::function<Rows()> getRows = {}, std::function<void(const Rows &, bool)> setRows = {},
                 int firstColumn = 0)
             : table(table), title(std::move(title)), columns(columns), replaceAllowed(replaceAllowed),
               getRows(std::move(getRows)), setRows(std::move(setRows)), firstColumn(firstColumn) {}
-        QPointer<QTableWidget> table;
+        QPointer<QAbstractItemView> table; // a table widget, or a view over the records
         QString title;
         int columns = 2;
         bool replaceAllowed = false;
         std::function<Rows()> getRows;
         std::function<void(const Rows &, bool)> setRows; // (rows, append)
-        int firstColumn = 0; // the table column of a row's first number (the Points table's 0 is the id)
+        int firstColumn = 0;      // the table column of a row's first number (the Points table's 0 is the id)
         QStringList columnTitles; // the numbers' titles where the table's columns do not show them one by one
     };
 

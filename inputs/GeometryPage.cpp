@@ -5,6 +5,7 @@
 #include "document/ProjectDocument.h"
 #include "inputs/CoordinateTables.h"
 #include "inputs/PastedRows.h"
+#include "inputs/PointsTableModel.h"
 #include "inputs/RegionOutlineCheck.h"
 #include "widgets/Fields.h"
 #include "widgets/PreciseSpinBox.h"
@@ -32,6 +33,7 @@
 #include <QPixmap>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QTableView>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -111,9 +113,12 @@ void GeometryPage::buildGeometryPage() {
     auto *pointsGroup = new QGroupBox(tr("Points"), this);
     pointsGroup->setObjectName(QStringLiteral("pointsGroup"));
     auto *pointsLayout = new QVBoxLayout(pointsGroup);
-    pointsTable_ = new QTableWidget(0, 3, pointsGroup);
+    // A view over the point records, not a widget per cell: a surveyed ground line has hundreds of
+    // thousands of points.
+    pointsTable_ = new QTableView(pointsGroup);
     pointsTable_->setObjectName(QStringLiteral("pointsTable"));
-    pointsTable_->setHorizontalHeaderLabels({tr("ID"), tr("X (m)"), tr("Y (m)")});
+    pointsModel_ = new PointsTableModel(document_, {tr("ID"), tr("X (m)"), tr("Y (m)")}, pointsTable_);
+    pointsTable_->setModel(pointsModel_);
     numericColumns(pointsTable_, {0, 1, 2});
     pointsTable_->horizontalHeader()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
     pointsTable_->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
@@ -129,7 +134,7 @@ void GeometryPage::buildGeometryPage() {
     addPoint->setObjectName(QStringLiteral("pointsAdd"));
     auto *deletePoint = new QPushButton(services_.barIcon(QStringLiteral("delete")), tr("Delete"), pointsGroup);
     deletePoint->setObjectName(QStringLiteral("pointsDelete"));
-    services_.greyUntilSelected(pointsTable_, deletePoint);
+    services_.greyUntilRowSelected(pointsTable_, deletePoint);
     pointButtons->addWidget(addPoint);
     pointButtons->addWidget(deletePoint);
     pointsLayout->addLayout(pointButtons);
@@ -258,10 +263,11 @@ void GeometryPage::buildGeometryPage() {
     regionsLayout->addWidget(help);
     column->addWidget(regionsGroup, 1);
 
-    connect(pointsTable_, &QTableWidget::cellChanged, this, &GeometryPage::onPointsTableCellChanged);
+    connect(pointsModel_, &PointsTableModel::cellEdited, this, &GeometryPage::onPointsTableCellChanged);
     connect(addPoint, &QPushButton::clicked, this, &GeometryPage::onAddPoint);
     connect(deletePoint, &QPushButton::clicked, this, &GeometryPage::onDeletePoint);
-    connect(pointsTable_, &QTableWidget::itemSelectionChanged, this, &GeometryPage::refreshTableHighlight);
+    connect(pointsTable_->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            &GeometryPage::refreshTableHighlight);
     connect(regionsTable_, &QTableWidget::cellChanged, this, &GeometryPage::onRegionsTableCellChanged);
     connect(addRegion, &QPushButton::clicked, this, &GeometryPage::onAddRegion);
     connect(deleteRegion, &QPushButton::clicked, this, &GeometryPage::onDeleteRegion);
@@ -380,26 +386,8 @@ int GeometryPage::selectedRegionRow() const {
 // The Points table
 
 void GeometryPage::refreshPointsTable() {
-    const ProjectState &project = document_.state();
     refreshingTables_ = true;
-    // A surveyed ground line fills hundreds of thousands of cells: the view is laid out once, after
-    // them, and a cell that is there takes its new text in place of a new item.
-    const bool updates = pointsTable_->updatesEnabled();
-    pointsTable_->setUpdatesEnabled(false);
-    pointsTable_->setRowCount(int(project.points.size()));
-    const auto show = [this](int row, int column, const QString &text) {
-        if (QTableWidgetItem *item = pointsTable_->item(row, column))
-            item->setText(text);
-        else
-            pointsTable_->setItem(row, column, new QTableWidgetItem(text));
-    };
-    for (int row = 0; row < int(project.points.size()); ++row) {
-        const slope_stability::RegionPoint &p = project.points[std::size_t(row)];
-        show(row, 0, QString::number(p.id));
-        show(row, 1, fixed(p.x, 3));
-        show(row, 2, fixed(p.y, 3));
-    }
-    pointsTable_->setUpdatesEnabled(updates);
+    pointsModel_->refresh();
     refreshingTables_ = false;
 }
 
@@ -407,10 +395,7 @@ void GeometryPage::onPointsTableCellChanged(int row, int column) {
     ProjectState &project = document_.edit();
     if (refreshingTables_ || row < 0 || row >= int(project.points.size()))
         return;
-    const QTableWidgetItem *item = pointsTable_->item(row, column);
-    if (!item)
-        return;
-    const QString text = item->text();
+    const QString text = pointsModel_->index(row, column).data(Qt::EditRole).toString();
     slope_stability::RegionPoint &point = project.points[std::size_t(row)];
     const auto refuse = [this](const QString &message) {
         services_.reportStatus(StatusKind::Error, message);

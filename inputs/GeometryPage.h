@@ -13,12 +13,14 @@ class QLabel;
 class QLineEdit;
 class QMenu;
 class QPushButton;
+class QTableView;
 class QTableWidget;
 class SlopeCanvas;
 
 namespace tarvelo {
 
 class CoordinateTables;
+class PointsTableModel;
 class ProjectDocument;
 
 class GeometryPage : public QWidget {
@@ -30,7 +32,7 @@ public:
                  CoordinateTables &coordinateTables, QWidget *parent = nullptr);
     ~GeometryPage() override;
 
-    QTableWidget *pointsTable() const { return pointsTable_; }
+    QTableView *pointsTable() const { return pointsTable_; }
     QTableWidget *regionsTable() const { return regionsTable_; }
     // Shown beside the regions; it says the same as the Materials page's "Apply to all cases".
     QCheckBox *applyAllCasesRegions() const { return applyAllCasesRegions_; }
@@ -86,7 +88,8 @@ private:
     GeometryPageServices &services_;
     CoordinateTables &coordinateTables_;
 
-    QTableWidget *pointsTable_ = nullptr;
+    QTableView *pointsTable_ = nullptr;
+    PointsTableModel *pointsModel_ = nullptr;
     QTableWidget *regionsTable_ = nullptr;
     QTableWidget *regionsList_ = nullptr;
     QWidget *regionForm_ = nullptr;

@@ -6,6 +6,7 @@
 
 #include <vector>
 
+class QAbstractItemView;
 class QTableWidget;
 
 namespace tarvelo {
@@ -36,6 +37,8 @@ public:
     virtual void assignRegionMaterial(int row, int reference) = 0;
     // Adds a new material to the library.
     virtual void onAddMaterial() = 0;
+    // greyUntilSelected for a view over the records (the Points table) in place of a table widget.
+    virtual void greyUntilRowSelected(QAbstractItemView *view, QPushButton *button) = 0;
 };
 
 } // namespace tarvelo

@@ -1,7 +1,7 @@
 #include "widgets/UnchangedNumberDelegate.h"
 
+#include <QAbstractItemView>
 #include <QLineEdit>
-#include <QTableWidget>
 
 namespace tarvelo {
 
@@ -19,7 +19,7 @@ void UnchangedNumberDelegate::setModelData(QWidget *editor, QAbstractItemModel *
     QStyledItemDelegate::setModelData(editor, model, index);
 }
 
-void numericColumns(QTableWidget *table, const std::vector<int> &columns) {
+void numericColumns(QAbstractItemView *table, const std::vector<int> &columns) {
     if (!table)
         return;
     auto *delegate = new UnchangedNumberDelegate(table);

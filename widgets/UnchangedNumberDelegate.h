@@ -4,7 +4,7 @@
 
 #include <vector>
 
-class QTableWidget;
+class QAbstractItemView;
 
 namespace tarvelo {
 
@@ -19,6 +19,6 @@ public:
 };
 
 // Gives the columns of a table one such delegate.
-void numericColumns(QTableWidget *table, const std::vector<int> &columns);
+void numericColumns(QAbstractItemView *table, const std::vector<int> &columns);
 
 } // namespace tarvelo

@@ -56,7 +56,7 @@ void TestDxfWindow::theImportFillsTheTablesAndTheCanvas() {
     window.findChild<QAction *>(QStringLiteral("importDxfAction"))->trigger();
     QVERIFY2(answers.allAnswered(), qPrintable(answers.unexpected.join(", ")));
 
-    QCOMPARE(window.geometryPage()->pointsTable()->rowCount(), 4);
+    QCOMPARE(window.geometryPage()->pointsTable()->model()->rowCount(), 4);
     QCOMPARE(window.geometryPage()->regionsTable()->rowCount(), 1);
     QCOMPARE(window.canvas()->regionOutlines.size(), std::size_t(1));
     QCOMPARE(window.undoStack()->text(window.undoStack()->count() - 1), QStringLiteral("Import DXF"));
@@ -90,7 +90,7 @@ void TestDxfWindow::aGridOfLinesIsRefusedBeforeTheTablesFill() {
     window.findChild<QAction *>(QStringLiteral("importDxfAction"))->trigger();
     QVERIFY2(answers.allAnswered(), qPrintable(answers.unexpected.join(", ")));
     QVERIFY(answers.boxText.startsWith(QStringLiteral("The lines of the chosen layers cross each other more than")));
-    QCOMPARE(window.geometryPage()->pointsTable()->rowCount(), 0);
+    QCOMPARE(window.geometryPage()->pointsTable()->model()->rowCount(), 0);
     QCOMPARE(window.geometryPage()->regionsTable()->rowCount(), 0);
     QCOMPARE(openNotesWindows().size(), 0);
 }

@@ -1,10 +1,10 @@
 #include "../widgets/TestSettings.h"
 
-#include "tests/support/region_record.h"
 #include "app/MainWindow.h"
 #include "canvas/SlopeCanvas.h"
 #include "inputs/GeometryPage.h"
 #include "inputs/SectionEditor.h"
+#include "tests/support/region_record.h"
 #include "widgets/StatusLine.h"
 
 #include <QAction>
@@ -44,6 +44,11 @@ QPushButton *button(const MainWindow &window, const char *name) {
 
 void typeInto(QTableWidget *table, int row, int column, const QString &text) {
     table->item(row, column)->setText(text);
+}
+
+// What the view's editor writes when the user types text into a cell and leaves it.
+void typeInto(QTableView *table, int row, int column, const QString &text) {
+    table->model()->setData(table->model()->index(row, column), text);
 }
 
 } // namespace
@@ -136,7 +141,8 @@ void TestGeometry::undoOfEachEdit() {
     for (int k = int(steps.size()) - 1; k >= 0; --k) {
         window.undoStack()->undo();
         QCOMPARE(window.document()->projectToJsonString(), documents[std::size_t(k)]);
-        QCOMPARE(window.geometryPage()->pointsTable()->rowCount(), int(window.document()->state().points.size()));
+        QCOMPARE(window.geometryPage()->pointsTable()->model()->rowCount(),
+                 int(window.document()->state().points.size()));
         QCOMPARE(window.geometryPage()->regionsTable()->rowCount(), int(window.document()->state().regions.size()));
     }
     QVERIFY(window.document()->state().points.empty());
@@ -177,7 +183,7 @@ void TestGeometry::deleteRegion() {
     window.geometryPage()->pointsTable()->selectRow(0);
     window.geometryPage()->onDeletePoint();
     QCOMPARE(window.statusLine()->text(), QStringLiteral("Deleted point 1 (Region 1). Ctrl+Z undoes."));
-    QCOMPARE(window.geometryPage()->pointsTable()->rowCount(), 3);
+    QCOMPARE(window.geometryPage()->pointsTable()->model()->rowCount(), 3);
 }
 
 QTEST_MAIN(TestGeometry)

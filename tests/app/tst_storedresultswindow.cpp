@@ -83,7 +83,8 @@ void TestStoredResultsWindow::editDropsTheResultsItChanges_data() {
     QTest::addColumn<bool>("openKept");
     QTest::addColumn<bool>("otherKept");
     QTest::newRow("point moved") << Edit([](MainWindow &w) {
-        w.geometryPage()->pointsTable()->item(2, 2)->setText(QStringLiteral("6"));
+        QAbstractItemModel *points = w.geometryPage()->pointsTable()->model();
+        points->setData(points->index(2, 2), QStringLiteral("6"));
     }) << false << false;
     QTest::newRow("soil value of the open case")
         << Edit([](MainWindow &w) { w.geometryPage()->regionsTable()->item(0, 4)->setText(QStringLiteral("12")); })

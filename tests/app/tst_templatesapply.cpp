@@ -30,7 +30,7 @@ void TestTemplatesApply::bringsTheSectionWithItsMaterialsWaterAndPiles() {
     const tarvelo::ProjectState &project = window_->document()->state();
 
     QCOMPARE(project.points.size(), section.points.size());
-    QCOMPARE(window_->geometryPage()->pointsTable()->rowCount(), int(section.points.size()));
+    QCOMPARE(window_->geometryPage()->pointsTable()->model()->rowCount(), int(section.points.size()));
     QCOMPARE(project.materials.size(), section.regions.size());
     QCOMPARE(window_->materialsPage()->materialsTable()->rowCount(), int(section.regions.size()));
     QCOMPARE(project.materials.front().name, QStringLiteral("Rock facing"));
@@ -62,7 +62,7 @@ void TestTemplatesApply::onlyTheOldProjectIsUndone() {
     const tarvelo::ProjectState &project = window_->document()->state();
     QCOMPARE(project.regions.size(), std::size_t(3));
     QCOMPARE(project.materials.front().name, QStringLiteral("Embankment"));
-    QCOMPARE(window_->geometryPage()->pointsTable()->rowCount(), 10);
+    QCOMPARE(window_->geometryPage()->pointsTable()->model()->rowCount(), 10);
     QVERIFY(!window_->undoStack()->canUndo());
     window_->undoStack()->undo();
     QCOMPARE(window_->document()->state().materials.front().name, QStringLiteral("Embankment"));

@@ -8,6 +8,7 @@
 
 #include <QLabel>
 #include <QPushButton>
+#include <QTableView>
 #include <QTableWidget>
 #include <QUndoStack>
 
@@ -61,7 +62,10 @@ public:
         label->setProperty("helpTopic", id);
     }
     void greyUntilSelected(QTableWidget *table, QPushButton *button, const QString &) override {
-        greyed << std::make_pair(table, button);
+        greyed << std::make_pair(static_cast<QAbstractItemView *>(table), button);
+    }
+    void greyUntilRowSelected(QAbstractItemView *view, QPushButton *button) override {
+        greyed << std::make_pair(view, button);
     }
 
     int redraws = 0;
@@ -78,7 +82,7 @@ public:
     tarvelo::StatusKind statusKind = tarvelo::StatusKind::Neutral;
     QString status;
     QList<QStringList> helpTopics; // id, title, body
-    QList<std::pair<QTableWidget *, QPushButton *>> greyed;
+    QList<std::pair<QAbstractItemView *, QPushButton *>> greyed;
 
 private:
     tarvelo::ProjectDocument &document_;
@@ -136,6 +140,15 @@ inline Ids pointIds(const PageFixture &f) {
 
 inline void typeInto(QTableWidget *table, int row, int column, const QString &text) {
     table->item(row, column)->setText(text);
+}
+
+// What the view's editor writes when the user types text into a cell and leaves it.
+inline void typeInto(QTableView *table, int row, int column, const QString &text) {
+    table->model()->setData(table->model()->index(row, column), text);
+}
+
+inline QString cellText(const QTableView *table, int row, int column) {
+    return table->model()->index(row, column).data().toString();
 }
 
 } // namespace pagetest

@@ -54,6 +54,7 @@ private Q_SLOTS:
     void pasteRowCap_data();
     void pasteRowCap();
     void copyPoints();
+    void refreshKeepsSelectedRows();
     void deletePointAsksTheEditor();
     void drawingButtonsFollowTheEditor();
     void renumber();
@@ -134,8 +135,8 @@ void TestGeometryPage::widgetsInOrder() {
     const std::pair<const char *, std::vector<int>> numeric[] = {{"pointsTable", {0, 1, 2}},
                                                                  {"regionsTable", {0, 3, 4, 5}}};
     for (const auto &[name, columns] : numeric) {
-        auto *table = f.page.findChild<QTableWidget *>(QString::fromLatin1(name));
-        for (int column = 0; column < table->columnCount(); ++column) {
+        auto *table = f.page.findChild<QTableView *>(QString::fromLatin1(name));
+        for (int column = 0; column < table->model()->columnCount(); ++column) {
             const bool exact = dynamic_cast<tarvelo::UnchangedNumberDelegate *>(table->itemDelegateForColumn(column));
             QCOMPARE(exact, std::find(columns.begin(), columns.end(), column) != columns.end());
         }
@@ -145,7 +146,7 @@ void TestGeometryPage::widgetsInOrder() {
         QCOMPARE(table->selectionMode(), table == f.page.pointsTable() ? QAbstractItemView::ExtendedSelection
                                                                        : QAbstractItemView::SingleSelection);
     }
-    QTableWidget *points = f.page.pointsTable();
+    QTableView *points = f.page.pointsTable();
     QCOMPARE(points->minimumHeight(), 150);
     QCOMPARE(points->horizontalHeader()->sectionResizeMode(0), QHeaderView::ResizeToContents);
     QCOMPARE(points->horizontalHeader()->sectionResizeMode(2), QHeaderView::Stretch);
@@ -153,7 +154,7 @@ void TestGeometryPage::widgetsInOrder() {
     QVERIFY(f.page.regionsTable()->horizontalHeader()->stretchLastSection());
 
     // Delete waits for a selected row of its own table.
-    const QList<std::pair<QTableWidget *, QPushButton *>> greyed = {
+    const QList<std::pair<QAbstractItemView *, QPushButton *>> greyed = {
         {points, f.page.findChild<QPushButton *>(QStringLiteral("pointsDelete"))},
         {f.page.regionsTable(), f.page.findChild<QPushButton *>(QStringLiteral("regionsDelete"))}};
     QCOMPARE(f.services.greyed, greyed);
@@ -247,7 +248,7 @@ void TestGeometryPage::pointsTableTyping() {
     const double value = column == 0 ? p.id : column == 1 ? p.x : p.y;
     QCOMPARE(value, stored);
     if (message.isEmpty()) {
-        QCOMPARE(f.page.pointsTable()->item(1, column)->text(), text); // kept as typed until the next refill
+        QCOMPARE(cellText(f.page.pointsTable(), 1, column), text); // kept as typed until the next refill
         QCOMPARE(f.undoStack.count(), stepsBefore + 1);
         QCOMPARE(f.undoStack.text(stepsBefore), QStringLiteral("Edit Point"));
         QVERIFY(f.services.status.isEmpty());
@@ -259,7 +260,7 @@ void TestGeometryPage::pointsTableTyping() {
         QCOMPARE(f.services.redraws, 0);
         // The refused cell shows the stored value again.
         const QString shown = column == 0 ? QStringLiteral("2") : QLocale::c().toString(stored, 'f', 3);
-        QCOMPARE(f.page.pointsTable()->item(1, column)->text(), shown);
+        QCOMPARE(cellText(f.page.pointsTable(), 1, column), shown);
     }
 }
 
@@ -274,7 +275,7 @@ void TestGeometryPage::pointIdRewritesRegions() {
     QCOMPARE(f.page.regionsTable()->item(1, 1)->text(), QStringLiteral("3,12,2"));
     typeInto(f.page.pointsTable(), 0, 0, QStringLiteral("2"));
     QCOMPARE(f.document.state().points[0].id, 12);
-    QCOMPARE(f.page.pointsTable()->item(0, 0)->text(), QStringLiteral("12"));
+    QCOMPARE(cellText(f.page.pointsTable(), 0, 0), QStringLiteral("12"));
 }
 
 void TestGeometryPage::regionsTableTyping_data() {
@@ -455,7 +456,7 @@ void TestGeometryPage::pasteIntoPoints() {
     QVERIFY(summary.contains(QLatin1Char('"') + QString(60, QLatin1Char('z')) + QLatin1Char('"')));
     QCOMPARE(f.undoStack.text(f.undoStack.count() - 1), QStringLiteral("Paste Coordinates"));
     QCOMPARE(f.services.status, QStringLiteral("2 row(s) pasted into Points."));
-    QCOMPARE(f.page.pointsTable()->rowCount(), 4);
+    QCOMPARE(f.page.pointsTable()->model()->rowCount(), 4);
 
     // Cancelling changes nothing.
     QTimer::singleShot(0, this, [] { qobject_cast<QDialog *>(QApplication::activeModalWidget())->reject(); });
@@ -578,12 +579,12 @@ void TestGeometryPage::pasteMarksRowsWithMoreNumbers() {
 void TestGeometryPage::copyPoints() {
     PageFixture f;
     setPoints(f, {{1, 0.1, 2}, {2, 3, 4}, {3, 5, 6}, {4, 7, 8}});
-    QTableWidget *table = f.page.pointsTable();
+    QTableView *table = f.page.pointsTable();
     f.page.show();
     QVERIFY(QTest::qWaitForWindowExposed(&f.page));
     const auto clickRow = [table](int row, Qt::KeyboardModifiers modifiers) {
         QTest::mouseClick(table->viewport(), Qt::LeftButton, modifiers,
-                          table->visualItemRect(table->item(row, 1)).center());
+                          table->visualRect(table->model()->index(row, 1)).center());
     };
     const auto copy = [table] {
         QApplication::clipboard()->clear();
@@ -619,6 +620,33 @@ void TestGeometryPage::copyPoints() {
     // An empty table copies nothing, not even the titles.
     setPoints(f, {});
     QCOMPARE(copy(), QString());
+}
+
+// The table shows the records as they are after each refresh; the rows that stay keep their
+// selection when points are added or taken off at the end, as a paste or a delete does.
+void TestGeometryPage::refreshKeepsSelectedRows() {
+    PageFixture f;
+    setPoints(f, {{1, 0, 0}, {2, 10, 0}, {3, 10, 5}});
+    QTableView *table = f.page.pointsTable();
+    table->selectRow(1);
+    f.document.edit().points.push_back({9, 1.25, -2});
+    f.page.refreshPointsTable();
+    QCOMPARE(table->model()->rowCount(), 4);
+    QCOMPARE(cellText(table, 3, 0), QStringLiteral("9"));
+    QCOMPARE(cellText(table, 3, 1), QStringLiteral("1.250"));
+    QCOMPARE(cellText(table, 3, 2), QStringLiteral("-2.000"));
+    QCOMPARE(table->selectionModel()->selectedRows().size(), 1);
+    QCOMPARE(table->selectionModel()->selectedRows().first().row(), 1);
+    f.document.edit().points.erase(f.document.edit().points.begin() + 2, f.document.edit().points.end());
+    f.document.edit().points[1].x = 7.5;
+    f.page.refreshPointsTable();
+    QCOMPARE(table->model()->rowCount(), 2);
+    QCOMPARE(cellText(table, 1, 1), QStringLiteral("7.500"));
+    QCOMPARE(table->selectionModel()->selectedRows().size(), 1);
+    f.document.edit().points.clear();
+    f.page.refreshPointsTable();
+    QCOMPARE(table->model()->rowCount(), 0);
+    QVERIFY(!table->selectionModel()->hasSelection());
 }
 
 void TestGeometryPage::deletePointAsksTheEditor() {

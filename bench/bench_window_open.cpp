@@ -1,0 +1,93 @@
+// Opening a large project in the window: a surveyed ground line of 10^5 to 4x10^5 points (3.4 to
+// 14 MB) read from its file by the window's open (the one File > Open and the command line take),
+// until the window has shown it. Each open starts from a new project, as at start-up. The aim is
+// under 2 s for 4x10^5 points, and the fitted complexity should stay linear.
+// Run it offscreen: QT_QPA_PLATFORM=offscreen ./build/bench/bench_window_open
+#include "app/MainWindow.h"
+#include "app/ProjectFiles.h"
+#include "bench/large_section.h"
+#include "document/ProjectDocument.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <memory>
+#include <string>
+
+namespace {
+
+MainWindow *theWindow = nullptr;
+QTemporaryDir *files = nullptr;
+
+QString writeProject(int points) {
+    const QString path = files->filePath(QStringLiteral("ground-%1.tvlp").arg(points));
+    if (QFile::exists(path))
+        return path;
+    const std::string text = bench_section::largeProjectText(points);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(text.data(), qint64(text.size())) != qint64(text.size()))
+        return QString();
+    return path;
+}
+
+void BM_OpenInWindow(benchmark::State &state) {
+    const int points = static_cast<int>(state.range(0));
+    const QString path = writeProject(points);
+    if (path.isEmpty()) {
+        state.SkipWithError("could not write the project file");
+        return;
+    }
+    tarvelo::ProjectFiles &projectFiles = *theWindow->projectFiles();
+    for (auto _ : state) {
+        state.PauseTiming();
+        projectFiles.onNewProject();
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
+        QString error;
+        if (!projectFiles.openProjectFile(path, &error)) {
+            state.SkipWithError(error.toUtf8().constData());
+            return;
+        }
+        // What the open left for the event loop (layout, the tables' and the canvas's paint).
+        QCoreApplication::processEvents();
+        benchmark::DoNotOptimize(theWindow->document()->state().points.size());
+    }
+    if (theWindow->document()->state().points.size() != std::size_t(points))
+        state.SkipWithError("the project did not open whole");
+    state.SetComplexityN(points);
+    state.counters["MB"] = double(QFile(path).size()) / 1e6;
+}
+
+BENCHMARK(BM_OpenInWindow)->Arg(100000)->Arg(200000)->Arg(400000)->Unit(benchmark::kMillisecond)->Complexity();
+
+} // namespace
+
+int main(int argc, char **argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The window reads and writes settings: keep them away from the user's.
+    QTemporaryDir home;
+    qputenv("HOME", home.path().toUtf8());
+    qputenv("XDG_CONFIG_HOME", home.path().toUtf8());
+    QStandardPaths::setTestModeEnabled(true);
+    QApplication app(argc, argv);
+    QTemporaryDir projects;
+    files = &projects;
+    auto window = std::make_unique<MainWindow>();
+    window->show();
+    QCoreApplication::processEvents();
+    theWindow = window.get();
+
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    theWindow = nullptr;
+    return 0;
+}
