@@ -467,24 +467,36 @@ void RegionGeometry::build_slicing_lookups() {
     band_inner_begin.clear();
     band_inner_sloped.clear();
     band_inner.clear();
-    band_inner.reserve(band_edges.size());
+    const auto reaches_inside = [&](const SlicingEdge &e, std::size_t b) {
+        return std::max(e.p.first, e.q.first) > band_x[b] && std::min(e.p.first, e.q.first) < band_x[b + 1];
+    };
+    std::size_t inner = 0;
+    for (std::size_t b = 0; b + 1 < band_x.size(); ++b)
+        for (std::size_t i = band_begin[b]; i < band_begin[b + 1]; ++i)
+            inner += reaches_inside(slicing_edges[band_edges[i]], b) ? 1 : 0;
+    band_inner.reserve(inner);
     for (std::size_t b = 0; b + 1 < band_x.size(); ++b) {
         band_inner_begin.push_back(band_inner.size());
-        for (std::size_t i = band_begin[b]; i < band_begin[b + 1]; ++i) {
-            const SlicingEdge &e = slicing_edges[band_edges[i]];
-            if (std::max(e.p.first, e.q.first) > band_x[b] && std::min(e.p.first, e.q.first) < band_x[b + 1])
-                band_inner.push_back(
-                    {e.p.first, e.p.second, e.q.first - e.p.first, e.q.second - e.p.second, e.p.second == e.q.second});
-        }
         // The level edges first, lowest first: inside the band each is its own height when x - x0 is finite at
-        // both ends (and so everywhere between). The column sorts its heights, so their order is free.
-        const auto first = band_inner.begin() + static_cast<std::ptrdiff_t>(band_inner_begin.back());
-        const auto constant = [&](const ColumnEdge &e) {
-            return e.level && std::isfinite(band_x[b] - e.x0) && std::isfinite(band_x[b + 1] - e.x0);
+        // both ends (and so everywhere between). The column sorts its heights, so their order is free (and so is
+        // that of equal heights); the sloped edges follow in their order.
+        const auto constant = [&](const SlicingEdge &e) {
+            return e.p.second == e.q.second && std::isfinite(band_x[b] - e.p.first) &&
+                   std::isfinite(band_x[b + 1] - e.p.first);
         };
-        const auto sloped = std::stable_partition(first, band_inner.end(), constant);
-        std::stable_sort(first, sloped, [](const ColumnEdge &l, const ColumnEdge &r) { return l.y0 < r.y0; });
-        band_inner_sloped.push_back(static_cast<std::size_t>(sloped - band_inner.begin()));
+        for (int pass = 0; pass < 2; ++pass) {
+            if (pass == 1)
+                band_inner_sloped.push_back(band_inner.size());
+            for (std::size_t i = band_begin[b]; i < band_begin[b + 1]; ++i) {
+                const SlicingEdge &e = slicing_edges[band_edges[i]];
+                if (reaches_inside(e, b) && constant(e) == (pass == 0))
+                    band_inner.push_back({e.p.first, e.p.second, e.q.first - e.p.first, e.q.second - e.p.second,
+                                          e.p.second == e.q.second});
+            }
+        }
+        std::sort(band_inner.begin() + static_cast<std::ptrdiff_t>(band_inner_begin.back()),
+                  band_inner.begin() + static_cast<std::ptrdiff_t>(band_inner_sloped.back()),
+                  [](const ColumnEdge &l, const ColumnEdge &r) { return l.y0 < r.y0; });
     }
     band_inner_begin.push_back(band_inner.size());
 
@@ -529,13 +541,22 @@ void RegionGeometry::build_slicing_lookups() {
     }
     region_edge_begin.push_back(region_edges.size());
     build_region_index();
-    entry_candidates.reserve(corner_x.size() + ground_polyline.size());
-    entry_candidates.assign(corner_x.begin(), corner_x.end());
-    for (const XY &vertex : ground_polyline)
-        entry_candidates.push_back(vertex.first);
-    std::sort(entry_candidates.begin(), entry_candidates.end());
     ground_boxes = detail::polyline_boxes(ground_polyline);
     build_reach_index();
+    // The corners' x (ascending once the reach index has them so) and the ground line's, which ascend already,
+    // merged: the same list as sorting the two together. Sorting them whole is slow besides: the corners of a
+    // ground line drawn right to left followed by the line's own x, left to right, is the pattern that drives
+    // std::sort to its heap-sort fallback.
+    entry_candidates.clear();
+    entry_candidates.reserve(corner_x_ascending.size() + ground_polyline.size());
+    std::size_t corner = 0;
+    for (const XY &vertex : ground_polyline) {
+        for (; corner < corner_x_ascending.size() && corner_x_ascending[corner] < vertex.first; ++corner)
+            entry_candidates.push_back(corner_x_ascending[corner]);
+        entry_candidates.push_back(vertex.first);
+    }
+    entry_candidates.insert(entry_candidates.end(), corner_x_ascending.begin() + static_cast<std::ptrdiff_t>(corner),
+                            corner_x_ascending.end());
 
     water_ground_x.clear();
     if (water) {

@@ -1089,7 +1089,7 @@ struct RegionGeometryTestAccess {
     // The indexed lookups of a geometry set beside those of the plain builds, as one text per structure, every
     // number in full, so that a difference shows where it is.
     struct Lookups {
-        std::string envelope, bands;
+        std::string envelope, bands, entry_candidates;
     };
     static std::string bits(double v) {
         std::uint64_t u = 0;
@@ -1121,6 +1121,8 @@ struct RegionGeometryTestAccess {
         out.bands += "| ";
         for (std::uint32_t k : g.band_edges)
             out.bands += std::to_string(k) + " ";
+        for (double x : g.entry_candidates)
+            out.entry_candidates += bits(x);
         return out;
     }
     static Lookups plain_lookups(const RegionGeometry &g) {
@@ -1128,6 +1130,11 @@ struct RegionGeometryTestAccess {
         plain.build_ground_envelope_plain();
         plain.build_ground_polyline();
         plain.build_bands_plain();
+        // The corners' x and the ground line's, sorted together.
+        plain.entry_candidates = plain.corner_x;
+        for (const XY &vertex : plain.ground_polyline)
+            plain.entry_candidates.push_back(vertex.first);
+        std::sort(plain.entry_candidates.begin(), plain.entry_candidates.end());
         return lookups(plain);
     }
     static const Region *region_at(const RegionGeometry &g, double x, double y) { return g.region_at(x, y); }
@@ -1415,6 +1422,7 @@ TEST(GeometryIndex, SameLookupsAsThePlainBuilds) {
         EXPECT_FALSE(fast.envelope.empty());
         EXPECT_EQ(fast.envelope, plain.envelope);
         EXPECT_EQ(fast.bands, plain.bands);
+        EXPECT_EQ(fast.entry_candidates, plain.entry_candidates);
         indexed += RegionGeometryTestAccess::region_indexed(g) ? 1 : 0;
 
         std::vector<double> xs;
