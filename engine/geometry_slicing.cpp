@@ -494,9 +494,12 @@ void RegionGeometry::build_slicing_lookups() {
                                           e.p.second == e.q.second});
             }
         }
-        std::sort(band_inner.begin() + static_cast<std::ptrdiff_t>(band_inner_begin.back()),
-                  band_inner.begin() + static_cast<std::ptrdiff_t>(band_inner_sloped.back()),
-                  [](const ColumnEdge &l, const ColumnEdge &r) { return l.y0 < r.y0; });
+        // Layers drawn bottom to top come in order already.
+        const auto levels_from = band_inner.begin() + static_cast<std::ptrdiff_t>(band_inner_begin.back());
+        const auto levels_to = band_inner.begin() + static_cast<std::ptrdiff_t>(band_inner_sloped.back());
+        const auto lower = [](const ColumnEdge &l, const ColumnEdge &r) { return l.y0 < r.y0; };
+        if (!std::is_sorted(levels_from, levels_to, lower))
+            std::sort(levels_from, levels_to, lower);
     }
     band_inner_begin.push_back(band_inner.size());
 
