@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <string>
 
 namespace slope_stability {
@@ -193,11 +194,33 @@ void RegionGeometry::build_ground_envelope() {
         if (!std::isnan(x))
             stations.push_back(x);
     };
+    // A level edge meets a sloped one strictly inside its x range only at a height strictly inside the sloped
+    // edge's height range. Beyond that range by more than a millionth of a millionth of the numbers involved (many
+    // times the rounding of the crossing's arithmetic), the crossing lies outside the sloped edge, and the plain
+    // build finds nothing there either: such pairs need no arithmetic. In a layered section that is nearly
+    // every pair of a layer boundary with the slope face.
+    struct HeightRange {
+        double lo, hi;
+    };
+    std::vector<HeightRange> reach(sloped_by_lo.size());
+    for (std::size_t b = 0; b < sloped_by_lo.size(); ++b) {
+        const GroundEdge &f = ground_edges[sloped_by_lo[b]];
+        const double slope = (f.y2 - f.y1) / (f.x2 - f.x1);
+        const double slack =
+            1e-12 * (std::fabs(f.y1) + std::fabs(f.y2) + std::fabs(slope) * (std::fabs(f.x1) + std::fabs(f.x2)));
+        // A slack that is not finite (a slope that overflowed) keeps every pair.
+        reach[b] = std::isfinite(slack)
+                       ? HeightRange{std::min(f.y1, f.y2) - slack, std::max(f.y1, f.y2) + slack}
+                       : HeightRange{-std::numeric_limits<double>::infinity(), std::numeric_limits<double>::infinity()};
+    }
     for (std::size_t a = 0; a < n; ++a) {
         const std::size_t i = by_lo[a];
         if (level(i)) {
+            const double y = ground_edges[i].y1;
+            const double y_slack = 1e-12 * std::fabs(y);
             for (std::size_t b = sloped_after[a + 1]; b < sloped_by_lo.size() && lo[sloped_by_lo[b]] < hi[i]; ++b)
-                add_crossing(i, sloped_by_lo[b]);
+                if (!(y + y_slack < reach[b].lo || y - y_slack > reach[b].hi))
+                    add_crossing(i, sloped_by_lo[b]);
             continue;
         }
         for (std::size_t b = a + 1; b < n && lo[by_lo[b]] < hi[i]; ++b)

@@ -45,6 +45,7 @@ struct SliceScratch {
         bool hard; // a hard break always becomes a station; a soft one may be dropped as a sliver
     };
     std::vector<Break> breaks;
+    std::vector<Break> other_breaks; // those outside the longest ascending run, while the breaks are sorted
     std::vector<Break> keys;
     std::vector<double> xs;
     std::vector<int> gap_slices;        // the slices between each two keys
@@ -65,6 +66,12 @@ struct SliceScratch {
     bool leave_arc_tangents = false;
     bool arc_tangents_in_alpha = false;
 };
+
+namespace detail {
+// Sorts the breaks by x as std::sort does (the order of equal x aside), merging a long run that already ascends
+// with the others; `others` is working storage.
+void sort_station_breaks(std::vector<SliceScratch::Break> &breaks, std::vector<SliceScratch::Break> &others);
+} // namespace detail
 
 // Gives slices whose alpha still holds the tangent of their base angle (scratch.arc_tangents_in_alpha) their
 // angles; slices that have them are left as they are.
@@ -298,7 +305,7 @@ private:
     std::vector<double> band_x;                // ascending distinct x of the non-vertical edges' ends
     std::vector<std::size_t> band_begin;       // per band between two band_x, where its entries start
     std::vector<std::uint32_t> band_edges; // the non-vertical edges that reach each band, in order (into slicing_edges)
-    std::size_t most_band_edges = 0;           // the most edges any band has
+    std::size_t most_band_edges = 0;       // the most edges any band has
     // A band edge that reaches inside its band (so spans every x strictly inside it), with the differences
     // column_height takes, worked out once.
     struct ColumnEdge {
@@ -318,6 +325,14 @@ private:
     std::vector<double> band_margin;
     double band_x_margin = 0.0;
     void build_band_margins();
+    // Per band with a margin, per count of its inner edges below a clear height, the index of the region there
+    // (-1 for none, kRegionNotKnown where no clear height of that count was found), worked out once at a clear
+    // point of the band: slices on a dense ground line each lie in a band of their own, and would otherwise ask
+    // region_at for every slice.
+    std::vector<std::size_t> band_region_begin;
+    std::vector<std::int32_t> band_region;
+    static constexpr std::int32_t kRegionNotKnown = -2;
+    void build_band_regions();
     // A non-vertical edge's height at x, as the soil column takes it.
     static double column_height(const XY &p, const XY &q, double x);
     struct SlicingCorner {
@@ -325,7 +340,7 @@ private:
         bool has_ground; // the ground has an elevation at the corner's x
         bool on_ground;  // the corner lies on the ground (within 1e-7)
     };
-    std::vector<SlicingCorner> slicing_corners;            // every region corner, polygon by polygon
+    std::vector<SlicingCorner> slicing_corners; // every region corner, polygon by polygon
     // The corners and the edges by x, so that a surface visits those over its mass, not every one: the corners'
     // x ascending with where each is in slicing_corners; the edges by x_reach_lo ascending, with the largest
     // x_reach_hi under each node of a tree over that order (node k's halves at 2k and 2k + 1, leaves from

@@ -39,13 +39,48 @@ void store_pair(double *at, Pair p) {
 }
 #endif
 
+} // namespace
+
 // std::sort of the breaks by x. Up to 16 breaks that is an insertion sort, done here the same way (to the front
 // past every greater break when the first is greater, else one by one) with the two members moved apart: a
 // break was just written member by member, and a read of it whole would wait for both writes.
-void sort_breaks(std::vector<StationBreak> &breaks) {
+// Past 16 breaks, when most of them already ascend (the region corners over the mass come in order, so a dense
+// ground line gives one long run and a few crossings), the others are sorted alone and merged into that run:
+// the cost of the corners then grows with their count, not with its logarithm as well. Breaks of equal x may
+// come out in another order than std::sort's, which the stations never see (equal breaks merge into one key).
+void detail::sort_station_breaks(std::vector<StationBreak> &breaks, std::vector<StationBreak> &others) {
     const std::size_t n = breaks.size();
+    const auto by_x = [](const StationBreak &l, const StationBreak &r) { return l.x < r.x; };
     if (n > 16) {
-        std::sort(breaks.begin(), breaks.end(), [](const StationBreak &l, const StationBreak &r) { return l.x < r.x; });
+        std::size_t run_from = 0, run_to = 0;
+        for (std::size_t i = 0; i < n;) {
+            std::size_t j = i + 1;
+            while (j < n && !(breaks[j].x < breaks[j - 1].x))
+                ++j;
+            if (j - i > run_to - run_from) {
+                run_from = i;
+                run_to = j;
+            }
+            i = j;
+        }
+        if (run_to - run_from < n / 2) {
+            std::sort(breaks.begin(), breaks.end(), by_x);
+            return;
+        }
+        others.assign(breaks.begin(), breaks.begin() + static_cast<std::ptrdiff_t>(run_from));
+        others.insert(others.end(), breaks.begin() + static_cast<std::ptrdiff_t>(run_to), breaks.end());
+        std::sort(others.begin(), others.end(), by_x);
+        // The run to the front, then the two merged from the back into the room behind it.
+        std::copy(breaks.begin() + static_cast<std::ptrdiff_t>(run_from),
+                  breaks.begin() + static_cast<std::ptrdiff_t>(run_to), breaks.begin());
+        std::size_t in_run = run_to - run_from;
+        std::size_t in_others = others.size();
+        for (std::size_t to = n; in_others > 0;) {
+            if (in_run > 0 && others[in_others - 1].x < breaks[in_run - 1].x)
+                breaks[--to] = breaks[--in_run];
+            else
+                breaks[--to] = others[--in_others];
+        }
         return;
     }
     StationBreak *const at = breaks.data();
@@ -69,12 +104,14 @@ void sort_breaks(std::vector<StationBreak> &breaks) {
     }
 }
 
+namespace {
+
 // Stations from a to b aiming at n slices of equal width, with a boundary at every break that
 // does not leave a sliver slice: the breaks are taken from scratch.breaks, the stations written to
 // scratch.stations.
 void stations_from_breaks(double a, double b, int n, SliceScratch &scratch) {
     std::vector<StationBreak> &breaks = scratch.breaks;
-    sort_breaks(breaks);
+    detail::sort_station_breaks(breaks, scratch.other_breaks);
     std::vector<StationBreak> &keys = scratch.keys;
     keys.clear();
     keys.emplace_back(a, true);
@@ -430,24 +467,39 @@ void RegionGeometry::build_slicing_lookups() {
     band_inner_begin.clear();
     band_inner_sloped.clear();
     band_inner.clear();
-    band_inner.reserve(band_edges.size());
+    const auto reaches_inside = [&](const SlicingEdge &e, std::size_t b) {
+        return std::max(e.p.first, e.q.first) > band_x[b] && std::min(e.p.first, e.q.first) < band_x[b + 1];
+    };
+    std::size_t inner = 0;
+    for (std::size_t b = 0; b + 1 < band_x.size(); ++b)
+        for (std::size_t i = band_begin[b]; i < band_begin[b + 1]; ++i)
+            inner += reaches_inside(slicing_edges[band_edges[i]], b) ? 1 : 0;
+    band_inner.reserve(inner);
     for (std::size_t b = 0; b + 1 < band_x.size(); ++b) {
         band_inner_begin.push_back(band_inner.size());
-        for (std::size_t i = band_begin[b]; i < band_begin[b + 1]; ++i) {
-            const SlicingEdge &e = slicing_edges[band_edges[i]];
-            if (std::max(e.p.first, e.q.first) > band_x[b] && std::min(e.p.first, e.q.first) < band_x[b + 1])
-                band_inner.push_back(
-                    {e.p.first, e.p.second, e.q.first - e.p.first, e.q.second - e.p.second, e.p.second == e.q.second});
-        }
         // The level edges first, lowest first: inside the band each is its own height when x - x0 is finite at
-        // both ends (and so everywhere between). The column sorts its heights, so their order is free.
-        const auto first = band_inner.begin() + static_cast<std::ptrdiff_t>(band_inner_begin.back());
-        const auto constant = [&](const ColumnEdge &e) {
-            return e.level && std::isfinite(band_x[b] - e.x0) && std::isfinite(band_x[b + 1] - e.x0);
+        // both ends (and so everywhere between). The column sorts its heights, so their order is free (and so is
+        // that of equal heights); the sloped edges follow in their order.
+        const auto constant = [&](const SlicingEdge &e) {
+            return e.p.second == e.q.second && std::isfinite(band_x[b] - e.p.first) &&
+                   std::isfinite(band_x[b + 1] - e.p.first);
         };
-        const auto sloped = std::stable_partition(first, band_inner.end(), constant);
-        std::stable_sort(first, sloped, [](const ColumnEdge &l, const ColumnEdge &r) { return l.y0 < r.y0; });
-        band_inner_sloped.push_back(static_cast<std::size_t>(sloped - band_inner.begin()));
+        for (int pass = 0; pass < 2; ++pass) {
+            if (pass == 1)
+                band_inner_sloped.push_back(band_inner.size());
+            for (std::size_t i = band_begin[b]; i < band_begin[b + 1]; ++i) {
+                const SlicingEdge &e = slicing_edges[band_edges[i]];
+                if (reaches_inside(e, b) && constant(e) == (pass == 0))
+                    band_inner.push_back({e.p.first, e.p.second, e.q.first - e.p.first, e.q.second - e.p.second,
+                                          e.p.second == e.q.second});
+            }
+        }
+        // Layers drawn bottom to top come in order already.
+        const auto levels_from = band_inner.begin() + static_cast<std::ptrdiff_t>(band_inner_begin.back());
+        const auto levels_to = band_inner.begin() + static_cast<std::ptrdiff_t>(band_inner_sloped.back());
+        const auto lower = [](const ColumnEdge &l, const ColumnEdge &r) { return l.y0 < r.y0; };
+        if (!std::is_sorted(levels_from, levels_to, lower))
+            std::sort(levels_from, levels_to, lower);
     }
     band_inner_begin.push_back(band_inner.size());
 
@@ -492,13 +544,22 @@ void RegionGeometry::build_slicing_lookups() {
     }
     region_edge_begin.push_back(region_edges.size());
     build_region_index();
-    entry_candidates.reserve(corner_x.size() + ground_polyline.size());
-    entry_candidates.assign(corner_x.begin(), corner_x.end());
-    for (const XY &vertex : ground_polyline)
-        entry_candidates.push_back(vertex.first);
-    std::sort(entry_candidates.begin(), entry_candidates.end());
     ground_boxes = detail::polyline_boxes(ground_polyline);
     build_reach_index();
+    // The corners' x (ascending once the reach index has them so) and the ground line's, which ascend already,
+    // merged: the same list as sorting the two together. Sorting them whole is slow besides: the corners of a
+    // ground line drawn right to left followed by the line's own x, left to right, is the pattern that drives
+    // std::sort to its heap-sort fallback.
+    entry_candidates.clear();
+    entry_candidates.reserve(corner_x_ascending.size() + ground_polyline.size());
+    std::size_t corner = 0;
+    for (const XY &vertex : ground_polyline) {
+        for (; corner < corner_x_ascending.size() && corner_x_ascending[corner] < vertex.first; ++corner)
+            entry_candidates.push_back(corner_x_ascending[corner]);
+        entry_candidates.push_back(vertex.first);
+    }
+    entry_candidates.insert(entry_candidates.end(), corner_x_ascending.begin() + static_cast<std::ptrdiff_t>(corner),
+                            corner_x_ascending.end());
 
     water_ground_x.clear();
     if (water) {
@@ -719,6 +780,53 @@ void RegionGeometry::build_band_margins() {
             }
         if (ordered)
             band_margin[b] = margin;
+    }
+    build_band_regions();
+}
+
+// At the band's middle, each stretch between two of its inner edges' heights (and below and above them all) that
+// the slicing would call clear gives the region of every clear height with as many edges below.
+void RegionGeometry::build_band_regions() {
+    band_region_begin.assign(1, 0);
+    band_region.clear();
+    if (band_margin.empty())
+        return;
+    std::vector<double> heights;
+    for (std::size_t b = 0; b + 1 < band_x.size(); ++b) {
+        const double margin = band_margin[b];
+        const double x = 0.5 * (band_x[b] + band_x[b + 1]);
+        if (margin > 0.0 && x > band_x[b] + band_x_margin && x < band_x[b + 1] - band_x_margin) {
+            heights.clear();
+            for (std::size_t i = band_inner_begin[b]; i < band_inner_begin[b + 1]; ++i) {
+                const ColumnEdge &e = band_inner[i];
+                heights.push_back(e.level && std::isfinite(x - e.x0) ? e.y0 : e.y0 + (x - e.x0) / e.dx * e.dy);
+            }
+            std::sort(heights.begin(), heights.end());
+            const std::size_t m = heights.size();
+            const double step = 1.0 + 4.0 * margin; // beyond the lowest or highest edge
+            for (std::size_t k = 0; k <= m; ++k) {
+                // A height with k edges below, clear of them as the slicing tests a height between two others.
+                double y = 0.0;
+                bool clear = true;
+                if (m > 0 && k == 0) {
+                    y = heights.front() - step;
+                    clear = heights.front() - y > margin;
+                } else if (m > 0 && k == m) {
+                    y = heights.back() + step;
+                    clear = y - heights.back() > margin + 2e-9;
+                } else if (m > 0) {
+                    y = 0.5 * (heights[k - 1] + heights[k]);
+                    clear = y - heights[k - 1] > margin + 2e-9 && heights[k] - y > margin;
+                }
+                std::int32_t region = kRegionNotKnown;
+                if (clear && std::isfinite(y)) {
+                    const Region *found = region_at(x, y);
+                    region = found ? static_cast<std::int32_t>(found - regions.data()) : -1;
+                }
+                band_region.push_back(region);
+            }
+        }
+        band_region_begin.push_back(band_region.size());
     }
 }
 
@@ -1335,6 +1443,8 @@ struct RegionGeometry::BandView {
     double lo_clear, hi_clear; // inside these its margin holds
     double margin;
     const ColumnEdge *levels, *sloped, *end; // its band_inner entries
+    const std::int32_t *regions;             // its band_region entries, region_slots of them
+    std::size_t region_slots;
 };
 
 // What a slice is made of, as the slicing found it.
@@ -1376,8 +1486,9 @@ void RegionGeometry::stations_into(const SlipSurfaceDef &def, int n, SliceScratc
 SLICING_STEP RegionGeometry::BandView RegionGeometry::band_view(std::size_t band) const {
     constexpr double nan = std::numeric_limits<double>::quiet_NaN();
     if (band == kNoBand)
-        return {nan, nan, nan, nan, 0.0, nullptr, nullptr, nullptr};
+        return {nan, nan, nan, nan, 0.0, nullptr, nullptr, nullptr, nullptr, 0};
     const ColumnEdge *const inner = band_inner.data();
+    const bool has_regions = band + 1 < band_region_begin.size();
     return {band_x[band],
             band_x[band + 1],
             band_x[band] + band_x_margin,
@@ -1385,7 +1496,9 @@ SLICING_STEP RegionGeometry::BandView RegionGeometry::band_view(std::size_t band
             band < band_margin.size() ? band_margin[band] : 0.0,
             inner + band_inner_begin[band],
             inner + band_inner_sloped[band],
-            inner + band_inner_begin[band + 1]};
+            inner + band_inner_begin[band + 1],
+            has_regions ? band_region.data() + band_region_begin[band] : nullptr,
+            has_regions ? band_region_begin[band + 1] - band_region_begin[band] : 0};
 }
 
 SLICING_STEP std::size_t RegionGeometry::column_heights_into(double x_mid, double y_base, double ground,
@@ -1643,7 +1756,9 @@ void RegionGeometry::slice_def_at(const SlipSurfaceDef &def, int n, bool station
         const auto clear = [&](double y1, double y, double y2) {
             return margin > 0.0 && y - y1 > margin + 2e-9 && y2 - y > margin;
         };
-        const auto known_region = [&](std::size_t below, double y) {
+        const auto known_region = [&](std::size_t below, double y) -> const Region * {
+            if (below < view.region_slots && view.regions[below] != kRegionNotKnown)
+                return view.regions[below] < 0 ? nullptr : &regions[static_cast<std::size_t>(view.regions[below])];
             if (below >= known_slots)
                 return region_at(x_mid, y); // not for a clear height: a stretch with the ground below is not clear
             KnownRegion &slot = known[below];

@@ -321,6 +321,64 @@ TEST(SliceStations, WaterTableCrossingTheSurfaceIsHardOnPolylinesSoftOnCircles) 
 // ---------------------------------------------------------------------------------------------
 // Polylines entering above the ground
 
+// The breaks sorted by merging an ascending run with the rest come out as std::sort gives them (hard flags kept
+// with their x): runs in front, behind and between unsorted breaks, ties across the run and the rest, a run of
+// only half the breaks, short and descending lists.
+TEST(SliceStations, MergedBreaksAreSortedAsByAFullSort) {
+    std::mt19937 rng(2102);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    struct Shape {
+        const char *name;
+        std::size_t before, run, after; // unsorted breaks before and after an ascending run
+        bool ties;                      // the unsorted breaks repeat x values of the run
+    };
+    const Shape shapes[] = {
+        {"run alone", 0, 40, 0, false},       {"run then crossings", 0, 300, 7, false},
+        {"loads then run", 3, 200, 0, false}, {"run between", 5, 120, 9, true},
+        {"half a run", 20, 21, 20, false},    {"short list", 2, 10, 3, true},
+        {"all ties", 0, 30, 30, true},        {"under half a run", 30, 20, 30, false},
+    };
+    std::vector<SliceScratch::Break> others;
+    for (const Shape &shape : shapes) {
+        SCOPED_TRACE(shape.name);
+        std::vector<double> run(shape.run);
+        for (double &x : run)
+            x = std::floor(100.0 * unit(rng)) / 4.0; // repeats within the run as well
+        std::sort(run.begin(), run.end());
+        const auto loose = [&] {
+            return shape.ties && !run.empty() ? run[rng() % run.size()] : -10.0 + 40.0 * unit(rng);
+        };
+        std::vector<SliceScratch::Break> breaks;
+        for (std::size_t i = 0; i < shape.before; ++i)
+            breaks.emplace_back(loose(), rng() % 2 == 0);
+        for (double x : run)
+            breaks.emplace_back(x, rng() % 2 == 0);
+        for (std::size_t i = 0; i < shape.after; ++i)
+            breaks.emplace_back(loose(), rng() % 2 == 0);
+        if (std::string(shape.name) == "all ties")
+            for (auto &b : breaks)
+                b.x = 1.5;
+
+        std::vector<SliceScratch::Break> merged = breaks;
+        detail::sort_station_breaks(merged, others);
+        std::vector<SliceScratch::Break> reference = breaks;
+        std::sort(reference.begin(), reference.end(),
+                  [](const SliceScratch::Break &l, const SliceScratch::Break &r) { return l.x < r.x; });
+        ASSERT_EQ(merged.size(), reference.size());
+        // Equal x may come in either order: per x, the same count of hard and soft breaks.
+        const auto key = [](const SliceScratch::Break &b) { return std::make_pair(b.x, b.hard); };
+        std::vector<std::pair<double, bool>> got, want;
+        for (std::size_t i = 0; i < merged.size(); ++i) {
+            ASSERT_EQ(merged[i].x, reference[i].x) << "at " << i;
+            got.push_back(key(merged[i]));
+            want.push_back(key(reference[i]));
+        }
+        std::sort(got.begin(), got.end());
+        std::sort(want.begin(), want.end());
+        EXPECT_EQ(got, want);
+    }
+}
+
 TEST(PolylineTrim, SurfaceFromAboveTheGroundStartsWhereItEntersTheSoil) {
     const auto g = block().build();
     // (0, 12) to (10, 2) enters the ground y = 10 at x = 2; (30, 2) to (40, 12) leaves it at x = 38.
@@ -1021,11 +1079,17 @@ struct RegionGeometryTestAccess {
         return static_cast<std::size_t>(
             std::count_if(g.band_margin.begin(), g.band_margin.end(), [](double m) { return m > 0.0; }));
     }
+    // The regions of band stretches worked out with the geometry, which the slicing takes in place of region_at.
+    static std::size_t band_regions_known(const RegionGeometry &g) {
+        return static_cast<std::size_t>(std::count_if(g.band_region.begin(), g.band_region.end(), [](std::int32_t r) {
+            return r != RegionGeometry::kRegionNotKnown;
+        }));
+    }
 
     // The indexed lookups of a geometry set beside those of the plain builds, as one text per structure, every
     // number in full, so that a difference shows where it is.
     struct Lookups {
-        std::string envelope, bands;
+        std::string envelope, bands, entry_candidates;
     };
     static std::string bits(double v) {
         std::uint64_t u = 0;
@@ -1057,6 +1121,8 @@ struct RegionGeometryTestAccess {
         out.bands += "| ";
         for (std::uint32_t k : g.band_edges)
             out.bands += std::to_string(k) + " ";
+        for (double x : g.entry_candidates)
+            out.entry_candidates += bits(x);
         return out;
     }
     static Lookups plain_lookups(const RegionGeometry &g) {
@@ -1064,6 +1130,11 @@ struct RegionGeometryTestAccess {
         plain.build_ground_envelope_plain();
         plain.build_ground_polyline();
         plain.build_bands_plain();
+        // The corners' x and the ground line's, sorted together.
+        plain.entry_candidates = plain.corner_x;
+        for (const XY &vertex : plain.ground_polyline)
+            plain.entry_candidates.push_back(vertex.first);
+        std::sort(plain.entry_candidates.begin(), plain.entry_candidates.end());
         return lookups(plain);
     }
     static const Region *region_at(const RegionGeometry &g, double x, double y) { return g.region_at(x, y); }
@@ -1213,6 +1284,7 @@ TEST(SlicingColumnRegions, SameSlicesAndRefusalsAsAskingEveryPoint) {
     std::uniform_real_distribution<double> unit(0.0, 1.0);
     int sliced_surfaces = 0;
     std::size_t bands_with_margin = 0;
+    std::size_t band_regions_known = 0;
     for (int section = 0; section < 300; ++section) {
         RegionGeometry fast = [&] {
             for (;;) { // a loose quadrilateral may be refused as a polygon: draw again
@@ -1224,6 +1296,7 @@ TEST(SlicingColumnRegions, SameSlicesAndRefusalsAsAskingEveryPoint) {
         }();
         const RegionGeometry plain = RegionGeometryTestAccess::without_band_margins(fast);
         bands_with_margin += RegionGeometryTestAccess::bands_with_margin(fast);
+        band_regions_known += RegionGeometryTestAccess::band_regions_known(fast);
         SliceScratch scratch_fast, scratch_plain;
         for (int k = 0; k < 40; ++k) {
             const double xc = -20.0 + 140.0 * unit(rng);
@@ -1256,6 +1329,7 @@ TEST(SlicingColumnRegions, SameSlicesAndRefusalsAsAskingEveryPoint) {
     // The comparison met many sliced circles, not only refusals, and the remembered regions served them.
     EXPECT_GT(sliced_surfaces, 500);
     EXPECT_GT(bands_with_margin, 600u);
+    EXPECT_GT(band_regions_known, 2 * bands_with_margin);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -1348,6 +1422,7 @@ TEST(GeometryIndex, SameLookupsAsThePlainBuilds) {
         EXPECT_FALSE(fast.envelope.empty());
         EXPECT_EQ(fast.envelope, plain.envelope);
         EXPECT_EQ(fast.bands, plain.bands);
+        EXPECT_EQ(fast.entry_candidates, plain.entry_candidates);
         indexed += RegionGeometryTestAccess::region_indexed(g) ? 1 : 0;
 
         std::vector<double> xs;
