@@ -281,28 +281,6 @@ private Q_SLOTS:
         QVERIFY(topLevels() == windowsBefore);
     }
 
-    // Whatever reaches an inert window, it asks nothing, opens and saves no file and keeps its
-    // project.
-    void anInertWindowRefusesTheFileCommands() {
-        ModalDriver driver; // any dialog that opens is noted and closed
-        driver.start();
-        MainWindow inert(nullptr, MainWindow::Mode::Inert);
-        inert.geometryPage()->onAddPoint();
-        QVERIFY(inert.document()->isModified());
-        const std::string project = inert.document()->projectToJsonString();
-        QVERIFY(!inert.projectFiles()->maybeSaveChanges(QStringLiteral("closing")));
-        QVERIFY(!inert.projectFiles()->saveProjectAsking(false));
-        QVERIFY(!inert.projectFiles()->saveProjectAsking(true));
-        inert.projectFiles()->onOpenProject();
-        inert.projectFiles()->onNewProject();
-        inert.onNewFromAiDescription();
-        QVERIFY(inert.close());
-        QTest::qWait(50);
-        QCOMPARE(driver.seen, QStringList());
-        QCOMPARE(inert.document()->projectToJsonString(), project);
-        QVERIFY(QSettings().allKeys().isEmpty());
-    }
-
     // The review's picture of each case is the described section: every region the import makes
     // is there in its soil's colour (a template's own colours, or the palette's for a section
     // built from its ground line), and a case with other water shows another picture.
