@@ -94,14 +94,8 @@ public:
     static const std::array<const char *, kStepCount> kStepIconNames;
     static const std::array<const char *, kStepCount> kStepHelpTopics;
 
-    // An inert window is never shown to the user: it draws pictures of a project that is not the
-    // open one (the model-description review). It reads and writes no stored window state, asks
-    // nothing and saves nothing (closing it included), refuses the commands that would replace or
-    // save its project, and never keeps the program running.
-    enum class Mode { Normal, Inert };
-    explicit MainWindow(QWidget *parent = nullptr, Mode mode = Mode::Normal);
+    explicit MainWindow(QWidget *parent = nullptr);
     ~MainWindow() override;
-    bool isInert() const { return mode_ == Mode::Inert; }
 
     SlopeCanvas *canvas() const { return canvas_; }
     QUndoStack *undoStack() const { return undoStack_; }
@@ -341,7 +335,6 @@ protected:
 
 private:
     // ---- Window frame (mainwindow_shell.cpp) ----
-    const Mode mode_;
     void showHelpForOpenPage();
     void onRailRowChanged(int row);
     void onRailItemClicked(QListWidgetItem *item);

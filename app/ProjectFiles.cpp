@@ -207,8 +207,6 @@ void ProjectFiles::onSaveProjectQuick() {
 }
 
 bool ProjectFiles::saveProjectAsking(bool saveAs) {
-    if (services_->isInert())
-        return false;
     const QString projectPath = document_.projectPath();
     if (!saveAs && !projectPath.isEmpty())
         return writeProjectToPath(projectPath);
@@ -260,9 +258,6 @@ bool ProjectFiles::writeProjectToPath(const QString &path) {
 }
 
 bool ProjectFiles::maybeSaveChanges(const QString &action) {
-    // Nothing may replace an inert window's project from outside, and it has nothing to save.
-    if (services_->isInert())
-        return false;
     // Taking the focus finishes an edit still being typed, which then becomes a step.
     if (QWidget *focused = QApplication::focusWidget())
         focused->clearFocus();

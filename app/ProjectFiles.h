@@ -21,8 +21,6 @@ class ProjectFileServices {
 public:
     virtual ~ProjectFileServices() = default;
     virtual QWidget *window() = 0; // parent of the dialogs and message boxes
-    // An inert window refuses to have its project replaced or saved.
-    virtual bool isInert() = 0;
     virtual StatusLine *statusLine() = 0;
     // The canvas takes the focus, so that an edit still being typed is finished.
     virtual void focusCanvas() = 0;

@@ -1,6 +1,7 @@
 // The window's side of New from AI description: the dialogs and the document work live in
-// descriptions/; here they are wired to the template command, the sketch dialog, a preview window
-// for the review's pictures and the apply step.
+// descriptions/; here they are wired to the template command, the sketch dialog, the review's
+// pictures and the apply step.
+#include "app/DisplayPreferences.h"
 #include "app/MainWindow.h"
 #include "app/ProjectFiles.h"
 #include "app/TmdBuilt.h"
@@ -8,13 +9,13 @@
 #include "descriptions/TmdCasesApply.h"
 #include "descriptions/TmdDescriptionDialog.h"
 #include "descriptions/TmdPlan.h"
+#include "descriptions/TmdPreview.h"
 #include "descriptions/TmdReviewDialog.h"
 #include "descriptions/TmdSoilEdits.h"
 #include "import/SketchImportDialog.h"
 #include "inputs/SectionEditor.h"
 #include "report/SectionPicture.h"
 
-#include <QComboBox>
 #include <QMap>
 #include <QMessageBox>
 
@@ -100,30 +101,27 @@ void MainWindow::onNewFromAiDescription() {
     const tarvelo::TmdPlan planned{built.cases, {}};
     const bool template_ = description.usesTemplate;
 
-    // The pictures come from a second window that is never shown, touches no settings or files and
-    // is deleted on every way out.
-    auto preview = std::make_unique<MainWindow>(nullptr, Mode::Inert);
-    preview->resize(1400, 900);
-    preview->show();
+    // The pictures come from a project and a canvas of their own, never shown: the window's
+    // project, settings and files are not touched until Import.
+    std::unique_ptr<tarvelo::ProjectDocument> preview;
+    SlopeCanvas canvas;
+    canvas.setObjectName(QStringLiteral("tmdPreviewCanvas"));
+    tarvelo::applyDisplayPreferences(canvas);
 
     std::vector<tarvelo::TmdSoilRow> describedSoils;
     std::vector<tarvelo::TmdSoilRow> appliedSoils;
-    int shownCase = -1;
-    const auto applyToPreview = [&](const std::vector<tarvelo::TmdSoilRow> &rows) {
+    const auto loadPreview = [&](const std::vector<tarvelo::TmdSoilRow> &rows) {
         const tarvelo::TmdSoilEditResult edits = tarvelo::tmdSoilEdits(description, describedSoils, rows);
-        MainWindow *window = preview.get();
-        window->applyGeneratedSection(
-            built.section, tr("New from AI description"),
-            [window, &edits, &planned] { window->applyTmdCases(edits.description, planned, &edits.renaming); },
-            template_);
+        preview = std::make_unique<tarvelo::ProjectDocument>();
+        tarvelo::loadDescribedProject(*preview, built.section, template_, edits.description, planned.cases,
+                                      &edits.renaming);
         appliedSoils = rows;
-        shownCase = -1;
     };
-    applyToPreview({});
+    loadPreview({});
     // One row per described soil: layers of one soil make materials of one name, and an edit of
     // that name reaches them all, so a second row would only be overruled by the first.
     std::set<QString> soilNames;
-    for (const tarvelo::Material &material : preview->document()->state().materials)
+    for (const tarvelo::Material &material : preview->state().materials)
         if (soilNames.insert(material.name).second)
             describedSoils.push_back({material.name, material.name, material.unitWeight, material.c, material.phi});
     appliedSoils = describedSoils;
@@ -143,25 +141,17 @@ void MainWindow::onNewFromAiDescription() {
     const QString title =
         QString::fromStdString(description.title.empty() ? description.sourceFile : description.title);
     const auto picture = [&](int index, const std::vector<tarvelo::TmdSoilRow> &rows, QSize) {
-        MainWindow *window = preview.get();
         if (!sameRows(rows, appliedSoils))
-            applyToPreview(rows);
-        if (index != shownCase && index < int(window->document()->cases().size())) {
-            if (index != window->document()->openCaseIndex())
-                window->document()->applyCaseState(index);
-            shownCase = index;
-        }
-        window->canvas()->setViewGroupShown(SlopeCanvas::GridAndRadius, false);
-        if (auto *mode = window->findChild<QComboBox *>(QStringLiteral("regionLabelMode")))
-            mode->setCurrentIndex(1); // material name
-        window->sectionEditor()->updateCanvasFromInputs();
-        tarvelo::SectionPicture pictures(window->canvas());
+            loadPreview(rows);
+        if (index != preview->openCaseIndex() && index < int(preview->cases().size()))
+            preview->applyCaseState(index);
+        tarvelo::showDescribedSection(canvas, *preview);
+        tarvelo::SectionPicture pictures(&canvas);
         return pictures.sectionPicture(nullptr, 0, QSizeF(-1, -1), false);
     };
     tarvelo::TmdReviewDialog review(this, title, describedSoils, previewLines, assumptionLines, picture);
     const bool accepted = review.exec() == QDialog::Accepted;
     const std::vector<tarvelo::TmdSoilRow> rows = review.soils();
-    preview.reset();
     if (!accepted)
         return;
 

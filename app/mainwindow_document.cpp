@@ -195,7 +195,6 @@ public:
     explicit FileServices(MainWindow *window) : window_(window) {}
 
     QWidget *window() override { return window_; }
-    bool isInert() override { return window_->isInert(); }
     tarvelo::StatusLine *statusLine() override { return window_->statusLine_; }
     void focusCanvas() override {
         if (window_->canvas_)
@@ -231,11 +230,6 @@ void MainWindow::closeEvent(QCloseEvent *event) {
     if (analysisRuns_ && analysisRuns_->runInProgress()) {
         closeWhenRunEnds_ = analysisRuns_->cancelRunForClose();
         event->ignore();
-        return;
-    }
-    // An inert window's project is a copy made for its pictures: nothing to ask, nothing to keep.
-    if (isInert()) {
-        QMainWindow::closeEvent(event);
         return;
     }
     if (!projectFiles_->maybeSaveChanges(tr("closing"))) {

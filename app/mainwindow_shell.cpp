@@ -135,14 +135,8 @@ private:
 // ---------------------------------------------------------------------------------------------
 // Construction and destruction
 
-MainWindow::MainWindow(QWidget *parent, Mode mode) : QMainWindow(parent), mode_(mode) {
+MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent) {
     setObjectName(QStringLiteral("mainWindow"));
-    if (isInert()) {
-        // Shown only so that its widgets lay out and draw; the user never sees it, and its closing
-        // must not end the program.
-        setAttribute(Qt::WA_DontShowOnScreen);
-        setAttribute(Qt::WA_QuitOnClose, false);
-    }
     tarvelo::installDialogFitter();
     tarvelo::installWheelGuard(qApp);
     document_ = new tarvelo::ProjectDocument(this);
@@ -234,8 +228,6 @@ MainWindow::~MainWindow() {
 // Window settings
 
 void MainWindow::saveWindowState() {
-    if (isInert())
-        return;
     QSettings settings = tarvelo::preferencesStore();
     settings.beginGroup(kWindowGroup);
     settings.setValue(QStringLiteral("geometry"), saveGeometry());
@@ -249,9 +241,6 @@ void MainWindow::saveWindowState() {
 }
 
 void MainWindow::restoreWindowState() {
-    // An inert window keeps the size it is given, whatever the user's window was.
-    if (isInert())
-        return;
     QSettings settings = tarvelo::preferencesStore();
     settings.beginGroup(kWindowGroup);
     const QByteArray geometry = settings.value(QStringLiteral("geometry")).toByteArray();

@@ -27,6 +27,7 @@
 #include <QUndoStack>
 
 #include <cmath>
+#include <cstdlib>
 #include <functional>
 
 namespace {
@@ -164,6 +165,19 @@ MainWindow *otherMainWindow(const MainWindow *window) {
     return nullptr;
 }
 
+// The pixels of image within 3 of colour in each channel.
+int pixelsOfColour(const QImage &image, const QColor &colour) {
+    const QImage rgb = image.convertToFormat(QImage::Format_RGB32);
+    int count = 0;
+    for (int y = 0; y < rgb.height(); ++y) {
+        const auto *line = reinterpret_cast<const QRgb *>(rgb.constScanLine(y));
+        for (int x = 0; x < rgb.width(); ++x)
+            count += std::abs(qRed(line[x]) - colour.red()) <= 3 && std::abs(qGreen(line[x]) - colour.green()) <= 3 &&
+                     std::abs(qBlue(line[x]) - colour.blue()) <= 3;
+    }
+    return count;
+}
+
 QSet<QWidget *> topLevels() {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     const QWidgetList widgets = QApplication::topLevelWidgets();
@@ -213,15 +227,14 @@ private Q_SLOTS:
             qputenv(name, QFile::encodeName(home_.filePath(QString::fromLatin1(name))));
     }
 
-    // The preview window that draws the review's pictures reads no stored window state and writes
-    // nothing: no settings (not even when it is closed under the review, as a desktop that logs
-    // out closes every window), no files, no clipboard, and it is gone afterwards.
-    void theReviewWindowTouchesNothing_data() {
+    // The review's pictures are drawn without a second window, and the review writes nothing: no
+    // settings, no files, no clipboard, and no window is left behind.
+    void theReviewTouchesNothing_data() {
         QTest::addColumn<bool>("import");
         QTest::newRow("Cancel") << false;
         QTest::newRow("Import") << true;
     }
-    void theReviewWindowTouchesNothing() {
+    void theReviewTouchesNothing() {
         QFETCH(bool, import);
         // Written by hand, so that any rewrite of the store shows (it would drop the comment).
         const QByteArray known = "; kept as written\n[window]\ncases_shown=false\npage=3\npanel_collapsed=true\n"
@@ -238,29 +251,15 @@ private Q_SLOTS:
         const QSet<QWidget *> windowsBefore = topLevels();
 
         ModalDriver driver;
-        bool previewInert = false;
-        bool previewClosed = false;
-        QStringList asked;
+        bool secondWindow = true;
         driver.answers[QStringLiteral("tmdDialog")] = readDescription;
         driver.answers[QStringLiteral("tmdReview")] = [&](QWidget *review) {
             QTest::qWait(50);
-            MainWindow *preview = otherMainWindow(window_.get());
-            previewInert = preview && preview->isInert() && preview->testAttribute(Qt::WA_DontShowOnScreen);
-            // A soil edit is applied to the preview before its next picture.
+            // A soil edit is drawn in the next picture.
             auto *soils = review->findChild<QTableWidget *>(QStringLiteral("tmdReviewSoils"));
             soils->item(0, 3)->setData(Qt::EditRole, 29.0);
             QTest::qWait(50);
-            // Any question the closing asks is noted and cancelled (the driver is busy here).
-            QTimer answerer;
-            connect(&answerer, &QTimer::timeout, [&asked] {
-                if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
-                    asked << box->objectName();
-                    box->reject();
-                }
-            });
-            answerer.start(10);
-            previewClosed = preview && preview->close();
-            answerer.stop();
+            secondWindow = otherMainWindow(window_.get()) != nullptr;
             if (import) {
                 tickAll(review);
                 review->findChild<QPushButton *>(QStringLiteral("tmdReviewImport"))->click();
@@ -271,11 +270,8 @@ private Q_SLOTS:
         driver.start();
         window_->onNewFromAiDescription();
 
-        // No save question from the preview, and the command went its way.
         QCOMPARE(driver.seen, QStringList({QStringLiteral("tmdDialog"), QStringLiteral("tmdReview")}));
-        QVERIFY(previewInert);
-        QCOMPARE(asked, QStringList());
-        QVERIFY(previewClosed);
+        QVERIFY(!secondWindow);
         QCOMPARE(window_->document()->cases().size(), std::size_t(import ? 3 : 1));
         QFile file(settingsFile());
         QVERIFY(file.open(QIODevice::ReadOnly));
@@ -285,26 +281,55 @@ private Q_SLOTS:
         QVERIFY(topLevels() == windowsBefore);
     }
 
-    // Whatever reaches an inert window, it asks nothing, opens and saves no file and keeps its
-    // project.
-    void anInertWindowRefusesTheFileCommands() {
-        ModalDriver driver; // any dialog that opens is noted and closed
+    // The review's picture of each case is the described section: every region the import makes
+    // is there in its soil's colour (a template's own colours, or the palette's for a section
+    // built from its ground line), and a case with other water shows another picture.
+    void theReviewPictureShowsTheDescribedRegions_data() {
+        QTest::addColumn<QByteArray>("description");
+        QTest::newRow("template") << QByteArray(kDescription);
+        QTest::newRow("ground line and layers") << QByteArray(kLayers);
+    }
+    void theReviewPictureShowsTheDescribedRegions() {
+        QFETCH(QByteArray, description);
+        ModalDriver driver;
+        QImage first;
+        QImage last;
+        bool secondWindow = true;
+        driver.answers[QStringLiteral("tmdDialog")] = reading(description.constData());
+        driver.answers[QStringLiteral("tmdReview")] = [&](QWidget *review) {
+            QTest::qWait(50);
+            auto *pictureLabel = review->findChild<QLabel *>(QStringLiteral("tmdReviewPicture"));
+            first = pictureLabel->pixmap().toImage();
+            auto *cases = review->findChild<QListWidget *>(QStringLiteral("tmdReviewCases"));
+            cases->setCurrentRow(cases->count() - 1);
+            QTest::qWait(50);
+            last = pictureLabel->pixmap().toImage();
+            secondWindow = otherMainWindow(window_.get()) != nullptr;
+            tickAll(review);
+            review->findChild<QPushButton *>(QStringLiteral("tmdReviewImport"))->click();
+        };
         driver.start();
-        MainWindow inert(nullptr, MainWindow::Mode::Inert);
-        inert.geometryPage()->onAddPoint();
-        QVERIFY(inert.document()->isModified());
-        const std::string project = inert.document()->projectToJsonString();
-        QVERIFY(!inert.projectFiles()->maybeSaveChanges(QStringLiteral("closing")));
-        QVERIFY(!inert.projectFiles()->saveProjectAsking(false));
-        QVERIFY(!inert.projectFiles()->saveProjectAsking(true));
-        inert.projectFiles()->onOpenProject();
-        inert.projectFiles()->onNewProject();
-        inert.onNewFromAiDescription();
-        QVERIFY(inert.close());
-        QTest::qWait(50);
-        QCOMPARE(driver.seen, QStringList());
-        QCOMPARE(inert.document()->projectToJsonString(), project);
-        QVERIFY(QSettings().allKeys().isEmpty());
+        window_->onNewFromAiDescription();
+        QCOMPARE(driver.seen, QStringList({QStringLiteral("tmdDialog"), QStringLiteral("tmdReview")}));
+        QVERIFY(!secondWindow);
+        QVERIFY(!first.isNull());
+
+        const tarvelo::ProjectState &state = window_->document()->state();
+        QVERIFY(!state.regions.empty());
+        for (std::size_t k = 0; k < state.regions.size(); ++k) {
+            const int id = state.regionMaterialIds.at(k);
+            QColor colour = window_->canvas()->soilPalette().fill(id - 1);
+            for (const tarvelo::Material &material : state.materials)
+                if (material.id == id && QColor::isValidColorName(material.colour))
+                    colour = QColor(material.colour);
+            const int pixels = pixelsOfColour(first, colour);
+            QVERIFY2(pixels > 200, qPrintable(QStringLiteral("region %1 in %2: %3 pixel(s)")
+                                                  .arg(state.regions[k].id)
+                                                  .arg(colour.name())
+                                                  .arg(pixels)));
+        }
+        QVERIFY(!last.isNull());
+        QVERIFY(last != first);
     }
 
     // A description with a ground surface and layers goes through the sketch builder unseen: the

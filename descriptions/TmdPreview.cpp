@@ -1,0 +1,91 @@
+#include "descriptions/TmdPreview.h"
+
+#include "canvas/SlopeCanvas.h"
+#include "descriptions/TmdCasesApply.h"
+#include "document/GeneratedProject.h"
+#include "document/ProjectDocument.h"
+#include "inputs/SectionScene.h"
+#include "runs/AnalysisRuns.h"
+#include "runs/RunServices.h"
+#include "widgets/DisplayStyle.h"
+
+#include <QColor>
+#include <QStringList>
+
+namespace tarvelo {
+
+namespace {
+
+// The runs asked only for what they put on a section (the trial circle, the analysis direction and
+// the slip limits): nothing is run, so there are no results, pages or cases to serve.
+class SectionOnlyServices : public RunServices {
+public:
+    void populateResultsTable(const MethodResults &, const QString &, bool, const Refusals *) override {}
+    void showTensionCrackRefusal(const QString &, const QString &, bool) override {}
+    QTableWidget *resultsTable() const override { return nullptr; }
+    QStringList analysisWarningLines() const override { return {}; }
+    void setAnalysisWarningLines(const QStringList &) override {}
+    QString blockSearchWarning() const override { return {}; }
+    void setBlockSearchWarning(const QString &) override {}
+    void refreshResultsSummary() override {}
+    bool stampCaseResult(int) override { return false; }
+    void recordCaseResultDetails() override {}
+    void refreshCaseList() override {}
+    void applyCaseState(int) override {}
+    void showCaseResults(int) override {}
+    void updateSliceDiagram() override {}
+    void updateContourOverlay() override {}
+    void invalidateCachedResults(const QString &) override {}
+    void commitPendingEdits() override {}
+    void updateCanvasFromInputs() override {}
+    void refreshAnalysisPages() override {}
+};
+
+} // namespace
+
+QString loadDescribedProject(ProjectDocument &document, const slope_stability::GeneratedSection &section,
+                             bool paletteColours, const TmdDescription &description,
+                             const std::vector<TmdCaseInputs> &cases, const QMap<QString, QString> *renaming) {
+    // The first palette ("Earth"), whatever palette the user chose, as the window's apply step
+    // colours a template, so that the review shows the colours Import gives.
+    QStringList colours;
+    if (paletteColours) {
+        for (const QRgb fill : soilPalettes().front().fills)
+            colours << QColor(fill).name(QColor::HexRgb).toUpper();
+    }
+    loadGeneratedSection(document.edit(), section, colours);
+    document.notifyChanged(ProjectDocument::Section | ProjectDocument::Materials | ProjectDocument::Water |
+                           ProjectDocument::Loads | ProjectDocument::Reinforcement | ProjectDocument::ViewPrefs);
+    SectionOnlyServices services;
+    AnalysisRuns(document, services, nullptr, nullptr, nullptr).setTrialCircleForCurrentSection();
+    return applyTmdCasesToDocument(document, description, cases, renaming);
+}
+
+void showDescribedSection(SlopeCanvas &canvas, ProjectDocument &document) {
+    SectionOnlyServices services;
+    AnalysisRuns runs(document, services, &canvas, nullptr, nullptr);
+    const ProjectState &project = document.state();
+    const ViewPreferences &view = project.view;
+    DisplayPreferences preferences = displayPreferencesOf(view);
+    preferences.regionLabelMode = 1; // the material's name: the review is about the soils
+    preferences.analysisFromRight = runs.isDirectionReversed();
+    canvas.setRegionsMode(true);
+    canvas.setScene(sceneOf(project, preferences));
+    for (int group = 0; group <= SlopeCanvas::WaterTablePoints; ++group)
+        canvas.setViewGroupShown(SlopeCanvas::ViewGroup(group), (view.viewGroups >> group) & 1u);
+    // The search area would hide the section it is drawn over.
+    canvas.setViewGroupShown(SlopeCanvas::GridAndRadius, false);
+    canvas.setSameMaterialEdgesShown(view.showSameMaterialEdges);
+    canvas.setAxisVisible(view.axisVisible);
+    canvas.setOriginMarkerVisible(view.showOriginMarker);
+    canvas.setAxisFontSize(view.axisFontSize);
+    canvas.setAxisLabels(view.xAxisLabel, view.yAxisLabel);
+    if (project.axisOriginX && project.axisOriginY)
+        canvas.setAxisPosition(*project.axisOriginX, *project.axisOriginY);
+    runs.showTrialCircleOnCanvas();
+    runs.showSlipLimitsOnCanvas();
+    // Hidden, but the view is fitted to it as the window's is, so the picture has the window's scale.
+    runs.showSearchAreaOnCanvas();
+}
+
+} // namespace tarvelo
