@@ -32,7 +32,7 @@ public:
     }
     QIcon barIcon(const QString &name) const override { return w->barIcon(name); }
     void helpTopic(QLabel *label, const QString &id, const QString &title) override { w->helpTopic(label, id, title); }
-    void greyUntilSelected(QTableWidget *table, QPushButton *button, const QString &enabledTip) override {
+    void greyUntilSelected(QAbstractItemView *table, QPushButton *button, const QString &enabledTip) override {
         w->greyUntilSelected(table, button, enabledTip);
     }
 

@@ -1257,7 +1257,7 @@ void MainWindow::onRightTabChanged(int index) {
 // ---------------------------------------------------------------------------------------------
 // Table helpers
 
-void MainWindow::greyUntilSelected(QTableWidget *table, QPushButton *deleteButton, const QString &enabledTip) {
+void MainWindow::greyUntilSelected(QAbstractItemView *table, QPushButton *deleteButton, const QString &enabledTip) {
     if (!table || !deleteButton)
         return;
     const auto check = [table, deleteButton, enabledTip] {
@@ -1266,6 +1266,6 @@ void MainWindow::greyUntilSelected(QTableWidget *table, QPushButton *deleteButto
         deleteButton->setToolTip(any ? (enabledTip.isEmpty() ? tr("Delete the selected row(s)") : enabledTip)
                                      : tr("Select a row in the table first"));
     };
-    connect(table, &QTableWidget::itemSelectionChanged, deleteButton, check);
+    connect(table->selectionModel(), &QItemSelectionModel::selectionChanged, deleteButton, check);
     check();
 }

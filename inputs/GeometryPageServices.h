@@ -6,6 +6,7 @@
 
 #include <vector>
 
+class QAbstractItemModel;
 class QTableWidget;
 
 namespace tarvelo {
@@ -26,9 +27,9 @@ public:
     // While the Move / Offset dialog is open, the regions picked on the section follow the
     // Regions table's selection.
     virtual bool moveOffsetDialogOpen() const = 0;
-    // The Materials page's table: a material's values change through its cells, which check them
-    // and carry them to every region and case that uses the material.
-    virtual QTableWidget *materialsTable() const = 0;
+    // The Materials page's library model: a material's values change through its setData, which
+    // checks them and carries them to every region and case that uses the material.
+    virtual QAbstractItemModel *materialsModel() const = 0;
     // Puts the material combo of each region into column 2 of the Regions table.
     virtual void refreshRegionMaterialCombos() = 0;
     // Gives region `row` the material reference through its combo (a material id, -1 Custom,

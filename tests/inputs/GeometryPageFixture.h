@@ -39,7 +39,7 @@ public:
         return pointsGoingWithRegion;
     }
     bool moveOffsetDialogOpen() const override { return moveOffsetOpen; }
-    QTableWidget *materialsTable() const override { return nullptr; }
+    QAbstractItemModel *materialsModel() const override { return nullptr; }
     void refreshRegionMaterialCombos() override { ++comboRefreshes; }
     void assignRegionMaterial(int row, int reference) override { assignments.push_back({row, reference}); }
     void onAddMaterial() override { ++materialsAdded; }
@@ -60,8 +60,8 @@ public:
         label->setObjectName(QStringLiteral("helpLink"));
         label->setProperty("helpTopic", id);
     }
-    void greyUntilSelected(QTableWidget *table, QPushButton *button, const QString &) override {
-        greyed << std::make_pair(table, button);
+    void greyUntilSelected(QAbstractItemView *table, QPushButton *button, const QString &) override {
+        greyed << std::make_pair(qobject_cast<QTableWidget *>(table), button);
     }
 
     int redraws = 0;

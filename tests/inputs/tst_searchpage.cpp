@@ -58,7 +58,7 @@ public:
         label->setObjectName(QStringLiteral("helpLink"));
         label->setProperty("helpTopic", id);
     }
-    void greyUntilSelected(QTableWidget *, QPushButton *, const QString &) override {}
+    void greyUntilSelected(QAbstractItemView *, QPushButton *, const QString &) override {}
     void registerHint(QLabel *label) override { hints << label; }
     void addHelpTopic(const QString &id, const QString &title, const QString &body) override {
         topics[id] = {title, body};
