@@ -823,8 +823,6 @@ void MainWindow::refreshSegmentedFromCombos() {
         analysisPage_->refreshSegmentedFromCombos();
     if (slipSurfacePage_)
         slipSurfacePage_->refreshSegmentedFromCombos();
-    if (resultsPage_)
-        resultsPage_->refreshSegmentedFromCombos();
 }
 
 void MainWindow::buildStepPages() {
