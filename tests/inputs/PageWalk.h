@@ -58,6 +58,12 @@ inline QString describe(const QWidget *widget) {
             headers << (table->horizontalHeaderItem(c) ? table->horizontalHeaderItem(c)->text() : QString());
         return QStringLiteral("table %1 \"%2\"").arg(name, headers.join(QLatin1Char('|')));
     }
+    if (auto *view = qobject_cast<const QTableView *>(widget)) {
+        QStringList headers;
+        for (int c = 0; c < view->model()->columnCount(); ++c)
+            headers << view->model()->headerData(c, Qt::Horizontal).toString();
+        return QStringLiteral("table %1 \"%2\"").arg(name, headers.join(QLatin1Char('|')));
+    }
     if (qobject_cast<const QAbstractSpinBox *>(widget))
         return QStringLiteral("spin ") + name;
     if (qobject_cast<const QLineEdit *>(widget))
