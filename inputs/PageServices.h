@@ -38,7 +38,9 @@ public:
     // Keeps the button disabled, with a tool tip that says why, until a row of the table is
     // selected; enabledTip is its tool tip once one is (empty: the Delete button's).
     virtual void greyUntilSelected(QAbstractItemView *table, QPushButton *button, const QString &enabledTip) = 0;
-    void greyUntilSelected(QAbstractItemView *table, QPushButton *button) { greyUntilSelected(table, button, QString()); }
+    void greyUntilSelected(QAbstractItemView *table, QPushButton *button) {
+        greyUntilSelected(table, button, QString());
+    }
 };
 
 } // namespace tarvelo

@@ -714,7 +714,6 @@ void SearchPage::connectFields() {
         filters().warnExitAngle = ticked;
         commit(editParameters, false);
     });
-
 }
 
 void SearchPage::onSearchMethodChanged(int index) {

@@ -173,11 +173,11 @@ void TestMaterialsPage::pageWidgets() {
     const auto *group = f.page.findChild<QGroupBox *>(QStringLiteral("materialsGroup"));
     QVERIFY(group);
     QCOMPARE(group->title(), QStringLiteral("Soil property library (materials)"));
-    const QStringList order = {"materialsAdd",       "materialsCopy",     "materialsDelete",  "materialsMenu",
-                               "materialsList",      "materialFormHint",  "materialForm",     "materialId",
-                               "materialName",       "materialColour",    "materialUnitWeight", "materialCohesion",
-                               "materialPhi",        "materialPoreWater", "presetLabel",      "materialsPresetAdd",
-                               "presetCombo",        "libraryCaution",    "applyAllCases",    "hint"};
+    const QStringList order = {"materialsAdd",  "materialsCopy",     "materialsDelete",    "materialsMenu",
+                               "materialsList", "materialFormHint",  "materialForm",       "materialId",
+                               "materialName",  "materialColour",    "materialUnitWeight", "materialCohesion",
+                               "materialPhi",   "materialPoreWater", "presetLabel",        "materialsPresetAdd",
+                               "presetCombo",   "libraryCaution",    "applyAllCases",      "hint"};
     QCOMPARE(namesInOrder(group->layout()), order);
 
     const auto *widget = f.page.findChild<QWidget *>(name);

@@ -145,8 +145,7 @@ void TestResultsPage::contourDrawSegmentsReportClicksOnly() {
     QCOMPARE(toggles.size(), 2);
     QCOMPARE(toggles[0], (QVariantList{int(tarvelo::ResultsPage::ContourIsolines), false}));
     QCOMPARE(toggles[1], (QVariantList{int(tarvelo::ResultsPage::ContourIsolines), true}));
-    QCOMPARE(services.events,
-             (QStringList{"reported", "step Contour Display", "reported", "step Contour Display"}));
+    QCOMPARE(services.events, (QStringList{"reported", "step Contour Display", "reported", "step Contour Display"}));
 
     page.showContourDraw(false, true, true);
     QVERIFY(!segments->isSegmentChecked(0) && segments->isSegmentChecked(1) && segments->isSegmentChecked(2));
