@@ -30,6 +30,7 @@ class QPushButton;
 class QScrollArea;
 class QStackedWidget;
 class QTabWidget;
+class QAbstractItemView;
 class QTableWidget;
 class QToolButton;
 class QUndoStack;
@@ -135,7 +136,7 @@ public:
 
     // Field factories and table helpers shared by the input pages
     // enabledTip: the button's tool tip while a row is picked (empty: the Delete button's).
-    void greyUntilSelected(QTableWidget *table, QPushButton *deleteButton, const QString &enabledTip = QString());
+    void greyUntilSelected(QAbstractItemView *table, QPushButton *deleteButton, const QString &enabledTip = QString());
 
     // Region label reactions
     void onRegionLabelMoved(int region, double dx, double dy);

@@ -9,11 +9,6 @@
 
 #include <QObject>
 
-class QAbstractItemView;
-
-// MainWindow::greyUntilSelected for any view of rows: a table widget or a view over the records.
-void greyUntilRowSelected(QAbstractItemView *table, QPushButton *deleteButton, const QString &enabledTip = QString());
-
 template <typename Services> class MainWindow::PageServicesBase : public QObject, public Services {
 public:
     explicit PageServicesBase(MainWindow *window) : QObject(window), w(window) {}
@@ -37,7 +32,7 @@ public:
     }
     QIcon barIcon(const QString &name) const override { return w->barIcon(name); }
     void helpTopic(QLabel *label, const QString &id, const QString &title) override { w->helpTopic(label, id, title); }
-    void greyUntilSelected(QTableWidget *table, QPushButton *button, const QString &enabledTip) override {
+    void greyUntilSelected(QAbstractItemView *table, QPushButton *button, const QString &enabledTip) override {
         w->greyUntilSelected(table, button, enabledTip);
     }
 

@@ -25,8 +25,8 @@ public:
     bool deletePoints(const std::vector<int> &pointIds) override { return w->sectionEditor_->deletePoints(pointIds); }
     int eraseRegionWithItsPoints(int index) override { return w->sectionEditor_->eraseRegionWithItsPoints(index); }
     bool moveOffsetDialogOpen() const override { return w->sectionEditor_->moveOffsetDialog() != nullptr; }
-    QTableWidget *materialsTable() const override {
-        return w->materialsPage_ ? w->materialsPage_->materialsTable() : nullptr;
+    QAbstractItemModel *materialsModel() const override {
+        return w->materialsPage_ ? w->materialsPage_->materialsModel() : nullptr;
     }
     void refreshRegionMaterialCombos() override {
         if (w->materialsPage_)
@@ -39,9 +39,6 @@ public:
     void onAddMaterial() override {
         if (w->materialsPage_)
             w->materialsPage_->onAddMaterial();
-    }
-    void greyUntilRowSelected(QAbstractItemView *view, QPushButton *button) override {
-        ::greyUntilRowSelected(view, button);
     }
 };
 

@@ -122,12 +122,8 @@ void MainWindow::connectSearchPage() {
             [this] { sectionEditor_->onDrawBlockGridClicked(1); });
     connect(searchPage_->drawRightBlockButton(), &QPushButton::clicked, sectionEditor_,
             [this] { sectionEditor_->onDrawBlockGridClicked(2); });
-    connect(sectionEditor_, &tarvelo::SectionEditor::blockGridsEdited, searchPage_, [this] {
-        const tarvelo::AnalysisSettings &analysis = document_->state().analysis;
-        searchPage_->setBlockGridTableValues(tarvelo::SearchPage::blockGridValues(analysis.search.blockLeft),
-                                             tarvelo::SearchPage::blockGridValues(analysis.search.blockRight),
-                                             analysis.slipSurface.axisX, analysis.slipSurface.axisY);
-    });
+    connect(sectionEditor_, &tarvelo::SectionEditor::blockGridsEdited, searchPage_,
+            &tarvelo::SearchPage::showBlockGridRecords);
     searchPage_->registerXYTables(*coordinateTables_);
     connect(canvas_, &SlopeCanvas::gridAreaContextMenuRequested, searchPage_,
             &tarvelo::SearchPage::onGridAreaContextMenuRequested);

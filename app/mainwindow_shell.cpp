@@ -814,8 +814,6 @@ void MainWindow::refreshSegmentedFromCombos() {
         analysisPage_->refreshSegmentedFromCombos();
     if (slipSurfacePage_)
         slipSurfacePage_->refreshSegmentedFromCombos();
-    if (resultsPage_)
-        resultsPage_->refreshSegmentedFromCombos();
 }
 
 void MainWindow::buildStepPages() {
@@ -1248,11 +1246,7 @@ void MainWindow::onRightTabChanged(int index) {
 // ---------------------------------------------------------------------------------------------
 // Table helpers
 
-void MainWindow::greyUntilSelected(QTableWidget *table, QPushButton *deleteButton, const QString &enabledTip) {
-    greyUntilRowSelected(table, deleteButton, enabledTip);
-}
-
-void greyUntilRowSelected(QAbstractItemView *table, QPushButton *deleteButton, const QString &enabledTip) {
+void MainWindow::greyUntilSelected(QAbstractItemView *table, QPushButton *deleteButton, const QString &enabledTip) {
     if (!table || !deleteButton)
         return;
     const auto check = [table, deleteButton, enabledTip] {

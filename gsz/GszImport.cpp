@@ -4,15 +4,11 @@
 #include "gsz/GszImporter.h"
 #include "gsz/GszProject.h"
 #include "inputs/SearchPage.h"
-#include "widgets/PreciseSpinBox.h"
 #include "widgets/RecentFolders.h"
 
 #include <nlohmann/json.hpp>
 
-#include <QCheckBox>
-#include <QComboBox>
 #include <QCoreApplication>
-#include <QDoubleSpinBox>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLabel>
@@ -147,49 +143,28 @@ void GszImport::importGszFile(const QString &path) {
 
 GszSearchNote::GszSearchNote(ProjectDocument &document, SearchPage *page, QObject *parent)
     : QObject(parent), document_(document), page_(page) {
-    // A load, an undo and a case switch replace the records, and the page shows them quietly.
+    // Every edit of the search settings is recorded as a change of the analysis settings, and a
+    // load, an undo and a case switch replace them: the note follows the records alone.
     connect(&document_, &ProjectDocument::analysisSettingsChanged, this, &GszSearchNote::refreshFromGszNote);
-    if (!page_)
-        return;
-    const auto refresh = [this] { refreshFromGszNote(); };
-    if (page_->searchMethodCombo())
-        connect(page_->searchMethodCombo(), &QComboBox::currentIndexChanged, this, refresh);
-    for (QDoubleSpinBox *spin :
-         {static_cast<QDoubleSpinBox *>(page_->minAreaSpin()), static_cast<QDoubleSpinBox *>(page_->minDepthSpin()),
-          static_cast<QDoubleSpinBox *>(page_->leftLimitSpin()),
-          static_cast<QDoubleSpinBox *>(page_->rightLimitSpin())}) {
-        if (spin)
-            connect(spin, &QDoubleSpinBox::valueChanged, this, refresh);
-    }
-    for (QCheckBox *box : {page_->slipLimitsCheckBox(), page_->gridPolygonCheckBox()}) {
-        if (box)
-            connect(box, &QCheckBox::toggled, this, refresh);
-    }
     refreshFromGszNote();
 }
 
 QStringList GszSearchNote::fromGszSettings() const {
-    const std::string &stored = document_.state().importSource.settings;
+    const ProjectState &state = document_.state();
+    const std::string &stored = state.importSource.settings;
     if (stored.empty())
         return {};
     const nlohmann::json settings = nlohmann::json::parse(stored, nullptr, false);
     if (!settings.is_object() || settings.empty())
         return {};
+    const SlipFilters &filters = state.analysis.filters;
     GszShownSearch shown;
-    if (page_) {
-        if (const QDoubleSpinBox *spin = page_->minAreaSpin())
-            shown.minArea = spin->value();
-        if (const QDoubleSpinBox *spin = page_->minDepthSpin())
-            shown.minDepth = spin->value();
-        if (const QCheckBox *box = page_->slipLimitsCheckBox())
-            shown.slipLimitsTicked = box->isChecked();
-        if (const QDoubleSpinBox *spin = page_->leftLimitSpin())
-            shown.leftLimit = spin->value();
-        if (const QDoubleSpinBox *spin = page_->rightLimitSpin())
-            shown.rightLimit = spin->value();
-        if (const QCheckBox *box = page_->gridPolygonCheckBox())
-            shown.polygonTicked = box->isChecked();
-    }
+    shown.minArea = filters.minSlidingArea;
+    shown.minDepth = filters.minSlidingDepth;
+    shown.slipLimitsTicked = filters.limitsEnabled;
+    shown.leftLimit = filters.limitLeft;
+    shown.rightLimit = filters.limitRight;
+    shown.polygonTicked = state.analysis.search.gridPolygonEnabled;
     return toQStrings(gszFromFileItems(settings, shown));
 }
 

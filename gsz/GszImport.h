@@ -40,11 +40,10 @@ class GszSearchNote : public QObject {
     Q_OBJECT
 
 public:
-    // Follows the page's widgets and every load of the document's records. Built after the page,
-    // so that a load has refreshed the page's widgets before the note compares them.
+    // Follows the document's search records; page is where the note is shown (it may be null).
     GszSearchNote(ProjectDocument &document, SearchPage *page, QObject *parent = nullptr);
 
-    // One text per imported setting that the page still shows at the file's value, in the order
+    // One text per imported setting that the records still hold at the file's value, in the order
     // minimum sliding area, minimum sliding depth, slip limits, search polygon.
     QStringList fromGszSettings() const;
     // Words, shows or hides the note.

@@ -4,6 +4,7 @@
 #include "document/MaterialLibrary.h"
 #include "document/ProjectDocument.h"
 #include "inputs/CoordinateTables.h"
+#include "inputs/MaterialLibraryModel.h"
 #include "inputs/PastedRows.h"
 #include "inputs/PointsTableModel.h"
 #include "inputs/RegionOutlineCheck.h"
@@ -134,7 +135,7 @@ void GeometryPage::buildGeometryPage() {
     addPoint->setObjectName(QStringLiteral("pointsAdd"));
     auto *deletePoint = new QPushButton(services_.barIcon(QStringLiteral("delete")), tr("Delete"), pointsGroup);
     deletePoint->setObjectName(QStringLiteral("pointsDelete"));
-    services_.greyUntilRowSelected(pointsTable_, deletePoint);
+    services_.greyUntilSelected(pointsTable_, deletePoint);
     pointButtons->addWidget(addPoint);
     pointButtons->addWidget(deletePoint);
     pointsLayout->addLayout(pointButtons);
@@ -953,29 +954,30 @@ void GeometryPage::applyRegionSoilDialog(QDialog *dialog, int index) {
         services_.commitEdit(ProjectDocument::Section, QStringLiteral("Edit Region"));
         return;
     }
-    // A material's values change through the materials table, which validates them and carries
+    // A material's values change through the library's model, which validates them and carries
     // them to every region and case that uses the material.
     int row = -1;
     for (int k = 0; k < int(project.materials.size()); ++k) {
         if (project.materials[std::size_t(k)].id == entry)
             row = k;
     }
-    QTableWidget *materialsList = services_.materialsTable();
-    if (row < 0 || !materialsList)
+    QAbstractItemModel *library = services_.materialsModel();
+    if (row < 0 || !library)
         return;
     const Material material = project.materials[std::size_t(row)];
     const auto *nameField = dialog->findChild<QLineEdit *>(QStringLiteral("name"));
     const QString name = nameField ? nameField->text().trimmed() : QString();
-    if (!name.isEmpty() && name != material.name && materialsList->item(row, 1))
-        materialsList->item(row, 1)->setText(name);
+    if (!name.isEmpty() && name != material.name)
+        library->setData(library->index(row, MaterialLibraryModel::NameColumn), name);
     const double old[3] = {material.unitWeight, material.c, material.phi};
     for (int k = 0; k < 3; ++k) {
-        if (changedAt(k, old[k]) && materialsList->item(row, 2 + k))
-            materialsList->item(row, 2 + k)->setText(asText(chosen[k]));
+        if (changedAt(k, old[k]))
+            library->setData(library->index(row, MaterialLibraryModel::UnitWeightColumn + k), asText(chosen[k]));
     }
     const auto *poreWater = dialog->findChild<QCheckBox *>(QStringLiteral("poreWater"));
-    if (poreWater && poreWater->isChecked() != material.poreWater && materialsList->item(row, 5))
-        materialsList->item(row, 5)->setCheckState(poreWater->isChecked() ? Qt::Checked : Qt::Unchecked);
+    if (poreWater && poreWater->isChecked() != material.poreWater)
+        library->setData(library->index(row, MaterialLibraryModel::PoreWaterColumn),
+                         poreWater->isChecked() ? Qt::Checked : Qt::Unchecked, Qt::CheckStateRole);
 }
 
 void GeometryPage::onRegionDoubleClicked(int index) {

@@ -6,7 +6,7 @@
 
 #include <vector>
 
-class QAbstractItemView;
+class QAbstractItemModel;
 class QTableWidget;
 
 namespace tarvelo {
@@ -27,9 +27,9 @@ public:
     // While the Move / Offset dialog is open, the regions picked on the section follow the
     // Regions table's selection.
     virtual bool moveOffsetDialogOpen() const = 0;
-    // The Materials page's table: a material's values change through its cells, which check them
-    // and carry them to every region and case that uses the material.
-    virtual QTableWidget *materialsTable() const = 0;
+    // The Materials page's library model: a material's values change through its setData, which
+    // checks them and carries them to every region and case that uses the material.
+    virtual QAbstractItemModel *materialsModel() const = 0;
     // Puts the material combo of each region into column 2 of the Regions table.
     virtual void refreshRegionMaterialCombos() = 0;
     // Gives region `row` the material reference through its combo (a material id, -1 Custom,
@@ -37,8 +37,6 @@ public:
     virtual void assignRegionMaterial(int row, int reference) = 0;
     // Adds a new material to the library.
     virtual void onAddMaterial() = 0;
-    // greyUntilSelected for a view over the records (the Points table) in place of a table widget.
-    virtual void greyUntilRowSelected(QAbstractItemView *view, QPushButton *button) = 0;
 };
 
 } // namespace tarvelo

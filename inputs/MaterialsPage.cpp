@@ -4,12 +4,11 @@
 #include "document/CaseMaterials.h"
 #include "document/MaterialLibrary.h"
 #include "document/ProjectDocument.h"
+#include "inputs/MaterialLibraryModel.h"
 #include "inputs/PastedRows.h"
-#include "inputs/TableCells.h"
 #include "widgets/PlainToolTip.h"
 #include "widgets/Preferences.h"
 #include "widgets/StretchList.h"
-#include "widgets/UnchangedNumberDelegate.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -27,11 +26,10 @@
 #include <QLocale>
 #include <QMenu>
 #include <QMouseEvent>
-#include <QPainter>
-#include <QPixmap>
 #include <QPushButton>
 #include <QSettings>
 #include <QSignalBlocker>
+#include <QTableView>
 #include <QTableWidget>
 #include <QToolButton>
 #include <QToolTip>
@@ -45,39 +43,12 @@ namespace {
 
 const QString kApplyToAllCasesKey = QStringLiteral("materials/apply_to_all_cases");
 
-// The columns of the hidden materials table.
-enum Column { IdColumn = 0, NameColumn, UnitWeightColumn, CohesionColumn, PhiColumn, PoreWaterColumn, SwatchColumn };
-
-// A soil value as the table and the form show it: two decimals, blank when unset.
-QString tableNumber(double value) {
-    return std::isnan(value) ? QString() : QLocale::c().toString(value, 'f', 2);
-}
-
-// A soil value as the list shows it: two decimals without trailing zeros, "–" when unset.
-QString listNumber(double value) {
-    if (std::isnan(value))
-        return QStringLiteral("\u2013");
-    QString text = QLocale::c().toString(value, 'f', 2);
-    if (text.contains(QLatin1Char('.'))) {
-        while (text.endsWith(QLatin1Char('0')))
-            text.chop(1);
-        if (text.endsWith(QLatin1Char('.')))
-            text.chop(1);
-    }
-    return text == QLatin1String("-0") ? QStringLiteral("0") : text;
-}
-
-// A square of the colour with a thin grey border, size pixels wide.
-QIcon colourSwatch(const QColor &colour, int size) {
-    QPixmap picture(size, size);
-    picture.fill(Qt::transparent);
-    QPainter painter(&picture);
-    const QRect square(0, 0, size - 2, size - 2);
-    painter.fillRect(square, colour);
-    painter.setPen(QColor(0, 0, 0, 110));
-    painter.drawRect(square);
-    return QIcon(picture);
-}
+constexpr int IdColumn = MaterialLibraryModel::IdColumn;
+constexpr int NameColumn = MaterialLibraryModel::NameColumn;
+constexpr int UnitWeightColumn = MaterialLibraryModel::UnitWeightColumn;
+constexpr int CohesionColumn = MaterialLibraryModel::CohesionColumn;
+constexpr int PhiColumn = MaterialLibraryModel::PhiColumn;
+constexpr int PoreWaterColumn = MaterialLibraryModel::PoreWaterColumn;
 
 // The messages of the three soil values (columns 2, 3, 4): not a number, and out of range.
 struct SoilField {
@@ -98,12 +69,6 @@ const SoilField kSoilFields[3] = {
      QT_TRANSLATE_NOOP("tarvelo::MaterialsPage", "Friction angle must be at least 0 and below 90 degrees."),
      [](double value) { return value >= 0.0 && value < 90.0; }},
 };
-
-QTableWidgetItem *readOnlyItem(const QString &text) {
-    auto *item = new QTableWidgetItem(text);
-    item->setFlags(item->flags() & ~Qt::ItemIsEditable);
-    return item;
-}
 
 } // namespace
 
@@ -131,25 +96,10 @@ void MaterialsPage::buildMaterialsPage() {
     pageLayout->addWidget(group, 1);
     auto *column = new QVBoxLayout(group);
 
-    // 1. The hidden model.
-    materialsTable_ = new QTableWidget(0, 7, group);
-    materialsTable_->setObjectName(QStringLiteral("materialsTable"));
-    materialsTable_->setHorizontalHeaderLabels(
-        {tr("ID"), tr("Name"), tr("Unit wt\n(kN/m3)"), tr("c\n(kPa)"), tr("Phi\n(deg)"), tr("Pore\nwater"), QString()});
-    numericColumns(materialsTable_, {IdColumn, UnitWeightColumn, CohesionColumn, PhiColumn});
-    QHeaderView *tableHeader = materialsTable_->horizontalHeader();
-    tableHeader->moveSection(SwatchColumn, 2);
-    tableHeader->setStretchLastSection(false);
-    tableHeader->setMinimumSectionSize(24);
-    tableHeader->setSectionResizeMode(QHeaderView::ResizeToContents);
-    tableHeader->setSectionResizeMode(NameColumn, QHeaderView::Stretch);
-    tableHeader->setSectionResizeMode(SwatchColumn, QHeaderView::Fixed);
-    tableHeader->resizeSection(SwatchColumn, 28);
-    materialsTable_->verticalHeader()->hide();
-    materialsTable_->setMinimumHeight(100);
-    materialsTable_->setSelectionBehavior(QAbstractItemView::SelectRows);
-    materialsTable_->setSelectionMode(QAbstractItemView::SingleSelection);
-    column->addWidget(materialsTable_);
+    // 1. The model every view and edit of the library passes through.
+    materialsModel_ = new MaterialLibraryModel(document_, this);
+    materialsModel_->setEditor(
+        [this](int row, int column, const QVariant &value) { return editMaterial(row, column, value); });
 
     // 2. Add, Clone, Delete and the library menu.
     auto *buttons = new QHBoxLayout;
@@ -184,10 +134,11 @@ void MaterialsPage::buildMaterialsPage() {
     column->addLayout(buttons);
 
     // 3. The list.
-    materialsList_ = new StretchList<QTableWidget>(0, 6, group);
+    materialsList_ = new StretchList<QTableView>(group);
     materialsList_->setObjectName(QStringLiteral("materialsList"));
-    materialsList_->setHorizontalHeaderLabels(
-        {tr("ID"), QString(), tr("Name"), QStringLiteral("\u03b3"), QStringLiteral("c"), QStringLiteral("\u03c6")});
+    materialsList_->setModel(materialsModel_);
+    // The form shows and edits pore water.
+    materialsList_->setColumnHidden(PoreWaterColumn, true);
     materialsList_->setToolTip(tr("Drag a material onto a region on the section to use it there"));
     materialsList_->verticalHeader()->hide();
     materialsList_->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -299,22 +250,16 @@ void MaterialsPage::buildMaterialsPage() {
     column->addWidget(help);
     services_.helpTopic(help, QStringLiteral("materials"), tr("Materials and the library"));
 
-    materialsTable_->hide();
     materialForm_->hide();
     connectMaterialsPage(presetAdd);
     refreshMaterialsTable();
 }
 
 void MaterialsPage::connectMaterialsPage(QPushButton *presetAdd) {
-    connect(materialsTable_, &QTableWidget::cellChanged, this, &MaterialsPage::onMaterialsTableCellChanged);
-    connect(materialsTable_->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
-        selectListRowFromTable();
-        refreshMaterialForm();
-    });
-    connect(materialsTable_, &QTableWidget::itemSelectionChanged, this,
-            [this] { materialsCopy_->setEnabled(selectedMaterialRow() >= 0); });
+    connect(materialsList_->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            &MaterialsPage::refreshMaterialForm);
     materialsCopy_->setEnabled(false);
-    services_.greyUntilSelected(materialsTable_, materialsDelete_);
+    services_.greyUntilSelected(materialsList_, materialsDelete_);
     connect(materialsAdd_, &QPushButton::clicked, this, [this] {
         onAddMaterial();
         if (materialName_->isVisible()) {
@@ -324,10 +269,6 @@ void MaterialsPage::connectMaterialsPage(QPushButton *presetAdd) {
     });
     connect(materialsCopy_, &QPushButton::clicked, this, &MaterialsPage::onCopyMaterial);
     connect(materialsDelete_, &QPushButton::clicked, this, &MaterialsPage::onDeleteMaterial);
-    connect(materialsList_, &QTableWidget::itemSelectionChanged, this, [this] {
-        selectTableRowFromList();
-        refreshMaterialForm();
-    });
 
     // The form's fields commit when their editing finishes; Return moves on to the next field.
     const struct {
@@ -345,7 +286,8 @@ void MaterialsPage::connectMaterialsPage(QPushButton *presetAdd) {
             const int row = selectedMaterialRow();
             if (row < 0)
                 return;
-            writeMaterialCell(row, column, column == NameColumn ? field->text() : field->text().trimmed());
+            materialsModel_->setData(materialsModel_->index(row, column),
+                                     column == NameColumn ? field->text() : field->text().trimmed());
         });
         QWidget *next = entry.next;
         connect(field, &QLineEdit::returnPressed, this, [next] {
@@ -358,8 +300,8 @@ void MaterialsPage::connectMaterialsPage(QPushButton *presetAdd) {
         const int row = selectedMaterialRow();
         if (row < 0)
             return;
-        if (QTableWidgetItem *item = materialsTable_->item(row, PoreWaterColumn))
-            item->setCheckState(checked ? Qt::Checked : Qt::Unchecked);
+        materialsModel_->setData(materialsModel_->index(row, PoreWaterColumn), checked ? Qt::Checked : Qt::Unchecked,
+                                 Qt::CheckStateRole);
     });
     connect(materialColour_, &QPushButton::clicked, this, &MaterialsPage::onMaterialColourClicked);
     connect(presetCombo_, &QComboBox::currentTextChanged, presetCombo_, &QComboBox::setToolTip);
@@ -397,7 +339,7 @@ int MaterialsPage::nextMaterialId() const {
 }
 
 int MaterialsPage::selectedMaterialRow() const {
-    const QItemSelectionModel *selection = materialsTable_->selectionModel();
+    const QItemSelectionModel *selection = materialsList_->selectionModel();
     if (!selection)
         return -1;
     const QModelIndexList rows = selection->selectedRows();
@@ -411,64 +353,19 @@ QColor MaterialsPage::shownColour(const Material &material) const {
     return isHexColour(material.colour) ? QColor(material.colour) : soilFillForMaterial(material.id);
 }
 
+QAbstractItemModel *MaterialsPage::materialsModel() const {
+    return materialsModel_;
+}
+
 void MaterialsPage::refreshMaterialsTable() {
-    const std::vector<Material> &materials = document_.state().materials;
-    tableRefreshGuard_ = true;
-    materialsTable_->setRowCount(int(materials.size()));
-    for (int row = 0; row < int(materials.size()); ++row) {
-        const Material &material = materials[std::size_t(row)];
-        QTableWidgetItem *id = cellItem(materialsTable_, row, IdColumn);
-        id->setText(QString::number(material.id));
-        id->setFlags(id->flags() & ~Qt::ItemIsEditable);
-        cellItem(materialsTable_, row, NameColumn)->setText(material.name);
-        cellItem(materialsTable_, row, UnitWeightColumn)->setText(tableNumber(material.unitWeight));
-        cellItem(materialsTable_, row, CohesionColumn)->setText(tableNumber(material.c));
-        cellItem(materialsTable_, row, PhiColumn)->setText(tableNumber(material.phi));
-        QTableWidgetItem *poreWater = cellItem(materialsTable_, row, PoreWaterColumn);
-        poreWater->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
-        poreWater->setCheckState(material.poreWater ? Qt::Checked : Qt::Unchecked);
-        QTableWidgetItem *swatch = cellItem(materialsTable_, row, SwatchColumn);
-        swatch->setFlags(swatch->flags() & ~Qt::ItemIsEditable);
-        swatch->setIcon(colourSwatch(shownColour(material), 16));
-    }
-    tableRefreshGuard_ = false;
+    materialsModel_->refresh();
     refreshMaterialsList();
 }
 
 void MaterialsPage::refreshMaterialsList() {
-    const std::vector<Material> &materials = document_.state().materials;
-    materialSelectionSync_ = true;
-    materialsList_->setRowCount(int(materials.size()));
-    for (int row = 0; row < int(materials.size()); ++row) {
-        const Material &material = materials[std::size_t(row)];
-        const QString numbers[3] = {listNumber(material.unitWeight), listNumber(material.c), listNumber(material.phi)};
-        const QString tip =
-            plainToolTip(tr("%1\nUnit weight %2 kN/m3, c %3 kPa, phi %4 deg\n%5")
-                             .arg(material.name, numbers[0], numbers[1], numbers[2],
-                                  material.poreWater ? tr("Pore water acts") : tr("Pore water does NOT act")));
-        QTableWidgetItem *items[6] = {readOnlyItem(QString::number(material.id)),
-                                      readOnlyItem(QString()),
-                                      readOnlyItem(material.name),
-                                      readOnlyItem(numbers[0]),
-                                      readOnlyItem(numbers[1]),
-                                      readOnlyItem(numbers[2])};
-        items[1]->setIcon(colourSwatch(shownColour(material), 14));
-        for (int k = 3; k < 6; ++k)
-            items[k]->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        for (int k = 0; k < 6; ++k) {
-            items[k]->setToolTip(tip);
-            materialsList_->setItem(row, k, items[k]);
-        }
-    }
     const int rowHeight = materialsList_->verticalHeader()->defaultSectionSize();
     materialsList_->setMinimumHeight(std::max(100, materialsList_->horizontalHeader()->sizeHint().height() +
                                                        3 * rowHeight + 2 * materialsList_->frameWidth()));
-    const int selected = selectedMaterialRow();
-    if (selected >= 0)
-        materialsList_->selectRow(selected);
-    else
-        materialsList_->clearSelection();
-    materialSelectionSync_ = false;
     refreshMaterialForm();
 }
 
@@ -480,8 +377,7 @@ void MaterialsPage::refreshMaterialForm() {
     if (row < 0)
         return;
     const auto cellText = [this, row](int column) {
-        const QTableWidgetItem *item = materialsTable_->item(row, column);
-        return item ? item->text() : QString();
+        return materialsModel_->index(row, column).data(Qt::EditRole).toString();
     };
     materialId_->setText(cellText(IdColumn));
     // A field that already shows its text keeps it untouched, with the selection Return gave it.
@@ -495,31 +391,7 @@ void MaterialsPage::refreshMaterialForm() {
     show(materialPhi_, cellText(PhiColumn));
     const Material &material = document_.state().materials[std::size_t(row)];
     materialPoreWater_->setChecked(material.poreWater);
-    materialColour_->setIcon(colourSwatch(shownColour(material), 14));
-}
-
-void MaterialsPage::selectListRowFromTable() {
-    if (materialSelectionSync_)
-        return;
-    materialSelectionSync_ = true;
-    const int row = selectedMaterialRow();
-    if (row >= 0 && row < materialsList_->rowCount())
-        materialsList_->selectRow(row);
-    else
-        materialsList_->clearSelection();
-    materialSelectionSync_ = false;
-}
-
-void MaterialsPage::selectTableRowFromList() {
-    if (materialSelectionSync_)
-        return;
-    materialSelectionSync_ = true;
-    const QModelIndexList rows = materialsList_->selectionModel()->selectedRows();
-    if (rows.isEmpty())
-        materialsTable_->clearSelection();
-    else
-        materialsTable_->selectRow(rows.first().row());
-    materialSelectionSync_ = false;
+    materialColour_->setIcon(materialSwatch(material, 14));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -532,7 +404,7 @@ void MaterialsPage::onAddMaterial() {
     refreshMaterialsTable();
     services_.refreshRegionsTable();
     services_.commitEdit(ProjectDocument::Materials, QStringLiteral("Add Material"));
-    materialsTable_->selectRow(materialsTable_->rowCount() - 1);
+    materialsList_->selectRow(materialsModel_->rowCount() - 1);
 }
 
 void MaterialsPage::onCopyMaterial() {
@@ -548,12 +420,12 @@ void MaterialsPage::onCopyMaterial() {
     refreshMaterialsTable();
     services_.refreshRegionsTable();
     services_.commitEdit(ProjectDocument::Materials, QStringLiteral("Copy Material"));
-    materialsTable_->selectRow(materialsTable_->rowCount() - 1);
+    materialsList_->selectRow(materialsModel_->rowCount() - 1);
 }
 
 void MaterialsPage::onDeleteMaterial() {
     const QModelIndexList selected =
-        materialsTable_->selectionModel() ? materialsTable_->selectionModel()->selectedRows() : QModelIndexList{};
+        materialsList_->selectionModel() ? materialsList_->selectionModel()->selectedRows() : QModelIndexList{};
     if (selected.isEmpty()) {
         services_.reportStatus(StatusKind::Error, tr("Select a material row to delete first."));
         return;
@@ -605,33 +477,18 @@ void MaterialsPage::onAddPresetMaterial() {
 }
 
 // ---------------------------------------------------------------------------------------------
-// Editing a material: every edit passes through a cell of the hidden table
+// Editing a material: every edit passes through the library's model
 
-void MaterialsPage::writeMaterialCell(int row, int column, const QString &text) {
-    if (tableRefreshGuard_)
-        return;
-    QTableWidgetItem *item = materialsTable_->item(row, column);
-    if (!item)
-        return;
-    const bool numeric =
-        column == IdColumn || column == UnitWeightColumn || column == CohesionColumn || column == PhiColumn;
-    if (item->text() == text || (numeric && sameNumber(item->text(), text))) {
-        refreshMaterialForm();
-        return;
-    }
-    item->setText(text);
-}
-
-void MaterialsPage::onMaterialsTableCellChanged(int row, int column) {
+bool MaterialsPage::editMaterial(int row, int column, const QVariant &value) {
     ProjectState &project = document_.edit();
-    if (tableRefreshGuard_ || row < 0 || row >= int(project.materials.size()))
-        return;
-    const QTableWidgetItem *item = materialsTable_->item(row, column);
-    if (!item)
-        return;
+    if (row < 0 || row >= int(project.materials.size()))
+        return false;
     Material &material = project.materials[std::size_t(row)];
     if (column == PoreWaterColumn) {
-        material.poreWater = item->checkState() == Qt::Checked;
+        const bool acts = value.toInt() == Qt::Checked;
+        if (acts == material.poreWater)
+            return true;
+        material.poreWater = acts;
         for (int k = 0; k < int(project.regions.size()); ++k) {
             if (regionMaterialId(project, k) == material.id)
                 applyMaterialToRegion(k, material.id);
@@ -650,29 +507,35 @@ void MaterialsPage::onMaterialsTableCellChanged(int row, int column) {
         if (const QString missed = others.statusText(); !missed.isEmpty())
             reason += QLatin1Char(' ') + missed;
         services_.reportStatus(StatusKind::Neutral, reason);
-        return;
+        return true;
     }
-    const QString text = item->text();
+    const QString text = value.toString();
+    // The text shown already, or the same number in another form, is no edit.
+    const QString shown = materialsModel_->index(row, column).data(Qt::EditRole).toString();
+    if (text == shown || (column != NameColumn && sameNumber(shown, text))) {
+        refreshMaterialForm();
+        return true;
+    }
     if (column == NameColumn) {
         material.name = text;
     } else if (column >= UnitWeightColumn && column <= PhiColumn) {
         const SoilField &field = kSoilFields[column - UnitWeightColumn];
-        double value = std::numeric_limits<double>::quiet_NaN(); // an empty field unsets the value
+        double number = std::numeric_limits<double>::quiet_NaN(); // an empty field unsets the value
         if (!text.trimmed().isEmpty()) {
             const std::optional<double> typed = finiteNumber(text);
             const char *problem = !typed ? field.notANumber : !field.inRange(*typed) ? field.outOfRange : nullptr;
             if (problem) {
                 services_.reportStatus(StatusKind::Error, tr(problem));
                 refreshMaterialsTable(); // the old value shows again
-                return;
+                return false;
             }
-            value = *typed;
+            number = *typed;
         }
         (column == UnitWeightColumn ? material.unitWeight
          : column == CohesionColumn ? material.c
-                                    : material.phi) = value;
+                                    : material.phi) = number;
     } else {
-        return;
+        return false;
     }
     propagateMaterialToLinkedRegions(material);
     const OtherCasesEdit others = propagateMaterialToOtherCases(document_, material);
@@ -686,6 +549,7 @@ void MaterialsPage::onMaterialsTableCellChanged(int row, int column) {
         services_.reportStatus(StatusKind::Warning, missed);
     else
         services_.clearStatus();
+    return true;
 }
 
 void MaterialsPage::propagateMaterialToLinkedRegions(const Material &material) {

@@ -1,6 +1,6 @@
 #pragma once
-// The Materials step page: the library as a hidden table (the model every edit passes through),
-// a visible list and a form for the selected material, presets, colours, and the giving of a
+// The Materials step page: the library's model (every edit passes through it) shown by a list,
+// a form for the selected material, presets, colours, and the giving of a
 // material to a region: by a region's combo in the Regions table, by its menu, or by dragging a
 // material from the list onto the section, in the open case or in every case.
 #include "inputs/MaterialsPageServices.h"
@@ -8,18 +8,22 @@
 #include <QPoint>
 #include <QWidget>
 
+class QAbstractItemModel;
+class QVariant;
 class QAction;
 class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QTableView;
 class QTableWidget;
 class QToolButton;
 class SlopeCanvas;
 
 namespace tarvelo {
 
+class MaterialLibraryModel;
 class ProjectDocument;
 
 class MaterialsPage : public QWidget {
@@ -30,9 +34,10 @@ public:
                   QWidget *parent = nullptr);
     ~MaterialsPage() override;
 
-    // The hidden model of the library: id, name, unit weight, c, phi, pore water, colour swatch.
-    QTableWidget *materialsTable() const { return materialsTable_; }
-    QTableWidget *materialsList() const { return materialsList_; }
+    // The library as a model over the records (see MaterialLibraryModel for its columns), and
+    // the list that shows it.
+    QAbstractItemModel *materialsModel() const;
+    QTableView *materialsList() const { return materialsList_; }
     QComboBox *presetCombo() const { return presetCombo_; }
     QCheckBox *applyAllCasesBox() const { return applyAllCases_; }
     // The two library-file entries of the "..." menu.
@@ -46,16 +51,14 @@ public:
     bool applyMaterialToAllCases() const;
 
     int nextMaterialId() const;
-    // The first selected row of the materials table within the library, or -1.
+    // The selected row of the list within the library, or -1.
     int selectedMaterialRow() const;
 
-    // The views, from the library.
+    // The model and the views, from the library.
     void refreshMaterialsTable();
     void refreshMaterialsList();
     void refreshMaterialForm();
 
-    // A form field's text into the materials table's cell, unless it is the same text or number.
-    void writeMaterialCell(int row, int column, const QString &text);
     // Stores a chosen colour as "#RRGGBB".
     void setMaterialColor(int row, const QColor &colour);
     // Region regionIndex takes the reference, and the material's values when it names one.
@@ -88,7 +91,6 @@ public Q_SLOTS:
     void onCopyMaterial();
     void onDeleteMaterial();
     void onAddPresetMaterial();
-    void onMaterialsTableCellChanged(int row, int column);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -97,16 +99,16 @@ private:
     void buildMaterialsPage();
     void connectMaterialsPage(QPushButton *presetAdd);
     void onMaterialColourClicked();
-    void selectListRowFromTable();
-    void selectTableRowFromList();
+    // The model's editor: see MaterialLibraryModel::Editor.
+    bool editMaterial(int row, int column, const QVariant &value);
     QColor shownColour(const Material &material) const;
 
     ProjectDocument &document_;
     SlopeCanvas *canvas_ = nullptr;
     MaterialsPageServices &services_;
 
-    QTableWidget *materialsTable_ = nullptr;
-    QTableWidget *materialsList_ = nullptr;
+    MaterialLibraryModel *materialsModel_ = nullptr;
+    QTableView *materialsList_ = nullptr;
     QPushButton *materialsAdd_ = nullptr;
     QPushButton *materialsCopy_ = nullptr;
     QPushButton *materialsDelete_ = nullptr;
@@ -126,8 +128,7 @@ private:
     QCheckBox *applyAllCases_ = nullptr;
     QCheckBox *applyAllCasesRegions_ = nullptr;
 
-    bool tableRefreshGuard_ = false;     // set while a table or the combos are rebuilt
-    bool materialSelectionSync_ = false; // set while the list's and the table's selections follow each other
+    bool tableRefreshGuard_ = false; // set while the region combos are rebuilt
 
     // The drag of a material from the list: the pressed row, where it was pressed (in the list's
     // viewport), whether the drag has started, the region under the pointer and the tip beside it.

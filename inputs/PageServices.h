@@ -8,6 +8,7 @@
 #include <QIcon>
 #include <QString>
 
+class QAbstractItemView;
 class QLabel;
 class QPushButton;
 class QTableWidget;
@@ -36,8 +37,10 @@ public:
     virtual void helpTopic(QLabel *label, const QString &id, const QString &title) = 0;
     // Keeps the button disabled, with a tool tip that says why, until a row of the table is
     // selected; enabledTip is its tool tip once one is (empty: the Delete button's).
-    virtual void greyUntilSelected(QTableWidget *table, QPushButton *button, const QString &enabledTip) = 0;
-    void greyUntilSelected(QTableWidget *table, QPushButton *button) { greyUntilSelected(table, button, QString()); }
+    virtual void greyUntilSelected(QAbstractItemView *table, QPushButton *button, const QString &enabledTip) = 0;
+    void greyUntilSelected(QAbstractItemView *table, QPushButton *button) {
+        greyUntilSelected(table, button, QString());
+    }
 };
 
 } // namespace tarvelo

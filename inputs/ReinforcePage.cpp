@@ -1,6 +1,7 @@
 #include "inputs/ReinforcePage.h"
 
 #include "document/ProjectDocument.h"
+#include "document/ReinforcementTexts.h"
 #include "document/Reinforcements.h"
 #include "inputs/CoordinateTables.h"
 #include "inputs/PastedRows.h"
@@ -225,8 +226,8 @@ void ReinforcePage::refreshReinforcementsTable() {
     reinforcementsTable_->setRowCount(int(list.size()));
     for (int row = 0; row < int(list.size()); ++row) {
         const Reinforcement &e = list[std::size_t(row)];
-        const QString type = ReinforcementDialog::describeType(e);
-        const QString capacity = ReinforcementDialog::describeCapacity(e);
+        const QString type = reinforcementTypeText(e);
+        const QString capacity = reinforcementCapacityText(e);
         const auto point = [](double x, double y, int decimals) {
             return QStringLiteral("(%1, %2)").arg(fixed(x, decimals), fixed(y, decimals));
         };

@@ -2,8 +2,7 @@
 // The reinforcement element dialog: where an element lies, how it acts (anchor, pile or sheet),
 // how its capacity is worked out (direct, bond, bond strip, pile shear, Ito-Matsui) and the
 // values every mode shares, with the force an Ito-Matsui row can take and the structural limit
-// of the bond modes shown as the numbers change. Its description texts are the one-line texts of
-// an element that the reinforcement table shows and a report prints.
+// of the bond modes shown as the numbers change.
 #include "engine/reinforcement.h"
 
 #include <QDialog>
@@ -36,11 +35,6 @@ public:
     // Set by the caller for an element being added: the F.S. tick then follows the kind until
     // the user clicks it.
     bool newElement = false;
-
-    static QString describeType(const slope_stability::Reinforcement &element);
-    static QString describeCapacity(const slope_stability::Reinforcement &element);
-    // The structural limit of a bond mode: area x fy, or the tendon capacity; empty without one.
-    static QString describeStructural(const slope_stability::Reinforcement &element);
 
 private:
     void buildWidgets();

@@ -1,7 +1,6 @@
 #include "inputs/ResultsPage.h"
 
 #include "inputs/ResultsPageServices.h"
-#include "inputs/ValueFace.h"
 #include "widgets/Fields.h"
 #include "widgets/SegmentedControl.h"
 
@@ -12,6 +11,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QVBoxLayout>
 
 namespace tarvelo {
@@ -73,29 +73,19 @@ ResultsPage::ResultsPage(ResultsPageServices &services, QWidget *parent) : QWidg
     contourValuesCheckBox_->setObjectName(QStringLiteral("contourValuesCheckBox"));
     layout->addWidget(contourValuesCheckBox_);
 
-    const auto hiddenBox = [group, layout](const QString &text, const char *name, bool ticked) {
-        auto *box = new QCheckBox(text, group);
-        box->setObjectName(QString::fromLatin1(name));
-        box->setChecked(ticked);
-        box->hide();
-        layout->addWidget(box);
-        return box;
-    };
-    contourBands_ = hiddenBox(tr("Colour bands"), "contourBands", true);
-    contourIsolines_ = hiddenBox(tr("Isolines"), "contourIsolines", true);
-    contourGridLines_ = hiddenBox(tr("Grid lines"), "contourGridLines", false);
-
     contourDrawSegments_ = new SegmentedControl({tr("Colour bands"), tr("Isolines"), tr("Grid lines")}, group);
     contourDrawSegments_->setObjectName(QStringLiteral("contourDrawSegments"));
     contourDrawSegments_->setExclusive(false);
     contourDrawSegments_->setSegmentToolTip(0, tr("Colours between the isolines"));
     contourDrawSegments_->setSegmentToolTip(1, tr("Lines of equal F.S."));
     contourDrawSegments_->setSegmentToolTip(2, tr("The grid's own lines"));
-    bindSegmentsToBoxes(contourDrawSegments_, contourDrawBoxes());
+    // A new project's choices until the records are shown.
+    showContourDraw(true, true, false);
     layout->addWidget(contourDrawSegments_);
-    for (QAbstractButton *box : contourDrawBoxes())
-        connect(box, &QAbstractButton::toggled, this,
-                [this] { services_.pushSnapshotIfChanged(QStringLiteral("Contour Display")); });
+    connect(contourDrawSegments_, &SegmentedControl::segmentToggled, this, [this](int choice, bool on) {
+        Q_EMIT contourDrawToggled(choice, on);
+        services_.pushSnapshotIfChanged(QStringLiteral("Contour Display"));
+    });
 
     contourAutoScaleCheckBox_ = new QCheckBox(tr("Auto scale from the scan"), group);
     contourAutoScaleCheckBox_->setObjectName(QStringLiteral("contourAutoScaleCheckBox"));
@@ -146,8 +136,13 @@ ResultsPage::ResultsPage(ResultsPageServices &services, QWidget *parent) : QWidg
 
 ResultsPage::~ResultsPage() = default;
 
-std::vector<QAbstractButton *> ResultsPage::contourDrawBoxes() const {
-    return {contourBands_, contourIsolines_, contourGridLines_};
+void ResultsPage::showContourDraw(bool bands, bool isolines, bool gridLines) {
+    const QSignalBlocker blocker(contourDrawSegments_);
+    const bool shown[3] = {bands, isolines, gridLines};
+    for (int choice = 0; choice < 3; ++choice) {
+        if (contourDrawSegments_->isSegmentChecked(choice) != shown[choice])
+            contourDrawSegments_->setSegmentChecked(choice, shown[choice]);
+    }
 }
 
 void ResultsPage::refreshComputationTableNote() {
@@ -165,10 +160,6 @@ QString ResultsPage::computationTableNoteText(int choice) {
     return tr("Slice-by-slice Simplified Bishop table for the current Trial Circle, laid out like EM 1110-2-1902 "
               "Fig. F-11. Shows the FINAL trial of the iteration (m_alpha uses the converged F), to 2 decimals."
               "\n\nThe selected table is the one written into the exported PDF report.");
-}
-
-void ResultsPage::refreshSegmentedFromCombos() {
-    setSegmentsFromBoxes(contourDrawSegments_, contourDrawBoxes());
 }
 
 } // namespace tarvelo

@@ -1,13 +1,10 @@
 #pragma once
 // The Results step page ("Inspect results"): the slice diagram switch, the slice-detail and
 // computation-table commands, and the F.S. contour overlay with its drawing choices and scale.
-// The drawing choices' values are three hidden check boxes that the rest of the program reads;
-// the segmented control is only their face.
+// The drawing choices are the view records' (colour bands, isolines, grid lines): the segmented
+// control shows them and reports each click; it is set from the records, never read.
 #include <QWidget>
 
-#include <vector>
-
-class QAbstractButton;
 class QCheckBox;
 class QComboBox;
 class QDoubleSpinBox;
@@ -35,26 +32,28 @@ public:
     QLabel *computationTableNote() const { return computationTableNote_; }
     QCheckBox *contourCheckBox() const { return contourCheckBox_; }
     QCheckBox *contourValuesCheckBox() const { return contourValuesCheckBox_; }
-    QCheckBox *contourBands() const { return contourBands_; }
-    QCheckBox *contourIsolines() const { return contourIsolines_; }
-    QCheckBox *contourGridLines() const { return contourGridLines_; }
+    // The drawing choices, in segment order.
+    enum ContourDraw { ContourBands = 0, ContourIsolines = 1, ContourGridLines = 2 };
     SegmentedControl *contourDrawSegments() const { return contourDrawSegments_; }
     QCheckBox *contourAutoScaleCheckBox() const { return contourAutoScaleCheckBox_; }
     QDoubleSpinBox *contourMinSpin() const { return contourMinSpin_; }
     QDoubleSpinBox *contourMaxSpin() const { return contourMaxSpin_; }
     QDoubleSpinBox *contourIntervalSpin() const { return contourIntervalSpin_; }
 
-    // Sets the contour drawing segments from their check boxes, without their signals.
-    void refreshSegmentedFromCombos();
+    // The drawing choices shown as given (bands, isolines, grid lines), without signals.
+    void showContourDraw(bool bands, bool isolines, bool gridLines);
     // The note under the computation-table choice tells what the chosen table shows. The page
     // keeps it with the choice; after the choice was set with its signals blocked, call it.
     void refreshComputationTableNote();
     // The note's text for a choice of the computation table.
     static QString computationTableNoteText(int choice);
 
-private:
-    std::vector<QAbstractButton *> contourDrawBoxes() const;
+Q_SIGNALS:
+    // The user switched drawing choice `choice` (a ContourDraw) on or off. Its undo step is
+    // recorded once the signal's receivers have written the choice into the records.
+    void contourDrawToggled(int choice, bool on);
 
+private:
     ResultsPageServices &services_;
     QCheckBox *sliceDiagramCheckBox_ = nullptr;
     QPushButton *viewSliceDetailsButton_ = nullptr;
@@ -63,9 +62,6 @@ private:
     QLabel *computationTableNote_ = nullptr;
     QCheckBox *contourCheckBox_ = nullptr;
     QCheckBox *contourValuesCheckBox_ = nullptr;
-    QCheckBox *contourBands_ = nullptr;
-    QCheckBox *contourIsolines_ = nullptr;
-    QCheckBox *contourGridLines_ = nullptr;
     SegmentedControl *contourDrawSegments_ = nullptr;
     QCheckBox *contourAutoScaleCheckBox_ = nullptr;
     QDoubleSpinBox *contourMinSpin_ = nullptr;

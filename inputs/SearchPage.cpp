@@ -1,6 +1,7 @@
 #include "inputs/SearchPage.h"
 
 #include "document/ProjectDocument.h"
+#include "inputs/BlockGridModel.h"
 #include "inputs/CoordinateTables.h"
 #include "inputs/PastedRows.h"
 #include "inputs/ResultsPage.h"
@@ -30,11 +31,11 @@
 #include <QSignalBlocker>
 #include <QSpinBox>
 #include <QStandardItemModel>
+#include <QTableView>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
 #include <algorithm>
-#include <climits>
 #include <cmath>
 #include <functional>
 #include <optional>
@@ -46,12 +47,6 @@ namespace {
 
 // The tolerance this program was checked with against SLOPE/W.
 constexpr double kDefaultGleLambdaTol = 1e-5;
-
-constexpr int kBlockGridColumns = 11;
-
-bool isWholeNumberColumn(int column) {
-    return column == 6 || column == 7 || column == 10;
-}
 
 void setValueQuietly(QDoubleSpinBox *spin, double value) {
     if (!spin)
@@ -161,15 +156,6 @@ std::optional<double> typedNumber(const QString &text) {
     return value;
 }
 
-QString blockGridText(int column, double value) {
-    if (isWholeNumberColumn(column)) {
-        const double whole =
-            std::isfinite(value) ? std::clamp(std::trunc(value), double(INT_MIN), double(INT_MAX)) : 0.0;
-        return QString::number(static_cast<long long>(whole));
-    }
-    return QString::number(value, 'g', 10);
-}
-
 } // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -264,42 +250,16 @@ QWidget *SearchPage::buildBlockSearchGroup() {
     blockSearchContainer_->setObjectName(QStringLiteral("blockSearchContainer"));
     QVBoxLayout *column = bareColumn(blockSearchContainer_);
 
-    blockGridTable_ = new QTableWidget(2, kBlockGridColumns, blockSearchContainer_);
-    blockGridTable_->setObjectName(QStringLiteral("blockGridTable"));
-    // The storage table's headers are the records' own names, not words for the user.
-    blockGridTable_->setVerticalHeaderLabels({QStringLiteral("Left"), QStringLiteral("Right")});
-    blockGridTable_->setHorizontalHeaderLabels(
-        {QStringLiteral("UL X"), QStringLiteral("UL Y"), QStringLiteral("LL X"), QStringLiteral("LL Y"),
-         QStringLiteral("LR X"), QStringLiteral("LR Y"), QStringLiteral("X inc"), QStringLiteral("Y inc"),
-         QStringLiteral("Angle 1"), QStringLiteral("Angle 2"), QStringLiteral("Ang div")});
-    blockGridTable_->setMinimumHeight(90);
-    blockGridTable_->hide();
-    column->addWidget(blockGridTable_);
-
-    blockGridView_ = new QTableWidget(kBlockGridColumns, 2, blockSearchContainer_);
+    blockGridModel_ = new BlockGridModel(document_, this);
+    blockGridModel_->setEditor(
+        [this](int grid, int value, const QString &text) { return editBlockGrid(grid, value, text); });
+    blockGridView_ = new QTableView(blockSearchContainer_);
     blockGridView_->setObjectName(QStringLiteral("blockGridView"));
-    blockGridView_->setHorizontalHeaderLabels({tr("Left"), tr("Right")});
-    const std::array<std::pair<const char *, const char *>, kBlockGridColumns> rows = {{
-        {QT_TR_NOOP("UL X (m)"), QT_TR_NOOP("Upper-left corner of the block grid, x (m)")},
-        {QT_TR_NOOP("UL Y (m)"), QT_TR_NOOP("Upper-left corner of the block grid, y (m)")},
-        {QT_TR_NOOP("LL X (m)"), QT_TR_NOOP("Lower-left corner of the block grid, x (m)")},
-        {QT_TR_NOOP("LL Y (m)"), QT_TR_NOOP("Lower-left corner of the block grid, y (m)")},
-        {QT_TR_NOOP("LR X (m)"), QT_TR_NOOP("Lower-right corner of the block grid, x (m)")},
-        {QT_TR_NOOP("LR Y (m)"), QT_TR_NOOP("Lower-right corner of the block grid, y (m)")},
-        {QT_TR_NOOP("X inc"), QT_TR_NOOP("X increments of the grid, as in GeoStudio")},
-        {QT_TR_NOOP("Y inc"), QT_TR_NOOP("Y increments of the grid, as in GeoStudio")},
-        {QT_TR_NOOP("Angle 1 (deg)"), QT_TR_NOOP("First projection angle, degrees from +X at the block point")},
-        {QT_TR_NOOP("Angle 2 (deg)"), QT_TR_NOOP("Second projection angle, degrees from +X at the block point")},
-        {QT_TR_NOOP("Ang div"), QT_TR_NOOP("Angle divisions between the two angles, as in GeoStudio")},
-    }};
-    for (int r = 0; r < kBlockGridColumns; ++r) {
-        auto *header = new QTableWidgetItem(tr(rows[std::size_t(r)].first));
-        header->setToolTip(tr(rows[std::size_t(r)].second));
-        blockGridView_->setVerticalHeaderItem(r, header);
-    }
+    blockGridView_->setModel(blockGridModel_);
     blockGridView_->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
     blockGridView_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    numericColumns(blockGridView_, {0, 1});
+    // A number typed again in another form is no edit.
+    blockGridView_->setItemDelegate(new UnchangedNumberDelegate(blockGridView_));
     column->addWidget(blockGridView_);
 
     auto *axisNote = new QLabel(tr("Moments are taken about the Moment axis below."), blockSearchContainer_);
@@ -754,11 +714,6 @@ void SearchPage::connectFields() {
         filters().warnExitAngle = ticked;
         commit(editParameters, false);
     });
-
-    // Any change of the storage table shows in its view; the view's edits go to the storage.
-    connect(blockGridTable_->model(), &QAbstractItemModel::dataChanged, this, &SearchPage::refreshBlockGridView);
-    connect(blockGridView_, &QTableWidget::cellChanged, this, &SearchPage::onBlockGridViewCellChanged);
-    connect(blockGridTable_, &QTableWidget::cellChanged, this, &SearchPage::onBlockGridTableCellChanged);
 }
 
 void SearchPage::onSearchMethodChanged(int index) {
@@ -1031,143 +986,33 @@ void SearchPage::onGridSearchAsked() {
 // ---------------------------------------------------------------------------------------------
 // The block grids
 
-std::vector<double> SearchPage::blockGridValues(const slope_stability::BlockGrid &grid) {
-    return {grid.ul_x,
-            grid.ul_y,
-            grid.ll_x,
-            grid.ll_y,
-            grid.lr_x,
-            grid.lr_y,
-            double(grid.nx),
-            double(grid.ny),
-            grid.angle1,
-            grid.angle2,
-            double(grid.n_angle_div)};
-}
-
-void SearchPage::setBlockGridValue(slope_stability::BlockGrid &grid, int column, double value) {
-    // Counts round to the nearest whole number, halves away from zero; below zero is none.
-    const auto count = [value] { return int(std::lround(std::clamp(value, 0.0, double(INT_MAX)))); };
-    switch (column) {
-    case 0:
-        grid.ul_x = value;
-        break;
-    case 1:
-        grid.ul_y = value;
-        break;
-    case 2:
-        grid.ll_x = value;
-        break;
-    case 3:
-        grid.ll_y = value;
-        break;
-    case 4:
-        grid.lr_x = value;
-        break;
-    case 5:
-        grid.lr_y = value;
-        break;
-    case 6:
-        grid.nx = count();
-        break;
-    case 7:
-        grid.ny = count();
-        break;
-    case 8:
-        grid.angle1 = value;
-        break;
-    case 9:
-        grid.angle2 = value;
-        break;
-    case 10:
-        grid.n_angle_div = count();
-        break;
-    default:
-        break;
-    }
-}
-
-void SearchPage::setBlockGridTableValues(const std::vector<double> &left, const std::vector<double> &right,
-                                         double axisX, double axisY) {
-    if (!blockGridTable_)
+void SearchPage::showBlockGridRecords() {
+    if (!blockGridModel_)
         return;
-    {
-        const QScopedValueRollback guard(refreshingTables_, true);
-        const std::vector<double> *rows[2] = {&left, &right};
-        for (int r = 0; r < 2; ++r) {
-            const std::vector<double> &values = *rows[r];
-            for (int c = 0; c < kBlockGridColumns && c < int(values.size()); ++c) {
-                const QString text = blockGridText(c, values[std::size_t(c)]);
-                if (QTableWidgetItem *item = blockGridTable_->item(r, c))
-                    item->setText(text);
-                else
-                    blockGridTable_->setItem(r, c, new QTableWidgetItem(text));
-            }
-        }
-    }
+    blockGridModel_->refresh();
+    const SlipSurfaceSettings &slip = document_.state().analysis.slipSurface;
     const SearchPageServices::OtherPageWidgets other = services_.otherPageWidgets();
-    setValueQuietly(other.momentAxisX, axisX);
-    setValueQuietly(other.momentAxisY, axisY);
-    refreshBlockGridView();
-}
-
-void SearchPage::refreshBlockGridView() {
-    if (!blockGridView_ || !blockGridTable_)
-        return;
-    {
-        const QSignalBlocker blocker(blockGridView_);
-        for (int r = 0; r < blockGridTable_->rowCount(); ++r) {
-            for (int c = 0; c < blockGridTable_->columnCount(); ++c) {
-                const QTableWidgetItem *stored = blockGridTable_->item(r, c);
-                const QString text = stored ? stored->text() : QString();
-                if (QTableWidgetItem *shown = blockGridView_->item(c, r)) {
-                    if (shown->text() != text)
-                        shown->setText(text);
-                } else {
-                    blockGridView_->setItem(c, r, new QTableWidgetItem(text));
-                }
-            }
-        }
-    }
+    setValueQuietly(other.momentAxisX, slip.axisX);
+    setValueQuietly(other.momentAxisY, slip.axisY);
     // Every row shows: the view is as tall as its rows.
     int height = blockGridView_->horizontalHeader()->sizeHint().height() + 2 * blockGridView_->frameWidth();
-    for (int r = 0; r < blockGridView_->rowCount(); ++r)
+    for (int r = 0; r < blockGridModel_->rowCount(); ++r)
         height += blockGridView_->rowHeight(r);
     if (height != blockGridView_->minimumHeight())
         blockGridView_->setFixedHeight(height);
 }
 
-void SearchPage::onBlockGridViewCellChanged(int row, int column) {
-    const QTableWidgetItem *shown = blockGridView_->item(row, column);
-    if (!shown)
-        return;
-    QTableWidgetItem *stored = blockGridTable_->item(column, row);
-    if (!stored) {
-        blockGridTable_->setItem(column, row, new QTableWidgetItem(shown->text()));
-        // A new item is no change of an item's text: it is taken as one here.
-        onBlockGridTableCellChanged(column, row);
-        return;
-    }
-    if (stored->text() == shown->text() || sameNumber(stored->text(), shown->text())) {
-        refreshBlockGridView();
-        return;
-    }
-    stored->setText(shown->text());
-}
-
-void SearchPage::onBlockGridTableCellChanged(int row, int column) {
-    if (refreshingTables_ || row < 0 || row > 1 || column < 0 || column >= kBlockGridColumns)
-        return;
-    const QTableWidgetItem *item = blockGridTable_->item(row, column);
-    const std::optional<double> value = item ? typedNumber(item->text()) : std::nullopt;
-    if (!value) {
+bool SearchPage::editBlockGrid(int grid, int value, const QString &text) {
+    const std::optional<double> number = typedNumber(text);
+    if (!number) {
         // The cell keeps what was typed; the records keep the grid they had.
         services_.reportStatus(StatusKind::Error, tr("Block grid values must be numbers."));
-        return;
+        return false;
     }
     SearchSettings &s = search();
-    setBlockGridValue(row == 0 ? s.blockLeft : s.blockRight, column, *value);
+    BlockGridModel::setValue(grid == BlockGridModel::LeftGrid ? s.blockLeft : s.blockRight, value, *number);
     commit(QStringLiteral("Edit Block Search Grid"));
+    return true;
 }
 
 void SearchPage::placeBuiltInBlockGrids() {
@@ -1186,8 +1031,7 @@ void SearchPage::placeBuiltInBlockGrids() {
         return;
     s.blockLeft = placed->first;
     s.blockRight = placed->second;
-    const SlipSurfaceSettings &slip = document_.state().analysis.slipSurface;
-    setBlockGridTableValues(blockGridValues(s.blockLeft), blockGridValues(s.blockRight), slip.axisX, slip.axisY);
+    showBlockGridRecords();
 }
 
 void SearchPage::moveBlockGridHandle(int grid, int handle, double x, double y) {
@@ -1214,8 +1058,7 @@ void SearchPage::moveBlockGridHandle(int grid, int handle, double x, double y) {
     } else {
         return;
     }
-    const SlipSurfaceSettings &slip = document_.state().analysis.slipSurface;
-    setBlockGridTableValues(blockGridValues(s.blockLeft), blockGridValues(s.blockRight), slip.axisX, slip.axisY);
+    showBlockGridRecords();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -1304,8 +1147,7 @@ void SearchPage::refreshFromDocument() {
     setValueQuietly(optimizeSegmentsSpin_, s.optimizeSegments);
     setCheckedQuietly(endAngleNoteCheckBox_, f.warnExitAngle);
 
-    setBlockGridTableValues(blockGridValues(s.blockLeft), blockGridValues(s.blockRight), analysis.slipSurface.axisX,
-                            analysis.slipSurface.axisY);
+    showBlockGridRecords();
     refreshSlipShapeUi();
     refreshGleTolNote();
 }

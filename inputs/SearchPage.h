@@ -27,10 +27,12 @@ class QMenu;
 class QPoint;
 class QPushButton;
 class QSpinBox;
+class QTableView;
 class QTableWidget;
 
 namespace tarvelo {
 
+class BlockGridModel;
 class CoordinateTables;
 class PreciseSpinBox;
 class ProjectDocument;
@@ -53,10 +55,9 @@ public:
     QComboBox *searchMethodCombo() const { return searchMethodCombo_; }
     QCheckBox *thoroughCheckBox() const { return thoroughCheckBox_; }
     QWidget *blockSearchContainer() const { return blockSearchContainer_; }
-    // The two block grids as text: row 0 the left grid, row 1 the right, the eleven numbers of a
-    // grid in columns. Hidden; blockGridView shows it transposed and takes the edits.
-    QTableWidget *blockGridTable() const { return blockGridTable_; }
-    QTableWidget *blockGridView() const { return blockGridView_; }
+    // The two block grids, shown and edited through a BlockGridModel over the records: a row per
+    // number, a column per grid.
+    QTableView *blockGridView() const { return blockGridView_; }
     QPushButton *drawLeftBlockButton() const { return drawLeftBlockButton_; }
     QPushButton *drawRightBlockButton() const { return drawRightBlockButton_; }
     QWidget *specifiedCircleContainer() const { return specifiedCircleContainer_; }
@@ -156,12 +157,8 @@ public:
     void refreshFromDocument();
     // The search records back to a new project's, and the page from them.
     void resetToDefaults();
-    // The two block grids (eleven numbers each, in the table's column order) into the storage
-    // table, and the moment axis into the axis fields, without recording anything.
-    void setBlockGridTableValues(const std::vector<double> &left, const std::vector<double> &right, double axisX,
-                                 double axisY);
-    // Copies the storage table into its transposed view.
-    void refreshBlockGridView();
+    // The block grids and the moment axis shown from the records, without recording anything.
+    void showBlockGridRecords();
     // The search polygon's table from the records.
     void refreshGridPolygonTable();
     // The search polygon's rows are pasted and copied as (x, y).
@@ -177,10 +174,6 @@ public:
     // records and the tables; the caller records the step).
     void placeBuiltInBlockGrids();
 
-    // The eleven numbers of a block grid in the table's column order, and back.
-    static std::vector<double> blockGridValues(const slope_stability::BlockGrid &grid);
-    static void setBlockGridValue(slope_stability::BlockGrid &grid, int column, double value);
-
 public Q_SLOTS:
     void onSearchMethodChanged(int index);
     void onThoroughToggled(bool ticked);
@@ -194,8 +187,6 @@ public Q_SLOTS:
     void onSlipLimitsChanged();
     void onEntryExitRangeEdited(int field);
     void onEntryExitIncrementChanged();
-    void onBlockGridViewCellChanged(int row, int column);
-    void onBlockGridTableCellChanged(int row, int column);
     void onGridAreaContextMenuRequested(const QPoint &globalPos);
     // The grid search chosen from the menu: the method, its area shown on the section, the
     // Slip surface step in front.
@@ -206,6 +197,8 @@ private:
     // fields, without the fields' signals.
     void writeGridBox(const slope_stability::GridSearchParams &params);
     void writeDepthRange(const slope_stability::GridSearchParams &params);
+    // The block grid model's editor: see BlockGridModel::Editor.
+    bool editBlockGrid(int grid, int value, const QString &text);
     void buildPage(QGroupBox *trialCircleGroup);
     QWidget *buildBlockSearchGroup();
     QWidget *buildGridSearchGroup();
@@ -234,8 +227,8 @@ private:
     QComboBox *searchMethodCombo_ = nullptr;
     QCheckBox *thoroughCheckBox_ = nullptr;
     QWidget *blockSearchContainer_ = nullptr;
-    QTableWidget *blockGridTable_ = nullptr;
-    QTableWidget *blockGridView_ = nullptr;
+    BlockGridModel *blockGridModel_ = nullptr;
+    QTableView *blockGridView_ = nullptr;
     QPushButton *drawLeftBlockButton_ = nullptr;
     QPushButton *drawRightBlockButton_ = nullptr;
     QWidget *specifiedCircleContainer_ = nullptr;

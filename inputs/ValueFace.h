@@ -1,11 +1,8 @@
 #pragma once
-// A choice shown as a segmented control (its face) is held by a hidden combo box or by hidden
-// check boxes (its value), which the rest of the program reads and writes. A click on a segment
-// sets the value when it differs; a change of the value sets the face back with the control's
-// signals blocked, so neither echoes the other.
-#include <vector>
-
-class QAbstractButton;
+// A one-of-many choice shown as a segmented control (its face) is held by a hidden combo box (its
+// value), which the rest of the program reads and writes. A click on a segment sets the value when
+// it differs; a change of the value sets the face back with the control's signals blocked, so
+// neither echoes the other.
 class QComboBox;
 
 namespace tarvelo {
@@ -15,11 +12,8 @@ class SegmentedControl;
 // Connect these before the value's own handlers, so that the face is right when they run.
 // One of many: the current segment is the combo box's index.
 void bindSegmentsToCombo(SegmentedControl *segments, QComboBox *combo);
-// Several at once: segment i is on while box i is ticked.
-void bindSegmentsToBoxes(SegmentedControl *segments, const std::vector<QAbstractButton *> &boxes);
 
 // The face from the value, without the control's signals; only what differs is set.
 void setSegmentsFromCombo(SegmentedControl *segments, const QComboBox *combo);
-void setSegmentsFromBoxes(SegmentedControl *segments, const std::vector<QAbstractButton *> &boxes);
 
 } // namespace tarvelo

@@ -2,7 +2,7 @@
 
 #include "document/MaterialLibrary.h"
 #include "document/ProjectDocument.h"
-#include "inputs/ReinforcementDialog.h"
+#include "document/ReinforcementTexts.h"
 #include "runs/AnalysisRuns.h"
 #include "widgets/BuildInfo.h"
 #include "widgets/Preferences.h"
@@ -59,7 +59,7 @@ QString reinforcementCapacity(const Reinforcement &element) {
     // A spacing or reduction factor of 0 would divide by zero: it reads as 1.
     const double spacing = element.pile_spacing > 1e-9 ? element.pile_spacing : 1.0;
     const double srf = element.shear_reduction > 1e-9 ? element.shear_reduction : 1.0;
-    const QString structural = ReinforcementDialog::describeStructural(element);
+    const QString structural = reinforcementStructuralText(element);
     const QString bondLength =
         element.bond_length > 0.0 ? QStringLiteral(", bond length %1 m").arg(fixed(element.bond_length, 2)) : QString();
     switch (element.capacity_mode) {

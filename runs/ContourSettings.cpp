@@ -12,9 +12,8 @@ namespace tarvelo {
 ContourSettings::ContourSettings(ProjectDocument &document, ResultsPage &page, Redraw redraw, QObject *parent)
     : QObject(parent), document_(document), page_(page), redraw_(std::move(redraw)) {
     setObjectName(QStringLiteral("contourSettings"));
-    for (QCheckBox *box :
-         {page_.contourBands(), page_.contourIsolines(), page_.contourGridLines(), page_.contourAutoScaleCheckBox()})
-        connect(box, &QCheckBox::toggled, this, &ContourSettings::redraw);
+    connect(&page_, &ResultsPage::contourDrawToggled, this, &ContourSettings::onContourDrawToggled);
+    connect(page_.contourAutoScaleCheckBox(), &QCheckBox::toggled, this, &ContourSettings::redraw);
     // Each step of a spin box shows at once; its undo step waits until the edit is finished.
     for (QDoubleSpinBox *spin : {page_.contourMinSpin(), page_.contourMaxSpin(), page_.contourIntervalSpin()})
         connect(spin, &QDoubleSpinBox::valueChanged, this, &ContourSettings::redraw);
@@ -24,9 +23,6 @@ ContourSettings::~ContourSettings() = default;
 
 void ContourSettings::store(ViewPreferences &view) const {
     view.contourAutoScale = page_.contourAutoScaleCheckBox()->isChecked();
-    view.contourBands = page_.contourBands()->isChecked();
-    view.contourIsolines = page_.contourIsolines()->isChecked();
-    view.contourGridLines = page_.contourGridLines()->isChecked();
     // While the scale is automatic the fields show the scale in use, not the user's fixed one.
     if (view.contourAutoScale)
         return;
@@ -41,10 +37,7 @@ void ContourSettings::show(const ViewPreferences &view) {
         box->setChecked(on);
     };
     check(page_.contourAutoScaleCheckBox(), view.contourAutoScale);
-    check(page_.contourBands(), view.contourBands);
-    check(page_.contourIsolines(), view.contourIsolines);
-    check(page_.contourGridLines(), view.contourGridLines);
-    page_.refreshSegmentedFromCombos();
+    page_.showContourDraw(view.contourBands, view.contourIsolines, view.contourGridLines);
     showScaleFields(view);
 }
 
@@ -65,6 +58,17 @@ void ContourSettings::showScaleInUse(const std::optional<Scale> &scale) {
     // A fixed scale shows as typed; the automatic one is shown as it follows the contour.
     if (page_.contourAutoScaleCheckBox()->isChecked())
         showScaleFields(document_.state().view);
+}
+
+void ContourSettings::onContourDrawToggled(int choice, bool on) {
+    // A state being put back keeps the choices it has.
+    if (!document_.loadingCase() && !document_.applyingSnapshot()) {
+        ViewPreferences &view = document_.edit().view;
+        (choice == ResultsPage::ContourBands      ? view.contourBands
+         : choice == ResultsPage::ContourIsolines ? view.contourIsolines
+                                                  : view.contourGridLines) = on;
+    }
+    redraw();
 }
 
 void ContourSettings::redraw() {

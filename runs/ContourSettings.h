@@ -25,10 +25,11 @@ public:
     ContourSettings(ProjectDocument &document, ResultsPage &page, Redraw redraw, QObject *parent = nullptr);
     ~ContourSettings() override;
 
-    // The page's choices, as the records keep them; the fixed scale's fields only while they hold it.
+    // The page's scale, as the records keep it; the fixed scale's fields only while they hold it.
+    // (The drawing choices are written into the records as they are clicked.)
     void store(ViewPreferences &view) const;
-    // The records' choices onto the page, without signals: the segments follow their boxes, and the
-    // scale fields are free only while the scale is not automatic (they then show the scale in use).
+    // The records' choices onto the page, without signals: the scale fields are free only while
+    // the scale is not automatic (they then show the scale in use).
     void show(const ViewPreferences &view);
     // The page's choices into the open case's records (not while a state is being put back), then
     // the overlay drawn again with them.
@@ -40,6 +41,9 @@ public:
     void showScaleInUse(const std::optional<Scale> &scale);
 
 private:
+    // A drawing choice clicked on the page: into the records, then the overlay drawn again.
+    void onContourDrawToggled(int choice, bool on);
+
     ProjectDocument &document_;
     ResultsPage &page_;
     Redraw redraw_;

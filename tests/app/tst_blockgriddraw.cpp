@@ -74,8 +74,8 @@ void TestBlockGridDraw::buttonsDrawAGridThatThePageShows() {
     QCOMPARE(w.sectionEditor()->blockGridDrawSide(), 0);
     QCOMPARE(w.document()->state().analysis.search.blockRight.lr_x, 10.0);
     // The grid view is the table transposed: "LR X" of the right grid.
-    QCOMPARE(w.searchPage()->blockGridView()->item(4, 1)->text(), QStringLiteral("10"));
-    QCOMPARE(w.searchPage()->blockGridView()->item(0, 1)->text(), QStringLiteral("4"));
+    QCOMPARE(w.searchPage()->blockGridView()->model()->index(4, 1).data().toString(), QStringLiteral("10"));
+    QCOMPARE(w.searchPage()->blockGridView()->model()->index(0, 1).data().toString(), QStringLiteral("4"));
 }
 
 void TestBlockGridDraw::drawBarCancelEndsDrawing() {
@@ -133,7 +133,7 @@ void TestBlockGridDraw::drawnGridShowsOnTheSectionAndDragsByItsHandle() {
                  near(moved.lr_x, 14.0) && near(moved.lr_y, 7.0),
              qPrintable(QStringLiteral("lower-left (%1, %2)").arg(moved.ll_x).arg(moved.ll_y)));
     QVERIFY(near(canvas->blockGrids.front().originX, 6.0));
-    QCOMPARE(w.searchPage()->blockGridView()->item(2, 0)->text(), QStringLiteral("6"));
+    QCOMPARE(w.searchPage()->blockGridView()->model()->index(2, 0).data().toString(), QStringLiteral("6"));
 
     // Another method: the grids leave the section.
     w.searchPage()->searchMethodCombo()->setCurrentIndex(tarvelo::SearchPage::GridSearch);

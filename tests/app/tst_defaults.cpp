@@ -223,11 +223,11 @@ void TestDefaults::resetPutsEveryPageInputBack() {
 }
 
 void TestDefaults::resetWritesTheBlockGridAsText() {
-    // The left grid is the first row, the right grid the second.
+    // The left grid is the first column, the right grid the second.
     tarvelo::SearchPage *search = window_->searchPage();
-    QTableWidget *table = search->blockGridTable();
-    search->blockGridView()->item(0, 0)->setText(QStringLiteral("7"));
-    search->blockGridView()->item(9, 1)->setText(QStringLiteral("60"));
+    QAbstractItemModel *grids = search->blockGridView()->model();
+    grids->setData(grids->index(0, 0), QStringLiteral("7"));
+    grids->setData(grids->index(9, 1), QStringLiteral("60"));
     window_->findChild<QDoubleSpinBox *>(QStringLiteral("slipAxisXSpin"))->setValue(2.0);
     QCOMPARE(window_->document()->state().analysis.search.blockLeft.ul_x, 7.0);
     // The master grid's centre counts, as a file may set them.
@@ -239,9 +239,9 @@ void TestDefaults::resetWritesTheBlockGridAsText() {
     QCOMPARE(window_->document()->state().analysis.search.masterNy, 6);
     const QStringList left = {"5", "15", "10", "15", "10", "10", "2", "2", "115", "135", "2"};
     const QStringList right = {"20", "10", "25", "10", "25", "5", "2", "2", "0", "45", "2"};
-    for (int c = 0; c < 11; ++c) {
-        QCOMPARE(table->item(0, c)->text(), left[c]);
-        QCOMPARE(table->item(1, c)->text(), right[c]);
+    for (int r = 0; r < 11; ++r) {
+        QCOMPARE(grids->index(r, 0).data().toString(), left[r]);
+        QCOMPARE(grids->index(r, 1).data().toString(), right[r]);
     }
     // Written as the defaults, not as edits of the grid.
     QCOMPARE(window_->undoStack()->count(), steps);

@@ -11,6 +11,7 @@
 #include "inputs/SearchPage.h"
 #include "runs/AnalysisRuns.h"
 #include "widgets/PreciseSpinBox.h"
+#include "widgets/SegmentedControl.h"
 #include "widgets/StatusLine.h"
 
 #include <QCheckBox>
@@ -171,7 +172,7 @@ private Q_SLOTS:
         page.contourValuesCheckBox()->setChecked(true);
         QCOMPARE(canvas.gridFsLabels.size(), std::size_t(2));
 
-        page.contourGridLines()->setChecked(true);
+        page.contourDrawSegments()->setSegmentChecked(tarvelo::ResultsPage::ContourGridLines, true);
         QVERIFY(canvas.contourStyle.gridMesh);
 
         // A fixed scale takes effect as its fields change, before their edit is finished.

@@ -22,8 +22,8 @@ private Q_SLOTS:
 void TestGeometryEditMove::blockGridHandlesMoveInScreenCoordinates() {
     MainWindow &w = *window_;
     const tarvelo::SearchSettings &search = w.document()->state().analysis.search;
-    QTableWidget *view = w.searchPage()->blockGridView();
-    const auto cell = [view](int row, int column) { return view->item(row, column)->text().toDouble(); };
+    const QAbstractItemModel *grids = w.searchPage()->blockGridView()->model();
+    const auto cell = [grids](int row, int column) { return grids->index(row, column).data().toDouble(); };
 
     // The left grid's lower-left handle (10, 15) carries all three corners by (1, 2).
     w.sectionEditor()->onCanvasRegionPointMoved(-16, 1, 11, 17);

@@ -434,18 +434,23 @@ void TestGszImport::fromFileItemsLeaveAndReturn() {
     QVERIFY(!note->isHidden());
     const std::string saved = window_->document()->documentToJsonString(true);
 
-    page->minAreaSpin()->setValue(1.0);
+    // A number counts once its edit is finished, as the page records it.
+    const auto enter = [](QDoubleSpinBox *spin, double value) {
+        spin->setValue(value);
+        Q_EMIT spin->editingFinished();
+    };
+    enter(page->minAreaSpin(), 1.0);
     QCOMPARE(note->text(), opening + (QStringList{depth, limits, polygon}).join("; ") + ".");
-    page->minAreaSpin()->setValue(0.0);
+    enter(page->minAreaSpin(), 0.0);
     QCOMPARE(window_->fromGszSettings(), (QStringList{area, depth, limits, polygon}));
-    page->rightLimitSpin()->setValue(36.0);
+    enter(page->rightLimitSpin(), 36.0);
     QCOMPARE(window_->fromGszSettings(), (QStringList{area, depth, polygon}));
-    page->rightLimitSpin()->setValue(35.0);
+    enter(page->rightLimitSpin(), 35.0);
     page->slipLimitsCheckBox()->setChecked(false);
     page->gridPolygonCheckBox()->setChecked(false);
-    page->minDepthSpin()->setValue(0.3);
+    enter(page->minDepthSpin(), 0.3);
     QCOMPARE(window_->fromGszSettings(), (QStringList{area}));
-    page->minAreaSpin()->setValue(2.0);
+    enter(page->minAreaSpin(), 2.0);
     QVERIFY(note->text().isEmpty());
     QVERIFY(note->isHidden());
 

@@ -19,6 +19,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QMessageBox>
+#include <QTableView>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTextDocument>
@@ -180,9 +181,9 @@ void TestHostileNames::namesReadAsTyped() {
         QVERIFY(label);
         shown = label->toolTip();
     } else if (place == QLatin1String("materialsList")) {
-        auto *list = window_->findChild<QTableWidget *>(place);
-        QVERIFY(list && list->rowCount() > 0);
-        shown = list->item(0, 2)->toolTip();
+        auto *list = window_->findChild<QTableView *>(place);
+        QVERIFY(list && list->model()->rowCount() > 0);
+        shown = list->model()->index(0, 2).data(Qt::ToolTipRole).toString();
     } else if (place == QLatin1String("canvas")) {
         auto *mode = window_->findChild<QComboBox *>(QStringLiteral("regionLabelMode"));
         QVERIFY(mode);

@@ -5,6 +5,7 @@
 
 #include "app/HelpTopics.h"
 #include "inputs/GeometryPage.h"
+#include "inputs/MaterialLibraryModel.h"
 #include "inputs/MaterialsPage.h"
 #include "widgets/PreciseSpinBox.h"
 #include "widgets/Preferences.h"
@@ -14,7 +15,7 @@
 #include <QDialog>
 #include <QMouseEvent>
 #include <QShortcut>
-#include <QTableWidget>
+#include <QTableView>
 #include <QUndoStack>
 
 class TestMaterialsWindow : public WindowTestCase {
@@ -54,7 +55,8 @@ void TestMaterialsWindow::soilDialogEditsTheMaterial() {
     QCOMPARE(document->state().materials[0].c, 30.0);
     QCOMPARE(document->state().regions[0].c, 30.0);
     QCOMPARE(window_->undoStack()->undoText(), QStringLiteral("Edit Material"));
-    QCOMPARE(page->materialsTable()->item(0, 3)->text(), QStringLiteral("30.00"));
+    QCOMPARE(page->materialsList()->model()->index(0, tarvelo::MaterialLibraryModel::CohesionColumn).data().toString(),
+             QStringLiteral("30"));
 }
 
 void TestMaterialsWindow::boxesAgreeAcrossPages() {
@@ -75,17 +77,16 @@ void TestMaterialsWindow::undoAndResetReachTheTable() {
     tarvelo::MaterialsPage *page = window_->materialsPage();
     page->onAddMaterial();
     page->onAddMaterial();
-    QCOMPARE(page->materialsTable()->rowCount(), 2);
+    const QAbstractItemModel *shown = page->materialsList()->model();
+    QCOMPARE(shown->rowCount(), 2);
     window_->undoStack()->undo();
-    QCOMPARE(page->materialsTable()->rowCount(), 1);
-    QCOMPARE(page->materialsList()->rowCount(), 1);
+    QCOMPARE(shown->rowCount(), 1);
     window_->undoStack()->redo();
-    QCOMPARE(page->materialsList()->rowCount(), 2);
+    QCOMPARE(shown->rowCount(), 2);
 
     window_->resetToDefaults();
     QVERIFY(window_->document()->state().materials.empty());
-    QCOMPARE(page->materialsTable()->rowCount(), 0);
-    QCOMPARE(page->materialsList()->rowCount(), 0);
+    QCOMPARE(shown->rowCount(), 0);
 }
 
 void TestMaterialsWindow::helpTopicsInOrder() {
@@ -104,7 +105,7 @@ void TestMaterialsWindow::escapeEndsADrag() {
     window_->goToPage(MainWindow::Materials);
     window_->show();
     QVERIFY(QTest::qWaitForWindowExposed(window_.get()));
-    QTableWidget *list = page->materialsList();
+    QTableView *list = page->materialsList();
     QWidget *viewport = list->viewport();
     const QPoint cell = list->visualRect(list->model()->index(0, 2)).center();
     QTest::mousePress(viewport, Qt::LeftButton, {}, cell);

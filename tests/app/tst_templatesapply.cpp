@@ -32,7 +32,7 @@ void TestTemplatesApply::bringsTheSectionWithItsMaterialsWaterAndPiles() {
     QCOMPARE(project.points.size(), section.points.size());
     QCOMPARE(window_->geometryPage()->pointsTable()->model()->rowCount(), int(section.points.size()));
     QCOMPARE(project.materials.size(), section.regions.size());
-    QCOMPARE(window_->materialsPage()->materialsTable()->rowCount(), int(section.regions.size()));
+    QCOMPARE(window_->materialsPage()->materialsModel()->rowCount(), int(section.regions.size()));
     QCOMPARE(project.materials.front().name, QStringLiteral("Rock facing"));
     QCOMPARE(project.materials.front().colour, QStringLiteral("#D9C08C"));
     QCOMPARE(project.materials[1].colour, QStringLiteral("#9FB3B8"));

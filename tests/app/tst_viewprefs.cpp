@@ -5,7 +5,9 @@
 #include "app/MainWindow.h"
 #include "canvas/SlopeCanvas.h"
 #include "document/ProjectDocument.h"
+#include "widgets/SegmentedControl.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
@@ -24,6 +26,11 @@ constexpr unsigned kAll = 0x1ffff;
 
 template <typename T> T *child(MainWindow &window, const char *name) {
     return window.findChild<T *>(QString::fromLatin1(name));
+}
+
+// A segment clicked, as the user clicks it.
+void clickSegment(tarvelo::SegmentedControl *segments, int index) {
+    segments->findChildren<QAbstractButton *>(QStringLiteral("segment")).at(index)->click();
 }
 
 } // namespace
@@ -103,8 +110,10 @@ void TestViewPrefs::widgetChangeRecordsItsStepAndUndoes_data() {
         [](MainWindow &w) { return QString::number(child<QComboBox>(w, "regionLabelMode")->currentIndex()); }};
     QTest::newRow("contour isolines") << Change{
         QStringLiteral("Contour Display"),
-        [](MainWindow &w) { child<QCheckBox>(w, "contourIsolines")->setChecked(false); },
-        [](MainWindow &w) { return QString::number(child<QCheckBox>(w, "contourIsolines")->isChecked()); }};
+        [](MainWindow &w) { clickSegment(child<tarvelo::SegmentedControl>(w, "contourDrawSegments"), 1); },
+        [](MainWindow &w) {
+            return QString::number(child<tarvelo::SegmentedControl>(w, "contourDrawSegments")->isSegmentChecked(1));
+        }};
 }
 
 void TestViewPrefs::widgetChangeRecordsItsStepAndUndoes() {
@@ -139,7 +148,7 @@ void TestViewPrefs::loadedPrefsSetTheWidgetsWithoutAStep() {
     QCOMPARE(window_->canvas()->snapSpacing, 2.0);
     QVERIFY(!child<QPushButton>(*window_, "snapToggle")->isChecked());
     QCOMPARE(child<QComboBox>(*window_, "regionLabelMode")->currentIndex(), 1);
-    QVERIFY(!child<QCheckBox>(*window_, "contourBands")->isChecked());
+    QVERIFY(!child<tarvelo::SegmentedControl>(*window_, "contourDrawSegments")->isSegmentChecked(0));
     QCOMPARE(child<QComboBox>(*window_, "computationTableCombo")->currentIndex(), 1);
     QVERIFY(!child<QCheckBox>(*window_, "showSameMaterialEdges")->isChecked());
     QVERIFY(!window_->canvas()->sameMaterialEdgesShown);

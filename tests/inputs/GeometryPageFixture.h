@@ -40,7 +40,7 @@ public:
         return pointsGoingWithRegion;
     }
     bool moveOffsetDialogOpen() const override { return moveOffsetOpen; }
-    QTableWidget *materialsTable() const override { return nullptr; }
+    QAbstractItemModel *materialsModel() const override { return nullptr; }
     void refreshRegionMaterialCombos() override { ++comboRefreshes; }
     void assignRegionMaterial(int row, int reference) override { assignments.push_back({row, reference}); }
     void onAddMaterial() override { ++materialsAdded; }
@@ -61,11 +61,8 @@ public:
         label->setObjectName(QStringLiteral("helpLink"));
         label->setProperty("helpTopic", id);
     }
-    void greyUntilSelected(QTableWidget *table, QPushButton *button, const QString &) override {
-        greyed << std::make_pair(static_cast<QAbstractItemView *>(table), button);
-    }
-    void greyUntilRowSelected(QAbstractItemView *view, QPushButton *button) override {
-        greyed << std::make_pair(view, button);
+    void greyUntilSelected(QAbstractItemView *table, QPushButton *button, const QString &) override {
+        greyed << std::make_pair(table, button);
     }
 
     int redraws = 0;

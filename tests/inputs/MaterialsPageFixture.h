@@ -18,7 +18,7 @@ class LinkedGeometryServices : public RecordingServices {
 public:
     using RecordingServices::RecordingServices;
 
-    QTableWidget *materialsTable() const override { return materials ? materials->materialsTable() : nullptr; }
+    QAbstractItemModel *materialsModel() const override { return materials ? materials->materialsModel() : nullptr; }
     void refreshRegionMaterialCombos() override {
         if (materials)
             materials->refreshRegionMaterialCombos();
@@ -69,7 +69,7 @@ public:
         helpTitle = title;
         helpBody = label->text();
     }
-    void greyUntilSelected(QTableWidget *table, QPushButton *button, const QString &) override {
+    void greyUntilSelected(QAbstractItemView *table, QPushButton *button, const QString &) override {
         greyedTable = table;
         greyedButton = button;
     }
@@ -87,7 +87,7 @@ public:
     QString status;
     QLabel *helpLabel = nullptr;
     QString helpId, helpTitle, helpBody;
-    QTableWidget *greyedTable = nullptr;
+    QAbstractItemView *greyedTable = nullptr;
     QPushButton *greyedButton = nullptr;
     QColor colourAnswer;
     QColor colourStart;

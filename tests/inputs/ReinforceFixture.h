@@ -71,13 +71,13 @@ public:
     void clearStatus() override { status.clear(); }
     QIcon barIcon(const QString &) const override { return {}; }
     // As the window does: disabled with its hint until a row is picked.
-    void greyUntilSelected(QTableWidget *table, QPushButton *button, const QString &enabledTip) override {
+    void greyUntilSelected(QAbstractItemView *table, QPushButton *button, const QString &enabledTip) override {
         const auto check = [table, button, enabledTip] {
             const bool any = !table->selectionModel()->selectedRows().isEmpty();
             button->setEnabled(any);
             button->setToolTip(any ? enabledTip : QStringLiteral("Select a row in the table first"));
         };
-        QObject::connect(table, &QTableWidget::itemSelectionChanged, button, check);
+        QObject::connect(table->selectionModel(), &QItemSelectionModel::selectionChanged, button, check);
         check();
     }
     void helpTopic(QLabel *label, const QString &id, const QString &title) override {

@@ -31,8 +31,8 @@ public:
         label->setObjectName(QStringLiteral("helpLink"));
         label->setProperty("helpTopic", id);
     }
-    void greyUntilSelected(QTableWidget *table, QPushButton *button, const QString &) override {
-        greyed << std::make_pair(table, button);
+    void greyUntilSelected(QAbstractItemView *table, QPushButton *button, const QString &) override {
+        greyed << std::make_pair(qobject_cast<QTableWidget *>(table), button);
     }
     void registerHint(QLabel *label) override { hints << label; }
     void updateCanvasFromInputs() override { events << QStringLiteral("redraw"); }

@@ -62,8 +62,8 @@ public:
         topics << QStringList{id, title, label->text()};
         label->setObjectName(QStringLiteral("helpLink"));
     }
-    void greyUntilSelected(QTableWidget *table, QPushButton *button, const QString &) override {
-        greyedTable = table;
+    void greyUntilSelected(QAbstractItemView *table, QPushButton *button, const QString &) override {
+        greyedTable = qobject_cast<QTableWidget *>(table);
         greyedButton = button;
     }
 

@@ -23,6 +23,7 @@
 #include <QMouseEvent>
 #include <QSettings>
 #include <QSignalSpy>
+#include <QTableView>
 #include <QTextDocument>
 #include <QTimer>
 #include <QToolButton>
@@ -52,16 +53,20 @@ QStringList namesInOrder(const QLayout *layout) {
     return names;
 }
 
-QString headers(const QTableWidget *table) {
+// The headers of the columns a view shows.
+QString headers(const QTableView *view) {
     QStringList texts;
-    for (int c = 0; c < table->columnCount(); ++c)
-        texts << table->horizontalHeaderItem(c)->text();
+    const QAbstractItemModel *model = view->model();
+    for (int c = 0; c < model->columnCount(); ++c) {
+        if (!view->isColumnHidden(c))
+            texts << model->headerData(c, Qt::Horizontal).toString();
+    }
     return texts.join(QLatin1Char('|'));
 }
 
 // The text a widget shows: a table its headers, a combo its current item.
 QString shownText(const QWidget *widget) {
-    if (const auto *table = qobject_cast<const QTableWidget *>(widget))
+    if (const auto *table = qobject_cast<const QTableView *>(widget))
         return headers(table);
     if (const auto *button = qobject_cast<const QAbstractButton *>(widget))
         return button->text();
@@ -136,8 +141,6 @@ void TestMaterialsPage::pageWidgets_data() {
                         bool enabled = true) {
         QTest::newRow(name) << QString::fromLatin1(name) << text << tip << shown << enabled;
     };
-    row("materialsTable", QStringLiteral("ID|Name|Unit wt\n(kN/m3)|c\n(kPa)|Phi\n(deg)|Pore\nwater|"), QString(),
-        false);
     row("materialsAdd", QStringLiteral("Add"), QStringLiteral("Add a material"));
     row("materialsCopy", QStringLiteral("Clone"),
         QStringLiteral("Copy the selected material: a new ID, the same values"), true, false);
@@ -170,13 +173,11 @@ void TestMaterialsPage::pageWidgets() {
     const auto *group = f.page.findChild<QGroupBox *>(QStringLiteral("materialsGroup"));
     QVERIFY(group);
     QCOMPARE(group->title(), QStringLiteral("Soil property library (materials)"));
-    const QStringList order = {"materialsTable",   "materialsAdd",       "materialsCopy",
-                               "materialsDelete",  "materialsMenu",      "materialsList",
-                               "materialFormHint", "materialForm",       "materialId",
-                               "materialName",     "materialColour",     "materialUnitWeight",
-                               "materialCohesion", "materialPhi",        "materialPoreWater",
-                               "presetLabel",      "materialsPresetAdd", "presetCombo",
-                               "libraryCaution",   "applyAllCases",      "hint"};
+    const QStringList order = {"materialsAdd",  "materialsCopy",     "materialsDelete",    "materialsMenu",
+                               "materialsList", "materialFormHint",  "materialForm",       "materialId",
+                               "materialName",  "materialColour",    "materialUnitWeight", "materialCohesion",
+                               "materialPhi",   "materialPoreWater", "presetLabel",        "materialsPresetAdd",
+                               "presetCombo",   "libraryCaution",    "applyAllCases",      "hint"};
     QCOMPARE(namesInOrder(group->layout()), order);
 
     const auto *widget = f.page.findChild<QWidget *>(name);
@@ -186,9 +187,8 @@ void TestMaterialsPage::pageWidgets() {
     QCOMPARE(!widget->isHidden(), shown);
     QCOMPARE(widget->isEnabled(), enabled);
 
-    // The rest of what the page is built with: the swatch shown third in the hidden table, the
-    // library menu, the help topic, and Delete left to the window's disabled-until-selected rule.
-    QCOMPARE(f.page.materialsTable()->horizontalHeader()->visualIndex(6), 2);
+    // The rest of what the page is built with: the library menu, the help topic, and Delete left
+    // to the window's disabled-until-selected rule.
     const auto *menu = f.page.findChild<QMenu *>(QStringLiteral("materialsLibraryMenu"));
     QVERIFY(menu);
     QCOMPARE(menu->actions().size(), 2);
@@ -199,7 +199,7 @@ void TestMaterialsPage::pageWidgets() {
     QVERIFY(f.services.helpBody.startsWith(QStringLiteral("Each region picks a material under the Regions list")));
     QCOMPARE(f.services.helpLabel->minimumHeight(), 48);
     QCOMPARE(f.services.greyedButton, f.page.findChild<QPushButton *>(QStringLiteral("materialsDelete")));
-    QCOMPARE(f.services.greyedTable, f.page.materialsTable());
+    QCOMPARE(f.services.greyedTable, f.page.materialsList());
 }
 
 void TestMaterialsPage::presetItems() {
@@ -248,7 +248,7 @@ void TestMaterialsPage::libraryEdits() {
     f.page.refreshMaterialsTable();
     f.document.takeSnapshotBaseline();
     const std::string before = f.document.projectToJsonString();
-    f.page.materialsTable()->selectRow(1); // Clay
+    f.page.materialsList()->selectRow(1); // Clay
     f.page.presetCombo()->setCurrentIndex(6);
     f.services.colourAnswer = QColor(QStringLiteral("#a0b0c0"));
 
@@ -261,8 +261,7 @@ void TestMaterialsPage::libraryEdits() {
     QCOMPARE(ids, idsAfter);
     QCOMPARE(f.undoStack.count(), 1);
     QCOMPARE(f.undoStack.text(0), step);
-    QCOMPARE(f.page.materialsTable()->rowCount(), int(ids.size()));
-    QCOMPARE(f.page.materialsList()->rowCount(), int(ids.size()));
+    QCOMPARE(f.page.materialsList()->model()->rowCount(), int(ids.size()));
     QCOMPARE(f.regionCombo(1)->count(), 2 + int(ids.size())); // the region combos offer the library
     const tarvelo::Material &last = state.materials.back();
     if (button == QLatin1String("materialsAdd")) {
@@ -270,7 +269,7 @@ void TestMaterialsPage::libraryEdits() {
         QVERIFY(std::isnan(last.unitWeight) && std::isnan(last.c) && std::isnan(last.phi));
         QVERIFY(last.poreWater);
         QCOMPARE(f.page.selectedMaterialRow(), 2);
-        QCOMPARE(f.page.materialsList()->item(2, 3)->text(), QStringLiteral("\u2013"));
+        QCOMPARE(f.page.materialsList()->model()->index(2, 3).data().toString(), QStringLiteral("\u2013"));
         QCOMPARE(f.regionCombo(1)->itemText(4), QStringLiteral("(no name, ID 8)"));
     } else if (button == QLatin1String("materialsCopy")) {
         QCOMPARE(last.name, QStringLiteral("Clay copy"));
@@ -365,7 +364,7 @@ void TestMaterialsPage::typedValues() {
     f.page.applyMaterialToRegion(0, 1);
     f.page.applyMaterialToRegion(1, 1);
     f.document.takeSnapshotBaseline();
-    f.page.materialsTable()->selectRow(0); // Sand: 19.5, 0, 33
+    f.page.materialsList()->selectRow(0); // Sand: 19.5, 0, 33
     const std::function<double(const tarvelo::Material &)> ofMaterial =
         field == QLatin1String("materialUnitWeight") ? [](const tarvelo::Material &m) { return m.unitWeight; }
         : field == QLatin1String("materialCohesion") ? [](const tarvelo::Material &m) { return m.c; }
@@ -405,7 +404,7 @@ void TestMaterialsPage::poreWaterFlag() {
     f.twoRegionsTwoMaterials();
     f.page.applyMaterialToRegion(1, 7); // Clay: pore water acts
     f.document.takeSnapshotBaseline();
-    f.page.materialsTable()->selectRow(1);
+    f.page.materialsList()->selectRow(1);
     auto *poreWater = f.page.findChild<QCheckBox *>(QStringLiteral("materialPoreWater"));
     QVERIFY(poreWater->isChecked());
     const int redraws = f.services.redraws;
@@ -431,13 +430,13 @@ void TestMaterialsPage::poreWaterFlag() {
 void TestMaterialsPage::namesStayPlainText() {
     MaterialsFixture f;
     f.twoRegionsTwoMaterials();
-    f.page.materialsTable()->selectRow(0);
+    f.page.materialsList()->selectRow(0);
     auto *name = f.page.findChild<QLineEdit *>(QStringLiteral("materialName"));
     name->setText(QStringLiteral("<b>Sand</b> & co"));
     Q_EMIT name->editingFinished();
     QCOMPARE(f.document.state().materials[0].name, QStringLiteral("<b>Sand</b> & co"));
     QCOMPARE(f.undoStack.text(0), QStringLiteral("Edit Material"));
-    QCOMPARE(renderedToolTip(f.page.materialsList()->item(0, 2)->toolTip()),
+    QCOMPARE(renderedToolTip(f.page.materialsList()->model()->index(0, 2).data(Qt::ToolTipRole).toString()),
              QStringLiteral("<b>Sand</b> & co\nUnit weight 19.5 kN/m3, c 0 kPa, phi 33 deg\nPore water does NOT act"));
     QCOMPARE(f.regionCombo(0)->itemText(2), QStringLiteral("<b>Sand</b> & co"));
     QMenu *menu = f.geometry.buildRegionContextMenu(0, &f.page);
@@ -469,8 +468,7 @@ void TestMaterialsPage::selectionAndForm() {
     QVERIFY(copy->isEnabled());
     QCOMPARE(f.page.findChild<QLabel *>(QStringLiteral("materialId"))->text(), QStringLiteral("7"));
     QCOMPARE(f.page.findChild<QLineEdit *>(QStringLiteral("materialCohesion"))->text(), QStringLiteral("12.00"));
-    f.page.materialsTable()->clearSelection();
-    QVERIFY(f.page.materialsList()->selectionModel()->selectedRows().isEmpty());
+    f.page.materialsList()->clearSelection();
     QVERIFY(form->isHidden());
     QVERIFY(!hint->isHidden());
     QVERIFY(!copy->isEnabled());

@@ -3,6 +3,7 @@
 // between the kind, the mode, the F.S. tick and the greyed fields, and the one-line texts.
 #include "../widgets/TestSettings.h"
 
+#include "document/ReinforcementTexts.h"
 #include "inputs/ReinforcementDialog.h"
 #include "widgets/PreciseSpinBox.h"
 #include "widgets/SegmentedControl.h"
@@ -477,9 +478,9 @@ void TestReinforcementDialog::descriptions() {
     QFETCH(QString, type);
     QFETCH(QString, capacity);
     QFETCH(QString, structural);
-    QCOMPARE(ReinforcementDialog::describeType(e), type);
-    QCOMPARE(ReinforcementDialog::describeCapacity(e), capacity);
-    QCOMPARE(ReinforcementDialog::describeStructural(e), structural);
+    QCOMPARE(tarvelo::reinforcementTypeText(e), type);
+    QCOMPARE(tarvelo::reinforcementCapacityText(e), capacity);
+    QCOMPARE(tarvelo::reinforcementStructuralText(e), structural);
 }
 
 QTEST_MAIN(TestReinforcementDialog)

@@ -5,7 +5,11 @@
 
 #include "inputs/ResultsPage.h"
 
+#include "widgets/SegmentedControl.h"
+
+#include <QCheckBox>
 #include <QDoubleSpinBox>
+#include <QSignalSpy>
 #include <QtTest>
 
 using namespace pagetest;
@@ -18,6 +22,7 @@ private Q_SLOTS:
     void scaleFields_data();
     void scaleFields();
     void autoScaleFreesTheScaleFields();
+    void contourDrawSegmentsReportClicksOnly();
 };
 
 void TestResultsPage::widgetsInOrder() {
@@ -34,9 +39,6 @@ void TestResultsPage::widgetsInOrder() {
         "label hint",
         "check contourCheckBox \"Show FS contour overlay\"",
         "check contourValuesCheckBox \"Show FS value at each grid point\"",
-        "check contourBands \"Colour bands\" (hidden)",
-        "check contourIsolines \"Isolines\" (hidden)",
-        "check contourGridLines \"Grid lines\" (hidden)",
         "segments contourDrawSegments \"Colour bands|Isolines|Grid lines\"",
         "check contourAutoScaleCheckBox \"Auto scale from the scan\"",
         "label F.S. min",
@@ -73,11 +75,9 @@ void TestResultsPage::widgetsInOrder() {
 
     // The defaults: nothing shown, bands and isolines drawn, the scale from the scan.
     QCOMPARE(page.computationTableCombo()->currentIndex(), 0);
-    for (QCheckBox *off :
-         {page.sliceDiagramCheckBox(), page.contourCheckBox(), page.contourValuesCheckBox(), page.contourGridLines()})
+    for (QCheckBox *off : {page.sliceDiagramCheckBox(), page.contourCheckBox(), page.contourValuesCheckBox()})
         QVERIFY2(!off->isChecked(), qPrintable(off->objectName()));
-    for (QCheckBox *on : {page.contourBands(), page.contourIsolines(), page.contourAutoScaleCheckBox()})
-        QVERIFY2(on->isChecked(), qPrintable(on->objectName()));
+    QVERIFY(page.contourAutoScaleCheckBox()->isChecked());
     tarvelo::SegmentedControl *segments = page.contourDrawSegments();
     QVERIFY(!segments->isExclusive());
     QVERIFY(segments->isSegmentChecked(0) && segments->isSegmentChecked(1) && !segments->isSegmentChecked(2));
@@ -127,6 +127,30 @@ void TestResultsPage::autoScaleFreesTheScaleFields() {
     for (QDoubleSpinBox *field : fields)
         QVERIFY(!field->isEnabled());
     QCOMPARE(services.events, (QStringList{"step Contour Scale", "step Contour Scale", "step Contour Scale"}));
+}
+
+// Each click of a drawing choice is reported, then recorded as one "Contour Display" step; the
+// choices shown from the records move the segments without a word.
+void TestResultsPage::contourDrawSegmentsReportClicksOnly() {
+    StepPageFakeServices services;
+    tarvelo::ResultsPage page(services);
+    tarvelo::SegmentedControl *segments = page.contourDrawSegments();
+    QSignalSpy toggles(&page, &tarvelo::ResultsPage::contourDrawToggled);
+    // The step waits for the choice to be in the records: it comes after the report.
+    connect(&page, &tarvelo::ResultsPage::contourDrawToggled, &page,
+            [&services] { services.events << QStringLiteral("reported"); });
+
+    pagewalk::clickSegment(segments, tarvelo::ResultsPage::ContourIsolines);
+    pagewalk::clickSegment(segments, tarvelo::ResultsPage::ContourIsolines);
+    QCOMPARE(toggles.size(), 2);
+    QCOMPARE(toggles[0], (QVariantList{int(tarvelo::ResultsPage::ContourIsolines), false}));
+    QCOMPARE(toggles[1], (QVariantList{int(tarvelo::ResultsPage::ContourIsolines), true}));
+    QCOMPARE(services.events, (QStringList{"reported", "step Contour Display", "reported", "step Contour Display"}));
+
+    page.showContourDraw(false, true, true);
+    QVERIFY(!segments->isSegmentChecked(0) && segments->isSegmentChecked(1) && segments->isSegmentChecked(2));
+    QCOMPARE(toggles.size(), 2);
+    QCOMPARE(services.events.size(), 4);
 }
 
 QTEST_MAIN(TestResultsPage)

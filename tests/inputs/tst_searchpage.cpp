@@ -24,6 +24,7 @@
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QStandardItemModel>
+#include <QTableView>
 #include <QTableWidget>
 #include <QTimer>
 #include <QUndoStack>
@@ -58,7 +59,7 @@ public:
         label->setObjectName(QStringLiteral("helpLink"));
         label->setProperty("helpTopic", id);
     }
-    void greyUntilSelected(QTableWidget *, QPushButton *, const QString &) override {}
+    void greyUntilSelected(QAbstractItemView *, QPushButton *, const QString &) override {}
     void registerHint(QLabel *label) override { hints << label; }
     void addHelpTopic(const QString &id, const QString &title, const QString &body) override {
         topics[id] = {title, body};
@@ -202,7 +203,6 @@ void TestSearchPage::widgetsInOrder() {
         "Yc, R)\"",
         "check thoroughCheckBox \"Thorough (slower, more refined)\" (hidden)",
         "holder blockSearchContainer (hidden)",
-        "table blockGridTable \"UL X|UL Y|LL X|LL Y|LR X|LR Y|X inc|Y inc|Angle 1|Angle 2|Ang div\" (hidden)",
         "table blockGridView \"Left|Right\"",
         "label blockAxisNote",
         "button drawLeftBlockButton \"Draw left block\"",
@@ -387,18 +387,16 @@ void TestSearchPage::defaultsMatchTheRecords() {
     QCOMPARE(page.entryExitLeftInc()->minimum(), 0);
     QCOMPARE(page.entryExitRangeSpins()[0]->shownDecimals(), 4);
 
-    // The block grids: stored by rows, shown transposed, the whole-number columns without decimals;
-    // the moment axis fields at the slip surface's axis.
+    // The block grids: a column per grid, the counts without decimals; the moment axis fields at
+    // the slip surface's axis.
     const QStringList left = {"5", "15", "10", "15", "10", "10", "2", "2", "115", "135", "2"};
     const QStringList right = {"20", "10", "25", "10", "25", "5", "2", "2", "0", "45", "2"};
     for (int c = 0; c < 11; ++c) {
-        QCOMPARE(page.blockGridTable()->item(0, c)->text(), left[c]);
-        QCOMPARE(page.blockGridTable()->item(1, c)->text(), right[c]);
-        QCOMPARE(page.blockGridView()->item(c, 0)->text(), left[c]);
-        QCOMPARE(page.blockGridView()->item(c, 1)->text(), right[c]);
+        QCOMPARE(page.blockGridView()->model()->index(c, 0).data().toString(), left[c]);
+        QCOMPARE(page.blockGridView()->model()->index(c, 1).data().toString(), right[c]);
     }
-    QCOMPARE(page.blockGridView()->verticalHeaderItem(8)->text(), QStringLiteral("Angle 1 (deg)"));
-    QCOMPARE(page.blockGridView()->verticalHeaderItem(8)->toolTip(),
+    QCOMPARE(page.blockGridView()->model()->headerData(8, Qt::Vertical).toString(), QStringLiteral("Angle 1 (deg)"));
+    QCOMPARE(page.blockGridView()->model()->headerData(8, Qt::Vertical, Qt::ToolTipRole).toString(),
              QStringLiteral("First projection angle, degrees from +X at the block point"));
     QCOMPARE(f.others.axisX->value(), 15.0);
     QCOMPARE(f.others.axisY->value(), 30.0);
@@ -695,8 +693,7 @@ void TestSearchPage::undoAndLoadShowTheRecords() {
     for (int k = 0; k < 8; ++k)
         QCOMPARE(page.entryExitRangeSpins()[std::size_t(k)]->value(), double(k + 1));
     QCOMPARE(page.entryExitLeftInc()->value(), 6);
-    QCOMPARE(page.blockGridTable()->item(1, 9)->text(), QStringLiteral("60"));
-    QCOMPARE(page.blockGridView()->item(9, 1)->text(), QStringLiteral("60"));
+    QCOMPARE(page.blockGridView()->model()->index(9, 1).data().toString(), QStringLiteral("60"));
     QVERIFY(page.optimizeCheckBox()->isChecked());
     QCOMPARE(page.optimizeSegmentsSpin()->value(), 11);
     QVERIFY(page.slipLimitsCheckBox()->isChecked());
@@ -768,59 +765,62 @@ void TestSearchPage::slipLimitsRefuseAnEmptySpan() {
 void TestSearchPage::blockGridViewEditsTheStoredGrid() {
     Fixture f;
     tarvelo::SearchPage &page = *f.page;
-    QTableWidget *view = page.blockGridView();
-    QTableWidget *table = page.blockGridTable();
+    QAbstractItemModel *grids = page.blockGridView()->model();
+    const auto type = [grids](int row, int column, const QString &text) {
+        return grids->setData(grids->index(row, column), text);
+    };
+    const auto shown = [grids](int row, int column) { return grids->index(row, column).data().toString(); };
     f.services.events.clear();
 
     // The same number written another way changes nothing.
-    view->item(0, 0)->setText(QStringLiteral("5.0"));
-    QCOMPARE(table->item(0, 0)->text(), QStringLiteral("5"));
-    QCOMPARE(view->item(0, 0)->text(), QStringLiteral("5"));
+    QVERIFY(type(0, 0, QStringLiteral("5.0")));
+    QCOMPARE(shown(0, 0), QStringLiteral("5"));
     QVERIFY(f.services.events.isEmpty());
 
-    // A number goes to the storage and the record, as one step.
-    view->item(1, 1)->setText(QStringLiteral("12.5"));
-    QCOMPARE(table->item(1, 1)->text(), QStringLiteral("12.5"));
+    // A number goes to the record, as one step.
+    QVERIFY(type(1, 1, QStringLiteral("12.5")));
+    QCOMPARE(shown(1, 1), QStringLiteral("12.5"));
     QCOMPARE(f.search().blockRight.ul_y, 12.5);
     QCOMPARE(f.services.events, (QStringList{"redraw", "commit Edit Block Search Grid"}));
 
     // Counts are rounded, halves away from zero; below zero is none.
-    view->item(6, 0)->setText(QStringLiteral("2.5"));
+    type(6, 0, QStringLiteral("2.5"));
     QCOMPARE(f.search().blockLeft.nx, 3);
-    view->item(10, 0)->setText(QStringLiteral("-1"));
+    type(10, 0, QStringLiteral("-1"));
     QCOMPARE(f.search().blockLeft.n_angle_div, 0);
 
     // Text that is no number: refused, kept in the cell, nothing recorded.
     f.services.events.clear();
     const int steps = f.undo.count();
-    view->item(8, 1)->setText(QStringLiteral("abc"));
-    QCOMPARE(table->item(1, 8)->text(), QStringLiteral("abc"));
+    QVERIFY(!type(8, 1, QStringLiteral("abc")));
+    QCOMPARE(shown(8, 1), QStringLiteral("abc"));
     QCOMPARE(f.search().blockRight.angle1, 0.0);
     QCOMPARE(f.services.events, (QStringList{"status Block grid values must be numbers."}));
     QCOMPARE(f.undo.count(), steps);
 
-    // Undo brings the grid back into both tables.
+    // Undo brings the grid back into the view, the refused text with it gone.
     f.undo.undo();
     f.undo.undo();
     f.undo.undo();
-    QCOMPARE(table->item(1, 1)->text(), QStringLiteral("10"));
-    QCOMPARE(view->item(1, 1)->text(), QStringLiteral("10"));
+    QCOMPARE(shown(1, 1), QStringLiteral("10"));
+    QCOMPARE(shown(8, 1), QStringLiteral("0"));
 }
 
 void TestSearchPage::blockGridWrittenInCodeRecordsNothing() {
     Fixture f;
     tarvelo::SearchPage &page = *f.page;
     f.services.events.clear();
-    const std::vector<double> left = {1, 2, 3, 4, 5, 6, 2.9, 1, 100, 120, 3};
-    const std::vector<double> right = {7, 8, 9, 10, 11, 12, 4, 4, 10, 30, 1};
-    page.setBlockGridTableValues(left, right, -3, 44);
-    QCOMPARE(page.blockGridTable()->item(0, 6)->text(), QStringLiteral("2"));
-    QCOMPARE(page.blockGridView()->item(6, 0)->text(), QStringLiteral("2"));
-    QCOMPARE(page.blockGridView()->item(0, 1)->text(), QStringLiteral("7"));
+    tarvelo::AnalysisSettings &analysis = f.document.edit().analysis;
+    analysis.search.blockLeft = {1, 2, 3, 4, 5, 6, 2, 1, 100, 120, 3};
+    analysis.search.blockRight.ul_x = 7;
+    analysis.slipSurface.axisX = -3;
+    analysis.slipSurface.axisY = 44;
+    page.showBlockGridRecords();
+    QCOMPARE(page.blockGridView()->model()->index(6, 0).data().toString(), QStringLiteral("2"));
+    QCOMPARE(page.blockGridView()->model()->index(0, 1).data().toString(), QStringLiteral("7"));
     QCOMPARE(f.others.axisX->value(), -3.0);
     QCOMPARE(f.others.axisY->value(), 44.0);
     QVERIFY(f.services.events.isEmpty());
-    QCOMPARE(f.search().blockLeft.ul_x, 5.0); // the records are the page's edits only
     // The view is as tall as its rows: it never scrolls.
     QVERIFY(page.blockGridView()->minimumHeight() > 11 * page.blockGridView()->rowHeight(0));
 }
@@ -838,8 +838,8 @@ void TestSearchPage::blockGridHandleMovesTheGrid() {
     page.moveBlockGridHandle(1, 2, -4.5, 7);
     QCOMPARE(f.search().blockRight.lr_x, -4.5);
     QCOMPARE(f.search().blockRight.ul_x, 20.0);
-    QCOMPARE(page.blockGridView()->item(4, 1)->text(), QStringLiteral("-4.5"));
-    QCOMPARE(page.blockGridView()->item(1, 0)->text(), QStringLiteral("12"));
+    QCOMPARE(page.blockGridView()->model()->index(4, 1).data().toString(), QStringLiteral("-4.5"));
+    QCOMPARE(page.blockGridView()->model()->index(1, 0).data().toString(), QStringLiteral("12"));
     // The drag records its step when it ends.
     QVERIFY(f.services.events.isEmpty());
 }

@@ -1,4 +1,4 @@
-// The choices shown as segmented controls and held by hidden combo boxes or check boxes: a click
+// The choices shown as segmented controls and held by hidden combo boxes: a click
 // on a segment sets the value once; a change of the value moves the segments without their
 // signals; neither echoes the other.
 #include "PageWalk.h"
@@ -6,7 +6,6 @@
 
 #include "document/ProjectDocument.h"
 #include "inputs/AnalysisPage.h"
-#include "inputs/ResultsPage.h"
 #include "inputs/SlipSurfacePage.h"
 
 #include <QComboBox>
@@ -50,7 +49,6 @@ class TestValueFace : public QObject {
 private Q_SLOTS:
     void oneOfMany_data();
     void oneOfMany();
-    void contourDrawChoices();
 };
 
 void TestValueFace::oneOfMany_data() {
@@ -91,42 +89,6 @@ void TestValueFace::oneOfMany() {
     QCOMPARE(p.segments->currentIndex(), 1);
     QCOMPARE(faceChanges.size(), 1);
     QCOMPARE(valueChanges.size(), 2);
-}
-
-void TestValueFace::contourDrawChoices() {
-    StepPageFakeServices services;
-    tarvelo::ResultsPage page(services);
-    tarvelo::SegmentedControl *segments = page.contourDrawSegments();
-    QSignalSpy isolineChanges(page.contourIsolines(), &QCheckBox::toggled);
-    QSignalSpy faceChanges(segments, &tarvelo::SegmentedControl::segmentToggled);
-
-    // Isolines off and on again through its segment: the box follows once each time, and each
-    // change is one "Contour Display" step.
-    pagewalk::clickSegment(segments, 1);
-    QVERIFY(!page.contourIsolines()->isChecked());
-    QCOMPARE(isolineChanges.size(), 1);
-    pagewalk::clickSegment(segments, 1);
-    QVERIFY(page.contourIsolines()->isChecked());
-    QCOMPARE(isolineChanges.size(), 2);
-    QCOMPARE(faceChanges.size(), 2); // the two clicks
-    QCOMPARE(services.events, (QStringList{"step Contour Display", "step Contour Display"}));
-
-    // A box set by the program moves its segment silently (and is a display change of its own).
-    page.contourGridLines()->setChecked(true);
-    QVERIFY(segments->isSegmentChecked(2));
-    QCOMPARE(faceChanges.size(), 2);
-    QCOMPARE(services.events.size(), 3);
-
-    // Boxes set with their signals blocked are caught up by the refresh, silently.
-    for (QCheckBox *box : {page.contourBands(), page.contourGridLines()}) {
-        const QSignalBlocker blocker(box);
-        box->setChecked(!box->isChecked());
-    }
-    QVERIFY(segments->isSegmentChecked(0) && segments->isSegmentChecked(2));
-    page.refreshSegmentedFromCombos();
-    QVERIFY(!segments->isSegmentChecked(0) && segments->isSegmentChecked(1) && !segments->isSegmentChecked(2));
-    QCOMPARE(faceChanges.size(), 2);
-    QCOMPARE(services.events.size(), 3);
 }
 
 QTEST_MAIN(TestValueFace)

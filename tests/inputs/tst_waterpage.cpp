@@ -81,11 +81,11 @@ public:
         topics << QStringList{id, title, label->text()};
         label->setObjectName(QStringLiteral("helpLink"));
     }
-    void greyUntilSelected(QTableWidget *table, QPushButton *deleteButton, const QString &) override {
+    void greyUntilSelected(QAbstractItemView *table, QPushButton *deleteButton, const QString &) override {
         const auto check = [table, deleteButton] {
             deleteButton->setEnabled(table->selectionModel() && table->selectionModel()->hasSelection());
         };
-        QObject::connect(table, &QTableWidget::itemSelectionChanged, deleteButton, check);
+        QObject::connect(table->selectionModel(), &QItemSelectionModel::selectionChanged, deleteButton, check);
         check();
     }
 

@@ -36,15 +36,12 @@ private Q_SLOTS:
 void TestContourSettings::gridLinesSegmentRedrawsAndRecords() {
     Fixture f;
     f.page.contourDrawSegments()->setSegmentChecked(2, true);
-    QVERIFY(f.page.contourGridLines()->isChecked());
     QVERIFY(f.view().contourGridLines);
-    QVERIFY(f.services.events.contains(QStringLiteral("contours")));
-    QVERIFY(f.services.events.contains(QStringLiteral("step Contour Display")));
-    QCOMPARE(f.services.events.size(), 2);
-    // Unticking a box brings its segment along.
-    f.page.contourBands()->setChecked(false);
-    QVERIFY(!f.page.contourDrawSegments()->isSegmentChecked(0));
+    // Drawn with the choice, which is in the records before the page records its step.
+    QCOMPARE(f.services.events, (QStringList{"contours", "step Contour Display"}));
+    f.page.contourDrawSegments()->setSegmentChecked(0, false);
     QVERIFY(!f.view().contourBands);
+    QVERIFY(f.view().contourIsolines);
     QCOMPARE(f.services.events.count(QStringLiteral("contours")), 2);
 }
 
@@ -83,19 +80,17 @@ void TestContourSettings::recordsPutBackSetThePageQuietly() {
     view.contourInterval = 0.05;
     f.settings.show(view);
     QVERIFY(f.services.events.isEmpty());
-    QVERIFY(!f.page.contourBands()->isChecked() && f.page.contourGridLines()->isChecked());
     QVERIFY(!f.page.contourDrawSegments()->isSegmentChecked(0) && f.page.contourDrawSegments()->isSegmentChecked(2));
     QVERIFY(f.page.contourMinSpin()->isEnabled());
     QCOMPARE(f.page.contourMinSpin()->value(), 0.8);
     tarvelo::ViewPreferences stored;
     f.settings.store(stored);
     QCOMPARE(stored.contourInterval, 0.05);
-    QCOMPARE(stored.contourBands, false);
 
     // While a state is being put back, a redraw leaves the records as that state has them.
     QVERIFY(f.view().contourIsolines);
     f.document.setApplyingSnapshot(true);
-    f.page.contourIsolines()->setChecked(false);
+    f.page.contourDrawSegments()->setSegmentChecked(1, false);
     f.document.setApplyingSnapshot(false);
     QVERIFY(f.view().contourIsolines);
     QVERIFY(f.services.events.contains(QStringLiteral("contours")));
