@@ -392,7 +392,13 @@ int AnalysisRuns::runCaseBatch(const std::vector<int> &cases, int restoreIndex) 
     auto batchEnds = qScopeGuard([this, clearBatchProgress] {
         batchRunning_ = false;
         clearBatchProgress();
+        // The list waited for the batch's end.
+        services_.refreshCaseList();
     });
+
+    // The table is filled once a case; its columns are fitted once, when the last case is in.
+    services_.holdResultsColumnFit(true);
+    auto columnsFitted = qScopeGuard([this] { services_.holdResultsColumnFit(false); });
 
     int succeeded = 0;
     for (std::size_t k = 0; k < cases.size(); ++k) {
@@ -416,6 +422,8 @@ int AnalysisRuns::runCaseBatch(const std::vector<int> &cases, int restoreIndex) 
             break;
     }
 
+    columnsFitted.dismiss();
+    services_.holdResultsColumnFit(false);
     batchEnds.dismiss();
     batchRunning_ = false;
     clearBatchProgress();
