@@ -389,7 +389,11 @@ int AnalysisRuns::runCaseBatch(const std::vector<int> &cases, int restoreIndex) 
         batchProgressSeen_ = false;
     };
     // Whatever a case run lets through, the batch state must not outlive the batch.
+    // Each case's result and details set the undo baseline, which the next case's undo step reads
+    // once: it is written then, not at every setting.
+    document_.setDeferredBaselines(true);
     auto batchEnds = qScopeGuard([this, clearBatchProgress] {
+        document_.setDeferredBaselines(false);
         batchRunning_ = false;
         clearBatchProgress();
         // The list waited for the batch's end.
@@ -425,6 +429,7 @@ int AnalysisRuns::runCaseBatch(const std::vector<int> &cases, int restoreIndex) 
     columnsFitted.dismiss();
     services_.holdResultsColumnFit(false);
     batchEnds.dismiss();
+    document_.setDeferredBaselines(false);
     batchRunning_ = false;
     clearBatchProgress();
     document_.captureCurrentCaseState();
