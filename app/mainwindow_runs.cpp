@@ -64,6 +64,10 @@ public:
         w->resultsTable_->refreshAnalysisWarnings();
     }
     void refreshResultsSummary() override { w->refreshResultsSummary(); }
+    void holdResultsColumnFit(bool hold) override {
+        if (w->resultsTable_)
+            w->resultsTable_->holdColumnFit(hold);
+    }
 
     // ---- The case's result ----
     bool stampCaseResult(int index) override {

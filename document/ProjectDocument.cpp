@@ -215,7 +215,7 @@ bool ProjectDocument::stampCaseResult(int index, const std::string &runStartPrin
     Q_EMIT casesChanged();
     // A result is no edit: the next step starts from the document that holds it.
     if (withFs && !applyingSnapshot_)
-        lastSnapshot_ = std::make_shared<const std::string>(documentToJsonString(true));
+        takeResultBaseline();
     return true;
 }
 
@@ -414,15 +414,55 @@ void ProjectDocument::setProjectPath(const QString &path) {
 
 void ProjectDocument::takeSnapshotBaseline() {
     lastSnapshot_ = std::make_shared<const std::string>(documentToJsonString(true));
+    deferredBaseline_.reset();
 }
 
 void ProjectDocument::undoBaselineOnOpenCase() {
     if (applyingSnapshot_ || loadingCase_)
         return;
-    takeSnapshotBaseline();
+    takeResultBaseline();
+}
+
+void ProjectDocument::takeResultBaseline() {
+    if (!deferBaselines_) {
+        takeSnapshotBaseline();
+        return;
+    }
+    // What documentToJsonString does to the document before it writes is done now, in its order:
+    // the views' pending values, the stale results, and the open case's stored state. The text
+    // written later from this copy is the one it would write now.
+    if (!applyingSnapshot_ && !loadingCase_)
+        Q_EMIT openCaseStoring();
+    checkCaseResults();
+    DocumentContent content;
+    content.cases = cases_;
+    content.openCaseIndex = openCaseIndex_;
+    content.open = state_;
+    content.projectPath = filePath();
+    captureCurrentCaseState();
+    deferredBaseline_ = std::move(content);
+}
+
+void ProjectDocument::settleBaseline() const {
+    if (!deferredBaseline_)
+        return;
+    const DocumentContent content = std::move(*deferredBaseline_);
+    deferredBaseline_.reset();
+    lastSnapshot_ = std::make_shared<const std::string>(documentToJsonTexts(content, true, false, false).document);
+}
+
+const std::string &ProjectDocument::lastSnapshot() const {
+    settleBaseline();
+    return *lastSnapshot_;
+}
+
+std::shared_ptr<const std::string> ProjectDocument::sharedLastSnapshot() const {
+    settleBaseline();
+    return lastSnapshot_;
 }
 
 const std::string &ProjectDocument::lastSnapshotKey() {
+    settleBaseline();
     if (keyedSnapshot_ != lastSnapshot_) {
         // Before the first snapshot there is no document to take a key of.
         if (lastSnapshot_->empty())
@@ -455,6 +495,8 @@ void ProjectDocument::refreshModified() {
 void ProjectDocument::pushSnapshotIfChanged(const QString &stepName) {
     if (applyingSnapshot_ || loadingCase_)
         return;
+    // Written before the new document: that one's key is the one kept.
+    settleBaseline();
     auto document = std::make_shared<const std::string>(documentToJsonString(true));
     if (*document == *lastSnapshot_)
         return;
@@ -480,12 +522,14 @@ bool ProjectDocument::applySnapshotForUndo(const std::shared_ptr<const std::stri
         return false;
     }
     lastSnapshot_ = text;
+    deferredBaseline_.reset();
     refreshModified();
     return true;
 }
 
 void ProjectDocument::setLastSnapshot(std::shared_ptr<const std::string> text) {
     lastSnapshot_ = text ? std::move(text) : std::make_shared<const std::string>();
+    deferredBaseline_.reset();
 }
 
 } // namespace tarvelo

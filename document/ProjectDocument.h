@@ -13,6 +13,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -171,13 +172,19 @@ public:
     // reported by snapshotFailed; the answer is then false.
     bool applySnapshotForUndo(const std::string &text);
     bool applySnapshotForUndo(const std::shared_ptr<const std::string> &text);
-    const std::string &lastSnapshot() const { return *lastSnapshot_; }
+    const std::string &lastSnapshot() const;
     // The last recorded state as held: the undo steps share it instead of copying it.
-    std::shared_ptr<const std::string> sharedLastSnapshot() const { return lastSnapshot_; }
+    std::shared_ptr<const std::string> sharedLastSnapshot() const;
     // A state recorded elsewhere (a whole-window step) becomes the last recorded state.
     void setLastSnapshot(std::shared_ptr<const std::string> text);
     // savedContentKey of the last recorded state, kept until another state is recorded.
     const std::string &lastSnapshotKey();
+
+    // While set, the last recorded state that a stored result or undoBaselineOnOpenCase sets is
+    // kept as the records it is written from, and written when it is first read: a run of many
+    // cases sets it several times a case and reads it once. What the writing changes in the
+    // document happens at once either way.
+    void setDeferredBaselines(bool defer) { deferBaselines_ = defer; }
 
     // True while a recorded state is being applied.
     bool applyingSnapshot() const { return applyingSnapshot_; }
@@ -211,6 +218,10 @@ Q_SIGNALS:
 
 private:
     void replaceState(ProjectState state);
+    // The document with details becomes the last recorded state, now or deferred.
+    void takeResultBaseline();
+    // Writes a deferred last recorded state.
+    void settleBaseline() const;
     // Clears case index's result and signals caseResultsDropped, without casesChanged.
     void dropResult(int index);
     // The file the document is written for or read from: the one being saved or opened, else the
@@ -235,7 +246,10 @@ private:
     QString documentFilePath_;
     bool modified_ = false;
     ProjectReadNotes readNotes_;
-    std::shared_ptr<const std::string> lastSnapshot_ = std::make_shared<const std::string>();
+    // Written when first read while a deferred baseline waits (the accessors are const).
+    mutable std::shared_ptr<const std::string> lastSnapshot_ = std::make_shared<const std::string>();
+    mutable std::optional<DocumentContent> deferredBaseline_;
+    bool deferBaselines_ = false;
     // The state the key was taken of, held so that its address names that one text.
     std::shared_ptr<const std::string> keyedSnapshot_;
     std::string lastSnapshotKey_;

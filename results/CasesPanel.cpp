@@ -368,6 +368,11 @@ void CasesPanel::fillCaseItem(QListWidgetItem *item, int index, int decimals, co
 }
 
 void CasesPanel::refreshCaseList() {
+    // A run of the ticked cases opens each in turn behind its progress dialog, with the window not
+    // painted: the list, the card and the summary are rebuilt once, when the run has put the case
+    // it began with back.
+    if (services_ && services_->batchRunning())
+        return;
     const std::vector<AnalysisCase> &cases = document_->cases();
     const int count = int(cases.size());
     const int open = document_->openCaseIndex();
@@ -391,7 +396,7 @@ void CasesPanel::refreshCaseList() {
     upButton_->setEnabled(open > 0 && open < count);
     downButton_->setEnabled(open >= 0 && open < count - 1);
 
-    if (services_ && !services_->batchRunning())
+    if (services_)
         services_->refreshResultsSummary();
 
     // Five rows are always in view, however the card is laid out.

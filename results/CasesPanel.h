@@ -92,7 +92,8 @@ public:
 
     // Refills the list from the document's cases ("name<tab>F.S." or "not run", the tick, the
     // colour of the F.S. band), with the open case current, and the case buttons enabled by where
-    // the open case stands. Never switches cases.
+    // the open case stands. Never switches cases. Nothing while a run of the ticked cases goes on:
+    // the run rebuilds the list once it ends.
     void refreshCaseList();
     // Folds the card into the chip, or opens it; the toggle action follows.
     void setCasesFolded(bool folded);

@@ -17,7 +17,7 @@ void FsColourDelegate::initStyleOption(QStyleOptionViewItem *option, const QMode
     const double fs = data.toDouble(&ok);
     if (!ok)
         return;
-    const FsCriteria criteria = fsCriteriaPreference();
+    const FsCriteria criteria = heldCriteria_ ? *heldCriteria_ : fsCriteriaPreference();
     option->palette.setColor(QPalette::All, QPalette::Text, criteria.colourFor(fs));
     // Below the lowest limit the number stands out in bold, in black and white too.
     option->font.setWeight(fs >= criteria.limits[2] ? QFont::Normal : QFont::Bold);

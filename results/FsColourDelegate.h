@@ -1,6 +1,10 @@
 #pragma once
 
+#include "widgets/Preferences.h"
+
 #include <QStyledItemDelegate>
+
+#include <optional>
 
 namespace tarvelo {
 
@@ -13,8 +17,15 @@ class FsColourDelegate : public QStyledItemDelegate {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
 
+    // While set, every cell takes these criteria instead of reading the preference: a fit of the
+    // columns measures every cell, and each read of the preference opens the settings.
+    void holdCriteria(std::optional<FsCriteria> criteria) { heldCriteria_ = std::move(criteria); }
+
 protected:
     void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override;
+
+private:
+    std::optional<FsCriteria> heldCriteria_;
 };
 
 } // namespace tarvelo

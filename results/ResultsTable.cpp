@@ -36,8 +36,12 @@ const QColor kRatioWarning(0xaa, 0x66, 0x00);
 // Beyond this M-P/Janbu ratio the interslice assumption, not the soil, decides the answer.
 constexpr double kRatioLimit = 2.0;
 
+QString fsText(double fs, int decimals) {
+    return QString::number(fs, 'f', decimals);
+}
+
 QString fsText(double fs) {
-    return QString::number(fs, 'f', fsDecimalsPreference());
+    return fsText(fs, fsDecimalsPreference());
 }
 
 QString fromUtf8(const std::string &text) {
@@ -61,6 +65,16 @@ void makeBold(QTableWidgetItem *item) {
     item->setFont(font);
 }
 
+QTableWidgetItem *fsCell(double fs, int decimals) {
+    auto *item = new QTableWidgetItem(fsText(fs, decimals));
+    item->setData(Qt::UserRole, fs);
+    if (fs < 1.0) {
+        item->setForeground(kBelowOne);
+        makeBold(item);
+    }
+    return item;
+}
+
 // A corrected Janbu result shows as two rows: the uncorrected F.S., then the corrected one.
 bool isJanbuSplit(const MethodResult &result) {
     return !result.note && result.janbu_f0 && result.uncorrected_fs;
@@ -69,13 +83,7 @@ bool isJanbuSplit(const MethodResult &result) {
 } // namespace
 
 QTableWidgetItem *makeFsCell(double fs) {
-    auto *item = new QTableWidgetItem(fsText(fs));
-    item->setData(Qt::UserRole, fs);
-    if (fs < 1.0) {
-        item->setForeground(kBelowOne);
-        makeBold(item);
-    }
-    return item;
+    return fsCell(fs, fsDecimalsPreference());
 }
 
 std::optional<double> fsNumberOf(const QTableWidgetItem *item) {
@@ -138,7 +146,8 @@ ResultsTable::ResultsTable(QTableWidget *table, ProjectDocument &document, QObje
     setObjectName(QStringLiteral("resultsTableRows"));
     if (!table_)
         return;
-    table_->setItemDelegateForColumn(FsColumn, new FsColourDelegate(table_));
+    fsDelegate_ = new FsColourDelegate(table_);
+    table_->setItemDelegateForColumn(FsColumn, fsDelegate_);
     connect(table_->model(), &QAbstractItemModel::rowsRemoved, this, &ResultsTable::onRowsRemoved);
     connect(table_->model(), &QAbstractItemModel::rowsRemoved, this, &ResultsTable::refreshDetailsPanel);
     connect(table_->model(), &QAbstractItemModel::rowsInserted, this, &ResultsTable::refreshDetailsPanel);
@@ -222,6 +231,8 @@ void ResultsTable::populateResultsTable(const MethodResults &results, const QStr
     }
 
     const bool polyline = polylineSurface();
+    // Each read of the preference opens the settings: once for the fill.
+    const int decimals = fsDecimalsPreference();
     QStringList fillWarnings;
     int row = start;
     const auto setRow = [this, &label](int at, const QString &method, QTableWidgetItem *fs, QTableWidgetItem *note) {
@@ -267,11 +278,12 @@ void ResultsTable::populateResultsTable(const MethodResults &results, const QStr
         }
 
         if (isJanbuSplit(result)) {
-            setRow(row++, QStringLiteral("Janbu Simplified"), makeFsCell(*result.uncorrected_fs),
+            setRow(row++, QStringLiteral("Janbu Simplified"), fsCell(*result.uncorrected_fs, decimals),
                    textCell(QStringLiteral("uncorrected; this is the one SLOPE/W's Janbu reports")));
-            setRow(row++, QStringLiteral("Janbu corrected (f0)"), makeFsCell(result.fs),
-                   textCell(QStringLiteral("f0=%1 applied to %2")
-                                .arg(QString::number(*result.janbu_f0, 'f', 4), fsText(*result.uncorrected_fs))));
+            setRow(row++, QStringLiteral("Janbu corrected (f0)"), fsCell(result.fs, decimals),
+                   textCell(
+                       QStringLiteral("f0=%1 applied to %2")
+                           .arg(QString::number(*result.janbu_f0, 'f', 4), fsText(*result.uncorrected_fs, decimals))));
             continue;
         }
 
@@ -294,10 +306,13 @@ void ResultsTable::populateResultsTable(const MethodResults &results, const QStr
                 }
             }
         }
-        setRow(row++, engineName, makeFsCell(result.fs), textCell(text, noteColour));
+        setRow(row++, engineName, fsCell(result.fs, decimals), textCell(text, noteColour));
     }
 
-    table_->resizeColumnsToContents();
+    if (columnFitHeld_)
+        columnFitPending_ = true;
+    else
+        fitColumns();
     refreshAnalysisWarnings();
 
     const int caseIndex = receivingCase(label);
@@ -322,6 +337,25 @@ void ResultsTable::populateResultsTable(const MethodResults &results, const QStr
     }
 
     Q_EMIT resultsSummaryStale();
+}
+
+void ResultsTable::holdColumnFit(bool hold) {
+    columnFitHeld_ = hold;
+    if (hold || !columnFitPending_)
+        return;
+    columnFitPending_ = false;
+    fitColumns();
+}
+
+void ResultsTable::fitColumns() {
+    if (!table_)
+        return;
+    // The fit measures every F.S. cell: the criteria are read once for all of them.
+    if (fsDelegate_)
+        fsDelegate_->holdCriteria(fsCriteriaPreference());
+    table_->resizeColumnsToContents();
+    if (fsDelegate_)
+        fsDelegate_->holdCriteria(std::nullopt);
 }
 
 void ResultsTable::showTensionCrackRefusal(const QString &label, const QString &message, bool append) {

@@ -28,6 +28,7 @@ class SlopeCanvas;
 
 namespace tarvelo {
 
+class FsColourDelegate;
 class ProjectDocument;
 class StatusLine;
 
@@ -83,6 +84,11 @@ public:
     // number, and the colours repainted.
     void refreshFsDisplay();
 
+    // While held, a fill leaves the columns' widths as they are (a run of many cases fills the table
+    // once a case, and each fit measures every row); the release fits them once, as the last held
+    // fill would have, when one was held back.
+    void holdColumnFit(bool hold);
+
     // The run's warnings, and the block search's, shown in the warnings label.
     QStringList analysisWarningLines() const { return analysisWarningLines_; }
     void setAnalysisWarningLines(const QStringList &lines) { analysisWarningLines_ = lines; }
@@ -101,8 +107,12 @@ private:
     // The case that receives the rows of label; -1 for none.
     int receivingCase(const QString &label) const;
     bool polylineSurface() const;
+    void fitColumns();
 
     QPointer<QTableWidget> table_;
+    QPointer<FsColourDelegate> fsDelegate_;
+    bool columnFitHeld_ = false;
+    bool columnFitPending_ = false;
     ProjectDocument &document_;
     QPointer<SlopeCanvas> canvas_;
     QPointer<StatusLine> statusLine_;

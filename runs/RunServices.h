@@ -42,6 +42,8 @@ public:
     virtual QString blockSearchWarning() const = 0;
     virtual void setBlockSearchWarning(const QString &text) = 0;
     virtual void refreshResultsSummary() = 0;
+    // While held, a fill of the table leaves its columns' widths alone; the release fits them once.
+    virtual void holdResultsColumnFit(bool hold) { Q_UNUSED(hold) }
 
     // ---- The case's result ----
     // Keeps the run's result on case index unless its inputs changed while it ran (then drops it,

@@ -389,10 +389,20 @@ int AnalysisRuns::runCaseBatch(const std::vector<int> &cases, int restoreIndex) 
         batchProgressSeen_ = false;
     };
     // Whatever a case run lets through, the batch state must not outlive the batch.
+    // Each case's result and details set the undo baseline, which the next case's undo step reads
+    // once: it is written then, not at every setting.
+    document_.setDeferredBaselines(true);
     auto batchEnds = qScopeGuard([this, clearBatchProgress] {
+        document_.setDeferredBaselines(false);
         batchRunning_ = false;
         clearBatchProgress();
+        // The list waited for the batch's end.
+        services_.refreshCaseList();
     });
+
+    // The table is filled once a case; its columns are fitted once, when the last case is in.
+    services_.holdResultsColumnFit(true);
+    auto columnsFitted = qScopeGuard([this] { services_.holdResultsColumnFit(false); });
 
     int succeeded = 0;
     for (std::size_t k = 0; k < cases.size(); ++k) {
@@ -416,7 +426,10 @@ int AnalysisRuns::runCaseBatch(const std::vector<int> &cases, int restoreIndex) 
             break;
     }
 
+    columnsFitted.dismiss();
+    services_.holdResultsColumnFit(false);
     batchEnds.dismiss();
+    document_.setDeferredBaselines(false);
     batchRunning_ = false;
     clearBatchProgress();
     document_.captureCurrentCaseState();

@@ -135,6 +135,8 @@ private Q_SLOTS:
     void savedKeyIsThatOfTheStateRecorded();
     void failedUndoKeepsTheLastStateThatLoaded();
     void storedResultsStayWhileTheirInputsDo();
+    void baselineIsTheDocumentAsItWasSet_data();
+    void baselineIsTheDocumentAsItWasSet();
     void resultOfInputsChangedDuringTheRunIsNotKept();
     void editsDropTheResultsTheyChange();
     void invalidationVoidsTheOpenResultButKeepsItsStamp();
@@ -551,6 +553,47 @@ void TestProjectDocument::storedResultsStayWhileTheirInputsDo() {
     stack.undo();
     stack.undo();
     QVERIFY(document.cases()[0].criticalFs && document.cases()[1].criticalFs);
+}
+
+void TestProjectDocument::baselineIsTheDocumentAsItWasSet_data() {
+    QTest::addColumn<bool>("deferred");
+    QTest::newRow("written at once") << false;
+    QTest::newRow("written when read") << true;
+}
+
+void TestProjectDocument::baselineIsTheDocumentAsItWasSet() {
+    QFETCH(bool, deferred);
+    QUndoStack stack;
+    ProjectDocument document;
+    document.setUndoStack(&stack);
+    openTwoCases(document);
+    document.setDeferredBaselines(deferred);
+
+    // A result stamped, then an edit the next step records: the step goes back to the stamp's
+    // document, not to one written when the step read it.
+    tarvelo::AnalysisCase &entry = document.editCases()[0];
+    entry.criticalFs = 1.5;
+    entry.criticalFsMethod = QStringLiteral("Bishop");
+    QVERIFY(document.stampCaseResult(0, std::string()));
+    const std::string atStamp = document.documentToJsonString(true);
+    document.edit().regions[0].c = 11;
+    document.notifyChanged(ProjectDocument::Section);
+    document.pushSnapshotIfChanged(QStringLiteral("Edit"));
+    QCOMPARE(stack.count(), 1);
+    QVERIFY(document.lastSnapshot() != atStamp);
+    stack.undo();
+    QCOMPARE(document.lastSnapshot(), atStamp);
+
+    // A switch's baseline, read after an edit that no step has recorded yet.
+    switchTo(document, 1);
+    const std::string atSwitch = document.documentToJsonString(true);
+    document.edit().regions[0].c = 12;
+    QCOMPARE(document.lastSnapshot(), atSwitch);
+    QCOMPARE(*document.sharedLastSnapshot(), atSwitch);
+    document.pushSnapshotIfChanged(QStringLiteral("Edit again"));
+    QCOMPARE(stack.count(), 1);
+    stack.undo();
+    QCOMPARE(document.documentToJsonString(true), atSwitch);
 }
 
 void TestProjectDocument::resultOfInputsChangedDuringTheRunIsNotKept() {

@@ -80,7 +80,7 @@ private Q_SLOTS:
     void newDecimalsShowAtTheNextRebuild();
     void buttonsFollowTheOpenCase_data();
     void buttonsFollowTheOpenCase();
-    void rebuildingNeverSwitchesAndAsksForTheSummaryOutsideABatch();
+    void rebuildingNeverSwitchesAndWaitsForABatchToEnd();
     void nameIsShortenedKeepingTheCopyTail_data();
     void nameIsShortenedKeepingTheCopyTail();
     void rowLayoutKeepsTheFsAtTheRight();
@@ -201,7 +201,7 @@ void TestCaseList::buttonsFollowTheOpenCase() {
     QCOMPARE(panel.caseList()->currentRow(), open);
 }
 
-void TestCaseList::rebuildingNeverSwitchesAndAsksForTheSummaryOutsideABatch() {
+void TestCaseList::rebuildingNeverSwitchesAndWaitsForABatchToEnd() {
     ProjectDocument document;
     CasesPanel panel(&document, QIcon());
     CountingServices services;
@@ -221,10 +221,21 @@ void TestCaseList::rebuildingNeverSwitchesAndAsksForTheSummaryOutsideABatch() {
     QCOMPARE(services.summaries, 1);
     QCOMPARE(services.cards, 1);
 
-    // A batch run rebuilds the summary itself, once its cases are done.
+    // A batch run opens its cases in turn: the list, the card and the summary wait for its end.
     services.batch = true;
-    panel.refreshCaseList();
+    document.moveCase(2, 0);
+    QCOMPARE(panel.caseList()->currentRow(), 2);
+    QCOMPARE(panel.caseList()->item(0)->text(), QStringLiteral("B\tnot run"));
     QCOMPARE(services.summaries, 1);
+    QCOMPARE(services.cards, 1);
+    // The rebuild the batch asks for as it ends catches up with everything.
+    services.batch = false;
+    panel.refreshCaseList();
+    QCOMPARE(panel.caseList()->currentRow(), 0);
+    QCOMPARE(panel.caseList()->item(0)->text(), QStringLiteral("A\tnot run"));
+    QCOMPARE(switched.count(), 0);
+    QCOMPARE(rowChanged.count(), 0);
+    QCOMPARE(services.summaries, 2);
     QCOMPARE(services.cards, 2);
 
     // Five rows always stay in view.

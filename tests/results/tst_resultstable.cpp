@@ -1,8 +1,8 @@
 // The results table with a project document and no window: the rows a calculation gives, the
 // F.S. cells and their colours, the M-P/Janbu warning, the rows kept on the receiving case, the
 // rewrite of every F.S. for new decimals and the tension-crack refusal.
-#include "tests/support/named_cases.h"
 #include "../widgets/TestSettings.h"
+#include "tests/support/named_cases.h"
 
 #include "document/ProjectDocument.h"
 #include "results/FsColourDelegate.h"
@@ -127,6 +127,7 @@ private Q_SLOTS:
     void tensionCrackRefusal();
     void tensionCrackRefusalOnAPolylineInABatch();
     void fsNumberOfCells();
+    void heldColumnFitComesOnceAtTheRelease();
 
 private:
     PrivateSettings settings_;
@@ -525,6 +526,45 @@ void TestResultsTable::fsNumberOfCells() {
     QCOMPARE(tarvelo::fsNumberOf(f.table.item(3, 2)), std::nullopt); // no convergence
     QCOMPARE(tarvelo::fsNumberOf(f.table.item(1, 1)), std::nullopt); // a name
     QCOMPARE(tarvelo::fsNumberOf(static_cast<const QTableWidgetItem *>(nullptr)), std::nullopt);
+}
+
+void TestResultsTable::heldColumnFitComesOnceAtTheRelease() {
+    // Two cases' fills, the second appended: a plain table fits its columns at each fill, the held
+    // one only at the release, to the same widths (the bold F.S. below 1 included).
+    const QStringList names{QStringLiteral("A"), QStringLiteral("A case whose name is wider than the header")};
+    const ResultsTable::MethodResults low = {{Method::bishop, plain("Bishop", 0.95123)},
+                                             {Method::spencer, plain("Spencer", 0.9, 0.25)}};
+    Fixture plainFit(names);
+    Fixture held(names);
+    held.results.holdColumnFit(true);
+    const QList<int> before = {held.table.columnWidth(0), held.table.columnWidth(1), held.table.columnWidth(2),
+                               held.table.columnWidth(3)};
+    for (Fixture *f : {&plainFit, &held}) {
+        f->results.populateResultsTable(fiveResults(), names[0], false, nullptr);
+        f->results.populateResultsTable(low, names[1], true, nullptr);
+    }
+    QList<int> widths;
+    QList<int> fitted;
+    for (int column = 0; column < 4; ++column) {
+        widths << held.table.columnWidth(column);
+        fitted << plainFit.table.columnWidth(column);
+    }
+    QCOMPARE(widths, before);
+    QVERIFY(fitted != before);
+    // The rows were kept on their cases while the fit waited.
+    QCOMPARE(held.document.cases().at(1).resultRows.size(), std::size_t(2));
+
+    held.results.holdColumnFit(false);
+    widths.clear();
+    for (int column = 0; column < 4; ++column)
+        widths << held.table.columnWidth(column);
+    QCOMPARE(widths, fitted);
+
+    // A hold without a fill leaves the widths the user gave the columns.
+    held.table.setColumnWidth(0, 77);
+    held.results.holdColumnFit(true);
+    held.results.holdColumnFit(false);
+    QCOMPARE(held.table.columnWidth(0), 77);
 }
 
 QTEST_MAIN(TestResultsTable)
