@@ -788,9 +788,12 @@ BlockSearchResult block_search(const RegionGeometry &geometry, const BlockSearch
             return;
         const std::vector<Slice> &slices = own.sliced.slices;
         std::optional<double> fs;
+        // A refusal leaves the candidate unscreened; anything else goes to the run's failure.
         try {
             fs = screen(slices);
-        } catch (...) {
+        } catch (const std::logic_error &) {
+            fs.reset();
+        } catch (const std::runtime_error &) {
             fs.reset();
         }
         if (!fs || !positive_finite(*fs))
@@ -809,7 +812,9 @@ BlockSearchResult block_search(const RegionGeometry &geometry, const BlockSearch
         const std::vector<Slice> &slices = own.sliced.slices;
         try {
             slots.verdicts[i] = judge(slices);
-        } catch (...) {
+        } catch (const std::logic_error &) {
+            slots.verdicts[i].reset();
+        } catch (const std::runtime_error &) {
             slots.verdicts[i].reset();
         }
         if (verdict_accepted(slots.verdicts[i]) &&

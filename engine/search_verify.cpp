@@ -10,10 +10,12 @@
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
+#include <exception>
 #include <iterator>
 #include <limits>
 #include <memory>
 #include <mutex>
+#include <stdexcept>
 #include <thread>
 
 namespace slope_stability {
@@ -64,6 +66,10 @@ public:
         }
         while (prefix < count_ && is_done(prefix))
             ++prefix;
+        if (failed_.load(std::memory_order_seq_cst)) {
+            const std::lock_guard<std::mutex> lock(mutex_);
+            std::rethrow_exception(failure_);
+        }
         return prefix;
     }
 
@@ -112,12 +118,19 @@ private:
         for (int index = claim(); index >= 0; index = claim()) {
             slices.clear();
             slices.swap(ring_[static_cast<std::size_t>(index) % ring_.size()]);
-            // A solve in progress always finishes; an escaping exception would end the process,
-            // so anything the solver lets through leaves the item unsolved instead.
+            // A solve in progress always finishes. A refusal the solver lets through leaves the item
+            // unsolved; anything else (memory running out) is handed to the calling thread, since an
+            // exception escaping a worker would end the process.
             if (!slices.empty()) {
                 try {
                     solve_(index, slices);
+                } catch (const std::logic_error &) {
+                } catch (const std::runtime_error &) {
                 } catch (...) {
+                    const std::lock_guard<std::mutex> lock(mutex_);
+                    if (!failure_)
+                        failure_ = std::current_exception();
+                    failed_.store(true, std::memory_order_seq_cst);
                 }
             }
             done_[static_cast<std::size_t>(index)].store(1, std::memory_order_seq_cst);
@@ -136,6 +149,8 @@ private:
     alignas(64) std::atomic<int> sleepers_{0};
     std::atomic<int> awaited_{-1};
     std::atomic<bool> stop_{false};
+    std::atomic<bool> failed_{false};
+    std::exception_ptr failure_; // the first failure that is not a refusal, under mutex_
     std::mutex mutex_;
     std::condition_variable wake_;
     std::condition_variable caller_signal_;
