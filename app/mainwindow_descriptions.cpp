@@ -39,7 +39,7 @@ bool sameRows(const std::vector<tarvelo::TmdSoilRow> &a, const std::vector<tarve
 void MainWindow::applyTmdCases(const tarvelo::TmdDescription &description, const tarvelo::TmdPlan &plan,
                                const QMap<QString, QString> *renames) {
     descriptionSoilNote = tarvelo::applyTmdCasesToDocument(*document_, description, plan.cases, renames);
-    sectionEditor_->updateCanvasFromInputs();
+    parts_.sectionEditor->updateCanvasFromInputs();
 }
 
 void MainWindow::onNewFromAiDescription() {
@@ -154,7 +154,7 @@ void MainWindow::onNewFromAiDescription() {
         window->canvas()->setViewGroupShown(SlopeCanvas::GridAndRadius, false);
         if (auto *mode = window->findChild<QComboBox *>(QStringLiteral("regionLabelMode")))
             mode->setCurrentIndex(1); // material name
-        window->sectionEditor()->updateCanvasFromInputs();
+        window->parts().sectionEditor->updateCanvasFromInputs();
         tarvelo::SectionPicture pictures(window->canvas());
         return pictures.sectionPicture(nullptr, 0, QSizeF(-1, -1), false);
     };

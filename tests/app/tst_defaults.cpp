@@ -224,7 +224,7 @@ void TestDefaults::resetPutsEveryPageInputBack() {
 
 void TestDefaults::resetWritesTheBlockGridAsText() {
     // The left grid is the first row, the right grid the second.
-    tarvelo::SearchPage *search = window_->searchPage();
+    tarvelo::SearchPage *search = window_->parts().searchPage;
     QTableWidget *table = search->blockGridTable();
     search->blockGridView()->item(0, 0)->setText(QStringLiteral("7"));
     search->blockGridView()->item(9, 1)->setText(QStringLiteral("60"));
