@@ -8,20 +8,20 @@
 
 #include <QVBoxLayout>
 
-class MainWindow::AnalysisServices : public PageServicesBase<tarvelo::AnalysisPageServices> {
+class MainWindow::Adapters::AnalysisServices : public PageServicesBase<tarvelo::AnalysisPageServices> {
 public:
     using PageServicesBase::PageServicesBase;
 
     // The runs exist before the page can be clicked.
     void onAnalysisDirectionChanged() override {
-        if (w->analysisRuns_)
-            w->analysisRuns_->onAnalysisDirectionChanged();
+        if (w->parts_.analysisRuns)
+            w->parts_.analysisRuns->onAnalysisDirectionChanged();
     }
 };
 
 void MainWindow::addAnalysisPage() {
-    analysisServices_ = new AnalysisServices(this);
-    analysisPage_ = new tarvelo::AnalysisPage(*document_, *analysisServices_);
+    auto *services = new Adapters::AnalysisServices(this);
+    parts_.analysisPage = new tarvelo::AnalysisPage(*document_, *services);
     if (QVBoxLayout *layout = pageLayout(Analysis))
-        layout->insertWidget(0, analysisPage_);
+        layout->insertWidget(0, parts_.analysisPage);
 }

@@ -7,11 +7,11 @@
 #include <QAction>
 
 void MainWindow::addBackgroundDrawing() {
-    backgroundDrawing_ = new tarvelo::BackgroundDrawing(*document_, *canvas_, this);
-    connect(backgroundImageAction, &QAction::triggered, backgroundDrawing_,
+    parts_.backgroundDrawing = new tarvelo::BackgroundDrawing(*document_, *canvas_, this);
+    connect(backgroundImageAction, &QAction::triggered, parts_.backgroundDrawing,
             &tarvelo::BackgroundDrawing::onBackgroundImage);
     // Every replacement of the open case's records (opening, undo, redo, a case switch) signals
     // the view; the drawing is loaded again only when its file, page or dpi changed.
-    connect(document_, &tarvelo::ProjectDocument::viewPrefsChanged, backgroundDrawing_,
+    connect(document_, &tarvelo::ProjectDocument::viewPrefsChanged, parts_.backgroundDrawing,
             &tarvelo::BackgroundDrawing::refreshBackground);
 }

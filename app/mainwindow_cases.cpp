@@ -1,6 +1,7 @@
 // The window's side of the case operations: what the cases panel reaches (the results table, the
 // canvas, the status line) and what it asks of the rest of the window.
 #include "app/MainWindow.h"
+#include "app/WindowAdapters.h"
 
 #include "app/HelpTopics.h"
 
@@ -8,6 +9,8 @@
 #include "inputs/SectionEditor.h"
 #include "results/CaseServices.h"
 #include "results/CasesPanel.h"
+#include "results/ResultTabsFeed.h"
+#include "results/ResultsSummary.h"
 #include "results/SliceDiagram.h"
 #include "results/StoredResults.h"
 #include "runs/AnalysisRuns.h"
@@ -16,7 +19,7 @@
 
 #include <QObject>
 
-class MainWindow::CaseServicesImpl : public QObject, public tarvelo::CaseServices {
+class MainWindow::Adapters::CaseServicesImpl : public QObject, public tarvelo::CaseServices {
 public:
     explicit CaseServicesImpl(MainWindow *window) : QObject(window), w(window) {}
 
@@ -25,12 +28,12 @@ public:
     void leaveOpenCase() override {
         if (w->canvas_)
             w->canvas_->setExploreMode(SlopeCanvas::ExploreMode::Off);
-        if (w->sectionEditor_)
-            w->sectionEditor_->cancelMoveOffsetPick();
+        if (w->parts_.sectionEditor)
+            w->parts_.sectionEditor->cancelMoveOffsetPick();
     }
     void refreshCaseOverlays() override {
-        if (w->casesPanel_)
-            w->casesPanel_->refreshCaseOverlays();
+        if (w->parts_.casesPanel)
+            w->parts_.casesPanel->refreshCaseOverlays();
     }
     void updateSliceDiagram() override {
         if (w->sliceDiagram_)
@@ -38,34 +41,39 @@ public:
     }
     // Drawn from the open case's grids, or cleared when it has none.
     void updateContourOverlay() override { w->updateContourOverlay(); }
-    void refreshResultsSummary() override { w->refreshResultsSummary(); }
+    void refreshResultsSummary() override {
+        if (w->parts_.resultsSummary)
+            w->parts_.resultsSummary->refreshResultsSummary();
+    }
     // The card's neighbours: the direction line follows the open case, the result tabs its result.
     void refreshCaseCard() override {
-        if (w->analysisRuns_)
-            w->analysisRuns_->refreshDirectionLine();
-        w->refreshResultTabs();
+        if (w->parts_.analysisRuns)
+            w->parts_.analysisRuns->refreshDirectionLine();
+        if (w->parts_.resultTabsFeed)
+            w->parts_.resultTabsFeed->refreshResultTabs();
     }
     void showResultsOnSection() override {
-        if (w->sectionEditor_)
-            w->sectionEditor_->showResultsOnSection();
+        if (w->parts_.sectionEditor)
+            w->parts_.sectionEditor->showResultsOnSection();
     }
     void registerHint(QLabel *label) override {
-        w->help_->registerHint(label);
-        w->help_->applyHelpTextVisibility();
+        w->parts_.help->registerHint(label);
+        w->parts_.help->applyHelpTextVisibility();
     }
-    bool batchRunning() const override { return w->analysisRuns_ && w->analysisRuns_->batchRunning(); }
+    bool batchRunning() const override { return w->parts_.analysisRuns && w->parts_.analysisRuns->batchRunning(); }
 
 private:
     MainWindow *w;
 };
 
+// Gives the cases panel the results table, the canvas, the status line and the services.
 void MainWindow::addCaseOperations() {
-    caseServices_ = new CaseServicesImpl(this);
-    casesPanel_->setCaseServices(caseServices_);
-    casesPanel_->setResultsTable(resultsTable_);
-    casesPanel_->setSlopeCanvas(canvas_);
-    casesPanel_->setStatusLine(statusLine_);
-    storedResults_->setCaseServices(caseServices_);
+    auto *services = new Adapters::CaseServicesImpl(this);
+    parts_.casesPanel->setCaseServices(services);
+    parts_.casesPanel->setResultsTable(resultsTable_);
+    parts_.casesPanel->setSlopeCanvas(canvas_);
+    parts_.casesPanel->setStatusLine(statusLine_);
+    storedResults_->setCaseServices(services);
     if (statusFullLog)
-        connect(statusFullLog, &QLabel::linkActivated, casesPanel_, [this] { casesPanel_->showFullLog(); });
+        connect(statusFullLog, &QLabel::linkActivated, parts_.casesPanel, [this] { parts_.casesPanel->showFullLog(); });
 }

@@ -7,12 +7,12 @@
 
 void MainWindow::addComputationTables() {
     computationTables_ = new tarvelo::ComputationTableWindows(
-        *analysisRuns_, *document_, resultsPage_, this,
+        *parts_.analysisRuns, *document_, parts_.resultsPage, this,
         [this](QLabel *hint) {
-            if (!help_)
+            if (!parts_.help)
                 return;
-            help_->registerHint(hint);
-            help_->applyHelpTextVisibility();
+            parts_.help->registerHint(hint);
+            parts_.help->applyHelpTextVisibility();
         },
         this);
 }

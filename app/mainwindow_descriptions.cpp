@@ -40,7 +40,7 @@ bool sameRows(const std::vector<tarvelo::TmdSoilRow> &a, const std::vector<tarve
 void MainWindow::applyTmdCases(const tarvelo::TmdDescription &description, const tarvelo::TmdPlan &plan,
                                const QMap<QString, QString> *renames) {
     descriptionSoilNote = tarvelo::applyTmdCasesToDocument(*document_, description, plan.cases, renames);
-    sectionEditor_->updateCanvasFromInputs();
+    parts_.sectionEditor->updateCanvasFromInputs();
 }
 
 void MainWindow::onNewFromAiDescription() {

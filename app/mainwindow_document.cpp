@@ -62,22 +62,22 @@ void MainWindow::connectDocument() {
             }));
     // Texts and arrows take no part in the analysis: the results stay.
     connect(document_, &ProjectDocument::annotationsChanged, this, unlessOwnEdit([this] {
-                sectionEditor_->refreshTextAnnotationTable();
-                sectionEditor_->refreshArrowAnnotationTable();
-                if (!sectionEditor_->redrawFollows(ProjectDocument::Annotations))
-                    sectionEditor_->redrawKeepingResults();
+                parts_.sectionEditor->refreshTextAnnotationTable();
+                parts_.sectionEditor->refreshArrowAnnotationTable();
+                if (!parts_.sectionEditor->redrawFollows(ProjectDocument::Annotations))
+                    parts_.sectionEditor->redrawKeepingResults();
             }));
     // The library shows in the regions' names, labels and colours.
     connect(document_, &ProjectDocument::materialsChanged, this, unlessOwnEdit([this] {
-                geometryPage_->refreshRegionsTable();
-                if (!sectionEditor_->redrawFollows(ProjectDocument::Materials))
-                    sectionEditor_->rebuildCanvasRegions();
+                parts_.geometryPage->refreshRegionsTable();
+                if (!parts_.sectionEditor->redrawFollows(ProjectDocument::Materials))
+                    parts_.sectionEditor->rebuildCanvasRegions();
             }));
     connect(document_, &ProjectDocument::sectionChanged, this, unlessOwnEdit([this] {
-                geometryPage_->refreshPointsTable();
-                geometryPage_->refreshRegionsTable();
-                if (!sectionEditor_->redrawFollows(ProjectDocument::Section))
-                    sectionEditor_->updateCanvasFromInputs();
+                parts_.geometryPage->refreshPointsTable();
+                parts_.geometryPage->refreshRegionsTable();
+                if (!parts_.sectionEditor->redrawFollows(ProjectDocument::Section))
+                    parts_.sectionEditor->updateCanvasFromInputs();
             }));
     connectViewPrefs();
     connect(document_, &ProjectDocument::modifiedChanged, this, &MainWindow::updateWindowTitle);
@@ -120,7 +120,7 @@ tarvelo::WindowState MainWindow::captureWindowState() {
 }
 
 void MainWindow::applyWindowState(const tarvelo::WindowState &state) {
-    sectionEditor_->cancelAllDrawingModes();
+    parts_.sectionEditor->cancelAllDrawingModes();
     canvas_->clearSelection();
     tarvelo::restoreWindowFields(state.fields);
     const bool wasApplying = document_->applyingSnapshot();
@@ -182,7 +182,7 @@ void MainWindow::resetToFreshProject() {
     canvas_->clearGridFsLabels();
     canvas_->clearCircle();
     statusLine_->clear();
-    sectionEditor_->updateCanvasFromInputs();
+    parts_.sectionEditor->updateCanvasFromInputs();
     canvas_->zoomToExtent();
     goToPage(Geometry);
 }
@@ -212,8 +212,8 @@ public:
             window_->resultsTable->setRowCount(0);
     }
     void showOpenCaseResults() override {
-        window_->casesPanel_->showCaseResults(window_->document_->openCaseIndex(), false);
-        window_->casesPanel_->refreshCaseCard(); // the result tabs follow the rows shown again
+        window_->parts_.casesPanel->showCaseResults(window_->document_->openCaseIndex(), false);
+        window_->parts_.casesPanel->refreshCaseCard(); // the result tabs follow the rows shown again
     }
 
 private:
@@ -227,8 +227,8 @@ void MainWindow::addProjectFiles() {
 void MainWindow::closeEvent(QCloseEvent *event) {
     // Closing under a run would tear the window down while the run waits for its search: the run is
     // cancelled first, when the user agrees, and the window closes once it has ended.
-    if (analysisRuns_ && analysisRuns_->runInProgress()) {
-        closeWhenRunEnds_ = analysisRuns_->cancelRunForClose();
+    if (parts_.analysisRuns && parts_.analysisRuns->runInProgress()) {
+        closeWhenRunEnds_ = parts_.analysisRuns->cancelRunForClose();
         event->ignore();
         return;
     }

@@ -10,22 +10,24 @@
 #include <QCheckBox>
 #include <QSignalBlocker>
 
+// Wires a slip-limit mark's drag and the Results page's contour choices to the runs.
 void MainWindow::connectEntryExit() {
-    connect(canvas_, &SlopeCanvas::slipLimitsDragged, analysisRuns_, &tarvelo::AnalysisRuns::onCanvasSlipLimitsDragged);
+    connect(canvas_, &SlopeCanvas::slipLimitsDragged, parts_.analysisRuns,
+            &tarvelo::AnalysisRuns::onCanvasSlipLimitsDragged);
 
-    analysisRuns_->setContourAction(showContourAction);
-    if (resultsPage_) {
-        const tarvelo::ResultsPage &page = *resultsPage_;
+    parts_.analysisRuns->setContourAction(showContourAction);
+    if (parts_.resultsPage) {
+        const tarvelo::ResultsPage &page = *parts_.resultsPage;
         for (QCheckBox *box : {page.contourCheckBox(), page.contourValuesCheckBox()})
             connect(box, &QCheckBox::toggled, this, [this](bool shown) {
                 storeContourChoices();
-                analysisRuns_->onShowContourOverlayToggled(shown);
+                parts_.analysisRuns->onShowContourOverlayToggled(shown);
             });
     }
     // The menu and tool-bar action and the page's box are one switch: the action drives the box, and
     // the box sets the action quietly so that neither echoes the other.
-    if (showContourAction && resultsPage_) {
-        QCheckBox *box = resultsPage_->contourCheckBox();
+    if (showContourAction && parts_.resultsPage) {
+        QCheckBox *box = parts_.resultsPage->contourCheckBox();
         connect(showContourAction, &QAction::toggled, box, &QCheckBox::setChecked);
         connect(box, &QCheckBox::toggled, showContourAction, [this](bool shown) {
             const QSignalBlocker blocker(showContourAction);
@@ -34,9 +36,10 @@ void MainWindow::connectEntryExit() {
         const QSignalBlocker blocker(showContourAction);
         showContourAction->setChecked(box->isChecked());
     }
-    analysisRuns_->refreshContourAction();
+    parts_.analysisRuns->refreshContourAction();
 }
 
+// The Results page's contour choices into the view records, unless a state is being put back.
 void MainWindow::storeContourChoices() {
     // The page's choices reach their records only when a state is recorded (and a field still
     // being typed in has recorded none yet); a state being put back is not to be overwritten.
@@ -44,9 +47,10 @@ void MainWindow::storeContourChoices() {
         storeViewPrefs();
 }
 
+// The open case's contour drawn again with the choices as the page shows them.
 void MainWindow::updateContourOverlay() {
-    if (!analysisRuns_)
+    if (!parts_.analysisRuns)
         return;
     storeContourChoices();
-    analysisRuns_->updateContourOverlay();
+    parts_.analysisRuns->updateContourOverlay();
 }

@@ -14,40 +14,40 @@
 
 // What the page asks: the section editor's commands, the window's status line, undo steps, icons
 // and the materials table.
-class MainWindow::PageServices : public PageServicesBase<tarvelo::GeometryPageServices> {
+class MainWindow::Adapters::PageServices : public PageServicesBase<tarvelo::GeometryPageServices> {
 public:
     using PageServicesBase::PageServicesBase;
 
-    void cancelAllDrawingModes() override { w->sectionEditor_->cancelAllDrawingModes(); }
-    void onDrawNewRegionClicked() override { w->sectionEditor_->onDrawNewRegionClicked(); }
-    void onFinishNewRegion() override { w->sectionEditor_->onFinishNewRegion(); }
-    void onCancelNewRegion() override { w->sectionEditor_->onCancelNewRegion(); }
-    bool deletePoints(const std::vector<int> &pointIds) override { return w->sectionEditor_->deletePoints(pointIds); }
-    int eraseRegionWithItsPoints(int index) override { return w->sectionEditor_->eraseRegionWithItsPoints(index); }
-    bool moveOffsetDialogOpen() const override { return w->sectionEditor_->moveOffsetDialog() != nullptr; }
+    void cancelAllDrawingModes() override { w->parts_.sectionEditor->cancelAllDrawingModes(); }
+    void onDrawNewRegionClicked() override { w->parts_.sectionEditor->onDrawNewRegionClicked(); }
+    void onFinishNewRegion() override { w->parts_.sectionEditor->onFinishNewRegion(); }
+    void onCancelNewRegion() override { w->parts_.sectionEditor->onCancelNewRegion(); }
+    bool deletePoints(const std::vector<int> &pointIds) override { return w->parts_.sectionEditor->deletePoints(pointIds); }
+    int eraseRegionWithItsPoints(int index) override { return w->parts_.sectionEditor->eraseRegionWithItsPoints(index); }
+    bool moveOffsetDialogOpen() const override { return w->parts_.sectionEditor->moveOffsetDialog() != nullptr; }
     QAbstractItemModel *materialsModel() const override {
-        return w->materialsPage_ ? w->materialsPage_->materialsModel() : nullptr;
+        return w->parts_.materialsPage ? w->parts_.materialsPage->materialsModel() : nullptr;
     }
     void refreshRegionMaterialCombos() override {
-        if (w->materialsPage_)
-            w->materialsPage_->refreshRegionMaterialCombos();
+        if (w->parts_.materialsPage)
+            w->parts_.materialsPage->refreshRegionMaterialCombos();
     }
     void assignRegionMaterial(int row, int reference) override {
-        if (w->materialsPage_)
-            w->materialsPage_->assignRegionMaterial(row, reference);
+        if (w->parts_.materialsPage)
+            w->parts_.materialsPage->assignRegionMaterial(row, reference);
     }
     void onAddMaterial() override {
-        if (w->materialsPage_)
-            w->materialsPage_->onAddMaterial();
+        if (w->parts_.materialsPage)
+            w->parts_.materialsPage->onAddMaterial();
     }
 };
 
 void MainWindow::addGeometryPage() {
-    pageServices_ = new PageServices(this);
-    coordinateTables_ = new tarvelo::CoordinateTables(
+    auto *services = new Adapters::PageServices(this);
+    parts_.coordinateTables = new tarvelo::CoordinateTables(
         this, [this](const QString &stepName) { commitEdit(tarvelo::ProjectDocument::Section, stepName); },
-        [this](tarvelo::StatusKind kind, const QString &text) { pageServices_->reportStatus(kind, text); }, this);
-    geometryPage_ = new tarvelo::GeometryPage(*document_, canvas_, *pageServices_, *coordinateTables_, this);
+        [services](tarvelo::StatusKind kind, const QString &text) { services->reportStatus(kind, text); }, this);
+    parts_.geometryPage = new tarvelo::GeometryPage(*document_, canvas_, *services, *parts_.coordinateTables, this);
     if (QVBoxLayout *layout = pageLayout(Geometry))
-        layout->insertWidget(0, geometryPage_, 1); // the regions list takes the page's spare height
+        layout->insertWidget(0, parts_.geometryPage, 1); // the regions list takes the page's spare height
 }

@@ -6,7 +6,8 @@
 #include <QAction>
 
 void MainWindow::addGszExport() {
-    gszExport_ = new tarvelo::GszExportCommand(document_, casesPanel_, analysisRuns_, statusLine_, canvas_, this);
+    parts_.gszExport =
+        new tarvelo::GszExportCommand(document_, parts_.casesPanel, parts_.analysisRuns, statusLine_, canvas_, this);
     if (auto *action = findChild<QAction *>(QStringLiteral("exportGszAction")))
-        connect(action, &QAction::triggered, gszExport_, &tarvelo::GszExportCommand::onExportGsz);
+        connect(action, &QAction::triggered, parts_.gszExport, &tarvelo::GszExportCommand::onExportGsz);
 }

@@ -7,7 +7,7 @@
 #include <QAction>
 
 void MainWindow::addDxfImport() {
-    dxfImport_ = new tarvelo::DxfImport(document_, sectionEditor_, statusLine_, this);
-    connect(importDxfAction, &QAction::triggered, dxfImport_, &tarvelo::DxfImport::onImportDxf);
-    connect(splitDxfAction, &QAction::triggered, dxfImport_, &tarvelo::DxfImport::onSplitByDxfLine);
+    parts_.dxfImport = new tarvelo::DxfImport(document_, parts_.sectionEditor, statusLine_, this);
+    connect(importDxfAction, &QAction::triggered, parts_.dxfImport, &tarvelo::DxfImport::onImportDxf);
+    connect(splitDxfAction, &QAction::triggered, parts_.dxfImport, &tarvelo::DxfImport::onSplitByDxfLine);
 }

@@ -11,29 +11,29 @@
 
 #include <QVBoxLayout>
 
-class MainWindow::LoadsServices : public PageServicesBase<tarvelo::LoadsPageServices> {
+class MainWindow::Adapters::LoadsServices : public PageServicesBase<tarvelo::LoadsPageServices> {
 public:
     using PageServicesBase::PageServicesBase;
 
-    void onDrawLiveLoadClicked() override { w->sectionEditor_->onDrawLiveLoadClicked(); }
+    void onDrawLiveLoadClicked() override { w->parts_.sectionEditor->onDrawLiveLoadClicked(); }
     // The line's colour goes with its text.
     void clearStatus() override { geometry_edit::clearReport(w->statusLine_); }
 };
 
 void MainWindow::addLoadsPage() {
-    loadsServices_ = new LoadsServices(this);
-    loadsPage_ = new tarvelo::LoadsPage(*document_, *loadsServices_, *coordinateTables_, this);
+    auto *services = new Adapters::LoadsServices(this);
+    parts_.loadsPage = new tarvelo::LoadsPage(*document_, *services, *parts_.coordinateTables, this);
     if (QVBoxLayout *layout = pageLayout(Loads))
-        layout->insertWidget(0, loadsPage_);
-    sectionEditor_->setLiveLoadsTable(loadsPage_->liveLoadsTable());
-    connect(sectionEditor_, &tarvelo::SectionEditor::liveLoadsEdited, loadsPage_,
+        layout->insertWidget(0, parts_.loadsPage);
+    parts_.sectionEditor->setLiveLoadsTable(parts_.loadsPage->liveLoadsTable());
+    connect(parts_.sectionEditor, &tarvelo::SectionEditor::liveLoadsEdited, parts_.loadsPage,
             &tarvelo::LoadsPage::refreshLoadsTable);
     // Loading, undo and redo replace the loads; an edit of the window's own has refreshed them.
     connect(document_, &tarvelo::ProjectDocument::loadsChanged, this, [this] {
         if (notifyingOwnEdit_)
             return;
-        loadsPage_->refreshLoadsTable();
-        loadsPage_->refreshSeismicFields();
-        sectionEditor_->updateCanvasFromInputs();
+        parts_.loadsPage->refreshLoadsTable();
+        parts_.loadsPage->refreshSeismicFields();
+        parts_.sectionEditor->updateCanvasFromInputs();
     });
 }

@@ -5,6 +5,7 @@
 #include <QAction>
 
 #include "app/HelpTopics.h"
+#include "app/MaterialLibraryCommands.h"
 #include "app/PageServicesBase.h"
 #include "inputs/GeometryEditShared.h"
 #include "inputs/GeometryPage.h"
@@ -17,13 +18,13 @@
 
 // What the page asks: the Geometry page's regions, the section editor's redraws, the status
 // line, undo steps, icons, help and the colour dialog.
-class MainWindow::MaterialsServices : public PageServicesBase<tarvelo::MaterialsPageServices> {
+class MainWindow::Adapters::MaterialsServices : public PageServicesBase<tarvelo::MaterialsPageServices> {
 public:
     using PageServicesBase::PageServicesBase;
 
-    QTableWidget *regionsTable() const override { return w->geometryPage_->regionsTable(); }
-    void refreshRegionsTable() override { w->geometryPage_->refreshRegionsTable(); }
-    void refreshRegionsList() override { w->geometryPage_->refreshRegionsList(); }
+    QTableWidget *regionsTable() const override { return w->parts_.geometryPage->regionsTable(); }
+    void refreshRegionsTable() override { w->parts_.geometryPage->refreshRegionsTable(); }
+    void refreshRegionsList() override { w->parts_.geometryPage->refreshRegionsList(); }
     void reportPlainStatus(const QString &text) override {
         if (!w->statusLine_)
             return;
@@ -36,15 +37,18 @@ public:
 };
 
 void MainWindow::addMaterialsPage() {
-    materialsServices_ = new MaterialsServices(this);
-    materialsPage_ = new tarvelo::MaterialsPage(*document_, canvas_, *materialsServices_, this);
+    parts_.materialsPage =
+        new tarvelo::MaterialsPage(*document_, canvas_, *new Adapters::MaterialsServices(this), this);
     if (QVBoxLayout *layout = pageLayout(Materials))
-        layout->insertWidget(0, materialsPage_, 1);
-    materialsPage_->mirrorApplyAllCases(geometryPage_->applyAllCasesRegions());
-    connect(materialsPage_->loadLibraryAction(), &QAction::triggered, this, &MainWindow::onLoadMaterialLibrary);
-    connect(materialsPage_->saveLibraryAction(), &QAction::triggered, this, &MainWindow::onSaveMaterialLibrary);
+        layout->insertWidget(0, parts_.materialsPage, 1);
+    parts_.materialsPage->mirrorApplyAllCases(parts_.geometryPage->applyAllCasesRegions());
+    parts_.materialLibrary = new tarvelo::MaterialLibraryCommands(*document_, *projectFiles_, statusLine_, this);
+    connect(parts_.materialsPage->loadLibraryAction(), &QAction::triggered, parts_.materialLibrary,
+            &tarvelo::MaterialLibraryCommands::onLoadMaterialLibrary);
+    connect(parts_.materialsPage->saveLibraryAction(), &QAction::triggered, parts_.materialLibrary,
+            &tarvelo::MaterialLibraryCommands::onSaveMaterialLibrary);
     // A topic without a link of its own: the split tool has no page.
-    help_->addHelpTopic(
+    parts_.help->addHelpTopic(
         QStringLiteral("split-region"), tr("Splitting a region by a line"),
         tr("Click a line all the way across the section, in one or more segments: every region it crosses is split "
            "into two new regions along it, which share the new points made where the line meets each region's "
@@ -52,10 +56,10 @@ void MainWindow::addMaterialsPage() {
            "Split region by line or its tool-bar button; a double click, Enter or a right click finishes the line "
            "(at least 2 points), and Esc cancels it."));
     // The regions' combos name the library's materials: they follow it with the Regions table.
-    geometryPage_->refreshRegionsTable();
+    parts_.geometryPage->refreshRegionsTable();
     // Undo, redo and loading replace the library; the page's own edits refresh it themselves.
     connect(document_, &tarvelo::ProjectDocument::materialsChanged, this, [this] {
         if (!notifyingOwnEdit_)
-            materialsPage_->refreshMaterialsTable();
+            parts_.materialsPage->refreshMaterialsTable();
     });
 }

@@ -2,6 +2,7 @@
 // subsystem that owns it, and the About box.
 #include "app/MainWindow.h"
 #include "app/ProjectFiles.h"
+#include "app/ProjectImports.h"
 
 #include "app/HelpTopics.h"
 #include "app/ShowPage.h"
@@ -212,10 +213,10 @@ void MainWindow::buildMenuBar() {
     QAction *importGsz =
         importMenu->addAction(barIcon(QStringLiteral("import-gsz")), tr("&GeoStudio 2012 / 2018 / 2023 (.gsz)..."));
     importGsz->setObjectName(QStringLiteral("importGszAction"));
-    connect(importGsz, &QAction::triggered, this, &MainWindow::onImportGsz);
+    connect(importGsz, &QAction::triggered, this, [this] { parts_.imports->onImportGsz(); });
     QAction *importTvd = importMenu->addAction(barIcon(QStringLiteral("import-tvd")), tr("&Tarvelo 2.0 (.tvd)..."));
     importTvd->setObjectName(QStringLiteral("importTvdAction"));
-    connect(importTvd, &QAction::triggered, this, &MainWindow::onImportTvd);
+    connect(importTvd, &QAction::triggered, this, [this] { parts_.imports->onImportTvd(); });
     importDxfAction = importMenu->addAction(barIcon(QStringLiteral("import-dxf")), tr("&DXF..."));
     importDxfAction->setObjectName(QStringLiteral("importDxfAction"));
     backgroundImageAction = importMenu->addAction(barIcon(QStringLiteral("import-background")),
@@ -275,17 +276,17 @@ void MainWindow::buildMenuBar() {
         editMenu->addAction(barIcon(QStringLiteral("paste-coordinates")), tr("&Paste coordinates"));
     pasteCoordinates->setToolTip(
         tr("Paste x, y rows from Excel, a CSV file or Notepad into the table that has the focus"));
-    connect(pasteCoordinates, &QAction::triggered, this, [this] { coordinateTables_->onPasteCoordinates(); });
+    connect(pasteCoordinates, &QAction::triggered, this, [this] { parts_.coordinateTables->onPasteCoordinates(); });
     moveOffsetAction = editMenu->addAction(barIcon(QStringLiteral("arrows-move")), tr("Move / &Offset..."));
     moveOffsetAction->setShortcut(QKeySequence(QStringLiteral("M")));
     // A bare letter must not fire while a text field has the focus.
     moveOffsetAction->setShortcutContext(Qt::WidgetShortcut);
     moveOffsetAction->setToolTip(tr("Move / Offset  (M)"));
     moveOffsetAction->setStatusTip(tr("Move what is picked on the section by dx, dy or to x, y"));
-    connect(moveOffsetAction, &QAction::triggered, this, [this] { sectionEditor_->onMoveOffset(); });
+    connect(moveOffsetAction, &QAction::triggered, this, [this] { parts_.sectionEditor->onMoveOffset(); });
     renumberAction = editMenu->addAction(tr("Re&number points and regions"));
     renumberAction->setToolTip(tr("Regions 1..N in table order; points 1..N region by region, loose points last"));
-    connect(renumberAction, &QAction::triggered, this, [this] { geometryPage_->onRenumberPointsAndRegions(); });
+    connect(renumberAction, &QAction::triggered, this, [this] { parts_.geometryPage->onRenumberPointsAndRegions(); });
 
     // View
     QMenu *viewMenu = bar->addMenu(tr("&View"));
@@ -303,13 +304,13 @@ void MainWindow::buildMenuBar() {
     }
     viewMenu->addSeparator();
     connect(viewMenu->addAction(barIcon(QStringLiteral("arrows-maximize")), tr("Zoom &extent")), &QAction::triggered,
-            this, &MainWindow::onZoomExtent);
+            this, [this] { canvas_->zoomToExtent(); });
     QAction *zoomInAction = viewMenu->addAction(barIcon(QStringLiteral("zoom-in")), tr("Zoom &in"));
     zoomInAction->setShortcut(QKeySequence::ZoomIn);
-    connect(zoomInAction, &QAction::triggered, this, &MainWindow::onZoomIn);
+    connect(zoomInAction, &QAction::triggered, this, [this] { canvas_->zoomIn(); });
     QAction *zoomOutAction = viewMenu->addAction(barIcon(QStringLiteral("zoom-out")), tr("Zoom &out"));
     zoomOutAction->setShortcut(QKeySequence::ZoomOut);
-    connect(zoomOutAction, &QAction::triggered, this, &MainWindow::onZoomOut);
+    connect(zoomOutAction, &QAction::triggered, this, [this] { canvas_->zoomOut(); });
     viewMenu->addSeparator();
 
     showMenu = viewMenu->addMenu(tr("S&how"));
@@ -362,21 +363,22 @@ void MainWindow::buildMenuBar() {
         }
         // Queued: the overlay must describe the tool after its own handler has started it.
         connect(
-            action, &QAction::triggered, this, [this] { sectionEditor_->refreshDrawOverlay(); }, Qt::QueuedConnection);
+            action, &QAction::triggered, this, [this] { parts_.sectionEditor->refreshDrawOverlay(); },
+            Qt::QueuedConnection);
         return action;
     };
     QAction *pointAction = drawMenu->addAction(barIcon(QStringLiteral("point")), tr("&Point"));
     connect(pointAction, &QAction::triggered, this, [this] {
         goToPage(Page::Geometry);
-        geometryPage_->onAddPoint();
+        parts_.geometryPage->onAddPoint();
     });
     drawRegionAction =
         addDrawAction("polygon", tr("&Region"),
                       tr("Draw a region (R): click its corners on the section; double click or Enter finishes"), "R");
-    connect(drawRegionAction, &QAction::triggered, this, [this] { sectionEditor_->onDrawNewRegionClicked(); });
+    connect(drawRegionAction, &QAction::triggered, this, [this] { parts_.sectionEditor->onDrawNewRegionClicked(); });
     splitLineAction =
         addDrawAction("slice", tr("&Split region by line"), tr("Split a region by a line drawn across it"), nullptr);
-    connect(splitLineAction, &QAction::triggered, this, [this] { sectionEditor_->onDrawSplitLineClicked(); });
+    connect(splitLineAction, &QAction::triggered, this, [this] { parts_.sectionEditor->onDrawSplitLineClicked(); });
     splitDxfAction = drawMenu->addAction(barIcon(QStringLiteral("slice-dxf")), tr("Split region by &DXF line..."));
     splitDxfAction->setObjectName(QStringLiteral("splitDxfAction"));
     splitDxfAction->setToolTip(tr("Split regions by a line from a DXF file: one drawing layer, put on the section, "
@@ -387,29 +389,41 @@ void MainWindow::buildMenuBar() {
         tr("Draw the water table (W): click its points; double click, Enter or right click ends it"), "W");
     connect(drawWaterTableAction, &QAction::triggered, this, [this] {
         goToPage(Page::Water);
-        sectionEditor_->onDrawWaterTableClicked();
+        parts_.sectionEditor->onDrawWaterTableClicked();
     });
     drawCrackLineAction =
         addDrawAction("tension-crack", tr("Tension &crack line"),
                       tr("Draw the tension crack line (K): click along it; double click or Enter ends it"), "K");
-    connect(drawCrackLineAction, &QAction::triggered, this, [this] { sectionEditor_->onDrawTensionCrackClicked(); });
+    connect(drawCrackLineAction, &QAction::triggered, this,
+            [this] { parts_.sectionEditor->onDrawTensionCrackClicked(); });
     drawLiveLoadAction = addDrawAction("live-load", tr("&Live load"),
                                        tr("Draw a live load (L): click where it starts and where it ends"), "L");
     connect(drawLiveLoadAction, &QAction::triggered, this, [this] {
         goToPage(Page::Loads);
-        sectionEditor_->onDrawLiveLoadClicked();
+        parts_.sectionEditor->onDrawLiveLoadClicked();
     });
     addReinforcementAction = addDrawAction("reinforcement", tr("R&einforcement..."),
                                            tr("Add a reinforcement: an anchor, a sheet or a pile (A)"), "A");
-    connect(addReinforcementAction, &QAction::triggered, this, [this] { reinforcePage_->onAddReinforcement(); });
+    connect(addReinforcementAction, &QAction::triggered, this, [this] { parts_.reinforcePage->onAddReinforcement(); });
     drawMenu->addSeparator();
     placeTextAction = addDrawAction("typography", tr("&Text"), tr("Place a text label (T): click where it goes"), "T");
-    connect(placeTextAction, &QAction::triggered, this, [this] { sectionEditor_->onPlaceTextAnnotationClicked(); });
+    connect(placeTextAction, &QAction::triggered, this,
+            [this] { parts_.sectionEditor->onPlaceTextAnnotationClicked(); });
     placeArrowAction =
         addDrawAction("arrow-narrow-right", tr("&Arrow"), tr("Draw an arrow: click its tail, then its head"), nullptr);
-    connect(placeArrowAction, &QAction::triggered, this, [this] { sectionEditor_->onPlaceArrowAnnotationClicked(); });
-    connect(drawMenu->addAction(barIcon(QStringLiteral("text-table")), tr("Text and arrows &table...")),
-            &QAction::triggered, this, &MainWindow::showAnnotationsDialog);
+    connect(placeArrowAction, &QAction::triggered, this,
+            [this] { parts_.sectionEditor->onPlaceArrowAnnotationClicked(); });
+    QAction *annotationsAction =
+        drawMenu->addAction(barIcon(QStringLiteral("text-table")), tr("Text and arrows &table..."));
+    annotationsAction->setObjectName(QStringLiteral("annotationsTableAction"));
+    connect(annotationsAction, &QAction::triggered, this, [this] {
+        if (!parts_.searchPage)
+            return;
+        QDialog *dialog = parts_.searchPage->annotationsDialog();
+        dialog->show();
+        dialog->raise();
+        dialog->activateWindow();
+    });
     drawToolActions = drawMenu->actions();
 
     // Materials
@@ -428,8 +442,8 @@ void MainWindow::buildMenuBar() {
     QAction *gridSearch = analysisMenu->addAction(barIcon(QStringLiteral("grid-search")), tr("&Grid search"));
     gridSearch->setToolTip(tr("Search with a grid of centres and radii, and show its area on the section"));
     connect(gridSearch, &QAction::triggered, this, [this] {
-        if (searchPage_)
-            searchPage_->onGridSearchAsked();
+        if (parts_.searchPage)
+            parts_.searchPage->onGridSearchAsked();
     });
     analysisMenu->addSeparator();
     QAction *searchSettings = analysisMenu->addAction(barIcon(QStringLiteral("slip-surface")),
@@ -443,8 +457,8 @@ void MainWindow::buildMenuBar() {
     QAction *fullLog = resultsMenu->addAction(barIcon(QStringLiteral("full-log")), tr("&Full log..."));
     fullLog->setObjectName(QStringLiteral("fullLogAction"));
     connect(fullLog, &QAction::triggered, this, [this] {
-        if (casesPanel_)
-            casesPanel_->showFullLog();
+        if (parts_.casesPanel)
+            parts_.casesPanel->showFullLog();
     });
     QAction *sliceForces = resultsMenu->addAction(barIcon(QStringLiteral("slice-forces")), tr("&Slice forces..."));
     // The slice diagram's owner is made after the menus.
@@ -470,15 +484,15 @@ void MainWindow::buildMenuBar() {
     QAction *compareCases = resultsMenu->addAction(barIcon(QStringLiteral("compare-cases")), tr("&Compare cases..."));
     compareCases->setObjectName(QStringLiteral("compareCasesAction"));
     connect(compareCases, &QAction::triggered, this, [this] {
-        if (casesPanel_)
-            casesPanel_->onCompareCases();
+        if (parts_.casesPanel)
+            parts_.casesPanel->onCompareCases();
     });
 
     // Help
     QMenu *helpMenu = bar->addMenu(tr("&Help"));
     QAction *userGuide = helpMenu->addAction(barIcon(QStringLiteral("user-guide")), tr("&User guide"));
     userGuide->setShortcut(QKeySequence(Qt::Key_F1));
-    connect(userGuide, &QAction::triggered, this, [this] { help_->showHelp(QString()); });
+    connect(userGuide, &QAction::triggered, this, [this] { parts_.help->showHelp(QString()); });
     helpMenu->addSeparator();
     QAction *about = helpMenu->addAction(tarvelo::appIcon(), tr("&About Tarvelo2026"));
     about->setObjectName(QStringLiteral("aboutAction"));
@@ -510,7 +524,7 @@ void MainWindow::buildToolBar() {
     selectAction->setToolTip(tr("Select (Esc)"));
     selectAction->setStatusTip(tr("Select: end the drawing or Move / Delete Object in progress and go back to "
                                   "ordinary editing; Esc does the same"));
-    connect(selectAction, &QAction::triggered, this, [this] { sectionEditor_->onSelectMode(); });
+    connect(selectAction, &QAction::triggered, this, [this] { parts_.sectionEditor->onSelectMode(); });
 
     moveObjectAction = new QAction(barIcon(QStringLiteral("arrows-move-horizontal")), tr("Move Object"), this);
     moveObjectAction->setCheckable(true);
@@ -520,7 +534,7 @@ void MainWindow::buildToolBar() {
            "tension crack line) to select ALL of it at once and drag it. Ctrl+Click adds another whole object; "
            "Shift while dragging locks to one axis. Turn off to go back to moving individual points."));
     connect(moveObjectAction, &QAction::toggled, this,
-            [this](bool on) { sectionEditor_->onMoveObjectModeToggled(on); });
+            [this](bool on) { parts_.sectionEditor->onMoveObjectModeToggled(on); });
 
     deleteObjectAction = new QAction(barIcon(QStringLiteral("eraser")), tr("Delete Object"), this);
     deleteObjectAction->setCheckable(true);
@@ -530,7 +544,7 @@ void MainWindow::buildToolBar() {
            "annotation, a loose point) to remove all of it at once. Ctrl+Z undoes. Turn off to go back to normal "
            "editing."));
     connect(deleteObjectAction, &QAction::toggled, this,
-            [this](bool on) { sectionEditor_->onDeleteObjectModeToggled(on); });
+            [this](bool on) { parts_.sectionEditor->onDeleteObjectModeToggled(on); });
 
     // Select shows "nothing else is running": connected after the modes' own handlers.
     auto keepSelectCheck = [this] {
@@ -538,7 +552,7 @@ void MainWindow::buildToolBar() {
             return;
         const bool modeOn = (moveObjectAction && moveObjectAction->isChecked()) ||
                             (deleteObjectAction && deleteObjectAction->isChecked());
-        selectAction->setChecked(!modeOn && !sectionEditor_->anySectionToolActive());
+        selectAction->setChecked(!modeOn && !parts_.sectionEditor->anySectionToolActive());
     };
     connect(moveObjectAction, &QAction::toggled, this, keepSelectCheck);
     connect(deleteObjectAction, &QAction::toggled, this, keepSelectCheck);

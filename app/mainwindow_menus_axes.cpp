@@ -22,10 +22,11 @@ void MainWindow::onAxisSettingsChanged() {
     AxesSettingsBox *axes = showPage_->axes();
     axes->pushAxisDisplayToCanvas();
     axes->applyAxisRangeToCanvas();
-    sectionEditor_->rebuildCanvasRegions();
+    parts_.sectionEditor->rebuildCanvasRegions();
     document_->pushSnapshotIfChanged(QStringLiteral("Edit Axis Settings"));
 }
 
+// The axes box shows the ranges the canvas drew; the geometry editing asks after a redraw.
 void MainWindow::refreshAxisRangeFields() {
     if (showPage_)
         showPage_->axes()->refreshAxisRangeFields();
@@ -39,14 +40,15 @@ void MainWindow::onResetAxisPosition() {
     commitEdit(tarvelo::ProjectDocument::ViewPrefs, QStringLiteral("Reset Axis Position"));
 }
 
+// The Show page's Axes box opened at an axis (the whole box without one).
 void MainWindow::openAxesSettings(std::optional<bool> yAxis) {
-    if (!stepPages_ || showPageIndex < 0)
+    if (!parts_.stepPages || showPageIndex < 0)
         return;
     if (panelCollapsed_)
         setPanelCollapsed(false);
     if (stepRail)
         stepRail->setCurrentRow(-1);
-    stepPages_->setCurrentIndex(showPageIndex);
+    parts_.stepPages->setCurrentIndex(showPageIndex);
     if (showRailButton)
         showRailButton->setChecked(true);
     QApplication::processEvents();

@@ -82,8 +82,8 @@ void MainWindow::resetToDefaults() {
 
     // The search settings, block grids and moment axis first: the search page writes its widgets
     // from them, so the defaults set by name below find them in place and record nothing.
-    if (searchPage_)
-        searchPage_->resetToDefaults();
+    if (parts_.searchPage)
+        parts_.searchPage->resetToDefaults();
 
     // 2. Snapping on at 1 m.
     if (canvas_)
@@ -96,27 +96,27 @@ void MainWindow::resetToDefaults() {
     // 3. Materials and assignments: no regions, so no per-region entries.
     project.materials.clear();
     project.regionMaterialIds.clear();
-    if (materialsPage_)
-        materialsPage_->refreshMaterialsTable();
+    if (parts_.materialsPage)
+        parts_.materialsPage->refreshMaterialsTable();
     project.labelOffsets.clear();
     if (canvas_)
         canvas_->setLayerLabelOffsets({});
-    if (geometryPage_) {
-        geometryPage_->refreshPointsTable();
-        geometryPage_->refreshRegionsTable();
+    if (parts_.geometryPage) {
+        parts_.geometryPage->refreshPointsTable();
+        parts_.geometryPage->refreshRegionsTable();
     }
     project.liveLoads.clear();
-    if (loadsPage_)
-        loadsPage_->refreshLoadsTable();
+    if (parts_.loadsPage)
+        parts_.loadsPage->refreshLoadsTable();
 
     // 4. Water, seismic and crack, with the slip-surface filters in between.
     // The water and crack inputs back to an empty project's, with any drawing of them ended.
-    if (sectionEditor_->drawingWaterTable())
-        sectionEditor_->onCancelDrawWaterTable();
-    if (sectionEditor_->drawingCrackLine())
-        sectionEditor_->onCancelDrawTensionCrack();
-    if (waterPage_)
-        waterPage_->resetToDefaults();
+    if (parts_.sectionEditor->drawingWaterTable())
+        parts_.sectionEditor->onCancelDrawWaterTable();
+    if (parts_.sectionEditor->drawingCrackLine())
+        parts_.sectionEditor->onCancelDrawTensionCrack();
+    if (parts_.waterPage)
+        parts_.waterPage->resetToDefaults();
     applyDefaults(this, {{"porePressureModeCombo", 0, Signals::Open}});
     applyDefaults(this, {{"ruSpin", 0, Signals::Open}});
     applyDefaults(this, {
@@ -134,20 +134,20 @@ void MainWindow::resetToDefaults() {
     if (canvas_)
         canvas_->clearTensionCrack();
     project.seismic = {};
-    if (loadsPage_)
-        loadsPage_->refreshSeismicFields();
+    if (parts_.loadsPage)
+        parts_.loadsPage->refreshSeismicFields();
 
     // 5. Reinforcement.
     project.reinforcements.clear();
-    if (sectionEditor_->drawingReinforcement())
-        sectionEditor_->onCancelDrawReinforcement();
-    if (reinforcePage_)
-        reinforcePage_->refreshReinforcementsTable();
+    if (parts_.sectionEditor->drawingReinforcement())
+        parts_.sectionEditor->onCancelDrawReinforcement();
+    if (parts_.reinforcePage)
+        parts_.reinforcePage->refreshReinforcementsTable();
     if (canvas_)
         canvas_->clearReinforcements();
     // A live load being drawn.
-    if (sectionEditor_->drawingLiveLoad())
-        sectionEditor_->onCancelDrawLiveLoad();
+    if (parts_.sectionEditor->drawingLiveLoad())
+        parts_.sectionEditor->onCancelDrawLiveLoad();
 
     // 6. Results display.
     applyDefaults(this, {{"sliceDiagramCheckBox", 0, Signals::Blocked}});
@@ -197,10 +197,10 @@ void MainWindow::resetToDefaults() {
     setChildVisible(this, "gridPolygonContainer", false);
 
     // 9. Annotations and a split line being drawn.
-    sectionEditor_->refreshTextAnnotationTable();
-    sectionEditor_->refreshArrowAnnotationTable();
-    if (sectionEditor_->drawingSplitLine())
-        sectionEditor_->onCancelSplitLine();
+    parts_.sectionEditor->refreshTextAnnotationTable();
+    parts_.sectionEditor->refreshArrowAnnotationTable();
+    if (parts_.sectionEditor->drawingSplitLine())
+        parts_.sectionEditor->onCancelSplitLine();
 
     // 10. Display and axes.
     applyDefaults(this, {{"directionCombo", 0, Signals::Blocked}});
@@ -211,8 +211,8 @@ void MainWindow::resetToDefaults() {
         regionLabelsCheck->setChecked(true);
     }
     applyDefaults(this, {{"computationTableCombo", 0, Signals::Blocked}});
-    if (resultsPage_)
-        resultsPage_->refreshComputationTableNote();
+    if (parts_.resultsPage)
+        parts_.resultsPage->refreshComputationTableNote();
     applyDefaults(this, {{"slipLimitsCheckBox", 0, Signals::Blocked}});
     setChildVisible(this, "slipLimitFields", false);
     if (canvas_)
@@ -238,7 +238,7 @@ void MainWindow::resetToDefaults() {
                         });
 
     // 12. Push it all into the canvas; no results, no message.
-    sectionEditor_->updateCanvasFromInputs();
+    parts_.sectionEditor->updateCanvasFromInputs();
     if (resultsTable)
         resultsTable->setRowCount(0);
     if (statusLine_)

@@ -1,4 +1,4 @@
-// The help links of the frame's own builders, the window title, the zoom commands and the Preferences command.
+// The help links of the frame's own builders, the window title and the Preferences command.
 #include "app/MainWindow.h"
 
 #include "app/DisplayPreferences.h"
@@ -12,7 +12,7 @@
 #include <QLabel>
 
 void MainWindow::helpTopic(QLabel *label, const QString &id, const QString &title) {
-    help_->helpTopic(label, id, title);
+    parts_.help->helpTopic(label, id, title);
 }
 
 void MainWindow::updateWindowTitle() {
@@ -27,26 +27,6 @@ void MainWindow::updateWindowTitle() {
         statusFileName->setToolTip(
             projectPath.isEmpty() ? QString() : tarvelo::plainToolTip(QDir::toNativeSeparators(projectPath)));
     }
-}
-
-void MainWindow::onZoomExtent() {
-    if (canvas_)
-        canvas_->zoomToExtent();
-}
-
-void MainWindow::onZoomIn() {
-    if (canvas_)
-        canvas_->zoomIn();
-}
-
-void MainWindow::onZoomOut() {
-    if (canvas_)
-        canvas_->zoomOut();
-}
-
-void MainWindow::onAutoZoomToggled(bool on) {
-    if (canvas_)
-        canvas_->setAutoFitEnabled(on);
 }
 
 void MainWindow::onPreferences() {

@@ -13,39 +13,39 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
-class MainWindow::ReinforceServices : public PageServicesBase<tarvelo::ReinforcePageServices> {
+class MainWindow::Adapters::ReinforceServices : public PageServicesBase<tarvelo::ReinforcePageServices> {
 public:
     using PageServicesBase::PageServicesBase;
 
     void startReinforcementDrawing(int target) override {
-        w->sectionEditor_->setReinforcementDrawTarget(target);
-        w->sectionEditor_->onDrawReinforcementClicked();
+        w->parts_.sectionEditor->setReinforcementDrawTarget(target);
+        w->parts_.sectionEditor->onDrawReinforcementClicked();
     }
-    void cancelReinforcementDrawing() override { w->sectionEditor_->onCancelDrawReinforcement(); }
+    void cancelReinforcementDrawing() override { w->parts_.sectionEditor->onCancelDrawReinforcement(); }
 };
 
 void MainWindow::addReinforcePage() {
-    reinforceServices_ = new ReinforceServices(this);
-    reinforcePage_ = new tarvelo::ReinforcePage(*document_, *reinforceServices_, *coordinateTables_, this);
+    auto *services = new Adapters::ReinforceServices(this);
+    parts_.reinforcePage = new tarvelo::ReinforcePage(*document_, *services, *parts_.coordinateTables, this);
     if (QVBoxLayout *layout = pageLayout(Reinforce))
-        layout->insertWidget(0, reinforcePage_);
+        layout->insertWidget(0, parts_.reinforcePage);
 
     // "Cancel drawing" shows while an element's ends are picked.
-    connect(sectionEditor_, &tarvelo::SectionEditor::drawingReinforcementChanged, reinforcePage_,
+    connect(parts_.sectionEditor, &tarvelo::SectionEditor::drawingReinforcementChanged, parts_.reinforcePage,
             &tarvelo::ReinforcePage::showReinforcementDrawing);
     // Undo, redo and a loaded case replace the list; an edit of the window's own has refreshed it.
     connect(document_, &tarvelo::ProjectDocument::reinforcementChanged, this, [this] {
         if (notifyingOwnEdit_)
             return;
-        reinforcePage_->refreshReinforcementsTable();
-        sectionEditor_->pushReinforcementsToCanvas();
+        parts_.reinforcePage->refreshReinforcementsTable();
+        parts_.sectionEditor->pushReinforcementsToCanvas();
     });
 
     // A press on an element picks its row; a press on anything else, or on nothing, lets it go.
-    QTableWidget *table = reinforcePage_->reinforcementsTable();
+    QTableWidget *table = parts_.reinforcePage->reinforcementsTable();
     connect(canvas_, &SlopeCanvas::objectPressed, this, [this, table](int kind, int index) {
         const int row = tarvelo::objectKind(kind) == tarvelo::ObjectKind::ReinforcementEnd && index >= 0
-                            ? sectionEditor_->reinforcementOfCanvasItem(tarvelo::packedItem(index))
+                            ? parts_.sectionEditor->reinforcementOfCanvasItem(tarvelo::packedItem(index))
                             : -1;
         QItemSelectionModel *selection = table->selectionModel();
         if (row >= 0 && row < table->rowCount()) {

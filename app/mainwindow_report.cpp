@@ -1,5 +1,6 @@
 // The window's wiring of the PDF case report: File > Print / export report (PDF)...
 #include "app/MainWindow.h"
+#include "app/ProjectImports.h"
 
 #include "import/BackgroundDrawing.h"
 #include "import/BackgroundImage.h"
@@ -14,36 +15,32 @@
 #include <QAction>
 
 void MainWindow::addReportCommand() {
-    reportContentsEditor_ = new tarvelo::ReportContentsEditor(*document_, canvas_, this);
-    auto source = std::make_unique<tarvelo::CaseReportSource>(*document_, canvas_, resultsTable, casesPanel_,
-                                                              analysisRuns_, &pictureExport_->pictures());
+    parts_.reportContentsEditor = new tarvelo::ReportContentsEditor(*document_, canvas_, this);
+    auto source = std::make_unique<tarvelo::CaseReportSource>(*document_, canvas_, resultsTable, parts_.casesPanel,
+                                                              parts_.analysisRuns, &parts_.pictureExport->pictures());
     source->setLineSource([this](tarvelo::CaseReportInput &input) {
         const tarvelo::ProjectState &state = document_->state();
         input.headerLines = tarvelo::reportHeaderLines(*document_);
         input.criticalFsLine = tarvelo::criticalFsReportLine(*canvas_);
-        input.poreWaterLines = tarvelo::reportPoreWaterLines(*analysisRuns_);
-        input.crackLines = tarvelo::reportCrackLines(*analysisRuns_);
+        input.poreWaterLines = tarvelo::reportPoreWaterLines(*parts_.analysisRuns);
+        input.crackLines = tarvelo::reportCrackLines(*parts_.analysisRuns);
         input.reinforcementLines = tarvelo::reportReinforcementLines(state);
         input.importNotes = tarvelo::reportImportNoteLines(state);
-        input.notLabelledLine = tarvelo::notLabelledLine(pictureExport_->pictures().pictureUnplacedLabels());
+        input.notLabelledLine = tarvelo::notLabelledLine(parts_.pictureExport->pictures().pictureUnplacedLabels());
         // The GeoStudio file's settings that differ from this program's defaults.
-        const QStringList gszSettings = fromGszSettings();
+        const QStringList gszSettings = parts_.imports ? parts_.imports->fromGszSettings() : QStringList();
         const QString backgroundLine =
-            backgroundDrawing_
-                ? tarvelo::backgroundReportLine(state.background, backgroundDrawing_->backgroundLoadError())
+            parts_.backgroundDrawing
+                ? tarvelo::backgroundReportLine(state.background, parts_.backgroundDrawing->backgroundLoadError())
                 : QString();
-        input.settingsLines = tarvelo::reportSettingsLines(*analysisRuns_, gszSettings, backgroundLine);
+        input.settingsLines = tarvelo::reportSettingsLines(*parts_.analysisRuns, gszSettings, backgroundLine);
     });
-    reportExport_ = new tarvelo::ReportExport(
-        *document_, canvas_, casesPanel_, statusLine_, reportContentsEditor_, std::move(source),
+    parts_.reportExport = new tarvelo::ReportExport(
+        *document_, canvas_, parts_.casesPanel, statusLine_, parts_.reportContentsEditor, std::move(source),
         [this] {
-            if (sectionEditor_)
-                sectionEditor_->showResultsOnSection();
+            if (parts_.sectionEditor)
+                parts_.sectionEditor->showResultsOnSection();
         },
         this);
-    connect(printReportAction, &QAction::triggered, reportExport_, &tarvelo::ReportExport::onPrintExportReport);
-}
-
-bool MainWindow::exportReportToPdf(const QString &path) {
-    return reportExport_->exportReportToPdf(path);
+    connect(printReportAction, &QAction::triggered, parts_.reportExport, &tarvelo::ReportExport::onPrintExportReport);
 }

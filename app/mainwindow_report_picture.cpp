@@ -6,8 +6,8 @@
 #include <QAction>
 
 void MainWindow::addPictureCommands() {
-    pictureExport_ = new tarvelo::PictureExport(
+    parts_.pictureExport = new tarvelo::PictureExport(
         canvas_, statusLine_, [this] { return document_->projectPath(); }, this);
-    connect(exportPictureAction, &QAction::triggered, pictureExport_, &tarvelo::PictureExport::onExportPicture);
-    connect(copyPictureAction, &QAction::triggered, pictureExport_, &tarvelo::PictureExport::onCopyPicture);
+    connect(exportPictureAction, &QAction::triggered, parts_.pictureExport, &tarvelo::PictureExport::onExportPicture);
+    connect(copyPictureAction, &QAction::triggered, parts_.pictureExport, &tarvelo::PictureExport::onCopyPicture);
 }

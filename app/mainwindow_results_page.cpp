@@ -10,23 +10,23 @@
 
 #include <QVBoxLayout>
 
-class MainWindow::ResultsServices : public PageServicesBase<tarvelo::ResultsPageServices> {
+class MainWindow::Adapters::ResultsServices : public PageServicesBase<tarvelo::ResultsPageServices> {
 public:
     using PageServicesBase::PageServicesBase;
 
-    void registerHint(QLabel *label) override { w->help_->registerHint(label); }
+    void registerHint(QLabel *label) override { w->parts_.help->registerHint(label); }
 };
 
 void MainWindow::addResultsPage() {
-    resultsServices_ = new ResultsServices(this);
-    resultsPage_ = new tarvelo::ResultsPage(*resultsServices_);
+    auto *services = new Adapters::ResultsServices(this);
+    parts_.resultsPage = new tarvelo::ResultsPage(*services);
     contourSettings_ = new tarvelo::ContourSettings(
-        *document_, *resultsPage_,
+        *document_, *parts_.resultsPage,
         [this] {
-            if (analysisRuns_)
-                analysisRuns_->updateContourOverlay();
+            if (parts_.analysisRuns)
+                parts_.analysisRuns->updateContourOverlay();
         },
         this);
     if (QVBoxLayout *layout = pageLayout(Results))
-        layout->insertWidget(0, resultsPage_);
+        layout->insertWidget(0, parts_.resultsPage);
 }

@@ -23,21 +23,23 @@
 
 #include <exception>
 
+// The summary line over the corner label and the results table, the result tabs' feed, and the
+// contour's double click; once the runs exist.
 void MainWindow::addResultViews() {
     auto *summaryLabel = viewTabs ? qobject_cast<QLabel *>(viewTabs->cornerWidget(Qt::TopRightCorner)) : nullptr;
-    resultsSummary_ = new tarvelo::ResultsSummary(summaryLabel, resultsTable, *document_, this);
-    resultsSummary_->setFullLogLink(statusFullLog);
+    parts_.resultsSummary = new tarvelo::ResultsSummary(summaryLabel, resultsTable, *document_, this);
+    parts_.resultsSummary->setFullLogLink(statusFullLog);
     if (resultsTable_)
-        connect(resultsTable_, &tarvelo::ResultsTable::resultsSummaryStale, resultsSummary_,
+        connect(resultsTable_, &tarvelo::ResultsTable::resultsSummaryStale, parts_.resultsSummary,
                 &tarvelo::ResultsSummary::refreshResultsSummary);
 
-    resultTabsFeed_ = new tarvelo::ResultTabsFeed(*document_, *analysisRuns_, this);
+    parts_.resultTabsFeed = new tarvelo::ResultTabsFeed(*document_, *parts_.analysisRuns, this);
     if (viewTabs) {
-        resultTabsFeed_->setTabs(viewTabs, lambdaTab_, baseStressTab_, alongSurfaceTab_);
+        parts_.resultTabsFeed->setTabs(viewTabs, parts_.lambdaTab, baseStressTab_, alongSurfaceTab_);
     }
     if (alongSurfaceTab_) {
         const QPointer<tarvelo::AlongSurfaceTab> along = alongSurfaceTab_;
-        resultTabsFeed_->setAlongSurfaceReceiver(
+        parts_.resultTabsFeed->setAlongSurfaceReceiver(
             {[along](tarvelo::ResultTabsFeed::SliceRows rows, QVector<QPolygonF> polygons) {
                  if (along)
                      along->setSlices(std::move(rows), std::move(polygons));
@@ -49,7 +51,7 @@ void MainWindow::addResultViews() {
     }
     if (baseStressTab_) {
         QPointer<BaseStressTab> tab = baseStressTab_;
-        resultTabsFeed_->setBaseStressReceiver(
+        parts_.resultTabsFeed->setBaseStressReceiver(
             {[this, tab](QVector<QPolygonF> polygons, tarvelo::ResultTabsFeed::SliceRows rows,
                          std::vector<tarvelo::ThrustPoint> thrust) {
                  if (!tab)
@@ -64,30 +66,21 @@ void MainWindow::addResultViews() {
                      tab->setNotRun(text);
              }});
     }
-    if (lambdaTab_) {
+    if (parts_.lambdaTab) {
         // Solved here, on the window thread: a walk that throws reaches the feed, which says so.
-        resultTabsFeed_->setLambdaReceiver(
+        parts_.resultTabsFeed->setLambdaReceiver(
             {[this](std::vector<slope_stability::Slice> slices, slope_stability::AnalyzeOptions options) {
                  std::vector<tarvelo::LambdaCurves> curves = tarvelo::solveLambdaCurves(slices, options);
                  tarvelo::LambdaZero zero = tarvelo::solveLambdaZero(slices, options, curves);
-                 lambdaTab_->setCurves(std::move(curves), std::move(zero));
+                 parts_.lambdaTab->setCurves(std::move(curves), std::move(zero));
              },
-             [this](const QString &text) { lambdaTab_->setNotRun(text); }});
+             [this](const QString &text) { parts_.lambdaTab->setNotRun(text); }});
     }
     // Fed again with every refresh of the case card: after a run, a case switch, voided results.
     connect(canvas_, &SlopeCanvas::contourDoubleClicked, this, &MainWindow::openContourSettings);
 }
 
-void MainWindow::refreshResultsSummary() {
-    if (resultsSummary_)
-        resultsSummary_->refreshResultsSummary();
-}
-
-void MainWindow::refreshResultTabs() {
-    if (resultTabsFeed_)
-        resultTabsFeed_->refreshResultTabs();
-}
-
+// A double click on the F.S. contour: the Results page, unfolded, at the contour's check box.
 void MainWindow::openContourSettings() {
     if (stepRail)
         stepRail->setCurrentRow(Results);
@@ -95,7 +88,7 @@ void MainWindow::openContourSettings() {
         setPanelCollapsed(false);
     // Laid out once, so that the check box has its place to scroll to.
     QApplication::processEvents();
-    QCheckBox *contour = resultsPage_ ? resultsPage_->contourCheckBox() : nullptr;
+    QCheckBox *contour = parts_.resultsPage ? parts_.resultsPage->contourCheckBox() : nullptr;
     if (contour) {
         if (settingsScroll)
             settingsScroll->ensureWidgetVisible(contour, 50, 50);

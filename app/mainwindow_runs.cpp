@@ -2,6 +2,7 @@
 // line and the results table exist, answering what they ask of the window, and wiring the Run
 // command, the trial circle's exploring and the direction labels to them.
 #include "app/MainWindow.h"
+#include "app/WindowAdapters.h"
 
 #include "canvas/SlopeCanvas.h"
 #include "inputs/AnalysisPage.h"
@@ -9,6 +10,7 @@
 #include "inputs/SectionEditor.h"
 #include "inputs/SlipSurfacePage.h"
 #include "results/CasesPanel.h"
+#include "results/ResultsSummary.h"
 #include "results/ResultsTable.h"
 #include "results/SliceDetailDialog.h"
 #include "results/SliceDiagram.h"
@@ -30,7 +32,7 @@
 #include <QTableWidget>
 #include <QTimer>
 
-class MainWindow::RunServicesImpl : public QObject, public tarvelo::RunServices {
+class MainWindow::Adapters::RunServicesImpl : public QObject, public tarvelo::RunServices {
 public:
     explicit RunServicesImpl(MainWindow *window) : QObject(window), w(window) {}
 
@@ -63,7 +65,10 @@ public:
         w->resultsTable_->setBlockSearchWarning(text);
         w->resultsTable_->refreshAnalysisWarnings();
     }
-    void refreshResultsSummary() override { w->refreshResultsSummary(); }
+    void refreshResultsSummary() override {
+        if (w->parts_.resultsSummary)
+            w->parts_.resultsSummary->refreshResultsSummary();
+    }
     void holdResultsColumnFit(bool hold) override {
         if (w->resultsTable_)
             w->resultsTable_->holdColumnFit(hold);
@@ -83,12 +88,12 @@ public:
             return;
         tarvelo::AnalysisCase &entry = document.editCases()[std::size_t(open)];
         tarvelo::recordCaseResultDetails(entry, w->statusLine_ ? w->statusLine_->text() : QString());
-        tarvelo::recordSurfaceDetails(entry, *w->analysisRuns_);
+        tarvelo::recordSurfaceDetails(entry, *w->parts_.analysisRuns);
         // The block search's warning is no line of the status text: it is kept with the derived
         // warnings and in the log, or it would be lost with every re-derivation. Only the run that
         // just ended says whether this case has one: in a run of several cases the results view's
         // warning may be an earlier case's.
-        const QString block = w->analysisRuns_ ? w->analysisRuns_->blockWarningOfRun() : QString();
+        const QString block = w->parts_.analysisRuns ? w->parts_.analysisRuns->blockWarningOfRun() : QString();
         // The details may be recorded more than once for a run; the warnings keep what they had.
         if (entry.criticalFs && !block.isEmpty()) {
             if (!entry.warnings.contains(block))
@@ -101,19 +106,19 @@ public:
         document.undoBaselineOnOpenCase();
     }
     void refreshCaseList() override {
-        if (w->casesPanel_)
-            w->casesPanel_->refreshCaseList();
+        if (w->parts_.casesPanel)
+            w->parts_.casesPanel->refreshCaseList();
     }
     // The window's own case switch (its inputs on the pages, its F.S. on the canvas); exploring
     // belongs to the case it began in.
     void applyCaseState(int index) override {
-        if (w->casesPanel_)
-            w->casesPanel_->applyCaseState(index);
-        w->analysisRuns_->endExploring();
+        if (w->parts_.casesPanel)
+            w->parts_.casesPanel->applyCaseState(index);
+        w->parts_.analysisRuns->endExploring();
     }
     void showCaseResults(int index) override {
-        if (w->casesPanel_)
-            w->casesPanel_->showCaseResults(index, false);
+        if (w->parts_.casesPanel)
+            w->parts_.casesPanel->showCaseResults(index, false);
     }
 
     // ---- Result views drawn from the surface on screen ----
@@ -123,10 +128,10 @@ public:
     }
     void updateContourOverlay() override { w->updateContourOverlay(); }
     bool contourOverlayShown() const override {
-        return w->resultsPage_ && w->resultsPage_->contourCheckBox()->isChecked();
+        return w->parts_.resultsPage && w->parts_.resultsPage->contourCheckBox()->isChecked();
     }
     bool contourValuesShown() const override {
-        return w->resultsPage_ && w->resultsPage_->contourValuesCheckBox()->isChecked();
+        return w->parts_.resultsPage && w->parts_.resultsPage->contourValuesCheckBox()->isChecked();
     }
     void showContourScaleInUse(const std::optional<std::array<double, 3>> &scale) override {
         if (w->contourSettings_)
@@ -137,22 +142,24 @@ public:
     // ---- The frame ----
     void commitPendingEdits() override { w->commitPendingEdits(); }
     void updateCanvasFromInputs() override {
-        if (w->sectionEditor_)
-            w->sectionEditor_->updateCanvasFromInputs();
+        if (w->parts_.sectionEditor)
+            w->parts_.sectionEditor->updateCanvasFromInputs();
     }
     // The pages only: a change signal of the document would redraw the section, and a redraw
     // empties the results the run has just shown.
     void refreshAnalysisPages() override {
-        if (w->analysisPage_)
-            w->analysisPage_->refreshFromDocument();
-        if (w->slipSurfacePage_)
-            w->slipSurfacePage_->refreshFromDocument();
+        if (w->parts_.analysisPage)
+            w->parts_.analysisPage->refreshFromDocument();
+        if (w->parts_.slipSurfacePage)
+            w->parts_.slipSurfacePage->refreshFromDocument();
     }
 
 private:
     MainWindow *w;
 };
 
+// While a run goes on, the case list and the window's modeless windows take no edits (they are
+// given back when it ends), and a close waits for its end.
 void MainWindow::holdForRun(bool running) {
     if (!running) {
         for (const QPointer<QWidget> &widget : heldForRun_) {
@@ -163,8 +170,8 @@ void MainWindow::holdForRun(bool running) {
         return;
     }
     std::vector<QWidget *> held;
-    if (casesPanel_ && casesPanel_->caseList())
-        held.push_back(casesPanel_->caseList());
+    if (parts_.casesPanel && parts_.casesPanel->caseList())
+        held.push_back(parts_.casesPanel->caseList());
     // The run's progress dialog is made after this and is modal; every other window of ours that
     // is up is modeless.
     for (QDialog *dialog : findChildren<QDialog *>()) {
@@ -179,19 +186,21 @@ void MainWindow::holdForRun(bool running) {
     }
 }
 
+// Makes the runs once the canvas, the document, the status line, the results table and the
+// pages exist, and wires the Run command, the trial circle's exploring and the direction labels.
 void MainWindow::addAnalysisRuns() {
-    runServices_ = new RunServicesImpl(this);
-    analysisRuns_ = new tarvelo::AnalysisRuns(*document_, *runServices_, canvas_, statusLine_, this, this);
+    auto *services = new Adapters::RunServicesImpl(this);
+    parts_.analysisRuns = new tarvelo::AnalysisRuns(*document_, *services, canvas_, statusLine_, this, this);
     // Every message is read as a run log: its summary, its alerts in their colours, and on the bar
     // the first line that is not part of a run's result.
     statusLine_->setSummariser(&tarvelo::statusLineSummary);
-    if (casesPanel_)
-        casesPanel_->setAnalysisRuns(analysisRuns_);
+    if (parts_.casesPanel)
+        parts_.casesPanel->setAnalysisRuns(parts_.analysisRuns);
 
     // The Run command (F5, the tool bar's F.S.).
-    connect(searchAction, &QAction::triggered, analysisRuns_, &tarvelo::AnalysisRuns::onSearchClicked);
-    connect(analysisRuns_, &tarvelo::AnalysisRuns::runStarted, this, [this] { holdForRun(true); });
-    connect(analysisRuns_, &tarvelo::AnalysisRuns::runEnded, this, [this] {
+    connect(searchAction, &QAction::triggered, parts_.analysisRuns, &tarvelo::AnalysisRuns::onSearchClicked);
+    connect(parts_.analysisRuns, &tarvelo::AnalysisRuns::runStarted, this, [this] { holdForRun(true); });
+    connect(parts_.analysisRuns, &tarvelo::AnalysisRuns::runEnded, this, [this] {
         holdForRun(false);
         if (closeWhenRunEnds_) {
             closeWhenRunEnds_ = false;
@@ -201,14 +210,15 @@ void MainWindow::addAnalysisRuns() {
     });
 
     // Exploring the trial circle with the mouse.
-    connect(canvas_, &SlopeCanvas::circleExploreDragged, analysisRuns_, &tarvelo::AnalysisRuns::onCircleExploreDragged);
-    connect(canvas_, &SlopeCanvas::circleExploreFinished, analysisRuns_,
+    connect(canvas_, &SlopeCanvas::circleExploreDragged, parts_.analysisRuns,
+            &tarvelo::AnalysisRuns::onCircleExploreDragged);
+    connect(canvas_, &SlopeCanvas::circleExploreFinished, parts_.analysisRuns,
             &tarvelo::AnalysisRuns::onCircleExploreFinished);
-    connect(canvas_, &SlopeCanvas::circleExploreMenuRequested, analysisRuns_,
+    connect(canvas_, &SlopeCanvas::circleExploreMenuRequested, parts_.analysisRuns,
             &tarvelo::AnalysisRuns::onCircleExploreMenuRequested);
     // Another case open: exploring belongs to the case it began in.
-    connect(document_, &tarvelo::ProjectDocument::caseSwitched, analysisRuns_,
-            [this] { analysisRuns_->endExploring(); });
+    connect(document_, &tarvelo::ProjectDocument::caseSwitched, parts_.analysisRuns,
+            [this] { parts_.analysisRuns->endExploring(); });
 
     // The direction the analysis runs, under the Analysis page's combo and in the status bar.
     auto *directionLabel = statusBar()->findChild<QLabel *>(QStringLiteral("analysisDirectionLabel"));
@@ -217,8 +227,9 @@ void MainWindow::addAnalysisRuns() {
         directionLabel->setObjectName(QStringLiteral("analysisDirectionLabel"));
         statusBar()->addPermanentWidget(directionLabel, 0);
     }
-    analysisRuns_->setDirectionLabels(analysisPage_ ? analysisPage_->analysisDirectionNote() : nullptr, directionLabel);
-    analysisRuns_->refreshDirectionLine();
+    parts_.analysisRuns->setDirectionLabels(
+        parts_.analysisPage ? parts_.analysisPage->analysisDirectionNote() : nullptr, directionLabel);
+    parts_.analysisRuns->refreshDirectionLine();
 
     // The slip limits' marks and the F.S. contour.
     connectEntryExit();
@@ -226,20 +237,24 @@ void MainWindow::addAnalysisRuns() {
     addComputationTables();
 }
 
+// The diagram follows the Results page's box and the document; the slice-details button and
+// menu command, and the canvas's slice boundaries, go to it.
 void MainWindow::addSliceDiagram() {
-    sliceDiagram_ = new tarvelo::SliceDiagram(*analysisRuns_, canvas_, statusLine_, this);
+    sliceDiagram_ = new tarvelo::SliceDiagram(*parts_.analysisRuns, canvas_, statusLine_, this);
     sliceDiagram_->followDocument(*document_);
     sliceDiagram_->setSliceDetailsViewer([this](std::vector<tarvelo::SliceForceData> rows) {
         tarvelo::SliceDetailDialog dialog(std::move(rows), this);
         dialog.exec();
     });
-    if (resultsPage_) {
-        sliceDiagram_->setCheckBox(resultsPage_->sliceDiagramCheckBox());
-        connect(resultsPage_->viewSliceDetailsButton(), &QPushButton::clicked, sliceDiagram_,
+    if (parts_.resultsPage) {
+        sliceDiagram_->setCheckBox(parts_.resultsPage->sliceDiagramCheckBox());
+        connect(parts_.resultsPage->viewSliceDetailsButton(), &QPushButton::clicked, sliceDiagram_,
                 &tarvelo::SliceDiagram::onViewSliceDetails);
     }
 }
 
+// Voids the results shown and the open case's result (not its stamps); a reason that is not
+// empty goes to the status line.
 void MainWindow::invalidateCachedResults(const QString &reason) {
     storedResults_->invalidateCachedResults(reason);
 }

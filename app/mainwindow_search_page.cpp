@@ -29,46 +29,48 @@
 
 #include <algorithm>
 
-class MainWindow::SearchServices : public PageServicesBase<tarvelo::SearchPageServices> {
+class MainWindow::Adapters::SearchServices : public PageServicesBase<tarvelo::SearchPageServices> {
 public:
     using PageServicesBase::PageServicesBase;
 
-    void registerHint(QLabel *label) override { w->help_->registerHint(label); }
+    void registerHint(QLabel *label) override { w->parts_.help->registerHint(label); }
     void addHelpTopic(const QString &id, const QString &title, const QString &body) override {
-        w->help_->addHelpTopic(id, title, body);
+        w->parts_.help->addHelpTopic(id, title, body);
     }
     void onSolverInputEdited() override { w->document_->onSolverInputEdited(); }
     // The section's ranges come from the built section of the open case, which the analysis runs
     // make; until they exist, the range fields keep what they show.
     std::optional<std::array<double, 8>> defaultEntryExitRanges() const override {
-        if (!w->analysisRuns_)
+        if (!w->parts_.analysisRuns)
             return std::nullopt;
-        return w->analysisRuns_->defaultEntryExitRanges();
+        return w->parts_.analysisRuns->defaultEntryExitRanges();
     }
     std::optional<std::pair<slope_stability::BlockGrid, slope_stability::BlockGrid>>
     sectionBlockGrids() const override {
-        return w->analysisRuns_ ? w->analysisRuns_->sectionBlockGrids() : std::nullopt;
+        return w->parts_.analysisRuns ? w->parts_.analysisRuns->sectionBlockGrids() : std::nullopt;
     }
     void refreshSegmentedFromCombos() override { w->refreshSegmentedFromCombos(); }
     // The grid settings are the analysis runs'; until they exist, a pass with nothing set.
     slope_stability::GridSearchParams defaultGridParams() const override {
-        return w->analysisRuns_ ? w->analysisRuns_->computeDefaultGridParams() : slope_stability::GridSearchParams{};
+        return w->parts_.analysisRuns ? w->parts_.analysisRuns->computeDefaultGridParams()
+                                      : slope_stability::GridSearchParams{};
     }
     slope_stability::GridSearchParams extendedGridParams() const override {
-        return w->analysisRuns_ ? w->analysisRuns_->effectiveGridParams(true) : slope_stability::GridSearchParams{};
+        return w->parts_.analysisRuns ? w->parts_.analysisRuns->effectiveGridParams(true)
+                                      : slope_stability::GridSearchParams{};
     }
     void showSlipSurfaceStep() override { w->goToPage(MainWindow::SlipSurface); }
 
-    void onAddTextAnnotation() override { w->sectionEditor_->onAddTextAnnotation(); }
-    void onPlaceTextAnnotationClicked() override { w->sectionEditor_->onPlaceTextAnnotationClicked(); }
-    void onDeleteTextAnnotation() override { w->sectionEditor_->onDeleteTextAnnotation(); }
-    void onAddArrowAnnotation() override { w->sectionEditor_->onAddArrowAnnotation(); }
-    void onPlaceArrowAnnotationClicked() override { w->sectionEditor_->onPlaceArrowAnnotationClicked(); }
-    void onDeleteArrowAnnotation() override { w->sectionEditor_->onDeleteArrowAnnotation(); }
+    void onAddTextAnnotation() override { w->parts_.sectionEditor->onAddTextAnnotation(); }
+    void onPlaceTextAnnotationClicked() override { w->parts_.sectionEditor->onPlaceTextAnnotationClicked(); }
+    void onDeleteTextAnnotation() override { w->parts_.sectionEditor->onDeleteTextAnnotation(); }
+    void onAddArrowAnnotation() override { w->parts_.sectionEditor->onAddArrowAnnotation(); }
+    void onPlaceArrowAnnotationClicked() override { w->parts_.sectionEditor->onPlaceArrowAnnotationClicked(); }
+    void onDeleteArrowAnnotation() override { w->parts_.sectionEditor->onDeleteArrowAnnotation(); }
 
     OtherPageWidgets otherPageWidgets() const override {
         OtherPageWidgets other;
-        if (const tarvelo::SlipSurfacePage *slip = w->slipSurfacePage_) {
+        if (const tarvelo::SlipSurfacePage *slip = w->parts_.slipSurfacePage) {
             other.slipShapeCombo = slip->slipShapeCombo();
             other.slipPolylineEditor = slip->slipPolylineWidget();
             other.slipPolylineWarning = slip->slipPolylineWarning();
@@ -76,16 +78,16 @@ public:
             other.momentAxisX = slip->slipAxisXSpin();
             other.momentAxisY = slip->slipAxisYSpin();
         }
-        if (const tarvelo::ResultsPage *results = w->resultsPage_) {
+        if (const tarvelo::ResultsPage *results = w->parts_.resultsPage) {
             other.computationTableCombo = results->computationTableCombo();
             other.computationTableNote = results->computationTableNote();
             other.contourCheckBox = results->contourCheckBox();
             other.contourValuesCheckBox = results->contourValuesCheckBox();
         }
-        if (w->waterPage_)
+        if (w->parts_.waterPage)
             other.crackAngleSuggestButton =
-                w->waterPage_->findChild<QPushButton *>(QStringLiteral("crackAngleSuggestButton"));
-        if (const tarvelo::AnalysisPage *analysis = w->analysisPage_) {
+                w->parts_.waterPage->findChild<QPushButton *>(QStringLiteral("crackAngleSuggestButton"));
+        if (const tarvelo::AnalysisPage *analysis = w->parts_.analysisPage) {
             other.gleLambdaTol = analysis->gleLambdaTol();
             other.gleLambdaTolNote = analysis->gleLambdaTolNote();
             other.analysisDirectionCombo = analysis->directionCombo();
@@ -95,53 +97,47 @@ public:
 };
 
 void MainWindow::addSearchPage() {
-    searchServices_ = new SearchServices(this);
-    searchPage_ = new tarvelo::SearchPage(*document_, *searchServices_,
-                                          analysisPage_ ? analysisPage_->trialCircleGroup() : nullptr, this);
+    auto *services = new Adapters::SearchServices(this);
+    parts_.searchPage = new tarvelo::SearchPage(
+        *document_, *services, parts_.analysisPage ? parts_.analysisPage->trialCircleGroup() : nullptr, this);
     // Between the shape group and the moment axis of the Slip surface step.
-    auto *slipColumn = slipSurfacePage_ ? qobject_cast<QBoxLayout *>(slipSurfacePage_->layout()) : nullptr;
+    auto *slipColumn = parts_.slipSurfacePage ? qobject_cast<QBoxLayout *>(parts_.slipSurfacePage->layout()) : nullptr;
     if (slipColumn)
-        slipColumn->insertWidget(1, searchPage_);
+        slipColumn->insertWidget(1, parts_.searchPage);
     else if (QVBoxLayout *layout = pageLayout(SlipSurface))
-        layout->addWidget(searchPage_);
+        layout->addWidget(parts_.searchPage);
     // The End angles box goes last on the Analysis step, above the step's closing stretch.
     if (QVBoxLayout *layout = pageLayout(Analysis))
-        layout->addWidget(searchPage_->endAngleBox());
+        layout->addWidget(parts_.searchPage->endAngleBox());
 }
 
+// Once the section editor and every page exist: the annotation tables, the lambda tolerance's
+// note and the other pages' controls that follow the search settings.
 void MainWindow::connectSearchPage() {
-    if (!searchPage_)
+    if (!parts_.searchPage)
         return;
-    sectionEditor_->setAnnotationTables(searchPage_->textAnnotationTable(), searchPage_->arrowAnnotationTable());
-    if (analysisPage_) {
-        connect(analysisPage_->gleLambdaTol(), &QDoubleSpinBox::valueChanged, searchPage_,
+    parts_.sectionEditor->setAnnotationTables(parts_.searchPage->textAnnotationTable(),
+                                              parts_.searchPage->arrowAnnotationTable());
+    if (parts_.analysisPage) {
+        connect(parts_.analysisPage->gleLambdaTol(), &QDoubleSpinBox::valueChanged, parts_.searchPage,
                 &tarvelo::SearchPage::refreshGleTolNote);
     }
     // A block grid is drawn on the section by the section editor; the page shows what it drew.
-    connect(searchPage_->drawLeftBlockButton(), &QPushButton::clicked, sectionEditor_,
-            [this] { sectionEditor_->onDrawBlockGridClicked(1); });
-    connect(searchPage_->drawRightBlockButton(), &QPushButton::clicked, sectionEditor_,
-            [this] { sectionEditor_->onDrawBlockGridClicked(2); });
-    connect(sectionEditor_, &tarvelo::SectionEditor::blockGridsEdited, searchPage_,
+    connect(parts_.searchPage->drawLeftBlockButton(), &QPushButton::clicked, parts_.sectionEditor,
+            [this] { parts_.sectionEditor->onDrawBlockGridClicked(1); });
+    connect(parts_.searchPage->drawRightBlockButton(), &QPushButton::clicked, parts_.sectionEditor,
+            [this] { parts_.sectionEditor->onDrawBlockGridClicked(2); });
+    connect(parts_.sectionEditor, &tarvelo::SectionEditor::blockGridsEdited, parts_.searchPage,
             &tarvelo::SearchPage::showBlockGridRecords);
-    searchPage_->registerXYTables(*coordinateTables_);
-    connect(canvas_, &SlopeCanvas::gridAreaContextMenuRequested, searchPage_,
+    parts_.searchPage->registerXYTables(*parts_.coordinateTables);
+    connect(canvas_, &SlopeCanvas::gridAreaContextMenuRequested, parts_.searchPage,
             &tarvelo::SearchPage::onGridAreaContextMenuRequested);
     // The page shows the box, the depth range and the polygon as a drag on the section leaves them.
-    connect(sectionEditor_, &tarvelo::SectionEditor::searchAreaEdited, searchPage_,
+    connect(parts_.sectionEditor, &tarvelo::SectionEditor::searchAreaEdited, parts_.searchPage,
             &tarvelo::SearchPage::showSearchAreaRecords);
     // Every page is built now: the controls of the others that follow the search settings too.
-    searchPage_->refreshSlipShapeUi();
-    searchPage_->refreshGleTolNote();
-}
-
-void MainWindow::showAnnotationsDialog() {
-    if (!searchPage_)
-        return;
-    QDialog *dialog = searchPage_->annotationsDialog();
-    dialog->show();
-    dialog->raise();
-    dialog->activateWindow();
+    parts_.searchPage->refreshSlipShapeUi();
+    parts_.searchPage->refreshGleTolNote();
 }
 
 void MainWindow::createSearchAction() {

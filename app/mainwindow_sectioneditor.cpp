@@ -3,6 +3,7 @@
 // other subsystems that follow an edit of the section.
 #include "app/MainWindow.h"
 #include "app/ShowPage.h"
+#include "app/WindowAdapters.h"
 
 #include "canvas/SlopeCanvas.h"
 #include "inputs/GeometryPage.h"
@@ -27,7 +28,7 @@
 #include <algorithm>
 #include <set>
 
-class MainWindow::SectionServices : public QObject, public tarvelo::SectionEditorServices {
+class MainWindow::Adapters::SectionServices : public QObject, public tarvelo::SectionEditorServices {
 public:
     explicit SectionServices(MainWindow *window) : QObject(window), w(window) {}
 
@@ -104,7 +105,9 @@ public:
 
     double snapDistance() const override { return w->snapSize; }
 
-    bool analysisFromRight() const override { return w->analysisRuns_ && w->analysisRuns_->isDirectionReversed(); }
+    bool analysisFromRight() const override {
+        return w->parts_.analysisRuns && w->parts_.analysisRuns->isDirectionReversed();
+    }
 
     void commitEdit(tarvelo::ProjectDocument::Parts parts, const QString &stepName) override {
         w->commitEdit(parts, stepName);
@@ -115,7 +118,7 @@ public:
     void clearResultRows() override {
         // A run of several cases redraws the section for each case it runs; the rows of the cases
         // run before it must stay, or the case left open afterwards would find none of its own.
-        if (w->analysisRuns_ && w->analysisRuns_->batchRunning())
+        if (w->parts_.analysisRuns && w->parts_.analysisRuns->batchRunning())
             return;
         if (w->resultsTable)
             w->resultsTable->setRowCount(0);
@@ -129,57 +132,57 @@ public:
 
     void showAnalysisOnCanvas() override {
         // [runs] the analysis runs draw the trial circle and the direction line here
-        if (!w->analysisRuns_)
+        if (!w->parts_.analysisRuns)
             return; // the section is drawn once before the runs exist
         // A polyline takes the trial circle's place (the editor has drawn it): only its crack marker.
         if (w->document_->state().analysis.slipSurface.shape == tarvelo::SlipSurfaceSettings::Polyline)
-            w->analysisRuns_->showPolylineCrackOnCanvas();
+            w->parts_.analysisRuns->showPolylineCrackOnCanvas();
         else
-            w->analysisRuns_->showTrialCircleOnCanvas();
-        w->analysisRuns_->refreshDirectionLine();
-        w->analysisRuns_->showSlipLimitsOnCanvas();
+            w->parts_.analysisRuns->showTrialCircleOnCanvas();
+        w->parts_.analysisRuns->refreshDirectionLine();
+        w->parts_.analysisRuns->showSlipLimitsOnCanvas();
     }
 
     void refreshInputFields() override {
-        if (w->searchPage_) {
-            w->searchPage_->refreshDepthFields();
-            w->searchPage_->refreshGridAreaFields();
+        if (w->parts_.searchPage) {
+            w->parts_.searchPage->refreshDepthFields();
+            w->parts_.searchPage->refreshGridAreaFields();
         }
-        if (w->slipSurfacePage_) {
-            w->slipSurfacePage_->refreshAutoAxis();
-            w->slipSurfacePage_->refreshAxisSourceLabel();
+        if (w->parts_.slipSurfacePage) {
+            w->parts_.slipSurfacePage->refreshAutoAxis();
+            w->parts_.slipSurfacePage->refreshAxisSourceLabel();
         }
     }
 
     void showSearchAreaOnCanvas() override {
-        if (w->analysisRuns_)
-            w->analysisRuns_->showSearchAreaOnCanvas();
+        if (w->parts_.analysisRuns)
+            w->parts_.analysisRuns->showSearchAreaOnCanvas();
     }
     void promoteGridToManualIfNeeded() override {
-        if (w->searchPage_)
-            w->searchPage_->promoteGridToManualIfNeeded();
+        if (w->parts_.searchPage)
+            w->parts_.searchPage->promoteGridToManualIfNeeded();
     }
     void promoteDepthToManualIfNeeded() override {
-        if (w->searchPage_)
-            w->searchPage_->promoteDepthToManualIfNeeded();
+        if (w->parts_.searchPage)
+            w->parts_.searchPage->promoteDepthToManualIfNeeded();
     }
 
     void refreshPointsTable() override {
-        if (w->geometryPage_)
-            w->geometryPage_->refreshPointsTable();
+        if (w->parts_.geometryPage)
+            w->parts_.geometryPage->refreshPointsTable();
     }
     void refreshRegionsTable() override {
-        if (w->geometryPage_)
-            w->geometryPage_->refreshRegionsTable();
+        if (w->parts_.geometryPage)
+            w->parts_.geometryPage->refreshRegionsTable();
     }
     void refreshTableHighlight() override {
-        if (w->geometryPage_)
-            w->geometryPage_->refreshTableHighlight();
+        if (w->parts_.geometryPage)
+            w->parts_.geometryPage->refreshTableHighlight();
     }
 
     std::vector<int> selectedRegionRows() const override {
         std::set<int> rows;
-        QTableWidget *regions = w->geometryPage_ ? w->geometryPage_->regionsTable() : nullptr;
+        QTableWidget *regions = w->parts_.geometryPage ? w->parts_.geometryPage->regionsTable() : nullptr;
         if (regions && regions->selectionModel()) {
             for (const QModelIndex &index : regions->selectionModel()->selectedIndexes())
                 rows.insert(index.row());
@@ -189,9 +192,9 @@ public:
 
     bool clearTableSelections() override {
         bool any = false;
-        QAbstractItemView *points = w->geometryPage_ ? w->geometryPage_->pointsTable() : nullptr;
-        QAbstractItemView *regions = w->geometryPage_ ? w->geometryPage_->regionsTable() : nullptr;
-        QAbstractItemView *reinforcements = w->reinforcePage_ ? w->reinforcePage_->reinforcementsTable() : nullptr;
+        QAbstractItemView *points = w->parts_.geometryPage ? w->parts_.geometryPage->pointsTable() : nullptr;
+        QAbstractItemView *regions = w->parts_.geometryPage ? w->parts_.geometryPage->regionsTable() : nullptr;
+        QAbstractItemView *reinforcements = w->parts_.reinforcePage ? w->parts_.reinforcePage->reinforcementsTable() : nullptr;
         for (QAbstractItemView *table : {points, regions, reinforcements}) {
             if (table && table->selectionModel() && table->selectionModel()->hasSelection()) {
                 any = true;
@@ -202,14 +205,14 @@ public:
     }
 
     void refreshReinforcementsTable() override {
-        if (w->reinforcePage_)
-            w->reinforcePage_->refreshReinforcementsTable();
+        if (w->parts_.reinforcePage)
+            w->parts_.reinforcePage->refreshReinforcementsTable();
     }
     std::vector<int> selectedReinforcementRows() const override {
-        return w->reinforcePage_ ? w->reinforcePage_->selectedRows() : std::vector<int>();
+        return w->parts_.reinforcePage ? w->parts_.reinforcePage->selectedRows() : std::vector<int>();
     }
     bool reinforcementsTableShown() const override {
-        return w->reinforcePage_ && w->reinforcePage_->reinforcementsTable()->isVisible();
+        return w->parts_.reinforcePage && w->parts_.reinforcePage->reinforcementsTable()->isVisible();
     }
 
 private:
@@ -221,20 +224,20 @@ private:
 };
 
 void MainWindow::buildSectionEditor() {
-    sectionServices_ = new SectionServices(this);
-    sectionEditor_ = new tarvelo::SectionEditor(document_, undoStack_, canvas_, statusLine_, sectionServices_, this);
+    auto *services = new Adapters::SectionServices(this);
+    parts_.sectionEditor = new tarvelo::SectionEditor(document_, undoStack_, canvas_, statusLine_, services, this);
     // The Regions page's buttons: Finish and Cancel take Draw's place while a region is drawn.
-    connect(sectionEditor_, &tarvelo::SectionEditor::drawingNewRegionChanged, this, [this](bool drawing) {
-        if (geometryPage_)
-            geometryPage_->showNewRegionDrawing(drawing);
+    connect(parts_.sectionEditor, &tarvelo::SectionEditor::drawingNewRegionChanged, this, [this](bool drawing) {
+        if (parts_.geometryPage)
+            parts_.geometryPage->showNewRegionDrawing(drawing);
     });
-    connect(sectionEditor_, &tarvelo::SectionEditor::newRegionPointsChanged, this, [this](int count) {
-        if (geometryPage_)
-            geometryPage_->showNewRegionPointCount(count);
+    connect(parts_.sectionEditor, &tarvelo::SectionEditor::newRegionPointsChanged, this, [this](int count) {
+        if (parts_.geometryPage)
+            parts_.geometryPage->showNewRegionPointCount(count);
     });
     // Results hidden by Escape or Select come back with a click on a case.
-    if (casesPanel_) {
-        connect(casesPanel_->caseList(), &QListWidget::itemClicked, sectionEditor_,
+    if (parts_.casesPanel) {
+        connect(parts_.casesPanel->caseList(), &QListWidget::itemClicked, parts_.sectionEditor,
                 &tarvelo::SectionEditor::showResultsOnSection);
     }
 }
@@ -243,6 +246,6 @@ void MainWindow::buildSectionEditor() {
 // input mirrors them for a right-to-left analysis, so nothing is negated here.
 void MainWindow::writeBlockGridHandle(int index, double x, double y) {
     // The search page holds the grids; the drag records its undo step when it ends.
-    if (searchPage_ && index >= 0 && index < 8)
-        searchPage_->moveBlockGridHandle(tarvelo::blockHandleGrid(index), tarvelo::blockHandle(index), x, y);
+    if (parts_.searchPage && index >= 0 && index < 8)
+        parts_.searchPage->moveBlockGridHandle(tarvelo::blockHandleGrid(index), tarvelo::blockHandle(index), x, y);
 }

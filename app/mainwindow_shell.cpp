@@ -8,6 +8,7 @@
 #include "app/DisplayPreferences.h"
 #include "app/DraftingAidsBar.h"
 #include "app/HelpTopics.h"
+#include "app/RailLabels.h"
 #include "app/ShowPage.h"
 #include "canvas/SlopeCanvas.h"
 #include "engine/geometry.h"
@@ -79,22 +80,22 @@
 #include <algorithm>
 #include <cmath>
 
-const std::array<const char *, MainWindow::kStepCount> MainWindow::kStepTitles = {
+namespace {
+
+const std::array<const char *, MainWindow::kStepCount> kStepTitles = {
     QT_TRANSLATE_NOOP("MainWindow", "Geometry"),        QT_TRANSLATE_NOOP("MainWindow", "Materials"),
     QT_TRANSLATE_NOOP("MainWindow", "Water and crack"), QT_TRANSLATE_NOOP("MainWindow", "Loads and seismic"),
     QT_TRANSLATE_NOOP("MainWindow", "Reinforcement"),   QT_TRANSLATE_NOOP("MainWindow", "Analysis"),
     QT_TRANSLATE_NOOP("MainWindow", "Slip surface"),    QT_TRANSLATE_NOOP("MainWindow", "Results")};
 
-const std::array<const char *, MainWindow::kStepCount> MainWindow::kStepIconNames = {
+const std::array<const char *, MainWindow::kStepCount> kStepIconNames = {
     "geometry", "materials",    "water-crack", "loads-seismic", "reinforcement-loads",
     "analysis", "slip-surface", "results"};
 
 // Each step's first help topic, by page.
-const std::array<const char *, MainWindow::kStepCount> MainWindow::kStepHelpTopics = {
+const std::array<const char *, MainWindow::kStepCount> kStepHelpTopics = {
     "regions",       "materials", "water-table",      "live-loads",
     "reinforcement", "direction", "polyline-surface", "slice-diagram"};
-
-namespace {
 
 const QString kWindowGroup = QStringLiteral("window");
 constexpr int kPanelMinWidth = 330;
@@ -144,7 +145,7 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent) {
     undoStack_ = new QUndoStack(this);
     document_->setUndoStack(undoStack_);
     addProjectFiles();
-    help_ = new HelpTopics(this);
+    parts_.help = new HelpTopics(this);
     buildUi();
     addResultsTable();
     addCaseOperations();
@@ -155,7 +156,7 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent) {
     addReinforcePage();
     addLoadsPage();
     connectSearchPage();
-    addGszSearchNote();
+    addProjectImports();
     connectAnalysisPages();
     connectDocument();
     addAnalysisRuns();
@@ -167,30 +168,31 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent) {
     addReportCommand();
 
     // The section's editing signals (moves, deletions, clicks of the tools) go to the section editor.
-    connect(canvas_, &SlopeCanvas::regionDoubleClicked, geometryPage_, &tarvelo::GeometryPage::onRegionDoubleClicked);
+    connect(canvas_, &SlopeCanvas::regionDoubleClicked, parts_.geometryPage,
+            &tarvelo::GeometryPage::onRegionDoubleClicked);
     connect(canvas_, &SlopeCanvas::axisDoubleClicked, this,
             [this](bool yAxis) { openAxesSettings(std::optional<bool>(yAxis)); });
     connect(canvas_, &SlopeCanvas::regionClicked, this, [this](int region) {
-        QTableWidget *regionsTable = geometryPage_->regionsTable();
+        QTableWidget *regionsTable = parts_.geometryPage->regionsTable();
         if (region >= 0 && region < regionsTable->rowCount())
             regionsTable->selectRow(region);
     });
     connect(canvas_, &SlopeCanvas::regionContextMenuRequested, this, [this](int region, QPoint globalPos) {
-        if (QMenu *menu = geometryPage_->buildRegionContextMenu(region, this)) {
+        if (QMenu *menu = parts_.geometryPage->buildRegionContextMenu(region, this)) {
             menu->exec(globalPos);
             menu->deleteLater();
         }
     });
     connect(canvas_, &SlopeCanvas::regionLabelContextMenuRequested, this, [this](int region, QPoint globalPos) {
-        QMenu *menu = geometryPage_->buildRegionLabelContextMenu(region, this);
+        QMenu *menu = parts_.geometryPage->buildRegionLabelContextMenu(region, this);
         menu->exec(globalPos);
         menu->deleteLater();
     });
     connect(canvas_, &SlopeCanvas::regionLabelMoved, this, &MainWindow::onRegionLabelMoved);
     connect(canvas_, &SlopeCanvas::emptyAreaClicked, this, [this] {
         canvas_->clearSelection();
-        for (QAbstractItemView *table :
-             std::initializer_list<QAbstractItemView *>{geometryPage_->pointsTable(), geometryPage_->regionsTable()}) {
+        for (QAbstractItemView *table : std::initializer_list<QAbstractItemView *>{
+                 parts_.geometryPage->pointsTable(), parts_.geometryPage->regionsTable()}) {
             if (table)
                 table->clearSelection();
         }
@@ -231,10 +233,10 @@ void MainWindow::saveWindowState() {
     QSettings settings = tarvelo::preferencesStore();
     settings.beginGroup(kWindowGroup);
     settings.setValue(QStringLiteral("geometry"), saveGeometry());
-    settings.setValue(QStringLiteral("cases_card_width"), casesPanel_->casesCardWidth());
+    settings.setValue(QStringLiteral("cases_card_width"), parts_.casesPanel->casesCardWidth());
     if (stepRail)
         settings.setValue(QStringLiteral("page"), stepRail->currentRow());
-    settings.setValue(QStringLiteral("cases_shown"), !casesPanel_->casesFolded());
+    settings.setValue(QStringLiteral("cases_shown"), !parts_.casesPanel->casesFolded());
     settings.setValue(QStringLiteral("panel_collapsed"), panelCollapsed_);
     settings.setValue(QStringLiteral("panel_width"), panelWidth_);
     settings.endGroup();
@@ -254,8 +256,8 @@ void MainWindow::restoreWindowState() {
     }
     const int cardWidth = std::clamp(settings.value(QStringLiteral("cases_card_width"), kCasesMinWidth).toInt(),
                                      kCasesMinWidth, kCardMaxWidth);
-    casesPanel_->setCasesWidth(cardWidth);
-    casesPanel_->setCasesFolded(!settings.value(QStringLiteral("cases_shown"), true).toBool());
+    parts_.casesPanel->setCasesWidth(cardWidth);
+    parts_.casesPanel->setCasesFolded(!settings.value(QStringLiteral("cases_shown"), true).toBool());
     const int page = settings.value(QStringLiteral("page"), 0).toInt();
     if (stepRail && page >= 0 && page < kStepCount) {
         stepRail->setCurrentRow(page);
@@ -291,11 +293,11 @@ void MainWindow::buildUi() {
     buildMenuBar();
 
     // The cases card, with its help topic the window's first.
-    casesPanel_ = new tarvelo::CasesPanel(document_, barIcon(QStringLiteral("tabler:list-details")), this);
-    helpTopic(casesPanel_->casesHint(), QStringLiteral("cases"), tr("Analysis cases: shared and per case"));
-    connect(casesPanel_, &tarvelo::CasesPanel::casesFoldedChanged, this, [this] { layoutStepPanel(); });
-    connect(casesPanel_, &tarvelo::CasesPanel::casesCardWidthChanged, this, [this] { layoutStepPanel(); });
-    connect(casesPanel_, &tarvelo::CasesPanel::casesFoldedLabelPlaced, this, &MainWindow::layoutCanvasOverlays);
+    parts_.casesPanel = new tarvelo::CasesPanel(document_, barIcon(QStringLiteral("tabler:list-details")), this);
+    helpTopic(parts_.casesPanel->casesHint(), QStringLiteral("cases"), tr("Analysis cases: shared and per case"));
+    connect(parts_.casesPanel, &tarvelo::CasesPanel::casesFoldedChanged, this, [this] { layoutStepPanel(); });
+    connect(parts_.casesPanel, &tarvelo::CasesPanel::casesCardWidthChanged, this, [this] { layoutStepPanel(); });
+    connect(parts_.casesPanel, &tarvelo::CasesPanel::casesFoldedLabelPlaced, this, &MainWindow::layoutCanvasOverlays);
 
     // The step panel's content: the input panel with the step pages.
     settingsScroll = new QScrollArea;
@@ -310,7 +312,7 @@ void MainWindow::buildUi() {
     fitPagesToNarrowPanel();
     settingsLayout->addWidget(inputPanel, 1);
     settingsLayout->activate();
-    if (stepPages_ && settingsPanel)
+    if (parts_.stepPages && settingsPanel)
         fitPanelToPage(true);
     settingsScroll->setWidget(settingsPanel);
     updateSettingsPanelFloor();
@@ -319,9 +321,9 @@ void MainWindow::buildUi() {
     auto *railColumnHost = new QWidget;
     railColumnHost->setObjectName(QStringLiteral("railColumnHost"));
     // The cases toggle and the previous / next case actions.
-    QAction *casesToggleAction = casesPanel_->casesToggleAction();
-    QAction *previousCaseAction = casesPanel_->previousCaseAction();
-    QAction *nextCaseAction = casesPanel_->nextCaseAction();
+    QAction *casesToggleAction = parts_.casesPanel->casesToggleAction();
+    QAction *previousCaseAction = parts_.casesPanel->previousCaseAction();
+    QAction *nextCaseAction = parts_.casesPanel->nextCaseAction();
     const QList<QToolBar *> toolBars = findChildren<QToolBar *>();
     if (!toolBars.isEmpty())
         toolBars.first()->addAction(casesToggleAction);
@@ -383,7 +385,7 @@ void MainWindow::buildUi() {
     // Narrow enough that the window, with both cards open, fits a 1,024 px screen with its frame.
     canvas_->setMinimumWidth(kCanvasMinWidth);
     showPage_->setCanvas(canvas_);
-    lambdaTab_ = new LambdaTab;
+    parts_.lambdaTab = new LambdaTab;
     baseStressTab_ = new BaseStressTab;
     baseStressTab_->setZoomIcons(barIcon(QStringLiteral("zoom-in")), barIcon(QStringLiteral("zoom-out")),
                                  barIcon(QStringLiteral("arrows-maximize")));
@@ -391,7 +393,7 @@ void MainWindow::buildUi() {
     baseStressTab_->setMinimumWidth(kCanvasMinWidth);
     alongSurfaceTab_ = new tarvelo::AlongSurfaceTab;
     viewTabs->addTab(canvas_, tr("Cross Section"));
-    viewTabs->addTab(lambdaTab_, tr("F.S. vs Lambda"));
+    viewTabs->addTab(parts_.lambdaTab, tr("F.S. vs Lambda"));
     viewTabs->addTab(baseStressTab_, tr("Base Stresses"));
     viewTabs->addTab(alongSurfaceTab_, tr("Along Slip Surface"));
     viewLayout->addWidget(viewTabs, 3);
@@ -426,10 +428,10 @@ void MainWindow::buildUi() {
     for (QToolButton *button : {zoomAutoButton, zoomInButton, zoomOutButton, zoomExtentButton})
         zoomLayout->addWidget(button);
     zoomButtons->adjustSize();
-    connect(zoomAutoButton, &QToolButton::toggled, this, &MainWindow::onAutoZoomToggled);
-    connect(zoomInButton, &QToolButton::clicked, this, [this] { onZoomIn(); });
-    connect(zoomOutButton, &QToolButton::clicked, this, [this] { onZoomOut(); });
-    connect(zoomExtentButton, &QToolButton::clicked, this, [this] { onZoomExtent(); });
+    connect(zoomAutoButton, &QToolButton::toggled, canvas_, &SlopeCanvas::setAutoFitEnabled);
+    connect(zoomInButton, &QToolButton::clicked, canvas_, &SlopeCanvas::zoomIn);
+    connect(zoomOutButton, &QToolButton::clicked, canvas_, &SlopeCanvas::zoomOut);
+    connect(zoomExtentButton, &QToolButton::clicked, canvas_, &SlopeCanvas::zoomToExtent);
 
     drawBar = new QWidget(canvas_);
     drawBar->setObjectName(QStringLiteral("drawBar"));
@@ -482,12 +484,12 @@ void MainWindow::buildUi() {
     drawBarDxfMove->hide();
     drawBar->hide();
     connect(drawBarDxfDx, &QDoubleSpinBox::valueChanged, this,
-            [this](double dx) { sectionEditor_->onDxfLineDxChanged(dx); });
+            [this](double dx) { parts_.sectionEditor->onDxfLineDxChanged(dx); });
     connect(drawBarDxfDy, &QDoubleSpinBox::valueChanged, this,
-            [this](double dy) { sectionEditor_->onDxfLineDyChanged(dy); });
-    connect(drawBarDxfFollow, &QPushButton::clicked, this, [this] { sectionEditor_->onDxfLineFollowMouse(); });
-    connect(drawBarFinish, &QPushButton::clicked, this, [this] { sectionEditor_->finishPolylineDrawing(); });
-    connect(drawBarCancel, &QPushButton::clicked, this, [this] { sectionEditor_->onEscapePressed(); });
+            [this](double dy) { parts_.sectionEditor->onDxfLineDyChanged(dy); });
+    connect(drawBarDxfFollow, &QPushButton::clicked, this, [this] { parts_.sectionEditor->onDxfLineFollowMouse(); });
+    connect(drawBarFinish, &QPushButton::clicked, this, [this] { parts_.sectionEditor->finishPolylineDrawing(); });
+    connect(drawBarCancel, &QPushButton::clicked, this, [this] { parts_.sectionEditor->onEscapePressed(); });
 
     // One-key tool shortcuts work while the canvas has the focus.
     for (QAction *action : {drawRegionAction, drawWaterTableAction, drawCrackLineAction, drawLiveLoadAction,
@@ -584,14 +586,14 @@ void MainWindow::buildUi() {
     connect(stepPanelHelp, &QToolButton::clicked, this, &MainWindow::showHelpForOpenPage);
     connect(collapsePanelButton, &QToolButton::clicked, this, [this] { setPanelCollapsed(!panelCollapsed_); });
     connect(stepPanel, &tarvelo::StepPanel::widthDragged, this, &MainWindow::setPanelWidth);
-    casesPanel_->card()->setParent(viewArea);
+    parts_.casesPanel->card()->setParent(viewArea);
 
     // The chip that stands for the folded cases card.
-    casesPanel_->attachToView(viewTabs, canvas_);
+    parts_.casesPanel->attachToView(viewTabs, canvas_);
 
     viewArea->installEventFilter(this);
-    if (stepPages_)
-        connect(stepPages_, &QStackedWidget::currentChanged, this, [this] { refreshStepPanelHeader(); });
+    if (parts_.stepPages)
+        connect(parts_.stepPages, &QStackedWidget::currentChanged, this, [this] { refreshStepPanelHeader(); });
     refreshStepPanelHeader();
 
     auto *central = new QWidget;
@@ -603,10 +605,10 @@ void MainWindow::buildUi() {
     centralLayout->addWidget(viewArea, 1);
     setCentralWidget(central);
     layoutStepPanel();
-    help_->applyHelpTextVisibility();
+    parts_.help->applyHelpTextVisibility();
     // The hints just shown or hidden include notes whose showing the search method decides.
-    if (searchPage_)
-        searchPage_->refreshSearchMethodUi();
+    if (parts_.searchPage)
+        parts_.searchPage->refreshSearchMethodUi();
 
     resize(1400, 900);
     restoreWindowState();
@@ -651,10 +653,10 @@ void MainWindow::buildUi() {
     escape->setContext(Qt::WindowShortcut);
     connect(escape, &QShortcut::activated, this, [this] {
         // A material being dragged onto the section is what Escape ends first.
-        if (materialsPage_ && materialsPage_->materialDragging())
-            materialsPage_->endMaterialDrag(false);
+        if (parts_.materialsPage && parts_.materialsPage->materialDragging())
+            parts_.materialsPage->endMaterialDrag(false);
         else
-            sectionEditor_->onEscapePressed();
+            parts_.sectionEditor->onEscapePressed();
     });
 
     const QList<QPushButton *> pushButtons = findChildren<QPushButton *>();
@@ -672,8 +674,8 @@ void MainWindow::buildUi() {
 
 void MainWindow::showHelpForOpenPage() {
     QString topic;
-    if (stepPages_) {
-        if (QWidget *page = stepPages_->currentWidget()) {
+    if (parts_.stepPages) {
+        if (QWidget *page = parts_.stepPages->currentWidget()) {
             const QList<QLabel *> links = page->findChildren<QLabel *>(QStringLiteral("helpLink"));
             for (QLabel *link : links) {
                 const QVariant id = link->property("helpTopic");
@@ -684,12 +686,12 @@ void MainWindow::showHelpForOpenPage() {
             }
         }
         // A step without a link of its own opens the topic of its subject, once that is registered.
-        const int step = stepPages_->currentIndex();
+        const int step = parts_.stepPages->currentIndex();
         if (topic.isEmpty() && step >= 0 && step < kStepCount &&
-            help_->hasTopic(QString::fromLatin1(kStepHelpTopics[static_cast<std::size_t>(step)])))
+            parts_.help->hasTopic(QString::fromLatin1(kStepHelpTopics[static_cast<std::size_t>(step)])))
             topic = QString::fromLatin1(kStepHelpTopics[static_cast<std::size_t>(step)]);
     }
-    help_->showHelp(topic);
+    parts_.help->showHelp(topic);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -707,10 +709,6 @@ void MainWindow::onRegionLabelMoved(int region, double dx, double dy) {
                           tr("Label moved; right-click it for Reset label position."));
 }
 
-void MainWindow::resetRegionLabelPosition(int region) {
-    geometryPage_->resetRegionLabelPosition(region);
-}
-
 // ---------------------------------------------------------------------------------------------
 // Window-wide keys and events
 
@@ -720,19 +718,19 @@ bool MainWindow::eventFilter(QObject *watched, QEvent *event) {
     if (canvas_ && watched == canvas_) {
         if (type == QEvent::Resize)
             layoutCanvasOverlays();
-        if (type == QEvent::KeyPress && sectionEditor_ && sectionEditor_->dxfLinePending()) {
+        if (type == QEvent::KeyPress && parts_.sectionEditor && parts_.sectionEditor->dxfLinePending()) {
             const double step = canvas_->snapSpacing;
             const int key = static_cast<QKeyEvent *>(event)->key();
             if (step != 0.0 &&
                 (key == Qt::Key_Left || key == Qt::Key_Right || key == Qt::Key_Up || key == Qt::Key_Down)) {
                 if (key == Qt::Key_Left)
-                    sectionEditor_->nudgeDxfLine(-step, 0.0);
+                    parts_.sectionEditor->nudgeDxfLine(-step, 0.0);
                 else if (key == Qt::Key_Right)
-                    sectionEditor_->nudgeDxfLine(step, 0.0);
+                    parts_.sectionEditor->nudgeDxfLine(step, 0.0);
                 else if (key == Qt::Key_Up)
-                    sectionEditor_->nudgeDxfLine(0.0, step);
+                    parts_.sectionEditor->nudgeDxfLine(0.0, step);
                 else
-                    sectionEditor_->nudgeDxfLine(0.0, -step);
+                    parts_.sectionEditor->nudgeDxfLine(0.0, -step);
                 return true;
             }
         }
@@ -743,13 +741,13 @@ bool MainWindow::eventFilter(QObject *watched, QEvent *event) {
 
     if (settingsPanel && watched == settingsPanel && type == QEvent::LayoutRequest) {
         updateSettingsPanelFloor();
-        if (stepPages_)
+        if (parts_.stepPages)
             fitPanelToPage(false);
     }
 
     if (stepRail && watched == stepRail->viewport() && type == QEvent::MouseButtonPress) {
         const int row = stepRail->currentRow();
-        railPressRow = (stepPages_ && stepPages_->currentIndex() == row) ? row : -2;
+        railPressRow = (parts_.stepPages && parts_.stepPages->currentIndex() == row) ? row : -2;
     }
 
     if (stepRail && watched == stepRail && (type == QEvent::Resize || type == QEvent::Show) && !railFitPending)
@@ -759,7 +757,8 @@ bool MainWindow::eventFilter(QObject *watched, QEvent *event) {
 }
 
 void MainWindow::keyPressEvent(QKeyEvent *event) {
-    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && sectionEditor_->finishPolylineDrawing()) {
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
+        parts_.sectionEditor->finishPolylineDrawing()) {
         event->accept();
         return;
     }
@@ -805,27 +804,29 @@ QWidget *MainWindow::buildInputPanel() {
     panel->setObjectName(QStringLiteral("inputPanel"));
     auto *layout = new QVBoxLayout(panel);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(stepPages_, 1);
+    layout->addWidget(parts_.stepPages, 1);
     return panel;
 }
 
+// Every segmented control of the pages set from its hidden combo box or check boxes, without
+// the control's signals: after values were set with the combos' signals blocked.
 void MainWindow::refreshSegmentedFromCombos() {
-    if (analysisPage_)
-        analysisPage_->refreshSegmentedFromCombos();
-    if (slipSurfacePage_)
-        slipSurfacePage_->refreshSegmentedFromCombos();
+    if (parts_.analysisPage)
+        parts_.analysisPage->refreshSegmentedFromCombos();
+    if (parts_.slipSurfacePage)
+        parts_.slipSurfacePage->refreshSegmentedFromCombos();
 }
 
 void MainWindow::buildStepPages() {
-    stepPages_ = new QStackedWidget;
-    stepPages_->setObjectName(QStringLiteral("stepPages"));
+    parts_.stepPages = new QStackedWidget;
+    parts_.stepPages->setObjectName(QStringLiteral("stepPages"));
     for (int i = 0; i < kStepCount; ++i) {
-        auto *page = new tarvelo::StepPage(stepPages_);
+        auto *page = new tarvelo::StepPage(parts_.stepPages);
         page->setObjectName(QStringLiteral("stepPage%1").arg(i + 1));
         auto *layout = new QVBoxLayout(page);
         layout->setContentsMargins(0, 0, 0, 0);
         pageLayouts[static_cast<std::size_t>(i)] = layout;
-        stepPages_->addWidget(page);
+        parts_.stepPages->addWidget(page);
     }
 
     stepRail = new QListWidget;
@@ -859,7 +860,7 @@ void MainWindow::buildStepPages() {
     itemFont.setPointSize(8);
     itemFont.setWeight(QFont::Normal);
     for (int i = 0; i < kStepCount; ++i) {
-        const QString label = railLabelLines(labels[i], metrics, labelWidth);
+        const QString label = tarvelo::railLabelLines(labels[i], metrics, labelWidth);
         auto *item =
             new QListWidgetItem(barIcon(QString::fromLatin1(kStepIconNames[static_cast<std::size_t>(i)])), label);
         item->setData(Qt::UserRole, label);
@@ -880,29 +881,29 @@ void MainWindow::buildStepPages() {
     connect(stepRail, &QListWidget::currentRowChanged, this, &MainWindow::onRailRowChanged);
     stepRail->viewport()->installEventFilter(this);
     connect(stepRail, &QListWidget::itemClicked, this, &MainWindow::onRailItemClicked);
-    connect(stepPages_, &QStackedWidget::currentChanged, this, [this] {
-        if (stepPages_ && settingsPanel)
+    connect(parts_.stepPages, &QStackedWidget::currentChanged, this, [this] {
+        if (parts_.stepPages && settingsPanel)
             fitPanelToPage(true);
     });
 
-    auto *showHost = new tarvelo::StepPage(stepPages_);
+    auto *showHost = new tarvelo::StepPage(parts_.stepPages);
     showHost->setObjectName(QStringLiteral("showPageHost"));
     auto *showLayout = new QVBoxLayout(showHost);
     showLayout->setContentsMargins(0, 0, 0, 0);
-    showPage_ = new ShowPage(document_, help_, viewGroupActions);
+    showPage_ = new ShowPage(document_, parts_.help, viewGroupActions);
     showLayout->addWidget(showPage_);
     regionLabelsCheck = showPage_->regionLabelsCheck();
     regionLabelModeCombo = showPage_->regionLabelModeCombo();
     connect(showPage_, &ShowPage::regionLabelsEdited, this, &MainWindow::onAxisSettingsChanged);
     connect(showPage_, &ShowPage::regionsRedrawNeeded, this, [this] {
-        if (sectionEditor_)
-            sectionEditor_->rebuildCanvasRegions();
+        if (parts_.sectionEditor)
+            parts_.sectionEditor->rebuildCanvasRegions();
     });
     AxesSettingsBox *axes = showPage_->axes();
     axes->resetPositionButton()->setIcon(barIcon(QStringLiteral("axes")));
     connect(axes, &AxesSettingsBox::edited, this, &MainWindow::onAxisSettingsChanged);
     connect(axes, &AxesSettingsBox::resetPositionRequested, this, &MainWindow::onResetAxisPosition);
-    showPageIndex = stepPages_->addWidget(showHost);
+    showPageIndex = parts_.stepPages->addWidget(showHost);
 
     showRailButton = new QToolButton;
     showRailButton->setObjectName(QStringLiteral("showRailButton"));
@@ -923,7 +924,7 @@ void MainWindow::buildStepPages() {
     railHelpButton->setToolButtonStyle(Qt::ToolButtonIconOnly);
     railHelpButton->setToolTip(tr("User guide (F1)"));
     // An empty id matches no topic, so the guide opens at its first topic.
-    connect(railHelpButton, &QToolButton::clicked, this, [this] { help_->showHelp(QString()); });
+    connect(railHelpButton, &QToolButton::clicked, this, [this] { parts_.help->showHelp(QString()); });
 }
 
 QVBoxLayout *MainWindow::pageLayout(Page page) const {
@@ -938,11 +939,11 @@ void MainWindow::goToPage(Page page) {
 }
 
 void MainWindow::openShowPage() {
-    if (!stepPages_ || showPageIndex < 0)
+    if (!parts_.stepPages || showPageIndex < 0)
         return;
     if (panelCollapsed_) {
         setPanelCollapsed(false);
-    } else if (stepPages_->currentIndex() == showPageIndex) {
+    } else if (parts_.stepPages->currentIndex() == showPageIndex) {
         setPanelCollapsed(true);
         if (showRailButton)
             showRailButton->setChecked(true);
@@ -950,7 +951,7 @@ void MainWindow::openShowPage() {
     }
     if (stepRail)
         stepRail->setCurrentRow(-1);
-    stepPages_->setCurrentIndex(showPageIndex);
+    parts_.stepPages->setCurrentIndex(showPageIndex);
     if (showRailButton)
         showRailButton->setChecked(true);
 }
@@ -958,8 +959,8 @@ void MainWindow::openShowPage() {
 void MainWindow::onRailRowChanged(int row) {
     if (row < 0)
         return;
-    if (stepPages_)
-        stepPages_->setCurrentIndex(row);
+    if (parts_.stepPages)
+        parts_.stepPages->setCurrentIndex(row);
     if (showRailButton)
         showRailButton->setChecked(false);
 }
@@ -970,28 +971,9 @@ void MainWindow::onRailItemClicked(QListWidgetItem *item) {
     const int row = stepRail && item ? stepRail->row(item) : -1;
     if (panelCollapsed_)
         setPanelCollapsed(false);
-    else if (row >= 0 && row == railPressRow && stepPages_ && stepPages_->currentIndex() == row)
+    else if (row >= 0 && row == railPressRow && parts_.stepPages && parts_.stepPages->currentIndex() == row)
         setPanelCollapsed(true);
     railPressRow = -2;
-}
-
-QString MainWindow::railLabelLines(const QString &text, const QFontMetrics &metrics, int width) {
-    if (metrics.horizontalAdvance(text) <= width)
-        return text;
-    QString best = text;
-    int bestWidth = metrics.horizontalAdvance(text);
-    for (int p = 1; p < text.size(); ++p) {
-        if (text.at(p) != QLatin1Char(' '))
-            continue;
-        const QString left = text.left(p);
-        const QString right = text.mid(p + 1);
-        const int candidateWidth = std::max(metrics.horizontalAdvance(left), metrics.horizontalAdvance(right));
-        if (candidateWidth < bestWidth) {
-            best = left + QLatin1Char('\n') + right;
-            bestWidth = candidateWidth;
-        }
-    }
-    return best;
 }
 
 void MainWindow::fitStepRailWidth() {
@@ -1063,13 +1045,13 @@ void MainWindow::layoutStepPanel() {
             viewArea->setPalette(palette);
         }
     }
-    tarvelo::StepPanel *casesCard = casesPanel_ ? casesPanel_->card() : nullptr;
-    const bool casesFolded = casesPanel_ && casesPanel_->casesFolded();
+    tarvelo::StepPanel *casesCard = parts_.casesPanel ? parts_.casesPanel->card() : nullptr;
+    const bool casesFolded = parts_.casesPanel && parts_.casesPanel->casesFolded();
     int cardWidth = 0;
     const int left = panelCollapsed_ ? 0 : panelWidth_ + 20;
     int right = 0;
     if (casesCard) {
-        cardWidth = std::max(casesCard->minimumSizeHint().width() - 12, casesPanel_->casesCardWidth());
+        cardWidth = std::max(casesCard->minimumSizeHint().width() - 12, parts_.casesPanel->casesCardWidth());
         right = casesFolded ? 0 : cardWidth + 20;
     }
     QLayout *layout = viewArea->layout();
@@ -1085,7 +1067,7 @@ void MainWindow::layoutStepPanel() {
             casesCard->setGeometry(width - cardWidth - 16, 4, cardWidth + 12, height);
             casesCard->raise();
         }
-        casesPanel_->placeCasesFoldedLabel();
+        parts_.casesPanel->placeCasesFoldedLabel();
     }
     stepPanel->setVisible(!panelCollapsed_);
     if (!panelCollapsed_) {
@@ -1119,9 +1101,9 @@ void MainWindow::setPanelCollapsed(bool collapsed) {
 }
 
 void MainWindow::refreshStepPanelHeader() {
-    if (!stepPanelTitle || !stepPages_)
+    if (!stepPanelTitle || !parts_.stepPages)
         return;
-    const int i = stepPages_->currentIndex();
+    const int i = parts_.stepPages->currentIndex();
     QIcon icon;
     if (i >= 0 && i < kStepCount) {
         icon = barIcon(QString::fromLatin1(kStepIconNames[static_cast<std::size_t>(i)]));
@@ -1141,16 +1123,16 @@ void MainWindow::refreshStepPanelHeader() {
 }
 
 void MainWindow::fitPanelToPage(bool all) {
-    if (!stepPages_ || !settingsPanel)
+    if (!parts_.stepPages || !settingsPanel)
         return;
     // Only a change of page needs the cached hints dropped: a change inside the page has dropped
     // them on its way up. Dropping them on every layout request would post the next one, so the
     // idle window would lay itself out without end.
     if (all) {
-        for (int i = 0; i < stepPages_->count(); ++i)
-            stepPages_->widget(i)->updateGeometry();
-        stepPages_->updateGeometry();
-        for (QWidget *w = stepPages_; w; w = w->parentWidget()) {
+        for (int i = 0; i < parts_.stepPages->count(); ++i)
+            parts_.stepPages->widget(i)->updateGeometry();
+        parts_.stepPages->updateGeometry();
+        for (QWidget *w = parts_.stepPages; w; w = w->parentWidget()) {
             if (w->layout())
                 w->layout()->invalidate();
             if (w == settingsPanel)
@@ -1201,7 +1183,7 @@ void MainWindow::layoutCanvasOverlays() {
         zoomButtons->move(width - zoomButtons->width() - 8, height - zoomButtons->height() - 8);
         zoomButtons->raise();
     }
-    const QRect chip = casesPanel_ ? casesPanel_->casesFoldedLabelOnCanvas() : QRect();
+    const QRect chip = parts_.casesPanel ? parts_.casesPanel->casesFoldedLabelOnCanvas() : QRect();
     if (drawBar && !drawBar->isHidden()) {
         drawBar->setMaximumWidth(std::max(200, width - 16));
         drawBar->adjustSize();
@@ -1233,30 +1215,12 @@ QStackedWidget *MainWindow::tabsStack() const {
 }
 
 void MainWindow::onRightTabChanged(int index) {
-    if (resultTabsFeed_ && viewTabs)
-        resultTabsFeed_->onTabShown(viewTabs->widget(index));
+    if (parts_.resultTabsFeed && viewTabs)
+        parts_.resultTabsFeed->onTabShown(viewTabs->widget(index));
     if (viewTabs && viewTabs->widget(index) == canvas_) {
-        sectionEditor_->setSectionToolsEnabled(true);
+        parts_.sectionEditor->setSectionToolsEnabled(true);
         return;
     }
     // Leaving the section ends any drawing in progress.
-    sectionEditor_->setSectionToolsEnabled(false);
-}
-
-// ---------------------------------------------------------------------------------------------
-// Table helpers
-
-void MainWindow::greyUntilSelected(QAbstractItemView *table, QPushButton *deleteButton, const QString &enabledTip) {
-    if (!table || !deleteButton)
-        return;
-    const auto check = [table, deleteButton, enabledTip] {
-        const bool any = table->selectionModel() && !table->selectionModel()->selectedRows(0).isEmpty();
-        deleteButton->setEnabled(any);
-        deleteButton->setToolTip(
-            any ? (enabledTip.isEmpty() ? MainWindow::tr("Delete the selected row(s)") : enabledTip)
-                : MainWindow::tr("Select a row in the table first"));
-    };
-    if (table->selectionModel())
-        QObject::connect(table->selectionModel(), &QItemSelectionModel::selectionChanged, deleteButton, check);
-    check();
+    parts_.sectionEditor->setSectionToolsEnabled(false);
 }

@@ -15,21 +15,21 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
-class MainWindow::SlipSurfaceServices : public PageServicesBase<tarvelo::SlipSurfacePageServices> {
+class MainWindow::Adapters::SlipSurfaceServices : public PageServicesBase<tarvelo::SlipSurfacePageServices> {
 public:
     using PageServicesBase::PageServicesBase;
 
     // The runs are made after the pages: until then there is nothing to analyse.
     std::optional<std::pair<double, double>> autoMomentAxis() const override {
-        return w->analysisRuns_ ? w->analysisRuns_->autoMomentAxis() : std::nullopt;
+        return w->parts_.analysisRuns ? w->parts_.analysisRuns->autoMomentAxis() : std::nullopt;
     }
     void refreshDirectionLine() override {
-        if (w->analysisRuns_)
-            w->analysisRuns_->refreshDirectionLine();
+        if (w->parts_.analysisRuns)
+            w->parts_.analysisRuns->refreshDirectionLine();
     }
     void refreshSlipShapeUi() override {
-        if (w->searchPage_)
-            w->searchPage_->refreshSlipShapeUi();
+        if (w->parts_.searchPage)
+            w->parts_.searchPage->refreshSlipShapeUi();
         else
             w->refreshSegmentedFromCombos();
     }
@@ -46,14 +46,16 @@ public:
 };
 
 void MainWindow::addSlipSurfacePage() {
-    slipSurfaceServices_ = new SlipSurfaceServices(this);
-    slipSurfacePage_ = new tarvelo::SlipSurfacePage(*document_, *slipSurfaceServices_);
+    auto *services = new Adapters::SlipSurfaceServices(this);
+    parts_.slipSurfacePage = new tarvelo::SlipSurfacePage(*document_, *services);
     if (QVBoxLayout *layout = pageLayout(SlipSurface))
-        layout->insertWidget(0, slipSurfacePage_);
+        layout->insertWidget(0, parts_.slipSurfacePage);
 }
 
+// Once the coordinate tables and the section editor exist: the slip polyline's paste and
+// copy, and both analysis pages following the document and the editor.
 void MainWindow::connectAnalysisPages() {
-    slipSurfacePage_->registerXYTables(*coordinateTables_);
+    parts_.slipSurfacePage->registerXYTables(*parts_.coordinateTables);
     // Loading, undo and a case switch replace the settings (and redraw the section with the rest),
     // and the runs write the trial circle they place; an edit of the window's own has refreshed
     // what it touched. No redraw here: a run that writes the circle while it is dragged redraws
@@ -61,9 +63,9 @@ void MainWindow::connectAnalysisPages() {
     connect(document_, &tarvelo::ProjectDocument::analysisSettingsChanged, this, [this] {
         if (notifyingOwnEdit_)
             return;
-        analysisPage_->refreshFromDocument();
-        slipSurfacePage_->refreshFromDocument();
+        parts_.analysisPage->refreshFromDocument();
+        parts_.slipSurfacePage->refreshFromDocument();
     });
-    connect(sectionEditor_, &tarvelo::SectionEditor::slipSurfaceEdited, slipSurfacePage_,
+    connect(parts_.sectionEditor, &tarvelo::SectionEditor::slipSurfaceEdited, parts_.slipSurfacePage,
             &tarvelo::SlipSurfacePage::refreshFromDocument);
 }

@@ -40,8 +40,8 @@ void MainWindow::applyGeneratedSection(const slope_stability::GeneratedSection &
     document_->notifyChanged(tarvelo::ProjectDocument::Section | tarvelo::ProjectDocument::Materials |
                              tarvelo::ProjectDocument::Water | tarvelo::ProjectDocument::Loads |
                              tarvelo::ProjectDocument::Reinforcement | tarvelo::ProjectDocument::ViewPrefs);
-    analysisRuns_->setTrialCircleForCurrentSection();
-    sectionEditor_->updateCanvasFromInputs();
+    parts_.analysisRuns->setTrialCircleForCurrentSection();
+    parts_.sectionEditor->updateCanvasFromInputs();
     canvas_->zoomToExtent();
 
     if (after)
@@ -68,7 +68,7 @@ void MainWindow::onNewFromTemplate(const tarvelo::TmdDescription *description, T
         // The dialog is prepared as the user would see it but never shown; the window is not
         // touched.
         tarvelo::TemplateDialog dialog(this);
-        help_->registerHint(dialog.jobNoteLabel());
+        parts_.help->registerHint(dialog.jobNoteLabel());
         dialog.openJob(description->jobIndex, true);
         built->messages =
             tarvelo::fillTemplateFields(*description, [&dialog](const std::string &key) { return dialog.field(key); });
@@ -91,7 +91,7 @@ void MainWindow::onNewFromTemplate(const tarvelo::TmdDescription *description, T
     if (!projectFiles_->maybeSaveChanges(tr("replacing the section with a template")))
         return;
     tarvelo::TemplateDialog dialog(this);
-    help_->registerHint(dialog.jobNoteLabel());
+    parts_.help->registerHint(dialog.jobNoteLabel());
     if (dialog.exec() != QDialog::Accepted)
         return;
     slope_stability::GeneratedSection section;

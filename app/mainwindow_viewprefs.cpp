@@ -34,6 +34,8 @@ void setIndexQuietly(QComboBox *combo, int index) {
 
 } // namespace
 
+// The display preferences: widgets write the document's records before each snapshot, and
+// the records are shown again, quietly, after every load, undo and redo.
 void MainWindow::connectViewPrefs() {
     connect(document_, &tarvelo::ProjectDocument::openCaseStoring, this, &MainWindow::storeViewPrefs);
     connect(document_, &tarvelo::ProjectDocument::viewPrefsChanged, this, &MainWindow::applyViewPrefs);
@@ -58,8 +60,8 @@ void MainWindow::storeViewPrefs() {
         view.showRegionLabels = showPage_->regionLabelsCheck()->isChecked();
         view.regionLabelMode = showPage_->regionLabelModeCombo()->currentIndex();
     }
-    if (resultsPage_)
-        view.computationTable = resultsPage_->computationTableCombo()->currentIndex();
+    if (parts_.resultsPage)
+        view.computationTable = parts_.resultsPage->computationTableCombo()->currentIndex();
     if (contourSettings_)
         contourSettings_->store(view);
 }
@@ -69,12 +71,12 @@ void MainWindow::applyViewPrefs() {
     if (notifyingOwnEdit_)
         return;
     const tarvelo::ViewPreferences &view = document_->state().view;
-    if (resultsPage_)
-        setIndexQuietly(resultsPage_->computationTableCombo(), view.computationTable);
+    if (parts_.resultsPage)
+        setIndexQuietly(parts_.resultsPage->computationTableCombo(), view.computationTable);
     if (contourSettings_)
         contourSettings_->show(view);
-    if (resultsPage_)
-        resultsPage_->refreshComputationTableNote();
+    if (parts_.resultsPage)
+        parts_.resultsPage->refreshComputationTableNote();
     if (draftingAids_) {
         {
             const QSignalBlocker blocker(draftingAids_);
@@ -97,6 +99,6 @@ void MainWindow::applyViewPrefs() {
         showPage_->applyViewGroups(view.viewGroups);
     }
     // The region labels follow their box and mode.
-    if (sectionEditor_ && !sectionEditor_->redrawFollows(tarvelo::ProjectDocument::ViewPrefs))
-        sectionEditor_->rebuildCanvasRegions();
+    if (parts_.sectionEditor && !parts_.sectionEditor->redrawFollows(tarvelo::ProjectDocument::ViewPrefs))
+        parts_.sectionEditor->rebuildCanvasRegions();
 }

@@ -14,22 +14,22 @@
 #include <QApplication>
 #include <QVBoxLayout>
 
-class MainWindow::WaterServices : public PageServicesBase<tarvelo::WaterPageServices> {
+class MainWindow::Adapters::WaterServices : public PageServicesBase<tarvelo::WaterPageServices> {
 public:
     using PageServicesBase::PageServicesBase;
 
-    void onDrawWaterTableClicked() override { w->sectionEditor_->onDrawWaterTableClicked(); }
-    void onDrawTensionCrackClicked() override { w->sectionEditor_->onDrawTensionCrackClicked(); }
-    void onFinishTensionCrack() override { w->sectionEditor_->onFinishTensionCrack(); }
-    void onCancelDrawTensionCrack() override { w->sectionEditor_->onCancelDrawTensionCrack(); }
-    bool drawingCrackLine() const override { return w->sectionEditor_->drawingCrackLine(); }
+    void onDrawWaterTableClicked() override { w->parts_.sectionEditor->onDrawWaterTableClicked(); }
+    void onDrawTensionCrackClicked() override { w->parts_.sectionEditor->onDrawTensionCrackClicked(); }
+    void onFinishTensionCrack() override { w->parts_.sectionEditor->onFinishTensionCrack(); }
+    void onCancelDrawTensionCrack() override { w->parts_.sectionEditor->onCancelDrawTensionCrack(); }
+    bool drawingCrackLine() const override { return w->parts_.sectionEditor->drawingCrackLine(); }
     void invalidateCachedResults(const QString &note) override { w->invalidateCachedResults(note); }
     void updateSliceDiagram() override {
         if (w->sliceDiagram_)
             w->sliceDiagram_->updateSliceDiagram();
     }
     std::vector<slope_stability::Slice> trialCircleSlices() const override {
-        const tarvelo::AnalysisRuns *runs = w->analysisRuns_;
+        const tarvelo::AnalysisRuns *runs = w->parts_.analysisRuns;
         const auto geometry = runs->buildGeometry(runs->computeGeometryInputs());
         const tarvelo::AnalysisSettings &analysis = w->document_->state().analysis;
         const double xc = runs->isDirectionReversed() ? -analysis.trialCircle.xc : analysis.trialCircle.xc;
@@ -47,18 +47,18 @@ public:
 };
 
 void MainWindow::addWaterPage() {
-    waterServices_ = new WaterServices(this);
-    waterPage_ = new tarvelo::WaterPage(*document_, *waterServices_, *coordinateTables_, this);
+    auto *services = new Adapters::WaterServices(this);
+    parts_.waterPage = new tarvelo::WaterPage(*document_, *services, *parts_.coordinateTables, this);
     if (QVBoxLayout *layout = pageLayout(Water))
-        layout->insertWidget(0, waterPage_);
+        layout->insertWidget(0, parts_.waterPage);
     // While the crack line is drawn its Finish and Cancel take the place of Draw and Clear.
-    connect(sectionEditor_, &tarvelo::SectionEditor::drawingCrackLineChanged, waterPage_,
+    connect(parts_.sectionEditor, &tarvelo::SectionEditor::drawingCrackLineChanged, parts_.waterPage,
             &tarvelo::WaterPage::showCrackLineDrawing);
-    connect(sectionEditor_, &tarvelo::SectionEditor::crackLinePointsChanged, waterPage_,
+    connect(parts_.sectionEditor, &tarvelo::SectionEditor::crackLinePointsChanged, parts_.waterPage,
             &tarvelo::WaterPage::showCrackLinePointCount);
     // The page refreshes itself from the document; the section follows water loaded or undone.
     connect(document_, &tarvelo::ProjectDocument::waterChanged, this, [this] {
-        if (!notifyingOwnEdit_ && !sectionEditor_->redrawFollows(tarvelo::ProjectDocument::Water))
-            sectionEditor_->updateCanvasFromInputs();
+        if (!notifyingOwnEdit_ && !parts_.sectionEditor->redrawFollows(tarvelo::ProjectDocument::Water))
+            parts_.sectionEditor->updateCanvasFromInputs();
     });
 }

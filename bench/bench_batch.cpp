@@ -95,7 +95,7 @@ int main(int argc, char **argv) {
 
     MainWindow window;
     window.show();
-    tarvelo::AnalysisRuns &runs = *window.analysisRuns();
+    tarvelo::AnalysisRuns &runs = *window.parts().analysisRuns;
 
     // 1. The wait for the search thread.
     const AnalyzeOptions options;

@@ -60,7 +60,7 @@ private Q_SLOTS:
 };
 
 void TestAnalysisPages::analysisFieldsFollowTheDocument() {
-    tarvelo::AnalysisPage *page = window_->analysisPage();
+    tarvelo::AnalysisPage *page = window_->parts().analysisPage;
     page->sliceCountSpin()->setValue(45);
     Q_EMIT page->sliceCountSpin()->editingFinished();
     QCOMPARE(window_->document()->state().analysis.sliceCount, 45);
@@ -93,7 +93,7 @@ void TestAnalysisPages::analysisFieldsFollowTheDocument() {
 
 void TestAnalysisPages::shapeOnTheSection() {
     slopeWithPolyline(*window_);
-    tarvelo::SlipSurfacePage *page = window_->slipSurfacePage();
+    tarvelo::SlipSurfacePage *page = window_->parts().slipSurfacePage;
     SlopeCanvas *canvas = window_->canvas();
     QVERIFY(canvas->circle);
     QVERIFY(canvas->slipPolyline.empty());
@@ -108,9 +108,10 @@ void TestAnalysisPages::shapeOnTheSection() {
     QVERIFY(!page->slipPolylineWidget()->isHidden());
     QCOMPARE(page->slipPolylineTable()->rowCount(), 3);
     // A drawn surface keeps the direction set, and the line says so.
-    QVERIFY(window_->analysisPage()->analysisDirectionNote()->text().startsWith(QStringLiteral("Analysis direction")));
+    QVERIFY(window_->parts().analysisPage->analysisDirectionNote()->text().startsWith(
+        QStringLiteral("Analysis direction")));
     // The polyline's rows are pasted and copied as a coordinate table.
-    QVERIFY(window_->coordinateTables()->xyTableFor(page->slipPolylineTable()));
+    QVERIFY(window_->parts().coordinateTables->xyTableFor(page->slipPolylineTable()));
 
     window_->undoStack()->undo();
     QCOMPARE(page->slipShapeCombo()->currentIndex(), 0);
@@ -121,7 +122,7 @@ void TestAnalysisPages::shapeOnTheSection() {
 
 void TestAnalysisPages::automaticAxisFromTheRuns() {
     slopeWithPolyline(*window_);
-    tarvelo::SlipSurfacePage *page = window_->slipSurfacePage();
+    tarvelo::SlipSurfacePage *page = window_->parts().slipSurfacePage;
     page->slipShapeCombo()->setCurrentIndex(1);
     page->axisAutoCheckBox()->setChecked(true);
     // SLOPE/W's rule on the mass from (1, 20) to (33, 10): the chord's bisector, 2.5 m above the crest.
@@ -140,7 +141,7 @@ void TestAnalysisPages::automaticAxisFromTheRuns() {
 
 void TestAnalysisPages::axisDraggedOnTheSection() {
     slopeWithPolyline(*window_);
-    tarvelo::SlipSurfacePage *page = window_->slipSurfacePage();
+    tarvelo::SlipSurfacePage *page = window_->parts().slipSurfacePage;
     page->slipShapeCombo()->setCurrentIndex(1);
     Q_EMIT window_->canvas()->boundaryPointMoved(-15, 0, 12.5, 31.0);
     // The fields follow the drag as it runs.
@@ -164,10 +165,10 @@ void TestAnalysisPages::axisDraggedOnTheSection() {
 void TestAnalysisPages::resultsHiddenAndShownAgain() {
     SlopeCanvas *canvas = window_->canvas();
     canvas->setCriticalFsLabel(1.234, QStringLiteral("M-P"));
-    window_->sectionEditor()->onEscapePressed();
+    window_->parts().sectionEditor->onEscapePressed();
     QVERIFY(canvas->resultsHidden);
     QCOMPARE(window_->statusLine()->text(), QStringLiteral("Results hidden; click a case to show them again."));
-    QListWidget *cases = window_->casesPanel()->caseList();
+    QListWidget *cases = window_->parts().casesPanel->caseList();
     QVERIFY(cases->count() > 0);
     Q_EMIT cases->itemClicked(cases->item(0));
     QVERIFY(!canvas->resultsHidden);

@@ -72,14 +72,14 @@ void TestBackgroundWindow::openedProjectUndoAndCaseSwitchShowTheDrawing() {
     QVERIFY(image.save(picture));
 
     // Placed through the tool window's Open..., then saved and opened again.
-    window_->backgroundDrawing()->onBackgroundImage();
+    window_->parts().backgroundDrawing->onBackgroundImage();
     QTimer::singleShot(0, [picture] {
         auto *files = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
         QVERIFY(files);
         files->selectFile(picture);
         static_cast<QDialog *>(files)->accept();
     });
-    Q_EMIT window_->backgroundDrawing()->backgroundDialog()->openRequested();
+    Q_EMIT window_->parts().backgroundDrawing->backgroundDialog()->openRequested();
     QCOMPARE(window_->canvas()->backgroundImage.size(), QSize(120, 60));
     QCOMPARE(window_->undoStack()->text(window_->undoStack()->count() - 1), QStringLiteral("Background image"));
 
@@ -89,22 +89,22 @@ void TestBackgroundWindow::openedProjectUndoAndCaseSwitchShowTheDrawing() {
     QVERIFY(window_->canvas()->backgroundImage.isNull());
     QString error;
     QVERIFY2(window_->projectFiles()->openProjectFile(project, &error), qPrintable(error));
-    QCOMPARE(window_->backgroundDrawing()->backgroundState().file, picture);
+    QCOMPARE(window_->parts().backgroundDrawing->backgroundState().file, picture);
     QCOMPARE(window_->canvas()->backgroundImage.size(), QSize(120, 60));
 
     // Every case shows the one drawing of the project.
-    window_->casesPanel()->onCloneCase();
+    window_->parts().casesPanel->onCloneCase();
     QCOMPARE(window_->document()->openCaseIndex(), 1);
     QCOMPARE(window_->canvas()->backgroundImage.size(), QSize(120, 60));
-    QVERIFY(window_->casesPanel()->applyCaseState(0));
+    QVERIFY(window_->parts().casesPanel->applyCaseState(0));
     QCOMPARE(window_->canvas()->backgroundImage.size(), QSize(120, 60));
 
     // Removed, then the removal undone.
-    Q_EMIT window_->backgroundDrawing()->backgroundDialog()->removeRequested();
+    Q_EMIT window_->parts().backgroundDrawing->backgroundDialog()->removeRequested();
     QVERIFY(window_->canvas()->backgroundImage.isNull());
     QCOMPARE(window_->undoStack()->text(window_->undoStack()->index() - 1), QStringLiteral("Remove background image"));
     window_->undoStack()->undo();
-    QCOMPARE(window_->backgroundDrawing()->backgroundState().file, picture);
+    QCOMPARE(window_->parts().backgroundDrawing->backgroundState().file, picture);
     QCOMPARE(window_->canvas()->backgroundImage.size(), QSize(120, 60));
 }
 

@@ -29,7 +29,7 @@ private Q_SLOTS:
 
 void TestCasesWindow::caseOperationsReachTheWindow() {
     MainWindow &window = *window_;
-    tarvelo::CasesPanel *panel = window.casesPanel();
+    tarvelo::CasesPanel *panel = window.parts().casesPanel;
     auto *results = window.findChild<tarvelo::ResultsTable *>(QStringLiteral("resultsTableRows"));
     auto *table = window.findChild<QTableWidget *>(QStringLiteral("resultsTable"));
     QVERIFY(results && table);
@@ -67,7 +67,7 @@ void TestCasesWindow::caseOperationsReachTheWindow() {
 
 void TestCasesWindow::caseViewsReachTheWindow() {
     MainWindow &window = *window_;
-    tarvelo::CasesPanel *panel = window.casesPanel();
+    tarvelo::CasesPanel *panel = window.parts().casesPanel;
     panel->card()->findChild<QToolButton *>(QStringLiteral("casesClone"))->click();
     QCOMPARE(window.document()->cases().size(), std::size_t(2));
 
@@ -113,13 +113,13 @@ void TestCasesWindow::cloneShowsNoResultOfItsSource() {
     QVERIFY(document->cases()[0].criticalFs);
     const double fs = *document->cases()[0].criticalFs;
     auto *summary = window.findChild<QLabel *>(QStringLiteral("resultsSummary"));
-    auto *cardBody = window.casesPanel()->card()->findChild<QLabel *>(QStringLiteral("caseCardBody"));
+    auto *cardBody = window.parts().casesPanel->card()->findChild<QLabel *>(QStringLiteral("caseCardBody"));
     QVERIFY(summary && cardBody);
     QVERIFY(window.canvas()->criticalFsShown);
     QVERIFY(!window.canvas()->contourGrids.empty());
 
     // The copy, open at once, has no result: nothing of the source's shows with it.
-    window.casesPanel()->card()->findChild<QToolButton *>(QStringLiteral("casesClone"))->click();
+    window.parts().casesPanel->card()->findChild<QToolButton *>(QStringLiteral("casesClone"))->click();
     QCOMPARE(document->openCaseIndex(), 1);
     QVERIFY(!document->cases()[1].criticalFs);
     QVERIFY(!window.canvas()->criticalFsShown);
@@ -131,7 +131,7 @@ void TestCasesWindow::cloneShowsNoResultOfItsSource() {
         QVERIFY(table()->isRowHidden(row));
 
     // The source keeps its result and shows it again when opened.
-    window.casesPanel()->caseList()->setCurrentRow(0);
+    window.parts().casesPanel->caseList()->setCurrentRow(0);
     QVERIFY(window.canvas()->criticalFsShown);
     QCOMPARE(window.canvas()->criticalFs, fs);
 }

@@ -78,9 +78,9 @@ void TestComputationTableWindow::drawSlope(bool polyline) {
 
 void TestComputationTableWindow::viewCommandOpensTheChosenTable() {
     drawSlope(false);
-    QComboBox *choice = window_->resultsPage()->computationTableCombo();
+    QComboBox *choice = window_->parts().resultsPage->computationTableCombo();
     QCOMPARE(choice->currentIndex(), 0);
-    window_->resultsPage()->viewComputationTableButton()->click();
+    window_->parts().resultsPage->viewComputationTableButton()->click();
     QCOMPARE(dialogs("bishopTableDialog").size(), 1);
     const QTableWidget *bishop = dialogs("bishopTableDialog")[0]->findChild<QTableWidget *>();
     QVERIFY(bishop->rowCount() > 10);
@@ -107,7 +107,7 @@ void TestComputationTableWindow::viewCommandOpensTheChosenTable() {
 
 void TestComputationTableWindow::polylineSurfaceHasOnlyTheGleTable() {
     drawSlope(true);
-    QComboBox *choice = window_->resultsPage()->computationTableCombo();
+    QComboBox *choice = window_->parts().resultsPage->computationTableCombo();
     choice->setCurrentIndex(0);
     BoxSeen seen;
     closeNextBox(seen);
@@ -121,7 +121,7 @@ void TestComputationTableWindow::polylineSurfaceHasOnlyTheGleTable() {
     choice->setCurrentIndex(1);
     seen = {};
     closeNextBox(seen);
-    window_->resultsPage()->viewComputationTableButton()->click();
+    window_->parts().resultsPage->viewComputationTableButton()->click();
     QVERIFY2(seen.title.isEmpty(), qPrintable(seen.text));
     QCOMPARE(dialogs("gleTableDialog").size(), 1);
 }
@@ -139,8 +139,8 @@ void TestComputationTableWindow::copyTakesTheSelectedRows() {
     QFETCH(int, choice);
     QFETCH(QString, dialogName);
     drawSlope(false);
-    window_->resultsPage()->computationTableCombo()->setCurrentIndex(choice);
-    window_->resultsPage()->viewComputationTableButton()->click();
+    window_->parts().resultsPage->computationTableCombo()->setCurrentIndex(choice);
+    window_->parts().resultsPage->viewComputationTableButton()->click();
     const QList<QDialog *> opened =
         window_->findChildren<QDialog *>(dialogName, Qt::FindDirectChildrenOnly);
     QCOMPARE(opened.size(), 1);
@@ -181,7 +181,7 @@ void TestComputationTableWindow::copyTakesTheSelectedRows() {
 }
 
 void TestComputationTableWindow::choiceIsOneUndoStepAndIsSaved() {
-    tarvelo::ResultsPage *page = window_->resultsPage();
+    tarvelo::ResultsPage *page = window_->parts().resultsPage;
     QComboBox *choice = page->computationTableCombo();
     const QString bishopNote = page->computationTableNote()->text();
     choice->setCurrentIndex(1);

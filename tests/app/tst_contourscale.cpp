@@ -38,7 +38,7 @@ private:
         state.analysis.search.radii = 4;
         document.notifyChanged(tarvelo::ProjectDocument::Section | tarvelo::ProjectDocument::Materials |
                                tarvelo::ProjectDocument::AnalysisSettings);
-        window_->resultsPage()->contourCheckBox()->setChecked(true);
+        window_->parts().resultsPage->contourCheckBox()->setChecked(true);
         // The user has zoomed in on the section: the grid of centres above it is out of view.
         window_->canvas()->zoomIn();
         window_->canvas()->zoomIn();
@@ -54,7 +54,7 @@ void TestContourScale::gridSearchContourShowsItsScale() {
     if (QTest::currentTestFailed())
         return;
     const SlopeCanvas &canvas = *window_->canvas();
-    tarvelo::ResultsPage &page = *window_->resultsPage();
+    tarvelo::ResultsPage &page = *window_->parts().resultsPage;
 
     // The scale in use is the search's own range.
     double low = std::numeric_limits<double>::infinity();

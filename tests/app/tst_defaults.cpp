@@ -224,7 +224,7 @@ void TestDefaults::resetPutsEveryPageInputBack() {
 
 void TestDefaults::resetWritesTheBlockGridAsText() {
     // The left grid is the first column, the right grid the second.
-    tarvelo::SearchPage *search = window_->searchPage();
+    tarvelo::SearchPage *search = window_->parts().searchPage;
     QAbstractItemModel *grids = search->blockGridView()->model();
     grids->setData(grids->index(0, 0), QStringLiteral("7"));
     grids->setData(grids->index(9, 1), QStringLiteral("60"));

@@ -60,15 +60,15 @@ void TestDocument::loadedProjectReachesTheTables() {
     MainWindow window;
     window.document()->loadProjectFromJsonString(text);
     QCOMPARE(window.document()->projectToJsonString(), text);
-    QCOMPARE(window.geometryPage()->pointsTable()->model()->rowCount(), 3);
-    QCOMPARE(window.geometryPage()->regionsTable()->item(1, 1)->text(), QStringLiteral("3,2,1"));
-    const auto *materialCombo = qobject_cast<QComboBox *>(window.geometryPage()->regionsTable()->cellWidget(1, 2));
+    QCOMPARE(window.parts().geometryPage->pointsTable()->model()->rowCount(), 3);
+    QCOMPARE(window.parts().geometryPage->regionsTable()->item(1, 1)->text(), QStringLiteral("3,2,1"));
+    const auto *materialCombo = qobject_cast<QComboBox *>(window.parts().geometryPage->regionsTable()->cellWidget(1, 2));
     QVERIFY(materialCombo);
     QCOMPARE(materialCombo->currentText(), QStringLiteral("Sandy ü"));
 
     QVERIFY_THROWS_EXCEPTION(tarvelo::ProjectFormatError,
                              window.document()->loadProjectFromJsonString("{\"format\": \"other\"}"));
-    QCOMPARE(window.geometryPage()->pointsTable()->model()->rowCount(), 3);
+    QCOMPARE(window.parts().geometryPage->pointsTable()->model()->rowCount(), 3);
 }
 
 void TestDocument::snapshotOnlyWhenChanged() {
@@ -76,7 +76,7 @@ void TestDocument::snapshotOnlyWhenChanged() {
     tarvelo::ProjectDocument *document = window.document();
     document->pushSnapshotIfChanged(QStringLiteral("Nothing"));
     QCOMPARE(window.undoStack()->count(), 0);
-    window.geometryPage()->onAddPoint();
+    window.parts().geometryPage->onAddPoint();
     QCOMPARE(window.undoStack()->count(), 1);
     QCOMPARE(window.undoStack()->undoText(), QStringLiteral("Add Point"));
     QVERIFY(window.windowTitle().endsWith(QLatin1Char('*')));
@@ -87,10 +87,10 @@ void TestDocument::snapshotOnlyWhenChanged() {
     QCOMPARE(window.undoStack()->count(), 1);
     window.undoStack()->undo();
     QVERIFY(document->state().points.empty());
-    QCOMPARE(window.geometryPage()->pointsTable()->model()->rowCount(), 0);
+    QCOMPARE(window.parts().geometryPage->pointsTable()->model()->rowCount(), 0);
     QVERIFY(!window.windowTitle().endsWith(QLatin1Char('*')));
     window.undoStack()->redo();
-    QCOMPARE(window.geometryPage()->pointsTable()->model()->rowCount(), 1);
+    QCOMPARE(window.parts().geometryPage->pointsTable()->model()->rowCount(), 1);
 }
 
 QTEST_MAIN(TestDocument)

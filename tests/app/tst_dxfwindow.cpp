@@ -50,14 +50,14 @@ private Q_SLOTS:
 
 void TestDxfWindow::theImportFillsTheTablesAndTheCanvas() {
     MainWindow &window = *window_;
-    window.dxfImport()->setFileNameSource([] { return data(QStringLiteral("four_lines.dxf")); });
+    window.parts().dxfImport->setFileNameSource([] { return data(QStringLiteral("four_lines.dxf")); });
     DialogAnswers answers;
     answers.expect(QStringLiteral("Import DXF"), [](QDialog *dialog) { dialog->accept(); }); // merge 0.05
     window.findChild<QAction *>(QStringLiteral("importDxfAction"))->trigger();
     QVERIFY2(answers.allAnswered(), qPrintable(answers.unexpected.join(", ")));
 
-    QCOMPARE(window.geometryPage()->pointsTable()->model()->rowCount(), 4);
-    QCOMPARE(window.geometryPage()->regionsTable()->rowCount(), 1);
+    QCOMPARE(window.parts().geometryPage->pointsTable()->model()->rowCount(), 4);
+    QCOMPARE(window.parts().geometryPage->regionsTable()->rowCount(), 1);
     QCOMPARE(window.canvas()->regionOutlines.size(), std::size_t(1));
     QCOMPARE(window.undoStack()->text(window.undoStack()->count() - 1), QStringLiteral("Import DXF"));
     // Its notes window stays open beside the window, until a fresh project closes it.
@@ -83,15 +83,15 @@ void TestDxfWindow::aGridOfLinesIsRefusedBeforeTheTablesFill() {
     file.close();
 
     MainWindow &window = *window_;
-    window.dxfImport()->setFileNameSource([path] { return path; });
+    window.parts().dxfImport->setFileNameSource([path] { return path; });
     DialogAnswers answers;
     answers.expect(QStringLiteral("Import DXF"), [](QDialog *dialog) { dialog->accept(); });
     answers.expectBox(QStringLiteral("Import DXF"));
     window.findChild<QAction *>(QStringLiteral("importDxfAction"))->trigger();
     QVERIFY2(answers.allAnswered(), qPrintable(answers.unexpected.join(", ")));
     QVERIFY(answers.boxText.startsWith(QStringLiteral("The lines of the chosen layers cross each other more than")));
-    QCOMPARE(window.geometryPage()->pointsTable()->model()->rowCount(), 0);
-    QCOMPARE(window.geometryPage()->regionsTable()->rowCount(), 0);
+    QCOMPARE(window.parts().geometryPage->pointsTable()->model()->rowCount(), 0);
+    QCOMPARE(window.parts().geometryPage->regionsTable()->rowCount(), 0);
     QCOMPARE(openNotesWindows().size(), 0);
 }
 
@@ -106,7 +106,7 @@ void TestDxfWindow::aSplitLineIsPlacedByClickAndKeysThenSplitsOnEnter() {
     window.document()->notifyChanged(tarvelo::ProjectDocument::Section);
     window.document()->pushSnapshotIfChanged(QStringLiteral("Set up"));
 
-    window.dxfImport()->setFileNameSource([] { return data(QStringLiteral("split_layers.dxf")); });
+    window.parts().dxfImport->setFileNameSource([] { return data(QStringLiteral("split_layers.dxf")); });
     DialogAnswers answers;
     answers.expect(QStringLiteral("Split region by DXF line"), [](QDialog *dialog) {
         dialog->findChild<QRadioButton *>(QStringLiteral("dxfPlacePoint"))->setChecked(true); // clicked, left end
@@ -115,7 +115,7 @@ void TestDxfWindow::aSplitLineIsPlacedByClickAndKeysThenSplitsOnEnter() {
     window.findChild<QAction *>(QStringLiteral("splitDxfAction"))->trigger();
     QVERIFY2(answers.allAnswered(), qPrintable(answers.unexpected.join(", ")));
 
-    tarvelo::SectionEditor &editor = *window.sectionEditor();
+    tarvelo::SectionEditor &editor = *window.parts().sectionEditor;
     QVERIFY(editor.dxfLinePending());
     QVERIFY(editor.dxfLineAwaitingClick());
     auto *bar = window.findChild<QWidget *>(QStringLiteral("drawBar"));
@@ -151,7 +151,7 @@ void TestDxfWindow::aSplitLineIsPlacedByClickAndKeysThenSplitsOnEnter() {
     QVERIFY(!window.findChild<QWidget *>(QStringLiteral("drawBarDxfMove"))->isVisible());
     QCOMPARE(window.document()->state().regions.size(), std::size_t(6));
     QCOMPARE(window.undoStack()->text(window.undoStack()->count() - 1), QStringLiteral("Split Region by Line"));
-    QCOMPARE(window.geometryPage()->regionsTable()->rowCount(), 6);
+    QCOMPARE(window.parts().geometryPage->regionsTable()->rowCount(), 6);
 }
 
 QTEST_MAIN(TestDxfWindow)

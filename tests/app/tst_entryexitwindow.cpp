@@ -44,7 +44,7 @@ private Q_SLOTS:
     void slipLimitsShowOnTheSectionAndFollowADrag() {
         tarvelo::ProjectDocument &document = *window_->document();
         drawSlope(document);
-        tarvelo::SearchPage &page = *window_->searchPage();
+        tarvelo::SearchPage &page = *window_->parts().searchPage;
         SlopeCanvas &canvas = *window_->canvas();
         QUndoStack &stack = *window_->undoStack();
 
@@ -78,7 +78,7 @@ private Q_SLOTS:
     void entryExitFieldsShowTheSectionsRanges() {
         tarvelo::ProjectDocument &document = *window_->document();
         drawSlope(document);
-        tarvelo::SearchPage &page = *window_->searchPage();
+        tarvelo::SearchPage &page = *window_->parts().searchPage;
 
         page.searchMethodCombo()->setCurrentIndex(tarvelo::SearchPage::EntryExitSearch);
 
@@ -108,7 +108,7 @@ private Q_SLOTS:
         widen(120.0);
         QCOMPARE(fields[4]->value(), 65.0);
         QCOMPARE(fields[6]->value(), 90.0);
-        QCOMPARE(window_->analysisRuns()->entryExitRanges()[6], 90.0);
+        QCOMPARE(window_->parts().analysisRuns->entryExitRanges()[6], 90.0);
     }
 
     // Chosen on the page, the entry-exit search shows its two ranges on the section with a dot at
@@ -119,14 +119,14 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowExposed(window_.get()));
         tarvelo::ProjectDocument &document = *window_->document();
         drawSlope(document);
-        tarvelo::SearchPage &page = *window_->searchPage();
+        tarvelo::SearchPage &page = *window_->parts().searchPage;
         SlopeCanvas &canvas = *window_->canvas();
         canvas.zoomToExtent();
         QVERIFY(canvas.entryExitRanges.empty());
 
         page.searchMethodCombo()->setCurrentIndex(tarvelo::SearchPage::EntryExitSearch);
         page.entryExitRightInc()->setValue(6);
-        const std::array<double, 8> r = window_->analysisRuns()->entryExitRanges();
+        const std::array<double, 8> r = window_->parts().analysisRuns->entryExitRanges();
         QCOMPARE(canvas.entryExitRanges.size(), std::size_t(2));
         const SlopeCanvas::EntryExitOverlay &left = canvas.entryExitRanges[0];
         const SlopeCanvas::EntryExitOverlay &right = canvas.entryExitRanges[1];
@@ -161,7 +161,7 @@ private Q_SLOTS:
         run.centreGridFs = {grid};
         run.criticalFs = 1.4;
         QVERIFY(document.stampCaseResult(0, std::string()));
-        tarvelo::ResultsPage &page = *window_->resultsPage();
+        tarvelo::ResultsPage &page = *window_->parts().resultsPage;
         SlopeCanvas &canvas = *window_->canvas();
 
         page.contourCheckBox()->setChecked(true);

@@ -22,7 +22,7 @@ using Ids = std::vector<int>;
 
 void setPoints(MainWindow &window, const std::vector<slope_stability::RegionPoint> &points) {
     window.document()->edit().points = points;
-    window.geometryPage()->refreshPointsTable();
+    window.parts().geometryPage->refreshPointsTable();
 }
 
 using fixture::region;
@@ -32,14 +32,14 @@ void block(MainWindow &window) {
     setPoints(window, {{1, 0, 0}, {2, 10, 0}, {3, 10, 5}, {4, 0, 5}});
     window.document()->edit().regions = {region(1, {1, 2, 3, 4})};
     window.document()->edit().regionMaterialIds = {-1};
-    window.geometryPage()->refreshRegionsTable();
-    window.sectionEditor()->updateCanvasFromInputs();
+    window.parts().geometryPage->refreshRegionsTable();
+    window.parts().sectionEditor->updateCanvasFromInputs();
     window.document()->takeSnapshotBaseline(); // the starting state of the test
 }
 
 // A button of the Geometry page, by its object name.
 QPushButton *button(const MainWindow &window, const char *name) {
-    return window.geometryPage()->findChild<QPushButton *>(QString::fromLatin1(name));
+    return window.parts().geometryPage->findChild<QPushButton *>(QString::fromLatin1(name));
 }
 
 void typeInto(QTableWidget *table, int row, int column, const QString &text) {
@@ -93,11 +93,11 @@ void TestGeometry::drawRegionByMouse() {
     click(10, 5);
     click(10.1, 9.9);
     click(0, 10);
-    QCOMPARE(window.sectionEditor()->newRegionPointIds(), (Ids{4, 3, 5, 6}));
+    QCOMPARE(window.parts().sectionEditor->newRegionPointIds(), (Ids{4, 3, 5, 6}));
     QCOMPARE(window.document()->state().points[4].x, 10.0);
     QCOMPARE(window.document()->state().points[4].y, 10.0);
     click(0, 5); // back on the first corner finishes
-    QVERIFY(!window.sectionEditor()->drawingNewRegion());
+    QVERIFY(!window.parts().sectionEditor->drawingNewRegion());
     QCOMPARE(window.document()->state().regions.back().point_ids, (Ids{4, 3, 5, 6}));
     QCOMPARE(window.canvas()->regionOutlines.size(), std::size_t(2));
 }
@@ -110,25 +110,25 @@ void TestGeometry::undoOfEachEdit() {
         std::function<void()> edit;
     };
     const std::vector<Step> steps = {
-        {"Add Point", [&] { window.geometryPage()->onAddPoint(); }},
-        {"Add Point", [&] { window.geometryPage()->onAddPoint(); }},
-        {"Edit Point", [&] { typeInto(window.geometryPage()->pointsTable(), 1, 2, QStringLiteral("4")); }},
+        {"Add Point", [&] { window.parts().geometryPage->onAddPoint(); }},
+        {"Add Point", [&] { window.parts().geometryPage->onAddPoint(); }},
+        {"Edit Point", [&] { typeInto(window.parts().geometryPage->pointsTable(), 1, 2, QStringLiteral("4")); }},
         {"Draw New Region",
          [&] {
-             window.sectionEditor()->onDrawNewRegionClicked();
+             window.parts().sectionEditor->onDrawNewRegionClicked();
              Q_EMIT window.canvas()->pointClicked(0, 0);
              Q_EMIT window.canvas()->pointClicked(2, 0);
              Q_EMIT window.canvas()->pointClicked(2, 4);
              Q_EMIT window.canvas()->pointClicked(0, 3);
-             window.sectionEditor()->onFinishNewRegion();
+             window.parts().sectionEditor->onFinishNewRegion();
          }},
-        {"Edit Region", [&] { typeInto(window.geometryPage()->regionsTable(), 0, 4, QStringLiteral("12")); }},
-        {"Add Region", [&] { window.geometryPage()->onAddRegion(); }},
+        {"Edit Region", [&] { typeInto(window.parts().geometryPage->regionsTable(), 0, 4, QStringLiteral("12")); }},
+        {"Add Region", [&] { window.parts().geometryPage->onAddRegion(); }},
         {"Renumber Points and Regions",
          [&] {
              window.document()->edit().points[0].id = 9;
              window.document()->edit().regions[0].point_ids[0] = 9;
-             window.geometryPage()->onRenumberPointsAndRegions();
+             window.parts().geometryPage->onRenumberPointsAndRegions();
          }},
     };
     std::vector<std::string> documents{window.document()->projectToJsonString()};
@@ -141,9 +141,9 @@ void TestGeometry::undoOfEachEdit() {
     for (int k = int(steps.size()) - 1; k >= 0; --k) {
         window.undoStack()->undo();
         QCOMPARE(window.document()->projectToJsonString(), documents[std::size_t(k)]);
-        QCOMPARE(window.geometryPage()->pointsTable()->model()->rowCount(),
+        QCOMPARE(window.parts().geometryPage->pointsTable()->model()->rowCount(),
                  int(window.document()->state().points.size()));
-        QCOMPARE(window.geometryPage()->regionsTable()->rowCount(), int(window.document()->state().regions.size()));
+        QCOMPARE(window.parts().geometryPage->regionsTable()->rowCount(), int(window.document()->state().regions.size()));
     }
     QVERIFY(window.document()->state().points.empty());
     for (std::size_t k = 1; k <= steps.size(); ++k) {
@@ -156,20 +156,20 @@ void TestGeometry::deleteRegion() {
     MainWindow window;
     block(window);
     window.document()->edit().regions.push_back(region(2, {3, 4, 2}));
-    window.geometryPage()->refreshRegionsTable();
-    window.geometryPage()->onDeleteRegion();
+    window.parts().geometryPage->refreshRegionsTable();
+    window.parts().geometryPage->onDeleteRegion();
     QCOMPARE(window.statusLine()->text(), QStringLiteral("Select a region row to delete first."));
-    window.geometryPage()->onDeletePoint();
+    window.parts().geometryPage->onDeletePoint();
     QCOMPARE(window.statusLine()->text(), QStringLiteral("Select a point row to delete first."));
     QCOMPARE(window.document()->state().regions.size(), std::size_t(2));
     const std::string before = window.document()->projectToJsonString();
     window.document()->takeSnapshotBaseline();
-    window.geometryPage()->regionsTable()->selectRow(1); // every point of region 2 is also region 1's
-    window.geometryPage()->onDeleteRegion();
+    window.parts().geometryPage->regionsTable()->selectRow(1); // every point of region 2 is also region 1's
+    window.parts().geometryPage->onDeleteRegion();
     QCOMPARE(window.statusLine()->text(), QStringLiteral("Region 2 deleted. Ctrl+Z undoes."));
     QCOMPARE(window.document()->state().points.size(), std::size_t(4));
-    window.geometryPage()->regionsTable()->selectRow(0);
-    window.geometryPage()->onDeleteRegion();
+    window.parts().geometryPage->regionsTable()->selectRow(0);
+    window.parts().geometryPage->onDeleteRegion();
     QCOMPARE(window.statusLine()->text(),
              QStringLiteral("Region 1 deleted with 4 point(s) no other region used. Ctrl+Z undoes."));
     QVERIFY(window.document()->state().points.empty());
@@ -177,13 +177,13 @@ void TestGeometry::deleteRegion() {
     window.undoStack()->undo();
     window.undoStack()->undo();
     QCOMPARE(window.document()->projectToJsonString(), before);
-    QCOMPARE(window.geometryPage()->regionsTable()->rowCount(), 2);
+    QCOMPARE(window.parts().geometryPage->regionsTable()->rowCount(), 2);
 
     // The Points table's row goes through the editor's deletion.
-    window.geometryPage()->pointsTable()->selectRow(0);
-    window.geometryPage()->onDeletePoint();
+    window.parts().geometryPage->pointsTable()->selectRow(0);
+    window.parts().geometryPage->onDeletePoint();
     QCOMPARE(window.statusLine()->text(), QStringLiteral("Deleted point 1 (Region 1). Ctrl+Z undoes."));
-    QCOMPARE(window.geometryPage()->pointsTable()->model()->rowCount(), 3);
+    QCOMPARE(window.parts().geometryPage->pointsTable()->model()->rowCount(), 3);
 }
 
 QTEST_MAIN(TestGeometry)

@@ -22,11 +22,11 @@ private Q_SLOTS:
 void TestGeometryEditMove::blockGridHandlesMoveInScreenCoordinates() {
     MainWindow &w = *window_;
     const tarvelo::SearchSettings &search = w.document()->state().analysis.search;
-    const QAbstractItemModel *grids = w.searchPage()->blockGridView()->model();
+    const QAbstractItemModel *grids = w.parts().searchPage->blockGridView()->model();
     const auto cell = [grids](int row, int column) { return grids->index(row, column).data().toDouble(); };
 
     // The left grid's lower-left handle (10, 15) carries all three corners by (1, 2).
-    w.sectionEditor()->onCanvasRegionPointMoved(-16, 1, 11, 17);
+    w.parts().sectionEditor->onCanvasRegionPointMoved(-16, 1, 11, 17);
     QCOMPARE(search.blockLeft.ul_x, 6.0);
     QCOMPARE(search.blockLeft.ul_y, 17.0);
     QCOMPARE(search.blockLeft.ll_x, 11.0);
@@ -38,12 +38,12 @@ void TestGeometryEditMove::blockGridHandlesMoveInScreenCoordinates() {
     // The upper-left handle moves only that corner, and x is written as dragged, also when the
     // analysis runs right to left.
     w.document()->edit().analysis.reversed = true;
-    w.sectionEditor()->onCanvasRegionPointMoved(-16, 0, 3, 15);
+    w.parts().sectionEditor->onCanvasRegionPointMoved(-16, 0, 3, 15);
     QCOMPARE(search.blockLeft.ul_x, 3.0);
     QCOMPARE(search.blockLeft.ul_y, 15.0);
     QCOMPARE(search.blockLeft.ll_x, 11.0);
     // The right grid's lower-right handle.
-    w.sectionEditor()->onCanvasRegionPointMoved(-16, 6, -4.5, 7);
+    w.parts().sectionEditor->onCanvasRegionPointMoved(-16, 6, -4.5, 7);
     QCOMPARE(search.blockRight.lr_x, -4.5);
     QCOMPARE(search.blockRight.lr_y, 7.0);
     QCOMPARE(cell(4, 1), -4.5);

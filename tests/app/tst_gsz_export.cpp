@@ -216,7 +216,7 @@ void TestGszExportWindow::fileNames() {
 
     QString suggested;
     QString title;
-    window_->gszExport()->setFileChooser([&](QWidget *, const QString &t, const QString &s, const QString &) {
+    window_->parts().gszExport->setFileChooser([&](QWidget *, const QString &t, const QString &s, const QString &) {
         title = t;
         suggested = s;
         return dir.filePath(answer);
@@ -241,7 +241,7 @@ void TestGszExportWindow::writesAndReportsAndPutsTheCaseBack() {
     tarvelo::ProjectDocument &document = *window_->document();
 
     // The second case open, with a result on the canvas and in the table, and an undo step.
-    window_->casesPanel()->caseList()->setCurrentRow(1);
+    window_->parts().casesPanel->caseList()->setCurrentRow(1);
     QCOMPARE(document.openCaseIndex(), 1);
     auto *results = window_->findChild<tarvelo::ResultsTable *>(QStringLiteral("resultsTableRows"));
     QVERIFY(results);
@@ -253,9 +253,9 @@ void TestGszExportWindow::writesAndReportsAndPutsTheCaseBack() {
     document.editCases()[1].criticalFs = 1.25;
     document.editCases()[1].criticalFsMethod = QStringLiteral("Spencer");
     QVERIFY(document.stampCaseResult(1, std::string()));
-    window_->casesPanel()->showCaseResults(1, false);
-    window_->casesPanel()->onCloneCase();
-    window_->casesPanel()->caseList()->setCurrentRow(1);
+    window_->parts().casesPanel->showCaseResults(1, false);
+    window_->parts().casesPanel->onCloneCase();
+    window_->parts().casesPanel->caseList()->setCurrentRow(1);
     // Layers, Entry-exit, its copy and ru: the writer refuses ru.
     QCOMPARE(document.cases().size(), std::size_t(4));
     const int undoCount = window_->undoStack()->count();
@@ -264,7 +264,7 @@ void TestGszExportWindow::writesAndReportsAndPutsTheCaseBack() {
     const std::string openState = document.projectToJsonString();
     window_->statusLine()->setText(QStringLiteral("before"));
 
-    window_->gszExport()->setFileChooser(
+    window_->parts().gszExport->setFileChooser(
         [&](QWidget *, const QString &, const QString &, const QString &) { return dir.filePath("f"); });
     window_->findChild<QAction *>(QStringLiteral("exportGszAction"))->trigger();
     QVERIFY2(boxes_.isEmpty(), qPrintable(boxes_.join('\n')));
@@ -277,7 +277,7 @@ void TestGszExportWindow::writesAndReportsAndPutsTheCaseBack() {
     // The window ends as it began: the same case open, its result shown, no undo step.
     QCOMPARE(document.openCaseIndex(), 1);
     QCOMPARE(document.projectToJsonString(), openState);
-    QCOMPARE(window_->casesPanel()->caseList()->currentRow(), 1);
+    QCOMPARE(window_->parts().casesPanel->caseList()->currentRow(), 1);
     QVERIFY(window_->canvas()->criticalFsShown);
     QCOMPARE(window_->canvas()->criticalFs, 1.25);
     auto *table = window_->findChild<QTableWidget *>(QStringLiteral("resultsTable"));
@@ -317,7 +317,7 @@ void TestGszExportWindow::writesAndReportsAndPutsTheCaseBack() {
     QCOMPARE(notesWindows().size(), 1);
 
     // A second export with notes opens a second window.
-    window_->gszExport()->setFileChooser(
+    window_->parts().gszExport->setFileChooser(
         [&](QWidget *, const QString &, const QString &, const QString &) { return dir.filePath("g.gsz"); });
     window_->findChild<QAction *>(QStringLiteral("exportGszAction"))->trigger();
     QCOMPARE(notesWindows().size(), 2);
@@ -334,7 +334,7 @@ void TestGszExportWindow::everyCaseRefused() {
     const QString remembered = QDir::tempPath();
     QSettings().setValue(QStringLiteral("recentFolders/gsz-export"), remembered);
 
-    window_->gszExport()->setFileChooser(
+    window_->parts().gszExport->setFileChooser(
         [&](QWidget *, const QString &, const QString &, const QString &) { return target; });
     window_->findChild<QAction *>(QStringLiteral("exportGszAction"))->trigger();
 
@@ -358,7 +358,7 @@ void TestGszExportWindow::everyCaseRefused() {
     // No section: nothing asked.
     window_->resetToFreshProject();
     bool asked = false;
-    window_->gszExport()->setFileChooser([&](QWidget *, const QString &, const QString &, const QString &) {
+    window_->parts().gszExport->setFileChooser([&](QWidget *, const QString &, const QString &, const QString &) {
         asked = true;
         return QString();
     });
@@ -370,13 +370,13 @@ void TestGszExportWindow::everyCaseRefused() {
 void TestGszExportWindow::failedWriteTouchesNothing() {
     QTemporaryDir dir;
     openProject(dir, "p.tvlp", {{"A", caseState()}, {"B", caseState()}});
-    window_->casesPanel()->caseList()->setCurrentRow(1);
+    window_->parts().casesPanel->caseList()->setCurrentRow(1);
     const std::string openState = window_->document()->projectToJsonString();
 
     tarvelo::GszExportResult result;
     result.writtenCases = {"kept"};
     QString error;
-    QVERIFY(!window_->gszExport()->exportGszFile(dir.filePath("missing/x.gsz"), &result, &error));
+    QVERIFY(!window_->parts().gszExport->exportGszFile(dir.filePath("missing/x.gsz"), &result, &error));
     QVERIFY2(error.startsWith("The file could not be written: "), qPrintable(error));
     QVERIFY(error.size() > QStringLiteral("The file could not be written: ").size());
     QVERIFY(!QFileInfo::exists(dir.filePath("missing")));
@@ -387,11 +387,11 @@ void TestGszExportWindow::failedWriteTouchesNothing() {
     // A case that does not load stops the export, and the case that was open is open again.
     window_->document()->editCases()[0].state = "{\"format\": \"slope_stability_project\", \"version\": 1}";
     const int undoCount = window_->undoStack()->count();
-    QVERIFY(!window_->gszExport()->exportGszFile(dir.filePath("y.gsz"), nullptr, &error));
+    QVERIFY(!window_->parts().gszExport->exportGszFile(dir.filePath("y.gsz"), nullptr, &error));
     QCOMPARE(error, QStringLiteral("The case \"A\" could not be opened."));
     QVERIFY(!QFileInfo::exists(dir.filePath("y.gsz")));
     QCOMPARE(window_->document()->openCaseIndex(), 1);
-    QCOMPARE(window_->casesPanel()->caseList()->currentRow(), 1);
+    QCOMPARE(window_->parts().casesPanel->caseList()->currentRow(), 1);
     QCOMPARE(window_->document()->projectToJsonString(), openState);
     QCOMPARE(window_->undoStack()->count(), undoCount);
     window_->document()->editCases()[0].state = window_->document()->cases()[1].state;
@@ -399,7 +399,7 @@ void TestGszExportWindow::failedWriteTouchesNothing() {
     // Written whole over an old file, with no temporary left beside it.
     const QString target = dir.filePath("x.gsz");
     writeText(target, "old contents");
-    QVERIFY(window_->gszExport()->exportGszFile(target, nullptr, nullptr));
+    QVERIFY(window_->parts().gszExport->exportGszFile(target, nullptr, nullptr));
     QVERIFY(readAll(target).startsWith("PK"));
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files).size(), 2); // p.tvlp and x.gsz
 
@@ -409,7 +409,7 @@ void TestGszExportWindow::failedWriteTouchesNothing() {
     const QByteArray old = readAll(target);
     {
         const test_support::FileSizeLimit limit(rlim_t(old.size() - 100));
-        QVERIFY(!window_->gszExport()->exportGszFile(target, nullptr, &error));
+        QVERIFY(!window_->parts().gszExport->exportGszFile(target, nullptr, &error));
     }
     QCOMPARE(error, QStringLiteral("The file could not be written: ") + test_support::FileSizeLimit::reason());
     QCOMPARE(readAll(target), old);
@@ -473,7 +473,7 @@ void TestGszExportWindow::englishDates() {
     QTemporaryDir dir;
     openProject(dir, "p.tvlp", {{"A", caseState()}});
     tarvelo::GszExportResult result;
-    QVERIFY(window_->gszExport()->exportGszFile(dir.filePath("d.gsz"), &result, nullptr));
+    QVERIFY(window_->parts().gszExport->exportGszFile(dir.filePath("d.gsz"), &result, nullptr));
     const std::string today = tarvelo::GszExportCommand::gszExportDateTime(QDateTime::currentDateTime())[0];
     QVERIFY(result.xml.find("Date=\"" + today + "\"") != std::string::npos);
 }
@@ -483,7 +483,7 @@ void TestGszExportWindow::roundTripThroughTheImporter() {
     openProject(dir, "p.tvlp", {{"Layers", layersState()}, {"Entry-exit", entryExitState()}});
     tarvelo::GszExportResult result;
     QString error;
-    QVERIFY2(window_->gszExport()->exportGszFile(dir.filePath("r.gsz"), &result, &error), qPrintable(error));
+    QVERIFY2(window_->parts().gszExport->exportGszFile(dir.filePath("r.gsz"), &result, &error), qPrintable(error));
     QCOMPARE(result.writtenCases, (std::vector<std::string>{"Layers", "Entry-exit"}));
 
     const tarvelo::GszModel model = tarvelo::parseGszFile(dir.filePath("r.gsz").toStdString());

@@ -4,6 +4,7 @@
 // its widgets. Runs under a comma-decimal locale too.
 #include "WindowTestCase.h"
 
+#include "app/ProjectImports.h"
 #include "document/ProjectDocument.h"
 #include "gsz/GszExport.h"
 #include "gsz/GszImport.h"
@@ -190,7 +191,7 @@ void TestGszImport::twoOfFiveAnalysesBecomeTickedUntitledCases() {
     QVERIFY2(!expected.isEmpty(), "the model is to give notes");
 
     BoxAnswers boxes;
-    window_->importGszFile(path);
+    window_->parts().imports->importGszFile(path);
     QVERIFY2(boxes.texts.isEmpty(), qPrintable(boxes.texts.join('\n')));
     const tarvelo::ProjectDocument *document = window_->document();
     QCOMPARE(document->cases().size(), std::size_t(2));
@@ -232,7 +233,7 @@ void TestGszImport::twoOfFiveAnalysesBecomeTickedUntitledCases() {
     // A second import closes the first one's notes window: one is left, the new one.
     QWidget *first = notesWindow();
     QPointer<QWidget> firstAlive(first);
-    window_->importGszFile(path);
+    window_->parts().imports->importGszFile(path);
     QCOMPARE(boxes.texts, QStringList{QStringLiteral("Save the changes to \"untitled\" before importing \"two of "
                                                      "five.gsz\"?")});
     QCOMPARE(visibleNotesWindows(), 1);
@@ -261,7 +262,7 @@ void TestGszImport::aFileWithoutNotesIsGreen() {
     QVERIFY2(notes.empty(), notes.c_str());
 
     BoxAnswers boxes;
-    window_->importGszFile(path);
+    window_->parts().imports->importGszFile(path);
     QCOMPARE(window_->document()->cases().size(), std::size_t(3));
     QCOMPARE(window_->statusLine()->styleSheet(), QStringLiteral("color: #060;"));
     QCOMPARE(window_->statusLine()->text(), QStringLiteral("Imported 3 analysis/analyses from three.gsz"));
@@ -273,7 +274,7 @@ void TestGszImport::undoAndRedoTheImport() {
     window_->document()->startSingleCase(QStringLiteral("Before A"));
     editSomething();
     const std::string before = window_->document()->projectToJsonString();
-    window_->importGszFile(write(QStringLiteral("m.gsz"), kTwoOfFive));
+    window_->parts().imports->importGszFile(write(QStringLiteral("m.gsz"), kTwoOfFive));
     QCOMPARE(window_->document()->cases().size(), std::size_t(2));
     QCOMPARE(window_->undoStack()->count(), 1);
 
@@ -326,7 +327,7 @@ void TestGszImport::refusalsAskNothingAndChangeNothing() {
     const QString path = dir_.filePath(QStringLiteral("refused.gsz"));
     std::ofstream(path.toStdString(), std::ios::binary) << bytes.toStdString();
     BoxAnswers boxes;
-    window_->importGszFile(path);
+    window_->parts().imports->importGszFile(path);
     // The window is modified, yet no save question came: the refusal comes first.
     QCOMPARE(boxes.texts.size(), 1);
     QVERIFY2(boxes.texts[0].startsWith(message), qPrintable(boxes.texts[0]));
@@ -343,7 +344,7 @@ void TestGszImport::cancelAtTheSaveQuestionChangesNothing() {
     const std::string before = window_->document()->projectToJsonString();
     const int steps = window_->undoStack()->count();
     BoxAnswers boxes(true);
-    window_->importGszFile(write(QStringLiteral("cancelled.gsz"), kTwoOfFive));
+    window_->parts().imports->importGszFile(write(QStringLiteral("cancelled.gsz"), kTwoOfFive));
     QCOMPARE(boxes.texts, QStringList{QStringLiteral("Save the changes to \"untitled\" before importing "
                                                      "\"cancelled.gsz\"?")});
     QCOMPARE(window_->document()->projectToJsonString(), before);
@@ -420,8 +421,8 @@ void TestGszImport::fromFileItemsLeaveAndReturn() {
     const std::string xml =
         replaced(kTwoOfFive, R"(<DataPoint Number="7" X="10" Y="40"/>)", R"(<DataPoint Number="7" X="14" Y="40"/>)");
     BoxAnswers boxes;
-    window_->importGszFile(write(QStringLiteral("limits.gsz"), xml));
-    tarvelo::SearchPage *page = window_->searchPage();
+    window_->parts().imports->importGszFile(write(QStringLiteral("limits.gsz"), xml));
+    tarvelo::SearchPage *page = window_->parts().searchPage;
     QVERIFY(page);
     QLabel *note = page->importedSettingsNote();
     const QString opening = QStringLiteral("From the .gsz file, not this program's defaults: ");
@@ -429,7 +430,7 @@ void TestGszImport::fromFileItemsLeaveAndReturn() {
     const QString depth = QStringLiteral("min sliding depth 0.50 m (a drawn section: 0.10)");
     const QString limits = QStringLiteral("slip limits x 5.00 to 35.00 (a drawn section: off)");
     const QString polygon = QStringLiteral("the search polygon (a drawn section: off)");
-    QCOMPARE(window_->fromGszSettings(), (QStringList{area, depth, limits, polygon}));
+    QCOMPARE(window_->parts().imports->fromGszSettings(), (QStringList{area, depth, limits, polygon}));
     QCOMPARE(note->text(), opening + (QStringList{area, depth, limits, polygon}).join("; ") + ".");
     QVERIFY(!note->isHidden());
     const std::string saved = window_->document()->documentToJsonString(true);
@@ -442,29 +443,29 @@ void TestGszImport::fromFileItemsLeaveAndReturn() {
     enter(page->minAreaSpin(), 1.0);
     QCOMPARE(note->text(), opening + (QStringList{depth, limits, polygon}).join("; ") + ".");
     enter(page->minAreaSpin(), 0.0);
-    QCOMPARE(window_->fromGszSettings(), (QStringList{area, depth, limits, polygon}));
+    QCOMPARE(window_->parts().imports->fromGszSettings(), (QStringList{area, depth, limits, polygon}));
     enter(page->rightLimitSpin(), 36.0);
-    QCOMPARE(window_->fromGszSettings(), (QStringList{area, depth, polygon}));
+    QCOMPARE(window_->parts().imports->fromGszSettings(), (QStringList{area, depth, polygon}));
     enter(page->rightLimitSpin(), 35.0);
     page->slipLimitsCheckBox()->setChecked(false);
     page->gridPolygonCheckBox()->setChecked(false);
     enter(page->minDepthSpin(), 0.3);
-    QCOMPARE(window_->fromGszSettings(), (QStringList{area}));
+    QCOMPARE(window_->parts().imports->fromGszSettings(), (QStringList{area}));
     enter(page->minAreaSpin(), 2.0);
     QVERIFY(note->text().isEmpty());
     QVERIFY(note->isHidden());
 
     // The second case has the file's defaults but the depth; a project without a record none.
     window_->document()->applyCaseState(1);
-    QCOMPARE(window_->fromGszSettings(), (QStringList{area}));
+    QCOMPARE(window_->parts().imports->fromGszSettings(), (QStringList{area}));
     QVERIFY(!note->isHidden());
     window_->undoStack()->setIndex(0);
     QVERIFY(window_->document()->state().importSource.file.isEmpty());
-    QVERIFY(window_->fromGszSettings().isEmpty());
+    QVERIFY(window_->parts().imports->fromGszSettings().isEmpty());
     QVERIFY(note->isHidden());
     // The record lives on in the saved project: opening it names the settings again.
     window_->document()->loadDocumentFromJsonString(saved);
-    QCOMPARE(window_->fromGszSettings(), (QStringList{area, depth, limits, polygon}));
+    QCOMPARE(window_->parts().imports->fromGszSettings(), (QStringList{area, depth, limits, polygon}));
     QVERIFY(!note->isHidden());
 }
 

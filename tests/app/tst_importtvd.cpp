@@ -4,6 +4,7 @@
 #include "WindowTestCase.h"
 
 #include "../import/tvd_builder.h"
+#include "app/ProjectImports.h"
 #include "document/ProjectDocument.h"
 #include "widgets/StatusLine.h"
 
@@ -92,7 +93,7 @@ void TestImportTvd::importGivesOneUntitledCaseNamedAfterTheFile() {
     QVERIFY(action);
     QCOMPARE(action->text(), QStringLiteral("&Tarvelo 2.0 (.tvd)..."));
     BoxAnswers boxes;
-    window_->importTvdFile(write("bank.old.tvd", bank()));
+    window_->parts().imports->importTvdFile(write("bank.old.tvd", bank()));
     QVERIFY(boxes.texts.isEmpty());
     const tarvelo::ProjectDocument *document = window_->document();
     QCOMPARE(document->cases().size(), std::size_t(1));
@@ -117,9 +118,9 @@ void TestImportTvd::importGivesOneUntitledCaseNamedAfterTheFile() {
 
 void TestImportTvd::undoBringsBackThePreviousProjectWithItsCases() {
     BoxAnswers boxes;
-    window_->importTvdFile(write("first.tvd", TvdBuilder()));
+    window_->parts().imports->importTvdFile(write("first.tvd", TvdBuilder()));
     QCOMPARE(window_->document()->state().regions.size(), std::size_t(1));
-    window_->importTvdFile(write("second.tvd", bank()));
+    window_->parts().imports->importTvdFile(write("second.tvd", bank()));
     // The first import is not saved: the second asks, and "Don't Save" goes on.
     QCOMPARE(boxes.texts, QStringList{QStringLiteral("Save the changes to \"untitled\" before importing "
                                                      "\"second.tvd\"?")});
@@ -147,14 +148,14 @@ void TestImportTvd::refusalsAskNothingAndChangeNothing() {
     QFETCH(QString, what);
     QFETCH(QString, message);
     BoxAnswers boxes;
-    window_->importTvdFile(write("kept.tvd", bank()));
+    window_->parts().imports->importTvdFile(write("kept.tvd", bank()));
     const std::string before = window_->document()->projectToJsonString();
     TvdBuilder bad = bank();
     if (what == QLatin1String("first line"))
         bad.set("first", "Tarvelo 2.0 data");
     else
         bad.soils = {"7 1 30 1.8 0 Elsewhere"};
-    window_->importTvdFile(write("bad.tvd", bad));
+    window_->parts().imports->importTvdFile(write("bad.tvd", bad));
     // The window is modified, yet no save question came: the refusal comes first.
     QCOMPARE(boxes.texts, QStringList{message});
     QCOMPARE(window_->document()->projectToJsonString(), before);
@@ -169,7 +170,7 @@ void TestImportTvd::ruByLayerReachesTheProject() {
     ru.ruAverage = "0.3";
     ru.ruValues = {"3 0.2", "9 0.5"};
     BoxAnswers boxes;
-    window_->importTvdFile(write("ru.tvd", ru));
+    window_->parts().imports->importTvdFile(write("ru.tvd", ru));
     const tarvelo::WaterInputs &water = window_->document()->state().water;
     QCOMPARE(water.mode, tarvelo::PorePressureMode::Ru);
     QCOMPARE(water.ru, 0.3);

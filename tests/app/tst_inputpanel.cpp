@@ -58,7 +58,7 @@ private Q_SLOTS:
 };
 
 void TestInputPanel::helpListsThePanelTopicsInTableOrder() {
-    HelpTopics *help = window_->help();
+    HelpTopics *help = window_->parts().help;
     help->showHelp(QString());
     const QStringList listed = help->helpWindow()->visibleTopicIds();
     QStringList ids;
@@ -81,7 +81,7 @@ void TestInputPanel::helpListsThePanelTopicsInTableOrder() {
 }
 
 void TestInputPanel::everyPageEndsInAStretch() {
-    QStackedWidget *pages = window_->stepPages();
+    QStackedWidget *pages = window_->parts().stepPages;
     for (int i = 0; i < MainWindow::kStepCount; ++i) {
         QVBoxLayout *layout = window_->pageLayout(static_cast<MainWindow::Page>(i));
         QVERIFY(layout);
@@ -92,7 +92,7 @@ void TestInputPanel::everyPageEndsInAStretch() {
     }
     // The Geometry page's regions list takes the spare height; the stack takes the panel's.
     QBoxLayout *geometry = window_->pageLayout(MainWindow::Geometry);
-    QCOMPARE(geometry->stretch(geometry->indexOf(window_->geometryPage())), 1);
+    QCOMPARE(geometry->stretch(geometry->indexOf(window_->parts().geometryPage)), 1);
     auto *panel = window_->findChild<QWidget *>(QStringLiteral("inputPanel"));
     auto *panelLayout = static_cast<QBoxLayout *>(panel->layout());
     QCOMPARE(panelLayout->stretch(panelLayout->indexOf(pages)), 1);
@@ -112,15 +112,15 @@ void TestInputPanel::pagesHoldTheirGroups_data() {
 void TestInputPanel::pagesHoldTheirGroups() {
     QFETCH(int, page);
     QFETCH(QStringList, groups);
-    QWidget *pageWidget = window_->stepPages()->widget(page);
+    QWidget *pageWidget = window_->parts().stepPages->widget(page);
     QCOMPARE(groupTitles(pageWidget), groups);
     // The trial circle is the search panel's, shown with the specified circle; the End angles box
     // is the Analysis step's last group.
     if (page == MainWindow::Analysis) {
-        QCOMPARE(window_->analysisPage()->trialCircleGroup()->parentWidget(),
-                 window_->searchPage()->specifiedCircleContainer());
+        QCOMPARE(window_->parts().analysisPage->trialCircleGroup()->parentWidget(),
+                 window_->parts().searchPage->specifiedCircleContainer());
         QBoxLayout *analysis = window_->pageLayout(MainWindow::Analysis);
-        QCOMPARE(analysis->indexOf(window_->searchPage()->endAngleBox()), analysis->count() - 2);
+        QCOMPARE(analysis->indexOf(window_->parts().searchPage->endAngleBox()), analysis->count() - 2);
     }
 }
 
@@ -152,18 +152,18 @@ void TestInputPanel::statusLineWritesItsSummaryAside() {
 }
 
 void TestInputPanel::resetBringsTheFacesBack() {
-    tarvelo::AnalysisPage *analysis = window_->analysisPage();
+    tarvelo::AnalysisPage *analysis = window_->parts().analysisPage;
     analysis->directionCombo()->setCurrentIndex(1);
     QCOMPARE(analysis->directionSegments()->currentIndex(), 1);
-    window_->resultsPage()->contourCheckBox()->setChecked(true);
+    window_->parts().resultsPage->contourCheckBox()->setChecked(true);
     window_->resetToDefaults();
     QCOMPARE(analysis->directionCombo()->currentIndex(), 0);
     QCOMPARE(analysis->directionSegments()->currentIndex(), 0);
-    QVERIFY(!window_->resultsPage()->contourCheckBox()->isChecked());
+    QVERIFY(!window_->parts().resultsPage->contourCheckBox()->isChecked());
 }
 
 void TestInputPanel::slipPointDeleteWaitsForARow() {
-    tarvelo::SlipSurfacePage *slip = window_->slipSurfacePage();
+    tarvelo::SlipSurfacePage *slip = window_->parts().slipSurfacePage;
     QPushButton *remove = slip->deleteSlipPointButton();
     QVERIFY(!remove->isEnabled());
     QCOMPARE(remove->toolTip(), QStringLiteral("Select a row in the table first"));
@@ -172,7 +172,7 @@ void TestInputPanel::slipPointDeleteWaitsForARow() {
     QVERIFY(remove->isEnabled());
     QCOMPARE(remove->toolTip(), QStringLiteral("Delete the selected row(s)"));
     // The search panel goes between the shape group and the moment axis.
-    QCOMPARE(slip->layout()->indexOf(window_->searchPage()), 1);
+    QCOMPARE(slip->layout()->indexOf(window_->parts().searchPage), 1);
     QCOMPARE(slip->layout()->indexOf(slip->momentAxisGroup()), 2);
 }
 
@@ -209,7 +209,7 @@ void TestInputPanel::axesGroupOnTheShowPage() {
                                  QStringList{"button resetAxisPosition \"Reset axis position\"", "link axes"};
     QCOMPARE(pagewalk::lines(axes), expected);
     QVERIFY(!axes->resetPositionButton()->icon().isNull());
-    for (const tarvelo::HelpTopic &topic : window_->help()->topics()) {
+    for (const tarvelo::HelpTopic &topic : window_->parts().help->topics()) {
         if (topic.id == QLatin1String("axes")) {
             QCOMPARE(topic.title, QStringLiteral("Axes and labels"));
             QVERIFY(topic.body.contains("puts it back at the bottom-left of the axis range"));

@@ -31,11 +31,11 @@ private Q_SLOTS:
 };
 
 void TestLoads::pageSitsOnTheLoadsStep() {
-    tarvelo::LoadsPage *page = window_->loadsPage();
+    tarvelo::LoadsPage *page = window_->parts().loadsPage;
     QVERIFY(page);
     QCOMPARE(window_->pageLayout(MainWindow::Loads)->indexOf(page), 0);
     QStringList ids;
-    for (const tarvelo::HelpTopic &topic : window_->help()->topics())
+    for (const tarvelo::HelpTopic &topic : window_->parts().help->topics())
         ids << topic.id;
     QVERIFY(ids.indexOf(QStringLiteral("live-loads")) >= 0);
     QVERIFY(ids.indexOf(QStringLiteral("live-loads")) < ids.indexOf(QStringLiteral("seismic")));
@@ -52,20 +52,20 @@ void TestLoads::drawMenuStartsTheToolOnItsPage() {
     QAction *liveLoad = drawMenuAction(QStringLiteral("&Live load"));
     QVERIFY(liveLoad);
     liveLoad->trigger();
-    QCOMPARE(window_->stepPages()->currentIndex(), int(MainWindow::Loads));
+    QCOMPARE(window_->parts().stepPages->currentIndex(), int(MainWindow::Loads));
     QVERIFY(!window_->panelCollapsed());
-    QVERIFY(window_->sectionEditor()->drawingLiveLoad());
+    QVERIFY(window_->parts().sectionEditor->drawingLiveLoad());
     QVERIFY(window_->canvas()->drawingEnabled);
     // The page's own Draw button does the same.
-    window_->sectionEditor()->onCancelDrawLiveLoad();
-    window_->loadsPage()->drawLiveLoadButton()->click();
-    QVERIFY(window_->sectionEditor()->drawingLiveLoad());
+    window_->parts().sectionEditor->onCancelDrawLiveLoad();
+    window_->parts().loadsPage->drawLiveLoadButton()->click();
+    QVERIFY(window_->parts().sectionEditor->drawingLiveLoad());
 }
 
 void TestLoads::tableFollowsTheSectionAndUndo() {
-    tarvelo::LoadsPage *page = window_->loadsPage();
+    tarvelo::LoadsPage *page = window_->parts().loadsPage;
     QTableWidget *table = page->liveLoadsTable();
-    window_->sectionEditor()->onDrawLiveLoadClicked();
+    window_->parts().sectionEditor->onDrawLiveLoadClicked();
     Q_EMIT window_->canvas()->pointClicked(8.0, 0.0);
     Q_EMIT window_->canvas()->pointClicked(3.0, 0.0);
     QCOMPARE(table->rowCount(), 1);
@@ -92,7 +92,7 @@ void TestLoads::tableFollowsTheSectionAndUndo() {
 }
 
 void TestLoads::deleteWaitsForASelectedRow() {
-    tarvelo::LoadsPage *page = window_->loadsPage();
+    tarvelo::LoadsPage *page = window_->parts().loadsPage;
     auto *remove = page->findChild<QPushButton *>(QStringLiteral("liveLoadsDelete"));
     QVERIFY(!remove->isEnabled());
     QCOMPARE(remove->toolTip(), QStringLiteral("Select a row in the table first"));
@@ -107,11 +107,11 @@ void TestLoads::deleteWaitsForASelectedRow() {
 }
 
 void TestLoads::resetEmptiesLoadsAndSeismic() {
-    tarvelo::LoadsPage *page = window_->loadsPage();
+    tarvelo::LoadsPage *page = window_->parts().loadsPage;
     page->onAddLoad();
     page->kvSpin()->setValue(-0.3);
     Q_EMIT page->kvSpin()->editingFinished();
-    window_->sectionEditor()->onDrawLiveLoadClicked();
+    window_->parts().sectionEditor->onDrawLiveLoadClicked();
     Q_EMIT window_->canvas()->pointClicked(4.0, 0.0);
     window_->resetToDefaults();
     QVERIFY(window_->document()->state().liveLoads.empty());
@@ -119,8 +119,8 @@ void TestLoads::resetEmptiesLoadsAndSeismic() {
     QCOMPARE(page->kvSpin()->value(), 0.0);
     QCOMPARE(page->liveLoadsTable()->rowCount(), 0);
     QVERIFY(window_->canvas()->liveLoads.empty());
-    QVERIFY(!window_->sectionEditor()->drawingLiveLoad());
-    QVERIFY(window_->sectionEditor()->liveLoadClicks().empty());
+    QVERIFY(!window_->parts().sectionEditor->drawingLiveLoad());
+    QVERIFY(window_->parts().sectionEditor->liveLoadClicks().empty());
 }
 
 QTEST_MAIN(TestLoads)

@@ -2,8 +2,10 @@
 
 #include "app/HelpTopics.h"
 #include "app/MainWindow.h"
+#include "app/RailLabels.h"
 #include "canvas/SlopeCanvas.h"
 #include "inputs/CoordinateTables.h"
+#include "inputs/GeometryPage.h"
 #include "inputs/SectionEditor.h"
 #include "results/CasesPanel.h"
 #include "widgets/CasesChip.h"
@@ -119,14 +121,14 @@ void TestMainWindow::init() {
 void TestMainWindow::newWindowOnEmptySettings() {
     MainWindow window;
     QVERIFY(!window.isVisible());
-    tarvelo::CasesPanel *cases = window.casesPanel();
+    tarvelo::CasesPanel *cases = window.parts().casesPanel;
     QCOMPARE(cases->casesCardWidth(), 272);
     QCOMPARE(window.panelWidth(), 330);
     QVERIFY(!window.panelCollapsed());
     QVERIFY(!cases->casesFolded());
     QVERIFY(cases->casesToggleAction()->isChecked());
     QCOMPARE(window.findChild<QListWidget *>(QStringLiteral("stepRail"))->currentRow(), int(MainWindow::Geometry));
-    QCOMPARE(window.stepPages()->currentIndex(), 0);
+    QCOMPARE(window.parts().stepPages->currentIndex(), 0);
     QCOMPARE(window.findChild<QLabel *>(QStringLiteral("stepPanelTitle"))->text(), QStringLiteral("1 Geometry"));
     // 1400 x 900, or what of it the screen has room for.
     QCOMPARE(
@@ -193,19 +195,19 @@ void TestMainWindow::restoredSettings() {
     storeWindowSettings(stored);
     MainWindow window;
     QCOMPARE(window.panelWidth(), panelWidth);
-    QCOMPARE(window.casesPanel()->casesCardWidth(), cardWidth);
+    QCOMPARE(window.parts().casesPanel->casesCardWidth(), cardWidth);
     QCOMPARE(window.findChild<QListWidget *>(QStringLiteral("stepRail"))->currentRow(), row);
-    QCOMPARE(window.stepPages()->currentIndex(), row);
+    QCOMPARE(window.parts().stepPages->currentIndex(), row);
     QCOMPARE(window.panelCollapsed(), collapsed);
-    QCOMPARE(window.casesPanel()->casesFolded(), casesFolded);
-    QCOMPARE(window.casesPanel()->casesToggleAction()->isChecked(), !casesFolded);
+    QCOMPARE(window.parts().casesPanel->casesFolded(), casesFolded);
+    QCOMPARE(window.parts().casesPanel->casesToggleAction()->isChecked(), !casesFolded);
 }
 
 void TestMainWindow::settingsWrittenOnClose() {
     {
         MainWindow window;
         window.setPanelWidth(480);
-        window.casesPanel()->setCasesFolded(true);
+        window.parts().casesPanel->setCasesFolded(true);
         window.openShowPage();
         QVERIFY(window.close());
     }
@@ -219,7 +221,7 @@ void TestMainWindow::settingsWrittenOnClose() {
     MainWindow next;
     QCOMPARE(next.findChild<QListWidget *>(QStringLiteral("stepRail"))->currentRow(), 0);
     QCOMPARE(next.panelWidth(), 480);
-    QVERIFY(next.casesPanel()->casesFolded());
+    QVERIFY(next.parts().casesPanel->casesFolded());
 }
 
 void TestMainWindow::panelWidthAndFolding() {
@@ -236,7 +238,7 @@ void TestMainWindow::panelWidthAndFolding() {
     QCOMPARE(window.findChild<QWidget *>(QStringLiteral("stepPanel"))->geometry(),
              QRect(4, 4, 412, window.findChild<QWidget *>(QStringLiteral("viewArea"))->height() - 8));
     QCOMPARE(viewLayout->contentsMargins().left(), 420);
-    tarvelo::CasesPanel *cases = window.casesPanel();
+    tarvelo::CasesPanel *cases = window.parts().casesPanel;
     const int cardWidth = std::max(cases->card()->minimumSizeHint().width() - 12, cases->casesCardWidth());
     QCOMPARE(viewLayout->contentsMargins().right(), cardWidth + 20);
     QCOMPARE(cases->card()->geometry().right(), window.findChild<QWidget *>(QStringLiteral("viewArea"))->width() - 5);
@@ -277,22 +279,22 @@ void TestMainWindow::railClicksFoldAndUnfold() {
     QVERIFY(window.panelCollapsed());
     clickRailRow(window, MainWindow::Geometry);
     QVERIFY(!window.panelCollapsed());
-    QCOMPARE(window.stepPages()->currentIndex(), 0);
+    QCOMPARE(window.parts().stepPages->currentIndex(), 0);
 
     clickRailRow(window, MainWindow::Water); // another step just switches
     QVERIFY(!window.panelCollapsed());
-    QCOMPARE(window.stepPages()->currentIndex(), int(MainWindow::Water));
+    QCOMPARE(window.parts().stepPages->currentIndex(), int(MainWindow::Water));
     QCOMPARE(window.findChild<QLabel *>(QStringLiteral("stepPanelTitle"))->text(), QStringLiteral("3 Water and crack"));
 
     window.setPanelCollapsed(true);
     clickRailRow(window, MainWindow::Results); // while folded: unfold on the clicked step
     QVERIFY(!window.panelCollapsed());
-    QCOMPARE(window.stepPages()->currentIndex(), int(MainWindow::Results));
+    QCOMPARE(window.parts().stepPages->currentIndex(), int(MainWindow::Results));
 
     window.setPanelCollapsed(true);
     window.goToPage(MainWindow::Loads);
     QVERIFY(!window.panelCollapsed());
-    QCOMPARE(window.stepPages()->currentIndex(), int(MainWindow::Loads));
+    QCOMPARE(window.parts().stepPages->currentIndex(), int(MainWindow::Loads));
 }
 
 void TestMainWindow::showButtonFoldsAndUnfolds() {
@@ -302,7 +304,7 @@ void TestMainWindow::showButtonFoldsAndUnfolds() {
     QToolButton *show = window.findChild<QToolButton *>(QStringLiteral("showRailButton"));
 
     show->click();
-    QCOMPARE(window.stepPages()->currentWidget(), window.findChild<QWidget *>(QStringLiteral("showPageHost")));
+    QCOMPARE(window.parts().stepPages->currentWidget(), window.findChild<QWidget *>(QStringLiteral("showPageHost")));
     QCOMPARE(window.findChild<QListWidget *>(QStringLiteral("stepRail"))->currentRow(), -1);
     QVERIFY(show->isChecked());
     QCOMPARE(window.findChild<QLabel *>(QStringLiteral("stepPanelTitle"))->text(), QStringLiteral("Show"));
@@ -313,12 +315,12 @@ void TestMainWindow::showButtonFoldsAndUnfolds() {
     QVERIFY(show->isChecked());
     show->click(); // unfold on the Show page
     QVERIFY(!window.panelCollapsed());
-    QCOMPARE(window.stepPages()->currentWidget(), window.findChild<QWidget *>(QStringLiteral("showPageHost")));
+    QCOMPARE(window.parts().stepPages->currentWidget(), window.findChild<QWidget *>(QStringLiteral("showPageHost")));
     QVERIFY(show->isChecked());
 
     clickRailRow(window, MainWindow::Materials); // a step unchecks Show
     QVERIFY(!show->isChecked());
-    QCOMPARE(window.stepPages()->currentIndex(), int(MainWindow::Materials));
+    QCOMPARE(window.parts().stepPages->currentIndex(), int(MainWindow::Materials));
     QVERIFY(!window.panelCollapsed());
 }
 
@@ -348,7 +350,7 @@ void TestMainWindow::railLabelLines() {
     QFETCH(QString, widthOf);
     QFETCH(QString, expected);
     const QFontMetrics metrics(QApplication::font());
-    QCOMPARE(MainWindow::railLabelLines(text, metrics, metrics.horizontalAdvance(widthOf)), expected);
+    QCOMPARE(tarvelo::railLabelLines(text, metrics, metrics.horizontalAdvance(widthOf)), expected);
 }
 
 void TestMainWindow::railFitsItsItems() {
@@ -475,7 +477,7 @@ void TestMainWindow::displayPreferencesReachTheCanvas() {
         paletteAfterApply = QLatin1String(window.canvas()->soilPalette().key);
         dialog->reject();
     });
-    window.onPreferences();
+    window.findChild<QAction *>(QStringLiteral("preferencesAction"))->trigger();
     QVERIFY(applied);
     QCOMPARE(decimalsAfterApply, 6);
     QCOMPARE(paletteAfterApply, QStringLiteral("DEEP_EARTH"));
@@ -487,7 +489,7 @@ void TestMainWindow::dxfLineNudgedByArrows() {
     MainWindow window;
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
-    tarvelo::SectionEditor &editor = *window.sectionEditor();
+    tarvelo::SectionEditor &editor = *window.parts().sectionEditor;
     window.canvas()->setFocus();
     QTest::keyClick(window.canvas(), Qt::Key_Right); // no line waiting: the canvas has the key
     QVERIFY(!editor.dxfLinePending());
@@ -517,7 +519,7 @@ void TestMainWindow::copyAndPasteReachCoordinateTable() {
     table->setItem(1, 1, new QTableWidgetItem(QStringLiteral("4.25")));
     auto *plain =
         new QTableWidget(1, 1, window.findChild<QWidget *>(QStringLiteral("settingsPanel"))); // not a coordinate table
-    window.coordinateTables()->add({table, QStringLiteral("Points"), 2});
+    window.parts().coordinateTables->add({table, QStringLiteral("Points"), 2});
 
     // Window actions bound to the same keys: the Edit menu's own, or stand-ins when it has none.
     const auto actionsFor = [&window](QKeySequence::StandardKey key) {
@@ -598,10 +600,10 @@ void TestMainWindow::labelOffsets() {
     QCOMPARE(window.canvas()->regionLabelOffsets.size(), std::size_t(4));
     QCOMPARE(window.statusLine()->text(), QStringLiteral("Label moved; right-click it for Reset label position."));
 
-    window.resetRegionLabelPosition(3);
+    window.parts().geometryPage->resetRegionLabelPosition(3);
     QVERIFY(!window.document()->state().labelOffsets[3].has_value());
     QVERIFY(!window.canvas()->regionLabelOffsets[3].has_value());
-    window.resetRegionLabelPosition(9); // beyond the list: ignored
+    window.parts().geometryPage->resetRegionLabelPosition(9); // beyond the list: ignored
     QCOMPARE(window.document()->state().labelOffsets.size(), std::size_t(4));
 }
 
@@ -662,7 +664,7 @@ void TestMainWindow::casesPanelInTheFrame() {
     window.resize(1024, 700);
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
-    tarvelo::CasesPanel *cases = window.casesPanel();
+    tarvelo::CasesPanel *cases = window.parts().casesPanel;
     QCOMPARE(cases->card()->parentWidget(), window.findChild<QWidget *>(QStringLiteral("viewArea")));
     QCOMPARE(cases->chip()->parentWidget(),
              static_cast<QWidget *>(window.findChild<QTabWidget *>(QStringLiteral("viewTabs"))));
@@ -731,19 +733,19 @@ void TestMainWindow::helpButtonOpensFirstTopicWithoutLink() {
     MainWindow window;
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
-    if (window.help()->topics().empty())
+    if (window.parts().help->topics().empty())
         QSKIP("no help topics registered");
     window.openShowPage();
     const bool pageHasLink =
-        !window.stepPages()->currentWidget()->findChildren<QLabel *>(QStringLiteral("helpLink")).isEmpty();
+        !window.parts().stepPages->currentWidget()->findChildren<QLabel *>(QStringLiteral("helpLink")).isEmpty();
     window.findChild<QToolButton *>(QStringLiteral("stepPanelHelp"))->click();
-    QVERIFY(window.help()->helpWindow());
-    QVERIFY(window.help()->helpWindow()->isVisible());
+    QVERIFY(window.parts().help->helpWindow());
+    QVERIFY(window.parts().help->helpWindow()->isVisible());
     if (!pageHasLink)
-        QCOMPARE(window.help()->helpWindow()->currentTopicId(), window.help()->topics().front().id);
-    window.help()->helpWindow()->close();
+        QCOMPARE(window.parts().help->helpWindow()->currentTopicId(), window.parts().help->topics().front().id);
+    window.parts().help->helpWindow()->close();
     window.findChild<QToolButton *>(QStringLiteral("railHelpButton"))->click();
-    QCOMPARE(window.help()->helpWindow()->currentTopicId(), window.help()->topics().front().id);
+    QCOMPARE(window.parts().help->helpWindow()->currentTopicId(), window.parts().help->topics().front().id);
 }
 
 QTEST_MAIN(TestMainWindow)

@@ -1,6 +1,7 @@
 #include "../widgets/TestSettings.h"
 
 #include "app/MainWindow.h"
+#include "app/TableButtons.h"
 #include "canvas/SlopeCanvas.h"
 
 #include <QDoubleSpinBox>
@@ -31,7 +32,7 @@ void TestMainWindowWidgets::deleteButtonGreyUntilSelected() {
     MainWindow window;
     auto *table = new QTableWidget(3, 2, &window);
     auto *button = new QPushButton(QStringLiteral("Delete"), &window);
-    window.greyUntilSelected(table, button);
+    tarvelo::greyUntilSelected(table, button);
     QVERIFY(!button->isEnabled());
     QCOMPARE(button->toolTip(), QStringLiteral("Select a row in the table first"));
     table->selectRow(1);

@@ -3,9 +3,11 @@
 #include "WindowTestCase.h"
 
 #include "document/MaterialLibraryFile.h"
+#include "inputs/MaterialsPage.h"
 #include "tests/support/file_size_limit.h"
 #include "widgets/StatusLine.h"
 
+#include <QAction>
 #include <QFile>
 #include <QFileDialog>
 #include <QMessageBox>
@@ -73,7 +75,7 @@ void TestMaterialLibrary::savedUnderTheLibraryNameAfterAsking() {
 
     // A name of the older extension is written as a .tvlib, in a folder remembered for libraries.
     chooseFile(folder.filePath(QStringLiteral("soils.sslib")));
-    window_->onSaveMaterialLibrary();
+    window_->parts().materialsPage->saveLibraryAction()->trigger();
     QCOMPARE(contentOf(written),
              QByteArray::fromStdString(tarvelo::materialLibraryToJsonString(window_->document()->state().materials)));
     QVERIFY(!QFile::exists(folder.filePath(QStringLiteral("soils.sslib"))));
@@ -86,11 +88,11 @@ void TestMaterialLibrary::savedUnderTheLibraryNameAfterAsking() {
     window_->document()->edit().materials.clear();
     window_->statusLine()->clear();
     chooseFileThenAnswer(written, QMessageBox::No);
-    window_->onSaveMaterialLibrary();
+    window_->parts().materialsPage->saveLibraryAction()->trigger();
     QVERIFY(contentOf(written).contains("Clay"));
     QCOMPARE(window_->statusLine()->text(), QString());
     chooseFileThenAnswer(written, QMessageBox::Yes);
-    window_->onSaveMaterialLibrary();
+    window_->parts().materialsPage->saveLibraryAction()->trigger();
     QCOMPARE(contentOf(written), QByteArray("{\n  \"materials\": []\n}"));
 }
 
@@ -101,7 +103,7 @@ void TestMaterialLibrary::loadAddsTheFilesMaterials() {
     const int stepsBefore = window_->undoStack()->count();
 
     chooseFile(path);
-    window_->onLoadMaterialLibrary();
+    window_->parts().materialsPage->loadLibraryAction()->trigger();
     QCOMPARE(window_->document()->state().materials.size(), std::size_t(1));
     QCOMPARE(window_->document()->state().materials[0].name, QStringLiteral("Sand"));
     QCOMPARE(window_->undoStack()->count(), stepsBefore + 1);
@@ -113,7 +115,7 @@ void TestMaterialLibrary::loadAddsTheFilesMaterials() {
     broken.write("{\"materials\": [{\"name\": \"x\"}]}");
     broken.close();
     chooseFile(broken.fileName());
-    window_->onLoadMaterialLibrary();
+    window_->parts().materialsPage->loadLibraryAction()->trigger();
     QCOMPARE(window_->document()->state().materials.size(), std::size_t(1));
     QVERIFY(window_->statusLine()->text().startsWith(QStringLiteral("Could not parse ") + broken.fileName()));
     QCOMPARE(window_->statusLine()->styleSheet(), QStringLiteral("color: #a00;"));

@@ -31,7 +31,7 @@ private Q_SLOTS:
 
 void TestMaterialsWindow::soilDialogEditsTheMaterial() {
     tarvelo::ProjectDocument *document = window_->document();
-    tarvelo::MaterialsPage *page = window_->materialsPage();
+    tarvelo::MaterialsPage *page = window_->parts().materialsPage;
     tarvelo::ProjectState &state = document->edit();
     state.points = {{1, 0, 0}, {2, 10, 0}, {3, 10, 5}};
     slope_stability::Region region;
@@ -47,10 +47,10 @@ void TestMaterialsWindow::soilDialogEditsTheMaterial() {
     page->assignRegionMaterial(0, 4);
     QCOMPARE(document->state().regions[0].c, 12.0);
 
-    QDialog *dialog = window_->geometryPage()->buildRegionSoilDialog(0);
+    QDialog *dialog = window_->parts().geometryPage->buildRegionSoilDialog(0);
     QVERIFY(dialog);
     dialog->findChild<tarvelo::PreciseSpinBox *>(QStringLiteral("cohesion"))->setValue(30.0);
-    window_->geometryPage()->applyRegionSoilDialog(dialog, 0);
+    window_->parts().geometryPage->applyRegionSoilDialog(dialog, 0);
     delete dialog;
     QCOMPARE(document->state().materials[0].c, 30.0);
     QCOMPARE(document->state().regions[0].c, 30.0);
@@ -60,8 +60,8 @@ void TestMaterialsWindow::soilDialogEditsTheMaterial() {
 }
 
 void TestMaterialsWindow::boxesAgreeAcrossPages() {
-    QCheckBox *regionsBox = window_->geometryPage()->applyAllCasesRegions();
-    QCheckBox *materialsBox = window_->materialsPage()->applyAllCasesBox();
+    QCheckBox *regionsBox = window_->parts().geometryPage->applyAllCasesRegions();
+    QCheckBox *materialsBox = window_->parts().materialsPage->applyAllCasesBox();
     QVERIFY(!regionsBox->isChecked() && !materialsBox->isChecked());
     regionsBox->setChecked(true);
     QVERIFY(materialsBox->isChecked());
@@ -69,12 +69,12 @@ void TestMaterialsWindow::boxesAgreeAcrossPages() {
 
     // The next window starts with both ticked.
     window_ = std::make_unique<MainWindow>();
-    QVERIFY(window_->geometryPage()->applyAllCasesRegions()->isChecked());
-    QVERIFY(window_->materialsPage()->applyAllCasesBox()->isChecked());
+    QVERIFY(window_->parts().geometryPage->applyAllCasesRegions()->isChecked());
+    QVERIFY(window_->parts().materialsPage->applyAllCasesBox()->isChecked());
 }
 
 void TestMaterialsWindow::undoAndResetReachTheTable() {
-    tarvelo::MaterialsPage *page = window_->materialsPage();
+    tarvelo::MaterialsPage *page = window_->parts().materialsPage;
     page->onAddMaterial();
     page->onAddMaterial();
     const QAbstractItemModel *shown = page->materialsList()->model();
@@ -91,16 +91,17 @@ void TestMaterialsWindow::undoAndResetReachTheTable() {
 
 void TestMaterialsWindow::helpTopicsInOrder() {
     QStringList ids;
-    for (const tarvelo::HelpTopic &topic : window_->help()->topics())
+    for (const tarvelo::HelpTopic &topic : window_->parts().help->topics())
         ids << topic.id;
     const int materials = ids.indexOf(QStringLiteral("materials"));
     QVERIFY(materials > ids.indexOf(QStringLiteral("regions")));
     QCOMPARE(ids.indexOf(QStringLiteral("split-region")), materials + 1);
-    QCOMPARE(window_->help()->topics()[std::size_t(materials)].title, QStringLiteral("Materials and the library"));
+    QCOMPARE(window_->parts().help->topics()[std::size_t(materials)].title,
+             QStringLiteral("Materials and the library"));
 }
 
 void TestMaterialsWindow::escapeEndsADrag() {
-    tarvelo::MaterialsPage *page = window_->materialsPage();
+    tarvelo::MaterialsPage *page = window_->parts().materialsPage;
     page->onAddMaterial();
     window_->goToPage(MainWindow::Materials);
     window_->show();

@@ -191,7 +191,7 @@ void TestMenus::goToStepEntriesOpenTheirStep() {
     window_->setPanelCollapsed(true);
     entry->trigger();
     QCOMPARE(window_->findChild<QListWidget *>(QStringLiteral("stepRail"))->currentRow(), step);
-    QCOMPARE(window_->stepPages()->currentIndex(), step);
+    QCOMPARE(window_->parts().stepPages->currentIndex(), step);
     QVERIFY(!window_->panelCollapsed());
 }
 
@@ -200,7 +200,8 @@ void TestMenus::showPageEntryFoldsOnTheSecondChoice() {
     QVERIFY(showPage);
     QCOMPARE(showPage->toolTip(), QStringLiteral("What is drawn on the section (the Show page)"));
     showPage->trigger();
-    QCOMPARE(window_->stepPages()->currentWidget(), window_->findChild<QWidget *>(QStringLiteral("showPageHost")));
+    QCOMPARE(window_->parts().stepPages->currentWidget(),
+             window_->findChild<QWidget *>(QStringLiteral("showPageHost")));
     QVERIFY(!window_->panelCollapsed());
     QVERIFY(window_->findChild<QToolButton *>(QStringLiteral("showRailButton"))->isChecked());
     showPage->trigger();
@@ -208,7 +209,8 @@ void TestMenus::showPageEntryFoldsOnTheSecondChoice() {
     QVERIFY(window_->findChild<QToolButton *>(QStringLiteral("showRailButton"))->isChecked());
     showPage->trigger();
     QVERIFY(!window_->panelCollapsed());
-    QCOMPARE(window_->stepPages()->currentWidget(), window_->findChild<QWidget *>(QStringLiteral("showPageHost")));
+    QCOMPARE(window_->parts().stepPages->currentWidget(),
+             window_->findChild<QWidget *>(QStringLiteral("showPageHost")));
 }
 
 void TestMenus::keysReachTheirCommands() {
@@ -221,9 +223,9 @@ void TestMenus::keysReachTheirCommands() {
     QVERIFY(!window_->panelCollapsed());
 
     QTest::keyClick(window_.get(), Qt::Key_F1);
-    QVERIFY(window_->help()->helpWindow());
-    QVERIFY(window_->help()->helpWindow()->isVisible());
-    QCOMPARE(window_->help()->helpWindow()->currentTopicId(), window_->help()->topics().front().id);
+    QVERIFY(window_->parts().help->helpWindow());
+    QVERIFY(window_->parts().help->helpWindow()->isVisible());
+    QCOMPARE(window_->parts().help->helpWindow()->currentTopicId(), window_->parts().help->topics().front().id);
 }
 
 void TestMenus::runButtonCentresNameAndKey() {
@@ -281,7 +283,7 @@ void TestMenus::splitButtonOffersTheVariantUsedLast() {
     QVERIFY(split->menu());
     QCOMPARE(split->menu()->actions(), QList<QAction *>({splitLine, splitDxf}));
 
-    window_->dxfImport()->setFileNameSource([] { return QString(); }); // no file chosen: nothing more
+    window_->parts().dxfImport->setFileNameSource([] { return QString(); }); // no file chosen: nothing more
     splitDxf->trigger();
     QCOMPARE(split->defaultAction(), splitDxf);
     splitLine->trigger();

@@ -192,13 +192,13 @@ private:
 
 void TestProjectFiles::saveAndOpenFollowTheTitle() {
     QVERIFY(folder_.isValid());
-    window_->geometryPage()->onAddPoint();
+    window_->parts().geometryPage->onAddPoint();
     QCOMPARE(window_->windowTitle(), title(QStringLiteral("untitled*")));
     const QString path = folder_.filePath(QStringLiteral("slope.tvlp"));
     QVERIFY(window_->projectFiles()->writeProjectToPath(path));
     QCOMPARE(window_->windowTitle(), title(QStringLiteral("slope.tvlp")));
     QCOMPARE(window_->statusLine()->text(), QStringLiteral("Project saved to ") + path);
-    window_->geometryPage()->onAddPoint();
+    window_->parts().geometryPage->onAddPoint();
     QCOMPARE(window_->windowTitle(), title(QStringLiteral("slope.tvlp*")));
     window_->undoStack()->undo(); // back to what was saved
     QCOMPARE(window_->windowTitle(), title(QStringLiteral("slope.tvlp")));
@@ -235,7 +235,7 @@ void TestProjectFiles::openDrawsTheSectionOnce() {
     window_->projectFiles()->onNewProject();
 
     int sectionsDrawn = 0;
-    connect(window_->sectionEditor(), &tarvelo::SectionEditor::sectionDrawn, this, [this, &sectionsDrawn] {
+    connect(window_->parts().sectionEditor, &tarvelo::SectionEditor::sectionDrawn, this, [this, &sectionsDrawn] {
         if (!window_->document()->state().points.empty())
             ++sectionsDrawn;
     });
@@ -251,9 +251,9 @@ void TestProjectFiles::openDrawsTheSectionOnce() {
 
 void TestProjectFiles::newProjectIsOneStepThatUndoes() {
     const QString path = folder_.filePath(QStringLiteral("before-new.tvlp"));
-    window_->geometryPage()->onAddPoint();
+    window_->parts().geometryPage->onAddPoint();
     QVERIFY(window_->projectFiles()->writeProjectToPath(path));
-    window_->geometryPage()->onAddPoint(); // modified again, and answered "Don't Save"
+    window_->parts().geometryPage->onAddPoint(); // modified again, and answered "Don't Save"
     answerBox(QMessageBox::Discard);
     window_->projectFiles()->onNewProject();
     QCOMPARE(window_->windowTitle(), title(QStringLiteral("untitled")));
@@ -261,8 +261,8 @@ void TestProjectFiles::newProjectIsOneStepThatUndoes() {
     QCOMPARE(window_->undoStack()->count(), 1);
     QCOMPARE(window_->undoStack()->text(0), QStringLiteral("New project"));
 
-    window_->geometryPage()->onAddPoint();
-    window_->geometryPage()->onAddPoint();
+    window_->parts().geometryPage->onAddPoint();
+    window_->parts().geometryPage->onAddPoint();
     QCOMPARE(window_->undoStack()->count(), 3);
     window_->undoStack()->undo();
     window_->undoStack()->undo();
@@ -329,7 +329,7 @@ void TestProjectFiles::unsavedChangesAreAskedAbout() {
     QFETCH(int, button);
     QFETCH(bool, goesOn);
     QVERIFY(window_->projectFiles()->maybeSaveChanges(QStringLiteral("closing"))); // nothing to ask about yet
-    window_->geometryPage()->onAddPoint();
+    window_->parts().geometryPage->onAddPoint();
     QString name;
     QString text;
     answerBox(QMessageBox::StandardButton(button), &name, &text);
@@ -374,7 +374,7 @@ void TestProjectFiles::saveAsNamesAndReplaces() {
     const std::string first = contentsOf(saved);
 
     // Over an existing file: the question names the file only, and No writes nothing.
-    window_->geometryPage()->onAddPoint();
+    window_->parts().geometryPage->onAddPoint();
     QString text;
     answerFileDialog(folder_.filePath(QStringLiteral("typed.ssproj")));
     answerBox(QMessageBox::No, nullptr, &text);
@@ -391,7 +391,7 @@ void TestProjectFiles::saveAsNamesAndReplaces() {
 void TestProjectFiles::failedSaveShowsWhyAndChangesNothing() {
     const QString good = folder_.filePath(QStringLiteral("good.tvlp"));
     QVERIFY(window_->projectFiles()->writeProjectToPath(good));
-    window_->geometryPage()->onAddPoint();
+    window_->parts().geometryPage->onAddPoint();
     const QString unwritable = folder_.filePath(QStringLiteral("no-such-folder/project.tvlp"));
     QString name;
     QString text;
@@ -409,7 +409,7 @@ void TestProjectFiles::fullDiskSaveKeepsTheStarAndTheOldFile() {
     const QString path = folder_.filePath(QStringLiteral("full.tvlp"));
     QVERIFY(window_->projectFiles()->writeProjectToPath(path));
     const std::string old = contentsOf(path);
-    window_->geometryPage()->onAddPoint();
+    window_->parts().geometryPage->onAddPoint();
     QCOMPARE(window_->windowTitle(), title(QStringLiteral("full.tvlp*")));
     window_->statusLine()->setText(QStringLiteral("before"));
 
@@ -443,7 +443,7 @@ void TestProjectFiles::fullDiskSaveKeepsTheStarAndTheOldFile() {
 }
 
 void TestProjectFiles::failedOpenPutsThePreviousProjectBack() {
-    window_->geometryPage()->onAddPoint();
+    window_->parts().geometryPage->onAddPoint();
     const QString empty = folder_.filePath(QStringLiteral("empty.tvlp"));
     {
         QFile file(empty);
@@ -551,7 +551,7 @@ void TestProjectFiles::materialDifferencesAreAskedAtOpen() {
     }
 
     MainWindow other;
-    other.geometryPage()->onAddPoint();
+    other.parts().geometryPage->onAddPoint();
     const std::string before = other.document()->documentToJsonString(true);
     answerNext<CaseMaterialsDialog>([](CaseMaterialsDialog *dialog) { dialog->reject(); });
     QString error;
@@ -642,14 +642,14 @@ void TestProjectFiles::regionDeletionReachesEveryCaseInOneStep() {
     document->pushSnapshotIfChanged(QStringLiteral("Clone Analysis Case"));
     const int steps = window_->undoStack()->count();
 
-    QTableWidget *regions = window_->geometryPage()->regionsTable();
+    QTableWidget *regions = window_->parts().geometryPage->regionsTable();
     regions->selectRow(1);
-    window_->geometryPage()->onDeleteRegion();
+    window_->parts().geometryPage->onDeleteRegion();
     QCOMPARE(window_->undoStack()->count(), steps + 1);
     QCOMPARE(window_->undoStack()->undoText(), QStringLiteral("Delete Region"));
     QCOMPARE(storedCohesions(document->cases()[1]), (std::vector<double>{100, 102}));
     // Opened, the other case keeps the soil values of its remaining regions.
-    window_->casesPanel()->caseList()->setCurrentRow(1);
+    window_->parts().casesPanel->caseList()->setCurrentRow(1);
     QCOMPARE(document->openCaseIndex(), 1);
     QCOMPARE(document->state().regions.size(), std::size_t(2));
     QCOMPARE(document->state().regions[1].c, 102.0);
@@ -671,7 +671,7 @@ void TestProjectFiles::undoShowsItsStepAndItsFailure() {
         }
     }
     QVERIFY(undo && redo);
-    window_->geometryPage()->onAddPoint();
+    window_->parts().geometryPage->onAddPoint();
     undo->trigger();
     QCOMPARE(window_->statusLine()->bar()->fullText(), QStringLiteral("Undone: Add Point"));
     redo->trigger();
@@ -689,14 +689,14 @@ void TestProjectFiles::undoShowsItsStepAndItsFailure() {
 
 void TestProjectFiles::caseListSwitchesCases() {
     tarvelo::ProjectDocument *document = window_->document();
-    window_->geometryPage()->onAddPoint();
+    window_->parts().geometryPage->onAddPoint();
     tarvelo::AnalysisCase second = document->cases()[0];
     second.name = QStringLiteral("Case 2");
     document->editCases().push_back(second);
     document->notifyChanged(tarvelo::ProjectDocument::Cases);
     document->pushSnapshotIfChanged(QStringLiteral("Clone Analysis Case"));
     const int steps = window_->undoStack()->count();
-    QListWidget *list = window_->casesPanel()->caseList();
+    QListWidget *list = window_->parts().casesPanel->caseList();
     QCOMPARE(list->count(), 2);
     document->edit().textAnnotations.push_back({1, 1, QStringLiteral("in case 1")});
     document->notifyChanged(tarvelo::ProjectDocument::Annotations);
@@ -706,7 +706,7 @@ void TestProjectFiles::caseListSwitchesCases() {
     QCOMPARE(document->openCaseIndex(), 1);
     QVERIFY(document->state().textAnnotations.empty());
     QCOMPARE(window_->undoStack()->count(), steps + 1); // a switch is no step
-    window_->casesPanel()->previousCaseAction()->trigger();
+    window_->parts().casesPanel->previousCaseAction()->trigger();
     QCOMPARE(document->openCaseIndex(), 0);
     QCOMPARE(document->state().textAnnotations.size(), std::size_t(1));
     QCOMPARE(list->currentRow(), 0);
@@ -767,7 +767,7 @@ void TestProjectFiles::savingSaysOnceThatResultsStayOut() {
 void TestProjectFiles::casesWithSectionsOfTheirOwnAreAsked() {
     // "Higher crest" has its crest 5 m above the open case's.
     const QString path = fixtureCopy(QStringLiteral("two-sections.tvlp"));
-    window_->geometryPage()->onAddPoint();
+    window_->parts().geometryPage->onAddPoint();
     QVERIFY(window_->projectFiles()->writeProjectToPath(folder_.filePath(QStringLiteral("before.tvlp"))));
     const std::string before = window_->document()->documentToJsonString(true);
     QString name;
@@ -796,7 +796,7 @@ void TestProjectFiles::casesWithSectionsOfTheirOwnAreAsked() {
     openThroughMenu(path);
     QCOMPARE(window_->document()->projectPath(), path);
     QCOMPARE(window_->document()->cases().size(), std::size_t(2));
-    window_->casesPanel()->caseList()->setCurrentRow(1);
+    window_->parts().casesPanel->caseList()->setCurrentRow(1);
     QCOMPARE(window_->document()->openCaseIndex(), 1);
     for (const slope_stability::RegionPoint &point : window_->document()->state().points)
         QVERIFY(point.y <= 15.0);

@@ -25,7 +25,7 @@ private Q_SLOTS:
 };
 
 void TestReinforceWindow::drawMenuAddsAnElement() {
-    tarvelo::ReinforcePage *page = window_->reinforcePage();
+    tarvelo::ReinforcePage *page = window_->parts().reinforcePage;
     QVERIFY(page);
     int opened = 0;
     page->setDialogRunner([&opened](tarvelo::ReinforcementDialog &dialog) {
@@ -40,7 +40,7 @@ void TestReinforceWindow::drawMenuAddsAnElement() {
     QCOMPARE(window_->document()->state().reinforcements.size(), std::size_t(1));
     QCOMPARE(page->reinforcementsTable()->rowCount(), 1);
     // "Draw on canvas": the ends are picked next, with the page's Cancel button shown.
-    QVERIFY(window_->sectionEditor()->drawingReinforcement());
+    QVERIFY(window_->parts().sectionEditor->drawingReinforcement());
     QVERIFY(!page->cancelReinforcementButton()->isHidden());
     Q_EMIT window_->canvas()->pointClicked(1.0, 2.0);
     Q_EMIT window_->canvas()->pointClicked(4.0, 6.0);
@@ -58,27 +58,27 @@ void TestReinforceWindow::drawMenuAddsAnElement() {
 void TestReinforceWindow::pressOnAnElementPicksItsRow() {
     tarvelo::ProjectState &project = window_->document()->edit();
     project.reinforcements.resize(3);
-    window_->reinforcePage()->refreshReinforcementsTable();
-    QTableWidget *table = window_->reinforcePage()->reinforcementsTable();
+    window_->parts().reinforcePage->refreshReinforcementsTable();
+    QTableWidget *table = window_->parts().reinforcePage->reinforcementsTable();
     Q_EMIT window_->canvas()->objectPressed(-11, tarvelo::packItemEnd(2, 1));
-    QCOMPARE(window_->reinforcePage()->selectedRows(), std::vector<int>{2});
+    QCOMPARE(window_->parts().reinforcePage->selectedRows(), std::vector<int>{2});
     QCOMPARE(table->currentRow(), 2);
     Q_EMIT window_->canvas()->objectPressed(-4, 0);
-    QVERIFY(window_->reinforcePage()->selectedRows().empty());
+    QVERIFY(window_->parts().reinforcePage->selectedRows().empty());
     Q_EMIT window_->canvas()->objectPressed(-11, tarvelo::packItemEnd(1, 0));
     Q_EMIT window_->canvas()->emptyAreaClicked();
-    QVERIFY(window_->reinforcePage()->selectedRows().empty());
+    QVERIFY(window_->parts().reinforcePage->selectedRows().empty());
 }
 
 void TestReinforceWindow::resetEmptiesTheList() {
     window_->document()->edit().reinforcements.resize(2);
-    window_->reinforcePage()->refreshReinforcementsTable();
-    window_->sectionEditor()->setReinforcementDrawTarget(1);
-    window_->sectionEditor()->onDrawReinforcementClicked();
+    window_->parts().reinforcePage->refreshReinforcementsTable();
+    window_->parts().sectionEditor->setReinforcementDrawTarget(1);
+    window_->parts().sectionEditor->onDrawReinforcementClicked();
     window_->resetToDefaults();
     QVERIFY(window_->document()->state().reinforcements.empty());
-    QCOMPARE(window_->reinforcePage()->reinforcementsTable()->rowCount(), 0);
-    QVERIFY(!window_->sectionEditor()->drawingReinforcement());
+    QCOMPARE(window_->parts().reinforcePage->reinforcementsTable()->rowCount(), 0);
+    QVERIFY(!window_->parts().sectionEditor->drawingReinforcement());
     QVERIFY(window_->canvas()->reinforcements.empty());
     QVERIFY(!window_->canvas()->drawingEnabled);
 }

@@ -174,7 +174,7 @@ void TestReportWindow::everyCaseOnPagesOfItsOwn() {
     QFETCH(QStringList, printed);
     threeRunCases();
     tarvelo::ProjectDocument *document = window_->document();
-    window_->casesPanel()->caseList()->setCurrentRow(open);
+    window_->parts().casesPanel->caseList()->setCurrentRow(open);
     QCOMPARE(document->openCaseIndex(), open);
     for (int k = 0; k < 3; ++k)
         document->setCaseTicked(k, ticked.contains(k));
@@ -184,7 +184,7 @@ void TestReportWindow::everyCaseOnPagesOfItsOwn() {
     QVERIFY(shownBefore > 0);
 
     const QString path = dir_.filePath(QStringLiteral("cases.pdf"));
-    QVERIFY(QMetaObject::invokeMethod(window_.get(), "exportReportToPdf", Q_ARG(QString, path)));
+    QVERIFY(QMetaObject::invokeMethod(window_->parts().reportExport, "exportReportToPdf", Q_ARG(QString, path)));
     QCOMPARE(window_->statusLine()->text(), QStringLiteral("Report exported to %1").arg(path));
     QCOMPARE(window_->statusLine()->styleSheet(), QStringLiteral("color: #060;"));
 
@@ -198,7 +198,7 @@ void TestReportWindow::everyCaseOnPagesOfItsOwn() {
 
     // The window is back as it was: the open case, its rows, its F.S., no undo step.
     QCOMPARE(document->openCaseIndex(), open);
-    QCOMPARE(window_->casesPanel()->caseList()->currentRow(), open);
+    QCOMPARE(window_->parts().casesPanel->caseList()->currentRow(), open);
     // The open case's rows on screen, and only those.
     const QString openName = document->cases()[std::size_t(open)].name;
     int ownRows = 0;
@@ -215,7 +215,7 @@ void TestReportWindow::everyCaseOnPagesOfItsOwn() {
 }
 
 void TestReportWindow::hiddenResultsQuestion() {
-    tarvelo::ReportExport *report = window_->reportExport();
+    tarvelo::ReportExport *report = window_->parts().reportExport;
     SlopeCanvas *canvas = window_->canvas();
     // Not hidden: no question.
     QVERIFY(report->askAboutHiddenResults());
@@ -257,7 +257,7 @@ void TestReportWindow::hiddenResultsQuestion() {
 }
 
 void TestReportWindow::fileNameAndFolder() {
-    tarvelo::ReportExport *report = window_->reportExport();
+    tarvelo::ReportExport *report = window_->parts().reportExport;
     QDir(dir_.path()).mkpath(QStringLiteral("first"));
     QDir(dir_.path()).mkpath(QStringLiteral("second"));
     QString answer;
@@ -341,7 +341,7 @@ void TestReportWindow::staleResultPrintsUnanalysed() {
     }
     setContents(tarvelo::ReportContents::All);
     const QString path = dir_.filePath(QStringLiteral("stale.pdf"));
-    QVERIFY(window_->exportReportToPdf(path));
+    QVERIFY(window_->parts().reportExport->exportReportToPdf(path));
     const QStringList pages = pageTexts(path);
     QCOMPARE(reportsIn(pages), QStringList({"Case 1", "Case 2", "Case 3"}));
     const QString flat = reportTexts(pages).last().simplified();
@@ -355,7 +355,7 @@ void TestReportWindow::staleResultPrintsUnanalysed() {
 
 void TestReportWindow::unwritableFileIsNoSuccess() {
     threeRunCases();
-    window_->casesPanel()->caseList()->setCurrentRow(1);
+    window_->parts().casesPanel->caseList()->setCurrentRow(1);
     setContents(tarvelo::ReportContents::All);
     window_->statusLine()->setText(QStringLiteral("before"));
     QString warning;
@@ -366,7 +366,7 @@ void TestReportWindow::unwritableFileIsNoSuccess() {
         static_cast<QMessageBox *>(box)->accept();
     });
     const QString path = dir_.filePath(QStringLiteral("missing/folder/report.pdf"));
-    QVERIFY(!window_->exportReportToPdf(path));
+    QVERIFY(!window_->parts().reportExport->exportReportToPdf(path));
     QVERIFY2(warning.startsWith(QStringLiteral("The report could not be written: ")), qPrintable(warning));
     QCOMPARE(window_->statusLine()->text(), QStringLiteral("before"));
     QVERIFY(!QFile::exists(path));
@@ -384,7 +384,7 @@ void TestReportWindow::unwritableFileIsNoSuccess() {
         QSKIP("the folder cannot be made read-only here (running as root)");
     }
     whenModal([](QWidget *box) { static_cast<QMessageBox *>(box)->accept(); });
-    QVERIFY(!window_->exportReportToPdf(old));
+    QVERIFY(!window_->parts().reportExport->exportReportToPdf(old));
     QFile::setPermissions(dir_.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(), QByteArray("old report"));
@@ -397,7 +397,7 @@ void TestReportWindow::fullDeviceKeepsTheOldReport() {
     setContents(tarvelo::ReportContents::All);
     QTemporaryDir folder;
     const QString path = folder.filePath(QStringLiteral("kept.pdf"));
-    QVERIFY(window_->exportReportToPdf(path));
+    QVERIFY(window_->parts().reportExport->exportReportToPdf(path));
     QFile file(path);
     QVERIFY(file.open(QIODevice::ReadOnly));
     const QByteArray old = file.readAll();
@@ -413,7 +413,7 @@ void TestReportWindow::fullDeviceKeepsTheOldReport() {
     });
     {
         const test_support::FileSizeLimit limit(rlim_t(old.size() - 100));
-        QVERIFY(!window_->exportReportToPdf(path));
+        QVERIFY(!window_->parts().reportExport->exportReportToPdf(path));
     }
     QCOMPARE(warning, QStringLiteral("The report could not be written: ") + test_support::FileSizeLimit::reason());
     QCOMPARE(window_->statusLine()->text(), QStringLiteral("before"));
@@ -430,7 +430,7 @@ void TestReportWindow::unreadableCaseIsLeftOut() {
     window_->document()->editCases()[1].state = "{not a project";
     setContents(tarvelo::ReportContents::All);
     const QString path = dir_.filePath(QStringLiteral("unreadable.pdf"));
-    QVERIFY(window_->exportReportToPdf(path));
+    QVERIFY(window_->parts().reportExport->exportReportToPdf(path));
     // Not the open case printed twice under another's place: the case is missing, no page blank.
     QCOMPARE(reportsIn(pageTexts(path)), QStringList({"Case 1", "Case 3"}));
     QCOMPARE(window_->document()->openCaseIndex(), 0);
@@ -449,7 +449,7 @@ void TestReportWindow::openCasePrintsItsStoredRows() {
     window_->document()->edit().settings.reportContents.sections[tarvelo::ReportContents::Contour] = false;
     window_->canvas()->setViewGroupShown(SlopeCanvas::Contour, true);
     const QString path = dir_.filePath(QStringLiteral("open.pdf"));
-    QVERIFY(window_->exportReportToPdf(path));
+    QVERIFY(window_->parts().reportExport->exportReportToPdf(path));
     const QString flat = pageTexts(path).join(QString()).simplified();
     QVERIFY2(flat.contains(QStringLiteral("Critical circle: Xc = 25.0000 m, Yc = 25.0000 m, R = 21.2000 m")),
              qPrintable(flat));
@@ -480,7 +480,7 @@ void TestReportWindow::openCaseAloneLeavesTheTableAsItWas() {
 
     setContents(tarvelo::ReportContents::Current);
     const QString path = dir_.filePath(QStringLiteral("moved.pdf"));
-    QVERIFY(window_->exportReportToPdf(path));
+    QVERIFY(window_->parts().reportExport->exportReportToPdf(path));
     const QString flat = pageTexts(path).join(QString()).simplified();
     QCOMPARE(flat.count(QStringLiteral("Morgenstern-Price: FS = ")), 1);
     QCOMPARE(table()->rowCount(), rows);

@@ -9,11 +9,12 @@
 #include "widgets/PreferencesDialog.h"
 #include "widgets/StatusLine.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QHeaderView>
-#include <QTabWidget>
 #include <QLabel>
 #include <QSpinBox>
+#include <QTabWidget>
 #include <QTableWidget>
 #include <QTimer>
 
@@ -124,7 +125,7 @@ void TestResultsTableWindow::newDecimalsRewriteTheTable() {
         dialog->findChild<QSpinBox *>(QStringLiteral("fsDecimalsSpin"))->setValue(5);
         dialog->accept();
     });
-    window_->onPreferences();
+    window_->findChild<QAction *>(QStringLiteral("preferencesAction"))->trigger();
     QCOMPARE(table()->item(0, 2)->text(), QStringLiteral("1.23457"));
 }
 

@@ -76,7 +76,7 @@ void TestResultViews::summaryShowsTheRunUnderTheCaseNameAsTyped() {
 
 void TestResultViews::resultTabsAreFedWhenShown() {
     drawSlope(*window_->document());
-    tarvelo::ResultTabsFeed *feed = window_->resultTabsFeed();
+    tarvelo::ResultTabsFeed *feed = window_->parts().resultTabsFeed;
     QVERIFY(feed);
     QStringList fed;
     feed->setLambdaReceiver({[&fed](std::vector<slope_stability::Slice> slices, slope_stability::AnalyzeOptions) {
@@ -121,7 +121,7 @@ void TestResultViews::contourDoubleClickOpensItsSettings() {
 
     QCOMPARE(window_->findChild<QListWidget *>(QStringLiteral("stepRail"))->currentRow(), int(MainWindow::Results));
     QVERIFY(!window_->panelCollapsed());
-    QTRY_VERIFY(window_->resultsPage()->contourCheckBox()->hasFocus());
+    QTRY_VERIFY(window_->parts().resultsPage->contourCheckBox()->hasFocus());
     QCOMPARE(window_->statusLine()->text(), QStringLiteral("The contour's settings: on the Results page."));
     QCOMPARE(window_->statusLine()->styleSheet(), QStringLiteral("color: #069;"));
 }
@@ -130,7 +130,7 @@ void TestResultViews::contourDoubleClickOpensItsSettings() {
 // and Bishop and both Janbu values are the table's as well, drawn on their curves.
 void TestResultViews::lambdaTabDrawsTheRunsCrossings() {
     drawSlope(*window_->document());
-    LambdaTab *tab = window_->lambdaTab();
+    LambdaTab *tab = window_->parts().lambdaTab;
     QVERIFY(tab);
     QCOMPARE(tab->objectName(), QStringLiteral("lambdaTab"));
     QTabWidget *tabs = viewTabs();

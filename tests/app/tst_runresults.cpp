@@ -74,7 +74,7 @@ private:
         window_->document()->setCases(cases, window_->document()->openCaseIndex());
     }
     void switchTo(int row) {
-        window_->casesPanel()->caseList()->setCurrentRow(row);
+        window_->parts().casesPanel->caseList()->setCurrentRow(row);
         QCOMPARE(window_->document()->openCaseIndex(), row);
     }
     // The surface drawn on the section: the circle, then the polyline's points.

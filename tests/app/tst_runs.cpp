@@ -347,7 +347,7 @@ void TestRuns::batchShowsOneDialogNamingTheCase() {
     tickFiveShortGridCases(document);
     // The batch's clock moves 150 ms a case, whatever the machine: the fourth case begins 450 ms
     // into the batch, past the 400 ms of the show rule, after three cases that gave an F.S.
-    window_->analysisRuns()->setBatchClock([document] { return qint64(150) * document->openCaseIndex(); });
+    window_->parts().analysisRuns->setBatchClock([document] { return qint64(150) * document->openCaseIndex(); });
 
     // Every dialog shown, and its label then; Cancel is pressed as soon as the dialog is up.
     struct ShowRecorder : QObject {
@@ -380,7 +380,7 @@ void TestRuns::batchShowsOneDialogNamingTheCase() {
     QCOMPARE(recorder.dialogs.size(), 1);
     QCOMPARE(recorder.labels.size(), 1);
     QCOMPARE(recorder.labels.front(), QStringLiteral("Case 4 of 5: Case 4\nPreparing search..."));
-    QVERIFY(!window_->analysisRuns()->searchProgressDialog());
+    QVERIFY(!window_->parts().analysisRuns->searchProgressDialog());
     QCOMPARE(document->openCaseIndex(), 0);
     for (int i = 0; i < 5; ++i) {
         // Cancel keeps the three cases that had finished and leaves the rest as they were.
@@ -397,7 +397,7 @@ void TestRuns::batchShowsOneDialogNamingTheCase() {
 void TestRuns::batchPaintsTheDialogButNotTheCasesItLeaves() {
     tarvelo::ProjectDocument *document = window_->document();
     tickFiveShortGridCases(document);
-    tarvelo::AnalysisRuns *runs = window_->analysisRuns();
+    tarvelo::AnalysisRuns *runs = window_->parts().analysisRuns;
     // The dialog comes up at the third case, as a long batch's would.
     runs->setBatchClock([document] { return qint64(300) * document->openCaseIndex(); });
 
@@ -515,11 +515,11 @@ void TestRuns::canvasAndLabelsReachTheRuns() {
     document->edit().analysis.reversed = false;
     document->edit().analysis.search.method = tarvelo::SearchSettings::GridSearch;
     document->notifyChanged(kEveryPart);
-    window_->analysisRuns()->refreshDirectionLine();
+    window_->parts().analysisRuns->refreshDirectionLine();
     const auto *statusLabel = window_->statusBar()->findChild<QLabel *>(QStringLiteral("analysisDirectionLabel"));
     QVERIFY(statusLabel);
     QCOMPARE(statusLabel->text(), QStringLiteral("Right to Left (automatic)"));
-    QCOMPARE(window_->analysisPage()->analysisDirectionNote()->text(),
+    QCOMPARE(window_->parts().analysisPage->analysisDirectionNote()->text(),
              QStringLiteral("Analysis direction: Right to Left (automatic: the slope faces left)"));
 }
 
@@ -534,7 +534,7 @@ void TestRuns::runHoldsTheCaseListModelessWindowsAndClosing() {
     document->notifyChanged(kEveryPart);
     window_->show();
     // A modeless window of the window's own, up before the run.
-    window_->showAnnotationsDialog();
+    window_->findChild<QAction *>(QStringLiteral("annotationsTableAction"))->trigger();
     auto *dialog = window_->findChild<QDialog *>(QStringLiteral("annotationsDialog"));
     QVERIFY(dialog && dialog->isVisible());
     auto *caseList = window_->findChild<QListWidget *>(QStringLiteral("caseListWidget"));
@@ -634,7 +634,7 @@ void TestRuns::searchOnLeftFacingSlopeKeepsItsResult() {
     state.analysis.search.gridYInc = 3;
     state.analysis.search.radii = 3;
     document->notifyChanged(kEveryPart);
-    QVERIFY(window_->analysisRuns()->isDirectionReversed());
+    QVERIFY(window_->parts().analysisRuns->isDirectionReversed());
     const int stepsBefore = document->undoStack()->index();
 
     run();
@@ -649,7 +649,7 @@ void TestRuns::searchOnLeftFacingSlopeKeepsItsResult() {
     QCOMPARE(document->casesWithCurrentResults(), std::vector<int>{0});
     // The setting now says the direction the polyline is analysed in, and the log says why.
     QVERIFY(document->state().analysis.reversed);
-    QVERIFY(window_->analysisRuns()->isDirectionReversed());
+    QVERIFY(window_->parts().analysisRuns->isDirectionReversed());
     QVERIFY2(window_->statusLine()->text().contains(QStringLiteral("Analysis direction set to Right to left")),
              qPrintable(window_->statusLine()->text()));
     // It goes with the search's undo steps: undone, the setting is the user's again.
@@ -682,7 +682,7 @@ void TestRuns::fastRefusalBoxIsNotCoveredByProgress() {
     document->notifyChanged(kEveryPart);
     window_->show();
     qint64 runClockMs = 0;
-    window_->analysisRuns()->setRunClock([&runClockMs] { return runClockMs; });
+    window_->parts().analysisRuns->setRunClock([&runClockMs] { return runClockMs; });
 
     // While the box is up, the run's clock goes well past the time the progress dialog takes to
     // show itself.

@@ -60,7 +60,7 @@ void TestSliceDiagramWindow::diagramFollowsItsBoxARunAndAMove() {
     drawSlope(document->edit());
     document->notifyChanged(kEveryPart);
     SlopeCanvas *canvas = window_->canvas();
-    QCheckBox *box = window_->resultsPage()->sliceDiagramCheckBox();
+    QCheckBox *box = window_->parts().resultsPage->sliceDiagramCheckBox();
 
     QCoreApplication::processEvents();
     QVERIFY(canvas->sliceBoundaryX.empty());
@@ -105,7 +105,7 @@ void TestSliceDiagramWindow::sliceForcesCommandSaysWhyNothingOpens() {
 }
 
 void TestSliceDiagramWindow::computationTableNoteFollowsTheChoice() {
-    tarvelo::ResultsPage *page = window_->resultsPage();
+    tarvelo::ResultsPage *page = window_->parts().resultsPage;
     QVERIFY(page->computationTableNote()->text().startsWith("Slice-by-slice Simplified Bishop table"));
     page->computationTableCombo()->setCurrentIndex(1);
     QVERIFY(page->computationTableNote()->text().startsWith("Audit of the CONVERGED Spencer / Morgenstern-Price"));
@@ -120,7 +120,7 @@ void TestSliceDiagramWindow::computationTableNoteFollowsTheChoice() {
     QCOMPARE(page->computationTableCombo()->currentIndex(), 0);
     QVERIFY(page->computationTableNote()->text().startsWith("Slice-by-slice Simplified Bishop table"));
     // A polyline surface has no Bishop table: the choice moves on, and the note with it.
-    window_->slipSurfacePage()->slipShapeCombo()->setCurrentIndex(1);
+    window_->parts().slipSurfacePage->slipShapeCombo()->setCurrentIndex(1);
     QCOMPARE(page->computationTableCombo()->currentIndex(), 1);
     QVERIFY(page->computationTableNote()->text().startsWith("Audit of the CONVERGED"));
 }

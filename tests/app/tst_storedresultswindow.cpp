@@ -29,10 +29,10 @@ void twoCasesWithResults(MainWindow &window) {
     state.regions = {fixture::region(1, {1, 2, 3, 4})};
     state.materials = {{1, QStringLiteral("Clay"), 18, 10, 25, true, QStringLiteral("#a0b0c0")}};
     state.regionMaterialIds = {-1}; // its own soil values: the material is only in the library
-    window.geometryPage()->refreshPointsTable();
-    window.geometryPage()->refreshRegionsTable();
-    window.materialsPage()->refreshMaterialsTable();
-    window.sectionEditor()->updateCanvasFromInputs();
+    window.parts().geometryPage->refreshPointsTable();
+    window.parts().geometryPage->refreshRegionsTable();
+    window.parts().materialsPage->refreshMaterialsTable();
+    window.parts().sectionEditor->updateCanvasFromInputs();
     std::vector<tarvelo::AnalysisCase> cases(2);
     cases[0].name = QStringLiteral("Case 1");
     cases[1].name = QStringLiteral("Case 2");
@@ -83,12 +83,12 @@ void TestStoredResultsWindow::editDropsTheResultsItChanges_data() {
     QTest::addColumn<bool>("openKept");
     QTest::addColumn<bool>("otherKept");
     QTest::newRow("point moved") << Edit([](MainWindow &w) {
-        QAbstractItemModel *points = w.geometryPage()->pointsTable()->model();
+        QAbstractItemModel *points = w.parts().geometryPage->pointsTable()->model();
         points->setData(points->index(2, 2), QStringLiteral("6"));
     }) << false << false;
-    QTest::newRow("soil value of the open case")
-        << Edit([](MainWindow &w) { w.geometryPage()->regionsTable()->item(0, 4)->setText(QStringLiteral("12")); })
-        << false << true;
+    QTest::newRow("soil value of the open case") << Edit([](MainWindow &w) {
+        w.parts().geometryPage->regionsTable()->item(0, 4)->setText(QStringLiteral("12"));
+    }) << false << true;
     QTest::newRow("seismic") << Edit([](MainWindow &w) {
         auto *kh = named<QDoubleSpinBox>(w, "khSpin");
         kh->setValue(0.1);
@@ -104,10 +104,10 @@ void TestStoredResultsWindow::editDropsTheResultsItChanges_data() {
         Q_EMIT slices->editingFinished();
     }) << false << true;
     QTest::newRow("material colour") << Edit([](MainWindow &w) {
-        w.materialsPage()->setMaterialColor(0, QColor(Qt::red));
+        w.parts().materialsPage->setMaterialColor(0, QColor(Qt::red));
     }) << true << true;
-    QTest::newRow("text annotation") << Edit([](MainWindow &w) { w.sectionEditor()->onAddTextAnnotation(); }) << true
-                                     << true;
+    QTest::newRow("text annotation") << Edit([](MainWindow &w) { w.parts().sectionEditor->onAddTextAnnotation(); })
+                                     << true << true;
 }
 
 void TestStoredResultsWindow::editDropsTheResultsItChanges() {

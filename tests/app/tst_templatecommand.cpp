@@ -55,7 +55,7 @@ class TestTemplateCommand : public WindowTestCase {
 
 private Q_SLOTS:
     void cancellingTheSaveQuestionShowsNoDialog() {
-        window_->geometryPage()->onAddPoint();
+        window_->parts().geometryPage->onAddPoint();
         const int steps = window_->undoStack()->count();
         auto sawDialog = std::make_shared<bool>(false);
         answerNext<QMessageBox>([](QMessageBox *box) {
@@ -78,7 +78,7 @@ private Q_SLOTS:
     }
 
     void cancellingTheDialogChangesNothing() {
-        window_->geometryPage()->onAddPoint();
+        window_->parts().geometryPage->onAddPoint();
         window_->document()->markUnmodified();
         const int steps = window_->undoStack()->count();
         const std::string before = window_->document()->projectToJsonString();
@@ -93,7 +93,7 @@ private Q_SLOTS:
     }
 
     void generateReplacesTheProjectInOneStep() {
-        window_->geometryPage()->onAddPoint();
+        window_->parts().geometryPage->onAddPoint();
         window_->document()->markUnmodified();
         const std::string before = window_->document()->projectToJsonString();
         answerNext<tarvelo::TemplateDialog>([](tarvelo::TemplateDialog *dialog) {
@@ -108,7 +108,8 @@ private Q_SLOTS:
         QCOMPARE(project.points.size(), expected.points.size());
         QCOMPARE(project.regions.size(), expected.regions.size());
         QVERIFY(!expected.reinforcements.empty());
-        QCOMPARE(window_->reinforcePage()->reinforcementsTable()->rowCount(), int(expected.reinforcements.size()));
+        QCOMPARE(window_->parts().reinforcePage->reinforcementsTable()->rowCount(),
+                 int(expected.reinforcements.size()));
         QVERIFY2(window_->statusLine()->text().startsWith(QStringLiteral("Generated %1 point(s) and %2 region(s).")
                                                               .arg(expected.points.size())
                                                               .arg(expected.regions.size())),
@@ -131,7 +132,7 @@ private Q_SLOTS:
         const auto &job = tarvelo::jobs()[static_cast<std::size_t>(jobIndex)];
         window_->applyGeneratedSection(job.generate(job.defaults), QString(), {}, true);
         const std::optional<double> fs =
-            window_->analysisRuns()->runSearchForActiveCaseBody(QStringLiteral("Case 1"), false);
+            window_->parts().analysisRuns->runSearchForActiveCaseBody(QStringLiteral("Case 1"), false);
         QVERIFY2(fs.has_value(), qPrintable(window_->statusLine()->text()));
         QVERIFY(std::isfinite(*fs));
         QVERIFY(*fs > 0);

@@ -30,15 +30,15 @@ void TestTemplatesApply::bringsTheSectionWithItsMaterialsWaterAndPiles() {
     const tarvelo::ProjectState &project = window_->document()->state();
 
     QCOMPARE(project.points.size(), section.points.size());
-    QCOMPARE(window_->geometryPage()->pointsTable()->model()->rowCount(), int(section.points.size()));
+    QCOMPARE(window_->parts().geometryPage->pointsTable()->model()->rowCount(), int(section.points.size()));
     QCOMPARE(project.materials.size(), section.regions.size());
-    QCOMPARE(window_->materialsPage()->materialsModel()->rowCount(), int(section.regions.size()));
+    QCOMPARE(window_->parts().materialsPage->materialsModel()->rowCount(), int(section.regions.size()));
     QCOMPARE(project.materials.front().name, QStringLiteral("Rock facing"));
     QCOMPARE(project.materials.front().colour, QStringLiteral("#D9C08C"));
     QCOMPARE(project.materials[1].colour, QStringLiteral("#9FB3B8"));
-    QCOMPARE(window_->waterPage()->porePressureModeCombo()->currentIndex(), 1);
+    QCOMPARE(window_->parts().waterPage->porePressureModeCombo()->currentIndex(), 1);
     QCOMPARE(project.water.waterTablePoints, section.water_line);
-    QCOMPARE(window_->reinforcePage()->reinforcementsTable()->rowCount(), 6);
+    QCOMPARE(window_->parts().reinforcePage->reinforcementsTable()->rowCount(), 6);
     QVERIFY(project.view.searchAreaShown);
 
     QCOMPARE(window_->document()->cases().size(), std::size_t(1));
@@ -62,7 +62,7 @@ void TestTemplatesApply::onlyTheOldProjectIsUndone() {
     const tarvelo::ProjectState &project = window_->document()->state();
     QCOMPARE(project.regions.size(), std::size_t(3));
     QCOMPARE(project.materials.front().name, QStringLiteral("Embankment"));
-    QCOMPARE(window_->geometryPage()->pointsTable()->model()->rowCount(), 10);
+    QCOMPARE(window_->parts().geometryPage->pointsTable()->model()->rowCount(), 10);
     QVERIFY(!window_->undoStack()->canUndo());
     window_->undoStack()->undo();
     QCOMPARE(window_->document()->state().materials.front().name, QStringLiteral("Embankment"));
@@ -77,7 +77,7 @@ void TestTemplatesApply::aTitledStepKeepsTheEnteredSoils() {
     const tarvelo::ProjectState &project = window_->document()->state();
     QCOMPARE(project.materials[2].name, QStringLiteral("Layer 3"));
     QVERIFY(project.materials[2].colour.isEmpty());
-    QCOMPARE(window_->waterPage()->porePressureModeCombo()->currentIndex(), 0);
+    QCOMPARE(window_->parts().waterPage->porePressureModeCombo()->currentIndex(), 0);
     QCOMPARE(window_->undoStack()->undoText(), QStringLiteral("New from dimensions"));
     QVERIFY(window_->statusLine()->text().startsWith(
         QStringLiteral("New from dimensions: 14 point(s) and 4 region(s), with the soil properties as entered.")));

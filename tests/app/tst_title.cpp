@@ -34,7 +34,7 @@ void TestTitle::titleSequence() {
     QCOMPARE(window_->findChild<QLabel *>(QStringLiteral("statusFileName"))->text(), QStringLiteral("untitled"));
 
     // The title follows the document: an edit marks it, a saved state and a path name it.
-    window_->geometryPage()->onAddPoint();
+    window_->parts().geometryPage->onAddPoint();
     QCOMPARE(window_->windowTitle(), QString::fromUtf8("Tarvelo2026 \u2014 untitled*"));
 
     window_->document()->setProjectPath(QStringLiteral("D:/work/slope.tvlp"));
@@ -50,9 +50,9 @@ void TestTitle::titleSequence() {
 }
 
 void TestTitle::userGuideOpensTheFirstTopic() {
-    QVERIFY(!window_->help()->topics().empty());
-    QCOMPARE(window_->help()->topics().front().id, QStringLiteral("cases"));
-    QCOMPARE(window_->help()->topics().front().title, QStringLiteral("Analysis cases: shared and per case"));
+    QVERIFY(!window_->parts().help->topics().empty());
+    QCOMPARE(window_->parts().help->topics().front().id, QStringLiteral("cases"));
+    QCOMPARE(window_->parts().help->topics().front().title, QStringLiteral("Analysis cases: shared and per case"));
     QAction *userGuide = nullptr;
     for (QAction *menu : window_->menuBar()->actions()) {
         if (menu->text() == QStringLiteral("&Help") && menu->menu())
@@ -60,16 +60,16 @@ void TestTitle::userGuideOpensTheFirstTopic() {
     }
     QVERIFY(userGuide);
     QCOMPARE(userGuide->shortcut(), QKeySequence(Qt::Key_F1));
-    QVERIFY(!window_->help()->helpWindow());
+    QVERIFY(!window_->parts().help->helpWindow());
     userGuide->trigger();
-    QVERIFY(window_->help()->helpWindow());
-    QVERIFY(window_->help()->helpWindow()->isVisible());
-    QCOMPARE(window_->help()->helpWindow()->parent(), window_.get());
-    QCOMPARE(window_->help()->helpWindow()->currentTopicId(), QStringLiteral("cases"));
+    QVERIFY(window_->parts().help->helpWindow());
+    QVERIFY(window_->parts().help->helpWindow()->isVisible());
+    QCOMPARE(window_->parts().help->helpWindow()->parent(), window_.get());
+    QCOMPARE(window_->parts().help->helpWindow()->currentTopicId(), QStringLiteral("cases"));
     // The window is made once and reused.
-    tarvelo::HelpWindow *first = window_->help()->helpWindow();
+    tarvelo::HelpWindow *first = window_->parts().help->helpWindow();
     userGuide->trigger();
-    QCOMPARE(window_->help()->helpWindow(), first);
+    QCOMPARE(window_->parts().help->helpWindow(), first);
 }
 
 void TestTitle::stepHelpOpensTheStepsTopic_data() {
@@ -87,8 +87,8 @@ void TestTitle::stepHelpOpensTheStepsTopic() {
     else
         window_->goToPage(MainWindow::Geometry);
     window_->findChild<QToolButton *>(QStringLiteral("stepPanelHelp"))->click();
-    QVERIFY(window_->help()->helpWindow());
-    QCOMPARE(window_->help()->helpWindow()->currentTopicId(), topic);
+    QVERIFY(window_->parts().help->helpWindow());
+    QCOMPARE(window_->parts().help->helpWindow()->currentTopicId(), topic);
 }
 
 void TestTitle::zoomCommandsReachTheCanvas() {
@@ -96,12 +96,18 @@ void TestTitle::zoomCommandsReachTheCanvas() {
     canvas->resize(800, 600);
     canvas->zoomToExtent();
     const double span = canvas->worldXMax - canvas->worldXMin;
-    window_->onZoomIn();
+    // The buttons over the canvas.
+    const auto click = [this](const char *name) {
+        auto *button = window_->findChild<QToolButton *>(QString::fromLatin1(name));
+        QVERIFY(button);
+        button->click();
+    };
+    click("zoomIn");
     QVERIFY(canvas->worldXMax - canvas->worldXMin < span);
-    window_->onZoomOut();
-    window_->onZoomOut();
+    click("zoomOut");
+    click("zoomOut");
     QVERIFY(canvas->worldXMax - canvas->worldXMin > span);
-    window_->onAutoZoomToggled(true);
+    click("zoomAuto");
     QVERIFY(canvas->autoFit);
 }
 

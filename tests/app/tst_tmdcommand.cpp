@@ -336,7 +336,7 @@ private Q_SLOTS:
     // review lists the file's and the reader's assumptions once each, and Import makes the whole
     // project in one step that undo takes back.
     void surfaceAndLayersRoad() {
-        window_->geometryPage()->onAddPoint();
+        window_->parts().geometryPage->onAddPoint();
         window_->document()->markUnmodified();
         const std::string before = window_->document()->projectToJsonString();
 
@@ -499,8 +499,9 @@ private Q_SLOTS:
         std::vector<double> factors;
         for (int i = 0; i < caseNames.size(); ++i) {
             QCOMPARE(window_->document()->cases()[std::size_t(i)].name, caseNames[i]);
-            QVERIFY(window_->casesPanel()->applyCaseState(i));
-            const std::optional<double> fs = window_->analysisRuns()->runSearchForActiveCaseBody(caseNames[i], false);
+            QVERIFY(window_->parts().casesPanel->applyCaseState(i));
+            const std::optional<double> fs =
+                window_->parts().analysisRuns->runSearchForActiveCaseBody(caseNames[i], false);
             QVERIFY2(fs.has_value(), qPrintable(window_->statusLine()->text()));
             QVERIFY2(std::isfinite(*fs) && *fs > 0, qPrintable(QString::number(*fs)));
             factors.push_back(*fs);

@@ -57,12 +57,12 @@ const tarvelo::ProjectDocument::Parts kEveryPart =
 } // namespace
 
 void TestWaterWindow::pageStandsOnTheWaterStep() {
-    tarvelo::WaterPage *page = window_->waterPage();
+    tarvelo::WaterPage *page = window_->parts().waterPage;
     QVERIFY(page);
     QVBoxLayout *layout = window_->pageLayout(MainWindow::Water);
     QCOMPARE(layout->indexOf(page), 0);
     // The step's "?" opens the water table's topic, and the crack's two follow it.
-    const HelpTopics *help = window_->help();
+    const HelpTopics *help = window_->parts().help;
     QVERIFY(help->hasTopic(QStringLiteral("water-table")));
     QVERIFY(help->hasTopic(QStringLiteral("tension-crack")));
     QVERIFY(help->hasTopic(QStringLiteral("crack-angle")));
@@ -75,18 +75,18 @@ void TestWaterWindow::drawMenuStartsTheTools() {
     QAction *water = drawMenuAction(QStringLiteral("&Water table"));
     QAction *crack = drawMenuAction(QStringLiteral("Tension &crack line"));
     QVERIFY(water && crack);
-    tarvelo::SectionEditor *editor = window_->sectionEditor();
+    tarvelo::SectionEditor *editor = window_->parts().sectionEditor;
     water->trigger();
     QVERIFY(editor->drawingWaterTable());
-    QCOMPARE(window_->stepPages()->currentIndex(), int(MainWindow::Water));
+    QCOMPARE(window_->parts().stepPages->currentIndex(), int(MainWindow::Water));
     crack->trigger();
     QVERIFY(!editor->drawingWaterTable());
     QVERIFY(editor->drawingCrackLine());
-    QVERIFY(!window_->waterPage()->findChild<QPushButton *>(QStringLiteral("finishCrackButton"))->isHidden());
+    QVERIFY(!window_->parts().waterPage->findChild<QPushButton *>(QStringLiteral("finishCrackButton"))->isHidden());
 }
 
 void TestWaterWindow::enterFinishesAndCanvasClicksReachTheTool() {
-    tarvelo::SectionEditor *editor = window_->sectionEditor();
+    tarvelo::SectionEditor *editor = window_->parts().sectionEditor;
     editor->onDrawWaterTableClicked();
     Q_EMIT window_->canvas()->pointClicked(0, 10);
     Q_EMIT window_->canvas()->pointClicked(20, 8);
@@ -94,13 +94,13 @@ void TestWaterWindow::enterFinishesAndCanvasClicksReachTheTool() {
     QVERIFY(!editor->drawingWaterTable());
     const tarvelo::WaterInputs &water = window_->document()->state().water;
     QCOMPARE(water.waterTablePoints.size(), std::size_t(2));
-    QCOMPARE(window_->waterPage()->porePressureModeCombo()->currentIndex(), 1);
+    QCOMPARE(window_->parts().waterPage->porePressureModeCombo()->currentIndex(), 1);
     QCOMPARE(window_->undoStack()->undoText(), QStringLiteral("Draw Water Table"));
     QVERIFY(window_->canvas()->waterTable);
     window_->undoStack()->undo();
     QVERIFY(window_->document()->state().water.waterTablePoints.empty());
     QVERIFY(!window_->canvas()->waterTable);
-    QCOMPARE(window_->waterPage()->porePressureModeCombo()->currentIndex(), 0);
+    QCOMPARE(window_->parts().waterPage->porePressureModeCombo()->currentIndex(), 0);
 }
 
 void TestWaterWindow::resetEmptiesTheWaterInputs() {
@@ -112,7 +112,7 @@ void TestWaterWindow::resetEmptiesTheWaterInputs() {
     project.tensionCrack.line = {{1, 6}, {9, 6}};
     window_->document()->notifyChanged(tarvelo::ProjectDocument::Water);
     QVERIFY(window_->canvas()->waterTable);
-    window_->sectionEditor()->onDrawTensionCrackClicked();
+    window_->parts().sectionEditor->onDrawTensionCrackClicked();
     const int steps = window_->undoStack()->count();
 
     window_->resetToDefaults();
@@ -121,20 +121,22 @@ void TestWaterWindow::resetEmptiesTheWaterInputs() {
     QCOMPARE(reset.water.mode, tarvelo::PorePressureMode::Dry);
     QCOMPARE(reset.settings.gammaW, 9.807);
     QVERIFY(!reset.tensionCrack.enabled && reset.tensionCrack.line.empty());
-    QVERIFY(!window_->sectionEditor()->drawingCrackLine());
+    QVERIFY(!window_->parts().sectionEditor->drawingCrackLine());
     QVERIFY(!window_->canvas()->waterTable);
     QVERIFY(window_->canvas()->tensionCrackLine.empty());
-    QVERIFY(!window_->waterPage()->findChild<QCheckBox *>(QStringLiteral("tensionCrackEnabledCheckBox"))->isChecked());
+    QVERIFY(!window_->parts()
+                 .waterPage->findChild<QCheckBox *>(QStringLiteral("tensionCrackEnabledCheckBox"))
+                 ->isChecked());
     QCOMPARE(window_->undoStack()->count(), steps);
 }
 
 void TestWaterWindow::suggestedCrackAngleFromTheEntrySoil() {
     drawSlope(window_->document()->edit(), 30.0);
     window_->document()->notifyChanged(kEveryPart);
-    auto *angle = window_->waterPage()->findChild<QDoubleSpinBox *>(QStringLiteral("crackAngleSpin"));
+    auto *angle = window_->parts().waterPage->findChild<QDoubleSpinBox *>(QStringLiteral("crackAngleSpin"));
     angle->setValue(50.0);
 
-    QTest::mouseClick(window_->waterPage()->findChild<QPushButton *>(QStringLiteral("crackAngleSuggestButton")),
+    QTest::mouseClick(window_->parts().waterPage->findChild<QPushButton *>(QStringLiteral("crackAngleSuggestButton")),
                       Qt::LeftButton);
 
     QCOMPARE(angle->value(), 60.0);
