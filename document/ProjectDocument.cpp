@@ -310,18 +310,23 @@ void ProjectDocument::loadProjectFromJsonString(const std::string &text) {
     replaceState(std::move(state));
 }
 
-std::string ProjectDocument::documentToJsonString(bool withDetails) {
+DocumentContent ProjectDocument::contentToWrite() {
     if (!applyingSnapshot_ && !loadingCase_)
         Q_EMIT openCaseStoring();
-    // The open case's stored state is taken from the tree the document is written from, so that
-    // the records are turned into JSON once.
-    const bool capture = !loadingCase_ && openCaseIndex_ >= 0 && openCaseIndex_ < int(cases_.size());
     checkCaseResults();
     DocumentContent content;
     content.cases = cases_;
     content.openCaseIndex = openCaseIndex_;
     content.open = state_;
     content.projectPath = filePath();
+    return content;
+}
+
+std::string ProjectDocument::documentToJsonString(bool withDetails) {
+    const DocumentContent content = contentToWrite();
+    // The open case's stored state is taken from the tree the document is written from, so that
+    // the records are turned into JSON once.
+    const bool capture = !loadingCase_ && openCaseIndex_ >= 0 && openCaseIndex_ < int(cases_.size());
     DocumentTexts texts;
     try {
         texts = documentToJsonTexts(content, withDetails, capture, withDetails);
@@ -431,16 +436,8 @@ void ProjectDocument::takeResultBaseline() {
     // What documentToJsonString does to the document before it writes is done now, in its order:
     // the views' pending values, the stale results, and the open case's stored state. The text
     // written later from this copy is the one it would write now.
-    if (!applyingSnapshot_ && !loadingCase_)
-        Q_EMIT openCaseStoring();
-    checkCaseResults();
-    DocumentContent content;
-    content.cases = cases_;
-    content.openCaseIndex = openCaseIndex_;
-    content.open = state_;
-    content.projectPath = filePath();
+    deferredBaseline_ = contentToWrite();
     captureCurrentCaseState();
-    deferredBaseline_ = std::move(content);
 }
 
 void ProjectDocument::settleBaseline() const {

@@ -222,6 +222,8 @@ private:
     void takeResultBaseline();
     // Writes a deferred last recorded state.
     void settleBaseline() const;
+    // The document as a write takes it, after the views' pending values and the stale results.
+    DocumentContent contentToWrite();
     // Clears case index's result and signals caseResultsDropped, without casesChanged.
     void dropResult(int index);
     // The file the document is written for or read from: the one being saved or opened, else the
