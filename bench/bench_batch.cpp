@@ -8,6 +8,7 @@
 //    Within 1.2x is the aim.
 // Run it offscreen: QT_QPA_PLATFORM=offscreen ./build/bench/bench_batch
 #include "app/MainWindow.h"
+#include "bench/private_window_home.h"
 #include "document/ProjectDocument.h"
 #include "document/ProjectJson.h"
 #include "engine/geometry_region.h"
@@ -18,8 +19,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QStandardPaths>
-#include <QTemporaryDir>
 
 #include <algorithm>
 #include <cstdio>
@@ -83,13 +82,7 @@ double ms(const QElapsedTimer &clock) {
 } // namespace
 
 int main(int argc, char **argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    // The window reads and writes settings: keep them away from the user's.
-    QTemporaryDir home;
-    qputenv("HOME", home.path().toUtf8());
-    qputenv("XDG_CONFIG_HOME", home.path().toUtf8());
-    QStandardPaths::setTestModeEnabled(true);
+    const bench_window::PrivateHome home;
     QApplication app(argc, argv);
     const int cases = 20;
 

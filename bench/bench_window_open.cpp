@@ -6,11 +6,11 @@
 #include "app/MainWindow.h"
 #include "app/ProjectFiles.h"
 #include "bench/large_section.h"
+#include "bench/private_window_home.h"
 #include "document/ProjectDocument.h"
 
 #include <QApplication>
 #include <QFile>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -68,13 +68,7 @@ BENCHMARK(BM_OpenInWindow)->Arg(100000)->Arg(200000)->Arg(400000)->Unit(benchmar
 } // namespace
 
 int main(int argc, char **argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    // The window reads and writes settings: keep them away from the user's.
-    QTemporaryDir home;
-    qputenv("HOME", home.path().toUtf8());
-    qputenv("XDG_CONFIG_HOME", home.path().toUtf8());
-    QStandardPaths::setTestModeEnabled(true);
+    const bench_window::PrivateHome home;
     QApplication app(argc, argv);
     QTemporaryDir projects;
     files = &projects;
