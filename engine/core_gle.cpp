@@ -45,8 +45,20 @@ void solve_both(const PreparedSlices &p, double lambda, double start_m, double s
     finish(force, Mode::force, start_f, ff, force_failed);
 }
 
+// Where F_m and F_f agree to within this share of F, the order of the two is below what the damped iterations' tail
+// model keeps of the plain iteration (about 1e-13 of F each): the sign of F_m - F_f there is rounding, and only the
+// plain iteration's values decide it as the plain solver does.
+constexpr double kTailModelGap = 1e-10;
+
+bool within_tail_model_rounding(double fm, double ff) {
+    return std::fabs(fm - ff) <= kTailModelGap * std::max(std::fabs(fm), std::fabs(ff));
+}
+
 // Both equations at one lambda as solve_both, with the chain, where given, going along as damped_both's does; false
-// where either refuses, the moment's first, the force equation then left unsolved.
+// where either refuses, the moment's first, the force equation then left unsolved. Two values that agree to within
+// the tail model's rounding are taken again on the plain iteration alone, whose bits the search then goes on from:
+// where the two equations cannot be told apart (a moment centre far from the mass makes the moment equation the
+// force equation scaled), every step of the search turns on that rounding.
 bool solved_both(const PreparedSlices &p, double lambda, double start_m, double start_f, IntersliceScheme scheme,
                  double floor, double &fm, double &ff, const DampedChain *chain = nullptr) {
     DampedOutcome moment;
@@ -62,6 +74,18 @@ bool solved_both(const PreparedSlices &p, double lambda, double start_m, double 
     if (!f.solved())
         return false;
     ff = f.F;
+    if (!within_tail_model_rounding(fm, ff) || !damped_tail_model_in_use())
+        return true;
+    const LayeredOutcome plain_m =
+        plain_layered_outcome(p, lambda, Mode::moment, start_m, 1e-6, 500, 0.5, scheme, floor, false);
+    if (!plain_m.solved())
+        return false;
+    fm = plain_m.F;
+    const LayeredOutcome plain_f =
+        plain_layered_outcome(p, lambda, Mode::force, start_f, 1e-6, 500, 0.5, scheme, floor, false);
+    if (!plain_f.solved())
+        return false;
+    ff = plain_f.F;
     return true;
 }
 

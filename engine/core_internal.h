@@ -356,6 +356,11 @@ LayeredOutcome finish_layered_outcome(const PreparedSlices &prepared, const Damp
 LayeredOutcome solve_F_layered_outcome(const PreparedSlices &prepared, double lambda, Mode mode, double F_start,
                                        double tolerance, int max_iterations, double damping, IntersliceScheme scheme,
                                        double m_alpha_floor, bool validate);
+// The same with every damped iteration, the first and the fallback's other starts, the plain one (plain_damped):
+// the layered solver as the reference solver runs it, to the bit.
+LayeredOutcome plain_layered_outcome(const PreparedSlices &prepared, double lambda, Mode mode, double F_start,
+                                     double tolerance, int max_iterations, double damping, IntersliceScheme scheme,
+                                     double m_alpha_floor, bool validate);
 // The outcome's F, or its failure thrown with its sentence (a GLENoSolution for a pole, std::domain_error for an
 // m_alpha near zero or a degenerate denominator, std::runtime_error for no convergence).
 double layered_value(const LayeredOutcome &outcome, double lambda, Mode mode, double F_start);

@@ -451,9 +451,11 @@ double solve_F_bisection(const std::vector<Slice> &slices, double lambda, const 
 namespace {
 
 // finish_layered_outcome past a damped outcome it does not take as it stands.
+// With plain, its other damped starts are the plain iteration too.
 [[gnu::noinline]] LayeredOutcome layered_fallback(const PreparedSlices &p, const DampedOutcome &damped, double lambda,
                                                   Mode mode, double F_start, double tolerance, int max_iterations,
-                                                  IntersliceScheme scheme, double m_alpha_floor, bool validate) {
+                                                  IntersliceScheme scheme, double m_alpha_floor, bool validate,
+                                                  bool plain = false) {
     LayeredOutcome end;
     if (damped.kind == DampedOutcome::m_alpha_near_zero || damped.kind == DampedOutcome::degenerate) {
         end.kind = damped.kind == DampedOutcome::m_alpha_near_zero ? LayeredOutcome::m_alpha_near_zero
@@ -476,6 +478,8 @@ namespace {
     };
     const auto retry = [&](double F, double damping) {
         try {
+            if (plain)
+                return plain_damped(p, lambda, mode, F, tolerance, max_iterations, damping, scheme, m_alpha_floor);
             return damped_outcome(p, lambda, mode, F, tolerance, max_iterations, damping, scheme, m_alpha_floor);
         } catch (const std::runtime_error &) {
         } catch (const std::domain_error &) {
@@ -562,6 +566,20 @@ LayeredOutcome solve_F_layered_outcome(const PreparedSlices &p, double lambda, M
         layered_start(p, lambda, mode, F_start, tolerance, max_iterations, damping, scheme, m_alpha_floor);
     return finish_layered_outcome(p, damped, lambda, mode, F_start, tolerance, max_iterations, scheme, m_alpha_floor,
                                   validate);
+}
+
+LayeredOutcome plain_layered_outcome(const PreparedSlices &p, double lambda, Mode mode, double F_start,
+                                     double tolerance, int max_iterations, double damping, IntersliceScheme scheme,
+                                     double m_alpha_floor, bool validate) {
+    const DampedOutcome damped =
+        plain_damped(p, lambda, mode, F_start, tolerance, max_iterations, damping, scheme, m_alpha_floor);
+    if (damped_taken(damped, F_start)) {
+        LayeredOutcome taken;
+        taken.F = damped.F;
+        return taken;
+    }
+    return layered_fallback(p, damped, lambda, mode, F_start, tolerance, max_iterations, scheme, m_alpha_floor,
+                            validate, true);
 }
 
 double layered_value(const LayeredOutcome &outcome, double lambda, Mode mode, double F_start) {
