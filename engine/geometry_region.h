@@ -68,6 +68,45 @@ struct SliceScratch {
 };
 
 namespace detail {
+// The first i in [0, size) where before(i) is false (size if none), before being true and then false over the
+// range: std::partition_point's answer, searched outward from hint in growing steps, so that lookups of nearby
+// values (corners taken along an outline) cost a step or two each rather than a search of the whole range.
+template <class Before> std::size_t partition_point_from(std::size_t size, std::size_t hint, const Before &before) {
+    hint = std::min(hint, size);
+    std::size_t lo = hint, hi = hint; // the answer lies in [lo, hi]
+    std::size_t step = 1;
+    if (hint < size && before(hint)) {
+        lo = hint + 1;
+        hi = std::min(lo, size);
+        while (hi < size && before(hi)) {
+            lo = hi + 1;
+            hi = std::min(lo + step, size);
+            step *= 2;
+        }
+    } else {
+        while (lo > 0 && !before(lo - 1)) {
+            hi = lo - 1;
+            lo = hi >= step ? hi - step : 0;
+            step *= 2;
+        }
+    }
+    while (lo < hi) {
+        const std::size_t mid = lo + (hi - lo) / 2;
+        if (before(mid))
+            lo = mid + 1;
+        else
+            hi = mid;
+    }
+    return lo;
+}
+// std::lower_bound and std::upper_bound over ascending values, as places, searched from hint.
+inline std::size_t lower_bound_from(const std::vector<double> &values, double x, std::size_t hint) {
+    return partition_point_from(values.size(), hint, [&](std::size_t i) { return values[i] < x; });
+}
+inline std::size_t upper_bound_from(const std::vector<double> &values, double x, std::size_t hint) {
+    return partition_point_from(values.size(), hint, [&](std::size_t i) { return !(x < values[i]); });
+}
+
 // Sorts the breaks by x as std::sort does (the order of equal x aside), merging a long run that already ascends
 // with the others; `others` is working storage.
 void sort_station_breaks(std::vector<SliceScratch::Break> &breaks, std::vector<SliceScratch::Break> &others);
@@ -176,7 +215,6 @@ public:
 
     std::vector<RegionPoint> points;
     std::vector<Region> regions;
-    std::unordered_map<int, RegionPoint> point_by_id;
     std::unordered_map<int, std::size_t> region_index_by_id;
     std::vector<std::vector<XY>> region_polygons;
     std::vector<double> envelope_x;
@@ -232,6 +270,10 @@ private:
         std::size_t place;
     };
     static bool ground_walk_at(const void *walk, double x, double &y);
+    // ground_elevation_into and edge_on_ground for x taken along an outline: place holds where the x before was
+    // found (start it at 0), from which the next lookup searches outward; the answers are the same.
+    bool ground_elevation_near(double x, std::size_t &place, double &y) const;
+    bool edge_on_ground_near(double x1, double y1, double x2, double y2, std::size_t &place) const;
     // ground_elevation_into at an x in range, k the count of envelope_x at or left of x.
     bool ground_elevation_past(double x, std::size_t k, double &y) const;
     // ground_elevation_past's examination of the interval of x and the one before it.
@@ -264,6 +306,9 @@ private:
     void collect_band_x();
     void build_bands();
     void build_bands_plain();
+    // The column lists of band_level_y and band_sloped from band_edges, band by band: the reference of the counted
+    // build in build_bands.
+    void build_band_columns_plain();
     // region_containing through the index of region edges by height (the same answers).
     const Region *region_at(double x, double y) const;
     // region_containing, asking every edge of the regions whose height range holds y.
@@ -313,9 +358,13 @@ private:
         double dx, dy; // to the next corner
         bool level;    // its corners at the same height
     };
-    std::vector<std::size_t> band_inner_begin;  // per band, where its entries in band_inner start
-    std::vector<std::size_t> band_inner_sloped; // per band, where its entries past its level heights start
-    std::vector<ColumnEdge> band_inner;         // per band, band_edges that reach inside it: level heights first
+    // Per band, the band_edges that reach inside it, in two flat lists with where each band's entries start: the
+    // heights of the level ones (those whose height the column takes as it is, x - x0 finite at both band ends),
+    // ascending, and the others, in their order.
+    std::vector<std::size_t> band_level_begin;
+    std::vector<double> band_level_y;
+    std::vector<std::size_t> band_sloped_begin;
+    std::vector<ColumnEdge> band_sloped;
     // Where a soil column's region is the same for every point of a band with as many edges below it.
     // At an x farther than band_x_margin from the band's ends, region_at's even-odd count agrees with the
     // exact one for every height farther than the band's margin from each edge's column height: no corner
