@@ -119,6 +119,15 @@ RegionGeometry::RegionGeometry(std::vector<RegionPoint> points_in, std::vector<R
     build_slicing_lookups();
 }
 
+// Room for the lookups of a section, by its corners: with a margin over what a ground line of many points takes,
+// so that most sections fill one block.
+std::size_t RegionGeometry::lookup_bytes(const std::vector<Region> &regions) {
+    std::size_t corners = 0;
+    for (const Region &region : regions)
+        corners += region.point_ids.size();
+    return 4096 + 512 * corners;
+}
+
 void RegionGeometry::collect_ground_edges() {
     ground_edges.clear();
     envelope_x.clear();

@@ -487,6 +487,8 @@ void RegionGeometry::build_slicing_lookups() {
     }
     region_phi.clear();
     region_tan_phi.clear();
+    region_phi.reserve(regions.size());
+    region_tan_phi.reserve(regions.size());
     for (const Region &region : regions) {
         region_phi.push_back(region.phi_deg * kPi / 180.0);
         region_tan_phi.push_back(std::tan(region_phi.back()));

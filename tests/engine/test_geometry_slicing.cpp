@@ -14,6 +14,7 @@
 #include <cstring>
 #include <functional>
 #include <limits>
+#include <memory>
 #include <random>
 #include <string>
 #include <thread>
@@ -1492,6 +1493,51 @@ TEST(GeometryIndex, SameLookupsAsThePlainBuilds) {
         EXPECT_GT(hits, 0);
     }
     EXPECT_GT(indexed, 150); // the index served, rather than the plain count it falls back to
+}
+
+// A geometry copied, moved or assigned keeps lookups of its own: with the one it came from gone and its memory
+// taken by other sections, it slices as the original did.
+TEST(GeometryIndex, CopiedMovedAndAssignedGeometriesOutliveTheirSource) {
+    const auto slices_of = [](const RegionGeometry &g) {
+        return sliced([&] { return g.generate_slices(30.0, 32.0, 22.5, 30); });
+    };
+    const Sliced expected = slices_of(many_layers(60));
+    ASSERT_TRUE(expected.refusal.empty());
+    ASSERT_GT(expected.numbers.size(), 20u);
+    const auto source = [] { return std::make_unique<RegionGeometry>(many_layers(60)); };
+    const auto take_the_memory = [&] {
+        for (int layers : {61, 59, 60}) {
+            const RegionGeometry other = many_layers(layers);
+            EXPECT_FALSE(other.ground_polyline.empty());
+        }
+    };
+    struct Case {
+        const char *name;
+        std::function<RegionGeometry(std::unique_ptr<RegionGeometry> &)> take;
+    };
+    const Case cases[] = {
+        {"copied", [](std::unique_ptr<RegionGeometry> &from) { return RegionGeometry(*from); }},
+        {"moved", [](std::unique_ptr<RegionGeometry> &from) { return RegionGeometry(std::move(*from)); }},
+        {"copy assigned",
+         [](std::unique_ptr<RegionGeometry> &from) {
+             RegionGeometry to = dense_ground(30);
+             to = *from;
+             return to;
+         }},
+        {"move assigned",
+         [](std::unique_ptr<RegionGeometry> &from) {
+             RegionGeometry to = dense_ground(30);
+             to = std::move(*from);
+             return to;
+         }},
+    };
+    for (const Case &c : cases) {
+        std::unique_ptr<RegionGeometry> from = source();
+        const RegionGeometry taken = c.take(from);
+        from.reset();
+        take_the_memory();
+        EXPECT_TRUE(same_bits(slices_of(taken), expected)) << c.name;
+    }
 }
 
 // The edges a surface's mass visits through their reach are those a pass over every edge keeps: ranges
