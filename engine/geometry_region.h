@@ -232,21 +232,23 @@ public:
 private:
     friend struct RegionGeometryTestAccess; // lets a test slice without the band margins
     // The storage of the lookups built with the geometry: a block sized from the corners, and a few larger ones
-    // where that falls short, rather than an allocation per list. The lists live as long as the geometry and are
-    // never shrunk, so nothing is handed back to the block before the end. A copied geometry's lists take the
-    // ordinary heap, and an assigned one keeps its own store (the lists are assigned into it).
+    // where that falls short. With a block per list, a large section's lists went back to the system with each
+    // geometry and were faulted in again by the next; from one store they are handed back and taken whole. The
+    // lists live as long as the geometry and never shrink, so the store frees nothing before the end.
+    // A copied geometry's lists take the ordinary heap. A moved one's lists stay in the store, which the two
+    // geometries then share. An assigned one keeps its own store, and its lists are assigned into it.
     class LookupStore {
     public:
-        explicit LookupStore(std::size_t bytes) : arena(std::make_unique<std::pmr::monotonic_buffer_resource>(bytes)) {}
-        LookupStore(const LookupStore &) : LookupStore(1024) {}
-        LookupStore(LookupStore &&) noexcept = default;
+        explicit LookupStore(std::size_t bytes) : arena(std::make_shared<std::pmr::monotonic_buffer_resource>(bytes)) {}
+        LookupStore(const LookupStore &) {}
+        LookupStore(LookupStore &&other) noexcept : arena(other.arena) {}
         LookupStore &operator=(const LookupStore &) { return *this; }
         LookupStore &operator=(LookupStore &&) noexcept { return *this; }
         ~LookupStore() = default;
         std::pmr::memory_resource *resource() const { return arena.get(); }
 
     private:
-        std::unique_ptr<std::pmr::monotonic_buffer_resource> arena;
+        std::shared_ptr<std::pmr::monotonic_buffer_resource> arena;
     };
     static std::size_t lookup_bytes(const std::vector<Region> &regions);
     LookupStore lookup_store{lookup_bytes(regions)};
@@ -377,8 +379,8 @@ private:
     Lookup<XY> edge_water{lookup_store};                // crossings of each edge off the ground with the water table
     Lookup<double> band_x{lookup_store};                // ascending distinct x of the non-vertical edges' ends
     Lookup<std::size_t> band_begin{lookup_store};       // per band between two band_x, where its entries start
-    Lookup<std::uint32_t> band_edges{
-        lookup_store};               // the non-vertical edges that reach each band, in order (into slicing_edges)
+    // The non-vertical edges that reach each band, in order (into slicing_edges).
+    Lookup<std::uint32_t> band_edges{lookup_store};
     std::size_t most_band_edges = 0; // the most edges any band has
     // A band edge that reaches inside its band (so spans every x strictly inside it), with the differences
     // column_height takes, worked out once.

@@ -1538,6 +1538,12 @@ TEST(GeometryIndex, CopiedMovedAndAssignedGeometriesOutliveTheirSource) {
         take_the_memory();
         EXPECT_TRUE(same_bits(slices_of(taken), expected)) << c.name;
     }
+    // The one moved from may be given a section again once the one it was moved to is gone.
+    RegionGeometry from = many_layers(61);
+    { const RegionGeometry to(std::move(from)); }
+    from = many_layers(60);
+    take_the_memory();
+    EXPECT_TRUE(same_bits(slices_of(from), expected)) << "moved from, then assigned";
 }
 
 // The edges a surface's mass visits through their reach are those a pass over every edge keeps: ranges
