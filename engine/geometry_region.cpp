@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <iterator>
 #include <limits>
 #include <string>
 
@@ -43,8 +45,22 @@ RegionGeometry::RegionGeometry(std::vector<RegionPoint> points_in, std::vector<R
             throw ModelGeometryError("Point " + std::to_string(p.id) + " lies at " + xy_text(p.x, p.y) +
                                      ", which is not a pair of finite numbers.");
     }
-    for (const RegionPoint &p : points)
-        point_by_id[p.id] = p;
+    // The points by id, as one sorted array rather than a node per point: (id, place) pairs, so that of
+    // points sharing an id the last one given is the one found.
+    std::vector<std::pair<int, std::uint32_t>> point_places(points.size());
+    for (std::size_t i = 0; i < points.size(); ++i)
+        point_places[i] = {points[i].id, static_cast<std::uint32_t>(i)};
+    const auto id_less = [](const std::pair<int, std::uint32_t> &l, const std::pair<int, std::uint32_t> &r) {
+        return l.first < r.first;
+    };
+    if (!std::is_sorted(point_places.begin(), point_places.end(), id_less))
+        std::sort(point_places.begin(), point_places.end());
+    const auto point_with_id = [&](int id) -> const RegionPoint * {
+        const auto after = std::upper_bound(point_places.begin(), point_places.end(), std::make_pair(id, 0u), id_less);
+        if (after == point_places.begin() || std::prev(after)->first != id)
+            return nullptr;
+        return &points[std::prev(after)->second];
+    };
 
     region_polygons.reserve(regions.size());
     for (std::size_t i = 0; i < regions.size(); ++i) {
@@ -58,11 +74,11 @@ RegionGeometry::RegionGeometry(std::vector<RegionPoint> points_in, std::vector<R
         std::vector<XY> polygon;
         polygon.reserve(region.point_ids.size());
         for (int pid : region.point_ids) {
-            const auto found = point_by_id.find(pid);
-            if (found == point_by_id.end())
+            const RegionPoint *found = point_with_id(pid);
+            if (!found)
                 throw ModelGeometryError("Region " + std::to_string(region.id) + " references unknown point id " +
                                          std::to_string(pid) + ".");
-            polygon.emplace_back(found->second.x, found->second.y);
+            polygon.emplace_back(found->x, found->y);
         }
         const std::string fault = detail::soil_fault(region.unit_weight, region.c, region.phi_deg);
         if (!fault.empty())
@@ -101,6 +117,15 @@ RegionGeometry::RegionGeometry(std::vector<RegionPoint> points_in, std::vector<R
     build_ground_envelope();
     build_ground_polyline();
     build_slicing_lookups();
+}
+
+// Room for the lookups of a section, by its corners: with a margin over what a ground line of many points takes,
+// so that most sections fill one block.
+std::size_t RegionGeometry::lookup_bytes(const std::vector<Region> &regions) {
+    std::size_t corners = 0;
+    for (const Region &region : regions)
+        corners += region.point_ids.size();
+    return 4096 + 512 * corners;
 }
 
 void RegionGeometry::collect_ground_edges() {
@@ -238,14 +263,14 @@ void RegionGeometry::build_ground_envelope() {
     for (std::size_t i = 0; i < intervals; ++i)
         mid[i] = 0.5 * (envelope_x[i] + envelope_x[i + 1]);
     // Edges in their order, so that the first of equal heights keeps an interval, as in the plain build.
+    std::size_t place = 0; // where the edge before began, near this one's start along an outline
     for (std::size_t k = 0; k < n; ++k) {
         const GroundEdge &e = ground_edges[k];
         // The intervals inside its x range, and the one on each side: the middle of an interval one double wide
         // is one of its ends.
-        const auto first = static_cast<std::size_t>(std::lower_bound(envelope_x.begin(), envelope_x.end(), lo[k]) -
-                                                    envelope_x.begin());
-        const auto last = static_cast<std::size_t>(std::lower_bound(envelope_x.begin(), envelope_x.end(), hi[k]) -
-                                                   envelope_x.begin());
+        const std::size_t first = detail::lower_bound_from(envelope_x, lo[k], place);
+        const std::size_t last = detail::lower_bound_from(envelope_x, hi[k], first);
+        place = first;
         for (std::size_t i = first == 0 ? 0 : first - 1; i < std::min(last + 1, intervals); ++i) {
             if (!edge_spans(e, mid[i]))
                 continue;
@@ -336,6 +361,7 @@ void RegionGeometry::fill_envelope_spans() {
 
 void RegionGeometry::build_ground_polyline() {
     ground_polyline.clear();
+    ground_polyline.reserve(envelope_edge.size() + 1);
     for (std::size_t i = 0; i < envelope_edge.size(); ++i) {
         if (envelope_edge[i] < 0)
             continue; // a gap: the polyline runs straight across it
@@ -444,13 +470,23 @@ std::vector<RegionGeometry::XY> RegionGeometry::resolved_region_points(const Reg
     return region_polygons[region_index_by_id.at(region.id)];
 }
 
+bool RegionGeometry::ground_elevation_near(double x, std::size_t &place, double &y) const {
+    if (envelope_x.empty() || x < envelope_x.front() || x > envelope_x.back())
+        return false;
+    place = detail::upper_bound_from(envelope_x, x, place);
+    return ground_elevation_past(x, place, y);
+}
+
 bool RegionGeometry::edge_on_ground(double x1, double y1, double x2, double y2) const {
-    if (envelope_x.empty())
+    std::size_t place = 0;
+    return edge_on_ground_near(x1, y1, x2, y2, place);
+}
+
+bool RegionGeometry::edge_on_ground_near(double x1, double y1, double x2, double y2, std::size_t &place) const {
+    double ground = 0.0;
+    if (!ground_elevation_near(0.5 * (x1 + x2), place, ground))
         return false;
-    const auto ground = ground_elevation_opt(0.5 * (x1 + x2));
-    if (!ground)
-        return false;
-    const double g = *ground - 1e-7;
+    const double g = ground - 1e-7;
     if (std::fabs(x1 - x2) < 1e-12)
         return std::max(y1, y2) >= g;
     return 0.5 * (y1 + y2) >= g;

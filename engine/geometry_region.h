@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <functional>
 #include <limits>
+#include <memory>
+#include <memory_resource>
 #include <optional>
 #include <stdexcept>
 #include <unordered_map>
@@ -68,6 +70,45 @@ struct SliceScratch {
 };
 
 namespace detail {
+// The first i in [0, size) where before(i) is false (size if none), before being true and then false over the
+// range: std::partition_point's answer, searched outward from hint in growing steps, so that lookups of nearby
+// values (corners taken along an outline) cost a step or two each rather than a search of the whole range.
+template <class Before> std::size_t partition_point_from(std::size_t size, std::size_t hint, const Before &before) {
+    hint = std::min(hint, size);
+    std::size_t lo = hint, hi = hint; // the answer lies in [lo, hi]
+    std::size_t step = 1;
+    if (hint < size && before(hint)) {
+        lo = hint + 1;
+        hi = std::min(lo, size);
+        while (hi < size && before(hi)) {
+            lo = hi + 1;
+            hi = std::min(lo + step, size);
+            step *= 2;
+        }
+    } else {
+        while (lo > 0 && !before(lo - 1)) {
+            hi = lo - 1;
+            lo = hi >= step ? hi - step : 0;
+            step *= 2;
+        }
+    }
+    while (lo < hi) {
+        const std::size_t mid = lo + (hi - lo) / 2;
+        if (before(mid))
+            lo = mid + 1;
+        else
+            hi = mid;
+    }
+    return lo;
+}
+// std::lower_bound and std::upper_bound over ascending values, as places, searched from hint.
+template <class Values> std::size_t lower_bound_from(const Values &values, double x, std::size_t hint) {
+    return partition_point_from(values.size(), hint, [&](std::size_t i) { return values[i] < x; });
+}
+template <class Values> std::size_t upper_bound_from(const Values &values, double x, std::size_t hint) {
+    return partition_point_from(values.size(), hint, [&](std::size_t i) { return !(x < values[i]); });
+}
+
 // Sorts the breaks by x as std::sort does (the order of equal x aside), merging a long run that already ascends
 // with the others; `others` is working storage.
 void sort_station_breaks(std::vector<SliceScratch::Break> &breaks, std::vector<SliceScratch::Break> &others);
@@ -176,7 +217,6 @@ public:
 
     std::vector<RegionPoint> points;
     std::vector<Region> regions;
-    std::unordered_map<int, RegionPoint> point_by_id;
     std::unordered_map<int, std::size_t> region_index_by_id;
     std::vector<std::vector<XY>> region_polygons;
     std::vector<double> envelope_x;
@@ -191,6 +231,34 @@ public:
 
 private:
     friend struct RegionGeometryTestAccess; // lets a test slice without the band margins
+    // The storage of the lookups built with the geometry: a block sized from the corners, and a few larger ones
+    // where that falls short. With a block per list, a large section's lists went back to the system with each
+    // geometry and were faulted in again by the next; from one store they are handed back and taken whole. The
+    // lists live as long as the geometry and never shrink, so the store frees nothing before the end.
+    // A copied geometry's lists take the ordinary heap. A moved one's lists stay in the store, which the two
+    // geometries then share. An assigned one keeps its own store, and its lists are assigned into it.
+    class LookupStore {
+    public:
+        explicit LookupStore(std::size_t bytes) : arena(std::make_shared<std::pmr::monotonic_buffer_resource>(bytes)) {}
+        LookupStore(const LookupStore &) {}
+        LookupStore(LookupStore &&other) noexcept : arena(other.arena) {}
+        LookupStore &operator=(const LookupStore &) { return *this; }
+        LookupStore &operator=(LookupStore &&) noexcept { return *this; }
+        ~LookupStore() = default;
+        std::pmr::memory_resource *resource() const { return arena.get(); }
+
+    private:
+        std::shared_ptr<std::pmr::monotonic_buffer_resource> arena;
+    };
+    static std::size_t lookup_bytes(const std::vector<Region> &regions);
+    LookupStore lookup_store{lookup_bytes(regions)};
+    template <class T> struct Lookup : std::pmr::vector<T> {
+        explicit Lookup(const LookupStore &store) : std::pmr::vector<T>(store.resource()) {}
+        Lookup(const Lookup &other) = default;
+        Lookup(Lookup &&other) noexcept = default;
+        Lookup &operator=(const Lookup &other) = default;
+        Lookup &operator=(Lookup &&other) = default;
+    };
     // The circle's entry and exit, or the error that finding them would throw, handed back in `refusal`.
     std::pair<double, double> entry_exit_into(double xc, double yc, double R, SliceScratch &scratch,
                                               std::optional<SurfaceRefusal> &refusal) const;
@@ -232,6 +300,10 @@ private:
         std::size_t place;
     };
     static bool ground_walk_at(const void *walk, double x, double &y);
+    // ground_elevation_into and edge_on_ground for x taken along an outline: place holds where the x before was
+    // found (start it at 0), from which the next lookup searches outward; the answers are the same.
+    bool ground_elevation_near(double x, std::size_t &place, double &y) const;
+    bool edge_on_ground_near(double x1, double y1, double x2, double y2, std::size_t &place) const;
     // ground_elevation_into at an x in range, k the count of envelope_x at or left of x.
     bool ground_elevation_past(double x, std::size_t k, double &y) const;
     // ground_elevation_past's examination of the interval of x and the one before it.
@@ -251,7 +323,7 @@ private:
         bool level = false;
         bool edge_before_reaches = false;
     };
-    std::vector<EnvelopeSpan> envelope_span;
+    Lookup<EnvelopeSpan> envelope_span{lookup_store};
     // water_table_at at an x strictly inside the table, right its first point at or right of x.
     double water_table_between(double x, std::size_t right) const;
     void build_ground_envelope();
@@ -264,6 +336,9 @@ private:
     void collect_band_x();
     void build_bands();
     void build_bands_plain();
+    // The column lists of band_level_y and band_sloped from band_edges, band by band: the reference of the counted
+    // build in build_bands.
+    void build_band_columns_plain();
     // region_containing through the index of region edges by height (the same answers).
     const Region *region_at(double x, double y) const;
     // region_containing, asking every edge of the regions whose height range holds y.
@@ -299,13 +374,14 @@ private:
         bool point_like;               // too short to meet a circle
         double x_reach_lo, x_reach_hi; // no point the slicing finds on the edge lies outside these
     };
-    std::vector<SlicingEdge> slicing_edges;    // every region edge, polygon by polygon
-    std::vector<std::size_t> edge_water_begin; // per edge, where its entries in edge_water start
-    std::vector<XY> edge_water;                // crossings of each edge off the ground with the water table
-    std::vector<double> band_x;                // ascending distinct x of the non-vertical edges' ends
-    std::vector<std::size_t> band_begin;       // per band between two band_x, where its entries start
-    std::vector<std::uint32_t> band_edges; // the non-vertical edges that reach each band, in order (into slicing_edges)
-    std::size_t most_band_edges = 0;       // the most edges any band has
+    Lookup<SlicingEdge> slicing_edges{lookup_store};    // every region edge, polygon by polygon
+    Lookup<std::size_t> edge_water_begin{lookup_store}; // per edge, where its entries in edge_water start
+    Lookup<XY> edge_water{lookup_store};                // crossings of each edge off the ground with the water table
+    Lookup<double> band_x{lookup_store};                // ascending distinct x of the non-vertical edges' ends
+    Lookup<std::size_t> band_begin{lookup_store};       // per band between two band_x, where its entries start
+    // The non-vertical edges that reach each band, in order (into slicing_edges).
+    Lookup<std::uint32_t> band_edges{lookup_store};
+    std::size_t most_band_edges = 0; // the most edges any band has
     // A band edge that reaches inside its band (so spans every x strictly inside it), with the differences
     // column_height takes, worked out once.
     struct ColumnEdge {
@@ -313,24 +389,28 @@ private:
         double dx, dy; // to the next corner
         bool level;    // its corners at the same height
     };
-    std::vector<std::size_t> band_inner_begin;  // per band, where its entries in band_inner start
-    std::vector<std::size_t> band_inner_sloped; // per band, where its entries past its level heights start
-    std::vector<ColumnEdge> band_inner;         // per band, band_edges that reach inside it: level heights first
+    // Per band, the band_edges that reach inside it, in two flat lists with where each band's entries start: the
+    // heights of the level ones (those whose height the column takes as it is, x - x0 finite at both band ends),
+    // ascending, and the others, in their order.
+    Lookup<std::size_t> band_level_begin{lookup_store};
+    Lookup<double> band_level_y{lookup_store};
+    Lookup<std::size_t> band_sloped_begin{lookup_store};
+    Lookup<ColumnEdge> band_sloped{lookup_store};
     // Where a soil column's region is the same for every point of a band with as many edges below it.
     // At an x farther than band_x_margin from the band's ends, region_at's even-odd count agrees with the
     // exact one for every height farther than the band's margin from each edge's column height: no corner
     // lies at that x, and the band's edges keep their order across it, so the count then depends only on
     // how many of the band's edges pass below the point. A band with a margin of 0 (or a section without
     // margins) always asks region_at.
-    std::vector<double> band_margin;
+    Lookup<double> band_margin{lookup_store};
     double band_x_margin = 0.0;
     void build_band_margins();
     // Per band with a margin, per count of its inner edges below a clear height, the index of the region there
     // (-1 for none, kRegionNotKnown where no clear height of that count was found), worked out once at a clear
     // point of the band: slices on a dense ground line each lie in a band of their own, and would otherwise ask
     // region_at for every slice.
-    std::vector<std::size_t> band_region_begin;
-    std::vector<std::int32_t> band_region;
+    Lookup<std::size_t> band_region_begin{lookup_store};
+    Lookup<std::int32_t> band_region{lookup_store};
     static constexpr std::int32_t kRegionNotKnown = -2;
     void build_band_regions();
     // A non-vertical edge's height at x, as the soil column takes it.
@@ -340,45 +420,45 @@ private:
         bool has_ground; // the ground has an elevation at the corner's x
         bool on_ground;  // the corner lies on the ground (within 1e-7)
     };
-    std::vector<SlicingCorner> slicing_corners; // every region corner, polygon by polygon
+    Lookup<SlicingCorner> slicing_corners{lookup_store}; // every region corner, polygon by polygon
     // The corners and the edges by x, so that a surface visits those over its mass, not every one: the corners'
     // x ascending with where each is in slicing_corners; the edges by x_reach_lo ascending, with the largest
     // x_reach_hi under each node of a tree over that order (node k's halves at 2k and 2k + 1, leaves from
     // edge_reach_leaves on, -inf past the last edge).
-    std::vector<double> corner_x_ascending;
-    std::vector<std::uint32_t> corner_by_x;
-    std::vector<double> edge_reach_lo_ascending;
-    std::vector<std::uint32_t> edge_by_reach;
-    std::vector<double> edge_reach_hi_most;
+    Lookup<double> corner_x_ascending{lookup_store};
+    Lookup<std::uint32_t> corner_by_x{lookup_store};
+    Lookup<double> edge_reach_lo_ascending{lookup_store};
+    Lookup<std::uint32_t> edge_by_reach{lookup_store};
+    Lookup<double> edge_reach_hi_most{lookup_store};
     std::size_t edge_reach_leaves = 0;
     void build_reach_index();
-    std::vector<double> water_ground_x;                    // where the water table's segments cross the ground line
-    std::vector<double> corner_x;                          // every region corner's x, polygon by polygon
-    std::vector<double> entry_candidates;                  // corner_x and the ground line's x, ascending
-    detail::PolylineBoxes ground_boxes;                    // the ground line's, for a circle's crossings
-    std::vector<std::pair<double, double>> region_y_range; // per region, lowest and highest corner
+    std::vector<double> water_ground_x;   // where the water table's segments cross the ground line
+    std::vector<double> corner_x;         // every region corner's x, polygon by polygon
+    std::vector<double> entry_candidates; // corner_x and the ground line's x, ascending
+    detail::PolylineBoxes ground_boxes;   // the ground line's, for a circle's crossings
+    Lookup<std::pair<double, double>> region_y_range{lookup_store}; // per region, lowest and highest corner
     // Each region's edges as point_in_polygon pairs them (a corner and the one before it), flagged
     // vertical, with where each region's edges start.
     struct RegionEdge {
         double ax, ay, bx, by;
         bool vertical;
     };
-    std::vector<RegionEdge> region_edges;
+    Lookup<RegionEdge> region_edges{lookup_store};
     // region_edges by height: the distinct corner heights, per level between two where its edges start, and
     // the edges straddling each level, later regions first (empty where the index would grow too large).
-    std::vector<double> region_index_y;
+    Lookup<double> region_index_y{lookup_store};
     // Per stretch of equal height over region_index_y's span, the level holding its bottom: where a lookup of
     // the level starts walking, a step or two from its answer (empty: the binary search serves).
-    std::vector<std::uint32_t> region_level_start;
+    Lookup<std::uint32_t> region_level_start{lookup_store};
     double region_level_scale = 0.0; // stretches per metre
     std::size_t region_level_of(double y) const;
-    std::vector<std::size_t> region_index_begin;
-    std::vector<std::uint32_t> region_index_edges; // into region_edges
-    std::vector<std::uint32_t> region_of_edge;     // per entry of region_edges, its region
+    Lookup<std::size_t> region_index_begin{lookup_store};
+    Lookup<std::uint32_t> region_index_edges{lookup_store}; // into region_edges
+    Lookup<std::uint32_t> region_of_edge{lookup_store};     // per entry of region_edges, its region
     void build_region_index();
-    std::vector<double> region_phi;     // each region's phi' in radians
-    std::vector<double> region_tan_phi; // std::tan of each region_phi
-    std::vector<std::size_t> region_edge_begin;
+    Lookup<double> region_phi{lookup_store};     // each region's phi' in radians
+    Lookup<double> region_tan_phi{lookup_store}; // std::tan of each region_phi
+    Lookup<std::size_t> region_edge_begin{lookup_store};
     void apply_ponded_water(std::vector<Slice> &slices, const std::vector<double> &stations,
                             const SlipSurfaceDef &def) const;
 };

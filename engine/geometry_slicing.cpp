@@ -437,11 +437,12 @@ void RegionGeometry::build_slicing_lookups() {
         corners += polygon.size();
     slicing_edges.reserve(corners);
     edge_water_begin.reserve(corners + 1);
+    std::size_t ground_place = 0; // the ground's lookups go along the outlines, each near the one before
     for (const auto &polygon : region_polygons) {
         for (std::size_t k = 0; k < polygon.size(); ++k) {
             const XY &p = polygon[k];
             const XY &q = polygon[(k + 1) % polygon.size()];
-            const bool on_ground = edge_on_ground(p.first, p.second, q.first, q.second);
+            const bool on_ground = edge_on_ground_near(p.first, p.second, q.first, q.second, ground_place);
             const double dx = q.first - p.first, dy = q.second - p.second;
             const double dd = dx * dx + dy * dy;
             // Every point of the edge a crossing or a foot gives (p + t (q - p), t within 1e-12 of [0, 1], rounded)
@@ -464,44 +465,6 @@ void RegionGeometry::build_slicing_lookups() {
     most_band_edges = 0;
     for (std::size_t b = 0; b + 1 < band_begin.size(); ++b)
         most_band_edges = std::max(most_band_edges, band_begin[b + 1] - band_begin[b]);
-    band_inner_begin.clear();
-    band_inner_sloped.clear();
-    band_inner.clear();
-    const auto reaches_inside = [&](const SlicingEdge &e, std::size_t b) {
-        return std::max(e.p.first, e.q.first) > band_x[b] && std::min(e.p.first, e.q.first) < band_x[b + 1];
-    };
-    std::size_t inner = 0;
-    for (std::size_t b = 0; b + 1 < band_x.size(); ++b)
-        for (std::size_t i = band_begin[b]; i < band_begin[b + 1]; ++i)
-            inner += reaches_inside(slicing_edges[band_edges[i]], b) ? 1 : 0;
-    band_inner.reserve(inner);
-    for (std::size_t b = 0; b + 1 < band_x.size(); ++b) {
-        band_inner_begin.push_back(band_inner.size());
-        // The level edges first, lowest first: inside the band each is its own height when x - x0 is finite at
-        // both ends (and so everywhere between). The column sorts its heights, so their order is free (and so is
-        // that of equal heights); the sloped edges follow in their order.
-        const auto constant = [&](const SlicingEdge &e) {
-            return e.p.second == e.q.second && std::isfinite(band_x[b] - e.p.first) &&
-                   std::isfinite(band_x[b + 1] - e.p.first);
-        };
-        for (int pass = 0; pass < 2; ++pass) {
-            if (pass == 1)
-                band_inner_sloped.push_back(band_inner.size());
-            for (std::size_t i = band_begin[b]; i < band_begin[b + 1]; ++i) {
-                const SlicingEdge &e = slicing_edges[band_edges[i]];
-                if (reaches_inside(e, b) && constant(e) == (pass == 0))
-                    band_inner.push_back({e.p.first, e.p.second, e.q.first - e.p.first, e.q.second - e.p.second,
-                                          e.p.second == e.q.second});
-            }
-        }
-        // Layers drawn bottom to top come in order already.
-        const auto levels_from = band_inner.begin() + static_cast<std::ptrdiff_t>(band_inner_begin.back());
-        const auto levels_to = band_inner.begin() + static_cast<std::ptrdiff_t>(band_inner_sloped.back());
-        const auto lower = [](const ColumnEdge &l, const ColumnEdge &r) { return l.y0 < r.y0; };
-        if (!std::is_sorted(levels_from, levels_to, lower))
-            std::sort(levels_from, levels_to, lower);
-    }
-    band_inner_begin.push_back(band_inner.size());
 
     slicing_corners.clear();
     corner_x.clear();
@@ -513,8 +476,9 @@ void RegionGeometry::build_slicing_lookups() {
         double lo = polygon.empty() ? 0.0 : polygon.front().second;
         double hi = lo;
         for (const XY &corner : polygon) {
-            const auto g = ground_elevation_opt(corner.first);
-            slicing_corners.push_back({corner, g.has_value(), g && corner.second >= *g - 1e-7});
+            double g = 0.0;
+            const bool has_ground = ground_elevation_near(corner.first, ground_place, g);
+            slicing_corners.push_back({corner, has_ground, has_ground && corner.second >= g - 1e-7});
             corner_x.push_back(corner.first);
             lo = std::min(lo, corner.second);
             hi = std::max(hi, corner.second);
@@ -523,6 +487,8 @@ void RegionGeometry::build_slicing_lookups() {
     }
     region_phi.clear();
     region_tan_phi.clear();
+    region_phi.reserve(regions.size());
+    region_tan_phi.reserve(regions.size());
     for (const Region &region : regions) {
         region_phi.push_back(region.phi_deg * kPi / 180.0);
         region_tan_phi.push_back(std::tan(region_phi.back()));
@@ -611,72 +577,149 @@ void RegionGeometry::build_reach_index() {
 
 void RegionGeometry::collect_band_x() {
     band_x.clear();
-    for (const SlicingEdge &e : slicing_edges) {
-        if (e.p.first == e.q.first)
-            continue;
-        band_x.push_back(e.p.first);
-        band_x.push_back(e.q.first);
+    band_x.reserve(slicing_edges.size());
+    // The corners of the non-vertical edges, each once: a corner ends the edge before it in its polygon and
+    // starts its own (slicing_edges holds each polygon's edges in order, from its first corner).
+    std::size_t first = 0; // the first edge of the polygon
+    for (const auto &polygon : region_polygons) {
+        const std::size_t m = polygon.size();
+        for (std::size_t k = 0; k < m; ++k) {
+            const SlicingEdge &own = slicing_edges[first + k];
+            const SlicingEdge &before = slicing_edges[first + (k + m - 1) % m];
+            if (own.p.first != own.q.first || before.p.first != before.q.first)
+                band_x.push_back(own.p.first);
+        }
+        first += m;
     }
     std::sort(band_x.begin(), band_x.end());
     band_x.erase(std::unique(band_x.begin(), band_x.end()), band_x.end());
 }
 
+namespace {
+
+// Whether the column takes a level edge's height as it is across the band from lo to hi (see column_height).
+bool level_across(double y1, double y2, double x0, double lo, double hi) {
+    return y1 == y2 && std::isfinite(lo - x0) && std::isfinite(hi - x0);
+}
+
+} // namespace
+
 // The same bands as the plain build: each edge goes to the bands its x range touches (its ends are band ends),
 // and a level edge shared by two regions is known as a repeat once, from the sorted level edges, since a
-// repeat and the edge it repeats reach the same bands.
+// repeat and the edge it repeats reach the same bands. The lists are counted first and filled in place, so
+// that each is one array however many bands there are.
 void RegionGeometry::build_bands() {
     collect_band_x();
     band_begin.clear();
     band_edges.clear();
+    band_level_begin.clear();
+    band_level_y.clear();
+    band_sloped_begin.clear();
+    band_sloped.clear();
     if (band_x.size() < 2) {
         band_begin.push_back(0);
+        band_level_begin.push_back(0);
+        band_sloped_begin.push_back(0);
         return;
     }
     const std::size_t bands = band_x.size() - 1;
     const std::size_t n = slicing_edges.size();
-    std::vector<unsigned char> repeat(n, 0);
-    std::vector<std::size_t> level;
+    // Per edge the bands whose inside it reaches, [l, h) in band_x (its ends are band ends); l == h for a vertical
+    // edge and a repeat, which no band lists.
+    struct Reach {
+        std::uint32_t l, h;
+    };
+    std::vector<Reach> reach(n, Reach{0, 0});
+    std::vector<std::uint32_t> level;
+    std::size_t levels = 0;
+    for (std::size_t k = 0; k < n; ++k) {
+        const SlicingEdge &e = slicing_edges[k];
+        levels += e.p.first != e.q.first && e.p.second == e.q.second ? 1 : 0;
+    }
+    level.reserve(levels);
     for (std::size_t k = 0; k < n; ++k) {
         const SlicingEdge &e = slicing_edges[k];
         if (e.p.first != e.q.first && e.p.second == e.q.second)
-            level.push_back(k);
+            level.push_back(static_cast<std::uint32_t>(k));
     }
     const auto key = [&](std::size_t k) {
         const SlicingEdge &e = slicing_edges[k];
         return std::make_tuple(e.p.second, std::min(e.p.first, e.q.first), std::max(e.p.first, e.q.first));
     };
-    std::stable_sort(level.begin(), level.end(), [&](std::size_t l, std::size_t r) { return key(l) < key(r); });
+    std::stable_sort(level.begin(), level.end(), [&](std::uint32_t l, std::uint32_t r) { return key(l) < key(r); });
+    std::vector<unsigned char> repeat(n, 0);
     for (std::size_t i = 1; i < level.size(); ++i)
         if (key(level[i]) == key(level[i - 1]))
             repeat[level[i]] = 1; // stable: the first of the group is the earliest edge
-    // Per edge the bands it reaches: from the band ending at its left end to the one starting at its right end.
-    std::vector<std::size_t> first(n, 0), last(n, 0);
+    std::size_t place = 0;        // an edge's ends lie near those of the edge before along its outline
+    const auto at = [&](double x) {
+        place = detail::lower_bound_from(band_x, x, place);
+        return static_cast<std::uint32_t>(place);
+    };
+    // The band lists touch one band more on each side than the edge reaches inside: from the band ending at its
+    // left end to the one starting at its right end. Counted as differences, so the count costs the edges alone.
     std::vector<std::size_t> count(bands + 1, 0);
     for (std::size_t k = 0; k < n; ++k) {
         const SlicingEdge &e = slicing_edges[k];
         if (e.p.first == e.q.first || repeat[k])
             continue;
-        const auto at = [&](double x) {
-            return static_cast<std::size_t>(std::lower_bound(band_x.begin(), band_x.end(), x) - band_x.begin());
-        };
-        const std::size_t l = at(std::min(e.p.first, e.q.first));
-        const std::size_t h = at(std::max(e.p.first, e.q.first));
-        first[k] = l == 0 ? 0 : l - 1;
-        last[k] = std::min(h, bands - 1) + 1;
-        for (std::size_t b = first[k]; b < last[k]; ++b)
-            ++count[b];
+        reach[k] = {at(std::min(e.p.first, e.q.first)), at(std::max(e.p.first, e.q.first))};
+        ++count[reach[k].l == 0 ? 0 : reach[k].l - 1];
+        --count[std::min<std::size_t>(reach[k].h, bands - 1) + 1];
     }
     band_begin.assign(bands + 1, 0);
-    for (std::size_t b = 0; b < bands; ++b)
-        band_begin[b + 1] = band_begin[b] + count[b];
+    std::size_t running = 0;
+    for (std::size_t b = 0; b < bands; ++b) {
+        running += count[b];
+        band_begin[b + 1] = band_begin[b] + running;
+    }
     band_edges.resize(band_begin[bands]);
     std::vector<std::size_t> fill(band_begin.begin(), band_begin.end() - 1);
     for (std::size_t k = 0; k < n; ++k) {
-        const SlicingEdge &e = slicing_edges[k];
-        if (e.p.first == e.q.first || repeat[k])
+        if (reach[k].l == reach[k].h)
             continue;
-        for (std::size_t b = first[k]; b < last[k]; ++b)
+        const std::size_t last = std::min<std::size_t>(reach[k].h, bands - 1) + 1;
+        for (std::size_t b = reach[k].l == 0 ? 0 : reach[k].l - 1; b < last; ++b)
             band_edges[fill[b]++] = static_cast<std::uint32_t>(k);
+    }
+
+    // The column lists: the level heights filled from the level edges by height, so that each band's come out
+    // ascending without a sort of its own, and the other edges in their order.
+    const auto level_in = [&](const SlicingEdge &e, std::size_t b) {
+        return level_across(e.p.second, e.q.second, e.p.first, band_x[b], band_x[b + 1]);
+    };
+    std::vector<std::size_t> &level_count = count; // reused: the counts above are spent
+    std::fill(level_count.begin(), level_count.end(), 0);
+    std::vector<std::size_t> sloped_count(bands, 0);
+    for (std::size_t k = 0; k < n; ++k) {
+        const SlicingEdge &e = slicing_edges[k];
+        for (std::size_t b = reach[k].l; b < reach[k].h; ++b)
+            ++(level_in(e, b) ? level_count[b] : sloped_count[b]);
+    }
+    band_level_begin.resize(bands + 1);
+    band_sloped_begin.resize(bands + 1);
+    band_level_begin[0] = 0;
+    band_sloped_begin[0] = 0;
+    for (std::size_t b = 0; b < bands; ++b) {
+        band_level_begin[b + 1] = band_level_begin[b] + level_count[b];
+        band_sloped_begin[b + 1] = band_sloped_begin[b] + sloped_count[b];
+    }
+    band_level_y.resize(band_level_begin[bands]);
+    band_sloped.resize(band_sloped_begin[bands]);
+    std::copy(band_level_begin.begin(), band_level_begin.end() - 1, fill.begin());
+    for (const std::uint32_t k : level) {
+        const SlicingEdge &e = slicing_edges[k];
+        for (std::size_t b = reach[k].l; b < reach[k].h; ++b)
+            if (level_in(e, b))
+                band_level_y[fill[b]++] = e.p.second;
+    }
+    std::copy(band_sloped_begin.begin(), band_sloped_begin.end() - 1, fill.begin());
+    for (std::size_t k = 0; k < n; ++k) {
+        const SlicingEdge &e = slicing_edges[k];
+        for (std::size_t b = reach[k].l; b < reach[k].h; ++b)
+            if (!level_in(e, b))
+                band_sloped[fill[b]++] = {e.p.first, e.p.second, e.q.first - e.p.first, e.q.second - e.p.second,
+                                          e.p.second == e.q.second};
     }
 }
 
@@ -722,6 +765,32 @@ void RegionGeometry::build_bands_plain() {
     band_begin.push_back(band_edges.size());
 }
 
+// The column lists by asking each edge of every band's list whether it reaches inside the band, and sorting each
+// band's level heights: the reference the counted build must match exactly.
+void RegionGeometry::build_band_columns_plain() {
+    band_level_begin.clear();
+    band_level_y.clear();
+    band_sloped_begin.clear();
+    band_sloped.clear();
+    for (std::size_t b = 0; b + 1 < band_x.size(); ++b) {
+        band_level_begin.push_back(band_level_y.size());
+        band_sloped_begin.push_back(band_sloped.size());
+        for (std::size_t i = band_begin[b]; i < band_begin[b + 1]; ++i) {
+            const SlicingEdge &e = slicing_edges[band_edges[i]];
+            if (!(std::max(e.p.first, e.q.first) > band_x[b] && std::min(e.p.first, e.q.first) < band_x[b + 1]))
+                continue;
+            if (level_across(e.p.second, e.q.second, e.p.first, band_x[b], band_x[b + 1]))
+                band_level_y.push_back(e.p.second);
+            else
+                band_sloped.push_back(
+                    {e.p.first, e.p.second, e.q.first - e.p.first, e.q.second - e.p.second, e.p.second == e.q.second});
+        }
+        std::sort(band_level_y.begin() + static_cast<std::ptrdiff_t>(band_level_begin.back()), band_level_y.end());
+    }
+    band_level_begin.push_back(band_level_y.size());
+    band_sloped_begin.push_back(band_sloped.size());
+}
+
 // For a point (x, y) the column takes, region_at's count differs from the exact even-odd count of the
 // polygons only where a computed crossing lies on the wrong side of the point: each computed crossing or
 // column height is within about 13 units in the last place of the section's largest coordinate S of the
@@ -747,9 +816,12 @@ void RegionGeometry::build_band_margins() {
     if (!(scale <= 1e100))
         return;
     // Every corner's x must be a band end, so that no corner lies inside a band.
-    for (const double x : corner_x)
-        if (!std::binary_search(band_x.begin(), band_x.end(), x))
+    std::size_t place = 0;
+    for (const double x : corner_x) {
+        place = detail::lower_bound_from(band_x, x, place);
+        if (place == band_x.size() || x < band_x[place])
             return;
+    }
     constexpr double kRelative = 1e-12;
     band_x_margin = kRelative * scale;
     band_margin.assign(band_x.size() - 1, 0.0);
@@ -791,14 +863,23 @@ void RegionGeometry::build_band_regions() {
     band_region.clear();
     if (band_margin.empty())
         return;
+    band_region_begin.reserve(band_x.size());
+    std::size_t slots = 0;
+    for (std::size_t b = 0; b + 1 < band_x.size(); ++b)
+        if (band_margin[b] > 0.0)
+            slots +=
+                band_level_begin[b + 1] - band_level_begin[b] + band_sloped_begin[b + 1] - band_sloped_begin[b] + 1;
+    band_region.reserve(slots);
     std::vector<double> heights;
     for (std::size_t b = 0; b + 1 < band_x.size(); ++b) {
         const double margin = band_margin[b];
         const double x = 0.5 * (band_x[b] + band_x[b + 1]);
         if (margin > 0.0 && x > band_x[b] + band_x_margin && x < band_x[b + 1] - band_x_margin) {
             heights.clear();
-            for (std::size_t i = band_inner_begin[b]; i < band_inner_begin[b + 1]; ++i) {
-                const ColumnEdge &e = band_inner[i];
+            heights.assign(band_level_y.begin() + static_cast<std::ptrdiff_t>(band_level_begin[b]),
+                           band_level_y.begin() + static_cast<std::ptrdiff_t>(band_level_begin[b + 1]));
+            for (std::size_t i = band_sloped_begin[b]; i < band_sloped_begin[b + 1]; ++i) {
+                const ColumnEdge &e = band_sloped[i];
                 heights.push_back(e.level && std::isfinite(x - e.x0) ? e.y0 : e.y0 + (x - e.x0) / e.dx * e.dy);
             }
             std::sort(heights.begin(), heights.end());
@@ -844,6 +925,7 @@ void RegionGeometry::build_region_index() {
     region_of_edge.clear();
     if (region_edges.size() >= std::numeric_limits<std::uint32_t>::max())
         return;
+    region_index_y.reserve(2 * region_edges.size());
     for (const RegionEdge &e : region_edges) {
         region_index_y.push_back(e.ay);
         region_index_y.push_back(e.by);
@@ -855,9 +937,10 @@ void RegionGeometry::build_region_index() {
         return;
     }
     const std::size_t levels = region_index_y.size() - 1;
+    std::size_t place = 0; // an edge's ends lie near those of the edge before along its outline
     const auto at = [&](double y) {
-        return static_cast<std::size_t>(std::lower_bound(region_index_y.begin(), region_index_y.end(), y) -
-                                        region_index_y.begin());
+        place = detail::lower_bound_from(region_index_y, y, place);
+        return place;
     };
     std::vector<std::size_t> count(levels, 0);
     std::size_t total = 0;
@@ -1442,8 +1525,9 @@ struct RegionGeometry::BandView {
     double lo, hi;             // its ends
     double lo_clear, hi_clear; // inside these its margin holds
     double margin;
-    const ColumnEdge *levels, *sloped, *end; // its band_inner entries
-    const std::int32_t *regions;             // its band_region entries, region_slots of them
+    const double *levels, *levels_end;     // its band_level_y entries
+    const ColumnEdge *sloped, *sloped_end; // its band_sloped entries
+    const std::int32_t *regions;           // its band_region entries, region_slots of them
     std::size_t region_slots;
 };
 
@@ -1486,17 +1570,17 @@ void RegionGeometry::stations_into(const SlipSurfaceDef &def, int n, SliceScratc
 SLICING_STEP RegionGeometry::BandView RegionGeometry::band_view(std::size_t band) const {
     constexpr double nan = std::numeric_limits<double>::quiet_NaN();
     if (band == kNoBand)
-        return {nan, nan, nan, nan, 0.0, nullptr, nullptr, nullptr, nullptr, 0};
-    const ColumnEdge *const inner = band_inner.data();
+        return {nan, nan, nan, nan, 0.0, nullptr, nullptr, nullptr, nullptr, nullptr, 0};
     const bool has_regions = band + 1 < band_region_begin.size();
     return {band_x[band],
             band_x[band + 1],
             band_x[band] + band_x_margin,
             band_x[band + 1] - band_x_margin,
             band < band_margin.size() ? band_margin[band] : 0.0,
-            inner + band_inner_begin[band],
-            inner + band_inner_sloped[band],
-            inner + band_inner_begin[band + 1],
+            band_level_y.data() + band_level_begin[band],
+            band_level_y.data() + band_level_begin[band + 1],
+            band_sloped.data() + band_sloped_begin[band],
+            band_sloped.data() + band_sloped_begin[band + 1],
             has_regions ? band_region.data() + band_region_begin[band] : nullptr,
             has_regions ? band_region_begin[band + 1] - band_region_begin[band] : 0};
 }
@@ -1511,15 +1595,14 @@ SLICING_STEP std::size_t RegionGeometry::column_heights_into(double x_mid, doubl
     if (x_mid > view.lo && x_mid < view.hi) {
         // Strictly inside the band every edge reaching inside it spans x_mid and no other does: the
         // same heights as below, without the span checks or the branches.
-        const ColumnEdge *e = view.levels;
-        for (; e != view.sloped; ++e) {
-            const double y = e->y0;
+        for (const double *level = view.levels; level != view.levels_end; ++level) {
+            const double y = *level;
             const bool in = y > low && y < high;
             heights[count] = y; // the room holds every edge of the band
             count += in;
             below_base += !in && y < ground;
         }
-        for (; e != view.end; ++e) {
+        for (const ColumnEdge *e = view.sloped; e != view.sloped_end; ++e) {
             const double y = e->level && std::isfinite(x_mid - e->x0) ? e->y0 : e->y0 + (x_mid - e->x0) / e->dx * e->dy;
             const bool in = y > low && y < high;
             heights[count] = y;

@@ -79,6 +79,26 @@ TEST(RegionGeometryConstruction, RefusesFaultyInputWithItsSentence) {
     }
 }
 
+// Points given out of id order are found by id all the same, the later of a repeated id too.
+TEST(RegionGeometryConstruction, FindsPointsByIdGivenInAnyOrder) {
+    struct Case {
+        const char *name;
+        std::vector<RegionPoint> points;
+        std::vector<XY> corners; // of the region over ids 3, 5, -2, 1
+    };
+    const Case cases[] = {
+        {"shuffled ids", {{5, 10, 10}, {1, 0, 0}, {-2, 0, 10}, {3, 10, 0}}, {{10, 0}, {10, 10}, {0, 10}, {0, 0}}},
+        {"shuffled ids, one repeated",
+         {{3, 7, 7}, {5, 10, 10}, {1, 0, 0}, {-2, 0, 10}, {3, 12, 0}},
+         {{12, 0}, {10, 10}, {0, 10}, {0, 0}}},
+    };
+    for (const Case &c : cases) {
+        const Region r = region(1, {3, 5, -2, 1});
+        const RegionGeometry g(c.points, {r});
+        EXPECT_EQ(g.resolved_region_points(r), c.corners) << c.name;
+    }
+}
+
 TEST(RegionGeometryConstruction, RefusesValuesOutsideAnySoilOrNotFinite) {
     const double inf = std::numeric_limits<double>::infinity();
     const double nan = std::numeric_limits<double>::quiet_NaN();

@@ -14,6 +14,7 @@
 #include <cstring>
 #include <functional>
 #include <limits>
+#include <memory>
 #include <random>
 #include <string>
 #include <thread>
@@ -1089,7 +1090,7 @@ struct RegionGeometryTestAccess {
     // The indexed lookups of a geometry set beside those of the plain builds, as one text per structure, every
     // number in full, so that a difference shows where it is.
     struct Lookups {
-        std::string envelope, bands, entry_candidates;
+        std::string envelope, bands, columns, entry_candidates;
     };
     static std::string bits(double v) {
         std::uint64_t u = 0;
@@ -1121,6 +1122,18 @@ struct RegionGeometryTestAccess {
         out.bands += "| ";
         for (std::uint32_t k : g.band_edges)
             out.bands += std::to_string(k) + " ";
+        out.columns += "levels ";
+        for (std::size_t b : g.band_level_begin)
+            out.columns += std::to_string(b) + " ";
+        out.columns += "| ";
+        for (double y : g.band_level_y)
+            out.columns += bits(y);
+        out.columns += "| sloped ";
+        for (std::size_t b : g.band_sloped_begin)
+            out.columns += std::to_string(b) + " ";
+        out.columns += "| ";
+        for (const RegionGeometry::ColumnEdge &e : g.band_sloped)
+            out.columns += bits(e.x0) + bits(e.y0) + bits(e.dx) + bits(e.dy) + std::to_string(e.level) + " ";
         for (double x : g.entry_candidates)
             out.entry_candidates += bits(x);
         return out;
@@ -1130,6 +1143,7 @@ struct RegionGeometryTestAccess {
         plain.build_ground_envelope_plain();
         plain.build_ground_polyline();
         plain.build_bands_plain();
+        plain.build_band_columns_plain();
         // The corners' x and the ground line's, sorted together.
         plain.entry_candidates = plain.corner_x;
         for (const XY &vertex : plain.ground_polyline)
@@ -1333,7 +1347,7 @@ TEST(SlicingColumnRegions, SameSlicesAndRefusalsAsAskingEveryPoint) {
 }
 
 // ---------------------------------------------------------------------------------------------
-// The indexed envelope, bands and region lookup give the plain builds' answers exactly
+// The indexed envelope, bands, column lists and region lookup give the plain builds' answers exactly
 
 // A 2:1 slope of one soil whose ground line is cut into `per_stretch` collinear pieces on the crest, the face and
 // the toe plain.
@@ -1397,6 +1411,33 @@ std::vector<double> probe_heights(const RegionGeometry &g) {
     return ys;
 }
 
+// The outward search from a hint finds std::lower_bound's and std::upper_bound's place from every hint, on
+// runs of equal values, off both ends, at NaN, and in an empty list.
+TEST(GeometryIndex, SearchFromAHintFindsTheBinarySearchesPlace) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const std::vector<std::vector<double>> lists = {
+        {},
+        {4.0},
+        {1.0, 2.0, 2.0, 2.0, 3.0, 7.5, 7.5, 9.0},
+        {0.0, 0.0, 0.0},
+        {-3.0, -1.0, 0.0, 1e-300, 5.0, 6.0, 8.0, 13.0, 21.0, 34.0, 55.0, 89.0, 144.0, 233.0, 377.0, 610.0, 987.0}};
+    std::size_t checked = 0;
+    for (const std::vector<double> &v : lists) {
+        std::vector<double> xs = {nan, -1e300, 1e300, -0.0, 2.5};
+        for (double x : v)
+            xs.insert(xs.end(), {x, std::nextafter(x, -1e300), std::nextafter(x, 1e300)});
+        for (double x : xs)
+            for (std::size_t hint = 0; hint <= v.size() + 2; ++hint) {
+                const auto lower = static_cast<std::size_t>(std::lower_bound(v.begin(), v.end(), x) - v.begin());
+                const auto upper = static_cast<std::size_t>(std::upper_bound(v.begin(), v.end(), x) - v.begin());
+                EXPECT_EQ(detail::lower_bound_from(v, x, hint), lower) << "x " << x << " hint " << hint;
+                EXPECT_EQ(detail::upper_bound_from(v, x, hint), upper) << "x " << x << " hint " << hint;
+                ++checked;
+            }
+    }
+    EXPECT_GT(checked, 500u);
+}
+
 TEST(GeometryIndex, SameLookupsAsThePlainBuilds) {
     std::mt19937 rng(61);
     std::vector<std::pair<std::string, RegionGeometry>> sections;
@@ -1422,6 +1463,7 @@ TEST(GeometryIndex, SameLookupsAsThePlainBuilds) {
         EXPECT_FALSE(fast.envelope.empty());
         EXPECT_EQ(fast.envelope, plain.envelope);
         EXPECT_EQ(fast.bands, plain.bands);
+        EXPECT_EQ(fast.columns, plain.columns);
         EXPECT_EQ(fast.entry_candidates, plain.entry_candidates);
         indexed += RegionGeometryTestAccess::region_indexed(g) ? 1 : 0;
 
@@ -1451,6 +1493,57 @@ TEST(GeometryIndex, SameLookupsAsThePlainBuilds) {
         EXPECT_GT(hits, 0);
     }
     EXPECT_GT(indexed, 150); // the index served, rather than the plain count it falls back to
+}
+
+// A geometry copied, moved or assigned keeps lookups of its own: with the one it came from gone and its memory
+// taken by other sections, it slices as the original did.
+TEST(GeometryIndex, CopiedMovedAndAssignedGeometriesOutliveTheirSource) {
+    const auto slices_of = [](const RegionGeometry &g) {
+        return sliced([&] { return g.generate_slices(30.0, 32.0, 22.5, 30); });
+    };
+    const Sliced expected = slices_of(many_layers(60));
+    ASSERT_TRUE(expected.refusal.empty());
+    ASSERT_GT(expected.numbers.size(), 20u);
+    const auto source = [] { return std::make_unique<RegionGeometry>(many_layers(60)); };
+    const auto take_the_memory = [&] {
+        for (int layers : {61, 59, 60}) {
+            const RegionGeometry other = many_layers(layers);
+            EXPECT_FALSE(other.ground_polyline.empty());
+        }
+    };
+    struct Case {
+        const char *name;
+        std::function<RegionGeometry(std::unique_ptr<RegionGeometry> &)> take;
+    };
+    const Case cases[] = {
+        {"copied", [](std::unique_ptr<RegionGeometry> &from) { return RegionGeometry(*from); }},
+        {"moved", [](std::unique_ptr<RegionGeometry> &from) { return RegionGeometry(std::move(*from)); }},
+        {"copy assigned",
+         [](std::unique_ptr<RegionGeometry> &from) {
+             RegionGeometry to = dense_ground(30);
+             to = *from;
+             return to;
+         }},
+        {"move assigned",
+         [](std::unique_ptr<RegionGeometry> &from) {
+             RegionGeometry to = dense_ground(30);
+             to = std::move(*from);
+             return to;
+         }},
+    };
+    for (const Case &c : cases) {
+        std::unique_ptr<RegionGeometry> from = source();
+        const RegionGeometry taken = c.take(from);
+        from.reset();
+        take_the_memory();
+        EXPECT_TRUE(same_bits(slices_of(taken), expected)) << c.name;
+    }
+    // The one moved from may be given a section again once the one it was moved to is gone.
+    RegionGeometry from = many_layers(61);
+    { const RegionGeometry to(std::move(from)); }
+    from = many_layers(60);
+    take_the_memory();
+    EXPECT_TRUE(same_bits(slices_of(from), expected)) << "moved from, then assigned";
 }
 
 // The edges a surface's mass visits through their reach are those a pass over every edge keeps: ranges
