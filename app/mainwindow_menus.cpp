@@ -23,7 +23,6 @@
 #include "widgets/Theme.h"
 
 #include <QAction>
-#include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDialog>
 #include <QDialogButtonBox>
@@ -44,7 +43,6 @@
 #include <QVBoxLayout>
 
 #include <cmath>
-#include <functional>
 #include <vector>
 
 namespace {
