@@ -2,6 +2,8 @@
 // subsystem that owns it, and the About box.
 #include "app/MainWindow.h"
 #include "app/ProjectFiles.h"
+
+#include "app/MenuTables.h"
 #include "app/ProjectImports.h"
 
 #include "app/HelpTopics.h"
@@ -21,7 +23,6 @@
 #include "widgets/Theme.h"
 
 #include <QAction>
-#include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDialog>
 #include <QDialogButtonBox>
@@ -42,7 +43,6 @@
 #include <QVBoxLayout>
 
 #include <cmath>
-#include <functional>
 #include <vector>
 
 namespace {
@@ -115,38 +115,6 @@ QColor tokenColour(const QString &name) {
     return QColor(Qt::magenta);
 }
 
-// One command of a menu's table; an entry without text is a separator.
-struct MenuCommand {
-    const char *icon = nullptr; // a name for MainWindow::barIcon
-    const char *text = nullptr; // marked for translation in the window's context
-    const char *objectName = nullptr;
-    QKeySequence shortcut;
-    const char *toolTip = nullptr;
-    std::function<void()> run; // empty: the subsystem that owns the command wires it
-    QAction **kept = nullptr;  // where the window keeps the action
-};
-
-void addMenuCommands(MainWindow *window, QMenu *menu, const std::vector<MenuCommand> &commands) {
-    for (const MenuCommand &command : commands) {
-        if (!command.text) {
-            menu->addSeparator();
-            continue;
-        }
-        QAction *action = menu->addAction(window->barIcon(QString::fromLatin1(command.icon)),
-                                          QCoreApplication::translate("MainWindow", command.text));
-        if (!command.shortcut.isEmpty())
-            action->setShortcut(command.shortcut);
-        if (command.objectName)
-            action->setObjectName(QString::fromLatin1(command.objectName));
-        if (command.toolTip)
-            action->setToolTip(QCoreApplication::translate("MainWindow", command.toolTip));
-        if (command.run)
-            QObject::connect(action, &QAction::triggered, window, command.run);
-        if (command.kept)
-            *command.kept = action;
-    }
-}
-
 // The credits of the About box: role, then that role's lines.
 struct CreditRow {
     const char *role;
@@ -170,382 +138,113 @@ QIcon MainWindow::barIcon(const QString &name) const {
 
 void MainWindow::buildMenuBar() {
     QMenuBar *bar = menuBar();
+    using Row = tarvelo::MenuRow;
+    const tarvelo::MenuBuilder build(
+        this, [this](const QString &name) { return barIcon(name); },
+        [this] { parts_.sectionEditor->refreshDrawOverlay(); });
 
-    // File
-    QMenu *fileMenu = bar->addMenu(tr("&File"));
     tarvelo::ProjectFiles *files = projectFiles_;
-    addMenuCommands(
-        this, fileMenu,
+    build.add(
+        bar->addMenu(tr("&File")),
         {
-            {"file-plus", QT_TRANSLATE_NOOP("MainWindow", "&New project"), nullptr, QKeySequence::New, nullptr,
-             [files] { files->onNewProject(); }, &newProjectAction},
-            {"folder-open", QT_TRANSLATE_NOOP("MainWindow", "&Open project..."), "openProjectAction",
-             QKeySequence::Open, nullptr, [files] { files->onOpenProject(); }, &openProjectAction},
-            {"device-floppy", QT_TRANSLATE_NOOP("MainWindow", "&Save project"), "saveProjectAction", QKeySequence::Save,
-             nullptr, [files] { files->onSaveProjectQuick(); }, &saveProjectAction},
-            {"save-as", QT_TRANSLATE_NOOP("MainWindow", "Save project &as..."), "saveProjectAsAction",
-             QKeySequence::SaveAs, nullptr, [files] { files->onSaveProject(); }},
-            {},
-            {"new-from-dimensions",
-             QT_TRANSLATE_NOOP("MainWindow", "New from &dimensions (a sketch)..."),
-             "newFromDimensionsAction",
-             {},
-             nullptr,
-             [this] { onNewFromDimensions(); }},
-            {"template",
-             QT_TRANSLATE_NOOP("MainWindow", "New from &Template..."),
-             "newFromTemplateAction",
-             {},
-             QT_TRANSLATE_NOOP("MainWindow", "New from Template: a whole section from a few dimensions"),
-             [this] { onNewFromTemplate(nullptr, nullptr); },
-             &newFromTemplateAction},
-            {"new-from-ai",
-             QT_TRANSLATE_NOOP("MainWindow", "New from &AI description (.tmd.json)..."),
-             "newFromAiAction",
-             {},
-             QT_TRANSLATE_NOOP("MainWindow", "A section and its cases from a model description your own AI wrote"),
-             [this] { onNewFromAiDescription(); },
-             &newFromAiAction},
-            {},
+            Row::command("file-plus", QT_TR_NOOP("&New project"))
+                .key(QKeySequence::New)
+                .triggers([files] { files->onNewProject(); })
+                .keep(&newProjectAction),
+            Row::command("folder-open", QT_TR_NOOP("&Open project..."))
+                .named("openProjectAction")
+                .key(QKeySequence::Open)
+                .triggers([files] { files->onOpenProject(); })
+                .keep(&openProjectAction),
+            Row::command("device-floppy", QT_TR_NOOP("&Save project"))
+                .named("saveProjectAction")
+                .key(QKeySequence::Save)
+                .triggers([files] { files->onSaveProjectQuick(); })
+                .keep(&saveProjectAction),
+            Row::command("save-as", QT_TR_NOOP("Save project &as..."))
+                .named("saveProjectAsAction")
+                .key(QKeySequence::SaveAs)
+                .triggers([files] { files->onSaveProject(); }),
+            Row::separator(),
+            Row::command("new-from-dimensions", QT_TR_NOOP("New from &dimensions (a sketch)..."))
+                .named("newFromDimensionsAction")
+                .triggers([this] { onNewFromDimensions(); }),
+            Row::command("template", QT_TR_NOOP("New from &Template..."))
+                .named("newFromTemplateAction")
+                .tip(QT_TR_NOOP("New from Template: a whole section from a few dimensions"))
+                .triggers([this] { onNewFromTemplate(nullptr, nullptr); })
+                .keep(&newFromTemplateAction),
+            Row::command("new-from-ai", QT_TR_NOOP("New from &AI description (.tmd.json)..."))
+                .named("newFromAiAction")
+                .tip(QT_TR_NOOP("A section and its cases from a model description your own AI wrote"))
+                .triggers([this] { onNewFromAiDescription(); })
+                .keep(&newFromAiAction),
+            Row::separator(),
+            Row::submenu(
+                "import", QT_TR_NOOP("&Import"),
+                {
+                    Row::command("import-gsz", QT_TR_NOOP("&GeoStudio 2012 / 2018 / 2023 (.gsz)..."))
+                        .named("importGszAction")
+                        .triggers([this] { parts_.imports->onImportGsz(); }),
+                    Row::command("import-tvd", QT_TR_NOOP("&Tarvelo 2.0 (.tvd)..."))
+                        .named("importTvdAction")
+                        .triggers([this] { parts_.imports->onImportTvd(); }),
+                    // The DXF import and the background drawing wire these once they exist.
+                    Row::command("import-dxf", QT_TR_NOOP("&DXF...")).named("importDxfAction").keep(&importDxfAction),
+                    Row::command("import-background", QT_TR_NOOP("&Background image (trace a drawing)..."))
+                        .named("backgroundImageAction")
+                        .keep(&backgroundImageAction),
+                }),
+            // The export command finds its entry by name once it exists.
+            Row::submenu(
+                "export", QT_TR_NOOP("&Export"),
+                {Row::command("export-gsz", QT_TR_NOOP("&GeoStudio 2012 (*.gsz)...")).named("exportGszAction")})
+                .named("exportMenu"),
+            Row::separator(),
+            // The report and picture commands wire these once they exist.
+            Row::command("file-type-pdf", QT_TR_NOOP("&Print / export report (PDF)..."))
+                .key(QKeySequence::Print)
+                .keep(&printReportAction),
+            Row::command("export-picture", QT_TR_NOOP("Export pi&cture..."))
+                .named("exportPictureAction")
+                .keep(&exportPictureAction),
+            Row::separator(),
+            Row::command("preferences", QT_TR_NOOP("&Preferences...")).named("preferencesAction").triggers([this] {
+                onPreferences();
+            }),
+            Row::separator(),
+            Row::command("exit", QT_TR_NOOP("E&xit")).triggers([this] { close(); }),
         });
 
-    QMenu *importMenu = fileMenu->addMenu(barIcon(QStringLiteral("import")), tr("&Import"));
-    QAction *importGsz =
-        importMenu->addAction(barIcon(QStringLiteral("import-gsz")), tr("&GeoStudio 2012 / 2018 / 2023 (.gsz)..."));
-    importGsz->setObjectName(QStringLiteral("importGszAction"));
-    connect(importGsz, &QAction::triggered, this, [this] { parts_.imports->onImportGsz(); });
-    QAction *importTvd = importMenu->addAction(barIcon(QStringLiteral("import-tvd")), tr("&Tarvelo 2.0 (.tvd)..."));
-    importTvd->setObjectName(QStringLiteral("importTvdAction"));
-    connect(importTvd, &QAction::triggered, this, [this] { parts_.imports->onImportTvd(); });
-    importDxfAction = importMenu->addAction(barIcon(QStringLiteral("import-dxf")), tr("&DXF..."));
-    importDxfAction->setObjectName(QStringLiteral("importDxfAction"));
-    backgroundImageAction = importMenu->addAction(barIcon(QStringLiteral("import-background")),
-                                                  tr("&Background image (trace a drawing)..."));
-    backgroundImageAction->setObjectName(QStringLiteral("backgroundImageAction"));
-    QMenu *exportMenu = fileMenu->addMenu(barIcon(QStringLiteral("export")), tr("&Export"));
-    exportMenu->setObjectName(QStringLiteral("exportMenu"));
-    QAction *exportGsz = exportMenu->addAction(barIcon(QStringLiteral("export-gsz")), tr("&GeoStudio 2012 (*.gsz)..."));
-    exportGsz->setObjectName(QStringLiteral("exportGszAction"));
-    addMenuCommands(this, fileMenu,
-                    {
-                        {},
-                        {"file-type-pdf",
-                         QT_TRANSLATE_NOOP("MainWindow", "&Print / export report (PDF)..."),
-                         nullptr,
-                         QKeySequence::Print,
-                         nullptr,
-                         {},
-                         &printReportAction},
-                        {"export-picture",
-                         QT_TRANSLATE_NOOP("MainWindow", "Export pi&cture..."),
-                         "exportPictureAction",
-                         {},
-                         nullptr,
-                         {},
-                         &exportPictureAction},
-                        {},
-                        {"preferences",
-                         QT_TRANSLATE_NOOP("MainWindow", "&Preferences..."),
-                         "preferencesAction",
-                         {},
-                         nullptr,
-                         [this] { onPreferences(); }},
-                        {},
-                        {"exit", QT_TRANSLATE_NOOP("MainWindow", "E&xit"), nullptr, {}, nullptr, [this] { close(); }},
-                    });
-
-    // Edit
-    QMenu *editMenu = bar->addMenu(tr("&Edit"));
-    undoAction = undoStack_->createUndoAction(this, QStringLiteral("&Undo"));
-    undoAction->setIcon(barIcon(QStringLiteral("arrow-back-up")));
-    undoAction->setShortcut(QKeySequence::Undo);
-    editMenu->addAction(undoAction);
-    redoAction = undoStack_->createRedoAction(this, QStringLiteral("&Redo"));
-    redoAction->setIcon(barIcon(QStringLiteral("arrow-forward-up")));
-    redoAction->setShortcut(QKeySequence::Redo);
-    editMenu->addAction(redoAction);
-    // After the stack's own connections, so that the step has been undone or redone.
-    connect(undoAction, &QAction::triggered, this, [this] { showUndoStepOnBar(true); });
-    connect(redoAction, &QAction::triggered, this, [this] { showUndoStepOnBar(false); });
-    editMenu->addSeparator();
-    copyPictureAction = editMenu->addAction(barIcon(QStringLiteral("clipboard-copy")), tr("&Copy picture"));
-    copyPictureAction->setShortcut(QKeySequence::Copy);
-    copyPictureAction->setObjectName(QStringLiteral("copyPictureAction"));
-    copyPictureAction->setToolTip(tr("The section as the report draws it, for Word, Excel or PowerPoint"));
-    QAction *pasteCoordinates =
-        editMenu->addAction(barIcon(QStringLiteral("paste-coordinates")), tr("&Paste coordinates"));
-    pasteCoordinates->setToolTip(
-        tr("Paste x, y rows from Excel, a CSV file or Notepad into the table that has the focus"));
-    connect(pasteCoordinates, &QAction::triggered, this, [this] { parts_.coordinateTables->onPasteCoordinates(); });
-    moveOffsetAction = editMenu->addAction(barIcon(QStringLiteral("arrows-move")), tr("Move / &Offset..."));
-    moveOffsetAction->setShortcut(QKeySequence(QStringLiteral("M")));
-    // A bare letter must not fire while a text field has the focus.
-    moveOffsetAction->setShortcutContext(Qt::WidgetShortcut);
-    moveOffsetAction->setToolTip(tr("Move / Offset  (M)"));
-    moveOffsetAction->setStatusTip(tr("Move what is picked on the section by dx, dy or to x, y"));
-    connect(moveOffsetAction, &QAction::triggered, this, [this] { parts_.sectionEditor->onMoveOffset(); });
-    renumberAction = editMenu->addAction(tr("Re&number points and regions"));
-    renumberAction->setToolTip(tr("Regions 1..N in table order; points 1..N region by region, loose points last"));
-    connect(renumberAction, &QAction::triggered, this, [this] { parts_.geometryPage->onRenumberPointsAndRegions(); });
-
-    // View
-    QMenu *viewMenu = bar->addMenu(tr("&View"));
-    QMenu *stepMenu = viewMenu->addMenu(tr("Go to &step"));
-    static const char *const stepTexts[] = {"&Geometry",      "&Materials", "&Water and crack", "&Loads and seismic",
-                                            "&Reinforcement", "&Analysis",  "&Slip surface",    "R&esults"};
-    static const char *const stepIcons[] = {
-        "geometry", "materials",    "water-crack", "loads-seismic", "reinforcement-loads",
-        "analysis", "slip-surface", "results"};
-    for (int k = 0; k < 8; ++k) {
-        QAction *step =
-            stepMenu->addAction(barIcon(QString::fromLatin1(stepIcons[k])), QString::fromLatin1(stepTexts[k]));
-        step->setShortcut(QKeySequence(QStringLiteral("Ctrl+%1").arg(k + 1)));
-        connect(step, &QAction::triggered, this, [this, k] { goToPage(static_cast<Page>(k)); });
-    }
-    viewMenu->addSeparator();
-    connect(viewMenu->addAction(barIcon(QStringLiteral("arrows-maximize")), tr("Zoom &extent")), &QAction::triggered,
-            this, [this] { canvas_->zoomToExtent(); });
-    QAction *zoomInAction = viewMenu->addAction(barIcon(QStringLiteral("zoom-in")), tr("Zoom &in"));
-    zoomInAction->setShortcut(QKeySequence::ZoomIn);
-    connect(zoomInAction, &QAction::triggered, this, [this] { canvas_->zoomIn(); });
-    QAction *zoomOutAction = viewMenu->addAction(barIcon(QStringLiteral("zoom-out")), tr("Zoom &out"));
-    zoomOutAction->setShortcut(QKeySequence::ZoomOut);
-    connect(zoomOutAction, &QAction::triggered, this, [this] { canvas_->zoomOut(); });
-    viewMenu->addSeparator();
-
-    showMenu = viewMenu->addMenu(tr("S&how"));
-    viewGroupActions.assign(17, nullptr);
-    for (const ShowPage::ViewGroupEntry &entry : ShowPage::viewGroupEntries()) {
-        QAction *groupAction = showMenu->addAction(tr(entry.menuText));
-        groupAction->setCheckable(true);
-        groupAction->setChecked(true);
-        viewGroupActions[static_cast<std::size_t>(entry.group)] = groupAction;
-        const int group = entry.group;
-        connect(groupAction, &QAction::toggled, this, [this, group](bool checked) {
-            if (canvas_)
-                canvas_->setViewGroupShown(static_cast<SlopeCanvas::ViewGroup>(group), checked);
-            if (showPage_)
-                showPage_->syncViewGroupChecks();
-            document_->pushSnapshotIfChanged(QStringLiteral("Show / Hide"));
-        });
-    }
-    showMenu->addSeparator();
-    QAction *showAll = showMenu->addAction(tr("Show &all"));
-    showAll->setObjectName(QStringLiteral("viewGroupsShowAll"));
-    connect(showAll, &QAction::triggered, this, [this] { showPage_->showAllOrNone(true); });
-    QAction *hideAll = showMenu->addAction(tr("&Hide all"));
-    hideAll->setObjectName(QStringLiteral("viewGroupsHideAll"));
-    connect(hideAll, &QAction::triggered, this, [this] { showPage_->showAllOrNone(false); });
-    viewMenu->addSeparator();
-    showPageAction = viewMenu->addAction(barIcon(QStringLiteral("eye")), tr("Show &page"));
-    showPageAction->setToolTip(tr("What is drawn on the section (the Show page)"));
-    connect(showPageAction, &QAction::triggered, this, [this] { openShowPage(); });
-    connect(viewMenu->addAction(barIcon(QStringLiteral("axes")), tr("&Axes and labels...")), &QAction::triggered, this,
-            [this] { openAxesSettings(std::nullopt); });
-
-    // Draw
-    QMenu *drawMenu = bar->addMenu(tr("&Draw"));
-    auto addDrawAction = [this, drawMenu](const char *iconName, const QString &text, const QString &statusTip,
-                                          const char *shortcut) {
-        QAction *action = drawMenu->addAction(barIcon(QString::fromLatin1(iconName)), text);
-        QString plainName = text;
-        plainName.remove(QLatin1Char('&'));
-        plainName.remove(QStringLiteral("..."));
-        if (shortcut) {
-            const QString key = QString::fromLatin1(shortcut);
-            action->setToolTip(tr("%1  (%2)").arg(plainName, key));
-            action->setStatusTip(statusTip);
-            action->setShortcut(QKeySequence(key));
-            action->setShortcutContext(Qt::WidgetShortcut);
-        } else {
-            action->setToolTip(plainName);
-            action->setStatusTip(statusTip);
-        }
-        // Queued: the overlay must describe the tool after its own handler has started it.
-        connect(
-            action, &QAction::triggered, this, [this] { parts_.sectionEditor->refreshDrawOverlay(); },
-            Qt::QueuedConnection);
-        return action;
-    };
-    QAction *pointAction = drawMenu->addAction(barIcon(QStringLiteral("point")), tr("&Point"));
-    connect(pointAction, &QAction::triggered, this, [this] {
-        goToPage(Page::Geometry);
-        parts_.geometryPage->onAddPoint();
-    });
-    drawRegionAction =
-        addDrawAction("polygon", tr("&Region"),
-                      tr("Draw a region (R): click its corners on the section; double click or Enter finishes"), "R");
-    connect(drawRegionAction, &QAction::triggered, this, [this] { parts_.sectionEditor->onDrawNewRegionClicked(); });
-    splitLineAction =
-        addDrawAction("slice", tr("&Split region by line"), tr("Split a region by a line drawn across it"), nullptr);
-    connect(splitLineAction, &QAction::triggered, this, [this] { parts_.sectionEditor->onDrawSplitLineClicked(); });
-    splitDxfAction = drawMenu->addAction(barIcon(QStringLiteral("slice-dxf")), tr("Split region by &DXF line..."));
-    splitDxfAction->setObjectName(QStringLiteral("splitDxfAction"));
-    splitDxfAction->setToolTip(tr("Split regions by a line from a DXF file: one drawing layer, put on the section, "
-                                  "moved if need be, then confirmed"));
-    drawMenu->addSeparator();
-    drawWaterTableAction = addDrawAction(
-        "water-table", tr("&Water table"),
-        tr("Draw the water table (W): click its points; double click, Enter or right click ends it"), "W");
-    connect(drawWaterTableAction, &QAction::triggered, this, [this] {
-        goToPage(Page::Water);
-        parts_.sectionEditor->onDrawWaterTableClicked();
-    });
-    drawCrackLineAction =
-        addDrawAction("tension-crack", tr("Tension &crack line"),
-                      tr("Draw the tension crack line (K): click along it; double click or Enter ends it"), "K");
-    connect(drawCrackLineAction, &QAction::triggered, this,
-            [this] { parts_.sectionEditor->onDrawTensionCrackClicked(); });
-    drawLiveLoadAction = addDrawAction("live-load", tr("&Live load"),
-                                       tr("Draw a live load (L): click where it starts and where it ends"), "L");
-    connect(drawLiveLoadAction, &QAction::triggered, this, [this] {
-        goToPage(Page::Loads);
-        parts_.sectionEditor->onDrawLiveLoadClicked();
-    });
-    addReinforcementAction = addDrawAction("reinforcement", tr("R&einforcement..."),
-                                           tr("Add a reinforcement: an anchor, a sheet or a pile (A)"), "A");
-    connect(addReinforcementAction, &QAction::triggered, this, [this] { parts_.reinforcePage->onAddReinforcement(); });
-    drawMenu->addSeparator();
-    placeTextAction = addDrawAction("typography", tr("&Text"), tr("Place a text label (T): click where it goes"), "T");
-    connect(placeTextAction, &QAction::triggered, this,
-            [this] { parts_.sectionEditor->onPlaceTextAnnotationClicked(); });
-    placeArrowAction =
-        addDrawAction("arrow-narrow-right", tr("&Arrow"), tr("Draw an arrow: click its tail, then its head"), nullptr);
-    connect(placeArrowAction, &QAction::triggered, this,
-            [this] { parts_.sectionEditor->onPlaceArrowAnnotationClicked(); });
-    QAction *annotationsAction =
-        drawMenu->addAction(barIcon(QStringLiteral("text-table")), tr("Text and arrows &table..."));
-    annotationsAction->setObjectName(QStringLiteral("annotationsTableAction"));
-    connect(annotationsAction, &QAction::triggered, this, [this] {
-        if (!parts_.searchPage)
-            return;
-        QDialog *dialog = parts_.searchPage->annotationsDialog();
-        dialog->show();
-        dialog->raise();
-        dialog->activateWindow();
-    });
-    drawToolActions = drawMenu->actions();
-
-    // Materials
-    QMenu *materialsMenu = bar->addMenu(tr("&Materials"));
-    connect(materialsMenu->addAction(barIcon(QStringLiteral("materials")), tr("Material &library")),
-            &QAction::triggered, this, [this] { goToPage(Page::Materials); });
-    QAction *assign = materialsMenu->addAction(barIcon(QStringLiteral("assign-material")), tr("&Assign to regions"));
-    assign->setToolTip(tr("Each region's material, in the Regions table on the Geometry page"));
-    connect(assign, &QAction::triggered, this, [this] { goToPage(Page::Geometry); });
-
-    // Analysis
-    QMenu *analysisMenu = bar->addMenu(tr("&Analysis"));
-    createSearchAction();
-    // Triggers the Run command of the analysis runs (mainwindow_runs.cpp).
-    analysisMenu->addAction(searchAction);
-    QAction *gridSearch = analysisMenu->addAction(barIcon(QStringLiteral("grid-search")), tr("&Grid search"));
-    gridSearch->setToolTip(tr("Search with a grid of centres and radii, and show its area on the section"));
-    connect(gridSearch, &QAction::triggered, this, [this] {
-        if (parts_.searchPage)
-            parts_.searchPage->onGridSearchAsked();
-    });
-    analysisMenu->addSeparator();
-    QAction *searchSettings = analysisMenu->addAction(barIcon(QStringLiteral("slip-surface")),
-                                                      tr("&Settings, search method, limits and filters"));
-    searchSettings->setToolTip(tr("The search method, its limits and filters, on the Slip surface page (direction "
-                                  "and slices are on the Analysis page)"));
-    connect(searchSettings, &QAction::triggered, this, [this] { goToPage(Page::SlipSurface); });
-
-    // Results
-    QMenu *resultsMenu = bar->addMenu(tr("&Results"));
-    QAction *fullLog = resultsMenu->addAction(barIcon(QStringLiteral("full-log")), tr("&Full log..."));
-    fullLog->setObjectName(QStringLiteral("fullLogAction"));
-    connect(fullLog, &QAction::triggered, this, [this] {
-        if (parts_.casesPanel)
-            parts_.casesPanel->showFullLog();
-    });
-    QAction *sliceForces = resultsMenu->addAction(barIcon(QStringLiteral("slice-forces")), tr("&Slice forces..."));
-    // The slice diagram's owner is made after the menus.
-    connect(sliceForces, &QAction::triggered, this, [this] {
-        if (sliceDiagram_)
-            sliceDiagram_->onViewSliceDetails();
-    });
-    QAction *computationTable =
-        resultsMenu->addAction(barIcon(QStringLiteral("computation-table")), tr("Computation &table..."));
-    computationTable->setObjectName(QStringLiteral("computationTableAction"));
-    // The tables' owner is made after the menus.
-    connect(computationTable, &QAction::triggered, this, [this] {
-        if (computationTables_)
-            computationTables_->onShowComputationTable();
-    });
-    QAction *contourPage = resultsMenu->addAction(barIcon(QStringLiteral("results")), tr("&Contour..."));
-    contourPage->setToolTip(tr("The F.S. contour and its scale, on the Results page"));
-    connect(contourPage, &QAction::triggered, this, [this] { goToPage(Page::Results); });
-    showContourAction = resultsMenu->addAction(barIcon(QStringLiteral("contour")), tr("Show F.S. c&ontour"));
-    showContourAction->setCheckable(true);
-    showContourAction->setToolTip(tr("Show the F.S. contour of the grid search on the section"));
-    resultsMenu->addSeparator();
-    QAction *compareCases = resultsMenu->addAction(barIcon(QStringLiteral("compare-cases")), tr("&Compare cases..."));
-    compareCases->setObjectName(QStringLiteral("compareCasesAction"));
-    connect(compareCases, &QAction::triggered, this, [this] {
-        if (parts_.casesPanel)
-            parts_.casesPanel->onCompareCases();
-    });
-
-    // Help
-    QMenu *helpMenu = bar->addMenu(tr("&Help"));
-    QAction *userGuide = helpMenu->addAction(barIcon(QStringLiteral("user-guide")), tr("&User guide"));
-    userGuide->setShortcut(QKeySequence(Qt::Key_F1));
-    connect(userGuide, &QAction::triggered, this, [this] { parts_.help->showHelp(QString()); });
-    helpMenu->addSeparator();
-    QAction *about = helpMenu->addAction(tarvelo::appIcon(), tr("&About Tarvelo2026"));
-    about->setObjectName(QStringLiteral("aboutAction"));
-    connect(about, &QAction::triggered, this, [this] { showAboutBox(); });
-
-    buildToolBar();
-
-    // The tool bar made the three editing modes; they also belong in the Edit menu, before
-    // Copy picture.
-    if (selectAction && moveObjectAction && deleteObjectAction) {
-        editMenu->insertAction(copyPictureAction, selectAction);
-        editMenu->insertAction(copyPictureAction, moveObjectAction);
-        editMenu->insertAction(copyPictureAction, deleteObjectAction);
-        editMenu->insertSeparator(copyPictureAction);
-    }
-}
-
-void MainWindow::buildToolBar() {
-    QToolBar *toolBar = addToolBar(QStringLiteral("Analysis"));
-    toolBar->setObjectName(QStringLiteral("mainToolBar"));
-    toolBar->setMovable(false);
-    toolBar->setToolButtonStyle(Qt::ToolButtonIconOnly);
-    toolBar->setIconSize(QSize(20, 20));
-
-    selectAction = new QAction(barIcon(QStringLiteral("pointer")), tr("Select"), this);
-    selectAction->setObjectName(QStringLiteral("selectAction"));
-    selectAction->setCheckable(true);
-    selectAction->setChecked(true);
-    selectAction->setToolTip(tr("Select (Esc)"));
-    selectAction->setStatusTip(tr("Select: end the drawing or Move / Delete Object in progress and go back to "
-                                  "ordinary editing; Esc does the same"));
-    connect(selectAction, &QAction::triggered, this, [this] { parts_.sectionEditor->onSelectMode(); });
-
-    moveObjectAction = new QAction(barIcon(QStringLiteral("arrows-move-horizontal")), tr("Move Object"), this);
-    moveObjectAction->setCheckable(true);
-    moveObjectAction->setToolTip(tr("Move Object: one click takes a whole object; drag it"));
-    moveObjectAction->setStatusTip(
-        tr("Move Object: click any object (a region, the grid search area, the water table, a pile/anchor, the "
-           "tension crack line) to select ALL of it at once and drag it. Ctrl+Click adds another whole object; "
-           "Shift while dragging locks to one axis. Turn off to go back to moving individual points."));
-    connect(moveObjectAction, &QAction::toggled, this,
-            [this](bool on) { parts_.sectionEditor->onMoveObjectModeToggled(on); });
-
-    deleteObjectAction = new QAction(barIcon(QStringLiteral("eraser")), tr("Delete Object"), this);
-    deleteObjectAction->setCheckable(true);
-    deleteObjectAction->setToolTip(tr("Delete Object: one click removes a whole object (Ctrl+Z undoes)"));
-    deleteObjectAction->setStatusTip(
-        tr("Delete Object: click any object (a region, the water table, a pile/anchor, the tension crack line, an "
-           "annotation, a loose point) to remove all of it at once. Ctrl+Z undoes. Turn off to go back to normal "
-           "editing."));
-    connect(deleteObjectAction, &QAction::toggled, this,
-            [this](bool on) { parts_.sectionEditor->onDeleteObjectModeToggled(on); });
-
+    // The editing modes, on the tool bar and in the Edit menu.
+    selectAction =
+        build.make(Row::command("pointer", QT_TR_NOOP("Select"))
+                       .named("selectAction")
+                       .checkable(true)
+                       .tip(QT_TR_NOOP("Select (Esc)"))
+                       .status(QT_TR_NOOP("Select: end the drawing or Move / Delete Object in progress and go back to "
+                                          "ordinary editing; Esc does the same"))
+                       .triggers([this] { parts_.sectionEditor->onSelectMode(); }),
+                   this);
+    moveObjectAction = build.make(
+        Row::command("arrows-move-horizontal", QT_TR_NOOP("Move Object"))
+            .checkable(false)
+            .tip(QT_TR_NOOP("Move Object: one click takes a whole object; drag it"))
+            .status(QT_TR_NOOP("Move Object: click any object (a region, the grid search area, the water table, a "
+                               "pile/anchor, the tension crack line) to select ALL of it at once and drag it. "
+                               "Ctrl+Click adds another whole object; Shift while dragging locks to one axis. Turn "
+                               "off to go back to moving individual points."))
+            .toggles([this](bool on) { parts_.sectionEditor->onMoveObjectModeToggled(on); }),
+        this);
+    deleteObjectAction = build.make(
+        Row::command("eraser", QT_TR_NOOP("Delete Object"))
+            .checkable(false)
+            .tip(QT_TR_NOOP("Delete Object: one click removes a whole object (Ctrl+Z undoes)"))
+            .status(QT_TR_NOOP("Delete Object: click any object (a region, the water table, a pile/anchor, the "
+                               "tension crack line, an annotation, a loose point) to remove all of it at once. "
+                               "Ctrl+Z undoes. Turn off to go back to normal editing."))
+            .toggles([this](bool on) { parts_.sectionEditor->onDeleteObjectModeToggled(on); }),
+        this);
     // Select shows "nothing else is running": connected after the modes' own handlers.
     auto keepSelectCheck = [this] {
         if (!selectAction)
@@ -557,24 +256,336 @@ void MainWindow::buildToolBar() {
     connect(moveObjectAction, &QAction::toggled, this, keepSelectCheck);
     connect(deleteObjectAction, &QAction::toggled, this, keepSelectCheck);
 
-    auto addGroup = [toolBar](std::initializer_list<QAction *> actions) {
-        bool any = false;
-        for (QAction *action : actions) {
-            if (action) {
-                toolBar->addAction(action);
-                any = true;
-            }
-        }
-        return any;
+    undoAction = undoStack_->createUndoAction(this, QStringLiteral("&Undo"));
+    redoAction = undoStack_->createRedoAction(this, QStringLiteral("&Redo"));
+    build.add(
+        bar->addMenu(tr("&Edit")),
+        {
+            // Connected after the stack's own connections, so that the step has been undone or redone.
+            Row::placed(undoAction, "arrow-back-up").key(QKeySequence::Undo).triggers([this] {
+                showUndoStepOnBar(true);
+            }),
+            Row::placed(redoAction, "arrow-forward-up").key(QKeySequence::Redo).triggers([this] {
+                showUndoStepOnBar(false);
+            }),
+            Row::separator(),
+            Row::placed(selectAction),
+            Row::placed(moveObjectAction),
+            Row::placed(deleteObjectAction),
+            Row::separator(),
+            Row::command("clipboard-copy", QT_TR_NOOP("&Copy picture"))
+                .key(QKeySequence::Copy)
+                .named("copyPictureAction")
+                .tip(QT_TR_NOOP("The section as the report draws it, for Word, Excel or PowerPoint"))
+                .keep(&copyPictureAction),
+            Row::command("paste-coordinates", QT_TR_NOOP("&Paste coordinates"))
+                .tip(QT_TR_NOOP("Paste x, y rows from Excel, a CSV file or Notepad into the table that has the focus"))
+                .triggers([this] { parts_.coordinateTables->onPasteCoordinates(); }),
+            Row::command("arrows-move", QT_TR_NOOP("Move / &Offset..."))
+                .keyWhereShown("M")
+                .tip(QT_TR_NOOP("Move / Offset  (M)"))
+                .status(QT_TR_NOOP("Move what is picked on the section by dx, dy or to x, y"))
+                .triggers([this] { parts_.sectionEditor->onMoveOffset(); })
+                .keep(&moveOffsetAction),
+            Row::command(nullptr, QT_TR_NOOP("Re&number points and regions"))
+                .tip(QT_TR_NOOP("Regions 1..N in table order; points 1..N region by region, loose points last"))
+                .triggers([this] { parts_.geometryPage->onRenumberPointsAndRegions(); })
+                .keep(&renumberAction),
+        });
+
+    // The step names as the rail shows them, in every language.
+    static const char *const stepTexts[] = {"&Geometry",      "&Materials", "&Water and crack", "&Loads and seismic",
+                                            "&Reinforcement", "&Analysis",  "&Slip surface",    "R&esults"};
+    static const char *const stepIcons[] = {
+        "geometry", "materials",    "water-crack", "loads-seismic", "reinforcement-loads",
+        "analysis", "slip-surface", "results"};
+    std::vector<Row> steps;
+    for (int k = 0; k < kStepCount; ++k) {
+        steps.push_back(Row::command(stepIcons[k], stepTexts[k])
+                            .verbatim()
+                            .key(QKeySequence(QStringLiteral("Ctrl+%1").arg(k + 1)))
+                            .triggers([this, k] { goToPage(static_cast<Page>(k)); }));
+    }
+    viewGroupActions.assign(17, nullptr);
+    std::vector<Row> shown;
+    for (const ShowPage::ViewGroupEntry &entry : ShowPage::viewGroupEntries()) {
+        const int group = entry.group;
+        shown.push_back(Row::command(nullptr, entry.menuText)
+                            .checkable(true)
+                            .toggles([this, group](bool checked) {
+                                if (canvas_)
+                                    canvas_->setViewGroupShown(static_cast<SlopeCanvas::ViewGroup>(group), checked);
+                                if (showPage_)
+                                    showPage_->syncViewGroupChecks();
+                                document_->pushSnapshotIfChanged(QStringLiteral("Show / Hide"));
+                            })
+                            .keep(&viewGroupActions[static_cast<std::size_t>(group)]));
+    }
+    shown.push_back(Row::separator());
+    shown.push_back(Row::command(nullptr, QT_TR_NOOP("Show &all")).named("viewGroupsShowAll").triggers([this] {
+        showPage_->showAllOrNone(true);
+    }));
+    shown.push_back(Row::command(nullptr, QT_TR_NOOP("&Hide all")).named("viewGroupsHideAll").triggers([this] {
+        showPage_->showAllOrNone(false);
+    }));
+    build.add(
+        bar->addMenu(tr("&View")),
+        {
+            Row::submenu(nullptr, QT_TR_NOOP("Go to &step"), steps),
+            Row::separator(),
+            Row::command("arrows-maximize", QT_TR_NOOP("Zoom &extent")).triggers([this] { canvas_->zoomToExtent(); }),
+            Row::command("zoom-in", QT_TR_NOOP("Zoom &in")).key(QKeySequence::ZoomIn).triggers([this] {
+                canvas_->zoomIn();
+            }),
+            Row::command("zoom-out", QT_TR_NOOP("Zoom &out")).key(QKeySequence::ZoomOut).triggers([this] {
+                canvas_->zoomOut();
+            }),
+            Row::separator(),
+            Row::submenu(nullptr, QT_TR_NOOP("S&how"), shown).keepMenu(&showMenu),
+            Row::separator(),
+            Row::command("eye", QT_TR_NOOP("Show &page"))
+                .tip(QT_TR_NOOP("What is drawn on the section (the Show page)"))
+                .triggers([this] { openShowPage(); })
+                .keep(&showPageAction),
+            Row::command("axes", QT_TR_NOOP("&Axes and labels...")).triggers([this] {
+                openAxesSettings(std::nullopt);
+            }),
+        });
+
+    QMenu *drawMenu = bar->addMenu(tr("&Draw"));
+    build.add(
+        drawMenu,
+        {
+            Row::command("point", QT_TR_NOOP("&Point")).triggers([this] {
+                goToPage(Page::Geometry);
+                parts_.geometryPage->onAddPoint();
+            }),
+            Row::command("polygon", QT_TR_NOOP("&Region"))
+                .tool()
+                .keyWhereShown("R")
+                .status(
+                    QT_TR_NOOP("Draw a region (R): click its corners on the section; double click or Enter finishes"))
+                .triggers([this] { parts_.sectionEditor->onDrawNewRegionClicked(); })
+                .keep(&drawRegionAction),
+            Row::command("slice", QT_TR_NOOP("&Split region by line"))
+                .tool()
+                .status(QT_TR_NOOP("Split a region by a line drawn across it"))
+                .triggers([this] { parts_.sectionEditor->onDrawSplitLineClicked(); })
+                .keep(&splitLineAction),
+            // The DXF import wires it once it exists.
+            Row::command("slice-dxf", QT_TR_NOOP("Split region by &DXF line..."))
+                .named("splitDxfAction")
+                .tip(QT_TR_NOOP("Split regions by a line from a DXF file: one drawing layer, put on the section, "
+                                "moved if need be, then confirmed"))
+                .keep(&splitDxfAction),
+            Row::separator(),
+            Row::command("water-table", QT_TR_NOOP("&Water table"))
+                .tool()
+                .keyWhereShown("W")
+                .status(QT_TR_NOOP(
+                    "Draw the water table (W): click its points; double click, Enter or right click ends it"))
+                .triggers([this] {
+                    goToPage(Page::Water);
+                    parts_.sectionEditor->onDrawWaterTableClicked();
+                })
+                .keep(&drawWaterTableAction),
+            Row::command("tension-crack", QT_TR_NOOP("Tension &crack line"))
+                .tool()
+                .keyWhereShown("K")
+                .status(QT_TR_NOOP("Draw the tension crack line (K): click along it; double click or Enter ends it"))
+                .triggers([this] { parts_.sectionEditor->onDrawTensionCrackClicked(); })
+                .keep(&drawCrackLineAction),
+            Row::command("live-load", QT_TR_NOOP("&Live load"))
+                .tool()
+                .keyWhereShown("L")
+                .status(QT_TR_NOOP("Draw a live load (L): click where it starts and where it ends"))
+                .triggers([this] {
+                    goToPage(Page::Loads);
+                    parts_.sectionEditor->onDrawLiveLoadClicked();
+                })
+                .keep(&drawLiveLoadAction),
+            Row::command("reinforcement", QT_TR_NOOP("R&einforcement..."))
+                .tool()
+                .keyWhereShown("A")
+                .status(QT_TR_NOOP("Add a reinforcement: an anchor, a sheet or a pile (A)"))
+                .triggers([this] { parts_.reinforcePage->onAddReinforcement(); })
+                .keep(&addReinforcementAction),
+            Row::separator(),
+            Row::command("typography", QT_TR_NOOP("&Text"))
+                .tool()
+                .keyWhereShown("T")
+                .status(QT_TR_NOOP("Place a text label (T): click where it goes"))
+                .triggers([this] { parts_.sectionEditor->onPlaceTextAnnotationClicked(); })
+                .keep(&placeTextAction),
+            Row::command("arrow-narrow-right", QT_TR_NOOP("&Arrow"))
+                .tool()
+                .status(QT_TR_NOOP("Draw an arrow: click its tail, then its head"))
+                .triggers([this] { parts_.sectionEditor->onPlaceArrowAnnotationClicked(); })
+                .keep(&placeArrowAction),
+            Row::command("text-table", QT_TR_NOOP("Text and arrows &table..."))
+                .named("annotationsTableAction")
+                .triggers([this] {
+                    if (!parts_.searchPage)
+                        return;
+                    QDialog *dialog = parts_.searchPage->annotationsDialog();
+                    dialog->show();
+                    dialog->raise();
+                    dialog->activateWindow();
+                }),
+        });
+    drawToolActions = drawMenu->actions();
+
+    build.add(
+        bar->addMenu(tr("&Materials")),
+        {
+            Row::command("materials", QT_TR_NOOP("Material &library")).triggers([this] { goToPage(Page::Materials); }),
+            Row::command("assign-material", QT_TR_NOOP("&Assign to regions"))
+                .tip(QT_TR_NOOP("Each region's material, in the Regions table on the Geometry page"))
+                .triggers([this] { goToPage(Page::Geometry); }),
+        });
+
+    QMenu *analysisMenu = bar->addMenu(tr("&Analysis"));
+    createSearchAction();
+    build.add(analysisMenu,
+              {
+                  // Triggers the Run command of the analysis runs (mainwindow_runs.cpp).
+                  Row::placed(searchAction),
+                  Row::command("grid-search", QT_TR_NOOP("&Grid search"))
+                      .tip(QT_TR_NOOP("Search with a grid of centres and radii, and show its area on the section"))
+                      .triggers([this] {
+                          if (parts_.searchPage)
+                              parts_.searchPage->onGridSearchAsked();
+                      }),
+                  Row::separator(),
+                  Row::command("slip-surface", QT_TR_NOOP("&Settings, search method, limits and filters"))
+                      .tip(QT_TR_NOOP("The search method, its limits and filters, on the Slip surface page "
+                                      "(direction and slices are on the Analysis page)"))
+                      .triggers([this] { goToPage(Page::SlipSurface); }),
+              });
+
+    // The slice diagram's and the computation tables' owners are made after the menus.
+    build.add(
+        bar->addMenu(tr("&Results")),
+        {
+            Row::command("full-log", QT_TR_NOOP("&Full log...")).named("fullLogAction").triggers([this] {
+                if (parts_.casesPanel)
+                    parts_.casesPanel->showFullLog();
+            }),
+            Row::command("slice-forces", QT_TR_NOOP("&Slice forces...")).triggers([this] {
+                if (sliceDiagram_)
+                    sliceDiagram_->onViewSliceDetails();
+            }),
+            Row::command("computation-table", QT_TR_NOOP("Computation &table..."))
+                .named("computationTableAction")
+                .triggers([this] {
+                    if (computationTables_)
+                        computationTables_->onShowComputationTable();
+                }),
+            Row::command("results", QT_TR_NOOP("&Contour..."))
+                .tip(QT_TR_NOOP("The F.S. contour and its scale, on the Results page"))
+                .triggers([this] { goToPage(Page::Results); }),
+            // The window's construction wires it to the Results page's contour box.
+            Row::command("contour", QT_TR_NOOP("Show F.S. c&ontour"))
+                .checkable(false)
+                .tip(QT_TR_NOOP("Show the F.S. contour of the grid search on the section"))
+                .keep(&showContourAction),
+            Row::separator(),
+            Row::command("compare-cases", QT_TR_NOOP("&Compare cases...")).named("compareCasesAction").triggers([this] {
+                if (parts_.casesPanel)
+                    parts_.casesPanel->onCompareCases();
+            }),
+        });
+
+    build.add(bar->addMenu(tr("&Help")),
+              {
+                  Row::command("user-guide", QT_TR_NOOP("&User guide")).key(Qt::Key_F1).triggers([this] {
+                      parts_.help->showHelp(QString());
+                  }),
+                  Row::separator(),
+                  Row::command(nullptr, QT_TR_NOOP("&About Tarvelo2026"))
+                      .withIcon(tarvelo::appIcon())
+                      .named("aboutAction")
+                      .triggers([this] { showAboutBox(); }),
+              });
+
+    buildToolBar();
+}
+
+void MainWindow::buildToolBar() {
+    QToolBar *toolBar = addToolBar(QStringLiteral("Analysis"));
+    toolBar->setObjectName(QStringLiteral("mainToolBar"));
+    toolBar->setMovable(false);
+    toolBar->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    toolBar->setIconSize(QSize(20, 20));
+
+    // Left to right; a null action is skipped.
+    struct BarItem {
+        enum Kind { Command, Separator, RunButton, Spacer };
+        Kind kind;
+        QAction *action = nullptr;
     };
-    addGroup({newProjectAction, openProjectAction, saveProjectAction});
-    toolBar->addSeparator();
-    addGroup({undoAction, redoAction});
-    toolBar->addSeparator();
-    addGroup({selectAction, moveOffsetAction, deleteObjectAction});
-    toolBar->addSeparator();
-    addGroup({newFromTemplateAction, drawRegionAction, splitLineAction, drawWaterTableAction, drawCrackLineAction,
-              drawLiveLoadAction, addReinforcementAction, placeTextAction, placeArrowAction});
+    const BarItem separator{BarItem::Separator};
+    const std::vector<BarItem> items = {
+        {BarItem::Command, newProjectAction},
+        {BarItem::Command, openProjectAction},
+        {BarItem::Command, saveProjectAction},
+        separator,
+        {BarItem::Command, undoAction},
+        {BarItem::Command, redoAction},
+        separator,
+        {BarItem::Command, selectAction},
+        {BarItem::Command, moveOffsetAction},
+        {BarItem::Command, deleteObjectAction},
+        separator,
+        {BarItem::Command, newFromTemplateAction},
+        {BarItem::Command, drawRegionAction},
+        {BarItem::Command, splitLineAction},
+        {BarItem::Command, drawWaterTableAction},
+        {BarItem::Command, drawCrackLineAction},
+        {BarItem::Command, drawLiveLoadAction},
+        {BarItem::Command, addReinforcementAction},
+        {BarItem::Command, placeTextAction},
+        {BarItem::Command, placeArrowAction},
+        // With the run action only: a separator, the run button and the contour toggle.
+        {BarItem::RunButton, searchAction},
+        separator,
+        {BarItem::Command, printReportAction},
+        {BarItem::Command, copyPictureAction},
+        // Pushes what follows to the right end.
+        {BarItem::Spacer},
+        {BarItem::Command, showPageAction},
+    };
+    for (const BarItem &item : items) {
+        switch (item.kind) {
+        case BarItem::Command:
+            if (item.action)
+                toolBar->addAction(item.action);
+            break;
+        case BarItem::Separator:
+            toolBar->addSeparator();
+            break;
+        case BarItem::RunButton:
+            if (item.action) {
+                toolBar->addSeparator();
+                auto *runButton = new RunToolButton(toolBar);
+                runButton->setObjectName(QStringLiteral("runToolButton"));
+                runButton->setDefaultAction(item.action);
+                runButton->setToolButtonStyle(Qt::ToolButtonTextOnly);
+                runButton->setAccessibleName(item.action->iconText() + QStringLiteral("  ") +
+                                             item.action->shortcut().toString(QKeySequence::NativeText));
+                toolBar->addWidget(runButton);
+                if (showContourAction)
+                    toolBar->addAction(showContourAction);
+            }
+            break;
+        case BarItem::Spacer: {
+            auto *spacer = new QWidget(toolBar);
+            spacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+            toolBar->addWidget(spacer);
+            break;
+        }
+        }
+    }
 
     // The split button offers the variant used last; the arrow opens both.
     if (auto *splitButton = qobject_cast<QToolButton *>(toolBar->widgetForAction(splitLineAction));
@@ -592,27 +603,6 @@ void MainWindow::buildToolBar() {
             });
         }
     }
-
-    if (searchAction) {
-        toolBar->addSeparator();
-        auto *runButton = new RunToolButton(toolBar);
-        runButton->setObjectName(QStringLiteral("runToolButton"));
-        runButton->setDefaultAction(searchAction);
-        runButton->setToolButtonStyle(Qt::ToolButtonTextOnly);
-        runButton->setAccessibleName(searchAction->iconText() + QStringLiteral("  ") +
-                                     searchAction->shortcut().toString(QKeySequence::NativeText));
-        toolBar->addWidget(runButton);
-        if (showContourAction)
-            toolBar->addAction(showContourAction);
-    }
-    toolBar->addSeparator();
-    addGroup({printReportAction, copyPictureAction});
-
-    auto *spacer = new QWidget(toolBar);
-    spacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    toolBar->addWidget(spacer);
-    if (showPageAction)
-        toolBar->addAction(showPageAction);
 }
 
 void MainWindow::showAboutBox() {

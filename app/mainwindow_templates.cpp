@@ -14,10 +14,9 @@
 #include "inputs/SectionEditor.h"
 #include "runs/AnalysisRuns.h"
 #include "templates/TemplateDialog.h"
-#include "widgets/DisplayStyle.h"
+#include "widgets/FirstPaletteColours.h"
 #include "widgets/StatusLine.h"
 
-#include <QColor>
 #include <QLabel>
 #include <QMessageBox>
 #include <QTableWidget>
@@ -29,14 +28,8 @@ void MainWindow::applyGeneratedSection(const slope_stability::GeneratedSection &
     const tarvelo::WindowState before = captureWindowState();
     resetToFreshProject();
 
-    // The first palette ("Earth"), whatever palette the user chose, so a template looks the same
-    // on every screen.
-    QStringList colours;
-    if (paletteColours) {
-        for (const QRgb fill : tarvelo::soilPalettes().front().fills)
-            colours << QColor(fill).name(QColor::HexRgb).toUpper();
-    }
-    tarvelo::loadGeneratedSection(document_->edit(), section, colours);
+    tarvelo::loadGeneratedSection(document_->edit(), section,
+                                  paletteColours ? tarvelo::firstPaletteColours() : QStringList());
     document_->notifyChanged(tarvelo::ProjectDocument::Section | tarvelo::ProjectDocument::Materials |
                              tarvelo::ProjectDocument::Water | tarvelo::ProjectDocument::Loads |
                              tarvelo::ProjectDocument::Reinforcement | tarvelo::ProjectDocument::ViewPrefs);

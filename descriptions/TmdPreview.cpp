@@ -7,9 +7,8 @@
 #include "inputs/SectionScene.h"
 #include "runs/AnalysisRuns.h"
 #include "runs/RunServices.h"
-#include "widgets/DisplayStyle.h"
+#include "widgets/FirstPaletteColours.h"
 
-#include <QColor>
 #include <QStringList>
 
 namespace tarvelo {
@@ -46,14 +45,9 @@ public:
 QString loadDescribedProject(ProjectDocument &document, const slope_stability::GeneratedSection &section,
                              bool paletteColours, const TmdDescription &description,
                              const std::vector<TmdCaseInputs> &cases, const QMap<QString, QString> *renaming) {
-    // The first palette ("Earth"), whatever palette the user chose, as the window's apply step
-    // colours a template, so that the review shows the colours Import gives.
-    QStringList colours;
-    if (paletteColours) {
-        for (const QRgb fill : soilPalettes().front().fills)
-            colours << QColor(fill).name(QColor::HexRgb).toUpper();
-    }
-    loadGeneratedSection(document.edit(), section, colours);
+    // Coloured as the window's apply step colours a template, so that the review shows the
+    // colours Import gives.
+    loadGeneratedSection(document.edit(), section, paletteColours ? firstPaletteColours() : QStringList());
     document.notifyChanged(ProjectDocument::Section | ProjectDocument::Materials | ProjectDocument::Water |
                            ProjectDocument::Loads | ProjectDocument::Reinforcement | ProjectDocument::ViewPrefs);
     SectionOnlyServices services;

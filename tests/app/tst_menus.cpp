@@ -5,6 +5,7 @@
 #include "app/MainWindow.h"
 #include "canvas/SlopeCanvas.h"
 #include "import/DxfImport.h"
+#include "widgets/Branding.h"
 #include "widgets/HelpWindow.h"
 #include "widgets/SvgIconEngine.h"
 
@@ -12,6 +13,9 @@
 #include <QDesktopServices>
 #include <QDialog>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
 #include <QLabel>
 #include <QLayout>
 #include <QListWidget>
@@ -22,8 +26,10 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QUrl>
+#include <QWidgetAction>
 #include <QtTest>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -54,6 +60,83 @@ QStringList entryTexts(QMenu *menu) {
     return texts;
 }
 
+// Names the icons of the program's own set by their cache keys, so that a listing can say which
+// icon an action shows.
+class IconNames {
+public:
+    IconNames() {
+        const QDir folder(QStringLiteral(":/icons"));
+        for (const QString &file : folder.entryList({QStringLiteral("*.svg")}, QDir::Files))
+            names_.insert(tarvelo::icons::get(QFileInfo(file).completeBaseName()).cacheKey(),
+                          QFileInfo(file).completeBaseName());
+        names_.insert(tarvelo::appIcon().cacheKey(), QStringLiteral("(application)"));
+    }
+    QString of(const QIcon &icon) const {
+        if (icon.isNull())
+            return QStringLiteral("-");
+        return names_.value(icon.cacheKey(), QStringLiteral("(other)"));
+    }
+
+private:
+    QHash<qint64, QString> names_;
+};
+
+// One line per entry: where it is, text, shortcut, object name (a submenu's own), icon, state, tool tip,
+// status tip.
+QString entryLine(const QString &place, QAction *action, const IconNames &icons) {
+    if (action->isSeparator())
+        return place + QStringLiteral(" | -");
+    QStringList state;
+    if (action->menu())
+        state << QStringLiteral("submenu");
+    if (action->isCheckable())
+        state << (action->isChecked() ? QStringLiteral("checked") : QStringLiteral("unchecked"));
+    if (!action->isEnabled())
+        state << QStringLiteral("disabled");
+    if (!action->shortcut().isEmpty() && action->shortcutContext() != Qt::WindowShortcut)
+        state << QStringLiteral("context %1").arg(int(action->shortcutContext()));
+    return QStringList({place, action->text(), action->shortcut().toString(QKeySequence::PortableText),
+                        action->menu() ? action->menu()->objectName() : action->objectName(), icons.of(action->icon()),
+                        state.join(QLatin1Char(',')), action->toolTip(), action->statusTip()})
+        .join(QStringLiteral(" | "))
+        .replace(QLatin1Char('\n'), QStringLiteral("\\n"));
+}
+
+void listMenu(const QString &place, QMenu *menu, const IconNames &icons, QStringList &lines) {
+    for (QAction *action : menu->actions()) {
+        lines << entryLine(place, action, icons);
+        if (action->menu())
+            listMenu(place + QStringLiteral(" > ") + action->text(), action->menu(), icons, lines);
+    }
+}
+
+// The menu bar, the tool bar and the actions that only keys reach, as a user meets them.
+QStringList commandListing(MainWindow *window) {
+    const IconNames icons;
+    QStringList lines;
+    for (QAction *title : window->menuBar()->actions()) {
+        lines << entryLine(QStringLiteral("menu bar"), title, icons);
+        if (title->menu())
+            listMenu(title->text(), title->menu(), icons, lines);
+    }
+    auto *toolBar = window->findChild<QToolBar *>(QStringLiteral("mainToolBar"));
+    for (QAction *action : toolBar ? toolBar->actions() : QList<QAction *>()) {
+        if (qobject_cast<QWidgetAction *>(action)) {
+            QWidget *widget = toolBar->widgetForAction(action);
+            lines << QStringLiteral("tool bar | widget %1 %2")
+                         .arg(QString::fromLatin1(widget ? widget->metaObject()->className() : "-"),
+                              widget ? widget->objectName() : QString());
+        } else {
+            lines << entryLine(QStringLiteral("tool bar"), action, icons);
+        }
+    }
+    for (QAction *action : window->actions())
+        lines << entryLine(QStringLiteral("window"), action, icons);
+    for (QAction *action : window->canvas()->actions())
+        lines << entryLine(QStringLiteral("canvas"), action, icons);
+    return lines;
+}
+
 } // namespace
 
 // Receives the URLs that the desktop's URL handler is asked to open.
@@ -70,6 +153,7 @@ class TestMenus : public WindowTestCase {
 
 private Q_SLOTS:
     void menuBarHoldsEightMenusInOrder();
+    void menusAndToolBarMatchTheirListing();
     void editMenuPlacesTheModesBeforeCopyPicture();
     void drawMenuToolTipsNameTheKey_data();
     void drawMenuToolTipsNameTheKey();
@@ -90,6 +174,18 @@ void TestMenus::menuBarHoldsEightMenusInOrder() {
     for (QAction *action : window_->menuBar()->actions())
         titles << action->text();
     QCOMPARE(titles, QStringList({"&File", "&Edit", "&View", "&Draw", "&Materials", "&Analysis", "&Results", "&Help"}));
+}
+
+// Every entry of a fresh window, in order, against a listing recorded from the window: a rebuilt
+// menu that loses a separator, a key, a tip, an icon or a check shows up here.
+void TestMenus::menusAndToolBarMatchTheirListing() {
+    QFile file(QStringLiteral(TARVELO_TEST_DATA "/app/command_listing.txt"));
+    QVERIFY2(file.open(QIODevice::ReadOnly | QIODevice::Text), qPrintable(file.fileName()));
+    const QStringList expected = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    const QStringList listed = commandListing(window_.get());
+    for (int k = 0; k < std::min(listed.size(), expected.size()); ++k)
+        QCOMPARE(listed[k], expected[k]);
+    QCOMPARE(listed.size(), expected.size());
 }
 
 void TestMenus::editMenuPlacesTheModesBeforeCopyPicture() {
