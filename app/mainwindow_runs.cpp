@@ -149,9 +149,11 @@ public:
     // empties the results the run has just shown.
     void refreshAnalysisPages() override {
         if (w->parts_.analysisPage)
-            w->parts_.analysisPage->refreshFromDocument();
+            w->document_->refreshView(w->parts_.analysisPage, "page",
+                                      [this] { w->parts_.analysisPage->refreshFromDocument(); });
         if (w->parts_.slipSurfacePage)
-            w->parts_.slipSurfacePage->refreshFromDocument();
+            w->document_->refreshView(w->parts_.slipSurfacePage, "page",
+                                      [this] { w->parts_.slipSurfacePage->refreshFromDocument(); });
     }
 
 private:

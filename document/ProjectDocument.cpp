@@ -12,6 +12,7 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <cstring>
 #include <optional>
 
 namespace tarvelo {
@@ -580,6 +581,34 @@ bool ProjectDocument::applySnapshotForUndo(const std::shared_ptr<const std::stri
 
 void ProjectDocument::setLastSnapshot(std::shared_ptr<const std::string> text) {
     lastSnapshot_ = text ? std::move(text) : std::make_shared<const std::string>();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Views that follow the records
+
+void ProjectDocument::refreshView(QObject *view, const char *name, std::function<void()> refresh) {
+    if (!refreshesHeld_) {
+        refresh();
+        return;
+    }
+    const bool waiting = std::any_of(heldRefreshes_.begin(), heldRefreshes_.end(), [&](const HeldRefresh &held) {
+        return held.view == view && std::strcmp(held.name, name) == 0;
+    });
+    if (!waiting)
+        heldRefreshes_.push_back({view, name, std::move(refresh)});
+}
+
+void ProjectDocument::holdViewRefreshes(bool hold) {
+    refreshesHeld_ = hold;
+    if (hold)
+        return;
+    // In the order they were first asked for, as the signals that asked run.
+    const std::vector<HeldRefresh> held = std::move(heldRefreshes_);
+    heldRefreshes_.clear();
+    for (const HeldRefresh &refresh : held) {
+        if (refresh.view)
+            refresh.refresh();
+    }
 }
 
 } // namespace tarvelo

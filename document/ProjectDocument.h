@@ -8,6 +8,7 @@
 
 #include <QFlags>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 
@@ -188,6 +189,13 @@ public:
     // brings the modified flag to the last step recorded, as each step would have.
     void setDeferredBaselines(bool defer);
 
+    // ---- Views that follow the records ----
+    // Runs a view's refresh now or, while refreshes are held (a run of many cases, whose window is
+    // not painted case by case), once when the hold ends, from the records as they are then: a
+    // refresh of the same view and name asked for again while held waits as one.
+    void refreshView(QObject *view, const char *name, std::function<void()> refresh);
+    void holdViewRefreshes(bool hold);
+
     // True while a recorded state is being applied.
     bool applyingSnapshot() const { return applyingSnapshot_; }
     void setApplyingSnapshot(bool applying) { applyingSnapshot_ = applying; }
@@ -276,6 +284,13 @@ private:
     std::string madeDocumentKey_;
     std::string savedKey_;
     QUndoStack *undoStack_ = nullptr;
+    struct HeldRefresh {
+        QPointer<QObject> view;
+        const char *name;
+        std::function<void()> refresh;
+    };
+    std::vector<HeldRefresh> heldRefreshes_;
+    bool refreshesHeld_ = false;
     bool applyingSnapshot_ = false;
     bool loadingCase_ = false;
     Parts partsBeingNotified_;
