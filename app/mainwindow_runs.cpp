@@ -73,6 +73,10 @@ public:
         if (w->resultsTable_)
             w->resultsTable_->holdColumnFit(hold);
     }
+    void holdOpenCaseStamp(bool hold) override {
+        if (w->resultsTable_)
+            w->resultsTable_->holdOpenCaseStamp(hold);
+    }
 
     // ---- The case's result ----
     bool stampCaseResult(int index) override {
