@@ -62,20 +62,25 @@ void MainWindow::connectDocument() {
             }));
     // Texts and arrows take no part in the analysis: the results stay.
     connect(document_, &ProjectDocument::annotationsChanged, this, unlessOwnEdit([this] {
-                parts_.sectionEditor->refreshTextAnnotationTable();
-                parts_.sectionEditor->refreshArrowAnnotationTable();
+                document_->refreshView(parts_.sectionEditor, "annotation tables", [this] {
+                    parts_.sectionEditor->refreshTextAnnotationTable();
+                    parts_.sectionEditor->refreshArrowAnnotationTable();
+                });
                 if (!parts_.sectionEditor->redrawFollows(ProjectDocument::Annotations))
                     parts_.sectionEditor->redrawKeepingResults();
             }));
     // The library shows in the regions' names, labels and colours.
     connect(document_, &ProjectDocument::materialsChanged, this, unlessOwnEdit([this] {
-                parts_.geometryPage->refreshRegionsTable();
+                document_->refreshView(parts_.geometryPage, "regions table",
+                                       [this] { parts_.geometryPage->refreshRegionsTable(); });
                 if (!parts_.sectionEditor->redrawFollows(ProjectDocument::Materials))
                     parts_.sectionEditor->rebuildCanvasRegions();
             }));
     connect(document_, &ProjectDocument::sectionChanged, this, unlessOwnEdit([this] {
-                parts_.geometryPage->refreshPointsTable();
-                parts_.geometryPage->refreshRegionsTable();
+                document_->refreshView(parts_.geometryPage, "points table",
+                                       [this] { parts_.geometryPage->refreshPointsTable(); });
+                document_->refreshView(parts_.geometryPage, "regions table",
+                                       [this] { parts_.geometryPage->refreshRegionsTable(); });
                 if (!parts_.sectionEditor->redrawFollows(ProjectDocument::Section))
                     parts_.sectionEditor->updateCanvasFromInputs();
             }));

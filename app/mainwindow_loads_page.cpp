@@ -32,8 +32,10 @@ void MainWindow::addLoadsPage() {
     connect(document_, &tarvelo::ProjectDocument::loadsChanged, this, [this] {
         if (notifyingOwnEdit_)
             return;
-        parts_.loadsPage->refreshLoadsTable();
-        parts_.loadsPage->refreshSeismicFields();
+        document_->refreshView(parts_.loadsPage, "loads", [this] {
+            parts_.loadsPage->refreshLoadsTable();
+            parts_.loadsPage->refreshSeismicFields();
+        });
         parts_.sectionEditor->updateCanvasFromInputs();
     });
 }

@@ -60,6 +60,7 @@ void MainWindow::addMaterialsPage() {
     // Undo, redo and loading replace the library; the page's own edits refresh it themselves.
     connect(document_, &tarvelo::ProjectDocument::materialsChanged, this, [this] {
         if (!notifyingOwnEdit_)
-            parts_.materialsPage->refreshMaterialsTable();
+            document_->refreshView(parts_.materialsPage, "materials table",
+                                   [this] { parts_.materialsPage->refreshMaterialsTable(); });
     });
 }

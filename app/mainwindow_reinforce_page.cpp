@@ -37,7 +37,8 @@ void MainWindow::addReinforcePage() {
     connect(document_, &tarvelo::ProjectDocument::reinforcementChanged, this, [this] {
         if (notifyingOwnEdit_)
             return;
-        parts_.reinforcePage->refreshReinforcementsTable();
+        document_->refreshView(parts_.reinforcePage, "reinforcements table",
+                               [this] { parts_.reinforcePage->refreshReinforcementsTable(); });
         parts_.sectionEditor->pushReinforcementsToCanvas();
     });
 

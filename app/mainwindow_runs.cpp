@@ -73,6 +73,10 @@ public:
         if (w->resultsTable_)
             w->resultsTable_->holdColumnFit(hold);
     }
+    void holdOpenCaseStamp(bool hold) override {
+        if (w->resultsTable_)
+            w->resultsTable_->holdOpenCaseStamp(hold);
+    }
 
     // ---- The case's result ----
     bool stampCaseResult(int index) override {
@@ -149,9 +153,11 @@ public:
     // empties the results the run has just shown.
     void refreshAnalysisPages() override {
         if (w->parts_.analysisPage)
-            w->parts_.analysisPage->refreshFromDocument();
+            w->document_->refreshView(w->parts_.analysisPage, "page",
+                                      [this] { w->parts_.analysisPage->refreshFromDocument(); });
         if (w->parts_.slipSurfacePage)
-            w->parts_.slipSurfacePage->refreshFromDocument();
+            w->document_->refreshView(w->parts_.slipSurfacePage, "page",
+                                      [this] { w->parts_.slipSurfacePage->refreshFromDocument(); });
     }
 
 private:

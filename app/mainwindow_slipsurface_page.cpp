@@ -63,8 +63,9 @@ void MainWindow::connectAnalysisPages() {
     connect(document_, &tarvelo::ProjectDocument::analysisSettingsChanged, this, [this] {
         if (notifyingOwnEdit_)
             return;
-        parts_.analysisPage->refreshFromDocument();
-        parts_.slipSurfacePage->refreshFromDocument();
+        document_->refreshView(parts_.analysisPage, "page", [this] { parts_.analysisPage->refreshFromDocument(); });
+        document_->refreshView(parts_.slipSurfacePage, "page",
+                               [this] { parts_.slipSurfacePage->refreshFromDocument(); });
     });
     connect(parts_.sectionEditor, &tarvelo::SectionEditor::slipSurfaceEdited, parts_.slipSurfacePage,
             &tarvelo::SlipSurfacePage::refreshFromDocument);

@@ -12,6 +12,7 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <cstring>
 #include <optional>
 
 namespace tarvelo {
@@ -419,7 +420,6 @@ void ProjectDocument::setProjectPath(const QString &path) {
 
 void ProjectDocument::takeSnapshotBaseline() {
     lastSnapshot_ = std::make_shared<const std::string>(documentToJsonString(true));
-    deferredBaseline_.reset();
 }
 
 void ProjectDocument::undoBaselineOnOpenCase() {
@@ -433,19 +433,39 @@ void ProjectDocument::takeResultBaseline() {
         takeSnapshotBaseline();
         return;
     }
+    lastSnapshot_ = deferredState();
+}
+
+std::shared_ptr<const std::string> ProjectDocument::deferredState() {
+    // A state that no step and not the document holds any more is never written.
+    unwritten_.erase(std::remove_if(unwritten_.begin(), unwritten_.end(),
+                                    [](const UnwrittenState &state) { return state.text.expired(); }),
+                     unwritten_.end());
     // What documentToJsonString does to the document before it writes is done now, in its order:
     // the views' pending values, the stale results, and the open case's stored state. The text
     // written later from this copy is the one it would write now.
-    deferredBaseline_ = contentToWrite();
+    auto text = std::make_shared<std::string>();
+    unwritten_.push_back({text, contentToWrite()});
     captureCurrentCaseState();
+    return text;
+}
+
+void ProjectDocument::settle(const std::shared_ptr<const std::string> &text) const {
+    if (!text)
+        return;
+    for (auto state = unwritten_.begin(); state != unwritten_.end(); ++state) {
+        const std::shared_ptr<std::string> target = state->text.lock();
+        if (target != text)
+            continue;
+        const DocumentContent content = std::move(state->content);
+        unwritten_.erase(state);
+        *target = documentToJsonTexts(content, true, false, false).document;
+        return;
+    }
 }
 
 void ProjectDocument::settleBaseline() const {
-    if (!deferredBaseline_)
-        return;
-    const DocumentContent content = std::move(*deferredBaseline_);
-    deferredBaseline_.reset();
-    lastSnapshot_ = std::make_shared<const std::string>(documentToJsonTexts(content, true, false, false).document);
+    settle(lastSnapshot_);
 }
 
 const std::string &ProjectDocument::lastSnapshot() const {
@@ -479,7 +499,11 @@ void ProjectDocument::markUnmodified() {
 }
 
 void ProjectDocument::refreshModified() {
-    const bool modified = lastSnapshotKey() != savedKey_;
+    refreshModifiedFrom(lastSnapshotKey());
+}
+
+void ProjectDocument::refreshModifiedFrom(const std::string &key) {
+    const bool modified = key != savedKey_;
     if (modified != modified_) {
         modified_ = modified;
         Q_EMIT modifiedChanged(modified);
@@ -492,6 +516,21 @@ void ProjectDocument::refreshModified() {
 void ProjectDocument::pushSnapshotIfChanged(const QString &stepName) {
     if (applyingSnapshot_ || loadingCase_)
         return;
+    if (deferBaselines_) {
+        const auto last = std::find_if(unwritten_.begin(), unwritten_.end(), [this](const UnwrittenState &state) {
+            return state.text.lock() == lastSnapshot_;
+        });
+        // The document names its open case: with another one open than the last recorded state
+        // had, the two differ without either being written.
+        if (last != unwritten_.end() && last->content.openCaseIndex != openCaseIndex_) {
+            std::shared_ptr<const std::string> document = deferredState();
+            if (undoStack_)
+                undoStack_->push(new ProjectSnapshotCommand(this, lastSnapshot_, document, stepName));
+            lastSnapshot_ = document;
+            recordedWhileDeferred_ = std::move(document);
+            return;
+        }
+    }
     // Written before the new document: that one's key is the one kept.
     settleBaseline();
     auto document = std::make_shared<const std::string>(documentToJsonString(true));
@@ -501,6 +540,22 @@ void ProjectDocument::pushSnapshotIfChanged(const QString &stepName) {
         undoStack_->push(new ProjectSnapshotCommand(this, lastSnapshot_, document, stepName));
     lastSnapshot_ = std::move(document);
     refreshModified();
+    recordedWhileDeferred_.reset();
+}
+
+void ProjectDocument::setDeferredBaselines(bool defer) {
+    deferBaselines_ = defer;
+    if (defer || !recordedWhileDeferred_)
+        return;
+    const std::shared_ptr<const std::string> recorded = std::move(recordedWhileDeferred_);
+    recordedWhileDeferred_.reset();
+    if (recorded == lastSnapshot_) {
+        refreshModified();
+        return;
+    }
+    // A baseline came after the step: the flag is the step's, as a step sets it.
+    settle(recorded);
+    refreshModifiedFrom(savedContentKey(*recorded));
 }
 
 bool ProjectDocument::applySnapshotForUndo(const std::string &text) {
@@ -510,6 +565,7 @@ bool ProjectDocument::applySnapshotForUndo(const std::string &text) {
 bool ProjectDocument::applySnapshotForUndo(const std::shared_ptr<const std::string> &text) {
     try {
         const QScopedValueRollback applying(applyingSnapshot_, true);
+        settle(text);
         // The reader refuses before it changes anything, so a refused state leaves the window on
         // the last one that loaded.
         loadDocumentFromJsonString(*text);
@@ -519,14 +575,40 @@ bool ProjectDocument::applySnapshotForUndo(const std::shared_ptr<const std::stri
         return false;
     }
     lastSnapshot_ = text;
-    deferredBaseline_.reset();
     refreshModified();
     return true;
 }
 
 void ProjectDocument::setLastSnapshot(std::shared_ptr<const std::string> text) {
     lastSnapshot_ = text ? std::move(text) : std::make_shared<const std::string>();
-    deferredBaseline_.reset();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Views that follow the records
+
+void ProjectDocument::refreshView(QObject *view, const char *name, std::function<void()> refresh) {
+    if (!refreshesHeld_) {
+        refresh();
+        return;
+    }
+    const bool waiting = std::any_of(heldRefreshes_.begin(), heldRefreshes_.end(), [&](const HeldRefresh &held) {
+        return held.view == view && std::strcmp(held.name, name) == 0;
+    });
+    if (!waiting)
+        heldRefreshes_.push_back({view, name, std::move(refresh)});
+}
+
+void ProjectDocument::holdViewRefreshes(bool hold) {
+    refreshesHeld_ = hold;
+    if (hold)
+        return;
+    // In the order they were first asked for, as the signals that asked run.
+    const std::vector<HeldRefresh> held = std::move(heldRefreshes_);
+    heldRefreshes_.clear();
+    for (const HeldRefresh &refresh : held) {
+        if (refresh.view)
+            refresh.refresh();
+    }
 }
 
 } // namespace tarvelo

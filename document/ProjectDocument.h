@@ -8,6 +8,7 @@
 
 #include <QFlags>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 
@@ -180,11 +181,20 @@ public:
     // savedContentKey of the last recorded state, kept until another state is recorded.
     const std::string &lastSnapshotKey();
 
-    // While set, the last recorded state that a stored result or undoBaselineOnOpenCase sets is
-    // kept as the records it is written from, and written when it is first read: a run of many
-    // cases sets it several times a case and reads it once. What the writing changes in the
-    // document happens at once either way.
-    void setDeferredBaselines(bool defer) { deferBaselines_ = defer; }
+    // While set, the last recorded state that a stored result or undoBaselineOnOpenCase sets, and
+    // an undo step recorded with another case open than the last recorded state's, are kept as the
+    // records they are written from, and written when first read (the last recorded state read, an
+    // undo or redo that goes to one): a run of many cases records several a case and may never
+    // read them. What the writing changes in the document happens at once either way. Unsetting it
+    // brings the modified flag to the last step recorded, as each step would have.
+    void setDeferredBaselines(bool defer);
+
+    // ---- Views that follow the records ----
+    // Runs a view's refresh now or, while refreshes are held (a run of many cases, whose window is
+    // not painted case by case), once when the hold ends, from the records as they are then: a
+    // refresh of the same view and name asked for again while held waits as one.
+    void refreshView(QObject *view, const char *name, std::function<void()> refresh);
+    void holdViewRefreshes(bool hold);
 
     // True while a recorded state is being applied.
     bool applyingSnapshot() const { return applyingSnapshot_; }
@@ -222,6 +232,12 @@ private:
     void takeResultBaseline();
     // Writes a deferred last recorded state.
     void settleBaseline() const;
+    // Writes text when it is a recorded state not written yet.
+    void settle(const std::shared_ptr<const std::string> &text) const;
+    // A recorded state kept as the records it is written from; the records are taken now.
+    std::shared_ptr<const std::string> deferredState();
+    // The modified flag from a recorded state's savedContentKey and the saved key.
+    void refreshModifiedFrom(const std::string &key);
     // The document as a write takes it, after the views' pending values and the stale results.
     DocumentContent contentToWrite();
     // Clears case index's result and signals caseResultsDropped, without casesChanged.
@@ -250,8 +266,16 @@ private:
     ProjectReadNotes readNotes_;
     // Written when first read while a deferred baseline waits (the accessors are const).
     mutable std::shared_ptr<const std::string> lastSnapshot_ = std::make_shared<const std::string>();
-    mutable std::optional<DocumentContent> deferredBaseline_;
+    // The recorded states not written yet: the text the undo steps and the document share (gone
+    // once nothing holds it), and the records it is written from.
+    struct UnwrittenState {
+        std::weak_ptr<std::string> text;
+        DocumentContent content;
+    };
+    mutable std::vector<UnwrittenState> unwritten_;
     bool deferBaselines_ = false;
+    // The last undo step recorded while deferred, whose state the modified flag waits for.
+    std::shared_ptr<const std::string> recordedWhileDeferred_;
     // The state the key was taken of, held so that its address names that one text.
     std::shared_ptr<const std::string> keyedSnapshot_;
     std::string lastSnapshotKey_;
@@ -260,6 +284,13 @@ private:
     std::string madeDocumentKey_;
     std::string savedKey_;
     QUndoStack *undoStack_ = nullptr;
+    struct HeldRefresh {
+        QPointer<QObject> view;
+        const char *name;
+        std::function<void()> refresh;
+    };
+    std::vector<HeldRefresh> heldRefreshes_;
+    bool refreshesHeld_ = false;
     bool applyingSnapshot_ = false;
     bool loadingCase_ = false;
     Parts partsBeingNotified_;

@@ -71,10 +71,12 @@ WaterPage::WaterPage(ProjectDocument &document, WaterPageServices &services, Coo
     : QWidget(parent), document_(document), services_(services), coordinateTables_(coordinateTables) {
     buildWaterPage();
     registerWaterTable();
-    connect(&document_, &ProjectDocument::waterChanged, this, &WaterPage::refreshFromDocument);
+    connect(&document_, &ProjectDocument::waterChanged, this,
+            [this] { document_.refreshView(this, "page", [this] { refreshFromDocument(); }); });
     // The ru table lists the materials the regions use, by their names.
-    connect(&document_, &ProjectDocument::sectionChanged, this, &WaterPage::refreshRuTable);
-    connect(&document_, &ProjectDocument::materialsChanged, this, &WaterPage::refreshRuTable);
+    const auto refreshRu = [this] { document_.refreshView(this, "ru table", [this] { refreshRuTable(); }); };
+    connect(&document_, &ProjectDocument::sectionChanged, this, refreshRu);
+    connect(&document_, &ProjectDocument::materialsChanged, this, refreshRu);
     refreshFromDocument();
 }
 

@@ -330,9 +330,10 @@ void ResultsTable::populateResultsTable(const MethodResults &results, const QStr
         // The warnings are set before the stamp, so that the state the stamp records holds them,
         // and a result the stamp refuses takes them away with it.
         receiving.warnings = fillWarnings;
-        if (caseStamp_)
+        const bool callerStamps = openCaseStampHeld_ && caseIndex == document_.openCaseIndex();
+        if (!callerStamps && caseStamp_)
             caseStamp_(caseIndex);
-        else
+        else if (!callerStamps)
             document_.stampCaseResult(caseIndex, std::string());
     }
 

@@ -88,6 +88,9 @@ public:
     // once a case, and each fit measures every row); the release fits them once, as the last held
     // fill would have, when one was held back.
     void holdColumnFit(bool hold);
+    // While held, rows kept on the open case leave it unstamped: the caller stamps it once its
+    // F.S. is set, and a stamp before would only be written over.
+    void holdOpenCaseStamp(bool hold) { openCaseStampHeld_ = hold; }
 
     // The run's warnings, and the block search's, shown in the warnings label.
     QStringList analysisWarningLines() const { return analysisWarningLines_; }
@@ -113,6 +116,7 @@ private:
     QPointer<FsColourDelegate> fsDelegate_;
     bool columnFitHeld_ = false;
     bool columnFitPending_ = false;
+    bool openCaseStampHeld_ = false;
     ProjectDocument &document_;
     QPointer<SlopeCanvas> canvas_;
     QPointer<StatusLine> statusLine_;

@@ -44,6 +44,9 @@ public:
     virtual void refreshResultsSummary() = 0;
     // While held, a fill of the table leaves its columns' widths alone; the release fits them once.
     virtual void holdResultsColumnFit(bool hold) { Q_UNUSED(hold) }
+    // While held, a fill whose rows the open case keeps leaves the case unstamped: the run stamps
+    // it once its F.S. is set.
+    virtual void holdOpenCaseStamp(bool hold) { Q_UNUSED(hold) }
 
     // ---- The case's result ----
     // Keeps the run's result on case index unless its inputs changed while it ran (then drops it,

@@ -392,7 +392,11 @@ int AnalysisRuns::runCaseBatch(const std::vector<int> &cases, int restoreIndex) 
     // Each case's result and details set the undo baseline, which the next case's undo step reads
     // once: it is written then, not at every setting.
     document_.setDeferredBaselines(true);
+    // Nor are the input pages filled case by case: they are filled once, from the case the batch
+    // ends on.
+    document_.holdViewRefreshes(true);
     auto batchEnds = qScopeGuard([this, clearBatchProgress] {
+        document_.holdViewRefreshes(false);
         document_.setDeferredBaselines(false);
         batchRunning_ = false;
         clearBatchProgress();
@@ -434,6 +438,7 @@ int AnalysisRuns::runCaseBatch(const std::vector<int> &cases, int restoreIndex) 
     clearBatchProgress();
     document_.captureCurrentCaseState();
     services_.applyCaseState(restoreIndex);
+    document_.holdViewRefreshes(false);
     document_.undoBaselineOnOpenCase();
     services_.refreshCaseList();
     // The case left open may not have been run (it was not ticked): the table, emptied for the

@@ -56,7 +56,12 @@ std::optional<double> AnalysisRuns::finishCircularSearch(const QString &caseName
     }
     services_.updateCanvasFromInputs();
     document_.pushSnapshotIfChanged(QStringLiteral("Search Critical Surface"));
+    const int openIndex = document_.openCaseIndex();
+    const bool caseOpen = openIndex >= 0 && openIndex < int(document_.cases().size());
+    // The open case is stamped below, once its F.S. is in.
+    services_.holdOpenCaseStamp(caseOpen);
     services_.populateResultsTable(report.methods, caseName, append, nullptr);
+    services_.holdOpenCaseStamp(false);
     services_.updateSliceDiagram();
 
     const CriticalPick pick = pickCriticalFs(report.methods);
@@ -68,8 +73,6 @@ std::optional<double> AnalysisRuns::finishCircularSearch(const QString &caseName
             canvas_->clearCriticalFsLabel();
     }
 
-    const int openIndex = document_.openCaseIndex();
-    const bool caseOpen = openIndex >= 0 && openIndex < int(document_.cases().size());
     if (caseOpen) {
         AnalysisCase &entry = document_.editCases()[std::size_t(openIndex)];
         entry.criticalFs = pick.fs;

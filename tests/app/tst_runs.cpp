@@ -10,13 +10,26 @@
 #include "engine/analysis_slices.h"
 #include "engine/core.h"
 #include "inputs/AnalysisPage.h"
+#include "inputs/GeometryPage.h"
+#include "inputs/LoadsPage.h"
+#include "inputs/MaterialsPage.h"
+#include "inputs/ReinforcePage.h"
+#include "inputs/SearchPage.h"
+#include "inputs/SlipSurfacePage.h"
+#include "inputs/WaterPage.h"
+#include "results/CasesPanel.h"
 #include "runs/AnalysisRuns.h"
 #include "widgets/StatusLine.h"
 
+#include <QAbstractItemView>
+#include <QAbstractSpinBox>
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMessageBox>
 #include <QProgressDialog>
@@ -225,6 +238,44 @@ void tickFiveShortGridCases(tarvelo::ProjectDocument *document) {
     document->setCases(cases, 0);
 }
 
+// What the input pages show: every field, box, choice and table cell, named by where it is.
+QStringList pagesShown(const MainWindow &window) {
+    // Cell widgets a refresh replaced are still children until their deletion is delivered.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    const tarvelo::WindowParts &parts = window.parts();
+    const std::vector<std::pair<const char *, const QWidget *>> pages = {
+        {"geometry", parts.geometryPage}, {"materials", parts.materialsPage}, {"water", parts.waterPage},
+        {"loads", parts.loadsPage},       {"reinforce", parts.reinforcePage}, {"analysis", parts.analysisPage},
+        {"slip", parts.slipSurfacePage},  {"search", parts.searchPage}};
+    QStringList shown;
+    for (const auto &[pageName, page] : pages) {
+        if (!page)
+            continue;
+        const QString at = QString::fromLatin1(pageName) + QLatin1Char('/');
+        for (const QAbstractSpinBox *spin : page->findChildren<QAbstractSpinBox *>())
+            shown << at + spin->objectName() + QLatin1Char('=') + spin->text();
+        for (const QLineEdit *edit : page->findChildren<QLineEdit *>()) {
+            if (!qobject_cast<QAbstractSpinBox *>(edit->parent()))
+                shown << at + edit->objectName() + QLatin1Char('=') + edit->text();
+        }
+        for (const QComboBox *combo : page->findChildren<QComboBox *>())
+            shown << at + combo->objectName() + QLatin1Char('=') + combo->currentText();
+        for (const QCheckBox *box : page->findChildren<QCheckBox *>())
+            shown << at + box->objectName() + QLatin1Char('=') + QString::number(box->isChecked());
+        for (const QAbstractItemView *view : page->findChildren<QAbstractItemView *>()) {
+            const QAbstractItemModel *model = view->model();
+            if (!model)
+                continue;
+            for (int row = 0; row < model->rowCount(); ++row) {
+                for (int column = 0; column < model->columnCount(); ++column)
+                    shown << at + view->objectName() + QStringLiteral("[%1,%2]=").arg(row).arg(column) +
+                                 model->index(row, column).data().toString();
+            }
+        }
+    }
+    return shown;
+}
+
 // Whether a progress dialog is up once every timed showing still running has had a tick: the run's
 // clock is already past the delay, so a tick is all such a showing needs to bring its dialog up.
 bool progressUpAfterATick(const QWidget &window) {
@@ -254,6 +305,7 @@ private Q_SLOTS:
     void batchShowsOneDialogNamingTheCase_data();
     void batchShowsOneDialogNamingTheCase();
     void batchPaintsTheDialogButNotTheCasesItLeaves();
+    void batchLeavesThePagesShowingTheOpenCase();
     void canvasAndLabelsReachTheRuns();
     void runHoldsTheCaseListModelessWindowsAndClosing();
     void closeDuringRunCancelsItWhenAsked();
@@ -482,6 +534,63 @@ void TestRuns::blockWarningStaysWithItsCase() {
         QVERIFY(results->item(row, 1)->text().startsWith(QStringLiteral("Morgenstern-Price")));
     }
     QCOMPARE(warned, 1);
+}
+
+void TestRuns::batchLeavesThePagesShowingTheOpenCase() {
+    // Three ticked cases that differ in what the pages show; the second is open.
+    tarvelo::ProjectDocument *document = window_->document();
+    std::vector<tarvelo::AnalysisCase> cases;
+    tarvelo::ProjectState open;
+    for (int i = 0; i < 3; ++i) {
+        tarvelo::ProjectState state;
+        drawSlope(state, false, {25.0, 25.0 + i, 21.2});
+        state.regions[0].c = 10.0 + i;
+        state.analysis.sliceCount = 30 + 2 * i;
+        state.analysis.search.method = tarvelo::SearchSettings::GridSearch;
+        state.analysis.search.gridXInc = 3 + i;
+        state.analysis.search.gridYInc = 3;
+        state.analysis.search.radii = 3;
+        state.water.waterTablePoints = {{0.0, 2.0 + i}, {50.0, 1.0}};
+        tarvelo::AnalysisCase entry;
+        entry.name = QStringLiteral("Case %1").arg(i + 1);
+        entry.state = tarvelo::projectToJsonString(state);
+        entry.checked = true;
+        cases.push_back(entry);
+        if (i == 1)
+            open = state;
+    }
+    document->edit() = open;
+    document->notifyChanged(kEveryPart);
+    document->setCases(cases, 1);
+    const QStringList before = pagesShown(*window_);
+
+    run();
+
+    QCOMPARE(window_->statusLine()->text(),
+             QStringLiteral("Searched 3 case(s); 3 succeeded; the view shows \"Case 2\"."));
+    QCOMPARE(document->openCaseIndex(), 1);
+    const QStringList afterBatch = pagesShown(*window_);
+    // The run placed the open case's critical circle, which its pages show.
+    QVERIFY(afterBatch != before);
+    // Opening another case and this one again through the list fills every page from the case.
+    QListWidget *list = window_->parts().casesPanel->caseList();
+    list->setCurrentRow(2);
+    QCOMPARE(document->openCaseIndex(), 2);
+    QVERIFY(pagesShown(*window_) != afterBatch);
+    list->setCurrentRow(1);
+    QCOMPARE(document->openCaseIndex(), 1);
+    const QStringList reopened = pagesShown(*window_);
+    QStringList differ;
+    for (const QString &shown : afterBatch) {
+        if (afterBatch.count(shown) != reopened.count(shown))
+            differ << QStringLiteral("after the batch: ") + shown;
+    }
+    for (const QString &shown : reopened) {
+        if (afterBatch.count(shown) != reopened.count(shown))
+            differ << QStringLiteral("reopened: ") + shown;
+    }
+    QVERIFY2(differ.isEmpty(), qPrintable(differ.join(QLatin1Char('\n'))));
+    QCOMPARE(afterBatch, reopened);
 }
 
 void TestRuns::canvasAndLabelsReachTheRuns() {
@@ -758,7 +867,6 @@ void TestRuns::gleMethodsNameAReversedDrivingForce() {
     }
     QCOMPARE(seen, 2);
 }
-
 
 void TestRuns::criticalSlipLineWithACrack_data() {
     addMirrorRows();
