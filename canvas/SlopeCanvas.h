@@ -782,13 +782,4 @@ private:
     double slipElevationAt(double x) const;
     QPointF screenPoint(const WorldPoint &p) const { return worldToScreen(p.first, p.second); }
     QPolygonF screenPolyline(const PointList &points) const;
-
-private:
-    // Per-point layers of a paint: what a large section costs to draw is kept to what can be seen.
-    bool handleLit(ObjectKey key) const; // pressed or hovered: drawn whatever else is left out
-    struct QueuedPointNumber {
-        QPointF at; // the point on the widget
-        int number;
-    };
-    std::vector<QueuedPointNumber> queuedPointNumbers; // per paint: queued without a pending label each
 };

@@ -319,7 +319,9 @@ void SlopeCanvas::queueCaseOverlayLabel(QPointF anchor, const QString &text, con
 }
 
 void SlopeCanvas::queuePointNumbers() {
-    if (!viewGroupOn(PointNumbers) || numberedPoints.empty())
+    // The paint places the numbers straight from the points (placePendingLabels): a pending label
+    // for each of the hundreds of thousands of points of a surveyed line costs more than placing it.
+    if (!viewGroupOn(PointNumbers) || numberedPoints.empty() || !plainPointPainting())
         return;
     const QFont font = familyFont(this->font(), 8.0);
     const QFontMetricsF m(font);
@@ -327,15 +329,6 @@ void SlopeCanvas::queuePointNumbers() {
     // A number can only be drawn beside a point in view: a surveyed ground line of many points
     // zoomed in must not queue a label for each of them.
     const QRectF inView = QRectF(rect()).adjusted(-1.0, -1.0, 1.0, 1.0);
-    if (!plainPointPainting()) {
-        // Placed last of all, after every label of a lower priority (placePendingLabels).
-        for (std::size_t k = 0; k < numberedPoints.size(); ++k) {
-            const QPointF p = screenPoint(numberedPoints[k]);
-            if (inView.contains(p))
-                queuedPointNumbers.push_back({p, pointNumbers[k]});
-        }
-        return;
-    }
     for (std::size_t k = 0; k < numberedPoints.size(); ++k) {
         const QPointF p = screenPoint(numberedPoints[k]);
         if (!inView.contains(p))
@@ -479,13 +472,14 @@ void SlopeCanvas::placePendingLabels(QPainter &painter) {
         return false;
     };
 
-    // The point numbers queued compactly, placed by the rules of a pending point-number label (not
-    // forced, no short text, avoiding the axes). A number whose four corners are all blocked
-    // already for a box of no width is blocked for its own box as well (every box there contains
-    // that one and lies no farther from any other), so it is listed as unplaced without measuring
-    // its text: at a far zoom of a surveyed line almost every number goes this way.
+    // The point numbers of the points in view, in their order, placed by the rules of a pending
+    // point-number label (priority 3, not forced, no short text, avoiding the axes) after every
+    // label of a lower or equal priority. A number whose four corners are all blocked already for a
+    // box of no width is blocked for its own box as well (every box there contains that one and
+    // lies no farther from any other), so it is listed as unplaced without measuring its text: at
+    // a far zoom of a surveyed line almost every number goes this way.
     auto placePointNumbers = [&] {
-        if (queuedPointNumbers.empty())
+        if (plainPointPainting() || !viewGroupOn(PointNumbers) || numberedPoints.empty())
             return;
         const QString kind = QStringLiteral("point number");
         const QFont font = familyFont(this->font(), 8.0);
@@ -496,12 +490,15 @@ void SlopeCanvas::placePendingLabels(QPainter &painter) {
         auto collides = [&](const QRectF &box) { return placed.collides(box, kind, minGap) || overAxes(box); };
         auto blockedAt = [&](QPointF corner) { return collides(QRectF(corner, QSizeF(0.0, h))); };
         NumberAdvance advance(m);
-        for (const QueuedPointNumber &queued : queuedPointNumbers) {
-            const QPointF p = queued.at;
+        const QRectF inView = QRectF(rect()).adjusted(-1.0, -1.0, 1.0, 1.0);
+        for (std::size_t k = 0; k < numberedPoints.size(); ++k) {
+            const QPointF p = screenPoint(numberedPoints[k]);
+            if (!inView.contains(p))
+                continue;
             const bool blocked = blockedAt(p + QPointF(6.0, -6.0 - ascent)) &&
                                  blockedAt(p + QPointF(-6.0, -6.0 - ascent)) && blockedAt(p + QPointF(6.0, 6.0)) &&
                                  blockedAt(p + QPointF(-6.0, 6.0));
-            const QString text = QString::number(queued.number);
+            const QString text = QString::number(pointNumbers[k]);
             if (!blocked) {
                 const double adv = advance(text);
                 const QPointF candidates[4] = {p + QPointF(6, -6), p + QPointF(-6 - adv, -6),
@@ -521,7 +518,6 @@ void SlopeCanvas::placePendingLabels(QPainter &painter) {
             }
             unplacedLabels.push_back({kind, reportFormat.arg(text), p});
         }
-        queuedPointNumbers.clear();
     };
 
     std::vector<PendingLabel> queue = std::move(pendingLabels);

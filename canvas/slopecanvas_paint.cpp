@@ -72,7 +72,6 @@ void SlopeCanvas::paintEvent(QPaintEvent *e) {
     Q_UNUSED(e);
     drawnLabels.clear();
     pendingLabels.clear();
-    queuedPointNumbers.clear();
     unplacedLabels.clear();
     fsLabelBox.reset();
     depthLabelBoxes.clear();
@@ -112,10 +111,6 @@ void SlopeCanvas::paintEvent(QPaintEvent *e) {
     paintContourLegend(painter);         // the contour's colour scale, before the labels that avoid it
     placePendingLabels(painter);         // 34
     paintRubberBandAndSnapMark(painter); // 35, 36
-}
-
-bool SlopeCanvas::handleLit(ObjectKey key) const {
-    return (pointDragActive && dragKey == key) || (hoverKey && *hoverKey == key);
 }
 
 void SlopeCanvas::paintHandle(QPainter &painter, ObjectKey key, QPointF at, double radius, const QColor &fill,
@@ -389,6 +384,10 @@ void SlopeCanvas::paintGroundAndLayerLines(QPainter &painter) {
 void SlopeCanvas::paintBoundaryPoints(QPainter &painter) {
     if (!viewGroupOn(Points) || !pointDraggingEnabled)
         return;
+    // A pressed or hovered handle is drawn whatever the thinning leaves out.
+    auto handleLit = [this](ObjectKey key) {
+        return (pointDragActive && dragKey == key) || (hoverKey && *hoverKey == key);
+    };
     if (!regionsMode) {
         HandleThinning thinning(*this, groundProfile.size());
         for (std::size_t i = 0; i < groundProfile.size(); ++i) {
@@ -646,6 +645,9 @@ void SlopeCanvas::paintReinforcement(QPainter &painter) {
 void SlopeCanvas::paintLoosePoints(QPainter &painter) {
     if (!viewGroupOn(Points))
         return;
+    auto handleLit = [this](ObjectKey key) {
+        return (pointDragActive && dragKey == key) || (hoverKey && *hoverKey == key);
+    };
     HandleThinning thinning(*this, standalonePoints.size());
     for (std::size_t i = 0; i < standalonePoints.size(); ++i) {
         const ObjectKey key = keyOf(ObjectKind::LoosePoint, static_cast<int>(i));
