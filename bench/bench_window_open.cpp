@@ -2,15 +2,20 @@
 // 14 MB) read from its file by the window's open (the one File > Open and the command line take),
 // until the window has shown it. Each open starts from a new project, as at start-up. The aim is
 // under 2 s for 4x10^5 points, and the fitted complexity should stay linear.
+// BM_FirstPaintAfterOpen times one paint of the opened section's canvas at the view the open left
+// (fitted to the section), the paint the user waits for after the file has been read.
 // Run it offscreen: QT_QPA_PLATFORM=offscreen ./build/bench/bench_window_open
 #include "app/MainWindow.h"
 #include "app/ProjectFiles.h"
 #include "bench/large_section.h"
 #include "bench/private_window_home.h"
+#include "canvas/SlopeCanvas.h"
 #include "document/ProjectDocument.h"
 
 #include <QApplication>
 #include <QFile>
+#include <QImage>
+#include <QPainter>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -64,6 +69,30 @@ void BM_OpenInWindow(benchmark::State &state) {
 }
 
 BENCHMARK(BM_OpenInWindow)->Arg(100000)->Arg(200000)->Arg(400000)->Unit(benchmark::kMillisecond)->Complexity();
+
+void BM_FirstPaintAfterOpen(benchmark::State &state) {
+    const int points = static_cast<int>(state.range(0));
+    const QString path = writeProject(points);
+    QString error;
+    if (path.isEmpty() || !theWindow->projectFiles()->openProjectFile(path, &error)) {
+        state.SkipWithError("could not open the project");
+        return;
+    }
+    QCoreApplication::processEvents();
+    SlopeCanvas &canvas = *theWindow->canvas();
+    QImage image(canvas.size(), QImage::Format_ARGB32_Premultiplied);
+    for (auto _ : state) {
+        // render() sends the canvas the same paint event the window's repaint does.
+        QPainter painter(&image);
+        canvas.render(&painter);
+        painter.end();
+        benchmark::DoNotOptimize(image.constBits());
+    }
+    state.SetComplexityN(points);
+    state.counters["unplaced labels"] = double(canvas.unplacedLabels.size());
+}
+
+BENCHMARK(BM_FirstPaintAfterOpen)->Arg(100000)->Arg(400000)->Unit(benchmark::kMillisecond)->Complexity();
 
 } // namespace
 

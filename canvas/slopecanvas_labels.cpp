@@ -10,7 +10,9 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <optional>
 
 using namespace canvaspaint;
 
@@ -83,6 +85,158 @@ double boxGap(const QRectF &a, const QRectF &b) {
     const double dx = std::max(0.0, std::max(a.left(), b.left()) - std::min(a.right(), b.right()));
     const double dy = std::max(0.0, std::max(a.top(), b.top()) - std::min(a.bottom(), b.bottom()));
     return std::hypot(dx, dy);
+}
+
+// The boxes placed so far in one paint. A box is tested only against the boxes filed in the
+// widget cells that it (grown by the least gap) touches; boxes beyond the widget are filed in its
+// border cells, so a cell's list is a superset of what can collide there. The plain reference
+// tests every box.
+class PlacedBoxes {
+public:
+    PlacedBoxes(const QSizeF &widget, bool indexed)
+        : indexed_(indexed), columns_(cellCount(widget.width())), rows_(cellCount(widget.height())) {
+        if (indexed_)
+            cells_.resize(static_cast<std::size_t>(columns_) * static_cast<std::size_t>(rows_));
+    }
+
+    void add(const QRectF &box, const QString &kind) {
+        const int index = static_cast<int>(boxes_.size());
+        boxes_.push_back({box, kind});
+        if (!indexed_)
+            return;
+        if (!finite(box)) {
+            anywhere_.push_back(index);
+            return;
+        }
+        forCells(*this, box, [&](std::vector<int> &cell) { cell.push_back(index); });
+    }
+
+    // Step b of placement: overlap of at least 4 square pixels with any placed box, or closer than
+    // minGap to a placed box of the same kind.
+    bool collides(const QRectF &box, const QString &kind, double minGap) const {
+        auto hits = [&](int index) {
+            const Placed &other = boxes_[static_cast<std::size_t>(index)];
+            if (intersectionArea(box, other.box) >= 4.0)
+                return true;
+            return minGap > 0.0 && other.kind == kind && boxGap(box, other.box) < minGap;
+        };
+        if (!indexed_ || !finite(box)) {
+            for (std::size_t i = 0; i < boxes_.size(); ++i)
+                if (hits(static_cast<int>(i)))
+                    return true;
+            return false;
+        }
+        for (int index : anywhere_)
+            if (hits(index))
+                return true;
+        const double grow = std::max(minGap, 0.0);
+        bool hit = false;
+        forCells(*this, box.adjusted(-grow, -grow, grow, grow), [&](const std::vector<int> &cell) {
+            for (int index : cell)
+                if (!hit && hits(index))
+                    hit = true;
+        });
+        return hit;
+    }
+
+private:
+    static constexpr double kCell = 32.0;
+    struct Placed {
+        QRectF box;
+        QString kind;
+    };
+
+    static int cellCount(double length) { return std::max(1, static_cast<int>(std::ceil(length / kCell))); }
+    static bool finite(const QRectF &r) {
+        return std::isfinite(r.left()) && std::isfinite(r.top()) && std::isfinite(r.right()) &&
+               std::isfinite(r.bottom());
+    }
+    static int cellOf(double v, int count) {
+        const double c = std::floor(v / kCell);
+        return c < 0.0 ? 0 : c >= count - 1 ? count - 1 : static_cast<int>(c);
+    }
+
+    // Visits the cells of the rectangle's span, clamped to the grid.
+    template <typename Self, typename Visit> static void forCells(Self &self, const QRectF &r, Visit visit) {
+        const int c0 = cellOf(std::min(r.left(), r.right()), self.columns_);
+        const int c1 = cellOf(std::max(r.left(), r.right()), self.columns_);
+        const int r0 = cellOf(std::min(r.top(), r.bottom()), self.rows_);
+        const int r1 = cellOf(std::max(r.top(), r.bottom()), self.rows_);
+        for (int y = r0; y <= r1; ++y)
+            for (int x = c0; x <= c1; ++x)
+                visit(self.cells_[static_cast<std::size_t>(y * self.columns_ + x)]);
+    }
+
+    bool indexed_;
+    int columns_;
+    int rows_;
+    std::vector<Placed> boxes_;
+    std::vector<std::vector<int>> cells_;
+    std::vector<int> anywhere_; // boxes without finite corners, tested everywhere
+};
+
+// The advance of a number's text in one font. When the font sets every pair of digits as the two
+// digits side by side (no kerning or ligature between them) and each digit's advance is a whole
+// number of the layout's 1/64 pixel steps, a number's advance is the sum of its digits' advances,
+// exactly as the layout adds them; otherwise every text is measured. A surveyed line numbers
+// hundreds of thousands of points, and setting each number's text costs more than placing it.
+class NumberAdvance {
+public:
+    explicit NumberAdvance(const QFontMetricsF &metrics) : metrics_(metrics) {}
+
+    double operator()(const QString &text) {
+        if (!checked_)
+            check();
+        if (!additive_)
+            return metrics_.horizontalAdvance(text);
+        double sum = 0.0;
+        for (const QChar c : text) {
+            const int d = c.unicode() - u'0';
+            if (d < 0 || d > 9)
+                return metrics_.horizontalAdvance(text);
+            sum += digits_[static_cast<std::size_t>(d)];
+        }
+        return sum;
+    }
+
+private:
+    void check() {
+        checked_ = true;
+        for (int d = 0; d < 10; ++d) {
+            const double a = metrics_.horizontalAdvance(QString(QChar(u'0' + d)));
+            if (a * 64.0 != std::round(a * 64.0))
+                return;
+            digits_[static_cast<std::size_t>(d)] = a;
+        }
+        for (int a = 0; a < 10; ++a)
+            for (int b = 0; b < 10; ++b)
+                if (metrics_.horizontalAdvance(QString(QChar(u'0' + a)) + QChar(u'0' + b)) !=
+                    digits_[static_cast<std::size_t>(a)] + digits_[static_cast<std::size_t>(b)])
+                    return;
+        additive_ = true;
+    }
+
+    const QFontMetricsF &metrics_;
+    std::array<double, 10> digits_{};
+    bool checked_ = false;
+    bool additive_ = false;
+};
+
+// Draws a point number with its baseline starting at the position, as the point-number label does.
+void drawPointNumber(SlopeCanvas &canvas, QPainter &painter, const QFont &font, bool dark, const QString &text,
+                     const QPointF &at) {
+    painter.save();
+    painter.setFont(font);
+    if (dark) {
+        painter.setPen(QColor(0, 0, 0));
+        for (const QPointF offset : {QPointF(-1, -1), QPointF(1, -1), QPointF(-1, 1), QPointF(1, 1)})
+            painter.drawText(at + offset, text);
+        painter.setPen(QColor(255, 255, 255));
+    } else {
+        painter.setPen(QColor(60, 60, 60));
+    }
+    canvas.labelText(painter, "point number", at, text);
+    painter.restore();
 }
 
 } // namespace
@@ -165,7 +319,9 @@ void SlopeCanvas::queueCaseOverlayLabel(QPointF anchor, const QString &text, con
 }
 
 void SlopeCanvas::queuePointNumbers() {
-    if (!viewGroupOn(PointNumbers) || numberedPoints.empty())
+    // The paint places the numbers straight from the points (placePendingLabels): a pending label
+    // for each of the hundreds of thousands of points of a surveyed line costs more than placing it.
+    if (!viewGroupOn(PointNumbers) || numberedPoints.empty() || !plainPointPainting())
         return;
     const QFont font = familyFont(this->font(), 8.0);
     const QFontMetricsF m(font);
@@ -192,18 +348,7 @@ void SlopeCanvas::queuePointNumbers() {
             return QRectF(at.x(), at.y() - ascent, width, height);
         };
         label.drawAt = [this, font, dark](QPainter &painter, const QString &t, const QPointF &at) {
-            painter.save();
-            painter.setFont(font);
-            if (dark) {
-                painter.setPen(QColor(0, 0, 0));
-                for (const QPointF offset : {QPointF(-1, -1), QPointF(1, -1), QPointF(-1, 1), QPointF(1, 1)})
-                    painter.drawText(at + offset, t);
-                painter.setPen(QColor(255, 255, 255));
-            } else {
-                painter.setPen(QColor(60, 60, 60));
-            }
-            labelText(painter, "point number", at, t);
-            painter.restore();
+            drawPointNumber(*this, painter, font, dark, t, at);
         };
         label.forced = false;
         label.reportText = tr("Point %1").arg(text);
@@ -315,31 +460,80 @@ void SlopeCanvas::queueRegionNames() {
 void SlopeCanvas::placePendingLabels(QPainter &painter) {
     std::stable_sort(pendingLabels.begin(), pendingLabels.end(),
                      [](const PendingLabel &a, const PendingLabel &b) { return a.priority < b.priority; });
-    std::vector<std::pair<QRectF, QString>> placed;
-    for (const DrawnLabel &d : drawnLabels)
-        placed.emplace_back(d.box, d.kind);
-    const std::vector<QRectF> bands = axisBands();
     const QRectF widgetRect(0.0, 0.0, width(), height());
+    PlacedBoxes placed(widgetRect.size(), !plainPointPainting());
+    for (const DrawnLabel &d : drawnLabels)
+        placed.add(d.box, d.kind);
+    const std::vector<QRectF> bands = axisBands();
+    auto overAxes = [&bands](const QRectF &box) {
+        for (const QRectF &band : bands)
+            if (intersectionArea(box, band) >= 4.0)
+                return true;
+        return false;
+    };
+
+    // The point numbers of the points in view, in their order, placed by the rules of a pending
+    // point-number label (priority 3, not forced, no short text, avoiding the axes) after every
+    // label of a lower or equal priority. A number whose four corners are all blocked already for a
+    // box of no width is blocked for its own box as well (every box there contains that one and
+    // lies no farther from any other), so it is listed as unplaced without measuring its text: at
+    // a far zoom of a surveyed line almost every number goes this way.
+    auto placePointNumbers = [&] {
+        if (plainPointPainting() || !viewGroupOn(PointNumbers) || numberedPoints.empty())
+            return;
+        const QString kind = QStringLiteral("point number");
+        const QFont font = familyFont(this->font(), 8.0);
+        const QFontMetricsF m(font);
+        const double ascent = m.ascent(), h = m.height(), minGap = 0.3 * m.height();
+        const bool dark = soilPalette_.dark;
+        const QString reportFormat = tr("Point %1");
+        auto collides = [&](const QRectF &box) { return placed.collides(box, kind, minGap) || overAxes(box); };
+        auto blockedAt = [&](QPointF corner) { return collides(QRectF(corner, QSizeF(0.0, h))); };
+        NumberAdvance advance(m);
+        const QRectF inView = QRectF(rect()).adjusted(-1.0, -1.0, 1.0, 1.0);
+        for (std::size_t k = 0; k < numberedPoints.size(); ++k) {
+            const QPointF p = screenPoint(numberedPoints[k]);
+            if (!inView.contains(p))
+                continue;
+            const bool blocked = blockedAt(p + QPointF(6.0, -6.0 - ascent)) &&
+                                 blockedAt(p + QPointF(-6.0, -6.0 - ascent)) && blockedAt(p + QPointF(6.0, 6.0)) &&
+                                 blockedAt(p + QPointF(-6.0, 6.0));
+            const QString text = QString::number(pointNumbers[k]);
+            if (!blocked) {
+                const double adv = advance(text);
+                const QPointF candidates[4] = {p + QPointF(6, -6), p + QPointF(-6 - adv, -6),
+                                               p + QPointF(6, 6 + ascent), p + QPointF(-6 - adv, 6 + ascent)};
+                auto boxAt = [&](const QPointF &at) { return QRectF(at.x(), at.y() - ascent, adv, h); };
+                std::optional<QPointF> winner;
+                if (!collides(boxAt(candidates[0])))
+                    winner = candidates[0];
+                for (int c = 0; c < 4 && !winner; ++c)
+                    if (widgetRect.contains(boxAt(candidates[c])) && !collides(boxAt(candidates[c])))
+                        winner = candidates[c];
+                if (winner) {
+                    drawPointNumber(*this, painter, font, dark, text, *winner);
+                    placed.add(boxAt(*winner), kind);
+                    continue;
+                }
+            }
+            unplacedLabels.push_back({kind, reportFormat.arg(text), p});
+        }
+    };
 
     std::vector<PendingLabel> queue = std::move(pendingLabels);
     pendingLabels.clear();
+    bool numbersPlaced = false;
     for (PendingLabel &label : queue) {
+        if (!numbersPlaced && label.priority > 3) {
+            placePointNumbers();
+            numbersPlaced = true;
+        }
         if (label.candidates.empty())
             continue;
         const bool avoidsAxes =
             label.kind == QLatin1String("point number") || label.kind == QLatin1String("region name");
         auto collides = [&](const QRectF &box, bool withAxes) {
-            for (const auto &[other, kind] : placed) {
-                if (intersectionArea(box, other) >= 4.0)
-                    return true;
-                if (label.minGapSameKind > 0.0 && kind == label.kind && boxGap(box, other) < label.minGapSameKind)
-                    return true;
-            }
-            if (withAxes && avoidsAxes)
-                for (const QRectF &band : bands)
-                    if (intersectionArea(box, band) >= 4.0)
-                        return true;
-            return false;
+            return placed.collides(box, label.kind, label.minGapSameKind) || (withAxes && avoidsAxes && overAxes(box));
         };
         auto acceptable = [&](const QRectF &box, bool withAxes) {
             if (!widgetRect.contains(box))
@@ -382,8 +576,10 @@ void SlopeCanvas::placePendingLabels(QPainter &painter) {
         if (!winner)
             winner = std::make_pair(label.text, label.candidates.front());
         label.drawAt(painter, winner->first, winner->second);
-        placed.emplace_back(label.boxAt(winner->first, winner->second), label.kind);
+        placed.add(label.boxAt(winner->first, winner->second), label.kind);
     }
+    if (!numbersPlaced)
+        placePointNumbers();
 }
 
 // ---- Geometry of labels ----

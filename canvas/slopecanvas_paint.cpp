@@ -9,11 +9,64 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <map>
 
 using namespace canvaspaint;
 using tarvelo::ObjectKind;
 using tarvelo::packItemEnd;
+
+namespace {
+
+bool plainPointLayers = false;
+
+// Which handles of one list of points are drawn. A handle whose circle cannot reach the widget is
+// left out. Of a list longer than the widget is wide (a surveyed line: its handles cannot all stand
+// apart), a handle whose centre falls in the same pixel as the handle drawn last is left out too:
+// at a far zoom hundreds of points share a pixel and their later stamps would only darken the
+// antialiased rim of the first. The caller still draws a pressed or hovered handle.
+class HandleThinning {
+public:
+    HandleThinning(const QWidget &widget, std::size_t count)
+        : reach_(QRectF(widget.rect()).adjusted(-kReach, -kReach, kReach, kReach)),
+          thin_(count > static_cast<std::size_t>(std::max(widget.width(), 0))), plain_(plainPointLayers) {}
+
+    bool inReach(QPointF at) const { return plain_ || reach_.contains(at); }
+
+    bool drawn(QPointF at) {
+        if (plain_)
+            return true;
+        if (!reach_.contains(at))
+            return false;
+        if (!thin_)
+            return true;
+        const QPoint pixel(static_cast<int>(std::floor(at.x() * kSteps)),
+                           static_cast<int>(std::floor(at.y() * kSteps)));
+        if (pixel == last_)
+            return false;
+        last_ = pixel;
+        return true;
+    }
+
+private:
+    // The largest handle (radius 6, pressed) with its pen and antialiasing.
+    static constexpr double kReach = 8.0;
+    static constexpr double kSteps = 8.0;
+    QRectF reach_;
+    bool thin_;
+    bool plain_;
+    QPoint last_{std::numeric_limits<int>::min(), std::numeric_limits<int>::min()};
+};
+
+} // namespace
+
+void canvaspaint::usePlainPointPainting(bool on) {
+    plainPointLayers = on;
+}
+
+bool canvaspaint::plainPointPainting() {
+    return plainPointLayers;
+}
 
 void SlopeCanvas::paintEvent(QPaintEvent *e) {
     Q_UNUSED(e);
@@ -331,18 +384,35 @@ void SlopeCanvas::paintGroundAndLayerLines(QPainter &painter) {
 void SlopeCanvas::paintBoundaryPoints(QPainter &painter) {
     if (!viewGroupOn(Points) || !pointDraggingEnabled)
         return;
-    if (!regionsMode)
-        for (std::size_t i = 0; i < groundProfile.size(); ++i)
-            paintHandle(painter, keyOf(ObjectKind::Ground, static_cast<int>(i)), screenPoint(groundProfile[i]), 3.5,
-                        QColor(40, 110, 40), QColor(20, 70, 20));
-    for (std::size_t r = 0; r < regionOutlines.size(); ++r)
+    // A pressed or hovered handle is drawn whatever the thinning leaves out.
+    auto handleLit = [this](ObjectKey key) {
+        return (pointDragActive && dragKey == key) || (hoverKey && *hoverKey == key);
+    };
+    if (!regionsMode) {
+        HandleThinning thinning(*this, groundProfile.size());
+        for (std::size_t i = 0; i < groundProfile.size(); ++i) {
+            const ObjectKey key = keyOf(ObjectKind::Ground, static_cast<int>(i));
+            const QPointF at = screenPoint(groundProfile[i]);
+            if (thinning.drawn(at) || handleLit(key))
+                paintHandle(painter, key, at, 3.5, QColor(40, 110, 40), QColor(20, 70, 20));
+        }
+    }
+    for (std::size_t r = 0; r < regionOutlines.size(); ++r) {
+        HandleThinning thinning(*this, regionOutlines[r].size());
         for (std::size_t i = 0; i < regionOutlines[r].size(); ++i) {
             const WorldPoint &p = regionOutlines[r][i];
+            const ObjectKey key{static_cast<int>(r), static_cast<int>(i)};
+            const QPointF at = screenPoint(p);
+            const bool lit = handleLit(key);
+            if (!lit && !thinning.inReach(at))
+                continue;
             if (!regionsMode && p.second > groundElevationAt(p.first) + 1e-6)
                 continue;
-            paintHandle(painter, {static_cast<int>(r), static_cast<int>(i)}, screenPoint(p), 3.5, QColor(120, 90, 60),
-                        QColor(80, 55, 30));
+            if (!lit && !thinning.drawn(at))
+                continue;
+            paintHandle(painter, key, at, 3.5, QColor(120, 90, 60), QColor(80, 55, 30));
         }
+    }
 }
 
 // ---- Water table: ponded water over the ground, the line, its points ----
@@ -575,9 +645,16 @@ void SlopeCanvas::paintReinforcement(QPainter &painter) {
 void SlopeCanvas::paintLoosePoints(QPainter &painter) {
     if (!viewGroupOn(Points))
         return;
-    for (std::size_t i = 0; i < standalonePoints.size(); ++i)
-        paintHandle(painter, keyOf(ObjectKind::LoosePoint, static_cast<int>(i)), screenPoint(standalonePoints[i]), 4.0,
-                    QColor(50, 100, 190), QColor(25, 55, 110));
+    auto handleLit = [this](ObjectKey key) {
+        return (pointDragActive && dragKey == key) || (hoverKey && *hoverKey == key);
+    };
+    HandleThinning thinning(*this, standalonePoints.size());
+    for (std::size_t i = 0; i < standalonePoints.size(); ++i) {
+        const ObjectKey key = keyOf(ObjectKind::LoosePoint, static_cast<int>(i));
+        const QPointF at = screenPoint(standalonePoints[i]);
+        if (thinning.drawn(at) || handleLit(key))
+            paintHandle(painter, key, at, 4.0, QColor(50, 100, 190), QColor(25, 55, 110));
+    }
 }
 
 void SlopeCanvas::paintAnnotations(QPainter &painter) {

@@ -124,6 +124,33 @@ void SlopeCanvas::paintDepthRange(QPainter &painter, const QFont &captionFont) {
     std::vector<QLineF> lines;
     std::vector<QRectF> boxes;
     depthCaptionObstacles(captionFont, lines, boxes);
+    // The upper-right boxes of the point numbers (the plain reference lists them among the boxes).
+    // A number's text is measured only when a caption box reaches its box's left end and height:
+    // a surveyed line has a number per point and a caption meets few of them.
+    struct NumberBox {
+        QPointF at; // left end of the box's top
+        int number;
+        double advance = -1.0;
+    };
+    std::vector<NumberBox> numberBoxes;
+    const QFontMetricsF numberMetrics(captionFont);
+    if (!plainPointPainting() && viewGroupOn(PointNumbers))
+        for (std::size_t k = 0; k < numberedPoints.size(); ++k) {
+            const QPointF s = screenPoint(numberedPoints[k]);
+            numberBoxes.push_back({QPointF(s.x() + 6.0, s.y() - 6.0 - numberMetrics.ascent()), pointNumbers[k]});
+        }
+    auto clearOfNumbers = [&](const QRectF &box) {
+        const double h = numberMetrics.height();
+        for (NumberBox &n : numberBoxes) {
+            if (n.at.x() >= box.right() || n.at.y() >= box.bottom() || box.top() >= n.at.y() + h)
+                continue;
+            if (n.advance < 0.0)
+                n.advance = numberMetrics.horizontalAdvance(QString::number(n.number));
+            if (QRectF(n.at, QSizeF(n.advance, h)).intersects(box))
+                return false;
+        }
+        return true;
+    };
     const std::vector<QRectF> captions = regionCaptionBoxes();
     const std::vector<QRectF> bands = axisBands();
 
@@ -168,7 +195,7 @@ void SlopeCanvas::paintDepthRange(QPainter &painter, const QFont &captionFont) {
             for (const QRectF &b : bands)
                 if (overlapHeight(b, box) > 3.0)
                     return false;
-            return true;
+            return clearOfNumbers(box);
         };
         QPointF chosen = candidates.front();
         for (const QPointF &c : candidates)
@@ -209,7 +236,7 @@ void SlopeCanvas::depthCaptionObstacles(const QFont &captionFont, std::vector<QL
                     slipOutline(circle->xc, circle->yc, circle->r, *ends, tensionCrack, analysisFromRight).points));
         addOpen(screenPolyline(slipPolyline));
     }
-    if (viewGroupOn(PointNumbers)) {
+    if (plainPointPainting() && viewGroupOn(PointNumbers)) {
         const QFontMetricsF m(captionFont);
         for (std::size_t k = 0; k < numberedPoints.size(); ++k) {
             const QPointF s = screenPoint(numberedPoints[k]);

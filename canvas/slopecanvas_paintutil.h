@@ -47,4 +47,12 @@ inline bool axisTickNumbered(double v, double step, int every) {
     return every <= 1 || std::llabs(std::llround(v / step)) % every == 0;
 }
 
+// The plain reference of the layers drawn per point (handles of the ground, region and loose points,
+// point numbers and the depth captions that avoid them): every point's handle and every number
+// queued as a pending label and tested against every placed box, as the picture is defined. The
+// paint normally leaves out what cannot be seen and indexes the placed boxes; tests switch the
+// reference on to pin the two together.
+void usePlainPointPainting(bool on);
+bool plainPointPainting();
+
 } // namespace canvaspaint

@@ -4,6 +4,7 @@
 #include "canvastestsupport.h"
 #include "paintscenes.h"
 
+#include "canvas/slopecanvas_paintutil.h"
 #include "widgets/DisplayStyle.h"
 
 #include "tests/widgets/TestSettings.h"
@@ -48,6 +49,43 @@ void oneRegion(SlopeCanvas &c, int materialId) {
 }
 
 const double kNaN = std::numeric_limits<double>::quiet_NaN();
+
+// The canvas painted as the picture is defined (every handle, every point number a pending label
+// tested against every placed box) and as the paint draws it; the labels of both, for comparing.
+struct PointLayerPaint {
+    QImage image;
+    QStringList drawn;
+    QStringList unplaced;
+};
+
+PointLayerPaint paintPointLayers(SlopeCanvas &c, bool plain) {
+    canvaspaint::usePlainPointPainting(plain);
+    PointLayerPaint out;
+    out.image = paintscene::render(c);
+    canvaspaint::usePlainPointPainting(false);
+    auto box = [](const QRectF &r) {
+        return QStringLiteral("%1 %2 %3 %4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
+    };
+    for (const auto &label : c.drawnLabels)
+        out.drawn << label.kind + QLatin1Char('|') + label.text + QLatin1Char('|') + box(label.box);
+    for (const auto &label : c.unplacedLabels)
+        out.unplaced << label.kind + QLatin1Char('|') + label.text + QLatin1Char('|') +
+                            box(QRectF(label.anchor, QSizeF(0, 0)));
+    return out;
+}
+
+// A surveyed line of n loose points 30 m long from (5, 10), numbered from 1.
+void surveyedLine(SlopeCanvas &c, int n) {
+    PointList points;
+    std::vector<int> ids;
+    for (int k = 0; k < n; ++k) {
+        const double x = 30.0 * k / n;
+        points.emplace_back(5.0 + x, 10.0 + 2.0 * std::sin(0.4 * x));
+        ids.push_back(k + 1);
+    }
+    c.setStandalonePoints(points);
+    c.setPointNumbers(points, ids);
+}
 
 // A rendering matches its reference picture when few of its pixels differ from it by more than a
 // small colour distance. Antialiased edges and glyphs may shift by a few levels between machines
@@ -411,6 +449,103 @@ private Q_SLOTS:
             if (label.kind == QLatin1String("interslice"))
                 texts << label.text;
         QCOMPARE(texts, expected);
+    }
+
+    // The paint leaves out handles and point numbers that cannot be seen and indexes the placed
+    // labels; on sections whose points stand apart the picture and every label (drawn or unplaced)
+    // are exactly those of the plain reference. So is every label of a far zoom of a surveyed line.
+    void pointLayersMatchThePlainReference_data() {
+        QTest::addColumn<QString>("scene");
+        QTest::addColumn<bool>("someUnplaced");
+        QTest::newRow("search inputs, crowded numbers") << QStringLiteral("search") << true;
+        QTest::newRow("critical circle, dark palette") << QStringLiteral("dark") << true;
+        QTest::newRow("ground-profile mode") << QStringLiteral("profile") << false;
+        QTest::newRow("surveyed line, handles hidden") << QStringLiteral("survey") << true;
+    }
+    void pointLayersMatchThePlainReference() {
+        QFETCH(QString, scene);
+        QFETCH(bool, someUnplaced);
+        auto c = paintscene::makeCanvas();
+        if (scene == QLatin1String("profile")) {
+            c->setGroundProfile({{0, 20}, {20, 20}, {28, 14}, {40, 10}, {60, 10}});
+            // The second layer line rises above the ground at its right end: that handle is left out.
+            c->setLayerBoundaries({{{0, 14}, {30, 12}, {60, 6}}, {{0, 6}, {40, 8}, {60, 12}}});
+            c->setStandalonePoints({{10, 25}, {10.05, 25}, {50, 3}});
+            c->setPointNumbers({{0, 20}, {20, 20}, {28, 14}, {40, 10}, {60, 10}, {10, 25}, {10.05, 25}},
+                               {1, 2, 3, 4, 5, 6, 7});
+            c->setDepthRange(12.0, 4.0);
+        } else if (scene == QLatin1String("survey")) {
+            c->setRegionsMode(true);
+            c->setLayerBoundaries({{{0, 0}, {60, 0}, {60, 12}, {0, 12}}});
+            surveyedLine(*c, 3000);
+            c->setDepthRange(9.0, 3.0);
+            c->setViewGroupShown(SlopeCanvas::Points, false);
+        } else {
+            paintscene::layeredSlope(*c);
+            paintscene::waterLoadAnchorCrack(*c);
+            // Loose points a few pixels apart: their numbers crowd and some go unplaced.
+            c->setStandalonePoints({{44, 16}, {44.4, 16}, {44.8, 16.2}, {45.2, 16}, {45.2, 16.4}});
+            PointList numbered = {{0, 20}, {0, 14}, {28, 14}, {20, 20}, {0, 6}, {60, 6}, {60, 10}, {40, 10}, {0, 0}};
+            numbered.insert(numbered.end(), {{44, 16}, {44.4, 16}, {44.8, 16.2}, {45.2, 16}, {45.2, 16.4}});
+            c->setPointNumbers(numbered, {1, 2, 3, 4, 5, 6, 7, 8, 9, 11, 12, 13, 14, 15});
+            if (scene == QLatin1String("search")) {
+                paintscene::searchInputs(*c);
+            } else {
+                paintscene::criticalCircleWithContours(*c);
+                for (const auto &palette : tarvelo::soilPalettes())
+                    if (palette.dark)
+                        c->setSoilPalette(palette);
+            }
+        }
+        paintscene::fit(*c);
+        const PointLayerPaint plain = paintPointLayers(*c, true);
+        const PointLayerPaint fast = paintPointLayers(*c, false);
+        QVERIFY(!plain.drawn.filter(QStringLiteral("point number|")).isEmpty());
+        QCOMPARE(fast.drawn, plain.drawn);
+        QCOMPARE(fast.unplaced, plain.unplaced);
+        QVERIFY(fast.image == plain.image);
+        QCOMPARE(!plain.unplaced.isEmpty(), someUnplaced);
+    }
+
+    // Handles of a surveyed line at a far zoom (about 70 points to a pixel): the fewer stamps
+    // cover the same band, and only its antialiased rim is lighter (the many stamps of the
+    // reference darken it); the handle under the mouse is drawn grown although its spot already
+    // has a stamp.
+    void crowdedHandlesCoverTheSameBandAndKeepTheHoveredOne() {
+        auto c = canvastest::bareCanvas();
+        surveyedLine(*c, 20000);
+        c->setViewGroupShown(SlopeCanvas::PointNumbers, false);
+        const QImage plain = paintPointLayers(*c, true).image;
+        const QImage fast = paintPointLayers(*c, false).image;
+        const QColor background(245, 245, 250);
+        auto differs = [](const QColor &a, const QColor &b) {
+            return std::abs(a.red() - b.red()) > kChannelTolerance ||
+                   std::abs(a.green() - b.green()) > kChannelTolerance ||
+                   std::abs(a.blue() - b.blue()) > kChannelTolerance;
+        };
+        int band = 0, rim = 0;
+        for (int y = 1; y + 1 < plain.height(); ++y)
+            for (int x = 1; x + 1 < plain.width(); ++x) {
+                const QColor p = plain.pixelColor(x, y);
+                band += differs(p, background);
+                if (!differs(p, fast.pixelColor(x, y)))
+                    continue;
+                bool besideBackground = false;
+                for (int dy = -1; dy <= 1; ++dy)
+                    for (int dx = -1; dx <= 1; ++dx)
+                        besideBackground = besideBackground || plain.pixelColor(x + dx, y + dy) == background;
+                QVERIFY2(besideBackground,
+                         qPrintable(QStringLiteral("differs inside the band at %1, %2").arg(x).arg(y)));
+                ++rim;
+            }
+        QVERIFY(band > 2000);
+        QVERIFY2(rim * 10 < band, qPrintable(QStringLiteral("%1 of %2").arg(rim).arg(band)));
+
+        // A thousand points on one spot: the hovered one (the last: the later candidate wins) is
+        // drawn grown, its fill where the first point's handle has its rim.
+        c->setStandalonePoints(PointList(1000, {25.0, 15.0}));
+        canvastest::move(c.get(), px(25, 15));
+        QCOMPARE(rgb(at(render(*c), px(25, 15) + QPointF(3.5, 0.5))), rgb(canvaspaint::kHoveredColour));
     }
 
     // Each typical scene renders as its reference picture in tests/data/canvas/, within the
