@@ -123,10 +123,8 @@ void MainWindow::connectSearchPage() {
                 &tarvelo::SearchPage::refreshGleTolNote);
     }
     // A block grid is drawn on the section by the section editor; the page shows what it drew.
-    connect(parts_.searchPage->drawLeftBlockButton(), &QPushButton::clicked, parts_.sectionEditor,
-            [this] { parts_.sectionEditor->onDrawBlockGridClicked(1); });
-    connect(parts_.searchPage->drawRightBlockButton(), &QPushButton::clicked, parts_.sectionEditor,
-            [this] { parts_.sectionEditor->onDrawBlockGridClicked(2); });
+    connect(parts_.searchPage, &tarvelo::SearchPage::drawBlockGridAsked, parts_.sectionEditor,
+            &tarvelo::SectionEditor::onDrawBlockGridClicked);
     connect(parts_.sectionEditor, &tarvelo::SectionEditor::blockGridsEdited, parts_.searchPage,
             &tarvelo::SearchPage::showBlockGridRecords);
     parts_.searchPage->registerXYTables(*parts_.coordinateTables);

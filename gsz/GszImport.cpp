@@ -169,15 +169,13 @@ QStringList GszSearchNote::fromGszSettings() const {
 }
 
 void GszSearchNote::refreshFromGszNote() {
-    QLabel *note = page_ ? page_->importedSettingsNote() : nullptr;
-    if (!note)
+    if (!page_)
         return;
     const QStringList items = fromGszSettings();
     std::vector<std::string> texts;
     for (const QString &item : items)
         texts.push_back(item.toStdString());
-    note->setText(QString::fromStdString(gszFromFileNote(texts)));
-    note->setVisible(!items.isEmpty());
+    page_->showImportedSettingsNote(QString::fromStdString(gszFromFileNote(texts)));
 }
 
 } // namespace tarvelo

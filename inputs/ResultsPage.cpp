@@ -136,6 +136,13 @@ ResultsPage::ResultsPage(ResultsPageServices &services, QWidget *parent) : QWidg
 
 ResultsPage::~ResultsPage() = default;
 
+void ResultsPage::showOverlaysOff() {
+    for (QCheckBox *box : {sliceDiagramCheckBox_, contourCheckBox_, contourValuesCheckBox_}) {
+        const QSignalBlocker blocker(box);
+        box->setChecked(false);
+    }
+}
+
 void ResultsPage::showContourDraw(bool bands, bool isolines, bool gridLines) {
     const QSignalBlocker blocker(contourDrawSegments_);
     const bool shown[3] = {bands, isolines, gridLines};

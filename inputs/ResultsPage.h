@@ -40,6 +40,9 @@ public:
     QDoubleSpinBox *contourMaxSpin() const { return contourMaxSpin_; }
     QDoubleSpinBox *contourIntervalSpin() const { return contourIntervalSpin_; }
 
+    // The slice diagram and both contour boxes unticked, without signals: a project without
+    // results draws nothing over the section.
+    void showOverlaysOff();
     // The drawing choices shown as given (bands, isolines, grid lines), without signals.
     void showContourDraw(bool bands, bool isolines, bool gridLines);
     // The note under the computation-table choice tells what the chosen table shows. The page

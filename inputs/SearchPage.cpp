@@ -266,10 +266,12 @@ QWidget *SearchPage::buildBlockSearchGroup() {
     axisNote->setObjectName(QStringLiteral("blockAxisNote"));
     axisNote->setWordWrap(true);
     column->addWidget(axisNote);
-    drawLeftBlockButton_ = makeButton(QIcon(), tr("Draw left block"), "drawLeftBlockButton", blockSearchContainer_);
-    drawRightBlockButton_ = makeButton(QIcon(), tr("Draw right block"), "drawRightBlockButton", blockSearchContainer_);
-    column->addWidget(drawLeftBlockButton_);
-    column->addWidget(drawRightBlockButton_);
+    QPushButton *drawLeft = makeButton(QIcon(), tr("Draw left block"), "drawLeftBlockButton", blockSearchContainer_);
+    QPushButton *drawRight = makeButton(QIcon(), tr("Draw right block"), "drawRightBlockButton", blockSearchContainer_);
+    connect(drawLeft, &QPushButton::clicked, this, [this] { Q_EMIT drawBlockGridAsked(1); });
+    connect(drawRight, &QPushButton::clicked, this, [this] { Q_EMIT drawBlockGridAsked(2); });
+    column->addWidget(drawLeft);
+    column->addWidget(drawRight);
     column->addWidget(helpLink(
         tr("Corners in GeoStudio's order (UL, LL, LR name a parallelogram). Angles in degrees from +X at the block "
            "point toward the ground: a left wedge near 135, a right wedge near 22. Every combination is ranked by "
@@ -296,6 +298,7 @@ QWidget *SearchPage::buildGridSearchGroup() {
     gridSlopewCheckBox_->hide();
     column->addWidget(gridSlopewCheckBox_);
     gridSlopewNote_ = makeHint(QString(), gridSearchContainer_);
+    gridSlopewNote_->setObjectName(QStringLiteral("gridSlopewNote"));
     gridSlopewNote_->hide();
     column->addWidget(gridSlopewNote_);
 
@@ -334,6 +337,7 @@ QWidget *SearchPage::buildGridSearchGroup() {
         makeCheck(tr("Auto-compute grid position/size"), true, "gridAutoCheckBox", gridSearchContainer_);
     column->addWidget(gridAutoCheckBox_);
     gridPolygonInUseNote_ = makeHint(tr("(the custom polygon is in use)"), gridSearchContainer_);
+    gridPolygonInUseNote_->setObjectName(QStringLiteral("gridPolygonInUseNote"));
     gridPolygonInUseNote_->hide();
     services_.registerHint(gridPolygonInUseNote_);
     column->addWidget(gridPolygonInUseNote_);
@@ -441,6 +445,7 @@ QWidget *SearchPage::buildCircleSearchGroup() {
 
     column->addWidget(subHeading(tr("Search limits"), circleSearchContainer_));
     importedSettingsNote_ = makeHint(QString(), circleSearchContainer_);
+    importedSettingsNote_->setObjectName(QStringLiteral("importedSettingsNote"));
     importedSettingsNote_->hide();
     services_.registerHint(importedSettingsNote_);
     column->addWidget(importedSettingsNote_);
@@ -519,6 +524,7 @@ QWidget *SearchPage::buildCircleSearchGroup() {
                  QStringLiteral("radius-depth"), tr("Radius depth (tangent lines)"), circleSearchContainer_);
     column->addWidget(radiusDepthTip_);
     entryExitCountNote_ = makeHint(QString(), circleSearchContainer_);
+    entryExitCountNote_->setObjectName(QStringLiteral("entryExitCountNote"));
     entryExitCountNote_->hide();
     column->addWidget(entryExitCountNote_);
     return circleSearchContainer_;
@@ -1152,25 +1158,17 @@ void SearchPage::refreshFromDocument() {
     refreshGleTolNote();
 }
 
-void SearchPage::resetToDefaults() {
-    AnalysisSettings &analysis = document_.edit().analysis;
-    analysis.search = SearchSettings();
-    analysis.filters = SlipFilters();
-    // The block search's moment axis is the slip surface's.
-    analysis.slipSurface.axisX = SlipSurfaceSettings().axisX;
-    analysis.slipSurface.axisY = SlipSurfaceSettings().axisY;
-    refreshFromDocument();
-}
-
 // ---------------------------------------------------------------------------------------------
 // States
 
 int SearchPage::searchMethod() const {
-    return searchMethodCombo_ ? searchMethodCombo_->currentIndex() : int(GridSearch);
+    const int method = document_.state().analysis.search.method;
+    return method >= GridSearch && method <= SpecifiedCircle ? method : int(GridSearch);
 }
 
-bool SearchPage::isBlockSearch() const {
-    return searchMethodCombo_ && searchMethodCombo_->currentIndex() == BlockSearch;
+void SearchPage::showImportedSettingsNote(const QString &note) {
+    importedSettingsNote_->setText(note);
+    importedSettingsNote_->setVisible(!note.isEmpty());
 }
 
 bool SearchPage::entryExitRangesManual() const {

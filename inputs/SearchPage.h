@@ -51,82 +51,19 @@ public:
                QWidget *dialogParent = nullptr, QWidget *parent = nullptr);
     ~SearchPage() override;
 
-    // ---- The method, the block search and the holder of the trial circle ----
-    QComboBox *searchMethodCombo() const { return searchMethodCombo_; }
-    QCheckBox *thoroughCheckBox() const { return thoroughCheckBox_; }
-    QWidget *blockSearchContainer() const { return blockSearchContainer_; }
-    // The two block grids, shown and edited through a BlockGridModel over the records: a row per
-    // number, a column per grid.
-    QTableView *blockGridView() const { return blockGridView_; }
-    QPushButton *drawLeftBlockButton() const { return drawLeftBlockButton_; }
-    QPushButton *drawRightBlockButton() const { return drawRightBlockButton_; }
-    QWidget *specifiedCircleContainer() const { return specifiedCircleContainer_; }
-
-    // ---- The grid search ----
-    QWidget *gridSearchContainer() const { return gridSearchContainer_; }
-    QCheckBox *gridSlopewCheckBox() const { return gridSlopewCheckBox_; }
-    QLabel *gridSlopewNote() const { return gridSlopewNote_; }
-    QSpinBox *gridXIncSpin() const { return gridXIncSpin_; }
-    QSpinBox *gridYIncSpin() const { return gridYIncSpin_; }
-    QSpinBox *gridRadiiSpin() const { return gridRadiiSpin_; }
-    QCheckBox *gridAutoCheckBox() const { return gridAutoCheckBox_; }
-    QLabel *gridPolygonInUseNote() const { return gridPolygonInUseNote_; }
-    QWidget *gridBoxFields() const { return gridBoxFields_; }
-    PreciseSpinBox *gridXcMinSpin() const { return gridXcMinSpin_; }
-    PreciseSpinBox *gridXcMaxSpin() const { return gridXcMaxSpin_; }
-    PreciseSpinBox *gridYcMinSpin() const { return gridYcMinSpin_; }
-    PreciseSpinBox *gridYcMaxSpin() const { return gridYcMaxSpin_; }
-    QCheckBox *gridPolygonCheckBox() const { return gridPolygonCheckBox_; }
-    QWidget *gridPolygonContainer() const { return gridPolygonContainer_; }
-    QTableWidget *gridPolygonTable() const { return gridPolygonTable_; }
-    QLabel *gridPolygonWarning() const { return gridPolygonWarning_; }
-    QPushButton *addGridPolygonPointButton() const { return addGridPolygonPointButton_; }
-    QPushButton *deleteGridPolygonPointButton() const { return deleteGridPolygonPointButton_; }
-
-    // ---- The entry-exit search ----
-    QWidget *entryExitContainer() const { return entryExitContainer_; }
-    // Left from x, y, left to x, y, right from x, y, right to x, y.
-    const std::array<PreciseSpinBox *, 8> &entryExitRangeSpins() const { return entryExitRangeSpins_; }
-    QSpinBox *entryExitLeftInc() const { return entryExitLeftInc_; }
-    QSpinBox *entryExitRightInc() const { return entryExitRightInc_; }
-    QSpinBox *entryExitRadiusInc() const { return entryExitRadiusInc_; }
-    // The eight range fields hold ranges to search (typed, or read from a file), rather than
-    // the section's defaults shown until the user edits one.
-    bool entryExitRangesManual() const;
-
-    // ---- What both circle searches use ----
-    QWidget *circleSearchContainer() const { return circleSearchContainer_; }
-    QLabel *importedSettingsNote() const { return importedSettingsNote_; }
-    QCheckBox *slipLimitsCheckBox() const { return slipLimitsCheckBox_; }
-    QWidget *slipLimitFields() const { return slipLimitFields_; }
-    PreciseSpinBox *leftLimitSpin() const { return leftLimitSpin_; }
-    PreciseSpinBox *rightLimitSpin() const { return rightLimitSpin_; }
-    QDoubleSpinBox *minAreaSpin() const { return minAreaSpin_; }
-    QDoubleSpinBox *minDepthSpin() const { return minDepthSpin_; }
-    QLabel *depthRangeHeading() const { return depthRangeHeading_; }
-    QCheckBox *depthAutoCheckBox() const { return depthAutoCheckBox_; }
-    QWidget *depthFields() const { return depthFields_; }
-    PreciseSpinBox *depthMinSpin() const { return depthMinSpin_; }
-    PreciseSpinBox *depthMaxSpin() const { return depthMaxSpin_; }
-    QLabel *depthSlopewNote() const { return depthSlopewNote_; }
-    QLabel *radiusDepthTip() const { return radiusDepthTip_; }
-    QLabel *entryExitCountNote() const { return entryExitCountNote_; }
-
-    // ---- Optimisation, the End angles box and the annotations ----
-    QCheckBox *optimizeCheckBox() const { return optimizeCheckBox_; }
-    QSpinBox *optimizeSegmentsSpin() const { return optimizeSegmentsSpin_; }
+    // ---- Pieces the window places or wires elsewhere ----
     // Built here, placed by the window on the Analysis step; the page deletes it while it has no
     // parent.
     QGroupBox *endAngleBox() const { return endAngleBox_.data(); }
-    QCheckBox *endAngleNoteCheckBox() const { return endAngleNoteCheckBox_; }
+    // The "Text and arrows" dialog and its two tables, which the section editor fills and edits.
     QDialog *annotationsDialog() const { return annotationsDialog_; }
     QTableWidget *textAnnotationTable() const { return textAnnotationTable_; }
     QTableWidget *arrowAnnotationTable() const { return arrowAnnotationTable_; }
 
-    // ---- States ----
-    // The current method: Grid Search without the combo.
-    int searchMethod() const;
-    bool isBlockSearch() const;
+    // The note over the search limits on the settings an imported file gave; none when empty.
+    void showImportedSettingsNote(const QString &note);
+
+    // ---- Showing the records and what hangs on them ----
     // Shows the group of the chosen method and words the notes that depend on it; on the first
     // show of the entry-exit group, fills its range fields with the section's defaults.
     void refreshSearchMethodUi();
@@ -148,15 +85,11 @@ public:
     // undo step: the drag records one.
     void promoteGridToManualIfNeeded();
     void promoteDepthToManualIfNeeded();
-    // The GLE lambda tolerance and its note (on the Analysis step).
+    // The note on a GLE lambda tolerance other than the default (on the Analysis step).
     void refreshGleTolNote();
-    double gleLambdaTol() const;
-    bool gleLambdaTolIsDefault() const;
 
     // Every widget from the open case's records, without recording anything; then the states.
     void refreshFromDocument();
-    // The search records back to a new project's, and the page from them.
-    void resetToDefaults();
     // The block grids and the moment axis shown from the records, without recording anything.
     void showBlockGridRecords();
     // The search polygon's table from the records.
@@ -175,6 +108,16 @@ public:
     void placeBuiltInBlockGrids();
 
 public Q_SLOTS:
+    void onGridAreaContextMenuRequested(const QPoint &globalPos);
+    // The grid search chosen from the menu: the method, its area shown on the section, the
+    // Slip surface step in front.
+    void onGridSearchAsked();
+
+Q_SIGNALS:
+    // Draw left block (side 1) or Draw right block (side 2) was clicked: the section editor draws it.
+    void drawBlockGridAsked(int side);
+
+private Q_SLOTS:
     void onSearchMethodChanged(int index);
     void onThoroughToggled(bool ticked);
     void onGridSlopewToggled(bool ticked);
@@ -187,12 +130,16 @@ public Q_SLOTS:
     void onSlipLimitsChanged();
     void onEntryExitRangeEdited(int field);
     void onEntryExitIncrementChanged();
-    void onGridAreaContextMenuRequested(const QPoint &globalPos);
-    // The grid search chosen from the menu: the method, its area shown on the section, the
-    // Slip surface step in front.
-    void onGridSearchAsked();
 
 private:
+    // The method of the records: Grid Search for one the page does not know.
+    int searchMethod() const;
+    // The eight range fields hold ranges to search (typed, or read from a file), rather than
+    // the section's defaults shown until the user edits one.
+    bool entryExitRangesManual() const;
+    // The tolerance typed on the Analysis step.
+    double gleLambdaTol() const;
+    bool gleLambdaTolIsDefault() const;
     // Writes the box (and, when depth, the tangent range) of params into the records and the
     // fields, without the fields' signals.
     void writeGridBox(const slope_stability::GridSearchParams &params);
@@ -229,8 +176,6 @@ private:
     QWidget *blockSearchContainer_ = nullptr;
     BlockGridModel *blockGridModel_ = nullptr;
     QTableView *blockGridView_ = nullptr;
-    QPushButton *drawLeftBlockButton_ = nullptr;
-    QPushButton *drawRightBlockButton_ = nullptr;
     QWidget *specifiedCircleContainer_ = nullptr;
 
     QWidget *gridSearchContainer_ = nullptr;

@@ -481,15 +481,6 @@ void WaterPage::refreshFromDocument() {
     refreshTensionCrackUi();
 }
 
-void WaterPage::resetToDefaults() {
-    ProjectState &project = document_.edit();
-    project.water = WaterInputs();
-    project.tensionCrack = TensionCrackInputs();
-    project.settings.gammaW = ProjectSettings().gammaW;
-    ruTableSignature_.clear();
-    refreshFromDocument();
-}
-
 // ---------------------------------------------------------------------------------------------
 // The condition and ru
 

@@ -63,8 +63,6 @@ public:
     // Finish button counts the points clicked so far.
     void showCrackLineDrawing(bool drawing);
     void showCrackLinePointCount(int count);
-    // No water, no ru, no crack: the inputs of an empty project.
-    void resetToDefaults();
 
 public Q_SLOTS:
     void onPorePressureModeChanged(int condition);

@@ -2,6 +2,7 @@
 // grid table shows what was drawn; the draw bar's Cancel ends the drawing. With Block Search
 // chosen the grids show on the section, their handles drag them, and the built-in grids are
 // placed over the section.
+#include "../inputs/PageFields.h"
 #include "WindowTestCase.h"
 
 #include "canvas/SlopeCanvas.h"
@@ -13,10 +14,13 @@
 #include <QComboBox>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QTableView>
 #include <QTableWidget>
 #include <QtTest>
 
 #include <algorithm>
+
+using pagefields::field;
 
 namespace {
 
@@ -66,7 +70,7 @@ private Q_SLOTS:
 
 void TestBlockGridDraw::buttonsDrawAGridThatThePageShows() {
     MainWindow &w = *window_;
-    w.parts().searchPage->drawRightBlockButton()->click();
+    field<QPushButton>(w.parts().searchPage, "drawRightBlockButton")->click();
     QCOMPARE(w.parts().sectionEditor->blockGridDrawSide(), 2);
     QVERIFY(w.findChild<QWidget *>(QStringLiteral("drawBar"))->isVisibleTo(&w));
     Q_EMIT w.canvas()->pointClicked(10, 2);
@@ -74,14 +78,16 @@ void TestBlockGridDraw::buttonsDrawAGridThatThePageShows() {
     QCOMPARE(w.parts().sectionEditor->blockGridDrawSide(), 0);
     QCOMPARE(w.document()->state().analysis.search.blockRight.lr_x, 10.0);
     // The grid view is the table transposed: "LR X" of the right grid.
-    QCOMPARE(w.parts().searchPage->blockGridView()->model()->index(4, 1).data().toString(), QStringLiteral("10"));
-    QCOMPARE(w.parts().searchPage->blockGridView()->model()->index(0, 1).data().toString(), QStringLiteral("4"));
+    QCOMPARE(field<QTableView>(w.parts().searchPage, "blockGridView")->model()->index(4, 1).data().toString(),
+             QStringLiteral("10"));
+    QCOMPARE(field<QTableView>(w.parts().searchPage, "blockGridView")->model()->index(0, 1).data().toString(),
+             QStringLiteral("4"));
 }
 
 void TestBlockGridDraw::drawBarCancelEndsDrawing() {
     MainWindow &w = *window_;
     const double ulX = w.document()->state().analysis.search.blockLeft.ul_x;
-    w.parts().searchPage->drawLeftBlockButton()->click();
+    field<QPushButton>(w.parts().searchPage, "drawLeftBlockButton")->click();
     Q_EMIT w.canvas()->pointClicked(1, 1);
     w.findChild<QPushButton *>(QStringLiteral("drawBarCancel"))->click();
     QCOMPARE(w.parts().sectionEditor->blockGridDrawSide(), 0);
@@ -101,11 +107,11 @@ void TestBlockGridDraw::drawnGridShowsOnTheSectionAndDragsByItsHandle() {
     canvas->setObjectSnapEnabled(false);
     QVERIFY(canvas->blockGrids.empty());
 
-    w.parts().searchPage->searchMethodCombo()->setCurrentIndex(tarvelo::SearchPage::BlockSearch);
+    field<QComboBox>(w.parts().searchPage, "searchMethodCombo")->setCurrentIndex(tarvelo::SearchPage::BlockSearch);
     QCOMPARE(canvas->blockGrids.size(), std::size_t(2));
 
     // Two corners clicked with the mouse (on the 1 m snap grid).
-    w.parts().searchPage->drawLeftBlockButton()->click();
+    field<QPushButton>(w.parts().searchPage, "drawLeftBlockButton")->click();
     for (const QPointF corner : {QPointF(12.0, 11.0), QPointF(4.0, 6.0)})
         QTest::mouseClick(canvas, Qt::LeftButton, Qt::NoModifier,
                           canvas->worldToScreen(corner.x(), corner.y()).toPoint());
@@ -133,10 +139,11 @@ void TestBlockGridDraw::drawnGridShowsOnTheSectionAndDragsByItsHandle() {
                  near(moved.lr_x, 14.0) && near(moved.lr_y, 7.0),
              qPrintable(QStringLiteral("lower-left (%1, %2)").arg(moved.ll_x).arg(moved.ll_y)));
     QVERIFY(near(canvas->blockGrids.front().originX, 6.0));
-    QCOMPARE(w.parts().searchPage->blockGridView()->model()->index(2, 0).data().toString(), QStringLiteral("6"));
+    QCOMPARE(field<QTableView>(w.parts().searchPage, "blockGridView")->model()->index(2, 0).data().toString(),
+             QStringLiteral("6"));
 
     // Another method: the grids leave the section.
-    w.parts().searchPage->searchMethodCombo()->setCurrentIndex(tarvelo::SearchPage::GridSearch);
+    field<QComboBox>(w.parts().searchPage, "searchMethodCombo")->setCurrentIndex(tarvelo::SearchPage::GridSearch);
     QVERIFY(canvas->blockGrids.empty());
 }
 
@@ -154,7 +161,7 @@ void TestBlockGridDraw::builtInGridsArePlacedOverTheSection() {
     QFETCH(bool, mirrored);
     MainWindow &w = *window_;
     drawSlope(*w.document(), dx, dy, mirrored);
-    w.parts().searchPage->searchMethodCombo()->setCurrentIndex(tarvelo::SearchPage::BlockSearch);
+    field<QComboBox>(w.parts().searchPage, "searchMethodCombo")->setCurrentIndex(tarvelo::SearchPage::BlockSearch);
 
     const tarvelo::SearchSettings &search = w.document()->state().analysis.search;
     // The slope's crest is at 15 m from its edge, its toe at 30 m; ground 15 m and 5 m above its base.

@@ -1,12 +1,16 @@
 // A new window starts from the default value of every input, and recording the defaults makes
 // no undo step.
+#include "../inputs/PageFields.h"
 #include "WindowTestCase.h"
 
 #include "app/AxesSettingsBox.h"
 #include "app/MainWindow.h"
 #include "app/ShowPage.h"
 #include "canvas/SlopeCanvas.h"
+#include "document/NewProject.h"
+#include "document/ProjectJson.h"
 #include "inputs/SearchPage.h"
+#include "widgets/SegmentedControl.h"
 #include "widgets/SelectedOnEntryEdit.h"
 
 #include <QAbstractButton>
@@ -17,11 +21,16 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QTableView>
 #include <QTableWidget>
 #include <QUndoStack>
 #include <QtTest>
 
+#include <cmath>
+#include <limits>
 #include <memory>
+
+using pagefields::field;
 
 namespace {
 
@@ -50,6 +59,7 @@ private Q_SLOTS:
     void canvasStartsFromTheDefaults();
     void resetPutsEveryPageInputBack_data();
     void resetPutsEveryPageInputBack();
+    void resetFollowsTheFieldsThatHangOnTheChoices();
     void resetWritesTheBlockGridAsText();
     void resetUndoesDisplayChanges();
 };
@@ -112,120 +122,169 @@ void TestDefaults::canvasStartsFromTheDefaults() {
     QVERIFY(!canvas->axisOriginX);
 }
 
+namespace {
+
+// A project whose every record the pages show is away from its default.
+tarvelo::ProjectState everyInputChanged() {
+    tarvelo::ProjectState state = tarvelo::newProjectState();
+    state.water.mode = tarvelo::PorePressureMode::Ru;
+    state.water.ru = 0.3;
+    state.settings.gammaW = 10.0;
+    state.settings.gleLambdaTol = 1e-4;
+    state.seismic = {0.2, 0.1};
+    state.tensionCrack.enabled = true;
+    state.tensionCrack.waterFraction = 0.5;
+    state.tensionCrack.waterDepth = 1.5;
+    tarvelo::AnalysisSettings &analysis = state.analysis;
+    analysis.reversed = true;
+    analysis.sliceCount = 50;
+    analysis.trialCircle = {true, 3.0, 4.0, 5.0};
+    analysis.slipSurface.axisX = 1.0;
+    analysis.slipSurface.axisY = 2.0;
+    analysis.slipSurface.axisAuto = true;
+    tarvelo::SearchSettings &search = analysis.search;
+    search.method = tarvelo::SearchSettings::EntryExitSearch;
+    search.thorough = true;
+    search.gridXInc = 4;
+    search.gridYInc = 5;
+    search.radii = 6;
+    search.gridAuto = false;
+    search.gridXcMin = 0.0;
+    search.gridXcMax = 20.0;
+    search.gridYcMin = 5.0;
+    search.gridYcMax = 40.0;
+    search.gridPolygonEnabled = true;
+    search.gridPolygonPoints = {{0.0, 20.0}, {10.0, 20.0}, {5.0, 30.0}};
+    search.depthAuto = false;
+    search.depthMinY = 0.0;
+    search.depthMaxY = -5.0;
+    search.optimize = true;
+    search.optimizeSegments = 12;
+    analysis.filters.limitsEnabled = true;
+    analysis.filters.minSlidingArea = 5.0;
+    analysis.filters.minSlidingDepth = 2.0;
+    analysis.filters.warnExitAngle = false;
+    state.view.computationTable = 1;
+    state.view.contourAutoScale = false;
+    state.view.contourFsMin = 0.5;
+    state.view.contourFsMax = 4.0;
+    state.view.contourInterval = 0.2;
+    return state;
+}
+
+} // namespace
+
 void TestDefaults::resetPutsEveryPageInputBack_data() {
-    // Inputs that the other input pages build, found by object name: name, kind, value before
-    // the reset, default, and whether the reset sets it with its signals blocked.
+    // Each input of the pages, by object name, with the value a new project shows (NaN: none of
+    // its own; the depth fields show the automatic range worked out from the section).
     QTest::addColumn<QString>("name");
-    QTest::addColumn<QString>("kind");
-    QTest::addColumn<double>("before");
     QTest::addColumn<double>("expected");
-    QTest::addColumn<bool>("blocked");
-    QTest::newRow("pore-pressure mode") << "porePressureModeCombo"
-                                        << "combo" << 2.0 << 0.0 << false;
-    QTest::newRow("ru") << "ruSpin"
-                        << "spin" << 0.3 << 0.0 << false;
-    QTest::newRow("gammaW") << "gammaW"
-                            << "spin" << 10.0 << 9.807 << false;
-    QTest::newRow("kh") << "khSpin"
-                        << "spin" << 0.2 << 0.0 << false;
-    QTest::newRow("tension crack") << "tensionCrackEnabledCheckBox"
-                                   << "check" << 1.0 << 0.0 << true;
-    QTest::newRow("min sliding area") << "minSlidingAreaSpin"
-                                      << "spin" << 5.0 << 1.0 << false;
-    QTest::newRow("min depth") << "minDepthSpin"
-                               << "spin" << 2.0 << 0.1 << false;
-    QTest::newRow("end-angle note") << "endAngleNoteCheckBox"
-                                    << "check" << 0.0 << 1.0 << false;
-    QTest::newRow("slice diagram") << "sliceDiagramCheckBox"
-                                   << "check" << 1.0 << 0.0 << true;
-    QTest::newRow("circle x") << "circleCenterX"
-                              << "spin" << 3.0 << -8.5 << false;
-    QTest::newRow("circle y") << "circleCenterY"
-                              << "spin" << 3.0 << 21.5 << false;
-    QTest::newRow("circle radius") << "circleRadius"
-                                   << "spin" << 3.0 << 23.612 << false;
-    QTest::newRow("slices") << "sliceCountSpin"
-                            << "int" << 50.0 << 30.0 << false;
-    QTest::newRow("search method") << "searchMethodCombo"
-                                   << "combo" << 2.0 << 0.0 << false;
-    QTest::newRow("grid x increments") << "gridXIncSpin"
-                                       << "int" << 4.0 << 10.0 << false;
-    QTest::newRow("moment axis y") << "slipAxisYSpin"
-                                   << "spin" << 1.0 << 30.0 << false;
-    QTest::newRow("optimize") << "optimizeCheckBox"
-                              << "check" << 1.0 << 0.0 << true;
-    QTest::newRow("contour auto scale") << "contourAutoScaleCheckBox"
-                                        << "check" << 0.0 << 1.0 << true;
-    QTest::newRow("contour max") << "contourMaxSpin"
-                                 << "spin" << 4.0 << 2.5 << false;
-    QTest::newRow("grid auto") << "gridAutoCheckBox"
-                               << "check" << 0.0 << 1.0 << true;
-    QTest::newRow("grid xc min") << "gridXcMinSpin"
-                                 << "spin" << 0.0 << -20.0 << false;
-    QTest::newRow("grid yc max") << "gridYcMaxSpin"
-                                 << "spin" << 0.0 << 45.0 << false;
-    QTest::newRow("direction") << "directionCombo"
-                               << "combo" << 1.0 << 0.0 << true;
-    QTest::newRow("computation table") << "computationTableCombo"
-                                       << "combo" << 1.0 << 0.0 << true;
-    QTest::newRow("slip limits") << "slipLimitsCheckBox"
-                                 << "check" << 1.0 << 0.0 << true;
-    QTest::newRow("depth auto") << "depthAutoCheckBox"
-                                << "check" << 0.0 << 1.0 << true;
-    QTest::newRow("moment axis auto") << "axisAutoCheckBox"
-                                      << "check" << 1.0 << 0.0 << true;
-    QTest::newRow("depth min") << "depthMinSpin"
-                               << "spin" << 0.0 << -1.0 << false;
-    QTest::newRow("depth max") << "depthMaxSpin"
-                               << "spin" << 0.0 << -20.0 << false;
+    const double automatic = std::numeric_limits<double>::quiet_NaN();
+    const std::pair<const char *, double> rows[] = {
+        {"porePressureModeCombo", 0},
+        {"ruSpin", 0},
+        {"gammaW", 9.807},
+        {"gleLambdaTol", 1e-5},
+        {"khSpin", 0},
+        {"kvSpin", 0},
+        {"tensionCrackEnabledCheckBox", 0},
+        {"minSlidingAreaSpin", 1},
+        {"minDepthSpin", 0.1},
+        {"endAngleNoteCheckBox", 1},
+        {"crackWaterFraction", 0},
+        {"crackWaterDepthLegacy", 0},
+        {"sliceDiagramCheckBox", 0},
+        {"contourCheckBox", 0},
+        {"contourValuesCheckBox", 0},
+        {"circleCenterX", -8.5},
+        {"circleCenterY", 21.5},
+        {"circleRadius", 23.612},
+        {"sliceCountSpin", 30},
+        {"searchMethodCombo", 0},
+        {"thoroughCheckBox", 0},
+        {"gridXIncSpin", 10},
+        {"gridYIncSpin", 10},
+        {"gridRadiiSpin", 10},
+        {"slipAxisXSpin", 15},
+        {"slipAxisYSpin", 30},
+        {"optimizeCheckBox", 0},
+        {"contourAutoScaleCheckBox", 1},
+        {"contourMinSpin", 1},
+        {"contourMaxSpin", 2.5},
+        {"contourIntervalSpin", 0.1},
+        {"optimizeSegmentsSpin", 8},
+        {"gridAutoCheckBox", 1},
+        {"gridXcMinSpin", -20},
+        {"gridXcMaxSpin", 10},
+        {"gridYcMinSpin", 15},
+        {"gridYcMaxSpin", 45},
+        {"gridPolygonCheckBox", 0},
+        {"directionCombo", 0},
+        {"computationTableCombo", 0},
+        {"slipLimitsCheckBox", 0},
+        {"depthAutoCheckBox", 1},
+        {"axisAutoCheckBox", 0},
+        {"depthMinSpin", automatic},
+        {"depthMaxSpin", automatic},
+    };
+    for (const auto &[name, expected] : rows)
+        QTest::newRow(name) << QString::fromLatin1(name) << expected;
 }
 
 void TestDefaults::resetPutsEveryPageInputBack() {
     QFETCH(QString, name);
-    QFETCH(QString, kind);
-    QFETCH(double, before);
     QFETCH(double, expected);
-    QFETCH(bool, blocked);
-
-    // Stands in for the page's own widget, with the page's range and a signal to watch.
-    QWidget *input = nullptr;
-    std::unique_ptr<QSignalSpy> spy;
-    if (kind == QLatin1String("spin")) {
-        auto *spin = new QDoubleSpinBox(window_.get());
-        spin->setRange(-1000, 1000);
-        spin->setDecimals(3);
-        spin->setValue(before);
-        spy = std::make_unique<QSignalSpy>(spin, &QDoubleSpinBox::valueChanged);
-        input = spin;
-    } else if (kind == QLatin1String("int")) {
-        auto *spin = new QSpinBox(window_.get());
-        spin->setRange(0, 1000);
-        spin->setValue(static_cast<int>(before));
-        spy = std::make_unique<QSignalSpy>(spin, &QSpinBox::valueChanged);
-        input = spin;
-    } else if (kind == QLatin1String("combo")) {
-        auto *combo = new QComboBox(window_.get());
-        combo->addItems({"a", "b", "c"});
-        combo->setCurrentIndex(static_cast<int>(before));
-        spy = std::make_unique<QSignalSpy>(combo, &QComboBox::currentIndexChanged);
-        input = combo;
-    } else {
-        auto *box = new QCheckBox(window_.get());
-        box->setChecked(before != 0.0);
-        spy = std::make_unique<QSignalSpy>(box, &QCheckBox::toggled);
-        input = box;
-    }
-    input->setObjectName(name);
+    window_->document()->edit() = everyInputChanged();
+    window_->document()->notifyChanged(tarvelo::ProjectDocument::ViewPrefs | tarvelo::ProjectDocument::Water |
+                                       tarvelo::ProjectDocument::Loads | tarvelo::ProjectDocument::AnalysisSettings);
+    // The result overlays are no records: the user ticks them.
+    for (const char *overlay : {"sliceDiagramCheckBox", "contourCheckBox", "contourValuesCheckBox"})
+        window_->findChild<QCheckBox *>(QString::fromLatin1(overlay))->setChecked(true);
+    QWidget *input = window_->findChild<QWidget *>(name);
+    QVERIFY(input);
+    const double changed = inputValue(input);
+    const int steps = window_->undoStack()->count();
 
     window_->resetToDefaults();
-    QCOMPARE(inputValue(input), expected);
-    QCOMPARE(spy->count(), blocked ? 0 : 1);
+    // What a new window shows, and the default itself where the input has one.
+    const MainWindow fresh;
+    QCOMPARE(inputValue(input), inputValue(fresh.findChild<QWidget *>(name)));
+    if (!std::isnan(expected)) {
+        QVERIFY2(!qFuzzyCompare(changed + 1.0, expected + 1.0), "the changed project shows another value");
+        QCOMPARE(inputValue(input), expected);
+    }
+    QCOMPARE(window_->undoStack()->count(), steps);
+    QCOMPARE(tarvelo::projectToJsonString(window_->document()->state()),
+             tarvelo::projectToJsonString(tarvelo::newProjectState()));
+}
+
+void TestDefaults::resetFollowsTheFieldsThatHangOnTheChoices() {
+    window_->document()->edit() = everyInputChanged();
+    window_->document()->notifyChanged(tarvelo::ProjectDocument::ViewPrefs | tarvelo::ProjectDocument::Water |
+                                       tarvelo::ProjectDocument::AnalysisSettings);
+    window_->resetToDefaults();
+    const auto hidden = [this](const char *name) {
+        QWidget *widget = window_->findChild<QWidget *>(QString::fromLatin1(name));
+        return widget && !widget->isVisibleTo(window_.get());
+    };
+    const auto disabled = [this](const char *name) {
+        QWidget *widget = window_->findChild<QWidget *>(QString::fromLatin1(name));
+        return widget && !widget->isEnabled();
+    };
+    QVERIFY(hidden("gridBoxFields"));
+    QVERIFY(hidden("gridPolygonContainer"));
+    QVERIFY(hidden("slipLimitFields"));
+    QVERIFY(hidden("entryExitContainer"));
+    QVERIFY(disabled("depthFields"));
+    for (const char *name : {"contourMinSpin", "contourMaxSpin", "contourIntervalSpin"})
+        QVERIFY2(disabled(name), name);
+    QCOMPARE(window_->findChild<tarvelo::SegmentedControl *>(QStringLiteral("directionSegments"))->currentIndex(), 0);
 }
 
 void TestDefaults::resetWritesTheBlockGridAsText() {
     // The left grid is the first column, the right grid the second.
     tarvelo::SearchPage *search = window_->parts().searchPage;
-    QAbstractItemModel *grids = search->blockGridView()->model();
+    QAbstractItemModel *grids = field<QTableView>(search, "blockGridView")->model();
     grids->setData(grids->index(0, 0), QStringLiteral("7"));
     grids->setData(grids->index(9, 1), QStringLiteral("60"));
     window_->findChild<QDoubleSpinBox *>(QStringLiteral("slipAxisXSpin"))->setValue(2.0);

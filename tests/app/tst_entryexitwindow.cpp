@@ -1,6 +1,7 @@
 // Through the whole window: the slip limits' box, fields and marks on the section, a drag of the
 // marks, the entry-exit range fields filled from the section, the ranges on the section, and the
 // F.S. contour following the Results page's choices.
+#include "../inputs/PageFields.h"
 #include "WindowTestCase.h"
 #include "tests/support/homogeneous_slope.h"
 
@@ -23,6 +24,8 @@
 #include <array>
 #include <cmath>
 #include <utility>
+
+using pagefields::field;
 
 namespace {
 
@@ -48,23 +51,23 @@ private Q_SLOTS:
         SlopeCanvas &canvas = *window_->canvas();
         QUndoStack &stack = *window_->undoStack();
 
-        page.slipLimitsCheckBox()->setChecked(true);
+        field<QCheckBox>(page, "slipLimitsCheckBox")->setChecked(true);
         QCOMPARE(canvas.slipLimitLeft, std::optional<double>(0.0));
         QCOMPARE(canvas.slipLimitRight, std::optional<double>(30.0));
 
         // The drag writes the fields without their own handlers: one step, of the drag.
         const int steps = stack.count();
         Q_EMIT canvas.slipLimitsDragged(4.0, 26.0);
-        QCOMPARE(page.leftLimitSpin()->value(), 4.0);
-        QCOMPARE(page.rightLimitSpin()->value(), 26.0);
+        QCOMPARE(field<tarvelo::PreciseSpinBox>(page, "leftLimitSpin")->value(), 4.0);
+        QCOMPARE(field<tarvelo::PreciseSpinBox>(page, "rightLimitSpin")->value(), 26.0);
         QCOMPARE(stack.count(), steps + 1);
         QCOMPARE(stack.text(stack.count() - 1), QStringLiteral("Drag Slip Surface Limits"));
         QCOMPARE(canvas.slipLimitLeft, std::optional<double>(4.0));
         QCOMPARE(canvas.slipLimitRight, std::optional<double>(26.0));
 
         // Limits out of order: said in red, and no marks until they are put right.
-        page.leftLimitSpin()->setValue(26.0);
-        Q_EMIT page.leftLimitSpin()->editingFinished();
+        field<tarvelo::PreciseSpinBox>(page, "leftLimitSpin")->setValue(26.0);
+        Q_EMIT field<tarvelo::PreciseSpinBox>(page, "leftLimitSpin")->editingFinished();
         QVERIFY2(window_->statusLine()->text().contains(QStringLiteral("the left limit must be less than the right")),
                  qPrintable(window_->statusLine()->text()));
         QVERIFY(!canvas.slipLimitLeft && !canvas.slipLimitRight);
@@ -80,9 +83,14 @@ private Q_SLOTS:
         drawSlope(document);
         tarvelo::SearchPage &page = *window_->parts().searchPage;
 
-        page.searchMethodCombo()->setCurrentIndex(tarvelo::SearchPage::EntryExitSearch);
+        field<QComboBox>(page, "searchMethodCombo")->setCurrentIndex(tarvelo::SearchPage::EntryExitSearch);
 
-        const std::array<tarvelo::PreciseSpinBox *, 8> &fields = page.entryExitRangeSpins();
+        // Left from x, y, left to x, y, right from x, y, right to x, y.
+        std::array<tarvelo::PreciseSpinBox *, 8> fields{};
+        const char *const names[8] = {"entryExitLeftX1",  "entryExitLeftY1",  "entryExitLeftX2",  "entryExitLeftY2",
+                                      "entryExitRightX1", "entryExitRightY1", "entryExitRightX2", "entryExitRightY2"};
+        for (std::size_t k = 0; k < 8; ++k)
+            fields[k] = field<tarvelo::PreciseSpinBox>(page, names[k]);
         // 17.5 is on the face, a sixth of the way down it.
         const std::array<double, 8> expected{0.0, 15.0, 17.5, 15.0 - 10.0 / 6.0, 32.5, 5.0, 50.0, 5.0};
         for (std::size_t k = 0; k < 8; ++k)
@@ -124,8 +132,8 @@ private Q_SLOTS:
         canvas.zoomToExtent();
         QVERIFY(canvas.entryExitRanges.empty());
 
-        page.searchMethodCombo()->setCurrentIndex(tarvelo::SearchPage::EntryExitSearch);
-        page.entryExitRightInc()->setValue(6);
+        field<QComboBox>(page, "searchMethodCombo")->setCurrentIndex(tarvelo::SearchPage::EntryExitSearch);
+        field<QSpinBox>(page, "entryExitRightInc")->setValue(6);
         const std::array<double, 8> r = window_->parts().analysisRuns->entryExitRanges();
         QCOMPARE(canvas.entryExitRanges.size(), std::size_t(2));
         const SlopeCanvas::EntryExitOverlay &left = canvas.entryExitRanges[0];
@@ -134,7 +142,7 @@ private Q_SLOTS:
                  (std::array<double, 4>{r[0], r[1], r[2], r[3]}));
         QCOMPARE((std::array<double, 4>{right.x1, right.y1, right.x2, right.y2}),
                  (std::array<double, 4>{r[4], r[5], r[6], r[7]}));
-        QCOMPARE(left.divisions, page.entryExitLeftInc()->value());
+        QCOMPARE(left.divisions, field<QSpinBox>(page, "entryExitLeftInc")->value());
         QCOMPARE(right.divisions, 6);
 
         // Painted: the dot at each end of a range is in the range colour.
@@ -145,7 +153,7 @@ private Q_SLOTS:
             QCOMPARE(picture.pixelColor(at).rgb(), QColor(120, 40, 160).rgb());
         }
 
-        page.searchMethodCombo()->setCurrentIndex(tarvelo::SearchPage::GridSearch);
+        field<QComboBox>(page, "searchMethodCombo")->setCurrentIndex(tarvelo::SearchPage::GridSearch);
         QVERIFY(canvas.entryExitRanges.empty());
     }
 

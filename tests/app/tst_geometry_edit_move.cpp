@@ -1,5 +1,6 @@
 // The window's side of moving on the section: block grid handles are written into the open case's
 // block grids in screen coordinates, and pictures of Move / Offset in the window.
+#include "../inputs/PageFields.h"
 #include "WindowTestCase.h"
 #include "tst_geometry_edit_fixture.h"
 
@@ -9,8 +10,11 @@
 
 #include <QDialog>
 #include <QDir>
+#include <QTableView>
 #include <QTableWidget>
 #include <QtTest>
+
+using pagefields::field;
 
 class TestGeometryEditMove : public WindowTestCase {
     Q_OBJECT
@@ -22,7 +26,7 @@ private Q_SLOTS:
 void TestGeometryEditMove::blockGridHandlesMoveInScreenCoordinates() {
     MainWindow &w = *window_;
     const tarvelo::SearchSettings &search = w.document()->state().analysis.search;
-    const QAbstractItemModel *grids = w.parts().searchPage->blockGridView()->model();
+    const QAbstractItemModel *grids = field<QTableView>(w.parts().searchPage, "blockGridView")->model();
     const auto cell = [grids](int row, int column) { return grids->index(row, column).data().toDouble(); };
 
     // The left grid's lower-left handle (10, 15) carries all three corners by (1, 2).

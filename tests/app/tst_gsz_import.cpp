@@ -2,6 +2,7 @@
 // case of an untitled project in one undo step, the status line counts analyses and notes, the
 // notes window lists them, refusals change nothing, and the search page's from-file note follows
 // its widgets. Runs under a comma-decimal locale too.
+#include "../inputs/PageFields.h"
 #include "WindowTestCase.h"
 
 #include "app/ProjectImports.h"
@@ -28,6 +29,8 @@
 
 #include <fstream>
 #include <iterator>
+
+using pagefields::field;
 
 namespace {
 
@@ -424,7 +427,7 @@ void TestGszImport::fromFileItemsLeaveAndReturn() {
     window_->parts().imports->importGszFile(write(QStringLiteral("limits.gsz"), xml));
     tarvelo::SearchPage *page = window_->parts().searchPage;
     QVERIFY(page);
-    QLabel *note = page->importedSettingsNote();
+    QLabel *note = field<QLabel>(page, "importedSettingsNote");
     const QString opening = QStringLiteral("From the .gsz file, not this program's defaults: ");
     const QString area = QStringLiteral("min sliding area 0.00 m2 (a drawn section: 1.00; SLOPE/W has none)");
     const QString depth = QStringLiteral("min sliding depth 0.50 m (a drawn section: 0.10)");
@@ -440,18 +443,18 @@ void TestGszImport::fromFileItemsLeaveAndReturn() {
         spin->setValue(value);
         Q_EMIT spin->editingFinished();
     };
-    enter(page->minAreaSpin(), 1.0);
+    enter(field<QDoubleSpinBox>(page, "minSlidingAreaSpin"), 1.0);
     QCOMPARE(note->text(), opening + (QStringList{depth, limits, polygon}).join("; ") + ".");
-    enter(page->minAreaSpin(), 0.0);
+    enter(field<QDoubleSpinBox>(page, "minSlidingAreaSpin"), 0.0);
     QCOMPARE(window_->parts().imports->fromGszSettings(), (QStringList{area, depth, limits, polygon}));
-    enter(page->rightLimitSpin(), 36.0);
+    enter(field<tarvelo::PreciseSpinBox>(page, "rightLimitSpin"), 36.0);
     QCOMPARE(window_->parts().imports->fromGszSettings(), (QStringList{area, depth, polygon}));
-    enter(page->rightLimitSpin(), 35.0);
-    page->slipLimitsCheckBox()->setChecked(false);
-    page->gridPolygonCheckBox()->setChecked(false);
-    enter(page->minDepthSpin(), 0.3);
+    enter(field<tarvelo::PreciseSpinBox>(page, "rightLimitSpin"), 35.0);
+    field<QCheckBox>(page, "slipLimitsCheckBox")->setChecked(false);
+    field<QCheckBox>(page, "gridPolygonCheckBox")->setChecked(false);
+    enter(field<QDoubleSpinBox>(page, "minDepthSpin"), 0.3);
     QCOMPARE(window_->parts().imports->fromGszSettings(), (QStringList{area}));
-    enter(page->minAreaSpin(), 2.0);
+    enter(field<QDoubleSpinBox>(page, "minSlidingAreaSpin"), 2.0);
     QVERIFY(note->text().isEmpty());
     QVERIFY(note->isHidden());
 

@@ -1,6 +1,7 @@
 // The input panel in the whole window: its frame (pages, stretches), the help topics of its
 // pages in the order of the help window, the status line's summary label, the Axes group on the
 // Show page, and the Analysis, Slip surface and Results pages among the window's other parts.
+#include "../inputs/PageFields.h"
 #include "../inputs/PageWalk.h"
 #include "WindowTestCase.h"
 
@@ -17,6 +18,8 @@
 
 #include <QBoxLayout>
 #include <QStackedWidget>
+
+using pagefields::field;
 
 namespace {
 
@@ -118,7 +121,7 @@ void TestInputPanel::pagesHoldTheirGroups() {
     // is the Analysis step's last group.
     if (page == MainWindow::Analysis) {
         QCOMPARE(window_->parts().analysisPage->trialCircleGroup()->parentWidget(),
-                 window_->parts().searchPage->specifiedCircleContainer());
+                 field<QWidget>(window_->parts().searchPage, "specifiedCircleContainer"));
         QBoxLayout *analysis = window_->pageLayout(MainWindow::Analysis);
         QCOMPARE(analysis->indexOf(window_->parts().searchPage->endAngleBox()), analysis->count() - 2);
     }

@@ -1,6 +1,7 @@
 // The window's side of the Critical surface search: the Run action, the page's edits recorded as
 // the window's undo steps, the "Text and arrows" dialog opened from the Draw menu and typed into
 // through the section editor, and the lambda tolerance's note on the Analysis step.
+#include "../inputs/PageFields.h"
 #include "WindowTestCase.h"
 
 #include "canvas/SlopeCanvas.h"
@@ -21,6 +22,8 @@
 #include <QtTest>
 
 #include <cmath>
+
+using pagefields::field;
 
 namespace {
 
@@ -81,20 +84,20 @@ void TestSearchWindow::methodEditIsAnUndoStep() {
     tarvelo::SearchPage *page = window_->parts().searchPage;
     QUndoStack *undo = window_->undoStack();
     QCOMPARE(undo->count(), 0);
-    page->searchMethodCombo()->setCurrentIndex(2);
+    field<QComboBox>(page, "searchMethodCombo")->setCurrentIndex(2);
     QCOMPARE(window_->document()->state().analysis.search.method, 2);
     QCOMPARE(undo->count(), 1);
     QCOMPARE(undo->text(0), QStringLiteral("Edit parameters"));
-    QVERIFY(page->blockSearchContainer()->isVisibleTo(page));
+    QVERIFY(field<QWidget>(page, "blockSearchContainer")->isVisibleTo(page));
     // The moment axis about which a block search takes its moments shows with it.
     QVERIFY(!window_->findChild<QWidget *>(QStringLiteral("momentAxisGroup"))->isHidden());
 
     undo->undo();
-    QCOMPARE(page->searchMethodCombo()->currentIndex(), 0);
-    QVERIFY(!page->blockSearchContainer()->isVisibleTo(page));
+    QCOMPARE(field<QComboBox>(page, "searchMethodCombo")->currentIndex(), 0);
+    QVERIFY(!field<QWidget>(page, "blockSearchContainer")->isVisibleTo(page));
     QVERIFY(window_->findChild<QWidget *>(QStringLiteral("momentAxisGroup"))->isHidden());
     undo->redo();
-    QCOMPARE(page->searchMethodCombo()->currentIndex(), 2);
+    QCOMPARE(field<QComboBox>(page, "searchMethodCombo")->currentIndex(), 2);
 }
 
 void TestSearchWindow::textAndArrowsDialogEditsTheAnnotations() {
@@ -144,23 +147,23 @@ void TestSearchWindow::searchAreaDrawnAsSearched() {
     QCOMPARE(canvas->depthRange->first, 19.0);
     QCOMPARE(canvas->depthRange->second, 0.0);
     // The depth fields show the automatic range.
-    QCOMPARE(window_->parts().searchPage->depthMinSpin()->value(), 19.0);
+    QCOMPARE(field<tarvelo::PreciseSpinBox>(window_->parts().searchPage, "depthMinSpin")->value(), 19.0);
 
     // Another method takes the area away; the grid search brings it back.
     tarvelo::SearchPage *page = window_->parts().searchPage;
-    page->searchMethodCombo()->setCurrentIndex(tarvelo::SearchPage::EntryExitSearch);
+    field<QComboBox>(page, "searchMethodCombo")->setCurrentIndex(tarvelo::SearchPage::EntryExitSearch);
     QVERIFY(!canvas->gridBounds && !canvas->depthRange);
-    page->searchMethodCombo()->setCurrentIndex(tarvelo::SearchPage::GridSearch);
+    field<QComboBox>(page, "searchMethodCombo")->setCurrentIndex(tarvelo::SearchPage::GridSearch);
     QVERIFY(canvas->gridBounds);
 
     // A polygon of three points takes the box's place.
-    page->gridPolygonCheckBox()->setChecked(true);
+    field<QCheckBox>(page, "gridPolygonCheckBox")->setChecked(true);
     QVERIFY(!canvas->gridBounds);
     QCOMPARE(canvas->gridPolygon.size(), std::size_t(4));
 
     // Drawn right to left, the box keeps its wider margin on the crest side.
     slope(*window_, true);
-    page->gridPolygonCheckBox()->setChecked(false);
+    field<QCheckBox>(page, "gridPolygonCheckBox")->setChecked(false);
     QCOMPARE(canvas->gridBounds->xMin, -56.0);
     QCOMPARE(canvas->gridBounds->xMax, 8.0);
 }
@@ -176,12 +179,12 @@ void TestSearchWindow::draggingTheSearchAreaIsOneStep() {
     // then the corner moves; the fields follow the drag as it runs.
     Q_EMIT window_->canvas()->boundaryPointMoved(kGridCorner, 2, 50.0, 22.0);
     QVERIFY(!search.gridAuto);
-    QVERIFY(!page->gridAutoCheckBox()->isChecked());
+    QVERIFY(!field<QCheckBox>(page, "gridAutoCheckBox")->isChecked());
     QCOMPARE(search.gridXcMin, -8.0);
     QCOMPARE(search.gridXcMax, 50.0);
     QCOMPARE(search.gridYcMin, 22.0);
     QCOMPARE(search.gridYcMax, 52.5);
-    QCOMPARE(page->gridXcMaxSpin()->value(), 50.0);
+    QCOMPARE(field<tarvelo::PreciseSpinBox>(page, "gridXcMaxSpin")->value(), 50.0);
     QCOMPARE(window_->canvas()->gridBounds->xMax, 50.0);
     Q_EMIT window_->canvas()->boundaryPointMoved(kGridCorner, 2, 51.0, 23.0);
     Q_EMIT window_->canvas()->boundaryDragFinished();
@@ -195,18 +198,18 @@ void TestSearchWindow::draggingTheSearchAreaIsOneStep() {
     QVERIFY(!search.depthAuto);
     QCOMPARE(search.depthMinY, 19.0);
     QCOMPARE(search.depthMaxY, 4.0);
-    QCOMPARE(page->depthMaxSpin()->value(), 4.0);
-    QVERIFY(page->depthFields()->isEnabled());
+    QCOMPARE(field<tarvelo::PreciseSpinBox>(page, "depthMaxSpin")->value(), 4.0);
+    QVERIFY(field<QWidget>(page, "depthFields")->isEnabled());
     QCOMPARE(window_->canvas()->depthRange->second, 4.0);
     QCOMPARE(undo->count(), steps + 2);
 
     // Each drag undoes in one step, Auto coming back with it.
     undo->undo();
     QVERIFY(search.depthAuto);
-    QVERIFY(page->depthAutoCheckBox()->isChecked());
+    QVERIFY(field<QCheckBox>(page, "depthAutoCheckBox")->isChecked());
     undo->undo();
     QVERIFY(search.gridAuto);
-    QVERIFY(page->gridAutoCheckBox()->isChecked());
+    QVERIFY(field<QCheckBox>(page, "gridAutoCheckBox")->isChecked());
     QCOMPARE(window_->canvas()->gridBounds->xMax, 56.0);
 }
 
@@ -214,43 +217,43 @@ void TestSearchWindow::polygonPointsEditedOnTheSection() {
     slope(*window_);
     tarvelo::SearchPage *page = window_->parts().searchPage;
     QUndoStack *undo = window_->undoStack();
-    page->gridPolygonCheckBox()->setChecked(true);
+    field<QCheckBox>(page, "gridPolygonCheckBox")->setChecked(true);
     const std::vector<tarvelo::XYPoint> &points = window_->document()->state().analysis.search.gridPolygonPoints;
     QCOMPARE(points.size(), std::size_t(4));
 
     Q_EMIT window_->canvas()->boundaryPointMoved(kPolygonPoint, 1, 40.0, 30.0);
     Q_EMIT window_->canvas()->boundaryDragFinished();
     QCOMPARE(points[1].x, 40.0);
-    QCOMPARE(page->gridPolygonTable()->item(1, 0)->text(), QStringLiteral("40.000"));
+    QCOMPARE(field<QTableWidget>(page, "gridPolygonTable")->item(1, 0)->text(), QStringLiteral("40.000"));
 
     // A point inserted into an edge, then deleted again by a right click on it.
     Q_EMIT window_->canvas()->boundaryPointInserted(kPolygonPoint, 1, 45.0, 40.0);
     QCOMPARE(points.size(), std::size_t(5));
     QCOMPARE(points[2].y, 40.0);
-    QCOMPARE(page->gridPolygonTable()->rowCount(), 5);
+    QCOMPARE(field<QTableWidget>(page, "gridPolygonTable")->rowCount(), 5);
     QCOMPARE(undo->undoText(), QStringLiteral("Insert Grid Shape Point"));
     Q_EMIT window_->canvas()->boundaryPointDeleteRequested(kPolygonPoint, 2);
     QCOMPARE(points.size(), std::size_t(4));
-    QCOMPARE(page->gridPolygonTable()->rowCount(), 4);
+    QCOMPARE(field<QTableWidget>(page, "gridPolygonTable")->rowCount(), 4);
     QCOMPARE(undo->undoText(), QStringLiteral("Delete Grid Shape Point"));
     QCOMPARE(window_->canvas()->gridPolygon.size(), std::size_t(4));
 
     // Delete Object on the polygon: all of it, and the rectangle is searched again.
     Q_EMIT window_->canvas()->objectDeleteRequested(kPolygonPoint, 0);
     QVERIFY(points.empty());
-    QVERIFY(!page->gridPolygonCheckBox()->isChecked());
+    QVERIFY(!field<QCheckBox>(page, "gridPolygonCheckBox")->isChecked());
     QCOMPARE(undo->undoText(), QStringLiteral("Delete Search area polygon"));
     QVERIFY(window_->canvas()->gridBounds);
     undo->undo();
     QCOMPARE(points.size(), std::size_t(4));
-    QVERIFY(page->gridPolygonCheckBox()->isChecked());
-    QCOMPARE(page->gridPolygonTable()->rowCount(), 4);
+    QVERIFY(field<QCheckBox>(page, "gridPolygonCheckBox")->isChecked());
+    QCOMPARE(field<QTableWidget>(page, "gridPolygonTable")->rowCount(), 4);
 }
 
 void TestSearchWindow::gridSearchMenuCommand() {
     slope(*window_);
     tarvelo::SearchPage *page = window_->parts().searchPage;
-    page->searchMethodCombo()->setCurrentIndex(tarvelo::SearchPage::BlockSearch);
+    field<QComboBox>(page, "searchMethodCombo")->setCurrentIndex(tarvelo::SearchPage::BlockSearch);
     window_->document()->edit().view.searchAreaShown = false;
     QAction *command = nullptr;
     for (QAction *menu : window_->menuBar()->actions()) {
@@ -262,7 +265,7 @@ void TestSearchWindow::gridSearchMenuCommand() {
     }
     QVERIFY(command);
     command->trigger();
-    QCOMPARE(page->searchMethod(), int(tarvelo::SearchPage::GridSearch));
+    QCOMPARE(field<QComboBox>(page, "searchMethodCombo")->currentIndex(), int(tarvelo::SearchPage::GridSearch));
     QVERIFY(window_->document()->state().view.searchAreaShown);
     QVERIFY(window_->canvas()->gridBounds);
     QCOMPARE(window_->undoStack()->undoText(), QStringLiteral("Grid Search"));

@@ -2,6 +2,7 @@
 // shows and says, edits written to the open case's records with their undo steps, the records
 // shown again after a load or an undo, the block-grid tables, and the controls of other pages
 // that follow the method and the slip-surface shape.
+#include "PageFields.h"
 #include "PageWalk.h"
 
 #include "document/ProjectDocument.h"
@@ -35,7 +36,17 @@
 #include <memory>
 #include <tuple>
 
+using pagefields::field;
+
 namespace {
+
+// Entry-exit range field k: left from x, y, left to x, y, right from x, y, right to x, y.
+tarvelo::PreciseSpinBox *rangeField(const QWidget &page, std::size_t k) {
+    static const char *const names[8] = {"entryExitLeftX1",  "entryExitLeftY1",  "entryExitLeftX2",
+                                         "entryExitLeftY2",  "entryExitRightX1", "entryExitRightY1",
+                                         "entryExitRightX2", "entryExitRightY2"};
+    return field<tarvelo::PreciseSpinBox>(page, names[k]);
+}
 
 // What the page asks of the window, recorded in order; edits are recorded in the document (with
 // its undo stack) as the window records them. The other pages' widgets are the test's own.
@@ -215,7 +226,7 @@ void TestSearchPage::widgetsInOrder() {
         "end",
         "holder gridSearchContainer",
         "check gridSlopewCheckBox \"SLOPE/W Grid and Radius\n(from the file)\" (hidden)",
-        "label hint (hidden)",
+        "label gridSlopewNote (hidden)",
         "label Grid increments, X",
         "spin gridXIncSpin",
         "label Grid increments, Y",
@@ -225,7 +236,7 @@ void TestSearchPage::widgetsInOrder() {
         "link grid-search",
         "label subHeading",
         "check gridAutoCheckBox \"Auto-compute grid position/size\"",
-        "label hint (hidden)",
+        "label gridPolygonInUseNote (hidden)",
         "holder gridBoxFields (hidden)",
         "label Grid Xc min (m)",
         "spin gridXcMinSpin",
@@ -276,7 +287,7 @@ void TestSearchPage::widgetsInOrder() {
         "end",
         "holder circleSearchContainer",
         "label subHeading",
-        "label hint (hidden)",
+        "label importedSettingsNote (hidden)",
         "check slipLimitsCheckBox \"Search limit in Left-Right\"",
         "holder slipLimitFields (hidden)",
         "label Left limit X",
@@ -302,7 +313,7 @@ void TestSearchPage::widgetsInOrder() {
         "end",
         "label depthSlopewNote (hidden)",
         "link radius-depth",
-        "label hint (hidden)",
+        "label entryExitCountNote (hidden)",
         "end",
         "label subHeading",
         "check optimizeCheckBox \"Optimize the critical surface (Greco)\"",
@@ -313,7 +324,7 @@ void TestSearchPage::widgetsInOrder() {
     QCOMPARE(pagewalk::lines(&page), expected);
     QCOMPARE(page.title(), QStringLiteral("Critical surface search"));
     // The trial circle moved in and shows with its holder.
-    QCOMPARE(trial->parentWidget(), page.specifiedCircleContainer());
+    QCOMPARE(trial->parentWidget(), field<QWidget>(page, "specifiedCircleContainer"));
     QVERIFY(!trial->isHidden());
 
     // The End angles box and the dialog are built here but placed elsewhere.
@@ -353,50 +364,51 @@ void TestSearchPage::widgetsInOrder() {
     QVERIFY(f.services.topics.at("block-search").second.startsWith("Corners in GeoStudio's order"));
     // The polygon note, the imported-settings note and the closing hint follow the help-text switch.
     QCOMPARE(f.services.hints.size(), 6); // three for the fixture's page, three for this one
-    QVERIFY(f.services.hints.contains(page.gridPolygonInUseNote()));
-    QVERIFY(f.services.hints.contains(page.importedSettingsNote()));
+    QVERIFY(f.services.hints.contains(field<QLabel>(page, "gridPolygonInUseNote")));
+    QVERIFY(f.services.hints.contains(field<QLabel>(page, "importedSettingsNote")));
     QVERIFY(f.services.hints.last()->text().startsWith("Search ranges are estimated automatically"));
 }
 
 void TestSearchPage::defaultsMatchTheRecords() {
     Fixture f;
     tarvelo::SearchPage &page = *f.page;
-    QCOMPARE(page.searchMethod(), 0);
-    QVERIFY(!page.isBlockSearch());
-    QVERIFY(!page.thoroughCheckBox()->isChecked());
-    QVERIFY(page.gridAutoCheckBox()->isChecked());
-    QVERIFY(page.depthAutoCheckBox()->isChecked());
-    QVERIFY(!page.depthFields()->isEnabled());
-    QVERIFY(page.endAngleNoteCheckBox()->isChecked());
-    for (QSpinBox *spin : {page.gridXIncSpin(), page.gridYIncSpin(), page.gridRadiiSpin()})
+    QCOMPARE(field<QComboBox>(page, "searchMethodCombo")->currentIndex(), 0);
+    QVERIFY(!field<QCheckBox>(page, "thoroughCheckBox")->isChecked());
+    QVERIFY(field<QCheckBox>(page, "gridAutoCheckBox")->isChecked());
+    QVERIFY(field<QCheckBox>(page, "depthAutoCheckBox")->isChecked());
+    QVERIFY(!field<QWidget>(page, "depthFields")->isEnabled());
+    QVERIFY(field<QCheckBox>(page.endAngleBox(), "endAngleNoteCheckBox")->isChecked());
+    for (QSpinBox *spin : {field<QSpinBox>(page, "gridXIncSpin"), field<QSpinBox>(page, "gridYIncSpin"),
+                           field<QSpinBox>(page, "gridRadiiSpin")})
         QCOMPARE(spin->value(), 10);
-    QCOMPARE(page.gridXcMinSpin()->value(), -20.0);
-    QCOMPARE(page.gridYcMaxSpin()->value(), 45.0);
+    QCOMPARE(field<tarvelo::PreciseSpinBox>(page, "gridXcMinSpin")->value(), -20.0);
+    QCOMPARE(field<tarvelo::PreciseSpinBox>(page, "gridYcMaxSpin")->value(), 45.0);
     // While the depth range is automatic its fields show the section's; the records keep theirs.
-    QCOMPARE(page.depthMinSpin()->value(), 19.0);
-    QCOMPARE(page.depthMaxSpin()->value(), 0.0);
+    QCOMPARE(field<tarvelo::PreciseSpinBox>(page, "depthMinSpin")->value(), 19.0);
+    QCOMPARE(field<tarvelo::PreciseSpinBox>(page, "depthMaxSpin")->value(), 0.0);
     QCOMPARE(f.search().depthMinY, -1.0);
     QCOMPARE(f.search().depthMaxY, -20.0);
-    QCOMPARE(page.depthMinSpin()->shownDecimals(), 6);
-    QCOMPARE(page.minAreaSpin()->value(), 1.0);
-    QCOMPARE(page.minDepthSpin()->value(), 0.1);
-    QCOMPARE(page.leftLimitSpin()->value(), 0.0);
-    QCOMPARE(page.rightLimitSpin()->value(), 30.0);
-    QCOMPARE(page.optimizeSegmentsSpin()->value(), 8);
-    QCOMPARE(page.entryExitRadiusInc()->maximum(), 100);
-    QCOMPARE(page.entryExitLeftInc()->minimum(), 0);
-    QCOMPARE(page.entryExitRangeSpins()[0]->shownDecimals(), 4);
+    QCOMPARE(field<tarvelo::PreciseSpinBox>(page, "depthMinSpin")->shownDecimals(), 6);
+    QCOMPARE(field<QDoubleSpinBox>(page, "minSlidingAreaSpin")->value(), 1.0);
+    QCOMPARE(field<QDoubleSpinBox>(page, "minDepthSpin")->value(), 0.1);
+    QCOMPARE(field<tarvelo::PreciseSpinBox>(page, "leftLimitSpin")->value(), 0.0);
+    QCOMPARE(field<tarvelo::PreciseSpinBox>(page, "rightLimitSpin")->value(), 30.0);
+    QCOMPARE(field<QSpinBox>(page, "optimizeSegmentsSpin")->value(), 8);
+    QCOMPARE(field<QSpinBox>(page, "entryExitRadiusInc")->maximum(), 100);
+    QCOMPARE(field<QSpinBox>(page, "entryExitLeftInc")->minimum(), 0);
+    QCOMPARE(rangeField(page, 0)->shownDecimals(), 4);
 
     // The block grids: a column per grid, the counts without decimals; the moment axis fields at
     // the slip surface's axis.
     const QStringList left = {"5", "15", "10", "15", "10", "10", "2", "2", "115", "135", "2"};
     const QStringList right = {"20", "10", "25", "10", "25", "5", "2", "2", "0", "45", "2"};
     for (int c = 0; c < 11; ++c) {
-        QCOMPARE(page.blockGridView()->model()->index(c, 0).data().toString(), left[c]);
-        QCOMPARE(page.blockGridView()->model()->index(c, 1).data().toString(), right[c]);
+        QCOMPARE(field<QTableView>(page, "blockGridView")->model()->index(c, 0).data().toString(), left[c]);
+        QCOMPARE(field<QTableView>(page, "blockGridView")->model()->index(c, 1).data().toString(), right[c]);
     }
-    QCOMPARE(page.blockGridView()->model()->headerData(8, Qt::Vertical).toString(), QStringLiteral("Angle 1 (deg)"));
-    QCOMPARE(page.blockGridView()->model()->headerData(8, Qt::Vertical, Qt::ToolTipRole).toString(),
+    QCOMPARE(field<QTableView>(page, "blockGridView")->model()->headerData(8, Qt::Vertical).toString(),
+             QStringLiteral("Angle 1 (deg)"));
+    QCOMPARE(field<QTableView>(page, "blockGridView")->model()->headerData(8, Qt::Vertical, Qt::ToolTipRole).toString(),
              QStringLiteral("First projection angle, degrees from +X at the block point"));
     QCOMPARE(f.others.axisX->value(), 15.0);
     QCOMPARE(f.others.axisY->value(), 30.0);
@@ -426,26 +438,33 @@ void TestSearchPage::methodShowsItsGroup() {
     Fixture f;
     tarvelo::SearchPage &page = *f.page;
     f.others.shape->setCurrentIndex(shape);
-    page.searchMethodCombo()->setCurrentIndex(method);
+    field<QComboBox>(page, "searchMethodCombo")->setCurrentIndex(method);
     page.refreshSlipShapeUi();
 
-    const QWidget *widgets[] = {
-        page.thoroughCheckBox(),    page.blockSearchContainer(), page.specifiedCircleContainer(),
-        page.gridSearchContainer(), page.entryExitContainer(),   page.circleSearchContainer(),
-        page.depthAutoCheckBox(),   page.entryExitCountNote(),   f.others.momentAxis,
-        page.slipLimitsCheckBox()};
+    const QWidget *widgets[] = {field<QCheckBox>(page, "thoroughCheckBox"),
+                                field<QWidget>(page, "blockSearchContainer"),
+                                field<QWidget>(page, "specifiedCircleContainer"),
+                                field<QWidget>(page, "gridSearchContainer"),
+                                field<QWidget>(page, "entryExitContainer"),
+                                field<QWidget>(page, "circleSearchContainer"),
+                                field<QCheckBox>(page, "depthAutoCheckBox"),
+                                field<QLabel>(page, "entryExitCountNote"),
+                                f.others.momentAxis,
+                                field<QCheckBox>(page, "slipLimitsCheckBox")};
     QString actual;
     for (const QWidget *widget : widgets)
         actual += widget == f.others.momentAxis ? (widget->isVisibleTo(&f.others.root) ? '1' : '0')
                                                 : (f.shown(widget) ? '1' : '0');
     QCOMPARE(actual, shown);
-    QVERIFY(f.shown(page.optimizeCheckBox()));
-    QCOMPARE(f.shown(page.depthRangeHeading()), method <= 1);
-    QCOMPARE(f.shown(page.radiusDepthTip()), method == 0);
-    QCOMPARE(f.shown(page.depthFields()), method == 0);
-    QCOMPARE(page.isBlockSearch(), method == 2);
+    QVERIFY(f.shown(field<QCheckBox>(page, "optimizeCheckBox")));
+    QCOMPARE(f.shown(pagefields::labelWithText(page, "Depth range")), method <= 1);
+    QCOMPARE(f.shown(pagefields::helpLink(page, "radius-depth")), method == 0);
+    QCOMPARE(f.shown(field<QWidget>(page, "depthFields")), method == 0);
+    QCOMPARE(f.search().method, method);
     if (method == 2)
-        QVERIFY(page.thoroughCheckBox()->toolTip().startsWith("Block Search: solve Morgenstern-Price on EVERY"));
+        QVERIFY(field<QCheckBox>(page, "thoroughCheckBox")
+                    ->toolTip()
+                    .startsWith("Block Search: solve Morgenstern-Price on EVERY"));
     // A method change writes the record and records one step.
     QCOMPARE(f.search().method, method);
     if (method != 0)
@@ -464,20 +483,22 @@ void TestSearchPage::entryExitCountsItsCircles() {
     QFETCH(QString, count);
     Fixture f;
     tarvelo::SearchPage &page = *f.page;
-    page.searchMethodCombo()->setCurrentIndex(1);
+    field<QComboBox>(page, "searchMethodCombo")->setCurrentIndex(1);
     f.services.events.clear();
-    for (QSpinBox *spin : {page.entryExitLeftInc(), page.entryExitRightInc(), page.entryExitRadiusInc()})
+    for (QSpinBox *spin : {field<QSpinBox>(page, "entryExitLeftInc"), field<QSpinBox>(page, "entryExitRightInc"),
+                           field<QSpinBox>(page, "entryExitRadiusInc")})
         spin->setValue(increments);
-    QVERIFY2(page.entryExitCountNote()->text().contains(count), qPrintable(page.entryExitCountNote()->text()));
-    QVERIFY(page.entryExitCountNote()->text().startsWith("Entry-Exit forms SLOPE/W's circles: "));
+    QVERIFY2(field<QLabel>(page, "entryExitCountNote")->text().contains(count),
+             qPrintable(field<QLabel>(page, "entryExitCountNote")->text()));
+    QVERIFY(field<QLabel>(page, "entryExitCountNote")->text().startsWith("Entry-Exit forms SLOPE/W's circles: "));
     QCOMPARE(f.search().entryExit.radiusInc, increments);
     if (increments != 4)
         QCOMPARE(f.services.events.filter("commit").size(), 3);
     for (const QString &step : f.services.events.filter("commit"))
         QCOMPARE(step, QStringLiteral("commit Edit Entry-Exit Increments"));
     // Another method clears the note.
-    page.searchMethodCombo()->setCurrentIndex(0);
-    QVERIFY(page.entryExitCountNote()->text().isEmpty());
+    field<QComboBox>(page, "searchMethodCombo")->setCurrentIndex(0);
+    QVERIFY(field<QLabel>(page, "entryExitCountNote")->text().isEmpty());
 }
 
 void TestSearchPage::importedSlopewGridTakesOverTheGrid() {
@@ -486,10 +507,10 @@ void TestSearchPage::importedSlopewGridTakesOverTheGrid() {
     // Without an imported grid the box stays hidden whatever its tick.
     f.document.edit().analysis.search.slopewGridEnabled = true;
     f.document.notifyChanged(tarvelo::ProjectDocument::AnalysisSettings);
-    QVERIFY(page.gridSlopewCheckBox()->isChecked());
-    QVERIFY(!f.shown(page.gridSlopewCheckBox()));
-    QVERIFY(page.gridXIncSpin()->isEnabled());
-    QVERIFY(!f.shown(page.depthSlopewNote()));
+    QVERIFY(field<QCheckBox>(page, "gridSlopewCheckBox")->isChecked());
+    QVERIFY(!f.shown(field<QCheckBox>(page, "gridSlopewCheckBox")));
+    QVERIFY(field<QSpinBox>(page, "gridXIncSpin")->isEnabled());
+    QVERIFY(!f.shown(field<QLabel>(page, "depthSlopewNote")));
 
     slope_stability::GridSearchParams::SlopeWGrid grid;
     grid.x_inc = 10;
@@ -497,29 +518,32 @@ void TestSearchPage::importedSlopewGridTakesOverTheGrid() {
     grid.r_inc = 5;
     f.document.edit().analysis.search.slopewGrid = grid;
     f.document.notifyChanged(tarvelo::ProjectDocument::AnalysisSettings);
-    QVERIFY(f.shown(page.gridSlopewCheckBox()));
-    QVERIFY(f.shown(page.gridSlopewNote()));
-    QVERIFY(page.gridSlopewNote()->text().startsWith(
-        "11 x 11 centres x 6 radius lines = 726 circles, numbered as SLOPE/W numbers them;"));
-    for (QWidget *off : std::initializer_list<QWidget *>{page.gridXIncSpin(), page.gridYIncSpin(), page.gridRadiiSpin(),
-                                                         page.depthAutoCheckBox(), page.gridAutoCheckBox(),
-                                                         page.gridPolygonCheckBox()})
+    QVERIFY(f.shown(field<QCheckBox>(page, "gridSlopewCheckBox")));
+    QVERIFY(f.shown(field<QLabel>(page, "gridSlopewNote")));
+    QVERIFY(field<QLabel>(page, "gridSlopewNote")
+                ->text()
+                .startsWith("11 x 11 centres x 6 radius lines = 726 circles, numbered as SLOPE/W numbers them;"));
+    for (QWidget *off : std::initializer_list<QWidget *>{
+             field<QSpinBox>(page, "gridXIncSpin"), field<QSpinBox>(page, "gridYIncSpin"),
+             field<QSpinBox>(page, "gridRadiiSpin"), field<QCheckBox>(page, "depthAutoCheckBox"),
+             field<QCheckBox>(page, "gridAutoCheckBox"), field<QCheckBox>(page, "gridPolygonCheckBox")})
         QVERIFY(!off->isEnabled());
-    QVERIFY(!f.shown(page.depthFields()));
-    QVERIFY(f.shown(page.depthSlopewNote()));
+    QVERIFY(!f.shown(field<QWidget>(page, "depthFields")));
+    QVERIFY(f.shown(field<QLabel>(page, "depthSlopewNote")));
 
     // Unticking gives the grid back to this program's settings, as one named step.
     f.services.events.clear();
-    page.gridSlopewCheckBox()->setChecked(false);
+    field<QCheckBox>(page, "gridSlopewCheckBox")->setChecked(false);
     QVERIFY(!f.search().slopewGridEnabled);
     QCOMPARE(f.services.events, (QStringList{"redraw", "commit Toggle SLOPE/W Grid and Radius"}));
-    for (QWidget *on : std::initializer_list<QWidget *>{page.gridXIncSpin(), page.depthAutoCheckBox(),
-                                                        page.gridAutoCheckBox(), page.gridPolygonCheckBox()})
+    for (QWidget *on : std::initializer_list<QWidget *>{
+             field<QSpinBox>(page, "gridXIncSpin"), field<QCheckBox>(page, "depthAutoCheckBox"),
+             field<QCheckBox>(page, "gridAutoCheckBox"), field<QCheckBox>(page, "gridPolygonCheckBox")})
         QVERIFY(on->isEnabled());
-    QVERIFY(f.shown(page.depthFields()));
-    QVERIFY(!f.shown(page.depthSlopewNote()));
-    QVERIFY(!f.shown(page.gridSlopewNote()));
-    QVERIFY(f.shown(page.gridSlopewCheckBox()));
+    QVERIFY(f.shown(field<QWidget>(page, "depthFields")));
+    QVERIFY(!f.shown(field<QLabel>(page, "depthSlopewNote")));
+    QVERIFY(!f.shown(field<QLabel>(page, "gridSlopewNote")));
+    QVERIFY(f.shown(field<QCheckBox>(page, "gridSlopewCheckBox")));
 }
 
 void TestSearchPage::editsWriteTheRecords() {
@@ -538,66 +562,78 @@ void TestSearchPage::editsWriteTheRecords() {
     const std::vector<Case> cases = {
         {"thorough",
          false,
-         [](Page &p) { p.thoroughCheckBox()->setChecked(true); },
+         [](Page &p) { field<QCheckBox>(p, "thoroughCheckBox")->setChecked(true); },
          [](const Search &s, const Filters &) { return s.thorough; },
-         [](Page &p) { return !p.thoroughCheckBox()->isChecked(); },
+         [](Page &p) { return !field<QCheckBox>(p, "thoroughCheckBox")->isChecked(); },
          {"redraw", "commit Edit parameters"}},
-        {"grid increments", false, [](Page &p) { typeInto(p.gridYIncSpin(), 4); },
+        {"grid increments", false, [](Page &p) { typeInto(field<QSpinBox>(p, "gridYIncSpin"), 4); },
          [](const Search &s, const Filters &) { return s.gridYInc == 4; },
-         [](Page &p) { return p.gridYIncSpin()->value() == 10; }, typed},
-        {"grid box", true, [](Page &p) { typeInto(p.gridYcMinSpin(), 12.25); },
+         [](Page &p) { return field<QSpinBox>(p, "gridYIncSpin")->value() == 10; }, typed},
+        {"grid box", true, [](Page &p) { typeInto(field<tarvelo::PreciseSpinBox>(p, "gridYcMinSpin"), 12.25); },
          [](const Search &s, const Filters &) { return s.gridYcMin == 12.25; },
-         [](Page &p) { return p.gridYcMinSpin()->value() == 15.0; }, typed},
-        {"depth", true, [](Page &p) { typeInto(p.depthMaxSpin(), -7.5); },
+         [](Page &p) { return field<tarvelo::PreciseSpinBox>(p, "gridYcMinSpin")->value() == 15.0; }, typed},
+        {"depth", true, [](Page &p) { typeInto(field<tarvelo::PreciseSpinBox>(p, "depthMaxSpin"), -7.5); },
          [](const Search &s, const Filters &) { return s.depthMaxY == -7.5; },
-         [](Page &p) { return p.depthMaxSpin()->value() == -20.0; }, typed},
+         [](Page &p) { return field<tarvelo::PreciseSpinBox>(p, "depthMaxSpin")->value() == -20.0; }, typed},
         {"mass filter",
          false,
-         [](Page &p) { typeInto(p.minAreaSpin(), 3.0); },
+         [](Page &p) { typeInto(field<QDoubleSpinBox>(p, "minSlidingAreaSpin"), 3.0); },
          [](const Search &, const Filters &f) { return f.minSlidingArea == 3.0; },
-         [](Page &p) { return p.minAreaSpin()->value() == 1.0; },
+         [](Page &p) { return field<QDoubleSpinBox>(p, "minSlidingAreaSpin")->value() == 1.0; },
          {"solver input", "commit Edit parameters"}},
         {"grid auto off",
          false,
-         [](Page &p) { p.gridAutoCheckBox()->setChecked(false); },
+         [](Page &p) { field<QCheckBox>(p, "gridAutoCheckBox")->setChecked(false); },
          [](const Search &s, const Filters &) { return !s.gridAuto; },
-         [](Page &p) { return p.gridAutoCheckBox()->isChecked() && !p.gridBoxFields()->isVisibleTo(&p); },
+         [](Page &p) {
+             return field<QCheckBox>(p, "gridAutoCheckBox")->isChecked() &&
+                    !field<QWidget>(p, "gridBoxFields")->isVisibleTo(&p);
+         },
          {"redraw", "commit Manually Set Grid"}},
         {"depth auto off",
          false,
-         [](Page &p) { p.depthAutoCheckBox()->setChecked(false); },
+         [](Page &p) { field<QCheckBox>(p, "depthAutoCheckBox")->setChecked(false); },
          [](const Search &s, const Filters &) { return !s.depthAuto; },
-         [](Page &p) { return p.depthAutoCheckBox()->isChecked() && !p.depthFields()->isEnabled(); },
+         [](Page &p) {
+             return field<QCheckBox>(p, "depthAutoCheckBox")->isChecked() &&
+                    !field<QWidget>(p, "depthFields")->isEnabled();
+         },
          {"redraw", "commit Manually Set Depth Range"}},
         {"polygon on",
          false,
-         [](Page &p) { p.gridPolygonCheckBox()->setChecked(true); },
+         [](Page &p) { field<QCheckBox>(p, "gridPolygonCheckBox")->setChecked(true); },
          [](const Search &s, const Filters &) { return s.gridPolygonEnabled; },
-         [](Page &p) { return !p.gridPolygonCheckBox()->isChecked() && !p.gridPolygonContainer()->isVisibleTo(&p); },
+         [](Page &p) {
+             return !field<QCheckBox>(p, "gridPolygonCheckBox")->isChecked() &&
+                    !field<QWidget>(p, "gridPolygonContainer")->isVisibleTo(&p);
+         },
          {"redraw", "commit Enable Custom Grid Shape"}},
         {"optimize",
          false,
-         [](Page &p) { p.optimizeCheckBox()->setChecked(true); },
+         [](Page &p) { field<QCheckBox>(p, "optimizeCheckBox")->setChecked(true); },
          [](const Search &s, const Filters &) { return s.optimize; },
-         [](Page &p) { return !p.optimizeCheckBox()->isChecked(); },
+         [](Page &p) { return !field<QCheckBox>(p, "optimizeCheckBox")->isChecked(); },
          {"redraw", "commit Toggle Optimization"}},
         {"segments",
          false,
-         [](Page &p) { p.optimizeSegmentsSpin()->setValue(12); },
+         [](Page &p) { field<QSpinBox>(p, "optimizeSegmentsSpin")->setValue(12); },
          [](const Search &s, const Filters &) { return s.optimizeSegments == 12; },
-         [](Page &p) { return p.optimizeSegmentsSpin()->value() == 8; },
+         [](Page &p) { return field<QSpinBox>(p, "optimizeSegmentsSpin")->value() == 8; },
          {"redraw", "commit Edit Optimization Segments"}},
         {"end-angle note",
          false,
-         [](Page &p) { p.endAngleNoteCheckBox()->setChecked(false); },
+         [](Page &p) { field<QCheckBox>(p.endAngleBox(), "endAngleNoteCheckBox")->setChecked(false); },
          [](const Search &, const Filters &f) { return !f.warnExitAngle; },
-         [](Page &p) { return p.endAngleNoteCheckBox()->isChecked(); },
+         [](Page &p) { return field<QCheckBox>(p.endAngleBox(), "endAngleNoteCheckBox")->isChecked(); },
          {"commit Edit parameters"}},
         {"slip limits",
          false,
-         [](Page &p) { p.slipLimitsCheckBox()->setChecked(true); },
+         [](Page &p) { field<QCheckBox>(p, "slipLimitsCheckBox")->setChecked(true); },
          [](const Search &, const Filters &f) { return f.limitsEnabled; },
-         [](Page &p) { return !p.slipLimitsCheckBox()->isChecked() && !p.slipLimitFields()->isVisibleTo(&p); },
+         [](Page &p) {
+             return !field<QCheckBox>(p, "slipLimitsCheckBox")->isChecked() &&
+                    !field<QWidget>(p, "slipLimitFields")->isVisibleTo(&p);
+         },
          {"redraw", "commit Edit Slip Surface Limits"}},
     };
     for (const Case &c : cases) {
@@ -624,17 +660,19 @@ void TestSearchPage::editsWriteTheRecords() {
 void TestSearchPage::leavingAFieldUnchangedKeepsTheResults() {
     Fixture f;
     tarvelo::SearchPage &page = *f.page;
-    page.slipLimitsCheckBox()->setChecked(true);
+    field<QCheckBox>(page, "slipLimitsCheckBox")->setChecked(true);
     f.services.events.clear();
     // Tabbing through the fields draws nothing again (a redraw drops the open case's results).
-    const std::vector<QAbstractSpinBox *> fields = {page.gridXIncSpin(), page.gridYcMinSpin(), page.depthMinSpin(),
-                                                    page.minAreaSpin(), page.leftLimitSpin()};
+    const std::vector<QAbstractSpinBox *> fields = {
+        field<QSpinBox>(page, "gridXIncSpin"), field<tarvelo::PreciseSpinBox>(page, "gridYcMinSpin"),
+        field<tarvelo::PreciseSpinBox>(page, "depthMinSpin"), field<QDoubleSpinBox>(page, "minSlidingAreaSpin"),
+        field<tarvelo::PreciseSpinBox>(page, "leftLimitSpin")};
     for (QAbstractSpinBox *field : fields)
         Q_EMIT field->editingFinished();
     QVERIFY(f.services.events.isEmpty());
     // A change, then leaving the field twice: one redraw, one step.
-    typeInto(page.gridXIncSpin(), 5);
-    Q_EMIT page.gridXIncSpin()->editingFinished();
+    typeInto(field<QSpinBox>(page, "gridXIncSpin"), 5);
+    Q_EMIT field<QSpinBox>(page, "gridXIncSpin")->editingFinished();
     QCOMPARE(f.services.events.filter("redraw").size(), 1);
     QCOMPARE(f.services.events.filter("commit").size(), 1);
 }
@@ -643,12 +681,12 @@ void TestSearchPage::undoAndLoadShowTheRecords() {
     Fixture f;
     tarvelo::SearchPage &page = *f.page;
     // A method change is undone with the method's groups.
-    page.searchMethodCombo()->setCurrentIndex(2);
-    QVERIFY(f.shown(page.blockSearchContainer()));
+    field<QComboBox>(page, "searchMethodCombo")->setCurrentIndex(2);
+    QVERIFY(f.shown(field<QWidget>(page, "blockSearchContainer")));
     f.undo.undo();
-    QCOMPARE(page.searchMethodCombo()->currentIndex(), 0);
-    QVERIFY(!f.shown(page.blockSearchContainer()));
-    QVERIFY(f.shown(page.gridSearchContainer()));
+    QCOMPARE(field<QComboBox>(page, "searchMethodCombo")->currentIndex(), 0);
+    QVERIFY(!f.shown(field<QWidget>(page, "blockSearchContainer")));
+    QVERIFY(f.shown(field<QWidget>(page, "gridSearchContainer")));
 
     // A project read from its text shows every setting, and showing it records nothing.
     tarvelo::ProjectDocument source;
@@ -678,28 +716,28 @@ void TestSearchPage::undoAndLoadShowTheRecords() {
     f.services.events.clear();
     f.document.loadProjectFromJsonString(source.projectToJsonString());
 
-    QCOMPARE(page.searchMethodCombo()->currentIndex(), 1);
-    QVERIFY(f.shown(page.entryExitContainer()));
-    QVERIFY(page.thoroughCheckBox()->isChecked());
-    QCOMPARE(page.gridXIncSpin()->value(), 7);
-    QVERIFY(!page.gridAutoCheckBox()->isChecked());
-    QCOMPARE(page.gridXcMaxSpin()->value(), 33.5);
-    QVERIFY(!page.depthAutoCheckBox()->isChecked());
-    QVERIFY(page.depthFields()->isEnabled());
-    QCOMPARE(page.depthMinSpin()->value(), 4.25);
-    QVERIFY(page.gridPolygonCheckBox()->isChecked());
-    QCOMPARE(page.gridPolygonTable()->rowCount(), 3);
-    QCOMPARE(page.gridPolygonTable()->item(2, 1)->text(), QStringLiteral("6.500"));
+    QCOMPARE(field<QComboBox>(page, "searchMethodCombo")->currentIndex(), 1);
+    QVERIFY(f.shown(field<QWidget>(page, "entryExitContainer")));
+    QVERIFY(field<QCheckBox>(page, "thoroughCheckBox")->isChecked());
+    QCOMPARE(field<QSpinBox>(page, "gridXIncSpin")->value(), 7);
+    QVERIFY(!field<QCheckBox>(page, "gridAutoCheckBox")->isChecked());
+    QCOMPARE(field<tarvelo::PreciseSpinBox>(page, "gridXcMaxSpin")->value(), 33.5);
+    QVERIFY(!field<QCheckBox>(page, "depthAutoCheckBox")->isChecked());
+    QVERIFY(field<QWidget>(page, "depthFields")->isEnabled());
+    QCOMPARE(field<tarvelo::PreciseSpinBox>(page, "depthMinSpin")->value(), 4.25);
+    QVERIFY(field<QCheckBox>(page, "gridPolygonCheckBox")->isChecked());
+    QCOMPARE(field<QTableWidget>(page, "gridPolygonTable")->rowCount(), 3);
+    QCOMPARE(field<QTableWidget>(page, "gridPolygonTable")->item(2, 1)->text(), QStringLiteral("6.500"));
     for (int k = 0; k < 8; ++k)
-        QCOMPARE(page.entryExitRangeSpins()[std::size_t(k)]->value(), double(k + 1));
-    QCOMPARE(page.entryExitLeftInc()->value(), 6);
-    QCOMPARE(page.blockGridView()->model()->index(9, 1).data().toString(), QStringLiteral("60"));
-    QVERIFY(page.optimizeCheckBox()->isChecked());
-    QCOMPARE(page.optimizeSegmentsSpin()->value(), 11);
-    QVERIFY(page.slipLimitsCheckBox()->isChecked());
-    QCOMPARE(page.rightLimitSpin()->value(), 40.0);
-    QCOMPARE(page.minDepthSpin()->value(), 0.5);
-    QVERIFY(!page.endAngleNoteCheckBox()->isChecked());
+        QCOMPARE(rangeField(page, std::size_t(k))->value(), double(k + 1));
+    QCOMPARE(field<QSpinBox>(page, "entryExitLeftInc")->value(), 6);
+    QCOMPARE(field<QTableView>(page, "blockGridView")->model()->index(9, 1).data().toString(), QStringLiteral("60"));
+    QVERIFY(field<QCheckBox>(page, "optimizeCheckBox")->isChecked());
+    QCOMPARE(field<QSpinBox>(page, "optimizeSegmentsSpin")->value(), 11);
+    QVERIFY(field<QCheckBox>(page, "slipLimitsCheckBox")->isChecked());
+    QCOMPARE(field<tarvelo::PreciseSpinBox>(page, "rightLimitSpin")->value(), 40.0);
+    QCOMPARE(field<QDoubleSpinBox>(page, "minDepthSpin")->value(), 0.5);
+    QVERIFY(!field<QCheckBox>(page.endAngleBox(), "endAngleNoteCheckBox")->isChecked());
     QCOMPARE(f.others.axisX->value(), 21.0);
     QVERIFY(f.services.events.filter("commit").isEmpty());
     QCOMPARE(f.undo.count(), stepsBefore);
@@ -711,20 +749,20 @@ void TestSearchPage::entryExitRangesFollowTheSectionUntilEdited() {
     const auto fields = [&page] {
         std::array<double, 8> values{};
         for (std::size_t k = 0; k < 8; ++k)
-            values[k] = page.entryExitRangeSpins()[k]->value();
+            values[k] = rangeField(page, k)->value();
         return values;
     };
     // Nothing to show while the section's ranges cannot be had.
-    page.searchMethodCombo()->setCurrentIndex(1);
+    field<QComboBox>(page, "searchMethodCombo")->setCurrentIndex(1);
     QCOMPARE(fields(), (std::array<double, 8>{}));
 
     f.services.defaultRanges = std::array<double, 8>{0, 10, 35, 8, 65, 2, 100, 1};
-    page.searchMethodCombo()->setCurrentIndex(0);
+    field<QComboBox>(page, "searchMethodCombo")->setCurrentIndex(0);
     f.services.events.clear();
-    page.searchMethodCombo()->setCurrentIndex(1);
+    field<QComboBox>(page, "searchMethodCombo")->setCurrentIndex(1);
     QCOMPARE(fields(), *f.services.defaultRanges);
     // Shown, not taken: the search still works them out from the section, and no step records them.
-    QVERIFY(!page.entryExitRangesManual());
+    QVERIFY(!f.search().entryExit.rangesSet);
     QCOMPARE(f.services.events.filter("Ranges").size(), 0);
 
     // A changed section moves them.
@@ -734,38 +772,38 @@ void TestSearchPage::entryExitRangesFollowTheSectionUntilEdited() {
 
     // One typed number makes all eight the user's.
     f.services.events.clear();
-    page.entryExitRangeSpins()[3]->setValue(9.5);
-    QVERIFY(page.entryExitRangesManual());
+    rangeField(page, 3)->setValue(9.5);
+    QVERIFY(f.search().entryExit.rangesSet);
     const std::array<double, 8> typed{0, 11, 40, 9.5, 70, 3, 110, 2};
     QCOMPARE(f.search().entryExit.ranges, typed);
     QCOMPARE(f.services.events, (QStringList{"redraw", "commit Edit Entry-Exit Ranges"}));
     f.services.defaultRanges = std::array<double, 8>{};
     f.document.notifyChanged(tarvelo::ProjectDocument::Section);
-    page.searchMethodCombo()->setCurrentIndex(0);
-    page.searchMethodCombo()->setCurrentIndex(1);
+    field<QComboBox>(page, "searchMethodCombo")->setCurrentIndex(0);
+    field<QComboBox>(page, "searchMethodCombo")->setCurrentIndex(1);
     QCOMPARE(fields(), typed);
 }
 
 void TestSearchPage::slipLimitsRefuseAnEmptySpan() {
     Fixture f;
     tarvelo::SearchPage &page = *f.page;
-    page.slipLimitsCheckBox()->setChecked(true);
+    field<QCheckBox>(page, "slipLimitsCheckBox")->setChecked(true);
     f.services.events.clear();
-    typeInto(page.leftLimitSpin(), 30.0);
+    typeInto(field<tarvelo::PreciseSpinBox>(page, "leftLimitSpin"), 30.0);
     QCOMPARE(f.filters().limitLeft, 30.0);
     QCOMPARE(f.services.events, (QStringList{"solver input",
                                              "status Slip surface limits: the left limit must be less "
                                              "than the right one. Limits ignored until that's fixed.",
                                              "redraw", "commit Edit Slip Surface Limits"}));
     f.services.events.clear();
-    typeInto(page.leftLimitSpin(), 10.0);
+    typeInto(field<tarvelo::PreciseSpinBox>(page, "leftLimitSpin"), 10.0);
     QVERIFY(f.services.events.filter("status").isEmpty());
 }
 
 void TestSearchPage::blockGridViewEditsTheStoredGrid() {
     Fixture f;
     tarvelo::SearchPage &page = *f.page;
-    QAbstractItemModel *grids = page.blockGridView()->model();
+    QAbstractItemModel *grids = field<QTableView>(page, "blockGridView")->model();
     const auto type = [grids](int row, int column, const QString &text) {
         return grids->setData(grids->index(row, column), text);
     };
@@ -816,13 +854,14 @@ void TestSearchPage::blockGridWrittenInCodeRecordsNothing() {
     analysis.slipSurface.axisX = -3;
     analysis.slipSurface.axisY = 44;
     page.showBlockGridRecords();
-    QCOMPARE(page.blockGridView()->model()->index(6, 0).data().toString(), QStringLiteral("2"));
-    QCOMPARE(page.blockGridView()->model()->index(0, 1).data().toString(), QStringLiteral("7"));
+    QCOMPARE(field<QTableView>(page, "blockGridView")->model()->index(6, 0).data().toString(), QStringLiteral("2"));
+    QCOMPARE(field<QTableView>(page, "blockGridView")->model()->index(0, 1).data().toString(), QStringLiteral("7"));
     QCOMPARE(f.others.axisX->value(), -3.0);
     QCOMPARE(f.others.axisY->value(), 44.0);
     QVERIFY(f.services.events.isEmpty());
     // The view is as tall as its rows: it never scrolls.
-    QVERIFY(page.blockGridView()->minimumHeight() > 11 * page.blockGridView()->rowHeight(0));
+    QVERIFY(field<QTableView>(page, "blockGridView")->minimumHeight() >
+            11 * field<QTableView>(page, "blockGridView")->rowHeight(0));
 }
 
 void TestSearchPage::blockGridHandleMovesTheGrid() {
@@ -838,8 +877,8 @@ void TestSearchPage::blockGridHandleMovesTheGrid() {
     page.moveBlockGridHandle(1, 2, -4.5, 7);
     QCOMPARE(f.search().blockRight.lr_x, -4.5);
     QCOMPARE(f.search().blockRight.ul_x, 20.0);
-    QCOMPARE(page.blockGridView()->model()->index(4, 1).data().toString(), QStringLiteral("-4.5"));
-    QCOMPARE(page.blockGridView()->model()->index(1, 0).data().toString(), QStringLiteral("12"));
+    QCOMPARE(field<QTableView>(page, "blockGridView")->model()->index(4, 1).data().toString(), QStringLiteral("-4.5"));
+    QCOMPARE(field<QTableView>(page, "blockGridView")->model()->index(1, 0).data().toString(), QStringLiteral("12"));
     // The drag records its step when it ends.
     QVERIFY(f.services.events.isEmpty());
 }
@@ -849,25 +888,25 @@ void TestSearchPage::searchPolygonTableAndWarnings() {
     tarvelo::SearchPage &page = *f.page;
     f.document.edit().analysis.search.gridPolygonPoints = {{0, 0}, {2, 0}, {2, 2}, {0, 2}, {1, 3}};
     f.document.notifyChanged(tarvelo::ProjectDocument::AnalysisSettings);
-    page.gridPolygonCheckBox()->setChecked(true);
-    QVERIFY(!f.shown(page.gridPolygonWarning()));
-    QCOMPARE(page.gridPolygonInUseNote()->text(), QStringLiteral("(the custom polygon is in use)"));
-    QVERIFY(!page.gridAutoCheckBox()->isEnabled());
+    field<QCheckBox>(page, "gridPolygonCheckBox")->setChecked(true);
+    QVERIFY(!f.shown(field<QLabel>(page, "gridPolygonWarning")));
+    QCOMPARE(field<QLabel>(page, "gridPolygonInUseNote")->text(), QStringLiteral("(the custom polygon is in use)"));
+    QVERIFY(!field<QCheckBox>(page, "gridAutoCheckBox")->isEnabled());
 
     // Rows 1 and 3 of five go (from the highest down).
-    QTableWidget *table = page.gridPolygonTable();
+    QTableWidget *table = field<QTableWidget>(page, "gridPolygonTable");
     table->selectRow(1);
     table->selectionModel()->select(table->model()->index(3, 0),
                                     QItemSelectionModel::Select | QItemSelectionModel::Rows);
     f.services.events.clear();
-    page.onDeleteGridPolygonPoint();
+    field<QPushButton>(page, "deleteGridPolygonPointButton")->click();
     const std::vector<tarvelo::XYPoint> &points = f.search().gridPolygonPoints;
     QCOMPARE(points.size(), std::size_t(3));
     QCOMPARE(points[1].x, 2.0);
     QCOMPARE(points[1].y, 2.0);
     QCOMPARE(points[2].y, 3.0);
     QCOMPARE(f.services.events, (QStringList{"redraw", "commit Delete Grid Shape Point"}));
-    QVERIFY(!f.shown(page.gridPolygonWarning())); // exactly 3: no warning
+    QVERIFY(!f.shown(field<QLabel>(page, "gridPolygonWarning"))); // exactly 3: no warning
 
     // A typed number moves the point; text that is none is refused and the old value comes back.
     f.services.events.clear();
@@ -881,17 +920,17 @@ void TestSearchPage::searchPolygonTableAndWarnings() {
 
     // Two points, ticked: the warning names them, the rectangle is searched.
     table->selectRow(2);
-    page.onDeleteGridPolygonPoint();
-    QVERIFY(f.shown(page.gridPolygonWarning()));
-    QCOMPARE(page.gridPolygonWarning()->text(),
+    field<QPushButton>(page, "deleteGridPolygonPointButton")->click();
+    QVERIFY(f.shown(field<QLabel>(page, "gridPolygonWarning")));
+    QCOMPARE(field<QLabel>(page, "gridPolygonWarning")->text(),
              QStringLiteral("The search polygon needs at least 3 points; with 2 the rectangle is searched instead."));
-    QCOMPARE(page.gridPolygonInUseNote()->text(),
+    QCOMPARE(field<QLabel>(page, "gridPolygonInUseNote")->text(),
              QStringLiteral("(the polygon has fewer than 3 points; the rectangle below is searched)"));
-    QVERIFY(page.gridAutoCheckBox()->isEnabled());
+    QVERIFY(field<QCheckBox>(page, "gridAutoCheckBox")->isEnabled());
     // Unticked: no warning, no note, and the points are kept.
-    page.gridPolygonCheckBox()->setChecked(false);
-    QVERIFY(!f.shown(page.gridPolygonWarning()));
-    QVERIFY(!f.shown(page.gridPolygonInUseNote()));
+    field<QCheckBox>(page, "gridPolygonCheckBox")->setChecked(false);
+    QVERIFY(!f.shown(field<QLabel>(page, "gridPolygonWarning")));
+    QVERIFY(!f.shown(field<QLabel>(page, "gridPolygonInUseNote")));
     QCOMPARE(points.size(), std::size_t(2));
 }
 
@@ -951,20 +990,16 @@ void TestSearchPage::gleToleranceNote() {
     f.page->refreshGleTolNote();
     QCOMPARE(f.others.gleNote->text(), note);
     QCOMPARE(f.others.gleNote->isVisibleTo(&f.others.root), !note.isEmpty());
-    QCOMPARE(f.page->gleLambdaTolIsDefault(), note.isEmpty());
-    QCOMPARE(f.page->gleLambdaTol(), f.others.gleTol->value());
 }
 
 void TestSearchPage::missingWidgetsOfOtherPagesAreSkipped() {
     Fixture f(false);
     tarvelo::SearchPage &page = *f.page;
     // Without the shape combo the shape counts as Circle: the trial circle's holder shows.
-    page.searchMethodCombo()->setCurrentIndex(3);
+    field<QComboBox>(page, "searchMethodCombo")->setCurrentIndex(3);
     page.refreshSlipShapeUi();
     page.refreshGleTolNote();
-    QVERIFY(f.shown(page.specifiedCircleContainer()));
-    QCOMPARE(page.gleLambdaTol(), 1e-5);
-    QVERIFY(page.gleLambdaTolIsDefault());
+    QVERIFY(f.shown(field<QWidget>(page, "specifiedCircleContainer")));
 }
 
 void TestSearchPage::annotationsDialogAsksTheSectionEditor() {
@@ -986,24 +1021,24 @@ void TestSearchPage::autoOffStartsFromTheAutomaticArea() {
     tarvelo::SearchPage &page = *f.page;
     // Unticked, the typed box and depth range start where the automatic ones were.
     f.services.events.clear();
-    page.gridAutoCheckBox()->setChecked(false);
+    field<QCheckBox>(page, "gridAutoCheckBox")->setChecked(false);
     QCOMPARE(f.services.events, (QStringList{"redraw", "commit Manually Set Grid"}));
     const tarvelo::SearchSettings &s = f.search();
     QCOMPARE((std::array<double, 4>{s.gridXcMin, s.gridXcMax, s.gridYcMin, s.gridYcMax}),
              (std::array<double, 4>{15.0, 95.0, 25.0, 52.5}));
-    QCOMPARE(page.gridXcMaxSpin()->value(), 95.0);
-    QCOMPARE(page.gridYcMinSpin()->value(), 25.0);
-    QVERIFY(f.shown(page.gridBoxFields()));
+    QCOMPARE(field<tarvelo::PreciseSpinBox>(page, "gridXcMaxSpin")->value(), 95.0);
+    QCOMPARE(field<tarvelo::PreciseSpinBox>(page, "gridYcMinSpin")->value(), 25.0);
+    QVERIFY(f.shown(field<QWidget>(page, "gridBoxFields")));
 
-    page.depthAutoCheckBox()->setChecked(false);
+    field<QCheckBox>(page, "depthAutoCheckBox")->setChecked(false);
     QCOMPARE(s.depthMinY, 19.0);
     QCOMPARE(s.depthMaxY, 0.0);
-    QVERIFY(page.depthFields()->isEnabled());
+    QVERIFY(field<QWidget>(page, "depthFields")->isEnabled());
     QCOMPARE(f.undo.count(), 2);
     QCOMPARE(f.undo.text(1), QStringLiteral("Manually Set Depth Range"));
 
     // Ticked again: the records are searched automatically; the typed values wait.
-    page.gridAutoCheckBox()->setChecked(true);
+    field<QCheckBox>(page, "gridAutoCheckBox")->setChecked(true);
     QVERIFY(s.gridAuto);
     QCOMPARE(s.gridXcMax, 95.0);
     QCOMPARE(f.undo.text(2), QStringLiteral("Auto-Compute Grid"));
@@ -1019,11 +1054,11 @@ void TestSearchPage::dragPromotesTheSearchedAreaWithoutAStep() {
     const tarvelo::SearchSettings &s = f.search();
     QVERIFY(!s.gridAuto && !s.depthAuto);
     QCOMPARE(s.gridYcMin, 19.5);
-    QCOMPARE(page.gridYcMinSpin()->value(), 19.5);
-    QVERIFY(!page.gridAutoCheckBox()->isChecked());
-    QVERIFY(f.shown(page.gridBoxFields()));
-    QVERIFY(!page.depthAutoCheckBox()->isChecked());
-    QVERIFY(page.depthFields()->isEnabled());
+    QCOMPARE(field<tarvelo::PreciseSpinBox>(page, "gridYcMinSpin")->value(), 19.5);
+    QVERIFY(!field<QCheckBox>(page, "gridAutoCheckBox")->isChecked());
+    QVERIFY(f.shown(field<QWidget>(page, "gridBoxFields")));
+    QVERIFY(!field<QCheckBox>(page, "depthAutoCheckBox")->isChecked());
+    QVERIFY(field<QWidget>(page, "depthFields")->isEnabled());
     QCOMPARE(s.depthMinY, 19.0);
     QVERIFY(f.services.events.isEmpty());
     QCOMPARE(f.undo.count(), 0);
@@ -1046,27 +1081,27 @@ void TestSearchPage::polygonStartsFromTheBoxAndGrowsToTheRight() {
     using Points = std::vector<std::pair<double, double>>;
 
     // Adding to an empty polygon: the box's lower-left corner, then 2 m to the right each time.
-    page.addGridPolygonPointButton()->click();
-    page.addGridPolygonPointButton()->click();
+    field<QPushButton>(page, "addGridPolygonPointButton")->click();
+    field<QPushButton>(page, "addGridPolygonPointButton")->click();
     QCOMPARE(points(), (Points{{15, 25}, {17, 25}}));
-    QCOMPARE(page.gridPolygonTable()->item(1, 0)->text(), QStringLiteral("17.000"));
+    QCOMPARE(field<QTableWidget>(page, "gridPolygonTable")->item(1, 0)->text(), QStringLiteral("17.000"));
     QCOMPARE(f.undo.text(1), QStringLiteral("Add Grid Shape Point"));
 
     // Ticked with points: they are kept. Ticked with none: the box's four corners.
-    page.gridPolygonCheckBox()->setChecked(true);
+    field<QCheckBox>(page, "gridPolygonCheckBox")->setChecked(true);
     QCOMPARE(points().size(), std::size_t(2));
     Fixture empty;
-    empty.page->gridPolygonCheckBox()->setChecked(true);
-    QCOMPARE(empty.page->gridPolygonTable()->rowCount(), 4);
+    field<QCheckBox>(*empty.page, "gridPolygonCheckBox")->setChecked(true);
+    QCOMPARE(field<QTableWidget>(*empty.page, "gridPolygonTable")->rowCount(), 4);
     std::vector<std::pair<double, double>> corners;
     for (const tarvelo::XYPoint &p : empty.search().gridPolygonPoints)
         corners.emplace_back(p.x, p.y);
     QCOMPARE(corners, (Points{{15, 25}, {95, 25}, {95, 52.5}, {15, 52.5}}));
     QCOMPARE(empty.undo.count(), 1);
     // Unticked and ticked again: the points stay as they were.
-    empty.page->gridPolygonCheckBox()->setChecked(false);
+    field<QCheckBox>(*empty.page, "gridPolygonCheckBox")->setChecked(false);
     empty.document.edit().analysis.search.gridPolygonPoints.pop_back();
-    empty.page->gridPolygonCheckBox()->setChecked(true);
+    field<QCheckBox>(*empty.page, "gridPolygonCheckBox")->setChecked(true);
     QCOMPARE(empty.search().gridPolygonPoints.size(), std::size_t(3));
 }
 
@@ -1077,7 +1112,8 @@ void TestSearchPage::polygonRowsArePastedAndCopied() {
         [&f](const QString &stepName) { f.services.commitEdit(tarvelo::ProjectDocument::AnalysisSettings, stepName); },
         [&f](tarvelo::StatusKind, const QString &text) { f.services.events << QStringLiteral("status ") + text; });
     f.page->registerXYTables(tables);
-    const tarvelo::CoordinateTables::XYTable *entry = tables.xyTableFor(f.page->gridPolygonTable());
+    const tarvelo::CoordinateTables::XYTable *entry =
+        tables.xyTableFor(field<QTableWidget>(*f.page, "gridPolygonTable"));
     QVERIFY(entry);
     QCOMPARE(entry->title, QStringLiteral("Search polygon"));
 
@@ -1102,7 +1138,7 @@ void TestSearchPage::polygonRowsArePastedAndCopied() {
     QCOMPARE(points[0].x, 5.0);
     QCOMPARE(points[1].x, 1.0);
     QCOMPARE(points[2].y, 4.0);
-    QCOMPARE(f.page->gridPolygonTable()->rowCount(), 3);
+    QCOMPARE(field<QTableWidget>(*f.page, "gridPolygonTable")->rowCount(), 3);
     QCOMPARE(f.undo.text(f.undo.count() - 1), QStringLiteral("Paste Coordinates"));
 
     tables.copyTableRows(*entry);
@@ -1132,22 +1168,22 @@ void TestSearchPage::gridAreaMenuTurnsTheDirection() {
 void TestSearchPage::gridSearchCommandShowsItsArea() {
     Fixture f;
     tarvelo::SearchPage &page = *f.page;
-    page.searchMethodCombo()->setCurrentIndex(tarvelo::SearchPage::EntryExitSearch);
+    field<QComboBox>(page, "searchMethodCombo")->setCurrentIndex(tarvelo::SearchPage::EntryExitSearch);
     f.document.edit().view.searchAreaShown = false;
     f.document.takeSnapshotBaseline();
     const int steps = f.undo.count();
     f.services.events.clear();
     page.onGridSearchAsked();
-    QCOMPARE(page.searchMethod(), int(tarvelo::SearchPage::GridSearch));
+    QCOMPARE(field<QComboBox>(page, "searchMethodCombo")->currentIndex(), int(tarvelo::SearchPage::GridSearch));
     QCOMPARE(f.search().method, int(tarvelo::SearchSettings::GridSearch));
-    QVERIFY(f.shown(page.gridSearchContainer()));
+    QVERIFY(f.shown(field<QWidget>(page, "gridSearchContainer")));
     QVERIFY(f.document.state().view.searchAreaShown);
     QCOMPARE(f.services.events, (QStringList{"redraw keeping results", "commit Grid Search", "slip surface step",
                                              "status Grid search: its area is drawn once the section has points."}));
     // One step for the whole command, whose undo brings the other method back.
     QCOMPARE(f.undo.count(), steps + 1);
     f.undo.undo();
-    QCOMPARE(page.searchMethod(), int(tarvelo::SearchPage::EntryExitSearch));
+    QCOMPARE(field<QComboBox>(page, "searchMethodCombo")->currentIndex(), int(tarvelo::SearchPage::EntryExitSearch));
 
     f.document.edit().points = {{1, 0, 0}, {2, 10, 5}};
     f.services.events.clear();

@@ -4,6 +4,7 @@
 // undo step it records.
 #include "SectionEditorFixture.h"
 
+#include "document/NewProject.h"
 #include "inputs/CoordinateTables.h"
 #include "inputs/SlipSurfacePage.h"
 #include "inputs/WaterLineDialog.h"
@@ -1252,7 +1253,9 @@ void TestWaterPage::loadedProjectReachesThePage() {
     QCOMPARE(f.e.canvas.tensionCrackLine.size(), std::size_t(2));
     QCOMPARE(f.e.undoStack.count(), 0);
 
-    f.page.resetToDefaults();
+    // A new project's records, as "Reset to defaults" puts them in, reach the page the same way.
+    f.e.document.edit() = tarvelo::newProjectState();
+    f.e.document.notifyChanged(tarvelo::ProjectDocument::Water);
     QCOMPARE(f.find<QComboBox>("porePressureModeCombo")->currentIndex(), 0);
     QCOMPARE(f.find<QDoubleSpinBox>("gammaW")->value(), 9.807);
     QVERIFY(f.crack().line.empty() && !f.crack().enabled);
