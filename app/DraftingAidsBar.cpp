@@ -204,7 +204,7 @@ void DraftingAidsBar::openSnapSizeMenu() {
 
 void DraftingAidsBar::onSnapSettingsChanged() {
     if (canvas_)
-        canvas_->setSnapEnabled(canvas_->snapEnabled, snapSize_);
+        canvas_->setSnapEnabled(canvas_->draftingAids().gridSnap, snapSize_);
     refreshDraftingAidIndicators();
 }
 
@@ -234,21 +234,22 @@ void DraftingAidsBar::onOrthoToggled(bool on) {
 void DraftingAidsBar::refreshDraftingAidIndicators() {
     if (!canvas_)
         return;
-    const std::pair<QPushButton *, bool> aids[] = {
-        {gridToggle_, canvas_->gridVisible},
-        {snapToggle_, canvas_->snapEnabled},
-        {osnapToggle_, canvas_->objectSnapEnabled},
-        {orthoToggle_, canvas_->orthoEnabled},
+    const SlopeCanvas::DraftingAids aids = canvas_->draftingAids();
+    const std::pair<QPushButton *, bool> toggles[] = {
+        {gridToggle_, aids.gridVisible},
+        {snapToggle_, aids.gridSnap},
+        {osnapToggle_, aids.objectSnap},
+        {orthoToggle_, aids.ortho},
     };
-    for (const auto &[toggle, on] : aids) {
+    for (const auto &[toggle, on] : toggles) {
         {
             const QSignalBlocker blocker(toggle);
             toggle->setChecked(on);
         }
         toggle->setStyleSheet(on ? QStringLiteral("font-weight: bold; color: #0a5;") : QStringLiteral("color: #999;"));
     }
-    snapSizeArrow_->setEnabled(canvas_->snapEnabled);
-    snapSizeEdit_->setEnabled(canvas_->snapEnabled);
+    snapSizeArrow_->setEnabled(aids.gridSnap);
+    snapSizeEdit_->setEnabled(aids.gridSnap);
 }
 
 void DraftingAidsBar::onCanvasMouseWorldPositionChanged(double x, double y) {

@@ -148,7 +148,7 @@ QAbstractButton *ShowPage::viewGroupCheck(int group) const {
 }
 
 unsigned ShowPage::viewGroupsMask() const {
-    return canvas_ ? (canvas_->viewGroups & kAllViewGroups) : kAllViewGroups;
+    return canvas_ ? (canvas_->viewChoices().viewGroups & kAllViewGroups) : kAllViewGroups;
 }
 
 void ShowPage::applyViewGroups(unsigned mask) {
@@ -185,8 +185,9 @@ void ShowPage::applyViewGroups(unsigned mask) {
 void ShowPage::syncViewGroupChecks() {
     if (!canvas_)
         return;
+    const unsigned shown = canvas_->viewChoices().viewGroups;
     for (std::size_t i = 0; i < showPageChecks_.size(); ++i)
-        setCheckedQuietly(showPageChecks_[i], (canvas_->viewGroups >> i) & 1u);
+        setCheckedQuietly(showPageChecks_[i], (shown >> i) & 1u);
 }
 
 void ShowPage::showAllOrNone(bool show) {

@@ -719,7 +719,7 @@ bool MainWindow::eventFilter(QObject *watched, QEvent *event) {
         if (type == QEvent::Resize)
             layoutCanvasOverlays();
         if (type == QEvent::KeyPress && parts_.sectionEditor && parts_.sectionEditor->dxfLinePending()) {
-            const double step = canvas_->snapSpacing;
+            const double step = canvas_->draftingAids().snapSpacing;
             const int key = static_cast<QKeyEvent *>(event)->key();
             if (step != 0.0 &&
                 (key == Qt::Key_Left || key == Qt::Key_Right || key == Qt::Key_Up || key == Qt::Key_Down)) {
@@ -1203,7 +1203,7 @@ void MainWindow::layoutCanvasOverlays() {
         keepOut.emplace_back(drawBar->geometry());
     if (chip.isValid())
         keepOut.emplace_back(QRectF(chip.x(), chip.y(), chip.width(), chip.height()));
-    canvas_->fsLabelKeepOut = std::move(keepOut);
+    canvas_->setFsLabelKeepOut(std::move(keepOut));
     canvas_->update();
 }
 

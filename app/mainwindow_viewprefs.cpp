@@ -48,9 +48,10 @@ void MainWindow::connectViewPrefs() {
 void MainWindow::storeViewPrefs() {
     tarvelo::ViewPreferences &view = document_->edit().view;
     if (canvas_) {
-        view.snapEnabled = canvas_->snapEnabled;
-        view.viewGroups = canvas_->viewGroups & tarvelo::kAllViewGroups;
-        view.showSameMaterialEdges = canvas_->sameMaterialEdgesShown;
+        const SlopeCanvas::ViewChoices shown = canvas_->viewChoices();
+        view.snapEnabled = canvas_->draftingAids().gridSnap;
+        view.viewGroups = shown.viewGroups & tarvelo::kAllViewGroups;
+        view.showSameMaterialEdges = shown.sameMaterialEdgesShown;
     }
     if (draftingAids_)
         view.snapGridSize = draftingAids_->snapSize();

@@ -35,7 +35,7 @@ public:
         const double xc = runs->isDirectionReversed() ? -analysis.trialCircle.xc : analysis.trialCircle.xc;
         return geometry->generate_slices(xc, analysis.trialCircle.yc, analysis.trialCircle.r, analysis.sliceCount);
     }
-    std::vector<std::pair<double, double>> groundProfile() const override { return w->canvas_->groundProfile; }
+    std::vector<std::pair<double, double>> groundProfile() const override { return *w->canvas_->scene().groundProfile; }
     void setWaterLinePreview(const std::vector<std::pair<double, double>> &line) override {
         w->canvas_->setWaterLinePreview(line);
     }

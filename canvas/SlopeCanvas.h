@@ -10,8 +10,9 @@
 // as ints, and the two-ended items pack their item and end into the index (canvas/ObjectKind.h).
 //
 // World coordinates are metres with y up; they reach widget pixels only through worldToScreen
-// and screenToWorld. The stored model is public data: the window, the picture export and the
-// report read several members directly, and a few (marked below) are written by the window.
+// and screenToWorld. The stored model is private: callers set it through the scene and the set
+// operations, and read back what is shown through a few read operations grouped by concern (the
+// scene, the analysis inputs, the results, the view, the drafting aids, the editing state).
 #include "canvas/ObjectKind.h"
 #include "widgets/DisplayStyle.h"
 
@@ -354,11 +355,173 @@ public:
     void setFsLabelStyle(const tarvelo::FsLabelStyle &style);
     const tarvelo::FsLabelStyle &fsLabelStyle() const { return fsLabelStyle_; }
 
+    // ---- What is shown, read back by concern ----
+
+    // The section's part of the model, as setScene takes it (the ground profile always engaged).
+    Scene scene() const;
+
+    // The analysis inputs drawn over the section.
+    struct AnalysisShown {
+        std::optional<CircleParams> circle;
+        std::optional<GridBounds> gridBounds;
+        PointList gridPolygon;
+        std::optional<std::pair<double, double>> depthRange;
+        std::optional<CrackFace> tensionCrack;
+        PointList slipPolyline;
+        std::optional<WorldPoint> slipAxis;
+        std::optional<double> slipLimitLeft;
+        std::optional<double> slipLimitRight;
+        std::vector<BlockGridOverlay> blockGrids;
+        std::vector<EntryExitOverlay> entryExitRanges;
+        PointList tableHighlightPoints;
+        std::vector<int> tableHighlightRows;
+    };
+    AnalysisShown analysisShown() const;
+
+    // The results drawn on the section.
+    struct ResultsShown {
+        std::vector<CaseOverlay> caseOverlays;
+        bool useSlipStyle = true;
+        std::vector<double> sliceBoundaryX;
+        std::vector<double> sliceNormalForces;
+        std::vector<double> sliceShearForces;
+        std::vector<ContourGrid> contourGrids;
+        ContourStyle contourStyle;
+        double contourFsLow = 0.0;
+        double contourFsHigh = 1.0;
+        double contourStep = 0.0; // 0: levels chosen automatically
+        std::optional<WorldPoint> contourCentreMark;
+        std::vector<GridFsValue> gridFsLabels;
+        bool criticalFsShown = false;
+        double criticalFs = std::numeric_limits<double>::quiet_NaN();
+        QString criticalFsMethod;
+        bool resultsHidden = false;
+        ExploreMode exploreMode = ExploreMode::Off;
+        std::optional<double> exploreFs;
+        bool exploreCentreOutsideGrid = false;
+    };
+    ResultsShown resultsShown() const;
+    // Cheap reads of the results' state for callers that ask often.
+    bool hasCriticalFs() const { return criticalFsShown; }
+    bool resultsAreHidden() const { return resultsHidden; }
+    bool hasContour() const { return !contourGrids.empty(); }
+    // The open case's surface in the canvas's own slip style (off while other cases' overlays
+    // show, so that their colours are not mistaken for it).
+    void setUseSlipStyle(bool on);
+    // The slice boundaries the slice diagram is drawn at, asked once per shown result; none: no diagram.
+    void setSliceBoundaryProvider(std::function<std::vector<double>()> provider);
+    // What the provider gives now; none without a provider.
+    std::optional<std::vector<double>> providedSliceBoundaries() const;
+    // Widget-pixel rectangles the critical F.S. label and the hints keep clear of.
+    void setFsLabelKeepOut(std::vector<QRectF> rectangles);
+    const std::vector<QRectF> &fsLabelKeepOutAreas() const { return fsLabelKeepOut; }
+
+    // The view's choices: the layer groups shown, the edges between same-material regions, the
+    // origin marker, the regions mode, the work area an empty section fits to and the paper
+    // sizing of a picture.
+    struct ViewChoices {
+        unsigned viewGroups = 0;
+        bool sameMaterialEdgesShown = true;
+        bool originMarkerVisible = true;
+        bool regionsMode = false;
+        WorkArea defaultWorkArea;
+        bool paperSizing = false;
+    };
+    ViewChoices viewChoices() const;
+    bool viewGroupShown(ViewGroup group) const { return viewGroupOn(group); }
+
+    struct AxesShown {
+        bool visible = true;
+        int fontSize = 8;
+        QString xTitle, yTitle;
+        bool xAuto = true, yAuto = true;
+        double xMin = 0.0, xMax = 10.0, xStep = 1.0;
+        double yMin = 0.0, yMax = 10.0, yStep = 1.0;
+        std::optional<double> originX, originY;
+    };
+    AxesShown axesShown() const;
+
+    struct BackgroundDrawing {
+        QImage image;
+        QTransform transform; // image pixels to world
+        double opacity = 0.5;
+        bool visible = false;
+        bool pickMode = false;
+        std::vector<QPointF> snapPoints; // image pixels
+        bool snapEnabled = false;
+        bool printed = false;
+    };
+    BackgroundDrawing backgroundDrawing() const;
+
+    struct DraftingAids {
+        bool gridSnap = false;
+        double snapSpacing = 1.0;
+        bool gridVisible = false;
+        bool objectSnap = false;
+        bool ortho = false;
+    };
+    DraftingAids draftingAids() const;
+
+    // What the user is doing on the canvas: the modes, the previews of the tool that runs and
+    // the press, drag and hover under way.
+    struct EditingState {
+        bool drawingEnabled = false;
+        bool pointDraggingEnabled = true;
+        bool objectSelectionMode = false;
+        bool objectDeleteMode = false;
+        bool picking = false;
+        int dropTargetRegion = -1;
+        PointList drawingPreview;
+        bool drawingPreviewClosing = false;
+        bool drawingPreviewAlongGround = false;
+        std::optional<QPointF> previewCursor; // world
+        PointList waterLinePreview;
+        PointList splitLinePreview;
+        std::vector<PointList> splitPieces;
+        std::optional<WorldPoint> splitMarker;
+        bool selectionMoveActive = false;
+        bool pointDragActive = false;
+        std::optional<ObjectKey> hoverKey;
+        int labelMoveRegion = -1;
+        QPointF labelMovePos;
+        std::optional<QPointF> rubberBandStart;
+        bool gridEdgeHovered = false;
+        bool panning = false;
+        int exploreDragPart = 0; // 0 nothing, 1 centre, 2 arc
+    };
+    EditingState editingState() const;
+    bool selectionMoveUnderWay() const { return selectionMoveActive; }
+    // The objects picked for a Move / Offset: a click toggles a whole object and Enter ends the pick.
+    void setPicking(bool on);
+    // Asked at the end of a selection move with each moved key's position before the move; true
+    // means the move must be undone. Empty: every move stands.
+    void setMoveCheck(std::function<bool(const std::map<ObjectKey, QPointF> &)> check);
+    // The selected point keys (kind, index).
+    const std::set<ObjectKey> &selectedObjects() const { return selectedKeys; }
+    // The selection becomes exactly these keys; notifySelection announces it.
+    void setSelectedObjects(const std::set<ObjectKey> &keys);
+
+    // For a picture of the section: the label sizes of paper while on.
+    void setPaperSizing(bool on);
+    // Where the last paint put things, in widget pixels: the region names, the labels drawn and
+    // those it found no room for, the sliding-mass outlines, the critical F.S. label and the
+    // depth lines' captions.
+    struct PaintedLayout {
+        std::vector<QRectF> regionLabelBoxes;
+        std::vector<int> regionLabelRegions;
+        std::vector<DrawnLabel> drawnLabels;
+        std::vector<UnplacedLabel> unplacedLabels;
+        std::vector<QPolygonF> caseOutlinesPx;
+        QPolygonF slipOutlinePx;
+        QPolygonF slidingMassPx;
+        std::optional<QRectF> fsLabelBox;
+        std::vector<QRectF> depthLabelBoxes;
+    };
+    PaintedLayout lastPaint() const;
+
     // ---- Read operations of the model ----
 
     bool regionHidden(int index) const;
-    bool backgroundShown() const;
-    static QString emptyHintText(bool drawingShown);
     QRect emptyHintRect() const;
 
     // ---- View transform, zoom and extent ----
@@ -367,10 +530,6 @@ public:
     QPointF worldToScreen(double x, double y) const;
     QPointF screenToWorld(QPointF p) const;
     QRectF visibleWorldRect() const;
-    bool contentBounds(double &xMin, double &xMax, double &yMin, double &yMax) const;
-    void axisRangeEnds(double &xLow, double &xHigh, double &yLow, double &yHigh) const;
-    void computeDataBounds();
-    void recomputeTransform();
     void zoomToExtent();
     // Shows the world rectangle (y up: top is its lowest y) when part of it is out of view: the
     // view is fitted to the data, then widened to it if the fit leaves it out. No change when it
@@ -385,12 +544,10 @@ public:
     void restoreViewState(const ViewState &state);
     double groundElevationAt(double x) const;
     static QPointF polygonCentroid(const PointList &points);
-    QPointF labelAnchorWorld(int region) const;
     void startLabelMove(int region);
 
     // ---- Axis ranges (the drawn axes resolve the same values) ----
 
-    void resolveAxisRange(double &xMin, double &xMax, double &yMin, double &yMax, double &xStep, double &yStep) const;
     void currentAxisRange(double &xMin, double &xMax, double &yMin, double &yMax, double &xStep, double &yStep) const;
     // The axes as drawn: the resolved steps, the origin (where the user put it, else at the low
     // ends) and the far ends, which never fall short of the origin.
@@ -399,32 +556,20 @@ public:
         double ox, oy;
         double xTop, yTop;
     };
-    DrawnAxes drawnAxes() const;
-    QPointF drawnAxisOrigin() const;
     int axisLabelEvery(double step, bool yAxis, double low, double high) const;
-    QFont axisNumberFont() const;
-    std::optional<std::pair<QPointF, QPointF>> axisArrowTips() const;
     std::vector<QRectF> axisBands() const;
 
     // ---- Painting: labels, contours, the critical F.S. label ----
 
     void labelText(QPainter &painter, const char *kind, const QPointF &baseline, const QString &text);
     void labelText(QPainter &painter, const char *kind, const QRectF &rect, int flags, const QString &text);
-    void drawAxisNumber(QPainter &painter, const char *kind, const QRectF &rect, int flags, const QString &text);
-    void deferPlainLabel(QPainter &painter, const char *kind, const QString &text, QPointF anchor,
-                         const QColor &colour);
-    void placePendingLabels(QPainter &painter);
-    std::vector<QRectF> regionCaptionBoxes() const;
     static QPointF poleOfInaccessibility(const QPolygonF &polygon);
     static bool lineCrossesBox(const QLineF &line, const QRectF &box);
 
     std::vector<double> contourLevels() const;
     static QColor contourColour(double value, double low, double high);
 
-    SlipOutline slipOutline(double xc, double yc, double r, std::pair<double, double> ends,
-                            const std::optional<CrackFace> &crack, bool fromRight) const;
     tarvelo::SlipStyle slipStyle() const;
-    void drawCriticalFsLabel(QPainter &painter, const QPointF &anchor);
 
     // ---- Object keys and selection ----
 
@@ -437,7 +582,6 @@ public:
     PointList gridCornerPoints() const;
     static std::optional<ObjectKey> twoEndedObjectOf(ObjectKey key);
     std::vector<ObjectKey> objectPointsFor(int kind, int index) const;
-    std::vector<ObjectKey> allSelectablePoints() const;
     bool isSelected(int kind, int index) const;
     void addObjectToSelection(int kind, int index);
     void removeObjectFromSelection(int kind, int index);
@@ -453,19 +597,8 @@ public:
 
     std::optional<int> hitTestGridCorner(QPointF pos) const;
     std::optional<int> hitTestStandalonePoint(QPointF pos) const;
-    std::optional<int> hitTestWaterTablePoint(QPointF pos) const;
-    std::optional<int> hitTestGridPolygonPoint(QPointF pos) const;
-    std::optional<int> hitTestTextAnnotation(QPointF pos) const;
-    std::optional<int> hitTestArrowStart(QPointF pos) const;
-    std::optional<int> hitTestArrowEnd(QPointF pos) const;
-    std::optional<int> hitTestTensionCrackLinePoint(QPointF pos) const;
-    std::optional<int> hitTestSlipPolylinePoint(QPointF pos) const;
     std::optional<int> hitTestBlockCorner(QPointF pos) const;
-    std::optional<std::pair<int, int>> hitTestReinforcementEnd(QPointF pos) const;
     std::optional<std::pair<int, int>> hitTestLiveLoadEnd(QPointF pos) const;
-    bool hitTestCircleCentre(QPointF pos) const;
-    bool hitTestSlipAxis(QPointF pos) const;
-    bool hitTestAxisOrigin(QPointF pos) const;
     std::optional<int> hitTestDepthHandle(QPointF pos) const;
     std::optional<ObjectKey> hitTestBoundaryPoint(QPointF pos) const;
     std::optional<ObjectKey> hitTestAnySelectable(QPointF pos) const;
@@ -476,17 +609,11 @@ public:
     bool hitTestCircleArc(QPointF pos) const;
     bool pointInGridSearchArea(QPointF pos) const;
     std::optional<int> regionAt(QPointF pos) const;
-    std::optional<SlipLimitMarkShape> slipLimitMark(int side) const;
     std::optional<int> hitTestSlipLimit(QPointF pos) const;
     QString slipLimitToolTip(QPointF pos) const;
     bool contourAt(QPointF p) const;
     // The bar of the contour's colour scale in widget pixels; none while no filled contour shows.
     std::optional<QRectF> contourLegendBar() const;
-
-    static double distToSegmentPx(QPointF p, QPointF a, QPointF b);
-    static double interpPolyline(const PointList &points, double x);
-    QPointF blockCornerPos(int i) const;
-    std::vector<QPointF> liveLoadBandGround(int i) const;
 
     // ---- Drafting aids and snapping ----
 
@@ -498,168 +625,7 @@ public:
 
     // ---- Circle entry and exit ----
 
-    std::optional<std::pair<double, double>> computeEntryExitXFor(double xc, double yc, double R, bool fromRight) const;
-    std::optional<std::pair<double, double>> computeEntryExitXFor(double xc, double yc, double R) const;
     std::optional<std::pair<double, double>> computeEntryExitX() const;
-
-    // ---- Section geometry ----
-
-    std::vector<PointList> regionOutlines;
-    std::vector<int> layerMaterialIds; // -2: "No soil"
-    std::map<int, QColor> materialColours;
-    QStringList regionLabels;
-    bool regionLabelsVisible = true;
-    std::vector<LabelOffset> regionLabelOffsets;
-    PointList groundProfile;    // left to right
-    PointList standalonePoints; // loose points of no region
-    PointList numberedPoints;
-    std::vector<int> pointNumbers; // one per numbered point: its id
-    std::vector<LiveLoadStrip> liveLoads;
-    bool regionsMode = false;
-    bool sameMaterialEdgesShown = true;
-    int dropTargetRegion = -1;
-    bool analysisFromRight = false;
-
-    // ---- Analysis inputs ----
-
-    std::optional<PointList> waterTable; // an engaged empty list still counts as set
-    std::optional<CircleParams> circle;
-    std::optional<GridBounds> gridBounds;
-    PointList gridPolygon;
-    std::optional<std::pair<double, double>> depthRange;
-    std::optional<CrackFace> tensionCrack;
-    PointList tensionCrackLine;
-    PointList slipPolyline;
-    std::optional<WorldPoint> slipAxis;
-    std::optional<double> slipLimitLeft;
-    std::optional<double> slipLimitRight;
-    std::vector<ReinforcementItem> reinforcements;
-    std::vector<BlockGridOverlay> blockGrids;
-    std::vector<EntryExitOverlay> entryExitRanges;
-    std::vector<LabelledPoint> textAnnotations;
-    std::vector<ArrowSegment> arrowAnnotations;
-    PointList tableHighlightPoints;
-    std::vector<int> tableHighlightRows;
-
-    // ---- Results ----
-
-    std::vector<CaseOverlay> caseOverlays;
-    bool useSlipStyle = true; // written by the window
-    std::vector<double> sliceBoundaryX;
-    std::vector<double> sliceNormalForces;
-    std::vector<double> sliceShearForces;
-    std::vector<ContourGrid> contourGrids;
-    ContourStyle contourStyle;
-    double contourFsLow = 0.0;
-    double contourFsHigh = 1.0;
-    double contourStep = 0.0; // 0: levels chosen automatically
-    std::optional<WorldPoint> contourCentreMark;
-    std::vector<GridFsValue> gridFsLabels;
-    bool criticalFsShown = false;
-    double criticalFs = std::numeric_limits<double>::quiet_NaN(); // no value until set
-    QString criticalFsMethod;
-    bool resultsHidden = false;
-    ExploreMode exploreMode = ExploreMode::Off;
-    int exploreDragPart = 0; // 0 nothing, 1 centre, 2 arc
-    std::optional<double> exploreFs;
-    bool exploreCentreOutsideGrid = false;
-    std::function<std::vector<double>()> sliceBoundaryProvider; // written by the window
-    std::optional<std::vector<double>> sliceBoundaryCache;
-    std::vector<QRectF> fsLabelKeepOut; // widget pixels; written by the window
-
-    // ---- Background drawing ----
-
-    QImage backgroundImage;
-    QTransform backgroundTransform; // image pixels to world
-    double backgroundOpacity = 0.5;
-    bool backgroundVisible = false;
-    bool backgroundPickMode = false;
-    std::vector<QPointF> backgroundSnapPoints; // image pixels
-    bool backgroundSnapEnabled = false;
-    std::unordered_map<std::uint64_t, std::vector<int>> backgroundSnapHash;
-    std::optional<QPointF> backgroundHoverEnd; // world
-    bool printBackground = false;
-    bool paperSizing = false; // written by the picture export
-
-    // ---- Drafting aids and modes ----
-
-    bool snapEnabled = false;
-    double snapSpacing = 1.0;
-    bool gridVisible = false;
-    bool objectSnapEnabled = false;
-    bool orthoEnabled = false;
-    bool drawingEnabled = false;
-    bool pointDraggingEnabled = true;
-    bool objectSelectionMode = false;
-    bool objectDeleteMode = false;
-    bool pickingMode = false; // written by the window
-    PointList drawingPreview;
-    bool drawingPreviewClosing = false;
-    bool drawingPreviewAlongGround = false;
-    std::optional<QPointF> previewCursor; // world
-    PointList waterLinePreview;
-    PointList splitLinePreview;
-    std::vector<PointList> splitPieces;
-    std::optional<WorldPoint> splitMarker;
-    bool originMarkerVisible = true;
-
-    // ---- Axes ----
-
-    bool axesVisible = true;
-    int axisFontSize = 8;
-    QString axisXTitle;
-    QString axisYTitle;
-    bool axisXAuto = true;
-    bool axisYAuto = true;
-    double axisXMin = 0.0, axisXMax = 10.0, axisXStep = 1.0;
-    double axisYMin = 0.0, axisYMax = 10.0, axisYStep = 1.0;
-    std::optional<double> axisOriginX;
-    std::optional<double> axisOriginY;
-
-    // ---- View ----
-
-    double worldXMin = 0.0, worldXMax = 1.0, worldYMin = 0.0, worldYMax = 1.0;
-    bool autoFit = false;
-    WorkArea defaultWorkArea;
-    unsigned viewGroups = 0x1ffff;
-
-    // ---- Selection and interaction state ----
-
-    std::set<ObjectKey> selectedKeys; // point keys only
-    std::set<ObjectKey> reportedSelection;
-    std::map<ObjectKey, QPointF> moveStartPositions;
-    // Asked at the end of a selection move with each moved key's position before the move;
-    // true means the move must be undone. Written by the window.
-    std::function<bool(const std::map<ObjectKey, QPointF> &)> moveCheck;
-    bool selectionMoveActive = false;
-    QPointF selectionMoveStart;
-    std::optional<ObjectKey> pressedKey;
-    QPointF pressPos;
-    std::optional<QPointF> rubberBandStart;
-    std::optional<QPointF> rubberBandEnd;
-    bool rubberBandAdditive = false;
-    bool pointDragActive = false;
-    ObjectKey dragKey{0, 0};
-    std::optional<ObjectKey> hoverKey;
-    int labelMoveRegion = -1;
-    QPointF labelMovePos;
-    std::optional<QPointF> lastMouseWorld;
-    bool gridEdgeHovered = false;
-    bool panning = false;
-    QPointF panAnchor;
-
-    // ---- Painting caches (rebuilt by every paint) ----
-
-    std::vector<QRectF> regionLabelBoxes;
-    std::vector<int> regionLabelRegions;
-    std::vector<DrawnLabel> drawnLabels;
-    std::vector<PendingLabel> pendingLabels;
-    std::vector<UnplacedLabel> unplacedLabels; // read by the window after a rendering
-    std::vector<QPolygonF> caseOutlinesPx;     // other cases' sliding-mass outlines (widget pixels)
-    QPolygonF slipOutlinePx;                   // the shown circle's sliding-mass outline
-    QPolygonF slidingMassPx;                   // the hatched sliding mass
-    std::optional<QRectF> fsLabelBox;          // where the critical F.S. label was placed
-    std::vector<QRectF> depthLabelBoxes;       // the depth lines' captions
 
 Q_SIGNALS:
     void mouseWorldPositionChanged(double worldX, double worldY);
@@ -706,6 +672,206 @@ protected:
     void paintEvent(QPaintEvent *e) override;
 
 private:
+    // ---- Geometry, hit tests and paint steps used only inside the canvas ----
+    bool backgroundShown() const;
+    static QString emptyHintText(bool drawingShown);
+    bool contentBounds(double &xMin, double &xMax, double &yMin, double &yMax) const;
+    void axisRangeEnds(double &xLow, double &xHigh, double &yLow, double &yHigh) const;
+    void computeDataBounds();
+    void recomputeTransform();
+    QPointF labelAnchorWorld(int region) const;
+    void resolveAxisRange(double &xMin, double &xMax, double &yMin, double &yMax, double &xStep, double &yStep) const;
+    DrawnAxes drawnAxes() const;
+    QPointF drawnAxisOrigin() const;
+    QFont axisNumberFont() const;
+    std::optional<std::pair<QPointF, QPointF>> axisArrowTips() const;
+    void drawAxisNumber(QPainter &painter, const char *kind, const QRectF &rect, int flags, const QString &text);
+    void deferPlainLabel(QPainter &painter, const char *kind, const QString &text, QPointF anchor,
+                         const QColor &colour);
+    void placePendingLabels(QPainter &painter);
+    std::vector<QRectF> regionCaptionBoxes() const;
+    SlipOutline slipOutline(double xc, double yc, double r, std::pair<double, double> ends,
+                            const std::optional<CrackFace> &crack, bool fromRight) const;
+    void drawCriticalFsLabel(QPainter &painter, const QPointF &anchor);
+    std::vector<ObjectKey> allSelectablePoints() const;
+    std::optional<int> hitTestWaterTablePoint(QPointF pos) const;
+    std::optional<int> hitTestGridPolygonPoint(QPointF pos) const;
+    std::optional<int> hitTestTextAnnotation(QPointF pos) const;
+    std::optional<int> hitTestArrowStart(QPointF pos) const;
+    std::optional<int> hitTestArrowEnd(QPointF pos) const;
+    std::optional<int> hitTestTensionCrackLinePoint(QPointF pos) const;
+    std::optional<int> hitTestSlipPolylinePoint(QPointF pos) const;
+    std::optional<std::pair<int, int>> hitTestReinforcementEnd(QPointF pos) const;
+    bool hitTestCircleCentre(QPointF pos) const;
+    bool hitTestSlipAxis(QPointF pos) const;
+    bool hitTestAxisOrigin(QPointF pos) const;
+    std::optional<SlipLimitMarkShape> slipLimitMark(int side) const;
+    static double distToSegmentPx(QPointF p, QPointF a, QPointF b);
+    static double interpPolyline(const PointList &points, double x);
+    QPointF blockCornerPos(int i) const;
+    std::vector<QPointF> liveLoadBandGround(int i) const;
+    std::optional<std::pair<double, double>> computeEntryExitXFor(double xc, double yc, double R, bool fromRight) const;
+    std::optional<std::pair<double, double>> computeEntryExitXFor(double xc, double yc, double R) const;
+
+    // ---- Section geometry ----
+
+    std::vector<PointList> regionOutlines;
+    std::vector<int> layerMaterialIds; // -2: "No soil"
+    std::map<int, QColor> materialColours;
+    QStringList regionLabels;
+    bool regionLabelsVisible = true;
+    std::vector<LabelOffset> regionLabelOffsets;
+    PointList groundProfile;    // left to right
+    PointList standalonePoints; // loose points of no region
+    PointList numberedPoints;
+    std::vector<int> pointNumbers; // one per numbered point: its id
+    std::vector<LiveLoadStrip> liveLoads;
+    bool regionsMode = false;
+    bool sameMaterialEdgesShown = true;
+    int dropTargetRegion = -1;
+    bool analysisFromRight = false;
+
+    // ---- Analysis inputs ----
+
+    std::optional<PointList> waterTable; // an engaged empty list still counts as set
+    std::optional<CircleParams> circle;
+    std::optional<GridBounds> gridBounds;
+    PointList gridPolygon;
+    std::optional<std::pair<double, double>> depthRange;
+    std::optional<CrackFace> tensionCrack;
+    PointList tensionCrackLine;
+    PointList slipPolyline;
+    std::optional<WorldPoint> slipAxis;
+    std::optional<double> slipLimitLeft;
+    std::optional<double> slipLimitRight;
+    std::vector<ReinforcementItem> reinforcements;
+    std::vector<BlockGridOverlay> blockGrids;
+    std::vector<EntryExitOverlay> entryExitRanges;
+    std::vector<LabelledPoint> textAnnotations;
+    std::vector<ArrowSegment> arrowAnnotations;
+    PointList tableHighlightPoints;
+    std::vector<int> tableHighlightRows;
+
+    // ---- Results ----
+
+    std::vector<CaseOverlay> caseOverlays;
+    bool useSlipStyle = true;
+    std::vector<double> sliceBoundaryX;
+    std::vector<double> sliceNormalForces;
+    std::vector<double> sliceShearForces;
+    std::vector<ContourGrid> contourGrids;
+    ContourStyle contourStyle;
+    double contourFsLow = 0.0;
+    double contourFsHigh = 1.0;
+    double contourStep = 0.0; // 0: levels chosen automatically
+    std::optional<WorldPoint> contourCentreMark;
+    std::vector<GridFsValue> gridFsLabels;
+    bool criticalFsShown = false;
+    double criticalFs = std::numeric_limits<double>::quiet_NaN(); // no value until set
+    QString criticalFsMethod;
+    bool resultsHidden = false;
+    ExploreMode exploreMode = ExploreMode::Off;
+    int exploreDragPart = 0; // 0 nothing, 1 centre, 2 arc
+    std::optional<double> exploreFs;
+    bool exploreCentreOutsideGrid = false;
+    std::function<std::vector<double>()> sliceBoundaryProvider;
+    std::optional<std::vector<double>> sliceBoundaryCache;
+    std::vector<QRectF> fsLabelKeepOut; // widget pixels
+
+    // ---- Background drawing ----
+
+    QImage backgroundImage;
+    QTransform backgroundTransform; // image pixels to world
+    double backgroundOpacity = 0.5;
+    bool backgroundVisible = false;
+    bool backgroundPickMode = false;
+    std::vector<QPointF> backgroundSnapPoints; // image pixels
+    bool backgroundSnapEnabled = false;
+    std::unordered_map<std::uint64_t, std::vector<int>> backgroundSnapHash;
+    std::optional<QPointF> backgroundHoverEnd; // world
+    bool printBackground = false;
+    bool paperSizing = false;
+
+    // ---- Drafting aids and modes ----
+
+    bool snapEnabled = false;
+    double snapSpacing = 1.0;
+    bool gridVisible = false;
+    bool objectSnapEnabled = false;
+    bool orthoEnabled = false;
+    bool drawingEnabled = false;
+    bool pointDraggingEnabled = true;
+    bool objectSelectionMode = false;
+    bool objectDeleteMode = false;
+    bool pickingMode = false;
+    PointList drawingPreview;
+    bool drawingPreviewClosing = false;
+    bool drawingPreviewAlongGround = false;
+    std::optional<QPointF> previewCursor; // world
+    PointList waterLinePreview;
+    PointList splitLinePreview;
+    std::vector<PointList> splitPieces;
+    std::optional<WorldPoint> splitMarker;
+    bool originMarkerVisible = true;
+
+    // ---- Axes ----
+
+    bool axesVisible = true;
+    int axisFontSize = 8;
+    QString axisXTitle;
+    QString axisYTitle;
+    bool axisXAuto = true;
+    bool axisYAuto = true;
+    double axisXMin = 0.0, axisXMax = 10.0, axisXStep = 1.0;
+    double axisYMin = 0.0, axisYMax = 10.0, axisYStep = 1.0;
+    std::optional<double> axisOriginX;
+    std::optional<double> axisOriginY;
+
+    // ---- View ----
+
+    double worldXMin = 0.0, worldXMax = 1.0, worldYMin = 0.0, worldYMax = 1.0;
+    bool autoFit = false;
+    WorkArea defaultWorkArea;
+    unsigned viewGroups = 0x1ffff;
+
+    // ---- Selection and interaction state ----
+
+    std::set<ObjectKey> selectedKeys; // point keys only
+    std::set<ObjectKey> reportedSelection;
+    std::map<ObjectKey, QPointF> moveStartPositions;
+    // Asked at the end of a selection move with each moved key's position before the move;
+    // true means the move must be undone.
+    std::function<bool(const std::map<ObjectKey, QPointF> &)> moveCheck;
+    bool selectionMoveActive = false;
+    QPointF selectionMoveStart;
+    std::optional<ObjectKey> pressedKey;
+    QPointF pressPos;
+    std::optional<QPointF> rubberBandStart;
+    std::optional<QPointF> rubberBandEnd;
+    bool rubberBandAdditive = false;
+    bool pointDragActive = false;
+    ObjectKey dragKey{0, 0};
+    std::optional<ObjectKey> hoverKey;
+    int labelMoveRegion = -1;
+    QPointF labelMovePos;
+    std::optional<QPointF> lastMouseWorld;
+    bool gridEdgeHovered = false;
+    bool panning = false;
+    QPointF panAnchor;
+
+    // ---- Painting caches (rebuilt by every paint) ----
+
+    std::vector<QRectF> regionLabelBoxes;
+    std::vector<int> regionLabelRegions;
+    std::vector<DrawnLabel> drawnLabels;
+    std::vector<PendingLabel> pendingLabels;
+    std::vector<UnplacedLabel> unplacedLabels;
+    std::vector<QPolygonF> caseOutlinesPx; // other cases' sliding-mass outlines (widget pixels)
+    QPolygonF slipOutlinePx;               // the shown circle's sliding-mass outline
+    QPolygonF slidingMassPx;               // the hatched sliding mass
+    std::optional<QRectF> fsLabelBox;      // where the critical F.S. label was placed
+    std::vector<QRectF> depthLabelBoxes;   // the depth lines' captions
+
     int eventDepth = 0; // nesting of event(): announcements wait for the outermost event
 
     // Until the window sets them: the preferences as read from an empty store.

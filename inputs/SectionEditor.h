@@ -128,8 +128,6 @@ public:
     void redrawKeepingResults();
     // The section drawn from the records (sceneOf) with the editor's own picks over it.
     void rebuildCanvasRegions();
-    // The display preferences the window's Show page and analysis direction give the picture.
-    DisplayPreferences displayPreferences() const;
     // Whether the notification under way goes on to a part after part whose listener draws the
     // section again (the view preferences, annotations, materials, section, water and loads, in
     // the order they are sent): the listeners of the earlier parts leave the drawing to it, so
@@ -142,18 +140,12 @@ public:
     bool moveOffsetPicking() const { return moveOffsetPicking_; }
     int annotationMode() const { return annotationMode_; } // 0 none, 1 a text is placed, 2 an arrow is drawn
     bool anySectionToolActive() const;
-    void refreshSelectAction();
     void refreshDrawOverlay();
     void cancelAllDrawingModes();
-    void cancelAnyDrawing();
-    bool clearAllPicks();
     void cancelMoveOffsetPick();
     void setSectionToolsEnabled(bool enabled);
     void onSelectMode();
     void onEscapePressed();
-    // Results drawn on the section (a critical F.S. shown, not hidden yet) are hidden, and the
-    // status line says how to show them again; false when there was nothing to hide.
-    bool hideResultsOnSection();
     // Hidden results are drawn again; nothing when none are hidden.
     void showResultsOnSection();
     void onMoveObjectModeToggled(bool on);
@@ -169,9 +161,6 @@ public:
     void onDrawNewRegionClicked();
     void onFinishNewRegion();
     void onCancelNewRegion();
-    // Puts the corners of region index into the edges of the others they lie in, and the others'
-    // corners into its edges; says which points went where.
-    QStringList shareVerticesWithNewRegion(int index);
     int nextPointId() const;
     int nextRegionId() const;
 
@@ -183,8 +172,6 @@ public:
     void onFinishSplitLine();
     // Splits along line as if it had been clicked with the split tool.
     void finishSplitLine(const std::vector<XY> &line);
-    std::vector<SplitPiece> splitRegionsByLine(const std::vector<std::vector<XY>> &polygons,
-                                               const std::vector<XY> &line) const;
     // Empty when the pieces are sound; otherwise what is wrong with them.
     QString splitPiecesFault(const std::vector<std::vector<XY>> &polygons, const std::vector<SplitPiece> &pieces,
                              const std::vector<XY> &line) const;
@@ -196,7 +183,6 @@ public:
     bool dxfLineAwaitingClick() const { return dxfLineAwaitingClick_; }     // follows the mouse until a click
     const std::vector<XY> &dxfLinePoints() const { return dxfLinePoints_; } // file coordinates, left end first
     QString dxfLineLayer() const { return dxfLineLayer_; }
-    XY dxfLineOffset() const { return dxfLineOffset_; }
     XY dxfLineNudge() const { return dxfLineNudge_; }
     int dxfLineReference() const { return dxfLineReference_; } // the point a click or a typed X, Y places
     QString dxfLineStatus() const { return dxfLineStatus_; }
@@ -208,11 +194,6 @@ public:
     // layer name reads "(no layer)".
     void startDxfLinePlacement(const std::vector<XY> &line, const QString &layer, int placement, int referenceIndex,
                                XY target);
-    // Previews the placed line, counts the regions it cuts through and says so on the status
-    // line and the draw bar.
-    void refreshDxfLinePlacement();
-    // The reference point goes to (x, y); the nudge returns to 0.
-    void putDxfLineAt(double x, double y);
     // The arrow keys: the nudge grows by (dx, dy).
     void nudgeDxfLine(double dx, double dy);
     // The draw bar's dx and dy boxes and its "Move with the mouse".
@@ -222,7 +203,6 @@ public:
     // The canvas's cursor position, while the line awaits its click.
     void onCanvasMouseMovedForDxfLine(double x, double y);
     void onConfirmDxfLine();
-    void onCancelDxfLine();
 
     // ---- Moving ----
     bool dragChangedInputs() const { return dragChangedInputs_; }
@@ -241,22 +221,16 @@ public:
     QDialog *moveOffsetDialog() const;
     void onMoveOffset();
     QDialog *buildMoveOffsetDialog();
-    void showMoveOffsetPosition(QDialog *dialog);
     bool applyMoveOffsetDialog(QDialog *dialog);
 
     // ---- Deleting ----
-    bool isPointUsedByAnyRegion(int id) const;
     // The position in the points list of loose point n (counted among the points no region uses).
     int geomIndexOfLoosePoint(int n) const;
-    // Takes region index out with its material entry and label offset, leaving its points.
-    void eraseRegionAt(int index);
     // Takes region index out with the points no other region uses; returns how many points went.
     int eraseRegionWithItsPoints(int index);
     // Point ids and the positions of the regions deleted with them (each list without repeats).
     // Empty when no region kept would fall below three corners.
     QString pointsDeleteProblem(const std::vector<int> &pointIds, const std::vector<int> &deletedRegions) const;
-    // Takes the points out of every outline and the points list; says what went.
-    QString removePoints(const std::vector<int> &pointIds, const std::vector<int> &deletedRegions);
     bool deletePoints(const std::vector<int> &pointIds);
     void onCanvasRegionPointDeleteRequested(int kind, int index);
     void onCanvasObjectDeleteRequested(int kind, int index);
@@ -278,8 +252,6 @@ public:
     void onAddArrowAnnotation();
     void onDeleteTextAnnotation();
     void onDeleteArrowAnnotation();
-    void onTextAnnotationTableCellChanged(int row, int column);
-    void onArrowAnnotationTableCellChanged(int row, int column);
 
     // ---- The water table and the tension crack line ----
     bool drawingWaterTable() const { return drawingWaterTable_; }
@@ -287,56 +259,28 @@ public:
     bool drawingCrackLine() const { return drawingCrackLine_; }
     const std::vector<XY> &crackLineClicks() const { return crackLineClicks_; }
     void onDrawWaterTableClicked();
-    void onCanvasPointClickedForWaterTable(double x, double y);
     void onFinishDrawWaterTable();
     void onCancelDrawWaterTable();
     void onDrawTensionCrackClicked();
-    void onCanvasPointClickedForTensionCrack(double x, double y);
     void onFinishTensionCrack();
     void onCancelDrawTensionCrack();
-    // The click of whichever of the two draws; false when neither does.
-    bool takeWaterToolClick(double x, double y);
-    // A dragged water-table or crack-line point; false for any other kind.
-    bool moveWaterPoint(int kind, int index, double x, double y);
-    // After a drag: the water table back in x order; true when it was out of it.
-    bool sortWaterTableAfterDrag();
-    // A point inserted into the water table's edge; false for any other kind.
-    bool insertWaterTablePoint(int kind, int edge, double x, double y);
-    void deleteWaterTablePoint(int index);
-    // The whole water table (kind of its points) or crack line; its name, or empty when it had no points.
-    QString eraseWaterObject(int kind);
-    // The selected water-table points and, when crackLine, the crack line; the notes of what went.
-    QStringList eraseSelectedWaterPoints(const std::set<int> &waterTableIndices, bool crackLine);
     // ---- Reinforcement elements ----
     // Picking an element's two ends: the target is the element they re-place, -1 a new one.
     bool drawingReinforcement() const { return drawingReinforcement_; }
-    const std::vector<XY> &reinforcementClicks() const { return reinforcementClicks_; }
     int reinforcementDrawTarget() const { return reinforcementDrawTarget_; }
     void setReinforcementDrawTarget(int target) { reinforcementDrawTarget_ = target; }
     void onDrawReinforcementClicked();
-    void onCanvasPointClickedForReinforcement(double x, double y);
     void onCancelDrawReinforcement();
     // The elements to the canvas in list order, the one whose ends are being picked left out,
     // the table's picked rows marked.
     void pushReinforcementsToCanvas();
-    // The element drawn as canvas item `item` (the canvas lacks the one being drawn), or -1;
-    // and the other way round.
+    // The element drawn as canvas item `item` (the canvas lacks the one being drawn), or -1.
     int reinforcementOfCanvasItem(int item) const;
-    int canvasItemOfReinforcement(int element) const;
-    // A dragged end (an index packing the canvas item and the end) written into its element.
-    void moveReinforcementEnd(int index, double x, double y);
-    // Deletes the element of canvas item `item`; returns its name for the undo step, or empty.
-    QString eraseReinforcementOfCanvasItem(int item);
-    // Deletes the elements of these canvas items; returns the note for the status line, or empty.
-    QString eraseReinforcementsOfCanvasItems(const std::set<int> &items);
-    // The table's picked elements join the canvas selection.
-    void pickSelectedReinforcements();
     // ---- Live loads ----
     // A load is drawn by two clicks on the section: where it starts and where it ends.
     bool drawingLiveLoad() const { return drawingLiveLoad_; }
     const std::vector<double> &liveLoadClicks() const { return liveLoadClicks_; }
     void onDrawLiveLoadClicked();
-    void onCanvasPointClickedForLiveLoad(double x);
     void onCancelDrawLiveLoad();
     // The Loads page's live-load table: its picked rows join the objects of a Move / Offset. May be null.
     void setLiveLoadsTable(QTableWidget *table);
@@ -347,9 +291,6 @@ public:
     int blockGridDrawSide() const { return blockGridDrawSide_; }
     const std::vector<XY> &blockGridClicks() const { return blockGridClicks_; }
     void onDrawBlockGridClicked(int side);
-    void onCanvasPointClickedForBlockGrid(double x, double y);
-    // Ends drawing a grid without changing it; false when none was being drawn.
-    bool onCancelDrawBlockGrid();
 
 Q_SIGNALS:
     // The section was drawn again from the records.
@@ -378,6 +319,67 @@ Q_SIGNALS:
     void drawingReinforcementChanged(bool drawing);
 
 private:
+    // ---- Steps of the tools and the canvas sync, used only inside the editor ----
+    // The display preferences the window's Show page and analysis direction give the picture.
+    DisplayPreferences displayPreferences() const;
+    void refreshSelectAction();
+    void cancelAnyDrawing();
+    bool clearAllPicks();
+    // Results drawn on the section (a critical F.S. shown, not hidden yet) are hidden, and the
+    // status line says how to show them again; false when there was nothing to hide.
+    bool hideResultsOnSection();
+    // Puts the corners of region index into the edges of the others they lie in, and the others'
+    // corners into its edges; says which points went where.
+    QStringList shareVerticesWithNewRegion(int index);
+    std::vector<SplitPiece> splitRegionsByLine(const std::vector<std::vector<XY>> &polygons,
+                                               const std::vector<XY> &line) const;
+    XY dxfLineOffset() const { return dxfLineOffset_; }
+    // Previews the placed line, counts the regions it cuts through and says so on the status
+    // line and the draw bar.
+    void refreshDxfLinePlacement();
+    // The reference point goes to (x, y); the nudge returns to 0.
+    void putDxfLineAt(double x, double y);
+    void onCancelDxfLine();
+    void showMoveOffsetPosition(QDialog *dialog);
+    bool isPointUsedByAnyRegion(int id) const;
+    // Takes region index out with its material entry and label offset, leaving its points.
+    void eraseRegionAt(int index);
+    // Takes the points out of every outline and the points list; says what went.
+    QString removePoints(const std::vector<int> &pointIds, const std::vector<int> &deletedRegions);
+    void onTextAnnotationTableCellChanged(int row, int column);
+    void onArrowAnnotationTableCellChanged(int row, int column);
+    void onCanvasPointClickedForWaterTable(double x, double y);
+    void onCanvasPointClickedForTensionCrack(double x, double y);
+    // The click of whichever of the two draws; false when neither does.
+    bool takeWaterToolClick(double x, double y);
+    // A dragged water-table or crack-line point; false for any other kind.
+    bool moveWaterPoint(int kind, int index, double x, double y);
+    // After a drag: the water table back in x order; true when it was out of it.
+    bool sortWaterTableAfterDrag();
+    // A point inserted into the water table's edge; false for any other kind.
+    bool insertWaterTablePoint(int kind, int edge, double x, double y);
+    void deleteWaterTablePoint(int index);
+    // The whole water table (kind of its points) or crack line; its name, or empty when it had no points.
+    QString eraseWaterObject(int kind);
+    // The selected water-table points and, when crackLine, the crack line; the notes of what went.
+    QStringList eraseSelectedWaterPoints(const std::set<int> &waterTableIndices, bool crackLine);
+    const std::vector<XY> &reinforcementClicks() const { return reinforcementClicks_; }
+    void onCanvasPointClickedForReinforcement(double x, double y);
+    // The canvas item that draws an element, or -1.
+    int canvasItemOfReinforcement(int element) const;
+    // A dragged end (an index packing the canvas item and the end) written into its element.
+    void moveReinforcementEnd(int index, double x, double y);
+    // Deletes the element of canvas item `item`; returns its name for the undo step, or empty.
+    QString eraseReinforcementOfCanvasItem(int item);
+    // Deletes the elements of these canvas items; returns the note for the status line, or empty.
+    QString eraseReinforcementsOfCanvasItems(const std::set<int> &items);
+    // The table's picked elements join the canvas selection.
+    void pickSelectedReinforcements();
+    void onCanvasPointClickedForLiveLoad(double x);
+    void onCanvasPointClickedForBlockGrid(double x, double y);
+    // Ends drawing a grid without changing it; false when none was being drawn.
+    bool onCancelDrawBlockGrid();
+
     void fitRegionRecords();
     void setDrawingNewRegion(bool drawing);
     void setDrawingCrackLine(bool drawing);

@@ -286,7 +286,7 @@ void SectionEditor::onCanvasObjectDeleteRequested(int kindOfKey, int index) {
 
 void SectionEditor::onDeleteSelection() {
     ProjectState &project = document_->edit();
-    if (canvas_->selectedKeys.empty()) {
+    if (canvas_->selectedObjects().empty()) {
         const std::vector<int> rows = services_->selectedRegionRows();
         const int row = rows.empty() ? -1 : *std::min_element(rows.begin(), rows.end());
         if (row >= 0 && row < static_cast<int>(project.regions.size()))
@@ -296,8 +296,8 @@ void SectionEditor::onDeleteSelection() {
                    tr("Nothing selected: click a point or a region first, or press Ctrl+A."));
         return;
     }
-    if (canvas_->selectedKeys.size() == 1) {
-        const SlopeCanvas::ObjectKey key = *canvas_->selectedKeys.begin();
+    if (canvas_->selectedObjects().size() == 1) {
+        const SlopeCanvas::ObjectKey key = *canvas_->selectedObjects().begin();
         canvas_->clearSelection();
         const int k = key.first;
         if (k == kind::kArrowEnd || k == kind::kArrowStart || k == kind::kText || k == kind::kWaterTablePoint ||
@@ -318,7 +318,7 @@ void SectionEditor::onDeleteSelection() {
     bool crackLine = false;
     std::set<int> reinforcementItems;
     std::vector<int> liveLoadItems;
-    for (const SlopeCanvas::ObjectKey &key : canvas_->selectedKeys) {
+    for (const SlopeCanvas::ObjectKey &key : canvas_->selectedObjects()) {
         if (key.first >= 0) {
             if (key.first < static_cast<int>(project.regions.size()))
                 cornersByRegion[key.first].insert(key.second);

@@ -67,7 +67,7 @@ void SectionEditor::onCanvasRegionPointMoved(int kindOfKey, int index, double x,
         found->x = x;
         found->y = y;
         // A selection move is checked when it ends; until then the results stay.
-        redrawKeeping(canvas_->selectionMoveActive);
+        redrawKeeping(canvas_->selectionMoveUnderWay());
         return;
     }
 
@@ -159,7 +159,7 @@ void SectionEditor::onCanvasBoundaryDragFinished() {
     moveCheckText_.clear();
     moveRefused_ = false;
     if (!recorded) {
-        if (canvas_->selectedKeys.size() == 1) {
+        if (canvas_->selectedObjects().size() == 1) {
             report(statusLine_, kind::kInfo, tr("Point picked: Delete removes it, a drag moves it, Esc lets it go."));
             return;
         }
@@ -200,7 +200,7 @@ std::pair<QString, QString> SectionEditor::checkRegionMove(const std::map<int, Q
                                                            const std::map<int, QPointF> &after) const {
     const ProjectState &project = document_->state();
     std::map<int, int> selectedCorners;
-    for (const SlopeCanvas::ObjectKey &key : canvas_->selectedKeys)
+    for (const SlopeCanvas::ObjectKey &key : canvas_->selectedObjects())
         if (key.first >= 0)
             ++selectedCorners[key.first];
     std::vector<bool> moved(project.regions.size(), false);
@@ -316,7 +316,7 @@ void SectionEditor::onMoveOffset() {
     QDialog *dialog = buildMoveOffsetDialog();
     moveOffsetDialog_ = dialog;
     moveOffsetPicking_ = true;
-    canvas_->pickingMode = true;
+    canvas_->setPicking(true);
     refreshSelectAction();
     connect(dialog, &QDialog::finished, this, [this, dialog] {
         if (moveOffsetDialog_ == dialog)
@@ -328,7 +328,7 @@ void SectionEditor::onMoveOffset() {
     dialog->adjustSize();
     dialog->move(canvas_->mapToGlobal(QPoint(canvas_->width() - dialog->width() - 12, 12)));
     dialog->show();
-    if (!canvas_->selectedKeys.empty()) {
+    if (!canvas_->selectedObjects().empty()) {
         dialog->activateWindow();
         if (auto *dx = dialog->findChild<QDoubleSpinBox *>(QStringLiteral("dx")))
             dx->setFocus();
@@ -344,7 +344,7 @@ QDialog *SectionEditor::buildMoveOffsetDialog() {
     pickSelectedReinforcements();
     pickLiveLoadRows();
     canvas_->expandSelectionToWholeObjects();
-    if (canvas_->selectedKeys.empty()) {
+    if (canvas_->selectedObjects().empty()) {
         for (int row : services_->selectedRegionRows())
             if (row < static_cast<int>(document_->state().regions.size()))
                 canvas_->addObjectToSelection(row, 0);
@@ -431,8 +431,8 @@ void SectionEditor::showMoveOffsetPosition(QDialog *dialog) {
     if (!dialog)
         return;
     QString second = tr("Click objects or drag a box round them; Ctrl adds.");
-    if (!canvas_->selectedKeys.empty()) {
-        const SlopeCanvas::ObjectKey first = *canvas_->selectedKeys.begin();
+    if (!canvas_->selectedObjects().empty()) {
+        const SlopeCanvas::ObjectKey first = *canvas_->selectedObjects().begin();
         if (const auto position = canvas_->pointWorldPos(first.first, first.second)) {
             second = tr("The first is at x %1, y %2.").arg(position->x(), 0, 'f', 3).arg(position->y(), 0, 'f', 3);
             if (auto *x = dialog->findChild<QDoubleSpinBox *>(QStringLiteral("x")))
@@ -446,7 +446,7 @@ void SectionEditor::showMoveOffsetPosition(QDialog *dialog) {
                        QLatin1Char('\n') + second);
     if (auto *buttons = dialog->findChild<QDialogButtonBox *>())
         if (QPushButton *apply = buttons->button(QDialogButtonBox::Apply))
-            apply->setEnabled(!canvas_->selectedKeys.empty());
+            apply->setEnabled(!canvas_->selectedObjects().empty());
 }
 
 bool SectionEditor::applyMoveOffsetDialog(QDialog *dialog) {
@@ -460,9 +460,9 @@ bool SectionEditor::applyMoveOffsetDialog(QDialog *dialog) {
     double dx = value("dx");
     double dy = value("dy");
     if (toPoint && toPoint->isChecked()) {
-        if (canvas_->selectedKeys.empty())
+        if (canvas_->selectedObjects().empty())
             return false;
-        const SlopeCanvas::ObjectKey first = *canvas_->selectedKeys.begin();
+        const SlopeCanvas::ObjectKey first = *canvas_->selectedObjects().begin();
         const auto position = canvas_->pointWorldPos(first.first, first.second);
         if (!position)
             return false;
@@ -475,7 +475,7 @@ bool SectionEditor::applyMoveOffsetDialog(QDialog *dialog) {
         return true;
 
     std::map<int, QPointF> after;
-    for (const SlopeCanvas::ObjectKey &key : canvas_->selectedKeys) {
+    for (const SlopeCanvas::ObjectKey &key : canvas_->selectedObjects()) {
         const std::optional<int> id = geometry_edit::cornerPointId(document_->state().regions, key.first, key.second);
         if (!id)
             continue;

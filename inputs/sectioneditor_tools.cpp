@@ -45,9 +45,8 @@ SectionEditor::SectionEditor(ProjectDocument *document, QUndoStack *undoStack, S
     };
     connect(canvas_, &SlopeCanvas::selectionChanged, this, refreshMoveOffset);
     connect(undoStack_, &QUndoStack::indexChanged, this, refreshMoveOffset);
-    canvas_->moveCheck = [this](const std::map<SlopeCanvas::ObjectKey, QPointF> &previous) {
-        return checkRegionMove(previous);
-    };
+    canvas_->setMoveCheck(
+        [this](const std::map<SlopeCanvas::ObjectKey, QPointF> &previous) { return checkRegionMove(previous); });
     connect(canvas_, &SlopeCanvas::drawingFinishRequested, this, &SectionEditor::onCanvasDrawingFinishRequested);
     connect(canvas_, &SlopeCanvas::drawingCompleteRequested, this, [this] { finishPolylineDrawing(); });
     connect(canvas_, &SlopeCanvas::boundaryDragFinished, this, &SectionEditor::onCanvasBoundaryDragFinished);
@@ -63,7 +62,7 @@ SectionEditor::SectionEditor(ProjectDocument *document, QUndoStack *undoStack, S
 SectionEditor::~SectionEditor() {
     // The check reaches back into this editor.
     if (canvas_)
-        canvas_->moveCheck = nullptr;
+        canvas_->setMoveCheck(nullptr);
 }
 
 void SectionEditor::setDrawingNewRegion(bool drawing) {
@@ -106,7 +105,7 @@ void SectionEditor::refreshDrawOverlay() {
         bar.dxfMoveShown = true;
         bar.dxfDx = dxfLineNudge_.first;
         bar.dxfDy = dxfLineNudge_.second;
-        bar.dxfStep = canvas_ ? canvas_->snapSpacing : 1.0;
+        bar.dxfStep = canvas_ ? canvas_->draftingAids().snapSpacing : 1.0;
     } else if (drawingNewRegion_) {
         lineBar(tr("Region: %n point(s); ", nullptr, int(newRegionPointIds_.size())), newRegionPointIds_.size(), 3);
     } else if (drawingSplitLine_) {
@@ -164,7 +163,7 @@ void SectionEditor::onCanvasPointClickedForNewRegion(double x, double y) {
         return;
 
     // The corner click of a new region.
-    const double radius = canvas_ && canvas_->objectSnapEnabled ? services_->snapDistance() : 1e-6;
+    const double radius = canvas_ && canvas_->draftingAids().objectSnap ? services_->snapDistance() : 1e-6;
     int corner = 0;
     bool found = false;
     double best = 0.0;
@@ -248,7 +247,7 @@ void SectionEditor::cancelMoveOffsetPick() {
     if (moveOffsetPicking_) {
         moveOffsetPicking_ = false;
         if (canvas_)
-            canvas_->pickingMode = false;
+            canvas_->setPicking(false);
         refreshSelectAction();
     }
 }
@@ -376,7 +375,7 @@ void SectionEditor::onEscapePressed() {
 }
 
 bool SectionEditor::hideResultsOnSection() {
-    if (!canvas_ || canvas_->resultsHidden || !canvas_->criticalFsShown)
+    if (!canvas_ || canvas_->resultsAreHidden() || !canvas_->hasCriticalFs())
         return false;
     // The result layers stay in the canvas, undrawn, until they are shown again or replaced.
     canvas_->setResultsHidden(true);
@@ -385,7 +384,7 @@ bool SectionEditor::hideResultsOnSection() {
 }
 
 void SectionEditor::showResultsOnSection() {
-    if (!canvas_ || !canvas_->resultsHidden)
+    if (!canvas_ || !canvas_->resultsAreHidden())
         return;
     canvas_->setResultsHidden(false);
     report(statusLine_, kind::kInfo, tr("Results shown again."));

@@ -198,7 +198,7 @@ bool PictureExport::exportPicture(const QString &path, ExportPictureKind kind, d
 
 QString PictureExport::pictureExportedLine(const QString &sizeText, const QString &path) const {
     const QString shown = QDir::toNativeSeparators(path);
-    if (canvas_->resultsHidden)
+    if (canvas_->resultsAreHidden())
         return tr("Exported without results: they are hidden on the section. %1").arg(shown);
     return tr("Picture exported (%1): %2").arg(sizeText, shown);
 }
@@ -246,8 +246,8 @@ void PictureExport::onExportPicture() {
     if (exportPicture(path, exportKind, asCopy ? 0.0 : width, dpi, &sizeText, &error)) {
         // Only a folder that took the file is offered again: a failed one may not even be readable.
         rememberFolder(kFolderKind, path);
-        statusLine_->setStyleSheet(canvas_->resultsHidden ? QStringLiteral("color: #a60;")
-                                                          : QStringLiteral("color: #060;"));
+        statusLine_->setStyleSheet(canvas_->resultsAreHidden() ? QStringLiteral("color: #a60;")
+                                                               : QStringLiteral("color: #060;"));
         statusLine_->setText(pictureExportedLine(sizeText, path));
         return;
     }
@@ -267,7 +267,7 @@ void PictureExport::onCopyPicture() {
     data->setData(QStringLiteral("image/svg+xml"), svg);
     QApplication::clipboard()->setMimeData(data);
 
-    if (canvas_->resultsHidden) {
+    if (canvas_->resultsAreHidden()) {
         statusLine_->setStyleSheet(QStringLiteral("color: #a60;"));
         statusLine_->setText(tr("Copied without results: they are hidden on the section."));
         return;

@@ -211,7 +211,7 @@ bool ReportContentsEditor::reportSectionHasContent(ReportContents::Section secti
             return true;
         if (section == ReportContents::Contour) {
             // Contours are kept in memory for the case on screen only.
-            if (index == document_.openCaseIndex() && canvas_ && !canvas_->contourGrids.empty())
+            if (index == document_.openCaseIndex() && canvas_ && canvas_->hasContour())
                 return true;
             continue;
         }

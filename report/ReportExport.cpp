@@ -91,10 +91,10 @@ CaseReportInput CaseReportSource::gather() {
         input.card = casesPanel_->caseCardData(open);
 
     if (canvas_) {
-        input.hasContourGrid = !canvas_->contourGrids.empty();
-        input.contourShown = (canvas_->viewGroups >> unsigned(SlopeCanvas::Contour)) & 1u;
-        if (canvas_->criticalFsShown)
-            input.criticalFsMethod = canvas_->criticalFsMethod;
+        input.hasContourGrid = canvas_->hasContour();
+        input.contourShown = canvas_->viewGroupShown(SlopeCanvas::Contour);
+        if (canvas_->hasCriticalFs())
+            input.criticalFsMethod = canvas_->resultsShown().criticalFsMethod;
     }
     if (canvas_ && pictures_ && input.contents.sections[ReportContents::Picture]) {
         const bool contourOn = input.contents.sections[ReportContents::Contour];
@@ -143,7 +143,7 @@ ReportExport::ReportExport(ProjectDocument &document, SlopeCanvas *canvas, Cases
 ReportExport::~ReportExport() = default;
 
 bool ReportExport::askAboutHiddenResults() {
-    if (!canvas_ || !canvas_->resultsHidden)
+    if (!canvas_ || !canvas_->resultsAreHidden())
         return true;
     QMessageBox box(QMessageBox::Warning, tr("Report"),
                     tr("Results are hidden on the section; the report will not show the slip surface. Create the "
@@ -191,7 +191,7 @@ void ReportExport::onPrintExportReport() {
 }
 
 void ReportExport::writeReports(QPagedPaintDevice &writer, QPainter &painter) {
-    const bool hidden = canvas_ && canvas_->resultsHidden;
+    const bool hidden = canvas_ && canvas_->resultsAreHidden();
     const int openIndex = document_.openCaseIndex();
     const std::vector<int> indices =
         reportCaseIndicesFor(document_.state().settings.reportContents, document_.cases(), openIndex);

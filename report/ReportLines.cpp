@@ -158,10 +158,11 @@ QStringList reportHeaderLines(const ProjectDocument &document, const QDateTime &
 }
 
 QString criticalFsReportLine(const SlopeCanvas &canvas) {
-    if (!canvas.criticalFsShown)
+    if (!canvas.hasCriticalFs())
         return {};
+    const SlopeCanvas::ResultsShown shown = canvas.resultsShown();
     return QStringLiteral("Critical F.S. = %1 (%2)")
-        .arg(fixed(canvas.criticalFs, fsDecimalsPreference()), canvas.criticalFsMethod);
+        .arg(fixed(shown.criticalFs, fsDecimalsPreference()), shown.criticalFsMethod);
 }
 
 QStringList reportCrackLines(const AnalysisRuns &runs) {

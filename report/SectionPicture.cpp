@@ -42,12 +42,12 @@ public:
         : canvas(canvas), savedView(canvas->captureViewState()), savedSize(canvas->size()),
           screenDpi(double(canvas->logicalDpiY())) {
         canvas->setPrintBackground(true);
-        canvas->paperSizing = pictureLabels;
+        canvas->setPaperSizing(pictureLabels);
         fitToBox(invalidBox(box) ? reportPictureBoxInches() : box);
     }
     ~CanvasOnPaper() {
         canvas->resize(savedSize);
-        canvas->paperSizing = false;
+        canvas->setPaperSizing(false);
         canvas->setPrintBackground(false);
         canvas->restoreViewState(savedView);
     }
@@ -162,7 +162,7 @@ QImage SectionPicture::sectionPicture(QImage *full, double dpi, QSizeF box, bool
     picture.setDotsPerMeterY(dotsPerMetre);
     if (full)
         *full = rendering;
-    pictureUnplacedLabels_ = canvas_->unplacedLabels;
+    pictureUnplacedLabels_ = canvas_->lastPaint().unplacedLabels;
     return picture;
 }
 

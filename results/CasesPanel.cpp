@@ -517,7 +517,7 @@ void CasesPanel::showCaseResults(int index, bool announce) {
         }
     }
     if (shown > 0) {
-        if (entry.criticalFs && slopeCanvas_ && !slopeCanvas_->criticalFsShown)
+        if (entry.criticalFs && slopeCanvas_ && !slopeCanvas_->hasCriticalFs())
             slopeCanvas_->setCriticalFsLabel(*entry.criticalFs, entry.criticalFsMethod);
         if (services_)
             services_->updateContourOverlay();

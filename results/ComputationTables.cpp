@@ -140,9 +140,9 @@ QStringList bishopTableSummary(const BishopTable &table) {
 }
 
 QString bishopTableTitle(const SlopeCanvas *canvas) {
-    if (canvas && canvas->criticalFsShown && !canvas->criticalFsMethod.isEmpty())
+    if (canvas && canvas->hasCriticalFs() && !canvas->resultsShown().criticalFsMethod.isEmpty())
         return QStringLiteral("Simplified Bishop: verification table (critical F.S. above is from %1)")
-            .arg(canvas->criticalFsMethod);
+            .arg(canvas->resultsShown().criticalFsMethod);
     return QStringLiteral("Simplified Bishop: Computation Table");
 }
 

@@ -15,15 +15,13 @@ namespace tarvelo {
 SliceDiagram::SliceDiagram(AnalysisRuns &runs, SlopeCanvas *canvas, StatusLine *statusLine, QObject *parent)
     : QObject(parent), runs_(runs), canvas_(canvas), statusLine_(statusLine) {
     if (canvas_) {
-        canvas_->sliceBoundaryProvider = [this] { return reportedSliceBoundaries(runs_); };
-        canvas_->sliceBoundaryCache.reset();
+        canvas_->setSliceBoundaryProvider([this] { return reportedSliceBoundaries(runs_); });
     }
 }
 
 SliceDiagram::~SliceDiagram() {
     if (canvas_) {
-        canvas_->sliceBoundaryProvider = nullptr;
-        canvas_->sliceBoundaryCache.reset();
+        canvas_->setSliceBoundaryProvider(nullptr);
     }
 }
 

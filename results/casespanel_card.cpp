@@ -134,8 +134,7 @@ void CasesPanel::refreshCaseOverlays() {
     // While the overlays show, the open case's surface is drawn in the canvas's own style so that
     // the cases' colours are not mistaken for it.
     const bool showing = showTickedCasesCheck_ && showTickedCasesCheck_->isChecked();
-    slopeCanvas_->useSlipStyle = !showing;
-    slopeCanvas_->update();
+    slopeCanvas_->setUseSlipStyle(!showing);
     if (!showing) {
         slopeCanvas_->clearCaseOverlays();
         return;

@@ -155,7 +155,7 @@ void AnalysisRuns::updateContourOverlay() {
         }
         // A new contour (a run, another case) is brought into view whole; a redraw of the same
         // one leaves the view where the user put it.
-        const bool newContour = !sameCentres(canvas_->contourGrids, grids);
+        const bool newContour = !sameCentres(canvas_->resultsShown().contourGrids, grids);
         canvas_->setContourGrids(grids, low, high);
         if (const std::optional<QRectF> box = centresBox(grids); newContour && box)
             canvas_->bringIntoView(*box);

@@ -33,7 +33,7 @@ void AnalysisRuns::onCircleExploreMenuRequested(const QPoint &globalPos) {
     menu.addSeparator();
     QAction *explore = menu.addAction(tr("Explore: drag the centre or the arc"));
     explore->setCheckable(true);
-    explore->setChecked(canvas_->exploreMode != SlopeCanvas::ExploreMode::Off);
+    explore->setChecked(canvas_->resultsShown().exploreMode != SlopeCanvas::ExploreMode::Off);
     menu.addSeparator();
     QAction *back = menu.addAction(tr("Back to critical circle"));
     back->setEnabled(savedCriticalCircle_.has_value());

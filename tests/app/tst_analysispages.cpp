@@ -95,15 +95,15 @@ void TestAnalysisPages::shapeOnTheSection() {
     slopeWithPolyline(*window_);
     tarvelo::SlipSurfacePage *page = window_->parts().slipSurfacePage;
     SlopeCanvas *canvas = window_->canvas();
-    QVERIFY(canvas->circle);
-    QVERIFY(canvas->slipPolyline.empty());
+    QVERIFY(canvas->analysisShown().circle);
+    QVERIFY(canvas->analysisShown().slipPolyline.empty());
 
     page->slipShapeCombo()->setCurrentIndex(1);
     QCOMPARE(window_->undoStack()->undoText(), QStringLiteral("Change Slip Surface Shape"));
     // The polyline takes the trial circle's place.
-    QVERIFY(!canvas->circle);
-    QCOMPARE(canvas->slipPolyline.size(), std::size_t(3));
-    QVERIFY(canvas->slipAxis);
+    QVERIFY(!canvas->analysisShown().circle);
+    QCOMPARE(canvas->analysisShown().slipPolyline.size(), std::size_t(3));
+    QVERIFY(canvas->analysisShown().slipAxis);
     QCOMPARE(page->slipShapeSegments()->currentIndex(), 1);
     QVERIFY(!page->slipPolylineWidget()->isHidden());
     QCOMPARE(page->slipPolylineTable()->rowCount(), 3);
@@ -116,8 +116,8 @@ void TestAnalysisPages::shapeOnTheSection() {
     window_->undoStack()->undo();
     QCOMPARE(page->slipShapeCombo()->currentIndex(), 0);
     QVERIFY(page->slipPolylineWidget()->isHidden());
-    QVERIFY(canvas->circle);
-    QVERIFY(canvas->slipPolyline.empty());
+    QVERIFY(canvas->analysisShown().circle);
+    QVERIFY(canvas->analysisShown().slipPolyline.empty());
 }
 
 void TestAnalysisPages::automaticAxisFromTheRuns() {
@@ -130,7 +130,7 @@ void TestAnalysisPages::automaticAxisFromTheRuns() {
     QVERIFY(std::abs(page->slipAxisXSpin()->value() - 19.34375) < 1e-9);
     QVERIFY(std::abs(page->slipAxisYSpin()->value() - 22.5) < 1e-9);
     QCOMPARE(window_->document()->state().analysis.slipSurface.axisX, page->slipAxisXSpin()->value());
-    QVERIFY(std::abs(window_->canvas()->slipAxis->first - 19.34375) < 1e-9);
+    QVERIFY(std::abs(window_->canvas()->analysisShown().slipAxis->first - 19.34375) < 1e-9);
     QVERIFY(page->axisSourceLabel()->text().startsWith(QStringLiteral("(auto, per surface)")));
     QCOMPARE(window_->undoStack()->undoText(), QStringLiteral("Auto Moment Axis"));
 
@@ -166,12 +166,12 @@ void TestAnalysisPages::resultsHiddenAndShownAgain() {
     SlopeCanvas *canvas = window_->canvas();
     canvas->setCriticalFsLabel(1.234, QStringLiteral("M-P"));
     window_->parts().sectionEditor->onEscapePressed();
-    QVERIFY(canvas->resultsHidden);
+    QVERIFY(canvas->resultsShown().resultsHidden);
     QCOMPARE(window_->statusLine()->text(), QStringLiteral("Results hidden; click a case to show them again."));
     QListWidget *cases = window_->parts().casesPanel->caseList();
     QVERIFY(cases->count() > 0);
     Q_EMIT cases->itemClicked(cases->item(0));
-    QVERIFY(!canvas->resultsHidden);
+    QVERIFY(!canvas->resultsShown().resultsHidden);
     QCOMPARE(window_->statusLine()->text(), QStringLiteral("Results shown again."));
 }
 

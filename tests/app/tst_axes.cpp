@@ -87,7 +87,7 @@ void TestAxes::badRangeIsDrawnAutoWithARedLine() {
     QVERIFY(!xProblem->isHidden());
     QCOMPARE(xProblem->text(),
              QStringLiteral("More than 200 ticks: make the interval larger. The axis is drawn Auto until then."));
-    QVERIFY(canvas_->axisXAuto);
+    QVERIFY(canvas_->axesShown().xAuto);
     QVERIFY(child<QLabel>("axisYProblem")->isHidden());
     // The typed range is kept, so one fix brings it back.
     QCOMPARE(box_->lastXAxisRange().interval, 0.09);
@@ -95,9 +95,9 @@ void TestAxes::badRangeIsDrawnAutoWithARedLine() {
     child<QDoubleSpinBox>("axisXInterval")->setValue(0.1);
     box_->applyAxisRangeToCanvas();
     QVERIFY(xProblem->isHidden());
-    QVERIFY(!canvas_->axisXAuto);
-    QCOMPARE(canvas_->axisXMax, 20.0);
-    QCOMPARE(canvas_->axisXStep, 0.1);
+    QVERIFY(!canvas_->axesShown().xAuto);
+    QCOMPARE(canvas_->axesShown().xMax, 20.0);
+    QCOMPARE(canvas_->axesShown().xStep, 0.1);
 }
 
 void TestAxes::autoBoxDisablesAndFillsTheFields() {
@@ -117,22 +117,22 @@ void TestAxes::autoBoxDisablesAndFillsTheFields() {
         QVERIFY(field->isEnabled());
     // Unticking starts the manual range from the drawn one.
     QCOMPARE(box_->lastYAxisRange().max, yMax->value());
-    QVERIFY(!canvas_->axisYAuto);
+    QVERIFY(!canvas_->axesShown().yAuto);
     autoBox->setChecked(true);
     QVERIFY(!child<QDoubleSpinBox>("axisYInterval")->isEnabled());
-    QVERIFY(canvas_->axisYAuto);
+    QVERIFY(canvas_->axesShown().yAuto);
 }
 
 void TestAxes::liveEditsWaitWhileAStateLoads() {
     document_->setLoadingCase(true);
     child<QSpinBox>("axisFontSize")->setValue(14);
     child<QLineEdit>("axisXTitle")->setText(QStringLiteral("Chainage (m)"));
-    QCOMPARE(canvas_->axisFontSize, 8);
-    QCOMPARE(canvas_->axisXTitle, QStringLiteral("Distance (m)"));
+    QCOMPARE(canvas_->axesShown().fontSize, 8);
+    QCOMPARE(canvas_->axesShown().xTitle, QStringLiteral("Distance (m)"));
     document_->setLoadingCase(false);
     box_->onAxisSettingsLive();
-    QCOMPARE(canvas_->axisFontSize, 14);
-    QCOMPARE(canvas_->axisXTitle, QStringLiteral("Chainage (m)"));
+    QCOMPARE(canvas_->axesShown().fontSize, 14);
+    QCOMPARE(canvas_->axesShown().xTitle, QStringLiteral("Chainage (m)"));
 }
 
 void TestAxes::editsAreAnnounced() {

@@ -80,32 +80,32 @@ void TestBackgroundWindow::openedProjectUndoAndCaseSwitchShowTheDrawing() {
         static_cast<QDialog *>(files)->accept();
     });
     Q_EMIT window_->parts().backgroundDrawing->backgroundDialog()->openRequested();
-    QCOMPARE(window_->canvas()->backgroundImage.size(), QSize(120, 60));
+    QCOMPARE(window_->canvas()->backgroundDrawing().image.size(), QSize(120, 60));
     QCOMPARE(window_->undoStack()->text(window_->undoStack()->count() - 1), QStringLiteral("Background image"));
 
     const QString project = dir.filePath(QStringLiteral("dam.tvlp"));
     QVERIFY(window_->projectFiles()->writeProjectToPath(project));
     window_->resetToFreshProject();
-    QVERIFY(window_->canvas()->backgroundImage.isNull());
+    QVERIFY(window_->canvas()->backgroundDrawing().image.isNull());
     QString error;
     QVERIFY2(window_->projectFiles()->openProjectFile(project, &error), qPrintable(error));
     QCOMPARE(window_->parts().backgroundDrawing->backgroundState().file, picture);
-    QCOMPARE(window_->canvas()->backgroundImage.size(), QSize(120, 60));
+    QCOMPARE(window_->canvas()->backgroundDrawing().image.size(), QSize(120, 60));
 
     // Every case shows the one drawing of the project.
     window_->parts().casesPanel->onCloneCase();
     QCOMPARE(window_->document()->openCaseIndex(), 1);
-    QCOMPARE(window_->canvas()->backgroundImage.size(), QSize(120, 60));
+    QCOMPARE(window_->canvas()->backgroundDrawing().image.size(), QSize(120, 60));
     QVERIFY(window_->parts().casesPanel->applyCaseState(0));
-    QCOMPARE(window_->canvas()->backgroundImage.size(), QSize(120, 60));
+    QCOMPARE(window_->canvas()->backgroundDrawing().image.size(), QSize(120, 60));
 
     // Removed, then the removal undone.
     Q_EMIT window_->parts().backgroundDrawing->backgroundDialog()->removeRequested();
-    QVERIFY(window_->canvas()->backgroundImage.isNull());
+    QVERIFY(window_->canvas()->backgroundDrawing().image.isNull());
     QCOMPARE(window_->undoStack()->text(window_->undoStack()->index() - 1), QStringLiteral("Remove background image"));
     window_->undoStack()->undo();
     QCOMPARE(window_->parts().backgroundDrawing->backgroundState().file, picture);
-    QCOMPARE(window_->canvas()->backgroundImage.size(), QSize(120, 60));
+    QCOMPARE(window_->canvas()->backgroundDrawing().image.size(), QSize(120, 60));
 }
 
 QTEST_MAIN(TestBackgroundWindow)

@@ -105,10 +105,10 @@ void TestBlockGridDraw::drawnGridShowsOnTheSectionAndDragsByItsHandle() {
     SlopeCanvas *canvas = w.canvas();
     canvas->zoomToExtent();
     canvas->setObjectSnapEnabled(false);
-    QVERIFY(canvas->blockGrids.empty());
+    QVERIFY(canvas->analysisShown().blockGrids.empty());
 
     field<QComboBox>(w.parts().searchPage, "searchMethodCombo")->setCurrentIndex(tarvelo::SearchPage::BlockSearch);
-    QCOMPARE(canvas->blockGrids.size(), std::size_t(2));
+    QCOMPARE(canvas->analysisShown().blockGrids.size(), std::size_t(2));
 
     // Two corners clicked with the mouse (on the 1 m snap grid).
     field<QPushButton>(w.parts().searchPage, "drawLeftBlockButton")->click();
@@ -120,8 +120,8 @@ void TestBlockGridDraw::drawnGridShowsOnTheSectionAndDragsByItsHandle() {
             near(left.lr_x, 12.0) && near(left.lr_y, 6.0));
 
     // The section holds the drawn grid: origin at its lower-left corner, edges to the other two.
-    QCOMPARE(canvas->blockGrids.size(), std::size_t(2));
-    const SlopeCanvas::BlockGridOverlay &g = canvas->blockGrids.front();
+    QCOMPARE(canvas->analysisShown().blockGrids.size(), std::size_t(2));
+    const SlopeCanvas::BlockGridOverlay &g = canvas->analysisShown().blockGrids.front();
     QVERIFY(near(g.originX, 4.0) && near(g.originY, 6.0) && near(g.ux, 8.0) && near(g.uy, 0.0) && near(g.vx, 0.0) &&
             near(g.vy, 5.0));
     // ... and paints it: the handle at each of its three corners is a square of the block colour.
@@ -138,13 +138,13 @@ void TestBlockGridDraw::drawnGridShowsOnTheSectionAndDragsByItsHandle() {
     QVERIFY2(near(moved.ll_x, 6.0) && near(moved.ll_y, 7.0) && near(moved.ul_x, 6.0) && near(moved.ul_y, 12.0) &&
                  near(moved.lr_x, 14.0) && near(moved.lr_y, 7.0),
              qPrintable(QStringLiteral("lower-left (%1, %2)").arg(moved.ll_x).arg(moved.ll_y)));
-    QVERIFY(near(canvas->blockGrids.front().originX, 6.0));
+    QVERIFY(near(canvas->analysisShown().blockGrids.front().originX, 6.0));
     QCOMPARE(field<QTableView>(w.parts().searchPage, "blockGridView")->model()->index(2, 0).data().toString(),
              QStringLiteral("6"));
 
     // Another method: the grids leave the section.
     field<QComboBox>(w.parts().searchPage, "searchMethodCombo")->setCurrentIndex(tarvelo::SearchPage::GridSearch);
-    QVERIFY(canvas->blockGrids.empty());
+    QVERIFY(canvas->analysisShown().blockGrids.empty());
 }
 
 void TestBlockGridDraw::builtInGridsArePlacedOverTheSection_data() {
@@ -190,8 +190,8 @@ void TestBlockGridDraw::builtInGridsArePlacedOverTheSection() {
     QVERIFY(search.blockLeft.lr_x <= search.blockRight.ll_x);
     QVERIFY(crestSide->ul_y > toeSide->ul_y);
     // The section shows them.
-    QCOMPARE(w.canvas()->blockGrids.size(), std::size_t(2));
-    QVERIFY(near(w.canvas()->blockGrids[0].originX, search.blockLeft.ll_x));
+    QCOMPARE(w.canvas()->analysisShown().blockGrids.size(), std::size_t(2));
+    QVERIFY(near(w.canvas()->analysisShown().blockGrids[0].originX, search.blockLeft.ll_x));
 }
 
 QTEST_MAIN(TestBlockGridDraw)

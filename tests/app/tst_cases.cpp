@@ -55,14 +55,14 @@ void TestCasesWindow::caseOperationsReachTheWindow() {
     panel->caseList()->setCurrentRow(0);
     QCOMPARE(window.document()->openCaseIndex(), 0);
     QVERIFY(!table->isRowHidden(0));
-    QVERIFY(window.canvas()->criticalFsShown);
-    QCOMPARE(window.canvas()->criticalFs, 1.25);
+    QVERIFY(window.canvas()->resultsShown().criticalFsShown);
+    QCOMPARE(window.canvas()->resultsShown().criticalFs, 1.25);
     QCOMPARE(window.statusLine()->text(), QStringLiteral("Switched to \"Case 1\"; its last results: F.S. = 1.250, "
                                                          "Spencer."));
     // The copy has no result: the first case's row is hidden while it is open.
     panel->caseList()->setCurrentRow(1);
     QVERIFY(table->isRowHidden(0));
-    QVERIFY(!window.canvas()->criticalFsShown);
+    QVERIFY(!window.canvas()->resultsShown().criticalFsShown);
 }
 
 void TestCasesWindow::caseViewsReachTheWindow() {
@@ -86,17 +86,17 @@ void TestCasesWindow::caseViewsReachTheWindow() {
 
     // The other ticked case's stored circle on the window's canvas, while the box is ticked.
     panel->showTickedCasesCheck()->setChecked(true);
-    QCOMPARE(window.canvas()->caseOverlays.size(), std::size_t(1));
-    QCOMPARE(window.canvas()->caseOverlays.front().name, QStringLiteral("Case 1"));
-    QVERIFY(window.canvas()->caseOverlays.front().circleShown);
+    QCOMPARE(window.canvas()->resultsShown().caseOverlays.size(), std::size_t(1));
+    QCOMPARE(window.canvas()->resultsShown().caseOverlays.front().name, QStringLiteral("Case 1"));
+    QVERIFY(window.canvas()->resultsShown().caseOverlays.front().circleShown);
     panel->showTickedCasesCheck()->setChecked(false);
-    QVERIFY(window.canvas()->caseOverlays.empty());
+    QVERIFY(window.canvas()->resultsShown().caseOverlays.empty());
 
     // A step past the end still brings hidden results back to the section.
     window.canvas()->setResultsHidden(true);
     panel->nextCaseAction()->trigger();
     QCOMPARE(window.document()->openCaseIndex(), 1);
-    QVERIFY(!window.canvas()->resultsHidden);
+    QVERIFY(!window.canvas()->resultsShown().resultsHidden);
 }
 
 void TestCasesWindow::cloneShowsNoResultOfItsSource() {
@@ -115,15 +115,15 @@ void TestCasesWindow::cloneShowsNoResultOfItsSource() {
     auto *summary = window.findChild<QLabel *>(QStringLiteral("resultsSummary"));
     auto *cardBody = window.parts().casesPanel->card()->findChild<QLabel *>(QStringLiteral("caseCardBody"));
     QVERIFY(summary && cardBody);
-    QVERIFY(window.canvas()->criticalFsShown);
-    QVERIFY(!window.canvas()->contourGrids.empty());
+    QVERIFY(window.canvas()->resultsShown().criticalFsShown);
+    QVERIFY(!window.canvas()->resultsShown().contourGrids.empty());
 
     // The copy, open at once, has no result: nothing of the source's shows with it.
     window.parts().casesPanel->card()->findChild<QToolButton *>(QStringLiteral("casesClone"))->click();
     QCOMPARE(document->openCaseIndex(), 1);
     QVERIFY(!document->cases()[1].criticalFs);
-    QVERIFY(!window.canvas()->criticalFsShown);
-    QVERIFY(window.canvas()->contourGrids.empty());
+    QVERIFY(!window.canvas()->resultsShown().criticalFsShown);
+    QVERIFY(window.canvas()->resultsShown().contourGrids.empty());
     QCOMPARE(summary->text(), QStringLiteral("No results yet (F5)"));
     QCOMPARE(cardBody->text(), QStringLiteral("Not run"));
     QVERIFY(table()->rowCount() > 0);
@@ -132,8 +132,8 @@ void TestCasesWindow::cloneShowsNoResultOfItsSource() {
 
     // The source keeps its result and shows it again when opened.
     window.parts().casesPanel->caseList()->setCurrentRow(0);
-    QVERIFY(window.canvas()->criticalFsShown);
-    QCOMPARE(window.canvas()->criticalFs, fs);
+    QVERIFY(window.canvas()->resultsShown().criticalFsShown);
+    QCOMPARE(window.canvas()->resultsShown().criticalFs, fs);
 }
 
 QTEST_MAIN(TestCasesWindow)

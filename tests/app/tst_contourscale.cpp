@@ -45,7 +45,7 @@ private:
         window_->canvas()->zoomIn();
         run();
         QVERIFY(document.cases()[0].criticalFs);
-        QVERIFY(!window_->canvas()->contourGrids.empty());
+        QVERIFY(!window_->canvas()->resultsShown().contourGrids.empty());
     }
 };
 
@@ -59,14 +59,14 @@ void TestContourScale::gridSearchContourShowsItsScale() {
     // The scale in use is the search's own range.
     double low = std::numeric_limits<double>::infinity();
     double high = -low;
-    for (const SlopeCanvas::ContourGrid &grid : canvas.contourGrids)
+    for (const SlopeCanvas::ContourGrid &grid : canvas.resultsShown().contourGrids)
         for (double fs : grid.fsValues)
             if (std::isfinite(fs)) {
                 low = std::min(low, fs);
                 high = std::max(high, fs);
             }
-    QCOMPARE(canvas.contourFsLow, low);
-    QCOMPARE(canvas.contourFsHigh, high);
+    QCOMPARE(canvas.resultsShown().contourFsLow, low);
+    QCOMPARE(canvas.resultsShown().contourFsHigh, high);
     const std::vector<double> levels = canvas.contourLevels();
     QVERIFY(levels.size() >= 2);
     const double step = levels[1] - levels[0];
@@ -81,14 +81,14 @@ void TestContourScale::gridSearchContourShowsItsScale() {
 
     // Unticked, the fixed scale starts from the values in use.
     page.contourAutoScaleCheckBox()->setChecked(false);
-    QCOMPARE(canvas.contourFsLow, page.contourMinSpin()->value());
+    QCOMPARE(canvas.resultsShown().contourFsLow, page.contourMinSpin()->value());
     QCOMPARE(window_->document()->state().view.contourFsMax, page.contourMaxSpin()->value());
     page.contourAutoScaleCheckBox()->setChecked(true);
-    QCOMPARE(canvas.contourFsLow, low);
+    QCOMPARE(canvas.resultsShown().contourFsLow, low);
 
     // The whole grid of centres is in view.
     const QRectF seen = window_->canvas()->visibleWorldRect();
-    for (const SlopeCanvas::ContourGrid &grid : canvas.contourGrids)
+    for (const SlopeCanvas::ContourGrid &grid : canvas.resultsShown().contourGrids)
         for (const auto &[x, y] : grid.centres)
             QVERIFY2(seen.contains(QPointF(x, y)),
                      qPrintable(QStringLiteral("centre (%1, %2) out of view").arg(x).arg(y)));

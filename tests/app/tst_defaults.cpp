@@ -103,23 +103,23 @@ void TestDefaults::newWindowHasNoUndoStepAndAnEmptySection() {
     QCOMPARE(axes->lastXAxisRange().max, 20.0);
     QCOMPARE(axes->lastYAxisRange().interval, 5.0);
     QVERIFY(window_->findChild<QLabel *>(QStringLiteral("axisXProblem"))->isHidden());
-    QCOMPARE(window_->canvas()->snapSpacing, 1.0);
+    QCOMPARE(window_->canvas()->draftingAids().snapSpacing, 1.0);
     QCOMPARE(window_->findChild<QTableWidget *>(QStringLiteral("resultsTable"))->rowCount(), 0);
 }
 
 void TestDefaults::canvasStartsFromTheDefaults() {
     const SlopeCanvas *canvas = window_->canvas();
-    QVERIFY(canvas->regionOutlines.empty());
-    QCOMPARE(canvas->viewGroups, 0x1ffffu);
-    QVERIFY(canvas->axisXAuto && canvas->axisYAuto);
-    QVERIFY(canvas->axesVisible);
-    QVERIFY(canvas->originMarkerVisible);
-    QCOMPARE(canvas->axisFontSize, 8);
-    QCOMPARE(canvas->axisXTitle, QStringLiteral("Distance (m)"));
-    QCOMPARE(canvas->axisYTitle, QStringLiteral("Elevation (m)"));
-    QVERIFY(canvas->snapEnabled);
-    QCOMPARE(canvas->snapSpacing, 1.0);
-    QVERIFY(!canvas->axisOriginX);
+    QVERIFY(canvas->scene().regionOutlines.empty());
+    QCOMPARE(canvas->viewChoices().viewGroups, 0x1ffffu);
+    QVERIFY(canvas->axesShown().xAuto && canvas->axesShown().yAuto);
+    QVERIFY(canvas->axesShown().visible);
+    QVERIFY(canvas->viewChoices().originMarkerVisible);
+    QCOMPARE(canvas->axesShown().fontSize, 8);
+    QCOMPARE(canvas->axesShown().xTitle, QStringLiteral("Distance (m)"));
+    QCOMPARE(canvas->axesShown().yTitle, QStringLiteral("Elevation (m)"));
+    QVERIFY(canvas->draftingAids().gridSnap);
+    QCOMPARE(canvas->draftingAids().snapSpacing, 1.0);
+    QVERIFY(!canvas->axesShown().originX);
 }
 
 namespace {
@@ -327,7 +327,7 @@ void TestDefaults::resetUndoesDisplayChanges() {
     window_->canvas()->setSnapEnabled(false, 5);
 
     window_->resetToDefaults();
-    QCOMPARE(window_->canvas()->viewGroups, 0x1ffffu);
+    QCOMPARE(window_->canvas()->viewChoices().viewGroups, 0x1ffffu);
     QVERIFY(window_->findChild<QCheckBox *>(QStringLiteral("showAxisFrame"))->isChecked());
     QVERIFY(window_->findChild<QCheckBox *>(QStringLiteral("showRegionLabels"))->isChecked());
     QVERIFY(labelMode->isEnabled());
@@ -336,11 +336,11 @@ void TestDefaults::resetUndoesDisplayChanges() {
     QVERIFY(xAuto->isChecked());
     QVERIFY(!window_->findChild<QDoubleSpinBox *>(QStringLiteral("axisXMin"))->isEnabled());
     QVERIFY(window_->findChild<QLabel *>(QStringLiteral("axisXProblem"))->isHidden());
-    QVERIFY(window_->canvas()->axisXAuto);
+    QVERIFY(window_->canvas()->axesShown().xAuto);
     QVERIFY(!window_->document()->state().axisOriginX);
     QCOMPARE(snapField->text(), QStringLiteral("1 m"));
-    QCOMPARE(window_->canvas()->snapSpacing, 1.0);
-    QVERIFY(window_->canvas()->snapEnabled);
+    QCOMPARE(window_->canvas()->draftingAids().snapSpacing, 1.0);
+    QVERIFY(window_->canvas()->draftingAids().gridSnap);
     QVERIFY(window_->findChild<QAbstractButton *>(QStringLiteral("snapToggle"))->isChecked());
 }
 

@@ -123,13 +123,13 @@ void TestDraftingAids::snapFieldParsing() {
     QVERIFY(five);
     five->trigger(); // a menu entry sets the distance first
     QCOMPARE(aids_->snapSize(), 5.0);
-    QCOMPARE(canvas_->snapSpacing, 5.0);
+    QCOMPARE(canvas_->draftingAids().snapSpacing, 5.0);
 
     auto *field = child<QLineEdit>("snapSize");
     field->setText(typed);
     Q_EMIT field->editingFinished();
     QCOMPARE(aids_->snapSize(), expected);
-    QCOMPARE(canvas_->snapSpacing, expected);
+    QCOMPARE(canvas_->draftingAids().snapSpacing, expected);
     QCOMPARE(DraftingAidsBar::parseSnapDistance(field->text()).value_or(-1.0), expected);
     for (QAction *entry : presets())
         QCOMPARE(entry->isChecked(), entry->data().toDouble() == expected);
@@ -143,7 +143,7 @@ void TestDraftingAids::snapFieldSaysWhyANumberIsRefused() {
     Q_EMIT field->editingFinished();
     QCOMPARE(field->text(), QStringLiteral("1 m"));
     QCOMPARE(QToolTip::text(), QStringLiteral("The snap distance must be from 0.001 m to 1000 m."));
-    QCOMPARE(canvas_->snapSpacing, 1.0);
+    QCOMPARE(canvas_->draftingAids().snapSpacing, 1.0);
 }
 
 void TestDraftingAids::togglesFollowTheCanvas() {
@@ -165,20 +165,20 @@ void TestDraftingAids::togglesFollowTheCanvas() {
 void TestDraftingAids::togglesSwitchTheCanvas() {
     auto *snap = child<QPushButton>("snapToggle");
     snap->click();
-    QVERIFY(!canvas_->snapEnabled);
+    QVERIFY(!canvas_->draftingAids().gridSnap);
     QVERIFY(!child<QPushButton>("snapSizeArrow")->isEnabled());
     QVERIFY(!child<QLineEdit>("snapSize")->isEnabled());
     aids_->showSnapSize(2.5);
     snap->click();
-    QVERIFY(canvas_->snapEnabled);
-    QCOMPARE(canvas_->snapSpacing, 2.5);
+    QVERIFY(canvas_->draftingAids().gridSnap);
+    QCOMPARE(canvas_->draftingAids().snapSpacing, 2.5);
     child<QPushButton>("gridToggle")->click();
-    QVERIFY(canvas_->gridVisible);
+    QVERIFY(canvas_->draftingAids().gridVisible);
     child<QPushButton>("orthoToggle")->click();
-    QVERIFY(canvas_->orthoEnabled);
-    const bool osnap = canvas_->objectSnapEnabled;
+    QVERIFY(canvas_->draftingAids().ortho);
+    const bool osnap = canvas_->draftingAids().objectSnap;
     child<QPushButton>("osnapToggle")->click();
-    QCOMPARE(canvas_->objectSnapEnabled, !osnap);
+    QCOMPARE(canvas_->draftingAids().objectSnap, !osnap);
 }
 
 void TestDraftingAids::pointerReadout_data() {

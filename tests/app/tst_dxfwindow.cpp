@@ -58,7 +58,7 @@ void TestDxfWindow::theImportFillsTheTablesAndTheCanvas() {
 
     QCOMPARE(window.parts().geometryPage->pointsTable()->model()->rowCount(), 4);
     QCOMPARE(window.parts().geometryPage->regionsTable()->rowCount(), 1);
-    QCOMPARE(window.canvas()->regionOutlines.size(), std::size_t(1));
+    QCOMPARE(window.canvas()->scene().regionOutlines.size(), std::size_t(1));
     QCOMPARE(window.undoStack()->text(window.undoStack()->count() - 1), QStringLiteral("Import DXF"));
     // Its notes window stays open beside the window, until a fresh project closes it.
     QCOMPARE(openNotesWindows().size(), 1);
@@ -140,10 +140,10 @@ void TestDxfWindow::aSplitLineIsPlacedByClickAndKeysThenSplitsOnEnter() {
     QTest::keyClick(window.canvas(), Qt::Key_Up);
     auto *dy = window.findChild<QDoubleSpinBox *>(QStringLiteral("drawBarDxfDy"));
     auto *dx = window.findChild<QDoubleSpinBox *>(QStringLiteral("drawBarDxfDx"));
-    QCOMPARE(dy->value(), 2 * window.canvas()->snapSpacing);
-    QCOMPARE(dy->singleStep(), window.canvas()->snapSpacing);
+    QCOMPARE(dy->value(), 2 * window.canvas()->draftingAids().snapSpacing);
+    QCOMPARE(dy->singleStep(), window.canvas()->draftingAids().snapSpacing);
     dx->setValue(0.5);
-    QCOMPARE(editor.placedDxfLine().front(), std::make_pair(-4.5, 4.0 + 2 * window.canvas()->snapSpacing));
+    QCOMPARE(editor.placedDxfLine().front(), std::make_pair(-4.5, 4.0 + 2 * window.canvas()->draftingAids().snapSpacing));
     QCOMPARE(window.statusLine()->styleSheet(), QStringLiteral("color: #069;"));
 
     QTest::keyClick(&window, Qt::Key_Return);

@@ -52,8 +52,8 @@ private Q_SLOTS:
         QUndoStack &stack = *window_->undoStack();
 
         field<QCheckBox>(page, "slipLimitsCheckBox")->setChecked(true);
-        QCOMPARE(canvas.slipLimitLeft, std::optional<double>(0.0));
-        QCOMPARE(canvas.slipLimitRight, std::optional<double>(30.0));
+        QCOMPARE(canvas.analysisShown().slipLimitLeft, std::optional<double>(0.0));
+        QCOMPARE(canvas.analysisShown().slipLimitRight, std::optional<double>(30.0));
 
         // The drag writes the fields without their own handlers: one step, of the drag.
         const int steps = stack.count();
@@ -62,19 +62,19 @@ private Q_SLOTS:
         QCOMPARE(field<tarvelo::PreciseSpinBox>(page, "rightLimitSpin")->value(), 26.0);
         QCOMPARE(stack.count(), steps + 1);
         QCOMPARE(stack.text(stack.count() - 1), QStringLiteral("Drag Slip Surface Limits"));
-        QCOMPARE(canvas.slipLimitLeft, std::optional<double>(4.0));
-        QCOMPARE(canvas.slipLimitRight, std::optional<double>(26.0));
+        QCOMPARE(canvas.analysisShown().slipLimitLeft, std::optional<double>(4.0));
+        QCOMPARE(canvas.analysisShown().slipLimitRight, std::optional<double>(26.0));
 
         // Limits out of order: said in red, and no marks until they are put right.
         field<tarvelo::PreciseSpinBox>(page, "leftLimitSpin")->setValue(26.0);
         Q_EMIT field<tarvelo::PreciseSpinBox>(page, "leftLimitSpin")->editingFinished();
         QVERIFY2(window_->statusLine()->text().contains(QStringLiteral("the left limit must be less than the right")),
                  qPrintable(window_->statusLine()->text()));
-        QVERIFY(!canvas.slipLimitLeft && !canvas.slipLimitRight);
+        QVERIFY(!canvas.analysisShown().slipLimitLeft && !canvas.analysisShown().slipLimitRight);
 
         // Undone, the marks come back with the limits.
         stack.undo();
-        QCOMPARE(canvas.slipLimitLeft, std::optional<double>(4.0));
+        QCOMPARE(canvas.analysisShown().slipLimitLeft, std::optional<double>(4.0));
     }
 
     // The fields show the section's ranges while the user has set none, without taking them as set.
@@ -130,14 +130,14 @@ private Q_SLOTS:
         tarvelo::SearchPage &page = *window_->parts().searchPage;
         SlopeCanvas &canvas = *window_->canvas();
         canvas.zoomToExtent();
-        QVERIFY(canvas.entryExitRanges.empty());
+        QVERIFY(canvas.analysisShown().entryExitRanges.empty());
 
         field<QComboBox>(page, "searchMethodCombo")->setCurrentIndex(tarvelo::SearchPage::EntryExitSearch);
         field<QSpinBox>(page, "entryExitRightInc")->setValue(6);
         const std::array<double, 8> r = window_->parts().analysisRuns->entryExitRanges();
-        QCOMPARE(canvas.entryExitRanges.size(), std::size_t(2));
-        const SlopeCanvas::EntryExitOverlay &left = canvas.entryExitRanges[0];
-        const SlopeCanvas::EntryExitOverlay &right = canvas.entryExitRanges[1];
+        QCOMPARE(canvas.analysisShown().entryExitRanges.size(), std::size_t(2));
+        const SlopeCanvas::EntryExitOverlay &left = canvas.analysisShown().entryExitRanges[0];
+        const SlopeCanvas::EntryExitOverlay &right = canvas.analysisShown().entryExitRanges[1];
         QCOMPARE((std::array<double, 4>{left.x1, left.y1, left.x2, left.y2}),
                  (std::array<double, 4>{r[0], r[1], r[2], r[3]}));
         QCOMPARE((std::array<double, 4>{right.x1, right.y1, right.x2, right.y2}),
@@ -154,7 +154,7 @@ private Q_SLOTS:
         }
 
         field<QComboBox>(page, "searchMethodCombo")->setCurrentIndex(tarvelo::SearchPage::GridSearch);
-        QVERIFY(canvas.entryExitRanges.empty());
+        QVERIFY(canvas.analysisShown().entryExitRanges.empty());
     }
 
     void contourFollowsTheResultsPageChoices() {
@@ -173,35 +173,35 @@ private Q_SLOTS:
         SlopeCanvas &canvas = *window_->canvas();
 
         page.contourCheckBox()->setChecked(true);
-        QCOMPARE(canvas.contourGrids.size(), std::size_t(1));
+        QCOMPARE(canvas.resultsShown().contourGrids.size(), std::size_t(1));
         QAction *action = contourAction();
         QVERIFY(action && action->isEnabled());
-        QVERIFY(canvas.gridFsLabels.empty());
+        QVERIFY(canvas.resultsShown().gridFsLabels.empty());
         page.contourValuesCheckBox()->setChecked(true);
-        QCOMPARE(canvas.gridFsLabels.size(), std::size_t(2));
+        QCOMPARE(canvas.resultsShown().gridFsLabels.size(), std::size_t(2));
 
         page.contourDrawSegments()->setSegmentChecked(tarvelo::ResultsPage::ContourGridLines, true);
-        QVERIFY(canvas.contourStyle.gridMesh);
+        QVERIFY(canvas.resultsShown().contourStyle.gridMesh);
 
         // A fixed scale takes effect as its fields change, before their edit is finished.
         page.contourAutoScaleCheckBox()->setChecked(false);
         page.contourMinSpin()->setValue(1.0);
         page.contourMaxSpin()->setValue(3.5);
-        QCOMPARE(canvas.contourFsLow, 1.0);
-        QCOMPARE(canvas.contourFsHigh, 3.5);
+        QCOMPARE(canvas.resultsShown().contourFsLow, 1.0);
+        QCOMPARE(canvas.resultsShown().contourFsHigh, 3.5);
 
         page.contourCheckBox()->setChecked(false);
-        QVERIFY(canvas.contourGrids.empty());
-        QCOMPARE(canvas.gridFsLabels.size(), std::size_t(2));
+        QVERIFY(canvas.resultsShown().contourGrids.empty());
+        QCOMPARE(canvas.resultsShown().gridFsLabels.size(), std::size_t(2));
         QVERIFY(!action->isChecked());
 
         // The menu and tool-bar action is the same switch as the page's box.
         action->trigger();
         QVERIFY(page.contourCheckBox()->isChecked());
-        QCOMPARE(canvas.contourGrids.size(), std::size_t(1));
+        QCOMPARE(canvas.resultsShown().contourGrids.size(), std::size_t(1));
         page.contourCheckBox()->setChecked(false);
         QVERIFY(!action->isChecked());
-        QVERIFY(canvas.contourGrids.empty());
+        QVERIFY(canvas.resultsShown().contourGrids.empty());
     }
 
 private:

@@ -99,7 +99,7 @@ void TestGeometry::drawRegionByMouse() {
     click(0, 5); // back on the first corner finishes
     QVERIFY(!window.parts().sectionEditor->drawingNewRegion());
     QCOMPARE(window.document()->state().regions.back().point_ids, (Ids{4, 3, 5, 6}));
-    QCOMPARE(window.canvas()->regionOutlines.size(), std::size_t(2));
+    QCOMPARE(window.canvas()->scene().regionOutlines.size(), std::size_t(2));
 }
 
 void TestGeometry::undoOfEachEdit() {

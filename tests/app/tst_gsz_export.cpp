@@ -278,8 +278,8 @@ void TestGszExportWindow::writesAndReportsAndPutsTheCaseBack() {
     QCOMPARE(document.openCaseIndex(), 1);
     QCOMPARE(document.projectToJsonString(), openState);
     QCOMPARE(window_->parts().casesPanel->caseList()->currentRow(), 1);
-    QVERIFY(window_->canvas()->criticalFsShown);
-    QCOMPARE(window_->canvas()->criticalFs, 1.25);
+    QVERIFY(window_->canvas()->resultsShown().criticalFsShown);
+    QCOMPARE(window_->canvas()->resultsShown().criticalFs, 1.25);
     auto *table = window_->findChild<QTableWidget *>(QStringLiteral("resultsTable"));
     QVERIFY(table && table->rowCount() > 0 && !table->isRowHidden(0));
     QCOMPARE(window_->undoStack()->count(), undoCount);

@@ -193,7 +193,7 @@ void TestHostileNames::namesReadAsTyped() {
         canvas->zoomToExtent();
         canvas->grab();
         QPointF anchor(-1, -1);
-        for (const auto &label : canvas->unplacedLabels)
+        for (const auto &label : canvas->lastPaint().unplacedLabels)
             if (label.text == kName)
                 anchor = label.anchor;
         QVERIFY2(anchor.x() >= 0, "the sliver's label was placed");

@@ -55,7 +55,7 @@ void TestLoads::drawMenuStartsTheToolOnItsPage() {
     QCOMPARE(window_->parts().stepPages->currentIndex(), int(MainWindow::Loads));
     QVERIFY(!window_->panelCollapsed());
     QVERIFY(window_->parts().sectionEditor->drawingLiveLoad());
-    QVERIFY(window_->canvas()->drawingEnabled);
+    QVERIFY(window_->canvas()->editingState().drawingEnabled);
     // The page's own Draw button does the same.
     window_->parts().sectionEditor->onCancelDrawLiveLoad();
     window_->parts().loadsPage->drawLiveLoadButton()->click();
@@ -71,7 +71,7 @@ void TestLoads::tableFollowsTheSectionAndUndo() {
     QCOMPARE(table->rowCount(), 1);
     QCOMPARE(table->item(0, 0)->text(), QStringLiteral("3.000"));
     QCOMPARE(table->item(0, 1)->text(), QStringLiteral("8.000"));
-    QCOMPARE(window_->canvas()->liveLoads.size(), std::size_t(1));
+    QCOMPARE(window_->canvas()->scene().liveLoads.size(), std::size_t(1));
 
     page->khSpin()->setValue(0.125);
     Q_EMIT page->khSpin()->editingFinished();
@@ -84,7 +84,7 @@ void TestLoads::tableFollowsTheSectionAndUndo() {
     QCOMPARE(table->rowCount(), 1);
     undo->undo(); // the drawn load
     QCOMPARE(table->rowCount(), 0);
-    QVERIFY(window_->canvas()->liveLoads.empty());
+    QVERIFY(window_->canvas()->scene().liveLoads.empty());
     undo->redo();
     undo->redo();
     QCOMPARE(table->rowCount(), 1);
@@ -118,7 +118,7 @@ void TestLoads::resetEmptiesLoadsAndSeismic() {
     QCOMPARE(window_->document()->state().seismic.kv, 0.0);
     QCOMPARE(page->kvSpin()->value(), 0.0);
     QCOMPARE(page->liveLoadsTable()->rowCount(), 0);
-    QVERIFY(window_->canvas()->liveLoads.empty());
+    QVERIFY(window_->canvas()->scene().liveLoads.empty());
     QVERIFY(!window_->parts().sectionEditor->drawingLiveLoad());
     QVERIFY(window_->parts().sectionEditor->liveLoadClicks().empty());
 }

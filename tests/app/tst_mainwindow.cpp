@@ -135,12 +135,12 @@ void TestMainWindow::newWindowOnEmptySettings() {
         window.size(),
         QSize(1400, 900).boundedTo(window.screen()->availableGeometry().size()).expandedTo(window.minimumSizeHint()));
 
-    QCOMPARE(window.canvas()->defaultWorkArea.xMin, 0.0);
-    QCOMPARE(window.canvas()->defaultWorkArea.xMax, 70.0);
-    QCOMPARE(window.canvas()->defaultWorkArea.yMin, 0.0);
-    QCOMPARE(window.canvas()->defaultWorkArea.yMax, 50.0);
-    QVERIFY(window.canvas()->snapEnabled);
-    QCOMPARE(window.canvas()->snapSpacing, 1.0);
+    QCOMPARE(window.canvas()->viewChoices().defaultWorkArea.xMin, 0.0);
+    QCOMPARE(window.canvas()->viewChoices().defaultWorkArea.xMax, 70.0);
+    QCOMPARE(window.canvas()->viewChoices().defaultWorkArea.yMin, 0.0);
+    QCOMPARE(window.canvas()->viewChoices().defaultWorkArea.yMax, 50.0);
+    QVERIFY(window.canvas()->draftingAids().gridSnap);
+    QCOMPARE(window.canvas()->draftingAids().snapSpacing, 1.0);
 
     QCOMPARE(window.document()->cases().size(), std::size_t(1));
     QCOMPARE(window.document()->cases().front().name, QStringLiteral("Case 1"));
@@ -580,7 +580,7 @@ void TestMainWindow::draftingAidKeysActEverywhere() {
     const bool gridBefore = gridToggle->isChecked();
     QTest::keyClick(spin, Qt::Key_F7);
     QCOMPARE(gridToggle->isChecked(), !gridBefore);
-    QCOMPARE(window.canvas()->gridVisible, !gridBefore);
+    QCOMPARE(window.canvas()->draftingAids().gridVisible, !gridBefore);
 }
 
 void TestMainWindow::labelOffsets() {
@@ -597,12 +597,12 @@ void TestMainWindow::labelOffsets() {
     QCOMPARE(window.document()->state().labelOffsets[3]->first, 1.5);
     QCOMPARE(window.document()->state().labelOffsets[3]->second, -2.0);
     QVERIFY(!window.document()->state().labelOffsets[2].has_value());
-    QCOMPARE(window.canvas()->regionLabelOffsets.size(), std::size_t(4));
+    QCOMPARE(window.canvas()->scene().regionLabelOffsets.size(), std::size_t(4));
     QCOMPARE(window.statusLine()->text(), QStringLiteral("Label moved; right-click it for Reset label position."));
 
     window.parts().geometryPage->resetRegionLabelPosition(3);
     QVERIFY(!window.document()->state().labelOffsets[3].has_value());
-    QVERIFY(!window.canvas()->regionLabelOffsets[3].has_value());
+    QVERIFY(!window.canvas()->scene().regionLabelOffsets[3].has_value());
     window.parts().geometryPage->resetRegionLabelPosition(9); // beyond the list: ignored
     QCOMPARE(window.document()->state().labelOffsets.size(), std::size_t(4));
 }
@@ -643,7 +643,7 @@ void TestMainWindow::regionLabelMenuOnTheSection() {
     QCOMPARE(rightClickLabel(QStringLiteral("regionLabelMove")), std::optional<bool>(true));
     QCOMPARE(window.statusLine()->text(),
              QStringLiteral("Move label: click where it goes; Esc leaves it where it was."));
-    QCOMPARE(window.canvas()->labelMoveRegion, 0);
+    QCOMPARE(window.canvas()->editingState().labelMoveRegion, 0);
 
     Q_EMIT window.canvas()->regionLabelMoved(0, 1.5, -2.0);
     QCOMPARE(rightClickLabel(QStringLiteral("regionLabelReset")), std::optional<bool>(true));
@@ -695,12 +695,12 @@ void TestMainWindow::casesPanelInTheFrame() {
     const QRect chip = cases->casesFoldedLabelOnCanvas();
     QVERIFY(chip.isValid());
     QCOMPARE(chip.topLeft(), window.canvas()->mapFromGlobal(cases->chip()->mapToGlobal(QPoint(0, 0))));
-    QVERIFY(std::find(window.canvas()->fsLabelKeepOut.begin(), window.canvas()->fsLabelKeepOut.end(), QRectF(chip)) !=
-            window.canvas()->fsLabelKeepOut.end());
+    QVERIFY(std::find(window.canvas()->fsLabelKeepOutAreas().begin(), window.canvas()->fsLabelKeepOutAreas().end(),
+                      QRectF(chip)) != window.canvas()->fsLabelKeepOutAreas().end());
     cases->chip()->openButton()->click();
     QVERIFY(!cases->casesFolded());
     QVERIFY(!cases->casesFoldedLabelOnCanvas().isValid());
-    QCOMPARE(window.canvas()->fsLabelKeepOut.size(), std::size_t(1)); // the zoom buttons only
+    QCOMPARE(window.canvas()->fsLabelKeepOutAreas().size(), std::size_t(1)); // the zoom buttons only
 }
 
 void TestMainWindow::overlaysKeepClear() {
@@ -712,8 +712,8 @@ void TestMainWindow::overlaysKeepClear() {
     const QRect zoom = window.findChild<QWidget *>(QStringLiteral("zoomButtons"))->geometry();
     QCOMPARE(zoom.right(), canvas->width() - 9);
     QCOMPARE(zoom.bottom(), canvas->height() - 9);
-    QVERIFY(!canvas->fsLabelKeepOut.empty());
-    QCOMPARE(canvas->fsLabelKeepOut.front(), QRectF(zoom));
+    QVERIFY(!canvas->fsLabelKeepOutAreas().empty());
+    QCOMPARE(canvas->fsLabelKeepOutAreas().front(), QRectF(zoom));
 
     // A short, narrow canvas: the two-row drawing bar would cover the zoom buttons, so it goes below them.
     window.findChild<QLabel *>(QStringLiteral("drawBarText"))
@@ -726,7 +726,7 @@ void TestMainWindow::overlaysKeepClear() {
     QVERIFY(QRect(bar.x(), 8, bar.width(), bar.height())
                 .intersects(window.findChild<QWidget *>(QStringLiteral("zoomButtons"))->geometry()));
     QCOMPARE(bar.y(), window.findChild<QWidget *>(QStringLiteral("zoomButtons"))->geometry().bottom() + 8);
-    QCOMPARE(canvas->fsLabelKeepOut.size(), std::size_t(2));
+    QCOMPARE(canvas->fsLabelKeepOutAreas().size(), std::size_t(2));
 }
 
 void TestMainWindow::helpButtonOpensFirstTopicWithoutLink() {

@@ -242,11 +242,11 @@ void TestProjectFiles::openDrawsTheSectionOnce() {
     openThroughMenu(path);
     QCOMPARE(window_->statusLine()->text(), QStringLiteral("Project loaded from ") + path);
     QCOMPARE(sectionsDrawn, 1);
-    QCOMPARE(window_->canvas()->regionOutlines.size(), std::size_t(3));
-    QVERIFY(window_->canvas()->waterTable.has_value());
-    QCOMPARE(window_->canvas()->liveLoads.size(), std::size_t(1));
-    QCOMPARE(window_->canvas()->textAnnotations.size(), std::size_t(1));
-    QCOMPARE(window_->canvas()->regionLabels.at(0), QStringLiteral("R1"));
+    QCOMPARE(window_->canvas()->scene().regionOutlines.size(), std::size_t(3));
+    QVERIFY(window_->canvas()->scene().waterTable.has_value());
+    QCOMPARE(window_->canvas()->scene().liveLoads.size(), std::size_t(1));
+    QCOMPARE(window_->canvas()->scene().textAnnotations.size(), std::size_t(1));
+    QCOMPARE(window_->canvas()->scene().regionLabels.at(0), QStringLiteral("R1"));
 }
 
 void TestProjectFiles::newProjectIsOneStepThatUndoes() {
@@ -732,8 +732,8 @@ void TestProjectFiles::storedResultsShowWhenReopened() {
     for (int row = 0; row < table()->rowCount(); ++row)
         shownRows += table()->isRowHidden(row) ? 0 : 1;
     QVERIFY(shownRows >= 5);
-    QVERIFY(window_->canvas()->criticalFsShown);
-    QCOMPARE(window_->canvas()->criticalFs, stored);
+    QVERIFY(window_->canvas()->resultsShown().criticalFsShown);
+    QCOMPARE(window_->canvas()->resultsShown().criticalFs, stored);
     auto *tabs = window_->findChild<QTabWidget *>(QStringLiteral("viewTabs"));
     auto *along = window_->findChild<tarvelo::AlongSurfaceTab *>(QStringLiteral("alongSurfaceTab"));
     QVERIFY(tabs && along);

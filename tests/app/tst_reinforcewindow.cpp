@@ -52,7 +52,7 @@ void TestReinforceWindow::drawMenuAddsAnElement() {
     QCOMPARE(page->reinforcementsTable()->item(0, 1)->text(), QStringLiteral("3.35"));
     window_->undoStack()->undo();
     QCOMPARE(page->reinforcementsTable()->rowCount(), 0);
-    QVERIFY(window_->canvas()->reinforcements.empty());
+    QVERIFY(window_->canvas()->scene().reinforcements.empty());
 }
 
 void TestReinforceWindow::pressOnAnElementPicksItsRow() {
@@ -79,8 +79,8 @@ void TestReinforceWindow::resetEmptiesTheList() {
     QVERIFY(window_->document()->state().reinforcements.empty());
     QCOMPARE(window_->parts().reinforcePage->reinforcementsTable()->rowCount(), 0);
     QVERIFY(!window_->parts().sectionEditor->drawingReinforcement());
-    QVERIFY(window_->canvas()->reinforcements.empty());
-    QVERIFY(!window_->canvas()->drawingEnabled);
+    QVERIFY(window_->canvas()->scene().reinforcements.empty());
+    QVERIFY(!window_->canvas()->editingState().drawingEnabled);
 }
 
 QTEST_MAIN(TestReinforceWindow)

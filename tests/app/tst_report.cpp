@@ -209,7 +209,7 @@ void TestReportWindow::everyCaseOnPagesOfItsOwn() {
     }
     QVERIFY(ownRows > 0);
     QVERIFY(visibleRows() <= shownBefore);
-    QCOMPARE(window_->canvas()->criticalFs, *document->cases()[std::size_t(open)].criticalFs);
+    QCOMPARE(window_->canvas()->resultsShown().criticalFs, *document->cases()[std::size_t(open)].criticalFs);
     QCOMPARE(window_->undoStack()->count(), undoSteps);
     QVERIFY(!document->isModified() || undoSteps > 0);
 }
@@ -230,15 +230,15 @@ void TestReportWindow::hiddenResultsQuestion() {
     QVERIFY(!report->askAboutHiddenResults());
     QCOMPARE(shownText, QStringLiteral("Results are hidden on the section; the report will not show the slip "
                                        "surface. Create the report anyway?"));
-    QVERIFY(canvas->resultsHidden);
+    QVERIFY(canvas->resultsShown().resultsHidden);
 
     whenModal([](QWidget *box) { box->findChild<QPushButton *>(QStringLiteral("hiddenResultsWithout"))->click(); });
     QVERIFY(report->askAboutHiddenResults());
-    QVERIFY(canvas->resultsHidden);
+    QVERIFY(canvas->resultsShown().resultsHidden);
 
     whenModal([](QWidget *box) { box->findChild<QPushButton *>(QStringLiteral("hiddenResultsShow"))->click(); });
     QVERIFY(report->askAboutHiddenResults());
-    QVERIFY(!canvas->resultsHidden);
+    QVERIFY(!canvas->resultsShown().resultsHidden);
     QCOMPARE(window_->statusLine()->text(), QStringLiteral("Results shown again."));
 
     // Cancelled at the question: no contents dialog, no file.
@@ -456,7 +456,7 @@ void TestReportWindow::openCasePrintsItsStoredRows() {
     QCOMPARE(flat.count(QStringLiteral("Morgenstern-Price: FS = ")), 1);
     QVERIFY(!flat.contains(QStringLiteral("not analysed")));
     QVERIFY(flat.contains(QStringLiteral("not printed: F.S. contour in the picture")));
-    QVERIFY((window_->canvas()->viewGroups >> unsigned(SlopeCanvas::Contour)) & 1u);
+    QVERIFY((window_->canvas()->viewChoices().viewGroups >> unsigned(SlopeCanvas::Contour)) & 1u);
 }
 
 void TestReportWindow::openCaseAloneLeavesTheTableAsItWas() {

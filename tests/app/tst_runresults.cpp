@@ -81,9 +81,10 @@ private:
     std::vector<double> surfaceOnCanvas() const {
         const SlopeCanvas *canvas = window_->canvas();
         std::vector<double> surface;
-        if (canvas->circle)
-            surface = {canvas->circle->xc, canvas->circle->yc, canvas->circle->r};
-        for (const auto &[x, y] : canvas->slipPolyline) {
+        if (canvas->analysisShown().circle)
+            surface = {canvas->analysisShown().circle->xc, canvas->analysisShown().circle->yc,
+                       canvas->analysisShown().circle->r};
+        for (const auto &[x, y] : canvas->analysisShown().slipPolyline) {
             surface.push_back(x);
             surface.push_back(y);
         }
@@ -91,14 +92,14 @@ private:
     }
     std::vector<double> contourOnCanvas() const {
         std::vector<double> values;
-        for (const SlopeCanvas::ContourGrid &grid : window_->canvas()->contourGrids)
+        for (const SlopeCanvas::ContourGrid &grid : window_->canvas()->resultsShown().contourGrids)
             values.insert(values.end(), grid.fsValues.begin(), grid.fsValues.end());
         return values;
     }
     Shown shownNow() const {
         const int open = window_->document()->openCaseIndex();
         return {window_->document()->cases()[std::size_t(open)].criticalFs.value_or(-1.0), surfaceOnCanvas(),
-                window_->canvas()->sliceNormalForces, contourOnCanvas()};
+                window_->canvas()->resultsShown().sliceNormalForces, contourOnCanvas()};
     }
     // The open case, named name, shows the result it had on its own.
     void checkShows(const QString &name, const Shown &own, const QString &other);
@@ -142,10 +143,12 @@ void TestRunResults::checkShows(const QString &name, const Shown &own, const QSt
 
     // The section shows the case's F.S. and its critical surface.
     const SlopeCanvas *canvas = window_->canvas();
-    QVERIFY2(canvas->criticalFsShown, qPrintable(where));
-    QVERIFY2(
-        std::abs(canvas->criticalFs - own.fs) <= 1e-9,
-        qPrintable(QStringLiteral("%1: the section shows %2, not %3").arg(where).arg(canvas->criticalFs).arg(own.fs)));
+    QVERIFY2(canvas->resultsShown().criticalFsShown, qPrintable(where));
+    QVERIFY2(std::abs(canvas->resultsShown().criticalFs - own.fs) <= 1e-9,
+             qPrintable(QStringLiteral("%1: the section shows %2, not %3")
+                            .arg(where)
+                            .arg(canvas->resultsShown().criticalFs)
+                            .arg(own.fs)));
     const Shown now = shownNow();
     const auto same = [&where](const std::vector<double> &shown, const std::vector<double> &expected,
                                const char *what) {
@@ -204,7 +207,7 @@ void TestRunResults::eachCaseShowsItsOwnResults() {
 
     switchTo(1);
     QCOMPARE(summary()->text(), QStringLiteral("No results yet (F5)"));
-    QVERIFY(!window_->canvas()->criticalFsShown);
+    QVERIFY(!window_->canvas()->resultsShown().criticalFsShown);
     for (int row = 0; row < table()->rowCount(); ++row)
         QVERIFY(table()->isRowHidden(row));
     run();

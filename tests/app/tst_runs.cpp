@@ -609,14 +609,14 @@ void TestRuns::canvasAndLabelsReachTheRuns() {
     // A run, and a case switch, end exploring.
     canvas->setExploreMode(SlopeCanvas::ExploreMode::Circle);
     run();
-    QCOMPARE(canvas->exploreMode, SlopeCanvas::ExploreMode::Off);
+    QCOMPARE(canvas->resultsShown().exploreMode, SlopeCanvas::ExploreMode::Off);
     std::vector<tarvelo::AnalysisCase> cases = document->cases();
     cases.push_back(cases.front());
     cases.back().name = QStringLiteral("Case 2");
     document->setCases(cases, 0);
     canvas->setExploreMode(SlopeCanvas::ExploreMode::Circle);
     document->applyCaseState(1);
-    QCOMPARE(canvas->exploreMode, SlopeCanvas::ExploreMode::Off);
+    QCOMPARE(canvas->resultsShown().exploreMode, SlopeCanvas::ExploreMode::Off);
 
     // A slope that falls to the left, searched with the direction set left to right: both labels
     // say the direction the rule imposes.
@@ -888,16 +888,16 @@ void TestRuns::criticalSlipLineWithACrack() {
     run();
 
     SlopeCanvas *canvas = window_->canvas();
-    QVERIFY(canvas->criticalFsShown);
+    QVERIFY(canvas->resultsShown().criticalFsShown);
     canvas->grab();
     // Where the crack line meets the arc, and where the arc leaves the ground beyond the toe (y 5).
     const double crackX = s * (circle.xc - std::sqrt(circle.R * circle.R - 13.0 * 13.0));
     const double toeSideX = s * (circle.xc + std::sqrt(circle.R * circle.R - 20.0 * 20.0));
-    QVERIFY(canvas->tensionCrack);
-    QVERIFY(std::abs(canvas->tensionCrack->x - crackX) < 1e-6);
-    QVERIFY(!canvas->slipOutlinePx.isEmpty());
+    QVERIFY(canvas->analysisShown().tensionCrack);
+    QVERIFY(std::abs(canvas->analysisShown().tensionCrack->x - crackX) < 1e-6);
+    QVERIFY(!canvas->lastPaint().slipOutlinePx.isEmpty());
     double lo = 1e300, hi = -1e300;
-    for (const QPointF &p : canvas->slipOutlinePx) {
+    for (const QPointF &p : canvas->lastPaint().slipOutlinePx) {
         const double x = canvas->screenToWorld(p).x();
         lo = std::min(lo, x);
         hi = std::max(hi, x);

@@ -138,34 +138,34 @@ void TestSearchWindow::searchAreaDrawnAsSearched() {
     slope(*window_);
     SlopeCanvas *canvas = window_->canvas();
     // The automatic box lengthened down to the section, 11 x 13 centres, and the depth range.
-    QVERIFY(canvas->gridBounds);
-    QCOMPARE(canvas->gridBounds->xMin, -8.0);
-    QCOMPARE(canvas->gridBounds->xMax, 56.0);
-    QCOMPARE(canvas->gridBounds->yMin, 19.5);
-    QCOMPARE(canvas->gridBounds->yDivisions, 13);
-    QVERIFY(canvas->depthRange);
-    QCOMPARE(canvas->depthRange->first, 19.0);
-    QCOMPARE(canvas->depthRange->second, 0.0);
+    QVERIFY(canvas->analysisShown().gridBounds);
+    QCOMPARE(canvas->analysisShown().gridBounds->xMin, -8.0);
+    QCOMPARE(canvas->analysisShown().gridBounds->xMax, 56.0);
+    QCOMPARE(canvas->analysisShown().gridBounds->yMin, 19.5);
+    QCOMPARE(canvas->analysisShown().gridBounds->yDivisions, 13);
+    QVERIFY(canvas->analysisShown().depthRange);
+    QCOMPARE(canvas->analysisShown().depthRange->first, 19.0);
+    QCOMPARE(canvas->analysisShown().depthRange->second, 0.0);
     // The depth fields show the automatic range.
     QCOMPARE(field<tarvelo::PreciseSpinBox>(window_->parts().searchPage, "depthMinSpin")->value(), 19.0);
 
     // Another method takes the area away; the grid search brings it back.
     tarvelo::SearchPage *page = window_->parts().searchPage;
     field<QComboBox>(page, "searchMethodCombo")->setCurrentIndex(tarvelo::SearchPage::EntryExitSearch);
-    QVERIFY(!canvas->gridBounds && !canvas->depthRange);
+    QVERIFY(!canvas->analysisShown().gridBounds && !canvas->analysisShown().depthRange);
     field<QComboBox>(page, "searchMethodCombo")->setCurrentIndex(tarvelo::SearchPage::GridSearch);
-    QVERIFY(canvas->gridBounds);
+    QVERIFY(canvas->analysisShown().gridBounds);
 
     // A polygon of three points takes the box's place.
     field<QCheckBox>(page, "gridPolygonCheckBox")->setChecked(true);
-    QVERIFY(!canvas->gridBounds);
-    QCOMPARE(canvas->gridPolygon.size(), std::size_t(4));
+    QVERIFY(!canvas->analysisShown().gridBounds);
+    QCOMPARE(canvas->analysisShown().gridPolygon.size(), std::size_t(4));
 
     // Drawn right to left, the box keeps its wider margin on the crest side.
     slope(*window_, true);
     field<QCheckBox>(page, "gridPolygonCheckBox")->setChecked(false);
-    QCOMPARE(canvas->gridBounds->xMin, -56.0);
-    QCOMPARE(canvas->gridBounds->xMax, 8.0);
+    QCOMPARE(canvas->analysisShown().gridBounds->xMin, -56.0);
+    QCOMPARE(canvas->analysisShown().gridBounds->xMax, 8.0);
 }
 
 void TestSearchWindow::draggingTheSearchAreaIsOneStep() {
@@ -185,7 +185,7 @@ void TestSearchWindow::draggingTheSearchAreaIsOneStep() {
     QCOMPARE(search.gridYcMin, 22.0);
     QCOMPARE(search.gridYcMax, 52.5);
     QCOMPARE(field<tarvelo::PreciseSpinBox>(page, "gridXcMaxSpin")->value(), 50.0);
-    QCOMPARE(window_->canvas()->gridBounds->xMax, 50.0);
+    QCOMPARE(window_->canvas()->analysisShown().gridBounds->xMax, 50.0);
     Q_EMIT window_->canvas()->boundaryPointMoved(kGridCorner, 2, 51.0, 23.0);
     Q_EMIT window_->canvas()->boundaryDragFinished();
     QCOMPARE(undo->count(), steps + 1);
@@ -200,7 +200,7 @@ void TestSearchWindow::draggingTheSearchAreaIsOneStep() {
     QCOMPARE(search.depthMaxY, 4.0);
     QCOMPARE(field<tarvelo::PreciseSpinBox>(page, "depthMaxSpin")->value(), 4.0);
     QVERIFY(field<QWidget>(page, "depthFields")->isEnabled());
-    QCOMPARE(window_->canvas()->depthRange->second, 4.0);
+    QCOMPARE(window_->canvas()->analysisShown().depthRange->second, 4.0);
     QCOMPARE(undo->count(), steps + 2);
 
     // Each drag undoes in one step, Auto coming back with it.
@@ -210,7 +210,7 @@ void TestSearchWindow::draggingTheSearchAreaIsOneStep() {
     undo->undo();
     QVERIFY(search.gridAuto);
     QVERIFY(field<QCheckBox>(page, "gridAutoCheckBox")->isChecked());
-    QCOMPARE(window_->canvas()->gridBounds->xMax, 56.0);
+    QCOMPARE(window_->canvas()->analysisShown().gridBounds->xMax, 56.0);
 }
 
 void TestSearchWindow::polygonPointsEditedOnTheSection() {
@@ -236,14 +236,14 @@ void TestSearchWindow::polygonPointsEditedOnTheSection() {
     QCOMPARE(points.size(), std::size_t(4));
     QCOMPARE(field<QTableWidget>(page, "gridPolygonTable")->rowCount(), 4);
     QCOMPARE(undo->undoText(), QStringLiteral("Delete Grid Shape Point"));
-    QCOMPARE(window_->canvas()->gridPolygon.size(), std::size_t(4));
+    QCOMPARE(window_->canvas()->analysisShown().gridPolygon.size(), std::size_t(4));
 
     // Delete Object on the polygon: all of it, and the rectangle is searched again.
     Q_EMIT window_->canvas()->objectDeleteRequested(kPolygonPoint, 0);
     QVERIFY(points.empty());
     QVERIFY(!field<QCheckBox>(page, "gridPolygonCheckBox")->isChecked());
     QCOMPARE(undo->undoText(), QStringLiteral("Delete Search area polygon"));
-    QVERIFY(window_->canvas()->gridBounds);
+    QVERIFY(window_->canvas()->analysisShown().gridBounds);
     undo->undo();
     QCOMPARE(points.size(), std::size_t(4));
     QVERIFY(field<QCheckBox>(page, "gridPolygonCheckBox")->isChecked());
@@ -267,7 +267,7 @@ void TestSearchWindow::gridSearchMenuCommand() {
     command->trigger();
     QCOMPARE(field<QComboBox>(page, "searchMethodCombo")->currentIndex(), int(tarvelo::SearchPage::GridSearch));
     QVERIFY(window_->document()->state().view.searchAreaShown);
-    QVERIFY(window_->canvas()->gridBounds);
+    QVERIFY(window_->canvas()->analysisShown().gridBounds);
     QCOMPARE(window_->undoStack()->undoText(), QStringLiteral("Grid Search"));
     QVERIFY(page->isVisibleTo(window_.get()));
 }

@@ -103,20 +103,20 @@ void TestShowPage::pageListsTheFifteenGroupsInMenuOrder() {
 
 void TestShowPage::hidingEverythingLeavesAxesAndRegionNames() {
     window_->findChild<ShowPage *>()->applyViewGroups(0);
-    QCOMPARE(window_->canvas()->viewGroups, 0x500u);
+    QCOMPARE(window_->canvas()->viewChoices().viewGroups, 0x500u);
     QVERIFY(checksFollowMask(*window_, 0x500));
     QVERIFY(!box(*window_, "showAxisFrame")->isChecked());
     QVERIFY(!box(*window_, "showOriginMarker")->isChecked());
     QVERIFY(!box(*window_, "showRegionLabels")->isChecked());
     QVERIFY(!window_->findChild<QComboBox *>(QStringLiteral("regionLabelMode"))->isEnabled());
-    QVERIFY(!window_->canvas()->axesVisible);
-    QVERIFY(!window_->canvas()->originMarkerVisible);
+    QVERIFY(!window_->canvas()->axesShown().visible);
+    QVERIFY(!window_->canvas()->viewChoices().originMarkerVisible);
 }
 
 void TestShowPage::aFullMaskNeverTicksAnUntickedAxisFrame() {
     window_->findChild<ShowPage *>()->applyViewGroups(0);
     window_->findChild<ShowPage *>()->applyViewGroups(kAll);
-    QCOMPARE(window_->canvas()->viewGroups, kAll);
+    QCOMPARE(window_->canvas()->viewChoices().viewGroups, kAll);
     QVERIFY(checksFollowMask(*window_, kAll));
     QVERIFY(!box(*window_, "showAxisFrame")->isChecked());
     QVERIFY(!box(*window_, "showRegionLabels")->isChecked());
@@ -127,20 +127,20 @@ void TestShowPage::hideAllThenShowAllRestoresEverything() {
     auto *showAll = window_->findChild<QPushButton *>(QStringLiteral("showPageAll"));
     QVERIFY(hideAll && showAll);
     hideAll->click();
-    QCOMPARE(window_->canvas()->viewGroups, 0x500u);
+    QCOMPARE(window_->canvas()->viewChoices().viewGroups, 0x500u);
     QVERIFY(!box(*window_, "showSameMaterialEdges")->isChecked());
-    QVERIFY(!window_->canvas()->sameMaterialEdgesShown);
+    QVERIFY(!window_->canvas()->viewChoices().sameMaterialEdgesShown);
     showAll->click();
 
-    QCOMPARE(window_->canvas()->viewGroups, kAll);
+    QCOMPARE(window_->canvas()->viewChoices().viewGroups, kAll);
     QVERIFY(checksFollowMask(*window_, kAll));
     for (QCheckBox *box : {box(*window_, "showAxisFrame"), box(*window_, "showOriginMarker"),
                            box(*window_, "showRegionLabels"), box(*window_, "showSameMaterialEdges")})
         QVERIFY(box->isChecked());
     QVERIFY(window_->findChild<QComboBox *>(QStringLiteral("regionLabelMode"))->isEnabled());
-    QVERIFY(window_->canvas()->axesVisible);
-    QVERIFY(window_->canvas()->originMarkerVisible);
-    QVERIFY(window_->canvas()->sameMaterialEdgesShown);
+    QVERIFY(window_->canvas()->axesShown().visible);
+    QVERIFY(window_->canvas()->viewChoices().originMarkerVisible);
+    QVERIFY(window_->canvas()->viewChoices().sameMaterialEdgesShown);
 
     QCOMPARE(window_->undoStack()->count(), 2);
     QCOMPARE(window_->undoStack()->text(0), QStringLiteral("Hide All"));
@@ -155,10 +155,10 @@ void TestShowPage::pageBoxGoesThroughTheSubmenuEntry() {
     contour->setChecked(false);
     QCOMPARE(entrySpy.count(), 1);
     QVERIFY(!entry->isChecked());
-    QCOMPARE(window_->canvas()->viewGroups, kAll & ~(1u << 4));
+    QCOMPARE(window_->canvas()->viewChoices().viewGroups, kAll & ~(1u << 4));
     contour->setChecked(true);
     QCOMPARE(entrySpy.count(), 2);
-    QCOMPARE(window_->canvas()->viewGroups, kAll);
+    QCOMPARE(window_->canvas()->viewChoices().viewGroups, kAll);
     QVERIFY(checksFollowMask(*window_, kAll));
 }
 
@@ -167,7 +167,7 @@ void TestShowPage::submenuEntryHidesItsLayerAndUnticksItsBox() {
     QVERIFY(slices);
     QCOMPARE(slices->text(), QStringLiteral("Sl&ice lines"));
     slices->trigger();
-    QCOMPARE(window_->canvas()->viewGroups, kAll & ~(1u << 15));
+    QCOMPARE(window_->canvas()->viewChoices().viewGroups, kAll & ~(1u << 15));
     QVERIFY(!window_->findChild<ShowPage *>()->viewGroupCheck(15)->isChecked());
     QVERIFY(window_->findChild<ShowPage *>()->viewGroupCheck(14)->isChecked());
 }

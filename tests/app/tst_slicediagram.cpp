@@ -63,31 +63,33 @@ void TestSliceDiagramWindow::diagramFollowsItsBoxARunAndAMove() {
     QCheckBox *box = window_->parts().resultsPage->sliceDiagramCheckBox();
 
     QCoreApplication::processEvents();
-    QVERIFY(canvas->sliceBoundaryX.empty());
+    QVERIFY(canvas->resultsShown().sliceBoundaryX.empty());
     box->setChecked(true);
-    QCOMPARE(canvas->sliceBoundaryX.size(), canvas->sliceNormalForces.size());
-    QVERIFY(canvas->sliceBoundaryX.size() > 10);
+    QCOMPARE(canvas->resultsShown().sliceBoundaryX.size(), canvas->resultsShown().sliceNormalForces.size());
+    QVERIFY(canvas->resultsShown().sliceBoundaryX.size() > 10);
 
     // The canvas asks the window for the reported surface's slice boundaries.
-    QVERIFY(canvas->sliceBoundaryProvider);
-    const std::vector<double> bounds = canvas->sliceBoundaryProvider();
-    QCOMPARE(bounds.size(), canvas->sliceBoundaryX.size());
+    const std::optional<std::vector<double>> provided = canvas->providedSliceBoundaries();
+    QVERIFY(provided);
+    const std::vector<double> bounds = *provided;
+    QCOMPARE(bounds.size(), canvas->resultsShown().sliceBoundaryX.size());
     QVERIFY(std::is_sorted(bounds.begin(), bounds.end()));
 
     // A run leaves the diagram of its surface, also once the events after it have run.
     window_->findChild<QAction *>(QStringLiteral("searchAction"))->trigger();
     QCoreApplication::processEvents();
-    QCOMPARE(canvas->sliceBoundaryX.size(), bounds.size());
-    const std::vector<double> before = canvas->sliceNormalForces;
+    QCOMPARE(canvas->resultsShown().sliceBoundaryX.size(), bounds.size());
+    const std::vector<double> before = canvas->resultsShown().sliceNormalForces;
 
     // A corner of the section dragged on the canvas: the diagram is that of the moved section.
     Q_EMIT canvas->boundaryPointMoved(0, 4, 13.0, 15.0); // the crest, (15, 15)
     Q_EMIT canvas->boundaryDragFinished();
     QCOMPARE(document->state().points[4].x, 13.0);
-    QTRY_VERIFY(!canvas->sliceNormalForces.empty() && canvas->sliceNormalForces != before);
+    QTRY_VERIFY(!canvas->resultsShown().sliceNormalForces.empty() &&
+                canvas->resultsShown().sliceNormalForces != before);
 
     box->setChecked(false);
-    QVERIFY(canvas->sliceBoundaryX.empty());
+    QVERIFY(canvas->resultsShown().sliceBoundaryX.empty());
 }
 
 void TestSliceDiagramWindow::sliceForcesCommandSaysWhyNothingOpens() {

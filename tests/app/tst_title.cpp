@@ -95,7 +95,7 @@ void TestTitle::zoomCommandsReachTheCanvas() {
     SlopeCanvas *canvas = window_->canvas();
     canvas->resize(800, 600);
     canvas->zoomToExtent();
-    const double span = canvas->worldXMax - canvas->worldXMin;
+    const double span = canvas->captureViewState().worldXMax - canvas->captureViewState().worldXMin;
     // The buttons over the canvas.
     const auto click = [this](const char *name) {
         auto *button = window_->findChild<QToolButton *>(QString::fromLatin1(name));
@@ -103,12 +103,12 @@ void TestTitle::zoomCommandsReachTheCanvas() {
         button->click();
     };
     click("zoomIn");
-    QVERIFY(canvas->worldXMax - canvas->worldXMin < span);
+    QVERIFY(canvas->captureViewState().worldXMax - canvas->captureViewState().worldXMin < span);
     click("zoomOut");
     click("zoomOut");
-    QVERIFY(canvas->worldXMax - canvas->worldXMin > span);
+    QVERIFY(canvas->captureViewState().worldXMax - canvas->captureViewState().worldXMin > span);
     click("zoomAuto");
-    QVERIFY(canvas->autoFit);
+    QVERIFY(canvas->captureViewState().autoFit);
 }
 
 QTEST_MAIN(TestTitle)

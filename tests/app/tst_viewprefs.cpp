@@ -49,24 +49,24 @@ void TestViewPrefs::hideAllUndoesAndRedoes() {
     QAction *hideAll = child<QAction>(*window_, "viewGroupsHideAll");
     QVERIFY(hideAll);
     hideAll->trigger();
-    QCOMPARE(window_->canvas()->viewGroups, 0x500u);
+    QCOMPARE(window_->canvas()->viewChoices().viewGroups, 0x500u);
     QCOMPARE(window_->document()->state().view.viewGroups, 0x500u); // axes and region names stay on
     QUndoStack *stack = window_->undoStack();
     QCOMPARE(stack->count(), 1);
     QCOMPARE(stack->text(0), QStringLiteral("Hide All"));
 
     stack->undo();
-    QCOMPARE(window_->canvas()->viewGroups, kAll);
+    QCOMPARE(window_->canvas()->viewChoices().viewGroups, kAll);
     QVERIFY(child<QCheckBox>(*window_, "showGroup4")->isChecked());
     QVERIFY(child<QCheckBox>(*window_, "showRegionLabels")->isChecked());
-    QVERIFY(window_->canvas()->sameMaterialEdgesShown);
+    QVERIFY(window_->canvas()->viewChoices().sameMaterialEdgesShown);
     QCOMPARE(stack->count(), 1); // applying the state recorded nothing
 
     stack->redo();
-    QCOMPARE(window_->canvas()->viewGroups, 0x500u);
+    QCOMPARE(window_->canvas()->viewChoices().viewGroups, 0x500u);
     QVERIFY(!child<QCheckBox>(*window_, "showGroup4")->isChecked());
     QVERIFY(!child<QCheckBox>(*window_, "showRegionLabels")->isChecked());
-    QVERIFY(!window_->canvas()->sameMaterialEdgesShown);
+    QVERIFY(!window_->canvas()->viewChoices().sameMaterialEdgesShown);
     QCOMPARE(stack->count(), 1);
 }
 
@@ -85,25 +85,26 @@ void TestViewPrefs::widgetChangeRecordsItsStepAndUndoes_data() {
                                           [](MainWindow &w) {
                                               return QStringLiteral("%1 %2")
                                                   .arg(child<QCheckBox>(w, "showGroup4")->isChecked())
-                                                  .arg(w.canvas()->viewGroups);
+                                                  .arg(w.canvas()->viewChoices().viewGroups);
                                           }};
     QTest::newRow("snap off") << Change{QStringLiteral("Edit parameters"),
                                         [](MainWindow &w) { child<QPushButton>(w, "snapToggle")->click(); },
                                         [](MainWindow &w) {
                                             return QStringLiteral("%1 %2")
                                                 .arg(child<QPushButton>(w, "snapToggle")->isChecked())
-                                                .arg(w.canvas()->snapEnabled);
+                                                .arg(w.canvas()->draftingAids().gridSnap);
                                         }};
-    QTest::newRow("snap spacing") << Change{
-        QStringLiteral("Edit parameters"),
-        [](MainWindow &w) {
-            QLineEdit *edit = child<QLineEdit>(w, "snapSize");
-            edit->setText(QStringLiteral("2.5"));
-            Q_EMIT edit->editingFinished();
-        },
-        [](MainWindow &w) {
-            return QStringLiteral("%1 %2").arg(child<QLineEdit>(w, "snapSize")->text()).arg(w.canvas()->snapSpacing);
-        }};
+    QTest::newRow("snap spacing") << Change{QStringLiteral("Edit parameters"),
+                                            [](MainWindow &w) {
+                                                QLineEdit *edit = child<QLineEdit>(w, "snapSize");
+                                                edit->setText(QStringLiteral("2.5"));
+                                                Q_EMIT edit->editingFinished();
+                                            },
+                                            [](MainWindow &w) {
+                                                return QStringLiteral("%1 %2")
+                                                    .arg(child<QLineEdit>(w, "snapSize")->text())
+                                                    .arg(w.canvas()->draftingAids().snapSpacing);
+                                            }};
     QTest::newRow("region label mode") << Change{
         QStringLiteral("Edit Axis Settings"),
         [](MainWindow &w) { child<QComboBox>(w, "regionLabelMode")->setCurrentIndex(2); },
@@ -144,15 +145,15 @@ void TestViewPrefs::loadedPrefsSetTheWidgetsWithoutAStep() {
     prefs["view_groups_17"] = kAll & ~(1u << 4);
     window_->document()->loadProjectFromJsonString(project.dump());
 
-    QVERIFY(!window_->canvas()->snapEnabled);
-    QCOMPARE(window_->canvas()->snapSpacing, 2.0);
+    QVERIFY(!window_->canvas()->draftingAids().gridSnap);
+    QCOMPARE(window_->canvas()->draftingAids().snapSpacing, 2.0);
     QVERIFY(!child<QPushButton>(*window_, "snapToggle")->isChecked());
     QCOMPARE(child<QComboBox>(*window_, "regionLabelMode")->currentIndex(), 1);
     QVERIFY(!child<tarvelo::SegmentedControl>(*window_, "contourDrawSegments")->isSegmentChecked(0));
     QCOMPARE(child<QComboBox>(*window_, "computationTableCombo")->currentIndex(), 1);
     QVERIFY(!child<QCheckBox>(*window_, "showSameMaterialEdges")->isChecked());
-    QVERIFY(!window_->canvas()->sameMaterialEdgesShown);
-    QCOMPARE(window_->canvas()->viewGroups, kAll & ~(1u << 4));
+    QVERIFY(!window_->canvas()->viewChoices().sameMaterialEdgesShown);
+    QCOMPARE(window_->canvas()->viewChoices().viewGroups, kAll & ~(1u << 4));
     QVERIFY(!child<QCheckBox>(*window_, "showGroup4")->isChecked());
     QCOMPARE(window_->undoStack()->count(), 0);
 }

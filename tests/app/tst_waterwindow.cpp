@@ -96,10 +96,10 @@ void TestWaterWindow::enterFinishesAndCanvasClicksReachTheTool() {
     QCOMPARE(water.waterTablePoints.size(), std::size_t(2));
     QCOMPARE(window_->parts().waterPage->porePressureModeCombo()->currentIndex(), 1);
     QCOMPARE(window_->undoStack()->undoText(), QStringLiteral("Draw Water Table"));
-    QVERIFY(window_->canvas()->waterTable);
+    QVERIFY(window_->canvas()->scene().waterTable);
     window_->undoStack()->undo();
     QVERIFY(window_->document()->state().water.waterTablePoints.empty());
-    QVERIFY(!window_->canvas()->waterTable);
+    QVERIFY(!window_->canvas()->scene().waterTable);
     QCOMPARE(window_->parts().waterPage->porePressureModeCombo()->currentIndex(), 0);
 }
 
@@ -111,7 +111,7 @@ void TestWaterWindow::resetEmptiesTheWaterInputs() {
     project.tensionCrack.enabled = true;
     project.tensionCrack.line = {{1, 6}, {9, 6}};
     window_->document()->notifyChanged(tarvelo::ProjectDocument::Water);
-    QVERIFY(window_->canvas()->waterTable);
+    QVERIFY(window_->canvas()->scene().waterTable);
     window_->parts().sectionEditor->onDrawTensionCrackClicked();
     const int steps = window_->undoStack()->count();
 
@@ -122,8 +122,8 @@ void TestWaterWindow::resetEmptiesTheWaterInputs() {
     QCOMPARE(reset.settings.gammaW, 9.807);
     QVERIFY(!reset.tensionCrack.enabled && reset.tensionCrack.line.empty());
     QVERIFY(!window_->parts().sectionEditor->drawingCrackLine());
-    QVERIFY(!window_->canvas()->waterTable);
-    QVERIFY(window_->canvas()->tensionCrackLine.empty());
+    QVERIFY(!window_->canvas()->scene().waterTable);
+    QVERIFY(window_->canvas()->scene().tensionCrackLine.empty());
     QVERIFY(!window_->parts()
                  .waterPage->findChild<QCheckBox *>(QStringLiteral("tensionCrackEnabledCheckBox"))
                  ->isChecked());

@@ -56,12 +56,12 @@ inline void criticalCircleWithContours(SlopeCanvas &c) {
     c.setContourGrids({grid}, 1.0, 2.0);
     c.setContourScale(1.0, 2.0, 0.0);
     c.setContourCentreMark(kCentreX, kCentreY);
-    c.sliceBoundaryProvider = [] {
+    c.setSliceBoundaryProvider([] {
         std::vector<double> xs;
         for (int i = 0; i <= 24; ++i)
             xs.push_back(12.0 + i * (41.0 - 12.0) / 24.0);
         return xs;
-    };
+    });
     c.setCriticalFsLabel(1.184, QStringLiteral("M-P"));
 }
 

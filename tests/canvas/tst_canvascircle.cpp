@@ -74,24 +74,24 @@ private Q_SLOTS:
         canvas->setGridBounds(15, 25, 15, 25, 4, 4);
         canvas->setCircle({20, 20, 15});
         canvas->setExploreMode(SlopeCanvas::ExploreMode::Circle);
-        QVERIFY(!canvas->exploreCentreOutsideGrid);
+        QVERIFY(!canvas->resultsShown().exploreCentreOutsideGrid);
         SignalLog log(canvas.get());
 
         press(canvas.get(), px(20, 20) + QPointF(4, 4));
-        QCOMPARE(canvas->exploreDragPart, 1);
+        QCOMPARE(canvas->editingState().exploreDragPart, 1);
         move(canvas.get(), px(30, 21), Qt::LeftButton);
         release(canvas.get(), px(30, 21));
         QCOMPARE(log.take(), (QStringList{"circleExploreDragged(30,21,15)", "circleExploreFinished(30,21,15)"}));
-        QVERIFY(canvas->exploreCentreOutsideGrid);
+        QVERIFY(canvas->resultsShown().exploreCentreOutsideGrid);
 
         // The lowest point of the arc lies inside the mass; drag it to almost the centre.
         press(canvas.get(), px(30, 6));
-        QCOMPARE(canvas->exploreDragPart, 2);
+        QCOMPARE(canvas->editingState().exploreDragPart, 2);
         QCOMPARE(canvas->cursor().shape(), Qt::SizeVerCursor);
         move(canvas.get(), px(30.00005, 21), Qt::LeftButton);
         release(canvas.get(), px(30.00005, 21));
         QCOMPARE(log.take(), (QStringList{"circleExploreDragged(30,21,0.001)", "circleExploreFinished(30,21,0.001)"}));
-        QCOMPARE(canvas->exploreDragPart, 0);
+        QCOMPARE(canvas->editingState().exploreDragPart, 0);
     }
 
     // A slope falling right (crest at 15 m up to x 15, toe at 5 m from x 30), or its mirror image
@@ -127,7 +127,7 @@ private Q_SLOTS:
         const QImage image = canvas->grab().toImage();
 
         double lo = 1e300, hi = -1e300;
-        for (const QPointF &p : canvas->slipOutlinePx) {
+        for (const QPointF &p : canvas->lastPaint().slipOutlinePx) {
             lo = std::min(lo, canvas->screenToWorld(p).x());
             hi = std::max(hi, canvas->screenToWorld(p).x());
         }
@@ -151,7 +151,7 @@ private Q_SLOTS:
         SignalLog log(canvas.get());
         press(canvas.get(), px(20, 15));
         release(canvas.get(), px(20, 15));
-        QCOMPARE(canvas->exploreDragPart, 0);
+        QCOMPARE(canvas->editingState().exploreDragPart, 0);
         QCOMPARE(log.take(), QStringList{"emptyAreaClicked()"});
 
         canvas->setCircle({20, 20, 15});

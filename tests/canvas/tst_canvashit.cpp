@@ -181,17 +181,36 @@ private Q_SLOTS:
     }
 
     void toolTipNamesNearUnplacedLabelsNearestFirst() {
-        auto canvas = makeCanvas();
+        // Two stacks of five point numbers 6 px apart: each corner takes one number at most, so
+        // numbers of both stacks are left without room.
+        auto canvas = canvastest::bareCanvas();
+        canvas->setStandalonePoints({{25, 15}, {25.6, 15}});
+        SlopeCanvas::PointList points(5, {25.0, 15.0});
+        points.insert(points.end(), 5, {25.6, 15.0});
+        canvas->setPointNumbers(points, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10});
         canvas->show();
         QVERIFY(QTest::qWaitForWindowExposed(canvas.get()));
-        const QPointF at(200, 200);
-        canvas->unplacedLabels = {{QStringLiteral("point number"), QStringLiteral("Point 7"), at + QPointF(7, 0)},
-                                  {QStringLiteral("point number"), QStringLiteral("Point 3"), at + QPointF(0, 3)},
-                                  {QStringLiteral("region name"), QStringLiteral("Far"), at + QPointF(9.5, 0)}};
-        QHelpEvent help(QEvent::ToolTip, at.toPoint(), canvas->mapToGlobal(at.toPoint()));
-        QVERIFY(QApplication::sendEvent(canvas.get(), &help));
-        QCOMPARE(QToolTip::text(), QStringLiteral("Point 3, Point 7"));
-        QToolTip::hideText();
+        canvas->repaint();
+        const QPointF a = px(25, 15), b = px(25.6, 15);
+        QStringList atA, atB;
+        for (const SlopeCanvas::UnplacedLabel &label : canvas->lastPaint().unplacedLabels) {
+            QVERIFY(label.anchor == a || label.anchor == b);
+            (label.anchor == a ? atA : atB) << label.text;
+        }
+        QVERIFY(!atA.isEmpty() && !atB.isEmpty());
+
+        auto toolTipAt = [&](QPointF at) {
+            QToolTip::hideText();
+            QHelpEvent help(QEvent::ToolTip, at.toPoint(), canvas->mapToGlobal(at.toPoint()));
+            QApplication::sendEvent(canvas.get(), &help);
+            const QString text = QToolTip::text();
+            QToolTip::hideText();
+            return text;
+        };
+        // 2 px from the second stack and 8 px from the first: the second's numbers come first.
+        QCOMPARE(toolTipAt(b + QPointF(2, 0)), (atB + atA).join(QStringLiteral(", ")));
+        // 2 px from the first stack and 8 px from the second.
+        QCOMPARE(toolTipAt(a + QPointF(-2, 0)), (atA + atB).join(QStringLiteral(", ")));
     }
 
     void draftingPipeline_data() {

@@ -21,7 +21,7 @@ namespace {
 
 std::vector<SlopeCanvas::DrawnLabel> labelsOfKind(const SlopeCanvas &c, const char *kind) {
     std::vector<SlopeCanvas::DrawnLabel> out;
-    for (const auto &label : c.drawnLabels)
+    for (const auto &label : c.lastPaint().drawnLabels)
         if (label.kind == QLatin1String(kind))
             out.push_back(label);
     return out;
@@ -89,16 +89,16 @@ private Q_SLOTS:
         c->setLayerLabels({QStringLiteral("Alpha"), QStringLiteral("Beta"), QStringLiteral("Layer 3")});
         paint(*c);
 
-        QCOMPARE(c->regionLabelRegions, (std::vector<int>{0, 1}));
+        QCOMPARE(c->lastPaint().regionLabelRegions, (std::vector<int>{0, 1}));
         const QPointF screenCentroid = c->worldToScreen(cx, cy);
-        QVERIFY(std::abs(c->regionLabelBoxes[0].center().x() - screenCentroid.x()) < 1.0);
-        QVERIFY(c->regionLabelBoxes[1].center().x() < c->worldToScreen(20, 0).x()); // in the L's corner
-        QCOMPARE(overlapArea(c->regionLabelBoxes[0], c->regionLabelBoxes[1]), 0.0);
+        QVERIFY(std::abs(c->lastPaint().regionLabelBoxes[0].center().x() - screenCentroid.x()) < 1.0);
+        QVERIFY(c->lastPaint().regionLabelBoxes[1].center().x() < c->worldToScreen(20, 0).x()); // in the L's corner
+        QCOMPARE(overlapArea(c->lastPaint().regionLabelBoxes[0], c->lastPaint().regionLabelBoxes[1]), 0.0);
         // Region 2 has nowhere to go, not even with its digits alone.
-        QCOMPARE(c->unplacedLabels.size(), std::size_t(1));
-        QCOMPARE(c->unplacedLabels[0].kind, QStringLiteral("region name"));
-        QCOMPARE(c->unplacedLabels[0].text, QStringLiteral("Layer 3"));
-        QCOMPARE(c->unplacedLabels[0].anchor, screenCentroid);
+        QCOMPARE(c->lastPaint().unplacedLabels.size(), std::size_t(1));
+        QCOMPARE(c->lastPaint().unplacedLabels[0].kind, QStringLiteral("region name"));
+        QCOMPARE(c->lastPaint().unplacedLabels[0].text, QStringLiteral("Layer 3"));
+        QCOMPARE(c->lastPaint().unplacedLabels[0].anchor, screenCentroid);
     }
 
     void userPlacedRegionNameIsDrawnWhereverItWasPut() {
@@ -110,9 +110,9 @@ private Q_SLOTS:
         c->setLayerLabels({QStringLiteral("One"), QStringLiteral("Two")});
         c->setLayerLabelOffsets({std::nullopt, std::make_pair(0.0, 0.0)});
         paint(*c);
-        QCOMPARE(c->regionLabelRegions, (std::vector<int>{0, 1}));
-        QVERIFY(c->unplacedLabels.empty()); // forced over the other name
-        QCOMPARE(c->regionLabelBoxes[1].center(), c->worldToScreen(15, 15));
+        QCOMPARE(c->lastPaint().regionLabelRegions, (std::vector<int>{0, 1}));
+        QVERIFY(c->lastPaint().unplacedLabels.empty()); // forced over the other name
+        QCOMPARE(c->lastPaint().regionLabelBoxes[1].center(), c->worldToScreen(15, 15));
     }
 
     void pointNumbersTakeFreeCornersThenGoUnplaced() {
@@ -131,9 +131,9 @@ private Q_SLOTS:
         for (std::size_t i = 0; i < placed.size(); ++i)
             for (std::size_t j = i + 1; j < placed.size(); ++j)
                 QCOMPARE(overlapArea(placed[i].box, placed[j].box), 0.0);
-        QCOMPARE(c->unplacedLabels.size(), std::size_t(1));
-        QCOMPARE(c->unplacedLabels[0].text, QStringLiteral("Point 5"));
-        QCOMPARE(c->unplacedLabels[0].anchor, p);
+        QCOMPARE(c->lastPaint().unplacedLabels.size(), std::size_t(1));
+        QCOMPARE(c->lastPaint().unplacedLabels[0].text, QStringLiteral("Point 5"));
+        QCOMPARE(c->lastPaint().unplacedLabels[0].anchor, p);
     }
 
     // A point out of view has no number to place: it is neither drawn nor listed as unplaced.
@@ -145,7 +145,7 @@ private Q_SLOTS:
         const auto placed = labelsOfKind(*c, "point number");
         QCOMPARE(placed.size(), std::size_t(1));
         QCOMPARE(placed[0].text, QStringLiteral("1"));
-        QVERIFY(c->unplacedLabels.empty());
+        QVERIFY(c->lastPaint().unplacedLabels.empty());
     }
 
     void pointNumbersNeverCoverTheAxes() {
@@ -160,8 +160,8 @@ private Q_SLOTS:
         QCOMPARE(placed[0].text, QStringLiteral("8"));
         for (const QRectF &band : c->axisBands())
             QVERIFY(overlapArea(placed[0].box, band) < 4.0);
-        QCOMPARE(c->unplacedLabels.size(), std::size_t(1));
-        QCOMPARE(c->unplacedLabels[0].text, QStringLiteral("Point 7"));
+        QCOMPARE(c->lastPaint().unplacedLabels.size(), std::size_t(1));
+        QCOMPARE(c->lastPaint().unplacedLabels[0].text, QStringLiteral("Point 7"));
     }
 
     void plainLabelsMoveOffEarlierLabelsAndAreForcedWhenBlocked() {
@@ -252,8 +252,8 @@ private Q_SLOTS:
         c->setCriticalFsLabel(1.234, QStringLiteral("Bishop"));
         paint(*c);
         const QPointF a = px(25, 20);
-        QVERIFY(c->fsLabelBox.has_value());
-        QRectF box = *c->fsLabelBox;
+        QVERIFY(c->lastPaint().fsLabelBox.has_value());
+        QRectF box = *c->lastPaint().fsLabelBox;
         // Candidate 1: centred above the centre, 8 pixels clear of it.
         QVERIFY(std::abs(box.center().x() - a.x()) < 1e-6);
         QVERIFY(std::abs(box.bottom() - (a.y() - 8.0)) < 1e-6);
@@ -266,23 +266,23 @@ private Q_SLOTS:
         QCOMPARE(texts, (QStringList{QStringLiteral("F.S."), QStringLiteral("Bishop"), QStringLiteral(" = 1.234")}));
 
         // A floating panel over candidate 1 only: candidate 2, right of the centre.
-        c->fsLabelKeepOut = {QRectF(a.x() - 2.0, a.y() - 20.0, 4.0, 4.0)};
+        c->setFsLabelKeepOut({QRectF(a.x() - 2.0, a.y() - 20.0, 4.0, 4.0)});
         paint(*c);
-        box = *c->fsLabelBox;
+        box = *c->lastPaint().fsLabelBox;
         QVERIFY(std::abs(box.left() - (a.x() + 8.0)) < 1e-6);
         QVERIFY(std::abs(box.bottom() - (a.y() - 8.0)) < 1e-6);
 
         // Paper does not have the window's panels: back to candidate 1.
         c->setPrintBackground(true);
         paint(*c);
-        QVERIFY(std::abs(c->fsLabelBox->center().x() - a.x()) < 1e-6);
+        QVERIFY(std::abs(c->lastPaint().fsLabelBox->center().x() - a.x()) < 1e-6);
 
         // Panels over the first three candidates' row: the row above (candidate 4).
         c->setPrintBackground(false);
-        c->fsLabelKeepOut = {QRectF(0.0, a.y() - 20.0, c->width(), 4.0)};
+        c->setFsLabelKeepOut({QRectF(0.0, a.y() - 20.0, c->width(), 4.0)});
         paint(*c);
-        QVERIFY(std::abs(c->fsLabelBox->center().x() - a.x()) < 1e-6);
-        QVERIFY(c->fsLabelBox->bottom() < a.y() - 8.0 - c->fsLabelBox->height() + 1e-6);
+        QVERIFY(std::abs(c->lastPaint().fsLabelBox->center().x() - a.x()) < 1e-6);
+        QVERIFY(c->lastPaint().fsLabelBox->bottom() < a.y() - 8.0 - c->lastPaint().fsLabelBox->height() + 1e-6);
     }
 
     void criticalFsLabelFollowsTheDisplaySettings() {
@@ -300,7 +300,7 @@ private Q_SLOTS:
         style.withMethod = false;
         c->setFsLabelStyle(style);
         paint(*c);
-        const double screenHeight = c->fsLabelBox->height();
+        const double screenHeight = c->lastPaint().fsLabelBox->height();
         QCOMPARE(texts(), (QStringList{QStringLiteral("F.S."), QStringLiteral(" = 1.234")}));
 
         c->setFsDecimals(9); // six at most
@@ -308,14 +308,14 @@ private Q_SLOTS:
         c->setFsLabelStyle(style);
         paint(*c);
         QCOMPARE(texts(), (QStringList{QStringLiteral("F.S."), QStringLiteral(" = 1.234000")}));
-        QVERIFY(c->fsLabelBox->height() > 1.5 * screenHeight);
+        QVERIFY(c->lastPaint().fsLabelBox->height() > 1.5 * screenHeight);
 
         // An exported picture writes it in the picture size.
         style.pictureSize = 9;
         c->setFsLabelStyle(style);
-        c->paperSizing = true;
+        c->setPaperSizing(true);
         paint(*c);
-        QVERIFY(c->fsLabelBox->height() < screenHeight);
+        QVERIFY(c->lastPaint().fsLabelBox->height() < screenHeight);
     }
 
     void criticalFsLabelOfAPolylineSitsAtTheMomentAxisClearOfItsCaption() {
@@ -325,15 +325,15 @@ private Q_SLOTS:
         c->setCriticalFsLabel(1.42, QStringLiteral("Spencer"));
         c->setViewGroupShown(SlopeCanvas::SlipSurface, false); // the label stays, at the axis
         paint(*c);
-        QVERIFY(c->fsLabelBox.has_value());
+        QVERIFY(c->lastPaint().fsLabelBox.has_value());
         QVERIFY(labelsOfKind(*c, "moment axis").empty());
-        QVERIFY(std::abs(c->fsLabelBox->center().x() - px(25, 25).x()) < 1e-6);
+        QVERIFY(std::abs(c->lastPaint().fsLabelBox->center().x() - px(25, 25).x()) < 1e-6);
 
         c->setViewGroupShown(SlopeCanvas::SlipSurface, true);
         paint(*c);
         const auto caption = labelsOfKind(*c, "moment axis");
         QCOMPARE(caption.size(), std::size_t(1));
-        QVERIFY(!c->fsLabelBox->intersects(caption[0].box));
+        QVERIFY(!c->lastPaint().fsLabelBox->intersects(caption[0].box));
     }
 
     void criticalFsLabelStaysClearOfTheDrawing() {
@@ -343,18 +343,19 @@ private Q_SLOTS:
         paintscene::criticalCircleWithContours(*c);
         paintscene::fit(*c);
         paint(*c);
-        QVERIFY(c->fsLabelBox.has_value());
-        const QRectF box = *c->fsLabelBox;
+        QVERIFY(c->lastPaint().fsLabelBox.has_value());
+        const QRectF box = *c->lastPaint().fsLabelBox;
         QVERIFY(QRectF(0, 0, c->width(), c->height()).contains(box));
-        for (int i = 0; i + 1 < c->slipOutlinePx.size(); ++i)
-            QVERIFY(!SlopeCanvas::lineCrossesBox(QLineF(c->slipOutlinePx[i], c->slipOutlinePx[i + 1]), box));
+        for (int i = 0; i + 1 < c->lastPaint().slipOutlinePx.size(); ++i)
+            QVERIFY(
+                !SlopeCanvas::lineCrossesBox(QLineF(c->lastPaint().slipOutlinePx[i], c->lastPaint().slipOutlinePx[i + 1]), box));
         QPainterPath mass;
-        mass.addPolygon(c->slidingMassPx);
+        mass.addPolygon(c->lastPaint().slidingMassPx);
         QVERIFY(!mass.intersects(box));
         for (const QRectF &band : c->axisBands())
             QVERIFY(!band.intersects(box));
         // Deferred labels placed afterwards keep off it.
-        for (const auto &label : c->drawnLabels)
+        for (const auto &label : c->lastPaint().drawnLabels)
             if (label.kind != QLatin1String("fs"))
                 QVERIFY2(overlapArea(label.box, box) < 4.0 || label.kind == QLatin1String("grid caption"),
                          qPrintable(label.kind + QLatin1Char(' ') + label.text));
@@ -367,10 +368,10 @@ private Q_SLOTS:
         c->setGroundProfile({{0, 10}, {50, 10}});
         c->setDepthRange(10.0, 10.0); // both on the ground line, through the shared corner at x = 25
         paint(*c);
-        QCOMPARE(c->depthLabelBoxes.size(), std::size_t(2));
-        QVERIFY(!c->depthLabelBoxes[0].intersects(c->depthLabelBoxes[1]));
+        QCOMPARE(c->lastPaint().depthLabelBoxes.size(), std::size_t(2));
+        QVERIFY(!c->lastPaint().depthLabelBoxes[0].intersects(c->lastPaint().depthLabelBoxes[1]));
         const QRectF corner(px(25, 10) - QPointF(5, 5), QSizeF(10, 10));
-        for (const QRectF &box : c->depthLabelBoxes)
+        for (const QRectF &box : c->lastPaint().depthLabelBoxes)
             QVERIFY(!box.intersects(corner));
         QCOMPARE(labelsOfKind(*c, "depth").size(), std::size_t(2));
     }
@@ -380,8 +381,8 @@ private Q_SLOTS:
         c->setRegionsMode(true);
         c->setLayerBoundaries({{{0, 0}, {10, 0}, {10, 10}}, {{10, 10}, {10, 0}, {20, 0}}});
         c->setGroundProfile({{0, 0}, {10, 10}, {20, 0}});
-        c->selectedKeys = {{0, 2}, {1, 0}};
-        c->fsLabelKeepOut = {QRectF(0, 0, 300, 30), QRectF(0, 30, 300, 20)};
+        c->setSelectedObjects({{0, 2}, {1, 0}});
+        c->setFsLabelKeepOut({QRectF(0, 0, 300, 30), QRectF(0, 30, 300, 20)});
         const QImage image = paintscene::render(*c);
         // The hint starts 4 pixels below the second panel; nothing of it above.
         bool above = false, below = false;

@@ -24,10 +24,10 @@ bool near(double actual, double expected, double relative = 1e-12) {
 
 QString windowText(const SlopeCanvas &c) {
     return QStringLiteral("(%1, %2, %3, %4)")
-        .arg(c.worldXMin, 0, 'g', 17)
-        .arg(c.worldXMax, 0, 'g', 17)
-        .arg(c.worldYMin, 0, 'g', 17)
-        .arg(c.worldYMax, 0, 'g', 17);
+        .arg(c.captureViewState().worldXMin, 0, 'g', 17)
+        .arg(c.captureViewState().worldXMax, 0, 'g', 17)
+        .arg(c.captureViewState().worldYMin, 0, 'g', 17)
+        .arg(c.captureViewState().worldYMax, 0, 'g', 17);
 }
 
 // Counts the paints a widget receives.
@@ -61,7 +61,7 @@ private Q_SLOTS:
         QCOMPARE(canvas.minimumSize(), QSize(300, 200));
         QCOMPARE(canvas.palette().color(QPalette::Window), QColor(245, 245, 250));
         QCOMPARE(windowText(canvas), QStringLiteral("(0, 1, 0, 1)"));
-        QVERIFY(!canvas.autoFit);
+        QVERIFY(!canvas.captureViewState().autoFit);
         canvas.zoomToExtent();
         QCOMPARE(windowText(canvas), QStringLiteral("(0, 50, 0, 30)"));
     }
@@ -70,36 +70,36 @@ private Q_SLOTS:
         SlopeCanvas canvas;
         QSignalSpy aids(&canvas, &SlopeCanvas::draftingAidsChanged);
         canvas.setSnapEnabled(true, 0.0);
-        QCOMPARE(canvas.snapSpacing, 0.5);
-        QVERIFY(canvas.snapEnabled);
+        QCOMPARE(canvas.draftingAids().snapSpacing, 0.5);
+        QVERIFY(canvas.draftingAids().gridSnap);
         QCOMPARE(aids.count(), 0);
 
         canvas.setAxisFontSize(2);
-        QCOMPARE(canvas.axisFontSize, 4);
+        QCOMPARE(canvas.axesShown().fontSize, 4);
 
         canvas.setContourScale(2.0, 1.0, 0.1);
-        QCOMPARE(canvas.contourFsLow, 0.0);
-        QCOMPARE(canvas.contourFsHigh, 1.0);
-        QCOMPARE(canvas.contourStep, 0.1);
+        QCOMPARE(canvas.resultsShown().contourFsLow, 0.0);
+        QCOMPARE(canvas.resultsShown().contourFsHigh, 1.0);
+        QCOMPARE(canvas.resultsShown().contourStep, 0.1);
 
         QImage image(4, 4, QImage::Format_ARGB32);
         canvas.setBackgroundImage(image, QTransform(), 1.7, true);
-        QCOMPARE(canvas.backgroundOpacity, 1.0);
+        QCOMPARE(canvas.backgroundDrawing().opacity, 1.0);
         canvas.setBackgroundImage(image, QTransform(), -0.2, true);
-        QCOMPARE(canvas.backgroundOpacity, 0.0);
+        QCOMPARE(canvas.backgroundDrawing().opacity, 0.0);
 
         canvas.setAxisRange(false, 0, 10, 0.0, false, 0, 5, std::nan(""));
-        QCOMPARE(canvas.axisXStep, 1.0);
-        QCOMPARE(canvas.axisYStep, 1.0);
+        QCOMPARE(canvas.axesShown().xStep, 1.0);
+        QCOMPARE(canvas.axesShown().yStep, 1.0);
     }
 
     void waterTableSetEmptyIsStillSet() {
         SlopeCanvas canvas;
         canvas.setWaterTable({});
-        QVERIFY(canvas.waterTable.has_value());
-        QVERIFY(canvas.waterTable->empty());
+        QVERIFY(canvas.scene().waterTable.has_value());
+        QVERIFY(canvas.scene().waterTable->empty());
         canvas.clearWaterTable();
-        QVERIFY(!canvas.waterTable.has_value());
+        QVERIFY(!canvas.scene().waterTable.has_value());
     }
 
     void clearingCircleOrWaterLeavesAutoFittedWindow() {
@@ -120,10 +120,10 @@ private Q_SLOTS:
     void clearSlipPolylineAlsoRemovesAxis() {
         SlopeCanvas canvas;
         canvas.setSlipPolyline({{0, 0}, {5, -2}}, 3, 8);
-        QVERIFY(canvas.slipAxis.has_value());
+        QVERIFY(canvas.analysisShown().slipAxis.has_value());
         canvas.clearSlipPolyline();
-        QVERIFY(canvas.slipPolyline.empty());
-        QVERIFY(!canvas.slipAxis.has_value());
+        QVERIFY(canvas.analysisShown().slipPolyline.empty());
+        QVERIFY(!canvas.analysisShown().slipAxis.has_value());
     }
 
     void modeSignalsFollowTheirRules() {
@@ -167,11 +167,11 @@ private Q_SLOTS:
         canvas->setGridBounds(10, 20, 10, 20, 5, 5);
         canvas->setCircle({30, 15, 10});
         canvas->setExploreMode(SlopeCanvas::ExploreMode::Circle);
-        QVERIFY(canvas->exploreCentreOutsideGrid);
+        QVERIFY(canvas->resultsShown().exploreCentreOutsideGrid);
         canvas->setExploreFs(1.4);
         canvas->setExploreMode(SlopeCanvas::ExploreMode::Off);
-        QVERIFY(!canvas->exploreCentreOutsideGrid);
-        QVERIFY(!canvas->exploreFs.has_value());
+        QVERIFY(!canvas->resultsShown().exploreCentreOutsideGrid);
+        QVERIFY(!canvas->resultsShown().exploreFs.has_value());
     }
 
     void fitsTheWindowToTheData_data() {
@@ -221,7 +221,8 @@ private Q_SLOTS:
         if (!water.empty())
             canvas->setWaterTable(water);
         canvas->zoomToExtent();
-        const double actual[4] = {canvas->worldXMin, canvas->worldXMax, canvas->worldYMin, canvas->worldYMax};
+        const double actual[4] = {canvas->captureViewState().worldXMin, canvas->captureViewState().worldXMax,
+                                  canvas->captureViewState().worldYMin, canvas->captureViewState().worldYMax};
         for (int i = 0; i < 4; ++i)
             QVERIFY2(near(actual[i], expected[i]), qPrintable(windowText(*canvas)));
     }
@@ -234,9 +235,9 @@ private Q_SLOTS:
         QCOMPARE(autoFit.count(), 1);
         QCOMPARE(windowText(*canvas), QStringLiteral("(0, 50, 0, 30)"));
         canvas->setGroundProfile({{0, 0}, {100, 0}, {100, 10}});
-        QVERIFY(near(canvas->worldXMax, 105.0));
+        QVERIFY(near(canvas->captureViewState().worldXMax, 105.0));
         canvas->setLiveLoads({{0, 200, 10}}); // live loads never refit
-        QVERIFY(near(canvas->worldXMax, 105.0));
+        QVERIFY(near(canvas->captureViewState().worldXMax, 105.0));
     }
 
     void wheelZoomsAboutTheCursor_data() {
@@ -257,8 +258,8 @@ private Q_SLOTS:
         const QPointF cursor = px(12.0, 7.0) + QPointF(0.3, 0.6);
         const QPointF before = canvas->screenToWorld(cursor);
         wheel(canvas.get(), cursor, delta);
-        QVERIFY(near(canvas->worldXMax - canvas->worldXMin, 50.0 * factor));
-        QVERIFY(near(canvas->worldYMax - canvas->worldYMin, 30.0 * factor));
+        QVERIFY(near(canvas->captureViewState().worldXMax - canvas->captureViewState().worldXMin, 50.0 * factor));
+        QVERIFY(near(canvas->captureViewState().worldYMax - canvas->captureViewState().worldYMin, 30.0 * factor));
         const QPointF after = canvas->screenToWorld(cursor);
         QVERIFY(near(after.x(), before.x(), 1e-9) && near(after.y(), before.y(), 1e-9));
         wheel(canvas.get(), cursor, delta);
@@ -271,10 +272,10 @@ private Q_SLOTS:
         const QPointF centre(canvas->width() / 2.0, canvas->height() / 2.0);
         const QPointF before = canvas->screenToWorld(centre);
         canvas->zoomIn();
-        QVERIFY(near(canvas->worldXMax - canvas->worldXMin, 40.0));
+        QVERIFY(near(canvas->captureViewState().worldXMax - canvas->captureViewState().worldXMin, 40.0));
         canvas->zoomOut();
         canvas->zoomOut();
-        QVERIFY(near(canvas->worldXMax - canvas->worldXMin, 62.5));
+        QVERIFY(near(canvas->captureViewState().worldXMax - canvas->captureViewState().worldXMin, 62.5));
         const QPointF after = canvas->screenToWorld(centre);
         QVERIFY(near(after.x(), before.x(), 1e-9) && near(after.y(), before.y(), 1e-9));
     }
@@ -289,10 +290,10 @@ private Q_SLOTS:
         canvastest::move(canvas.get(), start + QPointF(20, -10), Qt::MiddleButton);
         canvastest::release(canvas.get(), start + QPointF(20, -10), Qt::MiddleButton);
         // 20 px right and 10 px up at 10 px per metre: the world moves 2 m left and 1 m down.
-        QVERIFY(near(canvas->worldXMin, -2.0) && near(canvas->worldXMax, 48.0));
-        QVERIFY(near(canvas->worldYMin, -1.0) && near(canvas->worldYMax, 29.0));
+        QVERIFY(near(canvas->captureViewState().worldXMin, -2.0) && near(canvas->captureViewState().worldXMax, 48.0));
+        QVERIFY(near(canvas->captureViewState().worldYMin, -1.0) && near(canvas->captureViewState().worldYMax, 29.0));
         QCOMPARE(autoFit.count(), 1);
-        QVERIFY(!canvas->panning);
+        QVERIFY(!canvas->editingState().panning);
     }
 
     void restoredViewWaitsForTheNextModelChange() {
@@ -340,8 +341,10 @@ private Q_SLOTS:
         canvas->setStandalonePoints({{5, nan}, {-inf, 4}});
         canvas->setLayerBoundaries({{{0, 0}, {20, 0}, {20, inf}}});
         canvas->zoomToExtent();
-        QVERIFY2(near(canvas->worldXMin, -1) && near(canvas->worldXMax, 21), qPrintable(windowText(*canvas)));
-        QVERIFY2(near(canvas->worldYMin, -0.5) && near(canvas->worldYMax, 10.5), qPrintable(windowText(*canvas)));
+        QVERIFY2(near(canvas->captureViewState().worldXMin, -1) && near(canvas->captureViewState().worldXMax, 21),
+                 qPrintable(windowText(*canvas)));
+        QVERIFY2(near(canvas->captureViewState().worldYMin, -0.5) && near(canvas->captureViewState().worldYMax, 10.5),
+                 qPrintable(windowText(*canvas)));
         canvas->setGroundProfile({});
         canvas->setLayerBoundaries({});
         canvas->zoomToExtent(); // only unplaceable loose points: nothing to fit
@@ -352,8 +355,10 @@ private Q_SLOTS:
         auto canvas = makeCanvas();
         for (int i = 0; i < 5000; ++i)
             canvas->zoomOut();
-        QVERIFY(std::isfinite(canvas->worldXMin) && std::isfinite(canvas->worldXMax));
-        QVERIFY(std::isfinite(canvas->worldYMin) && std::isfinite(canvas->worldYMax));
+        QVERIFY(std::isfinite(canvas->captureViewState().worldXMin) &&
+                std::isfinite(canvas->captureViewState().worldXMax));
+        QVERIFY(std::isfinite(canvas->captureViewState().worldYMin) &&
+                std::isfinite(canvas->captureViewState().worldYMax));
         QVERIFY(canvas->currentScale() > 0.0);
     }
 

@@ -44,7 +44,7 @@ QString globalText(const SlopeCanvas &c, QPointF pos) {
 }
 
 void selectKeys(SlopeCanvas &c, std::initializer_list<Key> keys) {
-    c.selectedKeys = std::set<Key>(keys);
+    c.setSelectedObjects(std::set<Key>(keys));
     c.notifySelection();
 }
 
@@ -67,8 +67,8 @@ private Q_SLOTS:
         press(canvas.get(), px(20, 10) + QPointF(2, 0));
         release(canvas.get(), px(20, 10) + QPointF(3, 1)); // 1.4 px from the press: still a click
         QCOMPARE(log.take(), (QStringList{"objectPressed(-4,1)", "boundaryDragFinished()", "selectionChanged()"}));
-        QCOMPARE(canvas->selectedKeys, (std::set<Key>{{-4, 1}}));
-        QCOMPARE(canvas->standalonePoints[1], SlopeCanvas::WorldPoint(20, 10));
+        QCOMPARE(canvas->selectedObjects(), (std::set<Key>{{-4, 1}}));
+        QCOMPARE(canvas->scene().standalonePoints[1], SlopeCanvas::WorldPoint(20, 10));
     }
 
     void dragMovesOnePointOnTheSnapGrid() {
@@ -84,7 +84,7 @@ private Q_SLOTS:
         release(canvas.get(), px(12.3, 5.6));
         QCOMPARE(log.take(), (QStringList{"objectPressed(-4,0)", "boundaryPointMoved(-4,0,12,6)",
                                           "slipLimitsDragged(4,16)", "boundaryDragFinished()"}));
-        QVERIFY(canvas->selectedKeys.empty());
+        QVERIFY(canvas->selectedObjects().empty());
     }
 
     void pressOnASelectedPointMovesTheSelection_data() {
@@ -105,10 +105,10 @@ private Q_SLOTS:
         canvas->setStandalonePoints({{10, 10}, {20, 10}, {30, 10}});
         std::map<Key, QPointF> asked;
         if (check != 0)
-            canvas->moveCheck = [&](const std::map<Key, QPointF> &starts) {
+            canvas->setMoveCheck([&](const std::map<Key, QPointF> &starts) {
                 asked = starts;
                 return check == 2;
-            };
+            });
         selectKeys(*canvas, {{-4, 0}, {-4, 1}, {-4, 2}});
         SignalLog log(canvas.get());
         const Qt::KeyboardModifiers modifiers = shift ? Qt::ShiftModifier : Qt::NoModifier;
@@ -126,14 +126,14 @@ private Q_SLOTS:
         expected << "boundaryDragFinished()";
         QCOMPARE(log.take(), expected);
         for (int i = 0; i < 3; ++i)
-            QCOMPARE(canvas->standalonePoints[std::size_t(i)],
+            QCOMPARE(canvas->scene().standalonePoints[std::size_t(i)],
                      SlopeCanvas::WorldPoint(10 + 10 * i + offset.x(), 10 + offset.y()));
         if (check != 0) {
             const std::map<Key, QPointF> starts{{{-4, 0}, {10, 10}}, {{-4, 1}, {20, 10}}, {{-4, 2}, {30, 10}}};
             QCOMPARE(asked, starts);
         }
-        QCOMPARE(canvas->selectedKeys.size(), std::size_t(3));
-        QVERIFY(!canvas->selectionMoveActive);
+        QCOMPARE(canvas->selectedObjects().size(), std::size_t(3));
+        QVERIFY(!canvas->editingState().selectionMoveActive);
     }
 
     void rubberBandSelection_data() {
@@ -169,8 +169,8 @@ private Q_SLOTS:
         std::set<Key> expected;
         for (const auto &k : selected)
             expected.insert({k.first, k.second});
-        QCOMPARE(canvas->selectedKeys, expected);
-        QVERIFY(!canvas->rubberBandStart.has_value());
+        QCOMPARE(canvas->selectedObjects(), expected);
+        QVERIFY(!canvas->editingState().rubberBandStart.has_value());
     }
 
     void ctrlClickOnASelectedPointDeselectsWithoutDrag() {
@@ -180,8 +180,8 @@ private Q_SLOTS:
         SignalLog log(canvas.get());
         click(canvas.get(), px(10, 10), Qt::LeftButton, Qt::ControlModifier);
         QCOMPARE(log.take(), QStringList{"selectionChanged()"});
-        QCOMPARE(canvas->selectedKeys, (std::set<Key>{{-4, 1}}));
-        QVERIFY(!canvas->pointDragActive);
+        QCOMPARE(canvas->selectedObjects(), (std::set<Key>{{-4, 1}}));
+        QVERIFY(!canvas->editingState().pointDragActive);
     }
 
     void pressInsideARegion() {
@@ -189,7 +189,7 @@ private Q_SLOTS:
         SignalLog log(canvas.get());
         press(canvas.get(), px(5, 5));
         QCOMPARE(log.take(), (QStringList{"objectPressed(0,0)", "emptyAreaClicked()", "regionClicked(0)"}));
-        QVERIFY(canvas->rubberBandStart.has_value());
+        QVERIFY(canvas->editingState().rubberBandStart.has_value());
         release(canvas.get(), px(5, 5));
 
         // A wholly selected region moves as one object.
@@ -221,7 +221,7 @@ private Q_SLOTS:
         // In object selection mode a corner stands for its whole region.
         canvas->setObjectSelectionMode(true);
         press(canvas.get(), px(10, 10));
-        QCOMPARE(canvas->selectedKeys.size(), std::size_t(4));
+        QCOMPARE(canvas->selectedObjects().size(), std::size_t(4));
         move(canvas.get(), px(10, 11), Qt::LeftButton);
         release(canvas.get(), px(10, 11));
         QCOMPARE(log.take(), (QStringList{"objectPressed(0,2)", "selectionChanged()", "boundaryPointMoved(0,0,0,1)",
@@ -236,7 +236,7 @@ private Q_SLOTS:
         SignalLog log(canvas.get());
         click(canvas.get(), px(25, 5));
         QCOMPARE(log.take(), (QStringList{"objectPressed(-8,0)", "emptyAreaClicked()"}));
-        QVERIFY(canvas->selectedKeys.empty());
+        QVERIFY(canvas->selectedObjects().empty());
 
         press(canvas.get(), px(25, 20));
         move(canvas.get(), px(26, 20), Qt::LeftButton);
@@ -257,7 +257,7 @@ private Q_SLOTS:
         QCOMPARE(log.take(),
                  (QStringList{"objectPressed(-17,0)", "selectionChanged()", "boundaryPointMoved(-17,0,7,13)",
                               "boundaryPointMoved(-17,1,17,13)", "boundaryDragFinished()"}));
-        QCOMPARE(canvas->liveLoads.front(), (SlopeCanvas::LiveLoadStrip{7, 17, 10}));
+        QCOMPARE(canvas->scene().liveLoads.front(), (SlopeCanvas::LiveLoadStrip{7, 17, 10}));
     }
 
     void rightPresses_data() {
@@ -307,7 +307,7 @@ private Q_SLOTS:
         QVERIFY(!enter.isAccepted());
         QVERIFY(log.take().isEmpty());
 
-        canvas->pickingMode = true;
+        canvas->setPicking(true);
         click(canvas.get(), px(1.2, 1.7));
         click(canvas.get(), px(5, 5), Qt::RightButton);
         sendKey(canvas.get(), Qt::Key_Return);
@@ -325,10 +325,10 @@ private Q_SLOTS:
         SignalLog log(canvas.get(), true);
         move(canvas.get(), px(10.6, 10.2));
         QCOMPARE(log.take(), QStringList{"mouseWorldPositionChanged(10.3,10.2)"});
-        QCOMPARE(canvas->previewCursor.value(), QPointF(10.3, 10.2));
+        QCOMPARE(canvas->editingState().previewCursor.value(), QPointF(10.3, 10.2));
         QEvent leave(QEvent::Leave);
         QApplication::sendEvent(canvas.get(), &leave);
-        QVERIFY(!canvas->previewCursor.has_value());
+        QVERIFY(!canvas->editingState().previewCursor.has_value());
         QCOMPARE(log.take(), QStringList{"mouseLeftWidget()"});
     }
 
@@ -355,7 +355,7 @@ private Q_SLOTS:
         sendKey(canvas.get(), Qt::Key_Delete, Qt::ShiftModifier);
         sendKey(canvas.get(), Qt::Key_Delete);
         QCOMPARE(log.take(), (QStringList{"selectionChanged()", "deleteSelectionRequested()"}));
-        QCOMPARE(canvas->selectedKeys, (std::set<Key>{{-4, 0}}));
+        QCOMPARE(canvas->selectedObjects(), (std::set<Key>{{-4, 0}}));
     }
 
     void labelMoveEndsByClickOrEscape() {
@@ -374,18 +374,18 @@ private Q_SLOTS:
         QApplication::sendEvent(canvas.get(), &overrideMoving);
         QVERIFY(overrideMoving.isAccepted());
         sendKey(canvas.get(), Qt::Key_Escape);
-        QCOMPARE(canvas->labelMoveRegion, -1);
+        QCOMPARE(canvas->editingState().labelMoveRegion, -1);
 
         canvas->startLabelMove(0);
         click(canvas.get(), px(7, 6), Qt::RightButton); // cancels
         canvas->startLabelMove(0);
         move(canvas.get(), px(6, 6));
-        QCOMPARE(canvas->labelMovePos, QPointF(6, 6));
+        QCOMPARE(canvas->editingState().labelMovePos, QPointF(6, 6));
         click(canvas.get(), px(7, 6));
         QCOMPARE(log.take(), QStringList{"regionLabelMoved(0,2,1)"}); // from the centroid (5, 5)
-        QCOMPARE(canvas->labelMoveRegion, -1);
+        QCOMPARE(canvas->editingState().labelMoveRegion, -1);
         canvas->startLabelMove(3); // no such region
-        QCOMPARE(canvas->labelMoveRegion, -1);
+        QCOMPARE(canvas->editingState().labelMoveRegion, -1);
     }
 
     void doubleClicks() {
@@ -422,17 +422,17 @@ private Q_SLOTS:
         canvas->setDepthRange(4, 2);
         canvas->setGridBounds(25, 35, 15, 25, 2, 2);
         move(canvas.get(), px(10, 20) + QPointF(3, 0));
-        QCOMPARE(canvas->hoverKey.value(), Key(-4, 0));
+        QCOMPARE(canvas->editingState().hoverKey.value(), Key(-4, 0));
         QCOMPARE(canvas->cursor().shape(), Qt::OpenHandCursor);
         move(canvas.get(), px(20, 4));
-        QCOMPARE(canvas->hoverKey.value(), Key(-3, 0));
+        QCOMPARE(canvas->editingState().hoverKey.value(), Key(-3, 0));
         QCOMPARE(canvas->cursor().shape(), Qt::SizeVerCursor);
         move(canvas.get(), px(30, 25));
-        QVERIFY(!canvas->hoverKey.has_value());
-        QVERIFY(canvas->gridEdgeHovered);
+        QVERIFY(!canvas->editingState().hoverKey.has_value());
+        QVERIFY(canvas->editingState().gridEdgeHovered);
         QCOMPARE(canvas->cursor().shape(), Qt::SizeAllCursor);
         move(canvas.get(), px(45, 5));
-        QVERIFY(!canvas->gridEdgeHovered);
+        QVERIFY(!canvas->editingState().gridEdgeHovered);
         QCOMPARE(canvas->cursor().shape(), Qt::ArrowCursor);
     }
 

@@ -9,8 +9,10 @@
 
 #include "tests/widgets/TestSettings.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QMouseEvent>
 #include <QPainterPath>
 #include <QStandardPaths>
 #include <QTest>
@@ -234,14 +236,19 @@ private Q_SLOTS:
         c->setViewGroupShown(SlopeCanvas::SoilColours, false);
         c->setGroundProfile({{0, 10}, {50, 10}});
         c->setLiveLoads({{12.0, 4.0, 15.0}, {5.0, 5.0, 99.0}});
-        c->hoverKey = SlopeCanvas::ObjectKey{-17, 0}; // end 0 of load 0, at x = 12
+        // The pointer rests on end 0 of load 0, at x = 12: its handle stands 18 px over the ground.
+        const QPointF handle = px(12, 10) - QPointF(0, 18);
+        QMouseEvent hover(QEvent::MouseMove, handle, c->mapToGlobal(handle), Qt::NoButton, Qt::NoButton,
+                          Qt::NoModifier);
+        QApplication::sendEvent(c.get(), &hover);
+        QCOMPARE(c->editingState().hoverKey, std::optional<SlopeCanvas::ObjectKey>(SlopeCanvas::ObjectKey{-17, 0}));
         const QImage image = render(*c);
         const QColor band = at(image, px(8, 10) - QPointF(0, 9));
         QVERIFY2(band.red() > band.green() + 30, qPrintable(rgb(band))); // the purple band
         QCOMPARE(rgb(at(image, px(14, 10) - QPointF(0, 9))), rgb(QColor(245, 245, 250)));
         QCOMPARE(rgb(at(image, px(12, 10) - QPointF(0, 18))), rgb(Qt::white)); // the end handle
         QStringList texts;
-        for (const auto &label : c->drawnLabels)
+        for (const auto &label : c->lastPaint().drawnLabels)
             if (label.kind == QLatin1String("load"))
                 texts << label.text;
         QCOMPARE(texts, QStringList{QStringLiteral("15.0 kPa")}); // the zero-length load draws nothing
@@ -377,18 +384,18 @@ private Q_SLOTS:
                                                      1.1}});
         paintscene::fit(*c);
         render(*c);
-        QVERIFY(!c->slipOutlinePx.isEmpty());
-        QVERIFY(!c->slidingMassPx.isEmpty());
-        QCOMPARE(c->caseOutlinesPx.size(), std::size_t(1));
-        QVERIFY(c->fsLabelBox.has_value());
+        QVERIFY(!c->lastPaint().slipOutlinePx.isEmpty());
+        QVERIFY(!c->lastPaint().slidingMassPx.isEmpty());
+        QCOMPARE(c->lastPaint().caseOutlinesPx.size(), std::size_t(1));
+        QVERIFY(c->lastPaint().fsLabelBox.has_value());
 
         c->setResultsHidden(true);
         const QImage image = render(*c);
-        QVERIFY(c->slipOutlinePx.isEmpty());
-        QVERIFY(c->slidingMassPx.isEmpty());
-        QVERIFY(c->caseOutlinesPx.empty());
-        QVERIFY(!c->fsLabelBox.has_value());
-        for (const auto &label : c->drawnLabels)
+        QVERIFY(c->lastPaint().slipOutlinePx.isEmpty());
+        QVERIFY(c->lastPaint().slidingMassPx.isEmpty());
+        QVERIFY(c->lastPaint().caseOutlinesPx.empty());
+        QVERIFY(!c->lastPaint().fsLabelBox.has_value());
+        for (const auto &label : c->lastPaint().drawnLabels)
             QVERIFY2(label.kind != QLatin1String("fs") && label.kind != QLatin1String("case overlay"),
                      qPrintable(label.kind));
         // The slip limits still show: taking them away changes the picture.
@@ -404,13 +411,13 @@ private Q_SLOTS:
         QImage image = render(*c);
         const QPointF centre = c->worldToScreen(paintscene::kCentreX, paintscene::kCentreY);
         QCOMPARE(rgb(at(image, centre)), rgb(QColor(245, 245, 250))); // no centre dot on a trial circle
-        QVERIFY(!c->fsLabelBox);
+        QVERIFY(!c->lastPaint().fsLabelBox);
 
         c->setCriticalFsLabel(1.3, QStringLiteral("Bishop"));
-        c->sliceBoundaryProvider = [] { return std::vector<double>{12.0}; }; // one value: no sliding mass
+        c->setSliceBoundaryProvider([] { return std::vector<double>{12.0}; }); // one value: no sliding mass
         image = render(*c);
-        QVERIFY(c->slidingMassPx.isEmpty());
-        QVERIFY(c->fsLabelBox.has_value());
+        QVERIFY(c->lastPaint().slidingMassPx.isEmpty());
+        QVERIFY(c->lastPaint().fsLabelBox.has_value());
         // A slip line nobody chose: the palette's slip colour.
         const QColor unchosen(tarvelo::soilPalettes()[tarvelo::kDefaultSoilPaletteSlot].slipColor);
         QCOMPARE(rgb(at(image, centre)), rgb(unchosen));
@@ -445,7 +452,7 @@ private Q_SLOTS:
         c->setSliceDiagram(xs, e, x);
         render(*c);
         QStringList texts;
-        for (const auto &label : c->drawnLabels)
+        for (const auto &label : c->lastPaint().drawnLabels)
             if (label.kind == QLatin1String("interslice"))
                 texts << label.text;
         QCOMPARE(texts, expected);
@@ -570,7 +577,7 @@ private Q_SLOTS:
         paintscene::fit(*c);
         const QImage image = render(*c);
         QStringList kinds;
-        for (const auto &label : c->drawnLabels)
+        for (const auto &label : c->lastPaint().drawnLabels)
             kinds << label.kind;
         for (const char *kind : {"region name", "point number", "x tick", "y tick", "load"})
             QVERIFY2(kinds.contains(QLatin1String(kind)), kind);

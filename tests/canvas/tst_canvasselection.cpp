@@ -38,9 +38,10 @@ void populate(SlopeCanvas &c) {
 }
 
 void select(SlopeCanvas &c, const KeyList &keys) {
-    c.selectedKeys.clear();
+    std::set<SlopeCanvas::ObjectKey> picked;
     for (const Key &k : keys)
-        c.selectedKeys.insert({k.first, k.second});
+        picked.insert({k.first, k.second});
+    c.setSelectedObjects(picked);
 }
 
 } // namespace
@@ -137,33 +138,33 @@ private Q_SLOTS:
         canvas.setRegionsMode(true);
         QSignalSpy moved(&canvas, &SlopeCanvas::boundaryPointMoved);
         canvas.setPointWorldPos(-1, 0, 5, 5); // ground points follow the regions in regions mode
-        QCOMPARE(canvas.groundProfile.front(), SlopeCanvas::WorldPoint(0, 10));
+        QCOMPARE(canvas.scene().groundProfile.value().front(), SlopeCanvas::WorldPoint(0, 10));
         canvas.setPointWorldPos(-4, 3, 5, 5); // no such loose point
         QCOMPARE(moved.count(), 2);           // announced all the same, with the arguments given
         canvas.clearGridBounds();
         canvas.setPointWorldPos(-2, 0, 1, 1);
-        QVERIFY(!canvas.gridBounds.has_value());
+        QVERIFY(!canvas.analysisShown().gridBounds.has_value());
     }
 
     void gridCornerDraggedPastTheEdgeIsNotReordered() {
         SlopeCanvas canvas;
         populate(canvas);
         canvas.setPointWorldPos(-2, 0, 45, 30);
-        QCOMPARE(canvas.gridBounds->xMin, 45.0);
-        QCOMPARE(canvas.gridBounds->yMax, 30.0);
-        QCOMPARE(canvas.gridBounds->xMax, 40.0);
+        QCOMPARE(canvas.analysisShown().gridBounds->xMin, 45.0);
+        QCOMPARE(canvas.analysisShown().gridBounds->yMax, 30.0);
+        QCOMPARE(canvas.analysisShown().gridBounds->xMax, 40.0);
     }
 
     void slipLimitsKeepTheirOrder() {
         SlopeCanvas canvas;
         populate(canvas);
         canvas.setPointWorldPos(-13, 0, 18, 0);
-        QCOMPARE(*canvas.slipLimitLeft, 16.0);
+        QCOMPARE(*canvas.analysisShown().slipLimitLeft, 16.0);
         canvas.setPointWorldPos(-13, 1, 2, 0);
-        QCOMPARE(*canvas.slipLimitRight, 16.0);
+        QCOMPARE(*canvas.analysisShown().slipLimitRight, 16.0);
         canvas.clearSlipLimits();
         canvas.setPointWorldPos(-13, 1, 7, 0); // a limit becomes set by moving it
-        QCOMPARE(canvas.slipLimitRight.value_or(-1), 7.0);
+        QCOMPARE(canvas.analysisShown().slipLimitRight.value_or(-1), 7.0);
     }
 
     void blockHandleSlotsEditTheParallelogram() {
@@ -171,7 +172,7 @@ private Q_SLOTS:
         populate(canvas);
         canvas.setPointWorldPos(-16, 0, 3, 7); // upper-left: v = (3, 7) - origin
         canvas.setPointWorldPos(-16, 2, 8, 3); // lower-right: u = (8, 3) - origin
-        const SlopeCanvas::BlockGridOverlay &g = canvas.blockGrids.front();
+        const SlopeCanvas::BlockGridOverlay g = canvas.analysisShown().blockGrids.front();
         QCOMPARE(QPointF(g.vx, g.vy), QPointF(1, 5));
         QCOMPARE(QPointF(g.ux, g.uy), QPointF(6, 1));
         QCOMPARE(QPointF(g.originX, g.originY), QPointF(2, 2));
@@ -234,14 +235,14 @@ private Q_SLOTS:
         canvas.notifySelection();
         changed.clear();
         canvas.expandSelectionToWholeObjects();
-        QCOMPARE(canvas.selectedKeys.size(), std::size_t(2));
+        QCOMPARE(canvas.selectedObjects().size(), std::size_t(2));
         QCOMPARE(changed.count(), 0);
 
         select(canvas, {{-8, 0}, {-9, 1}});
         canvas.expandSelectionToWholeObjects();
         QCOMPARE(changed.count(), 1);
         const std::set<SlopeCanvas::ObjectKey> all{{-8, 0}, {-9, 0}, {-8, 1}, {-9, 1}};
-        QCOMPARE(canvas.selectedKeys, all);
+        QCOMPARE(canvas.selectedObjects(), all);
     }
 
     void selectAllTakesOnlySelectableKinds() {
@@ -250,7 +251,7 @@ private Q_SLOTS:
         QSignalSpy changed(&canvas, &SlopeCanvas::selectionChanged);
         canvas.selectAllObjects();
         QCOMPARE(changed.count(), 1);
-        for (const auto &k : canvas.selectedKeys)
+        for (const auto &k : canvas.selectedObjects())
             QVERIFY2(SlopeCanvas::isObjectKey(k.first), qPrintable(QString::number(k.first)));
         for (int kind : {-1, -2, -3, -6, -10, -13, -14, -15, -16})
             for (int i = 0; i < 4; ++i)
@@ -271,13 +272,13 @@ private Q_SLOTS:
         canvas.addObjectToSelection(0, 2); // already selected: the set is the same
         QCOMPARE(changed.count(), 1);
         canvas.setObjectSelectionMode(true); // empties without a word
-        QVERIFY(canvas.selectedKeys.empty());
+        QVERIFY(canvas.selectedObjects().empty());
         QCOMPARE(changed.count(), 1);
         canvas.notifySelection(); // the next announcement compares with the set last reported
         QCOMPARE(changed.count(), 2);
         canvas.addObjectToSelection(-11, 0x20001);
         canvas.removeObjectFromSelection(-11, 0x20000);
-        QVERIFY(canvas.selectedKeys.empty());
+        QVERIFY(canvas.selectedObjects().empty());
         QCOMPARE(changed.count(), 4);
     }
 
@@ -290,9 +291,9 @@ private Q_SLOTS:
         // Key order: kind, then index. Live-load ends take x only, depth handles y only.
         QCOMPARE(log.take(), (QStringList{"boundaryPointMoved(-17,65537,7,12)", "boundaryPointMoved(-4,0,26,7)",
                                           "boundaryPointMoved(-3,1,11,4)", "boundaryDragFinished()"}));
-        QCOMPARE(std::get<1>(canvas.liveLoads[1]), 7.0);
-        QCOMPARE(canvas.depthRange->second, 4.0);
-        QCOMPARE(canvas.standalonePoints.front(), SlopeCanvas::WorldPoint(26, 7));
+        QCOMPARE(std::get<1>(canvas.scene().liveLoads[1]), 7.0);
+        QCOMPARE(canvas.analysisShown().depthRange->second, 4.0);
+        QCOMPARE(canvas.scene().standalonePoints.front(), SlopeCanvas::WorldPoint(26, 7));
     }
 
     void movingADeletedRegionsCornerOnlyFinishes() {
@@ -303,7 +304,7 @@ private Q_SLOTS:
         canvastest::SignalLog log(&canvas);
         canvas.moveSelectionBy(1, 0);
         QCOMPARE(log.take(), QStringList{"boundaryDragFinished()"});
-        canvas.selectedKeys.clear();
+        canvas.setSelectedObjects({});
         canvas.moveSelectionBy(1, 0); // nothing selected: nothing at all
         QVERIFY(log.take().isEmpty());
     }

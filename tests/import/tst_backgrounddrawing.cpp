@@ -174,7 +174,7 @@ void TestBackgroundDrawing::openingReplacesThePlacedDrawing() {
     QVERIFY(bottom >= view.top() - 1e-9 && top <= view.bottom() + 1e-9);
     QVERIFY(qAbs((left + right) / 2 - view.center().x()) < 1e-9);
     QCOMPARE(w.drawing->backgroundImage().size(), QSize(300, 150));
-    QCOMPARE(w.canvas->backgroundImage.size(), QSize(300, 150));
+    QCOMPARE(w.canvas->backgroundDrawing().image.size(), QSize(300, 150));
     QCOMPARE(w.steps(), QStringList{QStringLiteral("Background image")});
     QCOMPARE(QSettings().value(QStringLiteral("recentFolders/background")).toString(), dir.path());
 }
@@ -197,7 +197,7 @@ void TestBackgroundDrawing::opacityAloneDoesNotReload() {
     QVERIFY(second.save(path));
     w.drawing->backgroundDialog()->findChild<QSlider *>()->setValue(80);
     QCOMPARE(w.document.state().background.opacity, 0.8);
-    QCOMPARE(w.canvas->backgroundOpacity, 0.8);
+    QCOMPARE(w.canvas->backgroundDrawing().opacity, 0.8);
     QCOMPARE(w.drawing->backgroundImage().size(), QSize(40, 20));
     QCOMPARE(w.steps(), QStringList{QStringLiteral("Background image")});
 }
@@ -212,8 +212,8 @@ void TestBackgroundDrawing::pageChangeReplacesTheLineEnds() {
     QCOMPARE(w.drawing->backgroundPageCount(), 2);
     QCOMPARE(w.drawing->backgroundSnapPoints().size(), std::size_t(4));
     QCOMPARE(w.drawing->backgroundSnapText(), QStringLiteral("2 lines (0 letter strokes left out)"));
-    QCOMPARE(w.canvas->backgroundSnapPoints.size(), std::size_t(4));
-    QVERIFY(w.canvas->backgroundSnapEnabled);
+    QCOMPARE(w.canvas->backgroundDrawing().snapPoints.size(), std::size_t(4));
+    QVERIFY(w.canvas->backgroundDrawing().snapEnabled);
     // A line end in image pixels: x 10 points from the left, y 10 points from the top at 72 dpi.
     QCOMPARE(w.drawing->backgroundSnapPoints().front(), QPointF(10, 90));
 
@@ -231,7 +231,7 @@ void TestBackgroundDrawing::pageChangeReplacesTheLineEnds() {
     QCOMPARE(w.steps(), QStringList{QStringLiteral("Background image page")});
     // The snapping switch reaches the canvas.
     dialog->findChild<QCheckBox *>(QStringLiteral("backgroundSnapLines"))->click();
-    QVERIFY(!w.canvas->backgroundSnapEnabled);
+    QVERIFY(!w.canvas->backgroundDrawing().snapEnabled);
 }
 
 void TestBackgroundDrawing::pictureHasNoLineEnds() {
@@ -265,8 +265,8 @@ void TestBackgroundDrawing::removingLeavesTheDialogWithNoImage() {
     QVERIFY(!now.locked);
     QVERIFY(now.points.empty());
     QVERIFY(labelWithText(dialog, QStringLiteral("No image")));
-    QVERIFY(w.canvas->backgroundImage.isNull());
-    QVERIFY(w.canvas->backgroundSnapPoints.empty());
+    QVERIFY(w.canvas->backgroundDrawing().image.isNull());
+    QVERIFY(w.canvas->backgroundDrawing().snapPoints.empty());
     QCOMPARE(w.steps(), QStringList{QStringLiteral("Remove background image")});
 }
 
@@ -280,7 +280,7 @@ void TestBackgroundDrawing::pickingOnlyWhileTheDialogPicks() {
     w.drawing->onBackgroundImage();
     tarvelo::BackgroundImageDialog *dialog = w.drawing->backgroundDialog();
     dialog->setPicking(true);
-    QVERIFY(w.canvas->backgroundPickMode);
+    QVERIFY(w.canvas->backgroundDrawing().pickMode);
     // A pick on the canvas becomes a reference row, and a "Background image" step.
     Q_EMIT w.canvas->backgroundPointPicked(120.0, 30.0);
     QCOMPARE(w.document.state().background.points.size(), std::size_t(1));
@@ -289,15 +289,15 @@ void TestBackgroundDrawing::pickingOnlyWhileTheDialogPicks() {
 
     // An ordinary edit keeps picking on; locking ends it.
     checkBox(dialog, QStringLiteral("Show"))->click();
-    QVERIFY(w.canvas->backgroundPickMode);
+    QVERIFY(w.canvas->backgroundDrawing().pickMode);
     checkBox(dialog, QStringLiteral("Lock"))->click();
-    QVERIFY(!w.canvas->backgroundPickMode);
+    QVERIFY(!w.canvas->backgroundDrawing().pickMode);
     checkBox(dialog, QStringLiteral("Lock"))->click();
     dialog->setPicking(true);
-    QVERIFY(w.canvas->backgroundPickMode);
+    QVERIFY(w.canvas->backgroundDrawing().pickMode);
     // Closed: picking ends, and a press on the canvas picks nothing.
     dialog->close();
-    QVERIFY(!w.canvas->backgroundPickMode);
+    QVERIFY(!w.canvas->backgroundDrawing().pickMode);
     w.frame.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w.frame));
     QTest::mouseClick(w.canvas, Qt::LeftButton, {}, QPoint(400, 300));
@@ -309,14 +309,14 @@ void TestBackgroundDrawing::undoAndRedoShowTheDrawingAgain() {
     chooseFile(pngPath);
     w.drawing->openBackgroundFile();
     w.drawing->onBackgroundImage();
-    QVERIFY(!w.canvas->backgroundImage.isNull());
+    QVERIFY(!w.canvas->backgroundDrawing().image.isNull());
     w.stack.undo();
     QVERIFY(w.drawing->backgroundState().file.isEmpty());
-    QVERIFY(w.canvas->backgroundImage.isNull());
+    QVERIFY(w.canvas->backgroundDrawing().image.isNull());
     QVERIFY(labelWithText(w.drawing->backgroundDialog(), QStringLiteral("No image")));
     w.stack.redo();
     QCOMPARE(w.drawing->backgroundState().file, pngPath);
-    QCOMPARE(w.canvas->backgroundImage.size(), QSize(300, 150));
+    QCOMPARE(w.canvas->backgroundDrawing().image.size(), QSize(300, 150));
     QVERIFY(labelWithText(w.drawing->backgroundDialog(), QStringLiteral("section.png")));
 }
 

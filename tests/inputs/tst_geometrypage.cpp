@@ -870,7 +870,7 @@ void TestGeometryPage::regionLabelMenu() {
     QVERIFY(reset->isEnabled());
     reset->trigger();
     QVERIFY(!f.document.state().labelOffsets[1].has_value());
-    QVERIFY(!f.canvas.regionLabelOffsets[1].has_value());
+    QVERIFY(!f.canvas.scene().regionLabelOffsets[1].has_value());
     QCOMPARE(f.undoStack.text(f.undoStack.count() - 1), QStringLiteral("Reset Label Position"));
     delete moved;
 }

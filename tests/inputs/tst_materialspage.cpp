@@ -582,7 +582,7 @@ void TestMaterialsPage::dragOntoTheSection() {
     // Dropped on region 2.
     startDrag(15, 2.5);
     QCOMPARE(f.page.materialDropRegion(), 1);
-    QCOMPARE(f.canvas.dropTargetRegion, 1);
+    QCOMPARE(f.canvas.editingState().dropTargetRegion, 1);
     QCOMPARE(f.page.materialDragTip(), QStringLiteral("Sand \u2192 R2"));
     QVERIFY(QApplication::overrideCursor());
     QCOMPARE(QApplication::overrideCursor()->shape(), Qt::DragCopyCursor);
@@ -591,7 +591,7 @@ void TestMaterialsPage::dragOntoTheSection() {
     QCOMPARE(f.document.state().regions[1].phi_deg, 33.0);
     QCOMPARE(f.services.status, QStringLiteral("R2 \u2192 Sand."));
     QCOMPARE(f.undoStack.text(0), QStringLiteral("Assign Material to Region"));
-    QCOMPARE(f.canvas.dropTargetRegion, -1);
+    QCOMPARE(f.canvas.editingState().dropTargetRegion, -1);
     QVERIFY(!QApplication::overrideCursor());
 
     // Dropped beside the section: nothing changes, and the status line says so in its own colour.
@@ -607,11 +607,11 @@ void TestMaterialsPage::dragOntoTheSection() {
     // Escape ends a drag without a word.
     f.services.status.clear();
     startDrag(5, 2.5);
-    QCOMPARE(f.canvas.dropTargetRegion, 0);
+    QCOMPARE(f.canvas.editingState().dropTargetRegion, 0);
     QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
     QApplication::sendEvent(f.page.materialsList(), &escape);
     QVERIFY(!f.page.materialDragging());
-    QCOMPARE(f.canvas.dropTargetRegion, -1);
+    QCOMPARE(f.canvas.editingState().dropTargetRegion, -1);
     QVERIFY(f.page.materialDragTip().isEmpty());
     QVERIFY(!QApplication::overrideCursor());
     QTest::mouseRelease(viewport, Qt::LeftButton, {}, viewport->mapFromGlobal(onCanvas(5, 2.5)));

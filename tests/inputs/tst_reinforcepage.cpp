@@ -168,7 +168,7 @@ void TestReinforcePage::pickedRowButtons() {
     QCOMPARE(remove->toolTip(), QStringLiteral("Delete the selected row(s)"));
     // Picking redraws the section (picked elements red) and keeps the results.
     QVERIFY(f.pageServices.redrawsKeepingResults > 0);
-    QVERIFY(f.e.canvas.reinforcements.at(0).selected);
+    QVERIFY(f.e.canvas.scene().reinforcements.at(0).selected);
 }
 
 void TestReinforcePage::tableShowsEachElement() {
@@ -258,12 +258,12 @@ void TestReinforcePage::addPlacesTheNewElement() {
     QCOMPARE(added.capacity_mode, 0);
     QVERIFY(!added.fos_dependent);
     QCOMPARE(f.table()->rowCount(), 1);
-    QCOMPARE(f.e.canvas.reinforcements.size(), std::size_t(1));
+    QCOMPARE(f.e.canvas.scene().reinforcements.size(), std::size_t(1));
     QCOMPARE(f.lastStep(), QStringLiteral("Add Reinforcement"));
     f.e.undoStack.undo();
     QVERIFY(f.elements().empty());
     QCOMPARE(f.table()->rowCount(), 0);
-    QVERIFY(f.e.canvas.reinforcements.empty());
+    QVERIFY(f.e.canvas.scene().reinforcements.empty());
 }
 
 void TestReinforcePage::addThenDrawOnCanvas() {
@@ -283,7 +283,7 @@ void TestReinforcePage::addThenDrawOnCanvas() {
     QCOMPARE(f.e->reinforcementDrawTarget(), 1);
     QVERIFY(!f.page->cancelReinforcementButton()->isHidden());
     // The element whose ends are being picked is not drawn meanwhile.
-    QCOMPARE(f.e.canvas.reinforcements.size(), std::size_t(1));
+    QCOMPARE(f.e.canvas.scene().reinforcements.size(), std::size_t(1));
 
     f.e->onCanvasPointClickedForNewRegion(10, 20);
     f.e->onCanvasPointClickedForNewRegion(30, 5);
@@ -293,7 +293,7 @@ void TestReinforcePage::addThenDrawOnCanvas() {
     samePoint(f.elements()[1].x2, f.elements()[1].y2, 30, 5);
     QCOMPARE(f.elements()[1].capacity, 80.0);
     QCOMPARE(f.lastStep(), QStringLiteral("Draw Reinforcement"));
-    QCOMPARE(f.e.canvas.reinforcements.size(), std::size_t(2));
+    QCOMPARE(f.e.canvas.scene().reinforcements.size(), std::size_t(2));
     QCOMPARE(f.e.status(), QStringLiteral("Ends of reinforcement 2 placed; its other values are kept."));
     f.e.undoStack.undo();
     QCOMPARE(f.elements()[1].capacity, 80.0);
@@ -306,21 +306,21 @@ void TestReinforcePage::drawByTwoClicks() {
     Reinforce f;
     f.setElements({});
     f.pageServices.startReinforcementDrawing(-1);
-    QVERIFY(f.e.canvas.drawingEnabled);
+    QVERIFY(f.e.canvas.editingState().drawingEnabled);
     QVERIFY(f.e->anySectionToolActive());
     QCOMPARE(f.linked.drawBar->text, QStringLiteral("Reinforcement: click both ends"));
     QCOMPARE(f.e.status(), QStringLiteral("Click the two ends of the reinforcement on the Cross Section tab."));
     f.e->onCanvasPointClickedForNewRegion(2, 3);
     QCOMPARE(f.e.status(), QStringLiteral("Now click the other end."));
-    QCOMPARE(f.e.canvas.drawingPreview.size(), std::size_t(1));
+    QCOMPARE(f.e.canvas.editingState().drawingPreview.size(), std::size_t(1));
     // A click on the same spot is the same end.
     f.e->onCanvasPointClickedForNewRegion(2 + 1e-8, 3);
     QVERIFY(f.e->drawingReinforcement());
     QVERIFY(f.elements().empty());
     f.e->onCanvasPointClickedForNewRegion(12, -1);
     QVERIFY(!f.e->drawingReinforcement());
-    QVERIFY(!f.e.canvas.drawingEnabled);
-    QVERIFY(f.e.canvas.drawingPreview.empty());
+    QVERIFY(!f.e.canvas.editingState().drawingEnabled);
+    QVERIFY(f.e.canvas.editingState().drawingPreview.empty());
     QVERIFY(f.page->cancelReinforcementButton()->isHidden());
     QCOMPARE(f.elements().size(), std::size_t(1));
     const Reinforcement &added = f.elements()[0];
@@ -343,14 +343,14 @@ void TestReinforcePage::drawingCancelled() {
     const int steps = f.e.undoStack.count();
     // A right click cancels, with the click taken so far.
     f.pageServices.startReinforcementDrawing(0);
-    QCOMPARE(f.e.canvas.reinforcements.size(), std::size_t(0));
+    QCOMPARE(f.e.canvas.scene().reinforcements.size(), std::size_t(0));
     f.e->onCanvasPointClickedForNewRegion(5, 5);
     f.e->onCanvasDrawingFinishRequested();
     QVERIFY(!f.e->drawingReinforcement());
     QCOMPARE(f.e->reinforcementDrawTarget(), -1);
     QCOMPARE(f.e.status(), QStringLiteral("Reinforcement drawing canceled."));
     QVERIFY(f.page->cancelReinforcementButton()->isHidden());
-    QCOMPARE(f.e.canvas.reinforcements.size(), std::size_t(1)); // shown again
+    QCOMPARE(f.e.canvas.scene().reinforcements.size(), std::size_t(1)); // shown again
     // The page's button, and another tool starting, cancel too.
     f.pageServices.startReinforcementDrawing(-1);
     f.page->cancelReinforcementButton()->click();
@@ -459,7 +459,7 @@ void TestReinforcePage::deleteRemovesEveryPickedRowInOneStep() {
     QCOMPARE(f.elements()[0].capacity, 20.0);
     QCOMPARE(f.elements()[1].capacity, 40.0);
     QCOMPARE(f.table()->rowCount(), 2);
-    QCOMPARE(f.e.canvas.reinforcements.size(), std::size_t(2));
+    QCOMPARE(f.e.canvas.scene().reinforcements.size(), std::size_t(2));
     QCOMPARE(f.e.undoStack.count(), steps + 1);
     QCOMPARE(f.lastStep(), QStringLiteral("Delete Reinforcement"));
     f.e.undoStack.undo();
@@ -577,17 +577,17 @@ void TestReinforcePage::canvasShowsTheElements() {
     Reinforcement dowel = anchor(2, 2, 3, 3);
     dowel.capacity_mode = 3;
     f.setElements({pile, sheet, dowel});
-    const auto &items = f.e.canvas.reinforcements;
+    const auto &items = f.e.canvas.scene().reinforcements;
     QCOMPARE(items.size(), std::size_t(3));
     QCOMPARE(items[0].kind, 1);
     QCOMPARE(items[1].kind, 2);
     QCOMPARE(items[2].kind, 0);
     QCOMPARE(items[1].x2, 9.0);
     f.pickRows({1});
-    QVERIFY(!f.e.canvas.reinforcements[0].selected);
-    QVERIFY(f.e.canvas.reinforcements[1].selected);
+    QVERIFY(!f.e.canvas.scene().reinforcements[0].selected);
+    QVERIFY(f.e.canvas.scene().reinforcements[1].selected);
     f.setElements({});
-    QVERIFY(f.e.canvas.reinforcements.empty());
+    QVERIFY(f.e.canvas.scene().reinforcements.empty());
 }
 
 void TestReinforcePage::dragAnEnd() {
@@ -602,7 +602,7 @@ void TestReinforcePage::dragAnEnd() {
     QCOMPARE(f.lastStep(), QStringLiteral("Move Point"));
     f.e.undoStack.undo();
     samePoint(f.elements()[1].x2, f.elements()[1].y2, 8, 2);
-    QCOMPARE(f.e.canvas.reinforcements[1].x2, 8.0);
+    QCOMPARE(f.e.canvas.scene().reinforcements[1].x2, 8.0);
     QCOMPARE(f.table()->item(1, 2)->text(), QStringLiteral("(5.0, 5.0) to (8.0, 2.0)"));
 }
 
@@ -632,7 +632,7 @@ void TestReinforcePage::deleteOnTheSection() {
     QCOMPARE(f.elements().size(), std::size_t(2));
     QCOMPARE(f.elements()[1].capacity, 30.0);
     QCOMPARE(f.table()->rowCount(), 2);
-    QCOMPARE(f.e.canvas.reinforcements.size(), std::size_t(2));
+    QCOMPARE(f.e.canvas.scene().reinforcements.size(), std::size_t(2));
     QCOMPARE(f.lastStep(), QStringLiteral("Delete Reinforcement 2"));
     QCOMPARE(f.e.status(), QStringLiteral("Reinforcement 2 deleted. Ctrl+Z undoes."));
     f.e.undoStack.undo();

@@ -87,7 +87,7 @@ void TestSectionEditorAnnotations::addedRowsOnAnEmptySection() {
     const QStringList arrow{cell(arrow_.get(), 0, 0), cell(arrow_.get(), 0, 1), cell(arrow_.get(), 0, 2),
                             cell(arrow_.get(), 0, 3)};
     QCOMPARE(arrow, (QStringList{"0.000", "5.000", "3.000", "0.000"}));
-    QCOMPARE(e.canvas.arrowAnnotations.size(), std::size_t(1));
+    QCOMPARE(e.canvas.scene().arrowAnnotations.size(), std::size_t(1));
     QCOMPARE(e.undoStack.index(), stepsBefore + 2);
     QCOMPARE(e.undoStack.undoText(), QStringLiteral("Add Arrow Annotation"));
 
@@ -127,13 +127,13 @@ void TestSectionEditorAnnotations::aTextIsPlacedByAClickAndADialog() {
     fixture::Editor &e = *e_;
     e->onPlaceTextAnnotationClicked();
     QCOMPARE(e->annotationMode(), 1);
-    QVERIFY(e.canvas.drawingEnabled);
+    QVERIFY(e.canvas.editingState().drawingEnabled);
     QCOMPARE(e.status(), QStringLiteral("Click where the label goes. Esc cancels."));
     const int stepsBefore = e.undoStack.index();
     answerTextDialog(QStringLiteral(" Toe "));
     e->onCanvasPointClickedForNewRegion(12.25, 3.5); // through the click router
     QCOMPARE(e->annotationMode(), 0);
-    QVERIFY(!e.canvas.drawingEnabled);
+    QVERIFY(!e.canvas.editingState().drawingEnabled);
     QCOMPARE(e.state().textAnnotations.size(), std::size_t(1));
     QCOMPARE(e.state().textAnnotations[0].text, QStringLiteral(" Toe "));
     QCOMPARE(cell(text_.get(), 0, 0), QStringLiteral("12.250"));
@@ -163,7 +163,7 @@ void TestSectionEditorAnnotations::anArrowIsDrawnByTwoClicks() {
     QCOMPARE(e.status(), QStringLiteral("Click the arrow's tail, then its head. Esc cancels."));
     e->onCanvasPointClickedForAnnotation(1, 2);
     QCOMPARE(e.status(), QStringLiteral("Now click the head."));
-    QCOMPARE(e.canvas.drawingPreview.size(), std::size_t(1));
+    QCOMPARE(e.canvas.editingState().drawingPreview.size(), std::size_t(1));
     QVERIFY(e.state().arrowAnnotations.empty());
     e->onCanvasPointClickedForAnnotation(3, 4);
     QCOMPARE(e.state().arrowAnnotations.size(), std::size_t(1));
@@ -172,7 +172,7 @@ void TestSectionEditorAnnotations::anArrowIsDrawnByTwoClicks() {
     QCOMPARE(e.state().arrowAnnotations[0].x2, 3.0);
     QCOMPARE(e->annotationMode(), 0);
     QVERIFY(e->annotationClicks().empty());
-    QVERIFY(e.canvas.drawingPreview.empty());
+    QVERIFY(e.canvas.editingState().drawingPreview.empty());
     QCOMPARE(e.undoStack.undoText(), QStringLiteral("Draw Arrow"));
     QCOMPARE(e.status(), QStringLiteral("Arrow drawn. Drag either end on the section to adjust it."));
 }

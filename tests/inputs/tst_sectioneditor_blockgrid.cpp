@@ -68,7 +68,7 @@ void TestSectionEditorBlockGrid::twoClicksSetTheRectangle() {
     QCOMPARE(e->blockGridDrawSide(), side);
     QVERIFY(e->anySectionToolActive());
     QVERIFY(!e.services.selectChecked);
-    QVERIFY(e.canvas.drawingEnabled);
+    QVERIFY(e.canvas.editingState().drawingEnabled);
     const QString grid = side == 1 ? QStringLiteral("Left block grid: ") : QStringLiteral("Right block grid: ");
     QCOMPARE(e.services.drawBar->text, grid + QStringLiteral("click one corner"));
     QVERIFY(!e.services.drawBar->finishShown);
@@ -93,7 +93,7 @@ void TestSectionEditorBlockGrid::twoClicksSetTheRectangle() {
     QCOMPARE(edited.count(), 1);
     QCOMPARE(e->blockGridDrawSide(), 0);
     QVERIFY(!e->anySectionToolActive());
-    QVERIFY(!e.canvas.drawingEnabled);
+    QVERIFY(!e.canvas.editingState().drawingEnabled);
     QVERIFY(!e.services.drawBarShown());
     QCOMPARE(e.status(), QStringLiteral("Block grid set. Drag its corner handles to adjust it."));
     QCOMPARE(e.statusLine.styleSheet(), QStringLiteral("color: #060;"));

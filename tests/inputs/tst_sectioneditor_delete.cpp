@@ -145,14 +145,16 @@ void TestSectionEditorDelete::aSelectionDeletesCornersThenRegionsThenLoosePoints
     fixture::load(e, {{1, 0, 0}, {2, 10, 0}, {3, 10, 10}, {4, 0, 10}, {5, 20, 0}, {6, 25, 5}, {7, 20, 10}},
                   {region(1, {1, 2, 3, 4}), region(2, {2, 5, 6, 7, 3})});
     e.canvas.addObjectToSelection(0, 0);
-    e.canvas.selectedKeys.insert({1, 2});
+    std::set<SlopeCanvas::ObjectKey> picked = e.canvas.selectedObjects();
+    picked.insert({1, 2});
+    e.canvas.setSelectedObjects(picked);
     e->onDeleteSelection();
 
     QCOMPARE(e.status(), QStringLiteral("Deleted point 6 (Region 2), Region 1, 2 point(s). Ctrl+Z undoes."));
     QCOMPARE(e.state().regions.size(), std::size_t(1));
     QCOMPARE(e.state().regions[0].point_ids, (std::vector<int>{2, 5, 7, 3}));
     QCOMPARE(e.state().points.size(), std::size_t(4)); // 1, 4 and 6 went
-    QVERIFY(e.canvas.selectedKeys.empty());
+    QVERIFY(e.canvas.selectedObjects().empty());
     QCOMPARE(e.undoStack.undoText(), QStringLiteral("Delete Selection"));
 
     e.undoStack.undo();
@@ -164,11 +166,11 @@ void TestSectionEditorDelete::aSelectionDeletesCornersThenRegionsThenLoosePoints
 void TestSectionEditorDelete::aSelectionThatWouldBreakARegionChangesNothing() {
     fixture::Editor &e = *e_;
     squareAndTriangle();
-    e.canvas.selectedKeys = {{1, 1}, {0, 0}}; // the triangle's point 5 and the square's point 1
+    e.canvas.setSelectedObjects({{1, 1}, {0, 0}}); // the triangle's point 5 and the square's point 1
     const int stepsBefore = e.undoStack.index();
     e->onDeleteSelection();
     QCOMPARE(e.status(), QStringLiteral("Region 2 would keep only 2 points; delete the region first."));
-    QCOMPARE(e.canvas.selectedKeys.size(), std::size_t(2));
+    QCOMPARE(e.canvas.selectedObjects().size(), std::size_t(2));
     QCOMPARE(e.state().points.size(), std::size_t(5));
     QCOMPARE(e.undoStack.index(), stepsBefore);
 }
@@ -182,23 +184,23 @@ void TestSectionEditorDelete::looseAndAnnotationKeysOfASelection() {
     e.edit().textAnnotations = {{1, 1, QStringLiteral("a")}, {2, 2, QStringLiteral("b")}, {3, 3, QStringLiteral("c")}};
     e.document.pushSnapshotIfChanged(QStringLiteral("Set up"));
 
-    e.canvas.selectedKeys = {{-7, 0}, {-7, 2}};
+    e.canvas.setSelectedObjects({{-7, 0}, {-7, 2}});
     e->onDeleteSelection();
     QCOMPARE(e.status(), QStringLiteral("Deleted 2 text(s). Ctrl+Z undoes."));
     QCOMPARE(e.state().textAnnotations.size(), std::size_t(1));
     QCOMPARE(e.state().textAnnotations[0].text, QStringLiteral("b"));
 
-    e.canvas.selectedKeys = {{-7, 0}};
+    e.canvas.setSelectedObjects({{-7, 0}});
     e->onDeleteSelection();
     QCOMPARE(e.status(), QStringLiteral("Text annotation deleted."));
     QVERIFY(e.state().textAnnotations.empty());
 
-    e.canvas.selectedKeys = {{-4, 0}};
+    e.canvas.setSelectedObjects({{-4, 0}});
     e->onDeleteSelection();
     QCOMPARE(e.status(), QStringLiteral("Point deleted."));
     QVERIFY(!fixture::position(e, 2));
 
-    e.canvas.selectedKeys = {{-12, 0}, {-13, 1}};
+    e.canvas.setSelectedObjects({{-12, 0}, {-13, 1}});
     e->onDeleteSelection();
     QCOMPARE(e.status(), QStringLiteral("Nothing deletable is selected."));
 }

@@ -88,9 +88,9 @@ void TestSectionEditorDxfLine::thePlacementSaysWhatTheLineCuts() {
     QCOMPARE(bar.finishEnabled, cut > 0 && placement != 1);
     QVERIFY(bar.dxfMoveShown);
     // The preview: the line, the outlines it cuts through and the reference point marked.
-    QCOMPARE(e.canvas.splitLinePreview, line);
-    QCOMPARE(int(e.canvas.splitPieces.size()), cut);
-    QCOMPARE(e.canvas.splitMarker, std::optional(line[std::size_t(reference)]));
+    QCOMPARE(e.canvas.editingState().splitLinePreview, line);
+    QCOMPARE(int(e.canvas.editingState().splitPieces.size()), cut);
+    QCOMPARE(e.canvas.editingState().splitMarker, std::optional(line[std::size_t(reference)]));
 }
 
 void TestSectionEditorDxfLine::aClickPlacesTheReferencePointAndTheNudgesMoveIt() {
@@ -98,7 +98,7 @@ void TestSectionEditorDxfLine::aClickPlacesTheReferencePointAndTheNudgesMoveIt()
     const Line line{{100, 0}, {140, 0}};
     e->startDxfLinePlacement(line, QString(), 1, 1, {0, 0});
     QVERIFY(e->dxfLineAwaitingClick());
-    QVERIFY(e.canvas.drawingEnabled);
+    QVERIFY(e.canvas.editingState().drawingEnabled);
     QCOMPARE(e->dxfLineLayer(), QStringLiteral("(no layer)"));
 
     // The line follows the mouse with its right end, but cannot be confirmed before the click.
@@ -111,7 +111,7 @@ void TestSectionEditorDxfLine::aClickPlacesTheReferencePointAndTheNudgesMoveIt()
     // The click places it, and the canvas stops drawing; later clicks and mouse moves leave it.
     e->onCanvasPointClickedForNewRegion(35, 4);
     QVERIFY(!e->dxfLineAwaitingClick());
-    QVERIFY(!e.canvas.drawingEnabled);
+    QVERIFY(!e.canvas.editingState().drawingEnabled);
     QCOMPARE(e->placedDxfLine(), (Line{{-5, 4}, {35, 4}}));
     e->onCanvasPointClickedForNewRegion(0, 0);
     e->onCanvasMouseMovedForDxfLine(1, 1);
@@ -125,7 +125,7 @@ void TestSectionEditorDxfLine::aClickPlacesTheReferencePointAndTheNudgesMoveIt()
     QCOMPARE(e->placedDxfLine(), (Line{{-4.5, 6.25}, {35.5, 6.25}}));
     QCOMPARE(e.services.drawBar->dxfDx, 0.5);
     QCOMPARE(e.services.drawBar->dxfDy, 2.25);
-    QCOMPARE(e.services.drawBar->dxfStep, e.canvas.snapSpacing);
+    QCOMPARE(e.services.drawBar->dxfStep, e.canvas.draftingAids().snapSpacing);
     QCOMPARE(e->dxfLineStatus(), QStringLiteral("DXF line, layer (no layer), right end at (35.500, 6.250): splits 3 "
                                                 "region(s)"));
 }
@@ -136,7 +136,7 @@ void TestSectionEditorDxfLine::followingTheMouseAgainAsksForAClick() {
     e->nudgeDxfLine(1, 1);
     e->onDxfLineFollowMouse();
     QVERIFY(e->dxfLineAwaitingClick());
-    QVERIFY(e.canvas.drawingEnabled);
+    QVERIFY(e.canvas.editingState().drawingEnabled);
     QCOMPARE(e->dxfLineStatus(), QStringLiteral("DXF line, layer CUT: click where its left end goes"));
     QVERIFY(!e.services.drawBar->finishEnabled);
     // The line jumps to the cursor with its reference point, and the nudge returns to 0.
@@ -149,12 +149,12 @@ void TestSectionEditorDxfLine::aTypedNudgeThatDidNotChangeDoesNotRefresh() {
     fixture::Editor &e = *e_;
     e->startDxfLinePlacement({{-5, 5}, {35, 5}}, QStringLiteral("CUT"), 0, 0, {0, 0});
     e->onDxfLineDxChanged(0.5);
-    QCOMPARE(e.canvas.splitLinePreview, (Line{{-4.5, 5}, {35.5, 5}}));
+    QCOMPARE(e.canvas.editingState().splitLinePreview, (Line{{-4.5, 5}, {35.5, 5}}));
     e.canvas.clearSplitLinePreview();
     e->onDxfLineDxChanged(0.5);
-    QVERIFY(e.canvas.splitLinePreview.empty());
+    QVERIFY(e.canvas.editingState().splitLinePreview.empty());
     e->onDxfLineDxChanged(1.5);
-    QCOMPARE(e.canvas.splitLinePreview, (Line{{-3.5, 5}, {36.5, 5}}));
+    QCOMPARE(e.canvas.editingState().splitLinePreview, (Line{{-3.5, 5}, {36.5, 5}}));
 }
 
 void TestSectionEditorDxfLine::confirmingSplitsAsOneUndoStep() {
@@ -164,7 +164,7 @@ void TestSectionEditorDxfLine::confirmingSplitsAsOneUndoStep() {
     QVERIFY(e->finishPolylineDrawing()); // Enter, a double click or the bar's button
     QVERIFY(!e->dxfLinePending());
     QVERIFY(!e->drawingSplitLine());
-    QVERIFY(e.canvas.splitLinePreview.empty());
+    QVERIFY(e.canvas.editingState().splitLinePreview.empty());
     QCOMPARE(e.state().regions.size(), std::size_t(6));
     QCOMPARE(e.undoStack.count(), steps + 1);
     QCOMPARE(e.undoStack.text(e.undoStack.count() - 1), QStringLiteral("Split Region by Line"));
@@ -182,8 +182,8 @@ void TestSectionEditorDxfLine::cancellingChangesNothing() {
     QVERIFY(!e->dxfLinePending());
     QVERIFY(!e->dxfLineAwaitingClick());
     QVERIFY(e->dxfLinePoints().empty());
-    QVERIFY(!e.canvas.drawingEnabled);
-    QVERIFY(e.canvas.splitLinePreview.empty());
+    QVERIFY(!e.canvas.editingState().drawingEnabled);
+    QVERIFY(e.canvas.editingState().splitLinePreview.empty());
     QCOMPARE(e.status(), QStringLiteral("Split by DXF line cancelled; nothing was changed."));
     QCOMPARE(e.statusLine.styleSheet(), QStringLiteral("color: #666;"));
     QVERIFY(!e.services.drawBarShown());

@@ -30,7 +30,7 @@ Loads loadsOf(const std::vector<slope_stability::LiveLoad> &loads) {
 
 Loads canvasLoads(const SlopeCanvas &canvas) {
     Loads out;
-    for (const auto &[x1, x2, q] : canvas.liveLoads)
+    for (const auto &[x1, x2, q] : canvas.scene().liveLoads)
         out.push_back({x1, x2, q});
     return out;
 }
@@ -87,7 +87,7 @@ void TestSectionEditorLoads::drawnByTwoClicks() {
     e->onDrawLiveLoadClicked();
     QVERIFY(e->drawingLiveLoad());
     QVERIFY(e->anySectionToolActive());
-    QVERIFY(e.canvas.drawingEnabled);
+    QVERIFY(e.canvas.editingState().drawingEnabled);
     QCOMPARE(e.status(), QStringLiteral("Click where the live load starts on the section, then where it ends."));
     QCOMPARE(e.services.drawBar->text, QStringLiteral("Live load: click where it starts and where it ends"));
     QVERIFY(!e.services.drawBar->finishShown);
@@ -95,7 +95,7 @@ void TestSectionEditorLoads::drawnByTwoClicks() {
     // The canvas's clicks reach the tool through the router; the end left of the start is fine.
     Q_EMIT e.canvas.pointClicked(30.0, 10.0);
     QCOMPARE(e->liveLoadClicks(), std::vector<double>{30.0});
-    QVERIFY(e.canvas.drawingPreviewAlongGround);
+    QVERIFY(e.canvas.editingState().drawingPreviewAlongGround);
     QCOMPARE(e.status(), QStringLiteral("Now click where it ends."));
     Q_EMIT e.canvas.pointClicked(30.0 + 5e-7, 4.0); // the same place again
     QCOMPARE(e->liveLoadClicks().size(), std::size_t(1));
@@ -106,8 +106,8 @@ void TestSectionEditorLoads::drawnByTwoClicks() {
     QCOMPARE(canvasLoads(e.canvas), (Loads{{12, 30, 10}}));
     QVERIFY(!e->drawingLiveLoad());
     QVERIFY(e->liveLoadClicks().empty());
-    QVERIFY(!e.canvas.drawingEnabled);
-    QVERIFY(e.canvas.drawingPreview.empty());
+    QVERIFY(!e.canvas.editingState().drawingEnabled);
+    QVERIFY(e.canvas.editingState().drawingPreview.empty());
     QVERIFY(!e.services.drawBarShown());
     QCOMPARE(edited.count(), 1);
     QCOMPARE(e.status(), QStringLiteral("Live load drawn: x 12.00 to 30.00 m, q 10 kPa; set q in the table; drag "
@@ -118,7 +118,7 @@ void TestSectionEditorLoads::drawnByTwoClicks() {
 
     e.undoStack.undo();
     QVERIFY(e.state().liveLoads.empty());
-    QVERIFY(e.canvas.liveLoads.empty());
+    QVERIFY(e.canvas.scene().liveLoads.empty());
 }
 
 void TestSectionEditorLoads::drawingEndsWithoutALoad_data() {
@@ -178,7 +178,7 @@ void TestSectionEditorLoads::canvasFollowsTheDocument() {
     QCOMPARE(canvasLoads(e.canvas), (Loads{{4, 2, 5}, {7, 9, -1}})); // as entered, start right of end included
     e.edit().liveLoads.clear();
     e->updateCanvasFromInputs();
-    QVERIFY(e.canvas.liveLoads.empty());
+    QVERIFY(e.canvas.scene().liveLoads.empty());
 }
 
 void TestSectionEditorLoads::draggingAnEnd() {
@@ -215,7 +215,7 @@ void TestSectionEditorLoads::draggingTheBandAndDeletingTheSelection() {
     QCOMPARE(e.undoStack.undoText(), QStringLiteral("Move Point"));
 
     // The dragged load stays selected: Delete takes it, and only it, in one step.
-    QCOMPARE(e.canvas.selectedKeys.size(), std::size_t(2));
+    QCOMPARE(e.canvas.selectedObjects().size(), std::size_t(2));
     QSignalSpy edited(e.editor.get(), &tarvelo::SectionEditor::liveLoadsEdited);
     e.canvas.setFocus();
     QTest::keyClick(&e.canvas, Qt::Key_Delete);
@@ -265,7 +265,7 @@ void TestSectionEditorLoads::moveOffsetTakesTheTablesRows() {
     e->setLiveLoadsTable(&table);
     table.selectRow(1);
     QDialog *dialog = e->buildMoveOffsetDialog();
-    QCOMPARE(e.canvas.selectedKeys,
+    QCOMPARE(e.canvas.selectedObjects(),
              (std::set<SlopeCanvas::ObjectKey>{{geometry_edit::kLiveLoadEnd, tarvelo::packItemEnd(1, 0)},
                                                {geometry_edit::kLiveLoadEnd, tarvelo::packItemEnd(1, 1)}}));
     dialog->findChild<QDoubleSpinBox *>(QStringLiteral("dx"))->setValue(-3.0);

@@ -54,7 +54,7 @@ void TestSectionEditorMove::aSharedCornerMovesInBothRegions() {
     e->onCanvasRegionPointMoved(0, 1, 11, 0.5);
     e->onCanvasBoundaryDragFinished();
     QCOMPARE(fixture::position(e, 2), std::optional(std::make_pair(11.0, 0.5)));
-    QCOMPARE(e.canvas.regionOutlines[1][0], (SlopeCanvas::WorldPoint{11.0, 0.5}));
+    QCOMPARE(e.canvas.scene().regionOutlines[1][0], (SlopeCanvas::WorldPoint{11.0, 0.5}));
     QCOMPARE(e.status(), QStringLiteral("Point moved."));
     QCOMPARE(e.undoStack.undoText(), QStringLiteral("Move Point"));
     e.undoStack.undo();
@@ -101,7 +101,7 @@ void TestSectionEditorMove::moveCheckOfWholeRegions() {
     for (int r : selectedRegions)
         e.canvas.addObjectToSelection(r, 0);
     if (selectedRegions.empty())
-        e.canvas.selectedKeys.insert({0, 3});
+        e.canvas.setSelectedObjects({{0, 3}});
     const auto result = e->checkRegionMove({}, after);
     QCOMPARE(result.first, problem);
     QCOMPARE(result.second, note);
@@ -136,7 +136,7 @@ void TestSectionEditorMove::theCanvasMoveCheckUndoesARefusedMove() {
     for (auto &point : e.edit().points)
         if (point.id == 1 || point.id == 2 || point.id == 7 || point.id == 8)
             point.x += 15;
-    QVERIFY(e.canvas.moveCheck(starts));
+    QVERIFY(e->checkRegionMove(starts));
     QVERIFY(e->moveRefused());
 
     // Two regions that already overlapped may move on.
@@ -150,7 +150,7 @@ void TestSectionEditorMove::theCanvasMoveCheckUndoesARefusedMove() {
     for (auto &point : e.edit().points)
         if (point.id <= 4)
             point.x += 1;
-    QVERIFY(!e.canvas.moveCheck(starts));
+    QVERIFY(!e->checkRegionMove(starts));
     QCOMPARE(e->moveCheckText(), QString());
 }
 
@@ -286,7 +286,7 @@ void TestSectionEditorMove::moveOffsetRefusesAnOverlapAndMovesByAnOffset() {
     e->cancelMoveOffsetPick();
     QVERIFY(!e->moveOffsetDialog());
     QVERIFY(!e->moveOffsetPicking());
-    QVERIFY(!e.canvas.pickingMode);
+    QVERIFY(!e.canvas.editingState().picking);
 }
 
 void TestSectionEditorMove::moveOffsetWithNothingPicked() {

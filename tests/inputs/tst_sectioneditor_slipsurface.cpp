@@ -38,7 +38,7 @@ Points polyline(const fixture::Editor &e) {
 
 Points canvasPolyline(const fixture::Editor &e) {
     Points out;
-    for (const auto &[x, y] : e.canvas.slipPolyline)
+    for (const auto &[x, y] : e.canvas.analysisShown().slipPolyline)
         out.push_back({x, y});
     return out;
 }
@@ -103,12 +103,12 @@ void TestSectionEditorSlipSurface::drawnFromTheDocument() {
     const int shownBefore = e.services.analysisShownOnCanvas;
     e->updateCanvasFromInputs();
     QCOMPARE(canvasPolyline(e), drawn);
-    QCOMPARE(e.canvas.slipAxis.has_value(), axisDrawn);
+    QCOMPARE(e.canvas.analysisShown().slipAxis.has_value(), axisDrawn);
     if (axisDrawn)
-        QCOMPARE(*e.canvas.slipAxis, (SlopeCanvas::WorldPoint{-4.0, 30.0}));
+        QCOMPARE(*e.canvas.analysisShown().slipAxis, (SlopeCanvas::WorldPoint{-4.0, 30.0}));
     // The polyline takes the trial circle's place; the runs draw their part (the circle) after.
     if (shape == tarvelo::SlipSurfaceSettings::Polyline)
-        QVERIFY(!e.canvas.circle);
+        QVERIFY(!e.canvas.analysisShown().circle);
     QCOMPARE(e.services.inputFieldRefreshes, fieldsBefore + 1);
     QCOMPARE(e.services.analysisShownOnCanvas, shownBefore + 1);
 }
@@ -123,7 +123,7 @@ void TestSectionEditorSlipSurface::draggedPointsAreSortedWhenTheDragEnds() {
     // The point follows the drag as it runs, past its neighbour.
     Q_EMIT e.canvas.boundaryPointMoved(kSlipPoint, 0, 7, 8);
     QCOMPARE(polyline(e), (Points{{7, 8}, {5, 6}, {10, 0}}));
-    QVERIFY(!e.canvas.criticalFsShown);
+    QVERIFY(!e.canvas.resultsShown().criticalFsShown);
     Q_EMIT e.canvas.boundaryDragFinished();
     QCOMPARE(polyline(e), (Points{{5, 6}, {7, 8}, {10, 0}}));
     QCOMPARE(canvasPolyline(e), polyline(e));
@@ -184,7 +184,7 @@ void TestSectionEditorSlipSurface::deleteObjectTakesTheWholePolyline() {
     setPolyline(e, {{0, 10}, {5, 6}, {10, 0}});
     e->onCanvasObjectDeleteRequested(kSlipPoint, 1);
     QVERIFY(polyline(e).empty());
-    QVERIFY(e.canvas.slipPolyline.empty());
+    QVERIFY(e.canvas.analysisShown().slipPolyline.empty());
     QCOMPARE(e.status(), QStringLiteral("Slip surface deleted. Ctrl+Z undoes."));
     QCOMPARE(e.undoStack.undoText(), QStringLiteral("Delete Slip surface"));
     // Nothing left to delete.
@@ -212,9 +212,11 @@ void TestSectionEditorSlipSurface::aSelectionDeletesSomeOrAllOfItsPoints() {
     e.edit().textAnnotations = {{1, 1, QStringLiteral("a")}};
     setPolyline(e, {{0, 10}, {3, 7}, {6, 4}, {9, 1}});
     const int cleared = e.services.resultRowsCleared;
+    std::set<SlopeCanvas::ObjectKey> keys = e.canvas.selectedObjects();
     for (int index : picked)
-        e.canvas.selectedKeys.insert({kSlipPoint, index});
-    e.canvas.selectedKeys.insert({-7, 0});
+        keys.insert({kSlipPoint, index});
+    keys.insert({-7, 0});
+    e.canvas.setSelectedObjects(keys);
     e->onDeleteSelection();
     QCOMPARE(polyline(e), left);
     QCOMPARE(e.status(), status);

@@ -81,9 +81,9 @@ void TestSectionEditorSplit::splittingOneOfThreeRenumbersWithThePiecesAdjacent()
     e.canvas.addObjectToSelection(2, 0);
 
     drawLine({{-1, 7}, {31, 7}});
-    QVERIFY(!e.canvas.selectedKeys.empty());
+    QVERIFY(!e.canvas.selectedObjects().empty());
     e->onFinishSplitLine();
-    QVERIFY(e.canvas.selectedKeys.empty());
+    QVERIFY(e.canvas.selectedObjects().empty());
 
     QCOMPARE(e.status(), QStringLiteral("Split 1 region(s) into 4 total."));
     QVERIFY(!e->drawingSplitLine());
@@ -315,7 +315,7 @@ void TestSectionEditorSplit::clicksOnTheSameSpotAddOnePoint() {
     (*e_)->onCanvasPointClickedForSplitLine(1, 1 + 1e-8);
     (*e_)->onCanvasPointClickedForSplitLine(4, 1);
     QCOMPARE((*e_)->splitLinePoints().size(), std::size_t(2));
-    QCOMPARE(e_->canvas.drawingPreview.size(), std::size_t(2));
+    QCOMPARE(e_->canvas.editingState().drawingPreview.size(), std::size_t(2));
 }
 
 void TestSectionEditorSplit::aPlacedDxfLineIsAppliedOnlyWhenItSplits() {
@@ -349,7 +349,7 @@ void TestSectionEditorSplit::aDxfLineIsPlacedAsTheDialogChose() {
     // "Click it on the section": it follows the mouse and cannot be confirmed until clicked.
     e->startDxfLinePlacement(line, QStringLiteral("CUT"), 1, 0, {0, 0});
     QVERIFY(e->dxfLineAwaitingClick());
-    QVERIFY(e.canvas.drawingEnabled);
+    QVERIFY(e.canvas.editingState().drawingEnabled);
     e->onConfirmDxfLine();
     QVERIFY(e->dxfLinePending());
     QCOMPARE(e.state().regions.size(), std::size_t(3));
@@ -357,7 +357,7 @@ void TestSectionEditorSplit::aDxfLineIsPlacedAsTheDialogChose() {
     // "As in the file": where the file puts it.
     e->startDxfLinePlacement(line, QStringLiteral("CUT"), 0, 1, {0, 0});
     QCOMPARE(e->placedDxfLine(), line);
-    QVERIFY(!e.canvas.drawingEnabled);
+    QVERIFY(!e.canvas.editingState().drawingEnabled);
 }
 
 QTEST_MAIN(TestSectionEditorSplit)

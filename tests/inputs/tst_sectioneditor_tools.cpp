@@ -244,14 +244,14 @@ void TestSectionEditorTools::escapeAndSelectHideTheResultsFirst() {
     const auto press = [&] { select ? e->onSelectMode() : e->onEscapePressed(); };
     // Nothing drawn as a result: nothing to hide, nothing said.
     press();
-    QVERIFY(!e.canvas.resultsHidden);
+    QVERIFY(!e.canvas.resultsShown().resultsHidden);
     QVERIFY(e.status().isEmpty());
 
     // With a result on the section and a row picked: the picks go, and hiding is all that is said.
     e.canvas.setCriticalFsLabel(1.25, QStringLiteral("M-P"));
     e.services.tableSelection = true;
     press();
-    QVERIFY(e.canvas.resultsHidden);
+    QVERIFY(e.canvas.resultsShown().resultsHidden);
     QVERIFY(!e.services.tableSelection);
     QCOMPARE(e.status(), QStringLiteral("Results hidden; click a case to show them again."));
     QCOMPARE(e.statusLine.styleSheet(), QStringLiteral("color: #666;"));
@@ -261,14 +261,14 @@ void TestSectionEditorTools::escapeAndSelectHideTheResultsFirst() {
     QVERIFY(e.status().isEmpty());
 
     e->showResultsOnSection();
-    QVERIFY(!e.canvas.resultsHidden);
+    QVERIFY(!e.canvas.resultsShown().resultsHidden);
     QCOMPARE(e.status(), QStringLiteral("Results shown again."));
     QCOMPARE(e.statusLine.styleSheet(), QStringLiteral("color: #069;"));
     // An input edit draws the section without its old results, shown again.
     press();
-    QVERIFY(e.canvas.resultsHidden);
+    QVERIFY(e.canvas.resultsShown().resultsHidden);
     e->updateCanvasFromInputs();
-    QVERIFY(!e.canvas.resultsHidden && !e.canvas.criticalFsShown);
+    QVERIFY(!e.canvas.resultsShown().resultsHidden && !e.canvas.resultsShown().criticalFsShown);
 }
 
 void TestSectionEditorTools::moveAndDeleteModesExcludeEachOther() {
@@ -276,10 +276,10 @@ void TestSectionEditorTools::moveAndDeleteModesExcludeEachOther() {
     // A line tool ends the object picking of Move / Offset.
     e->onMoveOffset();
     QVERIFY(e->moveOffsetPicking());
-    QVERIFY(e.canvas.pickingMode);
+    QVERIFY(e.canvas.editingState().picking);
     e->onDrawNewRegionClicked();
     QVERIFY(!e->moveOffsetPicking());
-    QVERIFY(!e.canvas.pickingMode);
+    QVERIFY(!e.canvas.editingState().picking);
     QVERIFY(!e->moveOffsetDialog());
     e->onSelectMode();
     QVERIFY(!e->drawingNewRegion());
@@ -304,15 +304,15 @@ void TestSectionEditorTools::canvasSync() {
     // Points without regions: no ground line, every point loose.
     e.edit().points = {{1, 0, 0}, {2, 10, 0}};
     e->updateCanvasFromInputs();
-    QVERIFY(e.canvas.groundProfile.empty());
-    QCOMPARE(e.canvas.standalonePoints.size(), std::size_t(2));
+    QVERIFY(e.canvas.scene().groundProfile.value().empty());
+    QCOMPARE(e.canvas.scene().standalonePoints.size(), std::size_t(2));
 
     // A wall: two regions meet in a vertical step at x = 10; the ground has samples either side.
     e.edit().points = {{1, 0, 0}, {2, 10, 0}, {3, 10, 10}, {4, 0, 10}, {5, 20, 0}, {6, 20, 4}, {7, 10, 4}};
     e.edit().regions = {region(1, {1, 2, 7, 3, 4}), region(2, {2, 5, 6, 7})};
     e.edit().regionMaterialIds = {-1, -1};
     e->updateCanvasFromInputs();
-    const auto &ground = e.canvas.groundProfile;
+    const auto ground = e.canvas.scene().groundProfile.value();
     QVERIFY(ground.size() > 2);
     bool stepLeft = false, stepRight = false;
     for (const auto &[x, y] : ground) {
@@ -324,9 +324,9 @@ void TestSectionEditorTools::canvasSync() {
     QVERIFY(stepLeft && stepRight);
     e.edit().regionMaterialIds = {-1, -2};
     e->rebuildCanvasRegions();
-    QCOMPARE(e.canvas.regionLabels.size(), qsizetype(2));
-    QCOMPARE(e.canvas.regionLabels[0], QStringLiteral("R1"));
-    QVERIFY(e.canvas.regionLabels[1].isEmpty()); // No soil has no label
+    QCOMPARE(e.canvas.scene().regionLabels.size(), qsizetype(2));
+    QCOMPARE(e.canvas.scene().regionLabels[0], QStringLiteral("R1"));
+    QVERIFY(e.canvas.scene().regionLabels[1].isEmpty()); // No soil has no label
 
     // An edit of the inputs drops the shown results; a redraw that keeps them does not.
     const int cleared = e.services.resultRowsCleared;
@@ -341,20 +341,20 @@ void TestSectionEditorTools::canvasSync() {
     e.edit().regions[0].c = -5.0;
     e.edit().regions[1].phi_deg = 90.0;
     e->updateCanvasFromInputs();
-    QVERIFY(!e.canvas.groundProfile.empty());
-    QCOMPARE(e.canvas.groundProfile.back().first, 20.0);
-    QCOMPARE(e.canvas.groundProfile.back().second, 4.0);
+    QVERIFY(!e.canvas.scene().groundProfile.value().empty());
+    QCOMPARE(e.canvas.scene().groundProfile.value().back().first, 20.0);
+    QCOMPARE(e.canvas.scene().groundProfile.value().back().second, 4.0);
     e.edit().points[5] = {6, 20, 2}; // the right-hand ground drops to 2 m at x = 20
     e->updateCanvasFromInputs();
-    QCOMPARE(e.canvas.groundProfile.back().second, 2.0);
+    QCOMPARE(e.canvas.scene().groundProfile.value().back().second, 2.0);
 
     // The ground goes with the side the analysis runs from, which the frame knows.
     e.services.fromRight = true;
     e->updateCanvasFromInputs();
-    QVERIFY(e.canvas.analysisFromRight);
+    QVERIFY(e.canvas.scene().analysisFromRight);
     e.services.fromRight = false;
     e->updateCanvasFromInputs();
-    QVERIFY(!e.canvas.analysisFromRight);
+    QVERIFY(!e.canvas.scene().analysisFromRight);
 }
 
 QTEST_MAIN(TestSectionEditorTools)

@@ -232,8 +232,8 @@ private Q_SLOTS:
         SlopeCanvas canvas;
         canvas.setGroundProfile({{0, 1}, {10, 1}});
         canvas.setScene(tarvelo::sceneOf(project, {}));
-        QCOMPARE(canvas.groundProfile, (PointList{{0, 1}, {10, 1}}));
-        QCOMPARE(canvas.regionOutlines.size(), std::size_t(1));
+        QCOMPARE(canvas.scene().groundProfile.value(), (PointList{{0, 1}, {10, 1}}));
+        QCOMPARE(canvas.scene().regionOutlines.size(), std::size_t(1));
     }
 };
 

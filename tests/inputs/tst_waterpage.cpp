@@ -52,7 +52,9 @@ public:
     void onFinishTensionCrack() override { e->onFinishTensionCrack(); }
     void onCancelDrawTensionCrack() override { e->onCancelDrawTensionCrack(); }
     bool drawingCrackLine() const override { return e->drawingCrackLine(); }
-    std::vector<std::pair<double, double>> groundProfile() const override { return e.canvas.groundProfile; }
+    std::vector<std::pair<double, double>> groundProfile() const override {
+        return e.canvas.scene().groundProfile.value();
+    }
     void setWaterLinePreview(const std::vector<std::pair<double, double>> &line) override {
         previews.push_back(line);
         e.canvas.setWaterLinePreview(line);
@@ -724,7 +726,7 @@ void TestWaterPage::waterTableTyped() {
     QCOMPARE(f.water().waterTablePoints, expected);
     QCOMPARE(tableRows(table), expected);
     QCOMPARE(f.lastStep(), QStringLiteral("Edit Water Table Point"));
-    QCOMPARE(f.e.canvas.waterTable.value_or(Points{}), expected);
+    QCOMPARE(f.e.canvas.scene().waterTable.value_or(Points{}), expected);
     f.undo();
     QCOMPARE(f.water().waterTablePoints, start);
     QCOMPARE(tableRows(table), start);
@@ -824,7 +826,7 @@ void TestWaterPage::waterTableDrawn() {
     QCOMPARE(f.e.status(), QStringLiteral("Water table: 3 point(s); double click, Enter or right click ends it."));
     QCOMPARE(f.e.services.drawBar->text, QStringLiteral("Water table: 3 point(s); double click or Enter finishes"));
     QVERIFY(f.e.services.drawBar->finishEnabled);
-    QCOMPARE(f.e.canvas.drawingPreview.size(), std::size_t(3));
+    QCOMPARE(f.e.canvas.editingState().drawingPreview.size(), std::size_t(3));
     // The condition changes only when the drawing is done.
     QCOMPARE(f.water().mode, tarvelo::PorePressureMode::Dry);
     f.finishDrawing();
@@ -835,12 +837,12 @@ void TestWaterPage::waterTableDrawn() {
     QCOMPARE(tableRows(f.find<QTableWidget>("waterTableTable")).size(), std::size_t(3));
     QCOMPARE(f.e.status(), QStringLiteral("Water table drawn: 3 point(s). Ctrl+Z undoes."));
     QCOMPARE(f.lastStep(), QStringLiteral("Draw Water Table"));
-    QVERIFY(f.e.canvas.waterTable && f.e.canvas.waterTable->size() == 3);
-    QVERIFY(!f.e.canvas.drawingEnabled);
+    QVERIFY(f.e.canvas.scene().waterTable && f.e.canvas.scene().waterTable->size() == 3);
+    QVERIFY(!f.e.canvas.editingState().drawingEnabled);
     f.undo();
     QVERIFY(f.water().waterTablePoints.empty());
     QCOMPARE(f.find<QComboBox>("porePressureModeCombo")->currentIndex(), 0);
-    QVERIFY(!f.e.canvas.waterTable);
+    QVERIFY(!f.e.canvas.scene().waterTable);
 }
 
 void TestWaterPage::waterTableDrawingRefusals() {
@@ -905,7 +907,7 @@ void TestWaterPage::waterTableDeletedOnTheSection() {
     QCOMPARE(f.water().waterTablePoints, five);
 
     // Two of five selected and Delete: those two go.
-    f.e.canvas.selectedKeys = {{geometry_edit::kWaterTablePoint, 1}, {geometry_edit::kWaterTablePoint, 3}};
+    f.e.canvas.setSelectedObjects({{geometry_edit::kWaterTablePoint, 1}, {geometry_edit::kWaterTablePoint, 3}});
     f.e->onDeleteSelection();
     QCOMPARE(f.water().waterTablePoints, (Points{{0, 1}, {2, 3}, {4, 5}}));
     QCOMPARE(f.e.status(), QStringLiteral("Deleted 2 water table point(s). Ctrl+Z undoes."));
@@ -913,8 +915,10 @@ void TestWaterPage::waterTableDeletedOnTheSection() {
     f.undo();
 
     // Every point selected: the whole water table goes.
+    std::set<SlopeCanvas::ObjectKey> everyPoint = f.e.canvas.selectedObjects();
     for (int i = 0; i < 5; ++i)
-        f.e.canvas.selectedKeys.insert({geometry_edit::kWaterTablePoint, i});
+        everyPoint.insert({geometry_edit::kWaterTablePoint, i});
+    f.e.canvas.setSelectedObjects(everyPoint);
     f.e->onDeleteSelection();
     QVERIFY(f.water().waterTablePoints.empty());
     QCOMPARE(f.e.status(), QStringLiteral("Deleted Water table. Ctrl+Z undoes."));
@@ -934,20 +938,20 @@ void TestWaterPage::waterTableDeletedOnTheSection() {
 void TestWaterPage::canvasShowsWaterOnlyWhileInForce() {
     Fixture &f = *f_;
     f.setWaterTable({{0, 1}, {4, 2}});
-    QVERIFY(f.e.canvas.waterTable);
+    QVERIFY(f.e.canvas.scene().waterTable);
     f.find<QComboBox>("porePressureModeCombo")->setCurrentIndex(2);
-    QVERIFY(!f.e.canvas.waterTable);
+    QVERIFY(!f.e.canvas.scene().waterTable);
     f.find<QComboBox>("porePressureModeCombo")->setCurrentIndex(1);
-    QVERIFY(f.e.canvas.waterTable);
+    QVERIFY(f.e.canvas.scene().waterTable);
     // One point is no water table.
     Q_EMIT f.e.canvas.boundaryPointDeleteRequested(geometry_edit::kWaterTablePoint, 0);
-    QVERIFY(!f.e.canvas.waterTable);
+    QVERIFY(!f.e.canvas.scene().waterTable);
 
     f.e.edit().tensionCrack.line = {{0, 5}, {8, 5}};
     f.e.document.notifyChanged(tarvelo::ProjectDocument::Water);
-    QVERIFY(f.e.canvas.tensionCrackLine.empty());
+    QVERIFY(f.e.canvas.scene().tensionCrackLine.empty());
     f.find<QCheckBox>("tensionCrackEnabledCheckBox")->setChecked(true);
-    QCOMPARE(f.e.canvas.tensionCrackLine.size(), std::size_t(2));
+    QCOMPARE(f.e.canvas.scene().tensionCrackLine.size(), std::size_t(2));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -978,11 +982,11 @@ void TestWaterPage::crackLineDrawn() {
     QCOMPARE(f.crack().line, line);
     QCOMPARE(f.e.status(), QStringLiteral("Tension crack line set (%1 points).").arg(line.size()));
     QCOMPARE(f.lastStep(), QStringLiteral("Draw Tension Crack Line"));
-    QCOMPARE(f.e.canvas.tensionCrackLine.size(), line.size());
+    QCOMPARE(f.e.canvas.scene().tensionCrackLine.size(), line.size());
     QCOMPARE(f.find<QLabel>("crackLineLabel")->text(), QStringLiteral("Crack line: %1 points.").arg(line.size()));
     f.undo();
     QVERIFY(f.crack().line.empty());
-    QVERIFY(f.e.canvas.tensionCrackLine.empty());
+    QVERIFY(f.e.canvas.scene().tensionCrackLine.empty());
     QCOMPARE(f.find<QLabel>("crackLineLabel")->text(),
              QStringLiteral("No crack line drawn. Draw one for this to take effect."));
 }
@@ -1051,7 +1055,7 @@ void TestWaterPage::crackLineOnTheSection() {
     QCOMPARE(f.crack().line[1], std::make_pair(4.0, 6.0));
 
     // A crack-line point in the selection takes the whole line.
-    f.e.canvas.selectedKeys = {{geometry_edit::kCrackLinePoint, 0}, {geometry_edit::kCrackLinePoint, 2}};
+    f.e.canvas.setSelectedObjects({{geometry_edit::kCrackLinePoint, 0}, {geometry_edit::kCrackLinePoint, 2}});
     f.e->onDeleteSelection();
     QVERIFY(f.crack().line.empty());
     QCOMPARE(f.e.status(), QStringLiteral("Deleted Tension crack line. Ctrl+Z undoes."));
@@ -1250,7 +1254,7 @@ void TestWaterPage::loadedProjectReachesThePage() {
     QCOMPARE(f.find<QDoubleSpinBox>("crackWaterFraction")->value(), 0.75);
     QVERIFY(f.find<QCheckBox>("tensionCrackEnabledCheckBox")->isChecked());
     QCOMPARE(f.find<QLabel>("crackLineLabel")->text(), QStringLiteral("Crack line: 2 points."));
-    QCOMPARE(f.e.canvas.tensionCrackLine.size(), std::size_t(2));
+    QCOMPARE(f.e.canvas.scene().tensionCrackLine.size(), std::size_t(2));
     QCOMPARE(f.e.undoStack.count(), 0);
 
     // A new project's records, as "Reset to defaults" puts them in, reach the page the same way.
@@ -1340,11 +1344,11 @@ void TestWaterPage::generateWaterLineCancelLeavesNoPreview() {
     const int steps = f.e.undoStack.count();
     std::size_t shown = 0;
     runGenerate(f, [&f, &shown](WaterLineDialog &dialog) {
-        shown = f.e.canvas.waterLinePreview.size();
+        shown = f.e.canvas.editingState().waterLinePreview.size();
         dialog.reject();
     });
     QCOMPARE(shown, std::size_t(2));
-    QVERIFY(f.e.canvas.waterLinePreview.empty());
+    QVERIFY(f.e.canvas.editingState().waterLinePreview.empty());
     QVERIFY(f.services.previews.back().empty());
     QCOMPARE(f.e.undoStack.count(), steps);
     QVERIFY(f.water().waterTablePoints.empty());

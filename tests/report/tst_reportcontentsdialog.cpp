@@ -130,7 +130,7 @@ void TestReportContentsDialog::notesFollowTheChosenCases() {
 
 void TestReportContentsDialog::contourOnlyForTheCaseOnScreen() {
     makeCases(2);
-    canvas_->contourGrids.push_back({});
+    canvas_->setContourGrids({SlopeCanvas::ContourGrid{}}, 0.0, 1.0);
     build();
     QVERIFY(box(ReportContents::Contour)->isEnabled());
     // Ticked cases without the one on screen: no contour to print.

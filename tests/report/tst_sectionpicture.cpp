@@ -20,7 +20,8 @@ struct CanvasLook {
     bool paperSizing = false;
 
     static CanvasLook of(const SlopeCanvas &canvas) {
-        return {canvas.captureViewState(), canvas.size(), canvas.palette().color(QPalette::Window), canvas.paperSizing};
+        return {canvas.captureViewState(), canvas.size(), canvas.palette().color(QPalette::Window),
+                canvas.viewChoices().paperSizing};
     }
     bool operator==(const CanvasLook &o) const {
         return view.worldXMin == o.view.worldXMin && view.worldXMax == o.view.worldXMax &&

@@ -471,24 +471,24 @@ void TestCaseCards::overlaysFollowTheCheckBoxAndTicks() {
     QCheckBox *check = f.panel.showTickedCasesCheck();
     QVERIFY(check && !check->isChecked());
     f.panel.refreshCaseOverlays();
-    QVERIFY(f.canvas.caseOverlays.empty());
-    QVERIFY(f.canvas.useSlipStyle);
+    QVERIFY(f.canvas.resultsShown().caseOverlays.empty());
+    QVERIFY(f.canvas.resultsShown().useSlipStyle);
 
     check->setChecked(true);
-    QCOMPARE(f.canvas.caseOverlays.size(), std::size_t(2));
-    QCOMPARE(f.canvas.caseOverlays[0].name, QStringLiteral("B"));
-    QVERIFY(f.canvas.caseOverlays[0].hasFs);
-    QCOMPARE(f.canvas.caseOverlays[1].colour, QColor(0x1e, 0x78, 0x28));
-    QVERIFY(!f.canvas.useSlipStyle);
+    QCOMPARE(f.canvas.resultsShown().caseOverlays.size(), std::size_t(2));
+    QCOMPARE(f.canvas.resultsShown().caseOverlays[0].name, QStringLiteral("B"));
+    QVERIFY(f.canvas.resultsShown().caseOverlays[0].hasFs);
+    QCOMPARE(f.canvas.resultsShown().caseOverlays[1].colour, QColor(0x1e, 0x78, 0x28));
+    QVERIFY(!f.canvas.resultsShown().useSlipStyle);
 
     // Unticking a case takes it off the section.
     f.panel.caseList()->item(1)->setCheckState(Qt::Unchecked);
-    QCOMPARE(f.canvas.caseOverlays.size(), std::size_t(1));
-    QCOMPARE(f.canvas.caseOverlays[0].name, QStringLiteral("C"));
+    QCOMPARE(f.canvas.resultsShown().caseOverlays.size(), std::size_t(1));
+    QCOMPARE(f.canvas.resultsShown().caseOverlays[0].name, QStringLiteral("C"));
 
     check->setChecked(false);
-    QVERIFY(f.canvas.caseOverlays.empty());
-    QVERIFY(f.canvas.useSlipStyle);
+    QVERIFY(f.canvas.resultsShown().caseOverlays.empty());
+    QVERIFY(f.canvas.resultsShown().useSlipStyle);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -263,9 +263,9 @@ void TestCaseOperations::switchShowsTheCasesRows() {
     QCOMPARE(f.shownRows(), shown);
     QCOMPARE(f.status.text(), text);
     QCOMPARE(f.status.styleSheet(), kInfoStyle);
-    QCOMPARE(f.canvas.criticalFsShown, label);
+    QCOMPARE(f.canvas.resultsShown().criticalFsShown, label);
     if (label)
-        QCOMPARE(f.canvas.criticalFs, f.openCase().criticalFs.value());
+        QCOMPARE(f.canvas.resultsShown().criticalFs, f.openCase().criticalFs.value());
     QVERIFY(f.services.calls.contains(QStringLiteral("contours")));
     if (rowsOfB == QLatin1String("stored")) {
         // The rows added are copies of the stored ones: A's stay in the table, hidden.

@@ -187,45 +187,45 @@ void TestSliceForces::diagramFollowsItsBoxAndTheInputs() {
     // Unticked: nothing drawn, even for a surface that has slices.
     canvas.setSliceDiagram({1.0, 2.0}, {0.0, 0.0}, {0.0, 0.0});
     diagram.updateSliceDiagram();
-    QVERIFY(canvas.sliceBoundaryX.empty());
+    QVERIFY(canvas.resultsShown().sliceBoundaryX.empty());
 
     box.setChecked(true);
     const std::size_t n = surfaceSlices(r.runs).size();
-    QCOMPARE(canvas.sliceBoundaryX.size(), n + 1);
-    QCOMPARE(canvas.sliceNormalForces.size(), n + 1);
-    QCOMPARE(canvas.sliceShearForces.size(), n + 1);
+    QCOMPARE(canvas.resultsShown().sliceBoundaryX.size(), n + 1);
+    QCOMPARE(canvas.resultsShown().sliceNormalForces.size(), n + 1);
+    QCOMPARE(canvas.resultsShown().sliceShearForces.size(), n + 1);
     const tarvelo::SliceDiagramLists lists = tarvelo::computeSliceDiagramLists(r.runs);
-    QCOMPARE(canvas.sliceNormalForces, lists.normalForces);
-    QCOMPARE(canvas.sliceShearForces, lists.shearForces);
+    QCOMPARE(canvas.resultsShown().sliceNormalForces, lists.normalForces);
+    QCOMPARE(canvas.resultsShown().sliceShearForces, lists.shearForces);
     // The same forces as the slice rows: boundary i is row i's crest side.
     const std::vector<SliceForceData> rows = tarvelo::computeSliceForceData(r.runs);
-    QCOMPARE(canvas.sliceNormalForces[3], rows[3].EL);
-    QCOMPARE(canvas.sliceShearForces[n], rows.back().XR);
-    QVERIFY(close(canvas.sliceBoundaryX.front(), rows.front().topLeftX));
+    QCOMPARE(canvas.resultsShown().sliceNormalForces[3], rows[3].EL);
+    QCOMPARE(canvas.resultsShown().sliceShearForces[n], rows.back().XR);
+    QVERIFY(close(canvas.resultsShown().sliceBoundaryX.front(), rows.front().topLeftX));
 
     // An edit of the inputs redraws it once its own handlers ran, even one that clears it.
     connect(&r.document, &tarvelo::ProjectDocument::analysisSettingsChanged, &canvas,
             [&canvas] { canvas.clearSliceDiagram(); });
-    const double firstBoundary = canvas.sliceBoundaryX.front();
+    const double firstBoundary = canvas.resultsShown().sliceBoundaryX.front();
     r.state().analysis.trialCircle.r += 2.0;
     r.document.notifyChanged(tarvelo::ProjectDocument::AnalysisSettings);
-    QVERIFY(canvas.sliceBoundaryX.empty());
-    QTRY_VERIFY(!canvas.sliceBoundaryX.empty());
-    QVERIFY(canvas.sliceBoundaryX.front() < firstBoundary);
+    QVERIFY(canvas.resultsShown().sliceBoundaryX.empty());
+    QTRY_VERIFY(!canvas.resultsShown().sliceBoundaryX.empty());
+    QVERIFY(canvas.resultsShown().sliceBoundaryX.front() < firstBoundary);
 
     // A move of the section that leaves the circle without slices clears it.
     for (slope_stability::RegionPoint &point : r.state().points)
         point.y -= 100.0;
     r.document.notifyChanged(tarvelo::ProjectDocument::Section);
-    QTRY_VERIFY(canvas.sliceBoundaryX.empty());
+    QTRY_VERIFY(canvas.resultsShown().sliceBoundaryX.empty());
 
     // Unticking clears it at once.
     for (slope_stability::RegionPoint &point : r.state().points)
         point.y += 100.0;
     diagram.updateSliceDiagram();
-    QVERIFY(!canvas.sliceBoundaryX.empty());
+    QVERIFY(!canvas.resultsShown().sliceBoundaryX.empty());
     box.setChecked(false);
-    QVERIFY(canvas.sliceBoundaryX.empty());
+    QVERIFY(canvas.resultsShown().sliceBoundaryX.empty());
 }
 
 void TestSliceForces::mirroredDiagramStaysBesideItsForces() {
@@ -290,11 +290,10 @@ void TestSliceForces::reportedBoundariesAscendAndReachTheCanvas() {
         auto canvas = std::make_unique<SlopeCanvas>();
         {
             tarvelo::SliceDiagram source(r.runs, canvas.get(), nullptr);
-            QVERIFY(canvas->sliceBoundaryProvider);
-            QCOMPARE(canvas->sliceBoundaryProvider(), bounds);
+            QCOMPARE(canvas->providedSliceBoundaries(), std::optional<std::vector<double>>(bounds));
         }
         // Gone with its source: the canvas must not call into a destroyed one.
-        QVERIFY(!canvas->sliceBoundaryProvider);
+        QVERIFY(!canvas->providedSliceBoundaries());
 
         r.state().regions.clear();
         QVERIFY(tarvelo::reportedSliceBoundaries(r.runs).empty());

@@ -112,7 +112,7 @@ void TestStoredResults::droppedResultTakesItsRows() {
     f.addRows({"A", "", "A [moved circle]", "B", "B [moved circle]", "AB"});
     f.document.dropCaseResults(dropped);
     QCOMPARE(f.labels(), left);
-    QCOMPARE(f.canvas.criticalFsShown, labelLeft);
+    QCOMPARE(f.canvas.resultsShown().criticalFsShown, labelLeft);
 }
 
 void TestStoredResults::resultOfInputsChangedDuringTheRunLeavesTheTable() {
@@ -134,7 +134,7 @@ void TestStoredResults::resultOfInputsChangedDuringTheRunLeavesTheTable() {
     QCOMPARE(f.status.text(),
              QStringLiteral("The inputs changed while the analysis ran; its result is not kept. Run it again."));
     QVERIFY(f.status.styleSheet().contains(QStringLiteral("#a00")));
-    QVERIFY(!f.canvas.criticalFsShown);
+    QVERIFY(!f.canvas.resultsShown().criticalFsShown);
 
     // Unchanged inputs: the rows stay and are the case's.
     runStart = f.document.runInputsNow();
@@ -155,7 +155,7 @@ void TestStoredResults::invalidationVoidsWhatIsShown() {
     // Without a message the status line keeps what it says.
     f.stored.invalidateCachedResults(QString());
     QCOMPARE(f.table.rowCount(), 0);
-    QVERIFY(!f.canvas.criticalFsShown);
+    QVERIFY(!f.canvas.resultsShown().criticalFsShown);
     QVERIFY(!f.document.cases()[0].criticalFs && f.document.cases()[0].centreGridFs.empty());
     QVERIFY(!f.document.cases()[0].inputsPrint.empty());
     QCOMPARE(f.services.calls, (QStringList{"summary", "card"}));

@@ -306,8 +306,8 @@ void TestCalculate::calculateGivesTheEnginesFsPerMethod() {
     QVERIFY(open.criticalFs && std::abs(*open.criticalFs - mp) < 1e-6);
     QCOMPARE(open.criticalFsMethod, QStringLiteral("M-P"));
     QVERIFY(!open.inputsPrint.empty());
-    QVERIFY(f.canvas.criticalFsShown);
-    QCOMPARE(f.canvas.criticalFsMethod, QStringLiteral("M-P"));
+    QVERIFY(f.canvas.resultsShown().criticalFsShown);
+    QCOMPARE(f.canvas.resultsShown().criticalFsMethod, QStringLiteral("M-P"));
     QVERIFY(f.runs.runStartPrint().empty());
     QVERIFY(f.services.events.endsWith(QStringLiteral("record details")));
     QVERIFY(f.document.state().analysis.trialCircle.shown);
@@ -353,7 +353,7 @@ void TestCalculate::calculateWithoutAnyFsIsNoPlainNote() {
     QVERIFY2(f.status.text().startsWith(QStringLiteral("Tension crack angle 45.0 deg: ")), qPrintable(f.status.text()));
     QCOMPARE(f.status.styleSheet(), QStringLiteral("color: #a60;"));
     QVERIFY(!f.document.cases().front().criticalFs);
-    QVERIFY(!f.canvas.criticalFsShown);
+    QVERIFY(!f.canvas.resultsShown().criticalFsShown);
 }
 
 void TestCalculate::calculateWithEveryRegionExcludedFails() {
@@ -383,7 +383,7 @@ void TestCalculate::calculateWithEveryRegionExcludedFails() {
     QCOMPARE(boxTitle, QStringLiteral("Calculate Failed"));
     QCOMPARE(boxText, expected);
     QCOMPARE(f.services.table.rowCount(), 0);
-    QVERIFY(!f.canvas.criticalFsShown);
+    QVERIFY(!f.canvas.resultsShown().criticalFsShown);
     QVERIFY(f.runs.runStartPrint().empty());
 }
 
@@ -422,7 +422,7 @@ void TestCalculate::polylineCalculation() {
     QVERIFY2(first.startsWith(QStringLiteral("Polyline slip surface, 30 slices, moments about (15.00, 30.00).")),
              qPrintable(f.status.text()));
     QVERIFY(first.contains(QStringLiteral(" Bishop and Fellenius are defined only on a circle.")));
-    QVERIFY(f.canvas.gridFsLabels.empty());
+    QVERIFY(f.canvas.resultsShown().gridFsLabels.empty());
     const tarvelo::AnalysisCase &open = f.document.cases().front();
     if (answered) {
         slope_stability::SlipSurfaceSpec spec;
@@ -436,12 +436,12 @@ void TestCalculate::polylineCalculation() {
         const double mp = *fsOf(engine, Method::morgenstern_price);
         QVERIFY(first.contains(QStringLiteral(" FS = %1 (M-P).").arg(mp, 0, 'f', 3)));
         QVERIFY(open.criticalFs && std::abs(*open.criticalFs - mp) < 1e-6);
-        QVERIFY(f.canvas.criticalFsShown);
+        QVERIFY(f.canvas.resultsShown().criticalFsShown);
     } else {
         QVERIFY(first.contains(QStringLiteral(" Neither Morgenstern-Price nor Spencer converged on this surface.")));
         QCOMPARE(f.status.styleSheet(), QStringLiteral("color: #a60;"));
         QVERIFY(!open.criticalFs);
-        QVERIFY(!f.canvas.criticalFsShown);
+        QVERIFY(!f.canvas.resultsShown().criticalFsShown);
     }
 
     // Slices in tension follow on the next line; a quarter of them or fewer is a note, not a warning.
@@ -513,7 +513,7 @@ void TestCalculate::exploreKeepsTheFirstSavedCircle() {
     QVERIFY(seen->count(QStringLiteral("Trial circle")) && !seen->at(QStringLiteral("Trial circle")).enabled);
     QVERIFY(seen->at(exploreEntry).enabled && !seen->at(exploreEntry).checked);
     QVERIFY(!seen->at(backEntry).enabled);
-    QCOMPARE(f.canvas.exploreMode, SlopeCanvas::ExploreMode::Circle);
+    QCOMPARE(f.canvas.resultsShown().exploreMode, SlopeCanvas::ExploreMode::Circle);
     QVERIFY(f.status.text().startsWith(QStringLiteral("Drag the centre to move the circle")));
 
     // The circle and the case's F.S. move on; a second Explore keeps what the first saved.
@@ -533,17 +533,17 @@ void TestCalculate::exploreKeepsTheFirstSavedCircle() {
     QCOMPARE(circle.xc, 15.0);
     QCOMPARE(circle.yc, 18.0);
     QCOMPARE(circle.r, 14.0);
-    QCOMPARE(f.canvas.exploreMode, SlopeCanvas::ExploreMode::Off);
-    QVERIFY(f.canvas.criticalFsShown);
-    QCOMPARE(f.canvas.criticalFs, 1.234);
-    QCOMPARE(f.canvas.criticalFsMethod, QStringLiteral("M-P"));
+    QCOMPARE(f.canvas.resultsShown().exploreMode, SlopeCanvas::ExploreMode::Off);
+    QVERIFY(f.canvas.resultsShown().criticalFsShown);
+    QCOMPARE(f.canvas.resultsShown().criticalFs, 1.234);
+    QCOMPARE(f.canvas.resultsShown().criticalFsMethod, QStringLiteral("M-P"));
     QCOMPARE(f.undo.command(f.undo.count() - 1)->text(), QStringLiteral("Restore Critical Circle"));
     QVERIFY(f.services.events.contains(QStringLiteral("pages")));
     // Not redrawn as for an edit: the grid search's result does not depend on the trial circle and
     // stays with its F.S.
     QVERIFY(!f.services.events.contains(QStringLiteral("redraw")));
     QVERIFY(f.document.cases().front().criticalFs);
-    QVERIFY(f.canvas.circle && f.canvas.circle->xc == 15.0);
+    QVERIFY(f.canvas.analysisShown().circle && f.canvas.analysisShown().circle->xc == 15.0);
     QVERIFY(f.runs.savedCriticalCircle());
 
     // A specified circle's result goes once its circle moved; going back then shows no F.S. that
@@ -557,7 +557,7 @@ void TestCalculate::exploreKeepsTheFirstSavedCircle() {
     f.runs.onCircleExploreMenuRequested(QPoint(100, 100));
     QCOMPARE(f.document.state().analysis.trialCircle.xc, 15.0);
     QVERIFY(!f.document.cases().front().criticalFs);
-    QVERIFY(!f.canvas.criticalFsShown);
+    QVERIFY(!f.canvas.resultsShown().criticalFsShown);
 
     // A polyline surface has no circle to explore: no menu.
     f.state().analysis.slipSurface.shape = tarvelo::SlipSurfaceSettings::Polyline;
@@ -584,16 +584,16 @@ void TestCalculate::dragShowsBishopAndTheEndAnalysesTheMovedCircle() {
     // Before exploring there is no geometry to drag on.
     f.canvas.setExploreFs(9.0);
     f.runs.onCircleExploreDragged(15.0, 18.0, 14.0);
-    QVERIFY(!f.canvas.exploreFs);
+    QVERIFY(!f.canvas.resultsShown().exploreFs);
 
     chooseInNextMenu(exploreEntry);
     f.runs.onCircleExploreMenuRequested(QPoint(100, 100));
     f.runs.onCircleExploreDragged(16.0, 18.0, 14.0);
     const auto slices = engineCircleSlices(slopeGeometry(), 16.0, 18.0, 14.0, 30);
     const double bishop = slope_stability::analyze_slope(slices, Method::bishop, engineOptions()).fs;
-    QVERIFY(f.canvas.exploreFs && std::abs(*f.canvas.exploreFs - bishop) < 1e-9);
+    QVERIFY(f.canvas.resultsShown().exploreFs && std::abs(*f.canvas.resultsShown().exploreFs - bishop) < 1e-9);
     f.runs.onCircleExploreDragged(16.0, 60.0, 5.0); // misses the ground
-    QVERIFY(!f.canvas.exploreFs);
+    QVERIFY(!f.canvas.resultsShown().exploreFs);
 
     f.runs.onCircleExploreFinished(16.0, 18.0, 14.0);
     QVERIFY(f.services.events.contains(QStringLiteral("results Case 1 [moved circle]")));

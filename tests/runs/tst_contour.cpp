@@ -98,20 +98,20 @@ private Q_SLOTS:
         ContourRuns r;
         r.runs.updateContourOverlay();
 
-        QCOMPARE(r.canvas.contourGrids.size(), std::size_t(2));
-        const SlopeCanvas::ContourGrid &grid = r.canvas.contourGrids[0];
+        QCOMPARE(r.canvas.resultsShown().contourGrids.size(), std::size_t(2));
+        const SlopeCanvas::ContourGrid grid = r.canvas.resultsShown().contourGrids[0];
         QCOMPARE(grid.columns, 2);
         QCOMPARE(grid.rows, 2);
         QCOMPARE(grid.centres, (SlopeCanvas::PointList{{10, 30}, {12, 30}, {10, 32}, {12, 32}}));
-        QCOMPARE(r.canvas.contourGrids[1].centres, (SlopeCanvas::PointList{{20, 40}, {20, 42}}));
+        QCOMPARE(r.canvas.resultsShown().contourGrids[1].centres, (SlopeCanvas::PointList{{20, 40}, {20, 42}}));
         // The scale runs over the finite values of every grid.
-        QCOMPARE(r.canvas.contourFsLow, 1.2);
-        QCOMPARE(r.canvas.contourFsHigh, 2.0);
-        QCOMPARE(r.canvas.contourStep, 0.0);
-        QCOMPARE(r.canvas.contourCentreMark, std::optional<SlopeCanvas::WorldPoint>({12.0, 30.0}));
+        QCOMPARE(r.canvas.resultsShown().contourFsLow, 1.2);
+        QCOMPARE(r.canvas.resultsShown().contourFsHigh, 2.0);
+        QCOMPARE(r.canvas.resultsShown().contourStep, 0.0);
+        QCOMPARE(r.canvas.resultsShown().contourCentreMark, std::optional<SlopeCanvas::WorldPoint>({12.0, 30.0}));
         // One label per centre; a centre the grid has no value for is labelled without one.
         QVERIFY(sameLabels(
-            r.canvas.gridFsLabels,
+            r.canvas.resultsShown().gridFsLabels,
             Labels{{10, 30, 1.4}, {12, 30, 1.2}, {10, 32, kNaN}, {12, 32, 2.0}, {20, 40, 1.6}, {20, 42, kNaN}}));
         QVERIFY(r.action.isEnabled());
         QCOMPARE(r.action.toolTip(), kShowContour);
@@ -126,10 +126,10 @@ private Q_SLOTS:
         r.document.edit().analysis.trialCircle = {true, -12.0, 30.0, 25.0};
         r.runs.updateContourOverlay();
 
-        QCOMPARE(r.canvas.contourGrids[0].centres,
+        QCOMPARE(r.canvas.resultsShown().contourGrids[0].centres,
                  (SlopeCanvas::PointList{{-10, 30}, {-12, 30}, {-10, 32}, {-12, 32}}));
-        QCOMPARE(r.canvas.contourCentreMark, std::optional<SlopeCanvas::WorldPoint>({-12.0, 30.0}));
-        QCOMPARE(std::get<0>(r.canvas.gridFsLabels[4]), -20.0);
+        QCOMPARE(r.canvas.resultsShown().contourCentreMark, std::optional<SlopeCanvas::WorldPoint>({-12.0, 30.0}));
+        QCOMPARE(std::get<0>(r.canvas.resultsShown().gridFsLabels[4]), -20.0);
     }
 
     void overlayClearedOrPartlyShown_data() {
@@ -169,9 +169,9 @@ private Q_SLOTS:
 
         r.runs.updateContourOverlay();
 
-        QCOMPARE(r.canvas.contourGrids.empty(), !contour);
-        QCOMPARE(r.canvas.contourCentreMark.has_value(), contour);
-        QCOMPARE(r.canvas.gridFsLabels.size(), labels ? std::size_t(6) : std::size_t(0));
+        QCOMPARE(r.canvas.resultsShown().contourGrids.empty(), !contour);
+        QCOMPARE(r.canvas.resultsShown().contourCentreMark.has_value(), contour);
+        QCOMPARE(r.canvas.resultsShown().gridFsLabels.size(), labels ? std::size_t(6) : std::size_t(0));
         QFETCH(QString, tip);
         QCOMPARE(r.action.isEnabled(), tip == kShowContour);
         QCOMPARE(r.action.toolTip(), tip);
@@ -208,9 +208,9 @@ private Q_SLOTS:
 
         r.runs.updateContourOverlay();
 
-        QTEST(r.canvas.contourFsLow, "low");
-        QTEST(r.canvas.contourFsHigh, "high");
-        QTEST(r.canvas.contourStep, "step");
+        QTEST(r.canvas.resultsShown().contourFsLow, "low");
+        QTEST(r.canvas.resultsShown().contourFsHigh, "high");
+        QTEST(r.canvas.resultsShown().contourStep, "step");
     }
 
     void noCentreMarkWithoutACriticalFs() {
@@ -218,8 +218,8 @@ private Q_SLOTS:
         r.openCase().criticalFs.reset();
         r.leaveOldOverlay();
         r.runs.updateContourOverlay();
-        QCOMPARE(r.canvas.contourGrids.size(), std::size_t(2));
-        QVERIFY(!r.canvas.contourCentreMark);
+        QCOMPARE(r.canvas.resultsShown().contourGrids.size(), std::size_t(2));
+        QVERIFY(!r.canvas.resultsShown().contourCentreMark);
     }
 
     void styleFollowsTheViewRecord() {
@@ -231,15 +231,15 @@ private Q_SLOTS:
         // The style goes to the canvas even when nothing is to be drawn.
         r.openCase().centreGridFs.clear();
         r.runs.updateContourOverlay();
-        QCOMPARE(r.canvas.contourStyle.filledBands, false);
-        QCOMPARE(r.canvas.contourStyle.contourLines, true);
-        QCOMPARE(r.canvas.contourStyle.gridMesh, true);
+        QCOMPARE(r.canvas.resultsShown().contourStyle.filledBands, false);
+        QCOMPARE(r.canvas.resultsShown().contourStyle.contourLines, true);
+        QCOMPARE(r.canvas.resultsShown().contourStyle.gridMesh, true);
     }
 
     void toggleSlotUpdatesWhateverItsArgument() {
         ContourRuns r;
         r.runs.onShowContourOverlayToggled(false);
-        QCOMPARE(r.canvas.contourGrids.size(), std::size_t(2));
+        QCOMPARE(r.canvas.resultsShown().contourGrids.size(), std::size_t(2));
     }
 };
 

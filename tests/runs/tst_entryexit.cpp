@@ -229,8 +229,8 @@ private Q_SLOTS:
         analysis.filters.limitRight = right;
         analysis.search.method = method;
         r.runs.showSlipLimitsOnCanvas();
-        QCOMPARE(r.canvas.slipLimitLeft, shown ? std::optional<double>(left) : std::nullopt);
-        QCOMPARE(r.canvas.slipLimitRight, shown ? std::optional<double>(right) : std::nullopt);
+        QCOMPARE(r.canvas.analysisShown().slipLimitLeft, shown ? std::optional<double>(left) : std::nullopt);
+        QCOMPARE(r.canvas.analysisShown().slipLimitRight, shown ? std::optional<double>(right) : std::nullopt);
     }
 
     void draggingTheLimitsRecordsOneStep() {

@@ -147,7 +147,7 @@ void TestPolylineSurface::crackMarker() {
     }
     r.canvas.setTensionCrack(99.0, 1.0, 0.0, true); // an earlier marker
     r.runs.showPolylineCrackOnCanvas();
-    const std::optional<SlopeCanvas::CrackFace> &face = r.canvas.tensionCrack;
+    const std::optional<SlopeCanvas::CrackFace> &face = r.canvas.analysisShown().tensionCrack;
     QCOMPARE(face.has_value(), crack != 0);
     if (!face)
         return;

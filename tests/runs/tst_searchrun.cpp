@@ -527,7 +527,7 @@ private Q_SLOTS:
         const auto geometry = runs.buildGeometry(runs.computeGeometryInputs());
 
         QVERIFY(!runs.finishCircularSearch(QStringLiteral("Case 1"), false, outcome, *geometry));
-        QVERIFY(!canvas.criticalFsShown);
+        QVERIFY(!canvas.resultsShown().criticalFsShown);
         QVERIFY(!run.document.cases().at(0).criticalFs);
 
         slope_stability::MethodResult bishop;
@@ -536,8 +536,8 @@ private Q_SLOTS:
         outcome.report.methods.push_back({slope_stability::Method::bishop, bishop});
         QCOMPARE(runs.finishCircularSearch(QStringLiteral("Case 1"), false, outcome, *geometry),
                  std::optional<double>(1.4));
-        QVERIFY(canvas.criticalFsShown);
-        QCOMPARE(canvas.criticalFs, 1.4);
+        QVERIFY(canvas.resultsShown().criticalFsShown);
+        QCOMPARE(canvas.resultsShown().criticalFs, 1.4);
     }
 
     void searchAcceptingNoCircleReportsTheFailure() {
