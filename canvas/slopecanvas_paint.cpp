@@ -22,9 +22,9 @@ bool plainPointLayers = false;
 
 // Which handles of one list of points are drawn. A handle whose circle cannot reach the widget is
 // left out. Of a list longer than the widget is wide (a surveyed line: its handles cannot all stand
-// apart), a handle whose centre falls in the same pixel as the handle drawn last is left out too:
-// at a far zoom hundreds of points share a pixel and their later stamps would only darken the
-// antialiased rim of the first. The caller still draws a pressed or hovered handle.
+// apart), a handle whose centre falls in the same eighth of a pixel as the handle drawn last is
+// left out too: at a far zoom hundreds of points share a pixel, and their further stamps cover the
+// same band and only darken its antialiased rim. The caller still draws a pressed or hovered handle.
 class HandleThinning {
 public:
     HandleThinning(const QWidget &widget, std::size_t count)
@@ -40,18 +40,17 @@ public:
             return false;
         if (!thin_)
             return true;
-        const QPoint pixel(static_cast<int>(std::floor(at.x() * kSteps)),
-                           static_cast<int>(std::floor(at.y() * kSteps)));
-        if (pixel == last_)
+        const QPoint step(static_cast<int>(std::floor(at.x() * kSteps)), static_cast<int>(std::floor(at.y() * kSteps)));
+        if (step == last_)
             return false;
-        last_ = pixel;
+        last_ = step;
         return true;
     }
 
 private:
     // The largest handle (radius 6, pressed) with its pen and antialiasing.
     static constexpr double kReach = 8.0;
-    static constexpr double kSteps = 8.0;
+    static constexpr double kSteps = 8.0; // steps to a pixel
     QRectF reach_;
     bool thin_;
     bool plain_;
