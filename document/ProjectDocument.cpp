@@ -420,6 +420,7 @@ void ProjectDocument::setProjectPath(const QString &path) {
 
 void ProjectDocument::takeSnapshotBaseline() {
     lastSnapshot_ = std::make_shared<const std::string>(documentToJsonString(true));
+    deferredBaseline_.reset();
 }
 
 void ProjectDocument::undoBaselineOnOpenCase() {
@@ -433,39 +434,19 @@ void ProjectDocument::takeResultBaseline() {
         takeSnapshotBaseline();
         return;
     }
-    lastSnapshot_ = deferredState();
-}
-
-std::shared_ptr<const std::string> ProjectDocument::deferredState() {
-    // A state that no step and not the document holds any more is never written.
-    unwritten_.erase(std::remove_if(unwritten_.begin(), unwritten_.end(),
-                                    [](const UnwrittenState &state) { return state.text.expired(); }),
-                     unwritten_.end());
     // What documentToJsonString does to the document before it writes is done now, in its order:
     // the views' pending values, the stale results, and the open case's stored state. The text
     // written later from this copy is the one it would write now.
-    auto text = std::make_shared<std::string>();
-    unwritten_.push_back({text, contentToWrite()});
+    deferredBaseline_ = contentToWrite();
     captureCurrentCaseState();
-    return text;
-}
-
-void ProjectDocument::settle(const std::shared_ptr<const std::string> &text) const {
-    if (!text)
-        return;
-    for (auto state = unwritten_.begin(); state != unwritten_.end(); ++state) {
-        const std::shared_ptr<std::string> target = state->text.lock();
-        if (target != text)
-            continue;
-        const DocumentContent content = std::move(state->content);
-        unwritten_.erase(state);
-        *target = documentToJsonTexts(content, true, false, false).document;
-        return;
-    }
 }
 
 void ProjectDocument::settleBaseline() const {
-    settle(lastSnapshot_);
+    if (!deferredBaseline_)
+        return;
+    const DocumentContent content = std::move(*deferredBaseline_);
+    deferredBaseline_.reset();
+    lastSnapshot_ = std::make_shared<const std::string>(documentToJsonTexts(content, true, false, false).document);
 }
 
 const std::string &ProjectDocument::lastSnapshot() const {
@@ -499,11 +480,7 @@ void ProjectDocument::markUnmodified() {
 }
 
 void ProjectDocument::refreshModified() {
-    refreshModifiedFrom(lastSnapshotKey());
-}
-
-void ProjectDocument::refreshModifiedFrom(const std::string &key) {
-    const bool modified = key != savedKey_;
+    const bool modified = lastSnapshotKey() != savedKey_;
     if (modified != modified_) {
         modified_ = modified;
         Q_EMIT modifiedChanged(modified);
@@ -516,21 +493,6 @@ void ProjectDocument::refreshModifiedFrom(const std::string &key) {
 void ProjectDocument::pushSnapshotIfChanged(const QString &stepName) {
     if (applyingSnapshot_ || loadingCase_)
         return;
-    if (deferBaselines_) {
-        const auto last = std::find_if(unwritten_.begin(), unwritten_.end(), [this](const UnwrittenState &state) {
-            return state.text.lock() == lastSnapshot_;
-        });
-        // The document names its open case: with another one open than the last recorded state
-        // had, the two differ without either being written.
-        if (last != unwritten_.end() && last->content.openCaseIndex != openCaseIndex_) {
-            std::shared_ptr<const std::string> document = deferredState();
-            if (undoStack_)
-                undoStack_->push(new ProjectSnapshotCommand(this, lastSnapshot_, document, stepName));
-            lastSnapshot_ = document;
-            recordedWhileDeferred_ = std::move(document);
-            return;
-        }
-    }
     // Written before the new document: that one's key is the one kept.
     settleBaseline();
     auto document = std::make_shared<const std::string>(documentToJsonString(true));
@@ -540,22 +502,6 @@ void ProjectDocument::pushSnapshotIfChanged(const QString &stepName) {
         undoStack_->push(new ProjectSnapshotCommand(this, lastSnapshot_, document, stepName));
     lastSnapshot_ = std::move(document);
     refreshModified();
-    recordedWhileDeferred_.reset();
-}
-
-void ProjectDocument::setDeferredBaselines(bool defer) {
-    deferBaselines_ = defer;
-    if (defer || !recordedWhileDeferred_)
-        return;
-    const std::shared_ptr<const std::string> recorded = std::move(recordedWhileDeferred_);
-    recordedWhileDeferred_.reset();
-    if (recorded == lastSnapshot_) {
-        refreshModified();
-        return;
-    }
-    // A baseline came after the step: the flag is the step's, as a step sets it.
-    settle(recorded);
-    refreshModifiedFrom(savedContentKey(*recorded));
 }
 
 bool ProjectDocument::applySnapshotForUndo(const std::string &text) {
@@ -565,7 +511,6 @@ bool ProjectDocument::applySnapshotForUndo(const std::string &text) {
 bool ProjectDocument::applySnapshotForUndo(const std::shared_ptr<const std::string> &text) {
     try {
         const QScopedValueRollback applying(applyingSnapshot_, true);
-        settle(text);
         // The reader refuses before it changes anything, so a refused state leaves the window on
         // the last one that loaded.
         loadDocumentFromJsonString(*text);
@@ -575,12 +520,14 @@ bool ProjectDocument::applySnapshotForUndo(const std::shared_ptr<const std::stri
         return false;
     }
     lastSnapshot_ = text;
+    deferredBaseline_.reset();
     refreshModified();
     return true;
 }
 
 void ProjectDocument::setLastSnapshot(std::shared_ptr<const std::string> text) {
     lastSnapshot_ = text ? std::move(text) : std::make_shared<const std::string>();
+    deferredBaseline_.reset();
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -181,13 +181,11 @@ public:
     // savedContentKey of the last recorded state, kept until another state is recorded.
     const std::string &lastSnapshotKey();
 
-    // While set, the last recorded state that a stored result or undoBaselineOnOpenCase sets, and
-    // an undo step recorded with another case open than the last recorded state's, are kept as the
-    // records they are written from, and written when first read (the last recorded state read, an
-    // undo or redo that goes to one): a run of many cases records several a case and may never
-    // read them. What the writing changes in the document happens at once either way. Unsetting it
-    // brings the modified flag to the last step recorded, as each step would have.
-    void setDeferredBaselines(bool defer);
+    // While set, the last recorded state that a stored result or undoBaselineOnOpenCase sets is
+    // kept as the records it is written from, and written when it is first read: a run of many
+    // cases sets it several times a case and reads it once. What the writing changes in the
+    // document happens at once either way.
+    void setDeferredBaselines(bool defer) { deferBaselines_ = defer; }
 
     // ---- Views that follow the records ----
     // Runs a view's refresh now or, while refreshes are held (a run of many cases, whose window is
@@ -232,12 +230,6 @@ private:
     void takeResultBaseline();
     // Writes a deferred last recorded state.
     void settleBaseline() const;
-    // Writes text when it is a recorded state not written yet.
-    void settle(const std::shared_ptr<const std::string> &text) const;
-    // A recorded state kept as the records it is written from; the records are taken now.
-    std::shared_ptr<const std::string> deferredState();
-    // The modified flag from a recorded state's savedContentKey and the saved key.
-    void refreshModifiedFrom(const std::string &key);
     // The document as a write takes it, after the views' pending values and the stale results.
     DocumentContent contentToWrite();
     // Clears case index's result and signals caseResultsDropped, without casesChanged.
@@ -266,16 +258,8 @@ private:
     ProjectReadNotes readNotes_;
     // Written when first read while a deferred baseline waits (the accessors are const).
     mutable std::shared_ptr<const std::string> lastSnapshot_ = std::make_shared<const std::string>();
-    // The recorded states not written yet: the text the undo steps and the document share (gone
-    // once nothing holds it), and the records it is written from.
-    struct UnwrittenState {
-        std::weak_ptr<std::string> text;
-        DocumentContent content;
-    };
-    mutable std::vector<UnwrittenState> unwritten_;
+    mutable std::optional<DocumentContent> deferredBaseline_;
     bool deferBaselines_ = false;
-    // The last undo step recorded while deferred, whose state the modified flag waits for.
-    std::shared_ptr<const std::string> recordedWhileDeferred_;
     // The state the key was taken of, held so that its address names that one text.
     std::shared_ptr<const std::string> keyedSnapshot_;
     std::string lastSnapshotKey_;
