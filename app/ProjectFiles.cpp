@@ -143,12 +143,18 @@ bool ProjectFiles::openProjectFile(const QString &path, QString *error) {
                    tr("Not opened: ") + path + tr("; the material values that differ in it were not resolved."));
             return false;
         }
-        if (document)
-            text = savedResultsFromFileDocument(*document, saveComputedFsPreference());
-        document.reset();
+        // A text that parsed is read from its tree: it is not written out and parsed again.
+        if (document) {
+            savedResultsFromFileDocument(*document, saveComputedFsPreference());
+            std::string().swap(text);
+        }
         services_->resetToFreshProject();
         document_.setDocumentFilePath(path);
-        document_.loadDocumentFromJsonString(text);
+        if (document)
+            document_.loadDocumentFromJson(*document);
+        else
+            document_.loadDocumentFromJsonString(text);
+        document.reset();
         document_.setDocumentFilePath(QString());
         document_.setProjectPath(path);
         services_->updateWindowTitle();

@@ -3,6 +3,8 @@
 // project's file and saved key. Operations that replace the whole project (a new project,
 // opening, imports, a generated section) record one before they start, so that their undo step
 // brings back the window as it was, file name and saved state included.
+#include "document/DocumentSnapshot.h"
+
 #include <QPointer>
 #include <QString>
 #include <QUndoCommand>
@@ -24,10 +26,12 @@ struct WindowField {
 };
 
 struct WindowState {
-    std::shared_ptr<const std::string> document = std::make_shared<const std::string>();
+    // Written when first read: most whole-window steps are never undone.
+    std::shared_ptr<const DocumentSnapshot> document =
+        std::make_shared<const DocumentSnapshot>(std::shared_ptr<const std::string>());
     std::vector<WindowField> fields;
     QString projectPath;
-    std::string savedKey;
+    SavedKey savedKey;
 };
 
 // Every spin box, check box, combo box and free line edit below root, in child order (hidden

@@ -117,9 +117,9 @@ void MainWindow::showUndoStepOnBar(bool undone) {
 
 tarvelo::WindowState MainWindow::captureWindowState() {
     tarvelo::WindowState state;
-    state.document = std::make_shared<const std::string>(document_->documentToJsonString(true));
+    state.document = document_->recordState();
     state.projectPath = document_->projectPath();
-    state.savedKey = document_->savedKey();
+    state.savedKey = document_->savedKeyAsHeld();
     state.fields = tarvelo::recordWindowFields(this);
     return state;
 }
@@ -132,7 +132,7 @@ void MainWindow::applyWindowState(const tarvelo::WindowState &state) {
     document_->setApplyingSnapshot(true);
     document_->setDocumentFilePath(state.projectPath);
     try {
-        document_->loadDocumentFromJsonString(*state.document);
+        document_->loadDocumentFromJsonString(state.document->text());
     } catch (...) {
         document_->setDocumentFilePath(QString());
         document_->setApplyingSnapshot(wasApplying);
@@ -159,7 +159,7 @@ void MainWindow::pushWholeWindowStep(const QString &stepName, const tarvelo::Win
     undoStack_->clear();
     tarvelo::WindowState after = captureWindowState();
     document_->setLastSnapshot(after.document);
-    after.savedKey = markSaved ? document_->lastSnapshotKey() : std::string();
+    after.savedKey = markSaved ? tarvelo::SavedKey{std::string(), after.document} : tarvelo::SavedKey();
     document_->setSavedKey(after.savedKey);
     const auto apply = [this](const tarvelo::WindowState &state) {
         try {

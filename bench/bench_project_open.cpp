@@ -45,10 +45,10 @@ void BM_OpenProjectText(benchmark::State &state) {
                 return std::optional<std::vector<tarvelo::MaterialChoice>>();
             });
         benchmark::DoNotOptimize(materials.outcome);
-        const std::string read = tarvelo::savedResultsFromFileDocument(*parsed, true);
-        parsed.reset();
+        tarvelo::savedResultsFromFileDocument(*parsed, true);
         tarvelo::ProjectDocument document;
-        document.loadDocumentFromJsonString(read);
+        document.loadDocumentFromJson(*parsed);
+        parsed.reset();
         benchmark::DoNotOptimize(document.state().points.size());
     }
     finish(state, text);

@@ -9,7 +9,9 @@
 #include <QSet>
 
 #include <algorithm>
+#include <functional>
 #include <map>
+#include <optional>
 
 namespace tarvelo {
 
@@ -148,8 +150,9 @@ std::string readState(const json &state, std::size_t index, QStringList &valuesC
         refuse(nth("Case", index) + " has no valid state.");
     std::string text = compact(state);
     try {
+        // The state is a part of a tree already parsed: reading the tree reads what the text holds.
         ProjectReadNotes notes;
-        projectFromJsonString(text, {}, &notes);
+        projectFromJsonValue(state, {}, &notes);
         valuesChanged = notes.caseValuesChanged;
     } catch (const ProjectFormatError &error) {
         refuse("The inputs of case " + std::to_string(index + 1) + " are not a valid project: " + error.what());
@@ -299,15 +302,17 @@ std::string documentToJsonString(const DocumentContent &content, bool withDetail
     return documentToJsonTexts(content, withDetails, false, false).document;
 }
 
-DocumentRead documentFromJsonString(const std::string &text, const ProjectReadContext &context, int fsDecimals) {
-    DocumentRead read;
-    // The project reader refuses what is not a project, with its sentence, before the cases are
-    // looked at; after it the text is known to be JSON of a sound depth.
-    json document;
-    read.open = projectFromJsonString(text, context, &read.notes, document);
+namespace {
+
+// The cases of a document whose open records read has taken already. wholeText is the document's
+// text, which a case without a state of its own holds; it is asked for only for such a case.
+void readCases(DocumentRead &read, const json &document, const std::function<const std::string &()> &wholeText,
+               int fsDecimals) {
     const Reader root(document, "The project");
     const json &list = root.list("cases", "The project's cases are not a list.");
-    refuseBeyondBounds(list, text.size());
+    const bool anyWithoutState = std::any_of(
+        list.begin(), list.end(), [](const json &entry) { return entry.is_object() && !entry.contains("state"); });
+    refuseBeyondBounds(list, anyWithoutState ? wholeText().size() : 0);
     std::vector<QStringList> valuesChanged(list.size());
     for (std::size_t k = 0; k < list.size(); ++k) {
         const Reader c(list[k], nth("Case", k));
@@ -327,7 +332,7 @@ DocumentRead documentFromJsonString(const std::string &text, const ProjectReadCo
         if (c.has("state")) {
             entry.state = readState(list[k].at("state"), k, valuesChanged[k]);
         } else {
-            entry.state = text;
+            entry.state = wholeText();
             valuesChanged[k] = read.notes.caseValuesChanged;
         }
         read.cases.push_back(std::move(entry));
@@ -336,7 +341,7 @@ DocumentRead documentFromJsonString(const std::string &text, const ProjectReadCo
     if (read.cases.empty()) {
         AnalysisCase only;
         only.name = QStringLiteral("Case 1");
-        only.state = text;
+        only.state = wholeText();
         read.cases.push_back(std::move(only));
     }
     read.currentCase = current >= 0 && current < int(read.cases.size()) ? current : 0;
@@ -353,6 +358,31 @@ DocumentRead documentFromJsonString(const std::string &text, const ProjectReadCo
         }
         read.notes.caseValuesChanged = named;
     }
+}
+
+} // namespace
+
+DocumentRead documentFromJsonString(const std::string &text, const ProjectReadContext &context, int fsDecimals) {
+    DocumentRead read;
+    // The project reader refuses what is not a project, with its sentence, before the cases are
+    // looked at; after it the text is known to be JSON of a sound depth.
+    json document;
+    read.open = projectFromJsonString(text, context, &read.notes, document);
+    const auto wholeText = [&text]() -> const std::string & { return text; };
+    readCases(read, document, wholeText, fsDecimals);
+    return read;
+}
+
+DocumentRead documentFromJson(const json &document, const ProjectReadContext &context, int fsDecimals) {
+    DocumentRead read;
+    read.open = projectFromJsonValue(document, context, &read.notes);
+    std::optional<std::string> text;
+    const auto wholeText = [&]() -> const std::string & {
+        if (!text)
+            text = compact(document);
+        return *text;
+    };
+    readCases(read, document, wholeText, fsDecimals);
     return read;
 }
 

@@ -56,6 +56,11 @@ DocumentTexts documentToJsonTexts(const DocumentContent &content, bool withDetai
 // taken only with its inputs print; its F.S. cells are shown with fsDecimals decimals.
 DocumentRead documentFromJsonString(const std::string &text, const ProjectReadContext &context = {},
                                     int fsDecimals = 3);
+// The same for a document already parsed with a limit on its nesting (json_depth::parseLimited): it
+// reads as the text it is written to (compact, as a project file holds it) would, without a second
+// parse.
+DocumentRead documentFromJson(const nlohmann::json &document, const ProjectReadContext &context = {},
+                              int fsDecimals = 3);
 
 // The document with what does not count as a change of the project taken out: which case is
 // open, the ticks, every stored result, the layer groups shown and the trial circle (unless the

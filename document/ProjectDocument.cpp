@@ -324,23 +324,24 @@ DocumentContent ProjectDocument::contentToWrite() {
 }
 
 std::string ProjectDocument::documentToJsonString(bool withDetails) {
+    return writeDocument(withDetails, false).document;
+}
+
+DocumentTexts ProjectDocument::writeDocument(bool withDetails, bool withKey) {
     const DocumentContent content = contentToWrite();
     // The open case's stored state is taken from the tree the document is written from, so that
     // the records are turned into JSON once.
     const bool capture = !loadingCase_ && openCaseIndex_ >= 0 && openCaseIndex_ < int(cases_.size());
     DocumentTexts texts;
     try {
-        texts = documentToJsonTexts(content, withDetails, capture, withDetails);
+        texts = documentToJsonTexts(content, withDetails, capture, withKey);
     } catch (...) {
         captureCurrentCaseState();
         throw;
     }
     if (capture)
         cases_[std::size_t(openCaseIndex_)].state = std::move(texts.openState);
-    // A document with details is what undo records; its key is kept for the state it becomes.
-    madeDocument_ = withDetails ? texts.document : std::string();
-    madeDocumentKey_ = std::move(texts.key);
-    return std::move(texts.document);
+    return texts;
 }
 
 namespace {
@@ -366,7 +367,16 @@ bool sameResult(const KeptRows &kept, const AnalysisCase &entry) {
 void ProjectDocument::loadDocumentFromJsonString(const std::string &text) {
     ProjectReadContext context;
     context.projectPath = filePath();
-    DocumentRead read = documentFromJsonString(text, context, fsDecimals_ ? fsDecimals_() : 3);
+    takeDocumentRead(documentFromJsonString(text, context, fsDecimals_ ? fsDecimals_() : 3));
+}
+
+void ProjectDocument::loadDocumentFromJson(const nlohmann::json &document) {
+    ProjectReadContext context;
+    context.projectPath = filePath();
+    takeDocumentRead(documentFromJson(document, context, fsDecimals_ ? fsDecimals_() : 3));
+}
+
+void ProjectDocument::takeDocumentRead(DocumentRead read) {
     std::vector<KeptRows> kept;
     for (const AnalysisCase &old : cases_) {
         if (!old.resultRows.empty())
@@ -419,8 +429,12 @@ void ProjectDocument::setProjectPath(const QString &path) {
 }
 
 void ProjectDocument::takeSnapshotBaseline() {
-    lastSnapshot_ = std::make_shared<const std::string>(documentToJsonString(true));
-    deferredBaseline_.reset();
+    DocumentTexts texts = writeDocument(true, true);
+    lastSnapshot_ = std::make_shared<const DocumentSnapshot>(std::move(texts.document), std::move(texts.key));
+}
+
+std::shared_ptr<const DocumentSnapshot> ProjectDocument::recordState() {
+    return std::make_shared<const DocumentSnapshot>(contentToWrite());
 }
 
 void ProjectDocument::undoBaselineOnOpenCase() {
@@ -437,50 +451,30 @@ void ProjectDocument::takeResultBaseline() {
     // What documentToJsonString does to the document before it writes is done now, in its order:
     // the views' pending values, the stale results, and the open case's stored state. The text
     // written later from this copy is the one it would write now.
-    deferredBaseline_ = contentToWrite();
+    DocumentContent content = contentToWrite();
     captureCurrentCaseState();
-}
-
-void ProjectDocument::settleBaseline() const {
-    if (!deferredBaseline_)
-        return;
-    const DocumentContent content = std::move(*deferredBaseline_);
-    deferredBaseline_.reset();
-    lastSnapshot_ = std::make_shared<const std::string>(documentToJsonTexts(content, true, false, false).document);
+    lastSnapshot_ = std::make_shared<const DocumentSnapshot>(std::move(content));
 }
 
 const std::string &ProjectDocument::lastSnapshot() const {
-    settleBaseline();
-    return *lastSnapshot_;
+    return lastSnapshot_->text();
 }
 
 std::shared_ptr<const std::string> ProjectDocument::sharedLastSnapshot() const {
-    settleBaseline();
-    return lastSnapshot_;
+    return lastSnapshot_->sharedText();
 }
 
-const std::string &ProjectDocument::lastSnapshotKey() {
-    settleBaseline();
-    if (keyedSnapshot_ != lastSnapshot_) {
-        // Before the first snapshot there is no document to take a key of.
-        if (lastSnapshot_->empty())
-            lastSnapshotKey_.clear();
-        else if (!madeDocument_.empty() && *lastSnapshot_ == madeDocument_)
-            lastSnapshotKey_ = madeDocumentKey_;
-        else
-            lastSnapshotKey_ = savedContentKey(*lastSnapshot_);
-        keyedSnapshot_ = lastSnapshot_;
-    }
-    return lastSnapshotKey_;
+const std::string &ProjectDocument::lastSnapshotKey() const {
+    return lastSnapshot_->key();
 }
 
 void ProjectDocument::markUnmodified() {
-    savedKey_ = lastSnapshotKey();
+    savedKey_ = SavedKey{std::string(), lastSnapshot_};
     refreshModified();
 }
 
 void ProjectDocument::refreshModified() {
-    const bool modified = lastSnapshotKey() != savedKey_;
+    const bool modified = !savedKey_.matches(lastSnapshot_);
     if (modified != modified_) {
         modified_ = modified;
         Q_EMIT modifiedChanged(modified);
@@ -493,13 +487,13 @@ void ProjectDocument::refreshModified() {
 void ProjectDocument::pushSnapshotIfChanged(const QString &stepName) {
     if (applyingSnapshot_ || loadingCase_)
         return;
-    // Written before the new document: that one's key is the one kept.
-    settleBaseline();
-    auto document = std::make_shared<const std::string>(documentToJsonString(true));
-    if (*document == *lastSnapshot_)
+    DocumentTexts texts = writeDocument(true, true);
+    if (texts.document == lastSnapshot_->text())
         return;
+    auto document = std::make_shared<const DocumentSnapshot>(std::move(texts.document), std::move(texts.key));
     if (undoStack_)
-        undoStack_->push(new ProjectSnapshotCommand(this, lastSnapshot_, document, stepName));
+        undoStack_->push(
+            new ProjectSnapshotCommand(this, lastSnapshot_->sharedText(), document->sharedText(), stepName));
     lastSnapshot_ = std::move(document);
     refreshModified();
 }
@@ -519,15 +513,17 @@ bool ProjectDocument::applySnapshotForUndo(const std::shared_ptr<const std::stri
                                   .arg(QString::fromUtf8(error.what())));
         return false;
     }
-    lastSnapshot_ = text;
-    deferredBaseline_.reset();
+    lastSnapshot_ = std::make_shared<const DocumentSnapshot>(text);
     refreshModified();
     return true;
 }
 
 void ProjectDocument::setLastSnapshot(std::shared_ptr<const std::string> text) {
-    lastSnapshot_ = text ? std::move(text) : std::make_shared<const std::string>();
-    deferredBaseline_.reset();
+    lastSnapshot_ = std::make_shared<const DocumentSnapshot>(std::move(text));
+}
+
+void ProjectDocument::setLastSnapshot(std::shared_ptr<const DocumentSnapshot> state) {
+    lastSnapshot_ = state ? std::move(state) : std::make_shared<const DocumentSnapshot>(nullptr);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -3,6 +3,7 @@
 // of both, snapshot undo and the modified flag. It signals what changed; views refresh from
 // the signals.
 #include "document/DocumentJson.h"
+#include "document/DocumentSnapshot.h"
 #include "document/ProjectJson.h"
 #include "document/ProjectState.h"
 
@@ -136,6 +137,9 @@ public:
     // is one case). Rows and contour values kept in memory stay with the cases of the same name,
     // F.S. and method. Throws ProjectFormatError, changing nothing, when the text is neither.
     void loadDocumentFromJsonString(const std::string &text);
+    // The same for a document already parsed with a limit on its nesting (json_depth::parseLimited):
+    // what loadDocumentFromJsonString does with the text it is written to, without parsing it again.
+    void loadDocumentFromJson(const nlohmann::json &document);
 
     // Where the stored results read from a document take their F.S. decimals from: the
     // preference as it is when the document is read (3 without a source).
@@ -150,12 +154,19 @@ public:
     void setDocumentFilePath(const QString &path) { documentFilePath_ = path; }
     bool isModified() const { return modified_; }
     // The saved-content key of the last save, open or new project (empty: never saved, so modified).
-    const std::string &savedKey() const { return savedKey_; }
-    void setSavedKey(std::string key) { savedKey_ = std::move(key); }
+    const std::string &savedKey() const { return savedKey_.text(); }
+    void setSavedKey(std::string key) { savedKey_ = SavedKey{std::move(key), nullptr}; }
+    // The same as held: the key of a recorded state is taken only when it must be compared.
+    const SavedKey &savedKeyAsHeld() const { return savedKey_; }
+    void setSavedKey(SavedKey key) { savedKey_ = std::move(key); }
     // The modified flag from the last recorded state and the saved key; modifiedChanged when it changed.
     void refreshModified();
     // The current document becomes the state the next undo step starts from.
     void takeSnapshotBaseline();
+    // The document as a write takes it now (the views' pending values go into the records first,
+    // and stale results go), written when it is first read. The open case's stored state is left
+    // as it is: whoever reads that stores it first (captureCurrentCaseState).
+    std::shared_ptr<const DocumentSnapshot> recordState();
     // takeSnapshotBaseline, for operations that switched the open case themselves, so that the
     // switch is no undo step; nothing while a snapshot is applied or a case loads.
     void undoBaselineOnOpenCase();
@@ -178,13 +189,14 @@ public:
     std::shared_ptr<const std::string> sharedLastSnapshot() const;
     // A state recorded elsewhere (a whole-window step) becomes the last recorded state.
     void setLastSnapshot(std::shared_ptr<const std::string> text);
-    // savedContentKey of the last recorded state, kept until another state is recorded.
-    const std::string &lastSnapshotKey();
+    void setLastSnapshot(std::shared_ptr<const DocumentSnapshot> state);
+    // savedContentKey of the last recorded state, kept with that state.
+    const std::string &lastSnapshotKey() const;
 
     // While set, the last recorded state that a stored result or undoBaselineOnOpenCase sets is
     // kept as the records it is written from, and written when it is first read: a run of many
     // cases sets it several times a case and reads it once. What the writing changes in the
-    // document happens at once either way.
+    // document (the open case's stored state included) happens at once either way.
     void setDeferredBaselines(bool defer) { deferBaselines_ = defer; }
 
     // ---- Views that follow the records ----
@@ -226,12 +238,14 @@ Q_SIGNALS:
 
 private:
     void replaceState(ProjectState state);
+    // The cases and the open records of a document read.
+    void takeDocumentRead(DocumentRead read);
     // The document with details becomes the last recorded state, now or deferred.
     void takeResultBaseline();
-    // Writes a deferred last recorded state.
-    void settleBaseline() const;
     // The document as a write takes it, after the views' pending values and the stale results.
     DocumentContent contentToWrite();
+    // documentToJsonString, with the document's savedContentKey when withKey is set.
+    DocumentTexts writeDocument(bool withDetails, bool withKey);
     // Clears case index's result and signals caseResultsDropped, without casesChanged.
     void dropResult(int index);
     // The file the document is written for or read from: the one being saved or opened, else the
@@ -256,17 +270,11 @@ private:
     QString documentFilePath_;
     bool modified_ = false;
     ProjectReadNotes readNotes_;
-    // Written when first read while a deferred baseline waits (the accessors are const).
-    mutable std::shared_ptr<const std::string> lastSnapshot_ = std::make_shared<const std::string>();
-    mutable std::optional<DocumentContent> deferredBaseline_;
+    // Never null; before the first recorded state, an empty text.
+    std::shared_ptr<const DocumentSnapshot> lastSnapshot_ =
+        std::make_shared<const DocumentSnapshot>(std::shared_ptr<const std::string>());
     bool deferBaselines_ = false;
-    // The state the key was taken of, held so that its address names that one text.
-    std::shared_ptr<const std::string> keyedSnapshot_;
-    std::string lastSnapshotKey_;
-    // The last document with details this document wrote, and its savedContentKey, made together.
-    std::string madeDocument_;
-    std::string madeDocumentKey_;
-    std::string savedKey_;
+    SavedKey savedKey_;
     QUndoStack *undoStack_ = nullptr;
     struct HeldRefresh {
         QPointer<QObject> view;

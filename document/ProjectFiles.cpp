@@ -182,9 +182,8 @@ std::optional<json> documentForChecks(const std::string &text) {
     }
 }
 
-std::string savedResultsFromFileDocument(json &document, bool keepResults) {
+void savedResultsFromFileDocument(json &document, bool keepResults) {
     savedResultsFromFile(document, keepResults, kBuildId);
-    return document.dump(-1, ' ', false, json::error_handler_t::strict);
 }
 
 std::string projectTextFromFile(const QString &path, bool keepResults) {

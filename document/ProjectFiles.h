@@ -59,8 +59,9 @@ std::string savedResultsFromFileText(const std::string &text, bool keepResults);
 // A file's text parsed for the checks an open makes before it loads, so that they share one
 // parse; none for a text that is no JSON or nests too deeply (the reader then says why).
 std::optional<nlohmann::json> documentForChecks(const std::string &text);
-// savedResultsFromFileText on a document parsed by documentForChecks (and changed by the checks).
-std::string savedResultsFromFileDocument(nlohmann::json &document, bool keepResults);
+// savedResultsFromFileText on a document parsed by documentForChecks (and changed by the checks),
+// in place: ProjectDocument::loadDocumentFromJson then reads it without writing and parsing it again.
+void savedResultsFromFileDocument(nlohmann::json &document, bool keepResults);
 // Both: the document text to load from a project file. Throws ProjectFileError when the file
 // cannot be read.
 std::string projectTextFromFile(const QString &path, bool keepResults);

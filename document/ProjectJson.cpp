@@ -318,6 +318,14 @@ ProjectState projectFromJsonString(const std::string &text, const ProjectReadCon
     return state;
 }
 
+ProjectState projectFromJsonValue(const json &project, const ProjectReadContext &context, ProjectReadNotes *notes) {
+    ProjectReadNotes read;
+    ProjectState state = projectFromJson(project, context, read);
+    if (notes)
+        *notes = read;
+    return state;
+}
+
 void applyRegionPositionChangeToState(std::string &projectJson, const RegionPositionChange &change) {
     if (projectJson.empty())
         return;

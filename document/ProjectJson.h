@@ -63,6 +63,10 @@ ProjectState projectFromJsonString(const std::string &text, const ProjectReadCon
 // The same, leaving the text's parsed tree in parsed for a caller that reads more of it.
 ProjectState projectFromJsonString(const std::string &text, const ProjectReadContext &context, ProjectReadNotes *notes,
                                    nlohmann::json &parsed);
+// The same for a project text already parsed, with a limit on its nesting (json_depth::parseLimited
+// or a reader of this file): what the text's reader does after its parse.
+ProjectState projectFromJsonValue(const nlohmann::json &project, const ProjectReadContext &context = {},
+                                  ProjectReadNotes *notes = nullptr);
 
 // Moves the per-region values of one case's stored state (a project JSON text) with a change
 // of region positions. A state that is not a project, or has no regions, is left as it is.

@@ -98,7 +98,9 @@ struct ProjectState {
 // exactly when criticalFs has a value; the members from criticalFs on belong to that result.
 struct AnalysisCase {
     QString name;
-    std::string state; // the case's project JSON; the open case's is refreshed when the document is written
+    // The case's project JSON. The open case's is refreshed when the document is written, and by
+    // captureCurrentCaseState before anything reads it.
+    std::string state;
     bool checked = true;
     std::optional<double> criticalFs;
     QString criticalFsMethod;

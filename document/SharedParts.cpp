@@ -80,20 +80,65 @@ bool sameSection(const Section &a, const Section &b) {
     return true;
 }
 
+// Whether two projects' geometry is one section without building either: the same points and,
+// region by region, the same outline ids of the same kinds (an id that is not an integer counts as
+// none). What differs only in form (rounding, order, a closing repeat) is for sameSection.
+bool sameGeometryAsWritten(const json &a, const json &b) {
+    if (!hasObject(a, "geometry") || !hasObject(b, "geometry"))
+        return false;
+    const json &first = a.at("geometry");
+    const json &second = b.at("geometry");
+    const auto points = first.find("points");
+    const auto otherPoints = second.find("points");
+    const auto regions = first.find("regions");
+    const auto otherRegions = second.find("regions");
+    if (points == first.end() || otherPoints == second.end() || regions == first.end() ||
+        otherRegions == second.end() || !regions->is_array() || !otherRegions->is_array() ||
+        regions->size() != otherRegions->size())
+        return false;
+    for (std::size_t k = 0; k < regions->size(); ++k) {
+        const json &region = (*regions)[k];
+        const json &other = (*otherRegions)[k];
+        if (!region.is_object() || !other.is_object())
+            return false;
+        const auto ids = region.find("point_ids");
+        const auto otherIds = other.find("point_ids");
+        if (ids == region.end() || otherIds == other.end() || !ids->is_array() || !otherIds->is_array() ||
+            ids->size() != otherIds->size())
+            return false;
+        for (std::size_t n = 0; n < ids->size(); ++n) {
+            const json &id = (*ids)[n];
+            const json &otherId = (*otherIds)[n];
+            if (id.is_number_integer() != otherId.is_number_integer() || id != otherId)
+                return false;
+        }
+    }
+    return *points == *otherPoints;
+}
+
 } // namespace
 
 std::vector<int> casesWithOwnSection(const json &document) {
     std::vector<int> own;
-    const std::optional<Section> shared = sectionOf(document);
     const auto cases = document.is_object() ? document.find("cases") : document.end();
-    if (!shared || cases == document.end() || !cases->is_array())
+    if (cases == document.end() || !cases->is_array())
         return own;
+    // Built once a case's geometry is not the top's as written: a surveyed ground line makes a
+    // section of hundreds of thousands of points, and most files repeat the top's in every case.
+    std::optional<std::optional<Section>> shared;
     for (std::size_t k = 0; k < cases->size(); ++k) {
         const json &entry = (*cases)[k];
         if (!entry.is_object() || !entry.contains("state"))
             continue;
-        const std::optional<Section> section = sectionOf(entry.at("state"));
-        if (section && !sameSection(*section, *shared))
+        const json &state = entry.at("state");
+        if (sameGeometryAsWritten(state, document))
+            continue;
+        if (!shared)
+            shared = sectionOf(document);
+        if (!*shared)
+            return {};
+        const std::optional<Section> section = sectionOf(state);
+        if (section && !sameSection(*section, **shared))
             own.push_back(int(k));
     }
     return own;

@@ -211,6 +211,11 @@ void TestProjectFiles::saveAndOpenFollowTheTitle() {
     QCOMPARE(other.undoStack()->count(), 1);
     QCOMPARE(other.undoStack()->text(0), QStringLiteral("Open project"));
     QCOMPARE(other.statusLine()->text(), QStringLiteral("Project loaded from ") + path);
+    // An edit after the open, undone: the project is the one opened again.
+    other.parts().geometryPage->onAddPoint();
+    QCOMPARE(other.windowTitle(), title(QStringLiteral("slope.tvlp*")));
+    other.undoStack()->undo();
+    QCOMPARE(other.windowTitle(), title(QStringLiteral("slope.tvlp")));
     // Undo brings back the window before the open; redo opens it again without the file.
     QVERIFY(QFile::remove(path));
     other.undoStack()->undo();

@@ -76,6 +76,8 @@ private Q_SLOTS:
     void savedKeyIgnoresWhatIsNoChange();
     void textsMadeTogetherMatchTheirOwnWriters_data();
     void textsMadeTogetherMatchTheirOwnWriters();
+    void parsedDocumentReadsAsItsText_data();
+    void parsedDocumentReadsAsItsText();
 };
 
 void TestDocumentJson::writesTheStoredTextByteForByte() {
@@ -490,6 +492,8 @@ void TestDocumentJson::casesWithOwnSectionAreFound_data() {
     QTest::newRow("a region less") << std::string("drop") << true;
     QTest::newRow("other soil values") << std::string("soil") << false;
     QTest::newRow("no geometry") << std::string("broken") << false;
+    // Equal as JSON numbers, but an outline id that is no integer names no point.
+    QTest::newRow("an outline id written as a fraction") << std::string("fraction") << true;
 }
 
 void TestDocumentJson::casesWithOwnSectionAreFound() {
@@ -519,6 +523,8 @@ void TestDocumentJson::casesWithOwnSectionAreFound() {
         regions[0]["c"] = 99.0;
     else if (edit == "broken")
         other.erase("geometry");
+    else if (edit == "fraction")
+        regions[1]["point_ids"][0] = 1.0;
     json document = screen;
     document["cases"] = {{{"name", "Case 1"}, {"state", screen}}, {{"name", "Case 2"}, {"state", other}}};
     document["current_case"] = 0;
@@ -621,6 +627,72 @@ void TestDocumentJson::textsMadeTogetherMatchTheirOwnWriters() {
     const tarvelo::DocumentTexts bare = tarvelo::documentToJsonTexts(content, withDetails, false, false);
     QCOMPARE(bare.document, texts.document);
     QVERIFY(bare.key.empty() && bare.openState.empty());
+}
+
+void TestDocumentJson::parsedDocumentReadsAsItsText_data() {
+    QTest::addColumn<std::string>("text");
+    QTest::addColumn<bool>("refused");
+    const std::string withResults = samples::stored("document_with_results.json");
+    QTest::newRow("cases with states and results") << withResults << false;
+    json stateless = json::parse(withResults);
+    stateless["cases"][0].erase("state");
+    stateless["cases"][2].erase("state");
+    stateless["current_case"] = 1;
+    QTest::newRow("cases without a state of their own") << stateless.dump() << false;
+    QTest::newRow("a plain project") << plainProject() << false;
+    json repeated = json::parse(samples::stored("document_without_results.json"));
+    repeated["cases"][1]["name"] = repeated["cases"][0]["name"];
+    repeated["cases"][2]["state"]["trial_circle"]["n_slices"] = 2;
+    QTest::newRow("a repeated name and a value out of range") << repeated.dump() << false;
+    json broken = json::parse(withResults);
+    broken["cases"][1]["state"]["geometry"]["points"] = 5;
+    QTest::newRow("a case state that is no project") << broken.dump() << true;
+    QTest::newRow("no project") << std::string(R"({"format": "other"})") << true;
+}
+
+// An open reads the tree its checks parsed: it must read as the text it came from.
+void TestDocumentJson::parsedDocumentReadsAsItsText() {
+    QFETCH(std::string, text);
+    QFETCH(bool, refused);
+    tarvelo::DocumentRead fromText;
+    tarvelo::DocumentRead fromTree;
+    std::string refusedText;
+    std::string refusedTree;
+    try {
+        fromText = tarvelo::documentFromJsonString(text);
+    } catch (const tarvelo::ProjectFormatError &error) {
+        refusedText = error.what();
+    }
+    try {
+        fromTree = tarvelo::documentFromJson(json::parse(text));
+    } catch (const tarvelo::ProjectFormatError &error) {
+        refusedTree = error.what();
+    }
+    QCOMPARE(refusedTree, refusedText);
+    QCOMPARE(!refusedText.empty(), refused);
+    if (refused)
+        return;
+    QCOMPARE(fromTree.cases.size(), fromText.cases.size());
+    for (std::size_t k = 0; k < fromText.cases.size(); ++k) {
+        QCOMPARE(fromTree.cases[k].name, fromText.cases[k].name);
+        QCOMPARE(fromTree.cases[k].state, fromText.cases[k].state);
+    }
+    QCOMPARE(fromTree.currentCase, fromText.currentCase);
+    QCOMPARE(fromTree.caseNamesMadeUnique, fromText.caseNamesMadeUnique);
+    QCOMPARE(fromTree.notes.caseValuesChanged, fromText.notes.caseValuesChanged);
+    QCOMPARE(fromTree.notes.sharedValuesChanged, fromText.notes.sharedValuesChanged);
+    if (QByteArray(QTest::currentDataTag()).startsWith("a repeated name")) {
+        QCOMPARE(fromTree.caseNamesMadeUnique.size(), 1);
+        QCOMPARE(fromTree.notes.caseValuesChanged.size(), 1);
+    }
+    const auto written = [](const tarvelo::DocumentRead &read) {
+        tarvelo::DocumentContent content;
+        content.cases = read.cases;
+        content.openCaseIndex = read.currentCase;
+        content.open = read.open;
+        return tarvelo::documentToJsonString(content, true);
+    };
+    QCOMPARE(written(fromTree), written(fromText));
 }
 
 QTEST_MAIN(TestDocumentJson)

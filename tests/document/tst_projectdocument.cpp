@@ -133,6 +133,7 @@ private Q_SLOTS:
     void undoAndRedoAcrossACaseSwitch();
     void modifiedFollowsTheSavedState();
     void savedKeyIsThatOfTheStateRecorded();
+    void stateRecordedForLaterIsTheDocumentWhenRecorded();
     void failedUndoKeepsTheLastStateThatLoaded();
     void storedResultsStayWhileTheirInputsDo();
     void baselineIsTheDocumentAsItWasSet_data();
@@ -485,6 +486,48 @@ void TestProjectDocument::savedKeyIsThatOfTheStateRecorded() {
 
     // The open case keeps the records it was written from as its stored state.
     QCOMPARE(document.cases()[0].state, document.projectToJsonString());
+}
+
+// A whole-window step records the document and marks it saved without writing it; what it holds,
+// and whether the project counts as modified, are those of the document when it was recorded.
+void TestProjectDocument::stateRecordedForLaterIsTheDocumentWhenRecorded() {
+    QUndoStack stack;
+    ProjectDocument document;
+    document.setUndoStack(&stack);
+    openTwoCases(document);
+    document.edit().regions[0].c = 11;
+    document.notifyChanged(ProjectDocument::Section);
+    const std::string atRecord = document.documentToJsonString(true);
+    const auto recorded = document.recordState();
+    document.setLastSnapshot(recorded);
+    document.setSavedKey(tarvelo::SavedKey{std::string(), recorded});
+    document.refreshModified();
+    QVERIFY(!document.isModified());
+
+    // An edit the state was not told of, then the state read.
+    document.edit().regions[0].c = 12;
+    document.notifyChanged(ProjectDocument::Section);
+    QCOMPARE(recorded->text(), atRecord);
+    QCOMPARE(recorded->key(), tarvelo::savedContentKey(atRecord));
+    QCOMPARE(document.lastSnapshot(), atRecord);
+
+    // The step the edit makes goes back to the recorded document; the saved mark follows the
+    // content, not the state's identity.
+    document.pushSnapshotIfChanged(QStringLiteral("Edit"));
+    QVERIFY(document.isModified());
+    stack.undo();
+    QCOMPARE(document.documentToJsonString(true), atRecord);
+    QVERIFY(!document.isModified());
+    stack.redo();
+    setCohesion(document, 0, 11, QStringLiteral("Edit back"));
+    QCOMPARE(stack.count(), 2);
+    QVERIFY(!document.isModified());
+
+    // A state that was never saved counts as modified, though it was not written.
+    document.setSavedKey(tarvelo::SavedKey());
+    document.setLastSnapshot(document.recordState());
+    document.refreshModified();
+    QVERIFY(document.isModified());
 }
 
 void TestProjectDocument::failedUndoKeepsTheLastStateThatLoaded() {

@@ -4,6 +4,7 @@
 #include "DocumentSamples.h"
 
 #include "document/ProjectDocument.h"
+#include "document/ProjectFiles.h"
 #include "document/ProjectJson.h"
 #include "tests/support/input_watchdog.h"
 
@@ -39,9 +40,31 @@ std::string describe(const std::string &text, bool asDocument) {
            " bytes: " + text.substr(0, shown) + (text.size() > shown ? " ..." : "");
 }
 
+// An open reads the tree its checks parsed, when the text parses: that read must end as the
+// text's did, read or refused with the same sentence.
+QString treeReadDiffers(const std::string &text, const std::string &textOutcome) {
+    const std::optional<json> parsed = tarvelo::documentForChecks(text);
+    if (!parsed)
+        return QString();
+    std::string outcome = "read";
+    try {
+        tarvelo::documentFromJson(*parsed);
+    } catch (const tarvelo::ProjectFormatError &error) {
+        outcome = error.what();
+    } catch (const std::exception &error) {
+        outcome = std::string("escaped: ") + error.what();
+    }
+    if (outcome == textOutcome)
+        return QString();
+    return QStringLiteral("the parsed tree gave \"%1\", the text \"%2\": %3")
+        .arg(QString::fromStdString(outcome), QString::fromStdString(textOutcome),
+             QString::fromStdString(text.substr(0, 200)));
+}
+
 void feed(const std::string &text, bool asDocument, Tally &tally, test_support::InputWatchdog &watchdog) {
     {
         const auto timed = watchdog.input(describe(text, asDocument));
+        std::string outcome = "read";
         try {
             if (asDocument) {
                 const tarvelo::DocumentRead read = tarvelo::documentFromJsonString(text);
@@ -57,6 +80,7 @@ void feed(const std::string &text, bool asDocument, Tally &tally, test_support::
             ++tally.read;
         } catch (const tarvelo::ProjectFormatError &error) {
             ++tally.refused;
+            outcome = error.what();
             if (!readableSentence(error.what()) && tally.fault.isEmpty())
                 tally.fault = QStringLiteral("refused with \"%1\": %2")
                                   .arg(QString::fromUtf8(error.what()), QString::fromStdString(text.substr(0, 200)));
@@ -64,7 +88,11 @@ void feed(const std::string &text, bool asDocument, Tally &tally, test_support::
             if (tally.fault.isEmpty())
                 tally.fault = QStringLiteral("escaped as \"%1\": %2")
                                   .arg(QString::fromUtf8(error.what()), QString::fromStdString(text.substr(0, 200)));
+            return;
         }
+        // A text refused as no JSON ("The project text ...") has no tree either.
+        if (asDocument && tally.fault.isEmpty() && outcome.rfind("The project text ", 0) != 0)
+            tally.fault = treeReadDiffers(text, outcome);
     }
 }
 

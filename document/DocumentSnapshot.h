@@ -1,0 +1,53 @@
+#pragma once
+// A recorded state of the document, as the undo steps and the modified flag hold it: the document
+// text with details and its saved-content key. A state recorded from the records keeps a copy of
+// them and is written the first time it is read, so that an operation that records a large project
+// it may never go back to (an open, a new project) writes nothing.
+#include "document/DocumentJson.h"
+
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace tarvelo {
+
+class DocumentSnapshot {
+public:
+    // A recorded text; its key is taken when it is first asked for.
+    explicit DocumentSnapshot(std::shared_ptr<const std::string> text);
+    // A text written together with its key.
+    DocumentSnapshot(std::string text, std::string key);
+    // The document documentToJsonTexts writes of content with details, written when first read.
+    explicit DocumentSnapshot(DocumentContent content);
+
+    // The document text; empty for the state before the first one recorded. Throws what the
+    // writer throws for content it cannot write.
+    const std::string &text() const;
+    // The same text, shared: the undo steps hold it without copying it.
+    std::shared_ptr<const std::string> sharedText() const;
+    // savedContentKey of the text; empty for an empty text.
+    const std::string &key() const;
+    // Whether the text is empty, without writing it: a state recorded from records never is.
+    bool empty() const;
+
+private:
+    void write() const;
+
+    mutable std::optional<DocumentContent> content_;
+    mutable std::shared_ptr<const std::string> text_;
+    mutable std::optional<std::string> key_;
+};
+
+// What the modified flag compares the last recorded state with: the key of the last save, open or
+// new project. It is either a key text, or the key of a recorded state, which is taken only when
+// that state must be told apart from another one.
+struct SavedKey {
+    std::string key; // when state is null; empty: never saved
+    std::shared_ptr<const DocumentSnapshot> state;
+
+    const std::string &text() const { return state ? state->key() : key; }
+    // Whether a state with this key counts as saved.
+    bool matches(const std::shared_ptr<const DocumentSnapshot> &recorded) const;
+};
+
+} // namespace tarvelo
