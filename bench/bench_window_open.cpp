@@ -89,7 +89,7 @@ void BM_FirstPaintAfterOpen(benchmark::State &state) {
         benchmark::DoNotOptimize(image.constBits());
     }
     state.SetComplexityN(points);
-    state.counters["unplaced labels"] = double(canvas.unplacedLabels.size());
+    state.counters["unplaced labels"] = double(canvas.lastPaint().unplacedLabels.size());
 }
 
 BENCHMARK(BM_FirstPaintAfterOpen)->Arg(100000)->Arg(400000)->Unit(benchmark::kMillisecond)->Complexity();

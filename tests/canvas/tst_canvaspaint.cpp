@@ -68,9 +68,10 @@ PointLayerPaint paintPointLayers(SlopeCanvas &c, bool plain) {
     auto box = [](const QRectF &r) {
         return QStringLiteral("%1 %2 %3 %4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
     };
-    for (const auto &label : c.drawnLabels)
+    const SlopeCanvas::PaintedLayout painted = c.lastPaint();
+    for (const auto &label : painted.drawnLabels)
         out.drawn << label.kind + QLatin1Char('|') + label.text + QLatin1Char('|') + box(label.box);
-    for (const auto &label : c.unplacedLabels)
+    for (const auto &label : painted.unplacedLabels)
         out.unplaced << label.kind + QLatin1Char('|') + label.text + QLatin1Char('|') +
                             box(QRectF(label.anchor, QSizeF(0, 0)));
     return out;
