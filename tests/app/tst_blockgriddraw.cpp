@@ -121,7 +121,7 @@ void TestBlockGridDraw::drawnGridShowsOnTheSectionAndDragsByItsHandle() {
 
     // The section holds the drawn grid: origin at its lower-left corner, edges to the other two.
     QCOMPARE(canvas->analysisShown().blockGrids.size(), std::size_t(2));
-    const SlopeCanvas::BlockGridOverlay &g = canvas->analysisShown().blockGrids.front();
+    const SlopeCanvas::BlockGridOverlay g = canvas->analysisShown().blockGrids.front();
     QVERIFY(near(g.originX, 4.0) && near(g.originY, 6.0) && near(g.ux, 8.0) && near(g.uy, 0.0) && near(g.vx, 0.0) &&
             near(g.vy, 5.0));
     // ... and paints it: the handle at each of its three corners is a square of the block colour.

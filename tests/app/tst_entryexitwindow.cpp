@@ -136,8 +136,8 @@ private Q_SLOTS:
         field<QSpinBox>(page, "entryExitRightInc")->setValue(6);
         const std::array<double, 8> r = window_->parts().analysisRuns->entryExitRanges();
         QCOMPARE(canvas.analysisShown().entryExitRanges.size(), std::size_t(2));
-        const SlopeCanvas::EntryExitOverlay &left = canvas.analysisShown().entryExitRanges[0];
-        const SlopeCanvas::EntryExitOverlay &right = canvas.analysisShown().entryExitRanges[1];
+        const SlopeCanvas::EntryExitOverlay left = canvas.analysisShown().entryExitRanges[0];
+        const SlopeCanvas::EntryExitOverlay right = canvas.analysisShown().entryExitRanges[1];
         QCOMPARE((std::array<double, 4>{left.x1, left.y1, left.x2, left.y2}),
                  (std::array<double, 4>{r[0], r[1], r[2], r[3]}));
         QCOMPARE((std::array<double, 4>{right.x1, right.y1, right.x2, right.y2}),
