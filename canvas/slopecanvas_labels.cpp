@@ -175,53 +175,6 @@ private:
     std::vector<int> anywhere_; // boxes without finite corners, tested everywhere
 };
 
-// The advance of a number's text in one font. When the font sets every pair of digits as the two
-// digits side by side (no kerning or ligature between them) and each digit's advance is a whole
-// number of the layout's 1/64 pixel steps, a number's advance is the sum of its digits' advances,
-// exactly as the layout adds them; otherwise every text is measured. A surveyed line numbers
-// hundreds of thousands of points, and setting each number's text costs more than placing it.
-class NumberAdvance {
-public:
-    explicit NumberAdvance(const QFontMetricsF &metrics) : metrics_(metrics) {}
-
-    double operator()(const QString &text) {
-        if (!checked_)
-            check();
-        if (!additive_)
-            return metrics_.horizontalAdvance(text);
-        double sum = 0.0;
-        for (const QChar c : text) {
-            const int d = c.unicode() - u'0';
-            if (d < 0 || d > 9)
-                return metrics_.horizontalAdvance(text);
-            sum += digits_[static_cast<std::size_t>(d)];
-        }
-        return sum;
-    }
-
-private:
-    void check() {
-        checked_ = true;
-        for (int d = 0; d < 10; ++d) {
-            const double a = metrics_.horizontalAdvance(QString(QChar(u'0' + d)));
-            if (a * 64.0 != std::round(a * 64.0))
-                return;
-            digits_[static_cast<std::size_t>(d)] = a;
-        }
-        for (int a = 0; a < 10; ++a)
-            for (int b = 0; b < 10; ++b)
-                if (metrics_.horizontalAdvance(QString(QChar(u'0' + a)) + QChar(u'0' + b)) !=
-                    digits_[static_cast<std::size_t>(a)] + digits_[static_cast<std::size_t>(b)])
-                    return;
-        additive_ = true;
-    }
-
-    const QFontMetricsF &metrics_;
-    std::array<double, 10> digits_{};
-    bool checked_ = false;
-    bool additive_ = false;
-};
-
 // Draws a point number with its baseline starting at the position, as the point-number label does.
 void drawPointNumber(SlopeCanvas &canvas, QPainter &painter, const QFont &font, bool dark, const QString &text,
                      const QPointF &at) {
@@ -489,7 +442,7 @@ void SlopeCanvas::placePendingLabels(QPainter &painter) {
         const QString reportFormat = tr("Point %1");
         auto collides = [&](const QRectF &box) { return placed.collides(box, kind, minGap) || overAxes(box); };
         auto blockedAt = [&](QPointF corner) { return collides(QRectF(corner, QSizeF(0.0, h))); };
-        NumberAdvance advance(m);
+        canvaspaint::NumberAdvance advance(m);
         const QRectF inView = QRectF(rect()).adjusted(-1.0, -1.0, 1.0, 1.0);
         for (std::size_t k = 0; k < numberedPoints.size(); ++k) {
             const QPointF p = screenPoint(numberedPoints[k]);

@@ -134,6 +134,7 @@ void SlopeCanvas::paintDepthRange(QPainter &painter, const QFont &captionFont) {
     };
     std::vector<NumberBox> numberBoxes;
     const QFontMetricsF numberMetrics(captionFont);
+    canvaspaint::NumberAdvance numberAdvance(numberMetrics);
     if (!plainPointPainting() && viewGroupOn(PointNumbers))
         for (std::size_t k = 0; k < numberedPoints.size(); ++k) {
             const QPointF s = screenPoint(numberedPoints[k]);
@@ -145,7 +146,7 @@ void SlopeCanvas::paintDepthRange(QPainter &painter, const QFont &captionFont) {
             if (n.at.x() >= box.right() || n.at.y() >= box.bottom() || box.top() >= n.at.y() + h)
                 continue;
             if (n.advance < 0.0)
-                n.advance = numberMetrics.horizontalAdvance(QString::number(n.number));
+                n.advance = numberAdvance(QString::number(n.number));
             if (QRectF(n.at, QSizeF(n.advance, h)).intersects(box))
                 return false;
         }
@@ -153,6 +154,22 @@ void SlopeCanvas::paintDepthRange(QPainter &painter, const QFont &captionFont) {
     };
     const std::vector<QRectF> captions = regionCaptionBoxes();
     const std::vector<QRectF> bands = axisBands();
+    // Each line's extent, so that a caption tries the clipping only on lines that come near it: a
+    // surveyed ground line has a segment per point. The margin keeps every line the clipping could
+    // find crossing the box.
+    struct LineExtent {
+        double x0, x1, y0, y1;
+        bool reaches(const QRectF &box) const {
+            constexpr double margin = 1e-6;
+            return x1 >= box.left() - margin && x0 <= box.right() + margin && y1 >= box.top() - margin &&
+                   y0 <= box.bottom() + margin;
+        }
+    };
+    std::vector<LineExtent> lineBoxes;
+    lineBoxes.reserve(lines.size());
+    for (const QLineF &l : lines)
+        lineBoxes.push_back({std::min(l.x1(), l.x2()), std::max(l.x1(), l.x2()), std::min(l.y1(), l.y2()),
+                             std::max(l.y1(), l.y2())});
 
     const QFontMetrics m(captionFont);
     const int A = m.ascent(), D = m.descent(), H = m.height();
@@ -183,8 +200,8 @@ void SlopeCanvas::paintDepthRange(QPainter &painter, const QFont &captionFont) {
         auto free = [&](const QRectF &box) {
             if (!widgetRect.contains(box))
                 return false;
-            for (const QLineF &l : lines)
-                if (lineCrossesBox(l, box))
+            for (std::size_t i = 0; i < lines.size(); ++i)
+                if (lineBoxes[i].reaches(box) && lineCrossesBox(lines[i], box))
                     return false;
             for (const QRectF &b : boxes)
                 if (b.intersects(box))

@@ -2,11 +2,13 @@
 // Small pieces shared by the files of the canvas: painting, and the pixel measure of hit testing
 // and snapping.
 #include <QColor>
+#include <QFontMetricsF>
 #include <QFont>
 #include <QPen>
 #include <QPointF>
 #include <QString>
 
+#include <array>
 #include <cmath>
 #include <cstdlib>
 
@@ -54,5 +56,52 @@ inline bool axisTickNumbered(double v, double step, int every) {
 // reference on to pin the two together.
 void usePlainPointPainting(bool on);
 bool plainPointPainting();
+
+// The advance of a number's text in one font. When the font sets every pair of digits as the two
+// digits side by side (no kerning or ligature between them) and each digit's advance is a whole
+// number of the layout's 1/64 pixel steps, a number's advance is the sum of its digits' advances,
+// exactly as the layout adds them; otherwise every text is measured. A surveyed line numbers
+// hundreds of thousands of points, and setting each number's text costs more than placing it.
+class NumberAdvance {
+public:
+    explicit NumberAdvance(const QFontMetricsF &metrics) : metrics_(metrics) {}
+
+    double operator()(const QString &text) {
+        if (!checked_)
+            check();
+        if (!additive_)
+            return metrics_.horizontalAdvance(text);
+        double sum = 0.0;
+        for (const QChar c : text) {
+            const int d = c.unicode() - u'0';
+            if (d < 0 || d > 9)
+                return metrics_.horizontalAdvance(text);
+            sum += digits_[static_cast<std::size_t>(d)];
+        }
+        return sum;
+    }
+
+private:
+    void check() {
+        checked_ = true;
+        for (int d = 0; d < 10; ++d) {
+            const double a = metrics_.horizontalAdvance(QString(QChar(u'0' + d)));
+            if (a * 64.0 != std::round(a * 64.0))
+                return;
+            digits_[static_cast<std::size_t>(d)] = a;
+        }
+        for (int a = 0; a < 10; ++a)
+            for (int b = 0; b < 10; ++b)
+                if (metrics_.horizontalAdvance(QString(QChar(u'0' + a)) + QChar(u'0' + b)) !=
+                    digits_[static_cast<std::size_t>(a)] + digits_[static_cast<std::size_t>(b)])
+                    return;
+        additive_ = true;
+    }
+
+    const QFontMetricsF &metrics_;
+    std::array<double, 10> digits_{};
+    bool checked_ = false;
+    bool additive_ = false;
+};
 
 } // namespace canvaspaint
