@@ -140,9 +140,12 @@ QStringList bishopTableSummary(const BishopTable &table) {
 }
 
 QString bishopTableTitle(const SlopeCanvas *canvas) {
-    if (canvas && canvas->hasCriticalFs() && !canvas->resultsShown().criticalFsMethod.isEmpty())
-        return QStringLiteral("Simplified Bishop: verification table (critical F.S. above is from %1)")
-            .arg(canvas->resultsShown().criticalFsMethod);
+    if (canvas && canvas->hasCriticalFs()) {
+        // The read-back copies every result shown (contour grids included): take it once.
+        const QString method = canvas->resultsShown().criticalFsMethod;
+        if (!method.isEmpty())
+            return QStringLiteral("Simplified Bishop: verification table (critical F.S. above is from %1)").arg(method);
+    }
     return QStringLiteral("Simplified Bishop: Computation Table");
 }
 
