@@ -193,10 +193,10 @@ public:
         PointList points; // every point, numbered by pointIds
         std::vector<int> pointIds;
         PointList standalonePoints;             // the points of no region
-        std::optional<PointList> groundProfile; // none: the section has no usable ground; the last good one stays
+        std::optional<PointList> groundProfile; // left to right; none: no usable ground, the last good one stays
         bool analysisFromRight = false;
         std::vector<LiveLoadStrip> liveLoads;
-        std::optional<PointList> waterTable;
+        std::optional<PointList> waterTable; // an engaged empty list still counts as set
         PointList tensionCrackLine;
         std::vector<ReinforcementItem> reinforcements;
         std::vector<LabelledPoint> textAnnotations;
@@ -358,7 +358,7 @@ public:
     // ---- What is shown, read back by concern ----
 
     // The section's part of the model, as setScene takes it (the ground profile always engaged).
-    Scene scene() const;
+    const Scene &scene() const { return scene_; }
 
     // The analysis inputs drawn over the section.
     struct AnalysisShown {
@@ -376,7 +376,7 @@ public:
         PointList tableHighlightPoints;
         std::vector<int> tableHighlightRows;
     };
-    AnalysisShown analysisShown() const;
+    const AnalysisShown &analysisShown() const { return analysis_; }
 
     // The results drawn on the section.
     struct ResultsShown {
@@ -393,18 +393,18 @@ public:
         std::optional<WorldPoint> contourCentreMark;
         std::vector<GridFsValue> gridFsLabels;
         bool criticalFsShown = false;
-        double criticalFs = std::numeric_limits<double>::quiet_NaN();
+        double criticalFs = std::numeric_limits<double>::quiet_NaN(); // no value until set
         QString criticalFsMethod;
         bool resultsHidden = false;
         ExploreMode exploreMode = ExploreMode::Off;
         std::optional<double> exploreFs;
         bool exploreCentreOutsideGrid = false;
     };
-    ResultsShown resultsShown() const;
+    const ResultsShown &resultsShown() const { return results_; }
     // Cheap reads of the results' state for callers that ask often.
-    bool hasCriticalFs() const { return criticalFsShown; }
-    bool resultsAreHidden() const { return resultsHidden; }
-    bool hasContour() const { return !contourGrids.empty(); }
+    bool hasCriticalFs() const { return results_.criticalFsShown; }
+    bool resultsAreHidden() const { return results_.resultsHidden; }
+    bool hasContour() const { return !results_.contourGrids.empty(); }
     // The open case's surface in the canvas's own slip style (off while other cases' overlays
     // show, so that their colours are not mistaken for it).
     void setUseSlipStyle(bool on);
@@ -420,14 +420,14 @@ public:
     // origin marker, the regions mode, the work area an empty section fits to and the paper
     // sizing of a picture.
     struct ViewChoices {
-        unsigned viewGroups = 0;
+        unsigned viewGroups = 0x1ffff; // bit n: ViewGroup n shown; every group to begin with
         bool sameMaterialEdgesShown = true;
         bool originMarkerVisible = true;
         bool regionsMode = false;
         WorkArea defaultWorkArea;
         bool paperSizing = false;
     };
-    ViewChoices viewChoices() const;
+    const ViewChoices &viewChoices() const { return view_; }
     bool viewGroupShown(ViewGroup group) const { return viewGroupOn(group); }
 
     struct AxesShown {
@@ -439,7 +439,7 @@ public:
         double yMin = 0.0, yMax = 10.0, yStep = 1.0;
         std::optional<double> originX, originY;
     };
-    AxesShown axesShown() const;
+    const AxesShown &axesShown() const { return axes_; }
 
     struct BackgroundDrawing {
         QImage image;
@@ -451,7 +451,7 @@ public:
         bool snapEnabled = false;
         bool printed = false;
     };
-    BackgroundDrawing backgroundDrawing() const;
+    const BackgroundDrawing &backgroundDrawing() const { return background_; }
 
     struct DraftingAids {
         bool gridSnap = false;
@@ -460,7 +460,7 @@ public:
         bool objectSnap = false;
         bool ortho = false;
     };
-    DraftingAids draftingAids() const;
+    const DraftingAids &draftingAids() const { return aids_; }
 
     // What the user is doing on the canvas: the modes, the previews of the tool that runs and
     // the press, drag and hover under way.
@@ -489,8 +489,8 @@ public:
         bool panning = false;
         int exploreDragPart = 0; // 0 nothing, 1 centre, 2 arc
     };
-    EditingState editingState() const;
-    bool selectionMoveUnderWay() const { return selectionMoveActive; }
+    const EditingState &editingState() const { return editing_; }
+    bool selectionMoveUnderWay() const { return editing_.selectionMoveActive; }
     // The objects picked for a Move / Offset: a click toggles a whole object and Enter ends the pick.
     void setPicking(bool on);
     // Asked at the end of a selection move with each moved key's position before the move; true
@@ -511,13 +511,13 @@ public:
         std::vector<int> regionLabelRegions;
         std::vector<DrawnLabel> drawnLabels;
         std::vector<UnplacedLabel> unplacedLabels;
-        std::vector<QPolygonF> caseOutlinesPx;
-        QPolygonF slipOutlinePx;
-        QPolygonF slidingMassPx;
-        std::optional<QRectF> fsLabelBox;
-        std::vector<QRectF> depthLabelBoxes;
+        std::vector<QPolygonF> caseOutlinesPx; // other cases' sliding-mass outlines
+        QPolygonF slipOutlinePx;               // the shown circle's sliding-mass outline
+        QPolygonF slidingMassPx;               // the hatched sliding mass
+        std::optional<QRectF> fsLabelBox;      // where the critical F.S. label was placed
+        std::vector<QRectF> depthLabelBoxes;   // the depth lines' captions
     };
-    PaintedLayout lastPaint() const;
+    const PaintedLayout &lastPaint() const { return painted_; }
 
     // ---- Read operations of the model ----
 
@@ -713,126 +713,36 @@ private:
     std::optional<std::pair<double, double>> computeEntryExitXFor(double xc, double yc, double R, bool fromRight) const;
     std::optional<std::pair<double, double>> computeEntryExitXFor(double xc, double yc, double R) const;
 
-    // ---- Section geometry ----
+    // ---- What is shown, held in the groups the read operations hand back ----
 
-    std::vector<PointList> regionOutlines;
-    std::vector<int> layerMaterialIds; // -2: "No soil"
-    std::map<int, QColor> materialColours;
-    QStringList regionLabels;
-    bool regionLabelsVisible = true;
-    std::vector<LabelOffset> regionLabelOffsets;
-    PointList groundProfile;    // left to right
-    PointList standalonePoints; // loose points of no region
-    PointList numberedPoints;
-    std::vector<int> pointNumbers; // one per numbered point: its id
-    std::vector<LiveLoadStrip> liveLoads;
-    bool regionsMode = false;
-    bool sameMaterialEdgesShown = true;
-    int dropTargetRegion = -1;
-    bool analysisFromRight = false;
+    Scene scene_; // its ground profile is always engaged (empty until set)
+    AnalysisShown analysis_;
+    ResultsShown results_;
+    ViewChoices view_;
+    AxesShown axes_;
+    BackgroundDrawing background_;
+    DraftingAids aids_;
+    EditingState editing_;
+    PaintedLayout painted_; // rebuilt by every paint
 
-    // ---- Analysis inputs ----
+    const PointList &ground() const { return *scene_.groundProfile; }
+    PointList &ground() { return *scene_.groundProfile; }
 
-    std::optional<PointList> waterTable; // an engaged empty list still counts as set
-    std::optional<CircleParams> circle;
-    std::optional<GridBounds> gridBounds;
-    PointList gridPolygon;
-    std::optional<std::pair<double, double>> depthRange;
-    std::optional<CrackFace> tensionCrack;
-    PointList tensionCrackLine;
-    PointList slipPolyline;
-    std::optional<WorldPoint> slipAxis;
-    std::optional<double> slipLimitLeft;
-    std::optional<double> slipLimitRight;
-    std::vector<ReinforcementItem> reinforcements;
-    std::vector<BlockGridOverlay> blockGrids;
-    std::vector<EntryExitOverlay> entryExitRanges;
-    std::vector<LabelledPoint> textAnnotations;
-    std::vector<ArrowSegment> arrowAnnotations;
-    PointList tableHighlightPoints;
-    std::vector<int> tableHighlightRows;
+    // ---- Results' helpers ----
 
-    // ---- Results ----
-
-    std::vector<CaseOverlay> caseOverlays;
-    bool useSlipStyle = true;
-    std::vector<double> sliceBoundaryX;
-    std::vector<double> sliceNormalForces;
-    std::vector<double> sliceShearForces;
-    std::vector<ContourGrid> contourGrids;
-    ContourStyle contourStyle;
-    double contourFsLow = 0.0;
-    double contourFsHigh = 1.0;
-    double contourStep = 0.0; // 0: levels chosen automatically
-    std::optional<WorldPoint> contourCentreMark;
-    std::vector<GridFsValue> gridFsLabels;
-    bool criticalFsShown = false;
-    double criticalFs = std::numeric_limits<double>::quiet_NaN(); // no value until set
-    QString criticalFsMethod;
-    bool resultsHidden = false;
-    ExploreMode exploreMode = ExploreMode::Off;
-    int exploreDragPart = 0; // 0 nothing, 1 centre, 2 arc
-    std::optional<double> exploreFs;
-    bool exploreCentreOutsideGrid = false;
     std::function<std::vector<double>()> sliceBoundaryProvider;
     std::optional<std::vector<double>> sliceBoundaryCache;
     std::vector<QRectF> fsLabelKeepOut; // widget pixels
 
-    // ---- Background drawing ----
+    // ---- Background drawing's lookup ----
 
-    QImage backgroundImage;
-    QTransform backgroundTransform; // image pixels to world
-    double backgroundOpacity = 0.5;
-    bool backgroundVisible = false;
-    bool backgroundPickMode = false;
-    std::vector<QPointF> backgroundSnapPoints; // image pixels
-    bool backgroundSnapEnabled = false;
     std::unordered_map<std::uint64_t, std::vector<int>> backgroundSnapHash;
     std::optional<QPointF> backgroundHoverEnd; // world
-    bool printBackground = false;
-    bool paperSizing = false;
-
-    // ---- Drafting aids and modes ----
-
-    bool snapEnabled = false;
-    double snapSpacing = 1.0;
-    bool gridVisible = false;
-    bool objectSnapEnabled = false;
-    bool orthoEnabled = false;
-    bool drawingEnabled = false;
-    bool pointDraggingEnabled = true;
-    bool objectSelectionMode = false;
-    bool objectDeleteMode = false;
-    bool pickingMode = false;
-    PointList drawingPreview;
-    bool drawingPreviewClosing = false;
-    bool drawingPreviewAlongGround = false;
-    std::optional<QPointF> previewCursor; // world
-    PointList waterLinePreview;
-    PointList splitLinePreview;
-    std::vector<PointList> splitPieces;
-    std::optional<WorldPoint> splitMarker;
-    bool originMarkerVisible = true;
-
-    // ---- Axes ----
-
-    bool axesVisible = true;
-    int axisFontSize = 8;
-    QString axisXTitle;
-    QString axisYTitle;
-    bool axisXAuto = true;
-    bool axisYAuto = true;
-    double axisXMin = 0.0, axisXMax = 10.0, axisXStep = 1.0;
-    double axisYMin = 0.0, axisYMax = 10.0, axisYStep = 1.0;
-    std::optional<double> axisOriginX;
-    std::optional<double> axisOriginY;
 
     // ---- View ----
 
     double worldXMin = 0.0, worldXMax = 1.0, worldYMin = 0.0, worldYMax = 1.0;
     bool autoFit = false;
-    WorkArea defaultWorkArea;
-    unsigned viewGroups = 0x1ffff;
 
     // ---- Selection and interaction state ----
 
@@ -842,35 +752,17 @@ private:
     // Asked at the end of a selection move with each moved key's position before the move;
     // true means the move must be undone.
     std::function<bool(const std::map<ObjectKey, QPointF> &)> moveCheck;
-    bool selectionMoveActive = false;
     QPointF selectionMoveStart;
     std::optional<ObjectKey> pressedKey;
     QPointF pressPos;
-    std::optional<QPointF> rubberBandStart;
     std::optional<QPointF> rubberBandEnd;
     bool rubberBandAdditive = false;
-    bool pointDragActive = false;
     ObjectKey dragKey{0, 0};
-    std::optional<ObjectKey> hoverKey;
-    int labelMoveRegion = -1;
-    QPointF labelMovePos;
     std::optional<QPointF> lastMouseWorld;
-    bool gridEdgeHovered = false;
-    bool panning = false;
     QPointF panAnchor;
 
-    // ---- Painting caches (rebuilt by every paint) ----
-
-    std::vector<QRectF> regionLabelBoxes;
-    std::vector<int> regionLabelRegions;
-    std::vector<DrawnLabel> drawnLabels;
+    // Labels queued by a paint and placed at its end.
     std::vector<PendingLabel> pendingLabels;
-    std::vector<UnplacedLabel> unplacedLabels;
-    std::vector<QPolygonF> caseOutlinesPx; // other cases' sliding-mass outlines (widget pixels)
-    QPolygonF slipOutlinePx;               // the shown circle's sliding-mass outline
-    QPolygonF slidingMassPx;               // the hatched sliding mass
-    std::optional<QRectF> fsLabelBox;      // where the critical F.S. label was placed
-    std::vector<QRectF> depthLabelBoxes;   // the depth lines' captions
 
     int eventDepth = 0; // nesting of event(): announcements wait for the outermost event
 
@@ -880,7 +772,7 @@ private:
     int fsDecimals_ = 3;
     tarvelo::FsLabelStyle fsLabelStyle_;
 
-    bool viewGroupOn(ViewGroup group) const { return (viewGroups >> (static_cast<unsigned>(group) % 32u)) & 1u; }
+    bool viewGroupOn(ViewGroup group) const { return (view_.viewGroups >> (static_cast<unsigned>(group) % 32u)) & 1u; }
     void refitIfAuto();
     void endAutoFitByUser();
     void applyZoom(QPointF fixedPoint, double factor);

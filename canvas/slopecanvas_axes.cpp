@@ -36,14 +36,14 @@ void drawAxisArrow(QPainter &painter, QPointF from, QPointF tip) {
 } // namespace
 
 void SlopeCanvas::paintAxes(QPainter &painter) {
-    if (!axesVisible || !viewGroupOn(Axes))
+    if (!axes_.visible || !viewGroupOn(Axes))
         return;
     const auto [xStep, yStep, ox, oy, xTop, yTop] = drawnAxes();
 
     painter.save();
     painter.setPen(plainPen(QColor(60, 60, 60), 1.0));
     painter.setBrush(Qt::NoBrush);
-    painter.setFont(familyFont(painter.font(), axisFontSize));
+    painter.setFont(familyFont(painter.font(), axes_.fontSize));
     const QFontMetrics numberMetrics(axisNumberFont());
     const int fh = numberMetrics.height();
     const QPointF origin = worldToScreen(ox, oy);
@@ -69,7 +69,7 @@ void SlopeCanvas::paintAxes(QPainter &painter) {
     if (tips)
         drawAxisArrow(painter, xEnd, tips->first);
     labelText(painter, "x title", QRectF(origin.x(), origin.y() + 6.0 + fh + 6.0, xEnd.x() - origin.x(), fh + 4.0),
-              Qt::AlignHCenter | Qt::AlignTop, axisXTitle);
+              Qt::AlignHCenter | Qt::AlignTop, axes_.xTitle);
 
     std::vector<double> yNumbers;
     std::vector<double> yTicks;
@@ -102,7 +102,7 @@ void SlopeCanvas::paintAxes(QPainter &painter) {
     painter.rotate(-90.0);
     const double length = std::max(120.0, origin.y() - yEnd.y());
     labelText(painter, "y title", QRectF(-length / 2.0, -fh / 2.0 - 2.0, length, fh + 4.0), Qt::AlignCenter,
-              axisYTitle);
+              axes_.yTitle);
     painter.restore();
 
     // The axis-origin handle.
@@ -112,7 +112,7 @@ void SlopeCanvas::paintAxes(QPainter &painter) {
     if (pressedKey && *pressedKey == key) {
         radius = 6.0;
         fill = kPressedColour;
-    } else if (hoverKey && *hoverKey == key) {
+    } else if (editing_.hoverKey && *editing_.hoverKey == key) {
         radius = 5.5;
         fill = kHoveredColour;
     }
@@ -123,7 +123,7 @@ void SlopeCanvas::paintAxes(QPainter &painter) {
 }
 
 void SlopeCanvas::paintOriginMarker(QPainter &painter) {
-    if (!originMarkerVisible || !viewGroupOn(Axes))
+    if (!view_.originMarkerVisible || !viewGroupOn(Axes))
         return;
     const QPointF o = worldToScreen(0.0, 0.0);
     if (!QRect(0, 0, width(), height()).adjusted(-40, -40, 40, 40).contains(o.toPoint()))

@@ -7,15 +7,15 @@
 
 std::optional<std::pair<double, double>> SlopeCanvas::computeEntryExitXFor(double xc, double yc, double R,
                                                                            bool fromRight) const {
-    return slope_stability::circle_entry_exit(xc, yc, R, groundProfile, fromRight);
+    return slope_stability::circle_entry_exit(xc, yc, R, ground(), fromRight);
 }
 
 std::optional<std::pair<double, double>> SlopeCanvas::computeEntryExitXFor(double xc, double yc, double R) const {
-    return computeEntryExitXFor(xc, yc, R, analysisFromRight);
+    return computeEntryExitXFor(xc, yc, R, scene_.analysisFromRight);
 }
 
 std::optional<std::pair<double, double>> SlopeCanvas::computeEntryExitX() const {
-    if (!circle)
+    if (!analysis_.circle)
         return std::nullopt;
-    return computeEntryExitXFor(circle->xc, circle->yc, circle->r);
+    return computeEntryExitXFor(analysis_.circle->xc, analysis_.circle->yc, analysis_.circle->r);
 }

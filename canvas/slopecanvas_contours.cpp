@@ -12,12 +12,12 @@
 using namespace canvaspaint;
 
 std::vector<double> SlopeCanvas::contourLevels() const {
-    const double lo = contourFsLow;
-    const double hi = contourFsHigh;
+    const double lo = results_.contourFsLow;
+    const double hi = results_.contourFsHigh;
     std::vector<double> levels;
     if (!(hi > lo))
         return levels;
-    double s = contourStep;
+    double s = results_.contourStep;
     if (!(s > 0.0)) {
         const double d = (hi - lo) / 10.0;
         const double m = std::pow(10.0, std::floor(std::log10(d)));
@@ -125,20 +125,20 @@ void SlopeCanvas::fillContourGrid(QPainter &painter, const ContourGrid &grid, co
 }
 
 void SlopeCanvas::paintContours(QPainter &painter) {
-    if (resultsHidden || !viewGroupOn(Contour))
+    if (results_.resultsHidden || !viewGroupOn(Contour))
         return;
-    if (!contourGrids.empty()) {
+    if (!results_.contourGrids.empty()) {
         const std::vector<double> levels = contourLevels();
         std::vector<double> edges{-1e300};
         edges.insert(edges.end(), levels.begin(), levels.end());
         edges.push_back(1e300);
-        const double lo = contourFsLow;
-        const double hi = std::max(contourFsLow + 1e-9, contourFsHigh);
+        const double lo = results_.contourFsLow;
+        const double hi = std::max(results_.contourFsLow + 1e-9, results_.contourFsHigh);
 
         painter.save();
         painter.setRenderHint(QPainter::Antialiasing, false);
-        if (contourStyle.filledBands)
-            for (const ContourGrid &grid : contourGrids)
+        if (results_.contourStyle.filledBands)
+            for (const ContourGrid &grid : results_.contourGrids)
                 fillContourGrid(painter, grid, edges, lo, hi);
         painter.setRenderHint(QPainter::Antialiasing, true);
 
@@ -146,10 +146,10 @@ void SlopeCanvas::paintContours(QPainter &painter) {
             const std::size_t n = static_cast<std::size_t>(std::max(g.rows, 0)) * std::max(g.columns, 0);
             return g.centres.size() >= n && g.fsValues.size() >= n;
         };
-        if (contourStyle.gridMesh) {
+        if (results_.contourStyle.gridMesh) {
             painter.setPen(plainPen(QColor(90, 90, 90, 160), 0.7));
             painter.setBrush(Qt::NoBrush);
-            for (const ContourGrid &g : contourGrids) {
+            for (const ContourGrid &g : results_.contourGrids) {
                 if (!usable(g))
                     continue;
                 auto at = [&](int c, int r) {
@@ -165,9 +165,9 @@ void SlopeCanvas::paintContours(QPainter &painter) {
                     }
             }
         }
-        if (contourStyle.contourLines) {
+        if (results_.contourStyle.contourLines) {
             painter.setPen(plainPen(Qt::black, 0.9));
-            for (const ContourGrid &g : contourGrids) {
+            for (const ContourGrid &g : results_.contourGrids) {
                 if (g.columns < 2 || g.rows < 2 || !usable(g))
                     continue;
                 auto vertex = [&](int c, int r) {
@@ -196,22 +196,22 @@ void SlopeCanvas::paintContours(QPainter &painter) {
                     }
             }
         }
-        if (contourCentreMark) {
+        if (results_.contourCentreMark) {
             painter.setPen(Qt::NoPen);
             painter.setBrush(QColor(220, 0, 0));
-            painter.drawEllipse(screenPoint(*contourCentreMark), 3.5, 3.5);
+            painter.drawEllipse(screenPoint(*results_.contourCentreMark), 3.5, 3.5);
         }
         painter.restore();
     }
 
-    if (!gridFsLabels.empty()) {
+    if (!results_.gridFsLabels.empty()) {
         painter.save();
         QFont font = painter.font();
         font.setPointSizeF(7.0);
         painter.setFont(font);
         painter.setPen(QColor(40, 40, 40));
         const int decimals = fsDecimals_;
-        for (const auto &[x, y, fs] : gridFsLabels) {
+        for (const auto &[x, y, fs] : results_.gridFsLabels) {
             if (std::isnan(fs))
                 continue;
             const QPointF s = worldToScreen(x, y);

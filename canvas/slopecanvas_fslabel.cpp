@@ -50,7 +50,7 @@ SlopeCanvas::SlipOutline SlopeCanvas::slipOutline(double xc, double yc, double r
 }
 
 tarvelo::SlipStyle SlopeCanvas::slipStyle() const {
-    if (useSlipStyle)
+    if (results_.useSlipStyle)
         return slipStyle_;
     tarvelo::SlipStyle fixed;
     fixed.lineColor = QColor(200, 30, 30);
@@ -62,7 +62,7 @@ tarvelo::SlipStyle SlopeCanvas::slipStyle() const {
 }
 
 void SlopeCanvas::drawCriticalFsLabel(QPainter &painter, const QPointF &anchor) {
-    const int size = paperSizing ? fsLabelStyle_.pictureSize : fsLabelStyle_.size;
+    const int size = view_.paperSizing ? fsLabelStyle_.pictureSize : fsLabelStyle_.size;
     const bool withMethod = fsLabelStyle_.withMethod;
     const bool withBackground = fsLabelStyle_.withBackground;
     const QColor ink = fsLabelStyle_.colour;
@@ -76,8 +76,8 @@ void SlopeCanvas::drawCriticalFsLabel(QPainter &painter, const QPointF &anchor) 
     const QFontMetricsF bigMetrics(big);
     const QFontMetricsF smallMetrics(small);
     const QString fsText = QStringLiteral("F.S.");
-    const QString methodText = withMethod ? criticalFsMethod : QString();
-    const QString valueText = QStringLiteral(" = %1").arg(criticalFs, 0, 'f', decimals);
+    const QString methodText = withMethod ? results_.criticalFsMethod : QString();
+    const QString valueText = QStringLiteral(" = %1").arg(results_.criticalFs, 0, 'f', decimals);
     const double asc = bigMetrics.ascent();
     const double fsAdvance = bigMetrics.horizontalAdvance(fsText);
     const double methodAdvance = methodText.isEmpty() ? 0.0 : smallMetrics.horizontalAdvance(methodText);
@@ -91,17 +91,17 @@ void SlopeCanvas::drawCriticalFsLabel(QPainter &painter, const QPointF &anchor) 
         if (line.size() >= 2)
             slipPaths.addPolygon(line); // open: a polygon added to a path is not closed
     };
-    addPolyline(slipOutlinePx);
-    if (!circle && !resultsHidden && viewGroupOn(SlipSurface))
-        addPolyline(screenPolyline(slipPolyline));
-    for (const QPolygonF &outline : caseOutlinesPx)
+    addPolyline(painted_.slipOutlinePx);
+    if (!analysis_.circle && !results_.resultsHidden && viewGroupOn(SlipSurface))
+        addPolyline(screenPolyline(analysis_.slipPolyline));
+    for (const QPolygonF &outline : painted_.caseOutlinesPx)
         addPolyline(outline);
     QPainterPathStroker slipStroker;
     slipStroker.setWidth(8.0);
     const QPainterPath slipStroke = slipPaths.isEmpty() ? QPainterPath() : slipStroker.createStroke(slipPaths);
     QPainterPath massPath;
-    if (!slidingMassPx.isEmpty()) {
-        massPath.addPolygon(slidingMassPx);
+    if (!painted_.slidingMassPx.isEmpty()) {
+        massPath.addPolygon(painted_.slidingMassPx);
         massPath.closeSubpath();
     }
     QRectF reach;
@@ -111,14 +111,14 @@ void SlopeCanvas::drawCriticalFsLabel(QPainter &painter, const QPointF &anchor) 
         reach = reach.isNull() ? massPath.boundingRect() : reach.united(massPath.boundingRect());
 
     QPainterPath areaPaths;
-    if (gridBounds)
-        areaPaths.addRect(QRectF(worldToScreen(gridBounds->xMin, gridBounds->yMax),
-                                 worldToScreen(gridBounds->xMax, gridBounds->yMin)));
-    if (gridPolygon.size() > 2) {
-        areaPaths.addPolygon(screenPolyline(gridPolygon));
+    if (analysis_.gridBounds)
+        areaPaths.addRect(QRectF(worldToScreen(analysis_.gridBounds->xMin, analysis_.gridBounds->yMax),
+                                 worldToScreen(analysis_.gridBounds->xMax, analysis_.gridBounds->yMin)));
+    if (analysis_.gridPolygon.size() > 2) {
+        areaPaths.addPolygon(screenPolyline(analysis_.gridPolygon));
         areaPaths.closeSubpath();
     }
-    for (const BlockGridOverlay &g : blockGrids) {
+    for (const BlockGridOverlay &g : analysis_.blockGrids) {
         QPolygonF p;
         p << worldToScreen(g.originX, g.originY) << worldToScreen(g.originX + g.ux, g.originY + g.uy)
           << worldToScreen(g.originX + g.ux + g.vx, g.originY + g.uy + g.vy)
@@ -131,20 +131,20 @@ void SlopeCanvas::drawCriticalFsLabel(QPainter &painter, const QPointF &anchor) 
     const QPainterPath areaStroke = areaPaths.isEmpty() ? QPainterPath() : areaStroker.createStroke(areaPaths);
 
     std::vector<QRectF> obstacles{QRectF(anchor.x() - 5.0, anchor.y() - 5.0, 10.0, 10.0)};
-    if (!printBackground)
+    if (!background_.printed)
         for (const QRectF &r : fsLabelKeepOut)
             obstacles.push_back(r.adjusted(-4.0, -4.0, 4.0, 4.0));
     for (const QRectF &band : axisBands())
         obstacles.push_back(band);
     // The moment axis's own caption sits right beside the anchor; covering it hides which cross
     // the value belongs to.
-    for (const DrawnLabel &d : drawnLabels)
+    for (const DrawnLabel &d : painted_.drawnLabels)
         if (d.kind == QLatin1String("moment axis"))
             obstacles.push_back(d.box);
     std::vector<QRectF> softBoxes;
-    if (gridBounds) {
+    if (analysis_.gridBounds) {
         const QFontMetricsF captionMetrics(familyFont(painter.font(), 8.0));
-        const QPointF p = worldToScreen(gridBounds->xMin, gridBounds->yMax);
+        const QPointF p = worldToScreen(analysis_.gridBounds->xMin, analysis_.gridBounds->yMax);
         softBoxes.emplace_back(p.x() + 3.0, p.y() - 4.0 - captionMetrics.ascent(),
                                captionMetrics.horizontalAdvance(tr("Grid search area")), captionMetrics.height());
     }
@@ -203,7 +203,7 @@ void SlopeCanvas::drawCriticalFsLabel(QPainter &painter, const QPointF &anchor) 
             break;
     }
     const QRectF box = *best;
-    fsLabelBox = box;
+    painted_.fsLabelBox = box;
 
     painter.save();
     if (withBackground) {

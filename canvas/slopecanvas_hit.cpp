@@ -84,9 +84,9 @@ double SlopeCanvas::interpPolyline(const PointList &points, double x) {
 }
 
 QPointF SlopeCanvas::blockCornerPos(int i) const {
-    if (i < 0 || blockHandleGrid(i) >= static_cast<int>(blockGrids.size()))
+    if (i < 0 || blockHandleGrid(i) >= static_cast<int>(analysis_.blockGrids.size()))
         return QPointF(0.0, 0.0);
-    const BlockGridOverlay &g = blockGrids[static_cast<std::size_t>(blockHandleGrid(i))];
+    const BlockGridOverlay &g = analysis_.blockGrids[static_cast<std::size_t>(blockHandleGrid(i))];
     switch (blockHandle(i)) {
     case 0:
         return QPointF(g.originX + g.vx, g.originY + g.vy);
@@ -98,16 +98,16 @@ QPointF SlopeCanvas::blockCornerPos(int i) const {
 }
 
 std::vector<QPointF> SlopeCanvas::liveLoadBandGround(int i) const {
-    if (i < 0 || i >= static_cast<int>(liveLoads.size()) || groundProfile.empty())
+    if (i < 0 || i >= static_cast<int>(scene_.liveLoads.size()) || ground().empty())
         return {};
-    const auto &[x1, x2, q] = liveLoads[static_cast<std::size_t>(i)];
+    const auto &[x1, x2, q] = scene_.liveLoads[static_cast<std::size_t>(i)];
     Q_UNUSED(q);
     if (x1 == x2)
         return {};
     const double lo = std::min(x1, x2);
     const double hi = std::max(x1, x2);
     std::vector<QPointF> band{QPointF(lo, groundElevationAt(lo))};
-    for (const auto &p : groundProfile)
+    for (const auto &p : ground())
         if (p.first > lo && p.first < hi)
             band.emplace_back(p.first, p.second);
     band.emplace_back(hi, groundElevationAt(hi));
@@ -136,47 +136,47 @@ std::optional<int> nearestPointHandle(const SlopeCanvas &canvas, QPointF pos, co
 } // namespace
 
 std::optional<int> SlopeCanvas::hitTestGridCorner(QPointF pos) const {
-    if (!gridBounds)
+    if (!analysis_.gridBounds)
         return std::nullopt;
     return nearestPointHandle(*this, pos, gridCornerPoints());
 }
 
 std::optional<int> SlopeCanvas::hitTestStandalonePoint(QPointF pos) const {
-    return nearestPointHandle(*this, pos, standalonePoints);
+    return nearestPointHandle(*this, pos, scene_.standalonePoints);
 }
 
 std::optional<int> SlopeCanvas::hitTestWaterTablePoint(QPointF pos) const {
-    if (!waterTable)
+    if (!scene_.waterTable)
         return std::nullopt;
-    return nearestPointHandle(*this, pos, *waterTable);
+    return nearestPointHandle(*this, pos, *scene_.waterTable);
 }
 
 std::optional<int> SlopeCanvas::hitTestGridPolygonPoint(QPointF pos) const {
-    return nearestPointHandle(*this, pos, gridPolygon);
+    return nearestPointHandle(*this, pos, analysis_.gridPolygon);
 }
 
 std::optional<int> SlopeCanvas::hitTestTextAnnotation(QPointF pos) const {
-    return nearestHandle(pos, screenPoints(textAnnotations, [this](const LabelledPoint &t) {
+    return nearestHandle(pos, screenPoints(scene_.textAnnotations, [this](const LabelledPoint &t) {
                              return worldToScreen(std::get<0>(t), std::get<1>(t));
                          }));
 }
 
 std::optional<int> SlopeCanvas::hitTestArrowStart(QPointF pos) const {
-    return nearestHandle(
-        pos, screenPoints(arrowAnnotations, [this](const ArrowSegment &a) { return worldToScreen(a[0], a[1]); }));
+    return nearestHandle(pos, screenPoints(scene_.arrowAnnotations,
+                                           [this](const ArrowSegment &a) { return worldToScreen(a[0], a[1]); }));
 }
 
 std::optional<int> SlopeCanvas::hitTestArrowEnd(QPointF pos) const {
-    return nearestHandle(
-        pos, screenPoints(arrowAnnotations, [this](const ArrowSegment &a) { return worldToScreen(a[2], a[3]); }));
+    return nearestHandle(pos, screenPoints(scene_.arrowAnnotations,
+                                           [this](const ArrowSegment &a) { return worldToScreen(a[2], a[3]); }));
 }
 
 std::optional<int> SlopeCanvas::hitTestTensionCrackLinePoint(QPointF pos) const {
-    return nearestPointHandle(*this, pos, tensionCrackLine);
+    return nearestPointHandle(*this, pos, scene_.tensionCrackLine);
 }
 
 std::optional<int> SlopeCanvas::hitTestSlipPolylinePoint(QPointF pos) const {
-    return nearestPointHandle(*this, pos, slipPolyline);
+    return nearestPointHandle(*this, pos, analysis_.slipPolyline);
 }
 
 std::optional<int> SlopeCanvas::hitTestBlockCorner(QPointF pos) const {
@@ -184,7 +184,7 @@ std::optional<int> SlopeCanvas::hitTestBlockCorner(QPointF pos) const {
         return std::nullopt;
     double best = kHandleRadius;
     std::optional<int> hit;
-    for (int g = 0; g < static_cast<int>(blockGrids.size()); ++g)
+    for (int g = 0; g < static_cast<int>(analysis_.blockGrids.size()); ++g)
         for (int slot = 0; slot < 3; ++slot) {
             const QPointF w = blockCornerPos(packBlockHandle(g, slot));
             const double d = pixelDistance(pos, worldToScreen(w.x(), w.y()));
@@ -201,8 +201,8 @@ std::optional<int> SlopeCanvas::hitTestBlockCorner(QPointF pos) const {
 std::optional<std::pair<int, int>> SlopeCanvas::hitTestReinforcementEnd(QPointF pos) const {
     double best = kHandleRadius;
     std::optional<std::pair<int, int>> hit;
-    for (int i = 0; i < static_cast<int>(reinforcements.size()); ++i) {
-        const ReinforcementItem &r = reinforcements[static_cast<std::size_t>(i)];
+    for (int i = 0; i < static_cast<int>(scene_.reinforcements.size()); ++i) {
+        const ReinforcementItem &r = scene_.reinforcements[static_cast<std::size_t>(i)];
         const QPointF ends[2] = {worldToScreen(r.x1, r.y1), worldToScreen(r.x2, r.y2)};
         for (int e = 0; e < 2; ++e) {
             const double d = pixelDistance(pos, ends[e]);
@@ -216,13 +216,13 @@ std::optional<std::pair<int, int>> SlopeCanvas::hitTestReinforcementEnd(QPointF 
 }
 
 std::optional<std::pair<int, int>> SlopeCanvas::hitTestLiveLoadEnd(QPointF pos) const {
-    if (!viewGroupOn(Loads) || groundProfile.empty())
+    if (!viewGroupOn(Loads) || ground().empty())
         return std::nullopt;
     double best = kHandleRadius;
     std::optional<std::pair<int, int>> hit;
-    for (int i = 0; i < static_cast<int>(liveLoads.size()); ++i) {
-        const double xs[2] = {std::get<0>(liveLoads[static_cast<std::size_t>(i)]),
-                              std::get<1>(liveLoads[static_cast<std::size_t>(i)])};
+    for (int i = 0; i < static_cast<int>(scene_.liveLoads.size()); ++i) {
+        const double xs[2] = {std::get<0>(scene_.liveLoads[static_cast<std::size_t>(i)]),
+                              std::get<1>(scene_.liveLoads[static_cast<std::size_t>(i)])};
         for (int e = 0; e < 2; ++e) {
             // The handle stands on the load band, 18 px above the ground.
             const QPointF handle = worldToScreen(xs[e], groundElevationAt(xs[e])) - QPointF(0.0, 18.0);
@@ -239,27 +239,28 @@ std::optional<std::pair<int, int>> SlopeCanvas::hitTestLiveLoadEnd(QPointF pos) 
 // ---- Single-handle tests ----
 
 bool SlopeCanvas::hitTestCircleCentre(QPointF pos) const {
-    return circle && pixelDistance(pos, worldToScreen(circle->xc, circle->yc)) <= kHandleRadius;
+    return analysis_.circle &&
+           pixelDistance(pos, worldToScreen(analysis_.circle->xc, analysis_.circle->yc)) <= kHandleRadius;
 }
 
 bool SlopeCanvas::hitTestSlipAxis(QPointF pos) const {
-    return slipAxis && !slipPolyline.empty() &&
-           pixelDistance(pos, worldToScreen(slipAxis->first, slipAxis->second)) <= kHandleRadius;
+    return analysis_.slipAxis && !analysis_.slipPolyline.empty() &&
+           pixelDistance(pos, worldToScreen(analysis_.slipAxis->first, analysis_.slipAxis->second)) <= kHandleRadius;
 }
 
 bool SlopeCanvas::hitTestAxisOrigin(QPointF pos) const {
-    if (!axesVisible || !viewGroupOn(Axes))
+    if (!axes_.visible || !viewGroupOn(Axes))
         return false;
     const QPointF o = drawnAxisOrigin();
     return pixelDistance(pos, worldToScreen(o.x(), o.y())) <= kHandleRadius;
 }
 
 std::optional<int> SlopeCanvas::hitTestDepthHandle(QPointF pos) const {
-    if (!depthRange || groundProfile.empty())
+    if (!analysis_.depthRange || ground().empty())
         return std::nullopt;
-    const double x = (groundProfile.front().first + groundProfile.back().first) / 2.0;
-    const double d0 = pixelDistance(pos, worldToScreen(x, depthRange->first));
-    const double d1 = pixelDistance(pos, worldToScreen(x, depthRange->second));
+    const double x = (ground().front().first + ground().back().first) / 2.0;
+    const double d0 = pixelDistance(pos, worldToScreen(x, analysis_.depthRange->first));
+    const double d1 = pixelDistance(pos, worldToScreen(x, analysis_.depthRange->second));
     if (d1 <= std::min(d0, kHandleRadius))
         return 1;
     if (d0 <= kHandleRadius)
@@ -279,12 +280,12 @@ std::optional<SlopeCanvas::ObjectKey> SlopeCanvas::hitTestBoundaryPoint(QPointF 
             hit = key;
         }
     };
-    if (!regionsMode)
-        for (std::size_t i = 0; i < groundProfile.size(); ++i)
-            consider(groundProfile[i], keyOf(ObjectKind::Ground, static_cast<int>(i)));
-    for (std::size_t r = 0; r < regionOutlines.size(); ++r)
-        for (std::size_t i = 0; i < regionOutlines[r].size(); ++i)
-            consider(regionOutlines[r][i], {static_cast<int>(r), static_cast<int>(i)});
+    if (!view_.regionsMode)
+        for (std::size_t i = 0; i < ground().size(); ++i)
+            consider(ground()[i], keyOf(ObjectKind::Ground, static_cast<int>(i)));
+    for (std::size_t r = 0; r < scene_.regionOutlines.size(); ++r)
+        for (std::size_t i = 0; i < scene_.regionOutlines[r].size(); ++i)
+            consider(scene_.regionOutlines[r][i], {static_cast<int>(r), static_cast<int>(i)});
     return hit;
 }
 
@@ -350,24 +351,24 @@ std::optional<SlopeCanvas::ObjectKey> SlopeCanvas::hitTestObjectBody(QPointF pos
                 return static_cast<int>(i);
         return std::nullopt;
     };
-    for (std::size_t i = 0; i < reinforcements.size(); ++i) {
-        const ReinforcementItem &r = reinforcements[i];
+    for (std::size_t i = 0; i < scene_.reinforcements.size(); ++i) {
+        const ReinforcementItem &r = scene_.reinforcements[i];
         if (near(r.x1, r.y1, r.x2, r.y2))
             return keyOf(ObjectKind::ReinforcementEnd, packItemEnd(static_cast<int>(i), 0));
     }
-    if (auto i = polylineHit(tensionCrackLine))
+    if (auto i = polylineHit(scene_.tensionCrackLine))
         return keyOf(ObjectKind::CrackLinePoint, *i);
-    if (auto i = polylineHit(slipPolyline))
+    if (auto i = polylineHit(analysis_.slipPolyline))
         return keyOf(ObjectKind::SlipPolylinePoint, *i);
-    if (waterTable)
-        if (auto i = polylineHit(*waterTable))
+    if (scene_.waterTable)
+        if (auto i = polylineHit(*scene_.waterTable))
             return keyOf(ObjectKind::WaterTablePoint, *i);
-    for (std::size_t i = 0; i < arrowAnnotations.size(); ++i) {
-        const ArrowSegment &a = arrowAnnotations[i];
+    for (std::size_t i = 0; i < scene_.arrowAnnotations.size(); ++i) {
+        const ArrowSegment &a = scene_.arrowAnnotations[i];
         if (near(a[0], a[1], a[2], a[3]))
             return keyOf(ObjectKind::ArrowStart, static_cast<int>(i));
     }
-    if (gridBounds) {
+    if (analysis_.gridBounds) {
         const PointList c = gridCornerPoints();
         for (std::size_t i = 0; i < 4; ++i) {
             const WorldPoint &a = c[i];
@@ -376,13 +377,13 @@ std::optional<SlopeCanvas::ObjectKey> SlopeCanvas::hitTestObjectBody(QPointF pos
                 return keyOf(ObjectKind::GridCorner, 0);
         }
     }
-    for (std::size_t i = 0; i < gridPolygon.size(); ++i) {
-        const WorldPoint &a = gridPolygon[i];
-        const WorldPoint &b = gridPolygon[(i + 1) % gridPolygon.size()];
+    for (std::size_t i = 0; i < analysis_.gridPolygon.size(); ++i) {
+        const WorldPoint &a = analysis_.gridPolygon[i];
+        const WorldPoint &b = analysis_.gridPolygon[(i + 1) % analysis_.gridPolygon.size()];
         if (near(a.first, a.second, b.first, b.second))
             return keyOf(ObjectKind::SearchPolygonPoint, static_cast<int>(i));
     }
-    if (regionsMode)
+    if (view_.regionsMode)
         if (auto r = regionAt(pos))
             return ObjectKey(*r, 0);
     return std::nullopt;
@@ -399,12 +400,12 @@ std::optional<SlopeCanvas::ObjectKey> SlopeCanvas::hitTestGridEdge(QPointF pos) 
 }
 
 std::optional<int> SlopeCanvas::hitTestLiveLoadBody(QPointF pos) const {
-    if (!viewGroupOn(Loads) || groundProfile.empty())
+    if (!viewGroupOn(Loads) || ground().empty())
         return std::nullopt;
     const double x = screenToWorld(pos).x();
     const double groundY = worldToScreen(x, groundElevationAt(x)).y();
-    for (int i = static_cast<int>(liveLoads.size()) - 1; i >= 0; --i) {
-        const auto &[x1, x2, q] = liveLoads[static_cast<std::size_t>(i)];
+    for (int i = static_cast<int>(scene_.liveLoads.size()) - 1; i >= 0; --i) {
+        const auto &[x1, x2, q] = scene_.liveLoads[static_cast<std::size_t>(i)];
         Q_UNUSED(q);
         if (x < std::min(x1, x2) || x > std::max(x1, x2))
             continue;
@@ -442,23 +443,23 @@ std::optional<SlopeCanvas::SegmentHit> SlopeCanvas::hitTestLineSegment(QPointF p
         if (points.size() >= 3)
             consider(points.back(), points.front(), kind, static_cast<int>(points.size()) - 1);
     };
-    if (!regionsMode)
-        openPolyline(groundProfile, ObjectKind::Ground);
-    for (std::size_t r = 0; r < regionOutlines.size(); ++r)
-        if (regionOutlines[r].size() >= 2)
-            closedPolygon(regionOutlines[r], static_cast<int>(r));
-    if (waterTable)
-        openPolyline(*waterTable, ObjectKind::WaterTablePoint);
-    openPolyline(slipPolyline, ObjectKind::SlipPolylinePoint);
-    closedPolygon(gridPolygon, kindValue(ObjectKind::SearchPolygonPoint));
+    if (!view_.regionsMode)
+        openPolyline(ground(), ObjectKind::Ground);
+    for (std::size_t r = 0; r < scene_.regionOutlines.size(); ++r)
+        if (scene_.regionOutlines[r].size() >= 2)
+            closedPolygon(scene_.regionOutlines[r], static_cast<int>(r));
+    if (scene_.waterTable)
+        openPolyline(*scene_.waterTable, ObjectKind::WaterTablePoint);
+    openPolyline(analysis_.slipPolyline, ObjectKind::SlipPolylinePoint);
+    closedPolygon(analysis_.gridPolygon, kindValue(ObjectKind::SearchPolygonPoint));
     return hit;
 }
 
 bool SlopeCanvas::hitTestCircleArc(QPointF pos) const {
-    if (exploreMode == ExploreMode::Off || !circle)
+    if (results_.exploreMode == ExploreMode::Off || !analysis_.circle)
         return false;
-    const double xc = circle->xc, yc = circle->yc, r = circle->r;
-    const auto ends = computeEntryExitXFor(xc, yc, r, analysisFromRight);
+    const double xc = analysis_.circle->xc, yc = analysis_.circle->yc, r = analysis_.circle->r;
+    const auto ends = computeEntryExitXFor(xc, yc, r, scene_.analysisFromRight);
     if (!ends)
         return false;
     auto arcPoint = [&](int i) {
@@ -478,24 +479,24 @@ bool SlopeCanvas::hitTestCircleArc(QPointF pos) const {
 }
 
 bool SlopeCanvas::pointInGridSearchArea(QPointF pos) const {
-    if (!gridPolygon.empty()) {
+    if (!analysis_.gridPolygon.empty()) {
         QPolygonF polygon;
-        for (const auto &p : gridPolygon)
+        for (const auto &p : analysis_.gridPolygon)
             polygon << worldToScreen(p.first, p.second);
         return polygon.containsPoint(pos, Qt::OddEvenFill);
     }
-    if (gridBounds) {
-        const QRectF r =
-            QRectF(worldToScreen(gridBounds->xMin, gridBounds->yMax), worldToScreen(gridBounds->xMax, gridBounds->yMin))
-                .normalized();
+    if (analysis_.gridBounds) {
+        const QRectF r = QRectF(worldToScreen(analysis_.gridBounds->xMin, analysis_.gridBounds->yMax),
+                                worldToScreen(analysis_.gridBounds->xMax, analysis_.gridBounds->yMin))
+                             .normalized();
         return insideInclusive(r, pos);
     }
     return false;
 }
 
 std::optional<int> SlopeCanvas::regionAt(QPointF pos) const {
-    for (int r = static_cast<int>(regionOutlines.size()) - 1; r >= 0; --r) {
-        const PointList &outline = regionOutlines[static_cast<std::size_t>(r)];
+    for (int r = static_cast<int>(scene_.regionOutlines.size()) - 1; r >= 0; --r) {
+        const PointList &outline = scene_.regionOutlines[static_cast<std::size_t>(r)];
         if (outline.size() < 3)
             continue;
         QPolygonF polygon;
@@ -510,12 +511,12 @@ std::optional<int> SlopeCanvas::regionAt(QPointF pos) const {
 // ---- Slip limits ----
 
 std::optional<SlopeCanvas::SlipLimitMarkShape> SlopeCanvas::slipLimitMark(int side) const {
-    const std::optional<double> &limit = side == 0 ? slipLimitLeft : slipLimitRight;
-    if ((side != 0 && side != 1) || !limit || groundProfile.empty())
+    const std::optional<double> &limit = side == 0 ? analysis_.slipLimitLeft : analysis_.slipLimitRight;
+    if ((side != 0 && side != 1) || !limit || ground().empty())
         return std::nullopt;
     const QPointF g = worldToScreen(*limit, groundElevationAt(*limit));
     double d = 10.0, e = 35.0, f = 6.0;
-    if (paperSizing) {
+    if (view_.paperSizing) {
         // On paper the slanted sides are 2 mm long and the line reaches 4 mm past the ground.
         const double perMm = logicalDpiY() / 25.4;
         const double unit = 2.0 * perMm / std::sqrt(136.0);
@@ -548,16 +549,16 @@ QString SlopeCanvas::slipLimitToolTip(QPointF pos) const {
     const auto side = hitTestSlipLimit(pos);
     if (!side)
         return QString();
-    const double x = *side == 0 ? *slipLimitLeft : *slipLimitRight;
+    const double x = *side == 0 ? *analysis_.slipLimitLeft : *analysis_.slipLimitRight;
     return (*side == 0 ? tr("Slip limit L: x = %1 m") : tr("Slip limit R: x = %1 m")).arg(x, 0, 'f', 2);
 }
 
 // ---- Contours ----
 
 bool SlopeCanvas::contourAt(QPointF p) const {
-    if (resultsHidden || !viewGroupOn(Contour))
+    if (results_.resultsHidden || !viewGroupOn(Contour))
         return false;
-    for (const ContourGrid &grid : contourGrids) {
+    for (const ContourGrid &grid : results_.contourGrids) {
         if (grid.centres.empty())
             continue;
         QPointF first = worldToScreen(grid.centres.front().first, grid.centres.front().second);
@@ -578,7 +579,7 @@ bool SlopeCanvas::contourAt(QPointF p) const {
 // ---- Tool tips and selection announcements ----
 
 bool SlopeCanvas::event(QEvent *e) {
-    if (e->type() == QEvent::ShortcutOverride && labelMoveRegion >= 0 &&
+    if (e->type() == QEvent::ShortcutOverride && editing_.labelMoveRegion >= 0 &&
         static_cast<QKeyEvent *>(e)->key() == Qt::Key_Escape) {
         // Escape must reach the key handler to cancel the label move, not a window shortcut.
         e->accept();
@@ -588,7 +589,7 @@ bool SlopeCanvas::event(QEvent *e) {
         const auto *help = static_cast<QHelpEvent *>(e);
         const QPointF pos = help->pos();
         std::vector<std::pair<double, QString>> near;
-        for (const UnplacedLabel &label : unplacedLabels) {
+        for (const UnplacedLabel &label : painted_.unplacedLabels) {
             const double d = pixelDistance(pos, label.anchor);
             if (d <= kHandleRadius)
                 near.emplace_back(d, label.text);

@@ -45,73 +45,75 @@ bool SlopeCanvas::isObjectKey(int kind) {
 std::optional<QPointF> SlopeCanvas::pointWorldPos(int kind, int index) const {
     auto point = [](const WorldPoint &p) { return std::optional<QPointF>(QPointF(p.first, p.second)); };
     if (kind >= 0) {
-        if (!validIndex(regionOutlines, kind) || !validIndex(at(regionOutlines, kind), index))
+        if (!validIndex(scene_.regionOutlines, kind) || !validIndex(at(scene_.regionOutlines, kind), index))
             return std::nullopt;
-        return point(at(at(regionOutlines, kind), index));
+        return point(at(at(scene_.regionOutlines, kind), index));
     }
     switch (objectKind(kind)) {
     case ObjectKind::Ground:
-        return validIndex(groundProfile, index) ? point(at(groundProfile, index)) : std::nullopt;
+        return validIndex(ground(), index) ? point(at(ground(), index)) : std::nullopt;
     case ObjectKind::GridCorner: {
         const PointList corners = gridCornerPoints();
         return validIndex(corners, index) ? point(at(corners, index)) : std::nullopt;
     }
     case ObjectKind::DepthHandle: {
-        if (!depthRange || (index != 0 && index != 1))
+        if (!analysis_.depthRange || (index != 0 && index != 1))
             return std::nullopt;
-        const double x = groundProfile.empty() ? 0.0 : (groundProfile.front().first + groundProfile.back().first) / 2.0;
-        return QPointF(x, index == 0 ? depthRange->first : depthRange->second);
+        const double x = ground().empty() ? 0.0 : (ground().front().first + ground().back().first) / 2.0;
+        return QPointF(x, index == 0 ? analysis_.depthRange->first : analysis_.depthRange->second);
     }
     case ObjectKind::LoosePoint:
-        return validIndex(standalonePoints, index) ? point(at(standalonePoints, index)) : std::nullopt;
+        return validIndex(scene_.standalonePoints, index) ? point(at(scene_.standalonePoints, index)) : std::nullopt;
     case ObjectKind::WaterTablePoint:
-        return waterTable && validIndex(*waterTable, index) ? point(at(*waterTable, index)) : std::nullopt;
+        return scene_.waterTable && validIndex(*scene_.waterTable, index) ? point(at(*scene_.waterTable, index))
+                                                                          : std::nullopt;
     case ObjectKind::SearchPolygonPoint:
-        return validIndex(gridPolygon, index) ? point(at(gridPolygon, index)) : std::nullopt;
+        return validIndex(analysis_.gridPolygon, index) ? point(at(analysis_.gridPolygon, index)) : std::nullopt;
     case ObjectKind::Text:
-        if (!validIndex(textAnnotations, index))
+        if (!validIndex(scene_.textAnnotations, index))
             return std::nullopt;
-        return QPointF(std::get<0>(at(textAnnotations, index)), std::get<1>(at(textAnnotations, index)));
+        return QPointF(std::get<0>(at(scene_.textAnnotations, index)), std::get<1>(at(scene_.textAnnotations, index)));
     case ObjectKind::ArrowStart:
-        if (!validIndex(arrowAnnotations, index))
+        if (!validIndex(scene_.arrowAnnotations, index))
             return std::nullopt;
-        return QPointF(at(arrowAnnotations, index)[0], at(arrowAnnotations, index)[1]);
+        return QPointF(at(scene_.arrowAnnotations, index)[0], at(scene_.arrowAnnotations, index)[1]);
     case ObjectKind::ArrowEnd:
-        if (!validIndex(arrowAnnotations, index))
+        if (!validIndex(scene_.arrowAnnotations, index))
             return std::nullopt;
-        return QPointF(at(arrowAnnotations, index)[2], at(arrowAnnotations, index)[3]);
+        return QPointF(at(scene_.arrowAnnotations, index)[2], at(scene_.arrowAnnotations, index)[3]);
     case ObjectKind::AxisOrigin:
-        if (index != 0 || !axisOriginX || !axisOriginY)
+        if (index != 0 || !axes_.originX || !axes_.originY)
             return std::nullopt;
-        return QPointF(*axisOriginX, *axisOriginY);
+        return QPointF(*axes_.originX, *axes_.originY);
     case ObjectKind::ReinforcementEnd: {
         const int item = packedItem(index);
-        if (!validIndex(reinforcements, item))
+        if (!validIndex(scene_.reinforcements, item))
             return std::nullopt;
-        const ReinforcementItem &r = at(reinforcements, item);
+        const ReinforcementItem &r = at(scene_.reinforcements, item);
         return packedEnd(index) == 0 ? QPointF(r.x1, r.y1) : QPointF(r.x2, r.y2);
     }
     case ObjectKind::CrackLinePoint:
-        return validIndex(tensionCrackLine, index) ? point(at(tensionCrackLine, index)) : std::nullopt;
+        return validIndex(scene_.tensionCrackLine, index) ? point(at(scene_.tensionCrackLine, index)) : std::nullopt;
     case ObjectKind::SlipLimit: {
-        const std::optional<double> &limit = index == 0 ? slipLimitLeft : slipLimitRight;
+        const std::optional<double> &limit = index == 0 ? analysis_.slipLimitLeft : analysis_.slipLimitRight;
         if ((index != 0 && index != 1) || !limit)
             return std::nullopt;
         return QPointF(*limit, groundElevationAt(*limit));
     }
     case ObjectKind::SlipPolylinePoint:
-        return validIndex(slipPolyline, index) ? point(at(slipPolyline, index)) : std::nullopt;
+        return validIndex(analysis_.slipPolyline, index) ? point(at(analysis_.slipPolyline, index)) : std::nullopt;
     case ObjectKind::MomentAxis:
-        return index == 0 && slipAxis ? point(*slipAxis) : std::nullopt;
+        return index == 0 && analysis_.slipAxis ? point(*analysis_.slipAxis) : std::nullopt;
     case ObjectKind::BlockGridHandle:
-        if (index < 0 || blockHandleGrid(index) >= static_cast<int>(blockGrids.size()))
+        if (index < 0 || blockHandleGrid(index) >= static_cast<int>(analysis_.blockGrids.size()))
             return std::nullopt;
         return blockCornerPos(index);
     case ObjectKind::LiveLoadEnd: {
         const int item = packedItem(index);
-        if (!validIndex(liveLoads, item))
+        if (!validIndex(scene_.liveLoads, item))
             return std::nullopt;
-        const double x = packedEnd(index) == 0 ? std::get<0>(at(liveLoads, item)) : std::get<1>(at(liveLoads, item));
+        const double x =
+            packedEnd(index) == 0 ? std::get<0>(at(scene_.liveLoads, item)) : std::get<1>(at(scene_.liveLoads, item));
         return QPointF(x, groundElevationAt(x));
     }
     default:
@@ -121,73 +123,73 @@ std::optional<QPointF> SlopeCanvas::pointWorldPos(int kind, int index) const {
 
 void SlopeCanvas::setPointWorldPos(int kind, int index, double x, double y) {
     if (kind >= 0) {
-        if (validIndex(regionOutlines, kind) && validIndex(at(regionOutlines, kind), index))
-            at(at(regionOutlines, kind), index) = WorldPoint(x, y);
+        if (validIndex(scene_.regionOutlines, kind) && validIndex(at(scene_.regionOutlines, kind), index))
+            at(at(scene_.regionOutlines, kind), index) = WorldPoint(x, y);
     } else {
         switch (objectKind(kind)) {
         case ObjectKind::Ground:
-            if (!regionsMode && validIndex(groundProfile, index))
-                at(groundProfile, index) = WorldPoint(x, y);
+            if (!view_.regionsMode && validIndex(ground(), index))
+                at(ground(), index) = WorldPoint(x, y);
             break;
         case ObjectKind::GridCorner:
             // The bounds are not reordered: a corner dragged past the opposite edge crosses it.
-            if (gridBounds) {
+            if (analysis_.gridBounds) {
                 if (index == 0 || index == 3)
-                    gridBounds->xMin = x;
+                    analysis_.gridBounds->xMin = x;
                 if (index == 1 || index == 2)
-                    gridBounds->xMax = x;
+                    analysis_.gridBounds->xMax = x;
                 if (index == 0 || index == 1)
-                    gridBounds->yMax = y;
+                    analysis_.gridBounds->yMax = y;
                 if (index == 2 || index == 3)
-                    gridBounds->yMin = y;
+                    analysis_.gridBounds->yMin = y;
             }
             break;
         case ObjectKind::DepthHandle:
-            if (depthRange && index == 0)
-                depthRange->first = y;
-            else if (depthRange && index == 1)
-                depthRange->second = y;
+            if (analysis_.depthRange && index == 0)
+                analysis_.depthRange->first = y;
+            else if (analysis_.depthRange && index == 1)
+                analysis_.depthRange->second = y;
             break;
         case ObjectKind::LoosePoint:
-            if (validIndex(standalonePoints, index))
-                at(standalonePoints, index) = WorldPoint(x, y);
+            if (validIndex(scene_.standalonePoints, index))
+                at(scene_.standalonePoints, index) = WorldPoint(x, y);
             break;
         case ObjectKind::WaterTablePoint:
-            if (waterTable && validIndex(*waterTable, index))
-                at(*waterTable, index) = WorldPoint(x, y);
+            if (scene_.waterTable && validIndex(*scene_.waterTable, index))
+                at(*scene_.waterTable, index) = WorldPoint(x, y);
             break;
         case ObjectKind::SearchPolygonPoint:
-            if (validIndex(gridPolygon, index))
-                at(gridPolygon, index) = WorldPoint(x, y);
+            if (validIndex(analysis_.gridPolygon, index))
+                at(analysis_.gridPolygon, index) = WorldPoint(x, y);
             break;
         case ObjectKind::Text:
-            if (validIndex(textAnnotations, index)) {
-                std::get<0>(at(textAnnotations, index)) = x;
-                std::get<1>(at(textAnnotations, index)) = y;
+            if (validIndex(scene_.textAnnotations, index)) {
+                std::get<0>(at(scene_.textAnnotations, index)) = x;
+                std::get<1>(at(scene_.textAnnotations, index)) = y;
             }
             break;
         case ObjectKind::ArrowStart:
-            if (validIndex(arrowAnnotations, index)) {
-                at(arrowAnnotations, index)[0] = x;
-                at(arrowAnnotations, index)[1] = y;
+            if (validIndex(scene_.arrowAnnotations, index)) {
+                at(scene_.arrowAnnotations, index)[0] = x;
+                at(scene_.arrowAnnotations, index)[1] = y;
             }
             break;
         case ObjectKind::ArrowEnd:
-            if (validIndex(arrowAnnotations, index)) {
-                at(arrowAnnotations, index)[2] = x;
-                at(arrowAnnotations, index)[3] = y;
+            if (validIndex(scene_.arrowAnnotations, index)) {
+                at(scene_.arrowAnnotations, index)[2] = x;
+                at(scene_.arrowAnnotations, index)[3] = y;
             }
             break;
         case ObjectKind::AxisOrigin:
             if (index == 0) {
-                axisOriginX = x;
-                axisOriginY = y;
+                axes_.originX = x;
+                axes_.originY = y;
             }
             break;
         case ObjectKind::ReinforcementEnd: {
             const int item = packedItem(index);
-            if (validIndex(reinforcements, item)) {
-                ReinforcementItem &r = at(reinforcements, item);
+            if (validIndex(scene_.reinforcements, item)) {
+                ReinforcementItem &r = at(scene_.reinforcements, item);
                 if (packedEnd(index) == 0) {
                     r.x1 = x;
                     r.y1 = y;
@@ -199,28 +201,28 @@ void SlopeCanvas::setPointWorldPos(int kind, int index, double x, double y) {
             break;
         }
         case ObjectKind::CrackLinePoint:
-            if (validIndex(tensionCrackLine, index))
-                at(tensionCrackLine, index) = WorldPoint(x, y);
+            if (validIndex(scene_.tensionCrackLine, index))
+                at(scene_.tensionCrackLine, index) = WorldPoint(x, y);
             break;
         case ObjectKind::SlipLimit:
             // The limits keep their order: each stops at the other.
             if (index == 0)
-                slipLimitLeft = slipLimitRight ? std::min(x, *slipLimitRight) : x;
+                analysis_.slipLimitLeft = analysis_.slipLimitRight ? std::min(x, *analysis_.slipLimitRight) : x;
             else if (index == 1)
-                slipLimitRight = slipLimitLeft ? std::max(x, *slipLimitLeft) : x;
+                analysis_.slipLimitRight = analysis_.slipLimitLeft ? std::max(x, *analysis_.slipLimitLeft) : x;
             break;
         case ObjectKind::SlipPolylinePoint:
-            if (validIndex(slipPolyline, index))
-                at(slipPolyline, index) = WorldPoint(x, y);
+            if (validIndex(analysis_.slipPolyline, index))
+                at(analysis_.slipPolyline, index) = WorldPoint(x, y);
             break;
         case ObjectKind::MomentAxis:
-            if (index == 0 && slipAxis)
-                slipAxis = WorldPoint(x, y);
+            if (index == 0 && analysis_.slipAxis)
+                analysis_.slipAxis = WorldPoint(x, y);
             break;
         case ObjectKind::BlockGridHandle: {
-            if (index < 0 || blockHandleGrid(index) >= static_cast<int>(blockGrids.size()))
+            if (index < 0 || blockHandleGrid(index) >= static_cast<int>(analysis_.blockGrids.size()))
                 break;
-            BlockGridOverlay &g = at(blockGrids, blockHandleGrid(index));
+            BlockGridOverlay &g = at(analysis_.blockGrids, blockHandleGrid(index));
             const int slot = blockHandle(index);
             if (slot == 1) {
                 g.originX = x;
@@ -236,11 +238,11 @@ void SlopeCanvas::setPointWorldPos(int kind, int index, double x, double y) {
         }
         case ObjectKind::LiveLoadEnd: {
             const int item = packedItem(index);
-            if (validIndex(liveLoads, item)) {
+            if (validIndex(scene_.liveLoads, item)) {
                 if (packedEnd(index) == 0)
-                    std::get<0>(at(liveLoads, item)) = x;
+                    std::get<0>(at(scene_.liveLoads, item)) = x;
                 else
-                    std::get<1>(at(liveLoads, item)) = x;
+                    std::get<1>(at(scene_.liveLoads, item)) = x;
             }
             break;
         }
@@ -253,9 +255,9 @@ void SlopeCanvas::setPointWorldPos(int kind, int index, double x, double y) {
 }
 
 SlopeCanvas::PointList SlopeCanvas::gridCornerPoints() const {
-    if (!gridBounds)
+    if (!analysis_.gridBounds)
         return {};
-    const GridBounds &g = *gridBounds;
+    const GridBounds &g = *analysis_.gridBounds;
     return {{g.xMin, g.yMax}, {g.xMax, g.yMax}, {g.xMax, g.yMin}, {g.xMin, g.yMin}};
 }
 
@@ -279,15 +281,15 @@ std::vector<SlopeCanvas::ObjectKey> SlopeCanvas::objectPointsFor(int kind, int i
             keys.emplace_back(kind, static_cast<int>(i));
     };
     if (kind >= 0) {
-        if (validIndex(regionOutlines, kind))
-            every(at(regionOutlines, kind).size());
+        if (validIndex(scene_.regionOutlines, kind))
+            every(at(scene_.regionOutlines, kind).size());
         else
             keys.emplace_back(kind, index);
         return keys;
     }
     switch (objectKind(kind)) {
     case ObjectKind::Ground:
-        every(groundProfile.size());
+        every(ground().size());
         break;
     case ObjectKind::GridCorner:
         every(4);
@@ -297,11 +299,11 @@ std::vector<SlopeCanvas::ObjectKey> SlopeCanvas::objectPointsFor(int kind, int i
         every(2);
         break;
     case ObjectKind::WaterTablePoint:
-        if (waterTable)
-            every(waterTable->size());
+        if (scene_.waterTable)
+            every(scene_.waterTable->size());
         break;
     case ObjectKind::SearchPolygonPoint:
-        every(gridPolygon.size());
+        every(analysis_.gridPolygon.size());
         break;
     case ObjectKind::ArrowStart:
     case ObjectKind::ArrowEnd:
@@ -312,10 +314,10 @@ std::vector<SlopeCanvas::ObjectKey> SlopeCanvas::objectPointsFor(int kind, int i
         keys = {{kind, packItemEnd(packedItem(index), 0)}, {kind, packItemEnd(packedItem(index), 1)}};
         break;
     case ObjectKind::CrackLinePoint:
-        every(tensionCrackLine.size());
+        every(scene_.tensionCrackLine.size());
         break;
     case ObjectKind::SlipPolylinePoint:
-        every(slipPolyline.size());
+        every(analysis_.slipPolyline.size());
         break;
     default:
         keys.emplace_back(kind, index);
@@ -330,41 +332,41 @@ std::vector<SlopeCanvas::ObjectKey> SlopeCanvas::allSelectablePoints() const {
         for (std::size_t i = 0; i < count; ++i)
             keys.emplace_back(kind, static_cast<int>(i));
     };
-    if (!regionsMode)
-        every(kindValue(ObjectKind::Ground), groundProfile.size());
-    if (gridBounds)
+    if (!view_.regionsMode)
+        every(kindValue(ObjectKind::Ground), ground().size());
+    if (analysis_.gridBounds)
         every(kindValue(ObjectKind::GridCorner), 4);
-    if (depthRange)
+    if (analysis_.depthRange)
         every(kindValue(ObjectKind::DepthHandle), 2);
-    if (slipLimitLeft)
+    if (analysis_.slipLimitLeft)
         keys.push_back(keyOf(ObjectKind::SlipLimit, 0));
-    if (slipLimitRight)
+    if (analysis_.slipLimitRight)
         keys.push_back(keyOf(ObjectKind::SlipLimit, 1));
-    every(kindValue(ObjectKind::LoosePoint), standalonePoints.size());
-    if (waterTable)
-        every(kindValue(ObjectKind::WaterTablePoint), waterTable->size());
-    every(kindValue(ObjectKind::SearchPolygonPoint), gridPolygon.size());
-    every(kindValue(ObjectKind::Text), textAnnotations.size());
-    for (std::size_t i = 0; i < arrowAnnotations.size(); ++i) {
+    every(kindValue(ObjectKind::LoosePoint), scene_.standalonePoints.size());
+    if (scene_.waterTable)
+        every(kindValue(ObjectKind::WaterTablePoint), scene_.waterTable->size());
+    every(kindValue(ObjectKind::SearchPolygonPoint), analysis_.gridPolygon.size());
+    every(kindValue(ObjectKind::Text), scene_.textAnnotations.size());
+    for (std::size_t i = 0; i < scene_.arrowAnnotations.size(); ++i) {
         keys.push_back(keyOf(ObjectKind::ArrowStart, static_cast<int>(i)));
         keys.push_back(keyOf(ObjectKind::ArrowEnd, static_cast<int>(i)));
     }
-    if (axisOriginX && axisOriginY)
+    if (axes_.originX && axes_.originY)
         keys.push_back(keyOf(ObjectKind::AxisOrigin, 0));
-    for (std::size_t i = 0; i < reinforcements.size(); ++i) {
+    for (std::size_t i = 0; i < scene_.reinforcements.size(); ++i) {
         keys.push_back(keyOf(ObjectKind::ReinforcementEnd, packItemEnd(static_cast<int>(i), 0)));
         keys.push_back(keyOf(ObjectKind::ReinforcementEnd, packItemEnd(static_cast<int>(i), 1)));
     }
-    for (std::size_t i = 0; i < liveLoads.size(); ++i) {
+    for (std::size_t i = 0; i < scene_.liveLoads.size(); ++i) {
         keys.push_back(keyOf(ObjectKind::LiveLoadEnd, packItemEnd(static_cast<int>(i), 0)));
         keys.push_back(keyOf(ObjectKind::LiveLoadEnd, packItemEnd(static_cast<int>(i), 1)));
     }
-    every(kindValue(ObjectKind::CrackLinePoint), tensionCrackLine.size());
-    every(kindValue(ObjectKind::SlipPolylinePoint), slipPolyline.size());
-    if (slipAxis && !slipPolyline.empty())
+    every(kindValue(ObjectKind::CrackLinePoint), scene_.tensionCrackLine.size());
+    every(kindValue(ObjectKind::SlipPolylinePoint), analysis_.slipPolyline.size());
+    if (analysis_.slipAxis && !analysis_.slipPolyline.empty())
         keys.push_back(keyOf(ObjectKind::MomentAxis, 0));
-    for (std::size_t r = 0; r < regionOutlines.size(); ++r)
-        every(static_cast<int>(r), regionOutlines[r].size());
+    for (std::size_t r = 0; r < scene_.regionOutlines.size(); ++r)
+        every(static_cast<int>(r), scene_.regionOutlines[r].size());
     return keys;
 }
 
@@ -404,9 +406,9 @@ void SlopeCanvas::selectAllObjects() {
 }
 
 bool SlopeCanvas::regionWhollySelected(int region) const {
-    if (!validIndex(regionOutlines, region) || at(regionOutlines, region).empty())
+    if (!validIndex(scene_.regionOutlines, region) || at(scene_.regionOutlines, region).empty())
         return false;
-    const int n = static_cast<int>(at(regionOutlines, region).size());
+    const int n = static_cast<int>(at(scene_.regionOutlines, region).size());
     for (int i = 0; i < n; ++i)
         if (!isSelected(region, i))
             return false;
@@ -417,7 +419,7 @@ int SlopeCanvas::selectedObjectCount() const {
     std::set<int> wholeRegions;
     std::set<std::pair<double, double>> wholeCornerPositions;
     for (const ObjectKey &k : selectedKeys) {
-        if (k.first < 0 || !validIndex(regionOutlines, k.first) || !regionWhollySelected(k.first))
+        if (k.first < 0 || !validIndex(scene_.regionOutlines, k.first) || !regionWhollySelected(k.first))
             continue;
         wholeRegions.insert(k.first);
         if (const auto p = pointWorldPos(k.first, k.second))

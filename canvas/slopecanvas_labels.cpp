@@ -30,13 +30,13 @@ void SlopeCanvas::labelText(QPainter &painter, const char *kind, const QPointF &
     painter.drawText(baseline, text);
     const QFontMetricsF m(painter.font());
     const QRectF box(baseline.x(), baseline.y() - m.ascent(), m.horizontalAdvance(text), m.height());
-    drawnLabels.push_back({QString::fromLatin1(kind), text, painter.transform().mapRect(box)});
+    painted_.drawnLabels.push_back({QString::fromLatin1(kind), text, painter.transform().mapRect(box)});
 }
 
 void SlopeCanvas::labelText(QPainter &painter, const char *kind, const QRectF &rect, int flags, const QString &text) {
     QRectF bounding;
     painter.drawText(rect, flags, text, &bounding);
-    drawnLabels.push_back({QString::fromLatin1(kind), text, painter.transform().mapRect(bounding)});
+    painted_.drawnLabels.push_back({QString::fromLatin1(kind), text, painter.transform().mapRect(bounding)});
 }
 
 void SlopeCanvas::drawAxisNumber(QPainter &painter, const char *kind, const QRectF &rect, int flags,
@@ -274,7 +274,7 @@ void SlopeCanvas::queueCaseOverlayLabel(QPointF anchor, const QString &text, con
 void SlopeCanvas::queuePointNumbers() {
     // The paint places the numbers straight from the points (placePendingLabels): a pending label
     // for each of the hundreds of thousands of points of a surveyed line costs more than placing it.
-    if (!viewGroupOn(PointNumbers) || numberedPoints.empty() || !plainPointPainting())
+    if (!viewGroupOn(PointNumbers) || scene_.points.empty() || !plainPointPainting())
         return;
     const QFont font = familyFont(this->font(), 8.0);
     const QFontMetricsF m(font);
@@ -282,11 +282,11 @@ void SlopeCanvas::queuePointNumbers() {
     // A number can only be drawn beside a point in view: a surveyed ground line of many points
     // zoomed in must not queue a label for each of them.
     const QRectF inView = QRectF(rect()).adjusted(-1.0, -1.0, 1.0, 1.0);
-    for (std::size_t k = 0; k < numberedPoints.size(); ++k) {
-        const QPointF p = screenPoint(numberedPoints[k]);
+    for (std::size_t k = 0; k < scene_.points.size(); ++k) {
+        const QPointF p = screenPoint(scene_.points[k]);
         if (!inView.contains(p))
             continue;
-        const QString text = QString::number(pointNumbers[k]);
+        const QString text = QString::number(scene_.pointIds[k]);
         const double adv = m.horizontalAdvance(text);
         PendingLabel label;
         label.priority = 3;
@@ -312,9 +312,9 @@ void SlopeCanvas::queuePointNumbers() {
 }
 
 void SlopeCanvas::queueRegionNames() {
-    regionLabelBoxes.clear();
-    regionLabelRegions.clear();
-    if (!viewGroupOn(RegionNames) || !regionLabelsVisible || !regionsMode || regionLabels.isEmpty())
+    painted_.regionLabelBoxes.clear();
+    painted_.regionLabelRegions.clear();
+    if (!viewGroupOn(RegionNames) || !scene_.regionLabelsVisible || !view_.regionsMode || scene_.regionLabels.isEmpty())
         return;
     const QFont font = familyFont(this->font(), 9.0, QFont::Bold);
     const tarvelo::SoilPalette &palette = soilPalette_;
@@ -325,20 +325,21 @@ void SlopeCanvas::queueRegionNames() {
         const double w = r.width() + 8.0, h = r.height() + 4.0;
         return QRectF(at.x() - w / 2.0, at.y() - h / 2.0, w, h);
     };
-    const int count = std::min<int>(regionLabels.size(), static_cast<int>(regionOutlines.size()));
+    const int count = std::min<int>(scene_.regionLabels.size(), static_cast<int>(scene_.regionOutlines.size()));
     for (int r = 0; r < count; ++r) {
-        const QString &name = regionLabels[r];
-        const PointList &outline = regionOutlines[static_cast<std::size_t>(r)];
+        const QString &name = scene_.regionLabels[r];
+        const PointList &outline = scene_.regionOutlines[static_cast<std::size_t>(r)];
         if (name.isEmpty() || outline.size() < 3 || regionHidden(r))
             continue;
         const QPointF centroidWorld = polygonCentroid(outline);
         const QPointF centroid = worldToScreen(centroidWorld.x(), centroidWorld.y());
         std::optional<QPointF> offset;
-        if (labelMoveRegion == r)
-            offset = labelMovePos - centroidWorld;
-        else if (r < static_cast<int>(regionLabelOffsets.size()) && regionLabelOffsets[static_cast<std::size_t>(r)])
-            offset = QPointF(regionLabelOffsets[static_cast<std::size_t>(r)]->first,
-                             regionLabelOffsets[static_cast<std::size_t>(r)]->second);
+        if (editing_.labelMoveRegion == r)
+            offset = editing_.labelMovePos - centroidWorld;
+        else if (r < static_cast<int>(scene_.regionLabelOffsets.size()) &&
+                 scene_.regionLabelOffsets[static_cast<std::size_t>(r)])
+            offset = QPointF(scene_.regionLabelOffsets[static_cast<std::size_t>(r)]->first,
+                             scene_.regionLabelOffsets[static_cast<std::size_t>(r)]->second);
 
         PendingLabel label;
         label.priority = 1;
@@ -367,8 +368,8 @@ void SlopeCanvas::queueRegionNames() {
         label.drawAt = [this, font, dark, textColour, boxAt, r, userPlaced, centroid](QPainter &p, const QString &t,
                                                                                       const QPointF &at) {
             const QRectF box = boxAt(t, at);
-            regionLabelBoxes.push_back(box);
-            regionLabelRegions.push_back(r);
+            painted_.regionLabelBoxes.push_back(box);
+            painted_.regionLabelRegions.push_back(r);
             p.save();
             p.setFont(font);
             if (userPlaced && !box.contains(centroid)) {
@@ -415,7 +416,7 @@ void SlopeCanvas::placePendingLabels(QPainter &painter) {
                      [](const PendingLabel &a, const PendingLabel &b) { return a.priority < b.priority; });
     const QRectF widgetRect(0.0, 0.0, width(), height());
     PlacedBoxes placed(widgetRect.size(), !plainPointPainting());
-    for (const DrawnLabel &d : drawnLabels)
+    for (const DrawnLabel &d : painted_.drawnLabels)
         placed.add(d.box, d.kind);
     const std::vector<QRectF> bands = axisBands();
     auto overAxes = [&bands](const QRectF &box) {
@@ -432,7 +433,7 @@ void SlopeCanvas::placePendingLabels(QPainter &painter) {
     // lies no farther from any other), so it is listed as unplaced without measuring its text: at
     // a far zoom of a surveyed line almost every number goes this way.
     auto placePointNumbers = [&] {
-        if (plainPointPainting() || !viewGroupOn(PointNumbers) || numberedPoints.empty())
+        if (plainPointPainting() || !viewGroupOn(PointNumbers) || scene_.points.empty())
             return;
         const QString kind = QStringLiteral("point number");
         const QFont font = familyFont(this->font(), 8.0);
@@ -444,14 +445,14 @@ void SlopeCanvas::placePendingLabels(QPainter &painter) {
         auto blockedAt = [&](QPointF corner) { return collides(QRectF(corner, QSizeF(0.0, h))); };
         canvaspaint::NumberAdvance advance(m);
         const QRectF inView = QRectF(rect()).adjusted(-1.0, -1.0, 1.0, 1.0);
-        for (std::size_t k = 0; k < numberedPoints.size(); ++k) {
-            const QPointF p = screenPoint(numberedPoints[k]);
+        for (std::size_t k = 0; k < scene_.points.size(); ++k) {
+            const QPointF p = screenPoint(scene_.points[k]);
             if (!inView.contains(p))
                 continue;
             const bool blocked = blockedAt(p + QPointF(6.0, -6.0 - ascent)) &&
                                  blockedAt(p + QPointF(-6.0, -6.0 - ascent)) && blockedAt(p + QPointF(6.0, 6.0)) &&
                                  blockedAt(p + QPointF(-6.0, 6.0));
-            const QString text = QString::number(pointNumbers[k]);
+            const QString text = QString::number(scene_.pointIds[k]);
             if (!blocked) {
                 const double adv = advance(text);
                 const QPointF candidates[4] = {p + QPointF(6, -6), p + QPointF(-6 - adv, -6),
@@ -469,7 +470,7 @@ void SlopeCanvas::placePendingLabels(QPainter &painter) {
                     continue;
                 }
             }
-            unplacedLabels.push_back({kind, reportFormat.arg(text), p});
+            painted_.unplacedLabels.push_back({kind, reportFormat.arg(text), p});
         }
     };
 
@@ -516,7 +517,7 @@ void SlopeCanvas::placePendingLabels(QPainter &painter) {
             }
         }
         if (!winner && !label.forced) {
-            unplacedLabels.push_back(
+            painted_.unplacedLabels.push_back(
                 {label.kind, label.reportText.isEmpty() ? label.text : label.reportText, label.anchor});
             continue;
         }
@@ -539,15 +540,15 @@ void SlopeCanvas::placePendingLabels(QPainter &painter) {
 
 std::vector<QRectF> SlopeCanvas::regionCaptionBoxes() const {
     std::vector<QRectF> boxes;
-    if (!regionLabelsVisible || !regionsMode || regionLabels.isEmpty())
+    if (!scene_.regionLabelsVisible || !view_.regionsMode || scene_.regionLabels.isEmpty())
         return boxes;
     const QFontMetrics m(familyFont(font(), 9.0, QFont::Bold));
-    const int count = std::min<int>(regionLabels.size(), static_cast<int>(regionOutlines.size()));
+    const int count = std::min<int>(scene_.regionLabels.size(), static_cast<int>(scene_.regionOutlines.size()));
     for (int r = 0; r < count; ++r) {
-        const PointList &outline = regionOutlines[static_cast<std::size_t>(r)];
-        if (regionLabels[r].isEmpty() || outline.size() < 3 || regionHidden(r))
+        const PointList &outline = scene_.regionOutlines[static_cast<std::size_t>(r)];
+        if (scene_.regionLabels[r].isEmpty() || outline.size() < 3 || regionHidden(r))
             continue;
-        const QRect tr = m.boundingRect(regionLabels[r]);
+        const QRect tr = m.boundingRect(scene_.regionLabels[r]);
         const QPointF c = polygonCentroid(outline);
         const QPointF s = worldToScreen(c.x(), c.y());
         const double w = tr.width() + 8.0, h = tr.height() + 4.0;

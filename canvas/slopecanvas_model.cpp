@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -32,8 +33,9 @@ SlopeCanvas::SlopeCanvas(QWidget *parent) : QWidget(parent) {
     setWindowBrush(this, kScreenBackground);
     setMouseTracking(true);
     setFocusPolicy(Qt::ClickFocus);
-    axisXTitle = tr("Distance (m)");
-    axisYTitle = tr("Elevation (m)");
+    scene_.groundProfile.emplace();
+    axes_.xTitle = tr("Distance (m)");
+    axes_.yTitle = tr("Elevation (m)");
     // A slip line nobody chose is drawn in the palette's colour.
     slipStyle_.lineColor = QColor(soilPalette_.slipColor);
 }
@@ -51,316 +53,305 @@ void SlopeCanvas::refitIfAuto() {
 // ---- Section geometry ----
 
 void SlopeCanvas::setScene(const Scene &scene) {
-    regionOutlines = scene.regionOutlines;
-    layerMaterialIds = scene.layerMaterialIds;
-    materialColours = scene.materialColours;
-    regionLabels = scene.regionLabels;
-    regionLabelsVisible = scene.regionLabelsVisible;
-    regionLabelOffsets = scene.regionLabelOffsets;
-    numberedPoints = scene.points;
-    pointNumbers = scene.pointIds;
-    pointNumbers.resize(numberedPoints.size());
-    standalonePoints = scene.standalonePoints;
-    if (scene.groundProfile)
-        groundProfile = *scene.groundProfile;
-    analysisFromRight = scene.analysisFromRight;
-    liveLoads = scene.liveLoads;
-    waterTable = scene.waterTable;
-    tensionCrackLine = scene.tensionCrackLine;
-    reinforcements = scene.reinforcements;
-    textAnnotations = scene.textAnnotations;
-    arrowAnnotations = scene.arrowAnnotations;
+    // A scene without usable ground keeps the last good profile, so the stored one stays engaged.
+    // The copy is taken before the assignment: the argument may be the canvas's own scene().
+    std::optional<PointList> kept = scene.groundProfile;
+    if (!kept)
+        kept = std::move(scene_.groundProfile);
+    scene_ = scene;
+    scene_.groundProfile = std::move(kept);
+    scene_.pointIds.resize(scene_.points.size());
     refitIfAuto();
     update();
 }
 
 void SlopeCanvas::setLayerBoundaries(const std::vector<PointList> &outlines) {
-    regionOutlines = outlines;
+    scene_.regionOutlines = outlines;
     refitIfAuto();
     update();
 }
 
 void SlopeCanvas::clearLayerBoundaries() {
-    regionOutlines.clear();
-    layerMaterialIds.clear();
+    scene_.regionOutlines.clear();
+    scene_.layerMaterialIds.clear();
     update();
 }
 
 void SlopeCanvas::setLayerMaterialIds(const std::vector<int> &ids) {
-    layerMaterialIds = ids;
+    scene_.layerMaterialIds = ids;
     update();
 }
 
 void SlopeCanvas::setMaterialColors(const std::map<int, QColor> &colours) {
-    materialColours = colours;
+    scene_.materialColours = colours;
     update();
 }
 
 void SlopeCanvas::setLayerLabels(const QStringList &labels) {
-    regionLabels = labels;
+    scene_.regionLabels = labels;
     update();
 }
 
 void SlopeCanvas::setLayerLabelsVisible(bool visible) {
-    regionLabelsVisible = visible;
+    scene_.regionLabelsVisible = visible;
     update();
 }
 
 void SlopeCanvas::setLayerLabelOffsets(const std::vector<LabelOffset> &offsets) {
-    regionLabelOffsets = offsets;
+    scene_.regionLabelOffsets = offsets;
     update();
 }
 
 void SlopeCanvas::setGroundProfile(const PointList &points) {
-    groundProfile = points;
+    scene_.groundProfile = points;
     refitIfAuto();
     update();
 }
 
 void SlopeCanvas::setStandalonePoints(const PointList &points) {
-    standalonePoints = points;
+    scene_.standalonePoints = points;
     refitIfAuto();
     update();
 }
 
 void SlopeCanvas::clearStandalonePoints() {
-    standalonePoints.clear();
+    scene_.standalonePoints.clear();
     refitIfAuto();
     update();
 }
 
 void SlopeCanvas::setPointNumbers(const PointList &points, const std::vector<int> &ids) {
-    numberedPoints = points;
-    pointNumbers = ids;
-    pointNumbers.resize(numberedPoints.size());
+    scene_.points = points;
+    scene_.pointIds = ids;
+    scene_.pointIds.resize(scene_.points.size());
     update();
 }
 
 void SlopeCanvas::clearPointNumbers() {
-    numberedPoints.clear();
-    pointNumbers.clear();
+    scene_.points.clear();
+    scene_.pointIds.clear();
     update();
 }
 
 void SlopeCanvas::setLiveLoads(const std::vector<LiveLoadStrip> &loads) {
-    liveLoads = loads;
+    scene_.liveLoads = loads;
     update();
 }
 
 void SlopeCanvas::clearLiveLoads() {
-    liveLoads.clear();
+    scene_.liveLoads.clear();
     update();
 }
 
 void SlopeCanvas::setRegionsMode(bool on) {
-    regionsMode = on;
+    view_.regionsMode = on;
     update();
 }
 
 void SlopeCanvas::setSameMaterialEdgesShown(bool shown) {
-    if (sameMaterialEdgesShown == shown)
+    if (view_.sameMaterialEdgesShown == shown)
         return;
-    sameMaterialEdgesShown = shown;
+    view_.sameMaterialEdgesShown = shown;
     update();
 }
 
 void SlopeCanvas::setDropTargetRegion(int region) {
-    if (dropTargetRegion == region)
+    if (editing_.dropTargetRegion == region)
         return;
-    dropTargetRegion = region;
+    editing_.dropTargetRegion = region;
     update();
 }
 
 void SlopeCanvas::setAnalysisFromRight(bool fromRight) {
-    if (analysisFromRight == fromRight)
+    if (scene_.analysisFromRight == fromRight)
         return;
-    analysisFromRight = fromRight;
+    scene_.analysisFromRight = fromRight;
     update();
 }
 
 // ---- Analysis inputs ----
 
 void SlopeCanvas::setWaterTable(const PointList &points) {
-    waterTable = points;
+    scene_.waterTable = points;
     refitIfAuto();
     update();
 }
 
 void SlopeCanvas::clearWaterTable() {
-    waterTable.reset();
+    scene_.waterTable.reset();
     update();
 }
 
 void SlopeCanvas::setCircle(const CircleParams &params) {
-    circle = params;
+    analysis_.circle = params;
     refitIfAuto();
     update();
 }
 
 void SlopeCanvas::clearCircle() {
-    circle.reset();
+    analysis_.circle.reset();
     update();
 }
 
 void SlopeCanvas::setGridBounds(double xMin, double xMax, double yMin, double yMax, int xDivisions, int yDivisions) {
-    gridBounds = GridBounds{xMin, xMax, yMin, yMax, xDivisions, yDivisions};
+    analysis_.gridBounds = GridBounds{xMin, xMax, yMin, yMax, xDivisions, yDivisions};
     refitIfAuto();
     update();
 }
 
 void SlopeCanvas::clearGridBounds() {
-    gridBounds.reset();
+    analysis_.gridBounds.reset();
     refitIfAuto();
     update();
 }
 
 void SlopeCanvas::setGridPolygon(const PointList &points) {
-    gridPolygon = points;
+    analysis_.gridPolygon = points;
     refitIfAuto();
     update();
 }
 
 void SlopeCanvas::clearGridPolygon() {
-    gridPolygon.clear();
+    analysis_.gridPolygon.clear();
     refitIfAuto();
     update();
 }
 
 void SlopeCanvas::setDepthRange(double first, double second) {
-    depthRange = std::make_pair(first, second);
+    analysis_.depthRange = std::make_pair(first, second);
     refitIfAuto();
     update();
 }
 
 void SlopeCanvas::clearDepthRange() {
-    depthRange.reset();
+    analysis_.depthRange.reset();
     refitIfAuto();
     update();
 }
 
 void SlopeCanvas::setTensionCrack(double x, double yTop, double yBottom, bool waterFilled) {
-    tensionCrack = CrackFace{x, yTop, yBottom, waterFilled};
+    analysis_.tensionCrack = CrackFace{x, yTop, yBottom, waterFilled};
     refitIfAuto();
     update();
 }
 
 void SlopeCanvas::clearTensionCrack() {
-    tensionCrack.reset();
+    analysis_.tensionCrack.reset();
     refitIfAuto();
     update();
 }
 
 void SlopeCanvas::setTensionCrackLine(const PointList &points) {
-    tensionCrackLine = points;
+    scene_.tensionCrackLine = points;
     refitIfAuto();
     update();
 }
 
 void SlopeCanvas::clearTensionCrackLine() {
-    tensionCrackLine.clear();
+    scene_.tensionCrackLine.clear();
     refitIfAuto();
     update();
 }
 
 void SlopeCanvas::setSlipPolyline(const PointList &points, double axisX, double axisY) {
-    slipPolyline = points;
-    slipAxis = WorldPoint(axisX, axisY);
+    analysis_.slipPolyline = points;
+    analysis_.slipAxis = WorldPoint(axisX, axisY);
     refitIfAuto();
     update();
 }
 
 void SlopeCanvas::clearSlipPolyline() {
-    slipPolyline.clear();
-    slipAxis.reset();
+    analysis_.slipPolyline.clear();
+    analysis_.slipAxis.reset();
     refitIfAuto();
     update();
 }
 
 void SlopeCanvas::setSlipAxis(double x, double y) {
-    slipAxis = WorldPoint(x, y);
+    analysis_.slipAxis = WorldPoint(x, y);
     refitIfAuto();
     update();
 }
 
 void SlopeCanvas::clearSlipAxis() {
-    slipAxis.reset();
+    analysis_.slipAxis.reset();
     refitIfAuto();
     update();
 }
 
 void SlopeCanvas::setSlipLimits(std::optional<double> left, std::optional<double> right) {
-    slipLimitLeft = left;
-    slipLimitRight = right;
+    analysis_.slipLimitLeft = left;
+    analysis_.slipLimitRight = right;
     update();
 }
 
 void SlopeCanvas::clearSlipLimits() {
-    slipLimitLeft.reset();
-    slipLimitRight.reset();
+    analysis_.slipLimitLeft.reset();
+    analysis_.slipLimitRight.reset();
     update();
 }
 
 void SlopeCanvas::setReinforcements(const std::vector<ReinforcementItem> &items) {
-    reinforcements = items;
+    scene_.reinforcements = items;
     refitIfAuto();
     update();
 }
 
 void SlopeCanvas::clearReinforcements() {
-    reinforcements.clear();
+    scene_.reinforcements.clear();
     refitIfAuto();
     update();
 }
 
 void SlopeCanvas::setBlockGrids(const std::vector<BlockGridOverlay> &grids) {
-    blockGrids = grids;
+    analysis_.blockGrids = grids;
     update();
 }
 
 void SlopeCanvas::clearBlockGrids() {
-    blockGrids.clear();
+    analysis_.blockGrids.clear();
     update();
 }
 
 void SlopeCanvas::setEntryExitRanges(const std::vector<EntryExitOverlay> &ranges) {
-    entryExitRanges = ranges;
+    analysis_.entryExitRanges = ranges;
     update();
 }
 
 void SlopeCanvas::setTextAnnotations(const std::vector<LabelledPoint> &texts) {
-    textAnnotations = texts;
+    scene_.textAnnotations = texts;
     refitIfAuto();
     update();
 }
 
 void SlopeCanvas::clearTextAnnotations() {
-    textAnnotations.clear();
+    scene_.textAnnotations.clear();
     refitIfAuto();
     update();
 }
 
 void SlopeCanvas::setArrowAnnotations(const std::vector<ArrowSegment> &arrows) {
-    arrowAnnotations = arrows;
+    scene_.arrowAnnotations = arrows;
     refitIfAuto();
     update();
 }
 
 void SlopeCanvas::clearArrowAnnotations() {
-    arrowAnnotations.clear();
+    scene_.arrowAnnotations.clear();
     refitIfAuto();
     update();
 }
 
 void SlopeCanvas::setTableHighlight(const PointList &points, const std::vector<int> &rows) {
-    tableHighlightPoints = points;
-    tableHighlightRows = rows;
+    analysis_.tableHighlightPoints = points;
+    analysis_.tableHighlightRows = rows;
     update();
 }
 
 void SlopeCanvas::clearTableHighlight() {
-    const bool hadAny = !tableHighlightPoints.empty() || !tableHighlightRows.empty();
-    tableHighlightPoints.clear();
-    tableHighlightRows.clear();
+    const bool hadAny = !analysis_.tableHighlightPoints.empty() || !analysis_.tableHighlightRows.empty();
+    analysis_.tableHighlightPoints.clear();
+    analysis_.tableHighlightRows.clear();
     if (hadAny)
         update();
 }
@@ -368,116 +359,117 @@ void SlopeCanvas::clearTableHighlight() {
 // ---- Results ----
 
 void SlopeCanvas::setCaseOverlays(const std::vector<CaseOverlay> &overlays) {
-    caseOverlays = overlays;
+    results_.caseOverlays = overlays;
     update();
 }
 
 void SlopeCanvas::clearCaseOverlays() {
-    if (caseOverlays.empty())
+    if (results_.caseOverlays.empty())
         return;
-    caseOverlays.clear();
+    results_.caseOverlays.clear();
     update();
 }
 
 void SlopeCanvas::setSliceDiagram(const std::vector<double> &boundaryX, const std::vector<double> &normalForces,
                                   const std::vector<double> &shearForces) {
-    sliceBoundaryX = boundaryX;
-    sliceNormalForces = normalForces;
-    sliceShearForces = shearForces;
+    results_.sliceBoundaryX = boundaryX;
+    results_.sliceNormalForces = normalForces;
+    results_.sliceShearForces = shearForces;
     update();
 }
 
 void SlopeCanvas::clearSliceDiagram() {
-    sliceBoundaryX.clear();
-    sliceNormalForces.clear();
-    sliceShearForces.clear();
+    results_.sliceBoundaryX.clear();
+    results_.sliceNormalForces.clear();
+    results_.sliceShearForces.clear();
     update();
 }
 
 void SlopeCanvas::setContourGrids(const std::vector<ContourGrid> &grids, double low, double high) {
-    contourGrids = grids;
-    contourFsLow = low;
-    contourFsHigh = high;
+    results_.contourGrids = grids;
+    results_.contourFsLow = low;
+    results_.contourFsHigh = high;
     update();
 }
 
 void SlopeCanvas::setContourScale(double low, double high, double step) {
     if (low < high) {
-        contourFsLow = low;
-        contourFsHigh = high;
+        results_.contourFsLow = low;
+        results_.contourFsHigh = high;
     }
-    contourStep = step;
+    results_.contourStep = step;
     update();
 }
 
 void SlopeCanvas::setContourStyle(const ContourStyle &style) {
-    contourStyle = style;
+    results_.contourStyle = style;
     update();
 }
 
 void SlopeCanvas::setContourCentreMark(double x, double y) {
-    contourCentreMark = WorldPoint(x, y);
+    results_.contourCentreMark = WorldPoint(x, y);
     update();
 }
 
 void SlopeCanvas::clearContourCentreMark() {
-    contourCentreMark.reset();
+    results_.contourCentreMark.reset();
     update();
 }
 
 void SlopeCanvas::clearContourOverlay() {
-    contourGrids.clear();
-    contourCentreMark.reset();
+    results_.contourGrids.clear();
+    results_.contourCentreMark.reset();
     update();
 }
 
 void SlopeCanvas::setGridFsLabels(const std::vector<GridFsValue> &labels) {
-    gridFsLabels = labels;
+    results_.gridFsLabels = labels;
     update();
 }
 
 void SlopeCanvas::clearGridFsLabels() {
-    gridFsLabels.clear();
+    results_.gridFsLabels.clear();
     update();
 }
 
 void SlopeCanvas::setCriticalFsLabel(double fs, const QString &methodText) {
-    criticalFs = fs;
-    criticalFsMethod = methodText;
-    criticalFsShown = true;
+    results_.criticalFs = fs;
+    results_.criticalFsMethod = methodText;
+    results_.criticalFsShown = true;
     sliceBoundaryCache.reset();
     update();
 }
 
 void SlopeCanvas::clearCriticalFsLabel() {
-    criticalFsShown = false;
-    criticalFsMethod.clear();
+    results_.criticalFsShown = false;
+    results_.criticalFsMethod.clear();
     sliceBoundaryCache.reset();
     update();
 }
 
 void SlopeCanvas::setResultsHidden(bool hidden) {
-    if (resultsHidden == hidden)
+    if (results_.resultsHidden == hidden)
         return;
-    resultsHidden = hidden;
+    results_.resultsHidden = hidden;
     update();
 }
 
 void SlopeCanvas::setExploreFs(std::optional<double> fs) {
-    exploreFs = fs;
+    results_.exploreFs = fs;
     update();
 }
 
 void SlopeCanvas::setExploreMode(ExploreMode mode) {
-    if (exploreMode == mode)
+    if (results_.exploreMode == mode)
         return;
-    exploreMode = mode;
-    exploreDragPart = 0;
+    results_.exploreMode = mode;
+    editing_.exploreDragPart = 0;
     if (mode == ExploreMode::Off) {
-        exploreFs.reset();
-        exploreCentreOutsideGrid = false;
-    } else if (circle) {
-        exploreCentreOutsideGrid = !pointInGridSearchArea(worldToScreen(circle->xc, circle->yc));
+        results_.exploreFs.reset();
+        results_.exploreCentreOutsideGrid = false;
+    } else if (analysis_.circle) {
+        results_.exploreCentreOutsideGrid =
+            !pointInGridSearchArea(worldToScreen(analysis_.circle->xc, analysis_.circle->yc));
     }
     update();
 }
@@ -485,25 +477,25 @@ void SlopeCanvas::setExploreMode(ExploreMode mode) {
 // ---- Background drawing ----
 
 void SlopeCanvas::setBackgroundImage(const QImage &image, const QTransform &transform, double opacity, bool shown) {
-    backgroundImage = image;
-    backgroundTransform = transform;
+    background_.image = image;
+    background_.transform = transform;
     // NaN fails both comparisons and would reach the painter; it reads as fully transparent.
-    backgroundOpacity = opacity >= 0.0 ? std::min(opacity, 1.0) : 0.0;
-    backgroundVisible = shown;
+    background_.opacity = opacity >= 0.0 ? std::min(opacity, 1.0) : 0.0;
+    background_.visible = shown;
     update();
 }
 
 void SlopeCanvas::clearBackgroundImage() {
-    backgroundImage = QImage();
-    backgroundVisible = false;
+    background_.image = QImage();
+    background_.visible = false;
     backgroundHoverEnd.reset();
-    backgroundPickMode = false;
+    background_.pickMode = false;
     unsetCursor();
     update();
 }
 
 void SlopeCanvas::setBackgroundPickMode(bool on) {
-    backgroundPickMode = on;
+    background_.pickMode = on;
     if (on)
         setCursor(Qt::CrossCursor);
     else
@@ -511,7 +503,7 @@ void SlopeCanvas::setBackgroundPickMode(bool on) {
 }
 
 void SlopeCanvas::setPrintBackground(bool on) {
-    printBackground = on;
+    background_.printed = on;
     setWindowBrush(this, on ? QColor(Qt::white) : kScreenBackground);
     update();
 }
@@ -519,92 +511,92 @@ void SlopeCanvas::setPrintBackground(bool on) {
 // ---- Drafting aids and modes ----
 
 void SlopeCanvas::setSnapEnabled(bool on, double spacing) {
-    snapEnabled = on;
-    snapSpacing = spacing > 1e-9 ? spacing : 0.5;
+    aids_.gridSnap = on;
+    aids_.snapSpacing = spacing > 1e-9 ? spacing : 0.5;
 }
 
 void SlopeCanvas::setGridVisible(bool visible) {
-    gridVisible = visible;
+    aids_.gridVisible = visible;
     update();
     Q_EMIT draftingAidsChanged();
 }
 
 void SlopeCanvas::setObjectSnapEnabled(bool on) {
-    objectSnapEnabled = on;
+    aids_.objectSnap = on;
     update();
     Q_EMIT draftingAidsChanged();
 }
 
 void SlopeCanvas::setOrthoEnabled(bool on) {
-    orthoEnabled = on;
+    aids_.ortho = on;
     update();
     Q_EMIT draftingAidsChanged();
 }
 
 void SlopeCanvas::setDrawingEnabled(bool enabled) {
-    const bool changed = drawingEnabled != enabled;
-    drawingEnabled = enabled;
+    const bool changed = editing_.drawingEnabled != enabled;
+    editing_.drawingEnabled = enabled;
     setCursor(enabled ? Qt::CrossCursor : Qt::ArrowCursor);
     if (changed)
         Q_EMIT drawingEnabledChanged(enabled);
 }
 
 void SlopeCanvas::setDrawingPreview(const PointList &points, bool closing) {
-    drawingPreview = points;
-    drawingPreviewClosing = closing;
+    editing_.drawingPreview = points;
+    editing_.drawingPreviewClosing = closing;
     update();
 }
 
 void SlopeCanvas::clearDrawingPreview() {
-    drawingPreview.clear();
-    previewCursor.reset();
-    drawingPreviewAlongGround = false;
+    editing_.drawingPreview.clear();
+    editing_.previewCursor.reset();
+    editing_.drawingPreviewAlongGround = false;
     update();
 }
 
 void SlopeCanvas::setDrawingPreviewAlongGround(bool on) {
-    drawingPreviewAlongGround = on;
+    editing_.drawingPreviewAlongGround = on;
     update();
 }
 
 void SlopeCanvas::setWaterLinePreview(const PointList &points) {
-    if (points == waterLinePreview)
+    if (points == editing_.waterLinePreview)
         return;
-    waterLinePreview = points;
+    editing_.waterLinePreview = points;
     update();
 }
 
 void SlopeCanvas::setSplitLinePreview(const PointList &line, const std::vector<PointList> &pieces,
                                       const std::optional<WorldPoint> &marker) {
-    splitLinePreview = line;
-    splitPieces = pieces;
-    splitMarker = marker;
+    editing_.splitLinePreview = line;
+    editing_.splitPieces = pieces;
+    editing_.splitMarker = marker;
     update();
 }
 
 void SlopeCanvas::clearSplitLinePreview() {
-    splitLinePreview.clear();
-    splitPieces.clear();
-    splitMarker.reset();
+    editing_.splitLinePreview.clear();
+    editing_.splitPieces.clear();
+    editing_.splitMarker.reset();
     update();
 }
 
 void SlopeCanvas::setPointDraggingEnabled(bool enabled) {
-    pointDraggingEnabled = enabled;
+    editing_.pointDraggingEnabled = enabled;
     if (!enabled) {
-        pointDragActive = false;
-        hoverKey.reset();
+        editing_.pointDragActive = false;
+        editing_.hoverKey.reset();
     }
 }
 
 void SlopeCanvas::setObjectSelectionMode(bool on) {
-    objectSelectionMode = on;
+    editing_.objectSelectionMode = on;
     selectedKeys.clear(); // announced by the next event, against the set last reported
     update();
 }
 
 void SlopeCanvas::setObjectDeleteMode(bool on) {
-    objectDeleteMode = on;
+    editing_.objectDeleteMode = on;
     selectedKeys.clear();
     setCursor(on ? Qt::PointingHandCursor : Qt::ArrowCursor);
     update();
@@ -613,32 +605,32 @@ void SlopeCanvas::setObjectDeleteMode(bool on) {
 void SlopeCanvas::setViewGroupShown(ViewGroup group, bool shown) {
     const unsigned bit = 1u << (static_cast<unsigned>(group) % 32u);
     if (shown)
-        viewGroups |= bit;
+        view_.viewGroups |= bit;
     else
-        viewGroups &= ~bit;
+        view_.viewGroups &= ~bit;
     update();
 }
 
 void SlopeCanvas::setOriginMarkerVisible(bool visible) {
-    originMarkerVisible = visible;
+    view_.originMarkerVisible = visible;
     update();
 }
 
 // ---- Axes ----
 
 void SlopeCanvas::setAxisVisible(bool visible) {
-    axesVisible = visible;
+    axes_.visible = visible;
     update();
 }
 
 void SlopeCanvas::setAxisFontSize(int size) {
-    axisFontSize = std::max(4, size);
+    axes_.fontSize = std::max(4, size);
     update();
 }
 
 void SlopeCanvas::setAxisLabels(const QString &xTitle, const QString &yTitle) {
-    axisXTitle = xTitle;
-    axisYTitle = yTitle;
+    axes_.xTitle = xTitle;
+    axes_.yTitle = yTitle;
     update();
 }
 
@@ -646,17 +638,17 @@ void SlopeCanvas::setAxisRange(bool xAuto, double xMin, double xMax, double xSte
                                double yStep) {
     xStep = correctedAxisStep(xStep);
     yStep = correctedAxisStep(yStep);
-    if (xAuto == axisXAuto && xMin == axisXMin && xMax == axisXMax && xStep == axisXStep && yAuto == axisYAuto &&
-        yMin == axisYMin && yMax == axisYMax && yStep == axisYStep)
+    if (xAuto == axes_.xAuto && xMin == axes_.xMin && xMax == axes_.xMax && xStep == axes_.xStep &&
+        yAuto == axes_.yAuto && yMin == axes_.yMin && yMax == axes_.yMax && yStep == axes_.yStep)
         return;
-    axisXAuto = xAuto;
-    axisXMin = xMin;
-    axisXMax = xMax;
-    axisXStep = xStep;
-    axisYAuto = yAuto;
-    axisYMin = yMin;
-    axisYMax = yMax;
-    axisYStep = yStep;
+    axes_.xAuto = xAuto;
+    axes_.xMin = xMin;
+    axes_.xMax = xMax;
+    axes_.xStep = xStep;
+    axes_.yAuto = yAuto;
+    axes_.yMin = yMin;
+    axes_.yMax = yMax;
+    axes_.yStep = yStep;
     refitIfAuto();
     update();
 }
@@ -664,44 +656,44 @@ void SlopeCanvas::setAxisRange(bool xAuto, double xMin, double xMax, double xSte
 void SlopeCanvas::setAxisRangeManual(double xMin, double xMax, double yMin, double yMax, double xStep, double yStep) {
     xStep = correctedAxisStep(xStep);
     yStep = correctedAxisStep(yStep);
-    if (!axisXAuto && !axisYAuto && xMin == axisXMin && xMax == axisXMax && yMin == axisYMin && yMax == axisYMax &&
-        xStep == axisXStep && yStep == axisYStep)
+    if (!axes_.xAuto && !axes_.yAuto && xMin == axes_.xMin && xMax == axes_.xMax && yMin == axes_.yMin &&
+        yMax == axes_.yMax && xStep == axes_.xStep && yStep == axes_.yStep)
         return;
-    axisXAuto = false;
-    axisYAuto = false;
-    axisXMin = xMin;
-    axisXMax = xMax;
-    axisYMin = yMin;
-    axisYMax = yMax;
-    axisXStep = xStep;
-    axisYStep = yStep;
+    axes_.xAuto = false;
+    axes_.yAuto = false;
+    axes_.xMin = xMin;
+    axes_.xMax = xMax;
+    axes_.yMin = yMin;
+    axes_.yMax = yMax;
+    axes_.xStep = xStep;
+    axes_.yStep = yStep;
     refitIfAuto();
     update();
 }
 
 void SlopeCanvas::setAxisRangeAuto() {
-    const bool anyNaN = std::isnan(axisXMin) || std::isnan(axisXMax) || std::isnan(axisYMin) || std::isnan(axisYMax) ||
-                        std::isnan(axisXStep) || std::isnan(axisYStep);
-    if (axisXAuto && axisYAuto && axisXStep > 1e-9 && axisYStep > 1e-9 && !anyNaN)
+    const bool anyNaN = std::isnan(axes_.xMin) || std::isnan(axes_.xMax) || std::isnan(axes_.yMin) ||
+                        std::isnan(axes_.yMax) || std::isnan(axes_.xStep) || std::isnan(axes_.yStep);
+    if (axes_.xAuto && axes_.yAuto && axes_.xStep > 1e-9 && axes_.yStep > 1e-9 && !anyNaN)
         return;
-    axisXAuto = true;
-    axisYAuto = true;
-    axisXStep = correctedAxisStep(axisXStep);
-    axisYStep = correctedAxisStep(axisYStep);
+    axes_.xAuto = true;
+    axes_.yAuto = true;
+    axes_.xStep = correctedAxisStep(axes_.xStep);
+    axes_.yStep = correctedAxisStep(axes_.yStep);
     refitIfAuto();
     update();
 }
 
 void SlopeCanvas::setAxisPosition(double x, double y) {
-    axisOriginX = x;
-    axisOriginY = y;
+    axes_.originX = x;
+    axes_.originY = y;
     refitIfAuto();
     update();
 }
 
 void SlopeCanvas::resetAxisPosition() {
-    axisOriginX.reset();
-    axisOriginY.reset();
+    axes_.originX.reset();
+    axes_.originY.reset();
     refitIfAuto();
     update();
 }
@@ -735,12 +727,12 @@ void SlopeCanvas::setFsLabelStyle(const tarvelo::FsLabelStyle &style) {
 // ---- Read operations ----
 
 bool SlopeCanvas::regionHidden(int index) const {
-    return !sameMaterialEdgesShown && index >= 0 && index < static_cast<int>(layerMaterialIds.size()) &&
-           layerMaterialIds[static_cast<std::size_t>(index)] == -2;
+    return !view_.sameMaterialEdgesShown && index >= 0 && index < static_cast<int>(scene_.layerMaterialIds.size()) &&
+           scene_.layerMaterialIds[static_cast<std::size_t>(index)] == -2;
 }
 
 bool SlopeCanvas::backgroundShown() const {
-    return backgroundVisible && !backgroundImage.isNull();
+    return background_.visible && !background_.image.isNull();
 }
 
 QString SlopeCanvas::emptyHintText(bool drawingShown) {
@@ -753,9 +745,9 @@ QString SlopeCanvas::emptyHintText(bool drawingShown) {
 
 QRect SlopeCanvas::emptyHintRect() const {
     double xMin, xMax, yMin, yMax;
-    if (contentBounds(xMin, xMax, yMin, yMax) || !drawingPreview.empty())
+    if (contentBounds(xMin, xMax, yMin, yMax) || !editing_.drawingPreview.empty())
         return QRect();
-    if (backgroundShown() && !printBackground) {
+    if (backgroundShown() && !background_.printed) {
         const int top = std::max(0, height() - 60);
         const int right = width() < 40 ? 19 : width() - 21;
         return QRect(QPoint(20, top), QPoint(right, top + 39));

@@ -58,7 +58,7 @@ void SlopeCanvas::startSelectionMove(QPointF pressWorld) {
         if (const auto p = pointWorldPos(k.first, k.second))
             moveStartPositions[k] = *p;
     selectionMoveStart = pressWorld;
-    selectionMoveActive = true;
+    editing_.selectionMoveActive = true;
     setCursor(Qt::SizeAllCursor);
     update();
 }
@@ -97,10 +97,10 @@ void SlopeCanvas::emptyAreaPress(QPointF pressPosition) {
         update();
     }
     Q_EMIT emptyAreaClicked();
-    if (regionsMode && !objectDeleteMode)
+    if (view_.regionsMode && !editing_.objectDeleteMode)
         if (const auto region = regionAt(pressPosition))
             Q_EMIT regionClicked(*region);
-    rubberBandStart = pressPosition;
+    editing_.rubberBandStart = pressPosition;
     rubberBandEnd = pressPosition;
 }
 
@@ -113,7 +113,7 @@ void SlopeCanvas::editingPress(QMouseEvent *e) {
     const auto B = hitTestObjectBody(pos);
     auto startAdditiveBand = [&] {
         rubberBandAdditive = true;
-        rubberBandStart = pos;
+        editing_.rubberBandStart = pos;
         rubberBandEnd = pos;
     };
     auto liveLoadPress = [&] {
@@ -126,7 +126,7 @@ void SlopeCanvas::editingPress(QMouseEvent *e) {
         groupObjectPress(key, pos, world);
     };
 
-    if (objectSelectionMode) {
+    if (editing_.objectSelectionMode) {
         if (H) {
             if (ctrl)
                 togglePoints(objectPointsFor(H->first, H->second));
@@ -165,7 +165,7 @@ void SlopeCanvas::editingPress(QMouseEvent *e) {
         pressedKey = *H;
         pressPos = pos;
         dragKey = hitTestDragChain(pos).value_or(*H);
-        pointDragActive = true;
+        editing_.pointDragActive = true;
         if (objectKind(dragKey.first) == ObjectKind::DepthHandle)
             setCursor(Qt::SizeVerCursor);
         else if (objectKind(dragKey.first) == ObjectKind::LiveLoadEnd)
@@ -179,7 +179,7 @@ void SlopeCanvas::editingPress(QMouseEvent *e) {
         liveLoadPress();
         return;
     }
-    if (B && B->first >= 0 && (pickingMode || regionWhollySelected(B->first))) {
+    if (B && B->first >= 0 && (editing_.picking || regionWhollySelected(B->first))) {
         if (ctrl)
             togglePoints(objectPointsFor(B->first, B->second));
         else
@@ -214,11 +214,11 @@ void SlopeCanvas::editingPress(QMouseEvent *e) {
 
 void SlopeCanvas::rightButtonChain(QMouseEvent *e) {
     const QPointF pos = e->position();
-    if (pointDraggingEnabled) {
-        if (regionsMode)
-            for (std::size_t i = 0; i < regionLabelBoxes.size() && i < regionLabelRegions.size(); ++i)
-                if (regionLabelBoxes[i].contains(pos)) {
-                    Q_EMIT regionLabelContextMenuRequested(regionLabelRegions[i], menuPosition(e));
+    if (editing_.pointDraggingEnabled) {
+        if (view_.regionsMode)
+            for (std::size_t i = 0; i < painted_.regionLabelBoxes.size() && i < painted_.regionLabelRegions.size(); ++i)
+                if (painted_.regionLabelBoxes[i].contains(pos)) {
+                    Q_EMIT regionLabelContextMenuRequested(painted_.regionLabelRegions[i], menuPosition(e));
                     return;
                 }
         auto requestDelete = [this](int kind, int index) { Q_EMIT boundaryPointDeleteRequested(kind, index); };
@@ -244,7 +244,7 @@ void SlopeCanvas::rightButtonChain(QMouseEvent *e) {
             Q_EMIT boundaryPointInserted(s->kind, s->index, s->world.x(), s->world.y());
             return;
         }
-        if (regionsMode)
+        if (view_.regionsMode)
             if (const auto region = regionAt(pos)) {
                 Q_EMIT regionContextMenuRequested(*region, menuPosition(e));
                 return;
@@ -264,19 +264,19 @@ void SlopeCanvas::mousePressEvent(QMouseEvent *e) {
     const Qt::MouseButton button = e->button();
 
     auto startPan = [&] {
-        panning = true;
+        editing_.panning = true;
         panAnchor = pos;
         setCursor(Qt::ClosedHandCursor);
     };
 
-    if (labelMoveRegion >= 0) {
+    if (editing_.labelMoveRegion >= 0) {
         if (button == Qt::LeftButton || button == Qt::RightButton) {
-            const int region = labelMoveRegion;
-            labelMoveRegion = -1;
+            const int region = editing_.labelMoveRegion;
+            editing_.labelMoveRegion = -1;
             unsetCursor();
-            if (button == Qt::LeftButton && region < static_cast<int>(regionOutlines.size()) &&
-                regionOutlines[static_cast<std::size_t>(region)].size() >= 3) {
-                const QPointF centroid = polygonCentroid(regionOutlines[static_cast<std::size_t>(region)]);
+            if (button == Qt::LeftButton && region < static_cast<int>(scene_.regionOutlines.size()) &&
+                scene_.regionOutlines[static_cast<std::size_t>(region)].size() >= 3) {
+                const QPointF centroid = polygonCentroid(scene_.regionOutlines[static_cast<std::size_t>(region)]);
                 const QPointF w = screenToWorld(pos);
                 Q_EMIT regionLabelMoved(region, w.x() - centroid.x(), w.y() - centroid.y());
             }
@@ -292,12 +292,12 @@ void SlopeCanvas::mousePressEvent(QMouseEvent *e) {
         startPan();
         return;
     }
-    if (button == Qt::LeftButton && backgroundPickMode) {
+    if (button == Qt::LeftButton && background_.pickMode) {
         if (const auto end = nearestBackgroundEnd(pos)) {
             Q_EMIT backgroundPointPicked(end->x(), end->y());
-        } else if (!backgroundImage.isNull()) {
+        } else if (!background_.image.isNull()) {
             bool invertible = false;
-            const QTransform toImage = backgroundTransform.inverted(&invertible);
+            const QTransform toImage = background_.transform.inverted(&invertible);
             if (invertible) {
                 const QPointF p = toImage.map(screenToWorld(pos));
                 Q_EMIT backgroundPointPicked(p.x(), p.y());
@@ -305,12 +305,12 @@ void SlopeCanvas::mousePressEvent(QMouseEvent *e) {
         }
         return;
     }
-    if (pickingMode) {
+    if (editing_.picking) {
         if (button == Qt::RightButton) {
             Q_EMIT pickingFinished();
             return;
         }
-        if (drawingEnabled) {
+        if (editing_.drawingEnabled) {
             if (button == Qt::LeftButton) {
                 const QPointF p = applyDraftingAids(pos);
                 Q_EMIT pointClicked(p.x(), p.y());
@@ -319,7 +319,7 @@ void SlopeCanvas::mousePressEvent(QMouseEvent *e) {
             }
             return;
         }
-    } else if (drawingEnabled) {
+    } else if (editing_.drawingEnabled) {
         if (button == Qt::RightButton) {
             Q_EMIT drawingFinishRequested();
         } else if (button == Qt::LeftButton) {
@@ -338,19 +338,19 @@ void SlopeCanvas::mousePressEvent(QMouseEvent *e) {
         rightButtonChain(e);
         return;
     }
-    if (button == Qt::LeftButton && exploreMode != ExploreMode::Off && circle) {
+    if (button == Qt::LeftButton && results_.exploreMode != ExploreMode::Off && analysis_.circle) {
         if (hitTestCircleCentre(pos)) {
-            exploreDragPart = 1;
+            editing_.exploreDragPart = 1;
             setCursor(Qt::ClosedHandCursor);
             return;
         }
         if (hitTestCircleArc(pos)) {
-            exploreDragPart = 2;
+            editing_.exploreDragPart = 2;
             setCursor(Qt::SizeVerCursor);
             return;
         }
     }
-    if (button == Qt::LeftButton && objectDeleteMode) {
+    if (button == Qt::LeftButton && editing_.objectDeleteMode) {
         auto key = hitTestAnySelectable(pos);
         if (!key)
             key = hitTestObjectBody(pos);
@@ -358,7 +358,7 @@ void SlopeCanvas::mousePressEvent(QMouseEvent *e) {
             Q_EMIT objectDeleteRequested(key->first, key->second);
         return;
     }
-    if (button == Qt::LeftButton && pointDraggingEnabled) {
+    if (button == Qt::LeftButton && editing_.pointDraggingEnabled) {
         editingPress(e);
         return;
     }
@@ -367,13 +367,13 @@ void SlopeCanvas::mousePressEvent(QMouseEvent *e) {
 
 void SlopeCanvas::updateSnapMark(QPointF pos) {
     std::optional<QPointF> mark;
-    if (drawingEnabled) {
+    if (editing_.drawingEnabled) {
         if (!nearestSnapTarget(pos))
             if (const auto end = nearestBackgroundEnd(pos))
-                mark = backgroundTransform.map(*end);
-    } else if (backgroundPickMode) {
+                mark = background_.transform.map(*end);
+    } else if (background_.pickMode) {
         if (const auto end = nearestBackgroundEnd(pos))
-            mark = backgroundTransform.map(*end);
+            mark = background_.transform.map(*end);
     }
     if (mark != backgroundHoverEnd) {
         backgroundHoverEnd = mark;
@@ -384,8 +384,8 @@ void SlopeCanvas::updateSnapMark(QPointF pos) {
 void SlopeCanvas::updateHover(QPointF pos) {
     const auto hit = hitTestDragChain(pos);
     if (hit) {
-        if (hit != hoverKey) {
-            hoverKey = hit;
+        if (hit != editing_.hoverKey) {
+            editing_.hoverKey = hit;
             if (objectKind(hit->first) == ObjectKind::DepthHandle)
                 setCursor(Qt::SizeVerCursor);
             else if (objectKind(hit->first) == ObjectKind::SlipLimit)
@@ -394,23 +394,23 @@ void SlopeCanvas::updateHover(QPointF pos) {
                 setCursor(Qt::OpenHandCursor);
             update();
         }
-        gridEdgeHovered = false;
+        editing_.gridEdgeHovered = false;
         return;
     }
-    if (hoverKey) {
-        hoverKey.reset();
+    if (editing_.hoverKey) {
+        editing_.hoverKey.reset();
         setCursor(Qt::ArrowCursor);
         update();
     }
     const auto body = viewGroupOn(GridAndRadius) ? hitTestObjectBody(pos) : std::nullopt;
     if (body && (objectKind(body->first) == ObjectKind::GridCorner ||
                  objectKind(body->first) == ObjectKind::SearchPolygonPoint)) {
-        if (!gridEdgeHovered) {
-            gridEdgeHovered = true;
+        if (!editing_.gridEdgeHovered) {
+            editing_.gridEdgeHovered = true;
             setCursor(Qt::SizeAllCursor);
         }
-    } else if (gridEdgeHovered) {
-        gridEdgeHovered = false;
+    } else if (editing_.gridEdgeHovered) {
+        editing_.gridEdgeHovered = false;
         setCursor(Qt::ArrowCursor);
     }
 }
@@ -419,34 +419,36 @@ void SlopeCanvas::mouseMoveEvent(QMouseEvent *e) {
     const QPointF pos = e->position();
     const QPointF world = screenToWorld(pos);
     lastMouseWorld = world;
-    if (labelMoveRegion >= 0) {
-        labelMovePos = world;
+    if (editing_.labelMoveRegion >= 0) {
+        editing_.labelMovePos = world;
         update();
     }
     const QPointF drafted = applyDraftingAids(pos);
     Q_EMIT mouseWorldPositionChanged(drafted.x(), drafted.y());
     updateSnapMark(pos);
-    if (drawingEnabled && !drawingPreview.empty()) {
-        previewCursor = drafted;
+    if (editing_.drawingEnabled && !editing_.drawingPreview.empty()) {
+        editing_.previewCursor = drafted;
         update();
-    } else if (previewCursor) {
-        previewCursor.reset();
+    } else if (editing_.previewCursor) {
+        editing_.previewCursor.reset();
         update();
     }
 
-    if (exploreDragPart != 0 && circle) {
-        if (exploreDragPart == 1) {
-            circle->xc = world.x();
-            circle->yc = world.y();
+    if (editing_.exploreDragPart != 0 && analysis_.circle) {
+        if (editing_.exploreDragPart == 1) {
+            analysis_.circle->xc = world.x();
+            analysis_.circle->yc = world.y();
         } else {
-            circle->r = std::max(0.001, std::hypot(world.x() - circle->xc, world.y() - circle->yc));
+            analysis_.circle->r =
+                std::max(0.001, std::hypot(world.x() - analysis_.circle->xc, world.y() - analysis_.circle->yc));
         }
-        exploreCentreOutsideGrid = !pointInGridSearchArea(worldToScreen(circle->xc, circle->yc));
-        Q_EMIT circleExploreDragged(circle->xc, circle->yc, circle->r);
+        results_.exploreCentreOutsideGrid =
+            !pointInGridSearchArea(worldToScreen(analysis_.circle->xc, analysis_.circle->yc));
+        Q_EMIT circleExploreDragged(analysis_.circle->xc, analysis_.circle->yc, analysis_.circle->r);
         update();
         return;
     }
-    if (panning) {
+    if (editing_.panning) {
         const double s = currentScale();
         if (s > 1e-9) {
             const double dx = pos.x() - panAnchor.x();
@@ -461,7 +463,7 @@ void SlopeCanvas::mouseMoveEvent(QMouseEvent *e) {
         update();
         return;
     }
-    if (selectionMoveActive) {
+    if (editing_.selectionMoveActive) {
         double dx = world.x() - selectionMoveStart.x();
         double dy = world.y() - selectionMoveStart.y();
         if (e->modifiers().testFlag(Qt::ShiftModifier)) {
@@ -478,29 +480,29 @@ void SlopeCanvas::mouseMoveEvent(QMouseEvent *e) {
         }
         return;
     }
-    if (rubberBandStart) {
+    if (editing_.rubberBandStart) {
         rubberBandEnd = pos;
         update();
         return;
     }
-    if (pointDragActive) {
+    if (editing_.pointDragActive) {
         const QPointF target = roundToSnapGrid(world);
         setPointWorldPos(dragKey.first, dragKey.second, target.x(), target.y());
         return;
     }
-    if (pointDraggingEnabled && !drawingEnabled)
+    if (editing_.pointDraggingEnabled && !editing_.drawingEnabled)
         updateHover(pos);
     QWidget::mouseMoveEvent(e);
 }
 
 void SlopeCanvas::emitDragEndSignals() {
-    if (slipLimitLeft && slipLimitRight)
-        Q_EMIT slipLimitsDragged(*slipLimitLeft, *slipLimitRight);
+    if (analysis_.slipLimitLeft && analysis_.slipLimitRight)
+        Q_EMIT slipLimitsDragged(*analysis_.slipLimitLeft, *analysis_.slipLimitRight);
     Q_EMIT boundaryDragFinished();
 }
 
 void SlopeCanvas::releaseRubberBand() {
-    const QRectF band = QRectF(*rubberBandStart, *rubberBandEnd).normalized();
+    const QRectF band = QRectF(*editing_.rubberBandStart, *rubberBandEnd).normalized();
     if (!rubberBandAdditive)
         selectedKeys.clear();
     if (band.width() > kRubberBandMinimum || band.height() > kRubberBandMinimum) {
@@ -527,7 +529,7 @@ void SlopeCanvas::releaseRubberBand() {
             selectedKeys.insert(k);
         }
     }
-    rubberBandStart.reset();
+    editing_.rubberBandStart.reset();
     rubberBandEnd.reset();
     rubberBandAdditive = false;
     update();
@@ -535,39 +537,39 @@ void SlopeCanvas::releaseRubberBand() {
 
 void SlopeCanvas::mouseReleaseEvent(QMouseEvent *e) {
     const Qt::MouseButton button = e->button();
-    if (button == Qt::LeftButton && exploreDragPart != 0) {
-        exploreDragPart = 0;
+    if (button == Qt::LeftButton && editing_.exploreDragPart != 0) {
+        editing_.exploreDragPart = 0;
         setCursor(Qt::ArrowCursor);
-        if (circle)
-            Q_EMIT circleExploreFinished(circle->xc, circle->yc, circle->r);
+        if (analysis_.circle)
+            Q_EMIT circleExploreFinished(analysis_.circle->xc, analysis_.circle->yc, analysis_.circle->r);
         return;
     }
-    if (button == Qt::MiddleButton && panning) {
-        panning = false;
-        setCursor(hoverKey ? Qt::OpenHandCursor : Qt::ArrowCursor);
+    if (button == Qt::MiddleButton && editing_.panning) {
+        editing_.panning = false;
+        setCursor(editing_.hoverKey ? Qt::OpenHandCursor : Qt::ArrowCursor);
         return;
     }
-    if (button == Qt::LeftButton && selectionMoveActive) {
+    if (button == Qt::LeftButton && editing_.selectionMoveActive) {
         if (moveCheck && moveCheck(moveStartPositions)) {
             const std::map<ObjectKey, QPointF> starts = moveStartPositions;
             for (const auto &[key, start] : starts)
                 setPointWorldPos(key.first, key.second, start.x(), start.y());
         }
-        selectionMoveActive = false;
+        editing_.selectionMoveActive = false;
         moveStartPositions.clear();
         setCursor(Qt::ArrowCursor);
         emitDragEndSignals();
         return;
     }
-    if (rubberBandStart) {
+    if (editing_.rubberBandStart) {
         if (button == Qt::LeftButton)
             releaseRubberBand();
         else
             QWidget::mouseReleaseEvent(e);
         return;
     }
-    if (button == Qt::LeftButton && pointDragActive) {
-        pointDragActive = false;
+    if (button == Qt::LeftButton && editing_.pointDragActive) {
+        editing_.pointDragActive = false;
         if (pressedKey) {
             const QPointF d = e->position() - pressPos;
             if (std::hypot(d.x(), d.y()) < kClickTolerance && isObjectKey(pressedKey->first)) {
@@ -576,7 +578,7 @@ void SlopeCanvas::mouseReleaseEvent(QMouseEvent *e) {
             }
             pressedKey.reset();
         }
-        setCursor(hoverKey ? Qt::OpenHandCursor : Qt::ArrowCursor);
+        setCursor(editing_.hoverKey ? Qt::OpenHandCursor : Qt::ArrowCursor);
         emitDragEndSignals();
         return;
     }
@@ -589,19 +591,19 @@ void SlopeCanvas::mouseDoubleClickEvent(QMouseEvent *e) {
         return;
     }
     const QPointF pos = e->position();
-    if (drawingEnabled) {
+    if (editing_.drawingEnabled) {
         Q_EMIT drawingCompleteRequested();
         return;
     }
     const bool onHandle = hitTestAnySelectable(pos).has_value();
-    if (regionsMode && !objectDeleteMode && !onHandle)
+    if (view_.regionsMode && !editing_.objectDeleteMode && !onHandle)
         if (const auto region = regionAt(pos)) {
-            rubberBandStart.reset();
+            editing_.rubberBandStart.reset();
             rubberBandEnd.reset();
             Q_EMIT regionDoubleClicked(*region);
             return;
         }
-    if (!objectDeleteMode && !onHandle) {
+    if (!editing_.objectDeleteMode && !onHandle) {
         const std::vector<QRectF> bands = axisBands();
         if (bands.size() > 1 && bands[1].contains(pos)) {
             Q_EMIT axisDoubleClicked(true);
@@ -625,17 +627,17 @@ void SlopeCanvas::wheelEvent(QWheelEvent *e) {
 }
 
 void SlopeCanvas::keyPressEvent(QKeyEvent *e) {
-    if (e->key() == Qt::Key_Escape && labelMoveRegion >= 0) {
-        labelMoveRegion = -1;
+    if (e->key() == Qt::Key_Escape && editing_.labelMoveRegion >= 0) {
+        editing_.labelMoveRegion = -1;
         unsetCursor();
         update();
         return;
     }
-    if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && pickingMode) {
+    if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && editing_.picking) {
         Q_EMIT pickingFinished();
         return;
     }
-    if (drawingEnabled || objectDeleteMode) {
+    if (editing_.drawingEnabled || editing_.objectDeleteMode) {
         QWidget::keyPressEvent(e);
         return;
     }
@@ -652,8 +654,8 @@ void SlopeCanvas::keyPressEvent(QKeyEvent *e) {
 
 void SlopeCanvas::leaveEvent(QEvent *e) {
     lastMouseWorld.reset();
-    if (previewCursor) {
-        previewCursor.reset();
+    if (editing_.previewCursor) {
+        editing_.previewCursor.reset();
         update();
     }
     Q_EMIT mouseLeftWidget();

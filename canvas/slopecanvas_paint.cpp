@@ -69,11 +69,11 @@ bool canvaspaint::plainPointPainting() {
 
 void SlopeCanvas::paintEvent(QPaintEvent *e) {
     Q_UNUSED(e);
-    drawnLabels.clear();
+    painted_.drawnLabels.clear();
     pendingLabels.clear();
-    unplacedLabels.clear();
-    fsLabelBox.reset();
-    depthLabelBoxes.clear();
+    painted_.unplacedLabels.clear();
+    painted_.fsLabelBox.reset();
+    painted_.depthLabelBoxes.clear();
     backgroundDrawn = false;
 
     QPainter painter(this);
@@ -116,10 +116,10 @@ void SlopeCanvas::paintHandle(QPainter &painter, ObjectKey key, QPointF at, doub
                               const QColor &edge) {
     double r = radius;
     QColor colour = fill;
-    if (pointDragActive && dragKey == key) {
+    if (editing_.pointDragActive && dragKey == key) {
         r = 6.0;
         colour = kPressedColour;
-    } else if (hoverKey && *hoverKey == key) {
+    } else if (editing_.hoverKey && *editing_.hoverKey == key) {
         r = 5.5;
         colour = kHoveredColour;
     }
@@ -131,14 +131,14 @@ void SlopeCanvas::paintHandle(QPainter &painter, ObjectKey key, QPointF at, doub
 // ---- Ground-profile mode: soil bands between the layer lines ----
 
 void SlopeCanvas::paintSoilBands(QPainter &painter) {
-    if (regionsMode || groundProfile.size() < 2 || !viewGroupOn(SoilColours))
+    if (view_.regionsMode || ground().size() < 2 || !viewGroupOn(SoilColours))
         return;
-    const double x0 = groundProfile.front().first;
-    const double xN = groundProfile.back().first;
+    const double x0 = ground().front().first;
+    const double xN = ground().back().first;
     if (!(x0 < xN))
         return;
     static const QColor kLayerColors[3] = {QColor(196, 164, 132), QColor(176, 144, 112), QColor(156, 124, 92)};
-    const std::size_t n = regionOutlines.size();
+    const std::size_t n = scene_.regionOutlines.size();
     constexpr int kSamples = 80;
     painter.setPen(Qt::NoPen);
     for (std::size_t k = 0; k <= n; ++k) {
@@ -147,9 +147,9 @@ void SlopeCanvas::paintSoilBands(QPainter &painter) {
         for (int i = 0; i <= kSamples; ++i) {
             const double x = x0 + i * (xN - x0) / kSamples;
             const double ground = groundElevationAt(x);
-            const double top = k == 0 ? ground : std::min(ground, interpPolyline(regionOutlines[k - 1], x));
+            const double top = k == 0 ? ground : std::min(ground, interpPolyline(scene_.regionOutlines[k - 1], x));
             const double low =
-                k < n ? std::min(ground, interpPolyline(regionOutlines[k], x)) : std::min(ground, worldYMin);
+                k < n ? std::min(ground, interpPolyline(scene_.regionOutlines[k], x)) : std::min(ground, worldYMin);
             band << worldToScreen(x, top);
             bottom.push_back(worldToScreen(x, low));
         }
@@ -161,8 +161,8 @@ void SlopeCanvas::paintSoilBands(QPainter &painter) {
 }
 
 void SlopeCanvas::paintGridDots(QPainter &painter) {
-    const double s = snapSpacing;
-    if (!gridVisible || printBackground || !(s > 1e-9) || s * currentScale() < 8.0)
+    const double s = aids_.snapSpacing;
+    if (!aids_.gridVisible || background_.printed || !(s > 1e-9) || s * currentScale() < 8.0)
         return;
     const QPointF a = screenToWorld(QPointF(0.0, 0.0));
     const QPointF b = screenToWorld(QPointF(width(), height()));
@@ -178,7 +178,7 @@ void SlopeCanvas::paintGridDots(QPainter &painter) {
 }
 
 void SlopeCanvas::paintBackgroundDrawing(QPainter &painter) {
-    if (!backgroundShown() || printBackground)
+    if (!backgroundShown() || background_.printed)
         return;
     const QPointF p0 = worldToScreen(0.0, 0.0);
     const QPointF p1 = worldToScreen(1.0, 0.0);
@@ -186,9 +186,9 @@ void SlopeCanvas::paintBackgroundDrawing(QPainter &painter) {
     const QTransform worldToWidget(p1.x() - p0.x(), p1.y() - p0.y(), p2.x() - p0.x(), p2.y() - p0.y(), p0.x(), p0.y());
     painter.save();
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.setOpacity(backgroundOpacity);
-    painter.setTransform(backgroundTransform * worldToWidget);
-    painter.drawImage(QPointF(0.0, 0.0), backgroundImage);
+    painter.setOpacity(background_.opacity);
+    painter.setTransform(background_.transform * worldToWidget);
+    painter.drawImage(QPointF(0.0, 0.0), background_.image);
     painter.restore();
     backgroundDrawn = true;
 }
@@ -217,17 +217,19 @@ std::optional<std::pair<double, double>> coveredPart(QPointF a, QPointF b, QPoin
 } // namespace
 
 void SlopeCanvas::paintRegions(QPainter &painter) {
-    if (!regionsMode || groundProfile.size() < 2)
+    if (!view_.regionsMode || ground().size() < 2)
         return;
     const tarvelo::SoilPalette &palette = soilPalette_;
     const QColor lineColour = QColor::fromRgb(palette.lineColor);
-    auto materialOf = [this](std::size_t r) { return r < layerMaterialIds.size() ? layerMaterialIds[r] : -1; };
-    auto hasId = [this](std::size_t r) { return r < layerMaterialIds.size(); };
+    auto materialOf = [this](std::size_t r) {
+        return r < scene_.layerMaterialIds.size() ? scene_.layerMaterialIds[r] : -1;
+    };
+    auto hasId = [this](std::size_t r) { return r < scene_.layerMaterialIds.size(); };
     auto fillOf = [&](std::size_t r) {
         const int id = materialOf(r);
         QColor fill;
-        if (hasId(r) && id >= 0 && materialColours.count(id))
-            fill = materialColours.at(id);
+        if (hasId(r) && id >= 0 && scene_.materialColours.count(id))
+            fill = scene_.materialColours.at(id);
         else {
             const int f = !hasId(r) || id < 0 ? static_cast<int>(r) : id >= 1 ? id - 1 : 0;
             fill = palette.fill(f);
@@ -244,9 +246,9 @@ void SlopeCanvas::paintRegions(QPainter &painter) {
         return poly;
     };
 
-    if (sameMaterialEdgesShown) {
-        for (std::size_t r = 0; r < regionOutlines.size(); ++r) {
-            if (regionOutlines[r].size() < 3)
+    if (view_.sameMaterialEdgesShown) {
+        for (std::size_t r = 0; r < scene_.regionOutlines.size(); ++r) {
+            if (scene_.regionOutlines[r].size() < 3)
                 continue;
             if (hasId(r) && materialOf(r) == -2) {
                 painter.setPen(QPen(QColor(140, 140, 140), 1.0, Qt::DashLine, Qt::SquareCap, Qt::BevelJoin));
@@ -255,7 +257,7 @@ void SlopeCanvas::paintRegions(QPainter &painter) {
                 painter.setPen(plainPen(lineColour, 1.2));
                 painter.setBrush(brushOf(fillOf(r)));
             }
-            painter.drawPolygon(screenPolygon(regionOutlines[r]), Qt::OddEvenFill);
+            painter.drawPolygon(screenPolygon(scene_.regionOutlines[r]), Qt::OddEvenFill);
         }
         return;
     }
@@ -264,8 +266,8 @@ void SlopeCanvas::paintRegions(QPainter &painter) {
     // they share are left out, so a soil body split into pieces reads as one.
     painter.setPen(Qt::NoPen);
     std::map<int, QPainterPath> joined;
-    for (std::size_t r = 0; r < regionOutlines.size(); ++r) {
-        const PointList &outline = regionOutlines[r];
+    for (std::size_t r = 0; r < scene_.regionOutlines.size(); ++r) {
+        const PointList &outline = scene_.regionOutlines[r];
         if (outline.size() < 3 || regionHidden(static_cast<int>(r)))
             continue;
         double area = 0.0;
@@ -293,7 +295,8 @@ void SlopeCanvas::paintRegions(QPainter &painter) {
     }
     for (auto &[id, path] : joined) {
         path.setFillRule(Qt::WindingFill);
-        QColor fill = materialColours.count(id) ? materialColours.at(id) : palette.fill(id >= 1 ? id - 1 : 0);
+        QColor fill =
+            scene_.materialColours.count(id) ? scene_.materialColours.at(id) : palette.fill(id >= 1 ? id - 1 : 0);
         if (backgroundDrawn)
             fill.setAlpha(std::min(fill.alpha(), 90));
         painter.setBrush(brushOf(fill));
@@ -302,8 +305,8 @@ void SlopeCanvas::paintRegions(QPainter &painter) {
 
     painter.setPen(plainPen(lineColour, 1.2));
     painter.setBrush(Qt::NoBrush);
-    for (std::size_t r = 0; r < regionOutlines.size(); ++r) {
-        const PointList &outline = regionOutlines[r];
+    for (std::size_t r = 0; r < scene_.regionOutlines.size(); ++r) {
+        const PointList &outline = scene_.regionOutlines[r];
         if (regionHidden(static_cast<int>(r)))
             continue;
         const std::size_t n = outline.size();
@@ -325,10 +328,10 @@ void SlopeCanvas::paintRegions(QPainter &painter) {
             }
             const double eps = 1e-6 / std::sqrt(len2);
             std::vector<std::pair<double, double>> covered;
-            for (std::size_t o = 0; o < regionOutlines.size(); ++o) {
+            for (std::size_t o = 0; o < scene_.regionOutlines.size(); ++o) {
                 if (o == r || materialOf(o) != id || !hasId(o))
                     continue;
-                const PointList &other = regionOutlines[o];
+                const PointList &other = scene_.regionOutlines[o];
                 for (std::size_t j = 0; j < other.size(); ++j) {
                     const QPointF c(other[j].first, other[j].second);
                     const QPointF d(other[(j + 1) % other.size()].first, other[(j + 1) % other.size()].second);
@@ -351,15 +354,15 @@ void SlopeCanvas::paintRegions(QPainter &painter) {
 
 void SlopeCanvas::paintGroundAndLayerLines(QPainter &painter) {
     painter.setBrush(Qt::NoBrush);
-    if (!groundProfile.empty()) {
-        painter.setPen(regionsMode ? plainPen(QColor(90, 60, 30, 120), 1.0) : plainPen(QColor(90, 60, 30), 2.0));
-        painter.drawPolyline(screenPolyline(groundProfile));
+    if (!ground().empty()) {
+        painter.setPen(view_.regionsMode ? plainPen(QColor(90, 60, 30, 120), 1.0) : plainPen(QColor(90, 60, 30), 2.0));
+        painter.drawPolyline(screenPolyline(ground()));
     }
-    if (regionsMode)
+    if (view_.regionsMode)
         return;
     painter.setPen(QPen(QColor(120, 90, 60, 180), 1.2, Qt::DashLine, Qt::SquareCap, Qt::BevelJoin));
-    for (const PointList &line : regionOutlines) {
-        if (line.size() < 2 || groundProfile.size() < 2 || !(line.front().first < line.back().first))
+    for (const PointList &line : scene_.regionOutlines) {
+        if (line.size() < 2 || ground().size() < 2 || !(line.front().first < line.back().first))
             continue;
         const double x0 = line.front().first, xN = line.back().first;
         QPolygonF run;
@@ -381,31 +384,31 @@ void SlopeCanvas::paintGroundAndLayerLines(QPainter &painter) {
 }
 
 void SlopeCanvas::paintBoundaryPoints(QPainter &painter) {
-    if (!viewGroupOn(Points) || !pointDraggingEnabled)
+    if (!viewGroupOn(Points) || !editing_.pointDraggingEnabled)
         return;
     // A pressed or hovered handle is drawn whatever the thinning leaves out.
     auto handleLit = [this](ObjectKey key) {
-        return (pointDragActive && dragKey == key) || (hoverKey && *hoverKey == key);
+        return (editing_.pointDragActive && dragKey == key) || (editing_.hoverKey && *editing_.hoverKey == key);
     };
-    if (!regionsMode) {
-        HandleThinning thinning(*this, groundProfile.size());
-        for (std::size_t i = 0; i < groundProfile.size(); ++i) {
+    if (!view_.regionsMode) {
+        HandleThinning thinning(*this, ground().size());
+        for (std::size_t i = 0; i < ground().size(); ++i) {
             const ObjectKey key = keyOf(ObjectKind::Ground, static_cast<int>(i));
-            const QPointF at = screenPoint(groundProfile[i]);
+            const QPointF at = screenPoint(ground()[i]);
             if (thinning.drawn(at) || handleLit(key))
                 paintHandle(painter, key, at, 3.5, QColor(40, 110, 40), QColor(20, 70, 20));
         }
     }
-    for (std::size_t r = 0; r < regionOutlines.size(); ++r) {
-        HandleThinning thinning(*this, regionOutlines[r].size());
-        for (std::size_t i = 0; i < regionOutlines[r].size(); ++i) {
-            const WorldPoint &p = regionOutlines[r][i];
+    for (std::size_t r = 0; r < scene_.regionOutlines.size(); ++r) {
+        HandleThinning thinning(*this, scene_.regionOutlines[r].size());
+        for (std::size_t i = 0; i < scene_.regionOutlines[r].size(); ++i) {
+            const WorldPoint &p = scene_.regionOutlines[r][i];
             const ObjectKey key{static_cast<int>(r), static_cast<int>(i)};
             const QPointF at = screenPoint(p);
             const bool lit = handleLit(key);
             if (!lit && !thinning.inReach(at))
                 continue;
-            if (!regionsMode && p.second > groundElevationAt(p.first) + 1e-6)
+            if (!view_.regionsMode && p.second > groundElevationAt(p.first) + 1e-6)
                 continue;
             if (!lit && !thinning.drawn(at))
                 continue;
@@ -417,17 +420,17 @@ void SlopeCanvas::paintBoundaryPoints(QPainter &painter) {
 // ---- Water table: ponded water over the ground, the line, its points ----
 
 void SlopeCanvas::paintWaterTable(QPainter &painter) {
-    if (!(viewGroupOn(WaterTableLine) || viewGroupOn(WaterTablePoints)) || !waterTable || waterTable->size() < 2 ||
-        groundProfile.empty())
+    if (!(viewGroupOn(WaterTableLine) || viewGroupOn(WaterTablePoints)) || !scene_.waterTable ||
+        scene_.waterTable->size() < 2 || ground().empty())
         return;
-    const PointList &water = *waterTable;
+    const PointList &water = *scene_.waterTable;
     double wMin = water.front().first, wMax = water.front().first;
     for (const auto &p : water) {
         wMin = std::min(wMin, p.first);
         wMax = std::max(wMax, p.first);
     }
-    const double lo = std::max(wMin, groundProfile.front().first);
-    const double hi = std::min(wMax, groundProfile.back().first);
+    const double lo = std::max(wMin, ground().front().first);
+    const double hi = std::min(wMax, ground().back().first);
     if (!(lo < hi))
         return;
     const QColor waterColour = QColor::fromRgb(soilPalette_.waterColor);
@@ -438,7 +441,7 @@ void SlopeCanvas::paintWaterTable(QPainter &painter) {
     std::vector<double> xs;
     for (int i = 0; i <= 100; ++i)
         xs.push_back(lo + i * (hi - lo) / 100.0);
-    for (const auto &p : groundProfile)
+    for (const auto &p : ground())
         if (p.first > lo && p.first < hi)
             xs.push_back(p.first);
     for (const auto &p : water)
@@ -519,12 +522,12 @@ void SlopeCanvas::paintWaterTable(QPainter &painter) {
 }
 
 void SlopeCanvas::paintLiveLoads(QPainter &painter) {
-    if (!viewGroupOn(Loads) || liveLoads.empty() || groundProfile.empty())
+    if (!viewGroupOn(Loads) || scene_.liveLoads.empty() || ground().empty())
         return;
     const QColor colour(160, 40, 140);
     const QPen pen = plainPen(colour, 1.2);
-    for (std::size_t i = 0; i < liveLoads.size(); ++i) {
-        const auto &[x1, x2, q] = liveLoads[i];
+    for (std::size_t i = 0; i < scene_.liveLoads.size(); ++i) {
+        const auto &[x1, x2, q] = scene_.liveLoads[i];
         if (x1 == x2)
             continue;
         const double a = std::min(x1, x2), b = std::max(x1, x2);
@@ -554,14 +557,14 @@ void SlopeCanvas::paintLiveLoads(QPainter &painter) {
         queueLoadLabel(worldToScreen(xm, groundElevationAt(xm)) - QPointF(0.0, 22.0), tr("%1 kPa").arg(q, 0, 'f', 1),
                        colour);
     }
-    for (std::size_t i = 0; i < liveLoads.size(); ++i)
+    for (std::size_t i = 0; i < scene_.liveLoads.size(); ++i)
         for (int end = 0; end < 2; ++end) {
             const ObjectKey key = keyOf(ObjectKind::LiveLoadEnd, packItemEnd(static_cast<int>(i), end));
-            const bool shown = (pressedKey && *pressedKey == key) || (pointDragActive && dragKey == key) ||
-                               (hoverKey && *hoverKey == key) || selectedKeys.count(key) != 0;
+            const bool shown = (pressedKey && *pressedKey == key) || (editing_.pointDragActive && dragKey == key) ||
+                               (editing_.hoverKey && *editing_.hoverKey == key) || selectedKeys.count(key) != 0;
             if (!shown)
                 continue;
-            const double x = end == 0 ? std::get<0>(liveLoads[i]) : std::get<1>(liveLoads[i]);
+            const double x = end == 0 ? std::get<0>(scene_.liveLoads[i]) : std::get<1>(scene_.liveLoads[i]);
             const QPointF s = worldToScreen(x, groundElevationAt(x)) - QPointF(0.0, 18.0);
             painter.setPen(pen);
             painter.setBrush(Qt::white);
@@ -574,19 +577,19 @@ void SlopeCanvas::paintLiveLoads(QPainter &painter) {
 void SlopeCanvas::paintTensionCrack(QPainter &painter) {
     if (!viewGroupOn(TensionCrack))
         return;
-    if (tensionCrackLine.size() >= 2) {
+    if (scene_.tensionCrackLine.size() >= 2) {
         painter.setPen(QPen(QColor(120, 90, 40), 1.4, Qt::DashDotLine, Qt::SquareCap, Qt::BevelJoin));
         painter.setBrush(Qt::NoBrush);
-        painter.drawPolyline(screenPolyline(tensionCrackLine));
+        painter.drawPolyline(screenPolyline(scene_.tensionCrackLine));
         painter.setPen(plainPen(QColor(90, 65, 25), 1.0));
         painter.setBrush(QColor(120, 90, 40));
-        for (const auto &p : tensionCrackLine)
+        for (const auto &p : scene_.tensionCrackLine)
             painter.drawEllipse(screenPoint(p), 3.0, 3.0);
         deferPlainLabel(painter, "crack line", tr("Tension crack line"),
-                        screenPoint(tensionCrackLine.front()) + QPointF(4.0, -4.0), QColor(100, 75, 30));
+                        screenPoint(scene_.tensionCrackLine.front()) + QPointF(4.0, -4.0), QColor(100, 75, 30));
     }
-    if (tensionCrack) {
-        const CrackFace &c = *tensionCrack;
+    if (analysis_.tensionCrack) {
+        const CrackFace &c = *analysis_.tensionCrack;
         painter.setPen(c.waterFilled ? plainPen(QColor(30, 100, 200), 2.0)
                                      : QPen(QColor(110, 110, 110), 2.0, Qt::DashLine, Qt::SquareCap, Qt::BevelJoin));
         painter.setBrush(Qt::NoBrush);
@@ -600,7 +603,7 @@ void SlopeCanvas::paintTensionCrack(QPainter &painter) {
 void SlopeCanvas::paintReinforcement(QPainter &painter) {
     if (!viewGroupOn(Reinforcement))
         return;
-    for (const ReinforcementItem &item : reinforcements) {
+    for (const ReinforcementItem &item : scene_.reinforcements) {
         const QPointF p1 = worldToScreen(item.x1, item.y1);
         const QPointF p2 = worldToScreen(item.x2, item.y2);
         QColor colour = item.kind == 1   ? QColor(60, 70, 90)
@@ -645,38 +648,38 @@ void SlopeCanvas::paintLoosePoints(QPainter &painter) {
     if (!viewGroupOn(Points))
         return;
     auto handleLit = [this](ObjectKey key) {
-        return (pointDragActive && dragKey == key) || (hoverKey && *hoverKey == key);
+        return (editing_.pointDragActive && dragKey == key) || (editing_.hoverKey && *editing_.hoverKey == key);
     };
-    HandleThinning thinning(*this, standalonePoints.size());
-    for (std::size_t i = 0; i < standalonePoints.size(); ++i) {
+    HandleThinning thinning(*this, scene_.standalonePoints.size());
+    for (std::size_t i = 0; i < scene_.standalonePoints.size(); ++i) {
         const ObjectKey key = keyOf(ObjectKind::LoosePoint, static_cast<int>(i));
-        const QPointF at = screenPoint(standalonePoints[i]);
+        const QPointF at = screenPoint(scene_.standalonePoints[i]);
         if (thinning.drawn(at) || handleLit(key))
             paintHandle(painter, key, at, 4.0, QColor(50, 100, 190), QColor(25, 55, 110));
     }
 }
 
 void SlopeCanvas::paintAnnotations(QPainter &painter) {
-    if (!viewGroupOn(TextAndArrows) || (textAnnotations.empty() && arrowAnnotations.empty()))
+    if (!viewGroupOn(TextAndArrows) || (scene_.textAnnotations.empty() && scene_.arrowAnnotations.empty()))
         return;
     painter.save();
     QFont font = painter.font();
     font.setPointSizeF(9.0);
     painter.setFont(font);
     const QColor ink(20, 20, 20);
-    const bool handles = pointDraggingEnabled && !drawingEnabled;
+    const bool handles = editing_.pointDraggingEnabled && !editing_.drawingEnabled;
     auto annotationHandle = [&](ObjectKey key, QPointF at, const QColor &selectedFill) {
         if (!handles)
             return;
-        const bool pressed = pointDragActive && dragKey == key;
-        const bool hovered = hoverKey && *hoverKey == key;
+        const bool pressed = editing_.pointDragActive && dragKey == key;
+        const bool hovered = editing_.hoverKey && *editing_.hoverKey == key;
         if (pressed || hovered)
             paintHandle(painter, key, at, 3.5, selectedFill, Qt::black);
         else if (selectedKeys.count(key))
             paintHandle(painter, key, at, 3.5, selectedFill, Qt::black);
     };
-    for (std::size_t i = 0; i < arrowAnnotations.size(); ++i) {
-        const ArrowSegment &a = arrowAnnotations[i];
+    for (std::size_t i = 0; i < scene_.arrowAnnotations.size(); ++i) {
+        const ArrowSegment &a = scene_.arrowAnnotations[i];
         const QPointF s = worldToScreen(a[0], a[1]);
         const QPointF e = worldToScreen(a[2], a[3]);
         painter.setPen(plainPen(ink, 1.6));
@@ -691,8 +694,8 @@ void SlopeCanvas::paintAnnotations(QPainter &painter) {
         annotationHandle(keyOf(ObjectKind::ArrowStart, static_cast<int>(i)), s, ink);
         annotationHandle(keyOf(ObjectKind::ArrowEnd, static_cast<int>(i)), e, ink);
     }
-    for (std::size_t i = 0; i < textAnnotations.size(); ++i) {
-        const auto &[x, y, text] = textAnnotations[i];
+    for (std::size_t i = 0; i < scene_.textAnnotations.size(); ++i) {
+        const auto &[x, y, text] = scene_.textAnnotations[i];
         const QPointF anchor = worldToScreen(x, y);
         annotationHandle(keyOf(ObjectKind::Text, static_cast<int>(i)), anchor, QColor(40, 40, 40));
         const QPointF a = anchor + QPointF(6.0, -6.0);

@@ -18,49 +18,49 @@ using namespace canvaspaint;
 void SlopeCanvas::paintEditPreviews(QPainter &painter) {
     painter.save();
     const QColor split(214, 110, 0);
-    if (splitLinePreview.size() >= 2) {
+    if (editing_.splitLinePreview.size() >= 2) {
         painter.setPen(Qt::NoPen);
         painter.setBrush(QColor(214, 110, 0, 45));
-        for (const PointList &piece : splitPieces)
+        for (const PointList &piece : editing_.splitPieces)
             if (piece.size() >= 3)
                 painter.drawPolygon(screenPolyline(piece), Qt::OddEvenFill);
         painter.setPen(QPen(split, 2.0, Qt::DashLine, Qt::SquareCap, Qt::BevelJoin));
         painter.setBrush(Qt::NoBrush);
-        painter.drawPolyline(screenPolyline(splitLinePreview));
-        if (splitMarker) {
+        painter.drawPolyline(screenPolyline(editing_.splitLinePreview));
+        if (editing_.splitMarker) {
             painter.setPen(plainPen(split, 1.6));
-            painter.drawEllipse(screenPoint(*splitMarker), 6.0, 6.0);
+            painter.drawEllipse(screenPoint(*editing_.splitMarker), 6.0, 6.0);
         }
     }
 
-    if (waterLinePreview.size() >= 2) {
+    if (editing_.waterLinePreview.size() >= 2) {
         painter.setPen(QPen(QColor(31, 111, 208), 2.0, Qt::DashLine, Qt::SquareCap, Qt::BevelJoin));
         painter.setBrush(Qt::NoBrush);
-        painter.drawPolyline(screenPolyline(waterLinePreview));
+        painter.drawPolyline(screenPolyline(editing_.waterLinePreview));
     }
 
-    if (dropTargetRegion >= 0 && dropTargetRegion < static_cast<int>(regionOutlines.size()) &&
-        regionOutlines[static_cast<std::size_t>(dropTargetRegion)].size() >= 3) {
+    if (editing_.dropTargetRegion >= 0 && editing_.dropTargetRegion < static_cast<int>(scene_.regionOutlines.size()) &&
+        scene_.regionOutlines[static_cast<std::size_t>(editing_.dropTargetRegion)].size() >= 3) {
         const QColor accent = tarvelo::theme::color(QStringLiteral("@accent"));
         painter.setPen(plainPen(accent, 2.5));
         QColor fill = accent;
         fill.setAlpha(70);
         painter.setBrush(fill);
-        painter.drawPolygon(screenPolyline(regionOutlines[static_cast<std::size_t>(dropTargetRegion)]),
+        painter.drawPolygon(screenPolyline(scene_.regionOutlines[static_cast<std::size_t>(editing_.dropTargetRegion)]),
                             Qt::OddEvenFill);
     }
 
-    if (!drawingPreview.empty()) {
+    if (!editing_.drawingPreview.empty()) {
         const QColor blue(0, 90, 220);
-        if (drawingPreviewAlongGround && !groundProfile.empty()) {
+        if (editing_.drawingPreviewAlongGround && !ground().empty()) {
             // A live load being drawn along the ground: its band follows the surface.
             const QColor guide(160, 40, 140);
-            const double x0 = drawingPreview.front().first;
-            const double c = previewCursor ? previewCursor->x() : x0;
+            const double x0 = editing_.drawingPreview.front().first;
+            const double c = editing_.previewCursor ? editing_.previewCursor->x() : x0;
             const double a = std::min(x0, c), b = std::max(x0, c);
             QPolygonF path;
             path << worldToScreen(a, groundElevationAt(a));
-            for (const auto &p : groundProfile)
+            for (const auto &p : ground())
                 if (p.first > a && p.first < b)
                     path << screenPoint(p);
             path << worldToScreen(b, groundElevationAt(b));
@@ -78,17 +78,17 @@ void SlopeCanvas::paintEditPreviews(QPainter &painter) {
             labelText(painter, "live load guide", gc + QPointF(10.0, -40.0),
                       tr("x %1 \u2192 %2 (%3 m)").arg(x0, 0, 'f', 2).arg(c, 0, 'f', 2).arg(b - a, 0, 'f', 2));
         } else {
-            const QPolygonF points = screenPolyline(drawingPreview);
+            const QPolygonF points = screenPolyline(editing_.drawingPreview);
             if (points.size() >= 2) {
                 painter.setPen(QPen(blue, 1.5, Qt::DashLine, Qt::SquareCap, Qt::BevelJoin));
                 painter.setBrush(Qt::NoBrush);
                 painter.drawPolyline(points);
             }
-            if (previewCursor) {
-                const QPointF cursor = worldToScreen(previewCursor->x(), previewCursor->y());
+            if (editing_.previewCursor) {
+                const QPointF cursor = worldToScreen(editing_.previewCursor->x(), editing_.previewCursor->y());
                 painter.setPen(QPen(QColor(0, 90, 220, 130), 1.2, Qt::DotLine, Qt::SquareCap, Qt::BevelJoin));
                 painter.drawLine(cursor, points.back());
-                if (drawingPreviewClosing && points.size() >= 2)
+                if (editing_.drawingPreviewClosing && points.size() >= 2)
                     painter.drawLine(points.front(), cursor);
                 painter.setPen(Qt::NoPen);
                 painter.setBrush(QColor(0, 90, 220, 110));
@@ -104,16 +104,16 @@ void SlopeCanvas::paintEditPreviews(QPainter &painter) {
 }
 
 void SlopeCanvas::paintTableHighlight(QPainter &painter) {
-    if (tableHighlightPoints.empty() && tableHighlightRows.empty())
+    if (analysis_.tableHighlightPoints.empty() && analysis_.tableHighlightRows.empty())
         return;
     painter.save();
     painter.setPen(QPen(QColor(220, 30, 30), 2.4, Qt::SolidLine, Qt::SquareCap, Qt::RoundJoin));
     painter.setBrush(Qt::NoBrush);
-    for (int row : tableHighlightRows)
-        if (row >= 0 && row < static_cast<int>(regionOutlines.size()) &&
-            regionOutlines[static_cast<std::size_t>(row)].size() >= 2)
-            painter.drawPolygon(screenPolyline(regionOutlines[static_cast<std::size_t>(row)]));
-    for (const WorldPoint &p : tableHighlightPoints)
+    for (int row : analysis_.tableHighlightRows)
+        if (row >= 0 && row < static_cast<int>(scene_.regionOutlines.size()) &&
+            scene_.regionOutlines[static_cast<std::size_t>(row)].size() >= 2)
+            painter.drawPolygon(screenPolyline(scene_.regionOutlines[static_cast<std::size_t>(row)]));
+    for (const WorldPoint &p : analysis_.tableHighlightPoints)
         painter.drawEllipse(screenPoint(p), 8.0, 8.0);
     painter.restore();
 }
@@ -124,7 +124,7 @@ void SlopeCanvas::paintEmptyHint(QPainter &painter) {
         return;
     painter.save();
     QFont font = painter.font();
-    const bool withDrawing = backgroundShown() && !printBackground;
+    const bool withDrawing = backgroundShown() && !background_.printed;
     if (!withDrawing) {
         font.setPointSizeF(11.0);
         painter.setFont(font);
@@ -162,7 +162,7 @@ void SlopeCanvas::paintSelection(QPainter &painter) {
             painter.drawEllipse(s, 7.5, 7.5);
             distinct.emplace(std::llround(s.x()), std::llround(s.y()));
         }
-    const int count = pickingMode ? selectedObjectCount() : static_cast<int>(distinct.size());
+    const int count = editing_.picking ? selectedObjectCount() : static_cast<int>(distinct.size());
     const QString text = tr("%1 selected: Delete removes, drag to move (Shift = lock axis)").arg(count);
     const QFont font = familyFont(painter.font(), 8.0);
     const QFontMetricsF m(font);
@@ -183,12 +183,12 @@ void SlopeCanvas::paintSelection(QPainter &painter) {
 }
 
 void SlopeCanvas::paintRubberBandAndSnapMark(QPainter &painter) {
-    if (rubberBandStart && rubberBandEnd) {
+    if (editing_.rubberBandStart && rubberBandEnd) {
         painter.setPen(QPen(QColor(0, 150, 190), 1.2, Qt::DashLine, Qt::SquareCap, Qt::BevelJoin));
         painter.setBrush(QColor(0, 150, 190, 30));
-        painter.drawRect(QRectF(*rubberBandStart, *rubberBandEnd).normalized());
+        painter.drawRect(QRectF(*editing_.rubberBandStart, *rubberBandEnd).normalized());
     }
-    if (backgroundHoverEnd && !printBackground) {
+    if (backgroundHoverEnd && !background_.printed) {
         const QPointF s = worldToScreen(backgroundHoverEnd->x(), backgroundHoverEnd->y());
         QPolygonF diamond;
         diamond << QPointF(s.x(), s.y() - 6) << QPointF(s.x() + 6, s.y()) << QPointF(s.x(), s.y() + 6)

@@ -23,7 +23,8 @@ constexpr double kRightGap = 6.0;
 } // namespace
 
 std::optional<QRectF> SlopeCanvas::contourLegendBar() const {
-    if (resultsHidden || !viewGroupOn(Contour) || contourGrids.empty() || !contourStyle.filledBands)
+    if (results_.resultsHidden || !viewGroupOn(Contour) || results_.contourGrids.empty() ||
+        !results_.contourStyle.filledBands)
         return std::nullopt;
     const double height = std::min(kBarMaxHeight, double(this->height()) - kBarTop - 60.0);
     if (height < 40.0)
@@ -35,8 +36,8 @@ void SlopeCanvas::paintContourLegend(QPainter &painter) {
     const std::optional<QRectF> bar = contourLegendBar();
     if (!bar)
         return;
-    const double lo = contourFsLow;
-    const double hi = std::max(contourFsLow + 1e-9, contourFsHigh);
+    const double lo = results_.contourFsLow;
+    const double hi = std::max(results_.contourFsLow + 1e-9, results_.contourFsHigh);
     const std::vector<double> levels = contourLevels();
     // The band edges of the filling, and a band's value by its rule: the outer bands take the
     // colour just beyond their one level, the others the colour of their middle.

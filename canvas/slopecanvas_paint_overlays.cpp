@@ -15,8 +15,8 @@ using namespace canvaspaint;
 using tarvelo::ObjectKind;
 
 double SlopeCanvas::slipElevationAt(double x) const {
-    if (slipPolyline.size() >= 2) {
-        const PointList &s = slipPolyline;
+    if (analysis_.slipPolyline.size() >= 2) {
+        const PointList &s = analysis_.slipPolyline;
         if (x <= s.front().first)
             return s.front().second;
         for (std::size_t k = 1; k < s.size(); ++k) {
@@ -30,18 +30,19 @@ double SlopeCanvas::slipElevationAt(double x) const {
         }
         return s.back().second;
     }
-    if (!circle)
+    if (!analysis_.circle)
         return 0.0;
-    const double radicand = circle->r * circle->r - (x - circle->xc) * (x - circle->xc);
-    return radicand < 0.0 ? circle->yc : circle->yc - std::sqrt(radicand);
+    const double radicand =
+        analysis_.circle->r * analysis_.circle->r - (x - analysis_.circle->xc) * (x - analysis_.circle->xc);
+    return radicand < 0.0 ? analysis_.circle->yc : analysis_.circle->yc - std::sqrt(radicand);
 }
 
 void SlopeCanvas::paintCaseOverlays(QPainter &painter) {
-    caseOutlinesPx.clear();
-    if (resultsHidden || !viewGroupOn(SlipSurface) || caseOverlays.empty() || groundProfile.size() < 2)
+    painted_.caseOutlinesPx.clear();
+    if (results_.resultsHidden || !viewGroupOn(SlipSurface) || results_.caseOverlays.empty() || ground().size() < 2)
         return;
     const int decimals = fsDecimals_;
-    for (const CaseOverlay &o : caseOverlays) {
+    for (const CaseOverlay &o : results_.caseOverlays) {
         painter.setPen(QPen(o.colour, 1.0, Qt::DashLine, Qt::SquareCap, Qt::BevelJoin));
         if (o.gridPolygon.size() >= 3) {
             QColor fill = o.colour;
@@ -58,7 +59,7 @@ void SlopeCanvas::paintCaseOverlays(QPainter &painter) {
             if (const auto ends = computeEntryExitXFor(o.xc, o.yc, o.r, o.fromRight)) {
                 const SlipOutline outline = slipOutline(o.xc, o.yc, o.r, *ends, o.crackFace, o.fromRight);
                 const QPolygonF px = screenPolyline(outline.points);
-                caseOutlinesPx.push_back(px);
+                painted_.caseOutlinesPx.push_back(px);
                 painter.setPen(plainPen(o.colour, 1.6));
                 painter.setBrush(Qt::NoBrush);
                 painter.drawPolyline(px);
@@ -80,11 +81,11 @@ void SlopeCanvas::paintCaseOverlays(QPainter &painter) {
 }
 
 void SlopeCanvas::paintSlidingMass(QPainter &painter) {
-    slidingMassPx.clear();
+    painted_.slidingMassPx.clear();
     double bx0, bx1, by0, by1;
-    if (resultsHidden || !(viewGroupOn(SlidingMass) || viewGroupOn(SliceLines)) || !contentBounds(bx0, bx1, by0, by1) ||
-        !criticalFsShown || exploreMode != ExploreMode::Off || !sliceBoundaryProvider ||
-        !(circle || slipPolyline.size() >= 2))
+    if (results_.resultsHidden || !(viewGroupOn(SlidingMass) || viewGroupOn(SliceLines)) ||
+        !contentBounds(bx0, bx1, by0, by1) || !results_.criticalFsShown || results_.exploreMode != ExploreMode::Off ||
+        !sliceBoundaryProvider || !(analysis_.circle || analysis_.slipPolyline.size() >= 2))
         return;
     if (!sliceBoundaryCache)
         sliceBoundaryCache = sliceBoundaryProvider();
@@ -96,14 +97,14 @@ void SlopeCanvas::paintSlidingMass(QPainter &painter) {
 
     QPolygonF mass;
     mass << worldToScreen(x0, groundElevationAt(x0));
-    for (const auto &p : groundProfile)
+    for (const auto &p : ground())
         if (p.first > x0 && p.first < xN)
             mass << screenPoint(p);
     mass << worldToScreen(xN, groundElevationAt(xN));
     std::vector<double> xs;
     for (int i = 0; i <= 96; ++i)
         xs.push_back(x0 + i * (xN - x0) / 96.0);
-    for (const auto &p : slipPolyline)
+    for (const auto &p : analysis_.slipPolyline)
         if (p.first > x0 && p.first < xN)
             xs.push_back(p.first);
     std::sort(xs.begin(), xs.end(), std::greater<double>());
@@ -146,7 +147,7 @@ void SlopeCanvas::paintSlidingMass(QPainter &painter) {
         painter.drawPolygon(mass);
         hatched = true;
     }
-    if (viewGroupOn(SliceLines) && sliceBoundaryX.empty()) {
+    if (viewGroupOn(SliceLines) && results_.sliceBoundaryX.empty()) {
         painter.setPen(plainPen(QColor(120, 40, 40, 160), 0.8));
         for (std::size_t i = 1; i + 1 < bounds.size(); ++i) {
             const double x = bounds[i];
@@ -155,29 +156,30 @@ void SlopeCanvas::paintSlidingMass(QPainter &painter) {
     }
     painter.restore();
     if (hatched)
-        slidingMassPx = mass;
+        painted_.slidingMassPx = mass;
 }
 
 void SlopeCanvas::paintTrialCircle(QPainter &painter) {
-    slipOutlinePx.clear();
+    painted_.slipOutlinePx.clear();
     double bx0, bx1, by0, by1;
-    if (resultsHidden || !(viewGroupOn(SlipSurface) || viewGroupOn(FsLabel)) || !circle ||
+    if (results_.resultsHidden || !(viewGroupOn(SlipSurface) || viewGroupOn(FsLabel)) || !analysis_.circle ||
         !contentBounds(bx0, bx1, by0, by1))
         return;
-    const CircleParams &c = *circle;
+    const CircleParams &c = *analysis_.circle;
     const QPointF centre = worldToScreen(c.xc, c.yc);
-    const auto ends = computeEntryExitXFor(c.xc, c.yc, c.r, analysisFromRight);
+    const auto ends = computeEntryExitXFor(c.xc, c.yc, c.r, scene_.analysisFromRight);
     if (ends && viewGroupOn(SlipSurface)) {
-        const SlipOutline outline = slipOutline(c.xc, c.yc, c.r, *ends, tensionCrack, analysisFromRight);
-        slipOutlinePx = screenPolyline(outline.points);
-        const bool resultLook = criticalFsShown || exploreMode != ExploreMode::Off;
+        const SlipOutline outline =
+            slipOutline(c.xc, c.yc, c.r, *ends, analysis_.tensionCrack, scene_.analysisFromRight);
+        painted_.slipOutlinePx = screenPolyline(outline.points);
+        const bool resultLook = results_.criticalFsShown || results_.exploreMode != ExploreMode::Off;
         const tarvelo::SlipStyle style = slipStyle();
         QColor colour;
         painter.setBrush(Qt::NoBrush);
         if (resultLook) {
             if (style.halo) {
                 painter.setPen(QPen(Qt::white, 5.0, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-                painter.drawPolyline(slipOutlinePx);
+                painter.drawPolyline(painted_.slipOutlinePx);
             }
             colour = style.lineColor;
             painter.setPen(plainPen(colour, 2.0));
@@ -185,37 +187,37 @@ void SlopeCanvas::paintTrialCircle(QPainter &painter) {
             colour = QColor(125, 125, 125);
             painter.setPen(QPen(colour, 1.6, Qt::DashLine, Qt::SquareCap, Qt::BevelJoin));
         }
-        painter.drawPolyline(slipOutlinePx);
+        painter.drawPolyline(painted_.slipOutlinePx);
         painter.setPen(Qt::NoPen);
         painter.setBrush(colour);
         painter.drawEllipse(screenPoint(outline.firstEnd), 3.0, 3.0);
         painter.drawEllipse(screenPoint(outline.secondEnd), 3.0, 3.0);
-        if (exploreMode != ExploreMode::Off) {
+        if (results_.exploreMode != ExploreMode::Off) {
             paintExploreMarker(painter, centre);
-        } else if (criticalFsShown) {
+        } else if (results_.criticalFsShown) {
             painter.setPen(plainPen(style.lineColor, 1.0));
             painter.setBrush(style.lineColor);
             painter.drawEllipse(centre, 2.5, 2.5);
         }
-    } else if (exploreMode != ExploreMode::Off) {
+    } else if (results_.exploreMode != ExploreMode::Off) {
         paintExploreMarker(painter, centre);
     }
-    if (viewGroupOn(FsLabel) && criticalFsShown && exploreMode == ExploreMode::Off)
+    if (viewGroupOn(FsLabel) && results_.criticalFsShown && results_.exploreMode == ExploreMode::Off)
         drawCriticalFsLabel(painter, centre);
 }
 
 void SlopeCanvas::paintExploreMarker(QPainter &painter, QPointF p) {
-    const QColor base = exploreCentreOutsideGrid ? QColor(230, 140, 0) : QColor(200, 30, 30);
+    const QColor base = results_.exploreCentreOutsideGrid ? QColor(230, 140, 0) : QColor(200, 30, 30);
     painter.save();
     painter.setPen(plainPen(base.darker(130), 1.2));
-    painter.setBrush(exploreDragPart != 0 ? QColor(255, 140, 0) : base);
+    painter.setBrush(editing_.exploreDragPart != 0 ? QColor(255, 140, 0) : base);
     painter.drawEllipse(p, 5.0, 5.0);
     painter.setPen(plainPen(Qt::white, 1.0));
     painter.drawLine(QPointF(p.x() - 3.0, p.y()), QPointF(p.x() + 3.0, p.y()));
     painter.drawLine(QPointF(p.x(), p.y() - 3.0), QPointF(p.x(), p.y() + 3.0));
 
-    QString text = exploreFs ? tr("FS = %1").arg(*exploreFs, 0, 'f', fsDecimals_) : tr("FS \u2026");
-    if (exploreCentreOutsideGrid)
+    QString text = results_.exploreFs ? tr("FS = %1").arg(*results_.exploreFs, 0, 'f', fsDecimals_) : tr("FS \u2026");
+    if (results_.exploreCentreOutsideGrid)
         text += tr("  (outside grid)");
     const QFont font = familyFont(painter.font(), 9.0, QFont::Bold);
     painter.setFont(font);
@@ -232,20 +234,21 @@ void SlopeCanvas::paintExploreMarker(QPainter &painter, QPointF p) {
 }
 
 void SlopeCanvas::paintSliceDiagram(QPainter &painter) {
-    if (resultsHidden || !viewGroupOn(SlipSurface) || !(circle || slipPolyline.size() >= 2) || sliceBoundaryX.empty())
+    if (results_.resultsHidden || !viewGroupOn(SlipSurface) ||
+        !(analysis_.circle || analysis_.slipPolyline.size() >= 2) || results_.sliceBoundaryX.empty())
         return;
     auto surfaceAt = [this](double x) {
-        if (slipPolyline.size() == 1)
-            return slipPolyline.front().second;
+        if (analysis_.slipPolyline.size() == 1)
+            return analysis_.slipPolyline.front().second;
         return slipElevationAt(x);
     };
     painter.save();
     const QPen dotted(QColor(90, 90, 90, 160), 1.0, Qt::DotLine, Qt::SquareCap, Qt::BevelJoin);
     painter.setFont(familyFont(painter.font(), 7.0));
     std::optional<double> lastLabelled;
-    const std::size_t n = sliceBoundaryX.size();
+    const std::size_t n = results_.sliceBoundaryX.size();
     for (std::size_t i = 0; i < n; ++i) {
-        const double x = sliceBoundaryX[i];
+        const double x = results_.sliceBoundaryX[i];
         const double g = groundElevationAt(x);
         const double s = surfaceAt(x);
         painter.setPen(dotted);
@@ -265,18 +268,19 @@ void SlopeCanvas::paintSliceDiagram(QPainter &painter) {
         painter.setPen(QColor(40, 40, 160));
         labelText(painter, "interslice", QRectF(mid.x() + 2.0, mid.y() - 14.0, 60.0, 28.0),
                   Qt::AlignLeft | Qt::AlignVCenter,
-                  QStringLiteral("E=%1\nX=%2").arg(whole(sliceNormalForces, i), whole(sliceShearForces, i)));
+                  QStringLiteral("E=%1\nX=%2")
+                      .arg(whole(results_.sliceNormalForces, i), whole(results_.sliceShearForces, i)));
     }
     painter.restore();
 }
 
 void SlopeCanvas::paintSlipPolyline(QPainter &painter) {
-    if (resultsHidden)
+    if (results_.resultsHidden)
         return;
     const tarvelo::SlipStyle style = slipStyle();
-    const bool resultLook = criticalFsShown || exploreMode != ExploreMode::Off;
-    if (viewGroupOn(SlipSurface) && slipPolyline.size() >= 2) {
-        const QPolygonF line = screenPolyline(slipPolyline);
+    const bool resultLook = results_.criticalFsShown || results_.exploreMode != ExploreMode::Off;
+    if (viewGroupOn(SlipSurface) && analysis_.slipPolyline.size() >= 2) {
+        const QPolygonF line = screenPolyline(analysis_.slipPolyline);
         painter.setBrush(Qt::NoBrush);
         if (resultLook) {
             if (style.halo) {
@@ -292,15 +296,15 @@ void SlopeCanvas::paintSlipPolyline(QPainter &painter) {
         const QColor edge = !resultLook                              ? QColor(95, 95, 95)
                             : style.lineColor == QColor(200, 30, 30) ? QColor(150, 20, 20)
                                                                      : style.lineColor.darker(133);
-        for (std::size_t i = 0; i < slipPolyline.size(); ++i)
+        for (std::size_t i = 0; i < analysis_.slipPolyline.size(); ++i)
             paintHandle(painter, keyOf(ObjectKind::SlipPolylinePoint, static_cast<int>(i)), line[static_cast<int>(i)],
                         4.0, fill, edge);
     }
-    if (slipAxis) {
-        const QPointF a = screenPoint(*slipAxis);
+    if (analysis_.slipAxis) {
+        const QPointF a = screenPoint(*analysis_.slipAxis);
         if (viewGroupOn(SlipSurface)) {
             const ObjectKey key = keyOf(ObjectKind::MomentAxis, 0);
-            const bool active = (pressedKey && *pressedKey == key) || (hoverKey && *hoverKey == key);
+            const bool active = (pressedKey && *pressedKey == key) || (editing_.hoverKey && *editing_.hoverKey == key);
             const QColor colour = active ? QColor(255, 140, 0) : QColor(200, 30, 30);
             painter.save();
             painter.setPen(plainPen(colour, active ? 2.6 : 1.6));
@@ -311,13 +315,14 @@ void SlopeCanvas::paintSlipPolyline(QPainter &painter) {
             labelText(painter, "moment axis", QPointF(a.x() + 7.0, a.y() - 5.0), tr("Axis"));
             painter.restore();
         }
-        if (viewGroupOn(FsLabel) && !circle && criticalFsShown && exploreMode == ExploreMode::Off)
+        if (viewGroupOn(FsLabel) && !analysis_.circle && results_.criticalFsShown &&
+            results_.exploreMode == ExploreMode::Off)
             drawCriticalFsLabel(painter, a);
     }
 }
 
 void SlopeCanvas::paintSlipLimits(QPainter &painter) {
-    if (!(slipLimitLeft || slipLimitRight) || groundProfile.size() < 2)
+    if (!(analysis_.slipLimitLeft || analysis_.slipLimitRight) || ground().size() < 2)
         return;
     for (int side = 0; side < 2; ++side) {
         const auto mark = slipLimitMark(side);

@@ -42,13 +42,13 @@ void SlopeCanvas::paintSearchAreas(QPainter &painter) {
         return;
     painter.save();
     const QFont captionFont = familyFont(painter.font(), 8.0);
-    if (gridPolygon.size() >= 3)
+    if (analysis_.gridPolygon.size() >= 3)
         paintGridPolygon(painter, captionFont);
-    if (gridBounds)
+    if (analysis_.gridBounds)
         paintGridRectangle(painter, captionFont);
-    if (depthRange && !groundProfile.empty())
+    if (analysis_.depthRange && !ground().empty())
         paintDepthRange(painter, captionFont);
-    if (!blockGrids.empty())
+    if (!analysis_.blockGrids.empty())
         paintBlockGrids(painter);
     paintEntryExitRanges(painter);
     painter.restore();
@@ -58,19 +58,19 @@ void SlopeCanvas::paintSearchAreas(QPainter &painter) {
 void SlopeCanvas::paintGridPolygon(QPainter &painter, const QFont &captionFont) {
     painter.setPen(QPen(kAreaGrey, 0.8, Qt::DashLine, Qt::SquareCap, Qt::BevelJoin));
     painter.setBrush(withAlpha(kAreaGrey, 40));
-    painter.drawPolygon(screenPolyline(gridPolygon));
+    painter.drawPolygon(screenPolyline(analysis_.gridPolygon));
     painter.setFont(captionFont);
     painter.setPen(kSearchAreaCaption);
-    labelText(painter, "polygon caption", screenPoint(gridPolygon.front()) + QPointF(3.0, -4.0),
+    labelText(painter, "polygon caption", screenPoint(analysis_.gridPolygon.front()) + QPointF(3.0, -4.0),
               tr("Grid search area (custom shape)"));
-    for (std::size_t i = 0; i < gridPolygon.size(); ++i)
-        paintHandle(painter, keyOf(ObjectKind::SearchPolygonPoint, static_cast<int>(i)), screenPoint(gridPolygon[i]),
-                    4.0, kAreaGrey, kSearchAreaHandleEdge);
+    for (std::size_t i = 0; i < analysis_.gridPolygon.size(); ++i)
+        paintHandle(painter, keyOf(ObjectKind::SearchPolygonPoint, static_cast<int>(i)),
+                    screenPoint(analysis_.gridPolygon[i]), 4.0, kAreaGrey, kSearchAreaHandleEdge);
 }
 
 // The rectangular grid of circle centres: outline, caption, division lines, centres and corner handles.
 void SlopeCanvas::paintGridRectangle(QPainter &painter, const QFont &captionFont) {
-    const GridBounds &g = *gridBounds;
+    const GridBounds &g = *analysis_.gridBounds;
     painter.setPen(QPen(kAreaGrey, 0.8, Qt::DashLine, Qt::SquareCap, Qt::BevelJoin));
     painter.setBrush(Qt::NoBrush);
     painter.drawRect(QRectF(worldToScreen(g.xMin, g.yMax), worldToScreen(g.xMax, g.yMin)));
@@ -110,15 +110,15 @@ void SlopeCanvas::paintGridRectangle(QPainter &painter, const QFont &captionFont
 void SlopeCanvas::paintDepthRange(QPainter &painter, const QFont &captionFont) {
     double x0, x1, y0, y1;
     if (!contentBounds(x0, x1, y0, y1)) {
-        x0 = groundProfile.front().first;
-        x1 = groundProfile.back().first;
+        x0 = ground().front().first;
+        x1 = ground().back().first;
     }
     const double xm = 0.5 * (x0 + x1);
     const double xl = worldToScreen(x0, 0.0).x();
     const double xr = worldToScreen(x1, 0.0).x();
     painter.setPen(QPen(kDepthColour, 1.2, Qt::DashLine, Qt::SquareCap, Qt::BevelJoin));
     painter.setBrush(Qt::NoBrush);
-    for (double y : {depthRange->first, depthRange->second})
+    for (double y : {analysis_.depthRange->first, analysis_.depthRange->second})
         painter.drawLine(worldToScreen(x1, y), worldToScreen(x0, y));
 
     std::vector<QLineF> lines;
@@ -136,9 +136,9 @@ void SlopeCanvas::paintDepthRange(QPainter &painter, const QFont &captionFont) {
     const QFontMetricsF numberMetrics(captionFont);
     canvaspaint::NumberAdvance numberAdvance(numberMetrics);
     if (!plainPointPainting() && viewGroupOn(PointNumbers))
-        for (std::size_t k = 0; k < numberedPoints.size(); ++k) {
-            const QPointF s = screenPoint(numberedPoints[k]);
-            numberBoxes.push_back({QPointF(s.x() + 6.0, s.y() - 6.0 - numberMetrics.ascent()), pointNumbers[k]});
+        for (std::size_t k = 0; k < scene_.points.size(); ++k) {
+            const QPointF s = screenPoint(scene_.points[k]);
+            numberBoxes.push_back({QPointF(s.x() + 6.0, s.y() - 6.0 - numberMetrics.ascent()), scene_.pointIds[k]});
         }
     auto clearOfNumbers = [&](const QRectF &box) {
         const double h = numberMetrics.height();
@@ -168,15 +168,15 @@ void SlopeCanvas::paintDepthRange(QPainter &painter, const QFont &captionFont) {
     std::vector<LineExtent> lineBoxes;
     lineBoxes.reserve(lines.size());
     for (const QLineF &l : lines)
-        lineBoxes.push_back({std::min(l.x1(), l.x2()), std::max(l.x1(), l.x2()), std::min(l.y1(), l.y2()),
-                             std::max(l.y1(), l.y2())});
+        lineBoxes.push_back(
+            {std::min(l.x1(), l.x2()), std::max(l.x1(), l.x2()), std::min(l.y1(), l.y2()), std::max(l.y1(), l.y2())});
 
     const QFontMetrics m(captionFont);
     const int A = m.ascent(), D = m.descent(), H = m.height();
     const QRectF widgetRect(0.0, 0.0, width(), height());
     painter.setFont(captionFont);
     painter.setPen(kDepthTextColour);
-    const double elevations[2] = {depthRange->first, depthRange->second};
+    const double elevations[2] = {analysis_.depthRange->first, analysis_.depthRange->second};
     const QString texts[2] = {tr("Min depth Y"), tr("Max depth Y")};
     for (int k = 0; k < 2; ++k) {
         const QString &t = texts[k];
@@ -222,21 +222,21 @@ void SlopeCanvas::paintDepthRange(QPainter &painter, const QFont &captionFont) {
             }
         labelText(painter, "depth", chosen, t);
         boxes.push_back(boxOf(chosen));
-        depthLabelBoxes.push_back(boxOf(chosen));
+        painted_.depthLabelBoxes.push_back(boxOf(chosen));
     }
-    const double xh = 0.5 * (groundProfile.front().first + groundProfile.back().first);
-    paintHandle(painter, keyOf(ObjectKind::DepthHandle, 0), worldToScreen(xh, depthRange->first), 4.0, kDepthColour,
-                kDepthTextColour);
-    paintHandle(painter, keyOf(ObjectKind::DepthHandle, 1), worldToScreen(xh, depthRange->second), 4.0, kDepthColour,
-                kDepthTextColour);
+    const double xh = 0.5 * (ground().front().first + ground().back().first);
+    paintHandle(painter, keyOf(ObjectKind::DepthHandle, 0), worldToScreen(xh, analysis_.depthRange->first), 4.0,
+                kDepthColour, kDepthTextColour);
+    paintHandle(painter, keyOf(ObjectKind::DepthHandle, 1), worldToScreen(xh, analysis_.depthRange->second), 4.0,
+                kDepthColour, kDepthTextColour);
 }
 
 // What the depth captions must not cover: lines and boxes already on the canvas.
 void SlopeCanvas::depthCaptionObstacles(const QFont &captionFont, std::vector<QLineF> &lines,
                                         std::vector<QRectF> &boxes) const {
-    for (std::size_t i = 0; i + 1 < groundProfile.size(); ++i)
-        lines.emplace_back(screenPoint(groundProfile[i]), screenPoint(groundProfile[i + 1]));
-    for (const PointList &outline : regionOutlines) {
+    for (std::size_t i = 0; i + 1 < ground().size(); ++i)
+        lines.emplace_back(screenPoint(ground()[i]), screenPoint(ground()[i + 1]));
+    for (const PointList &outline : scene_.regionOutlines) {
         for (std::size_t i = 0; i < outline.size(); ++i) {
             lines.emplace_back(screenPoint(outline[i]), screenPoint(outline[(i + 1) % outline.size()]));
             boxes.emplace_back(screenPoint(outline[i]) - QPointF(5.0, 5.0), QSizeF(10.0, 10.0));
@@ -246,22 +246,24 @@ void SlopeCanvas::depthCaptionObstacles(const QFont &captionFont, std::vector<QL
         for (int i = 0; i + 1 < poly.size(); ++i)
             lines.emplace_back(poly[i], poly[i + 1]);
     };
-    if (!resultsHidden && viewGroupOn(SlipSurface)) {
-        if (circle)
-            if (const auto ends = computeEntryExitXFor(circle->xc, circle->yc, circle->r, analysisFromRight))
-                addOpen(screenPolyline(
-                    slipOutline(circle->xc, circle->yc, circle->r, *ends, tensionCrack, analysisFromRight).points));
-        addOpen(screenPolyline(slipPolyline));
+    if (!results_.resultsHidden && viewGroupOn(SlipSurface)) {
+        if (analysis_.circle)
+            if (const auto ends = computeEntryExitXFor(analysis_.circle->xc, analysis_.circle->yc, analysis_.circle->r,
+                                                       scene_.analysisFromRight))
+                addOpen(screenPolyline(slipOutline(analysis_.circle->xc, analysis_.circle->yc, analysis_.circle->r,
+                                                   *ends, analysis_.tensionCrack, scene_.analysisFromRight)
+                                           .points));
+        addOpen(screenPolyline(analysis_.slipPolyline));
     }
     if (plainPointPainting() && viewGroupOn(PointNumbers)) {
         const QFontMetricsF m(captionFont);
-        for (std::size_t k = 0; k < numberedPoints.size(); ++k) {
-            const QPointF s = screenPoint(numberedPoints[k]);
+        for (std::size_t k = 0; k < scene_.points.size(); ++k) {
+            const QPointF s = screenPoint(scene_.points[k]);
             boxes.emplace_back(s.x() + 6.0, s.y() - 6.0 - m.ascent(),
-                               m.horizontalAdvance(QString::number(pointNumbers[k])), m.height());
+                               m.horizontalAdvance(QString::number(scene_.pointIds[k])), m.height());
         }
     }
-    for (const DrawnLabel &d : drawnLabels)
+    for (const DrawnLabel &d : painted_.drawnLabels)
         boxes.push_back(d.box);
 }
 
@@ -269,7 +271,7 @@ void SlopeCanvas::depthCaptionObstacles(const QFont &captionFont, std::vector<QL
 void SlopeCanvas::paintBlockGrids(QPainter &painter) {
     painter.setPen(plainPen(kBlockColour, 1.0));
     painter.setBrush(Qt::NoBrush);
-    for (const BlockGridOverlay &g : blockGrids) {
+    for (const BlockGridOverlay &g : analysis_.blockGrids) {
         const QPointF o(g.originX, g.originY), u(g.ux, g.uy), v(g.vx, g.vy);
         const int nu = std::max(g.divisionsU, 1), nv = std::max(g.divisionsV, 1);
         auto seg = [&](QPointF a, QPointF b) {
@@ -280,7 +282,7 @@ void SlopeCanvas::paintBlockGrids(QPainter &painter) {
         for (int j = 0; j <= nv; ++j)
             seg(o + (double(j) / nv) * v + u, o + (double(j) / nv) * v);
     }
-    for (std::size_t g = 0; g < blockGrids.size(); ++g)
+    for (std::size_t g = 0; g < analysis_.blockGrids.size(); ++g)
         for (int slot = 0; slot < 3; ++slot) {
             const int index = packBlockHandle(static_cast<int>(g), slot);
             const ObjectKey key = keyOf(ObjectKind::BlockGridHandle, index);
@@ -288,10 +290,10 @@ void SlopeCanvas::paintBlockGrids(QPainter &painter) {
             const QPointF s = worldToScreen(w.x(), w.y());
             double half = 3.6;
             QColor fill = kBlockColour;
-            if (pointDragActive && dragKey == key) {
+            if (editing_.pointDragActive && dragKey == key) {
                 half = 5.5;
                 fill = kPressedColour;
-            } else if (hoverKey && *hoverKey == key) {
+            } else if (editing_.hoverKey && *editing_.hoverKey == key) {
                 half = 5.0;
                 fill = kHoveredColour;
             }
@@ -303,7 +305,7 @@ void SlopeCanvas::paintBlockGrids(QPainter &painter) {
 
 // Each entry or exit range as a thick line with a dot at each division.
 void SlopeCanvas::paintEntryExitRanges(QPainter &painter) {
-    for (const EntryExitOverlay &r : entryExitRanges) {
+    for (const EntryExitOverlay &r : analysis_.entryExitRanges) {
         const QPointF p1 = worldToScreen(r.x1, r.y1), p2 = worldToScreen(r.x2, r.y2);
         painter.setPen(plainPen(kRangeColour, 3.0));
         painter.drawLine(p1, p2);

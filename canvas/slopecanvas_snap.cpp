@@ -22,21 +22,21 @@ std::uint64_t cellKey(std::int64_t cx, std::int64_t cy) {
 } // namespace
 
 QPointF SlopeCanvas::roundToSnapGrid(QPointF world) const {
-    if (!snapEnabled || !(snapSpacing > 1e-9))
+    if (!aids_.gridSnap || !(aids_.snapSpacing > 1e-9))
         return world;
     // std::round takes halves away from zero: -2.5 goes to -3.
-    return QPointF(std::round(world.x() / snapSpacing) * snapSpacing,
-                   std::round(world.y() / snapSpacing) * snapSpacing);
+    return QPointF(std::round(world.x() / aids_.snapSpacing) * aids_.snapSpacing,
+                   std::round(world.y() / aids_.snapSpacing) * aids_.snapSpacing);
 }
 
 QPointF SlopeCanvas::applyDraftingAids(QPointF pos) const {
     if (const auto target = nearestSnapTarget(pos))
         return *target;
     if (const auto end = nearestBackgroundEnd(pos))
-        return backgroundTransform.map(*end);
+        return background_.transform.map(*end);
     QPointF w = screenToWorld(pos);
-    if (orthoEnabled && !drawingPreview.empty()) {
-        const WorldPoint &last = drawingPreview.back();
+    if (aids_.ortho && !editing_.drawingPreview.empty()) {
+        const WorldPoint &last = editing_.drawingPreview.back();
         if (std::abs(w.y() - last.second) <= std::abs(w.x() - last.first))
             w.setY(last.second);
         else
@@ -46,7 +46,7 @@ QPointF SlopeCanvas::applyDraftingAids(QPointF pos) const {
 }
 
 std::optional<QPointF> SlopeCanvas::nearestSnapTarget(QPointF pos) const {
-    if (!objectSnapEnabled)
+    if (!aids_.objectSnap)
         return std::nullopt;
     double best = kSnapRadius;
     std::optional<QPointF> hit;
@@ -57,22 +57,22 @@ std::optional<QPointF> SlopeCanvas::nearestSnapTarget(QPointF pos) const {
             hit = QPointF(x, y);
         }
     };
-    if (!regionsMode)
-        for (const auto &p : groundProfile)
+    if (!view_.regionsMode)
+        for (const auto &p : ground())
             consider(p.first, p.second);
-    for (const auto &outline : regionOutlines)
+    for (const auto &outline : scene_.regionOutlines)
         for (const auto &p : outline)
             consider(p.first, p.second);
-    for (const auto &p : standalonePoints)
+    for (const auto &p : scene_.standalonePoints)
         consider(p.first, p.second);
-    if (waterTable)
-        for (const auto &p : *waterTable)
+    if (scene_.waterTable)
+        for (const auto &p : *scene_.waterTable)
             consider(p.first, p.second);
-    for (const auto &p : gridPolygon)
+    for (const auto &p : analysis_.gridPolygon)
         consider(p.first, p.second);
-    for (const auto &p : tensionCrackLine)
+    for (const auto &p : scene_.tensionCrackLine)
         consider(p.first, p.second);
-    for (const auto &r : reinforcements) {
+    for (const auto &r : scene_.reinforcements) {
         consider(r.x1, r.y1);
         consider(r.x2, r.y2);
     }
@@ -80,16 +80,16 @@ std::optional<QPointF> SlopeCanvas::nearestSnapTarget(QPointF pos) const {
 }
 
 std::optional<QPointF> SlopeCanvas::nearestBackgroundEnd(QPointF pos) const {
-    if (!backgroundSnapEnabled || backgroundSnapPoints.empty() || !backgroundVisible || backgroundImage.isNull() ||
-        printBackground)
+    if (!background_.snapEnabled || background_.snapPoints.empty() || !background_.visible ||
+        background_.image.isNull() || background_.printed)
         return std::nullopt;
     bool invertible = false;
-    const QTransform toImage = backgroundTransform.inverted(&invertible);
+    const QTransform toImage = background_.transform.inverted(&invertible);
     if (!invertible)
         return std::nullopt;
     const QPointF image = toImage.map(screenToWorld(pos));
     auto toWidget = [this](QPointF imagePoint) {
-        const QPointF w = backgroundTransform.map(imagePoint);
+        const QPointF w = background_.transform.map(imagePoint);
         return worldToScreen(w.x(), w.y());
     };
     const double pixelsPerUnit = pixelDistance(toWidget(image), toWidget(image + QPointF(1.0, 0.0)));
@@ -111,7 +111,7 @@ std::optional<QPointF> SlopeCanvas::nearestBackgroundEnd(QPointF pos) const {
             if (cell == backgroundSnapHash.end())
                 continue;
             for (int index : cell->second) {
-                const QPointF &p = backgroundSnapPoints[static_cast<std::size_t>(index)];
+                const QPointF &p = background_.snapPoints[static_cast<std::size_t>(index)];
                 const double d = pixelDistance(pos, toWidget(p));
                 if (d <= best) {
                     best = d;
@@ -123,11 +123,11 @@ std::optional<QPointF> SlopeCanvas::nearestBackgroundEnd(QPointF pos) const {
 }
 
 void SlopeCanvas::setBackgroundSnapPoints(const std::vector<QPointF> &points, bool enabled) {
-    backgroundSnapPoints = points;
-    backgroundSnapEnabled = enabled;
+    background_.snapPoints = points;
+    background_.snapEnabled = enabled;
     backgroundSnapHash.clear();
-    for (std::size_t i = 0; i < backgroundSnapPoints.size(); ++i) {
-        const QPointF &p = backgroundSnapPoints[i];
+    for (std::size_t i = 0; i < background_.snapPoints.size(); ++i) {
+        const QPointF &p = background_.snapPoints[i];
         const double cx = std::floor(p.x() / kCellSize);
         const double cy = std::floor(p.y() / kCellSize);
         if (!std::isfinite(cx) || !std::isfinite(cy))
@@ -140,12 +140,12 @@ void SlopeCanvas::setBackgroundSnapPoints(const std::vector<QPointF> &points, bo
 }
 
 std::optional<QPointF> SlopeCanvas::nearestRegionEdgePoint(double x, double y) const {
-    if (!objectSnapEnabled)
+    if (!aids_.objectSnap)
         return std::nullopt;
     const QPointF target = worldToScreen(x, y);
     double best = kSnapRadius;
     std::optional<QPointF> hit;
-    for (const auto &outline : regionOutlines) {
+    for (const auto &outline : scene_.regionOutlines) {
         const std::size_t n = outline.size();
         for (std::size_t i = 0; i < n; ++i) {
             const WorldPoint &a = outline[i];
@@ -168,7 +168,8 @@ std::optional<QPointF> SlopeCanvas::nearestRegionEdgePoint(double x, double y) c
 }
 
 std::optional<double> SlopeCanvas::gridDotSpacing() const {
-    if (!gridVisible || printBackground || !(snapSpacing > 1e-9) || snapSpacing * currentScale() < 8.0)
+    if (!aids_.gridVisible || background_.printed || !(aids_.snapSpacing > 1e-9) ||
+        aids_.snapSpacing * currentScale() < 8.0)
         return std::nullopt;
-    return snapSpacing;
+    return aids_.snapSpacing;
 }

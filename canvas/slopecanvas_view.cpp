@@ -109,12 +109,12 @@ bool SlopeCanvas::contentBounds(double &xMin, double &xMax, double &yMin, double
         widen(x0, x1, p.first);
         widen(y0, y1, p.second);
     };
-    for (const auto &p : groundProfile)
+    for (const auto &p : ground())
         take(p);
-    for (const auto &outline : regionOutlines)
+    for (const auto &outline : scene_.regionOutlines)
         for (const auto &p : outline)
             take(p);
-    for (const auto &p : standalonePoints)
+    for (const auto &p : scene_.standalonePoints)
         take(p);
     if (!any)
         return false;
@@ -142,23 +142,23 @@ void SlopeCanvas::axisRangeEnds(double &xLow, double &xHigh, double &yLow, doubl
         yLow = worldYMin;
         yHigh = worldYMax;
     }
-    if (!axisXAuto) {
-        xLow = axisXMin;
-        xHigh = axisXMax;
+    if (!axes_.xAuto) {
+        xLow = axes_.xMin;
+        xHigh = axes_.xMax;
     }
-    if (!axisYAuto) {
-        yLow = axisYMin;
-        yHigh = axisYMax;
+    if (!axes_.yAuto) {
+        yLow = axes_.yMin;
+        yHigh = axes_.yMax;
     }
 }
 
 void SlopeCanvas::computeDataBounds() {
-    if (groundProfile.empty()) {
-        if (regionOutlines.empty() && standalonePoints.empty()) {
-            worldXMin = defaultWorkArea.xMin;
-            worldXMax = defaultWorkArea.xMax;
-            worldYMin = defaultWorkArea.yMin;
-            worldYMax = defaultWorkArea.yMax;
+    if (ground().empty()) {
+        if (scene_.regionOutlines.empty() && scene_.standalonePoints.empty()) {
+            worldXMin = view_.defaultWorkArea.xMin;
+            worldXMax = view_.defaultWorkArea.xMax;
+            worldYMin = view_.defaultWorkArea.yMin;
+            worldYMax = view_.defaultWorkArea.yMax;
             return;
         }
         // Without a ground the content is the loose points and region corners alone.
@@ -185,26 +185,26 @@ void SlopeCanvas::computeDataBounds() {
         return;
     }
 
-    const auto firstFinite = std::find_if(groundProfile.begin(), groundProfile.end(),
+    const auto firstFinite = std::find_if(ground().begin(), ground().end(),
                                           [](const WorldPoint &p) { return finitePoint(p.first, p.second); });
-    if (firstFinite == groundProfile.end())
+    if (firstFinite == ground().end())
         return; // a ground of nothing but NaN gives nothing to fit
     double x0 = firstFinite->first, x1 = x0;
     double y0 = firstFinite->second, y1 = y0;
-    for (const auto &p : groundProfile)
+    for (const auto &p : ground())
         if (finitePoint(p.first, p.second)) {
             widen(x0, x1, p.first);
             widen(y0, y1, p.second);
         }
     // Deep region corners (a bedrock slab drawn far down) count only this far below the ground.
     const double deepest = y0 - 2.0 * (y1 - y0) - 10.0;
-    for (const auto &outline : regionOutlines)
+    for (const auto &outline : scene_.regionOutlines)
         for (const auto &p : outline) {
             widen(x0, x1, p.first);
             y0 = std::min(y0, std::max(p.second, deepest));
         }
-    if (waterTable)
-        for (const auto &p : *waterTable) {
+    if (scene_.waterTable)
+        for (const auto &p : *scene_.waterTable) {
             widen(x0, x1, p.first);
             y1 = std::max(y1, p.second);
         }
@@ -212,37 +212,37 @@ void SlopeCanvas::computeDataBounds() {
         widen(x0, x1, x);
         widen(y0, y1, y);
     };
-    for (const auto &p : slipPolyline)
+    for (const auto &p : analysis_.slipPolyline)
         takePoint(p.first, p.second);
-    if (slipAxis)
-        takePoint(slipAxis->first, slipAxis->second);
-    if (circle) {
-        takePoint(circle->xc - circle->r, circle->yc - circle->r);
-        takePoint(circle->xc + circle->r, circle->yc + circle->r);
+    if (analysis_.slipAxis)
+        takePoint(analysis_.slipAxis->first, analysis_.slipAxis->second);
+    if (analysis_.circle) {
+        takePoint(analysis_.circle->xc - analysis_.circle->r, analysis_.circle->yc - analysis_.circle->r);
+        takePoint(analysis_.circle->xc + analysis_.circle->r, analysis_.circle->yc + analysis_.circle->r);
     }
-    if (gridBounds) {
-        takePoint(gridBounds->xMin, gridBounds->yMin);
-        takePoint(gridBounds->xMax, gridBounds->yMax);
+    if (analysis_.gridBounds) {
+        takePoint(analysis_.gridBounds->xMin, analysis_.gridBounds->yMin);
+        takePoint(analysis_.gridBounds->xMax, analysis_.gridBounds->yMax);
     }
-    if (depthRange) {
-        widen(y0, y1, depthRange->first);
-        widen(y0, y1, depthRange->second);
+    if (analysis_.depthRange) {
+        widen(y0, y1, analysis_.depthRange->first);
+        widen(y0, y1, analysis_.depthRange->second);
     }
-    for (const auto &p : standalonePoints)
+    for (const auto &p : scene_.standalonePoints)
         takePoint(p.first, p.second);
-    for (const auto &p : gridPolygon)
+    for (const auto &p : analysis_.gridPolygon)
         takePoint(p.first, p.second);
-    for (const auto &t : textAnnotations)
+    for (const auto &t : scene_.textAnnotations)
         takePoint(std::get<0>(t), std::get<1>(t));
-    for (const auto &a : arrowAnnotations) {
+    for (const auto &a : scene_.arrowAnnotations) {
         takePoint(a[0], a[1]);
         takePoint(a[2], a[3]);
     }
-    if (axisOriginX)
-        widen(x0, x1, *axisOriginX);
-    if (axisOriginY)
-        widen(y0, y1, *axisOriginY);
-    if (axesVisible && viewGroupOn(Axes)) {
+    if (axes_.originX)
+        widen(x0, x1, *axes_.originX);
+    if (axes_.originY)
+        widen(y0, y1, *axes_.originY);
+    if (axes_.visible && viewGroupOn(Axes)) {
         double ax0, ax1, ay0, ay1;
         axisRangeEnds(ax0, ax1, ay0, ay1);
         widen(x0, x1, ax0);
@@ -310,7 +310,7 @@ void SlopeCanvas::setDefaultWorkArea(double xMin, double xMax, double yMin, doub
     // An infinite area would leave no finite scale to map with.
     if (!(xMin < xMax && yMin < yMax) || !std::isfinite(xMax - xMin) || !std::isfinite(yMax - yMin))
         return;
-    defaultWorkArea = WorkArea{xMin, xMax, yMin, yMax};
+    view_.defaultWorkArea = WorkArea{xMin, xMax, yMin, yMax};
     refitIfAuto();
     update();
 }
@@ -368,15 +368,15 @@ void SlopeCanvas::restoreViewState(const ViewState &state) {
 }
 
 double SlopeCanvas::groundElevationAt(double x) const {
-    if (groundProfile.empty())
+    if (ground().empty())
         return 0.0;
-    if (x <= groundProfile.front().first)
-        return groundProfile.front().second;
-    if (x >= groundProfile.back().first)
-        return groundProfile.back().second;
-    for (std::size_t i = 0; i + 1 < groundProfile.size(); ++i) {
-        WorldPoint a = groundProfile[i];
-        WorldPoint b = groundProfile[i + 1];
+    if (x <= ground().front().first)
+        return ground().front().second;
+    if (x >= ground().back().first)
+        return ground().back().second;
+    for (std::size_t i = 0; i + 1 < ground().size(); ++i) {
+        WorldPoint a = ground()[i];
+        WorldPoint b = ground()[i + 1];
         if (b.first < a.first)
             std::swap(a, b);
         if (x < a.first || x > b.first)
@@ -413,16 +413,16 @@ QPointF SlopeCanvas::polygonCentroid(const PointList &points) {
 }
 
 QPointF SlopeCanvas::labelAnchorWorld(int region) const {
-    if (region < 0 || region >= static_cast<int>(regionOutlines.size()))
+    if (region < 0 || region >= static_cast<int>(scene_.regionOutlines.size()))
         return QPointF(0.0, 0.0);
-    return polygonCentroid(regionOutlines[static_cast<std::size_t>(region)]);
+    return polygonCentroid(scene_.regionOutlines[static_cast<std::size_t>(region)]);
 }
 
 void SlopeCanvas::startLabelMove(int region) {
-    if (region < 0 || region >= static_cast<int>(regionOutlines.size()))
+    if (region < 0 || region >= static_cast<int>(scene_.regionOutlines.size()))
         return;
-    labelMoveRegion = region;
-    labelMovePos = lastMouseWorld ? *lastMouseWorld : labelAnchorWorld(region);
+    editing_.labelMoveRegion = region;
+    editing_.labelMovePos = lastMouseWorld ? *lastMouseWorld : labelAnchorWorld(region);
     setFocus();
     setCursor(Qt::SizeAllCursor);
     update();
@@ -432,7 +432,7 @@ void SlopeCanvas::startLabelMove(int region) {
 
 QFont SlopeCanvas::axisNumberFont() const {
     QFont f(font().family());
-    f.setPointSize(axisFontSize);
+    f.setPointSize(axes_.fontSize);
     f.setWeight(QFont::Bold);
     return f;
 }
@@ -459,8 +459,8 @@ int SlopeCanvas::axisLabelEvery(double step, bool yAxis, double low, double high
 void SlopeCanvas::resolveAxisRange(double &xMin, double &xMax, double &yMin, double &yMax, double &xStep,
                                    double &yStep) const {
     axisRangeEnds(xMin, xMax, yMin, yMax);
-    xStep = axisXAuto ? niceAutomaticStep(xMax - xMin, false) : axisXStep;
-    yStep = axisYAuto ? niceAutomaticStep(yMax - yMin, true) : axisYStep;
+    xStep = axes_.xAuto ? niceAutomaticStep(xMax - xMin, false) : axes_.xStep;
+    yStep = axes_.yAuto ? niceAutomaticStep(yMax - yMin, true) : axes_.yStep;
     auto thin = [this](double &step, bool yAxis, double lo, double hi, const std::optional<double> &origin) {
         if (origin) {
             lo = std::min(lo, *origin);
@@ -469,10 +469,10 @@ void SlopeCanvas::resolveAxisRange(double &xMin, double &xMax, double &yMin, dou
         for (int i = 0; i < 40 && axisLabelEvery(step, yAxis, lo, hi) > 1; ++i)
             step = nextNiceStep(step);
     };
-    if (axisXAuto)
-        thin(xStep, false, xMin, xMax, axisOriginX);
-    if (axisYAuto)
-        thin(yStep, true, yMin, yMax, axisOriginY);
+    if (axes_.xAuto)
+        thin(xStep, false, xMin, xMax, axes_.originX);
+    if (axes_.yAuto)
+        thin(yStep, true, yMin, yMax, axes_.originY);
 }
 
 void SlopeCanvas::currentAxisRange(double &xMin, double &xMax, double &yMin, double &yMax, double &xStep,
@@ -483,8 +483,8 @@ void SlopeCanvas::currentAxisRange(double &xMin, double &xMax, double &yMin, dou
 SlopeCanvas::DrawnAxes SlopeCanvas::drawnAxes() const {
     double xMin, xMax, yMin, yMax, xStep, yStep;
     resolveAxisRange(xMin, xMax, yMin, yMax, xStep, yStep);
-    const double ox = axisOriginX ? *axisOriginX : xMin;
-    const double oy = axisOriginY ? *axisOriginY : yMin;
+    const double ox = axes_.originX ? *axes_.originX : xMin;
+    const double oy = axes_.originY ? *axes_.originY : yMin;
     return {xStep, yStep, ox, oy, std::max(ox, xMax), std::max(oy, yMax)};
 }
 
@@ -494,7 +494,7 @@ QPointF SlopeCanvas::drawnAxisOrigin() const {
 }
 
 std::optional<std::pair<QPointF, QPointF>> SlopeCanvas::axisArrowTips() const {
-    if (!axesVisible || !viewGroupOn(Axes))
+    if (!axes_.visible || !viewGroupOn(Axes))
         return std::nullopt;
     const DrawnAxes a = drawnAxes();
     const QPointF xTip = worldToScreen(a.xTop, a.oy) + QPointF(14.0, 0.0);
@@ -503,7 +503,7 @@ std::optional<std::pair<QPointF, QPointF>> SlopeCanvas::axisArrowTips() const {
 }
 
 std::vector<QRectF> SlopeCanvas::axisBands() const {
-    if (!axesVisible || !viewGroupOn(Axes))
+    if (!axes_.visible || !viewGroupOn(Axes))
         return {};
     const auto [xStep, yStep, ox, oy, xTop, yTop] = drawnAxes();
     const QPointF origin = worldToScreen(ox, oy);
