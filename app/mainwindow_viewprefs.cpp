@@ -48,7 +48,7 @@ void MainWindow::connectViewPrefs() {
 void MainWindow::storeViewPrefs() {
     tarvelo::ViewPreferences &view = document_->edit().view;
     if (canvas_) {
-        const SlopeCanvas::ViewChoices shown = canvas_->viewChoices();
+        const SlopeCanvas::ViewChoices &shown = canvas_->viewChoices();
         view.snapEnabled = canvas_->draftingAids().gridSnap;
         view.viewGroups = shown.viewGroups & tarvelo::kAllViewGroups;
         view.showSameMaterialEdges = shown.sameMaterialEdgesShown;

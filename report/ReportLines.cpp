@@ -160,7 +160,7 @@ QStringList reportHeaderLines(const ProjectDocument &document, const QDateTime &
 QString criticalFsReportLine(const SlopeCanvas &canvas) {
     if (!canvas.hasCriticalFs())
         return {};
-    const SlopeCanvas::ResultsShown shown = canvas.resultsShown();
+    const SlopeCanvas::ResultsShown &shown = canvas.resultsShown();
     return QStringLiteral("Critical F.S. = %1 (%2)")
         .arg(fixed(shown.criticalFs, fsDecimalsPreference()), shown.criticalFsMethod);
 }
