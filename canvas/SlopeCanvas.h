@@ -357,6 +357,9 @@ public:
 
     // ---- What is shown, read back by concern ----
 
+    // Each read hands back the canvas's own group, not a copy: a reference kept across a change
+    // of the canvas (a set operation, an event, a paint) shows the change. Copy what must not.
+
     // The section's part of the model, as setScene takes it (the ground profile always engaged).
     const Scene &scene() const { return scene_; }
 

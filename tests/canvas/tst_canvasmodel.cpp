@@ -102,6 +102,30 @@ private Q_SLOTS:
         QVERIFY(!canvas.scene().waterTable.has_value());
     }
 
+    void sceneSetBackFromItsOwnReadIsKept() {
+        SlopeCanvas canvas;
+        // No usable ground on a new canvas: the ground read back is engaged and empty.
+        canvas.setScene(SlopeCanvas::Scene{});
+        QVERIFY(canvas.scene().groundProfile && canvas.scene().groundProfile->empty());
+
+        SlopeCanvas::Scene scene;
+        scene.regionOutlines = {{{0, 0}, {10, 0}, {10, 5}}};
+        scene.points = {{0, 0}, {10, 0}, {10, 5}};
+        scene.pointIds = {7, 8, 9};
+        scene.groundProfile = PointList{{0, 5}, {10, 5}};
+        scene.waterTable = PointList{{0, 2}, {10, 2}};
+        scene.liveLoads = {{1.0, 2.0, 10.0}};
+        canvas.setScene(scene);
+        // The read hands back the canvas's own scene; setting it again must not lose any of it.
+        canvas.setScene(canvas.scene());
+        QCOMPARE(canvas.scene().regionOutlines, scene.regionOutlines);
+        QCOMPARE(canvas.scene().points, scene.points);
+        QCOMPARE(canvas.scene().pointIds, scene.pointIds);
+        QCOMPARE(canvas.scene().groundProfile, scene.groundProfile);
+        QCOMPARE(canvas.scene().waterTable, scene.waterTable);
+        QCOMPARE(canvas.scene().liveLoads, scene.liveLoads);
+    }
+
     void clearingCircleOrWaterLeavesAutoFittedWindow() {
         auto canvas = makeCanvas();
         canvas->setAxisVisible(false);
