@@ -13,7 +13,9 @@
 #include "canvas/SlopeCanvas.h"
 #include "document/DocumentJson.h"
 #include "document/FileNames.h"
+#include "document/NewProject.h"
 #include "document/ProjectFiles.h"
+#include "document/ProjectJson.h"
 #include "document/SharedParts.h"
 #include "inputs/CaseMaterialsDialog.h"
 #include "inputs/GeometryEditShared.h"
@@ -181,15 +183,35 @@ void MainWindow::resetToFreshProject() {
         if (top->objectName() == QLatin1String("importNotesWindow") && top->isVisible())
             top->close();
     }
-    applyWindowState(freshWindowState_);
-    canvas_->clearSliceDiagram();
-    canvas_->clearContourOverlay();
-    canvas_->clearGridFsLabels();
+    parts_.sectionEditor->cancelAllDrawingModes();
+    canvas_->clearSelection();
+    // First, so that the records loaded next set every widget they drive.
+    tarvelo::restoreWindowFields(newWindowFields_);
+
+    // A new project's document, as the window starts with: the default records as the one case.
+    tarvelo::DocumentContent fresh;
+    fresh.open = tarvelo::newProjectState();
+    tarvelo::AnalysisCase first;
+    first.name = tr("Case 1");
+    first.state = tarvelo::projectToJsonString(fresh.open);
+    fresh.cases.push_back(std::move(first));
+    // Loaded as an undo step is, so that no page records an edit while it follows the records.
+    const bool wasApplying = document_->applyingSnapshot();
+    document_->setApplyingSnapshot(true);
+    document_->setDocumentFilePath(QString());
+    document_->loadDocumentFromJsonString(tarvelo::documentToJsonString(fresh, true));
+    document_->setApplyingSnapshot(wasApplying);
+    document_->setProjectPath(QString());
+    updateWindowTitle();
+
+    resetWindowBesideRecords();
     canvas_->clearCircle();
-    statusLine_->clear();
-    parts_.sectionEditor->updateCanvasFromInputs();
+    draftingAids_->refreshDraftingAidIndicators();
     canvas_->zoomToExtent();
     goToPage(Geometry);
+
+    document_->takeSnapshotBaseline();
+    document_->markUnmodified();
 }
 
 // ---------------------------------------------------------------------------------------------
