@@ -233,10 +233,6 @@ private:
     // they do not hold goes back too (result overlays, the axes box, the results table, the status
     // line).
     void resetWindowBesideRecords();
-    // The view options of a new window that no record holds (the result views' boxes, the cases
-    // panel's "all ticked cases", the editors' forms, the drawing bar's offsets), as built. New
-    // puts them back; the records it loads set everything else.
-    std::vector<tarvelo::WindowField> newWindowFields_;
 
     // What each subsystem asks of the window, answered beside it (app/WindowAdapters.h).
     struct Adapters;

@@ -19,8 +19,12 @@
 #include "document/SharedParts.h"
 #include "inputs/CaseMaterialsDialog.h"
 #include "inputs/GeometryEditShared.h"
+#include "inputs/MaterialsPage.h"
 #include "inputs/SectionEditor.h"
+#include "results/AlongSurfaceTab.h"
+#include "results/BaseStressTab.h"
 #include "results/CasesPanel.h"
+#include "results/LambdaTab.h"
 #include "results/ResultNotes.h"
 #include "runs/AnalysisRuns.h"
 #include "widgets/Preferences.h"
@@ -185,8 +189,17 @@ void MainWindow::resetToFreshProject() {
     }
     parts_.sectionEditor->cancelAllDrawingModes();
     canvas_->clearSelection();
-    // First, so that the records loaded next set every widget they drive.
-    tarvelo::restoreWindowFields(newWindowFields_);
+    // The choices that no record holds, as a new window shows them.
+    parts_.geometryPage->showDefaultChoices();
+    if (parts_.materialsPage)
+        parts_.materialsPage->showDefaultChoices();
+    parts_.casesPanel->showDefaultChoices();
+    if (parts_.lambdaTab)
+        parts_.lambdaTab->showDefaultChoices();
+    if (baseStressTab_)
+        baseStressTab_->showDefaultChoices();
+    if (alongSurfaceTab_)
+        alongSurfaceTab_->showDefaultChoices();
 
     // A new project's document, as the window starts with: the default records as the one case.
     tarvelo::DocumentContent fresh;

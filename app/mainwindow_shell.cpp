@@ -215,7 +215,6 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent) {
     // The defaults are where undo starts, and nothing is modified yet.
     document_->takeSnapshotBaseline();
     document_->markUnmodified();
-    newWindowFields_ = tarvelo::recordWindowFields(this);
 }
 
 MainWindow::~MainWindow() {

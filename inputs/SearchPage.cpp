@@ -1108,10 +1108,9 @@ void SearchPage::refreshFromDocument() {
     gridPolygonContainer_->setVisible(s.gridPolygonEnabled);
     refreshGridPolygonTable();
 
-    if (s.entryExit.rangesSet) {
-        for (std::size_t k = 0; k < 8; ++k)
-            setValueQuietly(entryExitRangeSpins_[k], s.entryExit.ranges[k]);
-    }
+    // Ranges the user has not set are shown from the section when the search is shown.
+    for (std::size_t k = 0; k < 8; ++k)
+        setValueQuietly(entryExitRangeSpins_[k], s.entryExit.ranges[k]);
     setValueQuietly(entryExitLeftInc_, s.entryExit.leftInc);
     setValueQuietly(entryExitRightInc_, s.entryExit.rightInc);
     setValueQuietly(entryExitRadiusInc_, s.entryExit.radiusInc);

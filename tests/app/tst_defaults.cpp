@@ -391,7 +391,9 @@ void TestDefaults::resetUndoesDisplayChanges() {
 
 void TestDefaults::newProjectShowsWhatANewWindowShows() {
     // Every input of the window, on every page and in every dialog it keeps, set away from what it
-    // shows now, quietly: whatever New does not bring back stays off.
+    // shows now, quietly: whatever New does not bring back stays off. The axis ranges are filled
+    // from the canvas once it has drawn, in both windows.
+    QCoreApplication::processEvents();
     const std::vector<tarvelo::WindowField> fresh = tarvelo::recordWindowFields(window_.get());
     QVERIFY(fresh.size() > 100);
     for (const tarvelo::WindowField &field : fresh) {
@@ -413,10 +415,18 @@ void TestDefaults::newProjectShowsWhatANewWindowShows() {
                                        tarvelo::ProjectDocument::Loads | tarvelo::ProjectDocument::AnalysisSettings);
 
     chooseNewProject(*window_);
+    QCoreApplication::processEvents();
+    // Filled from what they show each time they are shown: the selected material or region, the
+    // drawing's offsets.
+    const QStringList refilledWhenShown = {"materialName", "materialUnitWeight", "materialCohesion",
+                                           "materialPhi",  "materialPoreWater",  "regionId",
+                                           "regionPoints", "drawBarDxfDx",       "drawBarDxfDy"};
     QStringList differ;
     for (const tarvelo::WindowField &before : fresh) {
         QWidget *widget = before.widget.data();
         QVERIFY(widget);
+        if (refilledWhenShown.contains(widget->objectName()))
+            continue;
         const auto shown = [widget] {
             if (auto *edit = qobject_cast<QLineEdit *>(widget))
                 return edit->text();
