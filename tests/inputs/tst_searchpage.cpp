@@ -1046,6 +1046,22 @@ void TestSearchPage::gridAreaMenuTurnsTheDirection() {
     f.document.edit().analysis.reversed = false;
     menu.reset(f.page->buildGridAreaMenu());
     QVERIFY(menu->actions()[2]->isChecked() && !menu->actions()[3]->isChecked());
+
+    // Chosen on the section: the other direction is asked for, the one in force is not.
+    const auto choose = [&f](int entry) {
+        QTimer::singleShot(0, [entry] {
+            auto *popup = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+            QVERIFY(popup);
+            popup->setActiveAction(popup->actions()[entry]);
+            QTest::keyClick(popup, Qt::Key_Return);
+        });
+        f.page->onGridAreaContextMenuRequested(QPoint(10, 10));
+    };
+    f.services.events.clear();
+    choose(2);
+    QVERIFY(f.services.events.isEmpty());
+    choose(3);
+    QCOMPARE(f.services.events, QStringList{"direction right to left"});
 }
 
 void TestSearchPage::gridSearchCommandShowsItsArea() {
