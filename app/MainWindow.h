@@ -106,7 +106,7 @@ public:
     // brings back the state before. markSaved: the new project counts as saved (a new or opened
     // project), else as modified until it is saved (an import, a generated section).
     void pushWholeWindowStep(const QString &stepName, const tarvelo::WindowState &before, bool markSaved);
-    // The window as it was built: one case, default inputs, no file.
+    // A new project, as the window starts with: one case "Case 1", default inputs, no file.
     void resetToFreshProject();
 
     // Replaces the open project by a generated section in one whole-window undo step, one material
@@ -229,7 +229,10 @@ private:
     tarvelo::ProjectFiles *projectFiles_ = nullptr;
     // The step just undone or redone, on the status line's bar.
     void showUndoStepOnBar(bool undone);
-    tarvelo::WindowState freshWindowState_; // taken at the end of construction
+    // After the records were replaced by a new project's (drawing tools cancelled before): what
+    // they do not hold goes back too (result overlays, the axes box, the results table, the status
+    // line).
+    void resetWindowBesideRecords();
 
     // What each subsystem asks of the window, answered beside it (app/WindowAdapters.h).
     struct Adapters;

@@ -13,12 +13,18 @@
 #include "canvas/SlopeCanvas.h"
 #include "document/DocumentJson.h"
 #include "document/FileNames.h"
+#include "document/NewProject.h"
 #include "document/ProjectFiles.h"
+#include "document/ProjectJson.h"
 #include "document/SharedParts.h"
 #include "inputs/CaseMaterialsDialog.h"
 #include "inputs/GeometryEditShared.h"
+#include "inputs/MaterialsPage.h"
 #include "inputs/SectionEditor.h"
+#include "results/AlongSurfaceTab.h"
+#include "results/BaseStressTab.h"
 #include "results/CasesPanel.h"
+#include "results/LambdaTab.h"
 #include "results/ResultNotes.h"
 #include "runs/AnalysisRuns.h"
 #include "widgets/Preferences.h"
@@ -181,15 +187,44 @@ void MainWindow::resetToFreshProject() {
         if (top->objectName() == QLatin1String("importNotesWindow") && top->isVisible())
             top->close();
     }
-    applyWindowState(freshWindowState_);
-    canvas_->clearSliceDiagram();
-    canvas_->clearContourOverlay();
-    canvas_->clearGridFsLabels();
+    parts_.sectionEditor->cancelAllDrawingModes();
+    canvas_->clearSelection();
+    // The choices that no record holds, as a new window shows them.
+    parts_.geometryPage->showDefaultChoices();
+    if (parts_.materialsPage)
+        parts_.materialsPage->showDefaultChoices();
+    parts_.casesPanel->showDefaultChoices();
+    if (parts_.lambdaTab)
+        parts_.lambdaTab->showDefaultChoices();
+    if (baseStressTab_)
+        baseStressTab_->showDefaultChoices();
+    if (alongSurfaceTab_)
+        alongSurfaceTab_->showDefaultChoices();
+
+    // A new project's document, as the window starts with: the default records as the one case.
+    tarvelo::DocumentContent fresh;
+    fresh.open = tarvelo::newProjectState();
+    tarvelo::AnalysisCase first;
+    first.name = tr("Case 1");
+    first.state = tarvelo::projectToJsonString(fresh.open);
+    fresh.cases.push_back(std::move(first));
+    // Loaded as an undo step is, so that no page records an edit while it follows the records.
+    const bool wasApplying = document_->applyingSnapshot();
+    document_->setApplyingSnapshot(true);
+    document_->setDocumentFilePath(QString());
+    document_->loadDocumentFromJsonString(tarvelo::documentToJsonString(fresh, true));
+    document_->setApplyingSnapshot(wasApplying);
+    document_->setProjectPath(QString());
+    updateWindowTitle();
+
+    resetWindowBesideRecords();
     canvas_->clearCircle();
-    statusLine_->clear();
-    parts_.sectionEditor->updateCanvasFromInputs();
+    draftingAids_->refreshDraftingAidIndicators();
     canvas_->zoomToExtent();
     goToPage(Geometry);
+
+    document_->takeSnapshotBaseline();
+    document_->markUnmodified();
 }
 
 // ---------------------------------------------------------------------------------------------

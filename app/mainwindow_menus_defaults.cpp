@@ -1,6 +1,6 @@
 // "Reset to defaults": the open case's records become a new project's, and every page shows them
 // the way it shows a loaded project. What the records do not hold (drawing tools, the result
-// overlays, the axes' last ranges, the status line) goes back here.
+// overlays, the axes' last ranges, the status line) goes back here; a new project does the same.
 #include "app/MainWindow.h"
 
 #include "app/AxesSettingsBox.h"
@@ -24,7 +24,10 @@ void MainWindow::resetToDefaults() {
                              tarvelo::ProjectDocument::Materials | tarvelo::ProjectDocument::Section |
                              tarvelo::ProjectDocument::Water | tarvelo::ProjectDocument::Loads |
                              tarvelo::ProjectDocument::Reinforcement | tarvelo::ProjectDocument::AnalysisSettings);
+    resetWindowBesideRecords();
+}
 
+void MainWindow::resetWindowBesideRecords() {
     // The axes' titles, font and last ranges are the box's own.
     showPage_->axes()->resetToDefaults();
     // Its box is ticked again; a combo left disabled by Hide all would not come back.

@@ -1,6 +1,6 @@
 // The window's side of the Critical surface search: making the page and placing it (with the
-// End angles box it builds for the Analysis step), what the page asks of the window and the
-// other pages, the "Text and arrows" dialog's command, and the Run action.
+// End angles box it builds for the Analysis step), what the page asks of the window, the "Text
+// and arrows" dialog's command, and the Run action.
 #include "app/MainWindow.h"
 
 #include "app/HelpTopics.h"
@@ -8,14 +8,11 @@
 #include "canvas/SlopeCanvas.h"
 #include "document/ProjectDocument.h"
 #include "inputs/AnalysisPage.h"
-#include "inputs/ResultsPage.h"
 #include "inputs/SearchPage.h"
 #include "inputs/SearchPageServices.h"
 #include "inputs/SectionEditor.h"
 #include "inputs/SlipSurfacePage.h"
-#include "inputs/WaterPage.h"
 #include "runs/AnalysisRuns.h"
-#include "widgets/PreciseSpinBox.h"
 #include "widgets/StatusLine.h"
 
 #include <QAction>
@@ -68,31 +65,9 @@ public:
     void onPlaceArrowAnnotationClicked() override { w->parts_.sectionEditor->onPlaceArrowAnnotationClicked(); }
     void onDeleteArrowAnnotation() override { w->parts_.sectionEditor->onDeleteArrowAnnotation(); }
 
-    OtherPageWidgets otherPageWidgets() const override {
-        OtherPageWidgets other;
-        if (const tarvelo::SlipSurfacePage *slip = w->parts_.slipSurfacePage) {
-            other.slipShapeCombo = slip->slipShapeCombo();
-            other.slipPolylineEditor = slip->slipPolylineWidget();
-            other.slipPolylineWarning = slip->slipPolylineWarning();
-            other.momentAxisGroup = slip->momentAxisGroup();
-            other.momentAxisX = slip->slipAxisXSpin();
-            other.momentAxisY = slip->slipAxisYSpin();
-        }
-        if (const tarvelo::ResultsPage *results = w->parts_.resultsPage) {
-            other.computationTableCombo = results->computationTableCombo();
-            other.computationTableNote = results->computationTableNote();
-            other.contourCheckBox = results->contourCheckBox();
-            other.contourValuesCheckBox = results->contourValuesCheckBox();
-        }
-        if (w->parts_.waterPage)
-            other.crackAngleSuggestButton =
-                w->parts_.waterPage->findChild<QPushButton *>(QStringLiteral("crackAngleSuggestButton"));
-        if (const tarvelo::AnalysisPage *analysis = w->parts_.analysisPage) {
-            other.gleLambdaTol = analysis->gleLambdaTol();
-            other.gleLambdaTolNote = analysis->gleLambdaTolNote();
-            other.analysisDirectionCombo = analysis->directionCombo();
-        }
-        return other;
+    void setAnalysisDirection(bool reversed) override {
+        if (w->parts_.analysisPage)
+            w->parts_.analysisPage->setAnalysisDirection(reversed);
     }
 };
 
@@ -111,17 +86,13 @@ void MainWindow::addSearchPage() {
         layout->addWidget(parts_.searchPage->endAngleBox());
 }
 
-// Once the section editor and every page exist: the annotation tables, the lambda tolerance's
-// note and the other pages' controls that follow the search settings.
+// Once the section editor and every page exist: the annotation tables, the block grids and the
+// search area the section editor edits.
 void MainWindow::connectSearchPage() {
     if (!parts_.searchPage)
         return;
     parts_.sectionEditor->setAnnotationTables(parts_.searchPage->textAnnotationTable(),
                                               parts_.searchPage->arrowAnnotationTable());
-    if (parts_.analysisPage) {
-        connect(parts_.analysisPage->gleLambdaTol(), &QDoubleSpinBox::valueChanged, parts_.searchPage,
-                &tarvelo::SearchPage::refreshGleTolNote);
-    }
     // A block grid is drawn on the section by the section editor; the page shows what it drew.
     connect(parts_.searchPage, &tarvelo::SearchPage::drawBlockGridAsked, parts_.sectionEditor,
             &tarvelo::SectionEditor::onDrawBlockGridClicked);
@@ -133,9 +104,7 @@ void MainWindow::connectSearchPage() {
     // The page shows the box, the depth range and the polygon as a drag on the section leaves them.
     connect(parts_.sectionEditor, &tarvelo::SectionEditor::searchAreaEdited, parts_.searchPage,
             &tarvelo::SearchPage::showSearchAreaRecords);
-    // Every page is built now: the controls of the others that follow the search settings too.
     parts_.searchPage->refreshSlipShapeUi();
-    parts_.searchPage->refreshGleTolNote();
 }
 
 void MainWindow::createSearchAction() {

@@ -215,8 +215,6 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent) {
     // The defaults are where undo starts, and nothing is modified yet.
     document_->takeSnapshotBaseline();
     document_->markUnmodified();
-    // What "New project" goes back to.
-    freshWindowState_ = captureWindowState();
 }
 
 MainWindow::~MainWindow() {

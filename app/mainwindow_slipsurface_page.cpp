@@ -6,10 +6,12 @@
 #include "app/PageServicesBase.h"
 #include "canvas/SlopeCanvas.h"
 #include "inputs/AnalysisPage.h"
+#include "inputs/ResultsPage.h"
 #include "inputs/SearchPage.h"
 #include "inputs/SectionEditor.h"
 #include "inputs/SlipSurfacePage.h"
 #include "inputs/SlipSurfacePageServices.h"
+#include "inputs/WaterPage.h"
 #include "runs/AnalysisRuns.h"
 
 #include <QTableWidget>
@@ -52,8 +54,9 @@ void MainWindow::addSlipSurfacePage() {
         layout->insertWidget(0, parts_.slipSurfacePage);
 }
 
-// Once the coordinate tables and the section editor exist: the slip polyline's paste and
-// copy, and both analysis pages following the document and the editor.
+// Once the coordinate tables, the section editor and every page exist: the slip polyline's paste
+// and copy, both analysis pages following the document and the editor, and what hangs on the
+// shape and the search method on the other pages.
 void MainWindow::connectAnalysisPages() {
     parts_.slipSurfacePage->registerXYTables(*parts_.coordinateTables);
     // Loading, undo and a case switch replace the settings (and redraw the section with the rest),
@@ -69,4 +72,16 @@ void MainWindow::connectAnalysisPages() {
     });
     connect(parts_.sectionEditor, &tarvelo::SectionEditor::slipSurfaceEdited, parts_.slipSurfacePage,
             &tarvelo::SlipSurfacePage::refreshFromDocument);
+    // What hangs on the slip surface's shape and the search method, on the pages that show it,
+    // follows the records on every change of the settings, an edit of the window's own included.
+    const auto showShapeAndMethod = [this] {
+        const bool polyline = document_->state().analysis.slipSurface.shape == tarvelo::SlipSurfaceSettings::Polyline;
+        parts_.slipSurfacePage->showShapeAndMethod();
+        if (parts_.resultsPage)
+            parts_.resultsPage->showSlipShape(polyline);
+        if (parts_.waterPage)
+            parts_.waterPage->showSlipShape(polyline);
+    };
+    connect(document_, &tarvelo::ProjectDocument::analysisSettingsChanged, this, showShapeAndMethod);
+    showShapeAndMethod();
 }

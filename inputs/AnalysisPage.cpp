@@ -12,6 +12,7 @@
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLocale>
 #include <QSignalBlocker>
 #include <QSpinBox>
 #include <QVBoxLayout>
@@ -27,6 +28,9 @@ namespace {
 bool sameValue(double a, double b) {
     return a == b || (std::isnan(a) && std::isnan(b));
 }
+
+// The tolerance the program was checked with.
+constexpr double kDefaultGleLambdaTol = 1e-5;
 
 template <typename Spin, typename Value> void setQuietly(Spin *spin, Value value) {
     const QSignalBlocker blocker(spin);
@@ -175,8 +179,10 @@ void AnalysisPage::connectFields() {
     // the step is recorded when the edit is finished (Enter or the focus leaving).
     connect(sliceCountSpin_, &QSpinBox::valueChanged, this,
             [this](int value) { document_.edit().analysis.sliceCount = value; });
-    connect(gleLambdaTol_, &QDoubleSpinBox::valueChanged, this,
-            [this](double value) { document_.edit().settings.gleLambdaTol = value; });
+    connect(gleLambdaTol_, &QDoubleSpinBox::valueChanged, this, [this](double value) {
+        document_.edit().settings.gleLambdaTol = value;
+        refreshGleTolNote();
+    });
     connect(circleCenterX_, &QDoubleSpinBox::valueChanged, this,
             [this](double value) { document_.edit().analysis.trialCircle.xc = value; });
     connect(circleCenterY_, &QDoubleSpinBox::valueChanged, this,
@@ -214,6 +220,27 @@ void AnalysisPage::refreshFromDocument() {
     setQuietly(circleCenterY_, analysis.trialCircle.yc);
     setQuietly(circleRadius_, analysis.trialCircle.r);
     recorded_ = parametersNow();
+    refreshGleTolNote();
+}
+
+void AnalysisPage::setAnalysisDirection(bool reversed) {
+    // The combo's own handler turns the analysis round.
+    directionCombo_->setCurrentIndex(reversed ? 1 : 0);
+}
+
+void AnalysisPage::refreshGleTolNote() {
+    const double tolerance = gleLambdaTol_->value();
+    const bool isDefault = std::abs(tolerance - kDefaultGleLambdaTol) < 1e-15;
+    gleLambdaTolNote_->setVisible(!isDefault);
+    if (isDefault) {
+        gleLambdaTolNote_->clear();
+        return;
+    }
+    const QString fixedDefault = QLocale::c().toString(kDefaultGleLambdaTol, 'f', 6);
+    gleLambdaTolNote_->setText(
+        tolerance > kDefaultGleLambdaTol
+            ? tr("Looser than the default %1 that this program was checked with against SLOPE/W.").arg(fixedDefault)
+            : tr("Tighter than the default %1 that this program was checked with against SLOPE/W.").arg(fixedDefault));
 }
 
 } // namespace tarvelo

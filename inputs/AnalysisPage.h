@@ -43,6 +43,8 @@ public:
     void refreshSegmentedFromCombos();
     // Every field from the document, without recording anything.
     void refreshFromDocument();
+    // The direction chosen elsewhere (the grid area's menu): as if chosen here, with its effects.
+    void setAnalysisDirection(bool reversed);
 
 private:
     QGroupBox *buildDirectionGroup();
@@ -51,6 +53,8 @@ private:
     void connectFields();
     // A finished edit of a field: recorded as "Edit parameters" when it changed a value.
     void onParameterEditFinished();
+    // The note on a lambda tolerance other than the default.
+    void refreshGleTolNote();
 
     // The values as last recorded or shown: a finished edit that leaves them so changes nothing
     // (and drops no result).

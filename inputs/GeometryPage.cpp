@@ -583,6 +583,11 @@ void GeometryPage::refreshRegionForm() {
     regionSoilProperties_->setEnabled(entry != -2);
 }
 
+void GeometryPage::showDefaultChoices() {
+    const QSignalBlocker quiet(applyAllCasesRegions_);
+    applyAllCasesRegions_->setChecked(false);
+}
+
 void GeometryPage::refreshRegionsList() {
     const ProjectState &project = document_.state();
     syncingRegionSelection_ = true;

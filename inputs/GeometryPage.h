@@ -47,6 +47,8 @@ public:
     void refreshPointsTable();
     void refreshRegionsTable();
     void refreshRegionsList();
+    // The choices that no record holds, as a new window shows them (a new project), quietly.
+    void showDefaultChoices();
     void refreshRegionForm();
     // The canvas marks the points and regions selected in the tables.
     void refreshTableHighlight();

@@ -369,6 +369,13 @@ void MaterialsPage::refreshMaterialsList() {
     refreshMaterialForm();
 }
 
+void MaterialsPage::showDefaultChoices() {
+    const QSignalBlocker presetQuiet(presetCombo_);
+    presetCombo_->setCurrentIndex(0);
+    const QSignalBlocker applyQuiet(applyAllCases_);
+    applyAllCases_->setChecked(false);
+}
+
 void MaterialsPage::refreshMaterialForm() {
     const int row = selectedMaterialRow();
     materialForm_->setVisible(row >= 0);

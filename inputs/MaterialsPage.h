@@ -58,6 +58,8 @@ public:
     void refreshMaterialsTable();
     void refreshMaterialsList();
     void refreshMaterialForm();
+    // The choices that no record holds, as a new window shows them (a new project), quietly.
+    void showDefaultChoices();
 
     // Stores a chosen colour as "#RRGGBB".
     void setMaterialColor(int row, const QColor &colour);

@@ -1,6 +1,7 @@
 #include "inputs/ResultsPage.h"
 
 #include "inputs/ResultsPageServices.h"
+#include "inputs/SlipSurfacePage.h"
 #include "widgets/Fields.h"
 #include "widgets/SegmentedControl.h"
 
@@ -12,6 +13,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalBlocker>
+#include <QStandardItemModel>
 #include <QVBoxLayout>
 
 namespace tarvelo {
@@ -150,6 +152,29 @@ void ResultsPage::showContourDraw(bool bands, bool isolines, bool gridLines) {
         if (contourDrawSegments_->isSegmentChecked(choice) != shown[choice])
             contourDrawSegments_->setSegmentChecked(choice, shown[choice]);
     }
+}
+
+void ResultsPage::showSlipShape(bool polyline) {
+    if (auto *model = qobject_cast<QStandardItemModel *>(computationTableCombo_->model())) {
+        if (QStandardItem *bishop = model->item(0)) {
+            bishop->setEnabled(!polyline);
+            bishop->setToolTip(polyline ? SlipSurfacePage::polylineNotSupportedMessage(tr("The Bishop table"))
+                                        : QString());
+        }
+    }
+    if (polyline && computationTableCombo_->currentIndex() == 0) {
+        const QSignalBlocker blocker(computationTableCombo_);
+        computationTableCombo_->setCurrentIndex(1);
+        refreshComputationTableNote();
+    }
+    for (QCheckBox *box : {contourCheckBox_, contourValuesCheckBox_})
+        box->setEnabled(!polyline);
+    contourCheckBox_->setToolTip(
+        polyline ? SlipSurfacePage::polylineNotSupportedMessage(tr("The contour map"))
+                 : tr("Contours: Bishop, over the centres the search tried (its filters, reinforcement and crack).\n"
+                      "White: no circle at that centre passed the filters.\nRed dot: the critical centre."));
+    contourValuesCheckBox_->setToolTip(polyline ? SlipSurfacePage::polylineNotSupportedMessage(tr("The contour map"))
+                                                : QString());
 }
 
 void ResultsPage::refreshComputationTableNote() {

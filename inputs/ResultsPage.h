@@ -50,6 +50,11 @@ public:
     void refreshComputationTableNote();
     // The note's text for a choice of the computation table.
     static QString computationTableNoteText(int choice);
+    // The Bishop table and the contour map work from the trial circle: for a polyline surface
+    // they are not offered, and a Bishop choice becomes Spencer / Morgenstern-Price (without the
+    // combo's signals: the view records take the choice from the combo with the edit that led
+    // here).
+    void showSlipShape(bool polyline);
 
 Q_SIGNALS:
     // The user switched drawing choice `choice` (a ContourDraw) on or off. Its undo step is

@@ -30,7 +30,6 @@
 #include <QScopedValueRollback>
 #include <QSignalBlocker>
 #include <QSpinBox>
-#include <QStandardItemModel>
 #include <QTableView>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -44,9 +43,6 @@
 namespace tarvelo {
 
 namespace {
-
-// The tolerance this program was checked with against SLOPE/W.
-constexpr double kDefaultGleLambdaTol = 1e-5;
 
 void setValueQuietly(QDoubleSpinBox *spin, double value) {
     if (!spin)
@@ -137,14 +133,6 @@ QTableWidget *makeAnnotationTable(const QStringList &headers, const std::vector<
     table->setSelectionBehavior(QAbstractItemView::SelectRows);
     table->setSelectionMode(QAbstractItemView::SingleSelection);
     return table;
-}
-
-QString polylineNotSupported(const QString &name) {
-    return QCoreApplication::translate(
-               "tarvelo::SearchPage",
-               "%1 is not available yet for a polyline slip surface: it works from the trial circle, which is not "
-               "the surface being analysed. Switch Slip Surface Shape to Circle to use it.")
-        .arg(name);
 }
 
 // A typed number in the neutral locale (white space around it allowed), finite.
@@ -928,9 +916,7 @@ void SearchPage::onEntryExitIncrementChanged() {
 }
 
 QMenu *SearchPage::buildGridAreaMenu(QWidget *parent) const {
-    QComboBox *direction = services_.otherPageWidgets().analysisDirectionCombo;
-    if (!direction)
-        return nullptr;
+    const int direction = document_.state().analysis.reversed ? 1 : 0;
     auto *menu = new QMenu(parent);
     menu->setObjectName(QStringLiteral("gridAreaMenu"));
     QAction *title = menu->addAction(tr("Analysis direction"));
@@ -942,7 +928,7 @@ QMenu *SearchPage::buildGridAreaMenu(QWidget *parent) const {
     for (int entry = 0; entry < 2; ++entry) {
         QAction *choice = menu->addAction(texts[entry]);
         choice->setCheckable(true);
-        choice->setChecked(direction->currentIndex() == entry);
+        choice->setChecked(direction == entry);
         choice->setData(entry);
         group->addAction(choice);
     }
@@ -951,15 +937,11 @@ QMenu *SearchPage::buildGridAreaMenu(QWidget *parent) const {
 
 void SearchPage::onGridAreaContextMenuRequested(const QPoint &globalPos) {
     QMenu *menu = buildGridAreaMenu(this);
-    if (!menu)
-        return;
     const QAction *chosen = menu->exec(globalPos);
     const int entry = chosen && chosen->data().isValid() ? chosen->data().toInt() : -1;
     menu->deleteLater();
-    // The combo's own handler turns the analysis round.
-    QComboBox *direction = services_.otherPageWidgets().analysisDirectionCombo;
-    if (direction && (entry == 0 || entry == 1))
-        direction->setCurrentIndex(entry);
+    if ((entry == 0 || entry == 1) && (entry == 1) != document_.state().analysis.reversed)
+        services_.setAnalysisDirection(entry == 1);
 }
 
 void SearchPage::onGridSearchAsked() {
@@ -996,10 +978,6 @@ void SearchPage::showBlockGridRecords() {
     if (!blockGridModel_)
         return;
     blockGridModel_->refresh();
-    const SlipSurfaceSettings &slip = document_.state().analysis.slipSurface;
-    const SearchPageServices::OtherPageWidgets other = services_.otherPageWidgets();
-    setValueQuietly(other.momentAxisX, slip.axisX);
-    setValueQuietly(other.momentAxisY, slip.axisY);
     // Every row shows: the view is as tall as its rows.
     int height = blockGridView_->horizontalHeader()->sizeHint().height() + 2 * blockGridView_->frameWidth();
     for (int r = 0; r < blockGridModel_->rowCount(); ++r)
@@ -1130,10 +1108,9 @@ void SearchPage::refreshFromDocument() {
     gridPolygonContainer_->setVisible(s.gridPolygonEnabled);
     refreshGridPolygonTable();
 
-    if (s.entryExit.rangesSet) {
-        for (std::size_t k = 0; k < 8; ++k)
-            setValueQuietly(entryExitRangeSpins_[k], s.entryExit.ranges[k]);
-    }
+    // Ranges the user has not set are shown from the section when the search is shown.
+    for (std::size_t k = 0; k < 8; ++k)
+        setValueQuietly(entryExitRangeSpins_[k], s.entryExit.ranges[k]);
     setValueQuietly(entryExitLeftInc_, s.entryExit.leftInc);
     setValueQuietly(entryExitRightInc_, s.entryExit.rightInc);
     setValueQuietly(entryExitRadiusInc_, s.entryExit.radiusInc);
@@ -1155,7 +1132,6 @@ void SearchPage::refreshFromDocument() {
 
     showBlockGridRecords();
     refreshSlipShapeUi();
-    refreshGleTolNote();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -1175,11 +1151,6 @@ bool SearchPage::entryExitRangesManual() const {
     return document_.state().analysis.search.entryExit.rangesSet;
 }
 
-int SearchPage::slipShapeIndex() const {
-    const QComboBox *shape = services_.otherPageWidgets().slipShapeCombo;
-    return shape ? shape->currentIndex() : 0;
-}
-
 void SearchPage::showDefaultEntryExitRanges() {
     if (!entryExitRangeSpins_[0])
         return;
@@ -1193,8 +1164,7 @@ void SearchPage::showDefaultEntryExitRanges() {
 void SearchPage::refreshSearchMethodUi() {
     const int m = searchMethod();
     const SearchSettings &s = document_.state().analysis.search;
-    const SearchPageServices::OtherPageWidgets other = services_.otherPageWidgets();
-    const bool polyline = other.slipShapeCombo && other.slipShapeCombo->currentIndex() == 1;
+    const bool polyline = document_.state().analysis.slipSurface.shape == SlipSurfaceSettings::Polyline;
     const bool slopewHeld = s.slopewGrid.has_value();
     // The SLOPE/W grid of an imported file is what the grid search searches.
     const bool slopewUsed = slopewHeld && gridSlopewCheckBox_->isChecked();
@@ -1268,8 +1238,6 @@ void SearchPage::refreshSearchMethodUi() {
         entryExitCountNote_->clear();
     }
 
-    if (other.momentAxisGroup)
-        other.momentAxisGroup->setVisible(polyline || m == BlockSearch);
     optimizeCheckBox_->setVisible(true);
 }
 
@@ -1296,96 +1264,12 @@ void SearchPage::refreshShapeWarnings() {
         tr("The search polygon needs at least 3 points; with %1 the rectangle is searched instead.")
             .arg(polygonPoints));
     gridPolygonWarning_->setVisible(polygonPoints <= 2 && gridPolygonCheckBox_->isChecked());
-
-    const SearchPageServices::OtherPageWidgets other = services_.otherPageWidgets();
-    if (other.slipPolylineWarning) {
-        const std::size_t slipPoints = analysis.slipSurface.points.size();
-        other.slipPolylineWarning->setText(
-            tr("A polyline slip surface needs at least 2 points; with %1 there is nothing to analyse.")
-                .arg(slipPoints));
-        other.slipPolylineWarning->setVisible(slipPoints <= 1 && other.slipShapeCombo &&
-                                              other.slipShapeCombo->currentIndex() == 1);
-    }
 }
 
 void SearchPage::refreshSlipShapeUi() {
     refreshShapeWarnings();
     services_.refreshSegmentedFromCombos();
     refreshSearchMethodUi();
-    refreshCircleOnlyFeatures();
-    const SearchPageServices::OtherPageWidgets other = services_.otherPageWidgets();
-    if (other.slipPolylineEditor)
-        other.slipPolylineEditor->setVisible(other.slipShapeCombo && other.slipShapeCombo->currentIndex() == 1);
-}
-
-void SearchPage::refreshCircleOnlyFeatures() {
-    const SearchPageServices::OtherPageWidgets other = services_.otherPageWidgets();
-    const bool polyline = other.slipShapeCombo && other.slipShapeCombo->currentIndex() == 1;
-
-    if (QComboBox *table = other.computationTableCombo) {
-        if (auto *model = qobject_cast<QStandardItemModel *>(table->model())) {
-            if (QStandardItem *bishop = model->item(0)) {
-                bishop->setEnabled(!polyline);
-                bishop->setToolTip(polyline ? polylineNotSupported(tr("The Bishop table")) : QString());
-            }
-        }
-        if (polyline && table->currentIndex() == 0) {
-            // The choice is saved with the display, from the combo, with the edit that led here.
-            const QSignalBlocker blocker(table);
-            table->setCurrentIndex(1);
-            if (other.computationTableNote)
-                other.computationTableNote->setText(ResultsPage::computationTableNoteText(1));
-        }
-    }
-
-    for (QCheckBox *box : {other.contourCheckBox, other.contourValuesCheckBox}) {
-        if (box)
-            box->setEnabled(!polyline);
-    }
-    if (other.contourCheckBox) {
-        other.contourCheckBox->setToolTip(
-            polyline ? polylineNotSupported(tr("The contour map"))
-                     : tr("Contours: Bishop, over the centres the search tried (its filters, reinforcement and "
-                          "crack).\nWhite: no circle at that centre passed the filters.\nRed dot: the critical "
-                          "centre."));
-    }
-    if (other.contourValuesCheckBox)
-        other.contourValuesCheckBox->setToolTip(polyline ? polylineNotSupported(tr("The contour map")) : QString());
-
-    if (QPushButton *suggest = other.crackAngleSuggestButton) {
-        suggest->setEnabled(!polyline);
-        suggest->setToolTip(polyline ? polylineNotSupported(tr("Suggest crack angle"))
-                                     : tr("Fills in 45 + phi'/2 from the soil the surface actually enters (the active "
-                                          "earth pressure inclination)."));
-    }
-}
-
-double SearchPage::gleLambdaTol() const {
-    const QDoubleSpinBox *field = services_.otherPageWidgets().gleLambdaTol;
-    return field ? field->value() : kDefaultGleLambdaTol;
-}
-
-bool SearchPage::gleLambdaTolIsDefault() const {
-    const QDoubleSpinBox *field = services_.otherPageWidgets().gleLambdaTol;
-    return !field || std::abs(field->value() - kDefaultGleLambdaTol) < 1e-15;
-}
-
-void SearchPage::refreshGleTolNote() {
-    const SearchPageServices::OtherPageWidgets other = services_.otherPageWidgets();
-    QLabel *note = other.gleLambdaTolNote;
-    if (!note)
-        return;
-    const bool isDefault = gleLambdaTolIsDefault();
-    note->setVisible(!isDefault);
-    if (isDefault) {
-        note->clear();
-        return;
-    }
-    const QString fixedDefault = QLocale::c().toString(kDefaultGleLambdaTol, 'f', 6);
-    note->setText(
-        gleLambdaTol() > kDefaultGleLambdaTol
-            ? tr("Looser than the default %1 that this program was checked with against SLOPE/W.").arg(fixedDefault)
-            : tr("Tighter than the default %1 that this program was checked with against SLOPE/W.").arg(fixedDefault));
 }
 
 } // namespace tarvelo

@@ -67,11 +67,10 @@ public:
     // Shows the group of the chosen method and words the notes that depend on it; on the first
     // show of the entry-exit group, fills its range fields with the section's defaults.
     void refreshSearchMethodUi();
-    // Shape warnings, segmented faces, the method's groups, the circle-only controls and the
-    // polyline editor, after the slip-surface shape may have changed.
+    // Shape warnings, segmented faces and the method's groups, after the slip-surface shape may
+    // have changed.
     void refreshSlipShapeUi();
-    // The controls of other pages that work from a trial circle: off for a polyline surface.
-    void refreshCircleOnlyFeatures();
+    // The search polygon's warning.
     void refreshShapeWarnings();
     // The enabling and the note of the grid box and the search polygon.
     void refreshGridAreaFields();
@@ -85,19 +84,17 @@ public:
     // undo step: the drag records one.
     void promoteGridToManualIfNeeded();
     void promoteDepthToManualIfNeeded();
-    // The note on a GLE lambda tolerance other than the default (on the Analysis step).
-    void refreshGleTolNote();
 
     // Every widget from the open case's records, without recording anything; then the states.
     void refreshFromDocument();
-    // The block grids and the moment axis shown from the records, without recording anything.
+    // The block grids shown from the records, without recording anything.
     void showBlockGridRecords();
     // The search polygon's table from the records.
     void refreshGridPolygonTable();
     // The search polygon's rows are pasted and copied as (x, y).
     void registerXYTables(CoordinateTables &coordinateTables);
-    // The grid area's context menu: the analysis direction; null without the direction combo.
-    // The caller owns the menu.
+    // The grid area's context menu: the analysis direction, the record's ticked. The caller owns
+    // the menu.
     QMenu *buildGridAreaMenu(QWidget *parent = nullptr) const;
     // A block grid's handle dragged on the section: grid 0 left, 1 right; handle 0 the upper-left
     // corner, 1 the lower-left (moving the whole grid), 2 the lower-right. Writes the record and
@@ -137,9 +134,6 @@ private:
     // The eight range fields hold ranges to search (typed, or read from a file), rather than
     // the section's defaults shown until the user edits one.
     bool entryExitRangesManual() const;
-    // The tolerance typed on the Analysis step.
-    double gleLambdaTol() const;
-    bool gleLambdaTolIsDefault() const;
     // Writes the box (and, when depth, the tangent range) of params into the records and the
     // fields, without the fields' signals.
     void writeGridBox(const slope_stability::GridSearchParams &params);
@@ -161,7 +155,6 @@ private:
     void commit(const QString &stepName, bool redraw = true);
     // The eight range fields show the section's defaults while the ranges are not the user's.
     void showDefaultEntryExitRanges();
-    int slipShapeIndex() const;
     SearchSettings &search();
     SlipFilters &filters();
 

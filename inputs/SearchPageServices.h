@@ -2,7 +2,7 @@
 // What the Critical surface search page asks of the window around it: besides what every page
 // asks, the hint labels and help topics of its own, the check of stored results after a solver
 // input changed, the section's default entry-exit ranges, the annotation commands of the section
-// editor, and the widgets of the other pages whose state follows the search settings.
+// editor, and the analysis direction chosen from the section.
 #include "engine/block_search.h"
 #include "engine/search.h"
 #include "inputs/PageServices.h"
@@ -11,12 +11,7 @@
 #include <optional>
 #include <utility>
 
-class QCheckBox;
-class QComboBox;
-class QDoubleSpinBox;
 class QLabel;
-class QPushButton;
-class QWidget;
 
 namespace tarvelo {
 
@@ -54,25 +49,9 @@ public:
     virtual void onPlaceArrowAnnotationClicked() = 0;
     virtual void onDeleteArrowAnnotation() = 0;
 
-    // Widgets of the other pages that the search page's states reach; any may be null (a page not
-    // built, or a window without it).
-    struct OtherPageWidgets {
-        QComboBox *slipShapeCombo = nullptr;   // 0 circle, 1 polyline
-        QWidget *slipPolylineEditor = nullptr; // the slip polyline's table and buttons
-        QLabel *slipPolylineWarning = nullptr; // under the slip polyline's table
-        QWidget *momentAxisGroup = nullptr;    // "Moment axis"
-        QDoubleSpinBox *momentAxisX = nullptr; // the moment axis of polylines and block searches
-        QDoubleSpinBox *momentAxisY = nullptr;
-        QComboBox *computationTableCombo = nullptr;     // 0 Simplified Bishop, 1 Spencer / Morgenstern-Price
-        QCheckBox *contourCheckBox = nullptr;           // "Show FS contour overlay"
-        QCheckBox *contourValuesCheckBox = nullptr;     // "Show FS value at each grid point"
-        QPushButton *crackAngleSuggestButton = nullptr; // "45 + phi'/2"
-        QDoubleSpinBox *gleLambdaTol = nullptr;
-        QLabel *gleLambdaTolNote = nullptr;
-        QComboBox *analysisDirectionCombo = nullptr; // 0 left to right, 1 right to left
-        QLabel *computationTableNote = nullptr; // what the chosen table shows
-    };
-    virtual OtherPageWidgets otherPageWidgets() const = 0;
+    // The analysis direction chosen on the grid area's menu (reversed: right to left), as if chosen
+    // on the Analysis step: its record, its undo step, the results it voids.
+    virtual void setAnalysisDirection(bool reversed) = 0;
 };
 
 } // namespace tarvelo

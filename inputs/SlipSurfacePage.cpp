@@ -311,6 +311,13 @@ void SlipSurfacePage::refreshShapeWarning() {
     slipPolylineWarning_->setVisible(count <= 1 && isPolylineSurface());
 }
 
+void SlipSurfacePage::showShapeAndMethod() {
+    const bool polyline = isPolylineSurface();
+    slipPolylineWidget_->setVisible(polyline);
+    refreshShapeWarning();
+    momentAxisGroup_->setVisible(polyline || document_.state().analysis.search.method == SearchSettings::BlockSearch);
+}
+
 void SlipSurfacePage::refreshAxisSourceLabel() {
     if (axisAutoInEffect())
         axisSourceLabel_->setText(tr("(auto, per surface): on the entry-exit chord's perpendicular bisector, a quarter "

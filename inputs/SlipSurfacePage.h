@@ -70,6 +70,9 @@ public:
     void refreshSlipPolylineTable();
     // The warning of a polyline too short to analyse.
     void refreshShapeWarning();
+    // What hangs on the shape and the search method: the polyline's editor and warning, and the
+    // moment axis (a polyline's, or the one the block search turns its blocks about).
+    void showShapeAndMethod();
     void refreshAxisSourceLabel();
     // The axis fields enabled unless the rule gives the axis; under the rule, filled with the
     // axis it gives the polyline on screen.

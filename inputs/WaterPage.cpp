@@ -760,6 +760,14 @@ void WaterPage::onTensionCrackSettingsChanged(QObject *source) {
                                                                : QStringLiteral("Disable Tension Crack"));
 }
 
+void WaterPage::showSlipShape(bool polyline) {
+    crackAngleSuggestButton_->setEnabled(!polyline);
+    crackAngleSuggestButton_->setToolTip(
+        polyline ? SlipSurfacePage::polylineNotSupportedMessage(tr("Suggest crack angle"))
+                 : tr("Fills in 45 + phi'/2 from the soil the surface actually enters (the active earth pressure "
+                      "inclination)."));
+}
+
 void WaterPage::onSuggestTensionCrackAngle() {
     if (document_.state().analysis.slipSurface.shape == SlipSurfaceSettings::Polyline) {
         services_.reportStatus(StatusKind::Error,

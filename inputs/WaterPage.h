@@ -59,6 +59,8 @@ public:
     void refreshWaterTableTable();
     void refreshWaterTableWarning();
     void refreshTensionCrackUi();
+    // The crack angle's suggestion works from the trial circle: not offered for a polyline surface.
+    void showSlipShape(bool polyline);
     // While the crack line is drawn, Finish and Cancel take the place of Draw and Clear; the
     // Finish button counts the points clicked so far.
     void showCrackLineDrawing(bool drawing);

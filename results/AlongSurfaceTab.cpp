@@ -385,6 +385,11 @@ AlongSurfaceTab::AlongSurfaceTab(QWidget *parent) : QWidget(parent) {
 
 AlongSurfaceTab::~AlongSurfaceTab() = default;
 
+void AlongSurfaceTab::showDefaultChoices() {
+    showSection_->setChecked(true);
+    quantity_->setCurrentIndex(0);
+}
+
 void AlongSurfaceTab::setNotRun(const QString &text) {
     slices_.clear();
     heading_->setText(text);

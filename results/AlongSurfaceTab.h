@@ -85,6 +85,8 @@ public:
     ~AlongSurfaceTab() override;
 
     void setNotRun(const QString &text);
+    // The choices that no record holds, as a new window shows them (a new project).
+    void showDefaultChoices();
     void setSlices(std::vector<SliceForceData> rows, QVector<QPolygonF> polygons);
     void refreshGraph();
 

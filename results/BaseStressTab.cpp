@@ -550,6 +550,11 @@ void BaseStressTab::enableControls(bool on, bool thrust) {
     thrustBox_->setEnabled(on && thrust);
 }
 
+void BaseStressTab::showDefaultChoices() {
+    for (QCheckBox *box : {sigmaBox_, uBox_, thrustBox_})
+        box->setChecked(true);
+}
+
 void BaseStressTab::setNotRun(const QString &text) {
     summary_->setText(text);
     graph_->clear(text);

@@ -102,6 +102,8 @@ public:
 
     void setZoomIcons(const QIcon &zoomIn, const QIcon &zoomOut, const QIcon &zoomExtent);
     void setNotRun(const QString &text);
+    // The choices that no record holds, as a new window shows them (a new project).
+    void showDefaultChoices();
     void setData(QVector<QPolygonF> polygons, std::vector<tarvelo::SliceForceData> slices,
                  std::vector<tarvelo::ThrustPoint> thrust);
 

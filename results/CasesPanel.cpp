@@ -367,6 +367,10 @@ void CasesPanel::fillCaseItem(QListWidgetItem *item, int index, int decimals, co
                                          : theme::color(QStringLiteral("@textSecondary")));
 }
 
+void CasesPanel::showDefaultChoices() {
+    showTickedCasesCheck_->setChecked(false);
+}
+
 void CasesPanel::refreshCaseList() {
     // A run of the ticked cases opens each in turn behind its progress dialog, with the window not
     // painted: the list, the card and the summary are rebuilt once, when the run has put the case

@@ -95,6 +95,8 @@ public:
     // the open case stands. Never switches cases. Nothing while a run of the ticked cases goes on:
     // the run rebuilds the list once it ends.
     void refreshCaseList();
+    // The choices that no record holds, as a new window shows them (a new project).
+    void showDefaultChoices();
     // Folds the card into the chip, or opens it; the toggle action follows.
     void setCasesFolded(bool folded);
     // Opens the card (the toggle checked) with the focus on the canvas.

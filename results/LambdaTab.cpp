@@ -576,6 +576,11 @@ LambdaTab::LambdaTab(QWidget *parent) : QWidget(parent) {
     setNotRun(tr("Not run"));
 }
 
+void LambdaTab::showDefaultChoices() {
+    for (QCheckBox *box : {showMP_, showSpencer_, showZero_})
+        box->setChecked(true);
+}
+
 void LambdaTab::setNotRun(const QString &text) {
     summary_->setText(text);
     graph_->clear(text);

@@ -97,6 +97,8 @@ public:
     explicit LambdaTab(QWidget *parent = nullptr);
 
     void setNotRun(const QString &text);
+    // The choices that no record holds, as a new window shows them (a new project).
+    void showDefaultChoices();
     void setCurves(std::vector<tarvelo::LambdaCurves> curves, tarvelo::LambdaZero zero);
     bool hasData() const;
     const std::vector<tarvelo::LambdaCurves> &curves() const;

@@ -1,11 +1,12 @@
 // A new window starts from the default value of every input, and recording the defaults makes
-// no undo step.
+// no undo step. "Reset to defaults" and File > New bring every page back to them.
 #include "../inputs/PageFields.h"
 #include "WindowTestCase.h"
 
 #include "app/AxesSettingsBox.h"
 #include "app/MainWindow.h"
 #include "app/ShowPage.h"
+#include "app/WindowState.h"
 #include "canvas/SlopeCanvas.h"
 #include "document/NewProject.h"
 #include "document/ProjectJson.h"
@@ -19,10 +20,14 @@
 #include <QDoubleSpinBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTableView>
 #include <QTableWidget>
+#include <QTimer>
 #include <QUndoStack>
 #include <QtTest>
 
@@ -47,6 +52,30 @@ double inputValue(QWidget *widget) {
     return -999;
 }
 
+// Answers the next message box with button (the question about unsaved changes).
+void answerNextBox(QMessageBox::StandardButton button) {
+    QTimer::singleShot(0, [button] {
+        if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget()))
+            box->button(button)->click();
+    });
+}
+
+// File > New as the user chooses it, changes not saved.
+void chooseNewProject(MainWindow &window) {
+    QAction *newProject = nullptr;
+    for (QAction *menu : window.menuBar()->actions()) {
+        if (menu->text() != QLatin1String("&File") || !menu->menu())
+            continue;
+        for (QAction *action : menu->menu()->actions()) {
+            if (action->text() == QLatin1String("&New project"))
+                newProject = action;
+        }
+    }
+    QVERIFY(newProject);
+    answerNextBox(QMessageBox::Discard);
+    newProject->trigger();
+}
+
 } // namespace
 
 class TestDefaults : public WindowTestCase {
@@ -62,6 +91,7 @@ private Q_SLOTS:
     void resetFollowsTheFieldsThatHangOnTheChoices();
     void resetWritesTheBlockGridAsText();
     void resetUndoesDisplayChanges();
+    void newProjectShowsWhatANewWindowShows();
 };
 
 void TestDefaults::newWindowShowsTheDefaults_data() {
@@ -179,6 +209,7 @@ void TestDefaults::resetPutsEveryPageInputBack_data() {
     // its own; the depth fields show the automatic range worked out from the section).
     QTest::addColumn<QString>("name");
     QTest::addColumn<double>("expected");
+    QTest::addColumn<bool>("byNewProject"); // File > New in place of "Reset to defaults"
     const double automatic = std::numeric_limits<double>::quiet_NaN();
     const std::pair<const char *, double> rows[] = {
         {"porePressureModeCombo", 0},
@@ -227,13 +258,18 @@ void TestDefaults::resetPutsEveryPageInputBack_data() {
         {"depthMinSpin", automatic},
         {"depthMaxSpin", automatic},
     };
-    for (const auto &[name, expected] : rows)
-        QTest::newRow(name) << QString::fromLatin1(name) << expected;
+    for (const bool byNew : {false, true}) {
+        for (const auto &[name, expected] : rows) {
+            QTest::addRow("%s%s", name, byNew ? " (new project)" : "")
+                << QString::fromLatin1(name) << expected << byNew;
+        }
+    }
 }
 
 void TestDefaults::resetPutsEveryPageInputBack() {
     QFETCH(QString, name);
     QFETCH(double, expected);
+    QFETCH(bool, byNewProject);
     window_->document()->edit() = everyInputChanged();
     window_->document()->notifyChanged(tarvelo::ProjectDocument::ViewPrefs | tarvelo::ProjectDocument::Water |
                                        tarvelo::ProjectDocument::Loads | tarvelo::ProjectDocument::AnalysisSettings);
@@ -245,7 +281,10 @@ void TestDefaults::resetPutsEveryPageInputBack() {
     const double changed = inputValue(input);
     const int steps = window_->undoStack()->count();
 
-    window_->resetToDefaults();
+    if (byNewProject)
+        chooseNewProject(*window_);
+    else
+        window_->resetToDefaults();
     // What a new window shows, and the default itself where the input has one.
     const MainWindow fresh;
     QCOMPARE(inputValue(input), inputValue(fresh.findChild<QWidget *>(name)));
@@ -253,7 +292,13 @@ void TestDefaults::resetPutsEveryPageInputBack() {
         QVERIFY2(!qFuzzyCompare(changed + 1.0, expected + 1.0), "the changed project shows another value");
         QCOMPARE(inputValue(input), expected);
     }
-    QCOMPARE(window_->undoStack()->count(), steps);
+    if (byNewProject) {
+        QCOMPARE(window_->undoStack()->count(), 1);
+        QCOMPARE(window_->undoStack()->text(0), QStringLiteral("New project"));
+        QVERIFY(!window_->document()->isModified());
+    } else {
+        QCOMPARE(window_->undoStack()->count(), steps);
+    }
     QCOMPARE(tarvelo::projectToJsonString(window_->document()->state()),
              tarvelo::projectToJsonString(tarvelo::newProjectState()));
 }
@@ -342,6 +387,59 @@ void TestDefaults::resetUndoesDisplayChanges() {
     QCOMPARE(window_->canvas()->draftingAids().snapSpacing, 1.0);
     QVERIFY(window_->canvas()->draftingAids().gridSnap);
     QVERIFY(window_->findChild<QAbstractButton *>(QStringLiteral("snapToggle"))->isChecked());
+}
+
+void TestDefaults::newProjectShowsWhatANewWindowShows() {
+    // Every input of the window, on every page and in every dialog it keeps, set away from what it
+    // shows now, quietly: whatever New does not bring back stays off. The axis ranges are filled
+    // from the canvas once it has drawn, in both windows.
+    QCoreApplication::processEvents();
+    const std::vector<tarvelo::WindowField> fresh = tarvelo::recordWindowFields(window_.get());
+    QVERIFY(fresh.size() > 100);
+    for (const tarvelo::WindowField &field : fresh) {
+        QWidget *widget = field.widget.data();
+        const QSignalBlocker blocker(widget);
+        if (auto *spin = qobject_cast<QDoubleSpinBox *>(widget))
+            spin->setValue(spin->value() == spin->maximum() ? spin->minimum() : spin->maximum());
+        else if (auto *integer = qobject_cast<QSpinBox *>(widget))
+            integer->setValue(integer->value() == integer->maximum() ? integer->minimum() : integer->maximum());
+        else if (auto *check = qobject_cast<QCheckBox *>(widget))
+            check->setChecked(!check->isChecked());
+        else if (auto *combo = qobject_cast<QComboBox *>(widget))
+            combo->setCurrentIndex(combo->count() > 1 ? (combo->currentIndex() + 1) % combo->count() : 0);
+        else if (auto *edit = qobject_cast<QLineEdit *>(widget))
+            edit->setText(edit->text() + QStringLiteral("7"));
+    }
+    window_->document()->edit() = everyInputChanged();
+    window_->document()->notifyChanged(tarvelo::ProjectDocument::ViewPrefs | tarvelo::ProjectDocument::Water |
+                                       tarvelo::ProjectDocument::Loads | tarvelo::ProjectDocument::AnalysisSettings);
+
+    chooseNewProject(*window_);
+    QCoreApplication::processEvents();
+    // Filled from what they show each time they are shown: the selected material or region, the
+    // drawing's offsets.
+    const QStringList refilledWhenShown = {"materialName", "materialUnitWeight", "materialCohesion",
+                                           "materialPhi",  "materialPoreWater",  "regionId",
+                                           "regionPoints", "drawBarDxfDx",       "drawBarDxfDy"};
+    QStringList differ;
+    for (const tarvelo::WindowField &before : fresh) {
+        QWidget *widget = before.widget.data();
+        QVERIFY(widget);
+        if (refilledWhenShown.contains(widget->objectName()))
+            continue;
+        const auto shown = [widget] {
+            if (auto *edit = qobject_cast<QLineEdit *>(widget))
+                return edit->text();
+            return QString::number(inputValue(widget), 'g', 17);
+        };
+        const QString expected =
+            qobject_cast<QLineEdit *>(widget) ? before.text : QString::number(before.number, 'g', 17);
+        if (shown() != expected)
+            differ << QStringLiteral("%1 (%2): %3, not %4")
+                          .arg(widget->objectName(), QString::fromLatin1(widget->metaObject()->className()), shown(),
+                               expected);
+    }
+    QVERIFY2(differ.isEmpty(), qPrintable(differ.join(QStringLiteral("\n"))));
 }
 
 QTEST_MAIN(TestDefaults)

@@ -1,13 +1,16 @@
 // The window's side of the Critical surface search: the Run action, the page's edits recorded as
 // the window's undo steps, the "Text and arrows" dialog opened from the Draw menu and typed into
-// through the section editor, and the lambda tolerance's note on the Analysis step.
+// through the section editor, the lambda tolerance's note on the Analysis step, and what the other
+// pages switch with the slip surface's shape and the search method.
 #include "../inputs/PageFields.h"
 #include "WindowTestCase.h"
 
 #include "canvas/SlopeCanvas.h"
 #include "document/ProjectDocument.h"
 #include "inputs/AnalysisPage.h"
+#include "inputs/ResultsPage.h"
 #include "inputs/SearchPage.h"
+#include "inputs/SlipSurfacePage.h"
 #include "widgets/PreciseSpinBox.h"
 
 #include <QCheckBox>
@@ -17,6 +20,7 @@
 #include <QKeySequence>
 #include <QLabel>
 #include <QPushButton>
+#include <QStandardItemModel>
 #include <QTableWidget>
 #include <QUndoStack>
 #include <QtTest>
@@ -64,6 +68,9 @@ private Q_SLOTS:
     void draggingTheSearchAreaIsOneStep();
     void polygonPointsEditedOnTheSection();
     void gridSearchMenuCommand();
+    void momentAxisFollowsShapeAndMethod_data();
+    void momentAxisFollowsShapeAndMethod();
+    void polylineShapeSwitchesOffCircleFeatures();
 };
 
 void TestSearchWindow::runActionIsMadeOnce() {
@@ -130,6 +137,82 @@ void TestSearchWindow::lambdaToleranceNoteFollowsTheField() {
     QVERIFY(analysis->gleLambdaTolNote()->text().startsWith("Looser than the default 0.000010"));
     analysis->gleLambdaTol()->setValue(0.00001);
     QVERIFY(analysis->gleLambdaTolNote()->isHidden());
+}
+
+void TestSearchWindow::momentAxisFollowsShapeAndMethod_data() {
+    QTest::addColumn<int>("method");
+    QTest::addColumn<int>("shape");
+    QTest::addColumn<bool>("shown");
+    QTest::newRow("grid, circle") << 0 << 0 << false;
+    QTest::newRow("entry-exit, circle") << 1 << 0 << false;
+    QTest::newRow("block, circle") << 2 << 0 << true;
+    QTest::newRow("specified circle") << 3 << 0 << false;
+    QTest::newRow("specified polyline") << 3 << 1 << true;
+    QTest::newRow("grid, polyline") << 0 << 1 << true;
+}
+
+void TestSearchWindow::momentAxisFollowsShapeAndMethod() {
+    QFETCH(int, method);
+    QFETCH(int, shape);
+    QFETCH(bool, shown);
+    tarvelo::SlipSurfacePage *slip = window_->parts().slipSurfacePage;
+    QWidget *axis = slip->momentAxisGroup();
+    QVERIFY(!axis->isVisibleTo(slip));
+    slip->slipShapeCombo()->setCurrentIndex(shape);
+    field<QComboBox>(window_->parts().searchPage, "searchMethodCombo")->setCurrentIndex(method);
+    QCOMPARE(axis->isVisibleTo(slip), shown);
+    // Undone, the records of a new window come back, and what hangs on them.
+    while (window_->undoStack()->canUndo())
+        window_->undoStack()->undo();
+    QVERIFY(!axis->isVisibleTo(slip));
+}
+
+void TestSearchWindow::polylineShapeSwitchesOffCircleFeatures() {
+    tarvelo::SlipSurfacePage *slip = window_->parts().slipSurfacePage;
+    tarvelo::ResultsPage *results = window_->parts().resultsPage;
+    QComboBox *table = results->computationTableCombo();
+    auto *model = qobject_cast<QStandardItemModel *>(table->model());
+    QCheckBox *contour = results->contourCheckBox();
+    QCheckBox *contourValues = results->contourValuesCheckBox();
+    auto *suggestCrack = window_->findChild<QPushButton *>(QStringLiteral("crackAngleSuggestButton"));
+    QVERIFY(model && suggestCrack);
+    QCOMPARE(table->currentIndex(), 0);
+    QUndoStack *undo = window_->undoStack();
+
+    slip->slipShapeCombo()->setCurrentIndex(1);
+    QCOMPARE(table->currentIndex(), 1);
+    QCOMPARE(results->computationTableNote()->text(), tarvelo::ResultsPage::computationTableNoteText(1));
+    QVERIFY(!model->item(0)->isEnabled());
+    QVERIFY(model->item(0)->toolTip().startsWith("The Bishop table is not available yet for a polyline slip surface"));
+    QVERIFY(!contour->isEnabled() && !contourValues->isEnabled() && !suggestCrack->isEnabled());
+    QVERIFY(contour->toolTip().startsWith("The contour map is not available yet"));
+    QVERIFY(suggestCrack->toolTip().startsWith("Suggest crack angle is not available yet"));
+    QVERIFY(suggestCrack->toolTip().endsWith("Switch Slip Surface Shape to Circle to use it."));
+    QVERIFY(slip->slipPolylineWidget()->isVisibleTo(slip));
+    // No polyline points yet: nothing to analyse.
+    QVERIFY(slip->slipPolylineWarning()->isVisibleTo(slip));
+    QCOMPARE(slip->slipPolylineWarning()->text(),
+             QStringLiteral("A polyline slip surface needs at least 2 points; with 0 there is nothing to analyse."));
+    // The shape's step alone: the table's switch goes with it.
+    QCOMPARE(undo->count(), 1);
+    QCOMPARE(undo->text(0), QStringLiteral("Change Slip Surface Shape"));
+
+    // Back to the circle: switched on again, the table choice stays where it went.
+    slip->slipShapeCombo()->setCurrentIndex(0);
+    QCOMPARE(table->currentIndex(), 1);
+    QVERIFY(model->item(0)->isEnabled());
+    QVERIFY(model->item(0)->toolTip().isEmpty());
+    QVERIFY(contour->isEnabled() && suggestCrack->isEnabled());
+    QVERIFY(contour->toolTip().startsWith("Contours: Bishop, over the centres the search tried"));
+    QVERIFY(contourValues->toolTip().isEmpty());
+    QVERIFY(suggestCrack->toolTip().startsWith("Fills in 45 + phi'/2 from the soil"));
+    QVERIFY(!slip->slipPolylineWidget()->isVisibleTo(slip));
+    QVERIFY(!slip->slipPolylineWarning()->isVisibleTo(slip));
+
+    // Undo back to the polyline: the pages follow the records it brings.
+    undo->undo();
+    QVERIFY(!contour->isEnabled() && !suggestCrack->isEnabled());
+    QVERIFY(slip->slipPolylineWidget()->isVisibleTo(slip));
 }
 
 QTEST_MAIN(TestSearchWindow)

@@ -9,6 +9,7 @@
 
 #include <QDoubleSpinBox>
 #include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QScopedValueRollback>
 #include <QSpinBox>
@@ -77,6 +78,8 @@ private Q_SLOTS:
     void fieldsWriteTheDocument_data();
     void fieldsWriteTheDocument();
     void directionIsRecordedAtOnce();
+    void gleToleranceNote_data();
+    void gleToleranceNote();
 };
 
 void TestAnalysisPage::widgetsInOrder() {
@@ -268,6 +271,40 @@ void TestAnalysisPage::directionIsRecordedAtOnce() {
     QCOMPARE(f.page.directionCombo()->currentIndex(), 0);
     QCOMPARE(f.page.directionSegments()->currentIndex(), 0);
     QCOMPARE(f.services.events.size(), 1);
+
+    // Chosen elsewhere (the grid area's menu on the section): as if chosen here.
+    f.page.setAnalysisDirection(true);
+    QVERIFY(f.document.state().analysis.reversed);
+    QCOMPARE(f.page.directionSegments()->currentIndex(), 1);
+    QCOMPARE(f.services.events, (QStringList{"direction changed", "direction changed"}));
+    QCOMPARE(f.undoStack.text(0), QStringLiteral("Change Analysis Direction"));
+}
+
+void TestAnalysisPage::gleToleranceNote_data() {
+    QTest::addColumn<double>("tolerance");
+    QTest::addColumn<QString>("note");
+    QTest::newRow("default") << 1e-5 << QString();
+    QTest::newRow("looser") << 1.1e-5
+                            << "Looser than the default 0.000010 that this program was checked with against SLOPE/W.";
+    QTest::newRow("tighter") << 9e-6
+                             << "Tighter than the default 0.000010 that this program was checked with against SLOPE/W.";
+}
+
+void TestAnalysisPage::gleToleranceNote() {
+    QFETCH(double, tolerance);
+    QFETCH(QString, note);
+    Fixture f;
+    QLabel *shown = f.page.gleLambdaTolNote();
+    // Typed into the field.
+    f.page.gleLambdaTol()->setValue(tolerance);
+    QCOMPARE(shown->text(), note);
+    QCOMPARE(shown->isVisibleTo(&f.page), !note.isEmpty());
+    // Loaded with a project (or brought back by undo) after another tolerance was shown.
+    f.page.gleLambdaTol()->setValue(0.002);
+    f.document.edit().settings.gleLambdaTol = tolerance;
+    f.document.notifyChanged(tarvelo::ProjectDocument::AnalysisSettings);
+    QCOMPARE(shown->text(), note);
+    QCOMPARE(shown->isVisibleTo(&f.page), !note.isEmpty());
 }
 
 QTEST_MAIN(TestAnalysisPage)

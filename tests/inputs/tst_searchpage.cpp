@@ -49,7 +49,7 @@ tarvelo::PreciseSpinBox *rangeField(const QWidget &page, std::size_t k) {
 }
 
 // What the page asks of the window, recorded in order; edits are recorded in the document (with
-// its undo stack) as the window records them. The other pages' widgets are the test's own.
+// its undo stack) as the window records them.
 class FakeSearchServices : public tarvelo::SearchPageServices {
 public:
     explicit FakeSearchServices(tarvelo::ProjectDocument &document) : document_(document) {}
@@ -87,7 +87,9 @@ public:
     void onAddArrowAnnotation() override { events << QStringLiteral("add arrow"); }
     void onPlaceArrowAnnotationClicked() override { events << QStringLiteral("place arrow"); }
     void onDeleteArrowAnnotation() override { events << QStringLiteral("delete arrow"); }
-    OtherPageWidgets otherPageWidgets() const override { return other; }
+    void setAnalysisDirection(bool reversed) override {
+        events << (reversed ? QStringLiteral("direction right to left") : QStringLiteral("direction left to right"));
+    }
 
     // The pass the runs would answer: a box and a tangent range, lengthened down when extended.
     slope_stability::GridSearchParams box(bool extended) const {
@@ -103,56 +105,20 @@ public:
     std::map<QString, std::pair<QString, QString>> topics; // id: title, body
     QList<QLabel *> hints;
     std::optional<std::array<double, 8>> defaultRanges;
-    OtherPageWidgets other;
 
 private:
     tarvelo::ProjectDocument &document_;
 };
 
-// The widgets of the Slip surface, Results, Water and Analysis steps that the page reaches.
-struct OtherPages {
-    QWidget root;
-    QComboBox *shape = new QComboBox(&root);
-    QWidget *polylineEditor = new QWidget(&root);
-    QLabel *polylineWarning = new QLabel(&root);
-    QGroupBox *momentAxis = new QGroupBox(&root);
-    QDoubleSpinBox *axisX = new QDoubleSpinBox(&root);
-    QDoubleSpinBox *axisY = new QDoubleSpinBox(&root);
-    QComboBox *computationTable = new QComboBox(&root);
-    QCheckBox *contour = new QCheckBox(&root);
-    QCheckBox *contourValues = new QCheckBox(&root);
-    QPushButton *suggestCrack = new QPushButton(&root);
-    QDoubleSpinBox *gleTol = new QDoubleSpinBox(&root);
-    QLabel *gleNote = new QLabel(&root);
-
-    OtherPages() {
-        shape->addItems({"Circle", "Polyline"});
-        computationTable->addItems({"Simplified Bishop", "Spencer / Morgenstern-Price"});
-        for (QDoubleSpinBox *axis : {axisX, axisY})
-            axis->setRange(-1000, 1000);
-        gleTol->setDecimals(6);
-        gleTol->setRange(1e-6, 0.01);
-        gleTol->setValue(1e-5);
-        gleNote->hide();
-    }
-    tarvelo::SearchPageServices::OtherPageWidgets widgets() {
-        return {shape,   polylineEditor, polylineWarning, momentAxis, axisX,  axisY, computationTable,
-                contour, contourValues,  suggestCrack,    gleTol,     gleNote};
-    }
-};
-
-// A page over a document with an undo stack, the other pages' widgets wired in.
+// A page over a document with an undo stack.
 struct Fixture {
     QUndoStack undo;
     tarvelo::ProjectDocument document;
     FakeSearchServices services{document};
-    OtherPages others;
     std::unique_ptr<tarvelo::SearchPage> page;
 
-    explicit Fixture(bool withOtherPages = true) {
+    Fixture() {
         document.setUndoStack(&undo);
-        if (withOtherPages)
-            services.other = others.widgets();
         page = std::make_unique<tarvelo::SearchPage>(document, services, nullptr);
         document.takeSnapshotBaseline();
     }
@@ -190,10 +156,6 @@ private Q_SLOTS:
     void blockGridWrittenInCodeRecordsNothing();
     void blockGridHandleMovesTheGrid();
     void searchPolygonTableAndWarnings();
-    void polylineShapeSwitchesOffCircleFeatures();
-    void gleToleranceNote_data();
-    void gleToleranceNote();
-    void missingWidgetsOfOtherPagesAreSkipped();
     void annotationsDialogAsksTheSectionEditor();
     void autoOffStartsFromTheAutomaticArea();
     void dragPromotesTheSearchedAreaWithoutAStep();
@@ -398,8 +360,7 @@ void TestSearchPage::defaultsMatchTheRecords() {
     QCOMPARE(field<QSpinBox>(page, "entryExitLeftInc")->minimum(), 0);
     QCOMPARE(rangeField(page, 0)->shownDecimals(), 4);
 
-    // The block grids: a column per grid, the counts without decimals; the moment axis fields at
-    // the slip surface's axis.
+    // The block grids: a column per grid, the counts without decimals.
     const QStringList left = {"5", "15", "10", "15", "10", "10", "2", "2", "115", "135", "2"};
     const QStringList right = {"20", "10", "25", "10", "25", "5", "2", "2", "0", "45", "2"};
     for (int c = 0; c < 11; ++c) {
@@ -410,8 +371,6 @@ void TestSearchPage::defaultsMatchTheRecords() {
              QStringLiteral("Angle 1 (deg)"));
     QCOMPARE(field<QTableView>(page, "blockGridView")->model()->headerData(8, Qt::Vertical, Qt::ToolTipRole).toString(),
              QStringLiteral("First projection angle, degrees from +X at the block point"));
-    QCOMPARE(f.others.axisX->value(), 15.0);
-    QCOMPARE(f.others.axisY->value(), 30.0);
     // Building the page recorded nothing.
     QVERIFY(f.services.events.filter("commit").isEmpty());
     QCOMPARE(f.undo.count(), 0);
@@ -421,14 +380,14 @@ void TestSearchPage::methodShowsItsGroup_data() {
     QTest::addColumn<int>("method");
     QTest::addColumn<int>("shape");
     // Shown: thorough, block, specified circle, grid, entry-exit, circle settings, depth auto,
-    // entry-exit count note, moment axis, slip limits.
+    // entry-exit count note, slip limits.
     QTest::addColumn<QString>("shown");
-    QTest::newRow("grid") << 0 << 0 << "0001011001";
-    QTest::newRow("entry-exit") << 1 << 0 << "0000110100";
-    QTest::newRow("block") << 2 << 0 << "1100000010";
-    QTest::newRow("specified circle") << 3 << 0 << "0010000000";
-    QTest::newRow("specified polyline") << 3 << 1 << "0000000010";
-    QTest::newRow("grid, polyline shape") << 0 << 1 << "0001011011";
+    QTest::newRow("grid") << 0 << 0 << "000101101";
+    QTest::newRow("entry-exit") << 1 << 0 << "000011010";
+    QTest::newRow("block") << 2 << 0 << "110000000";
+    QTest::newRow("specified circle") << 3 << 0 << "001000000";
+    QTest::newRow("specified polyline") << 3 << 1 << "000000000";
+    QTest::newRow("grid, polyline shape") << 0 << 1 << "000101101";
 }
 
 void TestSearchPage::methodShowsItsGroup() {
@@ -437,24 +396,20 @@ void TestSearchPage::methodShowsItsGroup() {
     QFETCH(QString, shown);
     Fixture f;
     tarvelo::SearchPage &page = *f.page;
-    f.others.shape->setCurrentIndex(shape);
+    f.document.edit().analysis.slipSurface.shape =
+        shape == 1 ? tarvelo::SlipSurfaceSettings::Polyline : tarvelo::SlipSurfaceSettings::Circle;
     field<QComboBox>(page, "searchMethodCombo")->setCurrentIndex(method);
     page.refreshSlipShapeUi();
 
-    const QWidget *widgets[] = {field<QCheckBox>(page, "thoroughCheckBox"),
-                                field<QWidget>(page, "blockSearchContainer"),
-                                field<QWidget>(page, "specifiedCircleContainer"),
-                                field<QWidget>(page, "gridSearchContainer"),
-                                field<QWidget>(page, "entryExitContainer"),
-                                field<QWidget>(page, "circleSearchContainer"),
-                                field<QCheckBox>(page, "depthAutoCheckBox"),
-                                field<QLabel>(page, "entryExitCountNote"),
-                                f.others.momentAxis,
-                                field<QCheckBox>(page, "slipLimitsCheckBox")};
+    const QWidget *widgets[] = {
+        field<QCheckBox>(page, "thoroughCheckBox"),       field<QWidget>(page, "blockSearchContainer"),
+        field<QWidget>(page, "specifiedCircleContainer"), field<QWidget>(page, "gridSearchContainer"),
+        field<QWidget>(page, "entryExitContainer"),       field<QWidget>(page, "circleSearchContainer"),
+        field<QCheckBox>(page, "depthAutoCheckBox"),      field<QLabel>(page, "entryExitCountNote"),
+        field<QCheckBox>(page, "slipLimitsCheckBox")};
     QString actual;
     for (const QWidget *widget : widgets)
-        actual += widget == f.others.momentAxis ? (widget->isVisibleTo(&f.others.root) ? '1' : '0')
-                                                : (f.shown(widget) ? '1' : '0');
+        actual += f.shown(widget) ? '1' : '0';
     QCOMPARE(actual, shown);
     QVERIFY(f.shown(field<QCheckBox>(page, "optimizeCheckBox")));
     QCOMPARE(f.shown(pagefields::labelWithText(page, "Depth range")), method <= 1);
@@ -738,7 +693,6 @@ void TestSearchPage::undoAndLoadShowTheRecords() {
     QCOMPARE(field<tarvelo::PreciseSpinBox>(page, "rightLimitSpin")->value(), 40.0);
     QCOMPARE(field<QDoubleSpinBox>(page, "minDepthSpin")->value(), 0.5);
     QVERIFY(!field<QCheckBox>(page.endAngleBox(), "endAngleNoteCheckBox")->isChecked());
-    QCOMPARE(f.others.axisX->value(), 21.0);
     QVERIFY(f.services.events.filter("commit").isEmpty());
     QCOMPARE(f.undo.count(), stepsBefore);
 }
@@ -856,8 +810,6 @@ void TestSearchPage::blockGridWrittenInCodeRecordsNothing() {
     page.showBlockGridRecords();
     QCOMPARE(field<QTableView>(page, "blockGridView")->model()->index(6, 0).data().toString(), QStringLiteral("2"));
     QCOMPARE(field<QTableView>(page, "blockGridView")->model()->index(0, 1).data().toString(), QStringLiteral("7"));
-    QCOMPARE(f.others.axisX->value(), -3.0);
-    QCOMPARE(f.others.axisY->value(), 44.0);
     QVERIFY(f.services.events.isEmpty());
     // The view is as tall as its rows: it never scrolls.
     QVERIFY(field<QTableView>(page, "blockGridView")->minimumHeight() >
@@ -932,74 +884,6 @@ void TestSearchPage::searchPolygonTableAndWarnings() {
     QVERIFY(!f.shown(field<QLabel>(page, "gridPolygonWarning")));
     QVERIFY(!f.shown(field<QLabel>(page, "gridPolygonInUseNote")));
     QCOMPARE(points.size(), std::size_t(2));
-}
-
-void TestSearchPage::polylineShapeSwitchesOffCircleFeatures() {
-    Fixture f;
-    tarvelo::SearchPage &page = *f.page;
-    OtherPages &o = f.others;
-    auto *model = qobject_cast<QStandardItemModel *>(o.computationTable->model());
-    const int steps = f.undo.count();
-
-    o.shape->setCurrentIndex(1);
-    page.refreshSlipShapeUi();
-    QCOMPARE(o.computationTable->currentIndex(), 1);
-    QVERIFY(!model->item(0)->isEnabled());
-    QVERIFY(model->item(0)->toolTip().startsWith("The Bishop table is not available yet for a polyline slip surface"));
-    QVERIFY(!o.contour->isEnabled() && !o.contourValues->isEnabled() && !o.suggestCrack->isEnabled());
-    QVERIFY(o.contour->toolTip().startsWith("The contour map is not available yet"));
-    QVERIFY(o.suggestCrack->toolTip().startsWith("Suggest crack angle is not available yet"));
-    QVERIFY(o.suggestCrack->toolTip().endsWith("Switch Slip Surface Shape to Circle to use it."));
-    QVERIFY(o.polylineEditor->isVisibleTo(&o.root));
-    // No polyline points yet: nothing to analyse.
-    QVERIFY(o.polylineWarning->isVisibleTo(&o.root));
-    QCOMPARE(o.polylineWarning->text(),
-             QStringLiteral("A polyline slip surface needs at least 2 points; with 0 there is nothing to analyse."));
-
-    // Back to the circle: switched on again, the table choice stays where it went.
-    o.shape->setCurrentIndex(0);
-    page.refreshSlipShapeUi();
-    QCOMPARE(o.computationTable->currentIndex(), 1);
-    QVERIFY(model->item(0)->isEnabled());
-    QVERIFY(model->item(0)->toolTip().isEmpty());
-    QVERIFY(o.contour->isEnabled() && o.suggestCrack->isEnabled());
-    QVERIFY(o.contour->toolTip().startsWith("Contours: Bishop, over the centres the search tried"));
-    QVERIFY(o.contourValues->toolTip().isEmpty());
-    QVERIFY(o.suggestCrack->toolTip().startsWith("Fills in 45 + phi'/2 from the soil"));
-    QVERIFY(!o.polylineEditor->isVisibleTo(&o.root));
-    QVERIFY(!o.polylineWarning->isVisibleTo(&o.root));
-    // Refreshing changes no setting of its own.
-    QCOMPARE(f.undo.count(), steps);
-}
-
-void TestSearchPage::gleToleranceNote_data() {
-    QTest::addColumn<double>("tolerance");
-    QTest::addColumn<QString>("note");
-    QTest::newRow("default") << 1e-5 << QString();
-    QTest::newRow("looser") << 1.1e-5
-                            << "Looser than the default 0.000010 that this program was checked with against SLOPE/W.";
-    QTest::newRow("tighter") << 9e-6
-                             << "Tighter than the default 0.000010 that this program was checked with against SLOPE/W.";
-}
-
-void TestSearchPage::gleToleranceNote() {
-    QFETCH(double, tolerance);
-    QFETCH(QString, note);
-    Fixture f;
-    f.others.gleTol->setValue(tolerance);
-    f.page->refreshGleTolNote();
-    QCOMPARE(f.others.gleNote->text(), note);
-    QCOMPARE(f.others.gleNote->isVisibleTo(&f.others.root), !note.isEmpty());
-}
-
-void TestSearchPage::missingWidgetsOfOtherPagesAreSkipped() {
-    Fixture f(false);
-    tarvelo::SearchPage &page = *f.page;
-    // Without the shape combo the shape counts as Circle: the trial circle's holder shows.
-    field<QComboBox>(page, "searchMethodCombo")->setCurrentIndex(3);
-    page.refreshSlipShapeUi();
-    page.refreshGleTolNote();
-    QVERIFY(f.shown(field<QWidget>(page, "specifiedCircleContainer")));
 }
 
 void TestSearchPage::annotationsDialogAsksTheSectionEditor() {
@@ -1147,12 +1031,8 @@ void TestSearchPage::polygonRowsArePastedAndCopied() {
 
 void TestSearchPage::gridAreaMenuTurnsTheDirection() {
     Fixture f;
-    // Without the direction combo there is no menu.
-    QVERIFY(!f.page->buildGridAreaMenu());
-    QComboBox direction;
-    direction.addItems({"Left to right", "Right to left"});
-    direction.setCurrentIndex(1);
-    f.services.other.analysisDirectionCombo = &direction;
+    // The record's direction is the one ticked.
+    f.document.edit().analysis.reversed = true;
     std::unique_ptr<QMenu> menu(f.page->buildGridAreaMenu());
     QVERIFY(menu);
     QStringList texts;
@@ -1163,6 +1043,25 @@ void TestSearchPage::gridAreaMenuTurnsTheDirection() {
                                  "Right -> left (crest on the right) *"}));
     QVERIFY(!menu->actions().first()->isEnabled());
     QVERIFY(menu->actions()[2]->actionGroup()->isExclusive());
+    f.document.edit().analysis.reversed = false;
+    menu.reset(f.page->buildGridAreaMenu());
+    QVERIFY(menu->actions()[2]->isChecked() && !menu->actions()[3]->isChecked());
+
+    // Chosen on the section: the other direction is asked for, the one in force is not.
+    const auto choose = [&f](int entry) {
+        QTimer::singleShot(0, [entry] {
+            auto *popup = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+            QVERIFY(popup);
+            popup->setActiveAction(popup->actions()[entry]);
+            QTest::keyClick(popup, Qt::Key_Return);
+        });
+        f.page->onGridAreaContextMenuRequested(QPoint(10, 10));
+    };
+    f.services.events.clear();
+    choose(2);
+    QVERIFY(f.services.events.isEmpty());
+    choose(3);
+    QCOMPARE(f.services.events, QStringList{"direction right to left"});
 }
 
 void TestSearchPage::gridSearchCommandShowsItsArea() {
