@@ -16,8 +16,8 @@
 
 void MainWindow::addReportCommand() {
     parts_.reportContentsEditor = new tarvelo::ReportContentsEditor(*document_, canvas_, this);
-    auto source = std::make_unique<tarvelo::CaseReportSource>(*document_, canvas_, resultsTable, parts_.casesPanel,
-                                                              parts_.analysisRuns, &parts_.pictureExport->pictures());
+    auto source = std::make_unique<tarvelo::CaseReportSource>(*document_, canvas_, parts_.analysisRuns,
+                                                              &parts_.pictureExport->pictures());
     source->setLineSource([this](tarvelo::CaseReportInput &input) {
         const tarvelo::ProjectState &state = document_->state();
         input.headerLines = tarvelo::reportHeaderLines(*document_);

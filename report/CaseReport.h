@@ -23,7 +23,7 @@ class QPainter;
 
 namespace tarvelo {
 
-// One row of the results table as the report reads it; a missing cell is an empty text.
+// One results row the case kept, as the report reads it; a missing cell is an empty text.
 struct ReportResultRow {
     QString caseCell;
     QString method;
@@ -35,10 +35,10 @@ struct ReportResultRow {
 // Whether a results row belongs to the case named name: an empty "Case" cell or name, the name
 // itself, or the name followed by " [" (a tagged row, such as a moved circle's).
 bool resultRowBelongsTo(const ReportResultRow &row, const QString &name);
-// A case is analysed when a row of the results table belongs to it.
+// A case is analysed when one of its kept results rows belongs to it.
 bool caseAnalysed(const std::vector<ReportResultRow> &rows, const QString &name);
 
-// Everything the report of the open case prints, read from the window before drawing.
+// Everything the report of the open case prints, gathered before drawing.
 struct CaseReportInput {
     ReportContents contents;
     QString caseName;
@@ -73,7 +73,7 @@ struct CaseReportInput {
     double axisY = 0.0;
     std::vector<XYPoint> polylinePoints;
 
-    // The results table and the case's card.
+    // The results rows the case kept (F.S. texts with the decimals of now) and the case's card.
     std::vector<ReportResultRow> resultRows;
     CaseCardData card;
 

@@ -2,9 +2,11 @@
 
 #include "canvas/SlopeCanvas.h"
 #include "document/ProjectDocument.h"
+#include "document/ResultRows.h"
 #include "document/SafeFileWrite.h"
 #include "report/ReportContentsDialog.h"
 #include "report/SectionPicture.h"
+#include "results/CaseCard.h"
 #include "results/CasesPanel.h"
 #include "results/ComputationTables.h"
 #include "results/SliceForces.h"
@@ -22,10 +24,10 @@
 #include <QPdfWriter>
 #include <QPushButton>
 #include <QScopeGuard>
-#include <QTableWidget>
 
 #include <exception>
 #include <memory>
+#include <optional>
 
 namespace tarvelo {
 
@@ -33,9 +35,31 @@ namespace {
 
 const QString kFolderKind = QStringLiteral("report");
 
-QString cellText(const QTableWidget *table, int row, int column) {
-    const QTableWidgetItem *item = column < table->columnCount() ? table->item(row, column) : nullptr;
-    return item ? item->text() : QString();
+const ResultItem *cellOf(const ResultRow &row, int column) {
+    return column < int(row.size()) ? row[std::size_t(column)].get() : nullptr;
+}
+
+QString cellText(const ResultRow &row, int column) {
+    const ResultItem *item = cellOf(row, column);
+    return item ? item->text : QString();
+}
+
+// A kept row as the report reads it. The kept F.S. text has the decimals of the run (or of the
+// file it came from); the table rewrites its F.S. cells whenever the preference changes, so the
+// report too writes the number with the decimals of now.
+ReportResultRow reportRowOf(const ResultRow &row, int fsDecimals) {
+    ReportResultRow cells;
+    cells.caseCell = cellText(row, 0);
+    cells.method = cellText(row, 1);
+    cells.fs = cellText(row, 2);
+    cells.notes = cellText(row, 3);
+    if (const ResultItem *fs = cellOf(row, 2)) {
+        if (fs->data.typeId() == QMetaType::QString)
+            cells.fsMark = fs->data.toString();
+        else if (const std::optional<double> number = fsNumberOf(fs))
+            cells.fs = QString::number(*number, 'f', fsDecimals);
+    }
+    return cells;
 }
 
 } // namespace
@@ -43,19 +67,29 @@ QString cellText(const QTableWidget *table, int row, int column) {
 // ---------------------------------------------------------------------------------------------
 // What the report reads
 
-CaseReportSource::CaseReportSource(ProjectDocument &document, SlopeCanvas *canvas, QTableWidget *resultsTable,
-                                   CasesPanel *casesPanel, const AnalysisRuns *runs, SectionPicture *pictures)
-    : document_(document), canvas_(canvas), resultsTable_(resultsTable), casesPanel_(casesPanel), runs_(runs),
-      pictures_(pictures) {}
+CaseReportSource::CaseReportSource(ProjectDocument &document, SlopeCanvas *canvas, const AnalysisRuns *runs,
+                                   SectionPicture *pictures)
+    : document_(document), canvas_(canvas), runs_(runs), pictures_(pictures) {}
 
 CaseReportInput CaseReportSource::gather() {
     CaseReportInput input;
     const ProjectState &state = document_.state();
     const int open = document_.openCaseIndex();
     input.contents = state.settings.reportContents;
-    if (open >= 0 && open < int(document_.cases().size()))
-        input.caseName = document_.cases()[std::size_t(open)].name;
     input.fsDecimals = fsDecimalsPreference();
+    if (open >= 0 && open < int(document_.cases().size())) {
+        // The case's records, not the results table: the table may also hold rows of other cases
+        // (hidden), or rows a later fill appended beside the ones the case kept.
+        const AnalysisCase &openCase = document_.cases()[std::size_t(open)];
+        input.caseName = openCase.name;
+        for (const ResultRow &row : openCase.resultRows)
+            input.resultRows.push_back(reportRowOf(row, input.fsDecimals));
+        if (openCase.criticalFs) {
+            // The open case's surface is the one on screen, which the document holds as it stands.
+            input.card = caseCardDataOf(openCase, document_.projectToJsonString());
+            input.criticalFsMethod = openCase.criticalFsMethod;
+        }
+    }
 
     input.regions = state.regions;
     input.regionMaterialIds = state.regionMaterialIds;
@@ -72,29 +106,9 @@ CaseReportInput CaseReportSource::gather() {
     input.polylinePoints = analysis.slipSurface.points;
     input.bishopChoice = state.view.computationTable == 0 && !input.polylineSurface;
 
-    if (resultsTable_) {
-        for (int row = 0; row < resultsTable_->rowCount(); ++row) {
-            ReportResultRow cells;
-            cells.caseCell = cellText(resultsTable_, row, 0);
-            cells.method = cellText(resultsTable_, row, 1);
-            cells.fs = cellText(resultsTable_, row, 2);
-            cells.notes = cellText(resultsTable_, row, 3);
-            if (const QTableWidgetItem *fs = resultsTable_->item(row, 2)) {
-                const QVariant mark = fs->data(Qt::UserRole);
-                if (mark.typeId() == QMetaType::QString)
-                    cells.fsMark = mark.toString();
-            }
-            input.resultRows.push_back(cells);
-        }
-    }
-    if (casesPanel_)
-        input.card = casesPanel_->caseCardData(open);
-
     if (canvas_) {
         input.hasContourGrid = canvas_->hasContour();
         input.contourShown = canvas_->viewGroupShown(SlopeCanvas::Contour);
-        if (canvas_->hasCriticalFs())
-            input.criticalFsMethod = canvas_->resultsShown().criticalFsMethod;
     }
     if (canvas_ && pictures_ && input.contents.sections[ReportContents::Picture]) {
         const bool contourOn = input.contents.sections[ReportContents::Contour];
@@ -223,8 +237,8 @@ void ReportExport::writeReports(QPagedPaintDevice &writer, QPainter &painter) {
             // A case whose inputs do not load is left out rather than printed as the case still open.
             if (document_.openCaseIndex() != index)
                 continue;
-            // The report prints the case's results from the table. The case that was open shows
-            // its rows already; putting its stored copies back would print them twice.
+            // The window shows the printed case as a switch would, its results table included;
+            // the report itself reads the case's kept rows.
             casesPanel_->showCaseResults(index, false);
             if (canvas_)
                 canvas_->setResultsHidden(hidden);

@@ -10,7 +10,6 @@
 #include <functional>
 #include <memory>
 
-class QTableWidget;
 class QWidget;
 class SlopeCanvas;
 
@@ -23,12 +22,14 @@ class ReportContentsEditor;
 class SectionPicture;
 class StatusLine;
 
-// What the report of the open case prints, read from the window as it stands.
+// What the report of the open case prints: the case's own records (its kept result rows, its card
+// and its critical method) and the document's inputs; the canvas only for the section picture and
+// whether it shows contours.
 class CaseReportSource {
 public:
     // Any pointer may be null: what it would give is left out.
-    CaseReportSource(ProjectDocument &document, SlopeCanvas *canvas, QTableWidget *resultsTable, CasesPanel *casesPanel,
-                     const AnalysisRuns *runs, SectionPicture *pictures);
+    CaseReportSource(ProjectDocument &document, SlopeCanvas *canvas, const AnalysisRuns *runs,
+                     SectionPicture *pictures);
 
     // The text lines of the report (header, settings, water, crack, reinforcement, critical F.S.
     // and the not-labelled line), filled in by whoever makes them. Until one is given those
@@ -43,8 +44,6 @@ public:
 private:
     ProjectDocument &document_;
     SlopeCanvas *canvas_;
-    QTableWidget *resultsTable_;
-    CasesPanel *casesPanel_;
     const AnalysisRuns *runs_;
     SectionPicture *pictures_;
     LineSource lines_;

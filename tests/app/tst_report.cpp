@@ -1,15 +1,18 @@
 // The report command through the whole window: a report per chosen case, each from the top of a
 // page, with the open case, the case list and the results put back afterwards; the question when
-// results are hidden; the file name and its folder; stale results dropped before printing; and a
-// file that cannot be written reported as such.
+// results are hidden; the file name and its folder; stale results dropped before printing; a
+// file that cannot be written reported as such; and the results rows, card and critical method
+// taken from the case, whatever the results table shows.
 #include "WindowTestCase.h"
 
 #include "canvas/SlopeCanvas.h"
 #include "document/ProjectDocument.h"
 #include "document/ProjectJson.h"
+#include "document/ResultRows.h"
 #include "report/ReportExport.h"
 #include "results/CasesPanel.h"
 #include "tests/support/file_size_limit.h"
+#include "widgets/Preferences.h"
 #include "widgets/StatusLine.h"
 
 #include <QAbstractButton>
@@ -120,6 +123,9 @@ private Q_SLOTS:
     void unreadableCaseIsLeftOut();
     void openCasePrintsItsStoredRows();
     void openCaseAloneLeavesTheTableAsItWas();
+    void caseRecordsNotTheTable_data();
+    void caseRecordsNotTheTable();
+    void movedCircleRowsPrintOnceAfterSwitchingBack();
 
 private:
     // Three cases "Case 1" to "Case 3" on circles of different radii, all run.
@@ -485,6 +491,95 @@ void TestReportWindow::openCaseAloneLeavesTheTableAsItWas() {
     QCOMPARE(flat.count(QStringLiteral("Morgenstern-Price: FS = ")), 1);
     QCOMPARE(table()->rowCount(), rows);
     QCOMPARE(visibleRows(), rows);
+}
+
+void TestReportWindow::caseRecordsNotTheTable_data() {
+    QTest::addColumn<bool>("otherRows"); // false: the table emptied by hand
+    QTest::newRow("table emptied") << false;
+    QTest::newRow("table holding other rows") << true;
+}
+
+void TestReportWindow::caseRecordsNotTheTable() {
+    QFETCH(bool, otherRows);
+    threeRunCases();
+    tarvelo::ProjectDocument *document = window_->document();
+    tarvelo::AnalysisCase &open = document->editCases()[0];
+    QVERIFY(!open.resultRows.empty());
+    // Card details the run did not give, so that the card printed can only be the case's.
+    open.slidingMass = 123.4;
+    open.deepestSlice = 5.67;
+    // Decimals changed since the run: the kept rows still read 3 decimals.
+    tarvelo::preferencesStore().setValue(QStringLiteral("display/fsDecimals"), 5);
+
+    table()->setRowCount(0);
+    if (otherRows) {
+        table()->setRowCount(1);
+        table()->setItem(0, 0, new QTableWidgetItem(QStringLiteral("Case 1")));
+        table()->setItem(0, 1, new QTableWidgetItem(QStringLiteral("Stray method")));
+        auto *fs = new QTableWidgetItem(QStringLiteral("9.876"));
+        fs->setData(Qt::UserRole, 9.876);
+        table()->setItem(0, 2, fs);
+        table()->setItem(0, 3, new QTableWidgetItem(QStringLiteral("stray note")));
+    }
+
+    // What the command prints for the open case: the case's rows, their numbers with the decimals
+    // of now, its card and its critical method.
+    const tarvelo::CaseReportInput input = window_->parts().reportExport->source().gather();
+    QCOMPARE(input.resultRows.size(), open.resultRows.size());
+    for (std::size_t k = 0; k < open.resultRows.size(); ++k) {
+        const tarvelo::ResultRow &kept = open.resultRows[k];
+        QCOMPARE(input.resultRows[k].caseCell, kept[0]->text);
+        QCOMPARE(input.resultRows[k].method, kept[1]->text);
+        QCOMPARE(input.resultRows[k].notes, kept[3]->text);
+        if (const std::optional<double> fs = tarvelo::fsNumberOf(kept[2].get()))
+            QCOMPARE(input.resultRows[k].fs, QString::number(*fs, 'f', 5));
+        else
+            QCOMPARE(input.resultRows[k].fs, kept[2]->text);
+    }
+    QVERIFY(input.card.hasFs);
+    QCOMPARE(input.card.fs, *open.criticalFs);
+    QVERIFY(input.card.slidingArea);
+    QCOMPARE(*input.card.slidingArea, 123.4);
+    QCOMPARE(input.criticalFsMethod, open.criticalFsMethod);
+    QVERIFY(!input.criticalFsMethod.isEmpty());
+
+    setContents(tarvelo::ReportContents::Current);
+    const QString path = dir_.filePath(QStringLiteral("records.pdf"));
+    QVERIFY(window_->parts().reportExport->exportReportToPdf(path));
+    const QString flat = pageTexts(path).join(QString()).simplified();
+    QVERIFY2(!flat.contains(QStringLiteral("not analysed")), qPrintable(flat));
+    QVERIFY(!flat.contains(QStringLiteral("Stray method")));
+    QVERIFY(flat.contains(QStringLiteral("Sliding mass 123.4 m2")));
+    QVERIFY(flat.contains(QStringLiteral("Deepest slice 5.67 m")));
+    const QRegularExpression fiveDecimals(QStringLiteral("Morgenstern-Price: FS = \\d+\\.\\d{5}\\b"));
+    QCOMPARE(flat.count(fiveDecimals), 1);
+    // The table is the window's; the report left it alone.
+    QCOMPARE(table()->rowCount(), otherRows ? 1 : 0);
+}
+
+void TestReportWindow::movedCircleRowsPrintOnceAfterSwitchingBack() {
+    // A moved circle's rows carry a tag after the case's name. A switch away and back does not
+    // find them by the name, so the case's kept copies are shown again beside the hidden first
+    // ones: the table then holds them twice, the case once.
+    threeRunCases();
+    tarvelo::ProjectDocument *document = window_->document();
+    Q_EMIT window_->canvas()->circleExploreFinished(25.0, 25.0, 21.2);
+    QVERIFY(document->cases()[0].criticalFs);
+    const std::size_t kept = document->cases()[0].resultRows.size();
+    QListWidget *list = window_->parts().casesPanel->caseList();
+    list->setCurrentRow(1);
+    list->setCurrentRow(0);
+    QCOMPARE(document->openCaseIndex(), 0);
+    int tagged = 0;
+    for (int row = 0; row < table()->rowCount(); ++row)
+        tagged += table()->item(row, 0)->text() == QStringLiteral("Case 1 [moved circle]") ? 1 : 0;
+    QCOMPARE(tagged, int(2 * kept));
+
+    setContents(tarvelo::ReportContents::Current);
+    const QString path = dir_.filePath(QStringLiteral("switched.pdf"));
+    QVERIFY(window_->parts().reportExport->exportReportToPdf(path));
+    const QString flat = pageTexts(path).join(QString()).simplified();
+    QCOMPARE(flat.count(QStringLiteral("[moved circle] Morgenstern-Price: FS = ")), 1);
 }
 
 QTEST_MAIN(TestReportWindow)
