@@ -8,12 +8,7 @@ DocumentSnapshot::DocumentSnapshot(std::shared_ptr<const std::string> text)
 DocumentSnapshot::DocumentSnapshot(std::string text, std::string key)
     : text_(std::make_shared<const std::string>(std::move(text))), key_(std::move(key)) {}
 
-DocumentSnapshot::DocumentSnapshot(DocumentContent content) : content_(std::move(content)) {
-    // The contour values are no part of the text, and the undo steps of a run of many cases may
-    // hold a copy of every case for each case they ran.
-    for (AnalysisCase &entry : content_->cases)
-        entry.centreGridFs = decltype(entry.centreGridFs)(); // let the copy's memory go, not just empty it
-}
+DocumentSnapshot::DocumentSnapshot(DocumentContent content) : content_(std::move(content)) {}
 
 void DocumentSnapshot::write() const {
     if (!content_)

@@ -316,7 +316,14 @@ DocumentContent ProjectDocument::contentToWrite() {
         Q_EMIT openCaseStoring();
     checkCaseResults();
     DocumentContent content;
-    content.cases = cases_;
+    // Without the contour values, which no text holds: a recorded state may keep this copy long
+    // after it was taken, and a run of many cases takes several a case.
+    content.cases.reserve(cases_.size());
+    for (AnalysisCase &entry : cases_) {
+        std::vector<slope_stability::CentreGridFs> grids = std::move(entry.centreGridFs);
+        content.cases.push_back(entry);
+        entry.centreGridFs = std::move(grids);
+    }
     content.openCaseIndex = openCaseIndex_;
     content.open = state_;
     content.projectPath = filePath();

@@ -125,6 +125,7 @@ struct BatchHistory {
     std::string last;
     bool modified = false;
     bool middleStatesWritten = true;
+    bool contoursKept = false; // the contour values of every case, which no recorded state holds
 };
 
 BatchHistory runThreeCaseBatch(bool deferred, bool savedInputChanges) {
@@ -154,6 +155,8 @@ BatchHistory runThreeCaseBatch(bool deferred, bool savedInputChanges) {
         entry.criticalFs = 1.25 + 0.1 * k;
         entry.criticalFsMethod = QStringLiteral("Bishop");
         entry.resultRows = {samples::resultRow(entry.name, entry.criticalFsMethod, *entry.criticalFs)};
+        entry.centreGridFs.resize(1);
+        entry.centreGridFs[0].nx = k + 1;
         document.stampCaseResult(k, std::string());
         document.undoBaselineOnOpenCase();
     }
@@ -163,6 +166,11 @@ BatchHistory runThreeCaseBatch(bool deferred, bool savedInputChanges) {
     document.undoBaselineOnOpenCase();
 
     BatchHistory history;
+    history.contoursKept = true;
+    for (int k = 0; k < 3; ++k) {
+        const std::vector<slope_stability::CentreGridFs> &grids = document.cases()[std::size_t(k)].centreGridFs;
+        history.contoursKept = history.contoursKept && grids.size() == 1 && grids[0].nx == k + 1;
+    }
     history.steps = stack.count();
     if (history.steps == 3) {
         const auto step = [&stack](int index) {
@@ -746,6 +754,7 @@ void TestProjectDocument::batchStepsAreTheSameWrittenAtOnceOrWhenRead() {
     QVERIFY(firstUndone.at("cases").at(2).at("critical_fs").is_null());
     // States that nothing read during the run were not written.
     QVERIFY(!whenRead.middleStatesWritten);
+    QVERIFY(atOnce.contoursKept && whenRead.contoursKept);
 }
 
 void TestProjectDocument::resultOfInputsChangedDuringTheRunIsNotKept() {
