@@ -186,8 +186,6 @@ public:
     bool applySnapshotForUndo(const std::shared_ptr<const std::string> &text);
     bool applySnapshotForUndo(const std::shared_ptr<const DocumentSnapshot> &state);
     const std::string &lastSnapshot() const;
-    // The last recorded state as held, written or not.
-    const std::shared_ptr<const DocumentSnapshot> &lastState() const { return lastSnapshot_; }
     // The last recorded state as held: the undo steps share it instead of copying it.
     std::shared_ptr<const std::string> sharedLastSnapshot() const;
     // A state recorded elsewhere (a whole-window step) becomes the last recorded state.
