@@ -29,6 +29,11 @@ public:
     const std::string &key() const;
     // Whether the text is empty, without writing it: a state recorded from records never is.
     bool empty() const;
+    // Whether the text has been written (a state recorded as text always has).
+    bool written() const { return !content_; }
+    // The open case of a state not written yet, -1 once written: two states with different open
+    // cases are different documents, which can be told without writing either.
+    int openCaseWhileUnwritten() const { return content_ ? content_->openCaseIndex : -1; }
 
 private:
     void write() const;

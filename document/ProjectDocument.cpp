@@ -316,7 +316,14 @@ DocumentContent ProjectDocument::contentToWrite() {
         Q_EMIT openCaseStoring();
     checkCaseResults();
     DocumentContent content;
-    content.cases = cases_;
+    // Without the contour values, which no text holds: a recorded state may keep this copy long
+    // after it was taken, and a run of many cases takes several a case.
+    content.cases.reserve(cases_.size());
+    for (AnalysisCase &entry : cases_) {
+        std::vector<slope_stability::CentreGridFs> grids = std::move(entry.centreGridFs);
+        content.cases.push_back(entry);
+        entry.centreGridFs = std::move(grids);
+    }
     content.openCaseIndex = openCaseIndex_;
     content.open = state_;
     content.projectPath = filePath();
@@ -448,12 +455,16 @@ void ProjectDocument::takeResultBaseline() {
         takeSnapshotBaseline();
         return;
     }
+    lastSnapshot_ = recordStateToWriteLater();
+}
+
+std::shared_ptr<const DocumentSnapshot> ProjectDocument::recordStateToWriteLater() {
     // What documentToJsonString does to the document before it writes is done now, in its order:
     // the views' pending values, the stale results, and the open case's stored state. The text
     // written later from this copy is the one it would write now.
     DocumentContent content = contentToWrite();
     captureCurrentCaseState();
-    lastSnapshot_ = std::make_shared<const DocumentSnapshot>(std::move(content));
+    return std::make_shared<const DocumentSnapshot>(std::move(content));
 }
 
 const std::string &ProjectDocument::lastSnapshot() const {
@@ -474,7 +485,12 @@ void ProjectDocument::markUnmodified() {
 }
 
 void ProjectDocument::refreshModified() {
-    const bool modified = !savedKey_.matches(lastSnapshot_);
+    stepWhileDeferred_.reset();
+    refreshModifiedFrom(lastSnapshot_);
+}
+
+void ProjectDocument::refreshModifiedFrom(const std::shared_ptr<const DocumentSnapshot> &state) {
+    const bool modified = !savedKey_.matches(state);
     if (modified != modified_) {
         modified_ = modified;
         Q_EMIT modifiedChanged(modified);
@@ -487,15 +503,39 @@ void ProjectDocument::refreshModified() {
 void ProjectDocument::pushSnapshotIfChanged(const QString &stepName) {
     if (applyingSnapshot_ || loadingCase_)
         return;
+    if (deferBaselines_) {
+        // The document names its open case: with another one open than the last recorded state
+        // had, the two differ without either being written.
+        const int lastOpen = lastSnapshot_->openCaseWhileUnwritten();
+        const int caseCount = int(cases_.size());
+        if (lastOpen >= 0 && lastOpen < caseCount && openCaseIndex_ >= 0 && openCaseIndex_ < caseCount &&
+            lastOpen != openCaseIndex_) {
+            std::shared_ptr<const DocumentSnapshot> document = recordStateToWriteLater();
+            if (undoStack_)
+                undoStack_->push(new ProjectSnapshotCommand(this, lastSnapshot_, document, stepName));
+            lastSnapshot_ = document;
+            stepWhileDeferred_ = std::move(document);
+            return;
+        }
+    }
     DocumentTexts texts = writeDocument(true, true);
     if (texts.document == lastSnapshot_->text())
         return;
     auto document = std::make_shared<const DocumentSnapshot>(std::move(texts.document), std::move(texts.key));
     if (undoStack_)
-        undoStack_->push(
-            new ProjectSnapshotCommand(this, lastSnapshot_->sharedText(), document->sharedText(), stepName));
+        undoStack_->push(new ProjectSnapshotCommand(this, lastSnapshot_, document, stepName));
     lastSnapshot_ = std::move(document);
     refreshModified();
+}
+
+void ProjectDocument::setDeferredBaselines(bool defer) {
+    deferBaselines_ = defer;
+    if (defer || !stepWhileDeferred_)
+        return;
+    // Baselines taken after the last step (its result, a switch) do not set the flag: the step did.
+    const std::shared_ptr<const DocumentSnapshot> step = std::move(stepWhileDeferred_);
+    stepWhileDeferred_.reset();
+    refreshModifiedFrom(step);
 }
 
 bool ProjectDocument::applySnapshotForUndo(const std::string &text) {
@@ -503,17 +543,22 @@ bool ProjectDocument::applySnapshotForUndo(const std::string &text) {
 }
 
 bool ProjectDocument::applySnapshotForUndo(const std::shared_ptr<const std::string> &text) {
+    return applySnapshotForUndo(std::make_shared<const DocumentSnapshot>(text));
+}
+
+bool ProjectDocument::applySnapshotForUndo(const std::shared_ptr<const DocumentSnapshot> &state) {
     try {
         const QScopedValueRollback applying(applyingSnapshot_, true);
         // The reader refuses before it changes anything, so a refused state leaves the window on
-        // the last one that loaded.
-        loadDocumentFromJsonString(*text);
+        // the last one that loaded. A state not written yet is written here, from the records it
+        // was recorded from.
+        loadDocumentFromJsonString(state->text());
     } catch (const std::exception &error) {
         Q_EMIT snapshotFailed(tr("That step could not be restored (%1); the window shows the last state that loaded.")
                                   .arg(QString::fromUtf8(error.what())));
         return false;
     }
-    lastSnapshot_ = std::make_shared<const DocumentSnapshot>(text);
+    lastSnapshot_ = state;
     refreshModified();
     return true;
 }

@@ -184,6 +184,7 @@ public:
     // reported by snapshotFailed; the answer is then false.
     bool applySnapshotForUndo(const std::string &text);
     bool applySnapshotForUndo(const std::shared_ptr<const std::string> &text);
+    bool applySnapshotForUndo(const std::shared_ptr<const DocumentSnapshot> &state);
     const std::string &lastSnapshot() const;
     // The last recorded state as held: the undo steps share it instead of copying it.
     std::shared_ptr<const std::string> sharedLastSnapshot() const;
@@ -193,11 +194,14 @@ public:
     // savedContentKey of the last recorded state, kept with that state.
     const std::string &lastSnapshotKey() const;
 
-    // While set, the last recorded state that a stored result or undoBaselineOnOpenCase sets is
-    // kept as the records it is written from, and written when it is first read: a run of many
-    // cases sets it several times a case and reads it once. What the writing changes in the
-    // document (the open case's stored state included) happens at once either way.
-    void setDeferredBaselines(bool defer) { deferBaselines_ = defer; }
+    // While set, the last recorded state that a stored result or undoBaselineOnOpenCase sets, and
+    // an undo step recorded with another case open than the last recorded state's, are kept as the
+    // records they are written from, and written when first read (an undo or redo that goes to
+    // one, the last recorded state read): a run of many cases records several states a case and
+    // may never read them. What the writing changes in the document (the open case's stored state
+    // included) happens at once either way. Unsetting it brings the modified flag to the last step
+    // recorded, as each step would have.
+    void setDeferredBaselines(bool defer);
 
     // ---- Views that follow the records ----
     // Runs a view's refresh now or, while refreshes are held (a run of many cases, whose window is
@@ -242,6 +246,11 @@ private:
     void takeDocumentRead(DocumentRead read);
     // The document with details becomes the last recorded state, now or deferred.
     void takeResultBaseline();
+    // The document as a write takes it now, written when first read; the open case's stored
+    // state is taken at once, as a write takes it.
+    std::shared_ptr<const DocumentSnapshot> recordStateToWriteLater();
+    // The modified flag from a recorded state and the saved key; modifiedChanged when it changed.
+    void refreshModifiedFrom(const std::shared_ptr<const DocumentSnapshot> &state);
     // The document as a write takes it, after the views' pending values and the stale results.
     DocumentContent contentToWrite();
     // documentToJsonString, with the document's savedContentKey when withKey is set.
@@ -274,6 +283,8 @@ private:
     std::shared_ptr<const DocumentSnapshot> lastSnapshot_ =
         std::make_shared<const DocumentSnapshot>(std::shared_ptr<const std::string>());
     bool deferBaselines_ = false;
+    // The last undo step recorded unwritten while deferred: the modified flag waits for it.
+    std::shared_ptr<const DocumentSnapshot> stepWhileDeferred_;
     SavedKey savedKey_;
     QUndoStack *undoStack_ = nullptr;
     struct HeldRefresh {

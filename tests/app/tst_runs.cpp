@@ -306,6 +306,7 @@ private Q_SLOTS:
     void batchShowsOneDialogNamingTheCase();
     void batchPaintsTheDialogButNotTheCasesItLeaves();
     void batchLeavesThePagesShowingTheOpenCase();
+    void batchStepsGoBackCaseByCase();
     void canvasAndLabelsReachTheRuns();
     void runHoldsTheCaseListModelessWindowsAndClosing();
     void closeDuringRunCancelsItWhenAsked();
@@ -591,6 +592,62 @@ void TestRuns::batchLeavesThePagesShowingTheOpenCase() {
     }
     QVERIFY2(differ.isEmpty(), qPrintable(differ.join(QLatin1Char('\n'))));
     QCOMPARE(afterBatch, reopened);
+}
+
+void TestRuns::batchStepsGoBackCaseByCase() {
+    tarvelo::ProjectDocument *document = window_->document();
+    tickFiveShortGridCases(document);
+    QUndoStack *stack = window_->undoStack();
+    stack->clear();
+    document->takeSnapshotBaseline();
+    document->markUnmodified();
+    const std::string atStart = document->documentToJsonString(true);
+
+    run();
+
+    // One step a case; the circles and results a run leaves are no change of the project.
+    QCOMPARE(stack->count(), 5);
+    for (int k = 0; k < stack->count(); ++k)
+        QCOMPARE(stack->text(k), QStringLiteral("Search Critical Surface"));
+    QVERIFY(!document->isModified());
+    QVERIFY2(!window_->windowTitle().contains(QLatin1Char('*')), qPrintable(window_->windowTitle()));
+
+    // Each undo goes back to the case before, with the results of the cases run before it; the
+    // first to the document as it was.
+    const auto withResults = [document] {
+        QList<int> cases;
+        for (std::size_t k = 0; k < document->cases().size(); ++k) {
+            if (document->cases()[k].criticalFs)
+                cases << int(k);
+        }
+        return cases;
+    };
+    std::vector<std::string> undone;
+    for (int k = 4; k >= 0; --k) {
+        stack->undo();
+        undone.push_back(document->documentToJsonString(true));
+        QList<int> expected;
+        for (int j = 0; j < k; ++j)
+            expected << j;
+        QCOMPARE(withResults(), expected);
+        QCOMPARE(document->openCaseIndex(), std::max(k - 1, 0));
+    }
+    QCOMPARE(undone.back(), atStart);
+    QVERIFY(!window_->windowTitle().contains(QLatin1Char('*')));
+    // Each redo goes to the case its step ran, before its own result was stored.
+    for (int k = 0; k < 5; ++k) {
+        stack->redo();
+        QList<int> expected;
+        for (int j = 0; j < k; ++j)
+            expected << j;
+        QCOMPARE(withResults(), expected);
+        QCOMPARE(document->openCaseIndex(), k);
+    }
+    // Undone again, every step goes where it went the first time.
+    for (int k = 0; k < 5; ++k) {
+        stack->undo();
+        QCOMPARE(document->documentToJsonString(true), undone[std::size_t(k)]);
+    }
 }
 
 void TestRuns::canvasAndLabelsReachTheRuns() {

@@ -12,6 +12,7 @@
 
 #include <functional>
 #include <memory>
+#include <regex>
 
 using json = nlohmann::json;
 using tarvelo::ProjectDocument;
@@ -113,6 +114,88 @@ std::string documentWithResults() {
     return source.documentToJsonString(true);
 }
 
+// What a run of three cases leaves in the undo history: the steps, the document each undo and
+// redo goes to, the last recorded state and the modified flag; and, for the states kept
+// unwritten, whether the second step's state after and the third's before were written by the
+// time the run ended.
+struct BatchHistory {
+    int steps = 0;
+    std::vector<std::string> undone;
+    std::vector<std::string> redone;
+    std::string last;
+    bool modified = false;
+    bool middleStatesWritten = true;
+    bool contoursKept = false; // the contour values of every case, which no recorded state holds
+};
+
+BatchHistory runThreeCaseBatch(bool deferred, bool savedInputChanges) {
+    QUndoStack stack;
+    ProjectDocument document;
+    document.setUndoStack(&stack);
+    openTwoCases(document);
+    std::vector<tarvelo::AnalysisCase> cases = document.cases();
+    cases.push_back(cases[1]);
+    cases.back().name = QStringLiteral("Case 3");
+    document.setCases(cases, 0);
+    document.takeSnapshotBaseline();
+    document.markUnmodified();
+
+    // As the Run command goes through ticked cases: open each, place its circle (which is no
+    // saved input) and record the step, then stamp the result and its details.
+    document.setDeferredBaselines(deferred);
+    for (int k = 0; k < 3; ++k) {
+        document.captureCurrentCaseState();
+        document.applyCaseState(k);
+        document.edit().analysis.trialCircle = {true, 20.0 + k, 25.0, 18.0 + k};
+        if (k == 1 && savedInputChanges)
+            document.edit().analysis.sliceCount += 1;
+        document.notifyChanged(ProjectDocument::AnalysisSettings);
+        document.pushSnapshotIfChanged(QStringLiteral("Search Critical Surface"));
+        tarvelo::AnalysisCase &entry = document.editCases()[std::size_t(k)];
+        entry.criticalFs = 1.25 + 0.1 * k;
+        entry.criticalFsMethod = QStringLiteral("Bishop");
+        entry.resultRows = {samples::resultRow(entry.name, entry.criticalFsMethod, *entry.criticalFs)};
+        entry.centreGridFs.resize(1);
+        entry.centreGridFs[0].nx = k + 1;
+        document.stampCaseResult(k, std::string());
+        document.undoBaselineOnOpenCase();
+    }
+    document.setDeferredBaselines(false);
+    document.captureCurrentCaseState();
+    document.applyCaseState(0);
+    document.undoBaselineOnOpenCase();
+
+    BatchHistory history;
+    history.contoursKept = true;
+    for (int k = 0; k < 3; ++k) {
+        const std::vector<slope_stability::CentreGridFs> &grids = document.cases()[std::size_t(k)].centreGridFs;
+        history.contoursKept = history.contoursKept && grids.size() == 1 && grids[0].nx == k + 1;
+    }
+    history.steps = stack.count();
+    if (history.steps == 3) {
+        const auto step = [&stack](int index) {
+            return static_cast<const tarvelo::ProjectSnapshotCommand *>(stack.command(index));
+        };
+        history.middleStatesWritten = step(1)->after()->written() || step(2)->before()->written();
+    }
+    // A stamp's time may differ between two runs by a second: it is no part of the history.
+    const auto timeless = [](const std::string &text) {
+        static const std::regex stamp("\"computed_at\":\"[^\"]*\"");
+        return std::regex_replace(text, stamp, "\"computed_at\":\"\"");
+    };
+    history.modified = document.isModified();
+    history.last = timeless(document.lastSnapshot());
+    while (stack.canUndo()) {
+        stack.undo();
+        history.undone.push_back(timeless(document.documentToJsonString(true)));
+    }
+    while (stack.canRedo()) {
+        stack.redo();
+        history.redone.push_back(timeless(document.documentToJsonString(true)));
+    }
+    return history;
+}
+
 } // namespace
 
 class TestProjectDocument : public QObject {
@@ -138,6 +221,8 @@ private Q_SLOTS:
     void storedResultsStayWhileTheirInputsDo();
     void baselineIsTheDocumentAsItWasSet_data();
     void baselineIsTheDocumentAsItWasSet();
+    void batchStepsAreTheSameWrittenAtOnceOrWhenRead_data();
+    void batchStepsAreTheSameWrittenAtOnceOrWhenRead();
     void resultOfInputsChangedDuringTheRunIsNotKept();
     void editsDropTheResultsTheyChange();
     void invalidationVoidsTheOpenResultButKeepsItsStamp();
@@ -637,6 +722,39 @@ void TestProjectDocument::baselineIsTheDocumentAsItWasSet() {
     QCOMPARE(stack.count(), 1);
     stack.undo();
     QCOMPARE(document.documentToJsonString(true), atSwitch);
+}
+
+void TestProjectDocument::batchStepsAreTheSameWrittenAtOnceOrWhenRead_data() {
+    QTest::addColumn<bool>("savedInputChanges");
+    QTest::newRow("only circles and results") << false;
+    QTest::newRow("a saved input changed") << true;
+}
+
+void TestProjectDocument::batchStepsAreTheSameWrittenAtOnceOrWhenRead() {
+    QFETCH(bool, savedInputChanges);
+    const BatchHistory atOnce = runThreeCaseBatch(false, savedInputChanges);
+    const BatchHistory whenRead = runThreeCaseBatch(true, savedInputChanges);
+    QCOMPARE(atOnce.steps, 3);
+    // The circles and results are no change of the project; the slice count is.
+    QCOMPARE(atOnce.modified, savedInputChanges);
+    QCOMPARE(whenRead.steps, atOnce.steps);
+    QCOMPARE(whenRead.modified, atOnce.modified);
+    QCOMPARE(whenRead.last, atOnce.last);
+    QCOMPARE(whenRead.undone.size(), atOnce.undone.size());
+    QCOMPARE(whenRead.redone.size(), atOnce.redone.size());
+    for (std::size_t k = 0; k < atOnce.undone.size(); ++k)
+        QVERIFY2(whenRead.undone[k] == atOnce.undone[k], qPrintable(QStringLiteral("undo %1").arg(k + 1)));
+    for (std::size_t k = 0; k < atOnce.redone.size(); ++k)
+        QVERIFY2(whenRead.redone[k] == atOnce.redone[k], qPrintable(QStringLiteral("redo %1").arg(k + 1)));
+    // Each undo went somewhere else, the first to the document holding the first two results.
+    QVERIFY(atOnce.undone[0] != atOnce.undone[1] && atOnce.undone[1] != atOnce.undone[2]);
+    const json firstUndone = json::parse(atOnce.undone[0]);
+    QVERIFY(firstUndone.at("cases").at(0).at("critical_fs").is_number());
+    QVERIFY(firstUndone.at("cases").at(1).at("critical_fs").is_number());
+    QVERIFY(firstUndone.at("cases").at(2).at("critical_fs").is_null());
+    // States that nothing read during the run were not written.
+    QVERIFY(!whenRead.middleStatesWritten);
+    QVERIFY(atOnce.contoursKept && whenRead.contoursKept);
 }
 
 void TestProjectDocument::resultOfInputsChangedDuringTheRunIsNotKept() {
