@@ -153,8 +153,12 @@ void MainWindow::applyWindowState(const tarvelo::WindowState &state) {
     if (showPage_)
         showPage_->axes()->refreshAxisFieldsEnabled();
     draftingAids_->refreshDraftingAidIndicators();
+    // The restored case shows its stored results again, as an open shows them: undoing a new
+    // project or a failed open must not leave a case that has an F.S. with nothing on show.
     if (resultsTable)
         resultsTable->setRowCount(0);
+    parts_.casesPanel->showCaseResults(document_->openCaseIndex(), false);
+    parts_.casesPanel->refreshCaseCard();
 
     document_->takeSnapshotBaseline();
     document_->setSavedKey(state.savedKey);

@@ -166,6 +166,7 @@ private Q_SLOTS:
     void undoShowsItsStepAndItsFailure();
     void caseListSwitchesCases();
     void storedResultsShowWhenReopened();
+    void storedResultsComeBackWithTheProjectBefore();
     void savingSaysOnceThatResultsStayOut();
     void casesWithSectionsOfTheirOwnAreAsked();
     void valuesBroughtIntoRangeAreNamedAtOpen();
@@ -745,6 +746,56 @@ void TestProjectFiles::storedResultsShowWhenReopened() {
     tabs->setCurrentWidget(along);
     auto *heading = along->findChild<QLabel *>(QStringLiteral("alongSurfaceHeading"));
     QVERIFY2(heading->text().startsWith(QStringLiteral("Slice forces: ")), qPrintable(heading->text()));
+}
+
+void TestProjectFiles::storedResultsComeBackWithTheProjectBefore() {
+    // A project whose case has results on show; then File > New undone, and an open that fails:
+    // each time the project before comes back with its results shown, not only listed.
+    tarvelo::preferencesStore().setValue(QStringLiteral("results/saveComputedFs"), true);
+    const QString path = fixtureCopy(QStringLiteral("saved-results.tvlp"));
+    QVERIFY(!path.isEmpty());
+    openThroughMenu(path);
+    QVERIFY(window_->document()->cases()[0].criticalFs);
+    const double stored = *window_->document()->cases()[0].criticalFs;
+    auto *summary = window_->findChild<QLabel *>(QStringLiteral("resultsSummary"));
+    QVERIFY(summary);
+    const auto resultsOnShow = [&](const char *when) {
+        int shownRows = 0;
+        for (int row = 0; row < table()->rowCount(); ++row)
+            shownRows += table()->isRowHidden(row) ? 0 : 1;
+        QVERIFY2(shownRows >= 5, when);
+        QVERIFY2(summary->text() != QStringLiteral("No results yet (F5)"), when);
+        QVERIFY2(window_->canvas()->resultsShown().criticalFsShown, when);
+        QCOMPARE(window_->canvas()->resultsShown().criticalFs, stored);
+    };
+    resultsOnShow("after the open");
+
+    QAction *newProject = nullptr;
+    QAction *undo = nullptr;
+    for (QAction *menu : window_->menuBar()->actions()) {
+        for (QAction *action : menu->menu() ? menu->menu()->actions() : QList<QAction *>()) {
+            if (action->text() == QLatin1String("&New project"))
+                newProject = action;
+            if (action->text().startsWith(QLatin1String("&Undo")))
+                undo = action;
+        }
+    }
+    QVERIFY(newProject && undo);
+    newProject->trigger();
+    QVERIFY(window_->document()->state().points.empty());
+    QVERIFY(!window_->canvas()->resultsShown().criticalFsShown);
+    undo->trigger();
+    QCOMPARE(window_->document()->projectPath(), path);
+    resultsOnShow("after New was undone");
+
+    const QString empty = folder_.filePath(QStringLiteral("empty.tvlp"));
+    {
+        QFile file(empty);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+    }
+    QVERIFY(!window_->projectFiles()->openProjectFile(empty, nullptr));
+    QCOMPARE(window_->document()->projectPath(), path);
+    resultsOnShow("after a failed open");
 }
 
 void TestProjectFiles::savingSaysOnceThatResultsStayOut() {
