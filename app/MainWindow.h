@@ -233,6 +233,11 @@ private:
     // they do not hold goes back too (result overlays, the axes box, the results table, the status
     // line).
     void resetWindowBesideRecords();
+    // Loads a whole document as an undo step loads it, then takes its project path and title; a
+    // load that throws leaves the guards as they were and the path unchanged.
+    void loadWholeDocument(const std::string &text, const QString &projectPath);
+    // The open case's stored results on show: rows, summary, surface, tabs.
+    void showOpenCaseResults();
 
     // What each subsystem asks of the window, answered beside it (app/WindowAdapters.h).
     struct Adapters;

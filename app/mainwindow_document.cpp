@@ -37,6 +37,7 @@
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScopedValueRollback>
 #include <QTableWidget>
 #include <QUndoStack>
@@ -130,24 +131,33 @@ tarvelo::WindowState MainWindow::captureWindowState() {
     return state;
 }
 
+void MainWindow::loadWholeDocument(const std::string &text, const QString &projectPath) {
+    // Loaded as an undo step is, so that no page records an edit while it follows the records; the
+    // background drawing is found beside the project's own file.
+    {
+        const bool wasApplying = document_->applyingSnapshot();
+        const auto restore = qScopeGuard([this, wasApplying] {
+            document_->setDocumentFilePath(QString());
+            document_->setApplyingSnapshot(wasApplying);
+        });
+        document_->setApplyingSnapshot(true);
+        document_->setDocumentFilePath(projectPath);
+        document_->loadDocumentFromJsonString(text);
+    }
+    document_->setProjectPath(projectPath);
+    updateWindowTitle();
+}
+
+void MainWindow::showOpenCaseResults() {
+    parts_.casesPanel->showCaseResults(document_->openCaseIndex(), false);
+    parts_.casesPanel->refreshCaseCard(); // the result tabs follow the rows shown again
+}
+
 void MainWindow::applyWindowState(const tarvelo::WindowState &state) {
     parts_.sectionEditor->cancelAllDrawingModes();
     canvas_->clearSelection();
     tarvelo::restoreWindowFields(state.fields);
-    const bool wasApplying = document_->applyingSnapshot();
-    document_->setApplyingSnapshot(true);
-    document_->setDocumentFilePath(state.projectPath);
-    try {
-        document_->loadDocumentFromJsonString(state.document->text());
-    } catch (...) {
-        document_->setDocumentFilePath(QString());
-        document_->setApplyingSnapshot(wasApplying);
-        throw;
-    }
-    document_->setDocumentFilePath(QString());
-    document_->setApplyingSnapshot(wasApplying);
-    document_->setProjectPath(state.projectPath);
-    updateWindowTitle();
+    loadWholeDocument(state.document->text(), state.projectPath);
 
     // The restored widgets ran no handler: what follows them is brought in line.
     if (showPage_)
@@ -157,8 +167,7 @@ void MainWindow::applyWindowState(const tarvelo::WindowState &state) {
     // project or a failed open must not leave a case that has an F.S. with nothing on show.
     if (resultsTable)
         resultsTable->setRowCount(0);
-    parts_.casesPanel->showCaseResults(document_->openCaseIndex(), false);
-    parts_.casesPanel->refreshCaseCard();
+    showOpenCaseResults();
 
     document_->takeSnapshotBaseline();
     document_->setSavedKey(state.savedKey);
@@ -212,14 +221,7 @@ void MainWindow::resetToFreshProject() {
     first.name = tr("Case 1");
     first.state = tarvelo::projectToJsonString(fresh.open);
     fresh.cases.push_back(std::move(first));
-    // Loaded as an undo step is, so that no page records an edit while it follows the records.
-    const bool wasApplying = document_->applyingSnapshot();
-    document_->setApplyingSnapshot(true);
-    document_->setDocumentFilePath(QString());
-    document_->loadDocumentFromJsonString(tarvelo::documentToJsonString(fresh, true));
-    document_->setApplyingSnapshot(wasApplying);
-    document_->setProjectPath(QString());
-    updateWindowTitle();
+    loadWholeDocument(tarvelo::documentToJsonString(fresh, true), QString());
 
     resetWindowBesideRecords();
     canvas_->clearCircle();
@@ -255,10 +257,7 @@ public:
         if (window_->resultsTable)
             window_->resultsTable->setRowCount(0);
     }
-    void showOpenCaseResults() override {
-        window_->parts_.casesPanel->showCaseResults(window_->document_->openCaseIndex(), false);
-        window_->parts_.casesPanel->refreshCaseCard(); // the result tabs follow the rows shown again
-    }
+    void showOpenCaseResults() override { window_->showOpenCaseResults(); }
 
 private:
     MainWindow *window_;
