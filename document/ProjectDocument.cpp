@@ -538,14 +538,6 @@ void ProjectDocument::setDeferredBaselines(bool defer) {
     refreshModifiedFrom(step);
 }
 
-bool ProjectDocument::applySnapshotForUndo(const std::string &text) {
-    return applySnapshotForUndo(std::make_shared<const std::string>(text));
-}
-
-bool ProjectDocument::applySnapshotForUndo(const std::shared_ptr<const std::string> &text) {
-    return applySnapshotForUndo(std::make_shared<const DocumentSnapshot>(text));
-}
-
 bool ProjectDocument::applySnapshotForUndo(const std::shared_ptr<const DocumentSnapshot> &state) {
     try {
         const QScopedValueRollback applying(applyingSnapshot_, true);

@@ -182,8 +182,6 @@ public:
     // Reloads the document from a recorded state (by undo and redo) and signals every part. A text
     // that does not load leaves everything as it was, is never the last recorded state, and is
     // reported by snapshotFailed; the answer is then false.
-    bool applySnapshotForUndo(const std::string &text);
-    bool applySnapshotForUndo(const std::shared_ptr<const std::string> &text);
     bool applySnapshotForUndo(const std::shared_ptr<const DocumentSnapshot> &state);
     const std::string &lastSnapshot() const;
     // The last recorded state as held: the undo steps share it instead of copying it.

@@ -9,11 +9,6 @@ ProjectSnapshotCommand::ProjectSnapshotCommand(ProjectDocument *document,
                                                std::shared_ptr<const DocumentSnapshot> after, const QString &name)
     : QUndoCommand(name), document_(document), before_(std::move(before)), after_(std::move(after)) {}
 
-ProjectSnapshotCommand::ProjectSnapshotCommand(ProjectDocument *document, std::shared_ptr<const std::string> before,
-                                               std::shared_ptr<const std::string> after, const QString &name)
-    : ProjectSnapshotCommand(document, std::make_shared<const DocumentSnapshot>(std::move(before)),
-                             std::make_shared<const DocumentSnapshot>(std::move(after)), name) {}
-
 void ProjectSnapshotCommand::undo() {
     document_->applySnapshotForUndo(before_);
 }

@@ -19,9 +19,6 @@ class ProjectSnapshotCommand : public QUndoCommand {
 public:
     ProjectSnapshotCommand(ProjectDocument *document, std::shared_ptr<const DocumentSnapshot> before,
                            std::shared_ptr<const DocumentSnapshot> after, const QString &name);
-    // The same for two written texts.
-    ProjectSnapshotCommand(ProjectDocument *document, std::shared_ptr<const std::string> before,
-                           std::shared_ptr<const std::string> after, const QString &name);
 
     void undo() override;
     void redo() override;

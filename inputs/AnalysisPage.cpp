@@ -29,8 +29,8 @@ bool sameValue(double a, double b) {
     return a == b || (std::isnan(a) && std::isnan(b));
 }
 
-// The tolerance the program was checked with.
-constexpr double kDefaultGleLambdaTol = 1e-5;
+// The tolerance the program was checked with: a new project's.
+const double kDefaultGleLambdaTol = ProjectSettings().gleLambdaTol;
 
 template <typename Spin, typename Value> void setQuietly(Spin *spin, Value value) {
     const QSignalBlocker blocker(spin);

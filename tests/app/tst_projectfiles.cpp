@@ -685,7 +685,8 @@ void TestProjectFiles::undoShowsItsStepAndItsFailure() {
 
     tarvelo::ProjectDocument *document = window_->document();
     window_->undoStack()->push(new tarvelo::ProjectSnapshotCommand(
-        document, std::make_shared<const std::string>("[]"), document->sharedLastSnapshot(), QStringLiteral("Broken")));
+        document, std::make_shared<const tarvelo::DocumentSnapshot>(std::make_shared<const std::string>("[]")),
+        std::make_shared<const tarvelo::DocumentSnapshot>(document->sharedLastSnapshot()), QStringLiteral("Broken")));
     undo->trigger();
     QVERIFY2(window_->statusLine()->text().startsWith(QStringLiteral("That step could not be restored")),
              qPrintable(window_->statusLine()->text()));

@@ -622,8 +622,9 @@ void TestProjectDocument::failedUndoKeepsTheLastStateThatLoaded() {
     document->pushSnapshotIfChanged(QStringLiteral("Add Point"));
     // A step whose state before is not a document.
     const auto broken = std::make_shared<const std::string>("{\"format\": \"slope_stability_project\"");
-    stack.push(new tarvelo::ProjectSnapshotCommand(document.get(), broken, document->sharedLastSnapshot(),
-                                                   QStringLiteral("Broken")));
+    stack.push(new tarvelo::ProjectSnapshotCommand(
+        document.get(), std::make_shared<const tarvelo::DocumentSnapshot>(broken),
+        std::make_shared<const tarvelo::DocumentSnapshot>(document->sharedLastSnapshot()), QStringLiteral("Broken")));
     const std::string last = document->lastSnapshot();
     QSignalSpy failed(document.get(), &ProjectDocument::snapshotFailed);
     Spies spies(document.get());
