@@ -10,6 +10,7 @@
 #include "results/CasesPanel.h"
 #include "results/ComputationTables.h"
 #include "results/SliceForces.h"
+#include "runs/RunLog.h"
 #include "widgets/Preferences.h"
 #include "widgets/RecentFolders.h"
 #include "widgets/StatusLine.h"
@@ -57,7 +58,7 @@ ReportResultRow reportRowOf(const ResultRow &row, int fsDecimals) {
         if (fs->data.typeId() == QMetaType::QString)
             cells.fsMark = fs->data.toString();
         else if (const std::optional<double> number = fsNumberOf(fs))
-            cells.fs = QString::number(*number, 'f', fsDecimals);
+            cells.fs = fixedNumber(*number, fsDecimals);
     }
     return cells;
 }
