@@ -106,12 +106,36 @@ void ProjectDocument::captureCurrentCaseState() {
     cases_[std::size_t(openCaseIndex_)].state = projectToJsonString();
 }
 
+void ProjectDocument::storeOpenCaseState(std::string text) {
+    if (loadingCase_ || openCaseIndex_ < 0 || openCaseIndex_ >= int(cases_.size()))
+        return;
+    cases_[std::size_t(openCaseIndex_)].state = std::move(text);
+}
+
 std::string ProjectDocument::caseStateNow(int index) const {
     if (index < 0 || index >= int(cases_.size()))
         return {};
     if (index == openCaseIndex_)
         return projectToJsonString();
     return mergeSharedIntoCaseState(cases_[std::size_t(index)].state, projectToJsonString());
+}
+
+std::vector<std::string> ProjectDocument::caseStatesNow(const std::vector<int> &indices) const {
+    std::vector<std::string> states(indices.size());
+    std::optional<std::string> open;
+    for (std::size_t k = 0; k < indices.size(); ++k) {
+        const int index = indices[k];
+        if (index < 0 || index >= int(cases_.size()))
+            continue;
+        try {
+            if (!open)
+                open = projectToJsonString();
+            states[k] = index == openCaseIndex_ ? *open
+                                                : mergeSharedIntoCaseState(cases_[std::size_t(index)].state, *open);
+        } catch (const nlohmann::json::exception &) {
+        }
+    }
+    return states;
 }
 
 void ProjectDocument::applyCaseState(int index) {
@@ -134,8 +158,9 @@ void ProjectDocument::applyCaseState(int index) {
         replaceState(std::move(loaded));
     }
     openCaseIndex_ = index;
-    cases_[std::size_t(index)].state = projectToJsonString();
-    checkCaseResults();
+    const std::string loadedText = projectToJsonString();
+    cases_[std::size_t(index)].state = loadedText;
+    checkCaseResultsAgainst(&loadedText);
     Q_EMIT casesChanged();
     Q_EMIT caseSwitched(index);
 }
@@ -197,12 +222,19 @@ std::string ProjectDocument::runInputsNow() const {
 bool ProjectDocument::stampCaseResult(int index, const std::string &runStartPrint) {
     if (index < 0 || index >= int(cases_.size()))
         return false;
-    if (index == openCaseIndex_ && !runStartPrint.empty() && runInputsNow() != runStartPrint) {
+    // The open case's state now is the screen's, which both prints read: it is written once.
+    std::optional<std::string> stateNow;
+    const auto caseState = [this, index, &stateNow] {
+        if (!stateNow)
+            stateNow = caseStateNow(index);
+        return *stateNow;
+    };
+    if (index == openCaseIndex_ && !runStartPrint.empty() && printOf(caseState, false) != runStartPrint) {
         dropCaseResults(index);
         return false;
     }
     AnalysisCase &entry = cases_[std::size_t(index)];
-    entry.inputsPrint = printOf([this, index] { return caseStateNow(index); }, true);
+    entry.inputsPrint = printOf(caseState, true);
     entry.computedAt = QDateTime::currentDateTime().toString(Qt::ISODate);
     entry.computedBuild = QString::fromLatin1(kBuildId);
     entry.fromFile = false;
@@ -221,8 +253,12 @@ bool ProjectDocument::stampCaseResult(int index, const std::string &runStartPrin
 }
 
 void ProjectDocument::checkCaseResults() {
+    checkCaseResultsAgainst(nullptr);
+}
+
+bool ProjectDocument::checkCaseResultsAgainst(const std::string *written) {
     if (loadingCase_ || cases_.empty())
-        return;
+        return false;
     bool dropped = false;
     std::string screen;
     std::optional<std::string> sharedKey; // empty: the screen is not JSON
@@ -234,15 +270,24 @@ void ProjectDocument::checkCaseResults() {
             continue;
         }
         if (screen.empty()) {
-            screen = projectToJsonString();
-            try {
-                sharedKey = sharedPartsKey(screen);
-            } catch (const nlohmann::json::exception &) {
+            screen = written ? *written : projectToJsonString();
+            // The key and the print are what they were for the same text.
+            if (!screenPrint_ || screenPrint_->screen != screen) {
+                ScreenPrint made;
+                made.screen = screen;
+                try {
+                    made.sharedKey = sharedPartsKey(screen);
+                } catch (const nlohmann::json::exception &) {
+                }
+                screenPrint_ = std::move(made);
             }
+            sharedKey = screenPrint_->sharedKey;
         }
         std::string now;
         if (int(k) == openCaseIndex_) {
-            now = printOf([&] { return screen; }, true);
+            if (!screenPrint_->print)
+                screenPrint_->print = printOf([&] { return screen; }, true);
+            now = *screenPrint_->print;
         } else {
             CheckedPrint &checked = checkedPrints_[k];
             if (!sharedKey || checked.sharedKey != *sharedKey || checked.state != entry.state) {
@@ -259,6 +304,7 @@ void ProjectDocument::checkCaseResults() {
     }
     if (dropped)
         Q_EMIT casesChanged();
+    return dropped;
 }
 
 void ProjectDocument::onSolverInputEdited() {
@@ -311,10 +357,16 @@ void ProjectDocument::loadProjectFromJsonString(const std::string &text) {
     replaceState(std::move(state));
 }
 
-DocumentContent ProjectDocument::contentToWrite() {
+DocumentContent ProjectDocument::contentToWrite(std::string *openText) {
     if (!applyingSnapshot_ && !loadingCase_)
         Q_EMIT openCaseStoring();
-    checkCaseResults();
+    if (openText) {
+        *openText = projectToJsonString();
+        if (checkCaseResultsAgainst(openText))
+            openText->clear();
+    } else {
+        checkCaseResults();
+    }
     DocumentContent content;
     // Without the contour values, which no text holds: a recorded state may keep this copy long
     // after it was taken, and a run of many cases takes several a case.
@@ -462,8 +514,12 @@ std::shared_ptr<const DocumentSnapshot> ProjectDocument::recordStateToWriteLater
     // What documentToJsonString does to the document before it writes is done now, in its order:
     // the views' pending values, the stale results, and the open case's stored state. The text
     // written later from this copy is the one it would write now.
-    DocumentContent content = contentToWrite();
-    captureCurrentCaseState();
+    std::string openText;
+    DocumentContent content = contentToWrite(&openText);
+    if (openText.empty())
+        captureCurrentCaseState();
+    else
+        storeOpenCaseState(std::move(openText));
     return std::make_shared<const DocumentSnapshot>(std::move(content));
 }
 

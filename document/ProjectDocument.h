@@ -83,6 +83,9 @@ public:
     // The state of case index as it would load now: the open records for the open case, else its
     // stored state with the shared parts of the open records. Empty for an index out of range.
     std::string caseStateNow(int index) const;
+    // caseStateNow of each index, the open records written once for all. A state that cannot be
+    // made (no project) is empty, as is one out of range.
+    std::vector<std::string> caseStatesNow(const std::vector<int> &indices) const;
     // Opens case index: its stored state with the shared parts of the open records becomes the
     // open records (signalled as a case's own state, not as an edit), and the state as loaded is
     // stored back. The open case's records are not stored first (see captureCurrentCaseState).
@@ -250,7 +253,14 @@ private:
     // The modified flag from a recorded state and the saved key; modifiedChanged when it changed.
     void refreshModifiedFrom(const std::shared_ptr<const DocumentSnapshot> &state);
     // The document as a write takes it, after the views' pending values and the stale results.
-    DocumentContent contentToWrite();
+    // When openText is given, the open records' JSON is written once for the check and the caller,
+    // and left empty when the check dropped a result (its views may have changed the records).
+    DocumentContent contentToWrite(std::string *openText = nullptr);
+    // checkCaseResults with the open records' JSON already written (screen), or written here when
+    // null. True when a result was dropped.
+    bool checkCaseResultsAgainst(const std::string *screen);
+    // The open case's stored state becomes text, as captureCurrentCaseState makes it.
+    void storeOpenCaseState(std::string text);
     // documentToJsonString, with the document's savedContentKey when withKey is set.
     DocumentTexts writeDocument(bool withDetails, bool withKey);
     // Clears case index's result and signals caseResultsDropped, without casesChanged.
@@ -270,6 +280,14 @@ private:
         std::string print;
     };
     std::vector<CheckedPrint> checkedPrints_;
+    // The last screen the check read and what it made of it: a batch checks the same screen
+    // several times a case.
+    struct ScreenPrint {
+        std::string screen;
+        std::optional<std::string> sharedKey;
+        std::optional<std::string> print;
+    };
+    std::optional<ScreenPrint> screenPrint_;
     int openCaseIndex_ = 0;
     QStringList caseNamesMadeUnique_;
     std::function<int()> fsDecimals_;

@@ -5,6 +5,7 @@
 
 #include "document/ProjectDocument.h"
 #include "runs/RunServices.h"
+#include "widgets/Preferences.h"
 
 #include <QMessageBox>
 #include <QPointer>
@@ -122,12 +123,14 @@ QString AnalysisRuns::runProblem() const {
         return tr("There is nothing to analyse yet: draw the cross section (or open a file) first.");
 
     const std::vector<int> cases = runList();
-    const auto stateOf = [this](int index) { return json::parse(document_.caseStateNow(index)); };
+    const std::vector<std::string> states = document_.caseStatesNow(cases);
+    const auto stateOf = [&states](std::size_t k) { return json::parse(states[k]); };
 
     QStringList withoutSoil;
-    for (int index : cases) {
+    for (std::size_t k = 0; k < cases.size(); ++k) {
+        const int index = cases[k];
         try {
-            if (!hasSoil(stateOf(index)))
+            if (!hasSoil(stateOf(k)))
                 withoutSoil << document_.cases()[std::size_t(index)].name;
         } catch (const json::exception &) {
             // A state that cannot be read is left to the run itself.
@@ -138,9 +141,9 @@ QString AnalysisRuns::runProblem() const {
             .arg(withoutSoil.join(QStringLiteral(", ")));
 
     QStringList lines;
-    for (int index : cases) {
+    for (std::size_t k = 0; k < cases.size(); ++k) {
         try {
-            const json state = stateOf(index);
+            const json state = stateOf(k);
             std::set<int> used;
             const json &regions = regionsOf(state);
             if (!regions.is_null()) {
@@ -183,11 +186,13 @@ QString AnalysisRuns::runProblem() const {
 
 QStringList AnalysisRuns::casesWithUnusableWaterTable(const std::vector<int> &cases) const {
     QStringList listed;
-    for (int index : cases) {
+    const std::vector<std::string> states = document_.caseStatesNow(cases);
+    for (std::size_t k = 0; k < cases.size(); ++k) {
+        const int index = cases[k];
         if (index < 0 || index >= int(document_.cases().size()))
             continue;
         try {
-            const json state = json::parse(document_.caseStateNow(index));
+            const json state = json::parse(states[k]);
             const auto pore = state.find("pore_pressure");
             if (pore == state.end() || !pore->contains("mode"))
                 continue;
@@ -353,6 +358,8 @@ void AnalysisRuns::onSearchClicked() {
 }
 
 int AnalysisRuns::runCaseBatch(const std::vector<int> &cases, int restoreIndex) {
+    // Every case writes its F.S. values several times; the preferences they follow are read once.
+    const FsPreferencesHold fsPreferences;
     document_.captureCurrentCaseState();
     if (QTableWidget *table = services_.resultsTable())
         table->setRowCount(0);

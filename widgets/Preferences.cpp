@@ -3,6 +3,7 @@
 #include "widgets/PreferenceKeys.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace tarvelo {
 
@@ -30,7 +31,43 @@ bool strictlyFalling(const std::array<double, 3> &limits) {
     return limits[0] > limits[1] && limits[1] > limits[2];
 }
 
+struct HeldFsPreferences {
+    int decimals;
+    FsCriteria criteria;
+};
+thread_local std::optional<HeldFsPreferences> heldFsPreferences;
+
+int storedFsDecimals() {
+    return std::clamp(preferencesStore().value(kFsDecimals, 3).toInt(), 2, 6);
+}
+
+FsCriteria storedFsCriteria() {
+    const QSettings store = preferencesStore();
+    const FsCriteria defaults;
+    FsCriteria criteria;
+    for (int i = 0; i < 3; ++i)
+        criteria.limits[i] = store.value(limitKey(i + 1), defaults.limits[i]).toDouble();
+    for (int i = 0; i < 4; ++i) {
+        const QColor colour = storedColour(store, colourKey(i + 1), defaults.colours[i]);
+        criteria.colours[i] = colour.isValid() ? colour : defaults.colours[i];
+    }
+    criteria.allBlack = store.value(kFsAllBlack, false).toBool();
+    if (!strictlyFalling(criteria.limits))
+        criteria.limits = defaults.limits;
+    return criteria;
+}
+
 } // namespace
+
+FsPreferencesHold::FsPreferencesHold() : outermost_(!heldFsPreferences) {
+    if (outermost_)
+        heldFsPreferences = HeldFsPreferences{storedFsDecimals(), storedFsCriteria()};
+}
+
+FsPreferencesHold::~FsPreferencesHold() {
+    if (outermost_)
+        heldFsPreferences.reset();
+}
 
 QSettings preferencesStore() {
     return QSettings(QSettings::defaultFormat(), QSettings::UserScope, QStringLiteral("Tarvelo"),
@@ -46,7 +83,7 @@ QColor soilFillForMaterial(int materialId) {
 }
 
 int fsDecimalsPreference() {
-    return std::clamp(preferencesStore().value(kFsDecimals, 3).toInt(), 2, 6);
+    return heldFsPreferences ? heldFsPreferences->decimals : storedFsDecimals();
 }
 
 QColor fsLabelColorPreference() {
@@ -72,19 +109,7 @@ FsLabelStyle fsLabelStylePreference() {
 }
 
 FsCriteria fsCriteriaPreference() {
-    const QSettings store = preferencesStore();
-    const FsCriteria defaults;
-    FsCriteria criteria;
-    for (int i = 0; i < 3; ++i)
-        criteria.limits[i] = store.value(limitKey(i + 1), defaults.limits[i]).toDouble();
-    for (int i = 0; i < 4; ++i) {
-        const QColor colour = storedColour(store, colourKey(i + 1), defaults.colours[i]);
-        criteria.colours[i] = colour.isValid() ? colour : defaults.colours[i];
-    }
-    criteria.allBlack = store.value(kFsAllBlack, false).toBool();
-    if (!strictlyFalling(criteria.limits))
-        criteria.limits = defaults.limits;
-    return criteria;
+    return heldFsPreferences ? heldFsPreferences->criteria : storedFsCriteria();
 }
 
 void setFsCriteriaPreference(const FsCriteria &criteria) {

@@ -7,9 +7,9 @@
 #include <QSettings>
 #include <QString>
 
-// The per-user preference store and the display preferences it holds. Nothing is cached: every
-// accessor opens the store, reads or writes and lets it go, so a value written is what the next
-// reader sees.
+// The per-user preference store and the display preferences it holds. Nothing is cached (but for
+// FsPreferencesHold): every accessor opens the store, reads or writes and lets it go, so a value
+// written is what the next reader sees.
 namespace tarvelo {
 
 // Organisation "Tarvelo", application "Tarvelo2026", default format, user scope: the same store
@@ -31,6 +31,20 @@ QColor fsLabelColorPreference();
 FsLabelStyle fsLabelStylePreference();
 
 FsCriteria fsCriteriaPreference();
+
+// While one lives, fsDecimalsPreference and fsCriteriaPreference answer, on the thread that made
+// it, what the store held when it was made: a run of many cases reads them several times a case,
+// and nothing can change them under a run. Holds nest; the outermost one decides.
+class FsPreferencesHold {
+public:
+    FsPreferencesHold();
+    ~FsPreferencesHold();
+    FsPreferencesHold(const FsPreferencesHold &) = delete;
+    FsPreferencesHold &operator=(const FsPreferencesHold &) = delete;
+
+private:
+    bool outermost_ = false;
+};
 // Writes nothing unless the limits strictly fall.
 void setFsCriteriaPreference(const FsCriteria &criteria);
 

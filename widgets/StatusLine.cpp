@@ -84,13 +84,19 @@ void StatusLine::clear() {
 }
 
 void StatusLine::setStyleSheet(const QString &sheet) {
-    QLabel::setStyleSheet(sheet);
+    // Setting a sheet restyles the widget even when it is the same one; every run sets it.
+    const auto restyle = [](QWidget *widget, const QString &wanted) {
+        if (widget->styleSheet() != wanted)
+            widget->setStyleSheet(wanted);
+    };
+    if (styleSheet() != sheet)
+        QLabel::setStyleSheet(sheet);
     if (summaryLabel_)
-        summaryLabel_->setStyleSheet(sheet.contains(QLatin1String("#a60")) ? QString() : sheet);
+        restyle(summaryLabel_, sheet.contains(QLatin1String("#a60")) ? QString() : sheet);
     alert_ = sheet.contains(QLatin1String("#a00"), Qt::CaseInsensitive) ||
              sheet.contains(QLatin1String("#a60"), Qt::CaseInsensitive);
     if (bar_)
-        bar_->setStyleSheet(alert_ ? QStringLiteral("color: #8b0000;") : QString());
+        restyle(bar_.data(), alert_ ? QStringLiteral("color: #8b0000;") : QString());
 }
 
 void StatusLine::setBarText(const QString &text) {

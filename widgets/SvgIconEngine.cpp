@@ -24,14 +24,19 @@ QByteArray readFile(const QString &path) {
     return file.readAll();
 }
 
+bool parsesNot(const QByteArray &svg) {
+    return svg.isEmpty() || !QSvgRenderer(svg).isValid();
+}
+
 } // namespace
 
 SvgIconEngine::SvgIconEngine(const QString &path, const Colors &colours)
     : svg_(readFile(path)), colours_(colours), keepFileColours_(false), mirrored_(false),
-      iconName_(QFileInfo(path).completeBaseName()) {}
+      iconName_(QFileInfo(path).completeBaseName()), null_(parsesNot(svg_)) {}
 
 SvgIconEngine::SvgIconEngine(const QString &path)
-    : svg_(readFile(path)), keepFileColours_(true), mirrored_(false), iconName_(QFileInfo(path).completeBaseName()) {}
+    : svg_(readFile(path)), keepFileColours_(true), mirrored_(false), iconName_(QFileInfo(path).completeBaseName()),
+      null_(parsesNot(svg_)) {}
 
 SvgIconEngine::~SvgIconEngine() = default;
 
@@ -142,9 +147,7 @@ QString SvgIconEngine::iconName() {
 }
 
 bool SvgIconEngine::isNull() {
-    if (svg_.isEmpty())
-        return true;
-    return !QSvgRenderer(svg_).isValid();
+    return null_;
 }
 
 namespace icons {

@@ -52,6 +52,8 @@ private:
     bool keepFileColours_ = false;
     bool mirrored_ = false;
     QString iconName_;
+    // Whether the text parses, found once: layouts ask for every size hint and the text never changes.
+    bool null_ = true;
 };
 
 namespace icons {

@@ -487,6 +487,16 @@ void TestProjectDocument::caseStateNowTakesTheSharedParts() {
     QVERIFY(closed.at("geometry").at("regions")[1].at("c").is_null()); // its own blank, not 99
     QCOMPARE(document.caseStateNow(1), document.projectToJsonString());
     QVERIFY(document.caseStateNow(2).empty());
+    // All at once, each as it is alone; a stored state that is no project comes back empty.
+    const std::vector<int> indices{1, 0, 2, -1, 0};
+    std::vector<std::string> alone;
+    for (int index : indices)
+        alone.push_back(document.caseStateNow(index));
+    QCOMPARE(document.caseStatesNow(indices), alone);
+    document.editCases()[0].state = "{not json";
+    const std::vector<std::string> broken = document.caseStatesNow({0, 1});
+    QVERIFY(broken[0].empty());
+    QCOMPARE(broken[1], document.projectToJsonString());
 }
 
 void TestProjectDocument::undoAndRedoAcrossACaseSwitch() {

@@ -4,6 +4,8 @@
 
 #include <QtTest>
 
+#include <thread>
+
 using tarvelo::FsCriteria;
 using tarvelo::SlipStyle;
 
@@ -24,6 +26,7 @@ private Q_SLOTS:
     void criteriaRead_data();
     void criteriaRead();
     void criteriaWriteOnlyWhenFalling();
+    void heldReadsKeepTheStoreOfTheirStart();
     void bands_data();
     void bands();
     void slipStyleRead_data();
@@ -178,6 +181,32 @@ void TestPreferences::criteriaWriteOnlyWhenFalling() {
     QCOMPARE(tarvelo::preferencesStore().value(QStringLiteral("display/fsColour4")).toString(),
              QStringLiteral("#112233"));
     QVERIFY(!read.allBlack);
+}
+
+void TestPreferences::heldReadsKeepTheStoreOfTheirStart() {
+    tarvelo::preferencesStore().setValue(QStringLiteral("display/fsDecimals"), 4);
+    FsCriteria before;
+    before.limits = {1.6, 1.25, 0.9};
+    tarvelo::setFsCriteriaPreference(before);
+    FsCriteria after;
+    after.limits = {2.0, 1.5, 1.1};
+    {
+        const tarvelo::FsPreferencesHold hold;
+        tarvelo::preferencesStore().setValue(QStringLiteral("display/fsDecimals"), 2);
+        tarvelo::setFsCriteriaPreference(after);
+        {
+            const tarvelo::FsPreferencesHold inner;
+        }
+        // The inner hold's end is not the outer one's.
+        QCOMPARE(tarvelo::fsDecimalsPreference(), 4);
+        QCOMPARE(tarvelo::fsCriteriaPreference().limits[0], 1.6);
+        // Another thread reads the store itself.
+        int otherThread = 0;
+        std::thread([&otherThread] { otherThread = tarvelo::fsDecimalsPreference(); }).join();
+        QCOMPARE(otherThread, 2);
+    }
+    QCOMPARE(tarvelo::fsDecimalsPreference(), 2);
+    QCOMPARE(tarvelo::fsCriteriaPreference().limits[0], 2.0);
 }
 
 void TestPreferences::bands_data() {
