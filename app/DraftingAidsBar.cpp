@@ -246,7 +246,10 @@ void DraftingAidsBar::refreshDraftingAidIndicators() {
             const QSignalBlocker blocker(toggle);
             toggle->setChecked(on);
         }
-        toggle->setStyleSheet(on ? QStringLiteral("font-weight: bold; color: #0a5;") : QStringLiteral("color: #999;"));
+        // A sheet set again restyles the button all the same; every case a batch opens comes here.
+        const QString sheet = on ? QStringLiteral("font-weight: bold; color: #0a5;") : QStringLiteral("color: #999;");
+        if (toggle->styleSheet() != sheet)
+            toggle->setStyleSheet(sheet);
     }
     snapSizeArrow_->setEnabled(aids.gridSnap);
     snapSizeEdit_->setEnabled(aids.gridSnap);

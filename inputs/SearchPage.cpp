@@ -47,9 +47,14 @@ namespace {
 void setValueQuietly(QDoubleSpinBox *spin, double value) {
     if (!spin)
         return;
-    const QSignalBlocker blocker(spin);
     // A blank number read from a file has no place in a number box.
-    spin->setValue(std::isfinite(value) ? value : 0.0);
+    const double shown = std::isfinite(value) ? value : 0.0;
+    // A value set again lays its text out again, and every case a batch opens refreshes the page.
+    // A box whose text is not its value's (a half-typed entry) is set all the same.
+    if (spin->value() == shown && spin->cleanText() == spin->textFromValue(shown))
+        return;
+    const QSignalBlocker blocker(spin);
+    spin->setValue(shown);
 }
 
 void setValueQuietly(QSpinBox *spin, int value) {
