@@ -207,7 +207,7 @@ public:
     void showPolylineCrackOnCanvas();
     // [progress]
     // Hides the run's progress dialog and stops its timed showing (a box is about to open) without
-    // closing it.
+    // closing it. A batch paints its window again from then on.
     void hideSearchProgress();
     // Milliseconds since the run's progress dialog was made, as its timed showing reads them; tests
     // give their own clock (an empty one puts back the run's stopwatch).
@@ -480,6 +480,10 @@ private:
     // against the setting: the setting takes the direction the search runs in. True when changed.
     bool settleDirectionForPolyline();
     bool batchRunning_ = false;
+    // The window a batch leaves unpainted behind its dialog, while it does.
+    QPointer<QWidget> unpaintedFrame_;
+    // Ends that: the window is painted, with whatever was asked for meanwhile.
+    void paintBatchFrameAgain();
     bool runInProgress_ = false;
     QPointer<QProgressDialog> searchProgressDialog_;
     bool searchCancelled_ = false;

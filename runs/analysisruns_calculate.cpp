@@ -169,6 +169,7 @@ void AnalysisRuns::showCalculateFailure(const QString &message) {
         canvas_->clearSliceDiagram();
         canvas_->clearCriticalFsLabel();
     }
+    hideSearchProgress();
     QMessageBox box(QMessageBox::Warning, tr("Calculate Failed"), text, QMessageBox::Ok, dialogParent_);
     box.setObjectName(QStringLiteral("calculateFailedBox"));
     box.setTextFormat(Qt::PlainText); // the reason may quote a name

@@ -16,6 +16,7 @@
 
 #include <memory>
 #include <set>
+#include <utility>
 
 namespace tarvelo {
 
@@ -357,6 +358,16 @@ void AnalysisRuns::onSearchClicked() {
     }
 }
 
+void AnalysisRuns::paintBatchFrameAgain() {
+    const QPointer<QWidget> frame = std::exchange(unpaintedFrame_, nullptr);
+    if (!frame)
+        return;
+    frame->setUpdatesEnabled(true);
+    // What was asked for while the frame was not painted (a dialog closed over it, say) may never
+    // be painted otherwise.
+    frame->repaint();
+}
+
 int AnalysisRuns::runCaseBatch(const std::vector<int> &cases, int restoreIndex) {
     // Every case writes its F.S. values several times; the preferences they follow are read once.
     const FsPreferencesHold fsPreferences;
@@ -367,20 +378,20 @@ int AnalysisRuns::runCaseBatch(const std::vector<int> &cases, int restoreIndex) 
     // The window behind the dialog is not painted case by case: every case but the last is left
     // at once, and the batch ends on the case it began with, which is then painted once.
     const QPointer<QWidget> frame = dialogParent_ ? dialogParent_->window() : nullptr;
-    const bool framePainted = frame && frame->updatesEnabled();
-    if (framePainted)
+    if (frame && frame->updatesEnabled()) {
         frame->setUpdatesEnabled(false);
+        unpaintedFrame_ = frame;
+    }
     // Nor is each case's run log laid out on the status line: every case still writes its own
     // (its card keeps it), and the batch's closing line replaces the last.
     const QPointer<QWidget> statusView = statusLine_.data();
     const bool statusShown = statusView && !statusView->isHidden();
     if (statusShown)
         statusView->hide();
-    const auto paintFrameAgain = qScopeGuard([frame, framePainted, statusView, statusShown] {
+    const auto paintFrameAgain = qScopeGuard([this, statusView, statusShown] {
         if (statusShown && statusView)
             statusView->show();
-        if (framePainted && frame)
-            frame->setUpdatesEnabled(true);
+        paintBatchFrameAgain();
     });
     // One dialog for the whole batch, shown by the batch's own clock: the dialog's timed showing
     // would come up whatever the cases did.

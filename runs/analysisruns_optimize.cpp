@@ -95,11 +95,11 @@ AnalysisRuns::OptimizeAttempt AnalysisRuns::optimizeAttempt(const slope_stabilit
         const int percent = optimizeProgressPercent(pass, passes);
         if (percent != lastPercent) {
             lastPercent = percent;
-            searchProgressDialog_->setValue(percent);
-            // setValue may process events, and with them delete the dialog.
+            // The label first: setValue paints the dialog (and may process events, and with them
+            // delete it), which must not show the new value beside the old label.
+            searchProgressDialog_->setLabelText(batchCaseLine() + optimizeProgressLabel(progressLabel, pass, passes));
             if (searchProgressDialog_)
-                searchProgressDialog_->setLabelText(batchCaseLine() +
-                                                    optimizeProgressLabel(progressLabel, pass, passes));
+                searchProgressDialog_->setValue(percent);
             processRunEvents();
         }
         return !(searchProgressDialog_ && searchProgressDialog_->wasCanceled());

@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QLabel>
 #include <QMessageBox>
 #include <QMetaObject>
 #include <QTimer>
@@ -59,6 +60,11 @@ void AnalysisRuns::beginSearchProgress() {
         new QProgressDialog(QStringLiteral("Preparing search..."), QStringLiteral("Cancel"), 0, 100, dialogParent_);
     dialog->setObjectName(QStringLiteral("searchProgressDialog"));
     dialog->setWindowTitle(tr("Search critical surface"));
+    // The label names cases, which are the user's text, not markup.
+    auto *label = new QLabel(dialog->labelText());
+    label->setTextFormat(Qt::PlainText);
+    label->setAlignment(Qt::AlignCenter);
+    dialog->setLabel(label);
     dialog->setWindowModality(Qt::WindowModal);
     dialog->setAutoClose(false);
     dialog->setAutoReset(false);
@@ -111,6 +117,8 @@ bool AnalysisRuns::endSearchProgress() {
 }
 
 void AnalysisRuns::hideSearchProgress() {
+    // A box over a window left unpainted would stay drawn on it, and so would the dialog it hides.
+    paintBatchFrameAgain();
     if (!searchProgressDialog_)
         return;
     stopTimedShowing(*searchProgressDialog_);
@@ -155,8 +163,13 @@ QString AnalysisRuns::batchCaseLine() const {
     if (batchCaseNumber_ <= 0)
         return QString();
     QString line = QStringLiteral("Case %1 of %2").arg(batchCaseNumber_).arg(batchCaseCount_);
-    if (!batchCaseName_.isEmpty())
-        line += QStringLiteral(": ") + batchCaseName_;
+    if (!batchCaseName_.isEmpty()) {
+        // The dialog grows to its label and never shrinks: a long name would take it off screen.
+        constexpr qsizetype kLongestName = 60;
+        line += QStringLiteral(": ") + (batchCaseName_.size() <= kLongestName
+                                            ? batchCaseName_
+                                            : batchCaseName_.left(kLongestName - 1) + QChar(0x2026));
+    }
     return line + QLatin1Char('\n');
 }
 
@@ -169,6 +182,10 @@ bool AnalysisRuns::batchCaseStarts() {
     if (!dialog->isVisible() && !progressShowDue(batchElapsedMs(), batchProgressSeen_, 0))
         return true;
     dialog->setLabelText(batchCaseLine() + QStringLiteral("Preparing search..."));
+    // The bar was the last case's.
+    dialog->setValue(0);
+    if (!dialog || dialog->wasCanceled())
+        return false;
     if (!dialog->isVisible())
         QMetaObject::invokeMethod(dialog.data(), "forceShow", Qt::DirectConnection);
     // The dialog is up, and its modality with it: the new label is painted and a Cancel pressed
@@ -244,10 +261,11 @@ slope_stability::CriticalSurfaceReport AnalysisRuns::runSearchOffThread(const Se
         const SearchProgressSnapshot now = readProgress(*shared);
         verified = verified || now.phase == 1;
         if (const auto update = display.next(now)) {
-            searchProgressDialog_->setValue(update->percent);
-            // setValue may process events, and with them delete the dialog.
+            // The label first: setValue paints the dialog (and may process events, and with them
+            // delete it), which must not show the new value beside the old label.
+            searchProgressDialog_->setLabelText(caseLine + update->label);
             if (searchProgressDialog_)
-                searchProgressDialog_->setLabelText(caseLine + update->label);
+                searchProgressDialog_->setValue(update->percent);
         }
     }
 

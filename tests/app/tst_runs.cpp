@@ -32,6 +32,8 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMessageBox>
+#include <QPointer>
+#include <QProgressBar>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QSet>
@@ -42,6 +44,7 @@
 #include <QUndoStack>
 #include <QtTest>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -305,6 +308,8 @@ private Q_SLOTS:
     void batchShowsOneDialogNamingTheCase_data();
     void batchShowsOneDialogNamingTheCase();
     void batchPaintsTheDialogButNotTheCasesItLeaves();
+    void batchDialogShowsNamesAsTextAndEachCaseFromNought();
+    void boxInABatchIsShownOverAPaintedWindow();
     void batchLeavesThePagesShowingTheOpenCase();
     void batchStepsGoBackCaseByCase();
     void canvasAndLabelsReachTheRuns();
@@ -407,8 +412,16 @@ void TestRuns::batchShowsOneDialogNamingTheCase() {
         bool cancel = false;
         QSet<QObject *> dialogs;
         QStringList labels;
+        QWidget *frame = nullptr;
+        bool dialogGone = false;
+        int framePaintsAfter = 0;
         bool eventFilter(QObject *watched, QEvent *event) override {
+            auto *widget = qobject_cast<QWidget *>(watched);
+            if (event->type() == QEvent::Paint && dialogGone && widget && widget->window() == frame)
+                ++framePaintsAfter;
             auto *dialog = qobject_cast<QProgressDialog *>(watched);
+            if (event->type() == QEvent::Hide && dialog)
+                dialogGone = true;
             if (event->type() != QEvent::Show || !dialog)
                 return false;
             dialogs.insert(dialog);
@@ -422,6 +435,7 @@ void TestRuns::batchShowsOneDialogNamingTheCase() {
         }
     } recorder;
     recorder.cancel = cancel;
+    recorder.frame = window_.get();
     qApp->installEventFilter(&recorder);
 
     window_->show();
@@ -433,6 +447,12 @@ void TestRuns::batchShowsOneDialogNamingTheCase() {
     QCOMPARE(recorder.dialogs.size(), 1);
     QCOMPARE(recorder.labels.size(), 1);
     QCOMPARE(recorder.labels.front(), QStringLiteral("Case 4 of 5: Case 4\nPreparing search..."));
+    // The window left unpainted behind the dialog is painted before the run returns: a dialog
+    // closed over it meanwhile must not stay drawn on it.
+    if (cancel) {
+        QVERIFY(recorder.dialogGone);
+        QVERIFY(recorder.framePaintsAfter > 0);
+    }
     QVERIFY(!window_->parts().analysisRuns->searchProgressDialog());
     QCOMPARE(document->openCaseIndex(), 0);
     for (int i = 0; i < 5; ++i) {
@@ -490,6 +510,103 @@ void TestRuns::batchPaintsTheDialogButNotTheCasesItLeaves() {
     QVERIFY(window_->updatesEnabled());
     QVERIFY(window_->findChild<SlopeCanvas *>()->updatesEnabled());
     QVERIFY(!window_->statusLine()->isHidden());
+}
+
+void TestRuns::batchDialogShowsNamesAsTextAndEachCaseFromNought() {
+    tarvelo::ProjectDocument *document = window_->document();
+    tickFiveShortGridCases(document);
+    const QString markup = QStringLiteral("<b>bold?</b> & \"quotes\" ") + QString(80, QLatin1Char('x'));
+    document->editCases()[3].name = markup;
+    document->notifyChanged(tarvelo::ProjectDocument::Cases);
+    window_->parts().analysisRuns->setBatchClock([document] { return qint64(150) * document->openCaseIndex(); });
+
+    // The dialog's label and bar whenever the bar moves, from the dialog's first showing.
+    struct BarRecorder : QObject {
+        QPointer<QProgressDialog> dialog;
+        std::vector<std::pair<QString, int>> seen;
+        Qt::TextFormat labelFormat = Qt::AutoText;
+        bool eventFilter(QObject *watched, QEvent *event) override {
+            auto *shown = qobject_cast<QProgressDialog *>(watched);
+            if (event->type() != QEvent::Show || !shown || dialog)
+                return false;
+            dialog = shown;
+            seen.emplace_back(shown->labelText(), shown->value());
+            if (const QLabel *label = shown->findChild<QLabel *>())
+                labelFormat = label->textFormat();
+            QProgressBar *bar = shown->findChild<QProgressBar *>();
+            connect(bar, &QProgressBar::valueChanged, this,
+                    [this](int value) { seen.emplace_back(dialog->labelText(), value); });
+            return false;
+        }
+    } recorder;
+    qApp->installEventFilter(&recorder);
+    window_->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window_.get()));
+    window_->activateWindow();
+    QTest::keyClick(window_.get(), Qt::Key_F5);
+    qApp->removeEventFilter(&recorder);
+
+    QCOMPARE(window_->statusLine()->text(),
+             QStringLiteral("Searched 5 case(s); 5 succeeded; the view shows \"Case 1\"."));
+    QVERIFY(!recorder.seen.empty());
+    // The name is the user's text, cut short so that the dialog stays on the screen.
+    QCOMPARE(recorder.labelFormat, Qt::PlainText);
+    const QString nameShown = markup.left(59) + QChar(0x2026);
+    QCOMPARE(recorder.seen.front().first, QStringLiteral("Case 4 of 5: ") + nameShown + "\nPreparing search...");
+    // Each case starts its bar from nought, and no value is shown beside the label of another phase.
+    bool fifthStarted = false;
+    for (const auto &[label, value] : recorder.seen) {
+        if (label.endsWith(QLatin1String("Preparing search...")))
+            QVERIFY2(value == 0, qPrintable(label + QStringLiteral(" at %1").arg(value)));
+        fifthStarted = fifthStarted || label.startsWith(QLatin1String("Case 5 of 5"));
+    }
+    QVERIFY(fifthStarted);
+    QVERIFY(std::any_of(recorder.seen.begin(), recorder.seen.end(),
+                        [](const std::pair<QString, int> &step) { return step.second > 0; }));
+}
+
+void TestRuns::boxInABatchIsShownOverAPaintedWindow() {
+    tarvelo::ProjectDocument *document = window_->document();
+    tickFiveShortGridCases(document);
+    // The second case's grid lies far beside the slope: no circle cuts it, and its search fails
+    // with a box.
+    {
+        std::vector<tarvelo::AnalysisCase> cases = document->cases();
+        tarvelo::ProjectState aside = tarvelo::projectFromJsonString(cases[1].state);
+        tarvelo::SearchSettings &search = aside.analysis.search;
+        search.gridAuto = false;
+        search.gridXcMin = 500.0;
+        search.gridXcMax = 510.0;
+        search.gridYcMin = 5.0;
+        search.gridYcMax = 8.0;
+        cases[1].state = tarvelo::projectToJsonString(aside);
+        document->setCases(cases, 0);
+    }
+    bool boxSeen = false;
+    bool framePainted = false;
+    QTimer poll;
+    connect(&poll, &QTimer::timeout, [&] {
+        for (QMessageBox *box : window_->findChildren<QMessageBox *>()) {
+            if (!box->isVisible() || box->objectName() != QLatin1String("searchFailedBox"))
+                continue;
+            boxSeen = true;
+            framePainted = window_->updatesEnabled();
+            box->button(QMessageBox::Ok)->click();
+        }
+    });
+    poll.start(5);
+    window_->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window_.get()));
+    window_->activateWindow();
+    QTest::keyClick(window_.get(), Qt::Key_F5);
+    poll.stop();
+
+    QVERIFY2(boxSeen, qPrintable(window_->statusLine()->text()));
+    // Left unpainted, the window would keep the box (and the dialog it hid) drawn on it.
+    QVERIFY(framePainted);
+    QVERIFY(window_->updatesEnabled());
+    QCOMPARE(window_->statusLine()->text(),
+             QStringLiteral("Searched 5 case(s); 4 succeeded; the view shows \"Case 1\"."));
 }
 
 void TestRuns::blockWarningStaysWithItsCase() {
