@@ -26,6 +26,7 @@
 #include "results/CasesPanel.h"
 #include "results/LambdaTab.h"
 #include "results/ResultNotes.h"
+#include "results/StoredResults.h"
 #include "runs/AnalysisRuns.h"
 #include "widgets/Preferences.h"
 #include "widgets/RecentFolders.h"
@@ -96,6 +97,15 @@ void MainWindow::connectDocument() {
     connect(document_, &ProjectDocument::projectPathChanged, this, &MainWindow::updateWindowTitle);
     connect(document_, &ProjectDocument::snapshotFailed, this,
             [this](const QString &sentence) { report(statusLine_, kError, sentence); });
+    // An undo or redo shows the open case's stored results again (a batch shows each case's as it
+    // runs them, and the case it ends on when it ends).
+    connect(document_, &ProjectDocument::snapshotApplied, this, [this] {
+        if (parts_.analysisRuns && parts_.analysisRuns->batchRunning())
+            return;
+        if (storedResults_)
+            storedResults_->dropRowsWithoutResult();
+        showOpenCaseResults();
+    });
 }
 
 void MainWindow::notifyOwnEdit(ProjectDocument::Parts parts) {

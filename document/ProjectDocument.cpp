@@ -606,6 +606,7 @@ bool ProjectDocument::applySnapshotForUndo(const std::shared_ptr<const DocumentS
                                   .arg(QString::fromUtf8(error.what())));
         return false;
     }
+    Q_EMIT snapshotApplied();
     lastSnapshot_ = state;
     refreshModified();
     return true;

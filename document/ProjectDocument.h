@@ -240,6 +240,9 @@ Q_SIGNALS:
     void projectPathChanged(const QString &path);
     // An undo or redo could not load its state; sentence says so for the status line.
     void snapshotFailed(const QString &sentence);
+    // An undo or redo loaded its state: the records are that state's, and views that show stored
+    // results (the document load does not) show the open case's again.
+    void snapshotApplied();
 
 private:
     void replaceState(ProjectState state);

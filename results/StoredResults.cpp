@@ -63,18 +63,38 @@ void StoredResults::invalidateCachedResults(const QString &message) {
 
 void StoredResults::onCaseResultsDropped(int index, const QString &name) {
     const bool open = index == document_.openCaseIndex();
-    if (table_) {
-        // The rows a dragged circle left are the case's too: they were stored on it.
-        const QString moved = movedCircleLabel(name);
-        for (int row = table_->rowCount() - 1; row >= 0; --row) {
-            const QTableWidgetItem *item = table_->item(row, 0);
-            const QString label = item ? item->text() : QString();
-            if (label == name || label == moved || (open && label.isEmpty()))
-                table_->removeRow(row);
-        }
-    }
+    removeCaseRows(name, open);
     if (open)
         clearResultLayers();
+}
+
+void StoredResults::dropRowsWithoutResult() {
+    // Only rows: the layers on the section follow the open case's result when it is shown again.
+    int removed = 0;
+    const std::vector<AnalysisCase> &cases = document_.cases();
+    for (std::size_t k = 0; k < cases.size(); ++k) {
+        if (!cases[k].hasResult())
+            removed += removeCaseRows(cases[k].name, int(k) == document_.openCaseIndex());
+    }
+    if (removed > 0 && services_)
+        services_->refreshResultsSummary();
+}
+
+int StoredResults::removeCaseRows(const QString &name, bool open) {
+    if (!table_)
+        return 0;
+    int removed = 0;
+    // The rows a dragged circle left are the case's too: they were stored on it.
+    const QString moved = movedCircleLabel(name);
+    for (int row = table_->rowCount() - 1; row >= 0; --row) {
+        const QTableWidgetItem *item = table_->item(row, 0);
+        const QString label = item ? item->text() : QString();
+        if (label == name || label == moved || (open && label.isEmpty())) {
+            table_->removeRow(row);
+            ++removed;
+        }
+    }
+    return removed;
 }
 
 void StoredResults::clearResultLayers() {

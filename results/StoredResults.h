@@ -40,11 +40,18 @@ public:
     // are made again, and message, when there is one, goes to the status line.
     void invalidateCachedResults(const QString &message);
 
+    // The rows of every case that holds no result leave the table, as a dropped result's do: after
+    // the records were replaced by a recorded state (undo, redo), rows of a run undone would
+    // otherwise show, under their case's name, numbers that no case holds.
+    void dropRowsWithoutResult();
+
     // The label of the rows a hand-moved circle leaves for the case named name.
     static QString movedCircleLabel(const QString &name);
 
 private:
     void onCaseResultsDropped(int index, const QString &name);
+    // Removes the table's rows of the case named name; the number removed.
+    int removeCaseRows(const QString &name, bool open);
     void clearResultLayers();
 
     ProjectDocument &document_;

@@ -219,10 +219,10 @@ bool rowWarned(const QTableWidget *table, int row) {
     return note && note->text().contains(QStringLiteral("Thorough refused"));
 }
 
-// Five ticked cases of short grid searches, the first open.
-void tickFiveShortGridCases(tarvelo::ProjectDocument *document) {
+// Ticked cases of short grid searches (five unless told), the first open.
+void tickShortGridCases(tarvelo::ProjectDocument *document, int count = 5) {
     std::vector<tarvelo::AnalysisCase> cases;
-    for (int i = 0; i < 5; ++i) {
+    for (int i = 0; i < count; ++i) {
         tarvelo::ProjectState state;
         drawSlope(state, false, {25.0, 25.0 + i, 21.2});
         state.analysis.search.method = tarvelo::SearchSettings::GridSearch;
@@ -312,6 +312,8 @@ private Q_SLOTS:
     void boxInABatchIsShownOverAPaintedWindow();
     void batchLeavesThePagesShowingTheOpenCase();
     void batchStepsGoBackCaseByCase();
+    void undoAndRedoShowTheOpenCasesStoredResults_data();
+    void undoAndRedoShowTheOpenCasesStoredResults();
     void canvasAndLabelsReachTheRuns();
     void runHoldsTheCaseListModelessWindowsAndClosing();
     void closeDuringRunCancelsItWhenAsked();
@@ -402,7 +404,7 @@ void TestRuns::batchShowsOneDialogNamingTheCase() {
     QFETCH(bool, cancel);
     // Five short grid searches: none of them is long enough for a dialog of its own, the batch is.
     tarvelo::ProjectDocument *document = window_->document();
-    tickFiveShortGridCases(document);
+    tickShortGridCases(document);
     // The batch's clock moves 150 ms a case, whatever the machine: the fourth case begins 450 ms
     // into the batch, past the 400 ms of the show rule, after three cases that gave an F.S.
     window_->parts().analysisRuns->setBatchClock([document] { return qint64(150) * document->openCaseIndex(); });
@@ -469,7 +471,7 @@ void TestRuns::batchShowsOneDialogNamingTheCase() {
 
 void TestRuns::batchPaintsTheDialogButNotTheCasesItLeaves() {
     tarvelo::ProjectDocument *document = window_->document();
-    tickFiveShortGridCases(document);
+    tickShortGridCases(document);
     tarvelo::AnalysisRuns *runs = window_->parts().analysisRuns;
     // The dialog comes up at the third case, as a long batch's would.
     runs->setBatchClock([document] { return qint64(300) * document->openCaseIndex(); });
@@ -713,7 +715,7 @@ void TestRuns::batchLeavesThePagesShowingTheOpenCase() {
 
 void TestRuns::batchStepsGoBackCaseByCase() {
     tarvelo::ProjectDocument *document = window_->document();
-    tickFiveShortGridCases(document);
+    tickShortGridCases(document);
     QUndoStack *stack = window_->undoStack();
     stack->clear();
     document->takeSnapshotBaseline();
@@ -764,6 +766,80 @@ void TestRuns::batchStepsGoBackCaseByCase() {
     for (int k = 0; k < 5; ++k) {
         stack->undo();
         QCOMPARE(document->documentToJsonString(true), undone[std::size_t(k)]);
+    }
+}
+
+void TestRuns::undoAndRedoShowTheOpenCasesStoredResults_data() {
+    QTest::addColumn<int>("cases");
+    QTest::newRow("one case searched") << 1;
+    QTest::newRow("batch of five ticked cases") << 5;
+}
+
+void TestRuns::undoAndRedoShowTheOpenCasesStoredResults() {
+    QFETCH(int, cases);
+    tarvelo::ProjectDocument *document = window_->document();
+    tickShortGridCases(document, cases);
+    window_->undoStack()->clear();
+    document->takeSnapshotBaseline();
+    run();
+    QCOMPARE(window_->undoStack()->count(), cases);
+
+    // Edit > Undo and Edit > Redo, as the menu holds them.
+    QAction *undo = nullptr;
+    QAction *redo = nullptr;
+    for (QAction *menu : window_->menuBar()->actions()) {
+        for (QAction *action : menu->menu() ? menu->menu()->actions() : QList<QAction *>()) {
+            if (action->text().startsWith(QLatin1String("&Undo")))
+                undo = action;
+            if (action->text().startsWith(QLatin1String("&Redo")))
+                redo = action;
+        }
+    }
+    QVERIFY(undo && redo);
+    auto *summary = window_->findChild<QLabel *>(QStringLiteral("resultsSummary"));
+    QVERIFY(summary);
+
+    // The table's shown rows, the section's F.S. label and the summary are the open case's stored
+    // result, and nothing when it holds none.
+    const auto showsOpenCase = [&](const char *when) {
+        const tarvelo::AnalysisCase &open = document->cases()[std::size_t(document->openCaseIndex())];
+        int shown = 0;
+        for (int row = 0; row < table()->rowCount(); ++row) {
+            if (table()->isRowHidden(row))
+                continue;
+            ++shown;
+            const QTableWidgetItem *label = table()->item(row, 0);
+            QVERIFY2(label && label->text() == open.name,
+                     qPrintable(QStringLiteral("%1: a row of \"%2\" shows while \"%3\" is open")
+                                    .arg(QLatin1String(when), label ? label->text() : QString(), open.name)));
+        }
+        QVERIFY2(shown == (open.criticalFs ? int(open.resultRows.size()) : 0),
+                 qPrintable(QStringLiteral("%1: %2 rows shown").arg(QLatin1String(when)).arg(shown)));
+        const SlopeCanvas::ResultsShown &canvas = window_->canvas()->resultsShown();
+        QVERIFY2(canvas.criticalFsShown == bool(open.criticalFs), when);
+        if (open.criticalFs) {
+            QCOMPARE(canvas.criticalFs, *open.criticalFs);
+            QVERIFY2(summary->toolTip().contains(open.name), qPrintable(summary->toolTip()));
+        } else {
+            QVERIFY2(summary->text() == QStringLiteral("No results yet (F5)"), qPrintable(summary->text()));
+        }
+    };
+
+    // The last case searched loses its result; in a batch the case searched before it is open,
+    // with its own.
+    undo->trigger();
+    QVERIFY(!document->cases().back().criticalFs);
+    QCOMPARE(bool(document->cases()[std::size_t(document->openCaseIndex())].criticalFs), cases > 1);
+    showsOpenCase("after Undo");
+    redo->trigger();
+    showsOpenCase("after Redo");
+    while (window_->undoStack()->canUndo()) {
+        undo->trigger();
+        showsOpenCase(qPrintable(QStringLiteral("after Undo back to step %1").arg(window_->undoStack()->index())));
+    }
+    while (window_->undoStack()->canRedo()) {
+        redo->trigger();
+        showsOpenCase(qPrintable(QStringLiteral("after Redo to step %1").arg(window_->undoStack()->index())));
     }
 }
 
