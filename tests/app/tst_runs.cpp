@@ -516,7 +516,7 @@ void TestRuns::batchPaintsTheDialogButNotTheCasesItLeaves() {
 
 void TestRuns::batchDialogShowsNamesAsTextAndEachCaseFromNought() {
     tarvelo::ProjectDocument *document = window_->document();
-    tickFiveShortGridCases(document);
+    tickShortGridCases(document);
     const QString markup = QStringLiteral("<b>bold?</b> & \"quotes\" ") + QString(80, QLatin1Char('x'));
     document->editCases()[3].name = markup;
     document->notifyChanged(tarvelo::ProjectDocument::Cases);
@@ -569,7 +569,7 @@ void TestRuns::batchDialogShowsNamesAsTextAndEachCaseFromNought() {
 
 void TestRuns::boxInABatchIsShownOverAPaintedWindow() {
     tarvelo::ProjectDocument *document = window_->document();
-    tickFiveShortGridCases(document);
+    tickShortGridCases(document);
     // The second case's grid lies far beside the slope: no circle cuts it, and its search fails
     // with a box.
     {
