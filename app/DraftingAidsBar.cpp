@@ -4,6 +4,7 @@
 #include "widgets/ReadoutLabel.h"
 #include "widgets/SelectedOnEntryEdit.h"
 #include "widgets/SvgIconEngine.h"
+#include "widgets/Theme.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -246,10 +247,7 @@ void DraftingAidsBar::refreshDraftingAidIndicators() {
             const QSignalBlocker blocker(toggle);
             toggle->setChecked(on);
         }
-        // A sheet set again restyles the button all the same; every case a batch opens comes here.
-        const QString sheet = on ? QStringLiteral("font-weight: bold; color: #0a5;") : QStringLiteral("color: #999;");
-        if (toggle->styleSheet() != sheet)
-            toggle->setStyleSheet(sheet);
+        tarvelo::theme::setSheet(toggle, on ? QStringLiteral("font-weight: bold; color: #0a5;") : QStringLiteral("color: #999;"));
     }
     snapSizeArrow_->setEnabled(aids.gridSnap);
     snapSizeEdit_->setEnabled(aids.gridSnap);

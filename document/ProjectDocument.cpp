@@ -100,16 +100,18 @@ void ProjectDocument::applyRegionPositionChange(const RegionPositionChange &chan
     }
 }
 
+bool ProjectDocument::openCaseStorable() const {
+    return !loadingCase_ && openCaseIndex_ >= 0 && openCaseIndex_ < int(cases_.size());
+}
+
 void ProjectDocument::captureCurrentCaseState() {
-    if (loadingCase_ || openCaseIndex_ < 0 || openCaseIndex_ >= int(cases_.size()))
-        return;
-    cases_[std::size_t(openCaseIndex_)].state = projectToJsonString();
+    if (openCaseStorable())
+        cases_[std::size_t(openCaseIndex_)].state = projectToJsonString();
 }
 
 void ProjectDocument::storeOpenCaseState(std::string text) {
-    if (loadingCase_ || openCaseIndex_ < 0 || openCaseIndex_ >= int(cases_.size()))
-        return;
-    cases_[std::size_t(openCaseIndex_)].state = std::move(text);
+    if (openCaseStorable())
+        cases_[std::size_t(openCaseIndex_)].state = std::move(text);
 }
 
 std::string ProjectDocument::caseStateNow(int index) const {
@@ -390,7 +392,7 @@ DocumentTexts ProjectDocument::writeDocument(bool withDetails, bool withKey) {
     const DocumentContent content = contentToWrite();
     // The open case's stored state is taken from the tree the document is written from, so that
     // the records are turned into JSON once.
-    const bool capture = !loadingCase_ && openCaseIndex_ >= 0 && openCaseIndex_ < int(cases_.size());
+    const bool capture = openCaseStorable();
     DocumentTexts texts;
     try {
         texts = documentToJsonTexts(content, withDetails, capture, withKey);

@@ -264,6 +264,8 @@ private:
     bool checkCaseResultsAgainst(const std::string *screen);
     // The open case's stored state becomes text, as captureCurrentCaseState makes it.
     void storeOpenCaseState(std::string text);
+    // Whether the open case's state may be stored now: a valid open case, and no case loading.
+    bool openCaseStorable() const;
     // documentToJsonString, with the document's savedContentKey when withKey is set.
     DocumentTexts writeDocument(bool withDetails, bool withKey);
     // Clears case index's result and signals caseResultsDropped, without casesChanged.

@@ -484,6 +484,8 @@ private:
     QPointer<QWidget> unpaintedFrame_;
     // Ends that: the window is painted, with whatever was asked for meanwhile.
     void paintBatchFrameAgain();
+    // The run's dialog shows label and percent, when there is a dialog.
+    void showRunProgress(const QString &label, int percent);
     bool runInProgress_ = false;
     QPointer<QProgressDialog> searchProgressDialog_;
     bool searchCancelled_ = false;

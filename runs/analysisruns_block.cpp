@@ -100,11 +100,9 @@ bool AnalysisRuns::blockSearchProgress(int done, int total, const QString &phase
     if (percent != lastPercent || eventsDue) {
         if (percent != lastPercent) {
             lastPercent = percent;
-            // The label first: setValue paints the dialog, which must not show the new value
-            // beside the old label.
-            dialog->setLabelText(batchCaseLine() + QStringLiteral("Block search...\n%1 %2/%3")
-                                                       .arg(phaseLabel, QString::number(done), QString::number(total)));
-            dialog->setValue(percent);
+            showRunProgress(batchCaseLine() + QStringLiteral("Block search...\n%1 %2/%3")
+                                                  .arg(phaseLabel, QString::number(done), QString::number(total)),
+                            percent);
         }
         processRunEvents();
         blockEventsClock_.start();

@@ -95,11 +95,7 @@ AnalysisRuns::OptimizeAttempt AnalysisRuns::optimizeAttempt(const slope_stabilit
         const int percent = optimizeProgressPercent(pass, passes);
         if (percent != lastPercent) {
             lastPercent = percent;
-            // The label first: setValue paints the dialog (and may process events, and with them
-            // delete it), which must not show the new value beside the old label.
-            searchProgressDialog_->setLabelText(batchCaseLine() + optimizeProgressLabel(progressLabel, pass, passes));
-            if (searchProgressDialog_)
-                searchProgressDialog_->setValue(percent);
+            showRunProgress(batchCaseLine() + optimizeProgressLabel(progressLabel, pass, passes), percent);
             processRunEvents();
         }
         return !(searchProgressDialog_ && searchProgressDialog_->wasCanceled());

@@ -104,6 +104,16 @@ void AnalysisRuns::resetSearchProgress() {
     searchProgressDialog_->reset();
 }
 
+void AnalysisRuns::showRunProgress(const QString &label, int percent) {
+    if (!searchProgressDialog_)
+        return;
+    // The label first: setValue paints the dialog (and may process events, and with them delete
+    // it), which must not show the new value beside the old label.
+    searchProgressDialog_->setLabelText(label);
+    if (searchProgressDialog_)
+        searchProgressDialog_->setValue(percent);
+}
+
 bool AnalysisRuns::endSearchProgress() {
     QProgressDialog *dialog = searchProgressDialog_;
     searchProgressDialog_ = nullptr;
@@ -181,9 +191,8 @@ bool AnalysisRuns::batchCaseStarts() {
         return false;
     if (!dialog->isVisible() && !progressShowDue(batchElapsedMs(), batchProgressSeen_, 0))
         return true;
-    dialog->setLabelText(batchCaseLine() + QStringLiteral("Preparing search..."));
     // The bar was the last case's.
-    dialog->setValue(0);
+    showRunProgress(batchCaseLine() + QStringLiteral("Preparing search..."), 0);
     if (!dialog || dialog->wasCanceled())
         return false;
     if (!dialog->isVisible())
@@ -260,13 +269,8 @@ slope_stability::CriticalSurfaceReport AnalysisRuns::runSearchOffThread(const Se
             break;
         const SearchProgressSnapshot now = readProgress(*shared);
         verified = verified || now.phase == 1;
-        if (const auto update = display.next(now)) {
-            // The label first: setValue paints the dialog (and may process events, and with them
-            // delete it), which must not show the new value beside the old label.
-            searchProgressDialog_->setLabelText(caseLine + update->label);
-            if (searchProgressDialog_)
-                searchProgressDialog_->setValue(update->percent);
-        }
+        if (const auto update = display.next(now))
+            showRunProgress(caseLine + update->label, update->percent);
     }
 
     guard.join();

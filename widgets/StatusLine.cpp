@@ -1,6 +1,7 @@
 #include "widgets/StatusLine.h"
 
 #include "widgets/PlainToolTip.h"
+#include "widgets/Theme.h"
 
 #include <QFontMetrics>
 #include <QPainter>
@@ -84,19 +85,13 @@ void StatusLine::clear() {
 }
 
 void StatusLine::setStyleSheet(const QString &sheet) {
-    // Setting a sheet restyles the widget even when it is the same one; every run sets it.
-    const auto restyle = [](QWidget *widget, const QString &wanted) {
-        if (widget->styleSheet() != wanted)
-            widget->setStyleSheet(wanted);
-    };
-    if (styleSheet() != sheet)
-        QLabel::setStyleSheet(sheet);
+    theme::setSheet(this, sheet);
     if (summaryLabel_)
-        restyle(summaryLabel_, sheet.contains(QLatin1String("#a60")) ? QString() : sheet);
+        theme::setSheet(summaryLabel_, sheet.contains(QLatin1String("#a60")) ? QString() : sheet);
     alert_ = sheet.contains(QLatin1String("#a00"), Qt::CaseInsensitive) ||
              sheet.contains(QLatin1String("#a60"), Qt::CaseInsensitive);
     if (bar_)
-        restyle(bar_.data(), alert_ ? QStringLiteral("color: #8b0000;") : QString());
+        theme::setSheet(bar_.data(), alert_ ? QStringLiteral("color: #8b0000;") : QString());
 }
 
 void StatusLine::setBarText(const QString &text) {

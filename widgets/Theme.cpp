@@ -1,5 +1,7 @@
 #include "widgets/Theme.h"
 
+#include <QWidget>
+
 #include <algorithm>
 
 namespace tarvelo::theme {
@@ -52,6 +54,11 @@ QColor color(const QString &name) {
             return QColor::fromString(token.second);
     }
     return QColor(Qt::magenta);
+}
+
+void setSheet(QWidget *widget, const QString &sheet) {
+    if (widget && widget->styleSheet() != sheet)
+        widget->setStyleSheet(sheet);
 }
 
 } // namespace tarvelo::theme

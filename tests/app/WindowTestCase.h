@@ -40,6 +40,15 @@ protected:
         return nullptr;
     }
 
+    // The window shown and active, as keys pressed on it need it; false when it never showed.
+    bool showForKeys() {
+        window_->show();
+        if (!QTest::qWaitForWindowExposed(window_.get()))
+            return false;
+        window_->activateWindow();
+        return true;
+    }
+
     // The Run command, as the toolbar and F5 reach it.
     void run() {
         QAction *action = window_->findChild<QAction *>(QStringLiteral("searchAction"));

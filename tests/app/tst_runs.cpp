@@ -440,9 +440,7 @@ void TestRuns::batchShowsOneDialogNamingTheCase() {
     recorder.frame = window_.get();
     qApp->installEventFilter(&recorder);
 
-    window_->show();
-    QVERIFY(QTest::qWaitForWindowExposed(window_.get()));
-    window_->activateWindow();
+    QVERIFY(showForKeys());
     QTest::keyClick(window_.get(), Qt::Key_F5);
     qApp->removeEventFilter(&recorder);
 
@@ -496,9 +494,7 @@ void TestRuns::batchPaintsTheDialogButNotTheCasesItLeaves() {
     counter.frame = window_.get();
     counter.runs = runs;
 
-    window_->show();
-    QVERIFY(QTest::qWaitForWindowExposed(window_.get()));
-    window_->activateWindow();
+    QVERIFY(showForKeys());
     qApp->installEventFilter(&counter);
     QTest::keyClick(window_.get(), Qt::Key_F5);
     qApp->removeEventFilter(&counter);
@@ -542,9 +538,7 @@ void TestRuns::batchDialogShowsNamesAsTextAndEachCaseFromNought() {
         }
     } recorder;
     qApp->installEventFilter(&recorder);
-    window_->show();
-    QVERIFY(QTest::qWaitForWindowExposed(window_.get()));
-    window_->activateWindow();
+    QVERIFY(showForKeys());
     QTest::keyClick(window_.get(), Qt::Key_F5);
     qApp->removeEventFilter(&recorder);
 
@@ -597,9 +591,7 @@ void TestRuns::boxInABatchIsShownOverAPaintedWindow() {
         }
     });
     poll.start(5);
-    window_->show();
-    QVERIFY(QTest::qWaitForWindowExposed(window_.get()));
-    window_->activateWindow();
+    QVERIFY(showForKeys());
     QTest::keyClick(window_.get(), Qt::Key_F5);
     poll.stop();
 
