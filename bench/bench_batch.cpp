@@ -2,10 +2,11 @@
 // 1. Twenty short grid searches, each run on the search thread as the window runs one, against the
 //    same twenty searches called directly: the sum of the waits should stay within 1.2x the sum of
 //    the searches.
-// 2. Twenty ticked cases of short grid searches run by the Run command of the window: the whole
-//    batch, with the window's own work per case (switching cases, writing the results), against
-//    the sum of the cases' own searches, each built as the run builds it and called directly.
-//    Within 1.2x is the aim.
+// 2. Twenty ticked cases run by the Run command of the window: the whole batch, with the window's
+//    own work per case (switching cases, writing the results), against the sum of the cases' own
+//    searches, each built as the run builds it and called directly. Within 1.2x is the aim. Run
+//    twice: with a grid of few circles (about 20 ms a case, where the window's work weighs most),
+//    and with the search page's default grid (about 45 ms a case).
 // Run it offscreen: QT_QPA_PLATFORM=offscreen ./build/bench/bench_batch
 #include "app/MainWindow.h"
 #include "bench/private_window_home.h"
@@ -53,8 +54,9 @@ GridSearchParams shortGrid() {
     return p;
 }
 
-// The window's section of case i: the same slope, and a grid search of few circles.
-tarvelo::ProjectState caseState(int i) {
+// The window's section of case i: the same slope, and a grid search of few circles or the search
+// page's default grid.
+tarvelo::ProjectState caseState(int i, bool fewCircles) {
     tarvelo::ProjectState state;
     const double shift = 0.1 * i;
     state.points = {{1, 0.0, 0.0},  {2, 50.0, 0.0},          {3, 50.0, 5.0},
@@ -69,9 +71,11 @@ tarvelo::ProjectState caseState(int i) {
     state.regionMaterialIds = {-1};
     state.analysis.sliceCount = 30;
     state.analysis.search.method = tarvelo::SearchSettings::GridSearch;
-    state.analysis.search.gridXInc = 3;
-    state.analysis.search.gridYInc = 3;
-    state.analysis.search.radii = 3;
+    if (fewCircles) {
+        state.analysis.search.gridXInc = 3;
+        state.analysis.search.gridYInc = 3;
+        state.analysis.search.radii = 3;
+    }
     return state;
 }
 
@@ -135,70 +139,73 @@ int main(int argc, char **argv) {
 
     // 2. A batch of ticked cases through the Run command, against the same cases' own searches.
     tarvelo::ProjectDocument &document = *window.document();
-    std::vector<tarvelo::AnalysisCase> list;
-    for (int i = 0; i < cases; ++i) {
-        tarvelo::AnalysisCase entry;
-        entry.name = QStringLiteral("Case %1").arg(i + 1);
-        entry.state = tarvelo::projectToJsonString(caseState(i));
-        entry.checked = true;
-        list.push_back(entry);
-    }
-    const auto freshCases = [&] {
-        document.edit() = caseState(0);
-        document.notifyChanged(tarvelo::ProjectDocument::Section | tarvelo::ProjectDocument::Materials |
-                               tarvelo::ProjectDocument::AnalysisSettings);
-        document.setCases(list, 0);
-    };
     QAction *runAction = window.findChild<QAction *>(QStringLiteral("searchAction"));
     if (!runAction) {
         std::fprintf(stderr, "no Run action\n");
         return 1;
     }
-    // The search of the open case as the circular road builds it (grid passes and the second
-    // search), called directly; the geometry is built before the clock starts.
-    const auto ownSearch = [&] {
-        const tarvelo::GeometryInputs inputs = runs.computeGeometryInputs();
-        const std::unique_ptr<RegionGeometry> geometry = runs.buildGeometry(inputs);
-        const int sliceCount = document.state().analysis.sliceCount;
-        const SliceHook hook = runs.makeSearchSliceHook(inputs, geometry.get(), sliceCount);
-        tarvelo::GridSearchRun run;
-        run.gridPasses = runs.gridSearchPasses();
-        run.masterPasses = runs.masterGridPasses();
-        TrialTally tally;
-        TrialTally secondTally;
-        const auto mirror = [&runs](const GridSearchParams &pass) { return runs.mirrorGridParamsIfReversed(pass); };
-        tarvelo::prepareGridPasses(run.gridPasses, mirror, &tally, nullptr, false, {});
-        tarvelo::prepareGridPasses(run.masterPasses, mirror, &secondTally, nullptr, false, {});
-        const tarvelo::SearchJob job =
-            tarvelo::makeGridSearchJob(run, *geometry, sliceCount, runs.methodOptions(), hook);
-        QElapsedTimer clock;
-        clock.start();
-        job([](int, int) { return true; }, [](int, int) { return true; }, [] { return false; });
-        return ms(clock);
-    };
-    double searches = 1e300;
-    double batch = 1e300;
-    int succeeded = 0;
-    for (int round = 0; round < 3; ++round) {
-        freshCases();
-        double sum = 0.0;
+    for (const bool fewCircles : {true, false}) {
+        std::vector<tarvelo::AnalysisCase> list;
         for (int i = 0; i < cases; ++i) {
-            document.applyCaseState(i);
-            sum += ownSearch();
+            tarvelo::AnalysisCase entry;
+            entry.name = QStringLiteral("Case %1").arg(i + 1);
+            entry.state = tarvelo::projectToJsonString(caseState(i, fewCircles));
+            entry.checked = true;
+            list.push_back(entry);
         }
-        freshCases();
-        QElapsedTimer clock;
-        clock.start();
-        runAction->trigger();
-        const double took = ms(clock);
-        succeeded = 0;
-        for (const tarvelo::AnalysisCase &entry : document.cases())
-            succeeded += entry.criticalFs ? 1 : 0;
-        searches = std::min(searches, sum);
-        batch = std::min(batch, took);
+        const auto freshCases = [&] {
+            document.edit() = caseState(0, fewCircles);
+            document.notifyChanged(tarvelo::ProjectDocument::Section | tarvelo::ProjectDocument::Materials |
+                                   tarvelo::ProjectDocument::AnalysisSettings);
+            document.setCases(list, 0);
+        };
+        // The search of the open case as the circular road builds it (grid passes and the second
+        // search), called directly; the geometry is built before the clock starts.
+        const auto ownSearch = [&] {
+            const tarvelo::GeometryInputs inputs = runs.computeGeometryInputs();
+            const std::unique_ptr<RegionGeometry> geometry = runs.buildGeometry(inputs);
+            const int sliceCount = document.state().analysis.sliceCount;
+            const SliceHook hook = runs.makeSearchSliceHook(inputs, geometry.get(), sliceCount);
+            tarvelo::GridSearchRun run;
+            run.gridPasses = runs.gridSearchPasses();
+            run.masterPasses = runs.masterGridPasses();
+            TrialTally tally;
+            TrialTally secondTally;
+            const auto mirror = [&runs](const GridSearchParams &pass) { return runs.mirrorGridParamsIfReversed(pass); };
+            tarvelo::prepareGridPasses(run.gridPasses, mirror, &tally, nullptr, false, {});
+            tarvelo::prepareGridPasses(run.masterPasses, mirror, &secondTally, nullptr, false, {});
+            const tarvelo::SearchJob job =
+                tarvelo::makeGridSearchJob(run, *geometry, sliceCount, runs.methodOptions(), hook);
+            QElapsedTimer clock;
+            clock.start();
+            job([](int, int) { return true; }, [](int, int) { return true; }, [] { return false; });
+            return ms(clock);
+        };
+        double searches = 1e300;
+        double batch = 1e300;
+        int succeeded = 0;
+        for (int round = 0; round < 3; ++round) {
+            freshCases();
+            double sum = 0.0;
+            for (int i = 0; i < cases; ++i) {
+                document.applyCaseState(i);
+                sum += ownSearch();
+            }
+            freshCases();
+            QElapsedTimer clock;
+            clock.start();
+            runAction->trigger();
+            const double took = ms(clock);
+            succeeded = 0;
+            for (const tarvelo::AnalysisCase &entry : document.cases())
+                succeeded += entry.criticalFs ? 1 : 0;
+            searches = std::min(searches, sum);
+            batch = std::min(batch, took);
+        }
+        std::printf("batch of %d cases (%s) through the Run command (best of 3): %.1f ms (%.1f ms a case), %d "
+                    "succeeded; the cases' own searches %.1f ms; ratio %.2f\n",
+                    cases, fewCircles ? "grids of few circles" : "default grids", batch, batch / cases, succeeded,
+                    searches, batch / searches);
     }
-    std::printf("batch of %d cases through the Run command (best of 3): %.1f ms (%.1f ms a case), %d succeeded; "
-                "the cases' own searches %.1f ms; ratio %.2f\n",
-                cases, batch, batch / cases, succeeded, searches, batch / searches);
     return 0;
 }
