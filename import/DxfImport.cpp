@@ -182,6 +182,9 @@ void DxfImport::onImportDxf() {
             const std::string kinds = dxfOtherKindsText(readReport);
             if (!kinds.empty())
                 text += tr(" Found in it: %1.").arg(fromUtf8(kinds));
+            if (readReport.cutShort)
+                text += tr(" The file ends part way through its drawing, so it may have been cut short: save it "
+                           "again from the CAD program and import that.");
         }
         showBox(window_, QMessageBox::Information, QStringLiteral("importDxfBox"), tr("Import DXF"), text);
         return;

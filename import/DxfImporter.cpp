@@ -228,6 +228,7 @@ std::vector<DxfEntity> parseDxfStream(std::istream &in, DxfReadReport *report) {
         state.report.binary = true;
         haveCode = false;
     }
+    bool endRecord = false;
     for (; haveCode && std::getline(in, valueLine); haveCode = static_cast<bool>(std::getline(in, codeLine))) {
         const std::string codeText = trim(codeLine);
         if (codeText.empty())
@@ -237,12 +238,15 @@ std::vector<DxfEntity> parseDxfStream(std::istream &in, DxfReadReport *report) {
             continue;
         const std::string value = trim(valueLine);
         if (code == 0) {
-            if (!state.record(value))
+            if (!state.record(value)) {
+                endRecord = true;
                 break;
+            }
         } else {
             state.group(code, value);
         }
     }
+    state.report.cutShort = state.inEntities && !endRecord;
     state.flush();
     if (report)
         *report = std::move(state.report);
@@ -305,6 +309,11 @@ std::string dxfOtherKindsText(const DxfReadReport &report) {
 
 std::vector<std::string> dxfReadNotes(const DxfReadReport &report) {
     std::vector<std::string> notes;
+    // First: every other note counts only what was read before the cut.
+    if (report.cutShort)
+        notes.push_back("The file ends part way through its drawing (its ENTITIES section has no end): it may have "
+                        "been cut short in a copy or a download. Its last line may be partial and the lines after "
+                        "the cut are missing; save the drawing again from the CAD program and import that.");
     const std::string curves = kindsText(report, drawsLines);
     if (!curves.empty()) {
         std::size_t count = 0;
