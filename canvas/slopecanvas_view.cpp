@@ -217,8 +217,16 @@ void SlopeCanvas::computeDataBounds() {
     if (analysis_.slipAxis)
         takePoint(analysis_.slipAxis->first, analysis_.slipAxis->second);
     if (analysis_.circle) {
-        takePoint(analysis_.circle->xc - analysis_.circle->r, analysis_.circle->yc - analysis_.circle->r);
-        takePoint(analysis_.circle->xc + analysis_.circle->r, analysis_.circle->yc + analysis_.circle->r);
+        // Only what is drawn of a circle counts: its arc where it cuts the ground, else at most its
+        // centre's marker. A trial circle left near the origin must not shrink a section drawn in
+        // survey coordinates, kilometres away, to a dot.
+        const CircleParams &c = *analysis_.circle;
+        if (computeEntryExitXFor(c.xc, c.yc, c.r)) {
+            takePoint(c.xc - c.r, c.yc - c.r);
+            takePoint(c.xc + c.r, c.yc + c.r);
+        } else if (results_.exploreMode != ExploreMode::Off || results_.criticalFsShown) {
+            takePoint(c.xc, c.yc);
+        }
     }
     if (analysis_.gridBounds) {
         takePoint(analysis_.gridBounds->xMin, analysis_.gridBounds->yMin);

@@ -182,6 +182,9 @@ void DxfImport::onImportDxf() {
             const std::string kinds = dxfOtherKindsText(readReport);
             if (!kinds.empty())
                 text += tr(" Found in it: %1.").arg(fromUtf8(kinds));
+            if (readReport.cutShort)
+                text += tr(" The file ends part way through its drawing, so it may have been cut short: save it "
+                           "again from the CAD program and import that.");
         }
         showBox(window_, QMessageBox::Information, QStringLiteral("importDxfBox"), tr("Import DXF"), text);
         return;
@@ -201,11 +204,15 @@ void DxfImport::onImportDxf() {
     // would hold the window for minutes.
     const std::size_t vertices = dxfVertexCount(kept);
     if (vertices > kDxfMaxPoints) {
+        // With one layer left there is nothing to untick: the lines themselves must lose vertices.
+        const QString text =
+            dxfLayerNames(kept).size() >= 2
+                ? tr("The chosen layers hold %1 points; at most %2 are imported at once. Untick the layers that are "
+                     "not the section.")
+                : tr("The lines to import hold %1 points; at most %2 are imported at once. Thin them in the CAD "
+                     "program (fewer vertices along each line) and import again.");
         showBox(window_, QMessageBox::Information, QStringLiteral("importDxfBox"), tr("Import DXF"),
-                tr("The chosen layers hold %1 points; at most %2 are imported at once. Untick the layers that are "
-                   "not the section.")
-                    .arg(vertices)
-                    .arg(kDxfMaxPoints));
+                text.arg(vertices).arg(kDxfMaxPoints));
         return;
     }
 

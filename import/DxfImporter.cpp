@@ -228,6 +228,7 @@ std::vector<DxfEntity> parseDxfStream(std::istream &in, DxfReadReport *report) {
         state.report.binary = true;
         haveCode = false;
     }
+    bool endRecord = false;
     for (; haveCode && std::getline(in, valueLine); haveCode = static_cast<bool>(std::getline(in, codeLine))) {
         const std::string codeText = trim(codeLine);
         if (codeText.empty())
@@ -237,12 +238,15 @@ std::vector<DxfEntity> parseDxfStream(std::istream &in, DxfReadReport *report) {
             continue;
         const std::string value = trim(valueLine);
         if (code == 0) {
-            if (!state.record(value))
+            if (!state.record(value)) {
+                endRecord = true;
                 break;
+            }
         } else {
             state.group(code, value);
         }
     }
+    state.report.cutShort = state.inEntities && !endRecord;
     state.flush();
     if (report)
         *report = std::move(state.report);
@@ -305,6 +309,11 @@ std::string dxfOtherKindsText(const DxfReadReport &report) {
 
 std::vector<std::string> dxfReadNotes(const DxfReadReport &report) {
     std::vector<std::string> notes;
+    // First: every other note counts only what was read before the cut.
+    if (report.cutShort)
+        notes.push_back("The file ends part way through its drawing (its ENTITIES section has no end): it may have "
+                        "been cut short in a copy or a download. Its last line may be partial and the lines after "
+                        "the cut are missing; save the drawing again from the CAD program and import that.");
     const std::string curves = kindsText(report, drawsLines);
     if (!curves.empty()) {
         std::size_t count = 0;
@@ -1037,19 +1046,26 @@ DxfImportResult dxfImportGeometry(const DxfImportInput &input) {
         refused.refusal = std::move(sentence);
         return refused;
     };
+    // Unticking is advice only where there is more than one layer left to untick.
+    const bool severalLayers = dxfLayerNames(input.entities).size() >= 2;
     if (!input.options.pointsOnly && dxfCrossingCount(list, segments, kDxfMaxCrossings) > kDxfMaxCrossings)
-        return refuse("The lines of the chosen layers cross each other more than " + std::to_string(kDxfMaxCrossings) +
+        return refuse(std::string(severalLayers ? "The lines of the chosen layers" : "The lines of the drawing") +
+                      " cross each other more than " + std::to_string(kDxfMaxCrossings) +
                       " times, which is a grid or hatching rather than a section, and too many to work regions out "
-                      "from. Untick the layers that are not the section, or import points only.");
+                      "from. " +
+                      (severalLayers ? "Untick the layers that are not the section, or import points only."
+                                     : "Import points only, or remove what is not the section in the CAD program."));
 
     DxfAssemblyReport report;
     if (!input.options.pointsOnly)
         report = dxfAssembleFacesReported(list, segments, std::max(1e-9, d), 0.02);
     result.pointsAddedAtCrossings = report.pointsAdded;
     if (result.regions.size() + report.faces.size() > kDxfMaxRegions)
-        return refuse("The chosen layers make " + std::to_string(result.regions.size() + report.faces.size()) +
-                      " regions; at most " + std::to_string(kDxfMaxRegions) +
-                      " are made at once. Untick the layers that are not the section.");
+        return refuse(std::string(severalLayers ? "The chosen layers make " : "The drawing makes ") +
+                      std::to_string(result.regions.size() + report.faces.size()) + " regions; at most " +
+                      std::to_string(kDxfMaxRegions) + " are made at once. " +
+                      (severalLayers ? "Untick the layers that are not the section."
+                                     : "Remove what is not the section in the CAD program and import again."));
 
     // A line that ends loose inside a face is walked along both sides (..., a, b, a, ...): a spike
     // of no area that no soil boundary has. It is left out of the region's outline and noted.

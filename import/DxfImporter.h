@@ -48,6 +48,9 @@ struct DxfReadReport {
     std::size_t droppedVertices = 0; // vertices of a kept kind whose x or y is not a finite number
     int insUnits = -1;               // the header's $INSUNITS; -1 when the file has none
     bool binary = false;             // a binary DXF, of which nothing is read
+    // The file ended inside its ENTITIES section, with neither ENDSEC nor EOF after it: a drawing
+    // cut short in a copy or a download, whose last line is partial and whose later lines are gone.
+    bool cutShort = false;
 };
 
 // The largest DXF file read: far beyond a drawing of kDxfMaxPoints vertices with its lettering and
@@ -62,8 +65,8 @@ std::vector<DxfEntity> parseDxfFile(const std::string &path, DxfReadReport *repo
 // The same reader over a stream already open (in binary mode, so that CR LF and LF read alike).
 std::vector<DxfEntity> parseDxfStream(std::istream &in, DxfReadReport *report = nullptr);
 
-// The notes of what the reader passed over or changed (curves and blocks not read, arcs read as
-// chords, vertices dropped, a drawing unit other than metres), in that order.
+// The notes of what the reader passed over or changed (a file cut short, curves and blocks not
+// read, arcs read as chords, vertices dropped, a drawing unit other than metres), in that order.
 std::vector<std::string> dxfReadNotes(const DxfReadReport &report);
 // "6 ARC, 20 CIRCLE and 1 TEXT": the other entity kinds found, or empty when there are none.
 std::string dxfOtherKindsText(const DxfReadReport &report);

@@ -89,7 +89,7 @@ void TestDxfWindow::aGridOfLinesIsRefusedBeforeTheTablesFill() {
     answers.expectBox(QStringLiteral("Import DXF"));
     window.findChild<QAction *>(QStringLiteral("importDxfAction"))->trigger();
     QVERIFY2(answers.allAnswered(), qPrintable(answers.unexpected.join(", ")));
-    QVERIFY(answers.boxText.startsWith(QStringLiteral("The lines of the chosen layers cross each other more than")));
+    QVERIFY(answers.boxText.startsWith(QStringLiteral("The lines of the drawing cross each other more than")));
     QCOMPARE(window.parts().geometryPage->pointsTable()->model()->rowCount(), 0);
     QCOMPARE(window.parts().geometryPage->regionsTable()->rowCount(), 0);
     QCOMPARE(openNotesWindows().size(), 0);
@@ -143,7 +143,8 @@ void TestDxfWindow::aSplitLineIsPlacedByClickAndKeysThenSplitsOnEnter() {
     QCOMPARE(dy->value(), 2 * window.canvas()->draftingAids().snapSpacing);
     QCOMPARE(dy->singleStep(), window.canvas()->draftingAids().snapSpacing);
     dx->setValue(0.5);
-    QCOMPARE(editor.placedDxfLine().front(), std::make_pair(-4.5, 4.0 + 2 * window.canvas()->draftingAids().snapSpacing));
+    QCOMPARE(editor.placedDxfLine().front(),
+             std::make_pair(-4.5, 4.0 + 2 * window.canvas()->draftingAids().snapSpacing));
     QCOMPARE(window.statusLine()->styleSheet(), QStringLiteral("color: #069;"));
 
     QTest::keyClick(&window, Qt::Key_Return);

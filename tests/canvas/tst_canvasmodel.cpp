@@ -251,6 +251,34 @@ private Q_SLOTS:
             QVERIFY2(near(actual[i], expected[i]), qPrintable(windowText(*canvas)));
     }
 
+    void theFitTakesACircleOnlyWhereItIsDrawn_data() {
+        QTest::addColumn<PointList>("ground");
+        QTest::addColumn<QList<double>>("circle"); // xc, yc, r
+        QTest::addColumn<QList<double>>("expected");
+        // The arc from x 3.76 to 16.24: the box 2..18 by 7..23 around a ground at 10 m, 5% margins.
+        QTest::newRow("a circle cutting the ground widens the fit to its box")
+            << PointList{{0, 10}, {20, 10}} << QList<double>{10, 15, 8} << QList<double>{-1, 21, 6.2, 23.8};
+        // A section in survey coordinates and the trial circle a new project starts with.
+        QTest::newRow("a circle far from the section is left out")
+            << PointList{{512340, 6712820}, {512440, 6712810}} << QList<double>{-8.5, 21.5, 23.6}
+            << QList<double>{512335, 512445, 6712809.5, 6712820.5};
+    }
+
+    void theFitTakesACircleOnlyWhereItIsDrawn() {
+        QFETCH(PointList, ground);
+        QFETCH(QList<double>, circle);
+        QFETCH(QList<double>, expected);
+        auto canvas = makeCanvas();
+        canvas->setAxisVisible(false);
+        canvas->setGroundProfile(ground);
+        canvas->setCircle({circle[0], circle[1], circle[2]});
+        canvas->zoomToExtent();
+        const SlopeCanvas::ViewState view = canvas->captureViewState();
+        const double actual[4] = {view.worldXMin, view.worldXMax, view.worldYMin, view.worldYMax};
+        for (int i = 0; i < 4; ++i)
+            QVERIFY2(near(actual[i], expected[i]), qPrintable(windowText(*canvas)));
+    }
+
     void autoFitFollowsRefittingSetters() {
         auto canvas = makeCanvas();
         canvas->setAxisVisible(false);

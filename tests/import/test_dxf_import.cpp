@@ -253,20 +253,37 @@ TEST(DxfImportGeometry, CrossingsAndRegionsBeyondTheCapsAreRefusedBeforeAnyIsMad
         std::string refusal;
         std::size_t regions;
     };
-    const std::string crossings = "The lines of the chosen layers cross each other more than 2000 times, which is a "
-                                  "grid or hatching rather than a section, and too many to work regions out from. "
-                                  "Untick the layers that are not the section, or import points only.";
+    // The same lines on two layers: only then is there a layer to untick.
+    auto twoLayers = [](std::vector<DxfEntity> entities) {
+        for (std::size_t i = 0; i < entities.size(); i += 2)
+            entities[i].layer = "HATCH";
+        return entities;
+    };
+    const std::string crossing = " cross each other more than 2000 times, which is a grid or hatching rather than a "
+                                 "section, and too many to work regions out from. ";
     const Case cases[] = {
-        {"50 x 50 grid: 2500 crossings", grid(50), false, crossings, 0},
+        {"50 x 50 grid: 2500 crossings", grid(50), false,
+         "The lines of the drawing" + crossing +
+             "Import points only, or remove what is not the section in the CAD program.",
+         0},
+        {"the same grid on two layers", twoLayers(grid(50)), false,
+         "The lines of the chosen layers" + crossing +
+             "Untick the layers that are not the section, or import points "
+             "only.",
+         0},
         {"the same grid as points only", grid(50), true, "", 0},
         {"40 x 40 grid: 1600 crossings, 1521 cells", grid(40), false,
+         "The drawing makes 1521 regions; at most 1000 are made at once. Remove what is not the section in the CAD "
+         "program and import again.",
+         0},
+        {"the same grid on two layers", twoLayers(grid(40)), false,
          "The chosen layers make 1521 regions; at most 1000 are made at once. Untick the layers that are not the "
          "section.",
          0},
         {"30 x 30 grid: 841 cells", grid(30), false, "", 841},
         {"1001 closed shapes", squares, true,
-         "The chosen layers make 1001 regions; at most 1000 are made at once. Untick the layers that are not the "
-         "section.",
+         "The drawing makes 1001 regions; at most 1000 are made at once. Remove what is not the section in the CAD "
+         "program and import again.",
          0},
     };
     for (const Case &c : cases) {

@@ -357,6 +357,34 @@ TEST(DxfReader, CountsWhatItPassesOverAndWordsItAsNotes) {
          {"The drawing's unit is millimetres ($INSUNITS 4), but its numbers were taken as metres as they stand: "
           "nothing was scaled. Check the section's size, and scale the drawing to metres in the CAD program if it "
           "is wrong."}},
+        {"a file cut inside its entities keeps what came before the cut",
+         dxf({{"0", "SECTION"},
+              {"2", "ENTITIES"},
+              {"0", "LWPOLYLINE"},
+              {"8", "GROUND"},
+              {"10", "0"},
+              {"20", "0"},
+              {"10", "1"},
+              {"20", "1"},
+              {"10", "2"}}),
+         "LWPOLYLINE [GROUND] (0,0) (1,1)\n",
+         "",
+         {"The file ends part way through its drawing (its ENTITIES section has no end): it may have been cut "
+          "short in a copy or a download. Its last line may be partial and the lines after the cut are missing; "
+          "save the drawing again from the CAD program and import that."}},
+        {"entities ended by ENDSEC or by EOF are whole",
+         dxf({{"0", "SECTION"},
+              {"2", "ENTITIES"},
+              {"0", "LINE"},
+              {"10", "0"},
+              {"20", "0"},
+              {"11", "1"},
+              {"21", "1"},
+              {"0", "ENDSEC"}}) +
+             dxf({{"0", "SECTION"}, {"2", "ENTITIES"}, {"0", "EOF"}}),
+         line,
+         "",
+         {}},
         {"metres and unitless need no note",
          dxf({{"0", "SECTION"}, {"2", "HEADER"}, {"9", "$INSUNITS"}, {"70", "6"}, {"0", "ENDSEC"}}) + with({}) +
              dxf({{"0", "SECTION"}, {"2", "HEADER"}, {"9", "$INSUNITS"}, {"70", "0"}, {"0", "ENDSEC"}}),

@@ -130,6 +130,16 @@ private Q_SLOTS:
             text += "10\n" + QByteArray::number(i) + "\n20\n" + QByteArray::number(i % 2) + "\n";
         text += "0\nENDSEC\n0\nEOF\n";
         file.write(text);
+        // The same vertices as two polylines on two layers.
+        QFile twoLayers(dir_.filePath(QStringLiteral("over the cap in two layers.dxf")));
+        QVERIFY(twoLayers.open(QIODevice::WriteOnly));
+        text = "0\nSECTION\n2\nENTITIES\n";
+        for (const char *layer : {"BIG", "HATCH"}) {
+            text += QByteArray("0\nLWPOLYLINE\n8\n") + layer + "\n";
+            for (int i = 0; i <= 10000; ++i)
+                text += "10\n" + QByteArray::number(i) + "\n20\n" + QByteArray::number(i % 2) + "\n";
+        }
+        twoLayers.write(text + "0\nENDSEC\n0\nEOF\n");
         // 100 LINEs each way, 10 000 crossings: far within the point cap.
         QFile grid(dir_.filePath(QStringLiteral("grid.dxf")));
         QVERIFY(grid.open(QIODevice::WriteOnly));
@@ -314,13 +324,18 @@ void TestDxfImport::refusalsChangeNothing_data() {
     QTest::newRow("every layer unticked") << data(QStringLiteral("clay_sand.dxf")) << "*"
                                           << "Import DXF"
                                           << "No drawing layers were selected, so there is nothing to import.";
+    // One layer leaves nothing to untick: the lines themselves must lose vertices.
     QTest::newRow("over the cap") << dir_.filePath(QStringLiteral("over the cap.dxf")) << QString() << "Import DXF"
-                                  << "The chosen layers hold 20001 points; at most 20000 are imported at once. "
-                                     "Untick the layers that are not the section.";
+                                  << "The lines to import hold 20001 points; at most 20000 are imported at once. Thin "
+                                     "them in the CAD program (fewer vertices along each line) and import again.";
+    QTest::newRow("over the cap in two layers")
+        << dir_.filePath(QStringLiteral("over the cap in two layers.dxf")) << QString() << "Import DXF"
+        << "The chosen layers hold 20002 points; at most 20000 are imported at once. Untick the layers that are not "
+           "the section.";
     QTest::newRow("a grid") << dir_.filePath(QStringLiteral("grid.dxf")) << QString() << "Import DXF"
-                            << "The lines of the chosen layers cross each other more than 2000 times, which is a grid "
-                               "or hatching rather than a section, and too many to work regions out from. Untick the "
-                               "layers that are not the section, or import points only.";
+                            << "The lines of the drawing cross each other more than 2000 times, which is a grid or "
+                               "hatching rather than a section, and too many to work regions out from. Import points "
+                               "only, or remove what is not the section in the CAD program.";
     QTest::newRow("options cancelled") << data(QStringLiteral("clay_sand.dxf")) << "cancel" << QString() << QString();
 }
 
