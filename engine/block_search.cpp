@@ -374,9 +374,10 @@ struct SearchStorage {
     void trim() {
         constexpr std::size_t kept_candidates = 1 << 16;
         if (candidates.capacity() > kept_candidates) {
-            candidates = {};
-            slots = {};
-            all = {};
+            // Swapped with empty ones: assigning {} to a vector keeps its storage.
+            std::vector<BlockCandidate>().swap(candidates);
+            slots = CandidateSlots{};
+            std::vector<std::uint64_t>().swap(all);
         }
     }
 };
