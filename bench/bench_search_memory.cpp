@@ -114,6 +114,47 @@ void BM_GridSearchVerifiedHeap(benchmark::State &state) {
 }
 BENCHMARK(BM_GridSearchVerifiedHeap)->Arg(10)->Arg(100)->Iterations(1)->Unit(benchmark::kMillisecond);
 
+// The window's road: two grids of the same limits searched as one union, which shares a trial cache between them
+// (the box and the same box reaching a row lower). The peak should stay within a few tens of megabytes of the small
+// union's, as the single grid's does.
+void BM_GridUnionVerifiedHeap(benchmark::State &state) {
+    const int n = static_cast<int>(state.range(0));
+    const RegionGeometry slope = three_soil_slope();
+    GridSearchParams p;
+    p.xc_range = {28.0, 52.0};
+    p.yc_range = {22.0, 46.0};
+    p.min_depth_y = 10.0;
+    p.max_depth_y = 1.0;
+    p.nx = n;
+    p.ny = n;
+    p.n_radii = n;
+    p.extra_passes = 0;
+    p.auto_search = false;
+    p.verify_with_gle = true;
+    TrialTally tally;
+    p.tally_out = &tally;
+    GridSearchParams lower = p;
+    lower.yc_range.first -= (p.yc_range.second - p.yc_range.first) / (n - 1);
+    lower.ny = n + 1;
+    const std::vector<GridSearchParams> grids = {lower, p};
+    long long peak = 0;
+    long long held = 0;
+    for (auto _ : state) {
+        tally = TrialTally();
+        const long long start = live_bytes.load();
+        peak_bytes.store(start);
+        const CriticalSurfaceReport r =
+            find_critical_surface_and_verify_grid_union(slope, grids, 20, AnalyzeOptions(), {}, {});
+        benchmark::DoNotOptimize(r.fs);
+        peak = peak_bytes.load() - start;
+        held = live_bytes.load() - start;
+    }
+    state.counters["peak_MB"] = static_cast<double>(peak) / 1e6;
+    state.counters["held_MB"] = static_cast<double>(held) / 1e6;
+    state.counters["circles"] = tally.tried;
+}
+BENCHMARK(BM_GridUnionVerifiedHeap)->Arg(10)->Arg(100)->Iterations(1)->Unit(benchmark::kMillisecond);
+
 } // namespace
 
 BENCHMARK_MAIN();

@@ -466,9 +466,16 @@ void readAnalysisSettings(const json &project, ProjectState &state, ProjectReadN
                 s.entryExit.ranges[std::size_t(side) * 4 + k] = value.is_null() ? std::nan("") : value.get<double>();
             }
         }
-        s.entryExit.leftInc = entryExit.intOr("left_inc", 4, "left increments");
-        s.entryExit.rightInc = entryExit.intOr("right_inc", 4, "right increments");
-        s.entryExit.radiusInc = entryExit.intOr("radius_inc", 4, "radius increments");
+        // Read as their fields take them.
+        const auto count = [&](const char *key, int high, const char *what, const char *label) {
+            return int(intoRange(entryExit.intOr(key, 4, what), 0, high, label, notes.caseValuesChanged));
+        };
+        s.entryExit.leftInc =
+            count("left_inc", EntryExitSettings::maxRangeInc, "left increments", "entry-exit left increments");
+        s.entryExit.rightInc =
+            count("right_inc", EntryExitSettings::maxRangeInc, "right increments", "entry-exit right increments");
+        s.entryExit.radiusInc =
+            count("radius_inc", EntryExitSettings::maxRadiusInc, "radius increments", "entry-exit radius increments");
         s.entryExit.rangesSet = true;
     }
 
@@ -483,9 +490,15 @@ void readAnalysisSettings(const json &project, ProjectState &state, ProjectReadN
     s.masterNx = master.first;
     s.masterNy = master.second;
     notes.loadNotes.clear();
-    s.gridXInc = gridIncrements(search, "grid_x_inc", "grid_nx", notes.loadNotes);
-    s.gridYInc = gridIncrements(search, "grid_y_inc", "grid_ny", notes.loadNotes);
-    s.radii = search.intOr("n_radii", 8, "number of radius lines");
+    // Read as their fields take them.
+    s.gridXInc =
+        int(intoRange(gridIncrements(search, "grid_x_inc", "grid_nx", notes.loadNotes), SearchSettings::minGridInc,
+                      SearchSettings::maxGridInc, "grid increments X", notes.caseValuesChanged));
+    s.gridYInc =
+        int(intoRange(gridIncrements(search, "grid_y_inc", "grid_ny", notes.loadNotes), SearchSettings::minGridInc,
+                      SearchSettings::maxGridInc, "grid increments Y", notes.caseValuesChanged));
+    s.radii = int(intoRange(search.intOr("n_radii", 8, "number of radius lines"), SearchSettings::minRadii,
+                            SearchSettings::maxRadii, "radius lines", notes.caseValuesChanged));
 
     s.gridAuto = search.boolOr("grid_auto", true, "automatic grid setting");
     if (!s.gridAuto && search.has("grid_manual")) {

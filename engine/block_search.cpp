@@ -122,8 +122,7 @@ double grid_angle_count(const BlockGrid &grid) {
 
 [[noreturn]] void refuse_combinations(double bound) {
     // The limit in words must follow max_block_combinations.
-    throw std::invalid_argument("block_search: the block grids and their projection angles could form up to " +
-                                format_g(bound) +
+    throw std::invalid_argument("The block grids and their projection angles could form up to " + format_g(bound) +
                                 " candidate surfaces, more than the two million one search can take. Use fewer "
                                 "grid points or fewer angle divisions.");
 }
@@ -374,9 +373,10 @@ struct SearchStorage {
     void trim() {
         constexpr std::size_t kept_candidates = 1 << 16;
         if (candidates.capacity() > kept_candidates) {
-            candidates = {};
-            slots = {};
-            all = {};
+            // Swapped with empty ones: assigning {} to a vector keeps its storage.
+            std::vector<BlockCandidate>().swap(candidates);
+            slots = CandidateSlots{};
+            std::vector<std::uint64_t>().swap(all);
         }
     }
 };

@@ -69,6 +69,11 @@ struct TrialCacheEntry {
 
 using TrialCache = std::map<TrialCacheKey, TrialCacheEntry>;
 
+// The most circles a trial cache holds; a full cache is emptied and starts again. The circles met again are mostly
+// met again soon (a centre's narrowing, the walk's neighbours), while a grid of a million circles would otherwise
+// hold a few hundred bytes for every one of them until its search ends.
+constexpr std::size_t trial_cache_capacity = std::size_t{1} << 16;
+
 // The candidates of a verification as a search finds them, in bounded room: the `capacity` lowest by screening F.S.,
 // each circle once. A search may accept millions of circles while the verification goes up from the lowest and
 // mostly stops at the first; keeping every one cost hundreds of megabytes and a sort of them all. What is kept is

@@ -364,6 +364,8 @@ std::optional<TrialResult> evaluate_trial(const GeometryEngine &engine, double x
         own.verdicts = &entry.verdicts;
         entry.outcome =
             evaluate_trial_once(engine, xc, yc, radius, n_slices, options, slice_hook, limits, nullptr, &own, 0);
+        if (recorder->cache->size() >= trial_cache_capacity)
+            recorder->cache->clear();
         found = recorder->cache->emplace(key, std::move(entry)).first;
     }
     const TrialCacheEntry &entry = found->second;

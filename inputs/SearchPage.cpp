@@ -296,9 +296,12 @@ QWidget *SearchPage::buildGridSearchGroup() {
     column->addWidget(gridSlopewNote_);
 
     auto *counts = new QFormLayout;
-    gridXIncSpin_ = makeIntSpin(1, 50, 10, "gridXIncSpin", gridSearchContainer_);
-    gridYIncSpin_ = makeIntSpin(1, 50, 10, "gridYIncSpin", gridSearchContainer_);
-    gridRadiiSpin_ = makeIntSpin(2, 50, 10, "gridRadiiSpin", gridSearchContainer_);
+    gridXIncSpin_ =
+        makeIntSpin(SearchSettings::minGridInc, SearchSettings::maxGridInc, 10, "gridXIncSpin", gridSearchContainer_);
+    gridYIncSpin_ =
+        makeIntSpin(SearchSettings::minGridInc, SearchSettings::maxGridInc, 10, "gridYIncSpin", gridSearchContainer_);
+    gridRadiiSpin_ =
+        makeIntSpin(SearchSettings::minRadii, SearchSettings::maxRadii, 10, "gridRadiiSpin", gridSearchContainer_);
     gridRadiiSpin_->setToolTip(
         tr("Tangent lines tried at every centre, equally spaced over the radius depth range, both ends counted."));
     counts->addRow(tr("Grid increments, X"), gridXIncSpin_);
@@ -423,9 +426,12 @@ QWidget *SearchPage::buildEntryExitGroup() {
         grid->addWidget(spin, row++, 1);
         return spin;
     };
-    entryExitLeftInc_ = increments(tr("Left range, number of increments"), 50, "entryExitLeftInc");
-    entryExitRightInc_ = increments(tr("Right range, number of increments"), 50, "entryExitRightInc");
-    entryExitRadiusInc_ = increments(tr("Radius, number of increments"), 100, "entryExitRadiusInc");
+    entryExitLeftInc_ =
+        increments(tr("Left range, number of increments"), EntryExitSettings::maxRangeInc, "entryExitLeftInc");
+    entryExitRightInc_ =
+        increments(tr("Right range, number of increments"), EntryExitSettings::maxRangeInc, "entryExitRightInc");
+    entryExitRadiusInc_ =
+        increments(tr("Radius, number of increments"), EntryExitSettings::maxRadiusInc, "entryExitRadiusInc");
 
     entryExitContainer_->hide();
     return entryExitContainer_;

@@ -170,6 +170,7 @@ private Q_SLOTS:
     void savingSaysOnceThatResultsStayOut();
     void casesWithSectionsOfTheirOwnAreAsked();
     void valuesBroughtIntoRangeAreNamedAtOpen();
+    void searchCountsBeyondTheirFieldsAreReadAsTheFieldsShowThem();
 
 private:
     // A copy of a fixture of tests/data/document in the test's folder (a save must not reach the
@@ -875,6 +876,37 @@ void TestProjectFiles::valuesBroughtIntoRangeAreNamedAtOpen() {
              QStringLiteral("Project loaded from ") + path +
                  QStringLiteral("\nValues outside the range of their fields were changed: unit weight of water 62.4 "
                                 "-> 20; number of slices 500 -> 200. Check them before running."));
+}
+
+void TestProjectFiles::searchCountsBeyondTheirFieldsAreReadAsTheFieldsShowThem() {
+    // A 100 x 100 grid of 100 radius lines and entry-exit counts above the page's fields: the page could only show
+    // its largest values while the search ran the file's.
+    const QString path = fixtureCopy(QStringLiteral("search-counts-beyond-fields.tvlp"));
+    openThroughMenu(path);
+    QCOMPARE(window_->document()->projectPath(), path);
+    const tarvelo::SearchSettings &search = window_->document()->state().analysis.search;
+    const struct {
+        const char *field;
+        int recorded;
+    } counts[] = {{"gridXIncSpin", search.gridXInc},
+                  {"gridYIncSpin", search.gridYInc},
+                  {"gridRadiiSpin", search.radii},
+                  {"entryExitLeftInc", search.entryExit.leftInc},
+                  {"entryExitRightInc", search.entryExit.rightInc},
+                  {"entryExitRadiusInc", search.entryExit.radiusInc}};
+    for (const auto &count : counts) {
+        auto *spin = window_->findChild<QSpinBox *>(QLatin1String(count.field));
+        QVERIFY2(spin, count.field);
+        QCOMPARE(spin->value(), count.recorded);
+        QCOMPARE(spin->value(), spin->maximum());
+    }
+    QCOMPARE(window_->statusLine()->styleSheet(), QStringLiteral("color: #a60;"));
+    QCOMPARE(window_->statusLine()->text(),
+             QStringLiteral("Project loaded from ") + path +
+                 QStringLiteral("\nValues outside the range of their fields were changed: entry-exit left increments "
+                                "139 -> 50; entry-exit right increments 139 -> 50; entry-exit radius increments 150 "
+                                "-> 100; grid increments X 99 -> 50; grid increments Y 99 -> 50; radius lines 100 -> "
+                                "50. Check them before running."));
 }
 
 QTEST_MAIN(TestProjectFiles)

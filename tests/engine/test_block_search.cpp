@@ -126,6 +126,9 @@ TEST(BlockGrid, TooManyCombinationsAreRefusedBeforeAnythingIsFormed) {
         block_search(section, params, BlockScreen{}, judge, progress);
         FAIL() << "an over-large grid was accepted";
     } catch (const std::invalid_argument &e) {
+        // The window shows the sentence as it is: no function name in front of it.
+        EXPECT_EQ(std::string(e.what()).rfind("The block grids and their projection angles could form up to ", 0), 0u)
+            << e.what();
         EXPECT_NE(std::string(e.what()).find("candidate surfaces, more than the two million"), std::string::npos)
             << e.what();
     }

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <malloc.h>
+
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -439,6 +441,27 @@ TEST(BlockSearchRun, XLimitsExcludeEnds) {
     EXPECT_GE(limited.fs, free_run.fs);
     EXPECT_LT(limited.admissible, free_run.admissible);
     EXPECT_EQ(limited.combinations, free_run.combinations);
+}
+
+// A search of many candidates leaves none of their storage behind once it has returned: the window runs its
+// block searches on its own thread, whose storage lives as long as the program.
+TEST(BlockSearchRun, ALargeSearchHoldsNoCandidateStorageAfterItReturns) {
+    const RegionGeometry section = weak_layer_section();
+    BlockSearchParams params = weak_layer_grids();
+    params.left.nx = params.left.ny = params.right.nx = params.right.ny = 6;
+    params.left.n_angle_div = params.right.n_angle_div = 9;
+    params.threads = 1;
+    const auto in_use = [] {
+        const struct mallinfo2 m = mallinfo2();
+        return static_cast<double>(m.uordblks + m.hblkhd);
+    };
+    const double before = in_use();
+    // Cancelled at the first screening step: every candidate has been formed, none sliced.
+    const BlockSearchResult r = block_search(section, params, janbu_screen, mp_judge, [](int, int) { return false; });
+    const double held = in_use() - before;
+    ASSERT_TRUE(r.cancelled);
+    ASSERT_GT(r.combinations, 1 << 17) << "the fixture must form more candidates than a search keeps room for";
+    EXPECT_LT(held, 2.0e6) << "bytes still held after a search of " << r.combinations << " combinations";
 }
 
 TEST(BlockSearchRun, ScreenAsJudgeLeavesNoGleTraces) {

@@ -287,6 +287,37 @@ TEST(EvaluateTrial, ReplaysACachedCircleWithoutSlicingItAgain) {
     clear_trial_errors();
 }
 
+// A search of a million circles must not hold every one of them: the cache stays within its room, and a circle
+// it let go is evaluated again and counted as before.
+TEST(EvaluateTrial, CacheHoldsNoMoreThanItsRoomAndStillReplaysRecentCircles) {
+    clear_trial_errors();
+    ScriptedEngine engine(returns({cohesive_slice(2.0)}));
+    TrialCache cache;
+    TrialTally tally;
+    CandidateList accepted(4);
+    const TrialRecorder recorder{nullptr, &tally, &accepted, &cache};
+    const int circles = static_cast<int>(trial_cache_capacity) + 1000;
+    std::size_t largest = 0;
+    for (int i = 0; i < circles; ++i) {
+        evaluate_trial(engine, 1.0, 2.0, 3.0 + i * 1e-3, 10, AnalyzeOptions(), {}, SlipSurfaceLimits(), &recorder, 0);
+        largest = std::max(largest, cache.size());
+    }
+    EXPECT_LE(largest, trial_cache_capacity);
+    EXPECT_EQ(engine.calls, circles);
+
+    // The last circle is still held; the first was let go and is evaluated again, its trial counted each time.
+    const double last = 3.0 + (circles - 1) * 1e-3;
+    evaluate_trial(engine, 1.0, 2.0, last, 10, AnalyzeOptions(), {}, SlipSurfaceLimits(), &recorder, 0);
+    EXPECT_EQ(engine.calls, circles);
+    const auto again =
+        evaluate_trial(engine, 1.0, 2.0, 3.0, 10, AnalyzeOptions(), {}, SlipSurfaceLimits(), &recorder, 0);
+    EXPECT_EQ(engine.calls, circles + 1);
+    ASSERT_TRUE(again.has_value());
+    EXPECT_EQ(tally.tried, circles + 2);
+    EXPECT_EQ(tally.accepted, circles + 2);
+    clear_trial_errors();
+}
+
 } // namespace
 
 // A trial without a hook takes only the base angles its result reports: they are the ones of the slicing,
