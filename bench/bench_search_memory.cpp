@@ -80,9 +80,8 @@ RegionGeometry three_soil_slope() {
     return RegionGeometry(std::move(points), std::move(regions), water);
 }
 
-void BM_GridSearchVerifiedHeap(benchmark::State &state) {
-    const int n = static_cast<int>(state.range(0));
-    const RegionGeometry slope = three_soil_slope();
+// An n x n centre grid with n radius lines over the slope, verified.
+GridSearchParams verified_grid(int n, TrialTally *tally) {
     GridSearchParams p;
     p.xc_range = {28.0, 52.0};
     p.yc_range = {22.0, 46.0};
@@ -94,16 +93,18 @@ void BM_GridSearchVerifiedHeap(benchmark::State &state) {
     p.extra_passes = 0;
     p.auto_search = false;
     p.verify_with_gle = true;
-    TrialTally tally;
-    p.tally_out = &tally;
+    p.tally_out = tally;
+    return p;
+}
+
+// Runs search once a round and reports the heap it took at its peak and still held after it.
+template <class Search> void measure_heap(benchmark::State &state, const TrialTally &tally, Search search) {
     long long peak = 0;
     long long held = 0;
     for (auto _ : state) {
-        tally = TrialTally();
         const long long start = live_bytes.load();
         peak_bytes.store(start);
-        const TrialResult r = grid_center_search(slope, p, AnalyzeOptions(), {}, {}, {});
-        benchmark::DoNotOptimize(r.fs);
+        search();
         peak = peak_bytes.load() - start;
         held = live_bytes.load() - start;
     }
@@ -111,6 +112,17 @@ void BM_GridSearchVerifiedHeap(benchmark::State &state) {
     state.counters["held_MB"] = static_cast<double>(held) / 1e6;
     state.counters["circles"] = tally.tried;
     state.counters["accepted"] = tally.accepted;
+}
+
+void BM_GridSearchVerifiedHeap(benchmark::State &state) {
+    const RegionGeometry slope = three_soil_slope();
+    TrialTally tally;
+    const GridSearchParams p = verified_grid(static_cast<int>(state.range(0)), &tally);
+    measure_heap(state, tally, [&] {
+        tally = TrialTally();
+        const TrialResult r = grid_center_search(slope, p, AnalyzeOptions(), {}, {}, {});
+        benchmark::DoNotOptimize(r.fs);
+    });
 }
 BENCHMARK(BM_GridSearchVerifiedHeap)->Arg(10)->Arg(100)->Iterations(1)->Unit(benchmark::kMillisecond);
 
@@ -120,38 +132,18 @@ BENCHMARK(BM_GridSearchVerifiedHeap)->Arg(10)->Arg(100)->Iterations(1)->Unit(ben
 void BM_GridUnionVerifiedHeap(benchmark::State &state) {
     const int n = static_cast<int>(state.range(0));
     const RegionGeometry slope = three_soil_slope();
-    GridSearchParams p;
-    p.xc_range = {28.0, 52.0};
-    p.yc_range = {22.0, 46.0};
-    p.min_depth_y = 10.0;
-    p.max_depth_y = 1.0;
-    p.nx = n;
-    p.ny = n;
-    p.n_radii = n;
-    p.extra_passes = 0;
-    p.auto_search = false;
-    p.verify_with_gle = true;
     TrialTally tally;
-    p.tally_out = &tally;
+    const GridSearchParams p = verified_grid(n, &tally);
     GridSearchParams lower = p;
     lower.yc_range.first -= (p.yc_range.second - p.yc_range.first) / (n - 1);
     lower.ny = n + 1;
     const std::vector<GridSearchParams> grids = {lower, p};
-    long long peak = 0;
-    long long held = 0;
-    for (auto _ : state) {
+    measure_heap(state, tally, [&] {
         tally = TrialTally();
-        const long long start = live_bytes.load();
-        peak_bytes.store(start);
         const CriticalSurfaceReport r =
             find_critical_surface_and_verify_grid_union(slope, grids, 20, AnalyzeOptions(), {}, {});
         benchmark::DoNotOptimize(r.fs);
-        peak = peak_bytes.load() - start;
-        held = live_bytes.load() - start;
-    }
-    state.counters["peak_MB"] = static_cast<double>(peak) / 1e6;
-    state.counters["held_MB"] = static_cast<double>(held) / 1e6;
-    state.counters["circles"] = tally.tried;
+    });
 }
 BENCHMARK(BM_GridUnionVerifiedHeap)->Arg(10)->Arg(100)->Iterations(1)->Unit(benchmark::kMillisecond);
 
