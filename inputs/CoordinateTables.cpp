@@ -157,7 +157,8 @@ QDialog *CoordinateTables::buildPasteDialog(const XYTable &entry, const ParsedRo
     label->setTextFormat(Qt::PlainText); // pasted lines are outside text
     layout->addWidget(label);
 
-    const QString extraNumbers = tr("more numbers than columns: a decimal comma?");
+    const QString extraNumbers =
+        tr("more numbers than columns: a decimal comma, or an extra column such as point numbers?");
     if (!parsed.rowsWithExtraNumbers.empty()) {
         auto *note = new QLabel(tr("%n marked row(s) had %1 They are left out unless you tick them.", nullptr,
                                    int(parsed.rowsWithExtraNumbers.size()))

@@ -546,9 +546,10 @@ void TestGeometryPage::pasteMarksRowsWithMoreNumbers() {
     QCOMPARE(checks[0].toInt(), int(Qt::Unchecked));
     QVERIFY(!checks[1].isValid()); // "1 2" is as it should be
     QVERIFY(!checks[2].isValid()); // a word to spare is no number
-    QCOMPARE(note, QStringLiteral("1 marked row(s) had more numbers than columns: a decimal comma? They are left out "
-                                  "unless you tick them."));
-    QCOMPARE(tip, QStringLiteral("more numbers than columns: a decimal comma?"));
+    QCOMPARE(note, QStringLiteral("1 marked row(s) had more numbers than columns: a decimal comma, or an extra column "
+                                  "such as point numbers? They are left out unless you tick them."));
+    QCOMPARE(tip,
+             QStringLiteral("more numbers than columns: a decimal comma, or an extra column such as point numbers?"));
     QCOMPARE(f.document.state().points.size(), std::size_t(2));
     QCOMPARE(f.document.state().points[0].x, 1.0);
     QCOMPARE(f.document.state().points[1].x, 3.0);
