@@ -229,9 +229,26 @@ void DxfImport::onImportDxf() {
     }
     const std::size_t keptCount = input.entities.size();
     ProjectState &project = document_->edit();
-    const std::size_t regionsBefore = project.regions.size();
-
     project.points = result.points;
+    // Points the snapping put on one spot became one, which can rename corners of the regions
+    // that were there (and leave one too few to stand); part of this same undo step.
+    if (result.inputRegionCorners.size() == project.regions.size()) {
+        for (std::size_t r = 0; r < project.regions.size(); ++r)
+            project.regions[r].point_ids = result.inputRegionCorners[r];
+        for (auto it = result.inputRegionsErased.rbegin(); it != result.inputRegionsErased.rend(); ++it) {
+            const int index = *it;
+            project.regions.erase(project.regions.begin() + index);
+            if (index < static_cast<int>(project.regionMaterialIds.size()))
+                project.regionMaterialIds.erase(project.regionMaterialIds.begin() + index);
+            if (index < static_cast<int>(project.labelOffsets.size()))
+                project.labelOffsets.erase(project.labelOffsets.begin() + index);
+            RegionPositionChange change;
+            change.kind = RegionPositionChange::Erase;
+            change.index = index;
+            document_->applyRegionPositionChange(change);
+        }
+    }
+    const std::size_t regionsBefore = project.regions.size();
     project.regionMaterialIds.resize(regionsBefore, kCustomMaterial);
     for (const slope_stability::Region &region : result.regions) {
         project.regions.push_back(region);

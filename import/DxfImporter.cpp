@@ -945,6 +945,66 @@ double absoluteArea(const std::vector<slope_stability::RegionPoint> &points, con
     return std::fabs(0.5 * sum);
 }
 
+// Points on exactly one spot, folded into the one of lowest id (which keeps its place in the list).
+struct FoldedPoints {
+    std::map<int, int> renamed; // id of a removed point -> id of the point that stands for it
+};
+
+FoldedPoints foldCoincidentPoints(std::vector<slope_stability::RegionPoint> &points) {
+    FoldedPoints folded;
+    std::map<std::pair<double, double>, std::size_t> lowest; // spot -> index of its lowest id
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        const slope_stability::RegionPoint &p = points[i];
+        // A NaN would break the map's ordering; such a point can coincide with nothing anyway.
+        if (std::isnan(p.x) || std::isnan(p.y))
+            continue;
+        auto [it, inserted] = lowest.emplace(std::make_pair(p.x, p.y), i);
+        if (!inserted && p.id < points[it->second].id)
+            it->second = i;
+    }
+    std::vector<bool> keep(points.size(), true);
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        const slope_stability::RegionPoint &p = points[i];
+        if (std::isnan(p.x) || std::isnan(p.y))
+            continue;
+        const std::size_t winner = lowest.at(std::make_pair(p.x, p.y));
+        if (winner != i) {
+            folded.renamed[p.id] = points[winner].id;
+            keep[i] = false;
+        }
+    }
+    if (folded.renamed.empty())
+        return folded;
+    std::vector<slope_stability::RegionPoint> kept;
+    kept.reserve(points.size() - folded.renamed.size());
+    for (std::size_t i = 0; i < points.size(); ++i)
+        if (keep[i])
+            kept.push_back(points[i]);
+    points = std::move(kept);
+    return folded;
+}
+
+// Renames the folded corners of an outline and drops the repeats that leaves (consecutive ones and
+// a last corner equal to the first). True when the outline named a folded point.
+bool renameCorners(std::vector<int> &corners, const std::map<int, int> &renamed) {
+    bool touched = false;
+    for (int &id : corners)
+        if (auto it = renamed.find(id); it != renamed.end()) {
+            id = it->second;
+            touched = true;
+        }
+    if (!touched)
+        return false;
+    corners.erase(std::unique(corners.begin(), corners.end()), corners.end());
+    while (corners.size() > 1 && corners.back() == corners.front())
+        corners.pop_back();
+    return true;
+}
+
+std::size_t distinctCount(const std::vector<int> &corners) {
+    return std::set<int>(corners.begin(), corners.end()).size();
+}
+
 slope_stability::Region importedRegion(int id, std::vector<int> corners) {
     slope_stability::Region region;
     region.id = id;
@@ -957,6 +1017,17 @@ slope_stability::Region importedRegion(int id, std::vector<int> corners) {
 }
 
 } // namespace
+
+std::size_t DxfImportResult::newPointCount(const DxfImportInput &input) const {
+    std::set<int> before;
+    for (const slope_stability::RegionPoint &p : input.points)
+        before.insert(p.id);
+    std::size_t added = 0;
+    for (const slope_stability::RegionPoint &p : points)
+        if (!before.count(p.id))
+            ++added;
+    return added;
+}
 
 DxfImportResult dxfImportGeometry(const DxfImportInput &input) {
     DxfImportResult result;
@@ -1012,9 +1083,11 @@ DxfImportResult dxfImportGeometry(const DxfImportInput &input) {
 
     // Closed shapes become regions at once; the rest are loose lines for the assembly.
     std::vector<const Chain *> openChains;
+    std::vector<bool> fromFace; // per region of the result: worked out from loose lines
     for (const Chain &chain : chains) {
         if (chain.closed && chain.pointIds.size() > 2) {
             result.regions.push_back(importedRegion(regionIds.take(), chain.pointIds));
+            fromFace.push_back(false);
             ++result.closedCount;
         } else if (chain.pointIds.size() >= 2) {
             openChains.push_back(&chain);
@@ -1117,6 +1190,7 @@ DxfImportResult dxfImportGeometry(const DxfImportInput &input) {
         for (int index : outlines[f])
             corners.push_back(idOfIndex[static_cast<std::size_t>(index)]);
         result.regions.push_back(importedRegion(regionIds.take(), std::move(corners)));
+        fromFace.push_back(true);
         ++result.faceCount;
     }
 
@@ -1133,16 +1207,90 @@ DxfImportResult dxfImportGeometry(const DxfImportInput &input) {
         }
         std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return areas[a] > areas[b]; });
         std::vector<slope_stability::Region> sorted;
+        std::vector<bool> sortedFromFace;
         std::map<int, std::string> layers;
         sorted.reserve(order.size());
         for (std::size_t position = 0; position < order.size(); ++position) {
             sorted.push_back(std::move(result.regions[order[position]]));
+            sortedFromFace.push_back(fromFace[order[position]]);
             auto named = result.regionLayers.find(static_cast<int>(regionsBefore + order[position]));
             if (named != result.regionLayers.end())
                 layers[static_cast<int>(regionsBefore + position)] = named->second;
         }
         result.regions = std::move(sorted);
         result.regionLayers = std::move(layers);
+        fromFace = std::move(sortedFromFace);
+    }
+
+    // Snapping: corners a few millimetres apart in CAD end on common coordinates.
+    if (d > 0.0 && points.size() >= 2) {
+        std::vector<double> xs, ys;
+        xs.reserve(points.size());
+        ys.reserve(points.size());
+        for (const slope_stability::RegionPoint &p : points) {
+            xs.push_back(p.x);
+            ys.push_back(p.y);
+        }
+        const std::map<double, double> mx = clusterValues(std::move(xs), d);
+        const std::map<double, double> my = clusterValues(std::move(ys), d);
+        for (slope_stability::RegionPoint &p : points) {
+            if (auto it = mx.find(p.x); it != mx.end())
+                p.x = it->second;
+            if (auto it = my.find(p.y); it != my.end())
+                p.y = it->second;
+        }
+    }
+
+    // The snapping moves x and y each on its own, so two points further apart than d (0,0 and
+    // 0.04,0.04) can end on one spot with two ids: a zero-length side and a doubled table row.
+    // Such points become the one of lowest id, and outlines left with under three corners go.
+    result.inputRegionCorners.reserve(input.regions.size());
+    for (const slope_stability::Region &region : input.regions)
+        result.inputRegionCorners.push_back(region.point_ids);
+    std::size_t oldPointsFolded = 0;
+    std::vector<int> droppedNewIds;
+    if (d > 0.0) {
+        const FoldedPoints folded = foldCoincidentPoints(points);
+        if (!folded.renamed.empty()) {
+            std::set<int> oldIds;
+            for (const slope_stability::RegionPoint &p : input.points)
+                oldIds.insert(p.id);
+            for (const auto &entry : folded.renamed)
+                if (oldIds.count(entry.first))
+                    ++oldPointsFolded;
+            for (std::size_t r = 0; r < result.inputRegionCorners.size(); ++r) {
+                std::vector<int> &corners = result.inputRegionCorners[r];
+                // Only outlines that named a folded point change; others stay exactly as drawn.
+                if (!renameCorners(corners, folded.renamed))
+                    continue;
+                if (distinctCount(corners) < 3)
+                    result.inputRegionsErased.push_back(static_cast<int>(r));
+            }
+            std::vector<slope_stability::Region> kept;
+            std::vector<bool> keptFromFace;
+            std::map<int, std::string> keptLayers;
+            const std::size_t before = regionsBefore - result.inputRegionsErased.size();
+            for (std::size_t r = 0; r < result.regions.size(); ++r) {
+                slope_stability::Region &region = result.regions[r];
+                renameCorners(region.point_ids, folded.renamed);
+                if (distinctCount(region.point_ids) < 3) {
+                    droppedNewIds.push_back(region.id);
+                    if (fromFace[r])
+                        --result.faceCount;
+                    else
+                        --result.closedCount;
+                    continue;
+                }
+                auto named = result.regionLayers.find(static_cast<int>(regionsBefore + r));
+                if (named != result.regionLayers.end())
+                    keptLayers[static_cast<int>(before + kept.size())] = named->second;
+                kept.push_back(std::move(region));
+                keptFromFace.push_back(fromFace[r]);
+            }
+            result.regions = std::move(kept);
+            result.regionLayers = std::move(keptLayers);
+            fromFace = std::move(keptFromFace);
+        }
     }
 
     // Notes.
@@ -1156,8 +1304,10 @@ DxfImportResult dxfImportGeometry(const DxfImportInput &input) {
                         "vertex there, and a region cannot be formed without one.");
     {
         std::set<int> corners;
-        for (const slope_stability::Region &region : input.regions)
-            corners.insert(region.point_ids.begin(), region.point_ids.end());
+        for (std::size_t r = 0; r < input.regions.size(); ++r)
+            if (!std::binary_search(result.inputRegionsErased.begin(), result.inputRegionsErased.end(),
+                                    static_cast<int>(r)))
+                corners.insert(result.inputRegionCorners[r].begin(), result.inputRegionCorners[r].end());
         for (const slope_stability::Region &region : result.regions)
             corners.insert(region.point_ids.begin(), region.point_ids.end());
         std::size_t alone = 0;
@@ -1189,25 +1339,27 @@ DxfImportResult dxfImportGeometry(const DxfImportInput &input) {
                         "% of the section) was formed. A thin soil layer looks exactly like the sliver two "
                         "nearly-coincident lines leave behind; worth confirming which this is.");
     }
-
-    // Snapping: corners a few millimetres apart in CAD end on common coordinates.
-    if (d > 0.0 && points.size() >= 2) {
-        std::vector<double> xs, ys;
-        xs.reserve(points.size());
-        ys.reserve(points.size());
-        for (const slope_stability::RegionPoint &p : points) {
-            xs.push_back(p.x);
-            ys.push_back(p.y);
+    if (oldPointsFolded > 0)
+        notes.push_back(std::to_string(oldPointsFolded) +
+                        " point(s) that were in the section before the import ended on the same spot as another "
+                        "point once coordinates were snapped, and became that point; the regions that used them "
+                        "use it now.");
+    if (!droppedNewIds.empty())
+        notes.push_back(std::to_string(droppedNewIds.size()) +
+                        " shape(s) of the drawing were left out: once corners closer than the merge distance became "
+                        "one point, each had fewer than three corners left.");
+    if (!result.inputRegionsErased.empty()) {
+        std::string ids;
+        for (std::size_t k = 0; k < result.inputRegionsErased.size(); ++k) {
+            if (k > 0)
+                ids += ", ";
+            ids += std::to_string(input.regions[static_cast<std::size_t>(result.inputRegionsErased[k])].id);
         }
-        const std::map<double, double> mx = clusterValues(std::move(xs), d);
-        const std::map<double, double> my = clusterValues(std::move(ys), d);
-        for (slope_stability::RegionPoint &p : points) {
-            if (auto it = mx.find(p.x); it != mx.end())
-                p.x = it->second;
-            if (auto it = my.find(p.y); it != my.end())
-                p.y = it->second;
-        }
+        notes.push_back(std::to_string(result.inputRegionsErased.size()) + " region(s) of the section (id " + ids +
+                        ") had fewer than three corners left once points on the same spot became one, and were "
+                        "removed.");
     }
+
     return result;
 }
 

@@ -132,13 +132,20 @@ struct DxfImportInput {
 
 struct DxfImportResult {
     // Every point of the section after the import: the input's points first (same ids and order,
-    // coordinates snapped), then the new ones. The caller replaces its points with these.
+    // coordinates snapped), then the new ones; of points that ended on one spot only the one of
+    // lowest id is left. The caller replaces its points with these.
     std::vector<slope_stability::RegionPoint> points;
     // The regions to append after the input's regions, largest first (so that a region inside another
     // comes after it and wins the later-region lookup); unit weight 18, c 10, phi 25, pore water
     // acting, no ru. Their material reference is the caller's to set.
     std::vector<slope_stability::Region> regions;
-    // Region index in the section's list after appending (input regions + position here) to the
+    // The corners of the input's regions, in their order, after points that the snapping put on one
+    // spot became one point; the caller gives them to its regions.
+    std::vector<std::vector<int>> inputRegionCorners;
+    // Positions in the input's regions, ascending, of the regions that fewer than three corners were
+    // left of: the caller removes them (after setting the corners above).
+    std::vector<int> inputRegionsErased;
+    // Region index in the section's list after appending (input regions that stay + position here) to the
     // drawing layer (UTF-8) that names its soil; only face regions with a layer appear.
     std::map<int, std::string> regionLayers;
     // What the user should check, in the order found (plain English).
@@ -150,8 +157,8 @@ struct DxfImportResult {
     int faceCount = 0;   // regions worked out from loose lines
     std::uint64_t pointsAddedAtCrossings = 0;
     int regionsCreated() const { return closedCount + faceCount; }
-    // Points the import added (the status line's count).
-    std::size_t newPointCount(const DxfImportInput &input) const { return points.size() - input.points.size(); }
+    // Points the import added (the status line's count): those of an id the input had not.
+    std::size_t newPointCount(const DxfImportInput &input) const;
 };
 
 // Merges the vertices into the section's points, makes regions of closed shapes and of the faces of

@@ -110,8 +110,10 @@ TEST(DxfImportGeometry, ClosedShapesAndWhatCountsAsOne) {
 }
 
 TEST(DxfImportGeometry, AVertexTakesTheFirstPointWithinReachAndNewPointsTheSmallestFreeIds) {
-    DxfImportInput in = input({polyline({{0.011, 0}, {5, 0}, {5, 5}}, true)}, 0.05);
-    in.points = {{7, 0.0, 0.0}, {3, 0.01, 0.0}};
+    // The vertex is within reach of both points and nearer to 3; the points themselves are too far
+    // apart to snap onto one spot.
+    DxfImportInput in = input({polyline({{0.035, 0}, {5, 0}, {5, 5}}, true)}, 0.05);
+    in.points = {{7, 0.0, 0.0}, {3, 0.06, 0.0}};
     const DxfImportResult result = tarvelo::dxfImportGeometry(in);
     ASSERT_EQ(result.regions.size(), 1u);
     EXPECT_EQ(result.regions[0].point_ids, (std::vector<int>{7, 1, 2}));
@@ -343,6 +345,119 @@ TEST(DxfImportGeometry, LayerHelpers) {
     ASSERT_EQ(kept.size(), 3u);
     EXPECT_EQ(kept[1].layer, "");
     EXPECT_EQ(tarvelo::dxfVertexCount(entities), 9u);
+}
+
+
+// What every import must leave: one point per spot, and outlines of at least three distinct corners
+// that all exist, with no side of zero length (a corner repeated next to itself or at the end).
+void expectSoundSection(const DxfImportResult &result, const std::vector<Region> &existing = {}) {
+    std::set<std::pair<double, double>> spots;
+    std::set<int> ids;
+    for (const RegionPoint &p : result.points) {
+        EXPECT_TRUE(spots.insert({p.x, p.y}).second) << "two points at (" << p.x << ", " << p.y << ")";
+        ids.insert(p.id);
+    }
+    std::vector<std::vector<int>> outlines = result.inputRegionCorners;
+    for (std::size_t r = result.inputRegionsErased.size(); r-- > 0;)
+        outlines.erase(outlines.begin() + result.inputRegionsErased[r]);
+    EXPECT_EQ(result.inputRegionCorners.size(), existing.size());
+    for (const Region &region : result.regions)
+        outlines.push_back(region.point_ids);
+    for (const std::vector<int> &corners : outlines) {
+        EXPECT_GE(std::set<int>(corners.begin(), corners.end()).size(), 3u);
+        for (std::size_t k = 0; k < corners.size(); ++k) {
+            EXPECT_TRUE(ids.count(corners[k])) << "corner " << corners[k] << " is no point";
+            EXPECT_NE(corners[k], corners[(k + 1) % corners.size()]) << "a side of zero length";
+        }
+    }
+}
+
+TEST(DxfImportGeometry, PointsThatSnapOntoOneSpotBecomeOnePoint) {
+    // Corners (4, 3) and (4.04, 3.04) are 0.057 apart, so not merged, yet each axis snaps them
+    // together onto (4.02, 3.02).
+    auto joined = [](std::vector<DxfEntity> a, const std::vector<DxfEntity> &b) {
+        a.insert(a.end(), b.begin(), b.end());
+        return a;
+    };
+    struct Case {
+        const char *name;
+        std::vector<DxfEntity> entities;
+        std::size_t points;
+        std::vector<std::size_t> cornerCounts; // per region, in result order
+    };
+    const Case cases[] = {
+        {"two closed shapes meeting at a corner",
+         {polyline({{0, 0}, {4, 0}, {4, 3}, {0, 3}}, true), polyline({{4.04, 3.04}, {8, 3.04}, {8, 6}, {4.04, 6}}, true)},
+         7,
+         {4, 4}},
+        {"the same as loose lines", joined(rectangleLines(0, 0, 4, 3, "A", "A"), rectangleLines(4.04, 3.04, 8, 6, "B", "B")),
+         7,
+         {4, 4}},
+        {"one outline with a corner drawn twice", {polyline({{0, 0}, {4, 0}, {4, 3}, {4.04, 3.04}, {0, 3}}, true)}, 4, {4}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const DxfImportResult result = tarvelo::dxfImportGeometry(input(c.entities, 0.05));
+        expectSoundSection(result);
+        EXPECT_EQ(result.points.size(), c.points);
+        std::vector<std::size_t> counts;
+        for (const Region &region : result.regions)
+            counts.push_back(region.point_ids.size());
+        EXPECT_EQ(counts, c.cornerCounts);
+        // The shared corner keeps the lower of its two ids, and every region names it.
+        const auto shared = std::find_if(result.points.begin(), result.points.end(), [](const RegionPoint &p) {
+            return std::fabs(p.x - 4.02) < 1e-12 && std::fabs(p.y - 3.02) < 1e-12;
+        });
+        ASSERT_NE(shared, result.points.end());
+        EXPECT_EQ(shared->id, 3);
+        for (const Region &region : result.regions)
+            EXPECT_EQ(std::count(region.point_ids.begin(), region.point_ids.end(), 3), 1);
+        // None of them was in the section before, so nothing is said about the user's points.
+        EXPECT_FALSE(hasNoteStarting(result, "1 point(s) that were in the section"));
+    }
+}
+
+TEST(DxfImportGeometry, AShapeLeftWithUnderThreeCornersIsLeftOutAndSaidSo) {
+    // A closed triangle whose two corners (1, 0) and (1.04, 0.04) snap onto one spot, beside a square.
+    const std::vector<DxfEntity> entities{polyline({{0, 0}, {1, 0}, {1.04, 0.04}}, true),
+                                          polyline({{5, 0}, {8, 0}, {8, 3}, {5, 3}}, true, "SAND")};
+    const DxfImportResult result = tarvelo::dxfImportGeometry(input(entities, 0.05));
+    expectSoundSection(result);
+    ASSERT_EQ(result.regions.size(), 1u);
+    EXPECT_EQ(result.closedCount, 1);
+    EXPECT_EQ(result.regions[0].point_ids.size(), 4u);
+    EXPECT_TRUE(hasNoteStarting(result, "1 shape(s) of the drawing were left out"));
+    // The triangle's two points are on no region now.
+    EXPECT_TRUE(hasNoteStarting(result, "2 " + aloneNote));
+}
+
+TEST(DxfImportGeometry, ExistingPointsOnOneSpotFoldAndTheirRegionsFollow) {
+    // Points 1, 2 and 5 of the section all snap onto (0.04, 0.02). Region 1 keeps three corners under
+    // the new name; region 2, all of whose corners were among them, goes. Region 3 is untouched.
+    DxfImportInput in = input({line({20, 0}, {30, 0})}, 0.05);
+    in.points = {{1, 0, 0}, {2, 0.04, 0.04}, {3, 5, 0}, {4, 5, 5}, {5, 0.08, 0}, {6, 9, 9}};
+    in.regions = {Region{1, {2, 3, 4}, 19, 5, 30, true, {}}, Region{2, {1, 2, 5}, 19, 5, 30, true, {}},
+                  Region{3, {3, 6, 4}, 19, 5, 30, true, {}}};
+    const DxfImportResult result = tarvelo::dxfImportGeometry(in);
+    expectSoundSection(result, in.regions);
+    EXPECT_EQ(result.inputRegionCorners,
+              (std::vector<std::vector<int>>{{1, 3, 4}, {1}, {3, 6, 4}}));
+    EXPECT_EQ(result.inputRegionsErased, (std::vector<int>{1}));
+    EXPECT_EQ(result.points.size(), 6u); // 1, 3, 4, 6 and the line's two
+    EXPECT_EQ(result.newPointCount(in), 2u);
+    EXPECT_TRUE(hasNoteStarting(result, "2 point(s) that were in the section before the import ended on the same "
+                                        "spot as another point"));
+    EXPECT_TRUE(std::any_of(result.notes.begin(), result.notes.end(), [](const std::string &note) {
+        return note.rfind("1 region(s) of the section (id 2) had fewer than three corners", 0) == 0;
+    }));
+
+    // With nothing on one spot, the section's regions come back as they were and nothing is said.
+    in.points[1] = {2, 0.5, 0.5};
+    in.points[4] = {5, 0.5, 0};
+    const DxfImportResult apart = tarvelo::dxfImportGeometry(in);
+    EXPECT_EQ(apart.inputRegionCorners, (std::vector<std::vector<int>>{{2, 3, 4}, {1, 2, 5}, {3, 6, 4}}));
+    EXPECT_TRUE(apart.inputRegionsErased.empty());
+    EXPECT_EQ(apart.points.size(), 8u);
 }
 
 } // namespace
