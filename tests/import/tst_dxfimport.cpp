@@ -167,6 +167,7 @@ private Q_SLOTS:
     void aClosedLensInsideLooseLinesWinsAtItsCentre();
     void whatTheReaderPassedOverIsNamedInTheNotes();
     void theNotesWindowListsAndCopiesTheNotes();
+    void sectionPointsSnappedOntoOneSpotBecomeOneInTheSameUndoStep();
 
     void layerSoilsStartOnTheRememberedChoice_data();
     void layerSoilsStartOnTheRememberedChoice();
@@ -453,6 +454,60 @@ void TestDxfImport::theNotesWindowListsAndCopiesTheNotes() {
 
 // ---------------------------------------------------------------------------------------------
 // Drawing layers and soils
+
+void TestDxfImport::sectionPointsSnappedOntoOneSpotBecomeOneInTheSameUndoStep() {
+    // Points 1, 2 and 5 of the section are more than the merge distance apart but snap onto one
+    // spot. Region 1 keeps three corners; region 2 had all its corners there and goes, its soil and
+    // label offset with it; region 3 moves up into its place with its own.
+    Setup s;
+    {
+        tarvelo::ProjectState &project = s.document.edit();
+        project.points = {{1, 0, 0}, {2, 0.04, 0.04}, {3, 5, 0}, {4, 5, 5}, {5, 0.08, 0}, {6, 9, 9}};
+        project.regions = {slope_stability::Region{1, {2, 3, 4}, 19, 5, 30, true, {}},
+                           slope_stability::Region{2, {1, 2, 5}, 19, 5, 30, true, {}},
+                           slope_stability::Region{3, {3, 6, 4}, 19, 5, 30, true, {}}};
+        project.regionMaterialIds = {-1, -2, -2};
+        project.labelOffsets = {std::nullopt, std::make_pair(1.0, 1.0), std::make_pair(2.0, 2.0)};
+        s.document.notifyChanged(ProjectDocument::Section);
+        s.document.takeSnapshotBaseline();
+    }
+    QFile file(dir_.filePath(QStringLiteral("far triangle.dxf")));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("0\nSECTION\n2\nENTITIES\n0\nLWPOLYLINE\n8\n0\n70\n1\n10\n20\n20\n0\n10\n30\n20\n0\n"
+               "10\n30\n20\n5\n0\nENDSEC\n0\nEOF\n");
+    file.close();
+    DialogAnswers answers;
+    answers.expect(kImportTitle, options(0.05));
+    s.run(file.fileName());
+    QVERIFY2(answers.allAnswered(), qPrintable(answers.unexpected.join(", ")));
+
+    std::vector<int> ids;
+    for (const slope_stability::RegionPoint &p : s.state().points)
+        ids.push_back(p.id);
+    QCOMPARE(ids, (std::vector<int>{1, 3, 4, 6, 7, 8, 9}));
+    QCOMPARE(s.state().regions.size(), std::size_t(3));
+    QCOMPARE(s.state().regions[0].point_ids, (std::vector<int>{1, 3, 4}));
+    QCOMPARE(s.state().regions[1].id, 3);
+    QCOMPARE(tarvelo::regionMaterialId(s.state(), 1), -2);
+    QVERIFY(s.state().labelOffsets.size() >= 2);
+    const std::optional<std::pair<double, double>> moved = std::make_pair(2.0, 2.0);
+    QVERIFY(s.state().labelOffsets[1] == moved);
+    QCOMPARE(tarvelo::regionMaterialId(s.state(), 2), s.state().materials.at(0).id); // the imported triangle
+    // Three new points, though the section has one fewer than before.
+    QVERIFY(s.status.text().contains(QStringLiteral("as 3 point(s) and 1 region(s)")));
+    QVERIFY(s.notesWindow());
+    const QStringList notes = s.notesWindow()->notes();
+    QVERIFY(notes.filter(QStringLiteral("2 point(s) that were in the section before the import")).size() == 1);
+    QVERIFY(notes.filter(QStringLiteral("1 region(s) of the section (id 2) had fewer than three corners")).size() == 1);
+
+    // One undo step takes all of it back.
+    QCOMPARE(s.undoSteps(), QStringList{QStringLiteral("Import DXF")});
+    s.undo.undo();
+    QCOMPARE(s.state().points.size(), std::size_t(6));
+    QCOMPARE(s.state().regions.size(), std::size_t(3));
+    QCOMPARE(s.state().regions[1].point_ids, (std::vector<int>{1, 2, 5}));
+    QCOMPARE(tarvelo::regionMaterialId(s.state(), 1), -2);
+}
 
 void TestDxfImport::layerSoilsStartOnTheRememberedChoice_data() {
     QTest::addColumn<bool>("library");
