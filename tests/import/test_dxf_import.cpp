@@ -347,7 +347,6 @@ TEST(DxfImportGeometry, LayerHelpers) {
     EXPECT_EQ(tarvelo::dxfVertexCount(entities), 9u);
 }
 
-
 // What every import must leave: one point per spot, and outlines of at least three distinct corners
 // that all exist, with no side of zero length (a corner repeated next to itself or at the end).
 void expectSoundSection(const DxfImportResult &result, const std::vector<Region> &existing = {}) {
@@ -387,13 +386,18 @@ TEST(DxfImportGeometry, PointsThatSnapOntoOneSpotBecomeOnePoint) {
     };
     const Case cases[] = {
         {"two closed shapes meeting at a corner",
-         {polyline({{0, 0}, {4, 0}, {4, 3}, {0, 3}}, true), polyline({{4.04, 3.04}, {8, 3.04}, {8, 6}, {4.04, 6}}, true)},
+         {polyline({{0, 0}, {4, 0}, {4, 3}, {0, 3}}, true),
+          polyline({{4.04, 3.04}, {8, 3.04}, {8, 6}, {4.04, 6}}, true)},
          7,
          {4, 4}},
-        {"the same as loose lines", joined(rectangleLines(0, 0, 4, 3, "A", "A"), rectangleLines(4.04, 3.04, 8, 6, "B", "B")),
+        {"the same as loose lines",
+         joined(rectangleLines(0, 0, 4, 3, "A", "A"), rectangleLines(4.04, 3.04, 8, 6, "B", "B")),
          7,
          {4, 4}},
-        {"one outline with a corner drawn twice", {polyline({{0, 0}, {4, 0}, {4, 3}, {4.04, 3.04}, {0, 3}}, true)}, 4, {4}},
+        {"one outline with a corner drawn twice",
+         {polyline({{0, 0}, {4, 0}, {4, 3}, {4.04, 3.04}, {0, 3}}, true)},
+         4,
+         {4}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -440,8 +444,7 @@ TEST(DxfImportGeometry, ExistingPointsOnOneSpotFoldAndTheirRegionsFollow) {
                   Region{3, {3, 6, 4}, 19, 5, 30, true, {}}};
     const DxfImportResult result = tarvelo::dxfImportGeometry(in);
     expectSoundSection(result, in.regions);
-    EXPECT_EQ(result.inputRegionCorners,
-              (std::vector<std::vector<int>>{{1, 3, 4}, {1}, {3, 6, 4}}));
+    EXPECT_EQ(result.inputRegionCorners, (std::vector<std::vector<int>>{{1, 3, 4}, {1}, {3, 6, 4}}));
     EXPECT_EQ(result.inputRegionsErased, (std::vector<int>{1}));
     EXPECT_EQ(result.points.size(), 6u); // 1, 3, 4, 6 and the line's two
     EXPECT_EQ(result.newPointCount(in), 2u);
