@@ -100,6 +100,20 @@ void ProjectDocument::applyRegionPositionChange(const RegionPositionChange &chan
     }
 }
 
+void ProjectDocument::eraseRegionAt(int index) {
+    if (index < 0 || index >= int(state_.regions.size()))
+        return;
+    state_.regions.erase(state_.regions.begin() + index);
+    if (index < int(state_.regionMaterialIds.size()))
+        state_.regionMaterialIds.erase(state_.regionMaterialIds.begin() + index);
+    if (index < int(state_.labelOffsets.size()))
+        state_.labelOffsets.erase(state_.labelOffsets.begin() + index);
+    RegionPositionChange change;
+    change.kind = RegionPositionChange::Erase;
+    change.index = index;
+    applyRegionPositionChange(change);
+}
+
 bool ProjectDocument::openCaseStorable() const {
     return !loadingCase_ && openCaseIndex_ >= 0 && openCaseIndex_ < int(cases_.size());
 }
@@ -132,8 +146,8 @@ std::vector<std::string> ProjectDocument::caseStatesNow(const std::vector<int> &
         try {
             if (!open)
                 open = projectToJsonString();
-            states[k] = index == openCaseIndex_ ? *open
-                                                : mergeSharedIntoCaseState(cases_[std::size_t(index)].state, *open);
+            states[k] =
+                index == openCaseIndex_ ? *open : mergeSharedIntoCaseState(cases_[std::size_t(index)].state, *open);
         } catch (const nlohmann::json::exception &) {
         }
     }

@@ -77,6 +77,9 @@ public:
     // (The open case's own lists are the editor's.) The caller's undo step records them with the
     // section.
     void applyRegionPositionChange(const RegionPositionChange &change);
+    // Removes the open section's region at index with its soil and label place, and tells every
+    // other case that the regions after it moved up.
+    void eraseRegionAt(int index);
     // The open case's stored state becomes the project JSON of the open records; nothing while a
     // case loads.
     void captureCurrentCaseState();

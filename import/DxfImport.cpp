@@ -235,18 +235,8 @@ void DxfImport::onImportDxf() {
     if (result.inputRegionCorners.size() == project.regions.size()) {
         for (std::size_t r = 0; r < project.regions.size(); ++r)
             project.regions[r].point_ids = result.inputRegionCorners[r];
-        for (auto it = result.inputRegionsErased.rbegin(); it != result.inputRegionsErased.rend(); ++it) {
-            const int index = *it;
-            project.regions.erase(project.regions.begin() + index);
-            if (index < static_cast<int>(project.regionMaterialIds.size()))
-                project.regionMaterialIds.erase(project.regionMaterialIds.begin() + index);
-            if (index < static_cast<int>(project.labelOffsets.size()))
-                project.labelOffsets.erase(project.labelOffsets.begin() + index);
-            RegionPositionChange change;
-            change.kind = RegionPositionChange::Erase;
-            change.index = index;
-            document_->applyRegionPositionChange(change);
-        }
+        for (auto it = result.inputRegionsErased.rbegin(); it != result.inputRegionsErased.rend(); ++it)
+            document_->eraseRegionAt(*it);
     }
     const std::size_t regionsBefore = project.regions.size();
     project.regionMaterialIds.resize(regionsBefore, kCustomMaterial);

@@ -50,16 +50,7 @@ int SectionEditor::geomIndexOfLoosePoint(int n) const {
 }
 
 void SectionEditor::eraseRegionAt(int index) {
-    ProjectState &project = document_->edit();
-    project.regions.erase(project.regions.begin() + index);
-    if (index < static_cast<int>(project.regionMaterialIds.size()))
-        project.regionMaterialIds.erase(project.regionMaterialIds.begin() + index);
-    if (index < static_cast<int>(project.labelOffsets.size()))
-        project.labelOffsets.erase(project.labelOffsets.begin() + index);
-    RegionPositionChange change;
-    change.kind = RegionPositionChange::Erase;
-    change.index = index;
-    document_->applyRegionPositionChange(change);
+    document_->eraseRegionAt(index);
 }
 
 int SectionEditor::eraseRegionWithItsPoints(int index) {
