@@ -35,8 +35,8 @@
 #include <QPointer>
 #include <QProgressBar>
 #include <QProgressDialog>
-#include <QScreen>
 #include <QPushButton>
+#include <QScreen>
 #include <QSet>
 #include <QSignalSpy>
 #include <QStatusBar>
