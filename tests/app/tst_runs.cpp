@@ -1171,6 +1171,7 @@ void TestRuns::progressDialogIsKeptOverTheWindow() {
     tarvelo::ProjectDocument *document = window_->document();
     drawSlope(document->edit(), false, {25.0, 25.0, 21.2});
     tarvelo::SearchSettings &search = document->edit().analysis.search;
+    // A search still going when the dialog is up; Cancel ends it.
     search.method = tarvelo::SearchSettings::GridSearch;
     search.gridXInc = 40;
     search.gridYInc = 40;
@@ -1178,6 +1179,7 @@ void TestRuns::progressDialogIsKeptOverTheWindow() {
     document->notifyChanged(kEveryPart);
     QVERIFY(showForKeys());
     const QRect available = window_->screen()->availableGeometry();
+    // Off the screen's centre, so that centred over the window is not centred on the screen.
     window_->resize(window_->minimumSizeHint().expandedTo(QSize(640, 480)));
     window_->move(available.topLeft() + QPoint(20, 30));
     window_->parts().analysisRuns->setRunClock([] { return qint64(60 * 1000); });
