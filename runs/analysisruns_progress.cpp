@@ -3,12 +3,16 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QEvent>
 #include <QEventLoop>
 #include <QLabel>
 #include <QMessageBox>
 #include <QMetaObject>
+#include <QScreen>
 #include <QTimer>
+#include <QWindow>
 
+#include <algorithm>
 #include <chrono>
 #include <limits>
 #include <memory>
@@ -53,6 +57,49 @@ void stopTimedShowing(QProgressDialog &dialog) {
         timer->stop();
 }
 
+// Puts the dialog back over its window when the window system has it with its client area at the
+// top of the screen, which leaves its title bar off screen. While a window manager takes a new
+// dialog into its frame, the position Qt reads back for it can be that of the frame before the
+// frame is placed, the screen's corner; the dialog's next resize (its label grows as the search
+// goes on) sends that position to the server, which moves the dialog there. A user cannot drag a
+// title bar above the screen, so a dialog found there was not put there by its user.
+class KeepOverWindow : public QObject {
+public:
+    explicit KeepOverWindow(QWidget *dialog) : QObject(dialog), dialog_(dialog) { dialog->installEventFilter(this); }
+
+    bool eventFilter(QObject *watched, QEvent *event) override {
+        const bool moved = event->type() == QEvent::Move && event->spontaneous();
+        if (watched == dialog_ && (moved || event->type() == QEvent::Resize) && dialog_->isVisible())
+            putBackIfAtTheTop();
+        return false;
+    }
+
+private:
+    void putBackIfAtTheTop() {
+        QWidget *window = dialog_->parentWidget() ? dialog_->parentWidget()->window() : nullptr;
+        QWindow *handle = dialog_->windowHandle();
+        if (!window || !handle || !window->screen())
+            return;
+        const QRect available = window->screen()->availableGeometry();
+        if (handle->geometry().top() > available.top())
+            return;
+        // The client area, centred: the frame's size the widget knows can be stale at this point.
+        // Its top leaves room for the title bar.
+        const QRect room = available.adjusted(0, std::max(0, handle->frameMargins().top()), 0, 0);
+        QRect placed(QPoint(), dialog_->size());
+        placed.moveCenter(window->frameGeometry().center());
+        placed.moveLeft(std::max(room.left(), std::min(placed.left(), room.right() - placed.width() + 1)));
+        placed.moveTop(std::max(room.top(), std::min(placed.top(), room.bottom() - placed.height() + 1)));
+        dialog_->setGeometry(placed);
+        // A widget that thinks it is there already sends nothing, yet the window system has it
+        // elsewhere.
+        if (handle->geometry() != placed)
+            handle->setGeometry(placed);
+    }
+
+    QWidget *dialog_;
+};
+
 } // namespace
 
 void AnalysisRuns::beginSearchProgress() {
@@ -72,6 +119,7 @@ void AnalysisRuns::beginSearchProgress() {
     // out of reach and a timer of the run's shows the dialog instead.
     dialog->setMinimumDuration(std::numeric_limits<int>::max());
     dialog->setValue(0);
+    new KeepOverWindow(dialog);
     searchProgressDialog_ = dialog;
     runClock_.start();
     auto *showTimer = new QTimer(dialog);

@@ -36,12 +36,14 @@
 #include <QProgressBar>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QScreen>
 #include <QSet>
 #include <QSignalSpy>
 #include <QStatusBar>
 #include <QTableWidget>
 #include <QTimer>
 #include <QUndoStack>
+#include <QWindow>
 #include <QtTest>
 
 #include <algorithm>
@@ -326,6 +328,8 @@ private Q_SLOTS:
     void fastRefusalBoxIsNotCoveredByProgress();
     void gleMethodsNameAReversedDrivingForce_data();
     void gleMethodsNameAReversedDrivingForce();
+    void progressDialogIsKeptOverTheWindow_data();
+    void progressDialogIsKeptOverTheWindow();
 };
 
 void TestRuns::specifiedCircleGivesTheEnginesFs_data() {
@@ -1148,6 +1152,78 @@ void TestRuns::criticalSlipLineWithACrack() {
     QVERIFY2(std::abs(lo - std::min(crackX, toeSideX)) < tolerance &&
                  std::abs(hi - std::max(crackX, toeSideX)) < tolerance,
              qPrintable(QStringLiteral("slip line drawn from x %1 to %2").arg(lo).arg(hi)));
+}
+
+void TestRuns::progressDialogIsKeptOverTheWindow_data() {
+    // Where the window system reports the dialog's client area once it is up, from the screen's
+    // top left corner.
+    QTest::addColumn<QPoint>("reportedAt");
+    QTest::addColumn<bool>("putBack");
+    // As a window manager may while it frames the new dialog: the title bar above the screen.
+    QTest::newRow("title bar above the screen") << QPoint(0, 0) << true;
+    // As where its user dragged it: left there.
+    QTest::newRow("elsewhere on the screen") << QPoint(30, 40) << false;
+}
+
+void TestRuns::progressDialogIsKeptOverTheWindow() {
+    QFETCH(QPoint, reportedAt);
+    QFETCH(bool, putBack);
+    tarvelo::ProjectDocument *document = window_->document();
+    drawSlope(document->edit(), false, {25.0, 25.0, 21.2});
+    tarvelo::SearchSettings &search = document->edit().analysis.search;
+    // A search still going when the dialog is up; Cancel ends it.
+    search.method = tarvelo::SearchSettings::GridSearch;
+    search.gridXInc = 40;
+    search.gridYInc = 40;
+    search.radii = 40;
+    document->notifyChanged(kEveryPart);
+    QVERIFY(showForKeys());
+    const QRect available = window_->screen()->availableGeometry();
+    // Off the screen's centre, so that centred over the window is not centred on the screen.
+    window_->resize(window_->minimumSizeHint().expandedTo(QSize(640, 480)));
+    window_->move(available.topLeft() + QPoint(20, 30));
+    window_->parts().analysisRuns->setRunClock([] { return qint64(60 * 1000); });
+
+    // Once the dialog is up: the report, then the dialog's label growing as the search's lines do
+    // (a resize sends the position Qt holds to the window system), then Cancel.
+    bool seen = false;
+    QRect reported;
+    QRect grown;
+    QTimer poll;
+    connect(&poll, &QTimer::timeout, [&] {
+        auto *dialog = window_->findChild<QProgressDialog *>(QStringLiteral("searchProgressDialog"));
+        if (!dialog || !dialog->isVisible() || !dialog->windowHandle())
+            return;
+        poll.stop();
+        seen = true;
+        QWindow *handle = dialog->windowHandle();
+        const QMargins margins = handle->frameMargins();
+        handle->setFramePosition(available.topLeft() + reportedAt - QPoint(margins.left(), margins.top()));
+        QTest::qWait(50);
+        reported = handle->geometry();
+        dialog->setLabelText(QStringLiteral("A line longer than the first one, as a search's second line is"));
+        QTest::qWait(50);
+        grown = handle->geometry();
+        dialog->cancel();
+    });
+    poll.start(5);
+    QTest::keyClick(window_.get(), Qt::Key_F5);
+    poll.stop();
+
+    QVERIFY(seen);
+    QVERIFY(grown.width() > reported.width());
+    if (!putBack) {
+        QCOMPARE(reported.topLeft(), available.topLeft() + reportedAt);
+        QCOMPARE(grown.topLeft(), reported.topLeft());
+        return;
+    }
+    const QPoint off = reported.center() - window_->frameGeometry().center();
+    QVERIFY2(off.manhattanLength() <= 2, qPrintable(QStringLiteral("%1,%2 off the window's centre; client at %3,%4")
+                                                        .arg(off.x())
+                                                        .arg(off.y())
+                                                        .arg(reported.x())
+                                                        .arg(reported.y())));
+    QCOMPARE(grown.topLeft(), reported.topLeft());
 }
 
 QTEST_MAIN(TestRuns)
