@@ -247,7 +247,8 @@ void DraftingAidsBar::refreshDraftingAidIndicators() {
             const QSignalBlocker blocker(toggle);
             toggle->setChecked(on);
         }
-        tarvelo::theme::setSheet(toggle, on ? QStringLiteral("font-weight: bold; color: #0a5;") : QStringLiteral("color: #999;"));
+        tarvelo::theme::setSheet(toggle, on ? QStringLiteral("font-weight: bold; color: #0a5;")
+                                            : QStringLiteral("color: #999;"));
     }
     snapSizeArrow_->setEnabled(aids.gridSnap);
     snapSizeEdit_->setEnabled(aids.gridSnap);

@@ -946,12 +946,9 @@ double absoluteArea(const std::vector<slope_stability::RegionPoint> &points, con
 }
 
 // Points on exactly one spot, folded into the one of lowest id (which keeps its place in the list).
-struct FoldedPoints {
-    std::map<int, int> renamed; // id of a removed point -> id of the point that stands for it
-};
-
-FoldedPoints foldCoincidentPoints(std::vector<slope_stability::RegionPoint> &points) {
-    FoldedPoints folded;
+// The result maps the id of each removed point to the id of the point that stands for it.
+std::map<int, int> foldCoincidentPoints(std::vector<slope_stability::RegionPoint> &points) {
+    std::map<int, int> renamed;
     std::map<std::pair<double, double>, std::size_t> lowest; // spot -> index of its lowest id
     for (std::size_t i = 0; i < points.size(); ++i) {
         const slope_stability::RegionPoint &p = points[i];
@@ -969,19 +966,19 @@ FoldedPoints foldCoincidentPoints(std::vector<slope_stability::RegionPoint> &poi
             continue;
         const std::size_t winner = lowest.at(std::make_pair(p.x, p.y));
         if (winner != i) {
-            folded.renamed[p.id] = points[winner].id;
+            renamed[p.id] = points[winner].id;
             keep[i] = false;
         }
     }
-    if (folded.renamed.empty())
-        return folded;
+    if (renamed.empty())
+        return renamed;
     std::vector<slope_stability::RegionPoint> kept;
-    kept.reserve(points.size() - folded.renamed.size());
+    kept.reserve(points.size() - renamed.size());
     for (std::size_t i = 0; i < points.size(); ++i)
         if (keep[i])
             kept.push_back(points[i]);
     points = std::move(kept);
-    return folded;
+    return renamed;
 }
 
 // Renames the folded corners of an outline and drops the repeats that leaves (consecutive ones and
@@ -1248,20 +1245,20 @@ DxfImportResult dxfImportGeometry(const DxfImportInput &input) {
     for (const slope_stability::Region &region : input.regions)
         result.inputRegionCorners.push_back(region.point_ids);
     std::size_t oldPointsFolded = 0;
-    std::vector<int> droppedNewIds;
+    std::size_t droppedNew = 0; // shapes of the drawing left with under three corners
     if (d > 0.0) {
-        const FoldedPoints folded = foldCoincidentPoints(points);
-        if (!folded.renamed.empty()) {
+        const std::map<int, int> renamed = foldCoincidentPoints(points);
+        if (!renamed.empty()) {
             std::set<int> oldIds;
             for (const slope_stability::RegionPoint &p : input.points)
                 oldIds.insert(p.id);
-            for (const auto &entry : folded.renamed)
+            for (const auto &entry : renamed)
                 if (oldIds.count(entry.first))
                     ++oldPointsFolded;
             for (std::size_t r = 0; r < result.inputRegionCorners.size(); ++r) {
                 std::vector<int> &corners = result.inputRegionCorners[r];
                 // Only outlines that named a folded point change; others stay exactly as drawn.
-                if (!renameCorners(corners, folded.renamed))
+                if (!renameCorners(corners, renamed))
                     continue;
                 if (distinctCount(corners) < 3)
                     result.inputRegionsErased.push_back(static_cast<int>(r));
@@ -1272,9 +1269,9 @@ DxfImportResult dxfImportGeometry(const DxfImportInput &input) {
             const std::size_t before = regionsBefore - result.inputRegionsErased.size();
             for (std::size_t r = 0; r < result.regions.size(); ++r) {
                 slope_stability::Region &region = result.regions[r];
-                renameCorners(region.point_ids, folded.renamed);
+                renameCorners(region.point_ids, renamed);
                 if (distinctCount(region.point_ids) < 3) {
-                    droppedNewIds.push_back(region.id);
+                    ++droppedNew;
                     if (fromFace[r])
                         --result.faceCount;
                     else
@@ -1344,8 +1341,8 @@ DxfImportResult dxfImportGeometry(const DxfImportInput &input) {
                         " point(s) that were in the section before the import ended on the same spot as another "
                         "point once coordinates were snapped, and became that point; the regions that used them "
                         "use it now.");
-    if (!droppedNewIds.empty())
-        notes.push_back(std::to_string(droppedNewIds.size()) +
+    if (droppedNew > 0)
+        notes.push_back(std::to_string(droppedNew) +
                         " shape(s) of the drawing were left out: once corners closer than the merge distance became "
                         "one point, each had fewer than three corners left.");
     if (!result.inputRegionsErased.empty()) {

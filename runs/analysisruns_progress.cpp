@@ -67,9 +67,9 @@ class KeepOverWindow : public QObject {
 public:
     explicit KeepOverWindow(QWidget *dialog) : QObject(dialog), dialog_(dialog) { dialog->installEventFilter(this); }
 
-    bool eventFilter(QObject *watched, QEvent *event) override {
+    bool eventFilter(QObject *, QEvent *event) override {
         const bool moved = event->type() == QEvent::Move && event->spontaneous();
-        if (watched == dialog_ && (moved || event->type() == QEvent::Resize) && dialog_->isVisible())
+        if ((moved || event->type() == QEvent::Resize) && dialog_->isVisible())
             putBackIfAtTheTop();
         return false;
     }
