@@ -1,5 +1,5 @@
 #pragma once
-// The .gsz container: a ZIP archive read whole into memory, its members stored or deflated. Every
+// The .gsz container: a ZIP archive, its members stored or deflated. Every
 // refusal is a std::runtime_error whose message begins with "gsz: " and is shown to the user.
 #include <cstdint>
 #include <stdexcept>
@@ -18,6 +18,53 @@ struct Entry {
     std::uint32_t localHeaderOffset = 0;
 };
 
+// The bytes of an archive, read where they are needed: the end record and the central directory
+// first, then the one member asked for. A file that is not a ZIP is refused after reading its last
+// 66 kB, however large it is.
+class GszByteSource {
+public:
+    virtual ~GszByteSource() = default;
+    virtual std::uint64_t size() const = 0;
+    // Exactly `length` bytes from `offset`; the caller keeps every range within size().
+    virtual std::string read(std::uint64_t offset, std::size_t length) = 0;
+};
+
+// A regular file on disk, opened without waiting on a pipe; "gsz: cannot open " and the path
+// when it cannot be opened or is not a regular file.
+class GszFileSource : public GszByteSource {
+public:
+    explicit GszFileSource(const std::string &path);
+    ~GszFileSource() override;
+    GszFileSource(const GszFileSource &) = delete;
+    GszFileSource &operator=(const GszFileSource &) = delete;
+    std::uint64_t size() const override { return size_; }
+    std::string read(std::uint64_t offset, std::size_t length) override;
+
+private:
+    std::string path_;
+    std::uint64_t size_ = 0;
+    int fd_ = -1;
+    void *stream_ = nullptr; // the platform's file stream where there is no descriptor
+};
+
+// An archive read through a source: its directory is read once, on opening, and each member
+// asked for is read from its own place. Bytes already read for the directory are not read again.
+class GszArchiveReader {
+public:
+    GszArchiveReader(GszByteSource &source, std::string path);
+    const std::vector<Entry> &entries() const { return entries_; }
+    // The member's uncompressed bytes, checked against the recorded size and CRC-32.
+    std::string member(const std::string &name);
+
+private:
+    std::string bytesAt(std::uint64_t offset, std::size_t length);
+    GszByteSource &source_;
+    std::string path_;
+    std::uint64_t tailStart_ = 0;
+    std::string tail_; // the last bytes of the file, where the end record was sought
+    std::vector<Entry> entries_;
+};
+
 // The names of every member, in directory order.
 std::vector<std::string> gszListArchiveMembers(const std::string &path);
 // The member's uncompressed bytes, checked against the recorded size and CRC-32.
@@ -25,9 +72,6 @@ std::string gszReadArchiveMember(const std::string &path, const std::string &nam
 
 // The member of an archive already in memory; path names the file in the messages.
 std::string readMember(const std::string &bytes, const std::string &name, const std::string &path);
-
-// The whole file; a file above 2 GiB is refused before anything is read.
-std::string readWholeFile(const std::string &path);
 std::vector<Entry> centralDirectory(const std::string &bytes);
 // The CRC-32 of ZIP (reflected polynomial 0xEDB88320); one table serves reader and writer.
 std::uint32_t crc32Of(const std::string &bytes);
@@ -37,7 +81,6 @@ std::uint32_t crc32Of(const std::string &bytes);
 // megabytes: a larger member is refused before it is unpacked, so a small crafted file cannot make
 // the reader spend hundreds of megabytes on text it would refuse anyway.
 constexpr std::uint64_t kGszMaxMemberSize = std::uint64_t(64) << 20;
-constexpr std::uint64_t kGszMaxFileSize = std::uint64_t(2) << 30;
 
 // Thrown by inflate when the decoded bytes would pass the given limit; the archive reader names
 // the member in its own message.

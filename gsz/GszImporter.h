@@ -177,6 +177,8 @@ struct GszAnalysis {
     double rightSideLeftX = 0, rightSideLeftY = 0;
     double rightSideRightX = 0, rightSideRightY = 0;
     int radiusInc = 0;
+    int leftInc = -1; // the entry and exit ranges' increments; -1 where the file gives none
+    int rightInc = -1;
     double minSlipSurfaceDepth = 0.1;
     bool hasMinSlipSurfaceDepth = false;
     bool rightToLeft = false;
@@ -226,10 +228,15 @@ double toDouble(const std::string &text);
 int toInt(const std::string &text, int fallback);
 
 GszModel gszModelFromXml(const GszXmlNode &root);
+// The refusal of a file in Imperial units, by the 2012 reader and the conversion alike.
+extern const char *const kGszImperialRefusal;
 // Rewrites a GeoStudio 2018 (9.x) or 2023 (11.x) tree in the 2012 layout, appending its notes.
 GszXmlNode gszConvertToVersion8(const GszXmlNode &root, std::vector<std::string> &notes);
 
 // Opens a .gsz file (path in UTF-8) and reads its one top-level model XML.
 GszModel parseGszFile(const std::string &path);
+class GszByteSource;
+// The same over any source of the archive's bytes; path names the file in the messages.
+GszModel parseGszArchive(GszByteSource &source, const std::string &path);
 
 } // namespace tarvelo

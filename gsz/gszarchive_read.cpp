@@ -1,12 +1,21 @@
-// Reading members of a ZIP archive held whole in memory. Offsets and sizes come from the file and
-// may be forged: every sum of them is taken in 64 bits before it is compared with the file size.
+// Reading members of a ZIP archive where they lie: the end record, the central directory, then one
+// member. Offsets and sizes come from the file and may be forged: every sum of them is taken in 64
+// bits before it is compared with the file size.
 #include "gsz/GszArchive.h"
-
-#include "engine/file_read.h"
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <stdexcept>
+
+#ifdef _WIN32
+#include <filesystem>
+#include <fstream>
+#else
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 namespace tarvelo {
 namespace {
@@ -42,31 +51,116 @@ std::uint32_t crc32Of(const std::string &bytes) {
     return crc ^ 0xFFFFFFFFu;
 }
 
-std::string readWholeFile(const std::string &path) {
-    slope_stability::WholeFile file = slope_stability::read_regular_file(path, kGszMaxFileSize);
-    switch (file.failure) {
-    case slope_stability::FileReadFailure::none:
-        return std::move(file.bytes);
-    case slope_stability::FileReadFailure::too_large:
-        refuse("gsz: file is larger than 2 GiB: " + path);
-    case slope_stability::FileReadFailure::not_regular:
-        refuse("gsz: cannot open " + path + ": " + file.reason);
-    default:
+namespace {
+
+// The archive held in memory: the tests' and the mutation loops' archives.
+class MemorySource : public GszByteSource {
+public:
+    explicit MemorySource(const std::string &bytes) : bytes_(bytes) {}
+    std::uint64_t size() const override { return bytes_.size(); }
+    std::string read(std::uint64_t offset, std::size_t length) override {
+        return bytes_.substr(std::size_t(offset), length);
+    }
+
+private:
+    const std::string &bytes_;
+};
+
+// The end record nearest the end of the file lies within the reach of a maximal comment.
+constexpr std::uint64_t kEndSearch = 66000;
+
+} // namespace
+
+#ifdef _WIN32
+GszFileSource::GszFileSource(const std::string &path) : path_(path) {
+    namespace fs = std::filesystem;
+    std::error_code error;
+    fs::path name;
+    try {
+        name = fs::u8path(path);
+    } catch (const std::exception &) {
         refuse("gsz: cannot open " + path);
     }
+    if (!fs::is_regular_file(fs::status(name, error)) || error)
+        refuse("gsz: cannot open " + path + (error ? std::string() : ": it is not a regular file"));
+    auto *in = new std::ifstream(name, std::ios::binary);
+    if (!*in) {
+        delete in;
+        refuse("gsz: cannot open " + path);
+    }
+    in->seekg(0, std::ios::end);
+    size_ = std::uint64_t(in->tellg());
+    stream_ = in;
 }
 
-std::vector<Entry> centralDirectory(const std::string &bytes) {
-    const std::uint64_t size = bytes.size();
+GszFileSource::~GszFileSource() {
+    delete static_cast<std::ifstream *>(stream_);
+}
+
+std::string GszFileSource::read(std::uint64_t offset, std::size_t length) {
+    auto *in = static_cast<std::ifstream *>(stream_);
+    std::string out(length, '\0');
+    in->clear();
+    in->seekg(std::streamoff(offset));
+    in->read(out.data(), std::streamsize(length));
+    if (std::size_t(in->gcount()) != length)
+        refuse("gsz: cannot read " + path_);
+    return out;
+}
+#else
+GszFileSource::GszFileSource(const std::string &path) : path_(path) {
+    struct stat before {};
+    if (::stat(path.c_str(), &before) != 0)
+        refuse("gsz: cannot open " + path);
+    if (!S_ISREG(before.st_mode))
+        refuse("gsz: cannot open " + path + ": it is not a regular file");
+    // O_NONBLOCK: should the name have become a pipe since the check, the open returns at once.
+    do {
+        fd_ = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    } while (fd_ < 0 && errno == EINTR);
+    if (fd_ < 0)
+        refuse("gsz: cannot open " + path);
+    struct stat opened {};
+    if (::fstat(fd_, &opened) != 0 || !S_ISREG(opened.st_mode)) {
+        ::close(fd_);
+        fd_ = -1;
+        refuse("gsz: cannot open " + path + ": it is not a regular file");
+    }
+    size_ = std::uint64_t(opened.st_size);
+}
+
+GszFileSource::~GszFileSource() {
+    if (fd_ >= 0)
+        ::close(fd_);
+}
+
+std::string GszFileSource::read(std::uint64_t offset, std::size_t length) {
+    std::string out(length, '\0');
+    std::size_t done = 0;
+    while (done < length) {
+        const ssize_t got = ::pread(fd_, out.data() + done, length - done, off_t(offset + done));
+        if (got < 0 && errno == EINTR)
+            continue;
+        // A file cut short while it is read ends like a damaged one.
+        if (got <= 0)
+            refuse("gsz: cannot read " + path_);
+        done += std::size_t(got);
+    }
+    return out;
+}
+#endif
+
+GszArchiveReader::GszArchiveReader(GszByteSource &source, std::string path) : source_(source), path_(std::move(path)) {
+    const std::uint64_t size = source_.size();
     if (size < 22)
         refuse("gsz: file is too small to be a ZIP");
 
-    // The end record nearest the end of the file, within the reach of a maximal comment.
-    const std::uint64_t lowest = size > 66000 ? size - 66000 : 0;
+    tailStart_ = size > kEndSearch ? size - kEndSearch : 0;
+    tail_ = source_.read(tailStart_, std::size_t(size - tailStart_));
     std::uint64_t end = 0;
     bool found = false;
-    for (std::uint64_t at = size - 22 + 1; at-- > lowest;) {
-        if (le32(bytes, at) == 0x06054b50u) {
+    for (std::uint64_t at = tail_.size() - 22 + 1; at-- > 0;) {
+        if (le32(tail_, at) == 0x06054b50u) {
             end = at;
             found = true;
             break;
@@ -75,55 +169,58 @@ std::vector<Entry> centralDirectory(const std::string &bytes) {
     if (!found)
         refuse("gsz: not a ZIP archive (no end-of-central-directory)");
 
-    const std::uint32_t total = le16(bytes, end + 10);
-    std::uint64_t at = le32(bytes, end + 16);
-    std::vector<Entry> entries;
+    const std::uint32_t total = le16(tail_, end + 10);
+    std::uint64_t at = le32(tail_, end + 16);
     for (std::uint32_t i = 0; i < total; ++i) {
-        if (at + 46 > size || le32(bytes, at) != 0x02014b50u)
+        if (at + 46 > size)
+            refuse("gsz: damaged central directory");
+        const std::string fixed = bytesAt(at, 46);
+        if (le32(fixed, 0) != 0x02014b50u)
             refuse("gsz: damaged central directory");
         Entry e;
-        e.method = std::uint16_t(le16(bytes, at + 10));
-        e.crc = le32(bytes, at + 16);
-        e.compressedSize = le32(bytes, at + 20);
-        e.uncompressedSize = le32(bytes, at + 24);
-        e.localHeaderOffset = le32(bytes, at + 42);
-        const std::uint64_t nameLength = le16(bytes, at + 28);
+        e.method = std::uint16_t(le16(fixed, 10));
+        e.crc = le32(fixed, 16);
+        e.compressedSize = le32(fixed, 20);
+        e.uncompressedSize = le32(fixed, 24);
+        e.localHeaderOffset = le32(fixed, 42);
+        const std::uint64_t nameLength = le16(fixed, 28);
         const std::uint64_t nameStart = at + 46;
-        e.name = bytes.substr(std::size_t(nameStart), std::size_t(std::min(nameLength, size - nameStart)));
-        at = nameStart + nameLength + le16(bytes, at + 30) + le16(bytes, at + 32);
-        entries.push_back(std::move(e));
+        e.name = bytesAt(nameStart, std::size_t(std::min(nameLength, size - nameStart)));
+        at = nameStart + nameLength + le16(fixed, 30) + le16(fixed, 32);
+        entries_.push_back(std::move(e));
     }
-    return entries;
 }
 
-std::vector<std::string> gszListArchiveMembers(const std::string &path) {
-    std::vector<std::string> names;
-    for (Entry &e : centralDirectory(readWholeFile(path)))
-        names.push_back(std::move(e.name));
-    return names;
+std::string GszArchiveReader::bytesAt(std::uint64_t offset, std::size_t length) {
+    if (offset >= tailStart_)
+        return tail_.substr(std::size_t(offset - tailStart_), length);
+    // A range that runs into the tail is read up to it and taken from it after.
+    const std::uint64_t before = std::min<std::uint64_t>(length, tailStart_ - offset);
+    std::string out = source_.read(offset, std::size_t(before));
+    if (before < length)
+        out += tail_.substr(0, std::size_t(length - before));
+    return out;
 }
 
-std::string gszReadArchiveMember(const std::string &path, const std::string &name) {
-    return readMember(readWholeFile(path), name, path);
-}
-
-std::string readMember(const std::string &bytes, const std::string &name, const std::string &path) {
-    const std::vector<Entry> entries = centralDirectory(bytes);
+std::string GszArchiveReader::member(const std::string &name) {
     const Entry *member = nullptr;
-    for (const Entry &e : entries) {
+    for (const Entry &e : entries_) {
         if (e.name == name) {
             member = &e;
             break;
         }
     }
     if (!member)
-        refuse("gsz: no member named " + name + " in " + path);
+        refuse("gsz: no member named " + name + " in " + path_);
 
-    const std::uint64_t size = bytes.size();
+    const std::uint64_t size = source_.size();
     const std::uint64_t header = member->localHeaderOffset;
-    if (header + 30 > size || le32(bytes, header) != 0x04034b50u)
+    if (header + 30 > size)
         refuse("gsz: damaged local header for " + name);
-    const std::uint64_t start = header + 30 + le16(bytes, header + 26) + le16(bytes, header + 28);
+    const std::string local = bytesAt(header, 30);
+    if (le32(local, 0) != 0x04034b50u)
+        refuse("gsz: damaged local header for " + name);
+    const std::uint64_t start = header + 30 + le16(local, 26) + le16(local, 28);
     if (start + member->compressedSize > size)
         refuse("gsz: member data runs past end of file: " + name);
     if (member->uncompressedSize > kGszMaxMemberSize)
@@ -133,10 +230,10 @@ std::string readMember(const std::string &bytes, const std::string &name, const 
 
     std::string data;
     if (member->method == 0) {
-        data = bytes.substr(std::size_t(start), member->compressedSize);
+        data = bytesAt(start, member->compressedSize);
     } else if (member->method == 8) {
         try {
-            data = inflate(bytes.substr(std::size_t(start), member->compressedSize), member->uncompressedSize);
+            data = inflate(bytesAt(start, member->compressedSize), member->uncompressedSize);
         } catch (const InflateLimitExceeded &) {
             refuse("gsz: size mismatch for " + name);
         }
@@ -148,6 +245,30 @@ std::string readMember(const std::string &bytes, const std::string &name, const 
     if (crc32Of(data) != member->crc)
         refuse("gsz: CRC mismatch for " + name);
     return data;
+}
+
+std::vector<Entry> centralDirectory(const std::string &bytes) {
+    MemorySource source(bytes);
+    return GszArchiveReader(source, {}).entries();
+}
+
+std::vector<std::string> gszListArchiveMembers(const std::string &path) {
+    GszFileSource source(path);
+    const GszArchiveReader archive(source, path);
+    std::vector<std::string> names;
+    for (const Entry &e : archive.entries())
+        names.push_back(e.name);
+    return names;
+}
+
+std::string gszReadArchiveMember(const std::string &path, const std::string &name) {
+    GszFileSource source(path);
+    return GszArchiveReader(source, path).member(name);
+}
+
+std::string readMember(const std::string &bytes, const std::string &name, const std::string &path) {
+    MemorySource source(bytes);
+    return GszArchiveReader(source, path).member(name);
 }
 
 } // namespace tarvelo

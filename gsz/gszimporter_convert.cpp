@@ -62,53 +62,46 @@ void checkedRefs(const GszXmlNode &dataPoints, const std::string &subject) {
     }
 }
 
-namespace {
+// What GeoStudio 2018, 2023 and 2024 keep beside the limit-equilibrium inputs, as seen in their
+// files, and why none of it changes a factor of safety here: the file's record (FileInfo), the page
+// and what is drawn on it (View, PageLayout, LayoutSketchItems, SketchItems, a geometry's Lines,
+// PointLabel, ResultGraphs, Precision), the finite-element analyses' boundary conditions, functions,
+// meshes and their settings (BCs, Functions, MeshId, MeshDefaultEdgeLength, a region's Mesh,
+// Locations and CutLines), and a material's models for other analysis kinds (SeepModel, Hydraulic,
+// the stress-strain fields of SIGMA/W and QUAKE/W). The conversion does not list them: it reads
+// what it needs by position, and whatever else is there is named in one note.
 
-struct IgnoredGroup {
-    const char *place;
-    Names names;
-};
+void LeftOut::add(const std::string &what) {
+    if (!listed(items_, what))
+        items_.push_back(what);
+}
 
-// Allowed and dropped without a note: what GeoStudio 2018 and 2023 keep beside the limit-equilibrium
-// inputs. Every group says why it cannot change a factor of safety; a name in no group and not read
-// is refused, so an input that might change one is never dropped unseen.
-const IgnoredGroup kIgnored[] = {
-    // The file's own record (title, author, dates, program build).
-    {"file", {"FileInfo"}},
-    // The page and what is drawn on it: layout, pictures, labels, view settings, sketches. Drawing
-    // only; no analysis reads them.
-    {"file", {"LayoutSketchItems", "PageLayout", "SketchItems", "View"}},
-    // Boundary conditions of the finite-element analyses (SEEP/W, SIGMA/W, QUAKE/W...) and the
-    // functions they and the strength models use: a converted analysis takes its pore water from its
-    // own piezometric lines, and a material whose strength is a function is imported with a note.
-    {"file", {"BCs", "Functions"}},
-    // The geometry's drawing: its name, lines (the regions carry the outlines), sketches, point
-    // labels, result graphs and display precision.
-    {"geometry", {"Name", "Lines", "SketchItems", "PointLabel", "ResultGraphs", "Precision"}},
-    // The finite-element mesh of the geometry and its settings: limit equilibrium slices the
-    // regions, never a mesh.
-    {"geometry", {"MeshId", "Settings"}},
-    // A material's display colour.
-    {"material", {"Color"}},
-    // Stress-strain values that only a finite-element analysis reads (water content of SEEP/W,
-    // the yield surface and anisotropy of SIGMA/W's soil models).
-    {"stress-strain", {"ResidualWCPercent", "YieldSurfaceShape", "LimitOfAnisotropy"}},
-    // Whether a deformation analysis starts from its parent's deformation: SIGMA/W only.
-    {"analysis", {"ExcludeInitDeformation"}},
-    // The bulk modulus of water: used by deformation and dynamic analyses, not by a limit-equilibrium one.
-    {"water", {"WaterBulkMod"}},
-    // A library entry's name and display colour.
-    {"library anchor", {"Name", "Color"}},
-};
-
-} // namespace
-
-Names readAndIgnored(Names read, const std::string &place) {
-    for (const IgnoredGroup &group : kIgnored) {
-        if (place == group.place)
-            read.insert(read.end(), group.names.begin(), group.names.end());
+void LeftOut::children(const GszXmlNode &e, const Names &read, const std::string &place) {
+    for (const GszXmlNode &c : e.children) {
+        if (!listed(read, c.name))
+            add(place + (place.empty() ? "<" : " <") + c.name + ">");
     }
-    return read;
+}
+
+void LeftOut::attributes(const GszXmlNode &e, const Names &read) {
+    for (const auto &a : e.attrs) {
+        if (!listed(read, a.first))
+            add("<" + e.name + " " + a.first + ">");
+    }
+}
+
+void LeftOut::merge(const LeftOut &other) {
+    for (const std::string &item : other.items_)
+        add(item);
+}
+
+std::string LeftOut::note() const {
+    if (items_.empty())
+        return {};
+    std::string text = "Not read, as they do not bear on a limit-equilibrium factor of safety here: ";
+    for (std::size_t i = 0; i < items_.size(); ++i)
+        text += (i ? ", " : "") + items_[i];
+    return text;
 }
 
 GszXmlNode renamed(const GszXmlNode &e, const std::string &name) {
@@ -165,76 +158,91 @@ bool isIdentity(const std::string &text) {
     return true;
 }
 
-const Names kStressStrain = {"UnitWeight",
-                             "CohesionPrime",
-                             "PhiPrime",
-                             "Cohesion",
-                             "BilinearPhi1",
-                             "BilinearPhi2",
-                             "BilinearNormal",
-                             "CHorz",
-                             "CVert",
-                             "PhiHorz",
-                             "PhiVert",
-                             "StrengthFnNum",
-                             "ConsolLambda",
-                             "DisturbanceFactor",
-                             "GeologicalStrengthIndex",
-                             "InitVoidRatio",
-                             "IntactRockParam",
-                             "OCKappa",
-                             "OCRatio",
-                             "RateOfAnisotropyEvolution",
-                             "ResponseType",
-                             "Rf"};
+const Names kStrengthModels = {"MohrCoulomb",   "UndrainedPhiZero",    "Bedrock", "HighStrength",
+                               "ShearNormalFn", "AnisotropicStrength", "Bilinear"};
+// The stress-strain fields of those strength models; the other fields a material carries belong to
+// the finite-element analyses (SIGMA/W's soil models, SEEP/W's water content, QUAKE/W's damping).
+const Names kStrengthFields = {"UnitWeight",   "CohesionPrime", "PhiPrime",       "Cohesion",
+                               "BilinearPhi1", "BilinearPhi2",  "BilinearNormal", "CHorz",
+                               "CVert",        "PhiHorz",       "PhiVert",        "StrengthFnNum"};
 
-void checkStressStrainChild(const GszXmlNode &c, const std::string &subject) {
-    const std::string &n = c.name;
-    if (n == "OCRatio" && c.attrs.count("Missing")) {
-        onlyAttrs(c, {"Missing"}, subject);
-        onlyAttr(c, "Missing", {"true"}, subject);
-        onlyText(c, {""}, subject);
-        onlyChildren(c, {}, subject);
-    } else if (n == "OCRatio" || n == "OCKappa" || n == "ConsolLambda") {
-        onlyText(c, {"0"}, subject);
-    } else if (n == "InitVoidRatio") {
-        onlyText(c, {"1.5"}, subject);
-    } else if (n == "RateOfAnisotropyEvolution") {
-        onlyText(c, {"0.5"}, subject);
-    } else if (n == "Rf") {
-        onlyText(c, {"0.7"}, subject);
-    } else if (n == "ResponseType") {
-        onlyText(c, {"Undrained"}, subject);
-    } else if (n == "DisturbanceFactor" || n == "GeologicalStrengthIndex" || n == "IntactRockParam") {
-        onlyAttr(c, "Missing", {"true"}, subject);
-    }
-}
+// A material that no limit-equilibrium analysis can use: why, and whether its model is one never seen.
+struct Unusable {
+    std::string why;
+    bool unseen = false;
+};
 
-GszXmlNode convertMaterial(const GszXmlNode &m) {
-    const std::string subject = "material \"" + m.childText("Name", "") + "\"";
-    onlyChildren(m, readAndIgnored({"Name", "ID", "StressStrain", "SlopeModel"}, "material"), subject);
+// The material as the 2012 reader takes it, with what it does not read named; a material without a
+// strength model this program knows stays out of the tree and is refused where an analysis uses it.
+bool convertMaterial(const GszXmlNode &m, GszXmlNode &copy, Unusable &unusable, LeftOut &leftOut) {
+    const std::string name = "material \"" + m.childText("Name", "") + "\"";
+    leftOut.children(m, {"Name", "ID", "StressStrain", "SlopeModel"}, "material");
+    leftOut.attributes(m, {});
     const GszXmlNode *model = m.child("SlopeModel");
-    if (model)
-        onlyText(*model,
-                 {"MohrCoulomb", "UndrainedPhiZero", "Bedrock", "HighStrength", "ShearNormalFn", "AnisotropicStrength",
-                  "Bilinear"},
-                 subject);
-    const GszXmlNode *ss = m.child("StressStrain");
-    if (ss) {
-        onlyChildren(*ss, readAndIgnored(kStressStrain, "stress-strain"), subject);
-        for (const GszXmlNode &c : ss->children)
-            checkStressStrainChild(c, subject);
+    const std::string modelText = model ? model->text : std::string();
+    if (!listed(kStrengthModels, modelText)) {
+        // A material of a seepage or stress analysis only has no slope model, or the model None.
+        if (modelText.empty() || modelText == "None") {
+            unusable.why = name + ", which has no strength model for limit equilibrium (<SlopeModel> " +
+                           (model ? modelText : std::string("absent")) + ")";
+        } else {
+            unusable.why = name + ", whose strength model <SlopeModel> is \"" + modelText + "\"";
+            unusable.unseen = true;
+        }
+        leftOut.add(name + " (<SlopeModel> " + (model ? modelText : std::string("absent")) + ")");
+        return false;
     }
-    GszXmlNode copy = m;
+    const GszXmlNode *ss = m.child("StressStrain");
+    if (ss)
+        leftOut.children(*ss, kStrengthFields, "material");
+    copy = m;
     // An empty stress-strain block of a bedrock says nothing the 2012 reader could use.
-    if (model && model->text == "Bedrock" && ss &&
-        std::all_of(ss->children.begin(), ss->children.end(),
-                    [](const GszXmlNode &c) { return !c.attr("Missing", "").empty() && c.text.empty(); })) {
+    if (modelText == "Bedrock" && ss && std::all_of(ss->children.begin(), ss->children.end(), [](const GszXmlNode &c) {
+            return !c.attr("Missing", "").empty() && c.text.empty();
+        })) {
         copy.children.erase(std::remove_if(copy.children.begin(), copy.children.end(),
                                            [](const GszXmlNode &c) { return c.name == "StressStrain"; }),
                             copy.children.end());
     }
-    return copy;
+    return true;
+}
+
+// A region's point list: point numbers separated by commas.
+bool isPointList(const std::string &text) {
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t comma = text.find(',', start);
+        const std::string piece =
+            trim(text.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
+        if (!piece.empty()) {
+            int value = 0;
+            const auto r = std::from_chars(piece.data(), piece.data() + piece.size(), value);
+            if (r.ec != std::errc() || r.ptr != piece.data() + piece.size())
+                return false;
+        }
+        if (comma == std::string::npos)
+            return true;
+        start = comma + 1;
+    }
+}
+
+// The default region materials of the one geometry, when they are given in the one form seen; any
+// other form leaves them out (they serve only the note that an analysis's own materials differ).
+bool readDefaults(const GszXmlNode &gdc, std::map<std::string, std::string> &defaults) {
+    if (gdc.children.size() != 1 || gdc.children.front().name != "GeometryDefaultContext")
+        return false;
+    const GszXmlNode &c = gdc.children.front();
+    if (c.childText("GeometryID", "") != "1")
+        return false;
+    if (const GszXmlNode *uses = c.child("GeometryUsesMaterials")) {
+        for (const GszXmlNode &u : uses->children) {
+            const std::string id = u.attr("ID", "");
+            if (u.name != "GeometryUsesMaterial" || id.rfind("Regions-", 0) != 0)
+                return false;
+            defaults[id] = u.attr("Entry", "");
+        }
+    }
+    return true;
 }
 
 using Index = std::map<std::string, const GszXmlNode *>;
@@ -255,25 +263,44 @@ const GszXmlNode *lookup(const Index &index, const std::string &key) {
 
 } // namespace
 
+// The units sentence, shared with the 2012 reader: the numbers are taken as stored, and the project
+// works in m and kN.
+const char *const kGszImperialRefusal =
+    "This file is in Imperial units (ft, lbf); this program reads SI files only. Save "
+    "the file in SI units in GeoStudio and import that.";
+
 GszXmlNode gszConvertToVersion8(const GszXmlNode &root, std::vector<std::string> &notes) {
     const std::string version = root.attr("Version", "");
     const std::string family = toDouble(version, 0.0) < 10 ? "2018" : "2023";
     const std::string label = "this GeoStudio " + family + " file (version " + version + ")";
+
+    if (const GszXmlNode *eng = root.find("Coordinates/EngCoords")) {
+        const std::string system = eng->attr("UnitSystem", "");
+        if (system == "Imperial")
+            throw std::runtime_error(kGszImperialRefusal);
+        if (system != "Metric")
+            throw std::runtime_error("This file is in " +
+                                     (system.empty() ? std::string("units it does not name (its <EngCoords> has no "
+                                                                   "UnitSystem)")
+                                                     : "the unit system \"" + system + "\"") +
+                                     "; this program reads SI files only. Save the file in SI units in GeoStudio and "
+                                     "import that.");
+    }
 
     GszXmlNode out = node("GSIData", "");
     Library library;
     Index stability, water, contexts, dynamic, stress;
     std::map<std::string, std::string> defaults;
     bool hasDefaults = false;
+    std::map<int, Unusable> unusable;
+    LeftOut leftOut;
     try {
-        onlyChildren(root,
-                     readAndIgnored({"Analyses", "Contexts", "Coordinates", "DynamicItems", "Geometries",
-                                     "GeometryDefaultContexts", "Materials", "Reinforcements", "StabilityItems",
-                                     "StressItems", "WaterItems"},
-                                    "file"),
-                     "the file");
-        if (const GszXmlNode *eng = root.find("Coordinates/EngCoords"))
-            onlyAttr(*eng, "UnitSystem", {"Metric"}, "the file");
+        leftOut.attributes(root, {"Version"});
+        leftOut.children(root,
+                         {"Analyses", "Contexts", "Coordinates", "DynamicItems", "Geometries",
+                          "GeometryDefaultContexts", "Materials", "Reinforcements", "StabilityItems", "StressItems",
+                          "WaterItems"},
+                         "");
         const GszXmlNode *geometries = root.child("Geometries");
         if (!geometries)
             throw GszUnseen("the file has no <Geometries>");
@@ -282,8 +309,8 @@ GszXmlNode gszConvertToVersion8(const GszXmlNode &root, std::vector<std::string>
             throw GszUnseen("the file has " + std::to_string(all.size()) +
                             " geometries (one is all that has been seen)");
         const GszXmlNode &geometry = *all.front();
-        onlyChildren(geometry, readAndIgnored({"Dimension", "Points", "Transformation", "Regions"}, "geometry"),
-                     "the geometry");
+        leftOut.children(geometry, {"Dimension", "Points", "Transformation", "Regions"}, "");
+        leftOut.attributes(geometry, {});
         if (const GszXmlNode *d = geometry.child("Dimension"))
             onlyText(*d, {"2D"}, "the geometry");
         if (const GszXmlNode *t = geometry.child("Transformation")) {
@@ -295,58 +322,63 @@ GszXmlNode gszConvertToVersion8(const GszXmlNode &root, std::vector<std::string>
         }
         GszXmlNode items = node("GeometryItems", "");
         if (const GszXmlNode *points = geometry.child("Points")) {
-            onlyChildren(*points, {"Point"}, "the geometry");
-            for (const GszXmlNode &p : points->children)
-                onlyAttrs(p, {"X", "Y", "ID", "Pinned"}, "the geometry's point");
+            onlyChildren(*points, {"Point"}, "the geometry's <Points>");
+            for (const GszXmlNode &p : points->children) {
+                leftOut.attributes(p, {"X", "Y", "ID"});
+                leftOut.children(p, {}, "point");
+            }
             items.children.push_back(*points);
         }
         if (const GszXmlNode *regions = geometry.child("Regions")) {
-            onlyChildren(*regions, {"Region"}, "the geometry");
-            for (const GszXmlNode &r : regions->children)
-                onlyChildren(r, {"ID", "PointIDs"}, "the geometry's region");
-            items.children.push_back(*regions);
+            onlyChildren(*regions, {"Region"}, "the geometry's <Regions>");
+            GszXmlNode copy = *regions;
+            copy.children.clear();
+            for (const GszXmlNode &r : regions->children) {
+                const std::string subject = "the geometry's region " + r.childText("ID", "");
+                const GszXmlNode &ids = need(r, "PointIDs", subject);
+                onlyAttrs(ids, {}, subject + " <PointIDs>");
+                onlyChildren(ids, {}, subject + " <PointIDs>");
+                if (!isPointList(ids.text))
+                    throw GszUnseen(subject + " <PointIDs> is \"" + ids.text + "\", not a list of point numbers");
+                leftOut.children(r, {"ID", "PointIDs"}, "region");
+                leftOut.attributes(r, {});
+                // Only what the 2012 reader reads: a region's mesh may be large.
+                GszXmlNode region = node("Region", "");
+                for (const GszXmlNode &c : r.children) {
+                    if (c.name == "ID" || c.name == "PointIDs")
+                        region.children.push_back(c);
+                }
+                copy.children.push_back(std::move(region));
+            }
+            items.children.push_back(std::move(copy));
         }
         out.children.push_back(std::move(items));
 
         if (const GszXmlNode *gdc = root.child("GeometryDefaultContexts")) {
-            const std::string subject = "the geometry's default materials (<GeometryDefaultContexts>)";
-            hasDefaults = true;
-            onlyAttrs(*gdc, {"Len"}, subject);
-            onlyChildren(*gdc, {"GeometryDefaultContext"}, subject);
-            if (gdc->children.size() != 1)
-                throw GszUnseen(subject + " has " + std::to_string(gdc->children.size()) +
-                                " entries (one, for the one geometry, is all that has been seen)");
-            const GszXmlNode &c = gdc->children.front();
-            onlyChildren(c, {"GeometryID", "GeometryUsesMaterials", "IsDefined"}, subject);
-            onlyText(need(c, "GeometryID", subject), {"1"}, subject);
-            if (const GszXmlNode *d = c.child("IsDefined"))
-                onlyText(*d, {"true"}, subject);
-            if (const GszXmlNode *uses = c.child("GeometryUsesMaterials")) {
-                onlyAttrs(*uses, {"Len"}, subject);
-                onlyChildren(*uses, {"GeometryUsesMaterial"}, subject);
-                for (const GszXmlNode &u : uses->children) {
-                    onlyAttrs(u, {"ID", "Entry"}, subject);
-                    const std::string id = u.attr("ID", "");
-                    if (id.rfind("Regions-", 0) != 0)
-                        throw GszUnseen(subject + " assigns a material to \"" + id + "\", not to a region");
-                    defaults[id] = u.attr("Entry", "");
-                }
-            }
+            hasDefaults = readDefaults(*gdc, defaults);
+            if (!hasDefaults)
+                leftOut.add("<GeometryDefaultContexts>");
         }
 
         if (const GszXmlNode *materials = root.child("Materials")) {
-            onlyChildren(*materials, {"Material"}, "the materials");
+            leftOut.children(*materials, {"Material"}, "materials");
             GszXmlNode copy = *materials;
             copy.children.clear();
-            for (const GszXmlNode &m : materials->children)
-                copy.children.push_back(convertMaterial(m));
+            for (const GszXmlNode *m : materials->all("Material")) {
+                GszXmlNode converted;
+                Unusable why;
+                if (convertMaterial(*m, converted, why, leftOut))
+                    copy.children.push_back(std::move(converted));
+                else
+                    unusable[toInt(m->childText("ID", ""), 0)] = why;
+            }
             out.children.push_back(std::move(copy));
         }
 
         if (const GszXmlNode *lib = root.child("Reinforcements")) {
-            onlyChildren(*lib, {"Reinforcement"}, "the reinforcement library");
-            for (const GszXmlNode &r : lib->children)
-                library[r.childText("ID", "")] = &r;
+            leftOut.children(*lib, {"Reinforcement"}, "reinforcement library");
+            for (const GszXmlNode *r : lib->all("Reinforcement"))
+                library[r->childText("ID", "")] = r;
         }
         stability = indexOf(root, "StabilityItems");
         water = indexOf(root, "WaterItems");
@@ -402,6 +434,16 @@ GszXmlNode gszConvertToVersion8(const GszXmlNode &root, std::vector<std::string>
                     }
                 }
                 newContext.children.push_back(std::move(uses));
+                for (const auto &pair : assigned) {
+                    const auto bad = unusable.find(toInt(pair.second, 0));
+                    if (bad == unusable.end())
+                        continue;
+                    const std::string why =
+                        subject + " gives region " + pair.first.substr(8) + " the " + bad->second.why;
+                    if (bad->second.unseen)
+                        throw GszUnseen(why);
+                    throw GszNotCarried(why);
+                }
                 bool differ = false;
                 if (hasDefaults) {
                     if (!own)
@@ -417,8 +459,10 @@ GszXmlNode gszConvertToVersion8(const GszXmlNode &root, std::vector<std::string>
                 bool reinforcementFlag = false, radiusFlag = false;
                 GszXmlNode newAnalysis, newSlopeItem;
                 std::vector<std::string> analysisNotes;
+                LeftOut analysisLeftOut;
                 convertAnalysis(*a, *item, waterEntry, library, reinforcementFlag, radiusFlag, newAnalysis,
-                                newSlopeItem, analysisNotes);
+                                newSlopeItem, analysisNotes, analysisLeftOut);
+                leftOut.merge(analysisLeftOut);
                 reinforcementNote = reinforcementNote || reinforcementFlag;
                 if (differ)
                     notes.push_back(subject +
@@ -448,6 +492,9 @@ GszXmlNode gszConvertToVersion8(const GszXmlNode &root, std::vector<std::string>
         notes.push_back("reinforcement is imported as SLOPE/W 2023 wrote it: 2023 turned Dowel into Pile and Fabric "
                         "into Geosynthetic, and keeps no interface factor and no load distribution, so neither is "
                         "imported");
+    const std::string leftOutNote = leftOut.note();
+    if (!leftOutNote.empty())
+        notes.push_back(leftOutNote);
     return out;
 }
 

@@ -33,16 +33,29 @@ void onlyAttr(const GszXmlNode &e, const std::string &attr, const Names &values,
 void onlyText(const GszXmlNode &e, const Names &texts, const std::string &subject);
 const GszXmlNode &need(const GszXmlNode &e, const std::string &name, const std::string &subject);
 void checkedRefs(const GszXmlNode &dataPoints, const std::string &subject);
-// The names read at a place followed by those allowed there and dropped without a note (the table
-// of allowed-and-ignored names in gszimporter_convert.cpp); places: "file", "geometry", "material",
-// "stress-strain", "analysis", "water", "stability entry", "library anchor".
-Names readAndIgnored(Names read, const std::string &place);
+
+// What the conversion leaves out because it cannot change a limit-equilibrium factor of safety,
+// each named once in file order ("<MeshDefaultEdgeLength>", "region <Mesh>"), for the one note.
+class LeftOut {
+public:
+    void add(const std::string &what);
+    // Every child of e whose name is not in `read`, as place + " <" + name + ">".
+    void children(const GszXmlNode &e, const Names &read, const std::string &place);
+    // Every attribute of e whose name is not in `read`, as "<" + e.name + " " + attribute + ">".
+    void attributes(const GszXmlNode &e, const Names &read);
+    void merge(const LeftOut &other);
+    // The one note, or empty when nothing was left out.
+    std::string note() const;
+
+private:
+    std::vector<std::string> items_;
+};
 // A copy of the element under another name.
 GszXmlNode renamed(const GszXmlNode &e, const std::string &name);
 
 void convertAnalysis(const GszXmlNode &analysis, const GszXmlNode &stabilityItem, const GszXmlNode *waterEntry,
                      const Library &library, bool &reinforcementFlag, bool &radiusFlag, GszXmlNode &newAnalysis,
-                     GszXmlNode &newSlopeItem, std::vector<std::string> &notes);
+                     GszXmlNode &newSlopeItem, std::vector<std::string> &notes, LeftOut &leftOut);
 void convertEntryItems(const GszXmlNode &entry, const std::string &subject, const Library &library,
                        GszXmlNode &newEntry, bool &reinforcementFlag, std::vector<std::string> &notes);
 

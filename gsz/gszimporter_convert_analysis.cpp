@@ -9,6 +9,10 @@ namespace tarvelo::gszconvert {
 
 namespace {
 
+bool listed(const Names &names, const std::string &value) {
+    return std::find(names.begin(), names.end(), value) != names.end();
+}
+
 // A reduction factor of an anchor that is not F-of-S dependent divides the value it applies to, as
 // SLOPE/W applies it; the quotient is carried, and the sum is returned for the note ("2000 / 2 =
 // 1000 kN"). A factor of 1 changes nothing. SLOPE/W does not combine these factors with F-of-S
@@ -53,13 +57,11 @@ GszXmlNode reinforcementFromLine(const GszXmlNode &line, const std::string &w, c
     const GszXmlNode *type = entry.child("Type");
     if (!type) {
         const std::string anchor = subject + " (an anchor)";
-        onlyChildren(
-            entry,
-            readAndIgnored({"ID", "Spacing", "BondLength", "BondDiameter", "ShearForce", "TensileCapacity",
-                            "PulloutResistance", "FofSDependent", "ShearReductionFactor", "PulloutReductionFactor",
-                            "ReinforcementForceReductionFactor", "ForceDistribution"},
-                           "library anchor"),
-            anchor);
+        onlyChildren(entry,
+                     {"Name", "Color", "ID", "Spacing", "BondLength", "BondDiameter", "ShearForce", "TensileCapacity",
+                      "PulloutResistance", "FofSDependent", "ShearReductionFactor", "PulloutReductionFactor",
+                      "ReinforcementForceReductionFactor", "ForceDistribution"},
+                     anchor);
         // A force applied where the anchor crosses the slip surface; the 2012 layout spreads it.
         if (const GszXmlNode *d = entry.child("ForceDistribution")) {
             if (d->text == "Concentrated")
@@ -238,38 +240,36 @@ void convertEntryItems(const GszXmlNode &entry, const std::string &w, const Libr
 
 void convertAnalysis(const GszXmlNode &analysis, const GszXmlNode &stabilityItem, const GszXmlNode *waterEntry,
                      const Library &library, bool &reinforcementFlag, bool &radiusFlag, GszXmlNode &newAnalysis,
-                     GszXmlNode &newSlopeItem, std::vector<std::string> &notes) {
+                     GszXmlNode &newSlopeItem, std::vector<std::string> &notes, LeftOut &leftOut) {
     const std::string w = "analysis \"" + analysis.childText("Name", "") + "\"";
 
-    onlyChildren(analysis,
-                 readAndIgnored({"Name", "ID", "Kind", "Method", "GeometryId", "TimeIncrements", "IterationControls",
-                                 "ComputedPhysics"},
-                                "analysis"),
-                 w);
+    // Solver controls and descriptions that no factor of safety depends on; anything else here
+    // that is not read may set it, and refuses the analysis.
+    const Names controls = {"ExcludeInitDeformation",  "IterationControls", "ComputedPhysics", "ConvergenceCriteria",
+                            "UnderRelaxationCriteria", "ToSolve",           "Description"};
+    Names known = {"Name", "ID", "Kind", "Method", "GeometryId", "TimeIncrements", "ParentID"};
+    known.insert(known.end(), controls.begin(), controls.end());
+    onlyChildren(analysis, known, w);
+    for (const GszXmlNode &c : analysis.children) {
+        if (listed(controls, c.name))
+            leftOut.add("analysis <" + c.name + ">");
+    }
+    // A child analysis takes its pore water, or its stresses, from its parent's results.
+    if (const GszXmlNode *parent = analysis.child("ParentID")) {
+        if (!parent->text.empty())
+            throw GszNotCarried(w + " takes its pore water from its parent analysis (<ParentID> " + parent->text +
+                                "), whose results this program does not compute");
+    }
     onlyText(need(analysis, "Method", w), {"Spencer", "Morgenstern-Price", "Bishop", "Janbu", "Ordinary"}, w);
     if (const GszXmlNode *g = analysis.child("GeometryId"))
         onlyText(*g, {"1"}, w);
     if (const GszXmlNode *t = analysis.child("TimeIncrements")) {
-        onlyChildren(*t, {"TimeSteps", "Duration"}, w);
-        if (const GszXmlNode *d = t->child("Duration"))
-            onlyAttr(*d, "Missing", {"true"}, w);
+        leftOut.children(*t, {"TimeSteps"}, "analysis");
         if (const GszXmlNode *steps = t->child("TimeSteps")) {
             onlyChildren(*steps, {"TimeStep"}, w);
             if (steps->children.size() != 1)
                 throw GszUnseen(w + " has more than one time step");
-            onlyAttr(steps->children.front(), "Save", {"true"}, w);
         }
-    }
-    if (const GszXmlNode *ic = analysis.child("IterationControls")) {
-        onlyChildren(*ic, {"IterationControl"}, w);
-        for (const GszXmlNode &c : ic->children) {
-            onlyChildren(c, {"Entry", "Key"}, w);
-            onlyText(need(c, "Key", w), {"SlopeStability"}, w);
-        }
-    }
-    if (const GszXmlNode *cp = analysis.child("ComputedPhysics")) {
-        onlyAttrs(*cp, {"SlopeStability"}, w);
-        onlyAttr(*cp, "SlopeStability", {"true"}, w);
     }
     newAnalysis = node("Analysis", "");
     for (const char *name : {"ID", "Name", "Kind", "Method"}) {
@@ -279,7 +279,9 @@ void convertAnalysis(const GszXmlNode &analysis, const GszXmlNode &stabilityItem
 
     if (!waterEntry)
         throw GszUnseen(w + " has no <WaterItem>");
-    onlyChildren(*waterEntry, readAndIgnored({"UnitWaterWeight", "ResultInputInfo"}, "water"), w);
+    onlyChildren(*waterEntry, {"UnitWaterWeight", "ResultInputInfo", "WaterBulkMod"}, w);
+    // The bulk modulus of water serves the deformation and dynamic analyses only.
+    leftOut.children(*waterEntry, {"UnitWaterWeight", "ResultInputInfo"}, "water");
     if (const GszXmlNode *info = waterEntry->child("ResultInputInfo")) {
         onlyChildren(*info, {"Option"}, w);
         onlyText(need(*info, "Option", w), {"PiezoLine", "PiezoSurface"}, w);
@@ -293,15 +295,13 @@ void convertAnalysis(const GszXmlNode &analysis, const GszXmlNode &stabilityItem
     if (!entry)
         throw GszUnseen(w + " has no <Entry>");
     onlyChildren(stabilityItem, {"Entry", "AnalysisID"}, w);
-    onlyChildren(
-        *entry,
-        readAndIgnored({"SlipSurface", "DataPoints", "Surcharges", "LambdaSettings", "Reinforcements", "Seismic",
-                        "TensionCrack", "ReinforcementLines", "PiezometricSurfaces", "PiezometricLines",
-                        "LineLoadPoints", "MaterialUsesPiezs", "InitialInputInfo", "Convergence"},
-                       "stability entry"),
-        w);
+    onlyChildren(*entry,
+                 {"SlipSurface", "DataPoints", "Surcharges", "LambdaSettings", "Reinforcements", "Seismic",
+                  "TensionCrack", "ReinforcementLines", "PiezometricSurfaces", "PiezometricLines", "LineLoadPoints",
+                  "MaterialUsesPiezs", "InitialInputInfo", "Convergence"},
+                 w);
     // Where the initial pore water comes from: "Parent" takes it from a parent analysis, and an
-    // analysis with a parent is refused above (<ParentID> is not read), so there is none to take.
+    // analysis with a parent is refused above, so there is none to take.
     if (const GszXmlNode *initial = entry->child("InitialInputInfo")) {
         onlyChildren(*initial, {"Option"}, w + " <InitialInputInfo>");
         onlyText(need(*initial, "Option", w + " <InitialInputInfo>"), {"Parent"}, w);
@@ -310,6 +310,7 @@ void convertAnalysis(const GszXmlNode &analysis, const GszXmlNode &stabilityItem
     if (const GszXmlNode *convergence = entry->child("Convergence")) {
         onlyAttrs(*convergence, {"OptimizationTolerance"}, w + " <Convergence>");
         onlyChildren(*convergence, {}, w + " <Convergence>");
+        leftOut.add("analysis <Convergence>");
     }
     GszXmlNode newEntry = node("Entry", "");
     if (const GszXmlNode *d = entry->child("DataPoints")) {
@@ -323,6 +324,9 @@ void convertAnalysis(const GszXmlNode &analysis, const GszXmlNode &stabilityItem
     const GszXmlNode *slip = entry->child("SlipSurface");
     if (!slip)
         throw GszUnseen(w + " has no <SlipSurface>");
+    // A slip surface of a 3-D model: a section has no third coordinate to carry it in.
+    if (slip->child("EntryExit3D"))
+        throw GszNotCarried(w + " searches by a 3-D entry and exit (<EntryExit3D>), which a section cannot carry");
     onlyChildren(*slip,
                  {"Option", "Grid", "Radius", "Limit", "DirectionOfSlip", "MinimumDepth", "EntryExit", "Block", "Axis",
                   "FullySpecifiedSlips"},
@@ -386,6 +390,15 @@ void convertAnalysis(const GszXmlNode &analysis, const GszXmlNode &stabilityItem
             onlyAttrs(c, {"X", "Y"}, subject);
             copy.children.push_back(c);
         }
+        // The number of parts each range is divided in: a count, carried as the 2012 reader reads it.
+        for (const char *inc : {"LeftInc", "RightInc"}) {
+            if (const GszXmlNode *c = ee->child(inc)) {
+                if (c->text.empty() || toInt(c->text, -1) < 0 ||
+                    c->text.find_first_not_of("0123456789") != std::string::npos)
+                    throw GszUnseen(subject + " <" + inc + "> is \"" + c->text + "\"");
+                copy.children.push_back(*c);
+            }
+        }
         // An exit given as one point is an exit range of no width.
         if (const GszXmlNode *exit = ee->child("RightOption")) {
             onlyText(*exit, {"Point"}, subject);
@@ -393,20 +406,19 @@ void convertAnalysis(const GszXmlNode &analysis, const GszXmlNode &stabilityItem
             if (!point || ee->child("RightSideRightPt") || ee->child("RightInc"))
                 throw GszUnseen(subject + " gives its exit as a point but not as one <RightSideLeftPt>");
             copy.children.push_back(renamed(*point, "RightSideRightPt"));
+            copy.children.push_back(node("RightInc", "0"));
             notes.push_back(w + ": its entry-and-exit search exits at one point (<RightOption> Point), imported "
                                 "as an exit range of no width");
         }
-        for (const char *inc : {"LeftInc", "RightInc"}) {
-            if (const GszXmlNode *c = ee->child(inc))
-                notes.push_back(w + ": its entry-and-exit search divides a range in " + c->text + " (<" + inc +
-                                ">), which is not imported: this program divides each range in 4, so the surfaces "
-                                "tried differ and the critical one may too");
-        }
         if (!option) {
-            if (!radius || !radius->attrs.count("NumInc"))
-                throw GszUnseen(w + " searches by entry and exit with no <Radius NumInc>");
-            copy.children.push_back(node("RadiusInc", radius->attr("NumInc", "")));
-            radiusFlag = true;
+            if (radius && radius->attrs.count("NumInc")) {
+                copy.children.push_back(node("RadiusInc", radius->attr("NumInc", "")));
+                radiusFlag = true;
+            } else {
+                copy.children.push_back(node("RadiusInc", "4"));
+                notes.push_back(w + ": its entry-and-exit search gives no radius increments (<Radius NumInc>); the "
+                                    "default of 4 is used, so the surfaces tried may differ from GeoStudio's");
+            }
         }
         newEntry.children.push_back(std::move(copy));
     }
@@ -441,8 +453,11 @@ void convertAnalysis(const GszXmlNode &analysis, const GszXmlNode &stabilityItem
         onlyAttrs(*l, {"XLeft", "YLeft", "XRight", "YRight"}, w);
         newEntry.children.push_back(renamed(*l, "SlipSurfaceLimit"));
     }
-    if (const GszXmlNode *lambda = entry->child("LambdaSettings"))
+    // The values of lambda GeoStudio tries on its way to the one that balances both equations.
+    if (const GszXmlNode *lambda = entry->child("LambdaSettings")) {
         onlyChildren(*lambda, {"LambdaValues"}, w);
+        leftOut.add("analysis <LambdaSettings>");
+    }
 
     convertEntryItems(*entry, w, library, newEntry, reinforcementFlag, notes);
 

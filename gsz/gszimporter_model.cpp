@@ -107,6 +107,32 @@ bool hasAttr(const GszXmlNode &n, const char *key) {
     return n.attrs.count(key) != 0;
 }
 
+// The largest coordinate a point may have, as a typed one: beyond it the section's arithmetic loses
+// the centimetres a slope is drawn in, and an infinite or unreadable one would move the point.
+constexpr double kMaxCoordinate = 1e7;
+
+// A point's coordinate: absent or empty is 0 (GeoStudio leaves out a zero); anything that is not a
+// finite number within the limit refuses the file, naming the point.
+double coordinate(const GszXmlNode &p, const char *axis, const std::string &point) {
+    const std::string raw = p.attr(axis, "");
+    const std::string text = trim(raw);
+    if (text.empty())
+        return 0;
+    std::size_t i = 0;
+    bool negative = false;
+    double value = 0;
+    bool read = leadingSign(text, i, negative);
+    if (read) {
+        const auto r = std::from_chars(text.data() + i, text.data() + text.size(), value);
+        read = r.ec == std::errc() && r.ptr != text.data() + i;
+    }
+    if (!read || !std::isfinite(value) || std::abs(value) > kMaxCoordinate)
+        throw std::runtime_error("This file is not imported: " + point + " has " + axis + " = \"" + raw +
+                                 "\", and a coordinate must be a number within ±10000000 m, so the point cannot "
+                                 "be placed where the file puts it.");
+    return negative ? -value : value;
+}
+
 // The point numbers of a line: the texts of its DataPoints/DataPoint children, unreadable ones as 0.
 std::vector<int> pointRefs(const GszXmlNode *line) {
     std::vector<int> numbers;
@@ -195,8 +221,9 @@ void readSlopeItem(const GszXmlNode &item, std::map<int, GszAnalysis> &analyses,
                 continue;
             GszPoint point;
             point.id = intAttr(*p, "Number");
-            point.x = numAttr(*p, "X");
-            point.y = numAttr(*p, "Y");
+            const std::string name = "point " + p->attr("Number", "") + " of " + who;
+            point.x = coordinate(*p, "X", name);
+            point.y = coordinate(*p, "Y", name);
             a.points[point.id] = point;
         }
     }
@@ -262,6 +289,10 @@ void readSlopeItem(const GszXmlNode &item, std::map<int, GszAnalysis> &analyses,
         }
         a.hasEntryExit = read == 4;
         a.radiusInc = intText(*e, "RadiusInc");
+        if (e->child("LeftInc"))
+            a.leftInc = intText(*e, "LeftInc");
+        if (e->child("RightInc"))
+            a.rightInc = intText(*e, "RightInc");
     }
     if (const GszXmlNode *e = entry->child("SlipSurfaceLimit")) {
         if (hasAttr(*e, "XLeft")) {
@@ -395,6 +426,10 @@ GszModel readVersion8(const GszXmlNode &root) {
     if (const GszXmlNode *coords = root.find("Coordinates/EngCoords")) {
         const std::string units = coords->attr("Units", coords->childText("Units", ""));
         const std::string forces = coords->attr("ForceUnits", coords->childText("ForceUnits", ""));
+        const bool feet = (units == "ft" || units.empty()) && (forces == "lbf" || forces.empty()) &&
+                          !(units.empty() && forces.empty());
+        if (feet || coords->attr("UnitSystem", "") == "Imperial")
+            throw std::runtime_error(kGszImperialRefusal);
         if ((!units.empty() && units != "m") || (!forces.empty() && forces != "kN"))
             throw std::runtime_error("This file is in " + (units.empty() ? std::string("m") : units) + " and " +
                                      (forces.empty() ? std::string("kN") : forces) +
@@ -408,8 +443,10 @@ GszModel readVersion8(const GszXmlNode &root) {
         const std::vector<const GszXmlNode *> list = points->all("Point");
         if (list.size() > kGszMaxPoints)
             tooLarge(std::to_string(list.size()) + " points", std::to_string(kGszMaxPoints) + " points");
-        for (const GszXmlNode *p : list)
-            model.points.push_back(GszPoint{intAttr(*p, "ID"), numAttr(*p, "X"), numAttr(*p, "Y")});
+        for (const GszXmlNode *p : list) {
+            const std::string name = "point " + p->attr("ID", "");
+            model.points.push_back(GszPoint{intAttr(*p, "ID"), coordinate(*p, "X", name), coordinate(*p, "Y", name)});
+        }
     }
     std::size_t corners = 0;
     if (const GszXmlNode *regions = root.find("GeometryItems/Regions")) {

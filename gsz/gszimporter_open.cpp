@@ -7,9 +7,17 @@
 namespace tarvelo {
 
 GszModel parseGszFile(const std::string &path) {
+    GszFileSource source(path);
+    return parseGszArchive(source, path);
+}
+
+GszModel parseGszArchive(GszByteSource &source, const std::string &path) {
+    // One reading of the directory serves the choice and the member: nothing is read twice.
+    GszArchiveReader archive(source, path);
     std::string chosen;
     bool found = false;
-    for (const std::string &name : gszListArchiveMembers(path)) {
+    for (const Entry &entry : archive.entries()) {
+        const std::string &name = entry.name;
         // Members in folders are pictures and other companions of the model, never the model.
         if (name.find('/') != std::string::npos || name.find('\\') != std::string::npos)
             continue;
@@ -25,7 +33,7 @@ GszModel parseGszFile(const std::string &path) {
 
     GszModel model;
     {
-        const std::string text = gszReadArchiveMember(path, chosen);
+        const std::string text = archive.member(chosen);
         const GszXmlNode root = gszParseXml(text);
         model = gszModelFromXml(root);
     }

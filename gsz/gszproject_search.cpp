@@ -136,11 +136,31 @@ std::string searchText(const GszAnalysis &a, Notes &notes) {
                  ", \"r_inc\": " + std::to_string(nonNegative(a.radiusNumInc)) + "}";
     }
     t += std::string(", \"slopew_grid_enabled\": ") + (slopewGrid && !entryExit ? "true" : "false");
-    if (a.hasEntryExit)
+    if (a.hasEntryExit) {
+        // The parts each range is divided in, as the file gives them, within what a case takes.
+        const auto increments = [&notes](int given, const char *range) {
+            constexpr int most = 50;
+            if (given < 0) {
+                notes.push_back(std::string("the entry-and-exit search gives no increments for its ") + range +
+                                " range; 4 are used");
+                return 4;
+            }
+            if (given > most) {
+                notes.push_back(std::string("the entry-and-exit search divides its ") + range + " range in " +
+                                std::to_string(given) + ", more than the " + std::to_string(most) +
+                                " this program takes; " + std::to_string(most) + " are used");
+                return most;
+            }
+            return given;
+        };
+        const int left = increments(a.leftInc, "entry");
+        const int right = increments(a.rightInc, "exit");
         t += ", \"entry_exit\": {\"left\": [" + jnum(a.leftSideLeftX) + ", " + jnum(a.leftSideLeftY) + ", " +
              jnum(a.leftSideRightX) + ", " + jnum(a.leftSideRightY) + "], \"right\": [" + jnum(a.rightSideLeftX) +
              ", " + jnum(a.rightSideLeftY) + ", " + jnum(a.rightSideRightX) + ", " + jnum(a.rightSideRightY) +
-             "], \"left_inc\": 4, \"right_inc\": 4, \"radius_inc\": " + std::to_string(nonNegative(a.radiusInc)) + "}";
+             "], \"left_inc\": " + std::to_string(left) + ", \"right_inc\": " + std::to_string(right) +
+             ", \"radius_inc\": " + std::to_string(nonNegative(a.radiusInc)) + "}";
+    }
     t += "}";
 
     if (a.hasGrid && !resolved)

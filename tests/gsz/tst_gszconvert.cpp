@@ -164,6 +164,11 @@ const std::string kReinforcementNote =
 const std::string kMaterialsNote =
     "analysis \"Entry\": its region materials differ from the geometry's default ones in <GeometryDefaultContexts>; "
     "the analysis's own, from its <Context>, are used";
+const std::string kModelLeftOut =
+    "Not read, as they do not bear on a limit-equilibrium factor of safety here: <FileInfo>, <Name>, <Point Pinned>, "
+    "material <Rf>, material <OCRatio>, analysis <ComputedPhysics>, analysis <LambdaSettings>";
+const std::string kImperial = "This file is in Imperial units (ft, lbf); this program reads SI files only. Save the "
+                              "file in SI units in GeoStudio and import that.";
 const std::string kRadiusNote =
     "analysis \"Entry\": the entry-and-exit search's radius increments are read from <Radius NumInc>, the one count a "
     "2018 / 2023 file keeps (2012 keeps <RadiusInc> too; every 2012 file seen has the two equal)";
@@ -206,11 +211,12 @@ private Q_SLOTS:
         for (const std::string &file : {ours, theirs}) {
             const tarvelo::GszModel model = tarvelo::parseGszFile(file);
             Strings notes = model.notes;
-            QCOMPARE(notes.size(), twin.notes.size() + 3);
+            QCOMPARE(notes.size(), twin.notes.size() + 4);
             QCOMPARE(notes[0], kMaterialsNote);
             QCOMPARE(notes[1], kRadiusNote);
             QCOMPARE(notes[2], kReinforcementNote);
-            QCOMPARE(Strings(notes.begin() + 3, notes.end()), twin.notes);
+            QCOMPARE(notes[3], kModelLeftOut);
+            QCOMPARE(Strings(notes.begin() + 4, notes.end()), twin.notes);
             const auto cases = tarvelo::gszToProjectCases(model);
             QCOMPARE(int(cases.size()), 2);
             for (std::size_t i = 0; i < cases.size(); ++i) {
@@ -242,13 +248,18 @@ private Q_SLOTS:
         QTest::addColumn<QString>("to");
         QTest::addColumn<QString>("message");
         const QString l23 = "Could not import this GeoStudio 2023 file (version 11.0): ";
-        QTest::newRow("root child") << "<FileInfo/>"
-                                    << "<Foo/>" << l23 + "the file has <Foo>";
         QTest::newRow("version 9.2") << "Version=\"11.0\">"
-                                     << "Version=\"9.2\"><Foo/>"
-                                     << "Could not import this GeoStudio 2018 file (version 9.2): the file has <Foo>";
-        QTest::newRow("imperial") << "\"Metric\""
-                                  << "\"Imperial\"" << l23 + "the file <EngCoords UnitSystem=\"Imperial\">";
+                                     << "Version=\"9.2\"><Geometries/>"
+                                     << "Could not import this GeoStudio 2018 file (version 9.2): the file has 0 "
+                                        "geometries (one is all that has been seen)";
+        QTest::newRow("region not a point list") << "<PointIDs>1,2,3,4<"
+                                                 << "<PointIDs>1,2,x,4<"
+                                                 << l23 + "the geometry's region 1 <PointIDs> is \"1,2,x,4\", not a "
+                                                          "list of point numbers";
+        QTest::newRow("region without points") << "<ID>1</ID><PointIDs>1,2,3,4</PointIDs>"
+                                               << "<ID>1</ID>" << l23 + "the geometry's region 1 has no <PointIDs>";
+        QTest::newRow("not a point") << "<Points Len=\"4\">"
+                                     << "<Points Len=\"4\"><Vertex/>" << l23 + "the geometry's <Points> has <Vertex>";
         QTest::newRow("two geometries") << "</Geometry></Geometries>"
                                         << "</Geometry><Geometry/></Geometries>"
                                         << l23 + "the file has 2 geometries (one is all that has been seen)";
@@ -260,15 +271,6 @@ private Q_SLOTS:
                                         << "0,0,1<" << l23 + "the geometry is moved or rotated";
         QTest::newRow("a piece 1x") << "0,0,0,1<"
                                     << "0,0,0,1x<" << l23 + "the geometry is moved or rotated";
-        QTest::newRow("point attribute") << "Pinned=\"false\""
-                                         << "Z=\"1\"" << l23 + "the geometry's point has the attribute Z=\"1\"";
-        QTest::newRow("default for a line") << "ID=\"Regions-1\" Entry=\"1\"/></GeometryUsesMaterials>\n  </G"
-                                            << "ID=\"Lines-3\" Entry=\"1\"/></GeometryUsesMaterials>\n  </G"
-                                            << l23 + "the geometry's default materials (<GeometryDefaultContexts>) "
-                                                     "assigns a material to \"Lines-3\", not to a region";
-        QTest::newRow("void ratio") << "<Rf>0.7</Rf>"
-                                    << "<InitVoidRatio>0.8</InitVoidRatio>"
-                                    << l23 + "material \"Clay\" <InitVoidRatio> is \"0.8\"";
     }
     void wholeFileRefusals() {
         QFETCH(QString, from);
@@ -281,11 +283,104 @@ private Q_SLOTS:
                  got.c_str());
     }
 
+    // Units other than SI, and a point that cannot be placed, refuse the whole file with a sentence
+    // (2012 and 2023 alike); today's NaN and inf would read as 0 and move the point.
+    void unitsAndCoordinatesRefuseTheFile_data() {
+        QTest::addColumn<bool>("newer");
+        QTest::addColumn<QString>("from");
+        QTest::addColumn<QString>("to");
+        QTest::addColumn<QString>("message");
+        const QString coordinate = ", and a coordinate must be a number within ±10000000 m, so the point cannot "
+                                   "be placed where the file puts it.";
+        QTest::newRow("2023 Imperial") << true << "\"Metric\""
+                                       << "\"Imperial\"" << QString::fromStdString(kImperial);
+        QTest::newRow("2023 unnamed units")
+            << true << " UnitSystem=\"Metric\""
+            << ""
+            << "This file is in units it does not name (its <EngCoords> has no UnitSystem); this program reads SI "
+               "files only. Save the file in SI units in GeoStudio and import that.";
+        QTest::newRow("2012 ft and lbf") << false << "<GeometryItems>"
+                                         << "<Coordinates><EngCoords Units=\"ft\" ForceUnits=\"lbf\"/></Coordinates>"
+                                            "<GeometryItems>"
+                                         << QString::fromStdString(kImperial);
+        QTest::newRow("2023 NaN") << true << "<Point ID=\"2\" X=\"40\""
+                                  << "<Point ID=\"2\" X=\"NaN\""
+                                  << "This file is not imported: point 2 has X = \"NaN\"" + coordinate;
+        QTest::newRow("2012 inf") << false << "<Point ID=\"3\" X=\"40\" Y=\"10\""
+                                  << "<Point ID=\"3\" X=\"40\" Y=\"-inf\""
+                                  << "This file is not imported: point 3 has Y = \"-inf\"" + coordinate;
+        QTest::newRow("2023 1e308") << true << "<Point ID=\"1\" X=\"0\""
+                                    << "<Point ID=\"1\" X=\"1e308\""
+                                    << "This file is not imported: point 1 has X = \"1e308\"" + coordinate;
+        QTest::newRow("beyond a double") << true << "<Point ID=\"1\" X=\"0\""
+                                         << "<Point ID=\"1\" X=\"1e400\""
+                                         << "This file is not imported: point 1 has X = \"1e400\"" + coordinate;
+        QTest::newRow("not a number") << false << "<Point ID=\"1\" X=\"0\""
+                                      << "<Point ID=\"1\" X=\"east\""
+                                      << "This file is not imported: point 1 has X = \"east\"" + coordinate;
+        QTest::newRow("an analysis's point") << true << "<DataPoint Number=\"5\" X=\"10\" Y=\"20\"/>"
+                                             << "<DataPoint Number=\"5\" X=\"10\" Y=\"nan\"/>"
+                                             << "This file is not imported: point 5 of analysis \"Main\" has Y = "
+                                                "\"nan\"" +
+                                                    coordinate;
+    }
+    void unitsAndCoordinatesRefuseTheFile() {
+        QFETCH(bool, newer);
+        QFETCH(QString, from);
+        QFETCH(QString, to);
+        QFETCH(QString, message);
+        const std::string xml = replaced(newer ? kModel2023 : kModel2012, from.toStdString(), to.toStdString());
+        QCOMPARE(QString::fromStdString(refusalOf(xml)), message);
+    }
+
+    // A file whose geometry, regions, points and materials carry meshes, seepage and stress-strain
+    // models, Missing fields and attributes never seen imports, and names all of it in one note; a
+    // 3-D slip surface refuses its own analysis only.
+    void leftOutContentIsNamedOnce() {
+        const tarvelo::GszModel model = read(readFile(TARVELO_TEST_DATA "/gsz/newer_fe_fields.xml"));
+        const Strings expected{
+            "analysis \"Stability 3D\" is NOT imported: analysis \"Stability 3D\" searches by a 3-D entry and exit "
+            "(<EntryExit3D>), which a section cannot carry",
+            "Not read, as they do not bear on a limit-equilibrium factor of safety here: <GSIData AppVersion>, "
+            "<GSIData Build>, <FileInfo>, <BCs>, <View>, <Name>, <MeshId>, <MeshDefaultEdgeLength>, <Lines>, "
+            "<ResultGraphs>, <Precision>, <Geometry Kind>, <Point Pinned>, <Point Snapped>, region <Mesh>, region "
+            "<Locations>, <Region Locked>, region <CutLines>, material <Color>, material <SeepModel>, material "
+            "<Hydraulic>, <Material Shade>, material <YoungsPrimeModulus>, material <PoissonsRatio>, material "
+            "<ResponseType>, material <InitVoidRatio>, material <Rf>, material \"Drain\" (<SlopeModel> None), "
+            "analysis <ToSolve>, analysis <UnderRelaxationCriteria>, analysis <ComputedPhysics>, analysis "
+            "<Duration>, water <WaterBulkMod>",
+            "analysis \"Seepage\" is a SEEP/W analysis, not SLOPE/W; skipped"};
+        QCOMPARE(model.notes, expected);
+        const auto cases = tarvelo::gszToProjectCases(model);
+        QCOMPARE(int(cases.size()), 1);
+        QCOMPARE(cases[0].name, std::string("Stability"));
+        const auto project = nlohmann::json::parse(cases[0].projectJson);
+        QCOMPARE(int(project["materials"].size()), 2);
+        QCOMPARE(project["materials"][1]["c"].get<double>(), 40.0);
+        QCOMPARE(int(project["geometry"]["regions"].size()), 2);
+    }
+
     // Refusals of one analysis: a note, and the other analysis still converts.
     void analysisRefusals_data() {
         QTest::addColumn<QString>("from");
         QTest::addColumn<QString>("to");
         QTest::addColumn<QString>("reason");
+        QTest::newRow("unknown slip-surface option") << "<Option>GridAndRadius</Option>"
+                                                     << "<Option>Optimized</Option>"
+                                                     << "analysis \"Main\" <Option> is \"Optimized\"";
+        QTest::newRow("unknown slip-surface element") << "<MinimumDepth>0.5</MinimumDepth>"
+                                                      << "<MinimumDepth>0.5</MinimumDepth><Probabilistic/>"
+                                                      << "analysis \"Main\" <SlipSurface> has <Probabilistic>";
+        QTest::newRow("unknown analysis element") << "<GeometryId>1</GeometryId>"
+                                                  << "<GeometryId>1</GeometryId><SpatialFunction/>"
+                                                  << "analysis \"Main\" has <SpatialFunction>";
+        QTest::newRow("unknown water element") << "<UnitWaterWeight>9.807</UnitWaterWeight><ResultInputInfo>"
+                                               << "<UnitWaterWeight>9.807</UnitWaterWeight><Ponding/><ResultInputInfo>"
+                                               << "analysis \"Main\" has <Ponding>";
+        QTest::newRow("unknown strength model") << "<SlopeModel>MohrCoulomb</SlopeModel>"
+                                                << "<SlopeModel>HoekBrown</SlopeModel>"
+                                                << "analysis \"Main\" gives region 1 the material \"Clay\", whose "
+                                                   "strength model <SlopeModel> is \"HoekBrown\"";
         QTest::newRow("GLE") << "Morgenstern-Price"
                              << "GLE"
                              << "analysis \"Main\" <Method> is \"GLE\"";
@@ -352,9 +447,6 @@ private Q_SLOTS:
             radius("Reduced"),
             "analysis \"Reduced\": its entry-and-exit search exits at one point (<RightOption> Point), imported as "
             "an exit range of no width",
-            "analysis \"Reduced\": its entry-and-exit search divides a range in 6 (<LeftInc>), which is not "
-            "imported: this program divides each range in 4, so the surfaces tried differ and the critical one may "
-            "too",
             "analysis \"Reduced\" reinforcement line 1 (an anchor): its reduction factors divide its capacities, as "
             "SLOPE/W does for an anchor that is not F-of-S dependent; imported: tensile capacity 800 / 4 = 200 kN, "
             "pullout resistance 150 / 2 = 75 kPa",
@@ -368,7 +460,14 @@ private Q_SLOTS:
             "analysis \"Concentrated\" is NOT imported: analysis \"Concentrated\" reinforcement line 1 (an anchor) "
             "applies its force with <ForceDistribution> Concentrated, which the 2012 layout has no form for and "
             "which changes the factor of safety",
-            kReinforcementNote};
+            kReinforcementNote,
+            "Not read, as they do not bear on a limit-equilibrium factor of safety here: <GSIData AppVersion>, "
+            "<FileInfo>, <BCs>, <LayoutSketchItems>, <PageLayout>, <View>, <Name>, <MeshId>, <Settings>, <Lines>, "
+            "<ResultGraphs>, <SketchItems>, <PointLabel>, <Precision>, <Point Pinned>, material <Color>, material "
+            "<ResidualWCPercent>, material <ResponseType>, material <IntactRockParam>, material <YieldSurfaceShape>, "
+            "material <LimitOfAnisotropy>, material <RateOfAnisotropyEvolution>, analysis <ExcludeInitDeformation>, "
+            "analysis <IterationControls>, analysis <ComputedPhysics>, analysis <Duration>, water <WaterBulkMod>, "
+            "analysis <Convergence>, analysis <LambdaSettings>"};
         QCOMPARE(model.notes, expected);
 
         const auto cases = tarvelo::gszToProjectCases(model);
@@ -383,6 +482,9 @@ private Q_SLOTS:
         QCOMPARE(reduced["search"]["method"].get<int>(), 1);
         QCOMPARE(reduced["search"]["entry_exit"]["right"].get<std::vector<double>>(),
                  (std::vector<double>{16, 4, 16, 4}));
+        // The entry range is divided as the file says; the point exit has nothing to divide.
+        QCOMPARE(reduced["search"]["entry_exit"]["left_inc"].get<int>(), 6);
+        QCOMPARE(reduced["search"]["entry_exit"]["right_inc"].get<int>(), 0);
         const auto &a1 = dependent["reinforcements"][0];
         QVERIFY(a1["fos_dependent"].get<bool>());
         QCOMPARE(a1["tendon_capacity"].get<double>(), 800.0);
@@ -411,7 +513,9 @@ private Q_SLOTS:
         QTest::addColumn<bool>("unseen");
         QTest::newRow("parent analysis") << "<ID>1</ID><Name>Reduced</Name>"
                                          << "<ID>1</ID><ParentID>4</ParentID><Name>Reduced</Name>"
-                                         << "analysis \"Reduced\" has <ParentID>" << true;
+                                         << "analysis \"Reduced\" takes its pore water from its parent analysis "
+                                            "(<ParentID> 4), whose results this program does not compute"
+                                         << false;
         QTest::newRow("initial water") << "<Option>Parent</Option>"
                                        << "<Option>Initial</Option>"
                                        << "analysis \"Reduced\" <Option> is \"Initial\"" << true;
@@ -468,7 +572,11 @@ private Q_SLOTS:
     // its analysis, never a refusal of the whole file.
     void seepageOnlyFileGivesNoCase() {
         const tarvelo::GszModel model = read(readFile(TARVELO_TEST_DATA "/gsz/newer_seep_only.xml"));
-        QCOMPARE(model.notes, Strings{"analysis \"Seepage\" is a SEEP/W analysis, not SLOPE/W; skipped"});
+        QCOMPARE(model.notes,
+                 (Strings{"Not read, as they do not bear on a limit-equilibrium factor of safety here: <GSIData "
+                          "AppVersion>, <FileInfo>, <BCs>, <View>, <Name>, <MeshId>, <Lines>, <PointLabel>, "
+                          "<Precision>, <Point Pinned>",
+                          "analysis \"Seepage\" is a SEEP/W analysis, not SLOPE/W; skipped"}));
         QVERIFY(tarvelo::gszToProjectCases(model).empty());
     }
 

@@ -11,6 +11,8 @@
 #include "gsz/GszProject.h"
 
 #include <QDir>
+#include <nlohmann/json.hpp>
+
 #include <QtTest>
 
 #include <algorithm>
@@ -194,8 +196,14 @@ private Q_SLOTS:
                  joined(notes));
         QVERIFY2(contains(notes, "analysis \"4 - With shear\": its entry-and-exit search exits at one point"),
                  joined(notes));
-        QVERIFY2(contains(notes, "(<LeftInc>), which is not imported"), joined(notes));
+        // The entry range is divided as the file divides it (10), the point exit not at all.
+        QVERIFY2(!contains(notes, "<LeftInc>"), joined(notes));
+        QVERIFY2(contains(notes, "Not read, as they do not bear on a limit-equilibrium factor of safety here: "),
+                 joined(notes));
         for (const auto &c : cases) {
+            const auto entryExit = nlohmann::json::parse(c.projectJson)["search"]["entry_exit"];
+            QCOMPARE(entryExit["left_inc"].get<int>(), 10);
+            QCOMPARE(entryExit["right_inc"].get<int>(), 0);
             QVERIFY2(contains(c.notes, "the moment axis of the file"), joined(c.notes));
             QVERIFY2(!contains(c.notes, "the radius block refers to points"), joined(c.notes));
         }
