@@ -3,6 +3,7 @@
 // zipfile and unzip, and a seeded mutation loop.
 #include "gsz/GszArchive.h"
 #include "gsz/GszExport.h"
+#include "gsz/GszImporter.h"
 #include "gsztestsupport.h"
 #include "tests/support/input_watchdog.h"
 
@@ -34,6 +35,37 @@ std::string deflatedStored(const std::string &data) {
     put16(s, std::uint32_t(data.size()) ^ 0xFFFF);
     return s + data;
 }
+
+// An archive of any size whose bytes are zeros except for the given ones at its end, counting every
+// byte the reader asks for.
+class CountingSource : public tarvelo::GszByteSource {
+public:
+    CountingSource(std::uint64_t size, std::string end) : size_(size), end_(std::move(end)) {}
+    std::uint64_t size() const override { return size_; }
+    std::string read(std::uint64_t offset, std::size_t length) override {
+        if (offset + length > size_)
+            throw std::logic_error("read past the end of the source");
+        read_ += length;
+        ++calls_;
+        std::string out(length, '\0');
+        const std::uint64_t endStart = size_ - end_.size();
+        for (std::size_t i = 0; i < length; ++i) {
+            if (offset + i >= endStart)
+                out[i] = end_[std::size_t(offset + i - endStart)];
+        }
+        return out;
+    }
+    std::uint64_t bytesRead() const { return read_; }
+
+private:
+    std::uint64_t size_;
+    std::string end_;
+    std::uint64_t read_ = 0;
+    int calls_ = 0;
+};
+
+const char *kSmallModel = "<GSIData Version=\"8.15\"><GeometryItems><Points><Point ID=\"1\" X=\"1\" Y=\"2\"/></Points>"
+                          "</GeometryItems></GSIData>";
 
 } // namespace
 
@@ -189,6 +221,35 @@ private Q_SLOTS:
         QCOMPARE(readOrRefusal(file, "a.xml"), "refused: gsz: cannot open " + file);
         const std::string folder = dir_.path().toStdString();
         QCOMPARE(readOrRefusal(folder, "a.xml"), "refused: gsz: cannot open " + folder + ": it is not a regular file");
+    }
+
+    // A file of 1.9 GB that is no ZIP is refused on its last 66 kB, never read whole; a valid archive
+    // is read once, its directory and model member only, whatever else it holds.
+    void archiveIsReadFromItsDirectory() {
+        CountingSource notZip(std::uint64_t(1900) * 1000 * 1000, "not a zip at all");
+        try {
+            tarvelo::parseGszArchive(notZip, "big.gsz");
+            QFAIL("a file that is no ZIP was read");
+        } catch (const std::runtime_error &error) {
+            QCOMPARE(std::string(error.what()), std::string("gsz: not a ZIP archive (no end-of-central-directory)"));
+        }
+        QVERIFY2(notZip.bytesRead() <= 66000, qPrintable(QString::number(notZip.bytesRead())));
+
+        // A results member of 300 kB before the model, as GeoStudio stores its solved files.
+        const std::string results(300000, 'r');
+        const std::string zip = makeZip({stored("results/slip_surface.csv", results, tarvelo::crc32Of(results)),
+                                         stored("m.xml", kSmallModel, tarvelo::crc32Of(kSmallModel))});
+        CountingSource valid(zip.size(), zip);
+        const tarvelo::GszModel model = tarvelo::parseGszArchive(valid, "m.gsz");
+        QCOMPARE(int(model.points.size()), 1);
+        QCOMPARE(model.memberName, std::string("m.xml"));
+        QVERIFY2(valid.bytesRead() <= 66000, qPrintable(QString::number(valid.bytesRead())));
+
+        // A small archive lies in the end window whole: it is read once, not twice.
+        const std::string small = makeZip({stored("m.xml", kSmallModel, tarvelo::crc32Of(kSmallModel))});
+        CountingSource once(small.size(), small);
+        tarvelo::parseGszArchive(once, "s.gsz");
+        QCOMPARE(once.bytesRead(), std::uint64_t(small.size()));
     }
 
     // 1.5 MB of DEFLATE that would make 1 GiB of zeros, recorded as 1 KiB, is refused quickly.

@@ -173,6 +173,23 @@ private Q_SLOTS:
         QCOMPARE(QByteArray::fromStdString(readOrRefusal(file)), expected);
     }
 
+    // A 1.9 GB file named .gsz that is no ZIP (sparse: it takes no disk) is refused on the file itself
+    // with a heap far below its size: nothing of it is held but the end the end record is sought in.
+    void largeFileThatIsNoZipIsRefusedUnread() {
+        const QString name = dir_.filePath("video.gsz");
+        QFile file(name);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QVERIFY(file.resize(qint64(1900) * 1000 * 1000));
+        file.close();
+        const long before = heap::live;
+        heap::peak = before;
+        const std::string got = readOrRefusal(name.toStdString());
+        const long taken = heap::peak - before;
+        QFile::remove(name);
+        QCOMPARE(got, std::string("refused: gsz: not a ZIP archive (no end-of-central-directory)"));
+        QVERIFY2(taken < 1000000, qPrintable(QString::number(taken)));
+    }
+
     // The heap the reader takes over the text it reads: a refused flood builds no tree (less than the
     // text itself), and a long list of bare points, the densest a real file gets, stays within the
     // tree's budget of 16 times its text.
