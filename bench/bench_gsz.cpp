@@ -1,5 +1,6 @@
-// The .gsz exchange on a model XML of 16 MiB (many points, regions and slope-item data points):
-// decoding it from zlib's DEFLATE, parsing the XML, reading the model, and writing the archive.
+// The .gsz exchange on the largest model XML the reader takes (45000 points, 15000 regions and
+// 45000 slope-item data points, within the caps on points and elements): decoding it from zlib's
+// DEFLATE, parsing the XML, reading the model, and writing the archive.
 #include "gsz/GszArchive.h"
 #include "gsz/GszExport.h"
 #include "gsz/GszImporter.h"
@@ -16,20 +17,17 @@ const std::string &modelXml() {
     static const std::string xml = [] {
         std::string s = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<GSIData Version=\"8.15\">\n"
                         "  <GeometryItems>\n    <Points>\n";
-        int id = 1;
-        while (s.size() < (8u << 20)) {
+        for (int id = 1; id <= 45000; ++id)
             s += "      <Point ID=\"" + std::to_string(id) + "\" X=\"" + std::to_string(id * 0.125) + "\" Y=\"" +
                  std::to_string((id % 97) * 0.5) + "\"/>\n";
-            ++id;
-        }
         s += "    </Points>\n    <Regions>\n";
-        for (int r = 1; s.size() < (12u << 20); ++r)
+        for (int r = 1; r <= 15000; ++r)
             s += "      <Region><ID>" + std::to_string(r) + "</ID><PointIDs>" + std::to_string(r) + "," +
                  std::to_string(r + 1) + "," + std::to_string(r + 2) + "</PointIDs></Region>\n";
         s += "    </Regions>\n  </GeometryItems>\n  <Analyses><Analysis><ID>1</ID><Name>A &amp; B</Name>"
              "<Kind>SLOPE/W</Kind></Analysis></Analyses>\n  <SlopeItems><SlopeItem><AnalysisID>1</AnalysisID>"
              "<Entry><DataPoints>\n";
-        for (int p = 1; s.size() < (16u << 20) - 100; ++p)
+        for (int p = 1; p <= 45000; ++p)
             s += "<DataPoint Number=\"" + std::to_string(p) + "\" X=\"" + std::to_string(p * 0.25) + "\" Y=\"1\"/>\n";
         s += "</DataPoints></Entry></SlopeItem></SlopeItems>\n</GSIData>\n";
         return s;
@@ -79,8 +77,13 @@ BENCHMARK(BM_ParseXml)->Unit(benchmark::kMillisecond);
 
 void BM_ModelFromXml(benchmark::State &state) {
     const tarvelo::GszXmlNode root = tarvelo::gszParseXml(modelXml());
-    for (auto _ : state)
-        benchmark::DoNotOptimize(tarvelo::gszModelFromXml(root));
+    std::size_t points = 0;
+    for (auto _ : state) {
+        const tarvelo::GszModel model = tarvelo::gszModelFromXml(root);
+        points = model.points.size();
+        benchmark::DoNotOptimize(points);
+    }
+    state.counters["points"] = double(points);
 }
 BENCHMARK(BM_ModelFromXml)->Unit(benchmark::kMillisecond);
 
