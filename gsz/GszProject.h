@@ -16,6 +16,7 @@ namespace tarvelo {
 struct GszProjectCase {
     std::string name;        // unique among the cases; "Analysis <ID>" for an unnamed analysis
     std::string analysis;    // the analysis's name as the file gives it
+    std::string method;      // the analysis's method as the file gives it ("Spencer", "Bishop"...)
     std::string projectJson; // one line, re-read by the JSON library before use
     std::vector<std::string> notes;
 };

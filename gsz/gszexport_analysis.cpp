@@ -201,6 +201,25 @@ void CaseWriter::write() {
             }
         }
     }
+    // Every case is written as Morgenstern-Price with GeoStudio's default interslice function: a case
+    // imported from an analysis of another method changes its method here.
+    if (const auto record = j.find("import"); record != j.end() && record->is_object()) {
+        const std::string fileMethod = js(record->value("settings", Json::object()), "method");
+        if (!fileMethod.empty())
+            note("the file this case was imported from analysed it with " + fileMethod +
+                     "; it is written as a Morgenstern-Price analysis with GeoStudio's default interslice "
+                     "function, whose factor of safety may differ from " +
+                     (fileMethod == "Spencer" ? std::string("Spencer's (a constant function)") : fileMethod + "'s"),
+                 "the analysis", "may differ");
+    }
+    // A written search is of circles, and Morgenstern-Price balances moments and forces alike, so its
+    // factor of safety does not depend on the axis.
+    const Json slipSurface = j.value("slip_surface", Json::object());
+    if (const auto axis = slipSurface.find("axis_file"); axis != slipSurface.end() && axis->is_object())
+        note("the moment axis of the imported file (" + num(jd(*axis, "x")) + ", " + num(jd(*axis, "y")) +
+                 ") is not written; GeoStudio takes its own, which leaves the Morgenstern-Price factor of safety "
+                 "unchanged",
+             "moment axis", "none");
     const int slices = j.value("trial_circle", Json::object()).value("n_slices", 30);
     if (slices != 30)
         note("the number of slices (" + std::to_string(slices) +

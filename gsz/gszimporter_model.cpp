@@ -111,6 +111,15 @@ bool hasAttr(const GszXmlNode &n, const char *key) {
 // the centimetres a slope is drawn in, and an infinite or unreadable one would move the point.
 constexpr double kMaxCoordinate = 1e7;
 
+// A text of the file as a sentence quotes it: control bytes, which would end or garble the sentence,
+// become '?', and a long text is cut.
+std::string shown(const std::string &text) {
+    std::string out;
+    for (const char c : text.substr(0, 40))
+        out += (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) ? '?' : c;
+    return text.size() > 40 ? out + "..." : out;
+}
+
 // A point's coordinate: absent or empty is 0 (GeoStudio leaves out a zero); anything that is not a
 // finite number within the limit refuses the file, naming the point.
 double coordinate(const GszXmlNode &p, const char *axis, const std::string &point) {
@@ -127,7 +136,7 @@ double coordinate(const GszXmlNode &p, const char *axis, const std::string &poin
         read = r.ec == std::errc() && r.ptr != text.data() + i;
     }
     if (!read || !std::isfinite(value) || std::abs(value) > kMaxCoordinate)
-        throw std::runtime_error("This file is not imported: " + point + " has " + axis + " = \"" + raw +
+        throw std::runtime_error("This file is not imported: " + point + " has " + axis + " = \"" + shown(raw) +
                                  "\", and a coordinate must be a number within ±10000000 m, so the point cannot "
                                  "be placed where the file puts it.");
     return negative ? -value : value;
@@ -221,7 +230,7 @@ void readSlopeItem(const GszXmlNode &item, std::map<int, GszAnalysis> &analyses,
                 continue;
             GszPoint point;
             point.id = intAttr(*p, "Number");
-            const std::string name = "point " + p->attr("Number", "") + " of " + who;
+            const std::string name = "point " + shown(p->attr("Number", "")) + " of " + shown(who);
             point.x = coordinate(*p, "X", name);
             point.y = coordinate(*p, "Y", name);
             a.points[point.id] = point;
@@ -444,7 +453,7 @@ GszModel readVersion8(const GszXmlNode &root) {
         if (list.size() > kGszMaxPoints)
             tooLarge(std::to_string(list.size()) + " points", std::to_string(kGszMaxPoints) + " points");
         for (const GszXmlNode *p : list) {
-            const std::string name = "point " + p->attr("ID", "");
+            const std::string name = "point " + shown(p->attr("ID", ""));
             model.points.push_back(GszPoint{intAttr(*p, "ID"), coordinate(*p, "X", name), coordinate(*p, "Y", name)});
         }
     }

@@ -197,6 +197,7 @@ std::vector<GszProjectCase> gszToProjectCases(const GszModel &model) {
             continue;
         GszProjectCase out;
         out.analysis = validUtf8(a.name);
+        out.method = validUtf8(a.method);
         out.name = uniqueName(result, out.analysis.empty() ? "Analysis " + std::to_string(a.id) : out.analysis);
         Notes &notes = out.notes;
 

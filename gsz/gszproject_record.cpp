@@ -53,6 +53,9 @@ void attachImportSource(std::vector<GszProjectCase> &cases, const std::string &f
         nlohmann::json record = {
             {"file", validUtf8(file)}, {"analysis", validUtf8(c.analysis)}, {"notes", std::move(notes)}};
         nlohmann::json settings = importedSettings(project);
+        // The export names an analysis it writes with another method than the file's.
+        if (!c.method.empty() && c.method != "Morgenstern-Price")
+            settings["method"] = c.method;
         if (!settings.empty())
             record["settings"] = std::move(settings);
         project["import"] = std::move(record);

@@ -470,8 +470,12 @@ private Q_SLOTS:
             "analysis <Convergence>, analysis <LambdaSettings>"};
         QCOMPARE(model.notes, expected);
 
-        const auto cases = tarvelo::gszToProjectCases(model);
+        auto cases = tarvelo::gszToProjectCases(model);
         QCOMPARE(int(cases.size()), 3);
+        // The file's method rides in the import record, for the export to name.
+        tarvelo::attachImportSource(cases, "wall.gsz", model.notes);
+        QCOMPARE(nlohmann::json::parse(cases[0].projectJson)["import"]["settings"]["method"].get<std::string>(),
+                 std::string("Spencer"));
         const auto reduced = nlohmann::json::parse(cases[0].projectJson);
         const auto dependent = nlohmann::json::parse(cases[1].projectJson);
         const auto sheared = nlohmann::json::parse(cases[2].projectJson);

@@ -130,6 +130,7 @@ private Q_SLOTS:
     void reinforcementForms();
     void searchWaterAndLoads();
     void keptGridAndCaseOptions();
+    void notesNameTheMethodAndAxisNotWritten();
     void wellFormedForOthers();
     void roundTrip();
 };
@@ -673,6 +674,28 @@ void TestGszExport::keptGridAndCaseOptions() {
     // A kept grid with a corner that is no pair of numbers fails with the JSON library's error.
     p["search"]["slopew_grid"]["lr"] = {29};
     QVERIFY(refusal({exportCase("a", p)}) != "written");
+}
+
+// A case imported from a Spencer analysis is written as Morgenstern-Price, and the file's moment
+// axis is not written: the notes say both; a case of neither gets neither note.
+void TestGszExport::notesNameTheMethodAndAxisNotWritten() {
+    json p = baseProject();
+    QVERIFY(!findNote(exportOne(p), "analysed it with"));
+    QVERIFY(!findNote(exportOne(p), "moment axis"));
+    p["import"] = {{"file", "a.gsz"}, {"analysis", "Wall"}, {"settings", {{"method", "Spencer"}}}};
+    p["slip_surface"]["axis_file"] = {{"x", 19}, {"y", 18}};
+    const GszExportResult r = exportOne(p);
+    const GszExportNote *method = findNote(r, "analysed it with Spencer");
+    QVERIFY(method);
+    QCOMPARE(method->what, std::string("the file this case was imported from analysed it with Spencer; it is written "
+                                       "as a Morgenstern-Price analysis with GeoStudio's default interslice function, "
+                                       "whose factor of safety may differ from Spencer's (a constant function)"));
+    QCOMPARE(method->effect, std::string("may differ"));
+    const GszExportNote *axis = findNote(r, "moment axis");
+    QVERIFY(axis);
+    QCOMPARE(axis->what, std::string("the moment axis of the imported file (19, 18) is not written; GeoStudio takes "
+                                     "its own, which leaves the Morgenstern-Price factor of safety unchanged"));
+    QVERIFY(r.xml.find("<Method>Morgenstern-Price</Method>") != std::string::npos);
 }
 
 QTEST_APPLESS_MAIN(TestGszExport)

@@ -291,6 +291,8 @@ private Q_SLOTS:
                               "GeoStudio 2012 (8.x), 2018 (9.x) and 2023 (11.x) files.";
         const QString converter = "Could not import this GeoStudio %1 file (version %2): the file has no <Geometries>, "
                                   "which this program has not seen in a 2018 / 2023 file and does not guess at.";
+        const QString imperial = "This file is in Imperial units (ft, lbf); this program reads SI files only. Save "
+                                 "the file in SI units in GeoStudio and import that.";
         QTest::newRow("8.15") << "<GSIData Version=\"8.15\"/>"
                               << "read";
         QTest::newRow("no version") << "<GSIData/>"
@@ -307,10 +309,12 @@ private Q_SLOTS:
         QTest::newRow("feet and pounds")
             << "<GSIData Version=\"8.15\"><Coordinates><EngCoords Units=\"ft\" ForceUnits=\"lbf\"/></Coordinates>"
                "</GSIData>"
-            << "This file is in ft and lbf; Tarvelo reads GeoStudio files in m and kN.";
+            << imperial;
         QTest::newRow("units as child elements")
-            << "<GSIData><Coordinates><EngCoords><Units>ft</Units></EngCoords></Coordinates></GSIData>"
-            << "This file is in ft and kN; Tarvelo reads GeoStudio files in m and kN.";
+            << "<GSIData><Coordinates><EngCoords><Units>ft</Units></EngCoords></Coordinates></GSIData>" << imperial;
+        QTest::newRow("millimetres")
+            << "<GSIData><Coordinates><EngCoords Units=\"mm\" ForceUnits=\"kN\"/></Coordinates></GSIData>"
+            << "This file is in mm and kN; Tarvelo reads GeoStudio files in m and kN.";
     }
     void versionAndUnits() {
         QFETCH(QString, xml);
