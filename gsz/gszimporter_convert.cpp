@@ -291,7 +291,7 @@ GszXmlNode gszConvertToVersion8(const GszXmlNode &root, std::vector<std::string>
     Library library;
     Index stability, water, contexts, dynamic, stress;
     std::map<std::string, std::string> defaults;
-    bool hasDefaults = false;
+    bool hasDefaults = false, defaultsRead = false;
     std::map<int, Unusable> unusable;
     LeftOut leftOut;
     try {
@@ -305,9 +305,12 @@ GszXmlNode gszConvertToVersion8(const GszXmlNode &root, std::vector<std::string>
         if (!geometries)
             throw GszUnseen("the file has no <Geometries>");
         const auto all = geometries->all("Geometry");
-        if (all.size() != 1)
-            throw GszUnseen("the file has " + std::to_string(all.size()) +
-                            " geometries (one is all that has been seen)");
+        if (all.empty())
+            throw GszUnseen("the file has 0 geometries (one is all that has been seen)");
+        // The analyses drawn on the first geometry are read; those of the others are refused one by one.
+        if (all.size() > 1)
+            notes.push_back("the file has " + std::to_string(all.size()) +
+                            " geometries; only the first is read, with the analyses drawn on it");
         const GszXmlNode &geometry = *all.front();
         leftOut.children(geometry, {"Dimension", "Points", "Transformation", "Regions"}, "");
         leftOut.attributes(geometry, {});
@@ -355,8 +358,9 @@ GszXmlNode gszConvertToVersion8(const GszXmlNode &root, std::vector<std::string>
         out.children.push_back(std::move(items));
 
         if (const GszXmlNode *gdc = root.child("GeometryDefaultContexts")) {
-            hasDefaults = readDefaults(*gdc, defaults);
-            if (!hasDefaults)
+            hasDefaults = true;
+            defaultsRead = readDefaults(*gdc, defaults);
+            if (!defaultsRead)
                 leftOut.add("<GeometryDefaultContexts>");
         }
 
@@ -449,7 +453,7 @@ GszXmlNode gszConvertToVersion8(const GszXmlNode &root, std::vector<std::string>
                     if (!own)
                         throw GszUnseen(subject + " has a <Context> with no <GeometryUsesMaterials> beside the file's "
                                                   "<GeometryDefaultContexts>");
-                    differ = assigned != defaults;
+                    differ = defaultsRead && assigned != defaults;
                 }
                 const GszXmlNode *waterEntry = nullptr;
                 if (const GszXmlNode *w = lookup(water, id)) {

@@ -261,8 +261,11 @@ void convertAnalysis(const GszXmlNode &analysis, const GszXmlNode &stabilityItem
                                 "), whose results this program does not compute");
     }
     onlyText(need(analysis, "Method", w), {"Spencer", "Morgenstern-Price", "Bishop", "Janbu", "Ordinary"}, w);
-    if (const GszXmlNode *g = analysis.child("GeometryId"))
-        onlyText(*g, {"1"}, w);
+    if (const GszXmlNode *g = analysis.child("GeometryId")) {
+        if (g->text != "1")
+            throw GszNotCarried(w + " is drawn on geometry " + g->text +
+                                " (<GeometryId>); this program reads the file's first geometry only");
+    }
     if (const GszXmlNode *t = analysis.child("TimeIncrements")) {
         leftOut.children(*t, {"TimeSteps"}, "analysis");
         if (const GszXmlNode *steps = t->child("TimeSteps")) {

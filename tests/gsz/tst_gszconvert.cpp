@@ -260,9 +260,6 @@ private Q_SLOTS:
                                                << "<ID>1</ID>" << l23 + "the geometry's region 1 has no <PointIDs>";
         QTest::newRow("not a point") << "<Points Len=\"4\">"
                                      << "<Points Len=\"4\"><Vertex/>" << l23 + "the geometry's <Points> has <Vertex>";
-        QTest::newRow("two geometries") << "</Geometry></Geometries>"
-                                        << "</Geometry><Geometry/></Geometries>"
-                                        << l23 + "the file has 2 geometries (one is all that has been seen)";
         QTest::newRow("translated") << "0,0,0,1<"
                                     << "5,0,0,1<"
                                     << l23 + "the geometry is moved or rotated (its <Transformation> is \"1,0,0,0, "
@@ -358,6 +355,21 @@ private Q_SLOTS:
         QCOMPARE(int(project["materials"].size()), 2);
         QCOMPARE(project["materials"][1]["c"].get<double>(), 40.0);
         QCOMPARE(int(project["geometry"]["regions"].size()), 2);
+    }
+
+    // A second geometry refuses only the analyses drawn on it.
+    void secondGeometryRefusesItsAnalysesOnly() {
+        std::string xml = replaced(kModel2023, "</Geometry></Geometries>", "</Geometry><Geometry/></Geometries>");
+        xml = replaced(xml, "<GeometryId>1</GeometryId>", "<GeometryId>2</GeometryId>");
+        const tarvelo::GszModel model = read(xml);
+        QCOMPARE(model.notes[0],
+                 std::string("the file has 2 geometries; only the first is read, with the analyses drawn on it"));
+        QCOMPARE(model.notes[1], std::string("analysis \"Main\" is NOT imported: analysis \"Main\" is drawn on "
+                                             "geometry 2 (<GeometryId>); this program reads the file's first "
+                                             "geometry only"));
+        const auto cases = tarvelo::gszToProjectCases(model);
+        QCOMPARE(int(cases.size()), 1);
+        QCOMPARE(cases[0].name, std::string("Entry"));
     }
 
     // Refusals of one analysis: a note, and the other analysis still converts.
