@@ -357,6 +357,35 @@ private Q_SLOTS:
         QCOMPARE(int(project["geometry"]["regions"].size()), 2);
     }
 
+    // An entry-and-exit search takes its counts from the file; one the file does not give takes the
+    // default, and says so.
+    void entryExitCountsAsTheFileGivesThem() {
+        const tarvelo::GszModel model = read(replaced(kModel2023, "<Radius NumInc=\"6\"/>", ""));
+        const std::string note = "analysis \"Entry\": its entry-and-exit search gives no radius increments (<Radius "
+                                 "NumInc>); the default of 4 is used, so the surfaces tried may differ from "
+                                 "GeoStudio's";
+        QVERIFY(std::find(model.notes.begin(), model.notes.end(), note) != model.notes.end());
+        QVERIFY(std::find(model.notes.begin(), model.notes.end(), kRadiusNote) == model.notes.end());
+        const auto cases = tarvelo::gszToProjectCases(model);
+        QCOMPARE(int(cases.size()), 2);
+        const auto entry = nlohmann::json::parse(cases[1].projectJson)["search"]["entry_exit"];
+        QCOMPARE(entry["radius_inc"].get<int>(), 4);
+        // Without range counts the default too, with a note; with them, as given within what a case takes.
+        const auto has = [](const Strings &notes, const std::string &n) {
+            return std::find(notes.begin(), notes.end(), n) != notes.end();
+        };
+        QVERIFY(has(cases[1].notes, "the entry-and-exit search gives no increments for its entry range; 4 are used"));
+        const auto counted = tarvelo::gszToProjectCases(
+            read(replaced(kModel2023, "<LeftSideLeftPt X=\"1\" Y=\"10\"/>",
+                          "<LeftSideLeftPt X=\"1\" Y=\"10\"/><LeftInc>80</LeftInc><RightInc>7</RightInc>")));
+        const auto ranges = nlohmann::json::parse(counted[1].projectJson)["search"]["entry_exit"];
+        QCOMPARE(ranges["left_inc"].get<int>(), 50);
+        QCOMPARE(ranges["right_inc"].get<int>(), 7);
+        QVERIFY(has(counted[1].notes, "the entry-and-exit search divides its entry range in 80, more than the 50 "
+                                      "this program takes; 50 are used"));
+        QVERIFY(!has(counted[1].notes, "the entry-and-exit search gives no increments for its exit range; 4 are used"));
+    }
+
     // A second geometry refuses only the analyses drawn on it.
     void secondGeometryRefusesItsAnalysesOnly() {
         std::string xml = replaced(kModel2023, "</Geometry></Geometries>", "</Geometry><Geometry/></Geometries>");
