@@ -496,8 +496,9 @@ GszXmlNode gszConvertToVersion8(const GszXmlNode &root, std::vector<std::string>
         notes.push_back("reinforcement is imported as SLOPE/W 2023 wrote it: 2023 turned Dowel into Pile and Fabric "
                         "into Geosynthetic, and keeps no interface factor and no load distribution, so neither is "
                         "imported");
+    // Named only beside an analysis it could have borne on.
     const std::string leftOutNote = leftOut.note();
-    if (!leftOutNote.empty())
+    if (!leftOutNote.empty() && !out.children.back().children.empty())
         notes.push_back(leftOutNote);
     return out;
 }

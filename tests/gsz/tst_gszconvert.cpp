@@ -617,11 +617,7 @@ private Q_SLOTS:
     // its analysis, never a refusal of the whole file.
     void seepageOnlyFileGivesNoCase() {
         const tarvelo::GszModel model = read(readFile(TARVELO_TEST_DATA "/gsz/newer_seep_only.xml"));
-        QCOMPARE(model.notes,
-                 (Strings{"Not read, as they do not bear on a limit-equilibrium factor of safety here: <GSIData "
-                          "AppVersion>, <FileInfo>, <BCs>, <View>, <Name>, <MeshId>, <Lines>, <PointLabel>, "
-                          "<Precision>, <Point Pinned>",
-                          "analysis \"Seepage\" is a SEEP/W analysis, not SLOPE/W; skipped"}));
+        QCOMPARE(model.notes, Strings{"analysis \"Seepage\" is a SEEP/W analysis, not SLOPE/W; skipped"});
         QVERIFY(tarvelo::gszToProjectCases(model).empty());
     }
 
