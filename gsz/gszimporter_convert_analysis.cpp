@@ -243,10 +243,10 @@ void convertAnalysis(const GszXmlNode &analysis, const GszXmlNode &stabilityItem
                      GszXmlNode &newSlopeItem, std::vector<std::string> &notes, LeftOut &leftOut) {
     const std::string w = "analysis \"" + analysis.childText("Name", "") + "\"";
 
-    // Solver controls and descriptions that no factor of safety depends on; anything else here
-    // that is not read may set it, and refuses the analysis.
+    // Solver controls, descriptions and result graphs that no factor of safety depends on; anything
+    // else here that is not read may set it, and refuses the analysis.
     const Names controls = {"ExcludeInitDeformation",  "IterationControls", "ComputedPhysics", "ConvergenceCriteria",
-                            "UnderRelaxationCriteria", "ToSolve",           "Description"};
+                            "UnderRelaxationCriteria", "ToSolve",           "Description",     "ResultGraphs"};
     Names known = {"Name", "ID", "Kind", "Method", "GeometryId", "TimeIncrements", "ParentID"};
     known.insert(known.end(), controls.begin(), controls.end());
     onlyChildren(analysis, known, w);
