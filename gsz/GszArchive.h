@@ -81,6 +81,8 @@ std::uint32_t crc32Of(const std::string &bytes);
 // megabytes: a larger member is refused before it is unpacked, so a small crafted file cannot make
 // the reader spend hundreds of megabytes on text it would refuse anyway.
 constexpr std::uint64_t kGszMaxMemberSize = std::uint64_t(64) << 20;
+// The most bytes of member names the directory may hold.
+constexpr std::uint64_t kGszMaxDirectoryNames = std::uint64_t(16) << 20;
 
 // Thrown by inflate when the decoded bytes would pass the given limit; the archive reader names
 // the member in its own message.

@@ -171,6 +171,9 @@ GszArchiveReader::GszArchiveReader(GszByteSource &source, std::string path) : so
 
     const std::uint32_t total = le16(tail_, end + 10);
     std::uint64_t at = le32(tail_, end + 16);
+    // A GeoStudio file with thousands of result members has a directory of some hundred kilobytes;
+    // forged name lengths could make one of gigabytes.
+    std::uint64_t names = 0;
     for (std::uint32_t i = 0; i < total; ++i) {
         if (at + 46 > size)
             refuse("gsz: damaged central directory");
@@ -185,6 +188,9 @@ GszArchiveReader::GszArchiveReader(GszByteSource &source, std::string path) : so
         e.localHeaderOffset = le32(fixed, 42);
         const std::uint64_t nameLength = le16(fixed, 28);
         const std::uint64_t nameStart = at + 46;
+        names += nameLength;
+        if (names > kGszMaxDirectoryNames)
+            refuse("gsz: the archive's member names take more than 16 MiB, far more than a GeoStudio file holds");
         e.name = bytesAt(nameStart, std::size_t(std::min(nameLength, size - nameStart)));
         at = nameStart + nameLength + le16(fixed, 30) + le16(fixed, 32);
         entries_.push_back(std::move(e));

@@ -245,6 +245,31 @@ private Q_SLOTS:
         QCOMPARE(model.memberName, std::string("m.xml"));
         QVERIFY2(valid.bytesRead() <= 66000, qPrintable(QString::number(valid.bytesRead())));
 
+        // A directory of forged name lengths is refused before its names fill the memory.
+        std::string directory;
+        for (int i = 0; i < 257; ++i) {
+            std::string entry(46, '\0');
+            set32(entry, 0, 0x02014b50);
+            set16(entry, 28, 65535);
+            directory += entry + std::string(65535, 'n');
+        }
+        std::string end;
+        put32(end, 0x06054b50);
+        put32(end, 0);
+        put16(end, 257);
+        put16(end, 257);
+        put32(end, std::uint32_t(directory.size()));
+        put32(end, 0);
+        put16(end, 0);
+        CountingSource names(directory.size() + end.size(), directory + end);
+        try {
+            tarvelo::parseGszArchive(names, "names.gsz");
+            QFAIL("a directory of 16 MiB of names was read");
+        } catch (const std::runtime_error &error) {
+            QCOMPARE(std::string(error.what()), std::string("gsz: the archive's member names take more than 16 MiB, "
+                                                            "far more than a GeoStudio file holds"));
+        }
+
         // A small archive lies in the end window whole: it is read once, not twice.
         const std::string small = makeZip({stored("m.xml", kSmallModel, tarvelo::crc32Of(kSmallModel))});
         CountingSource once(small.size(), small);
