@@ -40,6 +40,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <map>
 #include <optional>
 #include <set>
@@ -531,6 +532,7 @@ void GeometryPage::onRegionsTableCellChanged(int row, int column) {
     services_.updateCanvasFromInputs();
     services_.commitEdit(ProjectDocument::Section, QStringLiteral("Edit Region"));
     services_.clearStatus();
+    refreshRegionForm(); // its soil line reads these cells
 }
 
 void GeometryPage::writeRegionCell(int row, int column, const QString &text) {
@@ -858,6 +860,19 @@ QDialog *GeometryPage::buildRegionSoilDialog(int index) {
     // A material that no longer exists leaves the region with its own values.
     if (!material)
         entry = -1;
+    QStringList users;
+    if (material) {
+        for (std::size_t k = 0; k < project.regions.size(); ++k) {
+            if (k < project.regionMaterialIds.size() && project.regionMaterialIds[k] == entry)
+                users << QString::number(project.regions[k].id);
+        }
+    }
+    return buildSoilDialog(index, material, entry, users, nullptr);
+}
+
+QDialog *GeometryPage::buildSoilDialog(int index, const Material *material, int entry, const QStringList &users,
+                                       const slope_stability::Region *blankStart) {
+    const ProjectState &project = document_.state();
     const slope_stability::Region &region = project.regions[std::size_t(index)];
 
     auto *dialog = new QDialog(this);
@@ -869,11 +884,6 @@ QDialog *GeometryPage::buildRegionSoilDialog(int index) {
     heading->setTextFormat(Qt::PlainText); // carries the material's name
     double values[3] = {region.unit_weight, region.c, region.phi_deg};
     if (material) {
-        QStringList users;
-        for (std::size_t k = 0; k < project.regions.size(); ++k) {
-            if (k < project.regionMaterialIds.size() && project.regionMaterialIds[k] == entry)
-                users << QString::number(project.regions[k].id);
-        }
         heading->setText(tr("Material ") + QLatin1Char('"') + material->name + QLatin1Char('"') +
                          tr(", used by region(s) %2. A change here changes it for every region and every case "
                             "that uses it.")
@@ -882,15 +892,19 @@ QDialog *GeometryPage::buildRegionSoilDialog(int index) {
         auto *name = new QLineEdit(material->name, dialog);
         name->setObjectName(QStringLiteral("name"));
         form->addRow(tr("Name"), name);
-        values[0] = material->unitWeight;
-        values[1] = material->c;
-        values[2] = material->phi;
+        const double own[3] = {material->unitWeight, material->c, material->phi};
+        const double blank = std::numeric_limits<double>::quiet_NaN();
+        const double start[3] = {blankStart ? blankStart->unit_weight : blank, blankStart ? blankStart->c : blank,
+                                 blankStart ? blankStart->phi_deg : blank};
+        for (int k = 0; k < 3; ++k)
+            values[k] = std::isnan(own[k]) ? start[k] : own[k];
     } else {
         heading->setText(tr("Custom: this region's own values, in this case only."));
         form->addRow(heading);
     }
     const auto spin = [dialog](const char *name, double max, double value) {
-        PreciseSpinBox *box = makePreciseSpin(0.0, max, value, 3, 1.0);
+        // A blank shows as the field's smallest value, not as whatever the box makes of NaN (its largest).
+        PreciseSpinBox *box = makePreciseSpin(0.0, max, std::isnan(value) ? 0.0 : value, 3, 1.0);
         box->setParent(dialog);
         box->setObjectName(QString::fromLatin1(name));
         // A blank value shows as the field's own start; what it started at tells a typed value from it.
@@ -938,10 +952,13 @@ void GeometryPage::applyRegionSoilDialog(QDialog *dialog, int index) {
         return box ? box->property("startValue").toDouble() : 0.0;
     };
     const double started[3] = {startOf("unitWeight"), startOf("cohesion"), startOf("phi")};
-    // A blank value (a new material's) is changed when the field was, not by being shown as a number.
-    const auto changedAt = [&chosen, &started](int k, double stored) {
-        const double from = std::isnan(stored) ? started[k] : stored;
-        return std::abs(chosen[k] - from) > 0.0005;
+    // A blank value is changed when the field was, not by being shown as a number; a new
+    // material's dialog fills every blank with what it shows.
+    const bool fillBlanks = dialog->property("fillBlanks").toBool();
+    const auto changedAt = [&chosen, &started, fillBlanks](int k, double stored) {
+        if (std::isnan(stored))
+            return fillBlanks || std::abs(chosen[k] - started[k]) > 0.0005;
+        return std::abs(chosen[k] - stored) > 0.0005;
     };
     const auto asText = [](double value) { return QLocale::c().toString(value, 'g', 10); };
     if (entry == -1) {
@@ -998,6 +1015,29 @@ void GeometryPage::onRegionDoubleClicked(int index) {
     dialog->deleteLater();
 }
 
+void GeometryPage::onNewMaterialForRegion(int index) {
+    const ProjectState &project = document_.state();
+    if (index < 0 || index >= int(project.regions.size()))
+        return;
+    // Nothing is added or linked before OK, so Cancel leaves the library, the region and the undo
+    // history as they were. The new material starts from the soil the region has now.
+    const slope_stability::Region start = project.regions[std::size_t(index)];
+    const Material fresh;
+    QDialog *dialog = buildSoilDialog(index, &fresh, fresh.id, {QString::number(start.id)}, &start);
+    dialog->setProperty("fillBlanks", true);
+    if (dialog->exec() == QDialog::Accepted) {
+        services_.onAddMaterial();
+        const std::vector<Material> &materials = document_.state().materials;
+        if (!materials.empty()) {
+            const int id = materials.back().id;
+            services_.assignRegionMaterial(index, id);
+            dialog->setProperty("materialId", id);
+            applyRegionSoilDialog(dialog, index);
+        }
+    }
+    dialog->deleteLater();
+}
+
 QMenu *GeometryPage::buildRegionContextMenu(int index, QWidget *parent) {
     const ProjectState &project = document_.state();
     auto *menu = new QMenu(parent);
@@ -1027,15 +1067,7 @@ QMenu *GeometryPage::buildRegionContextMenu(int index, QWidget *parent) {
     connect(none, &QAction::triggered, this, [this, index] { services_.assignRegionMaterial(index, -2); });
     QAction *newMaterial = menu->addAction(services_.barIcon(QStringLiteral("add")), tr("New material..."));
     newMaterial->setObjectName(QStringLiteral("regionMenuNewMaterial"));
-    connect(newMaterial, &QAction::triggered, this, [this, index] {
-        services_.onAddMaterial();
-        const std::vector<Material> &materials = document_.state().materials;
-        if (materials.empty())
-            return;
-        // The region takes the material just made, whose values are then set in its dialog.
-        services_.assignRegionMaterial(index, materials.back().id);
-        onRegionDoubleClicked(index);
-    });
+    connect(newMaterial, &QAction::triggered, this, [this, index] { onNewMaterialForRegion(index); });
     QAction *soil = menu->addAction(tr("Soil properties..."));
     soil->setEnabled(entry != -2);
     connect(soil, &QAction::triggered, this, [this, index] { onRegionDoubleClicked(index); });

@@ -4,6 +4,7 @@
 // are recorded through its services; the section editor draws and deletes on the canvas.
 #include "inputs/GeometryPageServices.h"
 
+#include <QStringList>
 #include <QWidget>
 
 class QCheckBox;
@@ -84,6 +85,13 @@ public Q_SLOTS:
 private:
     void buildGeometryPage();
     void registerXYTables();
+    // The soil dialog of region `index` for `material` (null: the region's own values), whose
+    // heading names the regions in `users`; a blank value starts at `blankStart`'s.
+    QDialog *buildSoilDialog(int index, const Material *material, int entry, const QStringList &users,
+                             const slope_stability::Region *blankStart);
+    // "New material..." of the region menu: the material is made and linked only when its
+    // dialog is accepted.
+    void onNewMaterialForRegion(int index);
 
     ProjectDocument &document_;
     SlopeCanvas *canvas_ = nullptr;

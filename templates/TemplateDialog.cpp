@@ -3,6 +3,7 @@
 #include "templates/TemplateDialog.h"
 
 #include "templates/TemplatePicture.h"
+#include "widgets/TypedNumberGuard.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -11,7 +12,6 @@
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QLabel>
-#include <QLineEdit>
 #include <QListWidget>
 #include <QPainter>
 #include <QPainterPath>
@@ -23,7 +23,6 @@
 #include <QSpinBox>
 #include <QStackedWidget>
 #include <QStyledItemDelegate>
-#include <QTimer>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -482,45 +481,23 @@ std::function<std::optional<TemplateWaterLine>(double, double)> TemplateDialog::
 }
 
 void TemplateDialog::explainRefusedTyping(QAbstractSpinBox *spin, const FieldDef &field) {
-    auto *edit = spin->findChild<QLineEdit *>();
-    if (!edit)
+    TypedNumberGuard *guard = TypedNumberGuard::of(spin);
+    if (!guard)
         return;
-    // What the user last typed, kept until editing ends: by then the spin box shows its own text.
-    auto typed = std::make_shared<std::optional<QString>>();
-    connect(edit, &QLineEdit::textEdited, spin, [typed](const QString &text) { *typed = text; });
-    connect(spin, &QAbstractSpinBox::editingFinished, this,
-            [this, spin, typed, label = field.label, min = field.min, max = field.max] {
-                if (!typed->has_value())
-                    return;
-                const QString text = typed->value().trimmed();
-                typed->reset();
-                bool number = false;
-                const double value = spin->locale().toDouble(text, &number);
-                QString why;
-                if (text.isEmpty())
-                    why = tr("an empty field is no value");
-                else if (!number)
-                    why = tr("\"%1\" is not a number").arg(text);
-                else if (value < min)
-                    why = tr("%1 is below the smallest value allowed here, %2").arg(text, QString::number(min));
-                else if (value > max)
-                    why = tr("%1 is above the largest value allowed here, %2").arg(text, QString::number(max));
-                if (why.isEmpty()) {
-                    typedValueLabel->clear();
-                    typedValueLabel->hide();
-                    return;
-                }
-                typedValueLabel->setText(tr("%1: %2, so it keeps %3.").arg(label, why, spin->text()));
-                typedValueLabel->show();
-                // Return goes on to the default button after this: the user reads why first.
-                typingJustRefused = true;
-                QTimer::singleShot(0, this, [this] { typingJustRefused = false; });
-            });
+    // The dialog says it on its own line, beside the rows, where it stays while the user reads on.
+    guard->setNoteShown(false);
+    guard->setFieldName(field.label);
+    connect(guard, &TypedNumberGuard::refused, this, [this](const QString &sentence) {
+        typedValueLabel->setText(sentence);
+        typedValueLabel->show();
+    });
+    connect(guard, &TypedNumberGuard::taken, this, [this] {
+        typedValueLabel->clear();
+        typedValueLabel->hide();
+    });
 }
 
 void TemplateDialog::accept() {
-    if (typingJustRefused)
-        return;
     if (stack->currentIndex() == 0 && cardList->currentRow() >= 0)
         openJob(cardList->currentRow());
     QDialog::accept();

@@ -84,7 +84,6 @@ private:
     TemplatePicture *picture = nullptr;
     QLabel *refusalLabel = nullptr;
     QLabel *typedValueLabel = nullptr; // why the last typed value was not taken (object name "templateTypedValue")
-    bool typingJustRefused = false;    // the Return that ended the refused typing must not generate
     QLabel *warningLabel = nullptr;
     QLabel *noteLabel = nullptr;
     QPushButton *nextButton = nullptr;

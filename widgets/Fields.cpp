@@ -1,6 +1,7 @@
 #include "widgets/Fields.h"
 
 #include "widgets/PreciseSpinBox.h"
+#include "widgets/TypedNumberGuard.h"
 
 #include <QDoubleSpinBox>
 #include <QLabel>
@@ -15,6 +16,7 @@ QDoubleSpinBox *makeSpin(double min, double max, double value, int decimals, dou
     spin->setRange(min, max);
     spin->setSingleStep(step);
     spin->setValue(value);
+    TypedNumberGuard::of(spin);
     return spin;
 }
 

@@ -1,8 +1,12 @@
 #include "widgets/PreciseSpinBox.h"
 
+#include "widgets/TypedNumberGuard.h"
+
 namespace tarvelo {
 
-PreciseSpinBox::PreciseSpinBox(QWidget *parent) : QDoubleSpinBox(parent) {}
+PreciseSpinBox::PreciseSpinBox(QWidget *parent) : QDoubleSpinBox(parent) {
+    TypedNumberGuard::of(this);
+}
 
 PreciseSpinBox::~PreciseSpinBox() = default;
 

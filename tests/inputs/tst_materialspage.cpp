@@ -12,6 +12,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
+#include <QDialogButtonBox>
 #include <QDoubleSpinBox>
 #include <QGroupBox>
 #include <QHeaderView>
@@ -36,6 +37,37 @@
 using namespace pagetest;
 
 namespace {
+
+// Runs work on the modal dialog that the next call opens, once its event loop runs.
+void onNextDialog(QObject *context, std::function<void(QDialog &)> work) {
+    QTimer::singleShot(0, context, [work] {
+        if (auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget()))
+            work(*dialog);
+    });
+}
+
+// Types text into the dialog's number field `name` as a user would, over what it shows.
+void typeInto(QDialog &dialog, const char *name, const QString &text) {
+    auto *box = dialog.findChild<QAbstractSpinBox *>(QString::fromLatin1(name));
+    QVERIFY(box);
+    box->setFocus();
+    box->selectAll();
+    QTest::keyClicks(box, text);
+}
+
+void clickDialogButton(QDialog &dialog, QDialogButtonBox::StandardButton which) {
+    auto *buttons = dialog.findChild<QDialogButtonBox *>();
+    QVERIFY(buttons && buttons->button(which));
+    QTest::mouseClick(buttons->button(which), Qt::LeftButton);
+}
+
+// Opens the soil dialog of region `row` by the region form's "Soil properties..." button.
+void openSoilProperties(MaterialsFixture &f, int row) {
+    f.geometry.regionsTable()->selectRow(row);
+    auto *button = f.geometry.findChild<QPushButton *>(QStringLiteral("regionSoilProperties"));
+    QVERIFY(button && button->isEnabled());
+    button->click();
+}
 
 QStringList namesInOrder(const QLayout *layout) {
     QStringList names;
@@ -114,6 +146,11 @@ private Q_SLOTS:
     void assignment_data();
     void assignment();
     void newMaterialFromTheRegionMenu();
+    void newMaterialCancelledLeavesNothing();
+    void soilDialogKeepsATypedValueOutOfRange_data();
+    void soilDialogKeepsATypedValueOutOfRange();
+    void regionSummaryFollowsTheSoilDialog_data();
+    void regionSummaryFollowsTheSoilDialog();
     void dragOntoTheSection();
     void applyToAllCases();
     void applyToAllCasesBoxesAgree();
@@ -722,11 +759,14 @@ void TestMaterialsPage::newMaterialFromTheRegionMenu() {
     const std::size_t before = f.document.state().materials.size();
     QString title;
     QString label;
+    std::vector<double> shown;
     QTimer::singleShot(0, this, [&] {
         auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
         if (!dialog)
             return;
         title = dialog->windowTitle();
+        for (const char *name : {"unitWeight", "cohesion", "phi"})
+            shown.push_back(dialog->findChild<QDoubleSpinBox *>(QString::fromLatin1(name))->value());
         for (const QLabel *text : dialog->findChildren<QLabel *>()) {
             if (text->text().startsWith(QStringLiteral("Material ")))
                 label = text->text();
@@ -755,6 +795,99 @@ void TestMaterialsPage::newMaterialFromTheRegionMenu() {
     QCOMPARE(made.phi, 38.0);
     QCOMPARE(state.regions[1].unit_weight, 21.0);
     QCOMPARE(state.regions[1].phi_deg, 38.0);
+    // The dialog started from the region's soil, not from each field's largest value, and what
+    // it showed and was left alone is the material's too: no blank is left for F5 to refuse.
+    QCOMPARE(shown, (std::vector<double>{18.0, 10.0, 25.0}));
+    QCOMPARE(made.c, 10.0);
+}
+
+// Cancel undoes the whole of "New material...": no material, the region's link as it was and
+// no undo step.
+void TestMaterialsPage::newMaterialCancelledLeavesNothing() {
+    MaterialsFixture f;
+    f.twoRegionsTwoMaterials();
+    const std::string before = f.document.projectToJsonString();
+    const int steps = f.undoStack.count();
+    bool opened = false;
+    onNextDialog(this, [&](QDialog &dialog) {
+        opened = true;
+        typeInto(dialog, "phi", QStringLiteral("31"));
+        clickDialogButton(dialog, QDialogButtonBox::Cancel);
+    });
+    std::unique_ptr<QMenu> menu(f.geometry.buildRegionContextMenu(1, &f.page));
+    menu->findChild<QAction *>(QStringLiteral("regionMenuNewMaterial"))->trigger();
+    QVERIFY(opened);
+    QCOMPARE(f.document.state().materials.size(), std::size_t(2));
+    QCOMPARE(f.document.state().regionMaterialIds, (std::vector<int>{-1, -1}));
+    QCOMPARE(f.undoStack.count(), steps);
+    QVERIFY(f.document.projectToJsonString() == before);
+}
+
+// A number typed beyond a soil field's range is not taken as another number: the field keeps
+// its value, says why, and OK keeps the region's soil as it was.
+void TestMaterialsPage::soilDialogKeepsATypedValueOutOfRange_data() {
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("note");
+    QTest::newRow("phi") << "phi"
+                         << "95"
+                         << "Friction angle phi' (deg): 95 is above the largest value allowed here, 89.999, so it "
+                            "keeps 25.000.";
+    QTest::newRow("unit weight") << "unitWeight"
+                                 << "120"
+                                 << "Unit weight (kN/m3): 120 is above the largest value allowed here, 100, so it "
+                                    "keeps 18.000.";
+}
+void TestMaterialsPage::soilDialogKeepsATypedValueOutOfRange() {
+    QFETCH(QString, field);
+    QFETCH(QString, typed);
+    QFETCH(QString, note);
+    MaterialsFixture f;
+    f.twoRegionsTwoMaterials();
+    QString shownNote;
+    bool stayedOpen = false;
+    onNextDialog(this, [&](QDialog &dialog) {
+        typeInto(dialog, field.toLatin1().constData(), typed);
+        QTest::keyClick(dialog.findChild<QAbstractSpinBox *>(field), Qt::Key_Return);
+        stayedOpen = dialog.isVisible();
+        if (const auto *label = dialog.findChild<QLabel *>(QStringLiteral("typedNumberNote")))
+            shownNote = label->isVisible() ? label->text() : QString();
+        clickDialogButton(dialog, QDialogButtonBox::Ok);
+    });
+    openSoilProperties(f, 0);
+    QVERIFY(stayedOpen);
+    QCOMPARE(shownNote, note);
+    const slope_stability::Region &region = f.document.state().regions[0];
+    QCOMPARE(region.unit_weight, 18.0);
+    QCOMPARE(region.phi_deg, 25.0);
+}
+
+// After OK the region form's soil line shows the values just set, for the region's own values
+// and for a material's.
+void TestMaterialsPage::regionSummaryFollowsTheSoilDialog_data() {
+    QTest::addColumn<int>("material");
+    QTest::newRow("custom") << -1;
+    QTest::newRow("material") << 1;
+}
+void TestMaterialsPage::regionSummaryFollowsTheSoilDialog() {
+    QFETCH(int, material);
+    MaterialsFixture f;
+    f.twoRegionsTwoMaterials();
+    if (material != -1)
+        f.page.assignRegionMaterial(0, material);
+    onNextDialog(this, [&](QDialog &dialog) {
+        typeInto(dialog, "unitWeight", QStringLiteral("19"));
+        typeInto(dialog, "cohesion", QStringLiteral("10"));
+        typeInto(dialog, "phi", QStringLiteral("30"));
+        clickDialogButton(dialog, QDialogButtonBox::Ok);
+    });
+    openSoilProperties(f, 0);
+    QCOMPARE(f.document.state().regions[0].phi_deg, 30.0);
+    const auto *summary = f.geometry.findChild<QLabel *>(QStringLiteral("regionSoil"));
+    QVERIFY(summary);
+    QVERIFY2(summary->text().startsWith(QStringLiteral("γ 19")), qPrintable(summary->text()));
+    QVERIFY2(summary->text().contains(QStringLiteral("c 10")), qPrintable(summary->text()));
+    QVERIFY2(summary->text().contains(QStringLiteral("φ 30")), qPrintable(summary->text()));
 }
 
 QTEST_MAIN(TestMaterialsPage)

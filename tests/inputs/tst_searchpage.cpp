@@ -149,6 +149,7 @@ private Q_SLOTS:
     void importedSlopewGridTakesOverTheGrid();
     void editsWriteTheRecords();
     void leavingAFieldUnchangedKeepsTheResults();
+    void typedIncrementsBeyondTheRangeAreNotTaken();
     void undoAndLoadShowTheRecords();
     void entryExitRangesFollowTheSectionUntilEdited();
     void slipLimitsRefuseAnEmptySpan();
@@ -630,6 +631,37 @@ void TestSearchPage::leavingAFieldUnchangedKeepsTheResults() {
     Q_EMIT field<QSpinBox>(page, "gridXIncSpin")->editingFinished();
     QCOMPARE(f.services.events.filter("redraw").size(), 1);
     QCOMPARE(f.services.events.filter("commit").size(), 1);
+}
+
+// "100" typed into a field that ends at 50 is not taken as the 10 its first keys made: the field
+// keeps its value and says why, and a value in range is then taken and recorded.
+void TestSearchPage::typedIncrementsBeyondTheRangeAreNotTaken() {
+    Fixture f;
+    tarvelo::SearchPage &page = *f.page;
+    field<QSpinBox>(page, "gridXIncSpin")->setValue(20);
+    Q_EMIT field<QSpinBox>(page, "gridXIncSpin")->editingFinished();
+    page.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&page));
+    auto *spin = field<QSpinBox>(page, "gridXIncSpin");
+    const int steps = f.undo.count();
+    spin->setFocus();
+    spin->selectAll();
+    QTest::keyClicks(spin, QStringLiteral("100"));
+    QTest::keyClick(spin, Qt::Key_Return);
+    QCOMPARE(spin->value(), 20);
+    QCOMPARE(f.search().gridXInc, 20);
+    QCOMPARE(f.undo.count(), steps);
+    const auto *note = page.findChild<QLabel *>(QStringLiteral("typedNumberNote"));
+    QVERIFY(note && note->isVisible());
+    QCOMPARE(note->text(),
+             QStringLiteral("Grid increments, X: 100 is above the largest value allowed here, 50, so it keeps 20."));
+
+    spin->selectAll();
+    QTest::keyClicks(spin, QStringLiteral("45"));
+    QTest::keyClick(spin, Qt::Key_Return);
+    QCOMPARE(f.search().gridXInc, 45);
+    QCOMPARE(f.undo.count(), steps + 1);
+    QVERIFY(!note->isVisible());
 }
 
 void TestSearchPage::undoAndLoadShowTheRecords() {

@@ -160,6 +160,46 @@ private Q_SLOTS:
         QVERIFY(note->isHidden());
     }
 
+    // "0 = not checked" in the wall piles' shear capacity row is taken: the piles are built and
+    // carry nothing (never an unlimited shear), and the warning says so.
+    void zeroShearCapacityBuildsPilesThatCarryNothing_data() {
+        QTest::addColumn<int>("job");
+        QTest::addColumn<int>("piles");
+        QTest::newRow("piling wall") << int(tarvelo::kJobPilingWall) << 0;
+        QTest::newRow("retaining wall with piles") << int(tarvelo::kJobRetainingWall) << 2;
+    }
+    void zeroShearCapacityBuildsPilesThatCarryNothing() {
+        QFETCH(int, job);
+        QFETCH(int, piles);
+        TemplateDialog dialog;
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        dialog.openJob(job);
+        if (piles > 0)
+            qobject_cast<QSpinBox *>(dialog.field("n_piles"))->setValue(piles);
+        auto *shear = qobject_cast<QDoubleSpinBox *>(dialog.field("pile_shear_capacity"));
+        auto *refusal = dialog.findChild<QLabel *>(QStringLiteral("templateRefusal"));
+        auto *warning = dialog.findChild<QLabel *>(QStringLiteral("templateWarning"));
+        auto *generate = dialog.findChild<QPushButton *>(QStringLiteral("templateGenerate"));
+        QVERIFY(shear && refusal && warning && generate);
+        QVERIFY(!warning->text().contains(QStringLiteral("Shear capacity 0")));
+
+        shear->setFocus();
+        shear->selectAll();
+        QTest::keyClicks(shear, QStringLiteral("0"));
+        QTest::keyClick(shear, Qt::Key_Tab);
+        QCOMPARE(shear->value(), 0.0);
+        QVERIFY2(refusal->isHidden(), qPrintable(refusal->text()));
+        QVERIFY(generate->isEnabled());
+        QVERIFY(warning->text().contains(QStringLiteral(
+            "Shear capacity 0: the piles are drawn but carry nothing, so the factor of safety is that of the "
+            "section without them.")));
+        const slope_stability::GeneratedSection section = dialog.build();
+        QVERIFY(!section.reinforcements.empty());
+        for (const slope_stability::Reinforcement &pile : section.reinforcements)
+            QCOMPARE(pile.pile_shear_capacity, 0.0);
+    }
+
     void keepsEachJobsValues() {
         TemplateDialog dialog;
         dialog.openJob(tarvelo::kJobRetainingWall);

@@ -1,0 +1,73 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include <optional>
+
+class QAbstractSpinBox;
+class QCoreApplication;
+class QLabel;
+
+namespace tarvelo {
+
+// Makes a number box take what is typed into it, or say why not. A stock spin box swallows the
+// keystroke that would take its text out of range, so "95" typed into a field that ends at
+// 89.999 quietly becomes 9, a number nobody typed. Guarded, the box lets any text be typed; when
+// editing ends on a text it cannot take, it goes back to the value it had before the typing and
+// says so in one sentence ("Friction angle: 95 is above the largest value allowed here, 89.999,
+// so it keeps 30.000."), shown under the field until the next key or click. A Return that ends
+// such typing goes no further, so a dialog's default button does not take the kept value unseen.
+//
+// Every QSpinBox and QDoubleSpinBox of the program is guarded: installTypedNumberGuard puts a
+// filter on the application that guards each one as it is first polished or focused.
+class TypedNumberGuard : public QObject {
+    Q_OBJECT
+
+public:
+    // The guard of spin (a QSpinBox or QDoubleSpinBox), made on first use; null for other boxes.
+    static TypedNumberGuard *of(QAbstractSpinBox *spin);
+
+    // The field's name at the head of the sentence; by default the text of the label whose buddy
+    // the box is.
+    void setFieldName(const QString &name) { fieldName_ = name; }
+    // False when the box's owner shows the sentence itself (from `refused`).
+    void setNoteShown(bool shown) { noteShown_ = shown; }
+
+    // Why text (as typed, without prefix or suffix) is no value of the box; empty when it is one.
+    QString refusal(const QString &text) const;
+
+Q_SIGNALS:
+    // Editing ended on a text the box could not take; it went back to its earlier value.
+    void refused(const QString &sentence);
+    // Editing ended on a text the box took.
+    void taken();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    explicit TypedNumberGuard(QAbstractSpinBox *spin);
+    void fitValidator();
+    void finishTyping();
+    QString typedNumberText() const;
+    QString nameOfField() const;
+    void showNote(const QString &sentence);
+
+    QPointer<QAbstractSpinBox> spin_;
+    std::optional<QString> typed_; // the text as last typed, until editing ends
+    double settled_ = 0.0;         // the value before the typing began
+    QString fieldName_;
+    bool noteShown_ = true;
+};
+
+// The note under a field that says why a typed value was not taken; one per window, hidden
+// until a refusal, and again at the next key or click.
+QLabel *typedNumberNote(QWidget *window);
+
+// Guards every number box of app from now on (once; the property "tarveloTypedNumberGuard"
+// records it).
+void installTypedNumberGuard(QCoreApplication *app);
+
+} // namespace tarvelo
