@@ -241,6 +241,15 @@ QImage loadBackgroundImage(const BackgroundImageState &state, QString *error) {
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer);
     reader.setAutoTransform(true);
+    // The size the header declares, read before anything is decoded.
+    const QSize declared = reader.size();
+    if (declared.isValid() && qint64(declared.width()) * qint64(declared.height()) > kMaxBackgroundPixels)
+        return fail(QStringLiteral("Cannot read %1: the picture is %2 x %3 pixels, more than the %4 million a "
+                                   "background drawing may have. Save it at a lower resolution and open that.")
+                        .arg(state.file)
+                        .arg(declared.width())
+                        .arg(declared.height())
+                        .arg(kMaxBackgroundPixels / 1000000));
     QImage image = reader.read();
     if (image.isNull())
         return fail(QStringLiteral("Cannot read %1: %2").arg(state.file, reader.errorString()));
