@@ -144,7 +144,7 @@ struct DxfReaderState {
                 "The " + pending.type + " " + layer + " at line " + std::to_string(entityLine) +
                 " of the file has the coordinate " + shown + " (line " + std::to_string(line) +
                 "), which is not within \u00b1" + slope_stability::format_f(slope_stability::kCoordinateLimit, 0) +
-                " m: no section is that large, so nothing was imported. Correct it in the CAD program and import "
+                " m: no section is that large, so the drawing is not used. Correct it in the CAD program and import "
                 "again.";
         }
         return false;

@@ -424,8 +424,8 @@ TEST(DxfReader, ACoordinateNotFiniteOrBeyondTheLimitRefusesTheDrawingNamingTheEn
         std::vector<std::pair<std::string, std::string>> body;
         std::string refusal; // empty: read
     };
-    const std::string limit = "), which is not within \u00b110000000 m: no section is that large, so nothing was "
-                              "imported. Correct it in the CAD program and import again.";
+    const std::string limit = "), which is not within \u00b110000000 m: no section is that large, so the drawing is "
+                              "not used. Correct it in the CAD program and import again.";
     const Case cases[] = {
         {"a vertex at 1e308",
          {{"0", "LINE"}, {"8", "GROUND"}, {"10", "0"}, {"20", "0"}, {"11", "1e308"}, {"21", "1"}},

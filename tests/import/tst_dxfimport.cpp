@@ -345,8 +345,8 @@ void TestDxfImport::refusalsChangeNothing_data() {
     QTest::newRow("a coordinate beyond the limit")
         << dir_.filePath(QStringLiteral("far.dxf")) << QString() << "Import DXF"
         << QString::fromUtf8("The LINE on layer \"GROUND\" at line 6 of the file has the coordinate 1e308 (line 14), "
-                             "which is not within \u00b110000000 m: no section is that large, so nothing was "
-                             "imported. Correct it in the CAD program and import again.");
+                             "which is not within \u00b110000000 m: no section is that large, so the drawing is "
+                             "not used. Correct it in the CAD program and import again.");
     QTest::newRow("options cancelled") << data(QStringLiteral("clay_sand.dxf")) << "cancel" << QString() << QString();
 }
 
