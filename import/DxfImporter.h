@@ -66,13 +66,15 @@ constexpr std::uint64_t kDxfMaxFileBytes = std::uint64_t(128) * 1024 * 1024;
 // Reads the LINE, LWPOLYLINE and POLYLINE entities of an ASCII DXF file. `path` is UTF-8. Throws
 // std::runtime_error "Could not open DXF file: <path>" when the file cannot be opened, followed by
 // the reason when it is no regular file or is larger than kDxfMaxFileBytes; malformed content is
-// never an error (whatever cannot be read is skipped, and counted in `report` when given).
+// never an error (whatever cannot be read is skipped, and counted in `report` when given). A caller
+// must not use the entities when the report holds a coordinateRefusal.
 std::vector<DxfEntity> parseDxfFile(const std::string &path, DxfReadReport *report = nullptr);
 // The same reader over a stream already open (in binary mode, so that CR LF and LF read alike).
 std::vector<DxfEntity> parseDxfStream(std::istream &in, DxfReadReport *report = nullptr);
 
 // The notes of what the reader passed over or changed (a file cut short, curves and blocks not
-// read, arcs read as chords, vertices dropped, a drawing unit other than metres), in that order.
+// read, arcs read as chords, vertices dropped, a drawing of no unit that may be in millimetres, a
+// drawing unit other than metres), in that order.
 std::vector<std::string> dxfReadNotes(const DxfReadReport &report);
 // "6 ARC, 20 CIRCLE and 1 TEXT": the other entity kinds found, or empty when there are none.
 std::string dxfOtherKindsText(const DxfReadReport &report);
