@@ -121,8 +121,12 @@ std::optional<Gap> nearestGap(const std::vector<DxfPoint> &ends, const std::vect
         }
     };
     double reach = std::numeric_limits<double>::infinity();
-    sweep(reach, [&](std::size_t a, std::size_t b) { reach = std::min(reach, distanceBetween(ends[a], ends[b])); });
-    if (!std::isfinite(reach))
+    bool any = false; // a gap of infinite length (ends near the ends of the double range) is still one
+    sweep(reach, [&](std::size_t a, std::size_t b) {
+        any = true;
+        reach = std::min(reach, distanceBetween(ends[a], ends[b]));
+    });
+    if (!any)
         return std::nullopt;
     // Of the pairs at exactly that distance, the first in the scan's order.
     std::optional<Gap> best;

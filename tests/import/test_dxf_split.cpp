@@ -210,6 +210,8 @@ TEST(DxfSplitLayers, TheFastJoinGivesWhatThePlainOneGives) {
         {"a chain in any order", chain},
         {"the chain with a line missing", twoPieces},
         {"a line crossing itself", {polyline(zigzag, false, "ZIGZAG")}},
+        {"pieces too far apart for a finite gap",
+         {line({-1.7e308, 0}, {-1e308, 0}, "FAR"), line({1e308, 0}, {1.7e308, 0}, "FAR")}},
     };
     std::vector<DxfEntity> all;
     for (const Case &c : cases)
