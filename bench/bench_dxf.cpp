@@ -1,6 +1,8 @@
 // The DXF import at the drawing sizes it is meant for and at its cap: reading the text, the whole
-// import geometry (merging, assembly, face layers, snapping) and the face assembly alone.
+// import geometry (merging, assembly, face layers, snapping) and the face assembly alone; and the
+// split-line layers of a drawing, fast and plain, at their cap.
 #include "import/DxfImporter.h"
+#include "import/DxfSplitLine.h"
 
 #include <benchmark/benchmark.h>
 
@@ -86,6 +88,55 @@ void BM_DxfAssembly(benchmark::State &state) {
     }
 }
 BENCHMARK(BM_DxfAssembly)->Arg(2000)->Arg(5000)->Arg(20000)->Unit(benchmark::kMillisecond);
+
+// `layers` layers of `lines` loose LINEs each, scattered over 200 x 50 m: none joins, so every
+// layer is refused with its nearest gap, the search that compared every pair of ends.
+std::vector<tarvelo::DxfEntity> looseLines(int layers, int lines) {
+    std::vector<tarvelo::DxfEntity> entities;
+    unsigned seed = 12345;
+    auto next = [&seed] {
+        seed = seed * 1103515245u + 12345u;
+        return static_cast<double>((seed >> 8) & 0xffff) / 65536.0;
+    };
+    for (int l = 0; l < layers; ++l)
+        for (int i = 0; i < lines; ++i) {
+            const double x = 200.0 * next(), y = 50.0 * next();
+            entities.push_back(
+                {"LINE", "L" + std::to_string(l), {{x, y}, {x + 0.5 * next(), y + 0.5 * next()}}, false});
+        }
+    return entities;
+}
+
+// A layer that joins: one line of `lines` LINEs end to end, in file order.
+std::vector<tarvelo::DxfEntity> joinedLine(int lines) {
+    std::vector<tarvelo::DxfEntity> entities;
+    for (int i = 0; i < lines; ++i)
+        entities.push_back(
+            {"LINE", "CUT", {{0.1 * i, std::sin(0.01 * i)}, {0.1 * (i + 1), std::sin(0.01 * (i + 1))}}, false});
+    return entities;
+}
+
+void BM_DxfSplitLayersLoose(benchmark::State &state) {
+    const std::vector<tarvelo::DxfEntity> entities = looseLines(10, static_cast<int>(state.range(0)));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(tarvelo::dxfSplitLayers(entities, 0.001));
+}
+BENCHMARK(BM_DxfSplitLayersLoose)->Arg(1000)->Arg(9999)->Unit(benchmark::kMillisecond);
+
+// The plain reference, only where it ends in reasonable time.
+void BM_DxfSplitLayersLooseByScan(benchmark::State &state) {
+    const std::vector<tarvelo::DxfEntity> entities = looseLines(10, static_cast<int>(state.range(0)));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(tarvelo::dxfSplitLayersByScan(entities, 0.001));
+}
+BENCHMARK(BM_DxfSplitLayersLooseByScan)->Arg(1000)->Unit(benchmark::kMillisecond);
+
+void BM_DxfSplitLayersJoined(benchmark::State &state) {
+    const std::vector<tarvelo::DxfEntity> entities = joinedLine(static_cast<int>(state.range(0)));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(tarvelo::dxfSplitLayers(entities, 0.001));
+}
+BENCHMARK(BM_DxfSplitLayersJoined)->Arg(9999)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -1,5 +1,6 @@
 #include "engine/sketch_geometry.h"
 
+#include "engine/coordinate_limit.h"
 #include "engine/format.h"
 
 #include <algorithm>
@@ -187,15 +188,17 @@ SketchGeometry build_sketch_geometry(const SketchModel &model) {
     }
     g.width = g.surface.back().x;
 
-    // Finite dimensions can still add up to a section whose areas and edge lengths overflow; refuse
-    // it before any polygon arithmetic meets an infinity.
+    // Finite dimensions can still add up to a section beyond the coordinates any input may have
+    // (and past that, to areas and edge lengths that overflow); refuse it before any polygon
+    // arithmetic meets it.
     double height = std::abs(T);
     for (const SketchPoint &p : g.surface)
         height = std::max(height, std::abs(p.y));
     const double extent = std::max(g.width, height);
-    if (!std::isfinite(extent * extent * static_cast<double>(g.surface.size() + 8))) {
+    if (!(extent <= kCoordinateLimit)) {
         std::string sentence = "The dimensions make a section " + num(g.width) + " m wide and " + num(height) +
-                               " m high, too large for the engine's arithmetic. Enter them in metres.";
+                               " m high: no section is that large (coordinates lie within \u00b1" +
+                               num(kCoordinateLimit) + " m). Enter them in metres.";
         g.surface.clear();
         g.crest_y = g.toe_y = g.width = 0.0;
         return refused(std::move(g), std::move(sentence));

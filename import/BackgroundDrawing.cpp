@@ -84,6 +84,7 @@ void BackgroundDrawing::openBackgroundFile() {
     // The user chose it: a drawing on another computer is not asked about again.
     networkAnswers().insert(record.file, true);
     QString error;
+    ++backgroundReads_;
     const QImage image = loadBackgroundImage(record, &error);
     if (image.isNull()) {
         QMessageBox box(QMessageBox::Warning, QStringLiteral("Background image"), error, QMessageBox::Ok, window);
@@ -96,11 +97,8 @@ void BackgroundDrawing::openBackgroundFile() {
     record.placement = provisionalPlacement(image.size(), canvas.visibleWorldRect());
     record.calibrated = false;
     document.edit().background = record;
-    backgroundImage_ = image;
-    backgroundLoadError_.clear();
-    backgroundPageCount_ = isPdfFile(record.file) ? pdfPageCount(record.file) : 0;
-    // Loaded afresh by the refresh, which reads the PDF page's lines too.
-    backgroundImageKey.clear();
+    // Decoded once: the refresh finds it loaded under its key.
+    adoptLoadedImage(record, image, QString());
     refreshBackground();
     document.pushSnapshotIfChanged(QStringLiteral("Background image"));
 }
@@ -151,6 +149,33 @@ bool BackgroundDrawing::networkPathAllowed(const QString &path) {
     return allowed;
 }
 
+void BackgroundDrawing::adoptLoadedImage(const BackgroundImageState &state, const QImage &image, const QString &error) {
+    backgroundImage_ = image;
+    backgroundLoadError_ = image.isNull() ? error : QString();
+    const bool pdf = isPdfFile(state.file);
+    // The pages are counted whenever the file may be read, so that a page that is gone can be
+    // chosen again; a pipe or a device is never read, nor a refused computer's file.
+    const QFileInfo info(state.file);
+    const bool readable = info.isFile() && info.size() <= kMaxBackgroundBytes &&
+                          (!isNetworkPath(state.file) || networkAnswers().value(state.file, false));
+    backgroundPageCount_ = pdf && readable ? pdfPageCount(state.file) : 0;
+    backgroundSnapPoints_.clear();
+    backgroundSnapText_.clear();
+    if (!image.isNull() && pdf) {
+        const PdfPageLines lines = pdfPageLines(state.file, state.page, state.dpi);
+        backgroundSnapPoints_.reserve(std::size_t(lines.lines.size()) * 2);
+        for (const QLineF &line : lines.lines) {
+            backgroundSnapPoints_.push_back(line.p1());
+            backgroundSnapPoints_.push_back(line.p2());
+        }
+        if (!lines.lines.isEmpty())
+            backgroundSnapText_ = QStringLiteral("%1 lines (%2 letter strokes left out)")
+                                      .arg(lines.lines.size())
+                                      .arg(lines.letterStrokes);
+    }
+    backgroundImageKey = imageKey(state);
+}
+
 void BackgroundDrawing::refreshBackground() {
     const BackgroundImageState &state = backgroundState();
     if (state.file.isEmpty()) {
@@ -171,31 +196,10 @@ void BackgroundDrawing::refreshBackground() {
                 error = QStringLiteral("The background drawing is on another computer and was not loaded: %1")
                             .arg(state.file);
             } else {
+                ++backgroundReads_;
                 backgroundImage_ = loadBackgroundImage(state, &error);
             }
-            backgroundLoadError_ = backgroundImage_.isNull() ? error : QString();
-            const bool pdf = isPdfFile(state.file);
-            // The pages are counted whenever the file may be read, so that a page that is gone can be
-            // chosen again; a pipe or a device is never read, nor a refused computer's file.
-            const QFileInfo info(state.file);
-            const bool readable = info.isFile() && info.size() <= kMaxBackgroundBytes &&
-                                  (!isNetworkPath(state.file) || networkAnswers().value(state.file, false));
-            backgroundPageCount_ = pdf && readable ? pdfPageCount(state.file) : 0;
-            backgroundSnapPoints_.clear();
-            backgroundSnapText_.clear();
-            if (!backgroundImage_.isNull() && pdf) {
-                const PdfPageLines lines = pdfPageLines(state.file, state.page, state.dpi);
-                backgroundSnapPoints_.reserve(std::size_t(lines.lines.size()) * 2);
-                for (const QLineF &line : lines.lines) {
-                    backgroundSnapPoints_.push_back(line.p1());
-                    backgroundSnapPoints_.push_back(line.p2());
-                }
-                if (!lines.lines.isEmpty())
-                    backgroundSnapText_ = QStringLiteral("%1 lines (%2 letter strokes left out)")
-                                              .arg(lines.lines.size())
-                                              .arg(lines.letterStrokes);
-            }
-            backgroundImageKey = key;
+            adoptLoadedImage(state, backgroundImage_, error);
         }
         canvas.setBackgroundImage(backgroundImage_, placementTransform(state.placement), state.opacity, state.visible);
         if (state.locked)

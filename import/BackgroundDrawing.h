@@ -46,6 +46,9 @@ public:
     int backgroundPageCount() const { return backgroundPageCount_; }
     const std::vector<QPointF> &backgroundSnapPoints() const { return backgroundSnapPoints_; }
     const QString &backgroundSnapText() const { return backgroundSnapText_; }
+    // How many times a drawing was read from its file: a picture of millions of pixels takes
+    // seconds to decode, so each file, page or resolution chosen is read once.
+    int backgroundReads() const { return backgroundReads_; }
     BackgroundImageDialog *backgroundDialog() const;
 
 private:
@@ -54,6 +57,9 @@ private:
     void onRemoveRequested();
     // A drawing on another computer is read only when the user agrees, asked once per path.
     bool networkPathAllowed(const QString &path);
+    // Takes a freshly loaded drawing (or its failure) as the one shown for `state`: its page count,
+    // the PDF page's lines for snapping, and the key that spares the next refresh a second load.
+    void adoptLoadedImage(const BackgroundImageState &state, const QImage &image, const QString &error);
     void showInDialog();
 
     ProjectDocument &document;
@@ -63,6 +69,7 @@ private:
     QString backgroundImageKey; // "file|page|dpi" of backgroundImage_; empty when nothing is loaded
     QString backgroundLoadError_;
     int backgroundPageCount_ = 0;
+    int backgroundReads_ = 0;
     std::vector<QPointF> backgroundSnapPoints_; // image pixels, two per line
     QString backgroundSnapText_;
     QPointer<BackgroundImageDialog> backgroundDialog_;

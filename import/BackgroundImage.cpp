@@ -2,6 +2,7 @@
 
 #include "import/PdfPage.h"
 
+#include "engine/coordinate_limit.h"
 #include "engine/file_read.h"
 
 #include <QBuffer>
@@ -47,6 +48,21 @@ BackgroundFit fitBackground(const BackgroundImageState &state) {
     const int rowCount = int(state.points.size());
     for (int i = 0; i < rowCount; ++i)
         fit.rowResiduals << QString();
+    // The section's coordinates the drawing is fitted to are held to the limit typed ones have: a
+    // drawing placed by a row at 1e308 would hand such numbers to every point snapped onto it.
+    for (int i = 0; i < rowCount; ++i) {
+        const BackgroundRefPoint &p = state.points[std::size_t(i)];
+        for (const auto &[axis, value] : {std::pair{"x", p.x}, std::pair{"y", p.y}})
+            if (value && !(std::fabs(*value) <= slope_stability::kCoordinateLimit)) {
+                fit.message = QStringLiteral("Row %1's %2 of %3 m is not within \u00b1%4 m: no section is that "
+                                             "large. Type the coordinate in metres.")
+                                  .arg(i + 1)
+                                  .arg(QLatin1String(axis))
+                                  .arg(QString::number(*value, 'g', 10))
+                                  .arg(slope_stability::kCoordinateLimit, 0, 'f', 0);
+                return fit;
+            }
+    }
     try {
         if (state.method == BackgroundMethod::similarity) {
             std::vector<slope_stability::CalibrationPoint> points;
@@ -241,6 +257,15 @@ QImage loadBackgroundImage(const BackgroundImageState &state, QString *error) {
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer);
     reader.setAutoTransform(true);
+    // The size the header declares, read before anything is decoded.
+    const QSize declared = reader.size();
+    if (declared.isValid() && qint64(declared.width()) * qint64(declared.height()) > kMaxBackgroundPixels)
+        return fail(QStringLiteral("Cannot read %1: the picture is %2 x %3 pixels, more than the %4 million a "
+                                   "background drawing may have. Save it at a lower resolution and open that.")
+                        .arg(state.file)
+                        .arg(declared.width())
+                        .arg(declared.height())
+                        .arg(kMaxBackgroundPixels / 1000000));
     QImage image = reader.read();
     if (image.isNull())
         return fail(QStringLiteral("Cannot read %1: %2").arg(state.file, reader.errorString()));

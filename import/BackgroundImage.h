@@ -56,8 +56,13 @@ slope_stability::ImageCalibration provisionalPlacement(const QSize &imageSize, c
 
 // Files larger than this are not read as a background drawing.
 constexpr qint64 kMaxBackgroundBytes = qint64(256) * 1024 * 1024;
+// Pictures of more pixels than this are refused before they are decoded: a 300-dpi scan of an A1
+// sheet has 70 million, while a file of a few bytes can declare billions, which would take seconds
+// and gigabytes to decode.
+constexpr qint64 kMaxBackgroundPixels = qint64(80) * 1000 * 1000;
 // The drawing named by the record, or a null image; *error (when given) receives the reason on
-// failure only. Only an existing regular file of at most 256 MB is read.
+// failure only. Only an existing regular file of at most 256 MB is read, and a picture only when
+// its header declares at most kMaxBackgroundPixels.
 QImage loadBackgroundImage(const BackgroundImageState &state, QString *error = nullptr);
 
 // The case report's line on the drawing; empty when the record names no file. loadError is why the

@@ -171,6 +171,11 @@ void DxfImport::onImportDxf() {
                 tr("Could not read this DXF file:\n%1").arg(QString::fromUtf8(error.what())));
         return;
     }
+    if (!readReport.coordinateRefusal.empty()) {
+        showBox(window_, QMessageBox::Information, QStringLiteral("importDxfBox"), tr("Import DXF"),
+                fromUtf8(readReport.coordinateRefusal));
+        return;
+    }
     if (read.empty()) {
         QString text;
         if (readReport.binary) {
@@ -230,14 +235,6 @@ void DxfImport::onImportDxf() {
     const std::size_t keptCount = input.entities.size();
     ProjectState &project = document_->edit();
     project.points = result.points;
-    // Points the snapping put on one spot became one, which can rename corners of the regions
-    // that were there (and leave one too few to stand); part of this same undo step.
-    if (result.inputRegionCorners.size() == project.regions.size()) {
-        for (std::size_t r = 0; r < project.regions.size(); ++r)
-            project.regions[r].point_ids = result.inputRegionCorners[r];
-        for (auto it = result.inputRegionsErased.rbegin(); it != result.inputRegionsErased.rend(); ++it)
-            document_->eraseRegionAt(*it);
-    }
     const std::size_t regionsBefore = project.regions.size();
     project.regionMaterialIds.resize(regionsBefore, kCustomMaterial);
     for (const slope_stability::Region &region : result.regions) {

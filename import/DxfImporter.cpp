@@ -1,10 +1,13 @@
 #include "import/DxfImporter.h"
+#include "import/NearPointGrid.h"
 #include "import/SegmentPairs.h"
 
+#include "engine/coordinate_limit.h"
 #include "engine/file_read.h"
 #include "engine/format.h"
 
 #include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <istream>
@@ -51,10 +54,17 @@ bool readInt(const std::string &text, int &value) {
     return true;
 }
 
+// What reading a number gave.
+enum class NumberRead {
+    ok,
+    notNumber, // no number at the start of the text
+    notFinite, // a number, but infinite, NaN or too large for a double
+};
+
 // A floating-point number at the start of the text, whatever the process's locale (the point is the
-// decimal separator); the rest of the text is ignored. Infinities and NaN count as bad numbers: a
-// point at infinity cannot be placed, and a NaN coordinate would make the saved project unreadable.
-bool readNumber(const std::string &text, double &value) {
+// decimal separator); the rest of the text is ignored. Infinities and NaN are not taken: a point at
+// infinity cannot be placed, and a NaN coordinate would make the saved project unreadable.
+NumberRead readNumberAs(const std::string &text, double &value) {
     const char *first = text.data();
     const char *last = text.data() + text.size();
     bool negative = false;
@@ -63,7 +73,7 @@ bool readNumber(const std::string &text, double &value) {
         ++first;
     }
     if (first != last && *first == '-')
-        return false; // from_chars would take a second sign
+        return NumberRead::notNumber; // from_chars would take a second sign
     double parsed = 0.0;
     std::from_chars_result read{};
     if (last - first > 2 && first[0] == '0' && (first[1] == 'x' || first[1] == 'X')) {
@@ -76,10 +86,23 @@ bool readNumber(const std::string &text, double &value) {
     } else {
         read = std::from_chars(first, last, parsed);
     }
-    if (read.ec != std::errc() || !std::isfinite(parsed))
-        return false;
+    if (read.ec == std::errc::result_out_of_range) {
+        // Beyond the double range when its exponent is positive (1e400); a number too near zero
+        // (1e-400) is no coordinate either, and is dropped as text that does not read.
+        const std::size_t e = text.find_first_of("eEpP");
+        return e != std::string::npos && e + 1 < text.size() && text[e + 1] != '-' ? NumberRead::notFinite
+                                                                                   : NumberRead::notNumber;
+    }
+    if (read.ec != std::errc())
+        return NumberRead::notNumber;
+    if (!std::isfinite(parsed))
+        return NumberRead::notFinite;
     value = negative ? -parsed : parsed;
-    return true;
+    return NumberRead::ok;
+}
+
+bool readNumber(const std::string &text, double &value) {
+    return readNumberAs(text, value) == NumberRead::ok;
 }
 
 struct DxfReaderState {
@@ -93,9 +116,51 @@ struct DxfReaderState {
     bool haveX = false;
     std::string headerVariable; // the group 9 name that the next groups give the value of
     DxfReadReport report;
+    std::size_t line = 0;       // the file line of the value being read, from 1
+    std::size_t entityLine = 0; // the file line of the record that started the entity being built
 
     // A vertex of an entity being kept: what is dropped of it is worth a note.
     bool buildingVertex() const { return inEntities && !pending.type.empty() && !inPolylineHeader; }
+
+    // A coordinate of a vertex being kept, read from its text: false when it is dropped. One that is
+    // a number but not finite or beyond the coordinate limit refuses the whole drawing, naming the
+    // first entity that has one; text that is no number is dropped and counted.
+    bool coordinate(const std::string &text, double &value) {
+        const NumberRead read = readNumberAs(text, value);
+        const bool far = read == NumberRead::notFinite ||
+                         (read == NumberRead::ok && !(std::fabs(value) <= slope_stability::kCoordinateLimit));
+        if (read == NumberRead::ok && !far)
+            return true;
+        if (!buildingVertex())
+            return false;
+        if (!far) {
+            ++report.droppedVertices;
+            return false;
+        }
+        if (report.coordinateRefusal.empty()) {
+            const std::string shown = text.size() > 40 ? text.substr(0, 40) + "..." : text;
+            const std::string layer = pending.layer.empty() ? "on no layer" : "on layer \"" + pending.layer + "\"";
+            report.coordinateRefusal =
+                "The " + pending.type + " " + layer + " at line " + std::to_string(entityLine) +
+                " of the file has the coordinate " + shown + " (line " + std::to_string(line) +
+                "), which is not within \u00b1" + slope_stability::format_f(slope_stability::kCoordinateLimit, 0) +
+                " m: no section is that large, so the drawing is not used. Correct it in the CAD program and import "
+                "again.";
+        }
+        return false;
+    }
+
+    void addVertex(double x, double y) {
+        pending.points.emplace_back(x, y);
+        if (report.minX > report.maxX) {
+            report.minX = report.maxX = x;
+            report.minY = report.maxY = y;
+        }
+        report.minX = std::min(report.minX, x);
+        report.maxX = std::max(report.maxX, x);
+        report.minY = std::min(report.minY, y);
+        report.maxY = std::max(report.maxY, y);
+    }
 
     void countOtherKind(const std::string &name) {
         // A damaged file could name any number of kinds; the note needs only the first few.
@@ -146,9 +211,11 @@ struct DxfReaderState {
         } else if (name == "LINE" || name == "LWPOLYLINE") {
             flush();
             pending.type = name;
+            entityLine = line;
         } else if (name == "POLYLINE") {
             flush();
             pending.type = name;
+            entityLine = line;
             inPolyline = true;
             inPolylineHeader = true;
         } else {
@@ -175,19 +242,15 @@ struct DxfReaderState {
         case 11:
             if (inPolylineHeader)
                 break;
-            haveX = readNumber(value, pendingX);
-            if (!haveX && buildingVertex())
-                ++report.droppedVertices;
+            haveX = coordinate(value, pendingX);
             break;
         case 20:
         case 21: {
             if (inPolylineHeader || !haveX)
                 break;
             double y = 0.0;
-            if (readNumber(value, y))
-                pending.points.emplace_back(pendingX, y);
-            else if (buildingVertex())
-                ++report.droppedVertices;
+            if (coordinate(value, y))
+                addVertex(pendingX, y);
             haveX = false;
             break;
         }
@@ -229,7 +292,9 @@ std::vector<DxfEntity> parseDxfStream(std::istream &in, DxfReadReport *report) {
         haveCode = false;
     }
     bool endRecord = false;
-    for (; haveCode && std::getline(in, valueLine); haveCode = static_cast<bool>(std::getline(in, codeLine))) {
+    state.line = 2; // the first value line
+    for (; haveCode && std::getline(in, valueLine);
+         haveCode = static_cast<bool>(std::getline(in, codeLine)), state.line += 2) {
         const std::string codeText = trim(codeLine);
         if (codeText.empty())
             continue;
@@ -333,8 +398,17 @@ std::vector<std::string> dxfReadNotes(const DxfReadReport &report) {
                         "curve matters, add vertices along it in the CAD program.");
     if (report.droppedVertices > 0)
         notes.push_back(std::to_string(report.droppedVertices) +
-                        " vertex(es) were dropped because a coordinate is not a finite number: a shape that had one "
+                        " vertex(es) were dropped because a coordinate does not read as a number: a shape that had one "
                         "has a corner fewer, and a line left with one point was dropped whole.");
+    // A release 12 drawing has no $INSUNITS; one of several kilometres is more likely millimetres.
+    constexpr double kUnitlessSpan = 10000.0;
+    const double span = report.minX <= report.maxX ? std::max(report.maxX - report.minX, report.maxY - report.minY) : 0;
+    if (report.insUnits <= 0 && span > kUnitlessSpan)
+        notes.push_back("The drawing names no unit (a DXF of release 12 or older has no $INSUNITS) and spans " +
+                        slope_stability::format_f(span, 0) +
+                        " m, more than 10 km: it may be in millimetres. Its numbers were taken as metres as they "
+                        "stand: nothing was scaled. Check the section's size, and scale the drawing to metres in the "
+                        "CAD program if it is wrong.");
     if (report.insUnits > 0 && report.insUnits != 6)
         notes.push_back("The drawing's unit is " + unitName(report.insUnits) + " ($INSUNITS " +
                         std::to_string(report.insUnits) +
@@ -367,77 +441,6 @@ bool validIndex(int index, std::size_t count) {
 bool finitePoint(const DxfPoint &p) {
     return std::isfinite(p.first) && std::isfinite(p.second);
 }
-
-// The first point, in the order added, within a distance of a place. A grid of cells that distance
-// wide keeps the search to the cells around the place: scanning every point for every vertex (or
-// every crossing) grows with the product of the counts, seconds at the import's cap.
-class NearPointGrid {
-public:
-    static constexpr std::size_t none = static_cast<std::size_t>(-1);
-
-    explicit NearPointGrid(double reach) : reach_(reach) {}
-
-    void add(double x, double y) {
-        const std::size_t index = places_.size();
-        places_.emplace_back(x, y);
-        std::pair<long long, long long> key;
-        if (cellOf(x, y, key))
-            cells_[key].push_back(index);
-        else
-            farOut_.push_back(index);
-    }
-
-    // The index (order of adding) of the first place within the reach of (x, y), or none.
-    std::size_t firstWithin(double x, double y) const {
-        std::size_t best = none;
-        auto consider = [&](std::size_t i) {
-            if (i < best && std::hypot(places_[i].first - x, places_[i].second - y) <= reach_)
-                best = i;
-        };
-        std::pair<long long, long long> key;
-        if (!cellOf(x, y, key)) {
-            for (std::size_t i = 0; i < places_.size(); ++i)
-                consider(i);
-            return best;
-        }
-        // Two cells each way: the divisions' rounding may put a place exactly the reach away two
-        // cells off.
-        for (long long dx = -2; dx <= 2; ++dx) {
-            for (long long dy = -2; dy <= 2; ++dy) {
-                const auto cell = cells_.find({key.first + dx, key.second + dy});
-                if (cell != cells_.end())
-                    for (std::size_t i : cell->second)
-                        consider(i);
-            }
-        }
-        for (std::size_t i : farOut_)
-            consider(i);
-        return best;
-    }
-
-private:
-    // False for places too far out (or not finite) for a cell number; those are always scanned.
-    bool cellOf(double x, double y, std::pair<long long, long long> &key) const {
-        const double cx = std::floor(x / reach_);
-        const double cy = std::floor(y / reach_);
-        if (!(std::fabs(cx) < 1e15 && std::fabs(cy) < 1e15))
-            return false;
-        key = {static_cast<long long>(cx), static_cast<long long>(cy)};
-        return true;
-    }
-
-    struct KeyHash {
-        std::size_t operator()(const std::pair<long long, long long> &k) const {
-            return std::hash<unsigned long long>()(static_cast<unsigned long long>(k.first) * 1000003ULL ^
-                                                   static_cast<unsigned long long>(k.second));
-        }
-    };
-
-    double reach_;
-    std::vector<DxfPoint> places_;
-    std::unordered_map<std::pair<long long, long long>, std::vector<std::size_t>, KeyHash> cells_;
-    std::vector<std::size_t> farOut_;
-};
 
 // Indices of the points sorted by x, for the range look-ups of the cutting step.
 struct PointsByX {
@@ -906,29 +909,47 @@ private:
     int candidate_ = 1;
 };
 
-// Snapped value of each distinct value: sorted values gather into runs of gaps of at most d, and a
-// value joins a run only while every value of the run stays within d of the run's mean, so that no
-// point moves by more than d (a chain of small gaps would otherwise carry values far away).
-std::map<double, double> clusterValues(std::vector<double> values, double d) {
+// Snapped value of each distinct value of `values` (the drawing's coordinates on one axis). A value
+// within d of a value of `fixed` (the section's own points on that axis) takes the nearest of them:
+// the section's points never move, the drawing is fitted to them. The rest gather, in ascending
+// order, into runs no wider than d and take their run's mean, so that no value moves by more than
+// d (runs chained by small gaps would carry values any distance: a ground line surveyed every metre
+// at 2 % would become stairs).
+std::map<double, double> clusterValues(std::vector<double> values, std::vector<double> fixed, double d) {
     std::map<double, double> snapped;
-    values.erase(std::remove_if(values.begin(), values.end(), [](double v) { return !std::isfinite(v); }),
-                 values.end());
+    auto notFinite = [](double v) { return !std::isfinite(v); };
+    values.erase(std::remove_if(values.begin(), values.end(), notFinite), values.end());
+    fixed.erase(std::remove_if(fixed.begin(), fixed.end(), notFinite), fixed.end());
     std::sort(values.begin(), values.end());
     values.erase(std::unique(values.begin(), values.end()), values.end());
-    std::size_t start = 0;
-    while (start < values.size()) {
-        // A running mean: a sum of values near the top of the double range would overflow.
-        double mean = values[start];
-        std::size_t end = start + 1;
-        while (end < values.size() && values[end] - values[end - 1] <= d) {
-            const double joined = mean + (values[end] - mean) / static_cast<double>(end - start + 1);
-            if (values[end] - joined > d || joined - values[start] > d)
-                break;
-            mean = joined;
-            ++end;
+    std::sort(fixed.begin(), fixed.end());
+    std::vector<double> loose;
+    for (double v : values) {
+        const auto above = std::lower_bound(fixed.begin(), fixed.end(), v);
+        double nearest = 0.0;
+        double gap = std::numeric_limits<double>::infinity();
+        if (above != fixed.end()) {
+            nearest = *above;
+            gap = *above - v;
         }
+        if (above != fixed.begin() && v - *(above - 1) <= gap) {
+            nearest = *(above - 1);
+            gap = v - nearest;
+        }
+        if (gap <= d)
+            snapped[v] = nearest;
+        else
+            loose.push_back(v);
+    }
+    std::size_t start = 0;
+    while (start < loose.size()) {
+        // A running mean: a sum of values near the top of the double range would overflow.
+        double mean = loose[start];
+        std::size_t end = start + 1;
+        for (; end < loose.size() && loose[end] - loose[start] <= d; ++end)
+            mean += (loose[end] - mean) / static_cast<double>(end - start + 1);
         for (std::size_t k = start; k < end; ++k)
-            snapped[values[k]] = end - start == 1 ? values[k] : mean;
+            snapped[loose[k]] = end - start == 1 ? loose[k] : mean;
         start = end;
     }
     return snapped;
@@ -945,26 +966,34 @@ double absoluteArea(const std::vector<slope_stability::RegionPoint> &points, con
     return std::fabs(0.5 * sum);
 }
 
-// Points on exactly one spot, folded into the one of lowest id (which keeps its place in the list).
-// The result maps the id of each removed point to the id of the point that stands for it.
-std::map<int, int> foldCoincidentPoints(std::vector<slope_stability::RegionPoint> &points) {
+// New points (from index `firstNew` on) on exactly the spot of another point, folded into it: into
+// the section's own point there (of lowest id) when there is one, else into the new one of lowest
+// id. The section's own points are never folded, not even into one another. The result maps the id
+// of each removed point to the id of the point that stands for it.
+std::map<int, int> foldCoincidentPoints(std::vector<slope_stability::RegionPoint> &points, std::size_t firstNew) {
     std::map<int, int> renamed;
-    std::map<std::pair<double, double>, std::size_t> lowest; // spot -> index of its lowest id
+    // spot -> index of the point that stands for it: the section's own, else the lowest new id
+    std::map<std::pair<double, double>, std::size_t> standing;
     for (std::size_t i = 0; i < points.size(); ++i) {
         const slope_stability::RegionPoint &p = points[i];
         // A NaN would break the map's ordering; such a point can coincide with nothing anyway.
         if (std::isnan(p.x) || std::isnan(p.y))
             continue;
-        auto [it, inserted] = lowest.emplace(std::make_pair(p.x, p.y), i);
-        if (!inserted && p.id < points[it->second].id)
+        auto [it, inserted] = standing.emplace(std::make_pair(p.x, p.y), i);
+        if (inserted)
+            continue;
+        const std::size_t held = it->second;
+        const bool heldOld = held < firstNew;
+        const bool old = i < firstNew;
+        if ((old && !heldOld) || (old == heldOld && p.id < points[held].id))
             it->second = i;
     }
     std::vector<bool> keep(points.size(), true);
-    for (std::size_t i = 0; i < points.size(); ++i) {
+    for (std::size_t i = firstNew; i < points.size(); ++i) {
         const slope_stability::RegionPoint &p = points[i];
         if (std::isnan(p.x) || std::isnan(p.y))
             continue;
-        const std::size_t winner = lowest.at(std::make_pair(p.x, p.y));
+        const std::size_t winner = standing.at(std::make_pair(p.x, p.y));
         if (winner != i) {
             renamed[p.id] = points[winner].id;
             keep[i] = false;
@@ -1000,6 +1029,17 @@ bool renameCorners(std::vector<int> &corners, const std::map<int, int> &renamed)
 
 std::size_t distinctCount(const std::vector<int> &corners) {
     return std::set<int>(corners.begin(), corners.end()).size();
+}
+
+// A layer named for a water level (WATER, PHREATIC, PIEZO..., GWL) or a split line, in any case.
+bool namesWaterOrSplit(const std::string &layer) {
+    std::string lower = layer;
+    std::transform(lower.begin(), lower.end(), lower.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    for (const char *word : {"water", "phreatic", "piezo", "gwl", "split"})
+        if (lower.find(word) != std::string::npos)
+            return true;
+    return false;
 }
 
 slope_stability::Region importedRegion(int id, std::vector<int> corners) {
@@ -1173,6 +1213,13 @@ DxfImportResult dxfImportGeometry(const DxfImportInput &input) {
         indexOf[id] = i;
     }
 
+    // Layers named as water levels or split lines whose loose lines helped work out the faces: the
+    // import cannot tell them from soil boundaries, so the user is told which they are.
+    std::set<std::string> cuttingLayers;
+    if (!outlines.empty())
+        for (const std::string &layer : segmentLayers)
+            if (namesWaterOrSplit(layer))
+                cuttingLayers.insert(layer);
     const std::vector<DxfFaceLayers> faceLayers = dxfFaceLayers(list, outlines, segments, segmentLayers, 0.5);
     int noLayerCount = 0;
     for (std::size_t f = 0; f < outlines.size(); ++f) {
@@ -1219,18 +1266,19 @@ DxfImportResult dxfImportGeometry(const DxfImportInput &input) {
         fromFace = std::move(sortedFromFace);
     }
 
-    // Snapping: corners a few millimetres apart in CAD end on common coordinates.
-    if (d > 0.0 && points.size() >= 2) {
-        std::vector<double> xs, ys;
-        xs.reserve(points.size());
-        ys.reserve(points.size());
-        for (const slope_stability::RegionPoint &p : points) {
-            xs.push_back(p.x);
-            ys.push_back(p.y);
+    // Snapping: corners a few millimetres apart in CAD end on common coordinates, and on the
+    // section's own where they lie that near them. Only the drawing's points move.
+    const std::size_t oldCount = input.points.size();
+    if (d > 0.0 && points.size() > oldCount) {
+        std::vector<double> xs, ys, fixedXs, fixedYs;
+        for (std::size_t i = 0; i < points.size(); ++i) {
+            (i < oldCount ? fixedXs : xs).push_back(points[i].x);
+            (i < oldCount ? fixedYs : ys).push_back(points[i].y);
         }
-        const std::map<double, double> mx = clusterValues(std::move(xs), d);
-        const std::map<double, double> my = clusterValues(std::move(ys), d);
-        for (slope_stability::RegionPoint &p : points) {
+        const std::map<double, double> mx = clusterValues(std::move(xs), std::move(fixedXs), d);
+        const std::map<double, double> my = clusterValues(std::move(ys), std::move(fixedYs), d);
+        for (std::size_t i = oldCount; i < points.size(); ++i) {
+            slope_stability::RegionPoint &p = points[i];
             if (auto it = mx.find(p.x); it != mx.end())
                 p.x = it->second;
             if (auto it = my.find(p.y); it != my.end())
@@ -1240,33 +1288,15 @@ DxfImportResult dxfImportGeometry(const DxfImportInput &input) {
 
     // The snapping moves x and y each on its own, so two points further apart than d (0,0 and
     // 0.04,0.04) can end on one spot with two ids: a zero-length side and a doubled table row.
-    // Such points become the one of lowest id, and outlines left with under three corners go.
-    result.inputRegionCorners.reserve(input.regions.size());
-    for (const slope_stability::Region &region : input.regions)
-        result.inputRegionCorners.push_back(region.point_ids);
-    std::size_t oldPointsFolded = 0;
+    // Such a new point becomes the point already there, and outlines of the drawing left with under
+    // three corners go. The section's own points and regions stay exactly as they were.
     std::size_t droppedNew = 0; // shapes of the drawing left with under three corners
     if (d > 0.0) {
-        const std::map<int, int> renamed = foldCoincidentPoints(points);
+        const std::map<int, int> renamed = foldCoincidentPoints(points, oldCount);
         if (!renamed.empty()) {
-            std::set<int> oldIds;
-            for (const slope_stability::RegionPoint &p : input.points)
-                oldIds.insert(p.id);
-            for (const auto &entry : renamed)
-                if (oldIds.count(entry.first))
-                    ++oldPointsFolded;
-            for (std::size_t r = 0; r < result.inputRegionCorners.size(); ++r) {
-                std::vector<int> &corners = result.inputRegionCorners[r];
-                // Only outlines that named a folded point change; others stay exactly as drawn.
-                if (!renameCorners(corners, renamed))
-                    continue;
-                if (distinctCount(corners) < 3)
-                    result.inputRegionsErased.push_back(static_cast<int>(r));
-            }
             std::vector<slope_stability::Region> kept;
             std::vector<bool> keptFromFace;
             std::map<int, std::string> keptLayers;
-            const std::size_t before = regionsBefore - result.inputRegionsErased.size();
             for (std::size_t r = 0; r < result.regions.size(); ++r) {
                 slope_stability::Region &region = result.regions[r];
                 renameCorners(region.point_ids, renamed);
@@ -1280,7 +1310,7 @@ DxfImportResult dxfImportGeometry(const DxfImportInput &input) {
                 }
                 auto named = result.regionLayers.find(static_cast<int>(regionsBefore + r));
                 if (named != result.regionLayers.end())
-                    keptLayers[static_cast<int>(before + kept.size())] = named->second;
+                    keptLayers[static_cast<int>(regionsBefore + kept.size())] = named->second;
                 kept.push_back(std::move(region));
                 keptFromFace.push_back(fromFace[r]);
             }
@@ -1301,10 +1331,8 @@ DxfImportResult dxfImportGeometry(const DxfImportInput &input) {
                         "vertex there, and a region cannot be formed without one.");
     {
         std::set<int> corners;
-        for (std::size_t r = 0; r < input.regions.size(); ++r)
-            if (!std::binary_search(result.inputRegionsErased.begin(), result.inputRegionsErased.end(),
-                                    static_cast<int>(r)))
-                corners.insert(result.inputRegionCorners[r].begin(), result.inputRegionCorners[r].end());
+        for (const slope_stability::Region &region : input.regions)
+            corners.insert(region.point_ids.begin(), region.point_ids.end());
         for (const slope_stability::Region &region : result.regions)
             corners.insert(region.point_ids.begin(), region.point_ids.end());
         std::size_t alone = 0;
@@ -1327,36 +1355,43 @@ DxfImportResult dxfImportGeometry(const DxfImportInput &input) {
         notes.push_back(std::to_string(noLayerCount) +
                         " region(s) sit on a line with no drawing layer to name them, so no soil was suggested for "
                         "them. Set those in the Regions table.");
-    for (std::uint64_t index : report.sliverFaces) {
-        if (index >= report.faces.size())
-            continue;
-        const double area = 0.5 * twiceSignedArea(list, report.faces[static_cast<std::size_t>(index)]);
-        notes.push_back("A region of only " + slope_stability::format_f(area, 3) + " m2 (" +
-                        slope_stability::format_f(100.0 * area / std::max(1e-9, report.totalArea), 2) +
-                        "% of the section) was formed. A thin soil layer looks exactly like the sliver two "
-                        "nearly-coincident lines leave behind; worth confirming which this is.");
+    {
+        // Each sliver on a line of its own while they are few; a large drawing's dozens are counted.
+        constexpr std::size_t kSliversListed = 3;
+        const std::string why = "A thin soil layer looks exactly like the sliver two nearly-coincident lines leave "
+                                "behind; worth confirming which ";
+        std::vector<double> areas;
+        for (std::uint64_t index : report.sliverFaces)
+            if (index < report.faces.size())
+                areas.push_back(0.5 * twiceSignedArea(list, report.faces[static_cast<std::size_t>(index)]));
+        const auto share = [&](double area) {
+            return slope_stability::format_f(100.0 * area / std::max(1e-9, report.totalArea), 2);
+        };
+        if (areas.size() <= kSliversListed) {
+            for (double area : areas)
+                notes.push_back("A region of only " + slope_stability::format_f(area, 3) + " m2 (" + share(area) +
+                                "% of the section) was formed. " + why + "this is.");
+        } else {
+            const auto [smallest, largest] = std::minmax_element(areas.begin(), areas.end());
+            notes.push_back(std::to_string(areas.size()) + " regions of only " +
+                            slope_stability::format_f(*smallest, 3) + " to " + slope_stability::format_f(*largest, 3) +
+                            " m2 (" + share(*smallest) + "% to " + share(*largest) + "% of the section) were formed. " +
+                            why + "each is.");
+        }
     }
-    if (oldPointsFolded > 0)
-        notes.push_back(std::to_string(oldPointsFolded) +
-                        " point(s) that were in the section before the import ended on the same spot as another "
-                        "point once coordinates were snapped, and became that point; the regions that used them "
-                        "use it now.");
+    if (!cuttingLayers.empty()) {
+        std::string names;
+        for (const std::string &layer : cuttingLayers)
+            names += (names.empty() ? "" : ", ") + layer;
+        notes.push_back("The lines of drawing layer(s) " + names +
+                        " were taken as soil boundaries like every other line, so they cut the soils into separate "
+                        "regions. If one is a water level or a line to split along, undo, untick its layer and "
+                        "add it as such (a water table on the Water page, or Split region by DXF line).");
+    }
     if (droppedNew > 0)
         notes.push_back(std::to_string(droppedNew) +
                         " shape(s) of the drawing were left out: once corners closer than the merge distance became "
                         "one point, each had fewer than three corners left.");
-    if (!result.inputRegionsErased.empty()) {
-        std::string ids;
-        for (std::size_t k = 0; k < result.inputRegionsErased.size(); ++k) {
-            if (k > 0)
-                ids += ", ";
-            ids += std::to_string(input.regions[static_cast<std::size_t>(result.inputRegionsErased[k])].id);
-        }
-        notes.push_back(std::to_string(result.inputRegionsErased.size()) + " region(s) of the section (id " + ids +
-                        ") had fewer than three corners left once points on the same spot became one, and were "
-                        "removed.");
-    }
-
     return result;
 }
 

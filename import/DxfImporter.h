@@ -47,7 +47,13 @@ struct DxfReadReport {
     std::size_t bulges = 0;          // polyline vertices with an arc (a non-zero bulge), read as straight chords
     std::size_t droppedVertices = 0; // vertices of a kept kind whose x or y is not a finite number
     int insUnits = -1;               // the header's $INSUNITS; -1 when the file has none
-    bool binary = false;             // a binary DXF, of which nothing is read
+    // The extents of the vertices read (min above max when there is none).
+    double minX = 1.0, maxX = 0.0, minY = 1.0, maxY = 0.0;
+    // Not empty when a vertex has a coordinate that is a number but not finite, or beyond the
+    // coordinate limit (slope_stability::kCoordinateLimit): the sentence naming the first entity
+    // that has one. The drawing is then not to be used at all.
+    std::string coordinateRefusal;
+    bool binary = false; // a binary DXF, of which nothing is read
     // The file ended inside its ENTITIES section, with neither ENDSEC nor EOF after it: a drawing
     // cut short in a copy or a download, whose last line is partial and whose later lines are gone.
     bool cutShort = false;
@@ -60,13 +66,15 @@ constexpr std::uint64_t kDxfMaxFileBytes = std::uint64_t(128) * 1024 * 1024;
 // Reads the LINE, LWPOLYLINE and POLYLINE entities of an ASCII DXF file. `path` is UTF-8. Throws
 // std::runtime_error "Could not open DXF file: <path>" when the file cannot be opened, followed by
 // the reason when it is no regular file or is larger than kDxfMaxFileBytes; malformed content is
-// never an error (whatever cannot be read is skipped, and counted in `report` when given).
+// never an error (whatever cannot be read is skipped, and counted in `report` when given). A caller
+// must not use the entities when the report holds a coordinateRefusal.
 std::vector<DxfEntity> parseDxfFile(const std::string &path, DxfReadReport *report = nullptr);
 // The same reader over a stream already open (in binary mode, so that CR LF and LF read alike).
 std::vector<DxfEntity> parseDxfStream(std::istream &in, DxfReadReport *report = nullptr);
 
 // The notes of what the reader passed over or changed (a file cut short, curves and blocks not
-// read, arcs read as chords, vertices dropped, a drawing unit other than metres), in that order.
+// read, arcs read as chords, vertices dropped, a drawing of no unit that may be in millimetres, a
+// drawing unit other than metres), in that order.
 std::vector<std::string> dxfReadNotes(const DxfReadReport &report);
 // "6 ARC, 20 CIRCLE and 1 TEXT": the other entity kinds found, or empty when there are none.
 std::string dxfOtherKindsText(const DxfReadReport &report);
@@ -131,21 +139,15 @@ struct DxfImportInput {
 };
 
 struct DxfImportResult {
-    // Every point of the section after the import: the input's points first (same ids and order,
-    // coordinates snapped), then the new ones; of points that ended on one spot only the one of
-    // lowest id is left. The caller replaces its points with these.
+    // Every point of the section after the import: the input's points first, exactly as they were
+    // (same ids, order and coordinates: an import never moves, merges or removes a point the user
+    // had), then the new ones. The caller replaces its points with these.
     std::vector<slope_stability::RegionPoint> points;
     // The regions to append after the input's regions, largest first (so that a region inside another
     // comes after it and wins the later-region lookup); unit weight 18, c 10, phi 25, pore water
     // acting, no ru. Their material reference is the caller's to set.
     std::vector<slope_stability::Region> regions;
-    // The corners of the input's regions, in their order, after points that the snapping put on one
-    // spot became one point; the caller gives them to its regions.
-    std::vector<std::vector<int>> inputRegionCorners;
-    // Positions in the input's regions, ascending, of the regions that fewer than three corners were
-    // left of: the caller removes them (after setting the corners above).
-    std::vector<int> inputRegionsErased;
-    // Region index in the section's list after appending (input regions that stay + position here) to the
+    // Region index in the section's list after appending (input regions + position here) to the
     // drawing layer (UTF-8) that names its soil; only face regions with a layer appear.
     std::map<int, std::string> regionLayers;
     // What the user should check, in the order found (plain English).

@@ -26,6 +26,9 @@ struct DxfSplitLayer {
 
 // One DxfSplitLayer per distinct layer of the entities with two or more points, by byte order of the
 // name. `tolerance` (metres) is how near two line ends must be to meet.
+// Ends are gathered and gaps found through a grid and a sweep, in time that grows with the ends.
 std::vector<DxfSplitLayer> dxfSplitLayers(const std::vector<DxfEntity> &entities, double tolerance);
+// The same layers, every end compared with every other: the plain form the fast one is held to.
+std::vector<DxfSplitLayer> dxfSplitLayersByScan(const std::vector<DxfEntity> &entities, double tolerance);
 
 } // namespace tarvelo

@@ -223,7 +223,12 @@ bool SplitDxfDialog::loadFile(const QString &path) {
     layers_.clear();
     QString error;
     try {
-        layers_ = dxfSplitLayers(parseDxfFile(path.toUtf8().toStdString()), 0.001);
+        DxfReadReport report;
+        std::vector<DxfEntity> entities = parseDxfFile(path.toUtf8().toStdString(), &report);
+        if (report.coordinateRefusal.empty())
+            layers_ = dxfSplitLayers(entities, 0.001);
+        else
+            error = tr("Could not read this file: %1").arg(QString::fromUtf8(report.coordinateRefusal.c_str()));
     } catch (const std::exception &e) {
         error = tr("Could not read this file: %1").arg(QString::fromUtf8(e.what()));
         layers_.clear();

@@ -3,7 +3,9 @@
 // the whole file.
 #include "import/TvdImporter.h"
 
+#include "engine/coordinate_limit.h"
 #include "engine/file_read.h"
+#include "engine/format.h"
 
 #include <charconv>
 #include <cmath>
@@ -247,6 +249,21 @@ private:
     std::size_t next_ = 0;
 };
 
+// n numbers of which those at `places` are coordinates: each within the limit that typed ones
+// have, or the file is refused naming `what` (a thing whose place beyond it no section can hold).
+std::vector<double> coordinates(Lines &lines, std::size_t n, std::initializer_list<std::size_t> places,
+                                const std::string &what) {
+    const std::size_t number = lines.index() + 1;
+    std::vector<double> values = lines.numbers(n);
+    for (std::size_t place : places)
+        if (!(std::fabs(values[place]) <= slope_stability::kCoordinateLimit))
+            refuse("Line " + std::to_string(number) + " of the file puts " + what + " at " +
+                   slope_stability::format_g(values[place], 10) + " m, which is not within \u00b1" +
+                   slope_stability::format_f(slope_stability::kCoordinateLimit, 0) +
+                   " m: no section is that large. Correct it in Tarvelo 2.0 and import again.");
+    return values;
+}
+
 std::int32_t count(Lines &lines, const char *what) {
     const double value = std::round(lines.numbers(1)[0]);
     if (!(value >= 0.0 && value <= kMaxCount)) {
@@ -306,8 +323,8 @@ TvdSoil soilLine(Lines &lines) {
     return soil;
 }
 
-std::pair<double, double> pointAfterFirst(Lines &lines) {
-    const std::vector<double> values = lines.numbers(3);
+std::pair<double, double> pointAfterFirst(Lines &lines, const std::string &what) {
+    const std::vector<double> values = coordinates(lines, 3, {1, 2}, what);
     return {values[1], values[2]};
 }
 
@@ -371,7 +388,15 @@ TvdFile parseTvd(const std::string &bytes) {
     const std::int32_t points = count(lines, "points");
     file.points.reserve(static_cast<std::size_t>(points));
     for (std::int32_t i = 0; i < points; ++i) {
-        const std::vector<double> v = lines.numbersWithIntegers(4, {0, 1});
+        const std::size_t number = lines.index() + 1;
+        std::vector<double> v = lines.numbersWithIntegers(4, {0, 1});
+        if (!(std::fabs(v[2]) <= slope_stability::kCoordinateLimit &&
+              std::fabs(v[3]) <= slope_stability::kCoordinateLimit))
+            refuse("Line " + std::to_string(number) + " of the file puts point " + std::to_string(i + 1) + " (line " +
+                   slope_stability::format_f(v[0], 0) + ", position " + slope_stability::format_f(v[1], 0) + ") at (" +
+                   slope_stability::format_g(v[2], 10) + ", " + slope_stability::format_g(v[3], 10) +
+                   ") m, which is not within \u00b1" + slope_stability::format_f(slope_stability::kCoordinateLimit, 0) +
+                   " m: no section is that large. Correct it in Tarvelo 2.0 and import again.");
         file.points.push_back({static_cast<std::int32_t>(v[0]), static_cast<std::int32_t>(v[1]), v[2], v[3]});
     }
 
@@ -393,7 +418,7 @@ TvdFile parseTvd(const std::string &bytes) {
     const std::int32_t waterPoints = count(lines, "water-line points");
     file.waterUnitWeight = number(lines);
     for (std::int32_t i = 0; i < waterPoints; ++i)
-        file.waterLine.push_back(pointAfterFirst(lines));
+        file.waterLine.push_back(pointAfterFirst(lines, "water-line point " + std::to_string(i + 1)));
     file.ruMode = lines.integer();
     file.ruAverage = number(lines);
     const std::int32_t ruValues = count(lines, "ru values");
@@ -416,7 +441,7 @@ TvdFile parseTvd(const std::string &bytes) {
     file.lineLoadsOn = lines.integer();
     const std::int32_t lineLoads = count(lines, "line loads");
     for (std::int32_t i = 0; i < lineLoads; ++i) {
-        const std::vector<double> v = lines.numbers(5);
+        const std::vector<double> v = coordinates(lines, 5, {2, 3}, "line load " + std::to_string(i + 1));
         file.lineLoads.push_back({v[1], v[2], v[3], v[4]});
     }
 
@@ -425,7 +450,7 @@ TvdFile parseTvd(const std::string &bytes) {
     file.stripLoadsOn = lines.integer();
     const std::int32_t stripLoads = count(lines, "strip loads");
     for (std::int32_t i = 0; i < stripLoads; ++i) {
-        const std::vector<double> v = lines.numbers(6);
+        const std::vector<double> v = coordinates(lines, 6, {2, 3, 4, 5}, "strip load " + std::to_string(i + 1));
         file.stripLoads.push_back({v[1], v[2], v[3], v[4], v[5]});
     }
 
@@ -436,7 +461,7 @@ TvdFile parseTvd(const std::string &bytes) {
     file.crackFillPercent = number(lines);
     file.crackUnitWeight = number(lines);
     for (std::int32_t i = 0; i < crackPoints; ++i)
-        file.crackLine.push_back(pointAfterFirst(lines));
+        file.crackLine.push_back(pointAfterFirst(lines, "tension-crack point " + std::to_string(i + 1)));
 
     // Anchors
     lines.skip();
@@ -444,7 +469,7 @@ TvdFile parseTvd(const std::string &bytes) {
     const std::int32_t anchors = count(lines, "anchors");
     lines.integer();
     for (std::int32_t i = 0; i < anchors; ++i) {
-        const std::vector<double> v = lines.numbers(7);
+        const std::vector<double> v = coordinates(lines, 7, {2, 3, 4, 5}, "anchor " + std::to_string(i + 1));
         file.anchors.push_back({v[1], v[2], v[3], v[4], v[5], v[6]});
     }
 

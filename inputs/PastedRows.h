@@ -1,6 +1,8 @@
 #pragma once
 // Rows of numbers read from text pasted out of a spreadsheet, a CSV file or an editor: a reader
 // of outside text that needs no window, so that it can be fed mutated input.
+#include "engine/coordinate_limit.h"
+
 #include <QString>
 
 #include <cstddef>
@@ -10,9 +12,8 @@
 
 namespace tarvelo {
 
-// Coordinates beyond this many metres either way are refused: no section is that large, and a
-// number such as 1e308 leaves the drawing without a scale.
-inline constexpr double kCoordinateLimit = 1e7;
+// Coordinates beyond this many metres either way are refused, as at every import.
+inline constexpr double kCoordinateLimit = slope_stability::kCoordinateLimit;
 
 // Far more rows than any survey or table holds. A paste of more lines is refused before they are
 // read: ten million lines took the window 17 s and 1.6 GB before the dialog showed.

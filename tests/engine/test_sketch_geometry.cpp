@@ -406,8 +406,13 @@ TEST(SketchGeometryBuild, RefusesNumbersThatAreNotFiniteOrTooLargeWithASentence)
         {"runs that add up past the largest double", changed([](SketchModel &m) {
              m.surface = {{1e308, 0}, {1e308, 0}};
          }),
-         "The dimensions make a section inf m wide and 8 m high, too large for the engine's arithmetic. Enter them "
-         "in metres."},
+         "The dimensions make a section inf m wide and 8 m high: no section is that large (coordinates lie within "
+         "\u00b110000000 m). Enter them in metres."},
+        {"runs that add up past the coordinate limit", changed([](SketchModel &m) {
+             m.surface = {{6e6, 0}, {4e6 + 0.5, 0}};
+         }),
+         "The dimensions make a section 10000000.5 m wide and 8 m high: no section is that large (coordinates lie "
+         "within \u00b110000000 m). Enter them in metres."},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);

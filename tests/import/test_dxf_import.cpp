@@ -42,10 +42,6 @@ DxfImportInput input(std::vector<DxfEntity> entities, double d, bool pointsOnly 
     return in;
 }
 
-const RegionPoint &pointById(const DxfImportResult &result, int id) {
-    return *std::find_if(result.points.begin(), result.points.end(), [&](const RegionPoint &p) { return p.id == id; });
-}
-
 bool hasNoteStarting(const DxfImportResult &result, const std::string &start) {
     return std::any_of(result.notes.begin(), result.notes.end(),
                        [&](const std::string &note) { return note.rfind(start, 0) == 0; });
@@ -125,49 +121,134 @@ TEST(DxfImportGeometry, AVertexTakesTheFirstPointWithinReachAndNewPointsTheSmall
     EXPECT_EQ(result.newPointCount(in), 2u);
 }
 
-// Existing points (one x value each, far apart in y) and a drawing far away: the x values snap.
-std::vector<double> snappedXs(const std::vector<double> &xs, double d) {
-    DxfImportInput in = input({line({100, 100}, {200, 100})}, d);
+// The x values of a drawing of short vertical LINEs (far apart in y, so that no two vertices merge)
+// after the import, one per line.
+std::vector<double> snappedXs(const std::vector<double> &xs, double d, const std::vector<RegionPoint> &section = {}) {
+    std::vector<DxfEntity> lines;
     for (std::size_t i = 0; i < xs.size(); ++i)
-        in.points.push_back({static_cast<int>(i + 1), xs[i], 10.0 * static_cast<double>(i)});
+        lines.push_back(line({xs[i], 100.0 + 10.0 * static_cast<double>(i)}, {xs[i], 105.0 + 10.0 * i}));
+    DxfImportInput in = input(lines, d);
+    in.points = section;
     const DxfImportResult result = tarvelo::dxfImportGeometry(in);
     std::vector<double> out;
     for (std::size_t i = 0; i < xs.size(); ++i)
-        out.push_back(result.points[i].x);
+        out.push_back(result.points[section.size() + 2 * i].x);
     return out;
 }
 
-TEST(DxfImportGeometry, SnappingGathersNearValuesWithoutCarryingAnyFartherThanTheMergeDistance) {
-    const std::vector<double> a = snappedXs({0, 0.03, 0.06, 1}, 0.05);
-    EXPECT_NEAR(a[0], 0.03, 1e-12);
-    EXPECT_NEAR(a[1], 0.03, 1e-12);
-    EXPECT_NEAR(a[2], 0.03, 1e-12);
-    EXPECT_EQ(a[3], 1.0);
-    const std::vector<double> b = snappedXs({0, 0.05}, 0.05);
-    EXPECT_EQ(b[0], 0.025);
-    EXPECT_EQ(b[1], 0.025);
-    // A chain of small gaps: 0, 0.04, ..., 0.40 breaks into runs that each stay within d of their mean.
+TEST(DxfImportGeometry, SnappingGathersRunsNoWiderThanTheMergeDistance) {
+    struct Case {
+        const char *name;
+        std::vector<double> xs;
+        std::vector<RegionPoint> section;
+        std::vector<double> expected;
+    };
     std::vector<double> chain;
     for (int k = 0; k <= 10; ++k)
         chain.push_back(0.04 * k);
-    const std::vector<double> c = snappedXs(chain, 0.05);
-    const double expected[] = {0.04, 0.04, 0.04, 0.16, 0.16, 0.16, 0.28, 0.28, 0.28, 0.38, 0.38};
-    for (std::size_t i = 0; i < chain.size(); ++i) {
-        EXPECT_NEAR(c[i], expected[i], 1e-12) << i;
-        EXPECT_LE(std::fabs(c[i] - chain[i]), 0.05 + 1e-12) << i;
+    const Case cases[] = {
+        {"a run ends where it would grow wider than d", {0, 0.03, 0.06, 1}, {}, {0.015, 0.015, 0.06, 1}},
+        {"a run exactly d wide", {0, 0.05}, {}, {0.025, 0.025}},
+        // Gaps of 0.04 each: a chain of them spans 0.40, yet no run is wider than 0.05.
+        {"a chain of small gaps", chain, {}, {0.02, 0.02, 0.10, 0.10, 0.18, 0.18, 0.26, 0.26, 0.34, 0.34, 0.40}},
+        // The section's x values 0 and 0.05 stay; each value of the drawing takes the nearest within d.
+        {"onto the section's own values", {0.02, 0.03, 0.11}, {{1, 0, 0}, {2, 0.05, 50}}, {0.0, 0.05, 0.11}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<double> snapped = snappedXs(c.xs, 0.05, c.section);
+        for (std::size_t i = 0; i < c.xs.size(); ++i) {
+            EXPECT_NEAR(snapped[i], c.expected[i], 1e-12) << i;
+            EXPECT_LE(std::fabs(snapped[i] - c.xs[i]), 0.05 + 1e-12) << i;
+        }
     }
     // Merge distance 0 snaps nothing.
     EXPECT_EQ(snappedXs({0, 0.03}, 0.0), (std::vector<double>{0, 0.03}));
 }
 
-TEST(DxfImportGeometry, ExistingPointsSnapAndThoseOnExistingRegionsAreNotAlone) {
+// The section's points after an import: every one still there, in its place, under its id.
+void expectSectionUntouched(const DxfImportInput &in, const DxfImportResult &result) {
+    ASSERT_GE(result.points.size(), in.points.size());
+    for (std::size_t i = 0; i < in.points.size(); ++i) {
+        EXPECT_EQ(result.points[i].id, in.points[i].id) << i;
+        EXPECT_EQ(result.points[i].x, in.points[i].x) << "point " << in.points[i].id << " moved";
+        EXPECT_EQ(result.points[i].y, in.points[i].y) << "point " << in.points[i].id << " moved";
+    }
+}
+
+TEST(DxfImportGeometry, TheSectionsOwnPointsNeverMoveMergeOrGo) {
+    // A ground line surveyed every metre at 2 %, with a 3 cm layer under it: the y values chain in
+    // gaps of 0.02 and 0.03 along the whole section, which the merge distance once gathered into
+    // 10 cm stairs and folded the layer away.
+    std::vector<RegionPoint> ground;
+    for (int k = 0; k <= 60; ++k) {
+        ground.push_back({1 + 2 * k, double(k), 10.0 + 0.02 * k});
+        ground.push_back({2 + 2 * k, double(k), 10.0 + 0.02 * k - 0.03});
+    }
+    // A survey of 103 points 4 cm apart along a 1 % slope.
+    std::vector<RegionPoint> survey;
+    for (int k = 0; k < 103; ++k)
+        survey.push_back({k + 1, 0.04 * k, 5.0 + 0.0004 * k});
+    // Two points whose axes each lie within the merge distance: once snapped onto one spot.
+    const std::vector<RegionPoint> close{{1, 0, 0}, {2, 0.04, 0.04}, {3, 5, 0}, {4, 5, 5}};
+    struct Case {
+        const char *name;
+        std::vector<RegionPoint> points;
+        std::vector<Region> regions;
+        std::vector<DxfEntity> entities;
+        std::size_t newPoints;
+    };
+    const Case cases[] = {
+        {"a ground line and its 3 cm layer, a line far away", ground, {}, {line({500, 0}, {600, 0})}, 2},
+        {"the same, a drawing along the ground line",
+         ground,
+         {},
+         {polyline({{0.01, 10.01}, {30.02, 10.6}, {60.03, 11.21}}, false), line({0, 0}, {60, 0})},
+         2},
+        {"a survey 4 cm apart, a line far away", survey, {}, {line({-100, -100}, {-90, -100})}, 2},
+        {"a survey 4 cm apart, a line across it", survey, {}, {line({2, 0}, {2.01, 9})}, 2},
+        {"points close on each axis, in regions",
+         close,
+         {Region{1, {1, 3, 4}, 19, 5, 30, true, {}}, Region{2, {2, 3, 4}, 19, 5, 30, true, {}}},
+         {polyline({{20, 0}, {30, 0}, {30, 5}}, true)},
+         3},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        DxfImportInput in = input(c.entities, 0.05);
+        in.points = c.points;
+        in.regions = c.regions;
+        const DxfImportResult result = tarvelo::dxfImportGeometry(in);
+        EXPECT_TRUE(result.refusal.empty());
+        expectSectionUntouched(in, result);
+        EXPECT_EQ(result.points.size(), c.points.size() + c.newPoints);
+        EXPECT_EQ(result.newPointCount(in), c.newPoints);
+        for (const std::string &note : result.notes)
+            EXPECT_EQ(note.find("before the import"), std::string::npos) << note;
+    }
+}
+
+TEST(DxfImportGeometry, ADrawingVertexNearASectionPointBecomesThatPointAndOthersSnapOntoIt) {
+    // The triangle's first vertex is within reach of point 7, so it is point 7; its second lies
+    // 0.04 from point 3 on each axis (0.057 away, out of reach): it snaps onto point 3's spot and
+    // becomes point 3 too, as the section's point stays where it is.
+    DxfImportInput in = input({polyline({{0.02, 0.01}, {10.04, 0.04}, {5, 8}}, true)}, 0.05);
+    in.points = {{7, 0, 0}, {3, 10, 0}};
+    const DxfImportResult result = tarvelo::dxfImportGeometry(in);
+    expectSectionUntouched(in, result);
+    ASSERT_EQ(result.regions.size(), 1u);
+    EXPECT_EQ(result.regions[0].point_ids, (std::vector<int>{7, 3, 2}));
+    ASSERT_EQ(result.points.size(), 3u);
+    EXPECT_EQ(result.points[2].id, 2);
+    EXPECT_EQ(result.newPointCount(in), 1u);
+}
+
+TEST(DxfImportGeometry, PointsOnExistingRegionsAreNotAlone) {
     DxfImportInput in = input({line({20, 0}, {30, 0})}, 0.05);
     in.points = {{1, 0, 0}, {2, 10, 0}, {3, 10.02, 5}, {4, 0.01, 5}, {5, 50, 50}};
     in.regions = {Region{1, {1, 2, 3, 4}, 19, 5, 30, true, {}}};
     const DxfImportResult result = tarvelo::dxfImportGeometry(in);
-    EXPECT_EQ(pointById(result, 2).x, 10.01);
-    EXPECT_EQ(pointById(result, 3).x, 10.01);
-    EXPECT_EQ(pointById(result, 1).x, 0.005);
+    expectSectionUntouched(in, result);
     // Point 5 and the line's two points are on no region; the four corners of region 1 are.
     EXPECT_TRUE(hasNoteStarting(result, "3 " + aloneNote));
 }
@@ -232,6 +313,33 @@ TEST(DxfImportGeometry, CrossingsAndSliversAreNoted) {
     // Largest first.
     EXPECT_EQ(result.regions[0].point_ids.size(), 4u);
     EXPECT_EQ(result.regionLayers, (std::map<int, std::string>{{0, "A"}, {1, "A"}}));
+}
+
+TEST(DxfImportGeometry, ManySliversAreCountedInOneNoteAndWaterAndSplitLayersThatCutSoilsAreNamed) {
+    // A 100 x 1 strip cut at x = 1, 2, 3 and 4: four faces of 1 % of the section, and one of 96 %.
+    std::vector<DxfEntity> entities = rectangleLines(0, 0, 100, 1, "A", "A");
+    const char *cutters[] = {"Water table", "SPLIT-1", "B", "Water table"};
+    for (int k = 1; k <= 4; ++k)
+        entities.push_back(line({double(k), 0}, {double(k), 1}, cutters[k - 1]));
+    const DxfImportResult result = tarvelo::dxfImportGeometry(input(entities, 0.05));
+    EXPECT_EQ(result.faceCount, 5);
+    EXPECT_FALSE(hasNoteStarting(result, "A region of only"));
+    EXPECT_TRUE(hasNoteStarting(result, "4 regions of only 1.000 to 1.000 m2 (1.00% to 1.00% of the section) were "
+                                        "formed. A thin soil layer looks exactly like the sliver two nearly-coincident "
+                                        "lines leave behind; worth confirming which each is."));
+    EXPECT_TRUE(hasNoteStarting(result, "The lines of drawing layer(s) SPLIT-1, Water table were taken as soil "
+                                        "boundaries like every other line, so they cut the soils into separate "
+                                        "regions. If one is a water level or a line to split along, undo, untick its "
+                                        "layer and add it as such (a water table on the Water page, or Split region "
+                                        "by DXF line)."));
+    // Three slivers are still each a line of their own; no such layer, no such note.
+    entities.resize(7);
+    entities[4].layer = entities[5].layer = entities[6].layer = "A";
+    const DxfImportResult fewer = tarvelo::dxfImportGeometry(input(entities, 0.05));
+    EXPECT_EQ(std::count_if(fewer.notes.begin(), fewer.notes.end(),
+                            [](const std::string &note) { return note.rfind("A region of only 1.000 m2", 0) == 0; }),
+              3);
+    EXPECT_FALSE(hasNoteStarting(fewer, "The lines of drawing layer(s)"));
 }
 
 // n LINEs each way, each overshooting the others by a metre: n^2 crossings and (n - 1)^2 cells.
@@ -356,10 +464,9 @@ void expectSoundSection(const DxfImportResult &result, const std::vector<Region>
         EXPECT_TRUE(spots.insert({p.x, p.y}).second) << "two points at (" << p.x << ", " << p.y << ")";
         ids.insert(p.id);
     }
-    std::vector<std::vector<int>> outlines = result.inputRegionCorners;
-    for (std::size_t r = result.inputRegionsErased.size(); r-- > 0;)
-        outlines.erase(outlines.begin() + result.inputRegionsErased[r]);
-    EXPECT_EQ(result.inputRegionCorners.size(), existing.size());
+    std::vector<std::vector<int>> outlines;
+    for (const Region &region : existing)
+        outlines.push_back(region.point_ids);
     for (const Region &region : result.regions)
         outlines.push_back(region.point_ids);
     for (const std::vector<int> &corners : outlines) {
@@ -433,34 +540,6 @@ TEST(DxfImportGeometry, AShapeLeftWithUnderThreeCornersIsLeftOutAndSaidSo) {
     EXPECT_TRUE(hasNoteStarting(result, "1 shape(s) of the drawing were left out"));
     // The triangle's two points are on no region now.
     EXPECT_TRUE(hasNoteStarting(result, "2 " + aloneNote));
-}
-
-TEST(DxfImportGeometry, ExistingPointsOnOneSpotFoldAndTheirRegionsFollow) {
-    // Points 1, 2 and 5 of the section all snap onto (0.04, 0.02). Region 1 keeps three corners under
-    // the new name; region 2, all of whose corners were among them, goes. Region 3 is untouched.
-    DxfImportInput in = input({line({20, 0}, {30, 0})}, 0.05);
-    in.points = {{1, 0, 0}, {2, 0.04, 0.04}, {3, 5, 0}, {4, 5, 5}, {5, 0.08, 0}, {6, 9, 9}};
-    in.regions = {Region{1, {2, 3, 4}, 19, 5, 30, true, {}}, Region{2, {1, 2, 5}, 19, 5, 30, true, {}},
-                  Region{3, {3, 6, 4}, 19, 5, 30, true, {}}};
-    const DxfImportResult result = tarvelo::dxfImportGeometry(in);
-    expectSoundSection(result, in.regions);
-    EXPECT_EQ(result.inputRegionCorners, (std::vector<std::vector<int>>{{1, 3, 4}, {1}, {3, 6, 4}}));
-    EXPECT_EQ(result.inputRegionsErased, (std::vector<int>{1}));
-    EXPECT_EQ(result.points.size(), 6u); // 1, 3, 4, 6 and the line's two
-    EXPECT_EQ(result.newPointCount(in), 2u);
-    EXPECT_TRUE(hasNoteStarting(result, "2 point(s) that were in the section before the import ended on the same "
-                                        "spot as another point"));
-    EXPECT_TRUE(std::any_of(result.notes.begin(), result.notes.end(), [](const std::string &note) {
-        return note.rfind("1 region(s) of the section (id 2) had fewer than three corners", 0) == 0;
-    }));
-
-    // With nothing on one spot, the section's regions come back as they were and nothing is said.
-    in.points[1] = {2, 0.5, 0.5};
-    in.points[4] = {5, 0.5, 0};
-    const DxfImportResult apart = tarvelo::dxfImportGeometry(in);
-    EXPECT_EQ(apart.inputRegionCorners, (std::vector<std::vector<int>>{{2, 3, 4}, {1, 2, 5}, {3, 6, 4}}));
-    EXPECT_TRUE(apart.inputRegionsErased.empty());
-    EXPECT_EQ(apart.points.size(), 8u);
 }
 
 } // namespace

@@ -327,19 +327,34 @@ TEST(DxfReader, CountsWhatItPassesOverAndWordsItAsNotes) {
                        {"20", "0"},
                        {"10", "4"},
                        {"20", "0"},
-                       {"10", "inf"},
+                       {"10", "east"},
                        {"20", "3"},
                        {"10", "0"},
                        {"20", "3"},
                        {"0", "LINE"},
                        {"10", "0"},
-                       {"20", "nan"},
+                       {"20", "?"},
                        {"11", "1"},
-                       {"21", "1e999"}})),
+                       {"21", "1e-999"}})),
          "LWPOLYLINE [] closed (0,0) (4,0) (0,3)\n",
          "",
-         {"3 vertex(es) were dropped because a coordinate is not a finite number: a shape that had one has a "
+         {"3 vertex(es) were dropped because a coordinate does not read as a number: a shape that had one has a "
           "corner fewer, and a line left with one point was dropped whole."}},
+        {"a release 12 drawing over 10 km wide may be in millimetres",
+         dxf({{"0", "SECTION"}, {"2", "HEADER"}, {"9", "$ACADVER"}, {"1", "AC1009"}, {"0", "ENDSEC"}}) +
+             dxf(entities({{"0", "LINE"}, {"10", "0"}, {"20", "0"}, {"11", "25400"}, {"21", "9000"}})),
+         "LINE [] (0,0) (25400,9000)\n",
+         "",
+         {"The drawing names no unit (a DXF of release 12 or older has no $INSUNITS) and spans 25400 m, more than "
+          "10 km: it may be in millimetres. Its numbers were taken as metres as they stand: nothing was scaled. "
+          "Check the section's size, and scale the drawing to metres in the CAD program if it is wrong."}},
+        {"the same drawing 10 km wide, or in metres, needs no note",
+         dxf(entities({{"0", "LINE"}, {"10", "0"}, {"20", "0"}, {"11", "10000"}, {"21", "90"}})) +
+             dxf({{"0", "SECTION"}, {"2", "HEADER"}, {"9", "$INSUNITS"}, {"70", "6"}, {"0", "ENDSEC"}}) +
+             dxf(entities({{"0", "LINE"}, {"10", "0"}, {"20", "0"}, {"11", "25400"}, {"21", "9000"}})),
+         "LINE [] (0,0) (10000,90)\n",
+         "",
+         {}},
         {"millimetres",
          dxf({{"0", "SECTION"},
               {"2", "HEADER"},
@@ -401,6 +416,57 @@ TEST(DxfReader, CountsWhatItPassesOverAndWordsItAsNotes) {
         EXPECT_EQ(tarvelo::dxfOtherKindsText(report), c.otherKinds);
         EXPECT_EQ(tarvelo::dxfReadNotes(report), c.notes);
     }
+}
+
+TEST(DxfReader, ACoordinateNotFiniteOrBeyondTheLimitRefusesTheDrawingNamingTheEntity) {
+    struct Case {
+        const char *name;
+        std::vector<std::pair<std::string, std::string>> body;
+        std::string refusal; // empty: read
+    };
+    const std::string limit = "), which is not within \u00b110000000 m: no section is that large, so the drawing is "
+                              "not used. Correct it in the CAD program and import again.";
+    const Case cases[] = {
+        {"a vertex at 1e308",
+         {{"0", "LINE"}, {"8", "GROUND"}, {"10", "0"}, {"20", "0"}, {"11", "1e308"}, {"21", "1"}},
+         "The LINE on layer \"GROUND\" at line 6 of the file has the coordinate 1e308 (line 14" + limit},
+        {"infinity in a polyline vertex",
+         {{"0", "LINE"},
+          {"10", "0"},
+          {"20", "0"},
+          {"11", "1"},
+          {"21", "1"},
+          {"0", "POLYLINE"},
+          {"8", "CLAY"},
+          {"0", "VERTEX"},
+          {"10", "2"},
+          {"20", "-inf"}},
+         "The POLYLINE on layer \"CLAY\" at line 16 of the file has the coordinate -inf (line 24" + limit},
+        {"NaN on no layer",
+         {{"0", "LWPOLYLINE"}, {"10", "nan"}, {"20", "0"}},
+         "The LWPOLYLINE on no layer at line 6 of the file has the coordinate nan (line 8" + limit},
+        {"beyond the double range",
+         {{"0", "LINE"}, {"10", "1e999"}, {"20", "0"}},
+         "The LINE on no layer at line 6 of the file has the coordinate 1e999 (line 8" + limit},
+        {"just beyond the limit",
+         {{"0", "LINE"}, {"10", "0"}, {"20", "-10000000.5"}},
+         "The LINE on no layer at line 6 of the file has the coordinate -10000000.5 (line 10" + limit},
+        {"the limit itself", {{"0", "LINE"}, {"10", "-1e7"}, {"20", "1e7"}, {"11", "0"}, {"21", "0"}}, ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        tarvelo::DxfReadReport report;
+        std::istringstream in(dxf(entities(c.body)));
+        tarvelo::parseDxfStream(in, &report);
+        EXPECT_EQ(report.coordinateRefusal, c.refusal);
+    }
+    // A header's extents of 1e20 (an empty drawing's) are no vertex.
+    tarvelo::DxfReadReport report;
+    std::istringstream in(
+        dxf({{"0", "SECTION"}, {"2", "HEADER"}, {"9", "$EXTMIN"}, {"10", "1e20"}, {"20", "1e20"}, {"0", "ENDSEC"}}) +
+        dxf(entities({{"0", "LINE"}, {"10", "0"}, {"20", "0"}, {"11", "1"}, {"21", "1"}})));
+    EXPECT_EQ(tarvelo::parseDxfStream(in, &report).size(), 1u);
+    EXPECT_TRUE(report.coordinateRefusal.empty());
 }
 
 class EzdxfDrawings : public ::testing::Test {

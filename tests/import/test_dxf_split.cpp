@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -147,6 +148,81 @@ TEST(DxfSplitLayers, ALayerOfTooManyPointsIsRefusedUnjoined) {
     EXPECT_EQ(layers[0].xMax, 20000.0);
     many.pop_back();
     EXPECT_TRUE(tarvelo::dxfSplitLayers({polyline(many)}, 0.001)[0].usable);
+}
+
+void expectSameLayers(const std::vector<DxfSplitLayer> &fast, const std::vector<DxfSplitLayer> &plain) {
+    ASSERT_EQ(fast.size(), plain.size());
+    for (std::size_t i = 0; i < fast.size(); ++i) {
+        SCOPED_TRACE(plain[i].name);
+        EXPECT_EQ(fast[i].name, plain[i].name);
+        EXPECT_EQ(fast[i].lineCount, plain[i].lineCount);
+        EXPECT_EQ(fast[i].points, plain[i].points);
+        EXPECT_EQ(fast[i].length, plain[i].length);
+        EXPECT_EQ(fast[i].usable, plain[i].usable);
+        EXPECT_EQ(fast[i].reason, plain[i].reason);
+        EXPECT_EQ(fast[i].mergedPoints, plain[i].mergedPoints);
+        EXPECT_EQ(fast[i].xMin, plain[i].xMin);
+        EXPECT_EQ(fast[i].yMax, plain[i].yMax);
+    }
+}
+
+// The grid and sweep give what comparing every pair gives: the joined line, and for a layer that
+// does not join, the same nearest gap (of equal gaps, the same one) and the same first crossing.
+TEST(DxfSplitLayers, TheFastJoinGivesWhatThePlainOneGives) {
+    std::mt19937 random(20261216);
+    std::uniform_real_distribution<double> place(-50.0, 50.0);
+    std::uniform_real_distribution<double> step(-0.5, 0.5);
+    auto loose = [&](int count, const std::string &layer) {
+        std::vector<DxfEntity> lines;
+        for (int i = 0; i < count; ++i) {
+            const DxfPoint a{place(random), place(random)};
+            lines.push_back(line(a, {a.first + step(random), a.second + step(random)}, layer));
+        }
+        return lines;
+    };
+    // Ends on a grid of 1 m: many gaps of exactly the same length.
+    std::vector<DxfEntity> evenGaps;
+    for (int i = 0; i < 60; ++i)
+        evenGaps.push_back(line({3.0 * (i % 10), 2.0 * (i / 10)}, {3.0 * (i % 10) + 1.0, 2.0 * (i / 10)}, "EVEN"));
+    // A chain of lines in shuffled order and direction, joining within the tolerance.
+    std::vector<DxfEntity> chain;
+    for (int i = 0; i < 300; ++i) {
+        const DxfPoint a{double(i), std::sin(i * 0.1)};
+        const DxfPoint b{double(i + 1) + 0.0004, std::sin((i + 1) * 0.1)};
+        chain.push_back(i % 3 == 0 ? line(b, a, "CHAIN") : line(a, b, "CHAIN"));
+    }
+    std::shuffle(chain.begin(), chain.end(), random);
+    std::vector<DxfEntity> twoPieces = chain;
+    twoPieces.erase(twoPieces.begin() + 17);
+    for (DxfEntity &e : twoPieces)
+        e.layer = "TWO";
+    // A zigzag polyline that comes back across itself several times.
+    std::vector<DxfPoint> zigzag;
+    for (int i = 0; i < 400; ++i)
+        zigzag.emplace_back(double(i % 50) + 0.01 * i, double(i / 50) + (i % 2) * 0.5);
+    struct Case {
+        const char *name;
+        std::vector<DxfEntity> entities;
+    };
+    std::vector<Case> cases{
+        {"a thousand loose lines", loose(1000, "LOOSE")},
+        {"gaps of equal length", evenGaps},
+        {"a chain in any order", chain},
+        {"the chain with a line missing", twoPieces},
+        {"a line crossing itself", {polyline(zigzag, false, "ZIGZAG")}},
+        {"pieces too far apart for a finite gap",
+         {line({-1.7e308, 0}, {-1e308, 0}, "FAR"), line({1e308, 0}, {1.7e308, 0}, "FAR")}},
+    };
+    std::vector<DxfEntity> all;
+    for (const Case &c : cases)
+        all.insert(all.end(), c.entities.begin(), c.entities.end());
+    cases.push_back({"all of them at once", all});
+    for (const JoinCase &c : joinCases())
+        cases.push_back({c.name, c.entities});
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        expectSameLayers(tarvelo::dxfSplitLayers(c.entities, 0.001), tarvelo::dxfSplitLayersByScan(c.entities, 0.001));
+    }
 }
 
 } // namespace

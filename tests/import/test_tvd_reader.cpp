@@ -246,6 +246,27 @@ TEST(TvdReader, RefusesWithTheSentenceAndLineOfTheFault) {
              return "The file goes on after the end of Tarvelo 2.0's data (line " + std::to_string(b.lineOf("tail:5")) +
                     "); not a version this program reads.";
          }},
+        {"a point beyond the coordinate limit", [](TvdBuilder &b) { b.set("points:3", "2 1 0 -1.5e7"); },
+         [](const TvdBuilder &b) {
+             return "Line " + std::to_string(b.lineOf("points:3")) +
+                    " of the file puts point 3 (line 2, position 1) at (0, -15000000) m, which is not within "
+                    "\u00b110000000 m: no section is that large. Correct it in Tarvelo 2.0 and import again.";
+         }},
+        {"a water-line point at 1e308",
+         [](TvdBuilder &b) {
+             b.waterLine = {"1 0 0", "2 1e308 5"};
+         },
+         [](const TvdBuilder &b) {
+             return "Line " + std::to_string(b.lineOf("waterLine:2")) +
+                    " of the file puts water-line point 2 at 1e+308 m, which is not within \u00b110000000 m: no "
+                    "section is that large. Correct it in Tarvelo 2.0 and import again.";
+         }},
+        {"a strip load's end beyond the limit", [](TvdBuilder &b) { b.stripLoads = {"1 2 0 10000001 5 5"}; },
+         [](const TvdBuilder &b) {
+             return "Line " + std::to_string(b.lineOf("stripLoads:1")) +
+                    " of the file puts strip load 1 at 10000001 m, which is not within \u00b110000000 m: no section is "
+                    "that large. Correct it in Tarvelo 2.0 and import again.";
+         }},
         {"blank line taken as the caption",
          [](TvdBuilder &b) {
              b.tail = {"", "Advanced soils", "0"};
@@ -281,6 +302,14 @@ TEST(TvdReader, AcceptsWhatTheFormatAllows) {
          2},
         {"empty water line still has its unit weight", [](TvdBuilder &b) { b.waterLine.clear(); }, 0},
         {"empty soils", [](TvdBuilder &b) { b.soils.clear(); }, 0},
+        {"coordinates at the limit itself",
+         [](TvdBuilder &b) {
+             b.set("points:1", "1 1 -1e7 1e7");
+             b.lineLoads = {"1 2 -1e7 1e7 90"};
+             b.crackLine = {"1 1e7 0"};
+             b.anchors = {"1 2 1e7 0 -1e7 0 3"};
+         },
+         0},
     };
     for (const Case &c : cases) {
         TvdBuilder b;

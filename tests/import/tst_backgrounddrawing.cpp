@@ -129,6 +129,7 @@ private Q_SLOTS:
     void pickingOnlyWhileTheDialogPicks();
     void undoAndRedoShowTheDrawingAgain();
     void drawingThatCannotBeOpenedChangesNothing();
+    void pictureOfTooManyPixelsIsRefusedBeforeItIsDecoded();
     void movedDrawingIsReportedAndReturns();
     void networkPathAskedOncePerPath();
 
@@ -177,6 +178,8 @@ void TestBackgroundDrawing::openingReplacesThePlacedDrawing() {
     QCOMPARE(w.canvas->backgroundDrawing().image.size(), QSize(300, 150));
     QCOMPARE(w.steps(), QStringList{QStringLiteral("Background image")});
     QCOMPARE(QSettings().value(QStringLiteral("recentFolders/background")).toString(), dir.path());
+    // The PDF of the project, then the picture chosen: each read once.
+    QCOMPARE(w.drawing->backgroundReads(), 2);
 }
 
 void TestBackgroundDrawing::opacityAloneDoesNotReload() {
@@ -343,6 +346,35 @@ void TestBackgroundDrawing::drawingThatCannotBeOpenedChangesNothing() {
     QVERIFY2(shown.startsWith(QStringLiteral("Cannot read %1: ").arg(broken)), qPrintable(shown));
     QCOMPARE(w.drawing->backgroundState().file, pngPath);
     QVERIFY(w.steps().isEmpty());
+}
+
+void TestBackgroundDrawing::pictureOfTooManyPixelsIsRefusedBeforeItIsDecoded() {
+    // 35 bytes of GIF declaring 9728 x 14080 pixels: decoded, over a gigabyte.
+    const QString huge = QStringLiteral(TARVELO_TEST_DATA "/import/huge.gif");
+    Window w;
+    QString shown;
+    whenShown<QFileDialog>([&shown, huge](QFileDialog *dialog) {
+        whenShown<QMessageBox>([&shown](QMessageBox *box) {
+            QCOMPARE(box->objectName(), QStringLiteral("backgroundOpenFailedBox"));
+            shown = box->text();
+            box->accept();
+        });
+        dialog->selectFile(huge);
+        static_cast<QDialog *>(dialog)->accept();
+    });
+    w.drawing->openBackgroundFile();
+    QCOMPARE(shown, QStringLiteral("Cannot read %1: the picture is 9728 x 14080 pixels, more than the 80 million a "
+                                   "background drawing may have. Save it at a lower resolution and open that.")
+                        .arg(huge));
+    QVERIFY(w.drawing->backgroundState().file.isEmpty());
+    QVERIFY(w.steps().isEmpty());
+
+    // A project naming it opens without the drawing, and says why.
+    BackgroundImageState state;
+    state.file = huge;
+    w.load(state);
+    QVERIFY(w.drawing->backgroundImage().isNull());
+    QCOMPARE(w.drawing->backgroundLoadError(), shown);
 }
 
 void TestBackgroundDrawing::movedDrawingIsReportedAndReturns() {

@@ -52,6 +52,7 @@ private Q_SLOTS:
     void residualDecimals_data();
     void residualDecimals();
     void engineRefusalBecomesTheMessage();
+    void referenceCoordinatesBeyondTheLimitAreRefused();
     void pdfNames_data();
     void pdfNames();
     void networkPaths_data();
@@ -187,6 +188,24 @@ void TestBackgroundFit::engineRefusalBecomesTheMessage() {
     QCOMPARE(tarvelo::fitSummary(line),
              QStringLiteral("The x reference points are at the same pixel position: pick two far apart along that "
                             "axis."));
+}
+
+void TestBackgroundFit::referenceCoordinatesBeyondTheLimitAreRefused() {
+    // Placed by such a row, every point snapped onto the drawing would be as far out.
+    const BackgroundFit far =
+        tarvelo::fitBackground(stateWith(BackgroundMethod::similarity, {row(0, 0, 0.0, 0.0), row(100, 0, 1e308, 0.0)}));
+    QVERIFY(!far.ok);
+    QCOMPARE(far.message, QString::fromUtf8("Row 2's x of 1e+308 m is not within \u00b110000000 m: no section is that "
+                                            "large. Type the coordinate in metres."));
+    const BackgroundFit separate = tarvelo::fitBackground(
+        stateWith(BackgroundMethod::separate_scales,
+                  {row(5, 0, 0.0, none), row(9, 0, 1.0, none), row(0, 0, none, 0.0), row(0, 9, none, -10000000.5)}));
+    QCOMPARE(separate.message, QString::fromUtf8("Row 4's y of -10000000.5 m is not within \u00b110000000 m: no "
+                                                 "section is that large. Type the coordinate in metres."));
+    // The limit itself is a coordinate.
+    QVERIFY(
+        tarvelo::fitBackground(stateWith(BackgroundMethod::similarity, {row(0, 0, -1e7, 0.0), row(100, 0, 1e7, 0.0)}))
+            .ok);
 }
 
 void TestBackgroundFit::pdfNames_data() {

@@ -141,6 +141,14 @@ void TestBackgroundLoad::refusals_data() {
         notes.write("these are notes, not a picture\n");
     notes.close();
     QTest::newRow("not a picture") << named(text) << "Cannot read " + text + ": ";
+
+    // 35 bytes of GIF declaring 9728 x 14080 pixels: refused on its header, before a gigabyte is decoded.
+    const QString huge = QStringLiteral(TARVELO_TEST_DATA "/import/huge.gif");
+    QTest::newRow("more pixels than a drawing may have")
+        << named(huge)
+        << "Cannot read " + huge +
+               ": the picture is 9728 x 14080 pixels, more than the 80 million a background drawing may have. Save "
+               "it at a lower resolution and open that.";
 }
 
 void TestBackgroundLoad::refusals() {

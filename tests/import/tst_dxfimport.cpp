@@ -150,6 +150,11 @@ private Q_SLOTS:
             text += "0\nLINE\n8\nGRID\n10\n-1\n20\n" + at + "\n11\n100\n21\n" + at + "\n";
         }
         grid.write(text + "0\nENDSEC\n0\nEOF\n");
+        // A vertex at 1e308: the searches would have no finite range to work in.
+        QFile far(dir_.filePath(QStringLiteral("far.dxf")));
+        QVERIFY(far.open(QIODevice::WriteOnly));
+        far.write("0\nSECTION\n2\nENTITIES\n0\nLINE\n8\nGROUND\n10\n0\n20\n0\n11\n1e308\n21\n1\n"
+                  "0\nENDSEC\n0\nEOF\n");
         QFile binary(dir_.filePath(QStringLiteral("binary.dxf")));
         QVERIFY(binary.open(QIODevice::WriteOnly));
         binary.write(QByteArray("AutoCAD Binary DXF\r\n\x1a\0\0\0SECTION\0\x02ENTITIES\0\0\0LINE\0", 38));
@@ -167,7 +172,7 @@ private Q_SLOTS:
     void aClosedLensInsideLooseLinesWinsAtItsCentre();
     void whatTheReaderPassedOverIsNamedInTheNotes();
     void theNotesWindowListsAndCopiesTheNotes();
-    void sectionPointsSnappedOntoOneSpotBecomeOneInTheSameUndoStep();
+    void theSectionsOwnPointsNeverMove();
 
     void layerSoilsStartOnTheRememberedChoice_data();
     void layerSoilsStartOnTheRememberedChoice();
@@ -337,6 +342,11 @@ void TestDxfImport::refusalsChangeNothing_data() {
                             << "The lines of the drawing cross each other more than 2000 times, which is a grid or "
                                "hatching rather than a section, and too many to work regions out from. Import points "
                                "only, or remove what is not the section in the CAD program.";
+    QTest::newRow("a coordinate beyond the limit")
+        << dir_.filePath(QStringLiteral("far.dxf")) << QString() << "Import DXF"
+        << QString::fromUtf8("The LINE on layer \"GROUND\" at line 6 of the file has the coordinate 1e308 (line 14), "
+                             "which is not within \u00b110000000 m: no section is that large, so the drawing is "
+                             "not used. Correct it in the CAD program and import again.");
     QTest::newRow("options cancelled") << data(QStringLiteral("clay_sand.dxf")) << "cancel" << QString() << QString();
 }
 
@@ -403,7 +413,7 @@ void TestDxfImport::whatTheReaderPassedOverIsNamedInTheNotes() {
     answers.expect(kImportTitle, options(0.05));
     s.run(data(QStringLiteral("losses.dxf")));
     QVERIFY2(answers.allAnswered(), qPrintable(answers.unexpected.join(", ")));
-    // The square lost its corner at nan and came in as a triangle: the status line warns.
+    // The square lost its corner at "n/a" and came in as a triangle: the status line warns.
     QCOMPARE(s.state().regions.size(), std::size_t(1));
     QCOMPARE(s.state().regions[0].point_ids.size(), std::size_t(3));
     QCOMPARE(s.status.styleSheet(), QStringLiteral("color: #a60;"));
@@ -411,18 +421,19 @@ void TestDxfImport::whatTheReaderPassedOverIsNamedInTheNotes() {
     const QStringList notes = s.notesWindow()->notes();
     QVERIFY(notes.size() >= 4);
     QCOMPARE(notes.mid(0, 4),
-             (QStringList{QStringLiteral("1 ARC and 2 CIRCLE entities were not read: this importer reads straight "
-                                         "lines only (LINE, LWPOLYLINE, POLYLINE). If any of them is a soil boundary, "
-                                         "explode it into lines in the CAD program and import again."),
-                          QStringLiteral("1 polyline arc(s) (a bulge) were read as straight chords between their "
-                                         "vertices; where the curve matters, add vertices along it in the CAD "
-                                         "program."),
-                          QStringLiteral("1 vertex(es) were dropped because a coordinate is not a finite number: a "
-                                         "shape that had one has a corner fewer, and a line left with one point was "
-                                         "dropped whole."),
-                          QStringLiteral("The drawing's unit is millimetres ($INSUNITS 4), but its numbers were taken "
-                                         "as metres as they stand: nothing was scaled. Check the section's size, and "
-                                         "scale the drawing to metres in the CAD program if it is wrong.")}));
+             (QStringList{
+                 QStringLiteral("1 ARC and 2 CIRCLE entities were not read: this importer reads straight "
+                                "lines only (LINE, LWPOLYLINE, POLYLINE). If any of them is a soil boundary, "
+                                "explode it into lines in the CAD program and import again."),
+                 QStringLiteral("1 polyline arc(s) (a bulge) were read as straight chords between their "
+                                "vertices; where the curve matters, add vertices along it in the CAD "
+                                "program."),
+                 QStringLiteral("1 vertex(es) were dropped because a coordinate does not read as a "
+                                "number: a shape that had one has a corner fewer, and a line left with one point was "
+                                "dropped whole."),
+                 QStringLiteral("The drawing's unit is millimetres ($INSUNITS 4), but its numbers were taken "
+                                "as metres as they stand: nothing was scaled. Check the section's size, and "
+                                "scale the drawing to metres in the CAD program if it is wrong.")}));
 }
 
 void TestDxfImport::theNotesWindowListsAndCopiesTheNotes() {
@@ -455,58 +466,57 @@ void TestDxfImport::theNotesWindowListsAndCopiesTheNotes() {
 // ---------------------------------------------------------------------------------------------
 // Drawing layers and soils
 
-void TestDxfImport::sectionPointsSnappedOntoOneSpotBecomeOneInTheSameUndoStep() {
-    // Points 1, 2 and 5 of the section are more than the merge distance apart but snap onto one
-    // spot. Region 1 keeps three corners; region 2 had all its corners there and goes, its soil and
-    // label offset with it; region 3 moves up into its place with its own.
+void TestDxfImport::theSectionsOwnPointsNeverMove() {
+    // A ground line surveyed every metre at 2 %, a layer 3 cm under it, both in one region with a
+    // base; then a drawing of one LINE far away, imported with the merge distance the dialog offers.
     Setup s;
     {
         tarvelo::ProjectState &project = s.document.edit();
-        project.points = {{1, 0, 0}, {2, 0.04, 0.04}, {3, 5, 0}, {4, 5, 5}, {5, 0.08, 0}, {6, 9, 9}};
-        project.regions = {slope_stability::Region{1, {2, 3, 4}, 19, 5, 30, true, {}},
-                           slope_stability::Region{2, {1, 2, 5}, 19, 5, 30, true, {}},
-                           slope_stability::Region{3, {3, 6, 4}, 19, 5, 30, true, {}}};
-        project.regionMaterialIds = {-1, -2, -2};
-        project.labelOffsets = {std::nullopt, std::make_pair(1.0, 1.0), std::make_pair(2.0, 2.0)};
+        std::vector<int> corners;
+        for (int k = 0; k <= 40; ++k) {
+            project.points.push_back({1 + k, double(k), 10.0 + 0.02 * k});
+            project.points.push_back({101 + k, double(k), 10.0 + 0.02 * k - 0.03});
+        }
+        project.points.push_back({201, 40, 0});
+        project.points.push_back({202, 0, 0});
+        for (int k = 0; k <= 40; ++k)
+            corners.push_back(101 + k);
+        corners.push_back(201);
+        corners.push_back(202);
+        project.regions = {slope_stability::Region{1, corners, 19, 5, 30, true, {}}};
+        project.regionMaterialIds = {-1};
         s.document.notifyChanged(ProjectDocument::Section);
         s.document.takeSnapshotBaseline();
     }
-    QFile file(dir_.filePath(QStringLiteral("far triangle.dxf")));
+    const std::vector<slope_stability::RegionPoint> before = s.state().points;
+    const std::vector<slope_stability::Region> regionsBefore = s.state().regions;
+    QFile file(dir_.filePath(QStringLiteral("far line.dxf")));
     QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write("0\nSECTION\n2\nENTITIES\n0\nLWPOLYLINE\n8\n0\n70\n1\n10\n20\n20\n0\n10\n30\n20\n0\n"
-               "10\n30\n20\n5\n0\nENDSEC\n0\nEOF\n");
+    file.write("0\nSECTION\n2\nENTITIES\n0\nLINE\n8\nDIM\n10\n500\n20\n10.002\n11\n600\n21\n10.797\n"
+               "0\nENDSEC\n0\nEOF\n");
     file.close();
     DialogAnswers answers;
-    answers.expect(kImportTitle, options(0.05));
+    answers.expect(kImportTitle, [](QDialog *dialog) {
+        // The merge distance as the dialog offers it.
+        QCOMPARE(dialog->findChild<QDoubleSpinBox *>(QStringLiteral("dxfMergeDistance"))->value(), 0.05);
+        dialog->accept();
+    });
     s.run(file.fileName());
     QVERIFY2(answers.allAnswered(), qPrintable(answers.unexpected.join(", ")));
 
-    std::vector<int> ids;
-    for (const slope_stability::RegionPoint &p : s.state().points)
-        ids.push_back(p.id);
-    QCOMPARE(ids, (std::vector<int>{1, 3, 4, 6, 7, 8, 9}));
-    QCOMPARE(s.state().regions.size(), std::size_t(3));
-    QCOMPARE(s.state().regions[0].point_ids, (std::vector<int>{1, 3, 4}));
-    QCOMPARE(s.state().regions[1].id, 3);
-    QCOMPARE(tarvelo::regionMaterialId(s.state(), 1), -2);
-    QVERIFY(s.state().labelOffsets.size() >= 2);
-    const std::optional<std::pair<double, double>> moved = std::make_pair(2.0, 2.0);
-    QVERIFY(s.state().labelOffsets[1] == moved);
-    QCOMPARE(tarvelo::regionMaterialId(s.state(), 2), s.state().materials.at(0).id); // the imported triangle
-    // Three new points, though the section has one fewer than before.
-    QVERIFY(s.status.text().contains(QStringLiteral("as 3 point(s) and 1 region(s)")));
-    QVERIFY(s.notesWindow());
-    const QStringList notes = s.notesWindow()->notes();
-    QVERIFY(notes.filter(QStringLiteral("2 point(s) that were in the section before the import")).size() == 1);
-    QVERIFY(notes.filter(QStringLiteral("1 region(s) of the section (id 2) had fewer than three corners")).size() == 1);
-
-    // One undo step takes all of it back.
     QCOMPARE(s.undoSteps(), QStringList{QStringLiteral("Import DXF")});
-    s.undo.undo();
-    QCOMPARE(s.state().points.size(), std::size_t(6));
-    QCOMPARE(s.state().regions.size(), std::size_t(3));
-    QCOMPARE(s.state().regions[1].point_ids, (std::vector<int>{1, 2, 5}));
-    QCOMPARE(tarvelo::regionMaterialId(s.state(), 1), -2);
+    const std::vector<slope_stability::RegionPoint> &after = s.state().points;
+    QCOMPARE(after.size(), before.size() + 2);
+    for (std::size_t i = 0; i < before.size(); ++i) {
+        QCOMPARE(after[i].id, before[i].id);
+        QCOMPARE(after[i].x, before[i].x);
+        QCOMPARE(after[i].y, before[i].y);
+    }
+    QCOMPARE(s.state().regions.size(), regionsBefore.size());
+    QCOMPARE(s.state().regions[0].point_ids, regionsBefore[0].point_ids);
+    // The line's ends snapped onto the section's own heights, neither more than the merge distance.
+    QCOMPARE(after[before.size()].y, before[0].y);      // 10.002 onto the ground at x = 0
+    QCOMPARE(after[before.size() + 1].y, before[80].y); // 10.797 onto the ground at x = 40
 }
 
 void TestDxfImport::layerSoilsStartOnTheRememberedChoice_data() {

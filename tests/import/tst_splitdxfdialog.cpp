@@ -198,6 +198,11 @@ void TestSplitDxfDialog::filesWithoutALineSayWhy_data() {
     QTest::newRow("unreadable") << missing << "Could not read this file: Could not open DXF file: " + missing;
     QTest::newRow("no lines") << data(QStringLiteral("circle_only.dxf"))
                               << "This file has no lines (LINE, LWPOLYLINE or POLYLINE) to split with.";
+    QTest::newRow("a vertex beyond the coordinate limit")
+        << data(QStringLiteral("far_vertex.dxf"))
+        << QString::fromUtf8("Could not read this file: The LINE on layer \"CUT\" at line 6 of the file has the "
+                             "coordinate -1e308 (line 16), which is not within \u00b110000000 m: no section is that "
+                             "large, so the drawing is not used. Correct it in the CAD program and import again.");
 }
 
 void TestSplitDxfDialog::filesWithoutALineSayWhy() {
