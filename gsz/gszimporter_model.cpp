@@ -3,6 +3,7 @@
 // default, and what cannot be carried over becomes a note.
 #include "gsz/GszImporter.h"
 
+#include "engine/coordinate_limit.h"
 #include "engine/format.h"
 
 #include <charconv>
@@ -109,7 +110,7 @@ bool hasAttr(const GszXmlNode &n, const char *key) {
 
 // The largest coordinate a point may have, as a typed one: beyond it the section's arithmetic loses
 // the centimetres a slope is drawn in, and an infinite or unreadable one would move the point.
-constexpr double kMaxCoordinate = 1e7;
+constexpr double kMaxCoordinate = slope_stability::kCoordinateLimit;
 
 // A text of the file as a sentence quotes it: control bytes, which would end or garble the sentence,
 // become '?', and a long text is cut.
