@@ -496,6 +496,40 @@ void apply_reinforcements(std::vector<Slice> &slices, const std::vector<Reinforc
     store_resultants(slices, fos, fixed);
 }
 
+std::vector<std::size_t> fixed_anchors_pulling_along_sliding(const std::vector<Slice> &slices,
+                                                             const std::vector<Reinforcement> &reinforcements,
+                                                             const SlipShape &shape, const GeometryEngine *engine) {
+    std::vector<std::size_t> found;
+    if (slices.empty())
+        return found;
+    const std::vector<SliceRange> ranges = slice_ranges(slices, shape);
+    const bool circle = shape.R > 0.0 && slices.front().circular;
+    for (std::size_t k = 0; k < reinforcements.size(); ++k) {
+        const Reinforcement &e = reinforcements[k];
+        if (e.type != reinforcement_anchor || e.fos_dependent)
+            continue;
+        const Vec end1{e.x1, e.y1}, end2{e.x2, e.y2};
+        const std::vector<double> ts = element_crossings(e, shape, ranges, circle);
+        for (double t : ts) {
+            const Vec p = end1 + t * (end2 - end1);
+            const int j = slice_at(ranges, p.x);
+            if (j < 0)
+                continue;
+            const auto sj = static_cast<std::size_t>(j);
+            double bonded_available = 0.0;
+            if (!(axial_force(e, shape, engine, ts, t, p, bonded_available) > 0.0))
+                continue;
+            const std::optional<Action> pull = pull_action(e, shape, slices[sj], ranges[sj], t, p);
+            // The slices slide toward increasing x: the rule the piles' direction rests on.
+            if (pull && dot(tangent_toward_increasing_x(shape, p), pull->direction) > 1e-9) {
+                found.push_back(k);
+                break;
+            }
+        }
+    }
+    return found;
+}
+
 void apply_reinforcements(std::vector<Slice> &slices, const std::vector<Reinforcement> &reinforcements, double xc,
                           double yc, double R, const GeometryEngine *engine) {
     apply_reinforcements(slices, reinforcements, circular_shape(xc, yc, R), engine);

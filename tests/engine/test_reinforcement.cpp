@@ -255,6 +255,30 @@ TEST_F(Section, AnchorPullingAlongTheSlidingStillPullsAlongItsAxis) {
                 exit_bond * arm_of_pull + 10.0 * arm_of_shear, 1e-6);
 }
 
+TEST_F(Section, FixedAnchorsPullingAlongTheSlidingAreNamed) {
+    // Through the mass at y = -0.5: at its exit crossing the far end pulls toward +x, with the sliding.
+    Reinforcement through;
+    through.x1 = 19.0;
+    through.y1 = -0.5;
+    through.x2 = 34.0;
+    through.y2 = -0.5;
+    through.capacity = 50.0;
+    through.fos_dependent = false;
+    Reinforcement holding = anchor_at_5(5.0); // pulls toward -x, against the sliding
+    holding.capacity = 50.0;
+    holding.fos_dependent = false;
+    Reinforcement dependent = through;
+    dependent.fos_dependent = true;
+    Reinforcement pile = pile_row(20.0, 5.0, capacity_pile_shear);
+    pile.pile_shear_capacity = 200.0;
+    pile.fos_dependent = false;
+    Reinforcement unloaded = through; // no capacity: no pull at all
+    unloaded.capacity = 0.0;
+    const std::vector<std::size_t> named = fixed_anchors_pulling_along_sliding(
+        slices, {holding, through, dependent, pile, unloaded}, circular_shape(kXc, kYc, kR), &geometry);
+    EXPECT_EQ(named, std::vector<std::size_t>{1});
+}
+
 // An anchor crossing the circle at one point, turned there through the right angle to the slip
 // surface in steps of 0.1 degree: its pull has no part along the sliding at the right angle and a
 // small one either side, so the F.S. moves by little from step to step. A pull dropped whole once it
