@@ -316,19 +316,17 @@ std::vector<double> element_crossings(const Reinforcement &e, const SlipShape &s
 }
 
 // The axial pull's line of action at a crossing, or nothing when it has no direction (the crossing is
-// then skipped, shear included). `counts` is cleared when the pull would not hold the mass.
+// then skipped, shear included). An anchor pulls toward its outside end whatever its angle to the
+// surface: a part of the pull along the sliding acts as it is, through its moment and components, so
+// the F.S. follows the anchor's angle smoothly instead of losing the whole pull past a right angle.
 std::optional<Action> pull_action(const Reinforcement &e, const SlipShape &shape, const Slice &slice,
-                                  const SliceRange &range, double t, Vec p, bool &counts) {
+                                  const SliceRange &range, double t, Vec p) {
     if (e.type == reinforcement_anchor) {
         Vec d = outside_end(e, shape, t) - p;
         const double length = norm(d);
         if (length < kTiny)
             return std::nullopt;
-        d = (1.0 / length) * d;
-        // A pull toward the sliding would drive the mass, not hold it.
-        if (dot(tangent_toward_increasing_x(shape, p), d) > 1e-9)
-            counts = false;
-        return Action{d, p};
+        return Action{(1.0 / length) * d, p};
     }
     const Action pull = along_surface(shape, slice, range, p);
     if (norm(pull.direction) < kTiny)
@@ -451,11 +449,10 @@ void add_element(ForceSums &sums, const Reinforcement &e, const SlipShape &shape
 
         double bonded_available = 0.0;
         const double axial = axial_force(e, shape, engine, ts, t, p, bonded_available);
-        bool pull_counts = axial > 0.0;
-        const std::optional<Action> pull = pull_action(e, shape, slices[sj], ranges[sj], t, p, pull_counts);
+        const std::optional<Action> pull = pull_action(e, shape, slices[sj], ranges[sj], t, p);
         if (!pull)
             continue;
-        if (pull_counts)
+        if (axial > 0.0)
             add_axial(sums, e, shape, ranges, sj, t, p, axial, bonded_available, *pull);
 
         const double shear = shear_per_width(e);
@@ -497,6 +494,40 @@ void apply_reinforcements(std::vector<Slice> &slices, const std::vector<Reinforc
     for (const Reinforcement &e : reinforcements)
         add_element(e.fos_dependent ? fos : fixed, e, shape, engine, slices, ranges, circle);
     store_resultants(slices, fos, fixed);
+}
+
+std::vector<std::size_t> fixed_anchors_pulling_along_sliding(const std::vector<Slice> &slices,
+                                                             const std::vector<Reinforcement> &reinforcements,
+                                                             const SlipShape &shape, const GeometryEngine *engine) {
+    std::vector<std::size_t> found;
+    if (slices.empty())
+        return found;
+    const std::vector<SliceRange> ranges = slice_ranges(slices, shape);
+    const bool circle = shape.R > 0.0 && slices.front().circular;
+    for (std::size_t k = 0; k < reinforcements.size(); ++k) {
+        const Reinforcement &e = reinforcements[k];
+        if (e.type != reinforcement_anchor || e.fos_dependent)
+            continue;
+        const Vec end1{e.x1, e.y1}, end2{e.x2, e.y2};
+        const std::vector<double> ts = element_crossings(e, shape, ranges, circle);
+        for (double t : ts) {
+            const Vec p = end1 + t * (end2 - end1);
+            const int j = slice_at(ranges, p.x);
+            if (j < 0)
+                continue;
+            const auto sj = static_cast<std::size_t>(j);
+            double bonded_available = 0.0;
+            if (!(axial_force(e, shape, engine, ts, t, p, bonded_available) > 0.0))
+                continue;
+            const std::optional<Action> pull = pull_action(e, shape, slices[sj], ranges[sj], t, p);
+            // The slices slide toward increasing x: the rule the piles' direction rests on.
+            if (pull && dot(tangent_toward_increasing_x(shape, p), pull->direction) > 1e-9) {
+                found.push_back(k);
+                break;
+            }
+        }
+    }
+    return found;
 }
 
 void apply_reinforcements(std::vector<Slice> &slices, const std::vector<Reinforcement> &reinforcements, double xc,

@@ -4,6 +4,7 @@
 #include "engine/core.h"
 #include "engine/geometry.h"
 
+#include <cstddef>
 #include <optional>
 #include <vector>
 
@@ -60,6 +61,14 @@ void apply_reinforcements(std::vector<Slice> &slices, const std::vector<Reinforc
                           const SlipShape &shape, const GeometryEngine *engine);
 void apply_reinforcements(std::vector<Slice> &slices, const std::vector<Reinforcement> &reinforcements, double xc,
                           double yc, double R, const GeometryEngine *engine);
+
+// The positions in `reinforcements` of the fixed (not F.S.-dependent) anchors whose pull leans along
+// the sliding where they cross the surface within the slices: that part of their force drives the
+// mass rather than holding it. The slices are those of the shape's surface, as for
+// apply_reinforcements; `engine` may be null.
+std::vector<std::size_t> fixed_anchors_pulling_along_sliding(const std::vector<Slice> &slices,
+                                                             const std::vector<Reinforcement> &reinforcements,
+                                                             const SlipShape &shape, const GeometryEngine *engine);
 
 // Whether end 1 of the element lies outside the sliding mass, judged just either side of the
 // crossing at parameter t; empty when both sides agree or the shape has no inside test.

@@ -289,6 +289,11 @@ public:
                             bool critical) const;
     // The trial circle crosses the ground more than twice, and where it touches the ground.
     QString specifiedCircleMassLine(const slope_stability::GeometryEngine &geometry) const;
+    // One line per fixed anchor of inputs whose pull leans along the sliding on the surface of the
+    // slices (shape and slices in the engine frame), numbered as the reinforcement table numbers it.
+    QString anchorsAlongSlidingNote(const std::vector<slope_stability::Slice> &slices, const GeometryInputs &inputs,
+                                    const slope_stability::SlipShape &shape,
+                                    const slope_stability::GeometryEngine &geometry) const;
     // Fellenius' F.S. where the tension-zone note may set it against Bishop's; none elsewhere. The
     // Ordinary method here takes the effective weight (W cos a - u l cos^2 a), which is a lower
     // bound to Bishop only where no pore water acts on the bases.

@@ -458,6 +458,15 @@ QString modelEndLine(bool leftEnd, double x, double depth) {
         .arg(leftEnd ? QStringLiteral("left") : QStringLiteral("right"), fixedNumber(x, 2), fixedNumber(depth, 2));
 }
 
+QString anchorsAlongSlidingLines(const QList<int> &anchorNumbers) {
+    QStringList lines;
+    for (int number : anchorNumbers)
+        lines << QStringLiteral("anchor %1 pulls along the sliding on the critical surface: its force adds to the "
+                                "driving side.")
+                     .arg(number);
+    return lines.join(QLatin1Char('\n'));
+}
+
 QString tensionZoneLine(int count, int total, double depth, const QString &middleSentence) {
     return QStringLiteral("%1 of %2 slices %5 a NEGATIVE base normal force: the surface is in tension near the crest, "
                           "which soil cannot carry. %4 Counted at BISHOP's factor of safety, the method with no "

@@ -123,6 +123,9 @@ QString groundTouchLine(bool critical, double x, double y);
 QString poreWaterOffLine(const QStringList &materials);
 // The surface reaches an end of the model below the ground.
 QString modelEndLine(bool leftEnd, double x, double depth);
+// One line per fixed anchor (numbered as the reinforcement table numbers it, from 1) whose pull leans
+// along the sliding on the surface; empty for none.
+QString anchorsAlongSlidingLines(const QList<int> &anchorNumbers);
 // A tension zone near the crest; middleSentence says how Bishop and Fellenius compare.
 QString tensionZoneLine(int count, int total, double depth, const QString &middleSentence);
 
@@ -258,6 +261,7 @@ inline constexpr char checkSurfaceStart[] = "CHECK THIS SURFACE";
 inline constexpr char didNotRunPhrase[] = "did not run";
 inline constexpr char shallowStart[] = "The critical surface is shallow";
 inline constexpr char touchesGroundPhrase[] = "touches the ground at (";
+inline constexpr char alongSlidingPhrase[] = "pulls along the sliding on the critical surface";
 
 // A pattern above, compiled once on first use and kept for the life of the process.
 template <const char *Source> const QRegularExpression &compiled() {

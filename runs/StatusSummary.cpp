@@ -154,7 +154,7 @@ StatusSummary summarizeStatus(const QString &text) {
             raise(alert + QStringLiteral("; the method of slices is less reliable there."), false);
         } else if (startsWith(line, runlog::restsOnBoundStart) || startsWith(line, runlog::reachesEndStart) ||
                    startsWith(line, runlog::poreWaterOffStart) || startsWith(line, runlog::checkSurfaceStart) ||
-                   contains(line, runlog::didNotRunPhrase)) {
+                   contains(line, runlog::didNotRunPhrase) || contains(line, runlog::alongSlidingPhrase)) {
             raise(firstSentence(line, 220), startsWith(line, runlog::checkSurfaceStart));
         } else {
             addLine(firstSentence(line, 220));
@@ -215,7 +215,8 @@ bool isWarningLine(const QString &line) {
            contains(line, runlog::pastThosePhrase) || startsWith(line, runlog::restsOnBoundStart) ||
            startsWith(line, runlog::reachesEndStart) || startsWith(line, runlog::poreWaterOffStart) ||
            startsWith(line, runlog::checkSurfaceStart) || contains(line, runlog::didNotRunPhrase) ||
-           startsWith(line, runlog::shallowStart) || contains(line, runlog::touchesGroundPhrase);
+           startsWith(line, runlog::shallowStart) || contains(line, runlog::touchesGroundPhrase) ||
+           contains(line, runlog::alongSlidingPhrase);
 }
 
 StatusLineSummary statusLineSummary(const QString &plainText) {

@@ -241,6 +241,12 @@ void AnalysisRuns::onCalculateClicked() {
         }
         if (!massLine.isEmpty())
             addLine(massLine);
+        const QString anchorsNote = anchorsAlongSlidingNote(
+            slices, inputs, slope_stability::circular_shape(xc, circle.yc, circle.r), *geometry);
+        if (!anchorsNote.isEmpty()) {
+            addLine(anchorsNote);
+            warn = true;
+        }
         if (!text.isEmpty())
             setStatus(warn ? warning : doneInformation, text);
         services_.recordCaseResultDetails();
@@ -296,13 +302,22 @@ AnalysisRuns::CriticalPick AnalysisRuns::calculatePolylineSurface(const Geometry
         }
     }
 
+    const QString anchorsNote =
+        inputs.slipPolyline
+            ? anchorsAlongSlidingNote(sliced.slices, inputs,
+                                      slope_stability::polyline_shape(*inputs.slipPolyline, inputs.axisX, inputs.axisY),
+                                      engine)
+            : QString();
+    if (!anchorsNote.isEmpty())
+        text += QLatin1Char('\n') + anchorsNote;
+
     const QString pore = poreWaterOffMessage();
     QString style;
     if (!pore.isEmpty()) {
         text = pore + QLatin1Char('\n') + text;
         style = warning;
     } else {
-        style = !pick.fs || tensionWarn ? warning : doneInformation;
+        style = !pick.fs || tensionWarn || !anchorsNote.isEmpty() ? warning : doneInformation;
     }
     setStatus(style, text);
     return pick;

@@ -9,6 +9,7 @@
 
 #include "engine/geometry.h"
 #include "engine/geometry_region.h"
+#include "engine/reinforcement.h"
 
 #include <algorithm>
 #include <cmath>
@@ -131,6 +132,20 @@ QString AnalysisRuns::groundTouchLine(const slope_stability::GeometryEngine &geo
             return {};
         const double y = geometry.ground_elevation(exit);
         return tarvelo::groundTouchLine(critical, isDirectionReversed() ? -exit : exit, y);
+    } catch (const std::exception &) {
+        return {};
+    }
+}
+
+QString AnalysisRuns::anchorsAlongSlidingNote(const std::vector<slope_stability::Slice> &slices,
+                                              const GeometryInputs &inputs, const slope_stability::SlipShape &shape,
+                                              const slope_stability::GeometryEngine &geometry) const {
+    try {
+        QList<int> numbers;
+        for (std::size_t k :
+             slope_stability::fixed_anchors_pulling_along_sliding(slices, inputs.reinforcements, shape, &geometry))
+            numbers << int(k) + 1;
+        return anchorsAlongSlidingLines(numbers);
     } catch (const std::exception &) {
         return {};
     }

@@ -136,11 +136,14 @@ std::optional<double> AnalysisRuns::finishCircularSearch(const QString &caseName
     const double engineXc = reversed ? -shown.xc : shown.xc;
     std::vector<slope_stability::Slice> displaySlices;
     std::unique_ptr<slope_stability::RegionGeometry> displayGeometry;
+    QString anchorsNote;
     try {
         const GeometryInputs inputs = computeGeometryInputs();
         displayGeometry = buildGeometry(inputs);
         displaySlices = generateSlicesWithExtras(*displayGeometry, inputs.reinforcements, inputs.crackLine, engineXc,
                                                  shown.yc, shown.r, sliceCount);
+        anchorsNote = anchorsAlongSlidingNote(
+            displaySlices, inputs, slope_stability::circular_shape(engineXc, shown.yc, shown.r), *displayGeometry);
     } catch (const std::exception &) {
         displaySlices.clear();
     }
@@ -150,7 +153,8 @@ std::optional<double> AnalysisRuns::finishCircularSearch(const QString &caseName
 
     const QString poreWaterOff = poreWaterOffMessage();
     addLine(text, poreWaterOff);
-    bool warn = !poreWaterOff.isEmpty();
+    addLine(text, anchorsNote);
+    bool warn = !poreWaterOff.isEmpty() || !anchorsNote.isEmpty();
 
     if (method == SearchSettings::GridSearch && !fileGrid) {
         slope_stability::GridSearchParams pass = effectiveGridParams(true);

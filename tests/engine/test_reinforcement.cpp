@@ -1,3 +1,4 @@
+#include "engine/core.h"
 #include "engine/geometry_region.h"
 #include "engine/reinforcement.h"
 
@@ -221,7 +222,7 @@ TEST(PileShearOnPolyline, ActsAlongTheSurfaceTangent) {
     EXPECT_EQ(s.extra_vertical_force, 0.0);
 }
 
-TEST_F(Section, AnchorPullingDownTheSlopeKeepsOnlyItsShear) {
+TEST_F(Section, AnchorPullingAlongTheSlidingStillPullsAlongItsAxis) {
     // Crosses the arc at y = -0.5 on both sides of its lowest point.
     const double half = std::sqrt(kR * kR - 24.5 * 24.5);
     Reinforcement r;
@@ -237,13 +238,80 @@ TEST_F(Section, AnchorPullingDownTheSlopeKeepsOnlyItsShear) {
 
     // Entry side: bond over the 2 m from end 1 to the crossing, pulling toward -x, plus the shear.
     const Slice &first = slices[slice_index_at(slices, kXc, kXc - half)];
-    const double bond = M_PI * 0.1 * (kXc - half - 19.0) * 100.0;
+    const double entry_bond = M_PI * 0.1 * (kXc - half - 19.0) * 100.0;
     const double fx = first.reinforcement_fos_force * std::cos(first.reinforcement_fos_angle);
-    EXPECT_NEAR(fx, -bond - 10.0 * std::cos(first.alpha), 1e-9);
-    // Exit side: the pull would drive the mass, so only the 10 kN/m shear along the chord remains.
+    EXPECT_NEAR(fx, -entry_bond - 10.0 * std::cos(first.alpha), 1e-9);
+    // Exit side: the bond beyond the crossing pulls toward +x, along the sliding, beside the shear
+    // up the chord; its moment about the centre drives.
     const Slice &second = slices[slice_index_at(slices, kXc, kXc + half)];
-    EXPECT_NEAR(second.reinforcement_fos_force, 10.0, 1e-9);
-    expect_direction(second.reinforcement_fos_angle, M_PI - second.alpha);
+    const double exit_bond = M_PI * 0.1 * (34.0 - kXc - half) * 100.0;
+    const double sx = second.reinforcement_fos_force * std::cos(second.reinforcement_fos_angle);
+    const double sy = second.reinforcement_fos_force * std::sin(second.reinforcement_fos_angle);
+    EXPECT_NEAR(sx, exit_bond - 10.0 * std::cos(second.alpha), 1e-9);
+    EXPECT_NEAR(sy, 10.0 * std::sin(second.alpha), 1e-9);
+    const double arm_of_pull = -(kYc + 0.5); // the pull's line lies 24.5 m below the centre
+    const double arm_of_shear = second.shear_arm;
+    EXPECT_NEAR(second.reinforcement_fos_force * second.reinforcement_fos_arm,
+                exit_bond * arm_of_pull + 10.0 * arm_of_shear, 1e-6);
+}
+
+TEST_F(Section, FixedAnchorsPullingAlongTheSlidingAreNamed) {
+    // Through the mass at y = -0.5: at its exit crossing the far end pulls toward +x, with the sliding.
+    Reinforcement through;
+    through.x1 = 19.0;
+    through.y1 = -0.5;
+    through.x2 = 34.0;
+    through.y2 = -0.5;
+    through.capacity = 50.0;
+    through.fos_dependent = false;
+    Reinforcement holding = anchor_at_5(5.0); // pulls toward -x, against the sliding
+    holding.capacity = 50.0;
+    holding.fos_dependent = false;
+    Reinforcement dependent = through;
+    dependent.fos_dependent = true;
+    Reinforcement pile = pile_row(20.0, 5.0, capacity_pile_shear);
+    pile.pile_shear_capacity = 200.0;
+    pile.fos_dependent = false;
+    Reinforcement unloaded = through; // no capacity: no pull at all
+    unloaded.capacity = 0.0;
+    const std::vector<std::size_t> named = fixed_anchors_pulling_along_sliding(
+        slices, {holding, through, dependent, pile, unloaded}, circular_shape(kXc, kYc, kR), &geometry);
+    EXPECT_EQ(named, std::vector<std::size_t>{1});
+}
+
+// An anchor crossing the circle at one point, turned there through the right angle to the slip
+// surface in steps of 0.1 degree: its pull has no part along the sliding at the right angle and a
+// small one either side, so the F.S. moves by little from step to step. A pull dropped whole once it
+// leans along the sliding made the F.S. jump there.
+TEST(AnchorAngle, TurningThroughTheNormalChangesTheFsSmoothly) {
+    const RegionGeometry geometry = simple_slope();
+    // On the arc below the upper slope face, 5.7 m under the ground.
+    const double px = 12.0, py = kYc - std::sqrt(kR * kR - 14.0 * 14.0);
+    const double normal = std::atan2(py - kYc, px - kXc); // outward, into the ground that stays
+    for (const bool fos_dependent : {false, true}) {
+        for (const Method method : {Method::bishop, Method::spencer}) {
+            double previous = 0.0;
+            for (int step = -50; step <= 50; ++step) {
+                const double turn = normal + step * 0.1 * M_PI / 180.0;
+                Reinforcement anchor;
+                anchor.x1 = px - 3.0 * std::cos(turn); // head inside the mass
+                anchor.y1 = py - 3.0 * std::sin(turn);
+                anchor.x2 = px + 5.0 * std::cos(turn); // far end in the ground that stays
+                anchor.y2 = py + 5.0 * std::sin(turn);
+                anchor.capacity = 300.0;
+                anchor.fos_dependent = fos_dependent;
+                std::vector<Slice> slices = geometry.generate_slices(kXc, kYc, kR, 30);
+                apply_reinforcements(slices, {anchor}, kXc, kYc, kR, &geometry);
+                const double fs = analyze_slope(slices, method, AnalyzeOptions{}).fs;
+                ASSERT_TRUE(std::isfinite(fs)) << "step " << step;
+                if (step > -50)
+                    EXPECT_LT(std::abs(fs / previous - 1.0), 0.01)
+                        << (fos_dependent ? "F-of-S dependent" : "fixed") << ", method " << int(method) << ", step "
+                        << step << ": " << previous << " -> " << fs;
+                previous = fs;
+            }
+        }
+    }
 }
 
 TEST_F(Section, DistributedPulloutSpreadsTheBondOverTheSlicesItCrosses) {

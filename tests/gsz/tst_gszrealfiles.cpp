@@ -209,7 +209,7 @@ private Q_SLOTS:
         }
     }
 
-    // Spencer on GeoStudio's own critical circle gives GeoStudio's stored F.S. within 1 %.
+    // Spencer on GeoStudio's own critical circle gives GeoStudio's stored F.S. within 0.1 %.
     void spencerOnGeoStudiosCriticalCircle_data() {
         QTest::addColumn<QString>("analysis");
         QTest::addColumn<QString>("slip");
@@ -251,20 +251,22 @@ private Q_SLOTS:
         QVERIFY(spencer != results.end());
         const double fs = spencer->second.fs;
         // Every input of this analysis comes across, but GeoStudio's circle crosses both anchors near a
-        // right angle (their pulls lean 0.03 and 0.004 of their size along the sliding), so here they
-        // give no force at all: 0.28, as without anchors. SLOPE/W applies them, divided by the F.S., as
-        // slice forces that also press on the base (its columns carry 450 / 1.2349 kN/m per anchor); an
-        // F-of-S dependent force here counts only on the resisting side, and the import note says so.
+        // right angle, their lines passing just on the driving side of its centre. SLOPE/W applies them,
+        // divided by the F.S., as slice forces that also press on the base (its columns carry 450 / 1.2349
+        // kN/m per anchor); an F-of-S dependent force here counts only through its moment and its
+        // horizontal part, and on this cohesionless slope their two small driving moments leave Bishop no
+        // positive resisting sum and Spencer no root. The import note says so.
         QEXPECT_FAIL("F-of-S dependent",
-                     "SLOPE/W's F-of-S dependent anchors press on the slip surface; here they count only on the "
-                     "resisting side, and not when they lean along the sliding",
+                     "SLOPE/W's F-of-S dependent anchors press on the slip surface; here they count only through "
+                     "their moment and horizontal part",
                      Continue);
-        QVERIFY2(std::abs(fs - stored) <= 0.01 * stored, qPrintable(QString("F.S. %1, GeoStudio %2 (circle %3, %4, %5)")
-                                                                        .arg(fs, 0, 'f', 4)
-                                                                        .arg(stored, 0, 'f', 4)
-                                                                        .arg(circle.xc)
-                                                                        .arg(circle.yc)
-                                                                        .arg(circle.r)));
+        QVERIFY2(std::abs(fs - stored) <= 0.001 * stored,
+                 qPrintable(QString("F.S. %1, GeoStudio %2 (circle %3, %4, %5)")
+                                .arg(fs, 0, 'f', 4)
+                                .arg(stored, 0, 'f', 4)
+                                .arg(circle.xc)
+                                .arg(circle.yc)
+                                .arg(circle.r)));
     }
 };
 

@@ -251,6 +251,8 @@ private Q_SLOTS:
     void calculateGivesTheEnginesFsPerMethod();
     void calculateStatusPutsPoreWaterFirstAndWarns();
     void calculateWithoutAnyFsIsNoPlainNote();
+    void calculateNamesTheAnchorThatPullsAlongTheSliding_data();
+    void calculateNamesTheAnchorThatPullsAlongTheSliding();
     void calculateWithEveryRegionExcludedFails();
     void polylineCalculation_data();
     void polylineCalculation();
@@ -339,6 +341,41 @@ void TestCalculate::calculateStatusPutsPoreWaterFirstAndWarns() {
     QVERIFY2(match.hasMatch(), qPrintable(lines[1]));
     QVERIFY(match.captured(1).toInt() >= 1);
     QCOMPARE(match.captured(1).toInt(), f.runs.crestSlicesRemoved());
+    QCOMPARE(f.status.styleSheet(), QStringLiteral("color: #a60;"));
+}
+
+void TestCalculate::calculateNamesTheAnchorThatPullsAlongTheSliding_data() {
+    QTest::addColumn<bool>("mirrored");
+    QTest::newRow("slope faces right") << false;
+    QTest::newRow("slope faces left") << true;
+}
+
+// Two prestressed anchors on the specified circle: the first pulls into the slope behind its crest
+// crossing, the second crosses near the toe and pulls on beyond it, the way the mass slides. Only the
+// second is named, by its row in the reinforcement table, whichever way the slope faces.
+void TestCalculate::calculateNamesTheAnchorThatPullsAlongTheSliding() {
+    QFETCH(bool, mirrored);
+    Fixture f;
+    setSlope(f.state(), mirrored);
+    const auto anchor = [mirrored](double x1, double y1, double x2, double y2) {
+        slope_stability::Reinforcement r;
+        r.x1 = mirrored ? 40.0 - x1 : x1;
+        r.y1 = y1;
+        r.x2 = mirrored ? 40.0 - x2 : x2;
+        r.y2 = y2;
+        r.capacity = 50.0;
+        r.fos_dependent = false;
+        return r;
+    };
+    f.state().reinforcements = {anchor(14.0, 6.0, 2.0, 6.0), anchor(14.0, 4.5, 25.0, 4.5)};
+
+    f.runs.onCalculateClicked();
+
+    const QString text = f.status.text();
+    QVERIFY2(text.contains(QStringLiteral("anchor 2 pulls along the sliding on the critical surface: its force adds "
+                                          "to the driving side.")),
+             qPrintable(text));
+    QVERIFY2(!text.contains(QStringLiteral("anchor 1 pulls")), qPrintable(text));
     QCOMPARE(f.status.styleSheet(), QStringLiteral("color: #a60;"));
 }
 
