@@ -1,5 +1,6 @@
 // Cost of the geometry: slicing one circle into 30 slices on a ten-layer section (the inner loop of every
 // search trial) and building the checked geometry of a 200-point section (paid once per run and per edit).
+#include "bench/survey_ground.h"
 #include "engine/geometry_region.h"
 
 #include <benchmark/benchmark.h>
@@ -13,7 +14,9 @@ namespace {
 using namespace slope_stability;
 
 // Ground: a crest at y = 20 for x <= 20, a 2H:1V face down to y = 10 at x = 40, a toe plain to x = 60.
-double face_x(double y) { return 20.0 + (20.0 - y) * 2.0; }
+double face_x(double y) {
+    return 20.0 + (20.0 - y) * 2.0;
+}
 
 struct SectionBuilder {
     std::vector<RegionPoint> points;
@@ -21,7 +24,8 @@ struct SectionBuilder {
 
     int point(double x, double y) {
         auto [it, inserted] = ids.emplace(std::make_pair(x, y), static_cast<int>(points.size()) + 1);
-        if (inserted) points.push_back({it->second, x, y});
+        if (inserted)
+            points.push_back({it->second, x, y});
         return it->second;
     }
 };
@@ -127,6 +131,52 @@ void BM_BuildGeometryDenseGround(benchmark::State &state) {
     state.counters["points"] = static_cast<double>(points.size());
 }
 BENCHMARK(BM_BuildGeometryDenseGround)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
+
+// The same slope from a survey: its ground line uneven by up to 5 cm, to the millimetre, so that the ground's
+// edges straddle many distinct heights. The build should grow with the points, not their square.
+RegionGeometry survey_section(int count) {
+    std::vector<RegionPoint> points;
+    Region region;
+    region.id = 1;
+    region.unit_weight = 19.0;
+    region.c = 10.0;
+    region.phi_deg = 28.0;
+    bench_survey::surveySection(count, points, region);
+    return RegionGeometry(std::move(points), {region});
+}
+
+void BM_BuildGeometrySurveyGround(benchmark::State &state) {
+    const int count = static_cast<int>(state.range(0));
+    std::vector<RegionPoint> points;
+    Region region;
+    region.id = 1;
+    region.unit_weight = 19.0;
+    region.c = 10.0;
+    region.phi_deg = 28.0;
+    bench_survey::surveySection(count, points, region);
+    for (auto _ : state) {
+        RegionGeometry geometry(points, {region});
+        benchmark::DoNotOptimize(geometry.ground_polyline.data());
+        benchmark::ClobberMemory();
+    }
+    state.counters["points"] = static_cast<double>(points.size());
+    state.SetComplexityN(state.range(0));
+}
+BENCHMARK(BM_BuildGeometrySurveyGround)->Arg(1000)->Arg(10000)->Arg(30000)->Unit(benchmark::kMillisecond)->Complexity();
+
+// One trial circle of the default search (through the face, 30 slices) on the survey section.
+void BM_SliceCircleSurveyGround(benchmark::State &state) {
+    const RegionGeometry geometry = survey_section(static_cast<int>(state.range(0)));
+    SliceScratch scratch;
+    std::vector<Slice> slices;
+    for (auto _ : state) {
+        geometry.slice_circle(40.0, 34.0, 24.0, 30, scratch, slices);
+        benchmark::DoNotOptimize(slices.data());
+        benchmark::ClobberMemory();
+    }
+    state.counters["slices"] = static_cast<double>(slices.size());
+}
+BENCHMARK(BM_SliceCircleSurveyGround)->Arg(1000)->Arg(10000)->Arg(30000)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

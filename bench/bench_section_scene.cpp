@@ -23,6 +23,19 @@ void BM_SectionScene(benchmark::State &state, bool outlined) {
     state.SetComplexityN(state.range(0));
 }
 
+// The picture of the survey section (uneven ground to the millimetre as the region's outline), as the points
+// grow: the ground line it samples must not cost the square of the points.
+void BM_SectionSceneSurveyGround(benchmark::State &state) {
+    tarvelo::ProjectState project;
+    bench_section::fillSurveySection(project, static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        const SlopeCanvas::Scene scene = tarvelo::sceneOf(project, {});
+        benchmark::DoNotOptimize(scene.groundProfile->size());
+    }
+    state.SetComplexityN(state.range(0));
+}
+
+BENCHMARK(BM_SectionSceneSurveyGround)->Arg(1000)->Arg(10000)->Arg(30000)->Unit(benchmark::kMillisecond)->Complexity();
 BENCHMARK_CAPTURE(BM_SectionScene, outline, true)
     ->Arg(100000)
     ->Arg(200000)

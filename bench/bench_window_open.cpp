@@ -70,6 +70,100 @@ void BM_OpenInWindow(benchmark::State &state) {
 
 BENCHMARK(BM_OpenInWindow)->Arg(100000)->Arg(200000)->Arg(400000)->Unit(benchmark::kMillisecond)->Complexity();
 
+QString writeSurveyProject(int points) {
+    const QString path = files->filePath(QStringLiteral("survey-%1.tvlp").arg(points));
+    if (QFile::exists(path))
+        return path;
+    const std::string text = bench_section::surveyProjectText(points);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(text.data(), qint64(text.size())) != qint64(text.size()))
+        return QString();
+    return path;
+}
+
+// Opening the survey section (its region's outline the uneven ground's points), from a new project as above;
+// BM_EmptyOpen is the start it is counted beyond.
+void BM_OpenSurveyOutline(benchmark::State &state) {
+    const int points = static_cast<int>(state.range(0));
+    const QString path = writeSurveyProject(points);
+    tarvelo::ProjectFiles &projectFiles = *theWindow->projectFiles();
+    for (auto _ : state) {
+        state.PauseTiming();
+        projectFiles.onNewProject();
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
+        QString error;
+        if (path.isEmpty() || !projectFiles.openProjectFile(path, &error)) {
+            state.SkipWithError("could not open the project");
+            return;
+        }
+        QCoreApplication::processEvents();
+        benchmark::DoNotOptimize(theWindow->document()->state().points.size());
+    }
+    if (theWindow->document()->state().points.size() != std::size_t(points))
+        state.SkipWithError("the project did not open whole");
+    state.SetComplexityN(points);
+}
+
+BENCHMARK(BM_OpenSurveyOutline)->Arg(1000)->Arg(10000)->Arg(30000)->Unit(benchmark::kMillisecond)->Complexity();
+
+// The open of a project of two points and no region: what every open costs whatever the section.
+void BM_EmptyOpen(benchmark::State &state) {
+    const QString path = files->filePath(QStringLiteral("empty.tvlp"));
+    if (!QFile::exists(path)) {
+        tarvelo::ProjectDocument document;
+        document.edit().points = {{1, 0.0, 0.0}, {2, 10.0, 0.0}};
+        document.startSingleCase(QStringLiteral("Case 1"));
+        const std::string text = document.documentToJsonString(true);
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly) || file.write(text.data(), qint64(text.size())) != qint64(text.size())) {
+            state.SkipWithError("could not write the project file");
+            return;
+        }
+    }
+    tarvelo::ProjectFiles &projectFiles = *theWindow->projectFiles();
+    for (auto _ : state) {
+        state.PauseTiming();
+        projectFiles.onNewProject();
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
+        QString error;
+        if (!projectFiles.openProjectFile(path, &error)) {
+            state.SkipWithError(error.toUtf8().constData());
+            return;
+        }
+        QCoreApplication::processEvents();
+    }
+}
+
+BENCHMARK(BM_EmptyOpen)->Unit(benchmark::kMillisecond);
+
+// Editing one point of the opened survey outline: the point moved 1 mm up, as a table edit records it, until
+// the window has shown it.
+void BM_EditPointOfSurveyOutline(benchmark::State &state) {
+    const int points = static_cast<int>(state.range(0));
+    const QString path = writeSurveyProject(points);
+    QString error;
+    if (path.isEmpty() || !theWindow->projectFiles()->openProjectFile(path, &error)) {
+        state.SkipWithError("could not open the project");
+        return;
+    }
+    QCoreApplication::processEvents();
+    tarvelo::ProjectDocument &document = *theWindow->document();
+    const std::size_t k = document.state().points.size() / 2;
+    double step = 0.001;
+    for (auto _ : state) {
+        document.edit().points[k].y += step;
+        step = -step;
+        document.notifyChanged(tarvelo::ProjectDocument::Section);
+        document.pushSnapshotIfChanged(QStringLiteral("Edit Point"));
+        QCoreApplication::processEvents();
+    }
+    state.SetComplexityN(points);
+}
+
+BENCHMARK(BM_EditPointOfSurveyOutline)->Arg(1000)->Arg(10000)->Arg(30000)->Unit(benchmark::kMillisecond);
+
 void BM_FirstPaintAfterOpen(benchmark::State &state) {
     const int points = static_cast<int>(state.range(0));
     const QString path = writeProject(points);

@@ -567,6 +567,8 @@ public:
     void labelText(QPainter &painter, const char *kind, const QPointF &baseline, const QString &text);
     void labelText(QPainter &painter, const char *kind, const QRectF &rect, int flags, const QString &text);
     static QPointF poleOfInaccessibility(const QPolygonF &polygon);
+    // The same by the distance of every sample inside to every edge: the reference of poleOfInaccessibility.
+    static QPointF poleOfInaccessibilityPlain(const QPolygonF &polygon);
     static bool lineCrossesBox(const QLineF &line, const QRectF &box);
 
     std::vector<double> contourLevels() const;

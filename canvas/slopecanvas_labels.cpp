@@ -13,6 +13,7 @@
 #include <array>
 #include <cmath>
 #include <optional>
+#include <vector>
 
 using namespace canvaspaint;
 
@@ -557,7 +558,68 @@ std::vector<QRectF> SlopeCanvas::regionCaptionBoxes() const {
     return boxes;
 }
 
+// The plain search's answer, with each sample's distance to the outline taken through blocks of its edges: a block
+// whose box lies farther than the nearest edge so far is passed over, and a sample stops once it is no farther from
+// the outline than the best so far, which it then cannot replace. Only a sample that would replace the best is
+// tested for being inside, where the plain search tests every sample first.
 QPointF SlopeCanvas::poleOfInaccessibility(const QPolygonF &polygon) {
+    constexpr int kBlock = 64;
+    const int n = polygon.size();
+    if (n < 4 * kBlock)
+        return poleOfInaccessibilityPlain(polygon);
+    double scale = 1.0;
+    for (const QPointF &p : polygon) {
+        if (!std::isfinite(p.x()) || !std::isfinite(p.y()))
+            return poleOfInaccessibilityPlain(polygon);
+        scale = std::max({scale, std::abs(p.x()), std::abs(p.y())});
+    }
+    // Far more than the rounding by which an edge's nearest point may leave its block's box.
+    const double slack = 1e-9 * scale;
+    struct Block {
+        double left, top, right, bottom;
+        int first, last; // edges k from polygon[k - 1] to polygon[k]
+    };
+    std::vector<Block> blocks;
+    for (int first = 0; first < n; first += kBlock) {
+        Block block{1e300, 1e300, -1e300, -1e300, first, std::min(n, first + kBlock)};
+        for (int k = first; k < block.last; ++k)
+            for (const QPointF &p : {polygon[(k + n - 1) % n], polygon[k]}) {
+                block.left = std::min(block.left, p.x());
+                block.right = std::max(block.right, p.x());
+                block.top = std::min(block.top, p.y());
+                block.bottom = std::max(block.bottom, p.y());
+            }
+        blocks.push_back(block);
+    }
+    const QRectF bounds = polygon.boundingRect();
+    QPointF best = bounds.center();
+    double bestDistance = -1.0;
+    for (int i = 0; i <= 24; ++i)
+        for (int j = 0; j <= 24; ++j) {
+            const QPointF sample(bounds.x() + i * bounds.width() / 24.0, bounds.y() + j * bounds.height() / 24.0);
+            double d = 1e300;
+            bool beaten = false;
+            for (const Block &block : blocks) {
+                const double dx = std::max({0.0, block.left - sample.x(), sample.x() - block.right});
+                const double dy = std::max({0.0, block.top - sample.y(), sample.y() - block.bottom});
+                if (std::hypot(dx, dy) > d + slack)
+                    continue;
+                for (int k = block.first; k < block.last && !beaten; ++k) {
+                    d = std::min(d, distToSegmentPx(sample, polygon[(k + n - 1) % n], polygon[k]));
+                    beaten = d <= bestDistance;
+                }
+                if (beaten)
+                    break;
+            }
+            if (beaten || !(d > bestDistance) || !polygon.containsPoint(sample, Qt::WindingFill))
+                continue;
+            bestDistance = d;
+            best = sample;
+        }
+    return best;
+}
+
+QPointF SlopeCanvas::poleOfInaccessibilityPlain(const QPolygonF &polygon) {
     const QRectF bounds = polygon.boundingRect();
     QPointF best = bounds.center();
     double bestDistance = -1.0;

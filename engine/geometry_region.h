@@ -456,6 +456,29 @@ private:
     Lookup<std::uint32_t> region_index_edges{lookup_store}; // into region_edges
     Lookup<std::uint32_t> region_of_edge{lookup_store};     // per entry of region_edges, its region
     void build_region_index();
+    // Where the level index would grow too large (the edges of an uneven ground line straddle many heights, so
+    // that each level lists most of them), a crossing index per region serves instead. region_at_plain's count
+    // of a region's edges crossing height y right of x is then the count of the straddling edges whose reach
+    // lies wholly right of x (their crossing cannot round to x or left of it), found by height in a tree over the
+    // region's corner heights whose nodes list their edges by reach, and the exact test of the few edges whose
+    // reach holds x, found through a tree over reach. Built in O(n log n), asked in O(log^2 n) per region.
+    // Empty where the coordinates leave no bound on the crossings' rounding (see build_region_crossings).
+    Lookup<std::size_t> crossing_y_begin{lookup_store};    // per region, where its heights start
+    Lookup<double> crossing_y{lookup_store};               // per region, its straddling edges' ends' heights
+    Lookup<std::size_t> crossing_node_begin{lookup_store}; // per region, its first node in crossing_list_begin
+    Lookup<std::size_t> crossing_list_begin{lookup_store}; // per node (1 the root), where its list starts
+    // Per node, the reach lo of the edges straddling every height of the node and of no node above it, ascending.
+    Lookup<double> crossing_list_reach{lookup_store};
+    Lookup<std::size_t> crossing_near_begin{lookup_store};  // per region, where its sloped edges start below
+    Lookup<std::uint32_t> crossing_near_edge{lookup_store}; // a region's edges that are not vertical, by reach lo
+    Lookup<double> crossing_near_lo{lookup_store};          // their reach lo, ascending
+    // Per region, a tree over its crossing_near_edge of the largest reach hi under each node (node k's halves at
+    // 2k and 2k + 1, leaves from half its size on, -inf past the last edge), and where each region's starts.
+    Lookup<std::size_t> crossing_near_tree_begin{lookup_store};
+    Lookup<double> crossing_near_hi_most{lookup_store};
+    void build_region_crossings();
+    // Whether region r holds (x, y) by region_at_plain's even-odd count, through the crossing index.
+    bool crossing_inside(std::size_t r, double x, double y) const;
     Lookup<double> region_phi{lookup_store};     // each region's phi' in radians
     Lookup<double> region_tan_phi{lookup_store}; // std::tan of each region_phi
     Lookup<std::size_t> region_edge_begin{lookup_store};

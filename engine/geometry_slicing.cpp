@@ -510,6 +510,8 @@ void RegionGeometry::build_slicing_lookups() {
     }
     region_edge_begin.push_back(region_edges.size());
     build_region_index();
+    if (region_index_y.empty())
+        build_region_crossings();
     ground_boxes = detail::polyline_boxes(ground_polyline);
     build_reach_index();
     // The corners' x (ascending once the reach index has them so) and the ground line's, which ascend already,
@@ -984,6 +986,142 @@ void RegionGeometry::build_region_index() {
     }
 }
 
+namespace {
+
+// The smallest power of two at or above n (1 for 0).
+std::size_t leaves_for(std::size_t n) {
+    std::size_t leaves = 1;
+    while (leaves < n)
+        leaves *= 2;
+    return leaves;
+}
+
+} // namespace
+
+// Each region's edges by height and by reach. An edge's crossing of a height it straddles lies within its x range
+// up to the rounding of crosses_right_of, which within 1e100 and with no edge shorter than 1e-100 along an axis is
+// far below the billionth of its corners' size that the reach adds on each side; a vertical edge's crossing is its
+// x exactly, so its reach is that x.
+void RegionGeometry::build_region_crossings() {
+    crossing_y_begin.clear();
+    crossing_y.clear();
+    crossing_node_begin.clear();
+    crossing_list_begin.clear();
+    crossing_list_reach.clear();
+    crossing_near_begin.clear();
+    crossing_near_edge.clear();
+    crossing_near_lo.clear();
+    crossing_near_tree_begin.clear();
+    crossing_near_hi_most.clear();
+    if (region_edges.size() >= std::numeric_limits<std::uint32_t>::max())
+        return;
+    for (const RegionEdge &e : region_edges) {
+        for (const double v : {e.ax, e.ay, e.bx, e.by})
+            if (!(std::fabs(v) <= 1e100))
+                return;
+        for (const double d : {e.bx - e.ax, e.by - e.ay})
+            if (d != 0.0 && !(std::fabs(d) >= 1e-100))
+                return;
+    }
+    const std::size_t n = region_edges.size();
+    std::vector<double> reach_lo(n), reach_hi(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        const RegionEdge &e = region_edges[i];
+        const double slack = e.vertical ? 0.0 : 1e-9 * (std::fabs(e.ax) + std::fabs(e.bx)) + 1e-300;
+        reach_lo[i] = std::min(e.ax, e.bx) - slack;
+        reach_hi[i] = std::max(e.ax, e.bx) + slack;
+    }
+    crossing_y_begin.reserve(regions.size() + 1);
+    crossing_node_begin.reserve(regions.size() + 1);
+    crossing_near_begin.reserve(regions.size() + 1);
+    crossing_near_tree_begin.reserve(regions.size() + 1);
+    crossing_y.reserve(2 * n);
+    crossing_near_edge.reserve(n);
+    crossing_near_lo.reserve(n);
+    crossing_list_begin.push_back(0);
+    std::vector<std::uint32_t> by_reach;
+    std::vector<std::size_t> count;
+    std::vector<std::pair<std::size_t, std::size_t>> levels_of; // per edge of the region, [l, h) in its heights
+    for (std::size_t r = 0; r < regions.size(); ++r) {
+        const std::size_t first = region_edge_begin[r], last = region_edge_begin[r + 1];
+        crossing_y_begin.push_back(crossing_y.size());
+        crossing_node_begin.push_back(crossing_list_begin.size() - 1);
+        crossing_near_begin.push_back(crossing_near_edge.size());
+        crossing_near_tree_begin.push_back(crossing_near_hi_most.size());
+        // The heights, and each edge's levels.
+        const std::size_t y0 = crossing_y.size();
+        for (std::size_t i = first; i < last; ++i) {
+            crossing_y.push_back(region_edges[i].ay);
+            crossing_y.push_back(region_edges[i].by);
+        }
+        std::sort(crossing_y.begin() + static_cast<std::ptrdiff_t>(y0), crossing_y.end());
+        crossing_y.erase(std::unique(crossing_y.begin() + static_cast<std::ptrdiff_t>(y0), crossing_y.end()),
+                         crossing_y.end());
+        const auto heights_begin = crossing_y.begin() + static_cast<std::ptrdiff_t>(y0);
+        const std::size_t levels = crossing_y.size() - y0 < 2 ? 0 : crossing_y.size() - y0 - 1;
+        const std::size_t leaves = leaves_for(levels);
+        // The edges by reach lo, so that each node's list fills ascending.
+        by_reach.clear();
+        for (std::size_t i = first; i < last; ++i)
+            by_reach.push_back(static_cast<std::uint32_t>(i));
+        std::stable_sort(by_reach.begin(), by_reach.end(),
+                         [&](std::uint32_t a, std::uint32_t b) { return reach_lo[a] < reach_lo[b]; });
+        levels_of.assign(by_reach.size(), {0, 0});
+        for (std::size_t k = 0; k < by_reach.size(); ++k) {
+            const RegionEdge &e = region_edges[by_reach[k]];
+            const auto at = [&](double y) {
+                return static_cast<std::size_t>(std::lower_bound(heights_begin, crossing_y.end(), y) - heights_begin);
+            };
+            levels_of[k] = {at(std::min(e.ay, e.by)), at(std::max(e.ay, e.by))};
+        }
+        // Each edge goes to the nodes that cover its levels [l, h) and no more, counted first and then filled.
+        const auto each_node = [&](std::pair<std::size_t, std::size_t> lh, auto &&fn) {
+            for (std::size_t a = lh.first + leaves, b = lh.second + leaves; a < b; a /= 2, b /= 2) {
+                if (a & 1)
+                    fn(a++);
+                if (b & 1)
+                    fn(--b);
+            }
+        };
+        count.assign(2 * leaves, 0);
+        if (levels > 0)
+            for (const auto &lh : levels_of)
+                each_node(lh, [&](std::size_t node) { ++count[node]; });
+        const std::size_t base = crossing_list_begin.size() - 1; // node 0 of the region, never a list
+        for (std::size_t node = 0; node < 2 * leaves; ++node)
+            crossing_list_begin.push_back(crossing_list_begin.back() + count[node]);
+        crossing_list_reach.resize(crossing_list_begin.back());
+        for (std::size_t node = 0; node < 2 * leaves; ++node)
+            count[node] = crossing_list_begin[base + node];
+        if (levels > 0)
+            for (std::size_t k = 0; k < by_reach.size(); ++k)
+                each_node(levels_of[k],
+                          [&](std::size_t node) { crossing_list_reach[count[node]++] = reach_lo[by_reach[k]]; });
+        // The sloped edges by reach, with the tree of their largest reach hi.
+        const std::size_t near0 = crossing_near_edge.size();
+        for (const std::uint32_t i : by_reach)
+            if (!region_edges[i].vertical) {
+                crossing_near_edge.push_back(i);
+                crossing_near_lo.push_back(reach_lo[i]);
+            }
+        const std::size_t near = crossing_near_edge.size() - near0;
+        if (near > 0) {
+            const std::size_t tree_leaves = leaves_for(near);
+            const std::size_t t0 = crossing_near_hi_most.size();
+            crossing_near_hi_most.resize(t0 + 2 * tree_leaves, -std::numeric_limits<double>::infinity());
+            for (std::size_t k = 0; k < near; ++k)
+                crossing_near_hi_most[t0 + tree_leaves + k] = reach_hi[crossing_near_edge[near0 + k]];
+            for (std::size_t k = tree_leaves; k-- > 1;)
+                crossing_near_hi_most[t0 + k] =
+                    std::max(crossing_near_hi_most[t0 + 2 * k], crossing_near_hi_most[t0 + 2 * k + 1]);
+        }
+    }
+    crossing_y_begin.push_back(crossing_y.size());
+    crossing_node_begin.push_back(crossing_list_begin.size() - 1);
+    crossing_near_begin.push_back(crossing_near_edge.size());
+    crossing_near_tree_begin.push_back(crossing_near_hi_most.size());
+}
+
 // The level of region_index_y holding y (region_index_y[level] <= y < region_index_y[level + 1]), y inside
 // their span: the walk from its stretch's start checks the answer itself, so rounding in the stretch only
 // lengthens it; a long walk gives way to the binary search.
@@ -1020,11 +1158,70 @@ template <typename Edge> bool crosses_right_of(const Edge &e, double x, double y
 
 } // namespace
 
+// The count of region r's edges crossing height y right of x, as region_at_plain takes it, is odd.
+bool RegionGeometry::crossing_inside(std::size_t r, double x, double y) const {
+    const double *const heights = crossing_y.data() + crossing_y_begin[r];
+    const double *const heights_end = crossing_y.data() + crossing_y_begin[r + 1];
+    if (heights_end - heights < 2 || !(y >= heights[0] && y < heights_end[-1]))
+        return false; // no edge straddles y (NaN included)
+    const auto level = static_cast<std::size_t>(std::upper_bound(heights, heights_end, y) - heights - 1);
+    const std::size_t nodes = crossing_node_begin[r + 1] - crossing_node_begin[r];
+    bool inside = false;
+    // The straddling edges wholly right of x each cross right of it: only their count's parity matters.
+    for (std::size_t node = nodes / 2 + level; node >= 1; node /= 2) {
+        const std::size_t g = crossing_node_begin[r] + node;
+        const double *const list = crossing_list_reach.data() + crossing_list_begin[g];
+        const double *const list_end = crossing_list_reach.data() + crossing_list_begin[g + 1];
+        if ((list_end - std::upper_bound(list, list_end, x)) % 2 != 0)
+            inside = !inside;
+    }
+    // The sloped edges whose reach holds x, tested as region_at_plain tests them; those left of it never cross.
+    const std::size_t near0 = crossing_near_begin[r];
+    const std::size_t near = crossing_near_begin[r + 1] - near0;
+    if (near == 0)
+        return inside;
+    const double *const lo = crossing_near_lo.data() + near0;
+    const auto reached = static_cast<std::size_t>(std::upper_bound(lo, lo + near, x) - lo); // reach lo <= x
+    const double *const most = crossing_near_hi_most.data() + crossing_near_tree_begin[r];
+    const std::size_t tree_leaves = (crossing_near_tree_begin[r + 1] - crossing_near_tree_begin[r]) / 2;
+    struct Visit {
+        std::size_t node, first, width;
+    };
+    Visit stack[2 * 64];
+    std::size_t top = 0;
+    stack[top++] = {1, 0, tree_leaves};
+    while (top > 0) {
+        const Visit v = stack[--top];
+        if (v.first >= reached || !(most[v.node] >= x))
+            continue;
+        if (v.width <= 16) {
+            const std::size_t end = std::min(v.first + v.width, reached);
+            for (std::size_t i = v.first; i < end; ++i)
+                if (most[tree_leaves + i] >= x && crosses_right_of(region_edges[crossing_near_edge[near0 + i]], x, y))
+                    inside = !inside;
+            continue;
+        }
+        const std::size_t half = v.width / 2;
+        stack[top++] = {2 * v.node + 1, v.first + half, half};
+        stack[top++] = {2 * v.node, v.first, half};
+    }
+    return inside;
+}
+
 // region_at_plain's answer from the edges at y's level alone: the count of a region only ever toggles on an
 // edge straddling y, and every such edge is listed at that level.
 const Region *RegionGeometry::region_at(double x, double y) const {
-    if (region_index_y.empty())
-        return region_at_plain(x, y);
+    if (region_index_y.empty()) {
+        if (crossing_y_begin.empty())
+            return region_at_plain(x, y);
+        for (std::size_t i = regions.size(); i-- > 0;) {
+            if (y < region_y_range[i].first || y >= region_y_range[i].second)
+                continue;
+            if (crossing_inside(i, x, y))
+                return &regions[i];
+        }
+        return nullptr;
+    }
     if (!(y >= region_index_y.front() && y < region_index_y.back()))
         return nullptr; // no edge straddles y (NaN included)
     const std::size_t level = region_level_of(y);

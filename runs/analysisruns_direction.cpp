@@ -3,6 +3,7 @@
 #include "document/MaterialLibrary.h"
 #include "document/ProjectDocument.h"
 #include "runs/RunServices.h"
+#include "runs/SlopeFacingOf.h"
 
 #include <QMessageBox>
 
@@ -15,30 +16,10 @@ namespace tarvelo {
 
 namespace {
 
-// A region that has no material reference is keyed apart from every real reference.
-constexpr double kNoReferenceKey = -9.0;
-constexpr double kRegionSeparator = -1e300;
 // Ground steps smaller than this do not make a slope.
 constexpr double kFlatFall = 0.1;
 // A section whose smaller fall is at least this share of the larger faces both ways.
 constexpr double kBothWaysShare = 0.4;
-
-std::vector<double> facingKey(const ProjectState &state) {
-    std::vector<double> key;
-    key.reserve(state.points.size() * 3 + state.regions.size() * 6);
-    for (const slope_stability::RegionPoint &point : state.points) {
-        key.push_back(double(point.id));
-        key.push_back(point.x);
-        key.push_back(point.y);
-    }
-    for (std::size_t i = 0; i < state.regions.size(); ++i) {
-        key.push_back(i < state.regionMaterialIds.size() ? double(state.regionMaterialIds[i]) : kNoReferenceKey);
-        for (int id : state.regions[i].point_ids)
-            key.push_back(double(id));
-        key.push_back(kRegionSeparator);
-    }
-    return key;
-}
 
 // Number-for-number, so that a NaN coordinate never matches and the section is classified afresh.
 bool sameKey(const std::vector<double> &a, const std::vector<double> &b) {
@@ -52,24 +33,51 @@ bool sameKey(const std::vector<double> &a, const std::vector<double> &b) {
 
 using Polygon = std::vector<std::pair<double, double>>;
 
+// The corners of the regions that take part, each id standing for every point that has it, in the points' order.
 std::vector<Polygon> keptPolygons(const ProjectState &state) {
+    std::vector<std::pair<int, std::size_t>> byId(state.points.size());
+    for (std::size_t i = 0; i < state.points.size(); ++i)
+        byId[i] = {state.points[i].id, i};
+    std::sort(byId.begin(), byId.end());
     std::vector<Polygon> polygons;
     for (std::size_t i = 0; i < state.regions.size(); ++i) {
         if (regionMaterialId(state, int(i)) == kNoSoil)
             continue;
         Polygon corners;
-        for (int id : state.regions[i].point_ids)
-            for (const slope_stability::RegionPoint &point : state.points)
-                if (point.id == id)
-                    corners.emplace_back(point.x, point.y);
+        for (int id : state.regions[i].point_ids) {
+            auto it = std::lower_bound(byId.begin(), byId.end(), std::make_pair(id, std::size_t(0)));
+            for (; it != byId.end() && it->first == id; ++it)
+                corners.emplace_back(state.points[it->second].x, state.points[it->second].y);
+        }
         if (corners.size() >= 3)
             polygons.push_back(std::move(corners));
     }
     return polygons;
 }
 
+// What the facing reads: the kept polygons' corners, each polygon led by its count, after the count of polygons.
+std::vector<double> facingKey(const std::vector<Polygon> &polygons) {
+    std::size_t size = 1;
+    for (const Polygon &polygon : polygons)
+        size += 1 + 2 * polygon.size();
+    std::vector<double> key;
+    key.reserve(size);
+    key.push_back(double(polygons.size()));
+    for (const Polygon &polygon : polygons) {
+        key.push_back(double(polygon.size()));
+        for (const auto &[x, y] : polygon) {
+            key.push_back(x);
+            key.push_back(y);
+        }
+    }
+    return key;
+}
+
+constexpr double kSpan = 1e-12;      // an edge reaches this far past its ends
+constexpr double kSampleStep = 1e-7; // the ground is read at each corner and this far to each side of it
+
+// The ground at x: the highest of the edges reaching x, the first of equal heights.
 std::optional<double> groundTop(const std::vector<Polygon> &polygons, double x) {
-    constexpr double span = 1e-12;
     std::optional<double> top;
     for (const Polygon &polygon : polygons) {
         for (std::size_t i = 0; i < polygon.size(); ++i) {
@@ -77,9 +85,9 @@ std::optional<double> groundTop(const std::vector<Polygon> &polygons, double x) 
             const auto &[x2, y2] = polygon[(i + 1) % polygon.size()];
             const double lo = std::min(x1, x2);
             const double hi = std::max(x1, x2);
-            if (!(lo - span <= x && x <= hi + span))
+            if (!(lo - kSpan <= x && x <= hi + kSpan))
                 continue;
-            const double y = hi - lo < span ? std::max(y1, y2) : y1 + (y2 - y1) * (x - x1) / (x2 - x1);
+            const double y = hi - lo < kSpan ? std::max(y1, y2) : y1 + (y2 - y1) * (x - x1) / (x2 - x1);
             if (!top || y > *top)
                 top = y;
         }
@@ -87,24 +95,26 @@ std::optional<double> groundTop(const std::vector<Polygon> &polygons, double x) 
     return top;
 }
 
-AnalysisRuns::SlopeFacing classify(const ProjectState &state) {
-    const std::vector<Polygon> polygons = keptPolygons(state);
+std::vector<double> groundSamples(const std::vector<Polygon> &polygons) {
     std::vector<double> samples;
-    constexpr double step = 1e-7;
     for (const Polygon &polygon : polygons)
         for (const auto &corner : polygon) {
-            samples.push_back(corner.first - step);
+            samples.push_back(corner.first - kSampleStep);
             samples.push_back(corner.first);
-            samples.push_back(corner.first + step);
+            samples.push_back(corner.first + kSampleStep);
         }
     std::sort(samples.begin(), samples.end());
+    return samples;
+}
 
+// The falls along the ground read at the samples, left to right, and the facing they make.
+template <class TopAt> AnalysisRuns::SlopeFacing facingAlong(const std::vector<double> &samples, TopAt &&topAt) {
     AnalysisRuns::SlopeFacing result;
     bool seen = false;
     double hiLeft = 0.0;
     double loLeft = 0.0;
     for (double x : samples) {
-        const std::optional<double> top = groundTop(polygons, x);
+        const std::optional<double> top = topAt(x);
         if (!top)
             continue;
         const double t = *top;
@@ -131,6 +141,60 @@ AnalysisRuns::SlopeFacing classify(const ProjectState &state) {
     return result;
 }
 
+} // namespace
+
+AnalysisRuns::SlopeFacing slopeFacingOfPlain(const std::vector<std::vector<std::pair<double, double>>> &polygons) {
+    return facingAlong(groundSamples(polygons), [&](double x) { return groundTop(polygons, x); });
+}
+
+// The samples ascend, so each edge joins the edges in reach once, when the samples reach it, and leaves for good
+// once they pass it: each sample asks only the edges over it. Coordinates that are not finite, or so large that an
+// edge's height might not be, keep the scan over every edge, whose order then decides.
+AnalysisRuns::SlopeFacing slopeFacingOf(const std::vector<std::vector<std::pair<double, double>>> &polygons) {
+    struct Edge {
+        double x1, y1, x2, y2, from, to;
+        std::size_t order; // among all edges, polygon by polygon: the first of equal heights wins
+    };
+    std::vector<Edge> edges;
+    for (const Polygon &polygon : polygons)
+        for (std::size_t i = 0; i < polygon.size(); ++i) {
+            const auto &[x1, y1] = polygon[i];
+            const auto &[x2, y2] = polygon[(i + 1) % polygon.size()];
+            for (const double v : {x1, y1})
+                if (!(std::fabs(v) <= 1e100))
+                    return slopeFacingOfPlain(polygons);
+            edges.push_back({x1, y1, x2, y2, std::min(x1, x2) - kSpan, std::max(x1, x2) + kSpan, edges.size()});
+        }
+    std::sort(edges.begin(), edges.end(), [](const Edge &a, const Edge &b) { return a.from < b.from; });
+    std::size_t next = 0;
+    std::vector<const Edge *> inReach;
+    return facingAlong(groundSamples(polygons), [&](double x) {
+        for (; next < edges.size() && edges[next].from <= x; ++next)
+            inReach.push_back(&edges[next]);
+        std::optional<double> top;
+        std::size_t topOrder = 0;
+        for (std::size_t k = 0; k < inReach.size();) {
+            const Edge &e = *inReach[k];
+            if (!(x <= e.to)) { // passed for good
+                inReach[k] = inReach.back();
+                inReach.pop_back();
+                continue;
+            }
+            ++k;
+            const double lo = std::min(e.x1, e.x2);
+            const double hi = std::max(e.x1, e.x2);
+            const double y = hi - lo < kSpan ? std::max(e.y1, e.y2) : e.y1 + (e.y2 - e.y1) * (x - e.x1) / (e.x2 - e.x1);
+            if (!top || y > *top || (y == *top && e.order < topOrder)) {
+                top = y;
+                topOrder = e.order;
+            }
+        }
+        return top;
+    });
+}
+
+namespace {
+
 bool facesOneWay(int facing) {
     return facing == 1 || facing == 2;
 }
@@ -138,11 +202,11 @@ bool facesOneWay(int facing) {
 } // namespace
 
 AnalysisRuns::SlopeFacing AnalysisRuns::slopeFacing() const {
-    const ProjectState &state = document_.state();
-    std::vector<double> key = facingKey(state);
+    const std::vector<Polygon> polygons = keptPolygons(document_.state());
+    std::vector<double> key = facingKey(polygons);
     if (!facingCacheKey_.empty() && sameKey(key, facingCacheKey_))
         return facingCache_;
-    facingCache_ = classify(state);
+    facingCache_ = slopeFacingOf(polygons);
     facingCacheKey_ = std::move(key);
     return facingCache_;
 }

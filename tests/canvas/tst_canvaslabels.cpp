@@ -12,6 +12,7 @@
 #include <QTest>
 
 #include <cmath>
+#include <random>
 
 using canvastest::bareCanvas;
 using canvastest::makeCanvas;
@@ -72,6 +73,50 @@ private Q_SLOTS:
         QPolygonF flat;
         flat << QPointF(0, 0) << QPointF(100, 0) << QPointF(50, 0);
         QCOMPARE(SlopeCanvas::poleOfInaccessibility(flat), QPointF(50, 0));
+    }
+
+    // The search through blocks of edges finds the plain search's pole exactly: outlines of survey ground (the
+    // pole on a long thin section), waving stars, outlines that cross themselves, and scales from a pixel's
+    // fraction to far zoomed in.
+    void poleThroughBlocksIsThePlainSearchs() {
+        std::mt19937 rng(75);
+        std::uniform_real_distribution<double> unit(0.0, 1.0);
+        std::vector<QPolygonF> polygons;
+        for (const int count : {300, 3000}) {
+            QPolygonF survey;
+            survey << QPointF(0, 400) << QPointF(1200, 400);
+            for (int i = 0; i < count; ++i) {
+                const double x = 1200.0 - 1200.0 * i / (count - 1);
+                survey << QPointF(x, std::round((x < 500 ? 100.0 : 250.0) + 8.0 * unit(rng)));
+            }
+            polygons.push_back(survey);
+        }
+        for (int k = 0; k < 30; ++k) {
+            QPolygonF star;
+            const int count = 256 + int(rng() % 800);
+            const double scale = std::pow(10.0, -2.0 + 6.0 * unit(rng));
+            for (int i = 0; i < count; ++i) {
+                const double a = 2.0 * M_PI * i / count;
+                const double r = (1.0 + 0.5 * std::sin(7.0 * a) + 0.2 * unit(rng)) * scale;
+                star << QPointF(r * std::cos(a), r * std::sin(a));
+            }
+            polygons.push_back(star);
+            QPolygonF tangle;
+            for (int i = 0; i < count; ++i)
+                tangle << QPointF(std::round(100.0 * unit(rng)) * scale, 100.0 * unit(rng) * scale);
+            polygons.push_back(tangle);
+        }
+        for (const QPolygonF &polygon : polygons) {
+            const QPointF plain = SlopeCanvas::poleOfInaccessibilityPlain(polygon);
+            const QPointF pole = SlopeCanvas::poleOfInaccessibility(polygon);
+            QVERIFY2(pole.x() == plain.x() && pole.y() == plain.y(),
+                     qPrintable(QStringLiteral("(%1, %2) against (%3, %4)")
+                                    .arg(pole.x(), 0, 'g', 17)
+                                    .arg(pole.y(), 0, 'g', 17)
+                                    .arg(plain.x(), 0, 'g', 17)
+                                    .arg(plain.y(), 0, 'g', 17)));
+            QVERIFY(polygon.containsPoint(plain, Qt::WindingFill) || polygon.size() < 3);
+        }
     }
 
     void regionNamesMoveToTheirPoleOrAreListedUnplaced() {
@@ -347,8 +392,8 @@ private Q_SLOTS:
         const QRectF box = *c->lastPaint().fsLabelBox;
         QVERIFY(QRectF(0, 0, c->width(), c->height()).contains(box));
         for (int i = 0; i + 1 < c->lastPaint().slipOutlinePx.size(); ++i)
-            QVERIFY(
-                !SlopeCanvas::lineCrossesBox(QLineF(c->lastPaint().slipOutlinePx[i], c->lastPaint().slipOutlinePx[i + 1]), box));
+            QVERIFY(!SlopeCanvas::lineCrossesBox(
+                QLineF(c->lastPaint().slipOutlinePx[i], c->lastPaint().slipOutlinePx[i + 1]), box));
         QPainterPath mass;
         mass.addPolygon(c->lastPaint().slidingMassPx);
         QVERIFY(!mass.intersects(box));

@@ -1156,6 +1156,14 @@ struct RegionGeometryTestAccess {
         return g.region_at_plain(x, y);
     }
     static bool region_indexed(const RegionGeometry &g) { return !g.region_index_y.empty(); }
+    static bool region_crossings_built(const RegionGeometry &g) { return !g.crossing_y_begin.empty(); }
+    // The same geometry with its region lookups served by the crossing index, whatever the level index would do.
+    static RegionGeometry with_crossing_index(const RegionGeometry &g) {
+        RegionGeometry copy = g;
+        copy.region_index_y.clear();
+        copy.build_region_crossings();
+        return copy;
+    }
     // The slicing edges a surface over (lo, hi) visits through the index, and those a pass over every edge
     // keeps, both ascending.
     static std::vector<std::size_t> edges_reaching(const RegionGeometry &g, double lo, double hi) {
@@ -1380,6 +1388,40 @@ RegionGeometry many_layers(int layers) {
     return section.build({{{0, 16}, {40, 10}, {60, 10}}});
 }
 
+// The slope of dense_ground as a survey gives it: `count` stations uneven by up to 5 cm (seeded), both numbers to
+// the millimetre, so that the ground's edges straddle thousands of distinct heights. Layered: a sloped boundary
+// under the upper soil, and a lens laid over both that takes the ground's points as its top.
+RegionGeometry survey_ground(int count, bool layered) {
+    std::mt19937 rng(5 + static_cast<unsigned>(count));
+    std::uniform_real_distribution<double> rough(-0.05, 0.05);
+    std::vector<RegionPoint> points = {{1, 0.0, 0.0}, {2, 60.0, 0.0}, {3, 60.0, 4.0}, {4, 0.0, 12.0}};
+    std::vector<int> ground;
+    for (int i = 0; i < count; ++i) {
+        const double x = std::round(60000.0 - 60000.0 * i / (count - 1)) / 1000.0;
+        const double line = x <= 20.0 ? 20.0 : x >= 40.0 ? 10.0 : 20.0 - (x - 20.0) / 2.0;
+        points.push_back({static_cast<int>(points.size()) + 1, x, std::round((line + rough(rng)) * 1000.0) / 1000.0});
+        ground.push_back(points.back().id);
+    }
+    Region base{1, {1, 2, 3, 4}, 20.0, 15.0, 32.0, true, std::nullopt};
+    if (!layered) {
+        base.point_ids = {1, 2};
+        base.point_ids.insert(base.point_ids.end(), ground.begin(), ground.end());
+        return RegionGeometry(std::move(points), {base});
+    }
+    Region upper{2, {4, 3}, 19.0, 10.0, 28.0, true, std::nullopt};
+    upper.point_ids.insert(upper.point_ids.end(), ground.begin(), ground.end());
+    // The lens: from the ground at about x = 30 down to (25, 3) and up to the ground at about x = 15.
+    Region lens{3, {}, 18.0, 5.0, 22.0, true, std::nullopt};
+    points.push_back({static_cast<int>(points.size()) + 1, 25.0, 3.0});
+    lens.point_ids.push_back(points.back().id);
+    for (std::size_t i = 0; i < ground.size(); ++i) {
+        const double x = points[static_cast<std::size_t>(ground[i]) - 1].x;
+        if (x <= 30.0 && x >= 15.0)
+            lens.point_ids.push_back(ground[i]);
+    }
+    return RegionGeometry(std::move(points), {base, upper, lens}, std::vector<XY>{{0, 16}, {40, 10}, {60, 10}});
+}
+
 // An overhanging block over a vertical cliff, a second group of regions past a gap in x, and crossing loose
 // regions laid over the layers.
 RegionGeometry overhang_and_gap() {
@@ -1445,6 +1487,8 @@ TEST(GeometryIndex, SameLookupsAsThePlainBuilds) {
     sections.emplace_back("many layers", many_layers(120));
     sections.emplace_back("overhang and gap", overhang_and_gap());
     sections.emplace_back("simple slope", geometry_test::simple_slope());
+    sections.emplace_back("survey ground", survey_ground(2000, false));
+    sections.emplace_back("survey layers", survey_ground(1500, true));
     for (int k = 0; k < 200; ++k) {
         for (;;) { // a loose quadrilateral may be refused as a polygon: draw again
             try {
@@ -1466,6 +1510,14 @@ TEST(GeometryIndex, SameLookupsAsThePlainBuilds) {
         EXPECT_EQ(fast.columns, plain.columns);
         EXPECT_EQ(fast.entry_candidates, plain.entry_candidates);
         indexed += RegionGeometryTestAccess::region_indexed(g) ? 1 : 0;
+        // Survey ground overfills the level index; the crossing index must serve it, and it serves every section
+        // alike below.
+        if (name.rfind("survey", 0) == 0) {
+            EXPECT_FALSE(RegionGeometryTestAccess::region_indexed(g));
+            EXPECT_TRUE(RegionGeometryTestAccess::region_crossings_built(g));
+        }
+        const RegionGeometry crossing = RegionGeometryTestAccess::with_crossing_index(g);
+        EXPECT_TRUE(RegionGeometryTestAccess::region_crossings_built(crossing));
 
         std::vector<double> xs;
         for (const RegionPoint &p : g.points) {
@@ -1476,18 +1528,29 @@ TEST(GeometryIndex, SameLookupsAsThePlainBuilds) {
             xs.push_back(-10.0 + 100.0 * unit(rng));
         std::shuffle(xs.begin(), xs.end(), rng);
         xs.resize(std::min<std::size_t>(xs.size(), 120));
-        const std::vector<double> ys = probe_heights(g);
+        std::vector<double> ys = probe_heights(g);
+        if (ys.size() > 600) { // survey ground: a sample of its many heights, the extremes kept
+            std::shuffle(ys.begin() + 2, ys.end(), rng);
+            ys.resize(600);
+        }
+        const double nan = std::numeric_limits<double>::quiet_NaN();
+        const double inf = std::numeric_limits<double>::infinity();
+        xs.insert(xs.end(), {nan, inf, -inf});
+        ys.push_back(nan);
         int mismatches = 0;
         int hits = 0;
         for (double x : xs)
             for (double y : ys) {
-                const Region *a = RegionGeometryTestAccess::region_at(g, x, y);
                 const Region *b = RegionGeometryTestAccess::region_at_plain(g, x, y);
-                mismatches += a != b ? 1 : 0;
+                const Region *a = RegionGeometryTestAccess::region_at(g, x, y);
+                // The other index's answer, as a region of g.
+                const Region *c = RegionGeometryTestAccess::region_at(crossing, x, y);
+                const Region *c_in_g = c ? &g.regions[static_cast<std::size_t>(c - crossing.regions.data())] : nullptr;
+                mismatches += (a != b ? 1 : 0) + (c_in_g != b ? 1 : 0);
                 hits += a ? 1 : 0;
-                if (a != b && mismatches <= 3)
-                    ADD_FAILURE() << "region at (" << x << ", " << y << "): " << (a ? a->id : 0) << " against "
-                                  << (b ? b->id : 0);
+                if ((a != b || c_in_g != b) && mismatches <= 3)
+                    ADD_FAILURE() << "region at (" << x << ", " << y << "): " << (a ? a->id : 0) << " and "
+                                  << (c ? c->id : 0) << " against " << (b ? b->id : 0);
             }
         EXPECT_EQ(mismatches, 0);
         EXPECT_GT(hits, 0);

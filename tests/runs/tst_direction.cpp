@@ -2,6 +2,7 @@
 // the note for a surface set against the slope, and a change of the direction setting.
 #include "InputTestSupport.h"
 
+#include "runs/SlopeFacingOf.h"
 #include "widgets/StatusLine.h"
 
 #include <QApplication>
@@ -10,6 +11,9 @@
 #include <QTimer>
 #include <QUndoStack>
 #include <QtTest>
+
+#include <cstring>
+#include <random>
 
 using namespace inputtest;
 using tarvelo::SearchSettings;
@@ -77,6 +81,7 @@ private Q_SLOTS:
     void facing_data();
     void facing();
     void facingFollowsEveryEditOfTheSection();
+    void facingInOnePassIsTheScanOfEveryEdge();
     void decision_data();
     void decision();
     void againstSlopeNote();
@@ -136,6 +141,65 @@ void TestDirection::facingFollowsEveryEditOfTheSection() {
     // Renumbering a corner out of the region's list drops the polygon below three corners.
     r.state().regions[0].point_ids = {1, 2, 77, 78, 79, 80};
     QCOMPARE(r.runs.slopeFacing().facing, 0);
+}
+
+// The one-pass facing against the scan of every edge at every sample, bit for bit: survey ground, layers with
+// vertical walls and an overhang, loose random polygons on a coarse grid (equal heights, vertical edges, shared x),
+// and heights of 0 and -0 side by side (the first edge of equal heights gives the number).
+void TestDirection::facingInOnePassIsTheScanOfEveryEdge() {
+    using Polygons = std::vector<std::vector<std::pair<double, double>>>;
+    std::mt19937 rng(75);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    std::vector<std::pair<QString, Polygons>> sections;
+    for (const int count : {40, 800}) {
+        std::vector<std::pair<double, double>> survey = {{0, 0}, {60, 0}};
+        for (int i = 0; i < count; ++i) {
+            const double x = std::round(60000.0 - 60000.0 * i / (count - 1)) / 1000.0;
+            const double line = x <= 20.0 ? 20.0 : x >= 40.0 ? 10.0 : 20.0 - (x - 20.0) / 2.0;
+            survey.emplace_back(x, std::round((line + 0.1 * unit(rng) - 0.05) * 1000.0) / 1000.0);
+        }
+        sections.emplace_back(QStringLiteral("survey %1").arg(count), Polygons{survey});
+    }
+    sections.emplace_back(QStringLiteral("layers, walls and an overhang"),
+                          Polygons{{{0, 0}, {30, 0}, {30, 10}, {0, 10}},
+                                   {{0, 10}, {30, 10}, {30, 20}, {0, 20}},
+                                   {{20, 20}, {40, 20}, {40, 25}, {10, 25}},
+                                   {{50, 0}, {80, 0}, {80, 6}, {50, 12}},
+                                   {{30, 0}, {50, 0}, {50, 4}, {30, 4}}});
+    sections.emplace_back(QStringLiteral("signed zeros"), Polygons{{{0, -10}, {10, -10}, {10, -0.0}, {0, -0.0}},
+                                                                   {{0, 0.0}, {10, 0.0}, {5, -3}},
+                                                                   {{10, 0.0}, {20, 0.0}, {20, -10}, {10, -10}}});
+    for (int k = 0; k < 300; ++k) {
+        Polygons polygons(1 + rng() % 4);
+        for (auto &polygon : polygons) {
+            const int corners = 3 + int(rng() % 6);
+            for (int c = 0; c < corners; ++c)
+                polygon.emplace_back(std::round(8.0 * unit(rng)) * 2.5, rng() % 3 == 0 ? 10.0 : 20.0 * unit(rng));
+        }
+        sections.emplace_back(QStringLiteral("random %1").arg(k), polygons);
+    }
+    const auto bits = [](double v) {
+        quint64 u = 0;
+        std::memcpy(&u, &v, sizeof u);
+        return u;
+    };
+    int faced = 0;
+    for (const auto &[name, polygons] : sections) {
+        const tarvelo::AnalysisRuns::SlopeFacing fast = tarvelo::slopeFacingOf(polygons);
+        const tarvelo::AnalysisRuns::SlopeFacing plain = tarvelo::slopeFacingOfPlain(polygons);
+        QVERIFY2(fast.facing == plain.facing && bits(fast.fallRight) == bits(plain.fallRight) &&
+                     bits(fast.fallLeft) == bits(plain.fallLeft),
+                 qPrintable(QStringLiteral("%1: %2 %3 %4 against %5 %6 %7")
+                                .arg(name)
+                                .arg(fast.facing)
+                                .arg(fast.fallRight)
+                                .arg(fast.fallLeft)
+                                .arg(plain.facing)
+                                .arg(plain.fallRight)
+                                .arg(plain.fallLeft)));
+        faced += fast.facing != 0 ? 1 : 0;
+    }
+    QVERIFY(faced > 100); // the sections face ways, rather than all lying flat
 }
 
 void TestDirection::decision_data() {
