@@ -281,6 +281,47 @@ void append_sign_sentence(std::string &out, const char *what, const char *tag, c
 
 } // namespace
 
+void append_m_alpha_refusal(std::string &out, const char *what, double fs, std::size_t slice, std::size_t count,
+                            double m_alpha) {
+    out += "m_alpha <= 0: at the factor of safety of ";
+    append_g(out, fs);
+    out += " that ";
+    out += what;
+    out += " reaches, slice ";
+    out += std::to_string(slice + 1);
+    out += " of ";
+    out += std::to_string(count);
+    out += ", which carries weight, has m_alpha = cos alpha + sin alpha tan phi' / F of ";
+    append_g(out, m_alpha);
+    out += "; its base normal force has passed through infinity, so this surface is not a sliding mechanism the "
+           "method can judge, and no factor of safety of it means anything.";
+}
+
+std::optional<std::pair<std::size_t, double>> non_positive_m_alpha(const std::vector<Slice> &slices, double fs) {
+    // A slice of no weight (the sliver where a surface leaves the ground) adds nothing whatever its m_alpha.
+    const SliceTerms *trig = slice_trig_for(slices);
+    for (std::size_t i = 0; i < slices.size(); ++i) {
+        const Slice &s = slices[i];
+        if (!(s.weight > 0.0))
+            continue;
+        const double m_alpha = trig ? trig[i].cos_a + trig[i].sin_a * trig[i].tan_phi / fs
+                                    : std::cos(s.alpha) + std::sin(s.alpha) * std::tan(s.phi) / fs;
+        if (!(m_alpha > 0.0))
+            return std::pair<std::size_t, double>{i, m_alpha};
+    }
+    return std::nullopt;
+}
+
+void refuse_non_positive_m_alpha(const std::vector<Slice> &slices, double fs, const char *what) {
+    // An F that is no usable number at all is refused as such (require_usable_fs), with the sentence that says so.
+    if (!(std::isfinite(fs) && fs >= smallest_usable_fs))
+        return;
+    if (const auto found = non_positive_m_alpha(slices, fs))
+        throw_written(GLERefusal::NoVerifiedRoot, [&](std::string &out) {
+            append_m_alpha_refusal(out, what, fs, found->first, slices.size(), found->second);
+        });
+}
+
 double require_usable_fs(double fs, const char *what) {
     // Sums that overflow give inf or NaN, and a correction or an underflow can leave 0 or less: none of
     // these is a factor of safety, however the sign tests came out.
@@ -675,6 +716,22 @@ double bishop_iterate(const std::vector<Slice> &slices, const BaseTrig &base_tri
                 refuse(refusal);
                 return std::numeric_limits<double>::quiet_NaN();
             }
+            // Where a slice that carries weight has a non-positive m_alpha at the answer, its term has passed through
+            // a pole on the way: the sums balance there by a spurious root, however small or large the F.
+            for (std::size_t k = 0; k < slices.size(); ++k) {
+                const double m_alpha = terms.cos_a[k] + terms.sin_tan[k] / F_new;
+                if (slices[k].weight > 0.0 && !(m_alpha > 0.0)) {
+                    BishopRefusal refusal;
+                    refusal.reason = BishopRefusal::Reason::m_alpha;
+                    refusal.code = GLERefusal::NoVerifiedRoot;
+                    refusal.fs = F_new;
+                    refusal.slice = k;
+                    refusal.slice_count = slices.size();
+                    refusal.m_alpha = m_alpha;
+                    refuse(refusal);
+                    return std::numeric_limits<double>::quiet_NaN();
+                }
+            }
             return F_new;
         }
         F = F_new;
@@ -769,6 +826,9 @@ void BishopRefusal::append_sentence(std::string &out) const {
         return;
     case Reason::unsettled:
         out += "Bishop's iteration did not settle: no usable factor of safety for these slices.";
+        return;
+    case Reason::m_alpha:
+        append_m_alpha_refusal(out, "Bishop's simplified method", fs, slice, slice_count, m_alpha);
         return;
     case Reason::none:
         return;
@@ -874,6 +934,7 @@ double janbu_uncorrected(const std::vector<Slice> &slices, const AnalyzeOptions 
     const Sides sides =
         equilibrium_sides(prepared, F, 0.0, Mode::force, options.interslice_scheme, nullptr, options.m_alpha_floor);
     refuse_on_sign(sides, "the force equation (Janbu)", force_scale(slices), true);
+    refuse_non_positive_m_alpha(slices, F, "Janbu's simplified method");
     return F;
 }
 
@@ -914,21 +975,38 @@ bool says_no_convergence(GLERefusal code) {
            code == GLERefusal::StartDependent;
 }
 
-// The general limit equilibrium search of the method; where it finds no root on a surface driven against the
-// analysis direction, the refusal names that cause.
-GLESolution gle_solution_for_direction(const std::vector<Slice> &slices, const std::function<double(double)> &f,
-                                       const AnalyzeOptions &options, const char *words) {
+// The method's answer, solve(); on a surface driven against the analysis direction none, and the refusal names that
+// cause in place of one that only says no root was found. The sign refusals, which name their cause, stand.
+template <class Solve>
+auto solve_for_direction(const std::vector<Slice> &slices, const AnalyzeOptions &options, const char *words,
+                         const Solve &solve) {
     try {
-        // The plain reference solver stands in for the fast one where asked (the tests run both).
-        const auto search = gle_reference_in_use() ? reference_GLE_outcome : search_GLE_outcome;
-        return solution_or_throw(search(slices, f, options.kh, options.kv, -0.3, 0.3, options.lambda_tolerance, 60,
-                                        true, options.interslice_scheme, options.m_alpha_floor, nullptr));
+        auto answer = solve();
+        // A root on such a surface balances sums of the wrong sign: it is no factor of safety either.
+        if (const std::optional<double> driving = reversed_driving_force(slices, options.kh, options.kv))
+            throw_reversed_driving(words, *driving);
+        return answer;
     } catch (const GLENoSolution &e) {
         if (says_no_convergence(e.refusal))
             if (const std::optional<double> driving = reversed_driving_force(slices, options.kh, options.kv))
                 throw_reversed_driving(words, *driving);
         throw;
     }
+}
+
+// The general limit equilibrium search of the method, refused as solve_for_direction and where the root leaves a slice
+// that carries weight with a non-positive m_alpha.
+GLESolution gle_solution_for_direction(const std::vector<Slice> &slices, const std::function<double(double)> &f,
+                                       const AnalyzeOptions &options, const char *words) {
+    return solve_for_direction(slices, options, words, [&] {
+        // The plain reference solver stands in for the fast one where asked (the tests run both).
+        const auto search = gle_reference_in_use() ? reference_GLE_outcome : search_GLE_outcome;
+        const GLESolution solution =
+            solution_or_throw(search(slices, f, options.kh, options.kv, -0.3, 0.3, options.lambda_tolerance, 60, true,
+                                     options.interslice_scheme, options.m_alpha_floor, nullptr));
+        refuse_non_positive_m_alpha(slices, solution.fs, words);
+        return solution;
+    });
 }
 
 // The method's result into result, every field set.
@@ -950,10 +1028,13 @@ void analyze_checked(const std::vector<Slice> &slices, Method method, const Anal
     }
     case Method::bishop:
         result.name = "Bishop Simplified";
-        result.fs = bishop_simplified_FS(slices, options.kh, options.kv, 1.5, 1e-6, 200);
+        result.fs = solve_for_direction(slices, options, "Bishop's simplified method", [&] {
+            return bishop_simplified_FS(slices, options.kh, options.kv, 1.5, 1e-6, 200);
+        });
         return;
     case Method::janbu: {
-        const double F = janbu_uncorrected(slices, options);
+        const double F = solve_for_direction(slices, options, "Janbu's simplified method",
+                                             [&] { return janbu_uncorrected(slices, options); });
         if (options.janbu_corrected) {
             const double f0 = janbu_correction_factor(slices, options.janbu_soil_type);
             result.name = "Janbu Simplified (corrected)";

@@ -181,12 +181,16 @@ double bishop_screen_FS(const std::vector<Slice> &slices, const double *sin_alph
 // Why Bishop's iteration gave no factor of safety, with the numbers its sentence names: the sentence is written
 // only when it is read, so that a search refuses many circles without building one for each.
 struct BishopRefusal {
-    enum class Reason { none, sign, unusable, negligible, unsettled };
+    enum class Reason { none, sign, unusable, negligible, unsettled, m_alpha };
     Reason reason = Reason::none;
     GLERefusal code = GLERefusal::NoEvaluation;
     Sides sides;        // sign: the sums at the F that was refused
     double scale = 0.0; // sign: the scale of the driving sum
-    double fs = 0.0;    // unusable, negligible: the F that came out
+    double fs = 0.0;    // unusable, negligible, m_alpha: the F that came out
+    // m_alpha: the first slice that carries weight whose m_alpha is not positive at fs, and that m_alpha.
+    std::size_t slice = 0;
+    std::size_t slice_count = 0;
+    double m_alpha = 0.0;
     // The message of the GLENoSolution the throwing forms give, appended to `out`.
     void append_sentence(std::string &out) const;
 };
