@@ -25,9 +25,8 @@ constexpr double kPi = 3.14159265358979323846;
 
 void require_slice_count(int n) {
     if (n > slice_and_walk_limit)
-        throw std::invalid_argument("The slip surface is to be cut into " + format_g(n, 10) +
-                                    " slices, more than the " + format_g(slice_and_walk_limit) +
-                                    " one surface may have.");
+        throw InputRefusal("The slip surface is to be cut into " + format_g(n, 10) + " slices, more than the " +
+                           format_g(slice_and_walk_limit) + " one surface may have.");
 }
 
 void Slice::fill_b_from_beta() {
@@ -100,7 +99,7 @@ SliceTerms slice_terms(const Slice &s, double kh, double kv, RepeatedAngles &ang
 }
 
 void throw_m_alpha_near_zero() {
-    throw std::domain_error("m_alpha denominator ~ 0: slice base too steep for this F (cos alpha + sin alpha tan phi "
+    throw EvaluationFailure("m_alpha denominator ~ 0: slice base too steep for this F (cos alpha + sin alpha tan phi "
                             "/ F vanishes, and the iteration cannot converge here; see Whitman and Bailey 1967)");
 }
 
@@ -145,11 +144,11 @@ bool all_circular(const std::vector<Slice> &slices) {
 void require_circular(const std::vector<Slice> &slices, const char *method_words) {
     if (all_circular(slices))
         return;
-    throw std::invalid_argument(std::string(method_words) +
-                                " is only defined for a circular slip surface. Its factor of safety comes from "
-                                "moment equilibrium alone, so it depends on which point the moments are taken "
-                                "about, and a non-circular surface has no natural one. Use Morgenstern-Price, "
-                                "Spencer or Janbu, which do not.");
+    throw InputRefusal(std::string(method_words) +
+                       " is only defined for a circular slip surface. Its factor of safety comes from "
+                       "moment equilibrium alone, so it depends on which point the moments are taken "
+                       "about, and a non-circular surface has no natural one. Use Morgenstern-Price, "
+                       "Spencer or Janbu, which do not.");
 }
 
 namespace {
@@ -225,17 +224,15 @@ std::pair<const char *, double> non_finite_field(const Slice &slice) {
 void require_finite_input(const std::vector<Slice> &slices, double kh, double kv, const char *what) {
     for (const auto &[name, value] : {std::pair<const char *, double>{"kh", kh}, {"kv", kv}}) {
         if (!std::isfinite(value))
-            throw std::invalid_argument("The seismic coefficient " + std::string(name) + " of " + format_g(value) +
-                                        " is not a finite number: " + std::string(what) +
-                                        " cannot be evaluated with it.");
+            throw InputRefusal("The seismic coefficient " + std::string(name) + " of " + format_g(value) +
+                               " is not a finite number: " + std::string(what) + " cannot be evaluated with it.");
     }
     for (std::size_t i = 0; i < slices.size(); ++i) {
         const auto [name, value] = non_finite_field(slices[i]);
         if (name)
-            throw std::invalid_argument("Slice " + std::to_string(i + 1) + " of " + std::to_string(slices.size()) +
-                                        " has a " + name + " of " + format_g(value) +
-                                        ", which is not a finite number: " + std::string(what) +
-                                        " cannot be evaluated on it.");
+            throw InputRefusal("Slice " + std::to_string(i + 1) + " of " + std::to_string(slices.size()) + " has a " +
+                               name + " of " + format_g(value) +
+                               ", which is not a finite number: " + std::string(what) + " cannot be evaluated on it.");
     }
 }
 
@@ -903,14 +900,14 @@ std::string method_to_string(Method method) {
     case Method::morgenstern_price:
         return "morgenstern_price";
     }
-    throw std::invalid_argument("Unknown Method enum value.");
+    throw InputRefusal("Unknown Method enum value.");
 }
 
 Method method_from_string(const std::string &text) {
     for (Method method : all_methods())
         if (method_to_string(method) == text)
             return method;
-    throw std::invalid_argument("Unknown method: " + text);
+    throw InputRefusal("Unknown method: " + text);
 }
 
 namespace {
@@ -924,10 +921,7 @@ double janbu_uncorrected(const std::vector<Slice> &slices, const AnalyzeOptions 
                             true);
     } catch (const GLENoSolution &) {
         throw;
-    } catch (const std::logic_error &e) {
-        throw GLENoSolution(GLERefusal::NoEvaluation,
-                            std::string("the force equation has no solution at lambda = 0: ") + e.what());
-    } catch (const std::runtime_error &e) {
+    } catch (const EngineFailure &e) {
         throw GLENoSolution(GLERefusal::NoEvaluation,
                             std::string("the force equation has no solution at lambda = 0: ") + e.what());
     }
@@ -1066,7 +1060,7 @@ void analyze_checked(const std::vector<Slice> &slices, Method method, const Anal
         return;
     }
     }
-    throw std::invalid_argument("Unknown method.");
+    throw InputRefusal("Unknown method.");
 }
 
 // The method as the refusal sentences name it; null for a value that is no method.
@@ -1098,8 +1092,8 @@ void analyze_slope(const std::vector<Slice> &slices, Method method, const Analyz
     for (const auto &[name, value] : {std::pair<const char *, double>{"m_alpha floor", options.m_alpha_floor},
                                       {"lambda tolerance", options.lambda_tolerance}}) {
         if (!std::isfinite(value))
-            throw std::invalid_argument("The " + std::string(name) + " of " + format_g(value) +
-                                        " is not a finite number: " + words + " cannot be run with it.");
+            throw InputRefusal("The " + std::string(name) + " of " + format_g(value) +
+                               " is not a finite number: " + words + " cannot be run with it.");
     }
     require_finite_input(slices, options.kh, options.kv, words);
     analyze_checked(slices, method, options, result);
@@ -1115,7 +1109,7 @@ MethodResult analyze_slope(const std::vector<Slice> &slices, Method method, cons
 namespace {
 
 // The row of a method that refused the slices for a reason other than the lambda search's.
-MethodResult unsolved(Method method, const std::exception &failure) {
+MethodResult unsolved(Method method, const EngineFailure &failure) {
     MethodResult failed;
     failed.name = method_to_string(method) + " (did not converge)";
     failed.fs = std::numeric_limits<double>::quiet_NaN();
@@ -1139,9 +1133,7 @@ std::vector<std::pair<Method, MethodResult>> analyze_all_methods(const std::vect
             failed.note = e.what();
             failed.refusal = e.refusal;
             rows.emplace_back(method, failed);
-        } catch (const std::logic_error &e) {
-            rows.emplace_back(method, unsolved(method, e));
-        } catch (const std::runtime_error &e) {
+        } catch (const EngineFailure &e) {
             rows.emplace_back(method, unsolved(method, e));
         }
     }

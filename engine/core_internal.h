@@ -17,9 +17,9 @@
 namespace slope_stability {
 
 // Thrown by the validating bisection when every sign change it found straddles a pole of F_new.
-class UnverifiedBrackets : public std::runtime_error {
+class UnverifiedBrackets : public ComputationFailure {
 public:
-    explicit UnverifiedBrackets(const std::string &message) : std::runtime_error(message) {}
+    explicit UnverifiedBrackets(const std::string &message) : ComputationFailure(message) {}
 };
 
 void require_circular(const std::vector<Slice> &slices, const char *method_words);

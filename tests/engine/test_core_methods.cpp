@@ -608,6 +608,28 @@ TEST(CoreRefusals, BishopAndJanbuRefuseWhereTheGleMethodsDo) {
     EXPECT_NEAR(analyze_slope(sliver, Method::bishop, AnalyzeOptions()).fs, fs, 1e-3 * fs);
 }
 
+// A fault in the program (here an index out of range in the interslice function) is no refusal: it reaches the
+// caller as it was thrown, from one method and from the driver of them all, instead of becoming a row that says
+// the method did not converge.
+TEST(CoreRefusals, AFaultInAMethodEscapesAsAFault) {
+    const std::vector<Slice> slices = test_slope::circle_slices(14.0, 26.0, 25.0, 10);
+    AnalyzeOptions options;
+    options.interslice_function = [](double x) { return std::vector<double>{1.0, 0.5}.at(x < 2.0 ? 2 : 0); };
+    EXPECT_THROW(analyze_slope(slices, Method::morgenstern_price, options), std::out_of_range);
+    EXPECT_THROW(analyze_all_methods(slices, options), std::out_of_range);
+    // The engine's own refusals still become rows.
+    options.interslice_function = {};
+    std::vector<Slice> polyline = slices;
+    for (Slice &s : polyline)
+        s.circular = false;
+    const auto rows = analyze_all_methods(polyline, options);
+    ASSERT_EQ(rows.size(), 5u);
+    EXPECT_TRUE(std::isnan(rows[1].second.fs) && rows[1].second.note);
+    // An engine refusal is still the std exception it always was.
+    EXPECT_THROW(analyze_slope(polyline, Method::bishop, options), std::invalid_argument);
+    EXPECT_THROW(analyze_slope(polyline, Method::bishop, options), EngineFailure);
+}
+
 TEST(CoreRefusals, LambdaRangesAndWalksPastTheBound) {
     const std::vector<Slice> slices = test_slope::circle_slices(14.0, 26.0, 25.0, 10);
     const auto gle = [&](double lo, double hi, int steps) {
@@ -715,7 +737,7 @@ TEST(CoreDriver, RefusedMethodsKeepTheirCodeAndMessage) {
 TEST(CoreDriver, AllMethodsTableKeepsRefusalsAndPassesOtherFailuresOn) {
     const std::vector<Slice> slices = test_slope::circle_slices(14.0, 26.0, 25.0, 24);
     AnalyzeOptions options;
-    options.interslice_function = [](double) -> double { throw std::domain_error("no interslice function here"); };
+    options.interslice_function = [](double) -> double { throw EvaluationFailure("no interslice function here"); };
     const auto rows = analyze_all_methods(slices, options);
     ASSERT_EQ(rows.size(), 5u);
     bool refused = false;

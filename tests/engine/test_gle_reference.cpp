@@ -220,7 +220,7 @@ struct Searched {
 };
 Searched search(const recorded::Surface &s, Method method, bool reference) {
     Searched out;
-    const auto run = reference ? reference_GLE_outcome : find_GLE_outcome;
+    const auto run = reference ? reference_GLE_outcome : search_GLE_outcome;
     out.solution =
         run(s.slices, interslice_function(s, method), s.options.kh, s.options.kv, -0.3, 0.3, s.options.lambda_tolerance,
             60, true, s.options.interslice_scheme, s.options.m_alpha_floor, &out.trace)
