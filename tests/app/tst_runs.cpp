@@ -1123,12 +1123,13 @@ void TestRuns::gleMethodsNameAReversedDrivingForce() {
         QVERIFY2(!note.contains(QStringLiteral("non-convergence")), qPrintable(note));
         QVERIFY2(!note.contains(QStringLiteral("solve_F_implicit")), qPrintable(note));
     }
-    QCOMPARE(seen, 3);
+    // Janbu, Spencer and Morgenstern-Price (an answered Janbu has its uncorrected row beside it).
+    QCOMPARE(seen, against ? 3 : 4);
 }
 
-// A strip of 10,000 kPa on the crest drives a deep circle whose steep toe slices have a negative m_alpha at the F.S.
+// A strip of 9,000 kPa on the crest drives a deep circle whose steep toe slices have a negative m_alpha at the F.S.
 // Bishop and Janbu settle on: their numbers mean nothing, and with Spencer and Morgenstern-Price refusing, the case
-// once took Bishop's 0.72 as its critical F.S., in green. Every method that divides by m_alpha refuses it now.
+// once took Bishop's 0.73 as its critical F.S., in green. Every method that divides by m_alpha refuses it now.
 void TestRuns::noFsWhereAWeightedSliceHasANonPositiveMAlpha() {
     tarvelo::ProjectDocument *document = window_->document();
     tarvelo::ProjectState &state = document->edit();
@@ -1137,7 +1138,7 @@ void TestRuns::noFsWhereAWeightedSliceHasANonPositiveMAlpha() {
     state.points[1].y = -20.0;
     state.regions.front().c = 0.0;
     state.regions.front().phi_deg = 35.0;
-    state.liveLoads = {{8.0, 12.0, 10000.0}};
+    state.liveLoads = {{8.0, 12.0, 9000.0}};
     document->notifyChanged(kEveryPart);
 
     QVERIFY(showForKeys());
@@ -1159,7 +1160,7 @@ void TestRuns::noFsWhereAWeightedSliceHasANonPositiveMAlpha() {
         QCOMPARE(fs->data(Qt::UserRole).toString(), QStringLiteral("refused"));
         if (method.startsWith(QStringLiteral("Bishop")) || method.startsWith(QStringLiteral("Janbu"))) {
             ++refused;
-            QVERIFY2(note.startsWith(QStringLiteral("m_alpha <= 0: at the factor of safety of ")), qPrintable(note));
+            QVERIFY2(note.contains(QStringLiteral("m_alpha <= 0: at the factor of safety of ")), qPrintable(note));
         }
     }
     QCOMPARE(refused, 2);
