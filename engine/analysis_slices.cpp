@@ -40,14 +40,14 @@ CrackedSlices apply_tension_crack_on_polyline(const RegionGeometry &geometry, co
                                               double axis_x, double axis_y, int n, const std::vector<XY> &crack_line,
                                               double water_depth, std::optional<double> gamma_w) {
     if (crack_line.size() < 2)
-        throw std::invalid_argument("apply_tension_crack_on_polyline: the crack line needs at least 2 points.");
+        throw InputRefusal("apply_tension_crack_on_polyline: the crack line needs at least 2 points.");
     if (!std::all_of(crack_line.begin(), crack_line.end(),
                      [](const XY &p) { return std::isfinite(p.first) && std::isfinite(p.second); }))
-        throw std::invalid_argument(
+        throw InputRefusal(
             "apply_tension_crack_on_polyline: a point of the crack line is not a pair of finite numbers.");
     const double gw = gamma_w ? *gamma_w : geometry.gamma_w();
     if (polyline.size() < 2)
-        throw std::invalid_argument("A slip surface needs at least two points.");
+        throw InputRefusal("A slip surface needs at least two points.");
 
     // The first cut from the left; a crack through the surface's very first point is no cut.
     std::optional<XY> cut;
@@ -92,14 +92,14 @@ CrackedSlices apply_tension_crack_on_polyline(const RegionGeometry &geometry, co
         if (polyline[k].first > cut->first + 1e-6)
             behind.push_back(polyline[k]);
     if (behind.size() < 2)
-        throw std::invalid_argument("apply_tension_crack_on_polyline: the crack line cuts away the whole slip surface. "
-                                    "Move the crack line, or check the surface.");
+        throw InputRefusal("apply_tension_crack_on_polyline: the crack line cuts away the whole slip surface. "
+                           "Move the crack line, or check the surface.");
 
     const double crack_top = geometry.ground_elevation(cut->first);
     const double crack_bottom = cut->second;
     std::vector<Slice> slices = geometry.generate_slices_on_polyline(behind, axis_x, axis_y, n);
     if (slices.size() < 2)
-        throw std::invalid_argument("apply_tension_crack_on_polyline: fewer than 2 slices remain behind the crack.");
+        throw InputRefusal("apply_tension_crack_on_polyline: fewer than 2 slices remain behind the crack.");
     apply_crack_water(slices.front(), crack_bottom, crack_top, water_depth, gw, axis_y);
 
     CrackedSlices result;
@@ -140,17 +140,15 @@ void generate_analysis_slices(const RegionGeometry &geometry, const SlipSurfaceS
     for (std::size_t i = 0; i < options.crack_line.size(); ++i) {
         const XY &p = options.crack_line[i];
         if (!std::isfinite(p.first) || !std::isfinite(p.second))
-            throw std::invalid_argument("Point " + std::to_string(i + 1) + " of the tension crack line, (" +
-                                        format_g(p.first) + ", " + format_g(p.second) +
-                                        "), is not a pair of finite numbers.");
+            throw InputRefusal("Point " + std::to_string(i + 1) + " of the tension crack line, (" + format_g(p.first) +
+                               ", " + format_g(p.second) + "), is not a pair of finite numbers.");
     }
     for (const auto &[name, value] :
          {std::pair<const char *, double>{"crack water depth (m)", options.crack_water_depth},
           {"crack water fill fraction", options.crack_water_fraction},
           {"crack angle (degrees)", options.angle_deg}}) {
         if (!std::isfinite(value))
-            throw std::invalid_argument("The " + std::string(name) + " of " + format_g(value) +
-                                        " is not a finite number.");
+            throw InputRefusal("The " + std::string(name) + " of " + format_g(value) + " is not a finite number.");
     }
 
     result.slices.clear();
@@ -162,7 +160,7 @@ void generate_analysis_slices(const RegionGeometry &geometry, const SlipSurfaceS
     if (options.crack_line.size() >= 2) {
         const CrackWater water{options.crack_water_fraction, options.crack_water_depth};
         // A surface that cannot be sliced at all reports its own fault, not the crack's.
-        const auto refuse_crack = [&](const std::exception &failure) {
+        const auto refuse_crack = [&](const EngineFailure &failure) {
             const std::vector<Slice> plain = uncracked_slices(geometry, spec, options.n_slices);
             if (!plain.empty())
                 throw tension_crack_not_placed(failure.what());
@@ -180,9 +178,7 @@ void generate_analysis_slices(const RegionGeometry &geometry, const SlipSurfaceS
             result.crack_bottom_y = cracked.crack_bottom_y;
         } catch (const TensionCrackError &) {
             throw;
-        } catch (const std::logic_error &failure) {
-            refuse_crack(failure);
-        } catch (const std::runtime_error &failure) {
+        } catch (const EngineFailure &failure) {
             refuse_crack(failure);
         }
     }
@@ -193,21 +189,28 @@ void generate_analysis_slices(const RegionGeometry &geometry, const SlipSurfaceS
         result.angle_dropped = apply_tension_crack_angle(result.slices, options.angle_deg);
 
     if (!reinforcements.empty()) {
-        if (spec.circular)
-            apply_reinforcements(result.slices, reinforcements, spec.xc, spec.yc, spec.R, &geometry);
-        else
-            apply_reinforcements(result.slices, reinforcements, polyline_shape(spec.polyline, spec.axis_x, spec.axis_y),
-                                 &geometry);
+        // The reinforcement refuses values it cannot use (a pile row's gap) with std::invalid_argument: a refusal of
+        // input like the engine's own, and said as one.
+        try {
+            if (spec.circular)
+                apply_reinforcements(result.slices, reinforcements, spec.xc, spec.yc, spec.R, &geometry);
+            else
+                apply_reinforcements(result.slices, reinforcements,
+                                     polyline_shape(spec.polyline, spec.axis_x, spec.axis_y), &geometry);
+        } catch (const EngineFailure &) {
+            throw;
+        } catch (const std::invalid_argument &refused) {
+            throw InputRefusal(refused.what());
+        }
     }
     // The slicing refuses values that overflow; crack water and reinforcement add their own after it.
     for (std::size_t i = 0; i < result.slices.size(); ++i) {
         const auto [field, value] = non_finite_field(result.slices[i]);
         if (field)
-            throw std::invalid_argument("Slice " + std::to_string(i + 1) + " of " +
-                                        std::to_string(result.slices.size()) + " comes out with a " + field + " of " +
-                                        format_g(value) +
-                                        ": the numbers of the section, the crack or the reinforcement are too large "
-                                        "for the engine's arithmetic.");
+            throw InputRefusal("Slice " + std::to_string(i + 1) + " of " + std::to_string(result.slices.size()) +
+                               " comes out with a " + field + " of " + format_g(value) +
+                               ": the numbers of the section, the crack or the reinforcement are too large "
+                               "for the engine's arithmetic.");
     }
 }
 

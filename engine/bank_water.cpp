@@ -1,5 +1,7 @@
 #include "engine/bank_water.h"
 
+#include "engine/core.h"
+
 #include "engine/format.h"
 
 #include <algorithm>
@@ -141,10 +143,10 @@ WaterLine water_line_over_rises(const std::vector<double> &X, const std::vector<
 WaterLine bank_water_line(double x0, double y0, const std::vector<WaterFaceRun> &runs, double x_left, double x_right,
                           double y_bank, double y_river, std::vector<WaterGroundRise> *rises) {
     if (y_river > y_bank + 1e-9) {
-        throw std::invalid_argument("Water: the level in the bank (y = " + level_text(y_bank) +
-                                    " m) is below the river (y = " + level_text(y_river) +
-                                    " m). That is a rising river filling the bank, which a standing water line "
-                                    "cannot represent. Give the bank a level at or above the river.");
+        throw InputRefusal("Water: the level in the bank (y = " + level_text(y_bank) +
+                           " m) is below the river (y = " + level_text(y_river) +
+                           " m). That is a rising river filling the bank, which a standing water line "
+                           "cannot represent. Give the bank a level at or above the river.");
     }
     const FaceProfile f = face_profile(x0, y0, runs);
     const double x_b = first_meeting(f, runs, y_bank);
@@ -187,8 +189,7 @@ WaterLine bank_water_line_below_face(double x0, double y0, const std::vector<Wat
                                      double x_right, double y_bank, double y_river, double depth,
                                      std::vector<WaterGroundRise> *rises) {
     if (!(depth >= 0.0)) {
-        throw std::invalid_argument("Water: the depth below the slope face (" + level_text(depth) +
-                                    " m) must be 0 or more.");
+        throw InputRefusal("Water: the depth below the slope face (" + level_text(depth) + " m) must be 0 or more.");
     }
     if (depth == 0.0)
         return bank_water_line(x0, y0, runs, x_left, x_right, y_bank, y_river, rises);
@@ -200,16 +201,16 @@ WaterLine bank_water_line_below_face(double x0, double y0, const std::vector<Wat
     const double y_m = y_bank + depth;
     const double y_top = *std::max_element(f.Y.begin(), f.Y.end());
     if (y_m > y_top + 1e-12) {
-        throw std::invalid_argument(
+        throw InputRefusal(
             "Water: " + level_text(depth) + " m below the slope face, the bank level (y = " + level_text(y_bank) +
             " m) would have to meet the face at y = " + level_text(y_m) +
             " m, above its top (y = " + level_text(y_top) + " m), so the line cannot be drawn. Give a smaller depth.");
     }
     const std::optional<double> bank_meets = falling_through(f, runs, y_m);
     if (!bank_meets) {
-        throw std::invalid_argument("Water: the face never falls through y = " + level_text(y_m) +
-                                    " m, where the bank level would meet it " + level_text(depth) +
-                                    " m below the face, so the line cannot be drawn.");
+        throw InputRefusal("Water: the face never falls through y = " + level_text(y_m) +
+                           " m, where the bank level would meet it " + level_text(depth) +
+                           " m below the face, so the line cannot be drawn.");
     }
     const double x_b = *bank_meets;
     const double x_r = falling_through(f, runs, y_river + depth).value_or(f.X[f.k]);
@@ -239,16 +240,15 @@ WaterLine bank_template_water(const std::string &prefix, double x0, double y0, c
                               double x_left, double x_right, double y_bed, double river_level,
                               double bank_water_level) {
     if (river_level < 0.0 || bank_water_level < 0.0)
-        throw std::invalid_argument(prefix +
-                                    "a water level is measured UP from the bed; use 0 for none, not a negative.");
+        throw InputRefusal(prefix + "a water level is measured UP from the bed; use 0 for none, not a negative.");
     if (!(river_level > 0.0) && !(bank_water_level > 0.0))
         return {};
     const double y_river = y_bed + river_level;
     const double y_bank = bank_water_level > 0.0 ? y_bed + bank_water_level : y_river;
     if (y_bank > y0 + 1e-9 || y_river > y0 + 1e-9) {
-        throw std::invalid_argument(prefix + "a water level stands above the face's first corner (y = " + format_f(y0) +
-                                    " m), where the ground steps up vertically and a standing water line cannot "
-                                    "follow it. Lower it.");
+        throw InputRefusal(prefix + "a water level stands above the face's first corner (y = " + format_f(y0) +
+                           " m), where the ground steps up vertically and a standing water line cannot "
+                           "follow it. Lower it.");
     }
     return bank_water_line(x0, y0, runs, x_left, x_right, y_bank, y_river, nullptr);
 }

@@ -122,9 +122,9 @@ double grid_angle_count(const BlockGrid &grid) {
 
 [[noreturn]] void refuse_combinations(double bound) {
     // The limit in words must follow max_block_combinations.
-    throw std::invalid_argument("The block grids and their projection angles could form up to " + format_g(bound) +
-                                " candidate surfaces, more than the two million one search can take. Use fewer "
-                                "grid points or fewer angle divisions.");
+    throw InputRefusal("The block grids and their projection angles could form up to " + format_g(bound) +
+                       " candidate surfaces, more than the two million one search can take. Use fewer "
+                       "grid points or fewer angle divisions.");
 }
 
 // For each left point, the right points with P.x < Q.x in index order, found through the right
@@ -330,9 +330,7 @@ bool slice_candidate(const RegionGeometry &geometry, const BlockCandidate &candi
                 return false;
         }
         return true;
-    } catch (const std::logic_error &) {
-        return false;
-    } catch (const std::runtime_error &) {
+    } catch (const EngineFailure &) {
         return false;
     }
 }
@@ -604,8 +602,7 @@ std::optional<double> screen_with_janbu(const std::vector<Slice> &slices, double
         analyze_slope(slices, Method::janbu, options, result);
         if (positive_finite(result.fs))
             return result.fs;
-    } catch (const std::logic_error &) {
-    } catch (const std::runtime_error &) {
+    } catch (const EngineFailure &) {
     }
     return std::nullopt;
 }
@@ -617,7 +614,7 @@ SurfaceVerdict judge_with_gle(const std::vector<Slice> &slices, Method method, d
     else if (method == Method::morgenstern_price)
         f = f_half_sine;
     else
-        throw std::invalid_argument("judge_with_gle: only Spencer and Morgenstern-Price are GLE methods");
+        throw InputRefusal("judge_with_gle: only Spencer and Morgenstern-Price are GLE methods");
     SurfaceVerdict verdict;
     verdict.method = method;
     try {
@@ -634,8 +631,7 @@ SurfaceVerdict judge_with_gle(const std::vector<Slice> &slices, Method method, d
         }
     } catch (const GLENoSolution &e) {
         verdict.refusal = e.refusal;
-    } catch (const std::logic_error &) {
-    } catch (const std::runtime_error &) {
+    } catch (const EngineFailure &) {
     }
     return verdict;
 }
@@ -723,7 +719,7 @@ BlockSearchResult block_search(const RegionGeometry &geometry, const BlockSearch
                                const BlockScreen &screen, const BlockJudge &judge, const BlockProgress &progress,
                                const BlockPhaseCallback &phase, const CancelQuery &cancel) {
     if (!judge)
-        throw std::invalid_argument("block_search: a judge is required");
+        throw InputRefusal("block_search: a judge is required");
     require_slice_count(params.n_slices);
 
     const int requested = params.threads > 0 ? params.threads : static_cast<int>(std::thread::hardware_concurrency());
@@ -791,9 +787,7 @@ BlockSearchResult block_search(const RegionGeometry &geometry, const BlockSearch
         // A refusal leaves the candidate unscreened; anything else goes to the run's failure.
         try {
             fs = screen(slices);
-        } catch (const std::logic_error &) {
-            fs.reset();
-        } catch (const std::runtime_error &) {
+        } catch (const EngineFailure &) {
             fs.reset();
         }
         if (!fs || !positive_finite(*fs))
@@ -812,9 +806,7 @@ BlockSearchResult block_search(const RegionGeometry &geometry, const BlockSearch
         const std::vector<Slice> &slices = own.sliced.slices;
         try {
             slots.verdicts[i] = judge(slices);
-        } catch (const std::logic_error &) {
-            slots.verdicts[i].reset();
-        } catch (const std::runtime_error &) {
+        } catch (const EngineFailure &) {
             slots.verdicts[i].reset();
         }
         if (verdict_accepted(slots.verdicts[i]) &&
@@ -943,7 +935,7 @@ BlockSearchResult block_search(const RegionGeometry &geometry, const BlockSearch
 BlockSearchResult block_search(const RegionGeometry &geometry, const BlockSearchParams &params,
                                const BlockScreen &screen, const BlockProgress &progress, const CancelQuery &cancel) {
     if (!screen)
-        throw std::invalid_argument("block_search: a judge is required");
+        throw InputRefusal("block_search: a judge is required");
     const BlockJudge judge = [&screen](const std::vector<Slice> &slices) {
         SurfaceVerdict verdict;
         verdict.method = Method::morgenstern_price;

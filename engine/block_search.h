@@ -120,9 +120,9 @@ constexpr long long max_block_combinations = 2000000;
 // A screen or judge F.S. at which a slice's m_alpha lies below surface_m_alpha_floor means nothing:
 // such a screen F.S. is not kept, and such a judge F.S. does not solve the candidate. Cancellation
 // does not throw: the result comes back with `cancelled` set and the best candidate judged so far.
-// An exception of the screen or the judge makes that candidate unscreened or unsolved. Throws
-// std::invalid_argument without a judge, or when the grids could form more than
-// max_block_combinations candidates.
+// A refusal of the screen or the judge (an EngineFailure) makes that candidate unscreened or
+// unsolved; any other exception is a fault and reaches the caller. Throws InputRefusal without a
+// judge, or when the grids could form more than max_block_combinations candidates.
 BlockSearchResult block_search(const RegionGeometry &geometry, const BlockSearchParams &params,
                                const BlockScreen &screen, const BlockJudge &judge, const BlockProgress &progress,
                                const BlockPhaseCallback &phase = {}, const CancelQuery &cancel = {});

@@ -25,9 +25,8 @@ constexpr double kPi = 3.14159265358979323846;
 
 void require_slice_count(int n) {
     if (n > slice_and_walk_limit)
-        throw std::invalid_argument("The slip surface is to be cut into " + format_g(n, 10) +
-                                    " slices, more than the " + format_g(slice_and_walk_limit) +
-                                    " one surface may have.");
+        throw InputRefusal("The slip surface is to be cut into " + format_g(n, 10) + " slices, more than the " +
+                           format_g(slice_and_walk_limit) + " one surface may have.");
 }
 
 void Slice::fill_b_from_beta() {
@@ -100,7 +99,7 @@ SliceTerms slice_terms(const Slice &s, double kh, double kv, RepeatedAngles &ang
 }
 
 void throw_m_alpha_near_zero() {
-    throw std::domain_error("m_alpha denominator ~ 0: slice base too steep for this F (cos alpha + sin alpha tan phi "
+    throw EvaluationFailure("m_alpha denominator ~ 0: slice base too steep for this F (cos alpha + sin alpha tan phi "
                             "/ F vanishes, and the iteration cannot converge here; see Whitman and Bailey 1967)");
 }
 
@@ -145,11 +144,11 @@ bool all_circular(const std::vector<Slice> &slices) {
 void require_circular(const std::vector<Slice> &slices, const char *method_words) {
     if (all_circular(slices))
         return;
-    throw std::invalid_argument(std::string(method_words) +
-                                " is only defined for a circular slip surface. Its factor of safety comes from "
-                                "moment equilibrium alone, so it depends on which point the moments are taken "
-                                "about, and a non-circular surface has no natural one. Use Morgenstern-Price, "
-                                "Spencer or Janbu, which do not.");
+    throw InputRefusal(std::string(method_words) +
+                       " is only defined for a circular slip surface. Its factor of safety comes from "
+                       "moment equilibrium alone, so it depends on which point the moments are taken "
+                       "about, and a non-circular surface has no natural one. Use Morgenstern-Price, "
+                       "Spencer or Janbu, which do not.");
 }
 
 namespace {
@@ -225,17 +224,15 @@ std::pair<const char *, double> non_finite_field(const Slice &slice) {
 void require_finite_input(const std::vector<Slice> &slices, double kh, double kv, const char *what) {
     for (const auto &[name, value] : {std::pair<const char *, double>{"kh", kh}, {"kv", kv}}) {
         if (!std::isfinite(value))
-            throw std::invalid_argument("The seismic coefficient " + std::string(name) + " of " + format_g(value) +
-                                        " is not a finite number: " + std::string(what) +
-                                        " cannot be evaluated with it.");
+            throw InputRefusal("The seismic coefficient " + std::string(name) + " of " + format_g(value) +
+                               " is not a finite number: " + std::string(what) + " cannot be evaluated with it.");
     }
     for (std::size_t i = 0; i < slices.size(); ++i) {
         const auto [name, value] = non_finite_field(slices[i]);
         if (name)
-            throw std::invalid_argument("Slice " + std::to_string(i + 1) + " of " + std::to_string(slices.size()) +
-                                        " has a " + name + " of " + format_g(value) +
-                                        ", which is not a finite number: " + std::string(what) +
-                                        " cannot be evaluated on it.");
+            throw InputRefusal("Slice " + std::to_string(i + 1) + " of " + std::to_string(slices.size()) + " has a " +
+                               name + " of " + format_g(value) +
+                               ", which is not a finite number: " + std::string(what) + " cannot be evaluated on it.");
     }
 }
 
@@ -280,6 +277,47 @@ void append_sign_sentence(std::string &out, const char *what, const char *tag, c
 }
 
 } // namespace
+
+void append_m_alpha_refusal(std::string &out, const char *what, double fs, std::size_t slice, std::size_t count,
+                            double m_alpha) {
+    out += "m_alpha <= 0: at the factor of safety of ";
+    append_g(out, fs);
+    out += " that ";
+    out += what;
+    out += " reaches, slice ";
+    out += std::to_string(slice + 1);
+    out += " of ";
+    out += std::to_string(count);
+    out += ", which carries weight, has m_alpha = cos alpha + sin alpha tan phi' / F of ";
+    append_g(out, m_alpha);
+    out += "; its base normal force has passed through infinity, so this surface is not a sliding mechanism the "
+           "method can judge, and no factor of safety of it means anything.";
+}
+
+std::optional<std::pair<std::size_t, double>> non_positive_m_alpha(const std::vector<Slice> &slices, double fs) {
+    // A slice of no weight (the sliver where a surface leaves the ground) adds nothing whatever its m_alpha.
+    const SliceTerms *trig = slice_trig_for(slices);
+    for (std::size_t i = 0; i < slices.size(); ++i) {
+        const Slice &s = slices[i];
+        if (!(s.weight > 0.0))
+            continue;
+        const double m_alpha = trig ? trig[i].cos_a + trig[i].sin_a * trig[i].tan_phi / fs
+                                    : std::cos(s.alpha) + std::sin(s.alpha) * std::tan(s.phi) / fs;
+        if (!(m_alpha > 0.0))
+            return std::pair<std::size_t, double>{i, m_alpha};
+    }
+    return std::nullopt;
+}
+
+void refuse_non_positive_m_alpha(const std::vector<Slice> &slices, double fs, const char *what) {
+    // An F that is no usable number at all is refused as such (require_usable_fs), with the sentence that says so.
+    if (!(std::isfinite(fs) && fs >= smallest_usable_fs))
+        return;
+    if (const auto found = non_positive_m_alpha(slices, fs))
+        throw_written(GLERefusal::NoVerifiedRoot, [&](std::string &out) {
+            append_m_alpha_refusal(out, what, fs, found->first, slices.size(), found->second);
+        });
+}
 
 double require_usable_fs(double fs, const char *what) {
     // Sums that overflow give inf or NaN, and a correction or an underflow can leave 0 or less: none of
@@ -675,6 +713,22 @@ double bishop_iterate(const std::vector<Slice> &slices, const BaseTrig &base_tri
                 refuse(refusal);
                 return std::numeric_limits<double>::quiet_NaN();
             }
+            // Where a slice that carries weight has a non-positive m_alpha at the answer, its term has passed through
+            // a pole on the way: the sums balance there by a spurious root, however small or large the F.
+            for (std::size_t k = 0; k < slices.size(); ++k) {
+                const double m_alpha = terms.cos_a[k] + terms.sin_tan[k] / F_new;
+                if (slices[k].weight > 0.0 && !(m_alpha > 0.0)) {
+                    BishopRefusal refusal;
+                    refusal.reason = BishopRefusal::Reason::m_alpha;
+                    refusal.code = GLERefusal::NoVerifiedRoot;
+                    refusal.fs = F_new;
+                    refusal.slice = k;
+                    refusal.slice_count = slices.size();
+                    refusal.m_alpha = m_alpha;
+                    refuse(refusal);
+                    return std::numeric_limits<double>::quiet_NaN();
+                }
+            }
             return F_new;
         }
         F = F_new;
@@ -770,6 +824,9 @@ void BishopRefusal::append_sentence(std::string &out) const {
     case Reason::unsettled:
         out += "Bishop's iteration did not settle: no usable factor of safety for these slices.";
         return;
+    case Reason::m_alpha:
+        append_m_alpha_refusal(out, "Bishop's simplified method", fs, slice, slice_count, m_alpha);
+        return;
     case Reason::none:
         return;
     }
@@ -843,14 +900,14 @@ std::string method_to_string(Method method) {
     case Method::morgenstern_price:
         return "morgenstern_price";
     }
-    throw std::invalid_argument("Unknown Method enum value.");
+    throw InputRefusal("Unknown Method enum value.");
 }
 
 Method method_from_string(const std::string &text) {
     for (Method method : all_methods())
         if (method_to_string(method) == text)
             return method;
-    throw std::invalid_argument("Unknown method: " + text);
+    throw InputRefusal("Unknown method: " + text);
 }
 
 namespace {
@@ -864,16 +921,14 @@ double janbu_uncorrected(const std::vector<Slice> &slices, const AnalyzeOptions 
                             true);
     } catch (const GLENoSolution &) {
         throw;
-    } catch (const std::logic_error &e) {
-        throw GLENoSolution(GLERefusal::NoEvaluation,
-                            std::string("the force equation has no solution at lambda = 0: ") + e.what());
-    } catch (const std::runtime_error &e) {
+    } catch (const EngineFailure &e) {
         throw GLENoSolution(GLERefusal::NoEvaluation,
                             std::string("the force equation has no solution at lambda = 0: ") + e.what());
     }
     const Sides sides =
         equilibrium_sides(prepared, F, 0.0, Mode::force, options.interslice_scheme, nullptr, options.m_alpha_floor);
     refuse_on_sign(sides, "the force equation (Janbu)", force_scale(slices), true);
+    refuse_non_positive_m_alpha(slices, F, "Janbu's simplified method");
     return F;
 }
 
@@ -914,21 +969,38 @@ bool says_no_convergence(GLERefusal code) {
            code == GLERefusal::StartDependent;
 }
 
-// The general limit equilibrium search of the method; where it finds no root on a surface driven against the
-// analysis direction, the refusal names that cause.
-GLESolution gle_solution_for_direction(const std::vector<Slice> &slices, const std::function<double(double)> &f,
-                                       const AnalyzeOptions &options, const char *words) {
+// The method's answer, solve(); on a surface driven against the analysis direction none, and the refusal names that
+// cause in place of one that only says no root was found. The sign refusals, which name their cause, stand.
+template <class Solve>
+auto solve_for_direction(const std::vector<Slice> &slices, const AnalyzeOptions &options, const char *words,
+                         const Solve &solve) {
     try {
-        // The plain reference solver stands in for the fast one where asked (the tests run both).
-        const auto search = gle_reference_in_use() ? reference_GLE_outcome : search_GLE_outcome;
-        return solution_or_throw(search(slices, f, options.kh, options.kv, -0.3, 0.3, options.lambda_tolerance, 60,
-                                        true, options.interslice_scheme, options.m_alpha_floor, nullptr));
+        auto answer = solve();
+        // A root on such a surface balances sums of the wrong sign: it is no factor of safety either.
+        if (const std::optional<double> driving = reversed_driving_force(slices, options.kh, options.kv))
+            throw_reversed_driving(words, *driving);
+        return answer;
     } catch (const GLENoSolution &e) {
         if (says_no_convergence(e.refusal))
             if (const std::optional<double> driving = reversed_driving_force(slices, options.kh, options.kv))
                 throw_reversed_driving(words, *driving);
         throw;
     }
+}
+
+// The general limit equilibrium search of the method, refused as solve_for_direction and where the root leaves a slice
+// that carries weight with a non-positive m_alpha.
+GLESolution gle_solution_for_direction(const std::vector<Slice> &slices, const std::function<double(double)> &f,
+                                       const AnalyzeOptions &options, const char *words) {
+    return solve_for_direction(slices, options, words, [&] {
+        // The plain reference solver stands in for the fast one where asked (the tests run both).
+        const auto search = gle_reference_in_use() ? reference_GLE_outcome : search_GLE_outcome;
+        const GLESolution solution =
+            solution_or_throw(search(slices, f, options.kh, options.kv, -0.3, 0.3, options.lambda_tolerance, 60, true,
+                                     options.interslice_scheme, options.m_alpha_floor, nullptr));
+        refuse_non_positive_m_alpha(slices, solution.fs, words);
+        return solution;
+    });
 }
 
 // The method's result into result, every field set.
@@ -950,10 +1022,13 @@ void analyze_checked(const std::vector<Slice> &slices, Method method, const Anal
     }
     case Method::bishop:
         result.name = "Bishop Simplified";
-        result.fs = bishop_simplified_FS(slices, options.kh, options.kv, 1.5, 1e-6, 200);
+        result.fs = solve_for_direction(slices, options, "Bishop's simplified method", [&] {
+            return bishop_simplified_FS(slices, options.kh, options.kv, 1.5, 1e-6, 200);
+        });
         return;
     case Method::janbu: {
-        const double F = janbu_uncorrected(slices, options);
+        const double F = solve_for_direction(slices, options, "Janbu's simplified method",
+                                             [&] { return janbu_uncorrected(slices, options); });
         if (options.janbu_corrected) {
             const double f0 = janbu_correction_factor(slices, options.janbu_soil_type);
             result.name = "Janbu Simplified (corrected)";
@@ -985,7 +1060,7 @@ void analyze_checked(const std::vector<Slice> &slices, Method method, const Anal
         return;
     }
     }
-    throw std::invalid_argument("Unknown method.");
+    throw InputRefusal("Unknown method.");
 }
 
 // The method as the refusal sentences name it; null for a value that is no method.
@@ -1017,8 +1092,8 @@ void analyze_slope(const std::vector<Slice> &slices, Method method, const Analyz
     for (const auto &[name, value] : {std::pair<const char *, double>{"m_alpha floor", options.m_alpha_floor},
                                       {"lambda tolerance", options.lambda_tolerance}}) {
         if (!std::isfinite(value))
-            throw std::invalid_argument("The " + std::string(name) + " of " + format_g(value) +
-                                        " is not a finite number: " + words + " cannot be run with it.");
+            throw InputRefusal("The " + std::string(name) + " of " + format_g(value) +
+                               " is not a finite number: " + words + " cannot be run with it.");
     }
     require_finite_input(slices, options.kh, options.kv, words);
     analyze_checked(slices, method, options, result);
@@ -1034,7 +1109,7 @@ MethodResult analyze_slope(const std::vector<Slice> &slices, Method method, cons
 namespace {
 
 // The row of a method that refused the slices for a reason other than the lambda search's.
-MethodResult unsolved(Method method, const std::exception &failure) {
+MethodResult unsolved(Method method, const EngineFailure &failure) {
     MethodResult failed;
     failed.name = method_to_string(method) + " (did not converge)";
     failed.fs = std::numeric_limits<double>::quiet_NaN();
@@ -1058,9 +1133,7 @@ std::vector<std::pair<Method, MethodResult>> analyze_all_methods(const std::vect
             failed.note = e.what();
             failed.refusal = e.refusal;
             rows.emplace_back(method, failed);
-        } catch (const std::logic_error &e) {
-            rows.emplace_back(method, unsolved(method, e));
-        } catch (const std::runtime_error &e) {
+        } catch (const EngineFailure &e) {
             rows.emplace_back(method, unsolved(method, e));
         }
     }

@@ -81,12 +81,38 @@ struct MethodResult {
     std::optional<GLERefusal> refusal;
 };
 
-// Every failure the engine reports is a std::logic_error (input it refuses) or a std::runtime_error (a computation
-// that ends without an answer, GLENoSolution among them). Code that turns failures into refusals catches those two
-// and no more: anything else, std::bad_alloc above all, is no refusal and goes on to the caller.
-class GLENoSolution : public std::runtime_error {
+// Every failure the engine means to report is an EngineFailure, whose what() is the sentence the user reads: input it
+// refuses (InputRefusal), one evaluation that cannot be made (EvaluationFailure), or a computation that ends without
+// an answer (ComputationFailure, GLENoSolution among them). Each is also the std exception it always was, so callers
+// that catch those keep working. Code that turns failures into refusals catches EngineFailure and no more: anything
+// else (std::out_of_range, std::bad_alloc, a fault in the program) is no refusal and goes on to the caller.
+class EngineFailure {
 public:
-    GLENoSolution(GLERefusal code, const std::string &message) : std::runtime_error(message), refusal(code) {}
+    virtual ~EngineFailure() = default;
+    virtual const char *what() const noexcept = 0;
+};
+
+class InputRefusal : public std::invalid_argument, public EngineFailure {
+public:
+    explicit InputRefusal(const std::string &message) : std::invalid_argument(message) {}
+    const char *what() const noexcept override { return std::invalid_argument::what(); }
+};
+
+class EvaluationFailure : public std::domain_error, public EngineFailure {
+public:
+    explicit EvaluationFailure(const std::string &message) : std::domain_error(message) {}
+    const char *what() const noexcept override { return std::domain_error::what(); }
+};
+
+class ComputationFailure : public std::runtime_error, public EngineFailure {
+public:
+    explicit ComputationFailure(const std::string &message) : std::runtime_error(message) {}
+    const char *what() const noexcept override { return std::runtime_error::what(); }
+};
+
+class GLENoSolution : public ComputationFailure {
+public:
+    GLENoSolution(GLERefusal code, const std::string &message) : ComputationFailure(message), refusal(code) {}
     GLERefusal refusal;
 };
 
@@ -181,12 +207,16 @@ double bishop_screen_FS(const std::vector<Slice> &slices, const double *sin_alph
 // Why Bishop's iteration gave no factor of safety, with the numbers its sentence names: the sentence is written
 // only when it is read, so that a search refuses many circles without building one for each.
 struct BishopRefusal {
-    enum class Reason { none, sign, unusable, negligible, unsettled };
+    enum class Reason { none, sign, unusable, negligible, unsettled, m_alpha };
     Reason reason = Reason::none;
     GLERefusal code = GLERefusal::NoEvaluation;
     Sides sides;        // sign: the sums at the F that was refused
     double scale = 0.0; // sign: the scale of the driving sum
-    double fs = 0.0;    // unusable, negligible: the F that came out
+    double fs = 0.0;    // unusable, negligible, m_alpha: the F that came out
+    // m_alpha: the first slice that carries weight whose m_alpha is not positive at fs, and that m_alpha.
+    std::size_t slice = 0;
+    std::size_t slice_count = 0;
+    double m_alpha = 0.0;
     // The message of the GLENoSolution the throwing forms give, appended to `out`.
     void append_sentence(std::string &out) const;
 };

@@ -5,6 +5,7 @@
 #include "engine/core_interslice.h"
 #include "engine/format.h"
 #include "engine/gle_fast.h"
+#include "engine/gle_reference.h"
 
 #include <algorithm>
 #include <cmath>
@@ -37,8 +38,7 @@ void solve_both(const PreparedSlices &p, double lambda, double start_m, double s
                 F = outcome.F;
                 failed = false;
             }
-        } catch (const std::logic_error &) {
-        } catch (const std::runtime_error &) {
+        } catch (const EngineFailure &) {
         }
     };
     finish(moment, Mode::moment, start_m, fm, moment_failed);
@@ -265,9 +265,7 @@ bool curve_continues(const PreparedSlices &p, Mode mode, double lambda_a, double
         if (!solved_curve(p, mode, lambda_mid, F_a, scheme, floor, F_mid) ||
             !solved_curve(p, mode, lambda_b, F_mid, scheme, floor, F_end))
             return false;
-    } catch (const std::logic_error &) {
-        return false;
-    } catch (const std::runtime_error &) {
+    } catch (const EngineFailure &) {
         return false;
     }
     if (!std::isfinite(F_mid) || !same_value(F_end, F_b))
@@ -466,9 +464,7 @@ public:
                 try {
                     if (!evaluate(-e, left) || !evaluate(e, right))
                         continue;
-                } catch (const std::logic_error &) {
-                    continue;
-                } catch (const std::runtime_error &) {
+                } catch (const EngineFailure &) {
                     continue;
                 }
                 if (auto root = scan_and_solve(-e, e, left, right, true))
@@ -549,9 +545,7 @@ private:
         try {
             if (!evaluate(lambda, e))
                 return std::nullopt;
-        } catch (const std::logic_error &) {
-            return std::nullopt;
-        } catch (const std::runtime_error &) {
+        } catch (const EngineFailure &) {
             return std::nullopt;
         }
         if (!e.usable())
@@ -599,9 +593,7 @@ private:
         try {
             if (!evaluate(0.0, zero))
                 return true;
-        } catch (const std::logic_error &) {
-            return true;
-        } catch (const std::runtime_error &) {
+        } catch (const EngineFailure &) {
             return true;
         }
         const Sides moment = equilibrium_sides(prepared_, zero.fm, 0.0, Mode::moment, scheme_, nullptr, floor_);
@@ -739,9 +731,7 @@ private:
                         return std::nullopt;
                 }
             }
-        } catch (const std::logic_error &) {
-            return std::nullopt;
-        } catch (const std::runtime_error &) {
+        } catch (const EngineFailure &) {
             return std::nullopt;
         }
         return verify_root(lambda_star, at_star.fm, at_star.ff);
@@ -832,8 +822,7 @@ private:
                 Evaluation e;
                 if (evaluate(bound, e))
                     return e;
-            } catch (const std::logic_error &) {
-            } catch (const std::runtime_error &) {
+            } catch (const EngineFailure &) {
             }
             bound *= 0.7;
             if (std::fabs(bound) < 0.02)
@@ -1058,9 +1047,7 @@ private:
             try {
                 if (!solved_both(prepared_, lambda, start.first, start.second, scheme_, floor_, fm, ff))
                     continue;
-            } catch (const std::logic_error &) {
-                continue;
-            } catch (const std::runtime_error &) {
+            } catch (const EngineFailure &) {
                 continue;
             }
             record_trace(lambda, fm, ff, true);
@@ -1138,19 +1125,19 @@ void require_searchable(const std::vector<Slice> &slices, double kh, double kv, 
                         int steps) {
     require_finite_input(slices, kh, kv, "the general limit equilibrium search");
     if (!std::isfinite(lambda_lo) || !std::isfinite(lambda_hi))
-        throw std::invalid_argument("The lambda range from " + format_g(lambda_lo) + " to " + format_g(lambda_hi) +
-                                    " is not made of finite numbers: the general limit equilibrium search cannot "
-                                    "scan it.");
+        throw InputRefusal("The lambda range from " + format_g(lambda_lo) + " to " + format_g(lambda_hi) +
+                           " is not made of finite numbers: the general limit equilibrium search cannot "
+                           "scan it.");
     // The scan takes a value every 0.025, and each bisection step solves both equations once more.
     const double scan_values = std::ceil(std::fabs(lambda_hi - lambda_lo) / 0.025);
     if (scan_values > slice_and_walk_limit)
-        throw std::invalid_argument("The lambda range from " + format_g(lambda_lo) + " to " + format_g(lambda_hi) +
-                                    " takes " + format_g(scan_values, 10) + " scan values, more than the " +
-                                    format_g(slice_and_walk_limit) + " one scan may evaluate.");
+        throw InputRefusal("The lambda range from " + format_g(lambda_lo) + " to " + format_g(lambda_hi) + " takes " +
+                           format_g(scan_values, 10) + " scan values, more than the " + format_g(slice_and_walk_limit) +
+                           " one scan may evaluate.");
     if (steps > slice_and_walk_limit)
-        throw std::invalid_argument("The general limit equilibrium search is asked for " + format_g(steps, 10) +
-                                    " bisection steps, more than the " + format_g(slice_and_walk_limit) +
-                                    " one bracket may take.");
+        throw InputRefusal("The general limit equilibrium search is asked for " + format_g(steps, 10) +
+                           " bisection steps, more than the " + format_g(slice_and_walk_limit) +
+                           " one bracket may take.");
 }
 
 } // namespace
@@ -1168,8 +1155,11 @@ GLEOutcome find_GLE_outcome(const std::vector<Slice> &slices, const std::functio
                             bool search_wider, IntersliceScheme scheme, double m_alpha_floor,
                             std::vector<GLETracePoint> *trace) {
     require_searchable(slices, kh, kv, lambda_lo, lambda_hi, steps);
-    return search_GLE_outcome(slices, f, kh, kv, lambda_lo, lambda_hi, tolerance, steps, search_wider, scheme,
-                              m_alpha_floor, trace);
+    // Every caller of the public search (the block search's judge, the lambda graph, the optimisation of a surface)
+    // takes the reference solver where the switch asks for it, as the method driver does.
+    const auto search = gle_reference_in_use() ? reference_GLE_outcome : search_GLE_outcome;
+    return search(slices, f, kh, kv, lambda_lo, lambda_hi, tolerance, steps, search_wider, scheme, m_alpha_floor,
+                  trace);
 }
 
 GLEOutcome search_GLE_outcome(const std::vector<Slice> &slices, const std::function<double(double)> &f, double kh,
@@ -1218,13 +1208,12 @@ GLEWalk walk_gle_curve(const std::vector<Slice> &slices, const std::function<dou
                        IntersliceScheme scheme, double m_alpha_floor, const GLETracePoint *start) {
     require_finite_input(slices, kh, kv, "the lambda walk");
     if (!std::isfinite(lambda_end))
-        throw std::invalid_argument("The lambda walk's end, lambda = " + format_g(lambda_end) +
-                                    ", is not a finite number.");
+        throw InputRefusal("The lambda walk's end, lambda = " + format_g(lambda_end) + ", is not a finite number.");
     const double values = std::floor(std::fabs(lambda_end) / kLambdaStep) + 2.0 + static_cast<double>(known.size());
     if (values > slice_and_walk_limit)
-        throw std::invalid_argument("The lambda walk to lambda = " + format_g(lambda_end) + " evaluates up to " +
-                                    format_g(values, 10) + " values, more than the " + format_g(slice_and_walk_limit) +
-                                    " one walk may evaluate.");
+        throw InputRefusal("The lambda walk to lambda = " + format_g(lambda_end) + " evaluates up to " +
+                           format_g(values, 10) + " values, more than the " + format_g(slice_and_walk_limit) +
+                           " one walk may evaluate.");
     const ScratchSlices scratch(slices, f, kh, kv);
     GLEWalk walk;
     walk_prepared(scratch.get(), ordinary_seed(slices, kh, kv), direction, lambda_end, known, scheme, m_alpha_floor,

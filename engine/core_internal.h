@@ -17,9 +17,9 @@
 namespace slope_stability {
 
 // Thrown by the validating bisection when every sign change it found straddles a pole of F_new.
-class UnverifiedBrackets : public std::runtime_error {
+class UnverifiedBrackets : public ComputationFailure {
 public:
-    explicit UnverifiedBrackets(const std::string &message) : std::runtime_error(message) {}
+    explicit UnverifiedBrackets(const std::string &message) : ComputationFailure(message) {}
 };
 
 void require_circular(const std::vector<Slice> &slices, const char *method_words);
@@ -37,6 +37,16 @@ std::pair<const char *, double> non_finite_field(const Slice &slice);
 void require_finite_input(const std::vector<Slice> &slices, double kh, double kv, const char *what);
 // fs when it is finite and positive; otherwise a GLENoSolution (NoEvaluation) naming `what`.
 double require_usable_fs(double fs, const char *what);
+// The sentence of the refusal of a factor of safety fs at which slice `slice` (from 0) of `count`, which carries
+// weight, has a non-positive m_alpha, appended to out. Every method whose base normal force divides by m_alpha says it
+// alike.
+void append_m_alpha_refusal(std::string &out, const char *what, double fs, std::size_t slice, std::size_t count,
+                            double m_alpha);
+// The first slice that carries weight (W > 0) whose m_alpha = cos alpha + sin alpha tan phi' / fs is not positive,
+// with that m_alpha; none when there is no such slice.
+std::optional<std::pair<std::size_t, double>> non_positive_m_alpha(const std::vector<Slice> &slices, double fs);
+// Throws GLENoSolution (NoVerifiedRoot) with append_m_alpha_refusal's sentence where non_positive_m_alpha finds one.
+void refuse_non_positive_m_alpha(const std::vector<Slice> &slices, double fs, const char *what);
 // The refusal the sign rules give the sums (the scale, where positive, sets the floor on the driving sum), if any.
 // refuse_on_sign throws it with its sentence naming `what`.
 std::optional<GLERefusal> sign_refusal(const Sides &sides, double scale, bool require_positive_parts);

@@ -326,7 +326,7 @@ Sides equilibrium_sides(const std::vector<Slice> &slices, double F, double lambd
 }
 
 void throw_degenerate() {
-    throw std::domain_error("Degenerate equilibrium denominator.");
+    throw EvaluationFailure("Degenerate equilibrium denominator.");
 }
 
 namespace {
@@ -364,7 +364,7 @@ bool quiet_step(const PreparedSlices &p, double F, double lambda, Mode mode, Int
     try {
         if (!quiet_sides(p, F, lambda, mode, scheme, nullptr, m_alpha_floor, sides))
             return false;
-    } catch (const std::domain_error &) {
+    } catch (const EvaluationFailure &) {
         return false;
     }
     if (std::fabs(sides.driving) < 1e-9)
@@ -425,11 +425,11 @@ double solve_F_bisection(const PreparedSlices &p, double lambda, Mode mode, doub
     case BisectionEnd::root:
         return F;
     case BisectionEnd::no_sign_change:
-        throw std::runtime_error("no sign change found near F_hint=" + format_f(F_hint) +
+        throw ComputationFailure("no sign change found near F_hint=" + format_f(F_hint) +
                                  " in either direction; this likely indicates a genuinely degenerate geometry rather "
                                  "than a numerical robustness issue.");
     case BisectionEnd::bad_endpoint:
-        throw std::runtime_error("bracket endpoint F=" + format_f(F) +
+        throw ComputationFailure("bracket endpoint F=" + format_f(F) +
                                  " has no usable residual: the bracket search returned an endpoint it could not "
                                  "evaluate, which should not happen.");
     case BisectionEnd::unverified:
@@ -472,7 +472,7 @@ namespace {
             if (bisected == BisectionEnd::root)
                 return F;
             pole = bisected == BisectionEnd::unverified;
-        } catch (const std::runtime_error &) {
+        } catch (const ComputationFailure &) {
         }
         return std::nullopt;
     };
@@ -481,8 +481,8 @@ namespace {
             if (plain)
                 return plain_damped(p, lambda, mode, F, tolerance, max_iterations, damping, scheme, m_alpha_floor);
             return damped_outcome(p, lambda, mode, F, tolerance, max_iterations, damping, scheme, m_alpha_floor);
-        } catch (const std::runtime_error &) {
-        } catch (const std::domain_error &) {
+        } catch (const ComputationFailure &) {
+        } catch (const EvaluationFailure &) {
         }
         return DampedOutcome{DampedOutcome::no_convergence, 0.0};
     };
@@ -535,9 +535,7 @@ DampedOutcome layered_start(const PreparedSlices &p, double lambda, Mode mode, d
             damped.F = outcome.F;
         else
             damped.kind = DampedOutcome::no_convergence;
-    } catch (const std::domain_error &) {
-        throw;
-    } catch (const std::runtime_error &) {
+    } catch (const ComputationFailure &) {
         damped.kind = DampedOutcome::no_convergence;
     }
     return damped;
@@ -598,7 +596,7 @@ double layered_value(const LayeredOutcome &outcome, double lambda, Mode mode, do
     case LayeredOutcome::no_convergence:
         break;
     }
-    throw std::runtime_error(std::string("solve_F_implicit did not converge (mode=") + mode_word(mode) +
+    throw ComputationFailure(std::string("solve_F_implicit did not converge (mode=") + mode_word(mode) +
                              ", lambda=" + format_f(lambda) +
                              ") even after a bisection fallback and alternate damped-iteration retries.");
 }

@@ -63,9 +63,7 @@ WholeFile read_regular_file(const std::string &path, std::uint64_t max_bytes) {
     fs::path name;
     try {
         name = fs::u8path(path);
-    } catch (const std::logic_error &) {
-        return failed(FileReadFailure::cannot_open, "the name cannot be used");
-    } catch (const std::runtime_error &) {
+    } catch (const EngineFailure &) {
         return failed(FileReadFailure::cannot_open, "the name cannot be used");
     }
     std::error_code error;

@@ -201,7 +201,7 @@ void SurfaceRefusal::raise() const {
     switch (reason) {
     case Reason::degenerate_slice:
     case Reason::no_region:
-        throw std::invalid_argument(sentence());
+        throw InputRefusal(sentence());
     case Reason::empty_column:
         throw ModelGeometryError(sentence());
     default:
@@ -734,11 +734,11 @@ SimpleCircularGeometry::SimpleCircularGeometry(double x1, double x2, double y1, 
     : x1(x1), x2(x2), y1(y1), y2(y2), unit_weight(unit_weight), c(c), phi_deg(phi_deg) {
     circle_base_mode = 2;
     if (!std::isfinite(x1) || !std::isfinite(x2) || !std::isfinite(y1) || !std::isfinite(y2))
-        throw std::invalid_argument("The slope face from (" + format_g(x1) + ", " + format_g(y1) + ") to (" +
-                                    format_g(x2) + ", " + format_g(y2) + ") is not made of finite numbers.");
+        throw InputRefusal("The slope face from (" + format_g(x1) + ", " + format_g(y1) + ") to (" + format_g(x2) +
+                           ", " + format_g(y2) + ") is not made of finite numbers.");
     const std::string fault = detail::soil_fault(unit_weight, c, phi_deg);
     if (!fault.empty())
-        throw std::invalid_argument("The slope's soil has " + fault + ".");
+        throw InputRefusal("The slope's soil has " + fault + ".");
 }
 
 double SimpleCircularGeometry::ground_elevation(double x) const {
@@ -812,10 +812,10 @@ std::vector<Slice> SimpleCircularGeometry::generate_slices(double xc, double yc,
         s.circular = true;
         const auto [field, value] = non_finite_field(s);
         if (field)
-            throw std::invalid_argument("The slice at x=" + format_f(x_mid) + " comes out with a " + field + " of " +
-                                        format_g(value) +
-                                        ": the section's or the circle's numbers are too large for the "
-                                        "engine's arithmetic.");
+            throw InputRefusal("The slice at x=" + format_f(x_mid) + " comes out with a " + field + " of " +
+                               format_g(value) +
+                               ": the section's or the circle's numbers are too large for the "
+                               "engine's arithmetic.");
         slices.push_back(s);
     }
     return slices;
@@ -857,9 +857,7 @@ std::optional<std::pair<double, double>> entry_exit_from_left(double xc, double 
         vertex_xs.push_back(p.first);
     try {
         return detail::find_entry_exit_x(xc, yc, R, vertex_xs, at, "section", ground);
-    } catch (const std::logic_error &) {
-        return std::nullopt; // fewer than two crossings
-    } catch (const std::runtime_error &) {
+    } catch (const EngineFailure &) {
         return std::nullopt; // fewer than two crossings
     }
 }

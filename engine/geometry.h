@@ -20,9 +20,9 @@ struct SliceScratch;
 // A slip surface that cannot be analysed. `kind` is read by the searches as their refusal code:
 // 0 the circle never meets the ground, 1 it meets the ground only once (leaves through the edge
 // of the model), 2 a polyline surface lies above the ground or meets it at a single point.
-class SurfaceGeometryError : public std::invalid_argument {
+class SurfaceGeometryError : public InputRefusal {
 public:
-    SurfaceGeometryError(const std::string &message, int kind) : std::invalid_argument(message), kind(kind) {}
+    SurfaceGeometryError(const std::string &message, int kind) : InputRefusal(message), kind(kind) {}
     int kind;
 };
 
@@ -57,9 +57,9 @@ struct SurfaceRefusal {
 };
 
 // A tension crack cannot be placed on the surface.
-class TensionCrackError : public std::invalid_argument {
+class TensionCrackError : public InputRefusal {
 public:
-    using std::invalid_argument::invalid_argument;
+    using InputRefusal::InputRefusal;
 };
 
 // The whole trial surface lies inside the tension zone above the crack line.

@@ -447,8 +447,7 @@ bool RegionGeometry::ground_elevation_across(double x, std::size_t k, double &y)
 double RegionGeometry::ground_elevation(double x) const {
     const auto y = ground_elevation_opt(x);
     if (!y)
-        throw std::invalid_argument("ground_elevation(" + format_f(x) +
-                                    "): x is outside every region's horizontal extent.");
+        throw InputRefusal("ground_elevation(" + format_f(x) + "): x is outside every region's horizontal extent.");
     return *y;
 }
 

@@ -119,9 +119,9 @@ void sort_station_breaks(std::vector<SliceScratch::Break> &breaks, std::vector<S
 void take_arc_angles(std::vector<Slice> &slices, SliceScratch &scratch);
 
 // A section that the method of slices cannot cut into continuous columns of soil.
-class ModelGeometryError : public std::invalid_argument {
+class ModelGeometryError : public InputRefusal {
 public:
-    using std::invalid_argument::invalid_argument;
+    using InputRefusal::InputRefusal;
 };
 
 // Read-only once built: every operation is const and keeps no scratch state, so one geometry

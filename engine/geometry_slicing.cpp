@@ -1428,20 +1428,20 @@ void RegionGeometry::slice_polyline(const std::vector<XY> &pts, double axis_x, d
                                     SliceScratch &scratch, std::vector<Slice> &out) const {
     require_slice_count(n);
     if (pts.size() < 2)
-        throw std::invalid_argument("A slip surface needs at least two points.");
+        throw InputRefusal("A slip surface needs at least two points.");
     for (std::size_t i = 0; i < pts.size(); ++i) {
         if (!std::isfinite(pts[i].first) || !std::isfinite(pts[i].second))
-            throw std::invalid_argument("Point " + std::to_string(i + 1) + " of the slip surface, (" +
-                                        format_g(pts[i].first) + ", " + format_g(pts[i].second) +
-                                        "), is not a pair of finite numbers: the surface cannot be sliced.");
+            throw InputRefusal("Point " + std::to_string(i + 1) + " of the slip surface, (" + format_g(pts[i].first) +
+                               ", " + format_g(pts[i].second) +
+                               "), is not a pair of finite numbers: the surface cannot be sliced.");
     }
     if (!std::isfinite(axis_x) || !std::isfinite(axis_y))
-        throw std::invalid_argument("The moment axis of the slip surface, (" + format_g(axis_x) + ", " +
-                                    format_g(axis_y) + "), is not a pair of finite numbers.");
+        throw InputRefusal("The moment axis of the slip surface, (" + format_g(axis_x) + ", " + format_g(axis_y) +
+                           "), is not a pair of finite numbers.");
     for (std::size_t i = 1; i < pts.size(); ++i)
         if (!(pts[i].first > pts[i - 1].first))
-            throw std::invalid_argument("Slip surface points must run left to right with increasing x; a vertical "
-                                        "or reversed segment cannot be sliced in x.");
+            throw InputRefusal("Slip surface points must run left to right with increasing x; a vertical "
+                               "or reversed segment cannot be sliced in x.");
 
     SlipSurfaceDef def;
     def.polyline = &pts;
@@ -1884,10 +1884,10 @@ void RegionGeometry::check_sliced_numbers(std::vector<Slice> &slices, const std:
         take_arc_angles(slices, scratch); // the sentence names the angles
         const auto [field, value] = non_finite_field(slices[i]);
         if (field)
-            throw std::invalid_argument("The slice at x=" + format_f(0.5 * (stations[i] + stations[i + 1])) +
-                                        " comes out with a " + field + " of " + format_g(value) +
-                                        ": the section's or the surface's numbers are too large for the "
-                                        "engine's arithmetic.");
+            throw InputRefusal("The slice at x=" + format_f(0.5 * (stations[i] + stations[i + 1])) +
+                               " comes out with a " + field + " of " + format_g(value) +
+                               ": the section's or the surface's numbers are too large for the "
+                               "engine's arithmetic.");
     }
 }
 
@@ -1911,9 +1911,9 @@ void RegionGeometry::slice_def_at(const SlipSurfaceDef &def, int n, bool station
     } empty_on_throw{&out, &scratch};
     // A span that overflows (ends at +-1e308) has no slice widths to speak of.
     if (!std::isfinite(def.x_exit - def.x_entry) || !std::isfinite(def.axis_x) || !std::isfinite(def.axis_y))
-        throw std::invalid_argument("The slip surface from x=" + format_g(def.x_entry) +
-                                    " to x=" + format_g(def.x_exit) + " about the axis (" + format_g(def.axis_x) +
-                                    ", " + format_g(def.axis_y) + ") is not made of finite numbers.");
+        throw InputRefusal("The slip surface from x=" + format_g(def.x_entry) + " to x=" + format_g(def.x_exit) +
+                           " about the axis (" + format_g(def.axis_x) + ", " + format_g(def.axis_y) +
+                           ") is not made of finite numbers.");
     scratch.arc_tangents_in_alpha = false;
     std::vector<double> &stations = scratch.stations;
     if (!stations_ready)

@@ -1185,7 +1185,7 @@ void evaluate_lane(const PreparedSlices &p, const DampedLane &lane, IntersliceSc
         try {
             sides = stored_sides(p, F, lane.lambda, lane.mode, scheme, nullptr, m_alpha_floor);
             status = PassStatus::ok;
-        } catch (const std::domain_error &) {
+        } catch (const EvaluationFailure &) {
             status = PassStatus::m_alpha_near_zero;
         }
     }
@@ -1547,8 +1547,7 @@ void advance_chain(const PreparedSlices &p, DampedLane &lane, const DampedChain 
 // The sums of `count` (at most kPassMost) lanes' evaluations in one call of the wide passes; false where there are
 // none for the scheme or the floor.
 bool sides_of_lanes(const PreparedSlices &p, int count, const double *F, const double *lambda, const Mode *mode,
-                    IntersliceScheme scheme, double m_alpha_floor, Sides *sides, PassStatus *status,
-                    PassSteps *steps) {
+                    IntersliceScheme scheme, double m_alpha_floor, Sides *sides, PassStatus *status, PassSteps *steps) {
 #if defined(__GNUC__)
     return sides_in_pass(p, count, F, lambda, mode, scheme, m_alpha_floor, sides, status, steps);
 #else
@@ -1757,7 +1756,7 @@ void run_lanes(const PreparedSlices &p, DampedLane *lanes, int count, double tol
         throw_m_alpha_near_zero();
     if (kind == DampedOutcome::degenerate)
         throw_degenerate();
-    throw std::runtime_error("damped fixed-point did not converge");
+    throw ComputationFailure("damped fixed-point did not converge");
 }
 
 DampedOutcome damped_outcome(const PreparedSlices &p, double lambda, Mode mode, double F_start, double tolerance,

@@ -110,9 +110,7 @@ public:
         spec_.polyline.assign(shape.begin(), shape.end());
         try {
             generate_analysis_slices(geometry_, spec_, params_.reinforcements, options_, slicing_, sliced_);
-        } catch (const std::logic_error &e) {
-            return fail([&] { return std::string("it cannot be sliced (") + e.what() + ")"; });
-        } catch (const std::runtime_error &e) {
+        } catch (const EngineFailure &e) {
             return fail([&] { return std::string("it cannot be sliced (") + e.what() + ")"; });
         }
         const std::vector<Slice> &slices = sliced_.slices;
@@ -130,10 +128,8 @@ public:
         std::optional<double> fs;
         try {
             fs = screen_(slices);
-        } catch (const std::logic_error &) {
+        } catch (const EngineFailure &) {
             // A refused shape must not end the whole optimisation: it simply has no F.S.
-            fs.reset();
-        } catch (const std::runtime_error &) {
             fs.reset();
         }
         if (!fs || !std::isfinite(*fs) || !(*fs > 0.0))
@@ -245,9 +241,9 @@ OptimizeResult optimize_surface(const RegionGeometry &geometry, const std::vecto
                                 const OptimizeParams &params, const OptimizeScreen &screen,
                                 const OptimizeProgress &progress, const CancelQuery &cancel) {
     if (start.size() < 2)
-        throw std::invalid_argument("optimize_surface: the starting surface needs at least 2 points.");
+        throw InputRefusal("optimize_surface: the starting surface needs at least 2 points.");
     if (!screen)
-        throw std::invalid_argument("optimize_surface: a screen is required.");
+        throw InputRefusal("optimize_surface: a screen is required.");
     require_slice_count(params.n_slices);
 
     OptimizeResult result;

@@ -1,5 +1,7 @@
 #include "engine/polygon_cut.h"
 
+#include "engine/core.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
@@ -347,7 +349,7 @@ struct Edge {
 };
 
 [[noreturn]] void trace_failed() {
-    throw std::runtime_error(
+    throw ComputationFailure(
         "subtract_polygon: internal trace failed to terminate, likely a degenerate "
         "(tangential/collinear) contact between subject and clip; see polygon_cut's degenerate-case "
         "caveat.");
@@ -461,22 +463,22 @@ Polygon outline_of(const Overlay &o, const std::vector<std::size_t> &loop, std::
 
 std::vector<Polygon> split_polygon_by_line(const Polygon &polygon, const std::vector<PolygonPoint> &cut_line) {
     if (polygon.size() < 3)
-        throw std::invalid_argument("split_polygon_by_line: polygon needs at least 3 points.");
+        throw InputRefusal("split_polygon_by_line: polygon needs at least 3 points.");
     if (cut_line.size() < 2)
-        throw std::invalid_argument("split_polygon_by_line: cutLine needs at least 2 points.");
+        throw InputRefusal("split_polygon_by_line: cutLine needs at least 2 points.");
     if (!std::all_of(polygon.begin(), polygon.end(), finite_point) ||
         !std::all_of(cut_line.begin(), cut_line.end(), finite_point))
-        throw std::invalid_argument(
+        throw InputRefusal(
             "split_polygon_by_line: a point of the polygon or of cutLine is not a pair of finite numbers.");
     auto zero_length = [](const PolygonPoint &a, const PolygonPoint &b) {
         return std::fabs(b.first - a.first) < kParallel && std::fabs(b.second - a.second) < kParallel;
     };
     const std::size_t m = cut_line.size();
     if (zero_length(cut_line[0], cut_line[1]) || zero_length(cut_line[m - 2], cut_line[m - 1]))
-        throw std::invalid_argument("split_polygon_by_line: cutLine has a zero-length segment at one end.");
+        throw InputRefusal("split_polygon_by_line: cutLine has a zero-length segment at one end.");
     if (touches_itself(without_repeats(cut_line)))
-        throw std::invalid_argument("split_polygon_by_line: cutLine crosses, touches or runs back along itself, so "
-                                    "its pieces could overlap; draw a line that does not meet itself.");
+        throw InputRefusal("split_polygon_by_line: cutLine crosses, touches or runs back along itself, so "
+                           "its pieces could overlap; draw a line that does not meet itself.");
 
     const Polygon p = ensure_ccw(polygon);
     std::vector<Contact> contacts = find_contacts(p, cut_line);
@@ -525,10 +527,10 @@ std::vector<Polygon> split_polygon_by_line(const Polygon &polygon, const std::ve
 
 std::vector<Polygon> subtract_polygon(const Polygon &subject_in, const Polygon &clip_in) {
     if (subject_in.size() < 3 || clip_in.size() < 3)
-        throw std::invalid_argument("subtract_polygon: both subject and clip need at least 3 points.");
+        throw InputRefusal("subtract_polygon: both subject and clip need at least 3 points.");
     if (!std::all_of(subject_in.begin(), subject_in.end(), finite_point) ||
         !std::all_of(clip_in.begin(), clip_in.end(), finite_point))
-        throw std::invalid_argument("subtract_polygon: a point of subject or clip is not a pair of finite numbers.");
+        throw InputRefusal("subtract_polygon: a point of subject or clip is not a pair of finite numbers.");
     const Polygon subject = outline_without_repeats(ensure_ccw(subject_in));
     const Polygon clip = outline_without_repeats(ensure_ccw(clip_in));
     // Without area, neither outline has anything to give or take.
@@ -541,7 +543,7 @@ std::vector<Polygon> subtract_polygon(const Polygon &subject_in, const Polygon &
         if (point_in_polygon(subject.front(), clip))
             return {};
         if (point_in_polygon(clip.front(), subject))
-            throw std::invalid_argument(
+            throw InputRefusal(
                 "subtract_polygon: clip is fully enclosed inside subject with no boundary contact; this would require "
                 "representing subject as a polygon with a hole, which this application's Region model (a single "
                 "simple closed point loop) cannot express. Real excavation cuts should originate at the ground "
@@ -579,7 +581,7 @@ std::vector<Polygon> subtract_polygon(const Polygon &subject_in, const Polygon &
         std::vector<std::size_t> sorted = loop;
         std::sort(sorted.begin(), sorted.end());
         if (std::adjacent_find(sorted.begin(), sorted.end()) != sorted.end())
-            throw std::invalid_argument(
+            throw InputRefusal(
                 "subtract_polygon: clip lies inside subject and meets its outline at a single point only; the rest "
                 "would surround clip like a hole, which this application's Region model (a single simple closed point "
                 "loop) cannot express. Real excavation cuts should run along or across a region's own boundary.");

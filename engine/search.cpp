@@ -96,8 +96,8 @@ void require_grid_params_set(const GridSearchParams &params, const char *caller)
     };
     for (const auto &[name, value] : fields) {
         if (!std::isfinite(value)) {
-            throw std::invalid_argument(std::string(caller) + ": GridSearchParams::" + name + " is not set (" +
-                                        format_f(value) + ")");
+            throw InputRefusal(std::string(caller) + ": GridSearchParams::" + name + " is not set (" + format_f(value) +
+                               ")");
         }
     }
 }
@@ -186,14 +186,14 @@ void require_search_size(double circles, int n_slices, const char *what) {
     // for thoroughness, is the likely cause, and the candidate list alone would fill the memory.
     constexpr double max_circles = 2.0e6;
     if (!(circles <= max_circles)) {
-        throw std::invalid_argument(std::string("The ") + what + " settings ask for about " + format_g(circles) +
-                                    " trial circles, more than the two million one search may try; reduce the "
-                                    "number of centres, points, radii or passes.");
+        throw InputRefusal(std::string("The ") + what + " settings ask for about " + format_g(circles) +
+                           " trial circles, more than the two million one search may try; reduce the "
+                           "number of centres, points, radii or passes.");
     }
     if (n_slices > slice_and_walk_limit) {
-        throw std::invalid_argument(std::string("The ") + what + " settings ask for " + format_g(n_slices) +
-                                    " slices per trial circle, more than the " + format_g(slice_and_walk_limit) +
-                                    " a search may use.");
+        throw InputRefusal(std::string("The ") + what + " settings ask for " + format_g(n_slices) +
+                           " slices per trial circle, more than the " + format_g(slice_and_walk_limit) +
+                           " a search may use.");
     }
 }
 

@@ -67,8 +67,7 @@ std::optional<double> ground_at(const GeometryEngine &engine, double x) {
         const double y = engine.ground_elevation(x);
         if (std::isfinite(y))
             return y;
-    } catch (const std::logic_error &) {
-    } catch (const std::runtime_error &) {
+    } catch (const EngineFailure &) {
     }
     return std::nullopt;
 }
@@ -162,7 +161,7 @@ TrialResult x_range_search(const GeometryEngine &engine, const EntryExitSearchPa
                   << std::flush;
     }
     if (!best.trial) {
-        throw std::runtime_error(describe_trial_errors() +
+        throw ComputationFailure(describe_trial_errors() +
                                  "Entry-exit search found no valid trial surfaces; check that entry_range is upslope "
                                  "of exit_range and depth range is reasonable.");
     }
@@ -223,7 +222,7 @@ TrialResult segment_search(const GeometryEngine &engine, const EntryExitSearchPa
         }
     }
     if (!best.trial) {
-        throw std::runtime_error(describe_trial_errors() +
+        throw ComputationFailure(describe_trial_errors() +
                                  "Entry-exit search found no valid trial surfaces among SLOPE/W-form circles; check "
                                  "that the entry range is upslope of the exit range.");
     }

@@ -36,9 +36,7 @@ std::optional<XY> find_toe(const GeometryEngine &engine) {
     double x1 = 0.0;
     try {
         std::tie(x0, x1) = engine.ground_bounds();
-    } catch (const std::logic_error &) {
-        return std::nullopt;
-    } catch (const std::runtime_error &) {
+    } catch (const EngineFailure &) {
         return std::nullopt;
     }
     if (!(x0 < x1))
@@ -51,9 +49,7 @@ std::optional<XY> find_toe(const GeometryEngine &engine) {
             xs[static_cast<std::size_t>(i)] = x0 + i * (x1 - x0) / (stations - 1);
             ys[static_cast<std::size_t>(i)] = engine.ground_elevation(xs[static_cast<std::size_t>(i)]);
         }
-    } catch (const std::logic_error &) {
-        return std::nullopt;
-    } catch (const std::runtime_error &) {
+    } catch (const EngineFailure &) {
         return std::nullopt;
     }
     const auto slope_of = [&](int k) {
@@ -96,8 +92,7 @@ std::optional<XY> find_toe(const GeometryEngine &engine) {
         try {
             const double slope = (engine.ground_elevation(std::min(x1, m + h)) - engine.ground_elevation(m)) / h;
             flatter = std::isnan(slope) || slope > quarter;
-        } catch (const std::logic_error &) {
-        } catch (const std::runtime_error &) {
+        } catch (const EngineFailure &) {
         }
         if (flatter) {
             hi = m;
@@ -108,13 +103,11 @@ std::optional<XY> find_toe(const GeometryEngine &engine) {
     const double toe_x = 0.5 * (lo + hi);
     try {
         return XY{toe_x, engine.ground_elevation(std::min(x1, toe_x + std::max((x1 - x0) * 1e-6, 1e-9)))};
-    } catch (const std::logic_error &) {
-    } catch (const std::runtime_error &) {
+    } catch (const EngineFailure &) {
     }
     try {
         return XY{toe_x, engine.ground_elevation(toe_x)};
-    } catch (const std::logic_error &) {
-    } catch (const std::runtime_error &) {
+    } catch (const EngineFailure &) {
     }
     const auto at = static_cast<std::size_t>(std::min(k, stations - 1));
     return XY{xs[at], ys[at]};
@@ -172,8 +165,7 @@ public:
                 double ground = p.second;
                 try {
                     ground = engine_.ground_elevation(p.first);
-                } catch (const std::logic_error &) {
-                } catch (const std::runtime_error &) {
+                } catch (const EngineFailure &) {
                 }
                 if (ground - p.second >= params_.limits.min_depth) {
                     const double radius = graze->second - 1e-5;
@@ -359,7 +351,7 @@ TrialResult slopew_grid_search(const GeometryEngine &engine, const GridSearchPar
     if (progress && !progress(total, total))
         throw SearchCancelled();
     if (!best) {
-        throw std::runtime_error(no_valid_grid_message(
+        throw ComputationFailure(no_valid_grid_message(
             "Grid search found no valid trial surfaces among SLOPE/W's Grid and Radius circles."));
     }
     if (params.verify_with_gle) {
@@ -382,8 +374,8 @@ TrialResult grid_center_search_impl(const GeometryEngine &engine, const GridSear
     require_search_size(rectangular_circles(params), params.n_slices, "grid search");
     // Past a hundred quarterings the step is far below any length a section can resolve.
     if (params.auto_search && params.auto_refinements > 100) {
-        throw std::invalid_argument("The grid search settings ask for " + format_g(params.auto_refinements) +
-                                    " refinements of the auto search; more than 100 make no difference.");
+        throw InputRefusal("The grid search settings ask for " + format_g(params.auto_refinements) +
+                           " refinements of the auto search; more than 100 make no difference.");
     }
 
     CandidateList own_candidates(verification_room(params.lowest_n));
@@ -451,7 +443,7 @@ TrialResult grid_center_search_impl(const GeometryEngine &engine, const GridSear
             // found: the best so far stands and the refining stops.
             if (overall)
                 break;
-            throw std::runtime_error(no_valid_grid_message(
+            throw ComputationFailure(no_valid_grid_message(
                 "Grid search found no valid trial surfaces; widen xc_range/yc_range/depth range or check the "
                 "geometry engine."));
         }
@@ -582,7 +574,7 @@ GridFsScanResult grid_fs_scan(const GeometryEngine &engine, const GridSearchPara
         }
     }
     if (!found) {
-        throw std::runtime_error("FS grid scan found no valid trial surfaces anywhere in the given "
+        throw ComputationFailure("FS grid scan found no valid trial surfaces anywhere in the given "
                                  "xc_range/yc_range/depth range; widen the ranges or check the geometry engine.");
     }
     return result;
@@ -632,10 +624,7 @@ template <class Result, class Run> Result lowest_over_grids(int count, const Run
                 best = std::move(r);
         } catch (const SearchCancelled &) {
             throw;
-        } catch (const std::logic_error &) {
-            if (!first_failure)
-                first_failure = std::current_exception();
-        } catch (const std::runtime_error &) {
+        } catch (const EngineFailure &) {
             if (!first_failure)
                 first_failure = std::current_exception();
         }
@@ -664,7 +653,7 @@ find_critical_surface_and_verify_grid_union(const GeometryEngine &engine, const 
                                             int n_slices, const AnalyzeOptions &options, const SliceHook &slice_hook,
                                             const SearchProgress &progress, const CancelQuery &cancel) {
     if (grids.empty())
-        throw std::invalid_argument("find_critical_surface_and_verify_grid_union: no grid");
+        throw InputRefusal("find_critical_surface_and_verify_grid_union: no grid");
     if (grids.size() == 1) {
         return find_critical_surface_and_verify_grid(engine, grids[0], n_slices, options, slice_hook, progress, cancel);
     }

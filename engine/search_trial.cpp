@@ -289,10 +289,7 @@ std::optional<TrialResult> evaluate_trial_once(const GeometryEngine &engine, dou
     } catch (const GLENoSolution &e) {
         trial_error_log().trial_error_reasons.insert(e.what());
         refusal = stage == Stage::screening ? screen_refusal(e.refusal) : other_refusal(stage);
-    } catch (const std::logic_error &e) {
-        trial_error_log().trial_error_reasons.insert(e.what());
-        refusal = other_refusal(stage);
-    } catch (const std::runtime_error &e) {
+    } catch (const EngineFailure &e) {
         trial_error_log().trial_error_reasons.insert(e.what());
         refusal = other_refusal(stage);
     }

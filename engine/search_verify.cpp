@@ -124,8 +124,7 @@ private:
             if (!slices.empty()) {
                 try {
                     solve_(index, slices);
-                } catch (const std::logic_error &) {
-                } catch (const std::runtime_error &) {
+                } catch (const EngineFailure &) {
                 } catch (...) {
                     const std::lock_guard<std::mutex> lock(mutex_);
                     if (!failure_)
@@ -342,9 +341,7 @@ std::optional<int> solve_in_order(int count, const std::function<std::vector<Sli
             std::vector<Slice> slices;
             try {
                 slices = prepare(next);
-            } catch (const std::logic_error &) {
-                slices.clear();
-            } catch (const std::runtime_error &) {
+            } catch (const EngineFailure &) {
                 slices.clear();
             }
             pool.offer(next, std::move(slices));
@@ -406,8 +403,7 @@ TrialResult choose_among_ordered(const GeometryEngine &engine, const std::vector
                 }
             } catch (const GLENoSolution &e) {
                 refusal[at] = e.refusal;
-            } catch (const std::logic_error &) {
-            } catch (const std::runtime_error &) {
+            } catch (const EngineFailure &) {
             }
             try {
                 const MethodResult r = analyze_slope(slices, Method::spencer, options);
@@ -415,8 +411,7 @@ TrialResult choose_among_ordered(const GeometryEngine &engine, const std::vector
                     fs[at] = r.fs;
                     solved[at] = 1;
                 }
-            } catch (const std::logic_error &) {
-            } catch (const std::runtime_error &) {
+            } catch (const EngineFailure &) {
             }
         };
         solve_in_order(k, prepare, solve, never, progress, k, hardware_threads(), cancel);
@@ -457,16 +452,14 @@ TrialResult choose_among_ordered(const GeometryEngine &engine, const std::vector
                 answered[at] = 1;
                 return;
             }
-        } catch (const std::logic_error &) {
-        } catch (const std::runtime_error &) {
+        } catch (const EngineFailure &) {
         }
         try {
             if (finite_answer(analyze_slope(slices, Method::morgenstern_price, options)))
                 answered[at] = 1;
         } catch (const GLENoSolution &e) {
             refusal[at] = e.refusal;
-        } catch (const std::logic_error &) {
-        } catch (const std::runtime_error &) {
+        } catch (const EngineFailure &) {
         }
     };
     const auto is_answer = [&](int i) { return answered[static_cast<std::size_t>(i)] != 0; };
@@ -495,7 +488,7 @@ TrialResult choose_gle_answered(const GeometryEngine &engine, std::vector<TrialR
                                 const AnalyzeOptions &options, const SliceHook &slice_hook,
                                 const SearchProgress &progress, int lowest_n, const CancelQuery &cancel) {
     if (candidates.empty())
-        throw std::invalid_argument("choose_gle_answered: no candidate circles");
+        throw InputRefusal("choose_gle_answered: no candidate circles");
     order_candidates(candidates, cancel);
     return choose_among_ordered(engine, candidates, n_slices, options, slice_hook, progress, lowest_n, cancel);
 }
@@ -504,7 +497,7 @@ TrialResult choose_gle_answered(const GeometryEngine &engine, const CandidateLis
                                 const AnalyzeOptions &options, const SliceHook &slice_hook,
                                 const SearchProgress &progress, int lowest_n, const CancelQuery &cancel) {
     if (candidates.empty())
-        throw std::invalid_argument("choose_gle_answered: no candidate circles");
+        throw InputRefusal("choose_gle_answered: no candidate circles");
     // The scan has just ended: a Cancel pressed during its last trials is seen before any more work.
     if (asked_to_cancel(cancel))
         throw SearchCancelled();

@@ -73,18 +73,17 @@ struct CrackSearch {
 // std::min would pass over a NaN depth and fill the crack to the top.
 void require_finite_water(double water_depth, double gamma_w) {
     if (!std::isfinite(water_depth) || !std::isfinite(gamma_w))
-        throw std::invalid_argument("The water in the tension crack, " + format_g(water_depth) +
-                                    " m deep at a unit weight of " + format_g(gamma_w) +
-                                    " kN/m3, is not given in finite numbers.");
+        throw InputRefusal("The water in the tension crack, " + format_g(water_depth) + " m deep at a unit weight of " +
+                           format_g(gamma_w) + " kN/m3, is not given in finite numbers.");
 }
 
 // The thrust of water standing z deep, refused when it overflows.
 double water_thrust(double gamma_w, double z) {
     const double force = 0.5 * gamma_w * z * z;
     if (!std::isfinite(force))
-        throw std::invalid_argument("The water in the tension crack pushes with a force of " + format_g(force) +
-                                    " kN/m: the unit weight of water or the depth of the crack is too large for the "
-                                    "engine's arithmetic.");
+        throw InputRefusal("The water in the tension crack pushes with a force of " + format_g(force) +
+                           " kN/m: the unit weight of water or the depth of the crack is too large for the "
+                           "engine's arithmetic.");
     return force;
 }
 
@@ -111,10 +110,10 @@ CrackedSlices apply_tension_crack(const GeometryEngine &engine, double xc, doubl
                                   const std::vector<XY> &crack_line, double water_depth,
                                   std::optional<double> gamma_w) {
     if (crack_line.size() < 2)
-        throw std::invalid_argument("apply_tension_crack: the crack line needs at least 2 points.");
+        throw InputRefusal("apply_tension_crack: the crack line needs at least 2 points.");
     if (!std::all_of(crack_line.begin(), crack_line.end(),
                      [](const XY &p) { return std::isfinite(p.first) && std::isfinite(p.second); }))
-        throw std::invalid_argument("apply_tension_crack: a point of the crack line is not a pair of finite numbers.");
+        throw InputRefusal("apply_tension_crack: a point of the crack line is not a pair of finite numbers.");
     const double gw = gamma_w ? *gamma_w : engine.gamma_w();
     require_finite_water(water_depth, gw);
     const auto [entry, exit] = engine.entry_exit_x(xc, yc, R);
@@ -214,7 +213,7 @@ CrackedSlices apply_tension_crack(const GeometryEngine &engine, double xc, doubl
         raw = engine.generate_slices(xc, yc, R, n);
     }
     if (raw.empty())
-        throw std::invalid_argument("apply_tension_crack: the trial circle produced no slices.");
+        throw InputRefusal("apply_tension_crack: the trial circle produced no slices.");
 
     std::vector<Slice> kept;
     kept.reserve(raw.size());
@@ -249,9 +248,9 @@ CrackedSlices apply_tension_crack(const GeometryEngine &engine, double xc, doubl
         kept.push_back(cut);
     }
     if (kept.size() < 2)
-        throw std::invalid_argument("apply_tension_crack: the crack line cuts away all but fewer than 2 slices of this "
-                                    "trial circle; nothing meaningful left to analyze. Move the crack line, or check "
-                                    "the trial circle.");
+        throw InputRefusal("apply_tension_crack: the crack line cuts away all but fewer than 2 slices of this "
+                           "trial circle; nothing meaningful left to analyze. Move the crack line, or check "
+                           "the trial circle.");
 
     const double crack_top = engine.ground_elevation(*crack);
     const double crack_bottom = circle_y(xc, yc, R, *crack);

@@ -102,8 +102,11 @@ std::vector<LambdaCurves> solveLambdaCurves(const std::vector<sl::Slice> &slices
             record.lambda = solution.lambda;
         } catch (const sl::GLENoSolution &refusal) {
             record.note = refusalDisplayName(refusal.refusal);
-        } catch (const std::exception &) {
+        } catch (const sl::EngineFailure &) {
             record.note = QStringLiteral("No convergence");
+        } catch (const std::exception &fault) {
+            // A fault in the program is no refusal of the surface: the graph says which it is.
+            record.note = QStringLiteral("Internal fault: %1").arg(QString::fromUtf8(fault.what()));
         }
         if (!record.solverPoints.empty()) {
             const sl::GLETracePoint *anchor = nullptr;
@@ -136,8 +139,10 @@ LambdaZero solveLambdaZero(const std::vector<sl::Slice> &slices, const sl::Analy
     LambdaZero zero;
     try {
         zero.bishop = sl::analyze_slope(slices, sl::Method::bishop, options).fs;
-    } catch (const std::exception &) {
+    } catch (const sl::EngineFailure &) {
         zero.bishopNote = QStringLiteral("Bishop has no value on this surface");
+    } catch (const std::exception &fault) {
+        zero.bishopNote = QStringLiteral("Internal fault: %1").arg(QString::fromUtf8(fault.what()));
     }
     try {
         const sl::MethodResult janbu = sl::analyze_slope(slices, sl::Method::janbu, options);
@@ -146,8 +151,10 @@ LambdaZero solveLambdaZero(const std::vector<sl::Slice> &slices, const sl::Analy
             zero.janbuF0 = *janbu.janbu_f0;
             zero.janbuCorrected = janbu.fs;
         }
-    } catch (const std::exception &) {
+    } catch (const sl::EngineFailure &) {
         zero.janbuNote = QStringLiteral("Janbu has no value on this surface");
+    } catch (const std::exception &fault) {
+        zero.janbuNote = QStringLiteral("Internal fault: %1").arg(QString::fromUtf8(fault.what()));
     }
     lambdaZeroOnCurves(zero, curves);
     return zero;

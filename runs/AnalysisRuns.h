@@ -229,6 +229,9 @@ public:
     // Milliseconds since the batch began, as the dialog's show rule reads them; tests give their
     // own clock (an empty one puts back the batch's stopwatch).
     void setBatchClock(std::function<qint64()> elapsedMs) { batchClockOverride_ = std::move(elapsedMs); }
+    // Milliseconds since the block search last handled events, read at every progress report and every cancel
+    // query of the search; tests give their own clock (an empty one puts back the search's stopwatch).
+    void setBlockEventsClock(std::function<qint64()> elapsedMs) { blockEventsClockOverride_ = std::move(elapsedMs); }
     // [gridpasses]
     // Grid-search settings, in window x (mirrorGridParamsIfReversed turns a pass to the engine's).
     // The automatic box of centres worked out from the section's points, its wider margin on the
@@ -541,9 +544,16 @@ private:
     // [block]
     // The progress of the block search on the run's dialog; false when its Cancel was pressed.
     bool blockSearchProgress(int done, int total, const QString &phaseLabel, int &lastPercent);
+    // The block search's cancel query, asked thousands of times a second in every phase (forming the candidates
+    // too, where no progress is reported): it handles events once 100 ms have passed since they last were, and
+    // is true once the dialog's Cancel was pressed.
+    bool blockSearchCancelled();
+    // Whether the block search is due to handle events (100 ms since it last did); restarts the stopwatch if so.
+    bool blockEventsDue();
     // The first results-table row of the block search being run (rows above it are other cases').
     int blockRowsFrom_ = 0;
     QElapsedTimer blockEventsClock_;
+    std::function<qint64()> blockEventsClockOverride_;
     QString runBlockWarning_;
     // [optimize]
     // Called once a search or a walk has put its best so far on the case: a Cancel pressed by then

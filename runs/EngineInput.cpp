@@ -115,7 +115,7 @@ std::vector<double> loadBreakpoints(const std::vector<slope_stability::LiveLoad>
 
 std::unique_ptr<slope_stability::RegionGeometry> buildGeometry(const GeometryInputs &inputs, double gammaW) {
     if (inputs.regions.empty())
-        throw std::invalid_argument(
+        throw slope_stability::InputRefusal(
             "No regions with soil properties to analyze: every region is currently set to \"(No soil, excluded)\". "
             "Assign a Material or \"Custom\" to at least one region.");
     auto geometry = std::make_unique<slope_stability::RegionGeometry>(inputs.points, inputs.regions, inputs.waterTable,

@@ -383,6 +383,15 @@ QString searchFailureText(bool gridSearch, const slope_stability::TrialTally &ta
 
 // ---- A specified circle, a polyline surface and the shared notes ----
 
+QString runFailureText(const std::exception &error) {
+    const QString text = QString::fromUtf8(error.what());
+    if (dynamic_cast<const slope_stability::EngineFailure *>(&error))
+        return text;
+    return QStringLiteral("Internal fault: the program failed while computing (%1). This is a fault in the program, "
+                          "not a refusal of the section; nothing was changed. Please report it with the project file.")
+        .arg(text);
+}
+
 QString directionSettledLine(bool reversed) {
     return QStringLiteral("Analysis direction set to %1, the way the slope faces and the search ran: a polyline "
                           "slip surface follows the direction set.")

@@ -18,6 +18,7 @@
 #include <QtGlobal>
 
 #include <array>
+#include <exception>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -99,6 +100,9 @@ QString searchFailureText(bool gridSearch, const slope_stability::TrialTally &ta
 
 // A search that may end on a polyline set the direction setting to the way the slope faces.
 QString directionSettledLine(bool reversed);
+// The sentence of a failure that ended a run: an engine refusal's own sentence; for anything else (a fault in the
+// program, which the engine lets through), a line that says it is one, with its text.
+QString runFailureText(const std::exception &error);
 
 // ---- A specified circle and the Calculate operation ----
 // "%1: the specified circle at (%2, %3) R %4, %5 slices (target %6)."

@@ -54,7 +54,8 @@ slope_stability::OptimizeScreen morgensternPriceScreen(double kh, double kv, dou
                 refusal = QStringLiteral("a factor of safety that is not a number");
         } catch (const slope_stability::GLENoSolution &e) {
             refusal = refusalDisplayName(e.refusal);
-        } catch (const std::exception &) {
+        } catch (const slope_stability::EngineFailure &) {
+            // Only the engine's refusals: a fault goes on, through the optimisation, to the run that reports it.
             refusal = QStringLiteral("DidNotConverge");
         }
         if (first) {

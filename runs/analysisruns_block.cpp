@@ -89,6 +89,16 @@ void AnalysisRuns::noteBlockSearchWarnings(const slope_stability::BlockSearchRes
     services_.setBlockSearchWarning(warningText);
 }
 
+bool AnalysisRuns::blockEventsDue() {
+    const qint64 elapsed = blockEventsClockOverride_     ? blockEventsClockOverride_()
+                           : blockEventsClock_.isValid() ? blockEventsClock_.elapsed()
+                                                         : 100;
+    if (elapsed < 100)
+        return false;
+    blockEventsClock_.start();
+    return true;
+}
+
 bool AnalysisRuns::blockSearchProgress(int done, int total, const QString &phaseLabel, int &lastPercent) {
     QProgressDialog *dialog = searchProgressDialog_;
     if (!dialog)
@@ -96,7 +106,7 @@ bool AnalysisRuns::blockSearchProgress(int done, int total, const QString &phase
     const int percent = total < 1 ? 0 : int((long long)done * 100 / total);
     // Events are also handled between two percent steps, however far apart: a Cancel, or a close
     // of the window, is answered within a fraction of a second.
-    const bool eventsDue = !blockEventsClock_.isValid() || blockEventsClock_.elapsed() >= 100;
+    const bool eventsDue = blockEventsDue();
     if (percent != lastPercent || eventsDue) {
         if (percent != lastPercent) {
             lastPercent = percent;
@@ -111,6 +121,19 @@ bool AnalysisRuns::blockSearchProgress(int done, int total, const QString &phase
             return false;
     }
     return !dialog->wasCanceled();
+}
+
+bool AnalysisRuns::blockSearchCancelled() {
+    QPointer<QProgressDialog> dialog = searchProgressDialog_.data();
+    if (!dialog)
+        return false;
+    if (blockEventsDue()) {
+        processRunEvents();
+        // The dialog gone with the window: the run ends as the progress report would end it.
+        if (!dialog)
+            return true;
+    }
+    return dialog->wasCanceled();
 }
 
 std::optional<double> AnalysisRuns::runBlockSearch(const QString &label, bool append) {
@@ -159,9 +182,18 @@ std::optional<double> AnalysisRuns::runBlockSearch(const QString &label, bool ap
             return blockSearchProgress(done, total, phaseLabel, lastPercent);
         };
 
+        // Forming the candidates reports no progress and can take seconds: the cancel query handles the events
+        // then, and a Cancel is seen in every phase.
+        const slope_stability::CancelQuery cancel = [this] { return blockSearchCancelled(); };
         const slope_stability::BlockSearchResult result =
-            slope_stability::block_search(*geometry, params, screen, judge, progress, phase);
+            slope_stability::block_search(*geometry, params, screen, judge, progress, phase, cancel);
 
+        if (!result.found && result.cancelled) {
+            setStatus(cancelledStyle, QStringLiteral("%1: the block search was cancelled before it solved any surface; "
+                                                     "nothing changed.")
+                                          .arg(label));
+            return std::nullopt;
+        }
         if (!result.found) {
             setStatus(failed,
                       QStringLiteral("%1: the block search found no admissible surface (%2 of %3 combinations "
@@ -247,7 +279,7 @@ std::optional<double> AnalysisRuns::runBlockSearch(const QString &label, bool ap
         return pick.fs;
     } catch (const std::exception &error) {
         blockRowsFrom_ = 0;
-        setStatus(failed, QStringLiteral("%1: %2").arg(label, QString::fromUtf8(error.what())));
+        setStatus(failed, QStringLiteral("%1: %2").arg(label, runFailureText(error)));
     }
     return std::nullopt;
 }

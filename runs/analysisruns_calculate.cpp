@@ -253,7 +253,7 @@ void AnalysisRuns::onCalculateClicked() {
     } catch (const slope_stability::TensionCrackError &e) {
         services_.showTensionCrackRefusal(caseName, QString::fromStdString(e.what()), false);
     } catch (const std::exception &e) {
-        showCalculateFailure(QString::fromStdString(e.what()));
+        showCalculateFailure(runFailureText(e));
     }
 }
 

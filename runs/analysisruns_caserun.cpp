@@ -27,6 +27,25 @@ QString searchMethodName(int method) {
     }
 }
 
+// The line that says why a surface has no critical F.S.: the methods it is taken from each refused, and the first of
+// them says why (which names a section driven against Analysis direction).
+QString noCriticalFsLine(const AnalysisRuns::MethodResults &results) {
+    QString reason;
+    for (const slope_stability::Method method : {slope_stability::Method::morgenstern_price,
+                                                 slope_stability::Method::spencer, slope_stability::Method::bishop}) {
+        for (const auto &[m, result] : results) {
+            if (m == method && result.note && reason.isEmpty())
+                reason = QString::fromStdString(*result.note);
+        }
+    }
+    QString text =
+        AnalysisRuns::tr("No critical F.S.: Morgenstern-Price, Spencer and Bishop each refused this surface; "
+                         "the results table gives every method's reason.");
+    if (!reason.isEmpty())
+        text += QLatin1Char(' ') + reason;
+    return text;
+}
+
 } // namespace
 
 bool AnalysisRuns::settleDirectionForPolyline() {
@@ -143,7 +162,10 @@ std::optional<double> AnalysisRuns::runSpecifiedCircleRoad(const QString &caseNa
             const QString massLine = specifiedCircleMassLine(*geometry);
             if (!massLine.isEmpty())
                 text += QLatin1Char('\n') + massLine;
-            statusLine_->setStyleSheet(QStringLiteral("color: #060;"));
+            // A circle without a critical F.S. is a failed run, and the line says what failed.
+            if (!pick.fs)
+                text += QLatin1Char('\n') + noCriticalFsLine(results);
+            statusLine_->setStyleSheet(pick.fs ? QStringLiteral("color: #060;") : QStringLiteral("color: #a00;"));
             statusLine_->setText(text);
         }
         if (!pick.fs)
@@ -203,7 +225,7 @@ void AnalysisRuns::reportCaseRunFailure(const QString &caseName, const std::exce
     if (!statusLine_)
         return;
     statusLine_->setStyleSheet(QStringLiteral("color: #a00;"));
-    statusLine_->setText(QStringLiteral("%1: %2").arg(caseName, QString::fromUtf8(error.what())));
+    statusLine_->setText(QStringLiteral("%1: %2").arg(caseName, runFailureText(error)));
 }
 
 } // namespace tarvelo

@@ -105,7 +105,7 @@ AnalysisRuns::OptimizeAttempt AnalysisRuns::optimizeAttempt(const slope_stabilit
     slope_stability::OptimizeResult result;
     try {
         if (!region)
-            throw std::invalid_argument("the surface optimisation needs the section as regions.");
+            throw slope_stability::InputRefusal("the surface optimisation needs the section as regions.");
         result = slope_stability::optimize_surface(*region, start, params, screen, progress);
     } catch (const std::exception &e) {
         attempt.note = optimizationErrorNote(QString::fromUtf8(e.what()));

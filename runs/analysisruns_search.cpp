@@ -102,7 +102,7 @@ std::optional<double> AnalysisRuns::runCircularSearchRoad(const QString &caseNam
 
 void AnalysisRuns::reportCircularSearchFailure(const QString &caseName, bool gridSearch, const std::exception &error) {
     const bool optimizeOn = document_.state().analysis.search.optimize;
-    const QString message = QString::fromUtf8(error.what());
+    const QString message = runFailureText(error);
     if (statusLine_) {
         statusLine_->setStyleSheet(QStringLiteral("color: #a00;"));
         statusLine_->setText(searchFailureText(gridSearch, searchTally_, message, optimizeOn));

@@ -83,8 +83,9 @@ slope_stability::AnalysisSlices AnalysisRuns::generatePolylineSlices(const slope
                                                                      const GeometryInputs &inputs,
                                                                      int sliceCount) const {
     if (!inputs.slipPolyline || inputs.slipPolyline->size() < 2)
-        throw std::invalid_argument("A polyline slip surface needs at least 2 points. Enter them under Slip Surface "
-                                    "Shape, left to right.");
+        throw slope_stability::InputRefusal(
+            "A polyline slip surface needs at least 2 points. Enter them under Slip Surface "
+            "Shape, left to right.");
     const auto *geometry = dynamic_cast<const slope_stability::RegionGeometry *>(&engine);
     if (!geometry)
         throw std::logic_error("A polyline slip surface needs region geometry.");

@@ -328,6 +328,7 @@ private Q_SLOTS:
     void fastRefusalBoxIsNotCoveredByProgress();
     void gleMethodsNameAReversedDrivingForce_data();
     void gleMethodsNameAReversedDrivingForce();
+    void noFsWhereAWeightedSliceHasANonPositiveMAlpha();
     void progressDialogIsKeptOverTheWindow_data();
     void progressDialogIsKeptOverTheWindow();
 };
@@ -1079,8 +1080,9 @@ void TestRuns::gleMethodsNameAReversedDrivingForce_data() {
     QTest::newRow("face sliding to the left") << 20.0 << true;
 }
 
-// A circle on the dam's face that slides against Analysis direction: Spencer and Morgenstern-Price refuse it
-// saying why, in the table's F.S. cell and note, not as a bare "No convergence".
+// A circle on the dam's face that slides against Analysis direction: Janbu, Spencer and Morgenstern-Price refuse it
+// saying why, in the table's F.S. cell and note, not as a bare "No convergence"; the case gets no F.S., and the
+// status line says that nothing gave one, and why.
 void TestRuns::gleMethodsNameAReversedDrivingForce() {
     QFETCH(double, xc);
     QFETCH(bool, against);
@@ -1088,13 +1090,22 @@ void TestRuns::gleMethodsNameAReversedDrivingForce() {
     drawDam(document->edit(), Circle{xc, 25.0, 21.2});
     document->notifyChanged(kEveryPart);
 
-    run();
+    QVERIFY(showForKeys());
+    QTest::keyClick(window_.get(), Qt::Key_F5);
 
+    const QString status = window_->statusLine()->text();
+    QCOMPARE(bool(document->cases().front().criticalFs), !against);
+    QCOMPARE(status.contains(QStringLiteral("No critical F.S.")), against);
+    if (against) {
+        QCOMPARE(window_->statusLine()->styleSheet(), QStringLiteral("color: #a00;"));
+        QVERIFY2(status.contains(QStringLiteral("the soil would move the other way")), qPrintable(status));
+    }
     const QTableWidget *results = table();
     int seen = 0;
     for (int row = 0; row < results->rowCount(); ++row) {
         const QString method = results->item(row, 1)->text();
-        if (method != QStringLiteral("Spencer") && method != QStringLiteral("Morgenstern-Price"))
+        if (method != QStringLiteral("Spencer") && method != QStringLiteral("Morgenstern-Price") &&
+            !method.startsWith(QStringLiteral("Janbu")))
             continue;
         ++seen;
         const QTableWidgetItem *fs = results->item(row, 2);
@@ -1110,8 +1121,49 @@ void TestRuns::gleMethodsNameAReversedDrivingForce() {
                  qPrintable(note));
         QVERIFY2(note.endsWith(QStringLiteral("Check the Analysis direction setting.")), qPrintable(note));
         QVERIFY2(!note.contains(QStringLiteral("non-convergence")), qPrintable(note));
+        QVERIFY2(!note.contains(QStringLiteral("solve_F_implicit")), qPrintable(note));
     }
-    QCOMPARE(seen, 2);
+    // Janbu, Spencer and Morgenstern-Price (an answered Janbu has its uncorrected row beside it).
+    QCOMPARE(seen, against ? 3 : 4);
+}
+
+// A strip of 9,000 kPa on the crest drives a deep circle whose steep toe slices have a negative m_alpha at the F.S.
+// Bishop and Janbu settle on: their numbers mean nothing, and with Spencer and Morgenstern-Price refusing, the case
+// once took Bishop's 0.73 as its critical F.S., in green. Every method that divides by m_alpha refuses it now.
+void TestRuns::noFsWhereAWeightedSliceHasANonPositiveMAlpha() {
+    tarvelo::ProjectDocument *document = window_->document();
+    tarvelo::ProjectState &state = document->edit();
+    drawSlope(state, false, Circle{26.0, 16.0, 18.0});
+    state.points[0].y = -20.0;
+    state.points[1].y = -20.0;
+    state.regions.front().c = 0.0;
+    state.regions.front().phi_deg = 35.0;
+    state.liveLoads = {{8.0, 12.0, 9000.0}};
+    document->notifyChanged(kEveryPart);
+
+    QVERIFY(showForKeys());
+    QTest::keyClick(window_.get(), Qt::Key_F5);
+
+    QVERIFY(!document->cases().front().criticalFs);
+    QVERIFY(!window_->canvas()->resultsShown().criticalFsShown);
+    const QString status = window_->statusLine()->text();
+    QCOMPARE(window_->statusLine()->styleSheet(), QStringLiteral("color: #a00;"));
+    QVERIFY2(status.contains(QStringLiteral("No critical F.S.")), qPrintable(status));
+    const QTableWidget *results = table();
+    int refused = 0;
+    for (int row = 0; row < results->rowCount(); ++row) {
+        const QString method = results->item(row, 1)->text();
+        const QTableWidgetItem *fs = results->item(row, 2);
+        const QString note = results->item(row, 3)->text();
+        if (method.startsWith(QStringLiteral("Fellenius")))
+            continue;
+        QCOMPARE(fs->data(Qt::UserRole).toString(), QStringLiteral("refused"));
+        if (method.startsWith(QStringLiteral("Bishop")) || method.startsWith(QStringLiteral("Janbu"))) {
+            ++refused;
+            QVERIFY2(note.contains(QStringLiteral("m_alpha <= 0: at the factor of safety of ")), qPrintable(note));
+        }
+    }
+    QCOMPARE(refused, 2);
 }
 
 void TestRuns::criticalSlipLineWithACrack_data() {

@@ -318,7 +318,7 @@ TEST(BlockRunner, AWorkersExceptionStopsTheRunAndReachesTheCaller) {
     EXPECT_THROW(run_block_parallel(indices, 4,
                                     [](std::uint64_t i) {
                                         if (i == 7)
-                                            throw std::runtime_error("bad candidate");
+                                            throw ComputationFailure("bad candidate");
                                     },
                                     {}),
                  std::runtime_error);

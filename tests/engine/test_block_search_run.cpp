@@ -336,7 +336,7 @@ TEST(BlockSearchRun, ThrowingScreenOrJudgeCountsTheCandidateUnsolved) {
     std::atomic<int> calls{0};
     const BlockScreen flaky_screen = [&](const std::vector<Slice> &slices) -> std::optional<double> {
         if (calls.fetch_add(1) % 3 == 0)
-            throw std::runtime_error("screen failed");
+            throw ComputationFailure("screen failed");
         return screen_with_janbu(slices, 0, 0);
     };
     const BlockSearchResult screened = block_search(section, weak_layer_grids(), flaky_screen, mp_judge, {});
@@ -347,7 +347,7 @@ TEST(BlockSearchRun, ThrowingScreenOrJudgeCountsTheCandidateUnsolved) {
     params.judge_in_order = false;
     const BlockSearchResult judged = block_search(
         section, params, janbu_screen,
-        [](const std::vector<Slice> &) -> SurfaceVerdict { throw std::runtime_error("judge failed"); }, {});
+        [](const std::vector<Slice> &) -> SurfaceVerdict { throw ComputationFailure("judge failed"); }, {});
     EXPECT_FALSE(judged.found);
     EXPECT_GT(judged.judged, 0);
     EXPECT_EQ(judged.unsolved, judged.judged);

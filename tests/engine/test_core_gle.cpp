@@ -872,16 +872,23 @@ TEST(CoreJanbuRefusal, PolesAndUnsolvableForceEquation) {
                                         fixture(53.597153877059711, 0.27316960224040165, 1.4105587158756787, 0,
                                                 0.051536565329808201, 38.410597389386275, 9.4847615286707523,
                                                 2.6978486212494706, -2.7053464493696375, 0.28666462890753436, false)};
-    try {
-        analyze_slope(unsolvable, Method::janbu, options);
-        FAIL();
-    } catch (const GLENoSolution &e) {
-        EXPECT_EQ(e.refusal, GLERefusal::NoEvaluation);
-        EXPECT_EQ(std::string(e.what()).rfind("the force equation has no solution at lambda = 0: solve_F_implicit did "
-                                              "not converge (mode=force, lambda=0.000000)",
-                                              0),
-                  0u)
-            << e.what();
+    // The force equation has no solution on these slices because they are driven the other way: the refusal says
+    // so, as Spencer's and Morgenstern-Price's do, rather than that a solver did not converge.
+    for (const Method method : {Method::janbu, Method::spencer, Method::morgenstern_price}) {
+        try {
+            analyze_slope(unsolvable, method, options);
+            FAIL();
+        } catch (const GLENoSolution &e) {
+            EXPECT_EQ(e.refusal, GLERefusal::NetDriving);
+            EXPECT_EQ(
+                std::string(e.what()).rfind("net driving <= 0: the net driving force on this surface, -23.397, is "
+                                            "not positive for the analysis direction in use: the soil would "
+                                            "move the other way",
+                                            0),
+                0u)
+                << e.what();
+            EXPECT_EQ(std::string(e.what()).find("solve_F_implicit"), std::string::npos);
+        }
     }
 }
 

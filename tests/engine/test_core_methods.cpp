@@ -1,6 +1,8 @@
 // The slice records, the methods without interslice forces (Ordinary, Bishop, Janbu) and the method driver.
+#include "engine/analysis_slices.h"
 #include "engine/core.h"
 #include "engine/core_internal.h"
+#include "engine/geometry_region.h"
 #include "tests/engine/test_core_slope.h"
 
 #include <gtest/gtest.h>
@@ -519,6 +521,115 @@ TEST(CoreRefusals, AFactorOfSafetyTooSmallToMeanAnythingIsNegligibleResistance) 
     EXPECT_EQ(analyze_slope(at_least, Method::fellenius, AnalyzeOptions()).fs, 1e-3);
 }
 
+// A circle cut through a section of one soil (c' 10, phi' 30 unless given), in 30 slices.
+std::vector<Slice> section_circle(std::vector<RegionPoint> points, double xc, double yc, double R, double c = 10.0,
+                                  double phi = 30.0, std::vector<LiveLoad> loads = {}) {
+    Region soil;
+    soil.id = 1;
+    for (const RegionPoint &p : points)
+        soil.point_ids.push_back(p.id);
+    soil.unit_weight = 18.0;
+    soil.c = c;
+    soil.phi_deg = phi;
+    const RegionGeometry geometry(std::move(points), {soil}, std::nullopt, std::nullopt, 9.807, std::move(loads));
+    SlipSurfaceSpec spec;
+    spec.circular = true;
+    spec.xc = xc;
+    spec.yc = yc;
+    spec.R = R;
+    AnalysisSliceOptions slicing;
+    slicing.n_slices = 30;
+    return generate_analysis_slices(geometry, spec, {}, slicing).slices;
+}
+
+// A dam with faces either side of a crest at y 15; a circle on its left face slides to the left.
+std::vector<RegionPoint> dam() {
+    return {{1, 0.0, 0.0},   {2, 70.0, 0.0},  {3, 70.0, 5.0}, {4, 55.0, 5.0},
+            {5, 40.0, 15.0}, {6, 30.0, 15.0}, {7, 15.0, 5.0}, {8, 0.0, 5.0}};
+}
+
+// A slope falling to the right from y 15 to y 5, with a deep base; a strip of 10,000 kPa on its crest drives a deep
+// circle whose toe slices, steep and carrying weight, have a negative m_alpha at the F Bishop and Janbu settle on.
+std::vector<Slice> surcharged_toe_circle() {
+    return section_circle(
+        {{1, 0.0, -20.0}, {2, 50.0, -20.0}, {3, 50.0, 5.0}, {4, 30.0, 5.0}, {5, 15.0, 15.0}, {6, 0.0, 15.0}}, 26.0,
+        16.0, 18.0, 0.0, 35.0, {{8.0, 12.0, 10000.0}});
+}
+
+// Surfaces on which Bishop and Janbu gave a factor of safety that means nothing (0.72 and 0.34 on the surcharged
+// toe, where Spencer and Morgenstern-Price refuse; 1.99 from Janbu on a face that slides against the analysis
+// direction): they refuse with the sentences the general limit equilibrium methods give on the same grounds.
+TEST(CoreRefusals, BishopAndJanbuRefuseWhereTheGleMethodsDo) {
+    struct Case {
+        const char *name;
+        std::vector<Slice> slices;
+        Method method;
+        GLERefusal code;
+        std::string start;
+    };
+    const std::string reversed = "net driving <= 0: the net driving force on this surface, ";
+    const std::string m_alpha = "m_alpha <= 0: at the factor of safety of ";
+    const Case cases[] = {
+        {"surcharged toe, Bishop", surcharged_toe_circle(), Method::bishop, GLERefusal::NoVerifiedRoot,
+         m_alpha + "0.720756 that Bishop's simplified method reaches, slice 30 of 30, which carries weight, has "
+                   "m_alpha = cos alpha + sin alpha tan phi' / F of -0.0966"},
+        {"surcharged toe, Janbu", surcharged_toe_circle(), Method::janbu, GLERefusal::NoVerifiedRoot,
+         m_alpha + "0.314471 that Janbu's simplified method reaches, slice 24 of 30"},
+        {"dam's left face, Janbu", section_circle(dam(), 10.0, 10.0, 10.0), Method::janbu, GLERefusal::NetDriving,
+         reversed + "-87.4413, is not positive for the analysis direction in use: the soil would move the other way, "
+                    "and Janbu's simplified method finds no factor of safety for it. Check the Analysis direction "
+                    "setting."},
+        {"dam's left face, Spencer", section_circle(dam(), 10.0, 10.0, 10.0), Method::spencer, GLERefusal::NetDriving,
+         reversed + "-87.4413, is not positive"},
+        // A deeper circle on which Janbu's force equation finds no root at all: the cause is named, not the solver.
+        {"dam's left face, deep, Janbu", section_circle(dam(), 20.0, 25.0, 21.2), Method::janbu, GLERefusal::NetDriving,
+         reversed + "-810.36, is not positive"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_FALSE(c.slices.empty());
+        expect_refusal([&] { analyze_slope(c.slices, c.method, AnalyzeOptions()); }, c.code, c.start);
+        for (const auto &[method, row] : analyze_all_methods(c.slices, AnalyzeOptions()))
+            if (method == c.method)
+                EXPECT_TRUE(std::isnan(row.fs) && row.note && row.refusal == c.code);
+    }
+    // On the surcharged toe no method that divides by m_alpha answers, so the window has no F.S. to fall back on.
+    for (const auto &[method, row] : analyze_all_methods(surcharged_toe_circle(), AnalyzeOptions()))
+        EXPECT_EQ(std::isnan(row.fs), method != Method::fellenius) << row.name;
+    // The trial screen of the searches refuses the same circle.
+    BishopRefusal refused;
+    EXPECT_TRUE(
+        std::isnan(bishop_simplified_FS_or_refusal(surcharged_toe_circle(), 0.0, 0.0, 1.5, 1e-6, 200, refused)));
+    EXPECT_EQ(refused.reason, BishopRefusal::Reason::m_alpha);
+    // A slice of no weight (a sliver's end) is no ground for a refusal, whatever its m_alpha.
+    std::vector<Slice> sliver = test_slope::circle_slices(14.0, 26.0, 25.0, 10);
+    const double fs = analyze_slope(sliver, Method::bishop, AnalyzeOptions()).fs;
+    sliver.push_back(circle_slice(0.0, -89.0, 0.1, 10.0, 30.0, 0.0, sliver.front().shear_arm));
+    EXPECT_NEAR(analyze_slope(sliver, Method::bishop, AnalyzeOptions()).fs, fs, 1e-3 * fs);
+}
+
+// A fault in the program (here an index out of range in the interslice function) is no refusal: it reaches the
+// caller as it was thrown, from one method and from the driver of them all, instead of becoming a row that says
+// the method did not converge.
+TEST(CoreRefusals, AFaultInAMethodEscapesAsAFault) {
+    const std::vector<Slice> slices = test_slope::circle_slices(14.0, 26.0, 25.0, 10);
+    AnalyzeOptions options;
+    options.interslice_function = [](double x) { return std::vector<double>{1.0, 0.5}.at(x < 2.0 ? 2 : 0); };
+    EXPECT_THROW(analyze_slope(slices, Method::morgenstern_price, options), std::out_of_range);
+    EXPECT_THROW(analyze_all_methods(slices, options), std::out_of_range);
+    // The engine's own refusals still become rows.
+    options.interslice_function = {};
+    std::vector<Slice> polyline = slices;
+    for (Slice &s : polyline)
+        s.circular = false;
+    const auto rows = analyze_all_methods(polyline, options);
+    ASSERT_EQ(rows.size(), 5u);
+    EXPECT_TRUE(std::isnan(rows[1].second.fs) && rows[1].second.note);
+    // An engine refusal is still the std exception it always was.
+    EXPECT_THROW(analyze_slope(polyline, Method::bishop, options), std::invalid_argument);
+    EXPECT_THROW(analyze_slope(polyline, Method::bishop, options), EngineFailure);
+}
+
 TEST(CoreRefusals, LambdaRangesAndWalksPastTheBound) {
     const std::vector<Slice> slices = test_slope::circle_slices(14.0, 26.0, 25.0, 10);
     const auto gle = [&](double lo, double hi, int steps) {
@@ -626,7 +737,7 @@ TEST(CoreDriver, RefusedMethodsKeepTheirCodeAndMessage) {
 TEST(CoreDriver, AllMethodsTableKeepsRefusalsAndPassesOtherFailuresOn) {
     const std::vector<Slice> slices = test_slope::circle_slices(14.0, 26.0, 25.0, 24);
     AnalyzeOptions options;
-    options.interslice_function = [](double) -> double { throw std::domain_error("no interslice function here"); };
+    options.interslice_function = [](double) -> double { throw EvaluationFailure("no interslice function here"); };
     const auto rows = analyze_all_methods(slices, options);
     ASSERT_EQ(rows.size(), 5u);
     bool refused = false;

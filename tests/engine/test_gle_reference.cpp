@@ -220,7 +220,7 @@ struct Searched {
 };
 Searched search(const recorded::Surface &s, Method method, bool reference) {
     Searched out;
-    const auto run = reference ? reference_GLE_outcome : find_GLE_outcome;
+    const auto run = reference ? reference_GLE_outcome : search_GLE_outcome;
     out.solution =
         run(s.slices, interslice_function(s, method), s.options.kh, s.options.kv, -0.3, 0.3, s.options.lambda_tolerance,
             60, true, s.options.interslice_scheme, s.options.m_alpha_floor, &out.trace)
@@ -267,6 +267,17 @@ TEST(GleReference, MethodDriverRunsTheChosenSolver) {
                 continue;
             EXPECT_TRUE(same_bits(solve(surface, method, false).fs, fast.solution->fs));
             EXPECT_TRUE(same_bits(solve(surface, method, true).fs, reference.solution->fs));
+            // The public search, which the block search's judge, the lambda graph and the optimisation of a surface
+            // call, follows the same switch.
+            for (const bool use_reference : {false, true}) {
+                const SolverChoice choice(use_reference);
+                const GLEOutcome outcome =
+                    find_GLE_outcome(surface.slices, interslice_function(surface, method), surface.options.kh,
+                                     surface.options.kv, -0.3, 0.3, surface.options.lambda_tolerance, 60, true,
+                                     surface.options.interslice_scheme, surface.options.m_alpha_floor, nullptr);
+                ASSERT_TRUE(outcome.solution);
+                EXPECT_TRUE(same_bits(outcome.solution->fs, (use_reference ? reference : fast).solution->fs));
+            }
             told_apart += same_bits(fast.solution->fs, reference.solution->fs) ? 0 : 1;
         }
     }

@@ -166,7 +166,7 @@ TEST(Optimize, ShapeRulesOfTheStart) {
               "it has no factor of safety");
     EXPECT_EQ(
         start_reason(block, params,
-                     [](const std::vector<Slice> &) -> std::optional<double> { throw std::runtime_error("refused"); }),
+                     [](const std::vector<Slice> &) -> std::optional<double> { throw ComputationFailure("refused"); }),
         "it has no factor of safety");
     EXPECT_EQ(start_reason({{20, 20}, {32, 7.75}, {66, 7.75}, {120, 10}}, params).rfind("it cannot be sliced (", 0),
               0u);

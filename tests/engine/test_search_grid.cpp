@@ -107,7 +107,7 @@ TEST(GridCentreSearch, ARefinementPassThatAcceptsNothingKeepsTheBestSoFar) {
     bool refining = false;
     const SliceHook refuse_when_refining = [&](std::vector<Slice> &, double, double, double) {
         if (refining)
-            throw std::runtime_error("refused while refining");
+            throw ComputationFailure("refused while refining");
     };
     testing::internal::CaptureStdout();
     const TrialResult best = grid_center_search(slope, p, AnalyzeOptions(), refuse_when_refining, [&](int done, int) {
@@ -126,7 +126,7 @@ TEST(GridCentreSearch, AFirstPassThatAcceptsNothingFailsWithTheReasons) {
     try {
         grid_center_search(
             slope, plain_grid(3, 3), AnalyzeOptions(),
-            [](std::vector<Slice> &, double, double, double) { throw std::runtime_error("A hook refused it"); }, {});
+            [](std::vector<Slice> &, double, double, double) { throw ComputationFailure("A hook refused it"); }, {});
         FAIL() << "no exception";
     } catch (const std::runtime_error &e) {
         // Slicing refuses some circles too; the reasons are listed in sorted order.

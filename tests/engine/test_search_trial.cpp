@@ -74,8 +74,8 @@ TEST(EvaluateTrialOnce, TurnsEachFailureIntoTheRefusalOfItsStage) {
         {"non-circular slices in the screen", returns({straight}), {}, TrialRefusal::BishopRefused, true},
         {"crack above the surface", returns(good), hook_throws(CrackAboveError()), TrialRefusal::AboveCrackLine, true},
         {"crack not placed", throws(TensionCrackError("no crack")), {}, TrialRefusal::TensionCrack, true},
-        {"hook fails", returns(good), hook_throws(std::runtime_error("hook")), TrialRefusal::HookFailed, true},
-        {"slicing fails otherwise", throws(std::out_of_range("range")), {}, TrialRefusal::SlicingFailed, true},
+        {"hook fails", returns(good), hook_throws(ComputationFailure("hook")), TrialRefusal::HookFailed, true},
+        {"slicing refuses otherwise", throws(InputRefusal("range")), {}, TrialRefusal::SlicingFailed, true},
         {"no slices although an area is required", returns({}), {}, TrialRefusal::NoSlices, false},
         {"the hook empties the slices", returns(good), clear_slices, TrialRefusal::NoSlices, false},
         {"the hooked mass is too small", returns(good), thin_out, TrialRefusal::MinArea, false},
@@ -279,10 +279,14 @@ TEST(EvaluateTrial, ReplaysACachedCircleWithoutSlicingItAgain) {
     EXPECT_EQ(verdicts.back().trial_number, 5);
 
     // A cached refusal is counted again too.
-    ScriptedEngine failing(throws(std::runtime_error("no")));
+    ScriptedEngine failing(throws(ComputationFailure("no")));
     evaluate_trial(failing, 0, 0, 1, 10, AnalyzeOptions(), {}, SlipSurfaceLimits(), &recorder, 0);
     evaluate_trial(failing, 0, 0, 1, 10, AnalyzeOptions(), {}, SlipSurfaceLimits(), &recorder, 0);
     EXPECT_EQ(failing.calls, 1);
+    // A fault in the program is no refusal of a circle: it reaches the search's caller.
+    ScriptedEngine faulty(throws(std::out_of_range("range")));
+    EXPECT_THROW(evaluate_trial(faulty, 0, 0, 1, 11, AnalyzeOptions(), {}, SlipSurfaceLimits(), &recorder, 0),
+                 std::out_of_range);
     EXPECT_EQ(tally.by_refusal[static_cast<std::size_t>(TrialRefusal::SlicingFailed)], 2);
     clear_trial_errors();
 }

@@ -90,7 +90,7 @@ TEST(SolveInOrderRun, SolvesEverythingWithoutAnAnswerAndSkipsFailedPreparations)
         7,
         [](int i) {
             if (i == 2)
-                throw std::runtime_error("no slices for this one");
+                throw ComputationFailure("no slices for this one");
             if (i == 4)
                 return std::vector<Slice>{};
             return std::vector<Slice>{cohesive_slice(1.0)};

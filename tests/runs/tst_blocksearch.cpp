@@ -11,6 +11,7 @@
 #include "../support/region_record.h"
 
 #include <QProgressDialog>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QTableWidget>
 #include <QThread>
@@ -136,6 +137,7 @@ private Q_SLOTS:
     void findsTheEnginesSurfaceAndMakesItTheSlipPolyline();
     void mirroredSectionGivesTheSameSurfaceMirrored();
     void cancelKeepsTheBestSoFar();
+    void cancelIsSeenWhileTheCandidatesAreFormed();
     void gridsOutsideTheSlopeChangeNothing();
     void defaultSearchFollowsAThinWeakLayerBelowTheBestCircle();
     void optimisedBlockSurfaceIsLowerReproducibleAndOneStep();
@@ -271,6 +273,39 @@ void TestBlockSearch::cancelKeepsTheBestSoFar() {
     QVERIFY(f.openCase().criticalFs);
     // The run kept its result: the run command must not take the dialog's Cancel as its own.
     QVERIFY(!f.runs.endSearchProgress());
+}
+
+// Forming the candidates reports no progress: the search's cancel query handles the events then, so that the
+// dialog's Cancel is seen before any candidate is screened. The test's clock makes every query due to handle events
+// and counts those made before the first progress report (the label's first "Block search...").
+void TestBlockSearch::cancelIsSeenWhileTheCandidatesAreFormed() {
+    Fixture f;
+    twoLayerSlope(f.document.edit(), false);
+    refineBlockGrids(f.document.edit());
+    f.runs.beginSearchProgress();
+    QProgressDialog *dialog = f.runs.searchProgressDialog();
+    QVERIFY(dialog);
+    auto *cancelButton = dialog->findChild<QPushButton *>();
+    QVERIFY(cancelButton);
+    int formingQueries = 0;
+    bool progressShown = false;
+    const int cancelAt = 20;
+    f.runs.setBlockEventsClock([&] {
+        progressShown = progressShown || dialog->labelText().contains(QStringLiteral("Block search..."));
+        if (!progressShown && ++formingQueries == cancelAt)
+            QTimer::singleShot(0, cancelButton, &QPushButton::click); // handled by the query's round of events
+        return qint64(100);
+    });
+
+    const std::optional<double> fs = f.runs.runBlockSearch(QStringLiteral("Case 1"), false);
+
+    QVERIFY(!fs);
+    QVERIFY(!progressShown);
+    // The click came in the round of events of the query that posted it, and that query saw it.
+    QCOMPARE(formingQueries, cancelAt);
+    QCOMPARE(f.status.text(),
+             QStringLiteral("Case 1: the block search was cancelled before it solved any surface; nothing changed."));
+    QVERIFY(!f.openCase().criticalFs);
 }
 
 void TestBlockSearch::gridsOutsideTheSlopeChangeNothing() {

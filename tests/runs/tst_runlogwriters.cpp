@@ -11,6 +11,7 @@
 
 #include <cmath>
 #include <limits>
+#include <stdexcept>
 
 using namespace tarvelo;
 namespace ss = slope_stability;
@@ -337,6 +338,20 @@ private Q_SLOTS:
         QCOMPARE(fixedNumber(-0.006, 2), QStringLiteral("-0.01"));
         QCOMPARE(searchExtendedLine(-0.0, 12.0),
                  QStringLiteral("\nSearch extended beyond the Auto grid to (0.0000, 12.0000)."));
+    }
+
+    // A run ended by the engine's refusal gives the refusal's sentence; one ended by anything else (a fault the
+    // engine lets through) says it is a fault in the program, not a refusal of the section.
+    void failureTextSaysAFaultIsOne() {
+        QCOMPARE(runFailureText(ss::GLENoSolution(ss::GLERefusal::NetDriving, "net driving <= 0: why.")),
+                 QStringLiteral("net driving <= 0: why."));
+        QCOMPARE(runFailureText(ss::InputRefusal("The circle misses the ground.")),
+                 QStringLiteral("The circle misses the ground."));
+        const QString fault = runFailureText(std::out_of_range("vector::_M_range_check"));
+        QVERIFY2(fault.startsWith(QStringLiteral("Internal fault: the program failed while computing "
+                                                 "(vector::_M_range_check). This is a fault in the program, not a "
+                                                 "refusal of the section")),
+                 qPrintable(fault));
     }
 
     void composerAppendsLines() {

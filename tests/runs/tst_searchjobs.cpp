@@ -23,7 +23,7 @@ constexpr double refusedBeyondX = 50.0;
 
 const slope_stability::SliceHook refusingHook = [](std::vector<slope_stability::Slice> &, double xc, double, double) {
     if (xc > refusedBeyondX)
-        throw std::runtime_error("refused by the test");
+        throw slope_stability::ComputationFailure("refused by the test");
 };
 
 GridSearchParams pass(bool accepted, int nx = 4) {
