@@ -43,6 +43,7 @@ struct GeneratedSection;
 
 namespace tarvelo {
 class AlongSurfaceTab;
+struct CaseCanvasChoices;
 class ComputationTableWindows;
 class ContourSettings;
 class ProjectFiles;
@@ -294,6 +295,8 @@ private:
     void addDxfImport();
     void addProjectImports();
     void addPictureCommands();
+    // The view choices no record keeps, for a case drawn on a canvas of its own.
+    std::function<tarvelo::CaseCanvasChoices()> caseCanvasChoices();
     void addGszExport();
     void addReportCommand();
     void onNewFromDimensions();

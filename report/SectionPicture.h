@@ -41,9 +41,15 @@ public:
 
     // The labels that found no place in the last raster picture, for the report's line of them.
     const std::vector<SlopeCanvas::UnplacedLabel> &pictureUnplacedLabels() const { return pictureUnplacedLabels_; }
+    // Where the last picture's paint put things, in pixels of the canvas at screen scale, and the
+    // size the canvas had for it.
+    const SlopeCanvas::PaintedLayout &pictureLayout() const { return pictureLayout_; }
+    QSize pictureCanvasSize() const { return pictureCanvasSize_; }
 
 private:
     SlopeCanvas *canvas_;
+    SlopeCanvas::PaintedLayout pictureLayout_;
+    QSize pictureCanvasSize_;
     std::vector<SlopeCanvas::UnplacedLabel> pictureUnplacedLabels_;
 };
 
