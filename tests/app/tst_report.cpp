@@ -30,6 +30,7 @@
 #include <QUndoStack>
 
 #include <functional>
+#include <set>
 #include <stdexcept>
 
 namespace {
@@ -225,14 +226,16 @@ void TestReportWindow::failurePartWayLeavesTheWindowAsItWas() {
     threeRunCases(5);
     if (QTest::currentTestFailed())
         return;
+    // The first case open, the results table showing every case's rows as the run left them.
     tarvelo::ProjectDocument *document = window_->document();
-    window_->parts().casesPanel->caseList()->setCurrentRow(1);
-    QCOMPARE(document->openCaseIndex(), 1);
+    QCOMPARE(document->openCaseIndex(), 0);
     setContents(tarvelo::ReportContents::All);
     SlopeCanvas *canvas = window_->canvas();
-    // The user's own view of the section: zoomed in, off the fit.
+    // The user's own view of the section, zoomed in off the fit, with a corner picked.
     canvas->zoomIn();
     canvas->zoomIn();
+    const std::set<SlopeCanvas::ObjectKey> selected{SlopeCanvas::keyOf(tarvelo::ObjectKind::Region, 4)};
+    canvas->setSelectedObjects(selected);
     QApplication::processEvents();
 
     const SlopeCanvas::ViewState view = canvas->captureViewState();
@@ -245,6 +248,7 @@ void TestReportWindow::failurePartWayLeavesTheWindowAsItWas() {
     std::vector<bool> hiddenRows;
     for (int row = 0; row < table()->rowCount(); ++row)
         hiddenRows.push_back(table()->isRowHidden(row));
+    QCOMPARE(visibleRows(), table()->rowCount());
 
     // The third printed case fails while it is drawn.
     int drawn = 0;
@@ -264,9 +268,10 @@ void TestReportWindow::failurePartWayLeavesTheWindowAsItWas() {
     QVERIFY(!QFile::exists(path));
     QApplication::processEvents();
 
-    QCOMPARE(document->openCaseIndex(), 1);
-    QCOMPARE(window_->parts().casesPanel->caseList()->currentRow(), 1);
+    QCOMPARE(document->openCaseIndex(), 0);
+    QCOMPARE(window_->parts().casesPanel->caseList()->currentRow(), 0);
     QVERIFY(document->projectToJsonString() == openState);
+    QVERIFY(canvas->selectedObjects() == selected);
     const SlopeCanvas::ViewState after = canvas->captureViewState();
     QVERIFY(after.worldXMin == view.worldXMin && after.worldXMax == view.worldXMax &&
             after.worldYMin == view.worldYMin && after.worldYMax == view.worldYMax && after.autoFit == view.autoFit);
