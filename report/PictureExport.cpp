@@ -41,6 +41,9 @@ const QString kDpiKey = QStringLiteral("exportPicture/dpi");
 const QString kFolderKind = QStringLiteral("picture");
 
 constexpr double kCopyDpi = 300.0;
+// Text keeps its size in points while the section scales with the width: narrower than this, a
+// section's labels (a crack's caption, the F.S. label) come out wider than the section itself.
+constexpr double kNarrowestWidthCm = 8.0;
 
 QString centimetres(double value) {
     return QString::number(value, 'f', 1);
@@ -106,7 +109,7 @@ QDialog *PictureExport::buildExportPictureDialog() {
 
     auto *width = new QDoubleSpinBox(dialog);
     width->setObjectName(QStringLiteral("exportPictureWidth"));
-    width->setRange(3.0, 60.0);
+    width->setRange(kNarrowestWidthCm, 60.0);
     width->setDecimals(1);
     width->setSingleStep(0.5);
     width->setSuffix(tr(" cm"));
