@@ -1,7 +1,8 @@
 #pragma once
-// Pictures of the section for paper, files and the clipboard, drawn by the section canvas on
-// screen: for the length of one picture the canvas is set up for paper (white, picture-sized
-// labels, a size that makes the drawing fill the box), then put back exactly as it was.
+// Pictures of the section for paper, files and the clipboard, drawn by a section canvas (the report
+// and the picture commands give one of their own): for the length of one picture the canvas is set
+// up for paper (white, picture-sized labels, a size that makes the drawing fill the box), then put
+// back exactly as it was.
 #include "canvas/SlopeCanvas.h"
 
 #include <QByteArray>
