@@ -43,6 +43,7 @@ struct GeneratedSection;
 
 namespace tarvelo {
 class AlongSurfaceTab;
+struct CaseCanvasChoices;
 class ComputationTableWindows;
 class ContourSettings;
 class ProjectFiles;
@@ -188,6 +189,11 @@ private:
     void helpTopic(QLabel *label, const QString &id, const QString &title);
     void updateWindowTitle();
     void onPreferences();
+    // The view's zoom, from the View menu and the buttons over the section.
+    void onZoomExtent();
+    void onZoomIn();
+    void onZoomOut();
+    void onAutoZoomToggled(bool on);
     void openAxesSettings(std::optional<bool> yAxis);
     void onAxisSettingsChanged();
     void onResetAxisPosition();
@@ -289,6 +295,8 @@ private:
     void addDxfImport();
     void addProjectImports();
     void addPictureCommands();
+    // The view choices no record keeps, for a case drawn on a canvas of its own.
+    std::function<tarvelo::CaseCanvasChoices()> caseCanvasChoices();
     void addGszExport();
     void addReportCommand();
     void onNewFromDimensions();

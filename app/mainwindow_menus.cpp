@@ -143,6 +143,15 @@ void MainWindow::buildMenuBar() {
         this, [this](const QString &name) { return barIcon(name); },
         [this] { parts_.sectionEditor->refreshDrawOverlay(); });
 
+    // One tool of the Draw menu: its tool tip is its plain name and its key (the key only where the
+    // section is shown), and the overlay is refreshed after the tool's own handler has started it.
+    const auto addDrawAction = [](const char *icon, const char *text, const char *statusTip, const char *shortcut) {
+        Row row = Row::command(icon, text).tool().status(statusTip);
+        if (shortcut)
+            row.keyWhereShown(shortcut);
+        return row;
+    };
+
     tarvelo::ProjectFiles *files = projectFiles_;
     build.add(
         bar->addMenu(tr("&File")),
@@ -333,12 +342,10 @@ void MainWindow::buildMenuBar() {
         {
             Row::submenu(nullptr, QT_TR_NOOP("Go to &step"), steps),
             Row::separator(),
-            Row::command("arrows-maximize", QT_TR_NOOP("Zoom &extent")).triggers([this] { canvas_->zoomToExtent(); }),
-            Row::command("zoom-in", QT_TR_NOOP("Zoom &in")).key(QKeySequence::ZoomIn).triggers([this] {
-                canvas_->zoomIn();
-            }),
+            Row::command("arrows-maximize", QT_TR_NOOP("Zoom &extent")).triggers([this] { onZoomExtent(); }),
+            Row::command("zoom-in", QT_TR_NOOP("Zoom &in")).key(QKeySequence::ZoomIn).triggers([this] { onZoomIn(); }),
             Row::command("zoom-out", QT_TR_NOOP("Zoom &out")).key(QKeySequence::ZoomOut).triggers([this] {
-                canvas_->zoomOut();
+                onZoomOut();
             }),
             Row::separator(),
             Row::submenu(nullptr, QT_TR_NOOP("S&how"), shown).keepMenu(&showMenu),
@@ -360,16 +367,13 @@ void MainWindow::buildMenuBar() {
                 goToPage(Page::Geometry);
                 parts_.geometryPage->onAddPoint();
             }),
-            Row::command("polygon", QT_TR_NOOP("&Region"))
-                .tool()
-                .keyWhereShown("R")
-                .status(
-                    QT_TR_NOOP("Draw a region (R): click its corners on the section; double click or Enter finishes"))
+            addDrawAction(
+                "polygon", QT_TR_NOOP("&Region"),
+                QT_TR_NOOP("Draw a region (R): click its corners on the section; double click or Enter finishes"), "R")
                 .triggers([this] { parts_.sectionEditor->onDrawNewRegionClicked(); })
                 .keep(&drawRegionAction),
-            Row::command("slice", QT_TR_NOOP("&Split region by line"))
-                .tool()
-                .status(QT_TR_NOOP("Split a region by a line drawn across it"))
+            addDrawAction("slice", QT_TR_NOOP("&Split region by line"),
+                          QT_TR_NOOP("Split a region by a line drawn across it"), nullptr)
                 .triggers([this] { parts_.sectionEditor->onDrawSplitLineClicked(); })
                 .keep(&splitLineAction),
             // The DXF import wires it once it exists.
@@ -379,47 +383,38 @@ void MainWindow::buildMenuBar() {
                                 "moved if need be, then confirmed"))
                 .keep(&splitDxfAction),
             Row::separator(),
-            Row::command("water-table", QT_TR_NOOP("&Water table"))
-                .tool()
-                .keyWhereShown("W")
-                .status(QT_TR_NOOP(
-                    "Draw the water table (W): click its points; double click, Enter or right click ends it"))
+            addDrawAction(
+                "water-table", QT_TR_NOOP("&Water table"),
+                QT_TR_NOOP("Draw the water table (W): click its points; double click, Enter or right click ends it"),
+                "W")
                 .triggers([this] {
                     goToPage(Page::Water);
                     parts_.sectionEditor->onDrawWaterTableClicked();
                 })
                 .keep(&drawWaterTableAction),
-            Row::command("tension-crack", QT_TR_NOOP("Tension &crack line"))
-                .tool()
-                .keyWhereShown("K")
-                .status(QT_TR_NOOP("Draw the tension crack line (K): click along it; double click or Enter ends it"))
+            addDrawAction("tension-crack", QT_TR_NOOP("Tension &crack line"),
+                          QT_TR_NOOP("Draw the tension crack line (K): click along it; double click or Enter ends it"),
+                          "K")
                 .triggers([this] { parts_.sectionEditor->onDrawTensionCrackClicked(); })
                 .keep(&drawCrackLineAction),
-            Row::command("live-load", QT_TR_NOOP("&Live load"))
-                .tool()
-                .keyWhereShown("L")
-                .status(QT_TR_NOOP("Draw a live load (L): click where it starts and where it ends"))
+            addDrawAction("live-load", QT_TR_NOOP("&Live load"),
+                          QT_TR_NOOP("Draw a live load (L): click where it starts and where it ends"), "L")
                 .triggers([this] {
                     goToPage(Page::Loads);
                     parts_.sectionEditor->onDrawLiveLoadClicked();
                 })
                 .keep(&drawLiveLoadAction),
-            Row::command("reinforcement", QT_TR_NOOP("R&einforcement..."))
-                .tool()
-                .keyWhereShown("A")
-                .status(QT_TR_NOOP("Add a reinforcement: an anchor, a sheet or a pile (A)"))
+            addDrawAction("reinforcement", QT_TR_NOOP("R&einforcement..."),
+                          QT_TR_NOOP("Add a reinforcement: an anchor, a sheet or a pile (A)"), "A")
                 .triggers([this] { parts_.reinforcePage->onAddReinforcement(); })
                 .keep(&addReinforcementAction),
             Row::separator(),
-            Row::command("typography", QT_TR_NOOP("&Text"))
-                .tool()
-                .keyWhereShown("T")
-                .status(QT_TR_NOOP("Place a text label (T): click where it goes"))
+            addDrawAction("typography", QT_TR_NOOP("&Text"), QT_TR_NOOP("Place a text label (T): click where it goes"),
+                          "T")
                 .triggers([this] { parts_.sectionEditor->onPlaceTextAnnotationClicked(); })
                 .keep(&placeTextAction),
-            Row::command("arrow-narrow-right", QT_TR_NOOP("&Arrow"))
-                .tool()
-                .status(QT_TR_NOOP("Draw an arrow: click its tail, then its head"))
+            addDrawAction("arrow-narrow-right", QT_TR_NOOP("&Arrow"),
+                          QT_TR_NOOP("Draw an arrow: click its tail, then its head"), nullptr)
                 .triggers([this] { parts_.sectionEditor->onPlaceArrowAnnotationClicked(); })
                 .keep(&placeArrowAction),
             Row::command("text-table", QT_TR_NOOP("Text and arrows &table..."))
@@ -677,4 +672,20 @@ void MainWindow::showAboutBox() {
     column->setSizeConstraint(QLayout::SetFixedSize);
 
     dialog.exec();
+}
+
+void MainWindow::onZoomExtent() {
+    canvas_->zoomToExtent();
+}
+
+void MainWindow::onZoomIn() {
+    canvas_->zoomIn();
+}
+
+void MainWindow::onZoomOut() {
+    canvas_->zoomOut();
+}
+
+void MainWindow::onAutoZoomToggled(bool on) {
+    canvas_->setAutoFitEnabled(on);
 }

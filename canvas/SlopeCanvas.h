@@ -534,10 +534,6 @@ public:
     QPointF screenToWorld(QPointF p) const;
     QRectF visibleWorldRect() const;
     void zoomToExtent();
-    // Shows the world rectangle (y up: top is its lowest y) when part of it is out of view: the
-    // view is fitted to the data, then widened to it if the fit leaves it out. No change when it
-    // is in view already.
-    void bringIntoView(const QRectF &world);
     void setAutoFitEnabled(bool on);
     void setDefaultWorkArea(double xMin, double xMax, double yMin, double yMax);
     void zoomIn();
@@ -617,8 +613,6 @@ public:
     std::optional<int> hitTestSlipLimit(QPointF pos) const;
     QString slipLimitToolTip(QPointF pos) const;
     bool contourAt(QPointF p) const;
-    // The bar of the contour's colour scale in widget pixels; none while no filled contour shows.
-    std::optional<QRectF> contourLegendBar() const;
 
     // ---- Drafting aids and snapping ----
 
@@ -810,7 +804,6 @@ private:
     void paintWaterTable(QPainter &painter);
     void paintLiveLoads(QPainter &painter);
     void paintContours(QPainter &painter);
-    void paintContourLegend(QPainter &painter);
     void fillContourGrid(QPainter &painter, const ContourGrid &grid, const std::vector<double> &edges, double lo,
                          double hi);
     void paintCaseOverlays(QPainter &painter);

@@ -107,7 +107,6 @@ void SlopeCanvas::paintEvent(QPaintEvent *e) {
     paintOriginMarker(painter);          // 31
     paintEmptyHint(painter);             // 32
     paintSelection(painter);             // 33
-    paintContourLegend(painter);         // the contour's colour scale, before the labels that avoid it
     placePendingLabels(painter);         // 34
     paintRubberBandAndSnapMark(painter); // 35, 36
 }

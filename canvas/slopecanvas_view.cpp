@@ -280,30 +280,6 @@ void SlopeCanvas::zoomToExtent() {
     update();
 }
 
-void SlopeCanvas::bringIntoView(const QRectF &world) {
-    if (!std::isfinite(world.left()) || !std::isfinite(world.right()) || !std::isfinite(world.top()) ||
-        !std::isfinite(world.bottom()))
-        return;
-    // By its corners: a rectangle of no size (one point) is still to be shown.
-    const auto inView = [this, &world] {
-        const QRectF seen = visibleWorldRect();
-        return seen.contains(world.topLeft()) && seen.contains(world.bottomRight());
-    };
-    if (inView())
-        return;
-    // The fit first, as the fit command gives it; what lies beyond the data then widens it.
-    computeDataBounds();
-    if (!inView()) {
-        const double mx = 0.05 * world.width();
-        const double my = 0.05 * world.height();
-        worldXMin = std::min(worldXMin, world.left() - mx);
-        worldXMax = std::max(worldXMax, world.right() + mx);
-        worldYMin = std::min(worldYMin, world.top() - my);
-        worldYMax = std::max(worldYMax, world.bottom() + my);
-    }
-    update();
-}
-
 void SlopeCanvas::setAutoFitEnabled(bool on) {
     const bool changed = autoFit != on;
     autoFit = on;

@@ -474,6 +474,10 @@ void CaseReportWriter::drawBishopTable(const CaseReportInput &input) {
     Table table;
     table.title = reportBishopTitle(input);
     table.continuedTitle = table.title + QStringLiteral(" (continued)");
+    // The title names the method of the critical F.S.; without the results block the value itself
+    // would be printed nowhere else.
+    if (!input.criticalFsMethod.isEmpty() && !on(input, ReportContents::Results) && !input.criticalFsLine.isEmpty())
+        table.explanation << input.criticalFsLine;
     table.explanation << QStringLiteral(
                              "FS = [ SUM( (c'b + (W' - u b) tan phi') R / m_a ) + SUM( T arm ) ] / SUM( M_drive ),  "
                              "m_a = cos a + sin a tan phi' / F")

@@ -2,6 +2,7 @@
 
 #include "canvas/SlopeCanvas.h"
 #include "document/SafeFileWrite.h"
+#include "report/CaseCanvas.h"
 #include "report/RasterEmf.h"
 #include "report/SectionPicture.h"
 #include "widgets/RecentFolders.h"
@@ -24,6 +25,7 @@
 #include <QMimeData>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSettings>
 #include <QSpinBox>
 #include <QVBoxLayout>
@@ -39,6 +41,9 @@ const QString kDpiKey = QStringLiteral("exportPicture/dpi");
 const QString kFolderKind = QStringLiteral("picture");
 
 constexpr double kCopyDpi = 300.0;
+// Text keeps its size in points while the section scales with the width: narrower than this, a
+// section's labels (a crack's caption, the F.S. label) come out wider than the section itself.
+constexpr double kNarrowestWidthCm = 8.0;
 
 QString centimetres(double value) {
     return QString::number(value, 'f', 1);
@@ -63,13 +68,24 @@ bool encodePng(const QImage &picture, QByteArray *bytes) {
 
 PictureExport::PictureExport(SlopeCanvas *canvas, StatusLine *statusLine, std::function<QString()> projectFilePath,
                              QWidget *dialogParent)
-    : QObject(dialogParent), pictures_(std::make_unique<SectionPicture>(canvas)), canvas_(canvas),
-      statusLine_(statusLine), projectFilePath_(std::move(projectFilePath)), dialogParent_(dialogParent),
+    : QObject(dialogParent), canvas_(canvas), statusLine_(statusLine), projectFilePath_(std::move(projectFilePath)),
+      dialogParent_(dialogParent),
       chooseFile_([](QWidget *parent, const QString &title, const QString &suggested, const QString &filter) {
           return QFileDialog::getSaveFileName(parent, title, suggested, filter);
       }) {}
 
 PictureExport::~PictureExport() = default;
+
+template <typename Draw> auto PictureExport::drawPictures(Draw draw) {
+    const std::unique_ptr<CaseCanvas> own = canvasSource_ ? canvasSource_() : nullptr;
+    SlopeCanvas *canvas = own ? &own->canvas() : canvas_;
+    SectionPicture pictures(canvas);
+    const auto kept = qScopeGuard([this, &pictures] {
+        lastLayout_ = pictures.pictureLayout();
+        lastCanvasSize_ = pictures.pictureCanvasSize();
+    });
+    return draw(pictures);
+}
 
 QDialog *PictureExport::buildExportPictureDialog() {
     auto *dialog = new QDialog(dialogParent_);
@@ -93,7 +109,7 @@ QDialog *PictureExport::buildExportPictureDialog() {
 
     auto *width = new QDoubleSpinBox(dialog);
     width->setObjectName(QStringLiteral("exportPictureWidth"));
-    width->setRange(3.0, 60.0);
+    width->setRange(kNarrowestWidthCm, 60.0);
     width->setDecimals(1);
     width->setSingleStep(0.5);
     width->setSuffix(tr(" cm"));
@@ -136,7 +152,14 @@ QDialog *PictureExport::buildExportPictureDialog() {
 
 bool PictureExport::exportPicture(const QString &path, ExportPictureKind kind, double widthCm, double dpi,
                                   QString *sizeText, QString *error) {
-    const QSizeF box = widthCm > 0.0 ? pictures_->exportPictureBox(widthCm) : QSizeF(-1.0, -1.0);
+    return drawPictures([&](SectionPicture &pictures) {
+        return exportPictureWith(pictures, path, kind, widthCm, dpi, sizeText, error);
+    });
+}
+
+bool PictureExport::exportPictureWith(SectionPicture &pictures, const QString &path, ExportPictureKind kind,
+                                      double widthCm, double dpi, QString *sizeText, QString *error) {
+    const QSizeF box = widthCm > 0.0 ? pictures.exportPictureBox(widthCm) : QSizeF(-1.0, -1.0);
     if (!(dpi > 0.0))
         dpi = 300.0;
     const QString narrowNote = tr("; the narrowest this section allows, its text keeping its size");
@@ -144,7 +167,7 @@ bool PictureExport::exportPicture(const QString &path, ExportPictureKind kind, d
     QString failure;
 
     if (kind == Svg) {
-        const QByteArray svg = pictures_->sectionSvg(box, true);
+        const QByteArray svg = pictures.sectionSvg(box, true);
         if (!writeFile(path, svg, &failure)) {
             if (error)
                 *error = failure;
@@ -167,7 +190,7 @@ bool PictureExport::exportPicture(const QString &path, ExportPictureKind kind, d
         return true;
     }
 
-    const QImage picture = pictures_->sectionPicture(nullptr, dpi, box, true);
+    const QImage picture = pictures.sectionPicture(nullptr, dpi, box, true);
     if (kind == Png) {
         QByteArray png;
         if (!encodePng(picture, &png)) {
@@ -260,8 +283,10 @@ void PictureExport::onExportPicture() {
 }
 
 void PictureExport::onCopyPicture() {
-    const QImage picture = pictures_->sectionPicture(nullptr, 0.0, QSizeF(-1.0, -1.0), true);
-    const QByteArray svg = pictures_->sectionSvg(QSizeF(-1.0, -1.0), true);
+    const auto [picture, svg] = drawPictures([](SectionPicture &pictures) {
+        QImage image = pictures.sectionPicture(nullptr, 0.0, QSizeF(-1.0, -1.0), true);
+        return std::make_pair(image, pictures.sectionSvg(QSizeF(-1.0, -1.0), true));
+    });
     auto *data = new QMimeData;
     data->setImageData(picture);
     data->setData(QStringLiteral("image/svg+xml"), svg);

@@ -10,10 +10,12 @@
 
 class QDialog;
 class QWidget;
-class SlopeCanvas;
+
+#include "canvas/SlopeCanvas.h"
 
 namespace tarvelo {
 
+class CaseCanvas;
 class SectionPicture;
 class StatusLine;
 
@@ -33,8 +35,14 @@ public:
                   QWidget *dialogParent);
     ~PictureExport() override;
 
-    // The section's pictures, which the report and the previews draw as well.
-    SectionPicture &pictures() const { return *pictures_; }
+    // The canvas each picture is drawn on, made for it: the window's open case on a canvas of its
+    // own. Without one (or when it gives none) the pictures are drawn on the canvas given above.
+    using CanvasSource = std::function<std::unique_ptr<CaseCanvas>()>;
+    void setCanvasSource(CanvasSource source) { canvasSource_ = std::move(source); }
+    // Where the last picture's paint put its labels and axes, in pixels of the canvas it was drawn
+    // on, and that canvas's size.
+    const SlopeCanvas::PaintedLayout &lastPictureLayout() const { return lastLayout_; }
+    QSize lastPictureCanvasSize() const { return lastCanvasSize_; }
 
     // The Export picture dialog, set from the settings; owned by the caller.
     QDialog *buildExportPictureDialog();
@@ -54,7 +62,14 @@ public Q_SLOTS:
     void onCopyPicture();
 
 private:
-    std::unique_ptr<SectionPicture> pictures_;
+    // Calls draw with the pictures of a canvas made for them, then keeps that canvas's layout.
+    template <typename Draw> auto drawPictures(Draw draw);
+    bool exportPictureWith(SectionPicture &pictures, const QString &path, ExportPictureKind kind, double widthCm,
+                           double dpi, QString *sizeText, QString *error);
+
+    CanvasSource canvasSource_;
+    SlopeCanvas::PaintedLayout lastLayout_;
+    QSize lastCanvasSize_;
     SlopeCanvas *canvas_;
     StatusLine *statusLine_;
     std::function<QString()> projectFilePath_;

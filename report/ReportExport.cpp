@@ -5,9 +5,9 @@
 #include "document/ResultRows.h"
 #include "document/SafeFileWrite.h"
 #include "report/ReportContentsDialog.h"
+#include "report/ReportLines.h"
 #include "report/SectionPicture.h"
 #include "results/CaseCard.h"
-#include "results/CasesPanel.h"
 #include "results/ComputationTables.h"
 #include "results/SliceForces.h"
 #include "runs/RunLog.h"
@@ -24,7 +24,6 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPushButton>
-#include <QScopeGuard>
 
 #include <exception>
 #include <memory>
@@ -68,29 +67,42 @@ ReportResultRow reportRowOf(const ResultRow &row, int fsDecimals) {
 // ---------------------------------------------------------------------------------------------
 // What the report reads
 
-CaseReportSource::CaseReportSource(ProjectDocument &document, SlopeCanvas *canvas, const AnalysisRuns *runs,
-                                   SectionPicture *pictures)
-    : document_(document), canvas_(canvas), runs_(runs), pictures_(pictures) {}
+CaseReportSource::CaseReportSource(ProjectDocument &document, const SlopeCanvas *window, Choices choices)
+    : document_(document), window_(window), choices_(std::move(choices)) {}
 
-CaseReportInput CaseReportSource::gather() {
+std::unique_ptr<CaseCanvas> CaseReportSource::caseCanvas() const {
+    return std::make_unique<CaseCanvas>(document_, window_, choices_ ? choices_() : CaseCanvasChoices());
+}
+
+CaseReportInput CaseReportSource::gather() const {
+    const std::unique_ptr<CaseCanvas> view = caseCanvas();
+    if (!view->open(document_.openCaseIndex()))
+        return {};
+    return gather(*view);
+}
+
+CaseReportInput CaseReportSource::gather(const CaseCanvas &view) const {
+    const ProjectDocument &document = view.document();
+    const AnalysisRuns &runs = view.runs();
+    SlopeCanvas &canvas = view.canvas();
     CaseReportInput input;
-    const ProjectState &state = document_.state();
-    const int open = document_.openCaseIndex();
+    const ProjectState &state = document.state();
+    const int open = document.openCaseIndex();
     input.contents = state.settings.reportContents;
     input.fsDecimals = fsDecimalsPreference();
-    if (open >= 0 && open < int(document_.cases().size())) {
+    if (open >= 0 && open < int(document.cases().size())) {
         // The case's records, not the results table: the table may also hold rows of other cases
         // (hidden), or rows a later fill appended beside the ones the case kept.
-        const AnalysisCase &openCase = document_.cases()[std::size_t(open)];
+        const AnalysisCase &openCase = document.cases()[std::size_t(open)];
         input.caseName = openCase.name;
         for (const ResultRow &row : openCase.resultRows)
             input.resultRows.push_back(reportRowOf(row, input.fsDecimals));
         if (openCase.criticalFs) {
-            // The open case's surface is the one on screen, which the document holds as it stands.
-            input.card = caseCardDataOf(openCase, document_.projectToJsonString());
+            input.card = caseCardDataOf(openCase, document.projectToJsonString());
             input.criticalFsMethod = openCase.criticalFsMethod;
         }
     }
+    input.criticalFsLine = criticalFsReportLine(canvas);
 
     input.regions = state.regions;
     input.regionMaterialIds = state.regionMaterialIds;
@@ -107,50 +119,46 @@ CaseReportInput CaseReportSource::gather() {
     input.polylinePoints = analysis.slipSurface.points;
     input.bishopChoice = state.view.computationTable == 0 && !input.polylineSurface;
 
-    if (canvas_) {
-        input.hasContourGrid = canvas_->hasContour();
-        input.contourShown = canvas_->viewGroupShown(SlopeCanvas::Contour);
-    }
-    if (canvas_ && pictures_ && input.contents.sections[ReportContents::Picture]) {
-        const bool contourOn = input.contents.sections[ReportContents::Contour];
-        // The contours are shown again as they were, also when the picture fails.
-        const auto contourBack = qScopeGuard(
-            [this, shown = input.contourShown] { canvas_->setViewGroupShown(SlopeCanvas::Contour, shown); });
-        if (!contourOn)
-            canvas_->setViewGroupShown(SlopeCanvas::Contour, false);
-        input.picture = pictures_->sectionPicture(nullptr, 0.0, QSizeF(-1.0, -1.0), false);
+    input.hasContourGrid = canvas.hasContour();
+    input.contourShown = canvas.viewGroupShown(SlopeCanvas::Contour);
+    if (input.contents.sections[ReportContents::Picture]) {
+        // The canvas is the report's own: the contours go from it when their section is off.
+        if (!input.contents.sections[ReportContents::Contour])
+            canvas.setViewGroupShown(SlopeCanvas::Contour, false);
+        SectionPicture pictures(&canvas);
+        input.picture = pictures.sectionPicture(nullptr, 0.0, QSizeF(-1.0, -1.0), false);
+        input.notLabelledLine = notLabelledLine(pictures.pictureUnplacedLabels());
+        canvas.setViewGroupShown(SlopeCanvas::Contour, input.contourShown);
     }
 
-    if (runs_ && caseAnalysed(input.resultRows, input.caseName)) {
+    if (caseAnalysed(input.resultRows, input.caseName)) {
         if (input.contents.sections[ReportContents::Computation]) {
             if (input.bishopChoice)
-                input.bishopTable = computeBishopTable(*runs_);
+                input.bishopTable = computeBishopTable(runs);
             else
-                input.gleTable = computeGleTable(*runs_);
+                input.gleTable = computeGleTable(runs);
         }
         if (input.contents.sections[ReportContents::SliceForces]) {
             try {
-                input.sliceForces = computeSliceForceData(*runs_);
+                input.sliceForces = computeSliceForceData(runs);
             } catch (const std::exception &) {
                 input.sliceForces.clear(); // the "Sections printed" line says there is no table
             }
         }
     }
     if (lines_)
-        lines_(input);
+        lines_(input, document, runs);
     return input;
 }
 
 // ---------------------------------------------------------------------------------------------
 // The command
 
-ReportExport::ReportExport(ProjectDocument &document, SlopeCanvas *canvas, CasesPanel *casesPanel,
-                           StatusLine *statusLine, ReportContentsEditor *contents,
-                           std::unique_ptr<CaseReportSource> source, std::function<void()> showResultsOnSection,
-                           QWidget *dialogParent)
-    : QObject(dialogParent), document_(document), canvas_(canvas), casesPanel_(casesPanel), statusLine_(statusLine),
-      contents_(contents), source_(std::move(source)), showResultsOnSection_(std::move(showResultsOnSection)),
-      dialogParent_(dialogParent),
+ReportExport::ReportExport(ProjectDocument &document, SlopeCanvas *canvas, StatusLine *statusLine,
+                           ReportContentsEditor *contents, std::unique_ptr<CaseReportSource> source,
+                           std::function<void()> showResultsOnSection, QWidget *dialogParent)
+    : QObject(dialogParent), document_(document), canvas_(canvas), statusLine_(statusLine), contents_(contents),
+      source_(std::move(source)), showResultsOnSection_(std::move(showResultsOnSection)), dialogParent_(dialogParent),
       chooseFile_([](QWidget *parent, const QString &caption, const QString &suggested, const QString &filter) {
           return QFileDialog::getSaveFileName(parent, caption, suggested, filter);
       }) {}
@@ -206,49 +214,20 @@ void ReportExport::onPrintExportReport() {
 }
 
 void ReportExport::writeReports(QPagedPaintDevice &writer, QPainter &painter) {
-    const bool hidden = canvas_ && canvas_->resultsAreHidden();
-    const int openIndex = document_.openCaseIndex();
     const std::vector<int> indices =
-        reportCaseIndicesFor(document_.state().settings.reportContents, document_.cases(), openIndex);
-
-    // The case that was open comes back, with its results as shown, whatever a case's report does.
-    const auto restore = qScopeGuard([this, openIndex, hidden] {
-        if (document_.openCaseIndex() == openIndex || openIndex < 0 || openIndex >= int(document_.cases().size()))
-            return;
-        try {
-            document_.captureCurrentCaseState();
-            if (casesPanel_) {
-                casesPanel_->applyCaseState(openIndex);
-                casesPanel_->refreshCaseList();
-                casesPanel_->showCaseResults(openIndex, false);
-            }
-            if (canvas_)
-                canvas_->setResultsHidden(hidden);
-            // Opening cases to print them is no edit of the project.
-            document_.undoBaselineOnOpenCase();
-        } catch (...) {
-        }
-    });
-
+        reportCaseIndicesFor(document_.state().settings.reportContents, document_.cases(), document_.openCaseIndex());
+    // One copy of the project for all the printed cases: each is opened in it in turn.
+    const std::unique_ptr<CaseCanvas> view = source_->caseCanvas();
     bool first = true;
     for (int index : indices) {
-        if (index != document_.openCaseIndex() && casesPanel_) {
-            document_.captureCurrentCaseState();
-            casesPanel_->applyCaseState(index);
-            // A case whose inputs do not load is left out rather than printed as the case still open.
-            if (document_.openCaseIndex() != index)
-                continue;
-            // The window shows the printed case as a switch would, its results table included;
-            // the report itself reads the case's kept rows.
-            casesPanel_->showCaseResults(index, false);
-            if (canvas_)
-                canvas_->setResultsHidden(hidden);
-        }
+        // A case whose inputs do not load is left out rather than printed as another.
+        if (!view->open(index))
+            continue;
         // Each case from the top of a page; no page is started after the last.
         if (!first)
             writer.newPage();
         first = false;
-        writeCaseReport(writer, painter, source_->gather());
+        writeCaseReport(writer, painter, source_->gather(*view));
     }
 }
 

@@ -1,7 +1,9 @@
 #pragma once
 // The report command: the question when results are hidden on the section, the Report Contents
 // dialog, the file, and one A4 PDF holding a report per chosen case, each from the top of a page.
-// The window really opens each printed case in turn, and is put back as it was on every road.
+// Each printed case is opened in a copy of the project and drawn on a canvas of its own: the
+// window's open case, view and undo stack are only read.
+#include "report/CaseCanvas.h"
 #include "report/CaseReport.h"
 
 #include <QObject>
@@ -19,33 +21,38 @@ class AnalysisRuns;
 class CasesPanel;
 class ProjectDocument;
 class ReportContentsEditor;
-class SectionPicture;
 class StatusLine;
 
-// What the report of the open case prints: the case's own records (its kept result rows, its card
-// and its critical method) and the document's inputs; the canvas only for the section picture and
-// whether it shows contours.
+// What the report of a case prints: the case's own records (its kept result rows, its card and its
+// critical method) and its inputs, read from a copy of the project with the case open; the
+// section picture drawn on that copy's own canvas.
 class CaseReportSource {
 public:
-    // Any pointer may be null: what it would give is left out.
-    CaseReportSource(ProjectDocument &document, SlopeCanvas *canvas, const AnalysisRuns *runs,
-                     SectionPicture *pictures);
+    // The window's view choices that no record keeps, asked at each report.
+    using Choices = std::function<CaseCanvasChoices()>;
+    // window (may be null) gives the display settings the pictures are drawn with.
+    CaseReportSource(ProjectDocument &document, const SlopeCanvas *window, Choices choices = {});
 
-    // The text lines of the report (header, settings, water, crack, reinforcement, critical F.S.
-    // and the not-labelled line), filled in by whoever makes them. Until one is given those
+    // The text lines of the report (header, settings, water, crack, reinforcement), filled in by
+    // whoever makes them from the printed case's document and runs. Until one is given those
     // blocks stay empty.
-    using LineSource = std::function<void(CaseReportInput &input)>;
+    using LineSource =
+        std::function<void(CaseReportInput &input, const ProjectDocument &document, const AnalysisRuns &runs)>;
     void setLineSource(LineSource source) { lines_ = std::move(source); }
+    const LineSource &lineSource() const { return lines_; }
 
-    // The record of the open case; the picture is made here (with the contours hidden when their
-    // section is off, and shown again afterwards), the tables only for an analysed case.
-    CaseReportInput gather();
+    // A copy of the project, to open the printed cases in.
+    std::unique_ptr<CaseCanvas> caseCanvas() const;
+    // The record of the case open in view; the picture is made here (without the contours when
+    // their section is off), the tables only for an analysed case.
+    CaseReportInput gather(const CaseCanvas &view) const;
+    // The record of the window's open case.
+    CaseReportInput gather() const;
 
 private:
     ProjectDocument &document_;
-    SlopeCanvas *canvas_;
-    const AnalysisRuns *runs_;
-    SectionPicture *pictures_;
+    const SlopeCanvas *window_;
+    Choices choices_;
     LineSource lines_;
 };
 
@@ -59,9 +66,9 @@ public:
 
     // dialogParent parents the dialogs and owns this; showResultsOnSection shows hidden results
     // again (with its status text).
-    ReportExport(ProjectDocument &document, SlopeCanvas *canvas, CasesPanel *casesPanel, StatusLine *statusLine,
-                 ReportContentsEditor *contents, std::unique_ptr<CaseReportSource> source,
-                 std::function<void()> showResultsOnSection, QWidget *dialogParent);
+    ReportExport(ProjectDocument &document, SlopeCanvas *canvas, StatusLine *statusLine, ReportContentsEditor *contents,
+                 std::unique_ptr<CaseReportSource> source, std::function<void()> showResultsOnSection,
+                 QWidget *dialogParent);
     ~ReportExport() override;
 
     CaseReportSource &source() const { return *source_; }
@@ -82,7 +89,6 @@ private:
 
     ProjectDocument &document_;
     SlopeCanvas *canvas_;
-    CasesPanel *casesPanel_;
     StatusLine *statusLine_;
     ReportContentsEditor *contents_;
     std::unique_ptr<CaseReportSource> source_;

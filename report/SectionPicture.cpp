@@ -163,6 +163,8 @@ QImage SectionPicture::sectionPicture(QImage *full, double dpi, QSizeF box, bool
     if (full)
         *full = rendering;
     pictureUnplacedLabels_ = canvas_->lastPaint().unplacedLabels;
+    pictureLayout_ = canvas_->lastPaint();
+    pictureCanvasSize_ = canvas_->size();
     return picture;
 }
 
@@ -182,6 +184,8 @@ QByteArray SectionPicture::sectionSvg(QSizeF box, bool pictureLabels) {
         QPainter painter(&generator);
         canvas_->render(&painter, QPoint(), QRegion(), QWidget::DrawWindowBackground);
     }
+    pictureLayout_ = canvas_->lastPaint();
+    pictureCanvasSize_ = canvas_->size();
     return buffer.data();
 }
 

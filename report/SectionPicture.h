@@ -1,7 +1,8 @@
 #pragma once
-// Pictures of the section for paper, files and the clipboard, drawn by the section canvas on
-// screen: for the length of one picture the canvas is set up for paper (white, picture-sized
-// labels, a size that makes the drawing fill the box), then put back exactly as it was.
+// Pictures of the section for paper, files and the clipboard, drawn by a section canvas (the report
+// and the picture commands give one of their own): for the length of one picture the canvas is set
+// up for paper (white, picture-sized labels, a size that makes the drawing fill the box), then put
+// back exactly as it was.
 #include "canvas/SlopeCanvas.h"
 
 #include <QByteArray>
@@ -41,9 +42,15 @@ public:
 
     // The labels that found no place in the last raster picture, for the report's line of them.
     const std::vector<SlopeCanvas::UnplacedLabel> &pictureUnplacedLabels() const { return pictureUnplacedLabels_; }
+    // Where the last picture's paint put things, in pixels of the canvas at screen scale, and the
+    // size the canvas had for it.
+    const SlopeCanvas::PaintedLayout &pictureLayout() const { return pictureLayout_; }
+    QSize pictureCanvasSize() const { return pictureCanvasSize_; }
 
 private:
     SlopeCanvas *canvas_;
+    SlopeCanvas::PaintedLayout pictureLayout_;
+    QSize pictureCanvasSize_;
     std::vector<SlopeCanvas::UnplacedLabel> pictureUnplacedLabels_;
 };
 

@@ -25,32 +25,6 @@ bool polylineSurface(const ProjectState &state) {
     return state.analysis.slipSurface.shape == SlipSurfaceSettings::Polyline;
 }
 
-bool sameCentres(const std::vector<SlopeCanvas::ContourGrid> &a, const std::vector<SlopeCanvas::ContourGrid> &b) {
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (a[i].centres != b[i].centres)
-            return false;
-    return true;
-}
-
-// The rectangle of every centre (world units, top the lowest y); none without centres.
-std::optional<QRectF> centresBox(const std::vector<SlopeCanvas::ContourGrid> &grids) {
-    double x0 = std::numeric_limits<double>::infinity(), y0 = x0;
-    double x1 = -x0, y1 = -x0;
-    for (const SlopeCanvas::ContourGrid &grid : grids)
-        for (const auto &[x, y] : grid.centres) {
-            x0 = std::min(x0, x);
-            x1 = std::max(x1, x);
-            y0 = std::min(y0, y);
-            y1 = std::max(y1, y);
-        }
-    // QRectF's own union drops rectangles of no size, so a single centre is kept by hand.
-    if (!(x0 <= x1))
-        return std::nullopt;
-    return QRectF(QPointF(x0, y0), QPointF(x1, y1));
-}
-
 } // namespace
 
 QString AnalysisRuns::contourMeaningText() {
@@ -153,12 +127,8 @@ void AnalysisRuns::updateContourOverlay() {
             high = view.contourFsMax;
             interval = view.contourInterval;
         }
-        // A new contour (a run, another case) is brought into view whole; a redraw of the same
-        // one leaves the view where the user put it.
-        const bool newContour = !sameCentres(canvas_->resultsShown().contourGrids, grids);
+        // The view stays where the user put it: a contour is drawn over the view, never refits it.
         canvas_->setContourGrids(grids, low, high);
-        if (const std::optional<QRectF> box = centresBox(grids); newContour && box)
-            canvas_->bringIntoView(*box);
         canvas_->setContourScale(low, high, interval);
         if (!(interval > 0.0)) {
             // The step the canvas chose for its levels.

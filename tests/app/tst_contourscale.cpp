@@ -1,6 +1,6 @@
 // The F.S. contour after a grid search run from the window: the Results page's scale fields show
-// the scale in use while it is automatic, the section shows the colour scale beside the contour,
-// and the whole contour is in view.
+// the scale in use while it is automatic; the view stays where the user put it, and the section
+// carries no colour scale of its own.
 #include "WindowTestCase.h"
 
 #include "app/MainWindow.h"
@@ -24,6 +24,7 @@ private Q_SLOTS:
     void gridSearchContourShowsItsScale();
 
 private:
+    SlopeCanvas::ViewState viewBefore_;
     // The homogeneous slope searched on a small grid, with the contour ticked, run with F5's action.
     void runGridSearch() {
         window_->resize(1400, 900);
@@ -43,6 +44,7 @@ private:
         window_->canvas()->zoomIn();
         window_->canvas()->zoomIn();
         window_->canvas()->zoomIn();
+        viewBefore_ = window_->canvas()->captureViewState();
         run();
         QVERIFY(document.cases()[0].criticalFs);
         QVERIFY(!window_->canvas()->resultsShown().contourGrids.empty());
@@ -86,29 +88,23 @@ void TestContourScale::gridSearchContourShowsItsScale() {
     page.contourAutoScaleCheckBox()->setChecked(true);
     QCOMPARE(canvas.resultsShown().contourFsLow, low);
 
-    // The whole grid of centres is in view.
-    const QRectF seen = window_->canvas()->visibleWorldRect();
+    // The contour did not move the view, though its centres lie out of it.
+    const SlopeCanvas::ViewState view = canvas.captureViewState();
+    QVERIFY(view.worldXMin == viewBefore_.worldXMin && view.worldXMax == viewBefore_.worldXMax &&
+            view.worldYMin == viewBefore_.worldYMin && view.worldYMax == viewBefore_.worldYMax &&
+            view.autoFit == viewBefore_.autoFit);
+    const QRectF seen = canvas.visibleWorldRect();
+    bool centreOutOfView = false;
     for (const SlopeCanvas::ContourGrid &grid : canvas.resultsShown().contourGrids)
         for (const auto &[x, y] : grid.centres)
-            QVERIFY2(seen.contains(QPointF(x, y)),
-                     qPrintable(QStringLiteral("centre (%1, %2) out of view").arg(x).arg(y)));
+            centreOutOfView = centreOutOfView || !seen.contains(QPointF(x, y));
+    QVERIFY(centreOutOfView);
 
-    // The colour scale is painted beside it: lowest F.S. red at its foot, highest blue at its head.
-    const std::optional<QRectF> bar = canvas.contourLegendBar();
-    QVERIFY(bar);
-    const QImage picture = window_->canvas()->grab().toImage();
-    const qreal ratio = picture.devicePixelRatio();
-    const auto colourAt = [&](double fraction) {
-        const QPointF at(bar->center().x(), bar->bottom() - fraction * bar->height());
-        return picture.pixelColor((at * ratio).toPoint()).rgb();
-    };
-    // The bands are the filling's: the one below the first isoline takes the colour just under
-    // it, the one above the last the colour just over it.
-    const double footValue = levels.front() > low ? levels.front() - 1e-9 : 0.5 * (levels[0] + levels[1]);
-    const double headValue =
-        levels.back() < high ? levels.back() + 1e-9 : 0.5 * (levels[levels.size() - 2] + levels.back());
-    QCOMPARE(colourAt(0.01), SlopeCanvas::contourColour(footValue, low, high).rgb());
-    QCOMPARE(colourAt(0.99), SlopeCanvas::contourColour(headValue, low, high).rgb());
+    // A paint with the filled contour on writes no scale of values beside it.
+    QVERIFY(canvas.resultsShown().contourStyle.filledBands);
+    window_->canvas()->grab();
+    for (const SlopeCanvas::DrawnLabel &label : canvas.lastPaint().drawnLabels)
+        QVERIFY2(label.kind != QLatin1String("contour scale"), qPrintable(label.text));
 }
 
 #include "moc_WindowTestCase.cpp"

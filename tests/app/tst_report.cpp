@@ -1,5 +1,5 @@
 // The report command through the whole window: a report per chosen case, each from the top of a
-// page, with the open case, the case list and the results put back afterwards; the question when
+// page, with the open case, the case list, the view and the results left as they were; the question when
 // results are hidden; the file name and its folder; stale results dropped before printing; a
 // file that cannot be written reported as such; and the results rows, card and critical method
 // taken from the case, whatever the results table shows.
@@ -30,6 +30,8 @@
 #include <QUndoStack>
 
 #include <functional>
+#include <set>
+#include <stdexcept>
 
 namespace {
 
@@ -115,6 +117,7 @@ public:
 private Q_SLOTS:
     void everyCaseOnPagesOfItsOwn_data();
     void everyCaseOnPagesOfItsOwn();
+    void failurePartWayLeavesTheWindowAsItWas();
     void hiddenResultsQuestion();
     void fileNameAndFolder();
     void staleResultPrintsUnanalysed();
@@ -128,11 +131,11 @@ private Q_SLOTS:
     void movedCircleRowsPrintOnceAfterSwitchingBack();
 
 private:
-    // Three cases "Case 1" to "Case 3" on circles of different radii, all run.
-    void threeRunCases() {
+    // Three cases "Case 1" to "Case 3" (or count of them) on circles of different radii, all run.
+    void threeRunCases(int count = 3) {
         tarvelo::ProjectDocument *document = window_->document();
         std::vector<tarvelo::AnalysisCase> cases = document->cases();
-        for (int k = 2; k <= 3; ++k) {
+        for (int k = 2; k <= count; ++k) {
             tarvelo::ProjectState other;
             drawSlope(other, 20.0 + k);
             tarvelo::AnalysisCase entry;
@@ -188,6 +191,9 @@ void TestReportWindow::everyCaseOnPagesOfItsOwn() {
     const int undoSteps = window_->undoStack()->count();
     const int shownBefore = visibleRows();
     QVERIFY(shownBefore > 0);
+    std::vector<bool> hiddenBefore;
+    for (int row = 0; row < table()->rowCount(); ++row)
+        hiddenBefore.push_back(table()->isRowHidden(row));
 
     const QString path = dir_.filePath(QStringLiteral("cases.pdf"));
     QVERIFY(QMetaObject::invokeMethod(window_->parts().reportExport, "exportReportToPdf", Q_ARG(QString, path)));
@@ -202,22 +208,81 @@ void TestReportWindow::everyCaseOnPagesOfItsOwn() {
     for (const QString &report : reportTexts(pages))
         QVERIFY2(report.contains(QStringLiteral("Critical circle: Xc = 25.0000 m")), qPrintable(report));
 
-    // The window is back as it was: the open case, its rows, its F.S., no undo step.
+    // The window is as it was: the open case, its rows as shown, its F.S., no undo step.
     QCOMPARE(document->openCaseIndex(), open);
     QCOMPARE(window_->parts().casesPanel->caseList()->currentRow(), open);
-    // The open case's rows on screen, and only those.
-    const QString openName = document->cases()[std::size_t(open)].name;
-    int ownRows = 0;
-    for (int row = 0; row < table()->rowCount(); ++row) {
-        const bool own = table()->item(row, 0)->text() == openName;
-        ownRows += own ? 1 : 0;
-        QCOMPARE(table()->isRowHidden(row), !own);
-    }
-    QVERIFY(ownRows > 0);
-    QVERIFY(visibleRows() <= shownBefore);
+    QCOMPARE(int(hiddenBefore.size()), table()->rowCount());
+    for (int row = 0; row < table()->rowCount(); ++row)
+        QCOMPARE(table()->isRowHidden(row), hiddenBefore[std::size_t(row)]);
     QCOMPARE(window_->canvas()->resultsShown().criticalFs, *document->cases()[std::size_t(open)].criticalFs);
     QCOMPARE(window_->undoStack()->count(), undoSteps);
     QVERIFY(!document->isModified() || undoSteps > 0);
+}
+
+void TestReportWindow::failurePartWayLeavesTheWindowAsItWas() {
+    window_->resize(1200, 800);
+    window_->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window_.get()));
+    threeRunCases(5);
+    if (QTest::currentTestFailed())
+        return;
+    // The first case open, the results table showing every case's rows as the run left them.
+    tarvelo::ProjectDocument *document = window_->document();
+    QCOMPARE(document->openCaseIndex(), 0);
+    setContents(tarvelo::ReportContents::All);
+    SlopeCanvas *canvas = window_->canvas();
+    // The user's own view of the section, zoomed in off the fit, with a corner picked.
+    canvas->zoomIn();
+    canvas->zoomIn();
+    const std::set<SlopeCanvas::ObjectKey> selected{SlopeCanvas::keyOf(tarvelo::ObjectKind::Region, 4)};
+    canvas->setSelectedObjects(selected);
+    QApplication::processEvents();
+
+    const SlopeCanvas::ViewState view = canvas->captureViewState();
+    const QSize canvasSize = canvas->size();
+    const QImage shown = canvas->grab().toImage();
+    const int undoIndex = window_->undoStack()->index();
+    const int undoCount = window_->undoStack()->count();
+    const bool modified = document->isModified();
+    const std::string openState = document->projectToJsonString();
+    std::vector<bool> hiddenRows;
+    for (int row = 0; row < table()->rowCount(); ++row)
+        hiddenRows.push_back(table()->isRowHidden(row));
+    QCOMPARE(visibleRows(), table()->rowCount());
+
+    // The third printed case fails while it is drawn.
+    int drawn = 0;
+    window_->parts().reportExport->source().setLineSource([&drawn](tarvelo::CaseReportInput &input, const auto &...) {
+        if (++drawn == 3)
+            throw std::runtime_error("injected failure in " + input.caseName.toStdString());
+    });
+    QString warning;
+    whenModal([&warning](QWidget *box) {
+        warning = static_cast<QMessageBox *>(box)->text();
+        static_cast<QMessageBox *>(box)->accept();
+    });
+    const QString path = dir_.filePath(QStringLiteral("failed.pdf"));
+    QVERIFY(!window_->parts().reportExport->exportReportToPdf(path));
+    QCOMPARE(drawn, 3);
+    QCOMPARE(warning, QStringLiteral("The report could not be written: injected failure in Case 3"));
+    QVERIFY(!QFile::exists(path));
+    QApplication::processEvents();
+
+    QCOMPARE(document->openCaseIndex(), 0);
+    QCOMPARE(window_->parts().casesPanel->caseList()->currentRow(), 0);
+    QVERIFY(document->projectToJsonString() == openState);
+    QVERIFY(canvas->selectedObjects() == selected);
+    const SlopeCanvas::ViewState after = canvas->captureViewState();
+    QVERIFY(after.worldXMin == view.worldXMin && after.worldXMax == view.worldXMax &&
+            after.worldYMin == view.worldYMin && after.worldYMax == view.worldYMax && after.autoFit == view.autoFit);
+    QCOMPARE(canvas->size(), canvasSize);
+    QCOMPARE(canvas->grab().toImage(), shown);
+    QCOMPARE(window_->undoStack()->index(), undoIndex);
+    QCOMPARE(window_->undoStack()->count(), undoCount);
+    QCOMPARE(document->isModified(), modified);
+    QCOMPARE(int(hiddenRows.size()), table()->rowCount());
+    for (int row = 0; row < table()->rowCount(); ++row)
+        QCOMPARE(table()->isRowHidden(row), hiddenRows[std::size_t(row)]);
 }
 
 void TestReportWindow::hiddenResultsQuestion() {

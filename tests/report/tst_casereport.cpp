@@ -472,7 +472,9 @@ void TestCaseReport::bishopTitlePointsAboveOnlyAtPrintedResults() {
     // pdftotext gives the "fi" of the font's ligature as one character.
     const QString text = pageTexts(file).join(QLatin1Char('\n')).replace(QChar(0xFB01), QStringLiteral("fi"));
     QVERIFY2(text.contains(title), qPrintable(text));
-    QCOMPARE(text.contains(QStringLiteral("Critical F.S. = 1.235 (M-P)")), results);
+    // Wherever the title names the method of the critical F.S., the value is printed too.
+    QCOMPARE(text.contains(QStringLiteral("Critical F.S. = 1.235 (M-P)")), !method.isEmpty());
+    QCOMPARE(text.count(QStringLiteral("Critical F.S. = 1.235")), method.isEmpty() ? 0 : 1);
 }
 
 QTEST_MAIN(TestCaseReport)

@@ -122,6 +122,7 @@ private Q_SLOTS:
     void emfExportReportsItsSize();
     void copyPutsImageAndSvgOnTheClipboard();
     void hiddenResultsAreSaid();
+    void narrowestWidthOfTheDialogIsLegible();
 
 private:
     // Runs Export picture with the dialog answered by values and the file chooser answering typed.
@@ -467,6 +468,50 @@ void TestPictureExport::hiddenResultsAreSaid() {
     QCOMPARE(status_->styleSheet(), QStringLiteral("color: #a60;"));
     QCOMPARE(status_->text(), QStringLiteral("Exported without results: they are hidden on the section. ") +
                                   QDir::toNativeSeparators(dir_.filePath(QStringLiteral("hidden.png"))));
+}
+
+void TestPictureExport::narrowestWidthOfTheDialogIsLegible() {
+    // Asked for 3 cm, the dialog's width box holds its narrowest width.
+    const QString path = dir_.filePath(QStringLiteral("narrowest.png"));
+    runExport(DialogValues{0, false, 3.0, 150}, path);
+    QVERIFY2(status_->text().startsWith(QStringLiteral("Picture exported (")), qPrintable(status_->text()));
+    const double narrowest = QSettings().value(QStringLiteral("exportPicture/widthCm")).toDouble();
+    QVERIFY(narrowest > 3.0);
+    const QImage picture(path);
+    QVERIFY(!picture.isNull());
+    QVERIFY(std::abs(picture.width() / 150.0 * 2.54 - narrowest) <= 0.02 * narrowest);
+
+    const SlopeCanvas::PaintedLayout &layout = export_->lastPictureLayout();
+    const QRectF canvas(QPointF(0.0, 0.0), QSizeF(export_->lastPictureCanvasSize()));
+    double widestLabel = 0.0;
+    double axisLeft = 1e300, axisRight = -1e300;
+    bool titled = false;
+    for (const SlopeCanvas::DrawnLabel &label : layout.drawnLabels) {
+        if (label.kind == QLatin1String("x title")) {
+            titled = true;
+            QVERIFY2(canvas.contains(label.box), "the x axis title is cut");
+        }
+        if (label.kind == QLatin1String("x tick")) {
+            axisLeft = std::min(axisLeft, label.box.center().x());
+            axisRight = std::max(axisRight, label.box.center().x());
+        } else if (!label.kind.endsWith(QLatin1String("title"))) {
+            widestLabel = std::max(widestLabel, label.box.width());
+        }
+    }
+    QVERIFY(titled);
+    // Labels keep their size in points: the section is drawn at least as wide as the widest of
+    // them, so they are written on it rather than over all of it.
+    QVERIFY2(axisRight - axisLeft >= widestLabel,
+             qPrintable(QStringLiteral("section %1 px, label %2 px").arg(axisRight - axisLeft).arg(widestLabel)));
+    const std::vector<SlopeCanvas::DrawnLabel> &labels = layout.drawnLabels;
+    for (std::size_t i = 0; i < labels.size(); ++i)
+        for (std::size_t j = i + 1; j < labels.size(); ++j) {
+            // The F.S. label is written in pieces that touch.
+            if (labels[i].kind == QLatin1String("fs") && labels[j].kind == QLatin1String("fs"))
+                continue;
+            QVERIFY2(!labels[i].box.intersects(labels[j].box),
+                     qPrintable(labels[i].text + QStringLiteral(" / ") + labels[j].text));
+        }
 }
 
 QTEST_MAIN(TestPictureExport)
