@@ -344,7 +344,8 @@ bool CasesPanel::eventFilter(QObject *watched, QEvent *event) {
 void CasesPanel::fillCaseItem(QListWidgetItem *item, int index, int decimals, const FsCriteria &criteria) const {
     const AnalysisCase &entry = document_->cases()[std::size_t(index)];
     // The rows are the program's own fixed texts, like the results table's cells.
-    QString fs = QStringLiteral("not run");
+    // A run that every method refused leaves rows without an F.S.: it was run, so it is not "not run".
+    QString fs = entry.hasResult() ? QStringLiteral("no F.S.") : QStringLiteral("not run");
     QString toolTip = entry.name;
     if (entry.criticalFs) {
         const QString shown = fsText(*entry.criticalFs, decimals);
@@ -912,7 +913,7 @@ QString CasesPanel::casesChipText() const {
 
     const QString separator = QStringLiteral(" \u00b7 ");
     const QString position = tr("%1/%2").arg(openCaseIndex + 1).arg(cases.size());
-    const QString fs = open.criticalFs ? fsText(*open.criticalFs) : tr("not run");
+    const QString fs = open.criticalFs ? fsText(*open.criticalFs) : open.hasResult() ? tr("no F.S.") : tr("not run");
     const QString minText = showMin ? tr("min %1").arg(fsText(*lowest)) : QString();
 
     // The name takes what the chip's 272 pixels leave, never less than 40.

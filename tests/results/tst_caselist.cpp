@@ -102,34 +102,39 @@ void TestCaseList::init() {
 void TestCaseList::rowSaysTheCaseAndItsFs_data() {
     QTest::addColumn<QString>("name");
     QTest::addColumn<std::optional<double>>("fs");
+    QTest::addColumn<bool>("refused");
     QTest::addColumn<bool>("fromFile");
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("toolTip");
     QTest::addColumn<QColor>("colour");
     const QColor secondary = tarvelo::theme::color(QStringLiteral("@textSecondary"));
     const std::optional<double> none;
-    QTest::newRow("not run") << "Dry" << none << false << "Dry\tnot run"
+    QTest::newRow("not run") << "Dry" << none << false << false << "Dry\tnot run"
                              << "Dry" << secondary;
     // Default criteria 1.5, 1.3, 1.0: 1.2 is in the third band.
-    QTest::newRow("band 3") << "Dry" << std::optional<double>(1.2) << false << "Dry\t1.200"
+    QTest::newRow("band 3") << "Dry" << std::optional<double>(1.2) << false << false << "Dry\t1.200"
                             << "Dry\nCritical FS 1.200, Spencer" << QColor(0xc2, 0x41, 0x0c);
-    QTest::newRow("band 1 at its limit") << "Dry" << std::optional<double>(1.5) << false << "Dry\t1.500"
+    QTest::newRow("band 1 at its limit") << "Dry" << std::optional<double>(1.5) << false << false << "Dry\t1.500"
                                          << "Dry\nCritical FS 1.500, Spencer" << QColor(Qt::black);
-    QTest::newRow("below 1") << "Dry" << std::optional<double>(0.95) << false << "Dry\t0.950"
+    QTest::newRow("below 1") << "Dry" << std::optional<double>(0.95) << false << false << "Dry\t0.950"
                              << "Dry\nCritical FS 0.950, Spencer" << QColor(0xc0, 0x00, 0x00);
     QTest::newRow("from the file")
-        << "Dry" << std::optional<double>(1.31) << true << "Dry\t1.310 (file)"
+        << "Dry" << std::optional<double>(1.31) << false << true << "Dry\t1.310 (file)"
         << "Dry\nCritical FS 1.310, Spencer\nLoaded from the file: computed 2024-05-01T10:00:00, build abc1234. "
            "Run the case again to see its rows."
         << QColor(0x1d, 0x4e, 0xd8);
+    // A run that every method refused has rows but no F.S.: it reads as run, not as "not run".
+    QTest::newRow("run, no F.S.") << "Dry" << none << true << false << "Dry\tno F.S."
+                                  << "Dry" << secondary;
     // The name is the user's text: a tool tip never renders it as markup.
-    QTest::newRow("markup in the name") << "<b>Dam</b>" << none << false << "<b>Dam</b>\tnot run"
+    QTest::newRow("markup in the name") << "<b>Dam</b>" << none << false << false << "<b>Dam</b>\tnot run"
                                         << "<p style='white-space:pre'>&lt;b&gt;Dam&lt;/b&gt;</p>" << secondary;
 }
 
 void TestCaseList::rowSaysTheCaseAndItsFs() {
     QFETCH(QString, name);
     QFETCH(std::optional<double>, fs);
+    QFETCH(bool, refused);
     QFETCH(bool, fromFile);
     QFETCH(QString, text);
     QFETCH(QString, toolTip);
@@ -139,6 +144,8 @@ void TestCaseList::rowSaysTheCaseAndItsFs() {
     std::vector<AnalysisCase> cases = namedCases({QStringLiteral("First"), name});
     cases[1].criticalFs = fs;
     cases[1].criticalFsMethod = QStringLiteral("Spencer");
+    if (refused)
+        cases[1].resultRows.push_back(ResultRow{});
     cases[1].fromFile = fromFile;
     cases[1].computedAt = QStringLiteral("2024-05-01T10:00:00");
     cases[1].computedBuild = QStringLiteral("abc1234");
