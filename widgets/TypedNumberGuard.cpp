@@ -254,7 +254,8 @@ QString TypedNumberGuard::nameOfField() const {
             continue;
         QString name = label->text();
         name.remove(QLatin1Char('&'));
-        name = name.trimmed();
+        // A label broken over two lines is one name in a sentence.
+        name = name.simplified();
         if (name.endsWith(QLatin1Char(':')))
             name.chop(1);
         return name;

@@ -181,7 +181,8 @@ private Q_SLOTS:
         box->setValue(20);
         QList<int> finishedWith;
         QObject::connect(box, &QSpinBox::editingFinished, box, [&] { finishedWith << box->value(); });
-        form->addRow(QStringLiteral("Grid increments, X"), box);
+        // A label broken over two lines, as a narrow panel's are.
+        form->addRow(QStringLiteral("Grid increments,\nX"), box);
         form->addRow(QStringLiteral("Grid increments, Y"), new QSpinBox);
         dialog.show();
         QVERIFY(QTest::qWaitForWindowExposed(&dialog));
@@ -191,6 +192,11 @@ private Q_SLOTS:
         QTest::keyClick(box, Qt::Key_Tab);
         QCOMPARE(box->value(), 20);
         QCOMPARE(finishedWith, QList<int>{20});
+        auto *note = dialog.findChild<QLabel *>(QStringLiteral("typedNumberNote"));
+        QVERIFY(note && note->isVisible());
+        QCOMPARE(
+            note->text(),
+            QStringLiteral("Grid increments, X: 100 is above the largest value allowed here, 50, so it keeps 20."));
     }
 
     // The program reads numbers in the C locale and refuses group separators: a decimal comma
