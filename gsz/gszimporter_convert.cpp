@@ -98,9 +98,31 @@ void LeftOut::merge(const LeftOut &other) {
 std::string LeftOut::note() const {
     if (items_.empty())
         return {};
+    // Grouped by where they were found ("material <Color>", "analysis <Duration>"), each place
+    // named once and the places in the order first met, so that a file read from its analyses
+    // back to its water does not name the analysis twice. What the file itself holds comes first.
+    std::vector<std::pair<std::string, std::vector<std::string>>> groups{{std::string(), {}}};
+    for (const std::string &item : items_) {
+        const std::size_t space = item.find(' ');
+        const bool placed = !item.empty() && item.front() != '<' && space != std::string::npos;
+        const std::string place = placed ? item.substr(0, space) : std::string();
+        const std::string what = placed ? item.substr(space + 1) : item;
+        auto group = std::find_if(groups.begin(), groups.end(), [&](const auto &g) { return g.first == place; });
+        if (group == groups.end())
+            group = groups.insert(groups.end(), {place, {}});
+        group->second.push_back(what);
+    }
     std::string text = "Not read, as they do not bear on a limit-equilibrium factor of safety here: ";
-    for (std::size_t i = 0; i < items_.size(); ++i)
-        text += (i ? ", " : "") + items_[i];
+    bool firstGroup = true;
+    for (const auto &[place, whats] : groups) {
+        if (whats.empty())
+            continue;
+        text += firstGroup ? "" : "; ";
+        text += place.empty() ? "" : place + " ";
+        for (std::size_t i = 0; i < whats.size(); ++i)
+            text += (i ? ", " : "") + whats[i];
+        firstGroup = false;
+    }
     return text;
 }
 

@@ -168,6 +168,12 @@ void TypedNumberGuard::fitValidator() {
 }
 
 bool TypedNumberGuard::eventFilter(QObject *watched, QEvent *event) {
+    // Leaving the field ends the editing: the earlier value goes back before the box reports the
+    // end, so that whoever takes the value then (to record it, to redraw) takes the kept one and
+    // not what the first keys made of the typing. The box may have been guarded after its owner
+    // connected to it, so the order of the connections cannot be relied on.
+    if (watched == spin_ && event->type() == QEvent::FocusOut && typed_ && !refusal(typedNumberText()).isEmpty())
+        finishTyping();
     if (watched == spin_ && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent *>(event)->key();
         if ((key == Qt::Key_Return || key == Qt::Key_Enter) && typed_ && !refusal(typedNumberText()).isEmpty()) {
@@ -211,13 +217,20 @@ QString TypedNumberGuard::refusal(const QString &text) const {
     const QLocale locale = spin_->locale();
     bool number = false;
     double value = locale.toDouble(text, &number);
-    if (!number) {
+    // Group separators are read only where the locale takes them: where it refuses them, "32,5"
+    // is no number, not 325.
+    if (!number && !(locale.numberOptions() & QLocale::RejectGroupSeparator)) {
         QString plain = text;
         plain.remove(locale.groupSeparator());
         value = locale.toDouble(plain, &number);
     }
-    if (!number || !std::isfinite(value))
+    if (!number || !std::isfinite(value)) {
+        const QString point = locale.decimalPoint();
+        const QString other = point == QLatin1String(".") ? QStringLiteral(",") : QStringLiteral(".");
+        if (text.contains(other) && !text.contains(point))
+            return tr("\"%1\" is not a number here, where the decimal separator is \"%2\"").arg(text, point);
         return tr("\"%1\" is not a number").arg(text);
+    }
     const auto [min, max] = rangeOf(spin_);
     if (value < min)
         return tr("%1 is below the smallest value allowed here, %2").arg(text, limitText(min));
@@ -241,7 +254,8 @@ QString TypedNumberGuard::nameOfField() const {
             continue;
         QString name = label->text();
         name.remove(QLatin1Char('&'));
-        name = name.trimmed();
+        // A label broken over two lines is one name in a sentence.
+        name = name.simplified();
         if (name.endsWith(QLatin1Char(':')))
             name.chop(1);
         return name;
@@ -290,6 +304,8 @@ void TypedNumberGuard::showNote(const QString &sentence) {
     QWidget *window = spin_->window();
     QLabel *note = typedNumberNote(window);
     note->setText(sentence);
+    // Measured with its frame and padding, which its style sheet brings only once it is polished.
+    note->ensurePolished();
     const int width = qMax(60, qMin(window->width() - 8, qMax(spin_->width(), 300)));
     const int height = note->heightForWidth(width) > 0 ? note->heightForWidth(width) : note->sizeHint().height();
     const QPoint top = spin_->mapTo(window, QPoint(0, 0));

@@ -165,8 +165,8 @@ const std::string kMaterialsNote =
     "analysis \"Entry\": its region materials differ from the geometry's default ones in <GeometryDefaultContexts>; "
     "the analysis's own, from its <Context>, are used";
 const std::string kModelLeftOut =
-    "Not read, as they do not bear on a limit-equilibrium factor of safety here: <FileInfo>, <Name>, <Point Pinned>, "
-    "material <Rf>, material <OCRatio>, analysis <ComputedPhysics>, analysis <LambdaSettings>";
+    "Not read, as they do not bear on a limit-equilibrium factor of safety here: <FileInfo>, <Name>, <Point Pinned>; "
+    "material <Rf>, <OCRatio>; analysis <ComputedPhysics>, <LambdaSettings>";
 const std::string kImperial = "This file is in Imperial units (ft, lbf); this program reads SI files only. Save the "
                               "file in SI units in GeoStudio and import that.";
 const std::string kRadiusNote =
@@ -340,12 +340,11 @@ private Q_SLOTS:
             "(<EntryExit3D>), which a section cannot carry",
             "Not read, as they do not bear on a limit-equilibrium factor of safety here: <GSIData AppVersion>, "
             "<GSIData Build>, <FileInfo>, <BCs>, <View>, <Name>, <MeshId>, <MeshDefaultEdgeLength>, <Lines>, "
-            "<ResultGraphs>, <Precision>, <Geometry Kind>, <Point Pinned>, <Point Snapped>, region <Mesh>, region "
-            "<Locations>, <Region Locked>, region <CutLines>, material <Color>, material <SeepModel>, material "
-            "<Hydraulic>, <Material Shade>, material <YoungsPrimeModulus>, material <PoissonsRatio>, material "
-            "<ResponseType>, material <InitVoidRatio>, material <Rf>, material \"Drain\" (<SlopeModel> None), "
-            "analysis <ToSolve>, analysis <UnderRelaxationCriteria>, analysis <ComputedPhysics>, analysis "
-            "<Duration>, water <WaterBulkMod>",
+            "<ResultGraphs>, <Precision>, <Geometry Kind>, <Point Pinned>, <Point Snapped>, <Region Locked>, "
+            "<Material Shade>; region <Mesh>, <Locations>, <CutLines>; material <Color>, <SeepModel>, <Hydraulic>, "
+            "<YoungsPrimeModulus>, <PoissonsRatio>, <ResponseType>, <InitVoidRatio>, <Rf>, \"Drain\" (<SlopeModel> "
+            "None); analysis <ToSolve>, <UnderRelaxationCriteria>, <ComputedPhysics>, <Duration>; water "
+            "<WaterBulkMod>",
             "analysis \"Seepage\" is a SEEP/W analysis, not SLOPE/W; skipped"};
         QCOMPARE(model.notes, expected);
         const auto cases = tarvelo::gszToProjectCases(model);
@@ -504,11 +503,10 @@ private Q_SLOTS:
             kReinforcementNote,
             "Not read, as they do not bear on a limit-equilibrium factor of safety here: <GSIData AppVersion>, "
             "<FileInfo>, <BCs>, <LayoutSketchItems>, <PageLayout>, <View>, <Name>, <MeshId>, <Settings>, <Lines>, "
-            "<ResultGraphs>, <SketchItems>, <PointLabel>, <Precision>, <Point Pinned>, material <Color>, material "
-            "<ResidualWCPercent>, material <ResponseType>, material <IntactRockParam>, material <YieldSurfaceShape>, "
-            "material <LimitOfAnisotropy>, material <RateOfAnisotropyEvolution>, analysis <ExcludeInitDeformation>, "
-            "analysis <IterationControls>, analysis <ComputedPhysics>, analysis <Duration>, water <WaterBulkMod>, "
-            "analysis <Convergence>, analysis <LambdaSettings>"};
+            "<ResultGraphs>, <SketchItems>, <PointLabel>, <Precision>, <Point Pinned>; material <Color>, "
+            "<ResidualWCPercent>, <ResponseType>, <IntactRockParam>, <YieldSurfaceShape>, <LimitOfAnisotropy>, "
+            "<RateOfAnisotropyEvolution>; analysis <ExcludeInitDeformation>, <IterationControls>, <ComputedPhysics>, "
+            "<Duration>, <Convergence>, <LambdaSettings>; water <WaterBulkMod>"};
         QCOMPARE(model.notes, expected);
 
         auto cases = tarvelo::gszToProjectCases(model);

@@ -198,8 +198,20 @@ private Q_SLOTS:
                  joined(notes));
         // The entry range is divided as the file divides it (10), the point exit not at all.
         QVERIFY2(!contains(notes, "<LeftInc>"), joined(notes));
-        QVERIFY2(contains(notes, "Not read, as they do not bear on a limit-equilibrium factor of safety here: "),
-                 joined(notes));
+        // Named in one note, each place once: the file's analyses are read back to their water and
+        // on to their convergence, and the note does not name the analysis again after the water.
+        const std::string notRead = "Not read, as they do not bear on a limit-equilibrium factor of safety here: ";
+        const auto leftOut =
+            std::find_if(notes.begin(), notes.end(), [&](const std::string &n) { return n.rfind(notRead, 0) == 0; });
+        QVERIFY2(leftOut != notes.end(), joined(notes));
+        QCOMPARE(
+            std::count_if(notes.begin(), notes.end(), [&](const std::string &n) { return contains({n}, notRead); }), 1);
+        for (const std::string place : {"material <", "analysis <", "water <"}) {
+            std::size_t times = 0;
+            for (std::size_t at = leftOut->find(place); at != std::string::npos; at = leftOut->find(place, at + 1))
+                ++times;
+            QVERIFY2(times == 1, qPrintable(QString::fromStdString(place + " in " + *leftOut)));
+        }
         for (const auto &c : cases) {
             const auto entryExit = nlohmann::json::parse(c.projectJson)["search"]["entry_exit"];
             QCOMPARE(entryExit["left_inc"].get<int>(), 10);

@@ -662,6 +662,19 @@ void TestSearchPage::typedIncrementsBeyondTheRangeAreNotTaken() {
     QCOMPARE(f.search().gridXInc, 45);
     QCOMPARE(f.undo.count(), steps + 1);
     QVERIFY(!note->isVisible());
+
+    // Leaving the field with Tab records no step either: not the 10 that "10" made on the way to
+    // "100", under a field that shows 45.
+    QVERIFY(QTest::qWaitForWindowActive(&page));
+    spin->setFocus();
+    spin->selectAll();
+    QTest::keyClicks(spin, QStringLiteral("100"));
+    QTest::keyClick(spin, Qt::Key_Tab);
+    QVERIFY(!spin->hasFocus());
+    QCOMPARE(spin->value(), 45);
+    QCOMPARE(f.search().gridXInc, 45);
+    QCOMPARE(f.undo.count(), steps + 1);
+    QVERIFY(note->isVisible());
 }
 
 void TestSearchPage::undoAndLoadShowTheRecords() {

@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QSpinBox>
 #include <QtTest>
@@ -153,6 +154,68 @@ private Q_SLOTS:
         auto *note = d.dialog.findChild<QLabel *>(QStringLiteral("typedNumberNote"));
         QVERIFY(note && note->isVisible());
         QVERIFY2(note->text().endsWith(QStringLiteral("so it keeps 30.000.")), qPrintable(note->text()));
+    }
+
+    // The note is shown whole the first time, with the frame and padding of its style sheet, in a
+    // window styled by a sheet of its own as the program's windows are.
+    void theNoteShowsTheWholeSentenceTheFirstTime() {
+        BoxDialog d(Kind::Real, 0.0, 89.999, 30.0, 3);
+        d.dialog.setStyleSheet(QStringLiteral("QDialog { background: white; }"));
+        QVERIFY(QTest::qWaitForWindowExposed(&d.dialog));
+        d.type(QStringLiteral("95"));
+        QTest::keyClick(d.box, Qt::Key_Tab);
+        auto *note = d.dialog.findChild<QLabel *>(QStringLiteral("typedNumberNote"));
+        QVERIFY(note && note->isVisible());
+        QVERIFY2(note->height() >= note->heightForWidth(note->width()),
+                 qPrintable(QStringLiteral("%1 < %2").arg(note->height()).arg(note->heightForWidth(note->width()))));
+    }
+
+    // A box is guarded when it is first polished, after its owner may have connected to it: the
+    // owner that takes the value when the editing ends (to record it, to redraw) takes the kept
+    // value, not the one the first keys of the typing made.
+    void anOwnerConnectedFirstTakesTheKeptValue() {
+        QDialog dialog;
+        auto *form = new QFormLayout(&dialog);
+        auto *box = new QSpinBox;
+        box->setRange(1, 50);
+        box->setValue(20);
+        QList<int> finishedWith;
+        QObject::connect(box, &QSpinBox::editingFinished, box, [&] { finishedWith << box->value(); });
+        // A label broken over two lines, as a narrow panel's are.
+        form->addRow(QStringLiteral("Grid increments,\nX"), box);
+        form->addRow(QStringLiteral("Grid increments, Y"), new QSpinBox);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        box->setFocus();
+        box->selectAll();
+        QTest::keyClicks(box, QStringLiteral("100"));
+        QTest::keyClick(box, Qt::Key_Tab);
+        QCOMPARE(box->value(), 20);
+        QCOMPARE(finishedWith, QList<int>{20});
+        auto *note = dialog.findChild<QLabel *>(QStringLiteral("typedNumberNote"));
+        QVERIFY(note && note->isVisible());
+        QCOMPARE(
+            note->text(),
+            QStringLiteral("Grid increments, X: 100 is above the largest value allowed here, 50, so it keeps 20."));
+    }
+
+    // The program reads numbers in the C locale and refuses group separators: a decimal comma
+    // is no number there, and the sentence says which separator is, not that 32,5 is above 89.999.
+    void aDecimalCommaIsNoNumber() {
+        const QLocale before;
+        QLocale programs = QLocale::c();
+        programs.setNumberOptions(QLocale::OmitGroupSeparator | QLocale::RejectGroupSeparator);
+        QLocale::setDefault(programs);
+        const auto restore = qScopeGuard([&] { QLocale::setDefault(before); });
+        BoxDialog d(Kind::Real, 0.0, 89.999, 30.0, 3);
+        QVERIFY(QTest::qWaitForWindowExposed(&d.dialog));
+        d.type(QStringLiteral("32,5"));
+        QTest::keyClick(d.box, Qt::Key_Tab);
+        QCOMPARE(d.value(), 30.0);
+        auto *note = d.dialog.findChild<QLabel *>(QStringLiteral("typedNumberNote"));
+        QVERIFY(note && note->isVisible());
+        QCOMPARE(note->text(), QStringLiteral("Friction angle phi' (deg): \"32,5\" is not a number here, where the "
+                                              "decimal separator is \".\", so it keeps 30.000."));
     }
 
     void anOwnerCanShowTheSentenceItself() {
