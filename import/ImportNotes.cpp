@@ -105,6 +105,9 @@ std::optional<std::pair<QString, QString>> ruleFor(const QString &key) {
         {"material \"N\" has no strength parameters", "Material with no strength parameters", "may differ"},
         {"material \"N\" is Bedrock", "Bedrock material", "check"},
         {"material \"N\" uses the", "Material model not supported", "may differ"},
+        // The list of what a .gsz held beyond a limit-equilibrium model: it says itself that it has no effect.
+        {"Not read, as they do not bear on a limit-equilibrium factor of safety",
+         "Not read: no bearing on a limit-equilibrium F.S.", "none"},
     };
     for (const Rule &rule : rules) {
         if (key.startsWith(QString::fromUtf8(rule.prefix)))

@@ -89,6 +89,11 @@ void TestImportNotes::titles_data() {
     QTest::newRow("material row") << "material \"N\" uses the Hoek model"
                                   << "Material model not supported"
                                   << "may differ";
+    QTest::newRow("what was not read has no effect")
+        << "Not read, as they do not bear on a limit-equilibrium factor of safety here: <MeshDefaultEdgeLength>; "
+           "region <Mesh>"
+        << "Not read: no bearing on a limit-equilibrium F.S."
+        << "none";
     QTest::newRow("cut at a separator") << "line # ends at (#, #) on no other line; nothing was guessed"
                                         << "Line # ends at (#, #) on no other line"
                                         << "check";
