@@ -4,6 +4,7 @@
 #include "document/SafeFileWrite.h"
 #include "report/RasterEmf.h"
 #include "report/SectionPicture.h"
+#include "widgets/FileDialogs.h"
 #include "widgets/RecentFolders.h"
 #include "widgets/StatusLine.h"
 
@@ -66,7 +67,7 @@ PictureExport::PictureExport(SlopeCanvas *canvas, StatusLine *statusLine, std::f
     : QObject(dialogParent), pictures_(std::make_unique<SectionPicture>(canvas)), canvas_(canvas),
       statusLine_(statusLine), projectFilePath_(std::move(projectFilePath)), dialogParent_(dialogParent),
       chooseFile_([](QWidget *parent, const QString &title, const QString &suggested, const QString &filter) {
-          return QFileDialog::getSaveFileName(parent, title, suggested, filter);
+          return saveFileName(parent, title, suggested, filter);
       }) {}
 
 PictureExport::~PictureExport() = default;

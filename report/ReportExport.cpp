@@ -11,6 +11,7 @@
 #include "results/ComputationTables.h"
 #include "results/SliceForces.h"
 #include "runs/RunLog.h"
+#include "widgets/FileDialogs.h"
 #include "widgets/Preferences.h"
 #include "widgets/RecentFolders.h"
 #include "widgets/StatusLine.h"
@@ -152,7 +153,7 @@ ReportExport::ReportExport(ProjectDocument &document, SlopeCanvas *canvas, Cases
       contents_(contents), source_(std::move(source)), showResultsOnSection_(std::move(showResultsOnSection)),
       dialogParent_(dialogParent),
       chooseFile_([](QWidget *parent, const QString &caption, const QString &suggested, const QString &filter) {
-          return QFileDialog::getSaveFileName(parent, caption, suggested, filter);
+          return saveFileName(parent, caption, suggested, filter);
       }) {}
 
 ReportExport::~ReportExport() = default;
