@@ -519,11 +519,27 @@ void ProjectDocument::undoBaselineOnOpenCase() {
 }
 
 void ProjectDocument::takeResultBaseline() {
-    if (!deferBaselines_) {
+    if (!deferBaselines_)
         takeSnapshotBaseline();
+    else
+        lastSnapshot_ = recordStateToWriteLater();
+    carryBaselineIntoSteps();
+}
+
+void ProjectDocument::carryBaselineIntoSteps() {
+    if (!undoStack_)
         return;
+    // The document on screen is the end of the step below the stack's index and the start of the
+    // one at it. The stack hands its steps out as const only; they are its own, not const objects.
+    const int index = undoStack_->index();
+    if (index > 0) {
+        if (auto *step = dynamic_cast<RecordedStateStep *>(const_cast<QUndoCommand *>(undoStack_->command(index - 1))))
+            step->setStateAfter(lastSnapshot_);
     }
-    lastSnapshot_ = recordStateToWriteLater();
+    if (index < undoStack_->count()) {
+        if (auto *step = dynamic_cast<RecordedStateStep *>(const_cast<QUndoCommand *>(undoStack_->command(index))))
+            step->setStateBefore(lastSnapshot_);
+    }
 }
 
 std::shared_ptr<const DocumentSnapshot> ProjectDocument::recordStateToWriteLater() {
