@@ -749,15 +749,14 @@ void TestRuns::batchStepsGoBackCaseByCase() {
     }
     QCOMPARE(undone.back(), atStart);
     QVERIFY(!window_->windowTitle().contains(QLatin1Char('*')));
-    // Each redo goes to the case its step ran, with its own result as the run stored it; the last to
-    // the document as the batch left it, back on the case that was open.
+    // Each redo goes to the case its step ran, with its own result as the run stored it.
     for (int k = 0; k < 5; ++k) {
         stack->redo();
         QList<int> expected;
         for (int j = 0; j <= k; ++j)
             expected << j;
         QCOMPARE(withResults(), expected);
-        QCOMPARE(document->openCaseIndex(), k < 4 ? k : 0);
+        QCOMPARE(document->openCaseIndex(), k);
     }
     // Undone again, every step goes where it went the first time.
     for (int k = 0; k < 5; ++k) {
