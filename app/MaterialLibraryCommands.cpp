@@ -5,6 +5,7 @@
 #include "document/MaterialLibraryFile.h"
 #include "document/ProjectDocument.h"
 #include "inputs/GeometryEditShared.h"
+#include "widgets/FileDialogs.h"
 #include "widgets/RecentFolders.h"
 
 #include <QCoreApplication>
@@ -33,23 +34,26 @@ QString MaterialLibraryCommands::tr(const char *text) const {
 
 void MaterialLibraryCommands::onSaveMaterialLibrary() {
     const QString folder = startFolder(kLibraryFolderKind, document_.projectPath());
-    const QString chosen = QFileDialog::getSaveFileName(
-        window_, tr("Save Material Library"), QDir(folder).filePath(QStringLiteral("materials.tvlib")),
-        tr("Material library (*.tvlib)"), nullptr, QFileDialog::DontConfirmOverwrite);
+    const QString chosen =
+        saveFileName(window_, tr("Save Material Library"), QDir(folder).filePath(QStringLiteral("materials.tvlib")),
+                     tr("Material library (*.tvlib)"), QFileDialog::DontConfirmOverwrite);
     if (chosen.isEmpty())
         return;
-    rememberFolder(kLibraryFolderKind, chosen);
     const QString path = libraryPathForSaving(chosen);
     if (!files_.confirmReplace(path))
         return;
     // The project did not change: no undo step, and the modified flag stays.
-    reportLibraryStatus(statusLine_, saveMaterialLibrary(document_.state().materials, path));
+    const LibraryFileStatus status = saveMaterialLibrary(document_.state().materials, path);
+    // Only a folder that took the file is offered again.
+    if (status.ok)
+        rememberFolder(kLibraryFolderKind, path);
+    reportLibraryStatus(statusLine_, status);
 }
 
 void MaterialLibraryCommands::onLoadMaterialLibrary() {
-    const QString path = QFileDialog::getOpenFileName(window_, tr("Load Material Library"),
-                                                      startFolder(kLibraryFolderKind, document_.projectPath()),
-                                                      tr("Material library (*.tvlib *.sslib);;All Files (*)"));
+    const QString path =
+        openFileName(window_, tr("Load Material Library"), startFolder(kLibraryFolderKind, document_.projectPath()),
+                     tr("Material library (*.tvlib *.sslib);;All Files (*)"));
     if (path.isEmpty())
         return;
     rememberFolder(kLibraryFolderKind, path);

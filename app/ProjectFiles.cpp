@@ -5,9 +5,11 @@
 #include "document/ProjectDocument.h"
 #include "document/ProjectFiles.h"
 #include "document/SharedParts.h"
+#include "import/ImportNotesWindow.h"
 #include "inputs/CaseMaterialsDialog.h"
 #include "inputs/GeometryEditShared.h"
 #include "results/ResultNotes.h"
+#include "widgets/FileDialogs.h"
 #include "widgets/Preferences.h"
 #include "widgets/RecentFolders.h"
 #include "widgets/StatusLine.h"
@@ -96,9 +98,8 @@ void ProjectFiles::onNewProject() {
 void ProjectFiles::onOpenProject() {
     if (!maybeSaveChanges(tr("opening another project")))
         return;
-    const QString path =
-        QFileDialog::getOpenFileName(services_->window(), tr("Open Project"),
-                                     startFolder(kProjectKind, document_.projectPath()), projectFileFilter());
+    const QString path = openFileName(services_->window(), tr("Open Project"),
+                                      startFolder(kProjectKind, document_.projectPath()), projectFileFilter());
     if (path.isEmpty())
         return;
     rememberFolder(kProjectKind, path);
@@ -190,6 +191,17 @@ bool ProjectFiles::openProjectFile(const QString &path, QString *error) {
             report(services_->statusLine(), kDone, message);
         else
             report(services_->statusLine(), kWarning, message + QLatin1Char('\n') + warnings.join(QLatin1Char('\n')));
+        // The status bar shows the first line only, and the next message replaces it: values the
+        // file held and the project no longer does are listed in a window that stays until closed.
+        if (!changed.isEmpty()) {
+            QStringList caseNames;
+            for (const AnalysisCase &entry : document_.cases())
+                caseNames << entry.name;
+            ImportNotesWindow::open(tr("Values outside the range of their fields were changed when \"%1\" was "
+                                       "opened. Check them before running.")
+                                        .arg(QFileInfo(path).fileName()),
+                                    changed, caseNames, services_->window());
+        }
         return true;
     } catch (const std::exception &failure) {
         document_.setDocumentFilePath(QString());
@@ -217,16 +229,17 @@ bool ProjectFiles::saveProjectAsking(bool saveAs) {
     if (!saveAs && !projectPath.isEmpty())
         return writeProjectToPath(projectPath);
     const QString suggested = suggestedProjectPath(projectPath, startFolder(kProjectKind, projectPath));
-    const QString chosen =
-        QFileDialog::getSaveFileName(services_->window(), tr("Save Project As"), suggested, projectFileFilter(),
-                                     nullptr, QFileDialog::DontConfirmOverwrite);
+    const QString chosen = saveFileName(services_->window(), tr("Save Project As"), suggested, projectFileFilter(),
+                                        QFileDialog::DontConfirmOverwrite);
     if (chosen.isEmpty())
         return false;
-    rememberFolder(kProjectKind, chosen);
     const QString path = projectSavePath(chosen);
-    if (!confirmReplace(path))
+    if (!confirmReplace(path) || !writeProjectToPath(path))
         return false;
-    return writeProjectToPath(path);
+    // Only a folder written to is offered again: one that refused the file would be offered to
+    // every later dialog.
+    rememberFolder(kProjectKind, path);
+    return true;
 }
 
 bool ProjectFiles::confirmReplace(const QString &path) {

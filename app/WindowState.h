@@ -44,13 +44,16 @@ void restoreWindowFields(const std::vector<WindowField> &fields);
 
 // The one undo step of an operation that replaced the whole project: undo puts the state before
 // back, redo the state after. The window already shows the state after when the step is pushed.
-class WindowStateCommand : public QUndoCommand {
+class WindowStateCommand : public QUndoCommand, public RecordedStateStep {
 public:
     using Apply = std::function<void(const WindowState &)>;
     WindowStateCommand(Apply apply, WindowState before, WindowState after, const QString &name);
 
     void undo() override;
     void redo() override;
+    // The document of an end moves on; the fields, the file and the saved key stay the end's.
+    void setStateBefore(std::shared_ptr<const DocumentSnapshot> state) override { before_.document = std::move(state); }
+    void setStateAfter(std::shared_ptr<const DocumentSnapshot> state) override { after_.document = std::move(state); }
 
 private:
     Apply apply_;

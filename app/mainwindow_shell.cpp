@@ -505,7 +505,6 @@ void MainWindow::buildUi() {
     resultsTable->setHorizontalHeaderLabels({tr("Case"), tr("Method"), tr("FS"), tr("Notes")});
     resultsTable->horizontalHeader()->setStretchLastSection(true);
     resultsTable->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    resultsTable->setSelectionMode(QAbstractItemView::NoSelection);
     resultsDetails = new QWidget(viewArea);
     resultsDetails->setObjectName(QStringLiteral("resultsDetails"));
     auto *detailsLayout = new QVBoxLayout(resultsDetails);

@@ -2,6 +2,7 @@
 
 #include "engine/file_read.h"
 
+#include "widgets/FileDialogs.h"
 #include "widgets/RecentFolders.h"
 
 #include <QApplication>
@@ -91,9 +92,9 @@ TmdDescriptionDialog::TmdDescriptionDialog(QWidget *parent, const QString &proje
 TmdDescriptionDialog::~TmdDescriptionDialog() = default;
 
 void TmdDescriptionDialog::openFile() {
-    const QString path = QFileDialog::getOpenFileName(this, tr("Open a model description"),
-                                                      startFolder(QStringLiteral("tmd"), projectPath_),
-                                                      tr("Model descriptions (*.tmd.json *.json)"));
+    const QString path =
+        openFileName(this, tr("Open a model description"), startFolder(QStringLiteral("tmd"), projectPath_),
+                     tr("Model descriptions (*.tmd.json *.json)"));
     if (path.isEmpty())
         return;
     rememberFolder(QStringLiteral("tmd"), path);

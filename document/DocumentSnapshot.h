@@ -55,4 +55,15 @@ struct SavedKey {
     bool matches(const std::shared_ptr<const DocumentSnapshot> &recorded) const;
 };
 
+// An undo step whose ends are recorded states. The state between two steps can move on without a
+// step of its own (a run's result stored, its details, a case switched back after a batch); the
+// steps on either side then take the new state, so that an undo and a redo come back to it and not
+// to the state before the run.
+class RecordedStateStep {
+public:
+    virtual ~RecordedStateStep() = default;
+    virtual void setStateBefore(std::shared_ptr<const DocumentSnapshot> state) = 0;
+    virtual void setStateAfter(std::shared_ptr<const DocumentSnapshot> state) = 0;
+};
+
 } // namespace tarvelo

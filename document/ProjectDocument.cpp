@@ -518,12 +518,61 @@ void ProjectDocument::undoBaselineOnOpenCase() {
     takeResultBaseline();
 }
 
-void ProjectDocument::takeResultBaseline() {
-    if (!deferBaselines_) {
-        takeSnapshotBaseline();
-        return;
+namespace {
+
+// The open case of a recorded state; -1 for none (the empty state, a text that does not say).
+int openCaseOf(const DocumentSnapshot &state) {
+    if (!state.written())
+        return state.openCaseWhileUnwritten();
+    if (state.empty())
+        return -1;
+    try {
+        const nlohmann::json document = nlohmann::json::parse(state.text());
+        const auto open = document.find("current_case");
+        return open != document.end() && open->is_number_integer() ? open->get<int>() : -1;
+    } catch (const nlohmann::json::exception &) {
+        return -1;
     }
-    lastSnapshot_ = recordStateToWriteLater();
+}
+
+} // namespace
+
+void ProjectDocument::takeResultBaseline() {
+    const std::shared_ptr<const DocumentSnapshot> was = lastSnapshot_;
+    if (!deferBaselines_)
+        takeSnapshotBaseline();
+    else
+        lastSnapshot_ = recordStateToWriteLater();
+    // A result (or its details) stored on the case the neighbouring steps end on belongs to that
+    // state. A case switched to is not: a redo goes back to the case its step was made in.
+    if (!undoStack_ || openCaseOf(*was) != openCaseIndex_)
+        return;
+    const int index = undoStack_->index();
+    const auto *below =
+        index > 0 ? dynamic_cast<const ProjectSnapshotCommand *>(undoStack_->command(index - 1)) : nullptr;
+    const auto *above = index < undoStack_->count()
+                            ? dynamic_cast<const ProjectSnapshotCommand *>(undoStack_->command(index))
+                            : nullptr;
+    // Steps that end on another state than the one replaced (a switch left them behind) keep it.
+    if ((below && below->after() != was) || (above && above->before() != was))
+        return;
+    carryBaselineIntoSteps();
+}
+
+void ProjectDocument::carryBaselineIntoSteps() {
+    if (!undoStack_)
+        return;
+    // The document on screen is the end of the step below the stack's index and the start of the
+    // one at it. The stack hands its steps out as const only; they are its own, not const objects.
+    const int index = undoStack_->index();
+    if (index > 0) {
+        if (auto *step = dynamic_cast<RecordedStateStep *>(const_cast<QUndoCommand *>(undoStack_->command(index - 1))))
+            step->setStateAfter(lastSnapshot_);
+    }
+    if (index < undoStack_->count()) {
+        if (auto *step = dynamic_cast<RecordedStateStep *>(const_cast<QUndoCommand *>(undoStack_->command(index))))
+            step->setStateBefore(lastSnapshot_);
+    }
 }
 
 std::shared_ptr<const DocumentSnapshot> ProjectDocument::recordStateToWriteLater() {

@@ -251,8 +251,10 @@ private:
     void replaceState(ProjectState state);
     // The cases and the open records of a document read.
     void takeDocumentRead(DocumentRead read);
-    // The document with details becomes the last recorded state, now or deferred.
+    // The document with details becomes the last recorded state, now or deferred, and the state the
+    // undo steps next to it hold.
     void takeResultBaseline();
+    void carryBaselineIntoSteps();
     // The document as a write takes it now, written when first read; the open case's stored
     // state is taken at once, as a write takes it.
     std::shared_ptr<const DocumentSnapshot> recordStateToWriteLater();

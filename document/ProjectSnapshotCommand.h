@@ -15,7 +15,7 @@ class ProjectDocument;
 // neighbouring steps and the document, never copied: a step's "after" is the next step's "before".
 // A state recorded from the records is written only when an undo or redo goes to it, or when
 // something reads it.
-class ProjectSnapshotCommand : public QUndoCommand {
+class ProjectSnapshotCommand : public QUndoCommand, public RecordedStateStep {
 public:
     ProjectSnapshotCommand(ProjectDocument *document, std::shared_ptr<const DocumentSnapshot> before,
                            std::shared_ptr<const DocumentSnapshot> after, const QString &name);
@@ -25,6 +25,8 @@ public:
 
     const std::shared_ptr<const DocumentSnapshot> &before() const { return before_; }
     const std::shared_ptr<const DocumentSnapshot> &after() const { return after_; }
+    void setStateBefore(std::shared_ptr<const DocumentSnapshot> state) override { before_ = std::move(state); }
+    void setStateAfter(std::shared_ptr<const DocumentSnapshot> state) override { after_ = std::move(state); }
 
 private:
     ProjectDocument *document_;

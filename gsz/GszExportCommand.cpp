@@ -8,6 +8,7 @@
 #include "document/SafeFileWrite.h"
 #include "results/CasesPanel.h"
 #include "runs/AnalysisRuns.h"
+#include "widgets/FileDialogs.h"
 #include "widgets/RecentFolders.h"
 #include "widgets/StatusLine.h"
 
@@ -66,6 +67,7 @@ GszExportCommand::GszExportCommand(ProjectDocument *document, CasesPanel *cases,
           // the file that will be written.
           dialog.setDefaultSuffix(kSuffix);
           dialog.selectFile(QFileInfo(suggested).fileName());
+          listWithoutReading(dialog);
           if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
               return QString();
           return dialog.selectedFiles().constFirst();

@@ -4,6 +4,7 @@
 #include "gsz/GszImporter.h"
 #include "gsz/GszProject.h"
 #include "inputs/SearchPage.h"
+#include "widgets/FileDialogs.h"
 #include "widgets/RecentFolders.h"
 
 #include <nlohmann/json.hpp>
@@ -36,9 +37,9 @@ QStringList toQStrings(const std::vector<std::string> &texts) {
 } // namespace
 
 void GszImport::onImportGsz() {
-    const QString path = QFileDialog::getOpenFileName(services_.window(), tr("Import GeoStudio File"),
-                                                      startFolder(kGszKind, services_.projectPath()),
-                                                      tr("GeoStudio 2012 / 2018 / 2023 Files (*.gsz);;All Files (*)"));
+    const QString path =
+        openFileName(services_.window(), tr("Import GeoStudio File"), startFolder(kGszKind, services_.projectPath()),
+                     tr("GeoStudio 2012 / 2018 / 2023 Files (*.gsz);;All Files (*)"));
     if (path.isEmpty())
         return;
     rememberFolder(kGszKind, path);

@@ -5,6 +5,7 @@
 #include "import/BackgroundImage.h"
 #include "import/BackgroundImageDialog.h"
 #include "import/PdfPage.h"
+#include "widgets/FileDialogs.h"
 #include "widgets/RecentFolders.h"
 
 #include <QFileDialog>
@@ -73,8 +74,8 @@ void BackgroundDrawing::openBackgroundFile() {
     QString filter = QStringLiteral("Drawings (*.pdf *.png *.jpg *.jpeg *.bmp *.tif *.tiff);;PDF (*.pdf);;");
     const QString images = QStringLiteral("Images (*.png *.jpg *.jpeg *.bmp *.tif *.tiff)");
     filter = pdfSupportAvailable() ? filter + images : images;
-    const QString chosen = QFileDialog::getOpenFileName(window, QStringLiteral("Background image"),
-                                                        startFolder(kBackgroundKind, document.projectPath()), filter);
+    const QString chosen = openFileName(window, QStringLiteral("Background image"),
+                                        startFolder(kBackgroundKind, document.projectPath()), filter);
     if (chosen.isEmpty())
         return;
     rememberFolder(kBackgroundKind, chosen);

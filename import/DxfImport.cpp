@@ -8,6 +8,7 @@
 #include "import/SplitDxfDialog.h"
 #include "inputs/GeometryEditShared.h"
 #include "inputs/SectionEditor.h"
+#include "widgets/FileDialogs.h"
 #include "widgets/RecentFolders.h"
 #include "widgets/StatusLine.h"
 
@@ -153,7 +154,7 @@ DxfImport::DxfImport(ProjectDocument *document, SectionEditor *editor, StatusLin
 QString DxfImport::askFile(const QString &title, const QString &filter) {
     if (fileNameSource_)
         return fileNameSource_();
-    return QFileDialog::getOpenFileName(window_, title, startFolder(kDxfKind, document_->projectPath()), filter);
+    return openFileName(window_, title, startFolder(kDxfKind, document_->projectPath()), filter);
 }
 
 void DxfImport::onImportDxf() {

@@ -1,6 +1,7 @@
 #include "import/SplitDxfDialog.h"
 
 #include "import/DxfImporter.h"
+#include "widgets/FileDialogs.h"
 #include "widgets/PlainToolTip.h"
 #include "widgets/Preferences.h"
 #include "widgets/RecentFolders.h"
@@ -282,10 +283,10 @@ bool SplitDxfDialog::loadFile(const QString &path) {
 }
 
 void SplitDxfDialog::openFile() {
-    const QString path = fileNameSource_ ? fileNameSource_()
-                                         : QFileDialog::getOpenFileName(this, tr("Open a DXF file"),
-                                                                        startFolder(QStringLiteral("dxf"), QString()),
-                                                                        tr("DXF files (*.dxf);;All files (*)"));
+    const QString path = fileNameSource_
+                             ? fileNameSource_()
+                             : openFileName(this, tr("Open a DXF file"), startFolder(QStringLiteral("dxf"), QString()),
+                                            tr("DXF files (*.dxf);;All files (*)"));
     if (path.isEmpty())
         return;
     rememberFolder(QStringLiteral("dxf"), path);

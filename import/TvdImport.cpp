@@ -2,6 +2,7 @@
 
 #include "import/TvdImporter.h"
 #include "import/TvdProject.h"
+#include "widgets/FileDialogs.h"
 #include "widgets/RecentFolders.h"
 
 #include <QCoreApplication>
@@ -24,9 +25,9 @@ const QString kTvdKind = QStringLiteral("tvd");
 } // namespace
 
 void TvdImport::onImportTvd() {
-    const QString path = QFileDialog::getOpenFileName(services_.window(), tr("Import Tarvelo 2.0 File"),
-                                                      startFolder(kTvdKind, services_.projectPath()),
-                                                      tr("Tarvelo 2.0 data (*.tvd);;All Files (*)"));
+    const QString path =
+        openFileName(services_.window(), tr("Import Tarvelo 2.0 File"), startFolder(kTvdKind, services_.projectPath()),
+                     tr("Tarvelo 2.0 data (*.tvd);;All Files (*)"));
     if (path.isEmpty())
         return;
     rememberFolder(kTvdKind, path);

@@ -5,6 +5,7 @@
 #include "report/CaseCanvas.h"
 #include "report/RasterEmf.h"
 #include "report/SectionPicture.h"
+#include "widgets/FileDialogs.h"
 #include "widgets/RecentFolders.h"
 #include "widgets/StatusLine.h"
 
@@ -71,7 +72,7 @@ PictureExport::PictureExport(SlopeCanvas *canvas, StatusLine *statusLine, std::f
     : QObject(dialogParent), canvas_(canvas), statusLine_(statusLine), projectFilePath_(std::move(projectFilePath)),
       dialogParent_(dialogParent),
       chooseFile_([](QWidget *parent, const QString &title, const QString &suggested, const QString &filter) {
-          return QFileDialog::getSaveFileName(parent, title, suggested, filter);
+          return saveFileName(parent, title, suggested, filter);
       }) {}
 
 PictureExport::~PictureExport() = default;

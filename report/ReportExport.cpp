@@ -11,6 +11,7 @@
 #include "results/ComputationTables.h"
 #include "results/SliceForces.h"
 #include "runs/RunLog.h"
+#include "widgets/FileDialogs.h"
 #include "widgets/Preferences.h"
 #include "widgets/RecentFolders.h"
 #include "widgets/StatusLine.h"
@@ -160,7 +161,7 @@ ReportExport::ReportExport(ProjectDocument &document, SlopeCanvas *canvas, Statu
     : QObject(dialogParent), document_(document), canvas_(canvas), statusLine_(statusLine), contents_(contents),
       source_(std::move(source)), showResultsOnSection_(std::move(showResultsOnSection)), dialogParent_(dialogParent),
       chooseFile_([](QWidget *parent, const QString &caption, const QString &suggested, const QString &filter) {
-          return QFileDialog::getSaveFileName(parent, caption, suggested, filter);
+          return saveFileName(parent, caption, suggested, filter);
       }) {}
 
 ReportExport::~ReportExport() = default;

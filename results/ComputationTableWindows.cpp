@@ -4,12 +4,11 @@
 #include "inputs/ResultsPage.h"
 #include "results/ComputationTables.h"
 #include "results/SliceForces.h"
+#include "results/TableTextCopy.h"
 #include "widgets/Preferences.h"
 
 #include <QApplication>
-#include <QClipboard>
 #include <QComboBox>
-#include <QKeyEvent>
 #include <QCoreApplication>
 #include <QDialog>
 #include <QHBoxLayout>
@@ -21,7 +20,6 @@
 #include <QVBoxLayout>
 
 #include <cmath>
-#include <set>
 
 namespace tarvelo {
 
@@ -63,37 +61,13 @@ QLabel *addHint(QDialog *dialog, const QString &text, const HintRegistrar &regis
     return hint;
 }
 
-// Copy on a table puts what is selected on the clipboard as tab-separated rows under a header
-// row, the way "Copy all slices" does, instead of the view's own copy of the one current cell.
-class SelectionCopy : public QObject {
-public:
-    explicit SelectionCopy(QTableWidget *table) : QObject(table), table_(table) { table->installEventFilter(this); }
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override {
-        const QEvent::Type type = event->type();
-        if (watched != table_ || (type != QEvent::ShortcutOverride && type != QEvent::KeyPress))
-            return QObject::eventFilter(watched, event);
-        if (!static_cast<QKeyEvent *>(event)->matches(QKeySequence::Copy))
-            return QObject::eventFilter(watched, event);
-        // Taking the override keeps a window action on the same keys from stealing the press.
-        event->accept();
-        if (type == QEvent::KeyPress)
-            QApplication::clipboard()->setText(selectedTableText(*table_), QClipboard::Clipboard);
-        return true;
-    }
-
-private:
-    QTableWidget *table_;
-};
-
 QTableWidget *addTable(QDialog *dialog, int rows, const QStringList &headings) {
     auto *table = new QTableWidget(rows, int(headings.size()), dialog);
     table->setObjectName(QStringLiteral("computationTable"));
     table->setHorizontalHeaderLabels(headings);
     table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     table->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    new SelectionCopy(table);
+    copySelectionAsText(table);
     dialog->layout()->addWidget(table);
     return table;
 }
@@ -132,38 +106,6 @@ void warnNoTable(QWidget *window, const QString &title, const QString &failure) 
 }
 
 } // namespace
-
-QString selectedTableText(const QTableWidget &table) {
-    // Every row and every column that holds a selected cell; a cell between them that is not
-    // selected stays empty, so the columns stay under their headings.
-    std::set<int> rows;
-    std::set<int> columns;
-    const QModelIndexList selected = table.selectionModel() ? table.selectionModel()->selectedIndexes()
-                                                            : QModelIndexList();
-    for (const QModelIndex &index : selected) {
-        rows.insert(index.row());
-        columns.insert(index.column());
-    }
-    if (rows.empty())
-        return QString();
-    QStringList lines;
-    QStringList headings;
-    for (int c : columns) {
-        const QTableWidgetItem *heading = table.horizontalHeaderItem(c);
-        headings << (heading ? heading->text() : QString::number(c + 1));
-    }
-    lines << headings.join(QLatin1Char('\t'));
-    const QItemSelectionModel *model = table.selectionModel();
-    for (int r : rows) {
-        QStringList cells;
-        for (int c : columns) {
-            const QTableWidgetItem *item = table.item(r, c);
-            cells << (item && model->isSelected(table.model()->index(r, c)) ? item->text() : QString());
-        }
-        lines << cells.join(QLatin1Char('\t'));
-    }
-    return lines.join(QLatin1Char('\n')) + QLatin1Char('\n');
-}
 
 QString bishopWidthText(double width) {
     if (width != 0.0 && std::abs(width) < 0.005)
@@ -237,13 +179,13 @@ QDialog *openGleTableDialog(QWidget *parent, const GleTable &table, const HintRe
              QStringLiteral("font-family: monospace;"));
 
     const int n = int(table.rows.size());
-    QTableWidget *grid = addTable(
-        dialog, n,
-        {QStringLiteral("Slice"), QStringLiteral("b (m)"), QStringLiteral("W (kN/m)"), QStringLiteral("alpha (deg)"),
-         QStringLiteral("dL (m)"), QStringLiteral("c' (kPa)"), QStringLiteral("phi' (deg)"), QStringLiteral("u (kPa)"),
-         QStringLiteral("E_L"), QStringLiteral("E_R"), QStringLiteral("X_L"), QStringLiteral("X_R"),
-         QStringLiteral("m_alpha"), QStringLiteral("N (kN/m)"), QStringLiteral("mob. shear"),
-         QStringLiteral("A crack (kN/m)"), QStringLiteral("T (kN/m)")});
+    QTableWidget *grid =
+        addTable(dialog, n,
+                 {QStringLiteral("Slice"), QStringLiteral("b (m)"), QStringLiteral("W (kN/m)"),
+                  QStringLiteral("alpha (deg)"), QStringLiteral("dL (m)"), QStringLiteral("c' (kPa)"),
+                  QStringLiteral("phi' (deg)"), QStringLiteral("u (kPa)"), QStringLiteral("E_L"), QStringLiteral("E_R"),
+                  QStringLiteral("X_L"), QStringLiteral("X_R"), QStringLiteral("m_alpha"), QStringLiteral("N (kN/m)"),
+                  QStringLiteral("mob. shear"), QStringLiteral("A crack (kN/m)"), QStringLiteral("T (kN/m)")});
     explainWeightHeading(grid, 2);
     if (QTableWidgetItem *crack = grid->horizontalHeaderItem(15))
         crack->setToolTip(translated("The water thrust in the tension crack, on the crack face where E is 0."));

@@ -3,6 +3,8 @@
 // the audit of the converged Spencer / Morgenstern-Price state), the command that opens the one
 // chosen on the Results page, and what a change of that choice does. Each window is a snapshot of
 // the inputs when it was opened: modeless, owned by the main window, deleted when closed.
+#include "results/TableTextCopy.h"
+
 #include <QObject>
 #include <QPointer>
 
@@ -23,10 +25,6 @@ struct GleTable;
 
 // Gives a window's help text to the setting that shows or hides help texts.
 using HintRegistrar = std::function<void(QLabel *)>;
-
-// The selected cells of a table as tab-separated rows under a header row of their columns, one
-// line feed after each line; empty when nothing is selected.
-QString selectedTableText(const QTableWidget &table);
 
 // A Bishop slice width: 2 decimals, but a sliver (non-zero, below 0.005 m) keeps 2 significant
 // digits so that it does not read as 0.

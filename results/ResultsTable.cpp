@@ -1,6 +1,7 @@
 #include "results/ResultsTable.h"
 
 #include "results/FsColourDelegate.h"
+#include "results/TableTextCopy.h"
 
 #include "canvas/SlopeCanvas.h"
 #include "document/ProjectDocument.h"
@@ -148,6 +149,11 @@ ResultsTable::ResultsTable(QTableWidget *table, ProjectDocument &document, QObje
         return;
     fsDelegate_ = new FsColourDelegate(table_);
     table_->setItemDelegateForColumn(FsColumn, fsDelegate_);
+    // Whole rows are selected, and copied as text with the header to paste every method's F.S.
+    // elsewhere.
+    table_->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    table_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    copySelectionAsText(table_);
     connect(table_->model(), &QAbstractItemModel::rowsRemoved, this, &ResultsTable::onRowsRemoved);
     connect(table_->model(), &QAbstractItemModel::rowsRemoved, this, &ResultsTable::refreshDetailsPanel);
     connect(table_->model(), &QAbstractItemModel::rowsInserted, this, &ResultsTable::refreshDetailsPanel);

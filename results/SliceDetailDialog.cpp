@@ -85,7 +85,7 @@ SliceDetailDialog::SliceDetailDialog(std::vector<SliceForceData> slices, QWidget
     copyButton_->setObjectName(QStringLiteral("copyAllSlicesButton"));
     copyButton_->setToolTip(tr("Copy every slice's forces as one table (tab-separated, a header row with units). "
                                "Paste it into a spreadsheet.") +
-                           QLatin1Char('\n') + sliceWeightToolTip());
+                            QLatin1Char('\n') + sliceWeightToolTip());
     connect(copyButton_, &QPushButton::clicked, this, &SliceDetailDialog::onCopyAllSlices);
     buttons->addWidget(copyButton_);
     auto *close = new QPushButton(tr("Close"), this);
@@ -149,9 +149,9 @@ void SliceDetailDialog::refreshCurrentSlice() {
     if (carries(row.pondedThrust))
         loads.emplace_back("Ponded Water Thrust, P (kN)", fixed(row.pondedThrust, 3));
     if (carries(row.reinforcement))
-        loads.emplace_back("Reinforcement Force, T (kN)", QStringLiteral("%1 at %2 deg")
-                                                              .arg(fixed(row.reinforcement, 3),
-                                                                   fixed(row.reinforcementAngleDeg, 1)));
+        loads.emplace_back(
+            "Reinforcement Force, T (kN)",
+            QStringLiteral("%1 at %2 deg").arg(fixed(row.reinforcement, 3), fixed(row.reinforcementAngleDeg, 1)));
 
     table_->setRowCount(static_cast<int>(std::size(quantities) + loads.size()));
     int r = 0;
@@ -208,7 +208,9 @@ QString SliceDetailDialog::allSlicesText(const std::vector<SliceForceData> &slic
                              "Phi (deg)",
                              "Pore water pressure u (kPa)",
                              "Pore water force U (kN)",
-                             "Weight W (kN)",
+                             // As the slice forces' W: the soil's weight, its vertical seismic part and
+                             // the surcharge's vertical part, never to be added to D again.
+                             "Weight W incl. kv W and D vertical (kN)",
                              "Base normal N (kN)",
                              "Base normal stress (kPa)",
                              "Shear resistance (kN)",

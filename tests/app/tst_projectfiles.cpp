@@ -8,6 +8,7 @@
 #include "canvas/SlopeCanvas.h"
 #include "document/ProjectFiles.h"
 #include "document/ProjectSnapshotCommand.h"
+#include "import/ImportNotesWindow.h"
 #include "inputs/CaseMaterialsDialog.h"
 #include "inputs/GeometryPage.h"
 #include "inputs/SectionEditor.h"
@@ -20,6 +21,7 @@
 #include "tests/support/fifo_rescue.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -27,6 +29,7 @@
 #include <QDoubleSpinBox>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileSystemModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -43,10 +46,14 @@
 
 #include <nlohmann/json.hpp>
 
+#include <sys/inotify.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <optional>
 
 using json = nlohmann::json;
 
@@ -171,6 +178,9 @@ private Q_SLOTS:
     void casesWithSectionsOfTheirOwnAreAsked();
     void valuesBroughtIntoRangeAreNamedAtOpen();
     void searchCountsBeyondTheirFieldsAreReadAsTheFieldsShowThem();
+    void fileDialogsListWithoutOpeningFiles_data();
+    void fileDialogsListWithoutOpeningFiles();
+    void failedSaveAsLeavesTheRememberedFolder();
 
 private:
     // A copy of a fixture of tests/data/document in the test's folder (a save must not reach the
@@ -876,6 +886,22 @@ void TestProjectFiles::valuesBroughtIntoRangeAreNamedAtOpen() {
              QStringLiteral("Project loaded from ") + path +
                  QStringLiteral("\nValues outside the range of their fields were changed: unit weight of water 62.4 "
                                 "-> 20; number of slices 500 -> 200. Check them before running."));
+    // The bar keeps only the first line, and the next message replaces it: the changed values stay in
+    // the import-notes window until it is closed.
+    QStringList notes;
+    int windows = 0;
+    for (QWidget *top : QApplication::topLevelWidgets()) {
+        auto *shown = qobject_cast<tarvelo::ImportNotesWindow *>(top);
+        if (!shown || !shown->isVisible())
+            continue;
+        ++windows;
+        for (const tarvelo::ImportNoteGroup &group : shown->groups())
+            notes += group.notes;
+        shown->close();
+    }
+    QCOMPARE(windows, 1);
+    QCOMPARE(notes, (QStringList{QStringLiteral("unit weight of water 62.4 -> 20"),
+                                 QStringLiteral("number of slices 500 -> 200")}));
 }
 
 void TestProjectFiles::searchCountsBeyondTheirFieldsAreReadAsTheFieldsShowThem() {
@@ -907,6 +933,133 @@ void TestProjectFiles::searchCountsBeyondTheirFieldsAreReadAsTheFieldsShowThem()
                                 "139 -> 50; entry-exit right increments 139 -> 50; entry-exit radius increments 150 "
                                 "-> 100; grid increments X 99 -> 50; grid increments Y 99 -> 50; radius lines 100 -> "
                                 "50. Check them before running."));
+}
+
+void TestProjectFiles::fileDialogsListWithoutOpeningFiles_data() {
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<QString>("before"); // a dialog answered with OK before the file dialog, or none
+    QTest::newRow("open") << QStringLiteral("openProjectAction") << QString();
+    QTest::newRow("save as") << QStringLiteral("saveProjectAsAction") << QString();
+    QTest::newRow("export picture") << QStringLiteral("exportPictureAction") << QStringLiteral("exportPictureDialog");
+    QTest::newRow("export gsz") << QStringLiteral("exportGszAction") << QString();
+    QTest::newRow("import gsz") << QStringLiteral("importGszAction") << QString();
+    QTest::newRow("import tvd") << QStringLiteral("importTvdAction") << QString();
+    QTest::newRow("import dxf") << QStringLiteral("importDxfAction") << QString();
+}
+
+void TestProjectFiles::fileDialogsListWithoutOpeningFiles() {
+    // A file the dialog opened to guess its type could be one that never answers (/proc/kmsg): the window
+    // would wait for it for good. Any open of a listed file is seen through inotify; the pipe beside it
+    // is rescued by a writer, so that a dialog that opens it cannot hang the test.
+    QFETCH(QString, action);
+    QFETCH(QString, before);
+    QVERIFY(folder_.isValid());
+    const QString listed = folder_.filePath(QStringLiteral("listed"));
+    QVERIFY(QDir().mkpath(listed));
+    {
+        QFile file(listed + QStringLiteral("/slope.tvlp"));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("{}");
+    }
+    const test_support::FifoRescue pipe(QFile::encodeName(listed + QStringLiteral("/pipe.tvlp")).toStdString());
+    QVERIFY(pipe.ok());
+    const int watch = inotify_init1(IN_NONBLOCK);
+    QVERIFY(watch >= 0);
+    QVERIFY(inotify_add_watch(watch, QFile::encodeName(listed).constData(), IN_OPEN) >= 0);
+
+    // A section to export, saved so that no question comes before the dialog.
+    window_->parts().geometryPage->onAddPoint();
+    QVERIFY(window_->projectFiles()->writeProjectToPath(folder_.filePath(QStringLiteral("section.tvlp"))));
+    if (!before.isEmpty())
+        answerNext<QDialog>([before](QDialog *dialog) {
+            if (dialog->objectName() == before)
+                dialog->accept();
+        });
+    // Shared with the answer, which may outlive this function when the dialog never shows.
+    struct Seen {
+        bool shown = false;
+        bool listed = false;
+    };
+    const auto seen = std::make_shared<Seen>();
+    answerNext<QFileDialog>([seen, listed](QFileDialog *dialog) {
+        seen->shown = true;
+        auto *edit = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+        auto *model = dialog->findChild<QFileSystemModel *>();
+        if (edit && model) {
+            edit->setFocus();
+            edit->selectAll();
+            QTest::keyClicks(edit, listed + QLatin1Char('/'));
+            // Listed once the file's row carries its type, which is what the dialog works out per file.
+            const QString file = listed + QStringLiteral("/slope.tvlp");
+            seen->listed = QTest::qWaitFor([&] { return !model->type(model->index(file)).isEmpty(); }, 60000);
+        }
+        dialog->reject();
+    });
+    QAction *command = window_->findChild<QAction *>(action);
+    QVERIFY(command);
+    command->trigger();
+    QVERIFY(seen->shown);
+    QVERIFY(seen->listed);
+
+    QStringList opened;
+    char events[4096];
+    for (ssize_t length; (length = ::read(watch, events, sizeof events)) > 0;) {
+        for (char *at = events; at < events + length;) {
+            const auto *event = reinterpret_cast<const inotify_event *>(at);
+            if (!(event->mask & IN_ISDIR) && event->len > 0)
+                opened << QString::fromLocal8Bit(event->name);
+            at += sizeof(inotify_event) + event->len;
+        }
+    }
+    ::close(watch);
+    QCOMPARE(opened, QStringList());
+}
+
+void TestProjectFiles::failedSaveAsLeavesTheRememberedFolder() {
+#ifdef Q_OS_UNIX
+    // A folder that did not take the project is not offered to the next Open or Save As.
+    QVERIFY(folder_.isValid());
+    const QString taking = folder_.filePath(QStringLiteral("taking"));
+    QVERIFY(QDir().mkpath(taking));
+    const QString good = taking + QStringLiteral("/good.tvlp");
+    answerFileDialog(good);
+    window_->findChild<QAction *>(QStringLiteral("saveProjectAsAction"))->trigger();
+    QCOMPARE(window_->document()->projectPath(), good);
+
+    const QString other = folder_.filePath(QStringLiteral("refusing"));
+    QVERIFY(QDir().mkpath(other));
+    // The device is full from the moment the dialog has gone (it writes its own settings as it goes)
+    // until the failure is shown: no byte of the project can be written.
+    auto limit = std::make_shared<std::optional<test_support::FileSizeLimit>>();
+    answerNext<QFileDialog>([limit, other](QFileDialog *dialog) {
+        QObject::connect(dialog, &QObject::destroyed, [limit] { limit->emplace(0); });
+        // The project's own file is selected in the list, and a selection goes before the typed name.
+        for (QAbstractItemView *view : dialog->findChildren<QAbstractItemView *>())
+            view->clearSelection();
+        dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))->setText(other + QStringLiteral("/full.tvlp"));
+        QMetaObject::invokeMethod(dialog, "accept");
+    });
+    QString name;
+    answerNext<QMessageBox>([limit, &name](QMessageBox *box) {
+        limit->reset();
+        name = box->objectName();
+        box->reject();
+    });
+    window_->findChild<QAction *>(QStringLiteral("saveProjectAsAction"))->trigger();
+    limit->reset();
+    QCOMPARE(name, QStringLiteral("saveFailedBox"));
+    QCOMPARE(window_->document()->projectPath(), good);
+
+    QString offered;
+    answerNext<QFileDialog>([&offered](QFileDialog *dialog) {
+        offered = dialog->directory().absolutePath();
+        dialog->reject();
+    });
+    window_->findChild<QAction *>(QStringLiteral("openProjectAction"))->trigger();
+    QCOMPARE(offered, QDir(taking).absolutePath());
+#else
+    QSKIP("The file size limit that stands for a full device is a POSIX one.");
+#endif
 }
 
 QTEST_MAIN(TestProjectFiles)

@@ -4,6 +4,7 @@
 #include "WindowTestCase.h"
 #include "tests/support/homogeneous_slope.h"
 
+#include "canvas/SlopeCanvas.h"
 #include "results/FsColourDelegate.h"
 #include "results/ResultsTable.h"
 #include "widgets/PreferencesDialog.h"
@@ -11,6 +12,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QHeaderView>
 #include <QLabel>
 #include <QSpinBox>
@@ -40,6 +42,7 @@ private Q_SLOTS:
     void rowsWarningsAndRefusalReachTheWindow();
     void newDecimalsRewriteTheTable();
     void runShowsEveryMethodUnderTheViews();
+    void selectedRowsCopyAsText();
 
 private:
     tarvelo::ResultsTable *results() const {
@@ -111,6 +114,48 @@ void TestResultsTableWindow::runShowsEveryMethodUnderTheViews() {
     window_->resetToDefaults();
     QCOMPARE(table()->rowCount(), 0);
     QVERIFY(details->isHidden());
+}
+
+void TestResultsTableWindow::selectedRowsCopyAsText() {
+    // Rows clicked in the table after F5 copy as text, not as the section's picture; Ctrl+A there
+    // selects the rows, not the section's points.
+    tarvelo::ProjectDocument *document = window_->document();
+    fixture::drawHomogeneousSlope(document->edit());
+    fixture::specifyCircleThroughFace(document->edit());
+    document->notifyChanged(tarvelo::ProjectDocument::Section | tarvelo::ProjectDocument::Materials |
+                            tarvelo::ProjectDocument::AnalysisSettings);
+    QVERIFY(showForKeys());
+    QTest::keyClick(window_.get(), Qt::Key_F5);
+    QTableWidget *rows = table();
+    QVERIFY(rows->rowCount() >= 3);
+    QTRY_VERIFY(rows->isVisible());
+    const auto rowText = [rows](int r) {
+        QStringList cells;
+        for (int c = 0; c < rows->columnCount(); ++c)
+            cells << (rows->item(r, c) ? rows->item(r, c)->text() : QString());
+        return cells.join(QLatin1Char('\t'));
+    };
+    const QString header = QStringLiteral("Case\tMethod\tFS\tNotes\n");
+
+    QApplication::clipboard()->clear();
+    QTest::mouseClick(rows->viewport(), Qt::LeftButton, {}, rows->visualItemRect(rows->item(1, 1)).center());
+    QTest::mouseClick(rows->viewport(), Qt::LeftButton, Qt::ControlModifier,
+                      rows->visualItemRect(rows->item(2, 1)).center());
+    QTRY_VERIFY(rows->hasFocus());
+    QTest::keySequence(rows, QKeySequence::Copy);
+    QCOMPARE(QApplication::clipboard()->text(),
+             header + rowText(1) + QLatin1Char('\n') + rowText(2) + QLatin1Char('\n'));
+    QVERIFY(QApplication::clipboard()->image().isNull());
+
+    QTest::keyClick(rows, Qt::Key_A, Qt::ControlModifier);
+    QCOMPARE(rows->selectionModel()->selectedRows().size(), rows->rowCount());
+    QCOMPARE(window_->findChild<SlopeCanvas *>()->selectedObjectCount(), 0);
+    QTest::keySequence(rows, QKeySequence::Copy);
+    const QStringList lines = QApplication::clipboard()->text().split(QLatin1Char('\n'));
+    QCOMPARE(lines.size(), rows->rowCount() + 2); // the header, every row, the final line feed
+    QCOMPARE(lines.constFirst() + QLatin1Char('\n'), header);
+    for (int r = 0; r < rows->rowCount(); ++r)
+        QCOMPARE(lines.at(r + 1), rowText(r));
 }
 
 void TestResultsTableWindow::newDecimalsRewriteTheTable() {

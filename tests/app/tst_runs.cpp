@@ -750,11 +750,11 @@ void TestRuns::batchStepsGoBackCaseByCase() {
     }
     QCOMPARE(undone.back(), atStart);
     QVERIFY(!window_->windowTitle().contains(QLatin1Char('*')));
-    // Each redo goes to the case its step ran, before its own result was stored.
+    // Each redo goes to the case its step ran, with its own result as the run stored it.
     for (int k = 0; k < 5; ++k) {
         stack->redo();
         QList<int> expected;
-        for (int j = 0; j < k; ++j)
+        for (int j = 0; j <= k; ++j)
             expected << j;
         QCOMPARE(withResults(), expected);
         QCOMPARE(document->openCaseIndex(), k);
@@ -830,6 +830,9 @@ void TestRuns::undoAndRedoShowTheOpenCasesStoredResults() {
     showsOpenCase("after Undo");
     redo->trigger();
     showsOpenCase("after Redo");
+    // The redone run brings its result back, as the run left it.
+    QVERIFY(document->cases().back().criticalFs);
+    QCOMPARE(window_->statusLine()->bar()->fullText(), QStringLiteral("Redone: Search Critical Surface"));
     while (window_->undoStack()->canUndo()) {
         undo->trigger();
         showsOpenCase(qPrintable(QStringLiteral("after Undo back to step %1").arg(window_->undoStack()->index())));
@@ -838,6 +841,8 @@ void TestRuns::undoAndRedoShowTheOpenCasesStoredResults() {
         redo->trigger();
         showsOpenCase(qPrintable(QStringLiteral("after Redo to step %1").arg(window_->undoStack()->index())));
     }
+    for (const tarvelo::AnalysisCase &entry : document->cases())
+        QVERIFY2(entry.criticalFs, qPrintable(entry.name));
 }
 
 void TestRuns::canvasAndLabelsReachTheRuns() {

@@ -262,6 +262,12 @@ void TestSliceDetail::copyPutsTheTableOnTheClipboard() {
     copy->click();
     QCOMPARE(QApplication::clipboard()->text(QClipboard::Clipboard), SliceDetailDialog::allSlicesText(slices(4)));
     QCOMPARE(copy->text(), QStringLiteral("Copied 4 slices"));
+    // The pasted W already holds the surcharge's vertical part (and kv W): its heading says so, so
+    // that W and D are not added.
+    const QStringList headings =
+        QApplication::clipboard()->text().section(QLatin1Char('\n'), 1, 1).split(QLatin1Char('\t'));
+    QCOMPARE(headings.value(11), QStringLiteral("Weight W incl. kv W and D vertical (kN)"));
+    QCOMPARE(headings.value(23), QStringLiteral("Surcharge D (kN)"));
     // Stepping on keeps the text.
     dialog.onNext();
     QCOMPARE(copy->text(), QStringLiteral("Copied 4 slices"));
