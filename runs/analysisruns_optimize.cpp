@@ -3,6 +3,7 @@
 // two, and the optimised polyline made the open case's slip surface. Runs on the window thread; the
 // progress dialog of the run keeps its Cancel working through the optimiser's progress reports.
 #include "runs/AnalysisRuns.h"
+#include "runs/RunInputGuard.h"
 
 #include "document/ProjectDocument.h"
 #include "runs/RunLog.h"
@@ -51,10 +52,7 @@ QString describe(const std::optional<SurfaceMeasure> &measure) {
 } // namespace
 
 void AnalysisRuns::processRunEvents() {
-    QEventLoop::ProcessEventsFlags flags = QEventLoop::AllEvents;
-    if (!searchProgressDialog_ || !searchProgressDialog_->isVisible())
-        flags |= QEventLoop::ExcludeUserInputEvents;
-    QCoreApplication::processEvents(flags);
+    processEventsDuringRun(dialogParent_);
 }
 
 bool AnalysisRuns::keepResultDespiteCancel() {

@@ -1,5 +1,6 @@
 // The progress dialog of a run and the circular search on its own thread.
 #include "runs/AnalysisRuns.h"
+#include "runs/RunInputGuard.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -112,7 +113,9 @@ void AnalysisRuns::beginSearchProgress() {
     label->setTextFormat(Qt::PlainText);
     label->setAlignment(Qt::AlignCenter);
     dialog->setLabel(label);
-    dialog->setWindowModality(Qt::WindowModal);
+    // Not modal: a modal dialog would have the window system's close of the window dropped. The
+    // run's input guard holds the window's input instead.
+    dialog->setWindowModality(Qt::NonModal);
     dialog->setAutoClose(false);
     dialog->setAutoReset(false);
     // The dialog's own timed showing reads the wall clock and cannot be told a run's; it is put
@@ -247,7 +250,7 @@ bool AnalysisRuns::batchCaseStarts() {
         QMetaObject::invokeMethod(dialog.data(), "forceShow", Qt::DirectConnection);
     // The dialog is up, and its modality with it: the new label is painted and a Cancel pressed
     // meanwhile is seen before the case begins.
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 30);
+    processEventsDuringRun(dialogParent_, 30);
     return !(dialog && dialog->wasCanceled());
 }
 
@@ -293,13 +296,9 @@ slope_stability::CriticalSurfaceReport AnalysisRuns::runSearchOffThread(const Se
                     QMetaObject::invokeMethod(searchProgressDialog_.data(), "forceShow", Qt::DirectConnection);
             }
         }
-        // Until the dialog is up (and with it its modality) the window takes no input: a click
-        // meant for the page must not edit the case that is being searched.
-        const bool dialogUp = searchProgressDialog_ && searchProgressDialog_->isVisible();
-        QEventLoop::ProcessEventsFlags flags = QEventLoop::AllEvents;
-        if (!dialogUp)
-            flags |= QEventLoop::ExcludeUserInputEvents;
-        QCoreApplication::processEvents(flags, 30);
+        // The window's input waits for the run (a click meant for a page must not edit the case being
+        // searched); its close box does not.
+        processEventsDuringRun(dialogParent_, 30);
         // The pause between two rounds of events ends as the search does: no case waits longer
         // than its search.
         if (waitForFinish(*shared, std::chrono::milliseconds(20)))

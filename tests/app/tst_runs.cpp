@@ -45,6 +45,7 @@
 #include <QUndoStack>
 #include <QWindow>
 #include <QtTest>
+#include <qpa/qwindowsysteminterface.h>
 
 #include <algorithm>
 #include <cmath>
@@ -322,6 +323,8 @@ private Q_SLOTS:
     void blockWarningStaysWithItsCase();
     void criticalSlipLineWithACrack_data();
     void criticalSlipLineWithACrack();
+    void closeBoxDuringRunAsksToCancel_data();
+    void closeBoxDuringRunAsksToCancel();
     void searchOnLeftFacingSlopeKeepsItsResult_data();
     void searchOnLeftFacingSlopeKeepsItsResult();
     void fastRefusalBoxIsNotCoveredByProgress_data();
@@ -966,6 +969,62 @@ void TestRuns::closeDuringRunCancelsItWhenAsked() {
     answer.start(10);
     run();
 
+    QVERIFY2(window_->statusLine()->text().startsWith(QStringLiteral("Search cancelled; nothing changed.")),
+             qPrintable(window_->statusLine()->text()));
+    QVERIFY(!document->cases().front().criticalFs);
+    QTRY_VERIFY(!window_->isVisible());
+    QCOMPARE(asked, (QStringList{QStringLiteral("cancelRunForCloseBox"), QStringLiteral("saveChangesBox")}));
+}
+
+void TestRuns::closeBoxDuringRunAsksToCancel_data() {
+    QTest::addColumn<bool>("dialogUp");
+    QTest::newRow("before the progress dialog shows") << false;
+    QTest::newRow("with the progress dialog up") << true;
+}
+
+void TestRuns::closeBoxDuringRunAsksToCancel() {
+    QFETCH(bool, dialogUp);
+    tarvelo::ProjectDocument *document = window_->document();
+    drawSlope(document->edit(), false, {25.0, 25.0, 21.2});
+    tarvelo::SearchSettings &search = document->edit().analysis.search;
+    search.method = tarvelo::SearchSettings::GridSearch;
+    search.gridXInc = 50;
+    search.gridYInc = 50;
+    search.radii = 50;
+    document->notifyChanged(kEveryPart);
+    window_->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window_.get()));
+
+    // The window system's close (the title bar's close box), not a call of close(): it is input
+    // to the platform, and a modal window over the main one drops it.
+    bool sent = false;
+    QTimer closer;
+    connect(&closer, &QTimer::timeout, [&] {
+        if (sent)
+            return;
+        auto *progress = window_->findChild<QProgressDialog *>(QStringLiteral("searchProgressDialog"));
+        if (dialogUp && !(progress && progress->isVisible()))
+            return;
+        sent = true;
+        QWindowSystemInterface::handleCloseEvent(window_->windowHandle());
+    });
+    closer.start(5);
+    QStringList asked;
+    QTimer answer;
+    connect(&answer, &QTimer::timeout, [&asked] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        asked << box->objectName();
+        box->button(box->objectName() == QLatin1String("saveChangesBox") ? QMessageBox::Discard : QMessageBox::Yes)
+            ->click();
+    });
+    answer.start(10);
+    run();
+    closer.stop();
+    answer.stop();
+
+    QVERIFY(sent);
     QVERIFY2(window_->statusLine()->text().startsWith(QStringLiteral("Search cancelled; nothing changed.")),
              qPrintable(window_->statusLine()->text()));
     QVERIFY(!document->cases().front().criticalFs);

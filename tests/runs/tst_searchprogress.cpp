@@ -525,7 +525,8 @@ void TestSearchProgress::dialogEndsWithoutCancel() {
     QVERIFY(dialog);
     QCOMPARE(dialog->labelText(), QStringLiteral("Preparing search..."));
     QCOMPARE(dialog->maximum(), 100);
-    QCOMPARE(dialog->windowModality(), Qt::WindowModal);
+    // Not modal: the window system's close of the window must reach it during a run.
+    QCOMPARE(dialog->windowModality(), Qt::NonModal);
     dialog->show();
     runs_->hideSearchProgress();
     QVERIFY(!dialog->isVisible());
