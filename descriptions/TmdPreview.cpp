@@ -16,29 +16,8 @@ namespace tarvelo {
 namespace {
 
 // The runs asked only for what they put on a section (the trial circle, the analysis direction and
-// the slip limits): nothing is run, so there are no results, pages or cases to serve.
-class SectionOnlyServices : public RunServices {
-public:
-    void populateResultsTable(const MethodResults &, const QString &, bool, const Refusals *) override {}
-    void showTensionCrackRefusal(const QString &, const QString &, bool) override {}
-    QTableWidget *resultsTable() const override { return nullptr; }
-    QStringList analysisWarningLines() const override { return {}; }
-    void setAnalysisWarningLines(const QStringList &) override {}
-    QString blockSearchWarning() const override { return {}; }
-    void setBlockSearchWarning(const QString &) override {}
-    void refreshResultsSummary() override {}
-    bool stampCaseResult(int) override { return false; }
-    void recordCaseResultDetails() override {}
-    void refreshCaseList() override {}
-    void applyCaseState(int) override {}
-    void showCaseResults(int) override {}
-    void updateSliceDiagram() override {}
-    void updateContourOverlay() override {}
-    void invalidateCachedResults(const QString &) override {}
-    void commitPendingEdits() override {}
-    void updateCanvasFromInputs() override {}
-    void refreshAnalysisPages() override {}
-};
+// the slip limits).
+class SectionOnlyServices : public DrawingOnlyRunServices {};
 
 } // namespace
 

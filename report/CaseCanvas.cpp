@@ -17,30 +17,11 @@ namespace tarvelo {
 
 namespace {
 
-// The runs of the copy are asked only for what they draw on its canvas: nothing is run, so there
-// are no results table, pages or other cases to serve.
-class PictureServices : public RunServices {
+// The runs of the copy are asked only for what they draw on its canvas, with the contours as the
+// window shows them.
+class PictureServices : public DrawingOnlyRunServices {
 public:
     explicit PictureServices(const CaseCanvasChoices &choices) : choices_(choices) {}
-    void populateResultsTable(const MethodResults &, const QString &, bool, const Refusals *) override {}
-    void showTensionCrackRefusal(const QString &, const QString &, bool) override {}
-    QTableWidget *resultsTable() const override { return nullptr; }
-    QStringList analysisWarningLines() const override { return {}; }
-    void setAnalysisWarningLines(const QStringList &) override {}
-    QString blockSearchWarning() const override { return {}; }
-    void setBlockSearchWarning(const QString &) override {}
-    void refreshResultsSummary() override {}
-    bool stampCaseResult(int) override { return false; }
-    void recordCaseResultDetails() override {}
-    void refreshCaseList() override {}
-    void applyCaseState(int) override {}
-    void showCaseResults(int) override {}
-    void updateSliceDiagram() override {}
-    void updateContourOverlay() override {}
-    void invalidateCachedResults(const QString &) override {}
-    void commitPendingEdits() override {}
-    void updateCanvasFromInputs() override {}
-    void refreshAnalysisPages() override {}
     bool contourOverlayShown() const override { return choices_.contourShown; }
     bool contourValuesShown() const override { return choices_.contourValuesShown; }
 

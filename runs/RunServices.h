@@ -86,4 +86,29 @@ public:
     virtual void showContourScaleInUse(const std::optional<std::array<double, 3>> &scale) { Q_UNUSED(scale) }
 };
 
+// Services of runs that only draw on a canvas of their own (a preview, a report's picture): nothing is
+// run, so there are no results, pages or other cases to serve.
+class DrawingOnlyRunServices : public RunServices {
+public:
+    void populateResultsTable(const MethodResults &, const QString &, bool, const Refusals *) override {}
+    void showTensionCrackRefusal(const QString &, const QString &, bool) override {}
+    QTableWidget *resultsTable() const override { return nullptr; }
+    QStringList analysisWarningLines() const override { return {}; }
+    void setAnalysisWarningLines(const QStringList &) override {}
+    QString blockSearchWarning() const override { return {}; }
+    void setBlockSearchWarning(const QString &) override {}
+    void refreshResultsSummary() override {}
+    bool stampCaseResult(int) override { return false; }
+    void recordCaseResultDetails() override {}
+    void refreshCaseList() override {}
+    void applyCaseState(int) override {}
+    void showCaseResults(int) override {}
+    void updateSliceDiagram() override {}
+    void updateContourOverlay() override {}
+    void invalidateCachedResults(const QString &) override {}
+    void commitPendingEdits() override {}
+    void updateCanvasFromInputs() override {}
+    void refreshAnalysisPages() override {}
+};
+
 } // namespace tarvelo
