@@ -145,7 +145,7 @@ void TestCaseList::rowSaysTheCaseAndItsFs() {
     cases[1].criticalFs = fs;
     cases[1].criticalFsMethod = QStringLiteral("Spencer");
     if (refused)
-        cases[1].resultRows.push_back(ResultRow{});
+        cases[1].resultRows.push_back(tarvelo::ResultRow{});
     cases[1].fromFile = fromFile;
     cases[1].computedAt = QStringLiteral("2024-05-01T10:00:00");
     cases[1].computedBuild = QStringLiteral("abc1234");
