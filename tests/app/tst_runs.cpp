@@ -1022,14 +1022,15 @@ void TestRuns::closeBoxDuringRunAsksToCancel() {
     answer.start(10);
     run();
     closer.stop();
+    // The run is over: a close held back until now would come here, and its questions with it.
+    QTRY_VERIFY(!window_->isVisible());
     answer.stop();
 
     QVERIFY(sent);
+    QCOMPARE(asked, (QStringList{QStringLiteral("cancelRunForCloseBox"), QStringLiteral("saveChangesBox")}));
     QVERIFY2(window_->statusLine()->text().startsWith(QStringLiteral("Search cancelled; nothing changed.")),
              qPrintable(window_->statusLine()->text()));
     QVERIFY(!document->cases().front().criticalFs);
-    QTRY_VERIFY(!window_->isVisible());
-    QCOMPARE(asked, (QStringList{QStringLiteral("cancelRunForCloseBox"), QStringLiteral("saveChangesBox")}));
 }
 
 void TestRuns::searchOnLeftFacingSlopeKeepsItsResult_data() {
