@@ -14,7 +14,7 @@
 
 namespace inputtest {
 
-class RecordingRunServices : public tarvelo::RunServices {
+class RecordingRunServices : public tarvelo::DrawingOnlyRunServices {
 public:
     QStringList calls;
     // When set, the results table the runs fill (case name, method, F.S.) and read.
@@ -58,24 +58,13 @@ public:
         calls << "showTensionCrackRefusal";
     }
     QTableWidget *resultsTable() const override { return table; }
-    QStringList analysisWarningLines() const override { return {}; }
-    void setAnalysisWarningLines(const QStringList &) override {}
     QString blockSearchWarning() const override { return blockWarning; }
     void setBlockSearchWarning(const QString &text) override { blockWarning = text; }
-    void refreshResultsSummary() override {}
     bool stampCaseResult(int) override { return true; }
-    void recordCaseResultDetails() override {}
-    void refreshCaseList() override {}
-    void applyCaseState(int) override {}
-    void showCaseResults(int) override {}
-    void updateSliceDiagram() override {}
-    void updateContourOverlay() override {}
     void invalidateCachedResults(const QString &reason) override {
         calls << QStringLiteral("invalidateCachedResults(%1)").arg(reason);
     }
-    void commitPendingEdits() override {}
     void updateCanvasFromInputs() override { calls << "updateCanvasFromInputs"; }
-    void refreshAnalysisPages() override {}
 };
 
 struct Runs {

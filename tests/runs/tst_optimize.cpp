@@ -35,7 +35,7 @@ Q_DECLARE_METATYPE(Polyline)
 
 namespace {
 
-class RecordingServices : public tarvelo::RunServices {
+class RecordingServices : public tarvelo::DrawingOnlyRunServices {
 public:
     explicit RecordingServices(tarvelo::ProjectDocument &document) : document_(document) { table.setColumnCount(4); }
 
@@ -43,22 +43,8 @@ public:
         events << QStringLiteral("results%1").arg(append ? QStringLiteral(" appended") : QString());
         table.setRowCount(static_cast<int>(results.size()));
     }
-    void showTensionCrackRefusal(const QString &, const QString &, bool) override {}
     QTableWidget *resultsTable() const override { return &table; }
-    QStringList analysisWarningLines() const override { return {}; }
-    void setAnalysisWarningLines(const QStringList &) override {}
-    QString blockSearchWarning() const override { return {}; }
-    void setBlockSearchWarning(const QString &) override {}
-    void refreshResultsSummary() override {}
     bool stampCaseResult(int index) override { return document_.stampCaseResult(index, std::string()); }
-    void recordCaseResultDetails() override {}
-    void refreshCaseList() override {}
-    void applyCaseState(int) override {}
-    void showCaseResults(int) override {}
-    void updateSliceDiagram() override {}
-    void updateContourOverlay() override {}
-    void invalidateCachedResults(const QString &) override {}
-    void commitPendingEdits() override {}
     void updateCanvasFromInputs() override { events << QStringLiteral("redraw"); }
     void refreshAnalysisPages() override { events << QStringLiteral("pages"); }
 
