@@ -1,9 +1,12 @@
 // GeoStudio's reinforced example through the window, as a user meets it: File > Import > GeoStudio,
-// then F5. The anchored cases' own searches keep the anchors on every surface they try, and the run
-// says which anchor drives the mass on the surface it reports. The file lives outside the project
+// then F5. The anchored cases' own searches keep the anchors on every surface they try, find the
+// lowest factor of safety among GeoStudio's own trial slips, and the run says which anchor drives the
+// mass on the surface it reports. The file lives outside the project
 // (TARVELO_REAL_GSZ_DIR, else the shared data folder beside the source tree); the test skips
 // without it.
 #include "WindowTestCase.h"
+
+#include "../gsz/RealTrialSlips.h"
 
 #include "document/ProjectDocument.h"
 #include "gsz/GszArchive.h"
@@ -95,14 +98,20 @@ void TestAnchoredExample::searchKeepsTheAnchorsAndNamesTheOneThatDrives() {
         // 0.714 and 0.252 here.
         QVERIFY2(fs >= 0.85 * stored, qPrintable(what));
 
-        // The surface the search reports enters the crest 4 m behind the wall and leaves at its toe:
-        // a sliver that the anchors press onto its base. GeoStudio tried the same circle (its slip 118,
-        // radius 20.914 m) and left it without an F.S., its Spencer solve not converging; Spencer finds
-        // no root here either, while Morgenstern-Price, Bishop and the Ordinary method all put it near
-        // 1.0 to 1.1, about 10 % below GeoStudio's critical circle.
-        QEXPECT_FAIL("", "the search reports the anchored sliver at the wall's face that GeoStudio leaves unsolved",
-                     Continue);
-        QVERIFY2(fs >= 0.95 * stored, qPrintable(what));
+        // GeoStudio's critical value is the lowest of the slips its Spencer solved; nearer the wall its
+        // Spencer found no root, and neither does Spencer here, while Morgenstern-Price, Bishop and the
+        // Ordinary method all put those slips about 10 % lower. The search reports one of them: within
+        // 5 % of the lowest Morgenstern-Price F.S. of GeoStudio's own trial slips, and below its value.
+        double lowest = 1e9;
+        for (const auto &slip : gsz_test::geoStudioTrialSlips(path.toStdString(), a.name.toStdString())) {
+            const auto mp = slip.solved.find(slope_stability::Method::morgenstern_price);
+            if (mp != slip.solved.end())
+                lowest = std::min(lowest, mp->second);
+        }
+        const QString lowestText =
+            QStringLiteral("lowest Morgenstern-Price of GeoStudio's slips %1; ").arg(lowest, 0, 'f', 4);
+        QVERIFY2(std::abs(fs - lowest) <= 0.05 * lowest, qPrintable(lowestText + what));
+        QVERIFY2(fs < stored, qPrintable(lowestText + what));
 
         // On that sliver the upper anchor's line passes on the driving side of the circle's centre.
         const QString note = QStringLiteral(

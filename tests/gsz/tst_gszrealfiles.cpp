@@ -4,6 +4,7 @@
 // what it leaves out, and give GeoStudio's own Spencer factor of safety on GeoStudio's critical
 // circle.
 #include "../runs/InputTestSupport.h"
+#include "RealTrialSlips.h"
 
 #include "engine/analysis_slices.h"
 #include "engine/core.h"
@@ -279,6 +280,68 @@ private Q_SLOTS:
                                 .arg(circle.xc)
                                 .arg(circle.yc)
                                 .arg(circle.r)));
+    }
+    // All of GeoStudio's trial slips of the anchored analyses, solved again. Spencer gives GeoStudio's
+    // F.S. on every slip GeoStudio solved; on the slips it left without one, nearest the wall, Spencer
+    // has no root here either, and the methods that do answer there put the slope well below
+    // GeoStudio's critical value. A search that reports such a slip is right to.
+    void everyTrialSlipOfTheAnchoredAnalyses_data() {
+        QTest::addColumn<QString>("analysis");
+        QTest::newRow("distributed") << "1 - Distributed load";
+        QTest::newRow("with shear") << "4 - With shear";
+    }
+    void everyTrialSlipOfTheAnchoredAnalyses() {
+        QFETCH(QString, analysis);
+        const std::string path = examplePath();
+        if (!QFileInfo::exists(QString::fromStdString(path)))
+            QSKIP("the reinforced example is not in the shared data folder");
+        const auto slips = gsz_test::geoStudioTrialSlips(path, analysis.toStdString());
+        QCOMPARE(slips.size(), std::size_t(121));
+
+        using slope_stability::Method;
+        double critical = 1e9, lowestMp = 1e9;
+        const gsz_test::TrialSlip *lowest = nullptr;
+        int unsolved = 0, unsolvedHereToo = 0;
+        for (const auto &slip : slips) {
+            const auto spencer = slip.solved.find(Method::spencer);
+            const QString where = QStringLiteral("slip %1 (%2, %3, R %4)")
+                                      .arg(slip.number)
+                                      .arg(slip.xc, 0, 'f', 3)
+                                      .arg(slip.yc, 0, 'f', 3)
+                                      .arg(slip.r, 0, 'f', 3);
+            if (slip.stored) {
+                critical = std::min(critical, *slip.stored);
+                QVERIFY2(spencer != slip.solved.end(), qPrintable(where + ": no Spencer F.S."));
+                QVERIFY2(std::abs(spencer->second - *slip.stored) <= 0.001 * *slip.stored,
+                         qPrintable(where + QStringLiteral(": Spencer %1, GeoStudio %2")
+                                                .arg(spencer->second, 0, 'f', 4)
+                                                .arg(*slip.stored, 0, 'f', 4)));
+            } else {
+                ++unsolved;
+                if (spencer == slip.solved.end())
+                    ++unsolvedHereToo;
+            }
+            const auto mp = slip.solved.find(Method::morgenstern_price);
+            if (mp != slip.solved.end() && mp->second < lowestMp) {
+                lowestMp = mp->second;
+                lowest = &slip;
+            }
+        }
+        QVERIFY(unsolved > 0);
+        QVERIFY2(unsolvedHereToo >= 0.9 * unsolved,
+                 qPrintable(QStringLiteral("Spencer solves %1 of the %2 slips GeoStudio did not")
+                                .arg(unsolved - unsolvedHereToo)
+                                .arg(unsolved)));
+        QVERIFY(lowest);
+        QVERIFY2(!lowest->stored && lowestMp < 0.92 * critical,
+                 qPrintable(QStringLiteral("lowest Morgenstern-Price %1 on slip %2, GeoStudio's critical %3")
+                                .arg(lowestMp, 0, 'f', 4)
+                                .arg(lowest->number)
+                                .arg(critical, 0, 'f', 4)));
+        // Every method that answers on that slip agrees that it lies below GeoStudio's critical value.
+        for (const auto &[method, fs] : lowest->solved)
+            if (method != Method::janbu)
+                QVERIFY2(fs < critical, qPrintable(QStringLiteral("method %1: %2").arg(int(method)).arg(fs)));
     }
 };
 
