@@ -95,13 +95,13 @@ std::vector<int> stepCandidatesPlain(const std::vector<slope_stability::Region> 
     return ids;
 }
 
-// The regions that take part in the ground line: those of three corners or more that are not left out
-// of the analysis, with soil the engine accepts. The ground line depends on the outlines only: soil
-// values the engine would refuse (a negative c' typed in a cell) must not freeze it.
+// Whether region k takes part in the ground line: three corners or more, and not left out of the analysis.
 bool takesPartInGround(const ProjectState &project, std::size_t k) {
     return project.regions[k].point_ids.size() >= 3 && materialOfRegion(project, k) != -2;
 }
 
+// The region as the ground line's section takes it. The ground line depends on the outlines only: soil
+// values the engine would refuse (a negative c' typed in a cell) must not freeze it.
 slope_stability::Region groundOutline(const slope_stability::Region &region) {
     slope_stability::Region outline = region;
     outline.unit_weight = 18.0;
@@ -340,7 +340,8 @@ std::optional<PointList> groundProfileOf(const ProjectState &project, const std:
             samples.push_back(xmin + i * (xmax - xmin) / 60.0);
         for (const slope_stability::RegionPoint &p : points)
             samples.push_back(p.x);
-        // The sides of the steps after the points, so that the points' runs stay whole.
+        // A vertical step (a wall) needs a sample on each side of its corner; these go after the points, so
+        // that the points' runs stay whole.
         for (std::size_t k = 0; k < points.size(); ++k) {
             const double x = points[k].x;
             if ((marks[k] & kStepCorner) && x - eps > xmin && x + eps < xmax) {
