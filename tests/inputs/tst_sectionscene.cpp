@@ -277,8 +277,8 @@ private Q_SLOTS:
             QTest::newRow("layers, lens, loose points, repeated id, shuffled table") << project << true;
         }
 
-        // Terraces with walls that face both ways, an overhanging tip and a gap between two groups of
-        // soil, numbered from the right (the table runs down in x).
+        // Terraces with walls that face both ways and a gap between two groups of soil, numbered from the
+        // right (the table runs down in x).
         {
             ProjectState project;
             std::vector<int> outline;
