@@ -19,4 +19,10 @@ DisplayPreferences displayPreferencesOf(const ViewPreferences &view);
 
 SlopeCanvas::Scene sceneOf(const ProjectState &project, const DisplayPreferences &preferences);
 
+// The same scene worked out plainly: every corner and point looked up on its own id, the engine's
+// section built over every point and the ground line's samples sorted whole. sceneOf resolves each
+// corner once and builds the section over the points the outlines name, which a surveyed section of
+// hundreds of thousands of points needs; the tests hold the two together.
+SlopeCanvas::Scene sceneOfPlain(const ProjectState &project, const DisplayPreferences &preferences);
+
 } // namespace tarvelo

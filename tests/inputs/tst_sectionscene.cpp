@@ -1,6 +1,7 @@
 // The section picture built from the records alone: the regions' labels, colours and soil, the
 // points, the water and the annotations; and the ground line, whose walls are found by testing only
-// the corners an outline turns at, held against a test of every point.
+// the corners an outline turns at, held against a test of every point. The scene of a surveyed
+// section is held to its plain form, loose points and an unordered table included.
 #include "inputs/SectionScene.h"
 
 #include "engine/geometry_region.h"
@@ -9,6 +10,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <limits>
+#include <random>
 
 namespace {
 
@@ -89,6 +93,80 @@ int wallsIn(const PointList &profile) {
     return walls;
 }
 
+// Ground as a surveyor gives it: `count` stations from x = 80 down to x = 0 along a 2:1 slope (crest
+// y = 20 to x = 25, toe y = 10 from x = 45), each uneven by up to 5 cm (seeded) and both numbers to the
+// millimetre. The points are numbered on from `firstId`.
+std::vector<slope_stability::RegionPoint> surveyGround(int count, int firstId, unsigned seed) {
+    std::mt19937 rng(seed);
+    std::uniform_real_distribution<double> rough(-0.05, 0.05);
+    std::vector<slope_stability::RegionPoint> ground;
+    for (int i = 0; i < count; ++i) {
+        const double x = std::round(80000.0 - 80000.0 * i / (count - 1)) / 1000.0;
+        const double line = x <= 25.0 ? 20.0 : x >= 45.0 ? 10.0 : 20.0 - (x - 25.0) / 2.0;
+        ground.push_back({firstId + i, x, std::round((line + rough(rng)) * 1000.0) / 1000.0});
+    }
+    return ground;
+}
+
+std::vector<int> idsOf(const std::vector<slope_stability::RegionPoint> &points) {
+    std::vector<int> ids;
+    for (const auto &p : points)
+        ids.push_back(p.id);
+    return ids;
+}
+
+// The survey ground as the outline of one soil over the base (0, 0) to (80, 0).
+ProjectState surveyOutline(int count) {
+    ProjectState project;
+    project.points = {{1, 0.0, 0.0}, {2, 80.0, 0.0}};
+    const auto ground = surveyGround(count, 3, 11);
+    project.points.insert(project.points.end(), ground.begin(), ground.end());
+    std::vector<int> outline{1, 2};
+    const std::vector<int> groundIds = idsOf(ground);
+    outline.insert(outline.end(), groundIds.begin(), groundIds.end());
+    project.regions.push_back(region(1, outline));
+    return project;
+}
+
+// The first difference between two scenes' section (outlines, points, loose points, ground line), or
+// an empty text.
+QString sectionDifference(const SlopeCanvas::Scene &a, const SlopeCanvas::Scene &b) {
+    const auto same = [](double l, double r) { return l == r || (std::isnan(l) && std::isnan(r)); };
+    const auto firstDifference = [&same](const PointList &l, const PointList &r) -> QString {
+        if (l.size() != r.size())
+            return QStringLiteral("%1 points against %2").arg(l.size()).arg(r.size());
+        for (std::size_t k = 0; k < l.size(); ++k)
+            if (!same(l[k].first, r[k].first) || !same(l[k].second, r[k].second))
+                return QStringLiteral("point %1: (%2, %3) against (%4, %5)")
+                    .arg(k)
+                    .arg(l[k].first, 0, 'g', 17)
+                    .arg(l[k].second, 0, 'g', 17)
+                    .arg(r[k].first, 0, 'g', 17)
+                    .arg(r[k].second, 0, 'g', 17);
+        return QString();
+    };
+    if (a.regionOutlines.size() != b.regionOutlines.size())
+        return QStringLiteral("region count");
+    for (std::size_t k = 0; k < a.regionOutlines.size(); ++k)
+        if (const QString d = firstDifference(a.regionOutlines[k], b.regionOutlines[k]); !d.isEmpty())
+            return QStringLiteral("outline %1, ").arg(k) + d;
+    if (const QString d = firstDifference(a.points, b.points); !d.isEmpty())
+        return QStringLiteral("points, ") + d;
+    if (a.pointIds != b.pointIds)
+        return QStringLiteral("point ids");
+    if (const QString d = firstDifference(a.standalonePoints, b.standalonePoints); !d.isEmpty())
+        return QStringLiteral("loose points, ") + d;
+    if (a.groundProfile.has_value() != b.groundProfile.has_value())
+        return QStringLiteral("ground line %1 against %2")
+            .arg(a.groundProfile ? "drawn" : "none", b.groundProfile ? "drawn" : "none");
+    if (a.groundProfile)
+        if (const QString d = firstDifference(*a.groundProfile, *b.groundProfile); !d.isEmpty())
+            return QStringLiteral("ground line, ") + d;
+    if (a.regionLabels != b.regionLabels || a.layerMaterialIds != b.layerMaterialIds)
+        return QStringLiteral("labels");
+    return QString();
+}
+
 } // namespace
 
 class TestSectionScene : public QObject {
@@ -143,6 +221,118 @@ private Q_SLOTS:
         for (const auto &[x, y] : *scene.groundProfile)
             QVERIFY2(onPolyline(reference, x, y), qPrintable(QStringLiteral("x = %1").arg(x)));
         QVERIFY(scene.groundProfile->size() <= reference.size());
+    }
+
+    // The scene resolves each corner once and builds the engine's section over the named points only;
+    // the plain form looks every id up on its own and builds it over every point. Both draw the same.
+    void sameSceneAsThePlainForm_data() {
+        QTest::addColumn<ProjectState>("project");
+        QTest::addColumn<bool>("groundDrawn");
+
+        QTest::newRow("survey outline") << surveyOutline(3000) << true;
+
+        // The ground's stations loose over a four-corner soil, as a survey dropped onto a simple section,
+        // with its first and last station as the soil's top corners.
+        {
+            ProjectState project;
+            const auto ground = surveyGround(2500, 1, 12);
+            project.points = ground;
+            const int n = int(ground.size());
+            project.points.push_back({n + 1, 0.0, 0.0});
+            project.points.push_back({n + 2, 80.0, 0.0});
+            project.regions.push_back(region(1, {n + 2, 1, n, n + 1}));
+            QTest::newRow("survey points loose over a soil") << project << true;
+        }
+
+        // Two soils under the survey ground, a lens over part of it, a region left out of the analysis
+        // and one of two corners; loose points among them, one of them at a corner's x; a later point
+        // repeating a ground corner's id (the tables show the first, the analysis takes the last); the
+        // table in no order at all.
+        {
+            ProjectState project = surveyOutline(1500);
+            project.points.push_back({9001, 0.0, 8.0});
+            project.points.push_back({9002, 80.0, 5.0});
+            project.regions[0].point_ids = {1, 2, 9002, 9001};
+            std::vector<int> upper{9002};
+            for (const auto &p : project.points)
+                if (p.id > 2 && p.id < 9000)
+                    upper.push_back(p.id);
+            upper.push_back(9001);
+            const int lensTop = 9003;
+            project.points.push_back({lensTop, 25.0, 3.0});
+            std::vector<int> lens{lensTop};
+            for (const auto &p : project.points)
+                if (p.id > 2 && p.id < 9000 && p.x <= 30.0 && p.x >= 15.0)
+                    lens.push_back(p.id);
+            project.regions.push_back(region(2, upper));
+            project.regions.push_back(region(3, lens));
+            project.regions.push_back(region(4, {9001, 9002, lensTop, 500, 500})); // names id 500 twice over
+            project.regions.push_back(region(5, {1, 2}));
+            project.regionMaterialIds = {-1, -1, -1, -2, -1};
+            project.points.push_back({9100, 40.0, 30.0});
+            project.points.push_back({9101, 12.5, 25.0});
+            project.points.push_back({500, 60.0, 40.0}); // id 500 is a ground corner too
+            std::mt19937 rng(13);
+            std::shuffle(project.points.begin(), project.points.end(), rng);
+            QTest::newRow("layers, lens, loose points, repeated id, shuffled table") << project << true;
+        }
+
+        // Terraces with walls that face both ways and a gap between two groups of soil, numbered from the
+        // right (the table runs down in x).
+        {
+            ProjectState project;
+            std::vector<int> outline;
+            int id = 1000;
+            const auto add = [&](double x, double y) {
+                project.points.push_back({id, x, y});
+                outline.push_back(id--);
+            };
+            add(0, 0);
+            add(40, 0);
+            for (int k = 0; k < 20; ++k) {
+                const double x = 40.0 - 2.0 * k;
+                add(x, 10.0 + (k % 2 ? 3.0 : 0.0) + 0.5 * k);
+                add(x - 2.0, 10.0 + (k % 2 ? 3.0 : 0.0) + 0.5 * k);
+            }
+            project.regions.push_back(region(1, outline));
+            project.points.push_back({5, 50, 0});
+            project.points.push_back({6, 60, 0});
+            project.points.push_back({7, 60, 4});
+            project.points.push_back({8, 54, 4});
+            project.points.push_back({9, 50, 6});
+            project.regions.push_back(region(2, {5, 6, 7, 8, 9}));
+            QTest::newRow("terraces and a gap") << project << true;
+        }
+
+        // A loose point whose number is not finite: the engine refuses the section, as with every point.
+        {
+            ProjectState project = surveyOutline(500);
+            project.points.push_back({7000, std::numeric_limits<double>::quiet_NaN(), 3.0});
+            QTest::newRow("loose point not a number") << project << false;
+        }
+        // An outline naming a point that does not exist: no ground line, its other corners still drawn.
+        {
+            ProjectState project = surveyOutline(500);
+            project.regions[0].point_ids.push_back(7001);
+            project.points.push_back({7002, 5.0, 30.0});
+            QTest::newRow("outline names no point") << project << false;
+        }
+        {
+            ProjectState project = surveyOutline(300);
+            project.regions.push_back(project.regions[0]);
+            QTest::newRow("repeated region id") << project << false;
+        }
+    }
+    void sameSceneAsThePlainForm() {
+        QFETCH(ProjectState, project);
+        QFETCH(bool, groundDrawn);
+        const SlopeCanvas::Scene plain = tarvelo::sceneOfPlain(project, {});
+        const SlopeCanvas::Scene scene = tarvelo::sceneOf(project, {});
+        QCOMPARE(plain.groundProfile.has_value(), groundDrawn);
+        if (groundDrawn)
+            QVERIFY(plain.groundProfile->size() >= 2);
+        const QString difference = sectionDifference(scene, plain);
+        QVERIFY2(difference.isEmpty(), qPrintable(difference));
     }
 
     void regionsReadTheirLabelsAndSoilFromTheRecords_data() {
