@@ -860,7 +860,122 @@ void RegionGeometry::build_band_margins() {
 
 // At the band's middle, each stretch between two of its inner edges' heights (and below and above them all) that
 // the slicing would call clear gives the region of every clear height with as many edges below.
+// At such a point region_at's count is the exact even-odd count (see build_band_margins), and a polygon's exact
+// count of edges crossing the line right of a point off its outline has the parity of its edges crossing the
+// column below the point: with no corner at the band's middle, those are its inner edges of the band lower than
+// the point. So going up the band's sorted heights, each edge toggles its region (a level edge that the band
+// lists once for several regions toggles each of theirs), and the region of a stretch is the last one left odd,
+// as region_at takes later regions first. This costs the band's edges rather than a lookup per stretch.
 void RegionGeometry::build_band_regions() {
+    band_region_begin.assign(1, 0);
+    band_region.clear();
+    if (band_margin.empty())
+        return;
+    const std::size_t n = slicing_edges.size();
+    std::vector<std::uint32_t> edge_region(n); // slicing_edges holds each polygon's edges in order
+    for (std::size_t r = 0, k = 0; r < region_polygons.size(); ++r)
+        for (std::size_t i = 0; i < region_polygons[r].size(); ++i)
+            edge_region[k++] = static_cast<std::uint32_t>(r);
+    // The level edges that repeat one listed in the bands (as build_bands finds them), chained from the listed
+    // one: next_repeat of an edge is the next of its group, n for none.
+    std::vector<std::uint32_t> level;
+    for (std::size_t k = 0; k < n; ++k) {
+        const SlicingEdge &e = slicing_edges[k];
+        if (e.p.first != e.q.first && e.p.second == e.q.second)
+            level.push_back(static_cast<std::uint32_t>(k));
+    }
+    const auto key = [&](std::size_t k) {
+        const SlicingEdge &e = slicing_edges[k];
+        return std::make_tuple(e.p.second, std::min(e.p.first, e.q.first), std::max(e.p.first, e.q.first));
+    };
+    std::stable_sort(level.begin(), level.end(), [&](std::uint32_t l, std::uint32_t r) { return key(l) < key(r); });
+    std::vector<std::size_t> next_repeat;
+    for (std::size_t i = 1; i < level.size(); ++i)
+        if (key(level[i]) == key(level[i - 1])) {
+            if (next_repeat.empty())
+                next_repeat.assign(n, n);
+            next_repeat[level[i - 1]] = level[i];
+        }
+
+    band_region_begin.reserve(band_x.size());
+    std::size_t slots = 0;
+    for (std::size_t b = 0; b + 1 < band_x.size(); ++b)
+        if (band_margin[b] > 0.0)
+            slots +=
+                band_level_begin[b + 1] - band_level_begin[b] + band_sloped_begin[b + 1] - band_sloped_begin[b] + 1;
+    band_region.reserve(slots);
+    struct ColumnAt {
+        double y;
+        std::uint32_t edge;
+    };
+    std::vector<ColumnAt> column;
+    std::vector<unsigned char> odd(regions.size(), 0), seen(regions.size(), 0);
+    std::vector<std::uint32_t> touched; // the regions toggled in the band
+    const auto toggle = [&](std::size_t k) {
+        for (; k < n; k = next_repeat.empty() ? n : next_repeat[k]) {
+            const std::uint32_t r = edge_region[k];
+            odd[r] ^= 1;
+            if (!seen[r]) {
+                seen[r] = 1;
+                touched.push_back(r);
+            }
+        }
+    };
+    for (std::size_t b = 0; b + 1 < band_x.size(); ++b) {
+        const double margin = band_margin[b];
+        const double lo = band_x[b], hi = band_x[b + 1];
+        const double x = 0.5 * (lo + hi);
+        if (margin > 0.0 && x > lo + band_x_margin && x < hi - band_x_margin) {
+            // The inner edges' heights as the column lists give them.
+            column.clear();
+            for (std::size_t i = band_begin[b]; i < band_begin[b + 1]; ++i) {
+                const SlicingEdge &e = slicing_edges[band_edges[i]];
+                if (!(std::max(e.p.first, e.q.first) > lo && std::min(e.p.first, e.q.first) < hi))
+                    continue;
+                const bool level_edge = e.p.second == e.q.second;
+                const double y =
+                    level_edge && std::isfinite(x - e.p.first)
+                        ? e.p.second
+                        : e.p.second + (x - e.p.first) / (e.q.first - e.p.first) * (e.q.second - e.p.second);
+                column.push_back({y, band_edges[i]});
+            }
+            std::sort(column.begin(), column.end(), [](const ColumnAt &l, const ColumnAt &r) { return l.y < r.y; });
+            const std::size_t m = column.size();
+            const double step = 1.0 + 4.0 * margin; // beyond the lowest or highest edge
+            for (std::size_t k = 0; k <= m; ++k) {
+                if (k > 0)
+                    toggle(column[k - 1].edge);
+                // A height with k edges below, clear of them as the slicing tests a height between two others.
+                double y = 0.0;
+                bool clear = true;
+                if (m > 0 && k == 0) {
+                    y = column.front().y - step;
+                    clear = column.front().y - y > margin;
+                } else if (m > 0 && k == m) {
+                    y = column.back().y + step;
+                    clear = y - column.back().y > margin + 2e-9;
+                } else if (m > 0) {
+                    y = 0.5 * (column[k - 1].y + column[k].y);
+                    clear = y - column[k - 1].y > margin + 2e-9 && column[k].y - y > margin;
+                }
+                std::int32_t region = kRegionNotKnown;
+                if (clear && std::isfinite(y)) {
+                    region = -1;
+                    for (const std::uint32_t r : touched)
+                        if (odd[r] && static_cast<std::int32_t>(r) > region)
+                            region = static_cast<std::int32_t>(r);
+                }
+                band_region.push_back(region);
+            }
+            for (const std::uint32_t r : touched)
+                odd[r] = seen[r] = 0;
+            touched.clear();
+        }
+        band_region_begin.push_back(band_region.size());
+    }
+}
+
+void RegionGeometry::build_band_regions_plain() {
     band_region_begin.assign(1, 0);
     band_region.clear();
     if (band_margin.empty())

@@ -1090,7 +1090,7 @@ struct RegionGeometryTestAccess {
     // The indexed lookups of a geometry set beside those of the plain builds, as one text per structure, every
     // number in full, so that a difference shows where it is.
     struct Lookups {
-        std::string envelope, bands, columns, entry_candidates;
+        std::string envelope, bands, columns, entry_candidates, band_regions;
     };
     static std::string bits(double v) {
         std::uint64_t u = 0;
@@ -1136,6 +1136,11 @@ struct RegionGeometryTestAccess {
             out.columns += bits(e.x0) + bits(e.y0) + bits(e.dx) + bits(e.dy) + std::to_string(e.level) + " ";
         for (double x : g.entry_candidates)
             out.entry_candidates += bits(x);
+        for (std::size_t b : g.band_region_begin)
+            out.band_regions += std::to_string(b) + " ";
+        out.band_regions += "| ";
+        for (std::int32_t r : g.band_region)
+            out.band_regions += std::to_string(r) + " ";
         return out;
     }
     static Lookups plain_lookups(const RegionGeometry &g) {
@@ -1144,6 +1149,7 @@ struct RegionGeometryTestAccess {
         plain.build_ground_polyline();
         plain.build_bands_plain();
         plain.build_band_columns_plain();
+        plain.build_band_regions_plain();
         // The corners' x and the ground line's, sorted together.
         plain.entry_candidates = plain.corner_x;
         for (const XY &vertex : plain.ground_polyline)
@@ -1500,6 +1506,7 @@ TEST(GeometryIndex, SameLookupsAsThePlainBuilds) {
     }
     std::uniform_real_distribution<double> unit(0.0, 1.0);
     int indexed = 0;
+    std::size_t band_regions_known = 0;
     for (const auto &[name, g] : sections) {
         SCOPED_TRACE(name);
         const auto fast = RegionGeometryTestAccess::lookups(g);
@@ -1509,6 +1516,11 @@ TEST(GeometryIndex, SameLookupsAsThePlainBuilds) {
         EXPECT_EQ(fast.bands, plain.bands);
         EXPECT_EQ(fast.columns, plain.columns);
         EXPECT_EQ(fast.entry_candidates, plain.entry_candidates);
+        EXPECT_EQ(fast.band_regions, plain.band_regions);
+        band_regions_known += RegionGeometryTestAccess::band_regions_known(g);
+        if (name.rfind("survey", 0) == 0) {
+            EXPECT_GT(RegionGeometryTestAccess::band_regions_known(g), 1000u);
+        }
         indexed += RegionGeometryTestAccess::region_indexed(g) ? 1 : 0;
         // Survey ground overfills the level index; the crossing index must serve it, and it serves every section
         // alike below.
@@ -1556,6 +1568,7 @@ TEST(GeometryIndex, SameLookupsAsThePlainBuilds) {
         EXPECT_GT(hits, 0);
     }
     EXPECT_GT(indexed, 150); // the index served, rather than the plain count it falls back to
+    EXPECT_GT(band_regions_known, 10000u);
 }
 
 // A geometry copied, moved or assigned keeps lookups of its own: with the one it came from gone and its memory
