@@ -251,7 +251,8 @@ void RegionGeometry::build_ground_envelope() {
         for (std::size_t b = a + 1; b < n && lo[by_lo[b]] < hi[i]; ++b)
             add_crossing(i, by_lo[b]);
     }
-    std::sort(stations.begin(), stations.end());
+    detail::sort_values(stations); // the edges' ends along the outlines, then the crossings: a few runs
+
     stations.erase(std::unique(stations.begin(), stations.end()), stations.end());
     if (stations.size() < 2)
         return;

@@ -509,9 +509,10 @@ void RegionGeometry::build_slicing_lookups() {
         }
     }
     region_edge_begin.push_back(region_edges.size());
-    build_region_index();
+    const RegionHeights heights = region_heights();
+    build_region_index(heights);
     if (region_index_y.empty())
-        build_region_crossings();
+        build_region_crossings(heights);
     ground_boxes = detail::polyline_boxes(ground_polyline);
     build_reach_index();
     // The corners' x (ascending once the reach index has them so) and the ground line's, which ascend already,
@@ -593,7 +594,7 @@ void RegionGeometry::collect_band_x() {
         }
         first += m;
     }
-    std::sort(band_x.begin(), band_x.end());
+    detail::sort_values(band_x); // the corners along the outlines: a few runs
     band_x.erase(std::unique(band_x.begin(), band_x.end()), band_x.end());
 }
 
@@ -1034,7 +1035,26 @@ void RegionGeometry::build_band_regions_plain() {
 // lookup costs the edges at that height, not every edge of every region. Where the levels would hold more
 // than a few times the edges (tall edges over many heights) the index is left empty and the plain count
 // serves.
-void RegionGeometry::build_region_index() {
+RegionGeometry::RegionHeights RegionGeometry::region_heights() const {
+    RegionHeights heights;
+    heights.y.reserve(2 * region_edges.size());
+    heights.begin.reserve(regions.size() + 1);
+    for (std::size_t r = 0; r < regions.size(); ++r) {
+        const std::size_t y0 = heights.y.size();
+        heights.begin.push_back(y0);
+        for (std::size_t i = region_edge_begin[r]; i < region_edge_begin[r + 1]; ++i) {
+            heights.y.push_back(region_edges[i].ay);
+            heights.y.push_back(region_edges[i].by);
+        }
+        std::sort(heights.y.begin() + static_cast<std::ptrdiff_t>(y0), heights.y.end());
+        heights.y.erase(std::unique(heights.y.begin() + static_cast<std::ptrdiff_t>(y0), heights.y.end()),
+                        heights.y.end());
+    }
+    heights.begin.push_back(heights.y.size());
+    return heights;
+}
+
+void RegionGeometry::build_region_index(const RegionHeights &heights) {
     region_index_y.clear();
     region_level_start.clear();
     region_index_begin.clear();
@@ -1042,12 +1062,22 @@ void RegionGeometry::build_region_index() {
     region_of_edge.clear();
     if (region_edges.size() >= std::numeric_limits<std::uint32_t>::max())
         return;
-    region_index_y.reserve(2 * region_edges.size());
-    for (const RegionEdge &e : region_edges) {
-        region_index_y.push_back(e.ay);
-        region_index_y.push_back(e.by);
+    // The regions' heights, each list ascending already, merged a pair of lists at a time. Of equal heights only
+    // zeros of both signs differ, which every use of the levels takes alike.
+    region_index_y.assign(heights.y.begin(), heights.y.end());
+    std::vector<std::size_t> ends(heights.begin.begin(), heights.begin.end());
+    while (ends.size() > 2) {
+        std::size_t merged = 0;
+        for (std::size_t r = 0; r + 1 < ends.size(); r += 2) {
+            const std::size_t last = std::min(r + 2, ends.size() - 1);
+            if (last > r + 1)
+                std::inplace_merge(region_index_y.begin() + static_cast<std::ptrdiff_t>(ends[r]),
+                                   region_index_y.begin() + static_cast<std::ptrdiff_t>(ends[r + 1]),
+                                   region_index_y.begin() + static_cast<std::ptrdiff_t>(ends[last]));
+            ends[++merged] = ends[last];
+        }
+        ends.resize(merged + 1);
     }
-    std::sort(region_index_y.begin(), region_index_y.end());
     region_index_y.erase(std::unique(region_index_y.begin(), region_index_y.end()), region_index_y.end());
     if (region_index_y.size() < 2) {
         region_index_y.clear();
@@ -1059,21 +1089,25 @@ void RegionGeometry::build_region_index() {
         place = detail::lower_bound_from(region_index_y, y, place);
         return place;
     };
-    std::vector<std::size_t> count(levels, 0);
+    // The edges per level, counted as differences so that the count costs the edges alone.
+    std::vector<std::size_t> count(levels + 1, 0);
     std::size_t total = 0;
     for (const RegionEdge &e : region_edges) {
         const std::size_t l = at(std::min(e.ay, e.by)), h = at(std::max(e.ay, e.by));
-        for (std::size_t k = l; k < h; ++k)
-            ++count[k];
+        ++count[l];
+        --count[h];
         total += h - l;
-        if (total > 16 * region_edges.size() + 4096) {
-            region_index_y.clear();
-            return;
-        }
+    }
+    if (total > 16 * region_edges.size() + 4096) {
+        region_index_y.clear();
+        return;
     }
     region_index_begin.assign(levels + 1, 0);
-    for (std::size_t k = 0; k < levels; ++k)
-        region_index_begin[k + 1] = region_index_begin[k] + count[k];
+    std::size_t running = 0;
+    for (std::size_t k = 0; k < levels; ++k) {
+        running += count[k];
+        region_index_begin[k + 1] = region_index_begin[k] + running;
+    }
     region_index_edges.resize(total);
     std::vector<std::size_t> fill(region_index_begin.begin(), region_index_begin.end() - 1);
     region_of_edge.assign(region_edges.size(), 0);
@@ -1117,7 +1151,7 @@ std::size_t leaves_for(std::size_t n) {
 // up to the rounding of crosses_right_of, which within 1e100 and with no edge shorter than 1e-100 along an axis is
 // far below the billionth of its corners' size that the reach adds on each side; a vertical edge's crossing is its
 // x exactly, so its reach is that x.
-void RegionGeometry::build_region_crossings() {
+void RegionGeometry::build_region_crossings(const RegionHeights &heights) {
     crossing_y_begin.clear();
     crossing_y.clear();
     crossing_node_begin.clear();
@@ -1165,14 +1199,8 @@ void RegionGeometry::build_region_crossings() {
         crossing_near_tree_begin.push_back(crossing_near_hi_most.size());
         // The heights, and each edge's levels.
         const std::size_t y0 = crossing_y.size();
-        for (std::size_t i = first; i < last; ++i) {
-            crossing_y.push_back(region_edges[i].ay);
-            crossing_y.push_back(region_edges[i].by);
-        }
-        std::sort(crossing_y.begin() + static_cast<std::ptrdiff_t>(y0), crossing_y.end());
-        crossing_y.erase(std::unique(crossing_y.begin() + static_cast<std::ptrdiff_t>(y0), crossing_y.end()),
-                         crossing_y.end());
-        const auto heights_begin = crossing_y.begin() + static_cast<std::ptrdiff_t>(y0);
+        crossing_y.insert(crossing_y.end(), heights.y.begin() + static_cast<std::ptrdiff_t>(heights.begin[r]),
+                          heights.y.begin() + static_cast<std::ptrdiff_t>(heights.begin[r + 1]));
         const std::size_t levels = crossing_y.size() - y0 < 2 ? 0 : crossing_y.size() - y0 - 1;
         const std::size_t leaves = leaves_for(levels);
         // The edges by reach lo, so that each node's list fills ascending.
@@ -1182,11 +1210,17 @@ void RegionGeometry::build_region_crossings() {
         std::stable_sort(by_reach.begin(), by_reach.end(),
                          [&](std::uint32_t a, std::uint32_t b) { return reach_lo[a] < reach_lo[b]; });
         levels_of.assign(by_reach.size(), {0, 0});
+        // std::lower_bound's places, searched from the place before: edges near one another in reach mostly lie
+        // near one another in height too.
+        const double *const region_y = crossing_y.data() + y0;
+        std::size_t place = 0;
+        const auto at = [&](double y) {
+            place = detail::partition_point_from(crossing_y.size() - y0, place,
+                                                 [&](std::size_t i) { return region_y[i] < y; });
+            return place;
+        };
         for (std::size_t k = 0; k < by_reach.size(); ++k) {
             const RegionEdge &e = region_edges[by_reach[k]];
-            const auto at = [&](double y) {
-                return static_cast<std::size_t>(std::lower_bound(heights_begin, crossing_y.end(), y) - heights_begin);
-            };
             levels_of[k] = {at(std::min(e.ay, e.by)), at(std::max(e.ay, e.by))};
         }
         // Each edge goes to the nodes that cover its levels [l, h) and no more, counted first and then filled.

@@ -1167,7 +1167,7 @@ struct RegionGeometryTestAccess {
     static RegionGeometry with_crossing_index(const RegionGeometry &g) {
         RegionGeometry copy = g;
         copy.region_index_y.clear();
-        copy.build_region_crossings();
+        copy.build_region_crossings(copy.region_heights());
         return copy;
     }
     // The slicing edges a surface over (lo, hi) visits through the index, and those a pass over every edge
@@ -1484,6 +1484,47 @@ TEST(GeometryIndex, SearchFromAHintFindsTheBinarySearchesPlace) {
             }
     }
     EXPECT_GT(checked, 500u);
+}
+
+// Sorting by runs gives std::sort's list bit for bit: runs up, down and level, many runs, a single value, none,
+// and zeros of both signs.
+TEST(GeometryIndex, SortingByRunsGivesTheSortedList) {
+    std::mt19937 rng(75);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    std::vector<std::vector<double>> lists = {
+        {}, {3.5}, {2.0, 1.0}, {1.0, 1.0, 1.0}, {0.0, -0.0, 1.0, -0.0, 0.0}, {1.0, 0.0, -0.0}};
+    // An outline's corners: a base, a ground line right to left with repeated x, a few loose crossings.
+    std::vector<double> outline = {0.0, 80.0, 80.0};
+    for (int i = 0; i < 3000; ++i)
+        outline.insert(outline.end(), 2, std::round(80000.0 - 80000.0 * i / 2999.0) / 1000.0);
+    outline.insert(outline.end(), {12.5, 40.0, 0.001});
+    lists.push_back(outline);
+    std::vector<double> zeros = outline;
+    zeros.push_back(-0.0);
+    lists.push_back(zeros);
+    for (int runs : {2, 5, 16, 17, 40}) {
+        std::vector<double> v;
+        for (int r = 0; r < runs; ++r) {
+            const double start = std::round(100.0 * unit(rng));
+            const double step = r % 3 == 0 ? -0.5 : r % 3 == 1 ? 0.25 : 0.0;
+            for (int i = 0; i < 50; ++i)
+                v.push_back(start + step * i);
+        }
+        lists.push_back(v);
+    }
+    std::vector<double> heights;
+    for (int i = 0; i < 5000; ++i)
+        heights.push_back(std::round(20000.0 * unit(rng)) / 1000.0);
+    lists.push_back(heights);
+    for (const std::vector<double> &list : lists) {
+        std::vector<double> by_runs = list, sorted = list;
+        detail::sort_values(by_runs);
+        std::sort(sorted.begin(), sorted.end());
+        ASSERT_EQ(by_runs.size(), sorted.size());
+        for (std::size_t i = 0; i < sorted.size(); ++i)
+            ASSERT_EQ(RegionGeometryTestAccess::bits(by_runs[i]), RegionGeometryTestAccess::bits(sorted[i]))
+                << "place " << i << " of a list of " << list.size();
+    }
 }
 
 TEST(GeometryIndex, SameLookupsAsThePlainBuilds) {
