@@ -1097,10 +1097,10 @@ void RegionGeometry::build_region_index(const RegionHeights &heights) {
         ++count[l];
         --count[h];
         total += h - l;
-    }
-    if (total > 16 * region_edges.size() + 4096) {
-        region_index_y.clear();
-        return;
+        if (total > 16 * region_edges.size() + 4096) {
+            region_index_y.clear();
+            return;
+        }
     }
     region_index_begin.assign(levels + 1, 0);
     std::size_t running = 0;
