@@ -460,9 +460,10 @@ private:
     Lookup<std::size_t> band_region_begin{lookup_store};
     Lookup<std::int32_t> band_region{lookup_store};
     static constexpr std::int32_t kRegionNotKnown = -2;
-    // The regions from the parity of each region's inner edges under the clear height (see build_band_regions).
     void build_band_regions();
-    // The regions by asking region_at at each clear height: the reference build_band_regions must match exactly.
+    // The regions from the parity of each region's inner edges under the clear height.
+    void build_band_regions_by_parity();
+    // The regions by asking region_at at each clear height: the reference the parity must match exactly.
     void build_band_regions_plain();
     // A non-vertical edge's height at x, as the soil column takes it.
     static double column_height(const XY &p, const XY &q, double x);

@@ -594,7 +594,10 @@ void RegionGeometry::collect_band_x() {
         }
         first += m;
     }
-    detail::sort_values(band_x); // the corners along the outlines: a few runs
+    if (band_x.size() > 256)
+        detail::sort_values(band_x); // the corners along the outlines of a long ground line: a few runs
+    else
+        std::sort(band_x.begin(), band_x.end());
     band_x.erase(std::unique(band_x.begin(), band_x.end()), band_x.end());
 }
 
@@ -867,16 +870,21 @@ void RegionGeometry::build_band_margins() {
 // the point. So going up the band's sorted heights, each edge toggles its region (a level edge that the band
 // lists once for several regions toggles each of theirs), and the region of a stretch is the last one left odd,
 // as region_at takes later regions first. This costs the band's edges rather than a lookup per stretch.
-void RegionGeometry::build_band_regions() {
+void RegionGeometry::build_band_regions_by_parity() {
     band_region_begin.assign(1, 0);
     band_region.clear();
     if (band_margin.empty())
         return;
     const std::size_t n = slicing_edges.size();
-    std::vector<std::uint32_t> edge_region(n); // slicing_edges holds each polygon's edges in order
-    for (std::size_t r = 0, k = 0; r < region_polygons.size(); ++r)
-        for (std::size_t i = 0; i < region_polygons[r].size(); ++i)
-            edge_region[k++] = static_cast<std::uint32_t>(r);
+    // Where each polygon's edges start in slicing_edges, which holds them polygon by polygon.
+    std::vector<std::size_t> polygon_edges(1, 0);
+    polygon_edges.reserve(region_polygons.size() + 1);
+    for (const auto &polygon : region_polygons)
+        polygon_edges.push_back(polygon_edges.back() + polygon.size());
+    const auto region_of = [&](std::size_t k) {
+        return static_cast<std::uint32_t>(std::upper_bound(polygon_edges.begin(), polygon_edges.end(), k) -
+                                          polygon_edges.begin() - 1);
+    };
     // The level edges that repeat one listed in the bands (as build_bands finds them), chained from the listed
     // one: next_repeat of an edge is the next of its group, n for none.
     std::vector<std::uint32_t> level;
@@ -889,7 +897,11 @@ void RegionGeometry::build_band_regions() {
         const SlicingEdge &e = slicing_edges[k];
         return std::make_tuple(e.p.second, std::min(e.p.first, e.q.first), std::max(e.p.first, e.q.first));
     };
-    std::stable_sort(level.begin(), level.end(), [&](std::uint32_t l, std::uint32_t r) { return key(l) < key(r); });
+    // Of equal keys the earlier edge first, as a stable sort leaves them.
+    std::sort(level.begin(), level.end(), [&](std::uint32_t l, std::uint32_t r) {
+        const auto kl = key(l), kr = key(r);
+        return kl < kr || (kl == kr && l < r);
+    });
     std::vector<std::size_t> next_repeat;
     for (std::size_t i = 1; i < level.size(); ++i)
         if (key(level[i]) == key(level[i - 1])) {
@@ -910,15 +922,18 @@ void RegionGeometry::build_band_regions() {
         std::uint32_t edge;
     };
     std::vector<ColumnAt> column;
-    std::vector<unsigned char> odd(regions.size(), 0), seen(regions.size(), 0);
-    std::vector<std::uint32_t> touched; // the regions toggled in the band
+    // The regions left odd, a bit each in words of 64, and the words the band has touched (few: a band's edges
+    // belong to a few regions).
+    std::vector<std::uint64_t> odd(regions.size() / 64 + 1, 0);
+    std::vector<unsigned char> seen(odd.size(), 0);
+    std::vector<std::uint32_t> touched;
     const auto toggle = [&](std::size_t k) {
         for (; k < n; k = next_repeat.empty() ? n : next_repeat[k]) {
-            const std::uint32_t r = edge_region[k];
-            odd[r] ^= 1;
-            if (!seen[r]) {
-                seen[r] = 1;
-                touched.push_back(r);
+            const std::uint32_t r = region_of(k);
+            odd[r / 64] ^= std::uint64_t{1} << (r % 64);
+            if (!seen[r / 64]) {
+                seen[r / 64] = 1;
+                touched.push_back(r / 64);
             }
         }
     };
@@ -962,18 +977,29 @@ void RegionGeometry::build_band_regions() {
                 std::int32_t region = kRegionNotKnown;
                 if (clear && std::isfinite(y)) {
                     region = -1;
-                    for (const std::uint32_t r : touched)
-                        if (odd[r] && static_cast<std::int32_t>(r) > region)
-                            region = static_cast<std::int32_t>(r);
+                    for (const std::uint32_t w : touched)
+                        if (odd[w] != 0)
+                            region = std::max(region, static_cast<std::int32_t>(64 * w + 63 - __builtin_clzll(odd[w])));
                 }
                 band_region.push_back(region);
             }
-            for (const std::uint32_t r : touched)
-                odd[r] = seen[r] = 0;
+            for (const std::uint32_t w : touched) {
+                odd[w] = 0;
+                seen[w] = 0;
+            }
             touched.clear();
         }
         band_region_begin.push_back(band_region.size());
     }
+}
+
+// Through the level index region_at costs a step or two, and asking it is the cheaper; through the crossing
+// index (the heights of uneven ground) the parity is.
+void RegionGeometry::build_band_regions() {
+    if (region_index_y.empty())
+        build_band_regions_by_parity();
+    else
+        build_band_regions_plain();
 }
 
 void RegionGeometry::build_band_regions_plain() {
@@ -1062,22 +1088,10 @@ void RegionGeometry::build_region_index(const RegionHeights &heights) {
     region_of_edge.clear();
     if (region_edges.size() >= std::numeric_limits<std::uint32_t>::max())
         return;
-    // The regions' heights, each list ascending already, merged a pair of lists at a time. Of equal heights only
-    // zeros of both signs differ, which every use of the levels takes alike.
+    // One region's heights are sorted already; several regions' are sorted together.
     region_index_y.assign(heights.y.begin(), heights.y.end());
-    std::vector<std::size_t> ends(heights.begin.begin(), heights.begin.end());
-    while (ends.size() > 2) {
-        std::size_t merged = 0;
-        for (std::size_t r = 0; r + 1 < ends.size(); r += 2) {
-            const std::size_t last = std::min(r + 2, ends.size() - 1);
-            if (last > r + 1)
-                std::inplace_merge(region_index_y.begin() + static_cast<std::ptrdiff_t>(ends[r]),
-                                   region_index_y.begin() + static_cast<std::ptrdiff_t>(ends[r + 1]),
-                                   region_index_y.begin() + static_cast<std::ptrdiff_t>(ends[last]));
-            ends[++merged] = ends[last];
-        }
-        ends.resize(merged + 1);
-    }
+    if (regions.size() > 1)
+        std::sort(region_index_y.begin(), region_index_y.end());
     region_index_y.erase(std::unique(region_index_y.begin(), region_index_y.end()), region_index_y.end());
     if (region_index_y.size() < 2) {
         region_index_y.clear();

@@ -1161,6 +1161,12 @@ struct RegionGeometryTestAccess {
     static const Region *region_at_plain(const RegionGeometry &g, double x, double y) {
         return g.region_at_plain(x, y);
     }
+    // The band regions worked out from the parity of the edges below, whichever way the geometry took.
+    static std::string band_regions_by_parity(const RegionGeometry &g) {
+        RegionGeometry copy = g;
+        copy.build_band_regions_by_parity();
+        return lookups(copy).band_regions;
+    }
     static bool region_indexed(const RegionGeometry &g) { return !g.region_index_y.empty(); }
     static bool region_crossings_built(const RegionGeometry &g) { return !g.crossing_y_begin.empty(); }
     // The same geometry with its region lookups served by the crossing index, whatever the level index would do.
@@ -1558,6 +1564,7 @@ TEST(GeometryIndex, SameLookupsAsThePlainBuilds) {
         EXPECT_EQ(fast.columns, plain.columns);
         EXPECT_EQ(fast.entry_candidates, plain.entry_candidates);
         EXPECT_EQ(fast.band_regions, plain.band_regions);
+        EXPECT_EQ(RegionGeometryTestAccess::band_regions_by_parity(g), plain.band_regions);
         band_regions_known += RegionGeometryTestAccess::band_regions_known(g);
         if (name.rfind("survey", 0) == 0) {
             EXPECT_GT(RegionGeometryTestAccess::band_regions_known(g), 1000u);
