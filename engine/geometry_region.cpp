@@ -255,7 +255,6 @@ void RegionGeometry::build_ground_envelope() {
         detail::sort_values(stations); // the edges' ends along the outlines of a long ground line: a few runs
     else
         std::sort(stations.begin(), stations.end());
-
     stations.erase(std::unique(stations.begin(), stations.end()), stations.end());
     if (stations.size() < 2)
         return;

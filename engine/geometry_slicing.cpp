@@ -1055,12 +1055,6 @@ void RegionGeometry::build_band_regions_plain() {
     }
 }
 
-// Every region's edges that a horizontal line crosses, found by height: the distinct heights of the
-// straddling edges' corners cut the section into levels, and each level lists the edges that straddle every
-// height inside it, later regions first. A level then holds the crossings of region_at_plain's count, so the
-// lookup costs the edges at that height, not every edge of every region. Where the levels would hold more
-// than a few times the edges (tall edges over many heights) the index is left empty and the plain count
-// serves.
 RegionGeometry::RegionHeights RegionGeometry::region_heights() const {
     RegionHeights heights;
     heights.y.reserve(2 * region_edges.size());
@@ -1080,6 +1074,12 @@ RegionGeometry::RegionHeights RegionGeometry::region_heights() const {
     return heights;
 }
 
+// Every region's edges that a horizontal line crosses, found by height: the distinct heights of the
+// straddling edges' corners cut the section into levels, and each level lists the edges that straddle every
+// height inside it, later regions first. A level then holds the crossings of region_at_plain's count, so the
+// lookup costs the edges at that height, not every edge of every region. Where the levels would hold more
+// than a few times the edges (tall edges over many heights) the index is left empty and the plain count
+// serves.
 void RegionGeometry::build_region_index(const RegionHeights &heights) {
     region_index_y.clear();
     region_level_start.clear();
@@ -1088,7 +1088,8 @@ void RegionGeometry::build_region_index(const RegionHeights &heights) {
     region_of_edge.clear();
     if (region_edges.size() >= std::numeric_limits<std::uint32_t>::max())
         return;
-    // One region's heights are sorted already; several regions' are sorted together.
+    // One region's heights are sorted already; several regions' are sorted together (of equal heights only zeros
+    // of both signs differ, which every use of the levels compares alike).
     region_index_y.assign(heights.y.begin(), heights.y.end());
     if (regions.size() > 1)
         std::sort(region_index_y.begin(), region_index_y.end());
