@@ -251,7 +251,10 @@ void RegionGeometry::build_ground_envelope() {
         for (std::size_t b = a + 1; b < n && lo[by_lo[b]] < hi[i]; ++b)
             add_crossing(i, by_lo[b]);
     }
-    std::sort(stations.begin(), stations.end());
+    if (stations.size() > 256)
+        detail::sort_values(stations); // the edges' ends along the outlines of a long ground line: a few runs
+    else
+        std::sort(stations.begin(), stations.end());
     stations.erase(std::unique(stations.begin(), stations.end()), stations.end());
     if (stations.size() < 2)
         return;

@@ -6,6 +6,7 @@
 #include "engine/geometry.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <functional>
 #include <limits>
@@ -107,6 +108,53 @@ template <class Values> std::size_t lower_bound_from(const Values &values, doubl
 }
 template <class Values> std::size_t upper_bound_from(const Values &values, double x, std::size_t hint) {
     return partition_point_from(values.size(), hint, [&](std::size_t i) { return !(x < values[i]); });
+}
+
+// Sorts finite values ascending with the result of std::sort, bit for bit. Corners taken along outlines fall into
+// a few runs that ascend or descend, which are turned and merged in about the time of reading them; other lists,
+// and lists holding zeros of both signs (equal, so std::sort may leave either first), take std::sort itself.
+template <class Values> void sort_values(Values &values) {
+    const std::size_t n = values.size();
+    constexpr std::size_t kMostRuns = 16;
+    std::size_t ends[kMostRuns + 1] = {0};
+    bool descends[kMostRuns] = {};
+    std::size_t runs = 0;
+    bool plus_zero = false, minus_zero = false;
+    for (std::size_t i = 0; i < n;) {
+        if (runs == kMostRuns) {
+            std::sort(values.begin(), values.end());
+            return;
+        }
+        std::size_t j = i + 1;
+        descends[runs] = j < n && values[j] < values[i];
+        while (j < n && (descends[runs] ? !(values[j - 1] < values[j]) : !(values[j] < values[j - 1])))
+            ++j;
+        ends[++runs] = j;
+        i = j;
+    }
+    for (std::size_t i = 0; i < n; ++i)
+        if (values[i] == 0.0)
+            (std::signbit(values[i]) ? minus_zero : plus_zero) = true;
+    if (plus_zero && minus_zero) {
+        std::sort(values.begin(), values.end());
+        return;
+    }
+    for (std::size_t r = 0; r < runs; ++r)
+        if (descends[r])
+            std::reverse(values.begin() + static_cast<std::ptrdiff_t>(ends[r]),
+                         values.begin() + static_cast<std::ptrdiff_t>(ends[r + 1]));
+    // Neighbouring runs merged, until one is left.
+    while (runs > 1) {
+        std::size_t merged = 0;
+        for (std::size_t r = 0; r < runs; r += 2) {
+            if (r + 1 < runs)
+                std::inplace_merge(values.begin() + static_cast<std::ptrdiff_t>(ends[r]),
+                                   values.begin() + static_cast<std::ptrdiff_t>(ends[r + 1]),
+                                   values.begin() + static_cast<std::ptrdiff_t>(ends[r + 2]));
+            ends[++merged] = ends[std::min(r + 2, runs)];
+        }
+        runs = merged;
+    }
 }
 
 // Sorts the breaks by x as std::sort does (the order of equal x aside), merging a long run that already ascends
@@ -413,6 +461,10 @@ private:
     Lookup<std::int32_t> band_region{lookup_store};
     static constexpr std::int32_t kRegionNotKnown = -2;
     void build_band_regions();
+    // The regions from the parity of each region's inner edges under the clear height.
+    void build_band_regions_by_parity();
+    // The regions by asking region_at at each clear height: the reference the parity must match exactly.
+    void build_band_regions_plain();
     // A non-vertical edge's height at x, as the soil column takes it.
     static double column_height(const XY &p, const XY &q, double x);
     struct SlicingCorner {
@@ -455,7 +507,14 @@ private:
     Lookup<std::size_t> region_index_begin{lookup_store};
     Lookup<std::uint32_t> region_index_edges{lookup_store}; // into region_edges
     Lookup<std::uint32_t> region_of_edge{lookup_store};     // per entry of region_edges, its region
-    void build_region_index();
+    // Each region's corner heights of region_edges, ascending and each once, with where each region's start (and
+    // the end): worked out once for both region indexes.
+    struct RegionHeights {
+        std::vector<double> y;
+        std::vector<std::size_t> begin;
+    };
+    RegionHeights region_heights() const;
+    void build_region_index(const RegionHeights &heights);
     // Where the level index would grow too large (the edges of an uneven ground line straddle many heights, so
     // that each level lists most of them), a crossing index per region serves instead. region_at_plain's count
     // of a region's edges crossing height y right of x is then the count of the straddling edges whose reach
@@ -476,7 +535,7 @@ private:
     // 2k and 2k + 1, leaves from half its size on, -inf past the last edge), and where each region's starts.
     Lookup<std::size_t> crossing_near_tree_begin{lookup_store};
     Lookup<double> crossing_near_hi_most{lookup_store};
-    void build_region_crossings();
+    void build_region_crossings(const RegionHeights &heights);
     // Whether region r holds (x, y) by region_at_plain's even-odd count, through the crossing index.
     bool crossing_inside(std::size_t r, double x, double y) const;
     Lookup<double> region_phi{lookup_store};     // each region's phi' in radians

@@ -509,9 +509,10 @@ void RegionGeometry::build_slicing_lookups() {
         }
     }
     region_edge_begin.push_back(region_edges.size());
-    build_region_index();
+    const RegionHeights heights = region_heights();
+    build_region_index(heights);
     if (region_index_y.empty())
-        build_region_crossings();
+        build_region_crossings(heights);
     ground_boxes = detail::polyline_boxes(ground_polyline);
     build_reach_index();
     // The corners' x (ascending once the reach index has them so) and the ground line's, which ascend already,
@@ -593,7 +594,10 @@ void RegionGeometry::collect_band_x() {
         }
         first += m;
     }
-    std::sort(band_x.begin(), band_x.end());
+    if (band_x.size() > 256)
+        detail::sort_values(band_x); // the corners along the outlines of a long ground line: a few runs
+    else
+        std::sort(band_x.begin(), band_x.end());
     band_x.erase(std::unique(band_x.begin(), band_x.end()), band_x.end());
 }
 
@@ -860,7 +864,145 @@ void RegionGeometry::build_band_margins() {
 
 // At the band's middle, each stretch between two of its inner edges' heights (and below and above them all) that
 // the slicing would call clear gives the region of every clear height with as many edges below.
+// At such a point region_at's count is the exact even-odd count (see build_band_margins), and a polygon's exact
+// count of edges crossing the line right of a point off its outline has the parity of its edges crossing the
+// column below the point: with no corner at the band's middle, those are its inner edges of the band lower than
+// the point. So going up the band's sorted heights, each edge toggles its region (a level edge that the band
+// lists once for several regions toggles each of theirs), and the region of a stretch is the last one left odd,
+// as region_at takes later regions first. This costs the band's edges rather than a lookup per stretch.
+void RegionGeometry::build_band_regions_by_parity() {
+    band_region_begin.assign(1, 0);
+    band_region.clear();
+    if (band_margin.empty())
+        return;
+    const std::size_t n = slicing_edges.size();
+    // Where each polygon's edges start in slicing_edges, which holds them polygon by polygon.
+    std::vector<std::size_t> polygon_edges(1, 0);
+    polygon_edges.reserve(region_polygons.size() + 1);
+    for (const auto &polygon : region_polygons)
+        polygon_edges.push_back(polygon_edges.back() + polygon.size());
+    const auto region_of = [&](std::size_t k) {
+        return static_cast<std::uint32_t>(std::upper_bound(polygon_edges.begin(), polygon_edges.end(), k) -
+                                          polygon_edges.begin() - 1);
+    };
+    // The level edges that repeat one listed in the bands (as build_bands finds them), chained from the listed
+    // one: next_repeat of an edge is the next of its group, n for none.
+    std::vector<std::uint32_t> level;
+    for (std::size_t k = 0; k < n; ++k) {
+        const SlicingEdge &e = slicing_edges[k];
+        if (e.p.first != e.q.first && e.p.second == e.q.second)
+            level.push_back(static_cast<std::uint32_t>(k));
+    }
+    const auto key = [&](std::size_t k) {
+        const SlicingEdge &e = slicing_edges[k];
+        return std::make_tuple(e.p.second, std::min(e.p.first, e.q.first), std::max(e.p.first, e.q.first));
+    };
+    // Of equal keys the earlier edge first, as a stable sort leaves them.
+    std::sort(level.begin(), level.end(), [&](std::uint32_t l, std::uint32_t r) {
+        const auto kl = key(l), kr = key(r);
+        return kl < kr || (kl == kr && l < r);
+    });
+    std::vector<std::size_t> next_repeat;
+    for (std::size_t i = 1; i < level.size(); ++i)
+        if (key(level[i]) == key(level[i - 1])) {
+            if (next_repeat.empty())
+                next_repeat.assign(n, n);
+            next_repeat[level[i - 1]] = level[i];
+        }
+
+    band_region_begin.reserve(band_x.size());
+    std::size_t slots = 0;
+    for (std::size_t b = 0; b + 1 < band_x.size(); ++b)
+        if (band_margin[b] > 0.0)
+            slots +=
+                band_level_begin[b + 1] - band_level_begin[b] + band_sloped_begin[b + 1] - band_sloped_begin[b] + 1;
+    band_region.reserve(slots);
+    struct ColumnAt {
+        double y;
+        std::uint32_t edge;
+    };
+    std::vector<ColumnAt> column;
+    // The regions left odd, a bit each in words of 64, and the words the band has touched (few: a band's edges
+    // belong to a few regions).
+    std::vector<std::uint64_t> odd(regions.size() / 64 + 1, 0);
+    std::vector<unsigned char> seen(odd.size(), 0);
+    std::vector<std::uint32_t> touched;
+    const auto toggle = [&](std::size_t k) {
+        for (; k < n; k = next_repeat.empty() ? n : next_repeat[k]) {
+            const std::uint32_t r = region_of(k);
+            odd[r / 64] ^= std::uint64_t{1} << (r % 64);
+            if (!seen[r / 64]) {
+                seen[r / 64] = 1;
+                touched.push_back(r / 64);
+            }
+        }
+    };
+    for (std::size_t b = 0; b + 1 < band_x.size(); ++b) {
+        const double margin = band_margin[b];
+        const double lo = band_x[b], hi = band_x[b + 1];
+        const double x = 0.5 * (lo + hi);
+        if (margin > 0.0 && x > lo + band_x_margin && x < hi - band_x_margin) {
+            // The inner edges' heights as the column lists give them.
+            column.clear();
+            for (std::size_t i = band_begin[b]; i < band_begin[b + 1]; ++i) {
+                const SlicingEdge &e = slicing_edges[band_edges[i]];
+                if (!(std::max(e.p.first, e.q.first) > lo && std::min(e.p.first, e.q.first) < hi))
+                    continue;
+                const bool level_edge = e.p.second == e.q.second;
+                const double y =
+                    level_edge && std::isfinite(x - e.p.first)
+                        ? e.p.second
+                        : e.p.second + (x - e.p.first) / (e.q.first - e.p.first) * (e.q.second - e.p.second);
+                column.push_back({y, band_edges[i]});
+            }
+            std::sort(column.begin(), column.end(), [](const ColumnAt &l, const ColumnAt &r) { return l.y < r.y; });
+            const std::size_t m = column.size();
+            const double step = 1.0 + 4.0 * margin; // beyond the lowest or highest edge
+            for (std::size_t k = 0; k <= m; ++k) {
+                if (k > 0)
+                    toggle(column[k - 1].edge);
+                // A height with k edges below, clear of them as the slicing tests a height between two others.
+                double y = 0.0;
+                bool clear = true;
+                if (m > 0 && k == 0) {
+                    y = column.front().y - step;
+                    clear = column.front().y - y > margin;
+                } else if (m > 0 && k == m) {
+                    y = column.back().y + step;
+                    clear = y - column.back().y > margin + 2e-9;
+                } else if (m > 0) {
+                    y = 0.5 * (column[k - 1].y + column[k].y);
+                    clear = y - column[k - 1].y > margin + 2e-9 && column[k].y - y > margin;
+                }
+                std::int32_t region = kRegionNotKnown;
+                if (clear && std::isfinite(y)) {
+                    region = -1;
+                    for (const std::uint32_t w : touched)
+                        if (odd[w] != 0)
+                            region = std::max(region, static_cast<std::int32_t>(64 * w + 63 - __builtin_clzll(odd[w])));
+                }
+                band_region.push_back(region);
+            }
+            for (const std::uint32_t w : touched) {
+                odd[w] = 0;
+                seen[w] = 0;
+            }
+            touched.clear();
+        }
+        band_region_begin.push_back(band_region.size());
+    }
+}
+
+// Through the level index region_at costs a step or two, and asking it is the cheaper; through the crossing
+// index (the heights of uneven ground) the parity is.
 void RegionGeometry::build_band_regions() {
+    if (region_index_y.empty())
+        build_band_regions_by_parity();
+    else
+        build_band_regions_plain();
+}
+
+void RegionGeometry::build_band_regions_plain() {
     band_region_begin.assign(1, 0);
     band_region.clear();
     if (band_margin.empty())
@@ -913,13 +1055,32 @@ void RegionGeometry::build_band_regions() {
     }
 }
 
+RegionGeometry::RegionHeights RegionGeometry::region_heights() const {
+    RegionHeights heights;
+    heights.y.reserve(2 * region_edges.size());
+    heights.begin.reserve(regions.size() + 1);
+    for (std::size_t r = 0; r < regions.size(); ++r) {
+        const std::size_t y0 = heights.y.size();
+        heights.begin.push_back(y0);
+        for (std::size_t i = region_edge_begin[r]; i < region_edge_begin[r + 1]; ++i) {
+            heights.y.push_back(region_edges[i].ay);
+            heights.y.push_back(region_edges[i].by);
+        }
+        std::sort(heights.y.begin() + static_cast<std::ptrdiff_t>(y0), heights.y.end());
+        heights.y.erase(std::unique(heights.y.begin() + static_cast<std::ptrdiff_t>(y0), heights.y.end()),
+                        heights.y.end());
+    }
+    heights.begin.push_back(heights.y.size());
+    return heights;
+}
+
 // Every region's edges that a horizontal line crosses, found by height: the distinct heights of the
 // straddling edges' corners cut the section into levels, and each level lists the edges that straddle every
 // height inside it, later regions first. A level then holds the crossings of region_at_plain's count, so the
 // lookup costs the edges at that height, not every edge of every region. Where the levels would hold more
 // than a few times the edges (tall edges over many heights) the index is left empty and the plain count
 // serves.
-void RegionGeometry::build_region_index() {
+void RegionGeometry::build_region_index(const RegionHeights &heights) {
     region_index_y.clear();
     region_level_start.clear();
     region_index_begin.clear();
@@ -927,12 +1088,11 @@ void RegionGeometry::build_region_index() {
     region_of_edge.clear();
     if (region_edges.size() >= std::numeric_limits<std::uint32_t>::max())
         return;
-    region_index_y.reserve(2 * region_edges.size());
-    for (const RegionEdge &e : region_edges) {
-        region_index_y.push_back(e.ay);
-        region_index_y.push_back(e.by);
-    }
-    std::sort(region_index_y.begin(), region_index_y.end());
+    // One region's heights are sorted already; several regions' are sorted together (of equal heights only zeros
+    // of both signs differ, which every use of the levels compares alike).
+    region_index_y.assign(heights.y.begin(), heights.y.end());
+    if (regions.size() > 1)
+        std::sort(region_index_y.begin(), region_index_y.end());
     region_index_y.erase(std::unique(region_index_y.begin(), region_index_y.end()), region_index_y.end());
     if (region_index_y.size() < 2) {
         region_index_y.clear();
@@ -944,12 +1104,13 @@ void RegionGeometry::build_region_index() {
         place = detail::lower_bound_from(region_index_y, y, place);
         return place;
     };
-    std::vector<std::size_t> count(levels, 0);
+    // The edges per level, counted as differences so that the count costs the edges alone.
+    std::vector<std::size_t> count(levels + 1, 0);
     std::size_t total = 0;
     for (const RegionEdge &e : region_edges) {
         const std::size_t l = at(std::min(e.ay, e.by)), h = at(std::max(e.ay, e.by));
-        for (std::size_t k = l; k < h; ++k)
-            ++count[k];
+        ++count[l];
+        --count[h];
         total += h - l;
         if (total > 16 * region_edges.size() + 4096) {
             region_index_y.clear();
@@ -957,8 +1118,11 @@ void RegionGeometry::build_region_index() {
         }
     }
     region_index_begin.assign(levels + 1, 0);
-    for (std::size_t k = 0; k < levels; ++k)
-        region_index_begin[k + 1] = region_index_begin[k] + count[k];
+    std::size_t running = 0;
+    for (std::size_t k = 0; k < levels; ++k) {
+        running += count[k];
+        region_index_begin[k + 1] = region_index_begin[k] + running;
+    }
     region_index_edges.resize(total);
     std::vector<std::size_t> fill(region_index_begin.begin(), region_index_begin.end() - 1);
     region_of_edge.assign(region_edges.size(), 0);
@@ -1002,7 +1166,7 @@ std::size_t leaves_for(std::size_t n) {
 // up to the rounding of crosses_right_of, which within 1e100 and with no edge shorter than 1e-100 along an axis is
 // far below the billionth of its corners' size that the reach adds on each side; a vertical edge's crossing is its
 // x exactly, so its reach is that x.
-void RegionGeometry::build_region_crossings() {
+void RegionGeometry::build_region_crossings(const RegionHeights &heights) {
     crossing_y_begin.clear();
     crossing_y.clear();
     crossing_node_begin.clear();
@@ -1050,14 +1214,8 @@ void RegionGeometry::build_region_crossings() {
         crossing_near_tree_begin.push_back(crossing_near_hi_most.size());
         // The heights, and each edge's levels.
         const std::size_t y0 = crossing_y.size();
-        for (std::size_t i = first; i < last; ++i) {
-            crossing_y.push_back(region_edges[i].ay);
-            crossing_y.push_back(region_edges[i].by);
-        }
-        std::sort(crossing_y.begin() + static_cast<std::ptrdiff_t>(y0), crossing_y.end());
-        crossing_y.erase(std::unique(crossing_y.begin() + static_cast<std::ptrdiff_t>(y0), crossing_y.end()),
-                         crossing_y.end());
-        const auto heights_begin = crossing_y.begin() + static_cast<std::ptrdiff_t>(y0);
+        crossing_y.insert(crossing_y.end(), heights.y.begin() + static_cast<std::ptrdiff_t>(heights.begin[r]),
+                          heights.y.begin() + static_cast<std::ptrdiff_t>(heights.begin[r + 1]));
         const std::size_t levels = crossing_y.size() - y0 < 2 ? 0 : crossing_y.size() - y0 - 1;
         const std::size_t leaves = leaves_for(levels);
         // The edges by reach lo, so that each node's list fills ascending.
@@ -1067,11 +1225,17 @@ void RegionGeometry::build_region_crossings() {
         std::stable_sort(by_reach.begin(), by_reach.end(),
                          [&](std::uint32_t a, std::uint32_t b) { return reach_lo[a] < reach_lo[b]; });
         levels_of.assign(by_reach.size(), {0, 0});
+        // std::lower_bound's places, searched from the place before: edges near one another in reach mostly lie
+        // near one another in height too.
+        const double *const region_y = crossing_y.data() + y0;
+        std::size_t place = 0;
+        const auto at = [&](double y) {
+            place = detail::partition_point_from(crossing_y.size() - y0, place,
+                                                 [&](std::size_t i) { return region_y[i] < y; });
+            return place;
+        };
         for (std::size_t k = 0; k < by_reach.size(); ++k) {
             const RegionEdge &e = region_edges[by_reach[k]];
-            const auto at = [&](double y) {
-                return static_cast<std::size_t>(std::lower_bound(heights_begin, crossing_y.end(), y) - heights_begin);
-            };
             levels_of[k] = {at(std::min(e.ay, e.by)), at(std::max(e.ay, e.by))};
         }
         // Each edge goes to the nodes that cover its levels [l, h) and no more, counted first and then filled.

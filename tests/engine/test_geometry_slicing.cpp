@@ -1090,7 +1090,7 @@ struct RegionGeometryTestAccess {
     // The indexed lookups of a geometry set beside those of the plain builds, as one text per structure, every
     // number in full, so that a difference shows where it is.
     struct Lookups {
-        std::string envelope, bands, columns, entry_candidates;
+        std::string envelope, bands, columns, entry_candidates, band_regions;
     };
     static std::string bits(double v) {
         std::uint64_t u = 0;
@@ -1136,6 +1136,11 @@ struct RegionGeometryTestAccess {
             out.columns += bits(e.x0) + bits(e.y0) + bits(e.dx) + bits(e.dy) + std::to_string(e.level) + " ";
         for (double x : g.entry_candidates)
             out.entry_candidates += bits(x);
+        for (std::size_t b : g.band_region_begin)
+            out.band_regions += std::to_string(b) + " ";
+        out.band_regions += "| ";
+        for (std::int32_t r : g.band_region)
+            out.band_regions += std::to_string(r) + " ";
         return out;
     }
     static Lookups plain_lookups(const RegionGeometry &g) {
@@ -1144,6 +1149,7 @@ struct RegionGeometryTestAccess {
         plain.build_ground_polyline();
         plain.build_bands_plain();
         plain.build_band_columns_plain();
+        plain.build_band_regions_plain();
         // The corners' x and the ground line's, sorted together.
         plain.entry_candidates = plain.corner_x;
         for (const XY &vertex : plain.ground_polyline)
@@ -1155,13 +1161,19 @@ struct RegionGeometryTestAccess {
     static const Region *region_at_plain(const RegionGeometry &g, double x, double y) {
         return g.region_at_plain(x, y);
     }
+    // The band regions worked out from the parity of the edges below, whichever way the geometry took.
+    static std::string band_regions_by_parity(const RegionGeometry &g) {
+        RegionGeometry copy = g;
+        copy.build_band_regions_by_parity();
+        return lookups(copy).band_regions;
+    }
     static bool region_indexed(const RegionGeometry &g) { return !g.region_index_y.empty(); }
     static bool region_crossings_built(const RegionGeometry &g) { return !g.crossing_y_begin.empty(); }
     // The same geometry with its region lookups served by the crossing index, whatever the level index would do.
     static RegionGeometry with_crossing_index(const RegionGeometry &g) {
         RegionGeometry copy = g;
         copy.region_index_y.clear();
-        copy.build_region_crossings();
+        copy.build_region_crossings(copy.region_heights());
         return copy;
     }
     // The slicing edges a surface over (lo, hi) visits through the index, and those a pass over every edge
@@ -1480,6 +1492,47 @@ TEST(GeometryIndex, SearchFromAHintFindsTheBinarySearchesPlace) {
     EXPECT_GT(checked, 500u);
 }
 
+// Sorting by runs gives std::sort's list bit for bit: runs up, down and level, many runs, a single value, none,
+// and zeros of both signs.
+TEST(GeometryIndex, SortingByRunsGivesTheSortedList) {
+    std::mt19937 rng(75);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    std::vector<std::vector<double>> lists = {
+        {}, {3.5}, {2.0, 1.0}, {1.0, 1.0, 1.0}, {0.0, -0.0, 1.0, -0.0, 0.0}, {1.0, 0.0, -0.0}};
+    // An outline's corners: a base, a ground line right to left with repeated x, a few loose crossings.
+    std::vector<double> outline = {0.0, 80.0, 80.0};
+    for (int i = 0; i < 3000; ++i)
+        outline.insert(outline.end(), 2, std::round(80000.0 - 80000.0 * i / 2999.0) / 1000.0);
+    outline.insert(outline.end(), {12.5, 40.0, 0.001});
+    lists.push_back(outline);
+    std::vector<double> zeros = outline;
+    zeros.push_back(-0.0);
+    lists.push_back(zeros);
+    for (int runs : {2, 5, 16, 17, 40}) {
+        std::vector<double> v;
+        for (int r = 0; r < runs; ++r) {
+            const double start = std::round(100.0 * unit(rng));
+            const double step = r % 3 == 0 ? -0.5 : r % 3 == 1 ? 0.25 : 0.0;
+            for (int i = 0; i < 50; ++i)
+                v.push_back(start + step * i);
+        }
+        lists.push_back(v);
+    }
+    std::vector<double> heights;
+    for (int i = 0; i < 5000; ++i)
+        heights.push_back(std::round(20000.0 * unit(rng)) / 1000.0);
+    lists.push_back(heights);
+    for (const std::vector<double> &list : lists) {
+        std::vector<double> by_runs = list, sorted = list;
+        detail::sort_values(by_runs);
+        std::sort(sorted.begin(), sorted.end());
+        ASSERT_EQ(by_runs.size(), sorted.size());
+        for (std::size_t i = 0; i < sorted.size(); ++i)
+            ASSERT_EQ(RegionGeometryTestAccess::bits(by_runs[i]), RegionGeometryTestAccess::bits(sorted[i]))
+                << "place " << i << " of a list of " << list.size();
+    }
+}
+
 TEST(GeometryIndex, SameLookupsAsThePlainBuilds) {
     std::mt19937 rng(61);
     std::vector<std::pair<std::string, RegionGeometry>> sections;
@@ -1500,6 +1553,7 @@ TEST(GeometryIndex, SameLookupsAsThePlainBuilds) {
     }
     std::uniform_real_distribution<double> unit(0.0, 1.0);
     int indexed = 0;
+    std::size_t band_regions_known = 0;
     for (const auto &[name, g] : sections) {
         SCOPED_TRACE(name);
         const auto fast = RegionGeometryTestAccess::lookups(g);
@@ -1509,6 +1563,12 @@ TEST(GeometryIndex, SameLookupsAsThePlainBuilds) {
         EXPECT_EQ(fast.bands, plain.bands);
         EXPECT_EQ(fast.columns, plain.columns);
         EXPECT_EQ(fast.entry_candidates, plain.entry_candidates);
+        EXPECT_EQ(fast.band_regions, plain.band_regions);
+        EXPECT_EQ(RegionGeometryTestAccess::band_regions_by_parity(g), plain.band_regions);
+        band_regions_known += RegionGeometryTestAccess::band_regions_known(g);
+        if (name.rfind("survey", 0) == 0) {
+            EXPECT_GT(RegionGeometryTestAccess::band_regions_known(g), 1000u);
+        }
         indexed += RegionGeometryTestAccess::region_indexed(g) ? 1 : 0;
         // Survey ground overfills the level index; the crossing index must serve it, and it serves every section
         // alike below.
@@ -1556,6 +1616,7 @@ TEST(GeometryIndex, SameLookupsAsThePlainBuilds) {
         EXPECT_GT(hits, 0);
     }
     EXPECT_GT(indexed, 150); // the index served, rather than the plain count it falls back to
+    EXPECT_GT(band_regions_known, 10000u);
 }
 
 // A geometry copied, moved or assigned keeps lookups of its own: with the one it came from gone and its memory
