@@ -9,6 +9,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <cstring>
 #include <functional>
 #include <map>
 #include <optional>
@@ -259,12 +260,16 @@ void keepKeyedContent(json &key) {
 
 } // namespace
 
-DocumentTexts documentToJsonTexts(const DocumentContent &content, bool withDetails, bool withOpenState,
-                                 bool withKey) {
+namespace {
+
+// The texts of a document whose screen (the open records' project JSON) is given; each text is passed through
+// finish (the compact ones) or finishIndented (the open state's) before it is kept.
+DocumentTexts writeTexts(const DocumentContent &content, json screen, bool withDetails, bool withOpenState,
+                         bool withKey, const std::function<std::string(std::string)> &finish,
+                         const std::function<std::string(std::string)> &finishIndented) {
     DocumentTexts texts;
-    json screen = projectToJsonValue(content.open, content.projectPath);
     if (withOpenState)
-        texts.openState = screen.dump(2, ' ', false, json::error_handler_t::strict);
+        texts.openState = finishIndented(screen.dump(2, ' ', false, json::error_handler_t::strict));
     const std::map<int, json> colours = materialColours(screen);
     json cases = json::array();
     for (std::size_t k = 0; k < content.cases.size(); ++k) {
@@ -289,13 +294,157 @@ DocumentTexts documentToJsonTexts(const DocumentContent &content, bool withDetai
     json document = std::move(screen);
     document["cases"] = std::move(cases);
     document["current_case"] = content.openCaseIndex;
-    texts.document = compact(document);
+    texts.document = finish(compact(document));
     // The key is cut from the tree just written: no second parse of a text that may run to megabytes.
     if (withKey) {
         keepKeyedContent(document);
-        texts.key = compact(document);
+        texts.key = finish(compact(document));
     }
     return texts;
+}
+
+// text with every <discarded> that stands outside its strings replaced by what held gives for the indent of its
+// line. Only a value held out writes so (a parsed text never holds one), and no string can end the scan early: the
+// writer escapes every quote within one.
+std::string spliceHeld(std::string text, const std::function<std::string(int)> &held) {
+    static constexpr char kHeld[] = "<discarded>";
+    constexpr std::size_t kHeldSize = sizeof(kHeld) - 1;
+    std::string out;
+    std::size_t copied = 0;
+    std::size_t lineStart = 0;
+    bool inString = false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (inString) {
+            if (c == '\\')
+                ++i;
+            else if (c == '"')
+                inString = false;
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '\n') {
+            lineStart = i + 1;
+        } else if (c == '<' && text.compare(i, kHeldSize, kHeld) == 0) {
+            int indent = 0;
+            while (lineStart + std::size_t(indent) < i && text[lineStart + std::size_t(indent)] == ' ')
+                ++indent;
+            const std::string piece = held(indent);
+            if (copied == 0)
+                out.reserve(text.size() + piece.size() * 2);
+            out.append(text, copied, i - copied);
+            out += piece;
+            i += kHeldSize - 1;
+            copied = i + 1;
+        }
+    }
+    if (copied == 0)
+        return text;
+    out.append(text, copied, std::string::npos);
+    return out;
+}
+
+std::string same(std::string text) {
+    return text;
+}
+
+} // namespace
+
+DocumentTexts documentToJsonTexts(const DocumentContent &content, bool withDetails, bool withOpenState, bool withKey) {
+    return writeTexts(content, projectToJsonValue(content.open, content.projectPath), withDetails, withOpenState,
+                      withKey, same, same);
+}
+
+DocumentTexts documentToJsonTexts(const DocumentContent &content, bool withDetails, bool withOpenState, bool withKey,
+                                  DocumentTextCache &cache) {
+    cache.takePoints(content.open.points);
+    const auto compactPoints = [&cache](int) { return cache.compactPoints(); };
+    const auto indentedPoints = [&cache](int indent) { return cache.indentedPoints(indent); };
+    return writeTexts(
+        content, projectToJsonValueWithPointsHeld(content.open, content.projectPath), withDetails, withOpenState,
+        withKey, [&](std::string text) { return spliceHeld(std::move(text), compactPoints); },
+        [&](std::string text) { return spliceHeld(std::move(text), indentedPoints); });
+}
+
+void DocumentTextCache::takePoints(const std::vector<slope_stability::RegionPoint> &points) {
+    const auto bits = [](double value) {
+        std::uint64_t b;
+        std::memcpy(&b, &value, sizeof b);
+        return b;
+    };
+    bool changed = !compact_ || points_.size() != points.size();
+    points_.resize(points.size());
+    for (std::size_t k = 0; k < points.size(); ++k) {
+        const slope_stability::RegionPoint &p = points[k];
+        PointText &text = points_[k];
+        const std::uint64_t x = bits(p.x), y = bits(p.y);
+        if (!text.idText.empty() && text.id == p.id && text.x == x && text.y == y)
+            continue;
+        // As the project JSON writes them: an id as an integer, a coordinate that is no number as null.
+        text.id = p.id;
+        text.x = x;
+        text.y = y;
+        text.idText = json(p.id).dump();
+        text.xText = number(p.x).dump();
+        text.yText = number(p.y).dump();
+        changed = true;
+    }
+    if (changed)
+        compact_.reset();
+}
+
+const std::string &DocumentTextCache::compactPoints() {
+    if (compact_)
+        return *compact_;
+    std::string text = "[";
+    text.reserve(points_.size() * 40 + 2);
+    for (std::size_t k = 0; k < points_.size(); ++k) {
+        const PointText &p = points_[k];
+        if (k > 0)
+            text += ',';
+        text += "{\"id\":";
+        text += p.idText;
+        text += ",\"x\":";
+        text += p.xText;
+        text += ",\"y\":";
+        text += p.yText;
+        text += '}';
+    }
+    text += ']';
+    compact_ = std::move(text);
+    return *compact_;
+}
+
+std::string DocumentTextCache::indentedPoints(int indent) const {
+    // The JSON writer's layout: each element on lines of its own two spaces in, each member two further.
+    if (points_.empty())
+        return "[]";
+    const std::string element(std::size_t(indent) + 2, ' ');
+    const std::string member(std::size_t(indent) + 4, ' ');
+    std::string text = "[\n";
+    text.reserve(points_.size() * (40 + 3 * member.size() + 2 * element.size()) + std::size_t(indent) + 4);
+    for (std::size_t k = 0; k < points_.size(); ++k) {
+        const PointText &p = points_[k];
+        text += element;
+        text += "{\n";
+        text += member;
+        text += "\"id\": ";
+        text += p.idText;
+        text += ",\n";
+        text += member;
+        text += "\"x\": ";
+        text += p.xText;
+        text += ",\n";
+        text += member;
+        text += "\"y\": ";
+        text += p.yText;
+        text += '\n';
+        text += element;
+        text += '}';
+        text += k + 1 < points_.size() ? ",\n" : "\n";
+    }
+    text.append(std::size_t(indent), ' ');
+    text += ']';
+    return text;
 }
 
 std::string documentToJsonString(const DocumentContent &content, bool withDetails) {

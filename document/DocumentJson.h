@@ -7,6 +7,8 @@
 
 #include <QStringList>
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -50,6 +52,32 @@ struct DocumentTexts {
     std::string key;
 };
 DocumentTexts documentToJsonTexts(const DocumentContent &content, bool withDetails, bool withOpenState, bool withKey);
+
+// What the document writer keeps from one write to the next: the numbers of every point as last written, so that
+// a document written again after an edit of a few points (every undo step writes the whole document) formats only
+// those. A write with it gives the text of the write without it.
+class DocumentTextCache {
+public:
+    // The points the next texts are of; a point unchanged since the last call keeps its numbers' texts.
+    void takePoints(const std::vector<slope_stability::RegionPoint> &points);
+    // The points' array as the project JSON writes it: on one line, or with two-space indents from an array that
+    // stands at indent spaces.
+    const std::string &compactPoints();
+    std::string indentedPoints(int indent) const;
+
+private:
+    struct PointText {
+        int id = 0;
+        std::uint64_t x = 0, y = 0; // the coordinates' bits: -0 is written otherwise than 0
+        std::string idText, xText, yText;
+    };
+    std::vector<PointText> points_;
+    std::optional<std::string> compact_;
+};
+
+// documentToJsonTexts with the points' texts taken from cache: the same texts.
+DocumentTexts documentToJsonTexts(const DocumentContent &content, bool withDetails, bool withOpenState, bool withKey,
+                                  DocumentTextCache &cache);
 
 // Reads a document text (or a plain project text); throws ProjectFormatError, with the sentence
 // the user reads, when it is neither, or when a case's state is not a project. A stored result is
