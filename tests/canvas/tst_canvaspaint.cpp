@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 
 using canvastest::bareCanvas;
@@ -554,6 +555,55 @@ private Q_SLOTS:
         c->setStandalonePoints(PointList(1000, {25.0, 15.0}));
         canvastest::move(c.get(), px(25, 15));
         QCOMPARE(rgb(at(render(*c), px(25, 15) + QPointF(3.5, 0.5))), rgb(canvaspaint::kHoveredColour));
+    }
+
+    // The corners of a region outlined by surveyed ground (its heights off by up to 5 cm, to the millimetre) at
+    // about 70 points to a pixel, as a survey opened whole shows them: the handles stamped from pictures cover the
+    // band the reference draws handle by handle, and differ from it only on the band's antialiased rim.
+    void crowdedOutlineHandlesOfSurveyedGroundCoverTheSameBand() {
+        auto c = canvastest::bareCanvas();
+        PointList outline = {{5.0, 5.0}, {35.0, 5.0}};
+        PointList ground;
+        std::uint32_t seed = 20261216u;
+        for (int k = 0; k <= 20000; ++k) {
+            seed ^= seed << 13;
+            seed ^= seed >> 17;
+            seed ^= seed << 5;
+            const double x = 35.0 - 30.0 * k / 20000.0;
+            const double rough = (2.0 * double(seed) / 4294967296.0 - 1.0) * 0.05;
+            outline.emplace_back(x, std::round((15.0 - 0.2 * x + rough) * 1000.0) / 1000.0);
+        }
+        ground.assign(outline.rbegin(), outline.rend() - 2);
+        c->setRegionsMode(true);
+        c->setLayerBoundaries({outline});
+        c->setLayerMaterialIds({-1});
+        c->setGroundProfile(ground);
+        c->setViewGroupShown(SlopeCanvas::PointNumbers, false);
+        const QImage plain = paintPointLayers(*c, true).image;
+        const QImage fast = paintPointLayers(*c, false).image;
+        c->setViewGroupShown(SlopeCanvas::Points, false);
+        const QImage bare = paintPointLayers(*c, true).image;
+        auto differs = [](const QColor &a, const QColor &b) {
+            return std::abs(a.red() - b.red()) > kChannelTolerance ||
+                   std::abs(a.green() - b.green()) > kChannelTolerance ||
+                   std::abs(a.blue() - b.blue()) > kChannelTolerance;
+        };
+        int band = 0, rim = 0;
+        for (int y = 1; y + 1 < plain.height(); ++y)
+            for (int x = 1; x + 1 < plain.width(); ++x) {
+                const QColor p = plain.pixelColor(x, y);
+                band += differs(p, bare.pixelColor(x, y));
+                if (!differs(p, fast.pixelColor(x, y)))
+                    continue;
+                bool besideBand = false;
+                for (int dy = -1; dy <= 1; ++dy)
+                    for (int dx = -1; dx <= 1; ++dx)
+                        besideBand = besideBand || plain.pixelColor(x + dx, y + dy) == bare.pixelColor(x + dx, y + dy);
+                QVERIFY2(besideBand, qPrintable(QStringLiteral("differs inside the band at %1, %2").arg(x).arg(y)));
+                ++rim;
+            }
+        QVERIFY2(band > 2000, qPrintable(QString::number(band)));
+        QVERIFY2(rim * 10 < band, qPrintable(QStringLiteral("%1 of %2").arg(rim).arg(band)));
     }
 
     // Each typical scene renders as its reference picture in tests/data/canvas/, within the
