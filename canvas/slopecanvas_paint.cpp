@@ -64,14 +64,15 @@ private:
 
 // The handles of a crowded list stamped from pictures of one handle, one for each eighth of a pixel its centre may
 // fall on, each drawn by the painter once a paint: the circle the painter would draw there, to that eighth of a
-// pixel, for the cost of a small copy (a surveyed outline stamps thousands). Only on a raster of the painter's own
-// pixels (no scaling, no opacity), where a copy of pixels is what the painter draws; elsewhere the handle is drawn.
+// pixel, for the cost of a small copy (a surveyed outline stamps thousands). Only on a raster whose pixels are the
+// painter's (shifted by whole pixels at most: no scaling, no opacity), where a copy of pixels is what the painter
+// draws; elsewhere the handle is drawn.
 class HandleStamps {
 public:
     HandleStamps(const QPainter &painter, double radius, const QColor &fill, const QColor &edge)
         : radius_(radius), fill_(fill), edge_(edge),
           usable_(painter.paintEngine() && painter.paintEngine()->type() == QPaintEngine::Raster &&
-                  painter.deviceTransform().type() == QTransform::TxNone && painter.opacity() == 1.0 &&
+                  wholePixelShift(painter.deviceTransform()) && painter.opacity() == 1.0 &&
                   painter.compositionMode() == QPainter::CompositionMode_SourceOver &&
                   painter.testRenderHint(QPainter::Antialiasing)) {}
 
@@ -104,6 +105,12 @@ public:
     }
 
 private:
+    // A widget is painted into its window's pixels shifted by its place there.
+    static bool wholePixelShift(const QTransform &transform) {
+        return transform.type() <= QTransform::TxTranslate && transform.dx() == std::floor(transform.dx()) &&
+               transform.dy() == std::floor(transform.dy());
+    }
+
     static constexpr int kSteps = 8; // as the thinning counts them
     // Room for the largest list handle (radius 4), its pen and its antialiased rim.
     static constexpr int kCentre = 7;
