@@ -21,6 +21,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <random>
 
 using canvastest::bareCanvas;
 using canvastest::makeCanvas;
@@ -555,6 +556,43 @@ private Q_SLOTS:
         c->setStandalonePoints(PointList(1000, {25.0, 15.0}));
         canvastest::move(c.get(), px(25, 15));
         QCOMPARE(rgb(at(render(*c), px(25, 15) + QPointF(3.5, 0.5))), rgb(canvaspaint::kHoveredColour));
+    }
+
+    // The winding of a point summed edge by edge is QPolygonF::containsPoint's, on outlines of whole numbers (points
+    // on corners, on level and vertical edges, on lines through corners), stars and tangles that cross themselves,
+    // and outlines closed by a repeated first corner.
+    void windingEdgeByEdgeIsContainsPoint() {
+        std::mt19937 rng(2026);
+        std::uniform_real_distribution<double> unit(0.0, 1.0);
+        for (int k = 0; k < 60; ++k) {
+            QPolygonF polygon;
+            const int count = 3 + int(rng() % 40);
+            for (int i = 0; i < count; ++i) {
+                if (k % 3 == 0)
+                    polygon << QPointF(double(rng() % 8), double(rng() % 8));
+                else if (k % 3 == 1)
+                    polygon << QPointF((1.0 + unit(rng)) * std::cos(2.0 * M_PI * i / count) * 1e3,
+                                       (1.0 + unit(rng)) * std::sin(2.0 * M_PI * i / count) * 1e3);
+                else
+                    polygon << QPointF(100.0 * unit(rng), 100.0 * unit(rng));
+            }
+            if (k % 5 == 0)
+                polygon << polygon.front();
+            QPolygonF samples = polygon;
+            for (int i = 0; i < 200; ++i)
+                samples << (k % 3 == 0
+                                ? QPointF(double(rng() % 17) / 2.0, double(rng() % 17) / 2.0)
+                                : QPointF(polygon.boundingRect().x() + unit(rng) * polygon.boundingRect().width(),
+                                          polygon.boundingRect().y() + unit(rng) * polygon.boundingRect().height()));
+            for (const QPointF &at : samples) {
+                int winding = 0;
+                for (int i = 0; i < polygon.size(); ++i)
+                    winding += canvaspaint::windingCrossing(polygon[(i + polygon.size() - 1) % polygon.size()],
+                                                            polygon[i], at);
+                QVERIFY2((winding != 0) == polygon.containsPoint(at, Qt::WindingFill),
+                         qPrintable(QStringLiteral("outline %1 at %2, %3").arg(k).arg(at.x()).arg(at.y())));
+            }
+        }
     }
 
     // The corners of a region outlined by surveyed ground (its heights off by up to 5 cm, to the millimetre) at
