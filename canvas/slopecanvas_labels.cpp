@@ -630,7 +630,9 @@ QPointF SlopeCanvas::poleOfInaccessibility(const QPolygonF &polygon) {
             for (const Block &block : blocks) {
                 const double dx = std::max({0.0, block.left - sample.x(), sample.x() - block.right});
                 const double dy = std::max({0.0, block.top - sample.y(), sample.y() - block.bottom});
-                if (std::hypot(dx, dy) > d + slack)
+                // Squared: the slack is far beyond the rounding either way, and a hypot costs more than the
+                // block's test is worth.
+                if (dx * dx + dy * dy > (d + slack) * (d + slack))
                     continue;
                 for (int k = block.first; k < block.last && !beaten; ++k) {
                     d = std::min(d, distToSegmentPx(sample, polygon[(k + n - 1) % n], polygon[k]));
