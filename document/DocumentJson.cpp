@@ -357,7 +357,12 @@ DocumentTexts documentToJsonTexts(const DocumentContent &content, bool withDetai
 DocumentTexts documentToJsonTexts(const DocumentContent &content, bool withDetails, bool withOpenState, bool withKey,
                                   DocumentTextCache &cache) {
     cache.takePoints(content.open.points);
-    const auto compactPoints = [&cache](int) { return cache.compactPoints(); };
+    std::optional<std::string> compact;
+    const auto compactPoints = [&](int) {
+        if (!compact)
+            compact = cache.compactPoints();
+        return *compact;
+    };
     const auto indentedPoints = [&cache](int indent) { return cache.indentedPoints(indent); };
     return writeTexts(
         content, projectToJsonValueWithPointsHeld(content.open, content.projectPath), withDetails, withOpenState,
@@ -371,47 +376,69 @@ void DocumentTextCache::takePoints(const std::vector<slope_stability::RegionPoin
         std::memcpy(&b, &value, sizeof b);
         return b;
     };
-    bool changed = !compact_ || points_.size() != points.size();
-    points_.resize(points.size());
-    for (std::size_t k = 0; k < points.size(); ++k) {
+    const auto same = [&](std::size_t k) {
+        const PointText &text = points_[k];
         const slope_stability::RegionPoint &p = points[k];
-        PointText &text = points_[k];
-        const std::uint64_t x = bits(p.x), y = bits(p.y);
-        if (!text.idText.empty() && text.id == p.id && text.x == x && text.y == y)
-            continue;
-        // As the project JSON writes them: an id as an integer, a coordinate that is no number as null.
+        return text.id == p.id && text.x == bits(p.x) && text.y == bits(p.y);
+    };
+    std::size_t kept = 0;
+    const std::size_t common = taken_ ? std::min(points_.size(), points.size()) : 0;
+    while (kept < common && same(kept))
+        ++kept;
+    if (taken_ && kept == points.size() && kept == points_.size())
+        return;
+    // The points up to the first changed one keep their place in the texts; the rest are copied or formatted.
+    std::vector<PointText> texts(points_.begin(), points_.begin() + std::ptrdiff_t(kept));
+    std::string numbers = numbers_.substr(
+        0, texts.empty() ? 0 : texts.back().at + texts.back().idSize + texts.back().xSize + texts.back().ySize);
+    texts.reserve(points.size());
+    for (std::size_t k = kept; k < points.size(); ++k) {
+        const slope_stability::RegionPoint &p = points[k];
+        PointText text;
         text.id = p.id;
-        text.x = x;
-        text.y = y;
-        text.idText = json(p.id).dump();
-        text.xText = number(p.x).dump();
-        text.yText = number(p.y).dump();
-        changed = true;
+        text.x = bits(p.x);
+        text.y = bits(p.y);
+        text.at = std::uint32_t(numbers.size());
+        if (taken_ && k < points_.size() && same(k)) {
+            const PointText &was = points_[k];
+            numbers.append(numbers_, was.at, std::size_t(was.idSize) + was.xSize + was.ySize);
+            text.idSize = was.idSize;
+            text.xSize = was.xSize;
+            text.ySize = was.ySize;
+        } else {
+            // As the project JSON writes them: an id as an integer, a coordinate that is no number as null.
+            const std::string id = json(p.id).dump(), x = number(p.x).dump(), y = number(p.y).dump();
+            numbers += id;
+            numbers += x;
+            numbers += y;
+            text.idSize = std::uint8_t(id.size());
+            text.xSize = std::uint8_t(x.size());
+            text.ySize = std::uint8_t(y.size());
+        }
+        texts.push_back(text);
     }
-    if (changed)
-        compact_.reset();
+    points_ = std::move(texts);
+    numbers_ = std::move(numbers);
+    taken_ = true;
 }
 
-const std::string &DocumentTextCache::compactPoints() {
-    if (compact_)
-        return *compact_;
+std::string DocumentTextCache::compactPoints() const {
     std::string text = "[";
-    text.reserve(points_.size() * 40 + 2);
+    text.reserve(numbers_.size() + points_.size() * 18 + 2);
     for (std::size_t k = 0; k < points_.size(); ++k) {
         const PointText &p = points_[k];
         if (k > 0)
             text += ',';
         text += "{\"id\":";
-        text += p.idText;
+        text.append(numbers_, p.at, p.idSize);
         text += ",\"x\":";
-        text += p.xText;
+        text.append(numbers_, p.at + p.idSize, p.xSize);
         text += ",\"y\":";
-        text += p.yText;
+        text.append(numbers_, p.at + p.idSize + p.xSize, p.ySize);
         text += '}';
     }
     text += ']';
-    compact_ = std::move(text);
-    return *compact_;
+    return text;
 }
 
 std::string DocumentTextCache::indentedPoints(int indent) const {
@@ -421,22 +448,23 @@ std::string DocumentTextCache::indentedPoints(int indent) const {
     const std::string element(std::size_t(indent) + 2, ' ');
     const std::string member(std::size_t(indent) + 4, ' ');
     std::string text = "[\n";
-    text.reserve(points_.size() * (40 + 3 * member.size() + 2 * element.size()) + std::size_t(indent) + 4);
+    text.reserve(numbers_.size() + points_.size() * (24 + 3 * member.size() + 2 * element.size()) +
+                 std::size_t(indent) + 4);
     for (std::size_t k = 0; k < points_.size(); ++k) {
         const PointText &p = points_[k];
         text += element;
         text += "{\n";
         text += member;
         text += "\"id\": ";
-        text += p.idText;
+        text.append(numbers_, p.at, p.idSize);
         text += ",\n";
         text += member;
         text += "\"x\": ";
-        text += p.xText;
+        text.append(numbers_, p.at + p.idSize, p.xSize);
         text += ",\n";
         text += member;
         text += "\"y\": ";
-        text += p.yText;
+        text.append(numbers_, p.at + p.idSize + p.xSize, p.ySize);
         text += '\n';
         text += element;
         text += '}';

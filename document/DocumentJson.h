@@ -62,17 +62,20 @@ public:
     void takePoints(const std::vector<slope_stability::RegionPoint> &points);
     // The points' array as the project JSON writes it: on one line, or with two-space indents from an array that
     // stands at indent spaces.
-    const std::string &compactPoints();
+    std::string compactPoints() const;
     std::string indentedPoints(int indent) const;
 
 private:
+    // Kept small: a surveyed section has hundreds of thousands of points, and the cache lives with the document.
     struct PointText {
-        int id = 0;
         std::uint64_t x = 0, y = 0; // the coordinates' bits: -0 is written otherwise than 0
-        std::string idText, xText, yText;
+        int id = 0;
+        std::uint32_t at = 0; // where the point's id, x and y texts stand, one after another, in numbers_
+        std::uint8_t idSize = 0, xSize = 0, ySize = 0;
     };
     std::vector<PointText> points_;
-    std::optional<std::string> compact_;
+    std::string numbers_;
+    bool taken_ = false;
 };
 
 // documentToJsonTexts with the points' texts taken from cache: the same texts.
