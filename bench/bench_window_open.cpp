@@ -11,12 +11,15 @@
 #include "bench/private_window_home.h"
 #include "canvas/SlopeCanvas.h"
 #include "document/ProjectDocument.h"
+#include "inputs/GeometryPage.h"
 
 #include <QApplication>
 #include <QFile>
 #include <QImage>
 #include <QPainter>
+#include <QTableView>
 #include <QTemporaryDir>
+#include <QUndoStack>
 
 #include <benchmark/benchmark.h>
 
@@ -138,8 +141,9 @@ void BM_EmptyOpen(benchmark::State &state) {
 
 BENCHMARK(BM_EmptyOpen)->Unit(benchmark::kMillisecond);
 
-// Editing one point of the opened survey outline: the point moved 1 mm up, as a table edit records it, until
-// the window has shown it.
+// Editing one point of the opened survey outline as a user does, until the window has shown it: its y typed
+// 1 mm up (then down) into the points table, which the table's editor writes into the model when the cell is
+// left and which records the step "Edit Point".
 void BM_EditPointOfSurveyOutline(benchmark::State &state) {
     const int points = static_cast<int>(state.range(0));
     const QString path = writeSurveyProject(points);
@@ -149,20 +153,57 @@ void BM_EditPointOfSurveyOutline(benchmark::State &state) {
         return;
     }
     QCoreApplication::processEvents();
-    tarvelo::ProjectDocument &document = *theWindow->document();
-    const std::size_t k = document.state().points.size() / 2;
+    const tarvelo::ProjectDocument &document = *theWindow->document();
+    QAbstractItemModel &table = *theWindow->parts().geometryPage->pointsTable()->model();
+    const int row = int(document.state().points.size() / 2);
+    const QModelIndex cell = table.index(row, 2);
+    const int stepsBefore = theWindow->undoStack()->index();
     double step = 0.001;
     for (auto _ : state) {
-        document.edit().points[k].y += step;
+        const double y = document.state().points[std::size_t(row)].y + step;
         step = -step;
-        document.notifyChanged(tarvelo::ProjectDocument::Section);
-        document.pushSnapshotIfChanged(QStringLiteral("Edit Point"));
+        table.setData(cell, QString::number(y, 'f', 3));
         QCoreApplication::processEvents();
     }
+    if (theWindow->undoStack()->index() - stepsBefore != int(state.iterations()) ||
+        theWindow->undoStack()->undoText() != QStringLiteral("Edit Point"))
+        state.SkipWithError("the edits were not recorded as steps");
     state.SetComplexityN(points);
 }
 
 BENCHMARK(BM_EditPointOfSurveyOutline)->Arg(1000)->Arg(10000)->Arg(30000)->Unit(benchmark::kMillisecond);
+
+// The same point dragged on the canvas: one position on the way (the canvas reports each as the mouse moves)
+// and the drop, which records the step "Move Point".
+void BM_DragPointOfSurveyOutline(benchmark::State &state) {
+    const int points = static_cast<int>(state.range(0));
+    const QString path = writeSurveyProject(points);
+    QString error;
+    if (path.isEmpty() || !theWindow->projectFiles()->openProjectFile(path, &error)) {
+        state.SkipWithError("could not open the project");
+        return;
+    }
+    QCoreApplication::processEvents();
+    const tarvelo::ProjectDocument &document = *theWindow->document();
+    SlopeCanvas &canvas = *theWindow->canvas();
+    // The outline runs through the points in order: corner k of the one region is point k.
+    const int corner = int(document.state().points.size() / 2);
+    const int stepsBefore = theWindow->undoStack()->index();
+    double step = 0.001;
+    for (auto _ : state) {
+        const slope_stability::RegionPoint p = document.state().points[std::size_t(corner)];
+        Q_EMIT canvas.boundaryPointMoved(0, corner, p.x, p.y + step);
+        step = -step;
+        Q_EMIT canvas.boundaryDragFinished();
+        QCoreApplication::processEvents();
+    }
+    if (theWindow->undoStack()->index() - stepsBefore != int(state.iterations()) ||
+        theWindow->undoStack()->undoText() != QStringLiteral("Move Point"))
+        state.SkipWithError("the drags were not recorded as steps");
+    state.SetComplexityN(points);
+}
+
+BENCHMARK(BM_DragPointOfSurveyOutline)->Arg(1000)->Arg(10000)->Arg(30000)->Unit(benchmark::kMillisecond);
 
 void BM_FirstPaintAfterOpen(benchmark::State &state) {
     const int points = static_cast<int>(state.range(0));

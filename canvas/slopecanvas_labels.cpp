@@ -562,6 +562,22 @@ std::vector<QRectF> SlopeCanvas::regionCaptionBoxes() const {
 // whose box lies farther than the nearest edge so far is passed over, and a sample stops once it is no farther from
 // the outline than the best so far, which it then cannot replace. Only a sample that would replace the best is
 // tested for being inside, where the plain search tests every sample first.
+int canvaspaint::windingCrossing(QPointF from, QPointF to, QPointF at) {
+    // A level edge never counts (the scan-conversion rule); an edge counts from its lower end up to, not
+    // including, its upper one, by its direction, where it crosses the level of at on at's left or at it.
+    if (qFuzzyCompare(from.y(), to.y()))
+        return 0;
+    int direction = 1;
+    if (to.y() < from.y()) {
+        std::swap(from, to);
+        direction = -1;
+    }
+    if (!(at.y() >= from.y() && at.y() < to.y()))
+        return 0;
+    const double x = from.x() + ((to.x() - from.x()) / (to.y() - from.y())) * (at.y() - from.y());
+    return x <= at.x() ? direction : 0;
+}
+
 QPointF SlopeCanvas::poleOfInaccessibility(const QPolygonF &polygon) {
     constexpr int kBlock = 64;
     const int n = polygon.size();
@@ -591,6 +607,18 @@ QPointF SlopeCanvas::poleOfInaccessibility(const QPolygonF &polygon) {
             }
         blocks.push_back(block);
     }
+    // QPolygonF::containsPoint's winding rule, asking only the blocks whose heights reach the sample's: an edge
+    // counts only where the sample's height lies within its own.
+    auto windingContains = [&](QPointF sample) {
+        int winding = 0;
+        for (const Block &block : blocks) {
+            if (sample.y() < block.top || sample.y() > block.bottom)
+                continue;
+            for (int k = block.first; k < block.last; ++k)
+                winding += canvaspaint::windingCrossing(polygon[(k + n - 1) % n], polygon[k], sample);
+        }
+        return winding != 0;
+    };
     const QRectF bounds = polygon.boundingRect();
     QPointF best = bounds.center();
     double bestDistance = -1.0;
@@ -602,7 +630,9 @@ QPointF SlopeCanvas::poleOfInaccessibility(const QPolygonF &polygon) {
             for (const Block &block : blocks) {
                 const double dx = std::max({0.0, block.left - sample.x(), sample.x() - block.right});
                 const double dy = std::max({0.0, block.top - sample.y(), sample.y() - block.bottom});
-                if (std::hypot(dx, dy) > d + slack)
+                // Squared: the slack is far beyond the rounding either way, and a hypot costs more than the
+                // block's test is worth.
+                if (dx * dx + dy * dy > (d + slack) * (d + slack))
                     continue;
                 for (int k = block.first; k < block.last && !beaten; ++k) {
                     d = std::min(d, distToSegmentPx(sample, polygon[(k + n - 1) % n], polygon[k]));
@@ -611,7 +641,7 @@ QPointF SlopeCanvas::poleOfInaccessibility(const QPolygonF &polygon) {
                 if (beaten)
                     break;
             }
-            if (beaten || !(d > bestDistance) || !polygon.containsPoint(sample, Qt::WindingFill))
+            if (beaten || !(d > bestDistance) || !windingContains(sample))
                 continue;
             bestDistance = d;
             best = sample;

@@ -4,10 +4,13 @@
 #include "canvas/SlopeCanvas.h"
 #include "canvas/slopecanvas_paintutil.h"
 
+#include <QImage>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QPainterPath>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 #include <map>
@@ -32,6 +35,8 @@ public:
           thin_(count > static_cast<std::size_t>(std::max(widget.width(), 0))), plain_(plainPointLayers) {}
 
     bool inReach(QPointF at) const { return plain_ || reach_.contains(at); }
+    // The list is crowded and only one handle an eighth of a pixel is drawn.
+    bool thinned() const { return !plain_ && thin_; }
 
     bool drawn(QPointF at) {
         if (plain_)
@@ -55,6 +60,65 @@ private:
     bool thin_;
     bool plain_;
     QPoint last_{std::numeric_limits<int>::min(), std::numeric_limits<int>::min()};
+};
+
+// The handles of a crowded list stamped from pictures of one handle, one for each eighth of a pixel its centre may
+// fall on, each drawn by the painter once a paint: the circle the painter would draw there, to that eighth of a
+// pixel, for the cost of a small copy (a surveyed outline stamps thousands). Only on a raster whose pixels are the
+// painter's (shifted by whole pixels at most: no scaling, no opacity), where a copy of pixels is what the painter
+// draws; elsewhere the handle is drawn.
+class HandleStamps {
+public:
+    HandleStamps(const QPainter &painter, double radius, const QColor &fill, const QColor &edge)
+        : radius_(radius), fill_(fill), edge_(edge),
+          usable_(painter.paintEngine() && painter.paintEngine()->type() == QPaintEngine::Raster &&
+                  wholePixelShift(painter.deviceTransform()) && painter.opacity() == 1.0 &&
+                  painter.compositionMode() == QPainter::CompositionMode_SourceOver &&
+                  painter.testRenderHint(QPainter::Antialiasing)) {}
+
+    bool usable() const { return usable_; }
+
+    void stamp(QPainter &painter, QPointF at) {
+        int ix = static_cast<int>(std::floor(at.x()));
+        int iy = static_cast<int>(std::floor(at.y()));
+        int qx = static_cast<int>(std::lround((at.x() - ix) * kSteps));
+        int qy = static_cast<int>(std::lround((at.y() - iy) * kSteps));
+        if (qx == kSteps) {
+            ++ix;
+            qx = 0;
+        }
+        if (qy == kSteps) {
+            ++iy;
+            qy = 0;
+        }
+        QImage &picture = stamps_[std::size_t(qy * kSteps + qx)];
+        if (picture.isNull()) {
+            picture = QImage(kSize, kSize, QImage::Format_ARGB32_Premultiplied);
+            picture.fill(Qt::transparent);
+            QPainter on(&picture);
+            on.setRenderHint(QPainter::Antialiasing);
+            on.setPen(plainPen(edge_, 1.0));
+            on.setBrush(fill_);
+            on.drawEllipse(QPointF(kCentre + double(qx) / kSteps, kCentre + double(qy) / kSteps), radius_, radius_);
+        }
+        painter.drawImage(QPoint(ix - kCentre, iy - kCentre), picture);
+    }
+
+private:
+    // A widget is painted into its window's pixels shifted by its place there.
+    static bool wholePixelShift(const QTransform &transform) {
+        return transform.type() <= QTransform::TxTranslate && transform.dx() == std::floor(transform.dx()) &&
+               transform.dy() == std::floor(transform.dy());
+    }
+
+    static constexpr int kSteps = 8; // as the thinning counts them
+    // Room for the largest list handle (radius 4), its pen and its antialiased rim.
+    static constexpr int kCentre = 7;
+    static constexpr int kSize = 2 * kCentre + 1;
+    double radius_;
+    QColor fill_, edge_;
+    bool usable_;
+    std::array<QImage, std::size_t(kSteps *kSteps)> stamps_;
 };
 
 } // namespace
@@ -391,13 +455,20 @@ void SlopeCanvas::paintBoundaryPoints(QPainter &painter) {
     };
     if (!view_.regionsMode) {
         HandleThinning thinning(*this, ground().size());
+        HandleStamps stamps(painter, 3.5, QColor(40, 110, 40), QColor(20, 70, 20));
         for (std::size_t i = 0; i < ground().size(); ++i) {
             const ObjectKey key = keyOf(ObjectKind::Ground, static_cast<int>(i));
             const QPointF at = screenPoint(ground()[i]);
-            if (thinning.drawn(at) || handleLit(key))
+            const bool lit = handleLit(key);
+            if (!thinning.drawn(at) && !lit)
+                continue;
+            if (!lit && thinning.thinned() && stamps.usable())
+                stamps.stamp(painter, at);
+            else
                 paintHandle(painter, key, at, 3.5, QColor(40, 110, 40), QColor(20, 70, 20));
         }
     }
+    HandleStamps stamps(painter, 3.5, QColor(120, 90, 60), QColor(80, 55, 30));
     for (std::size_t r = 0; r < scene_.regionOutlines.size(); ++r) {
         HandleThinning thinning(*this, scene_.regionOutlines[r].size());
         for (std::size_t i = 0; i < scene_.regionOutlines[r].size(); ++i) {
@@ -411,7 +482,10 @@ void SlopeCanvas::paintBoundaryPoints(QPainter &painter) {
                 continue;
             if (!lit && !thinning.drawn(at))
                 continue;
-            paintHandle(painter, key, at, 3.5, QColor(120, 90, 60), QColor(80, 55, 30));
+            if (!lit && thinning.thinned() && stamps.usable())
+                stamps.stamp(painter, at);
+            else
+                paintHandle(painter, key, at, 3.5, QColor(120, 90, 60), QColor(80, 55, 30));
         }
     }
 }
@@ -650,10 +724,16 @@ void SlopeCanvas::paintLoosePoints(QPainter &painter) {
         return (editing_.pointDragActive && dragKey == key) || (editing_.hoverKey && *editing_.hoverKey == key);
     };
     HandleThinning thinning(*this, scene_.standalonePoints.size());
+    HandleStamps stamps(painter, 4.0, QColor(50, 100, 190), QColor(25, 55, 110));
     for (std::size_t i = 0; i < scene_.standalonePoints.size(); ++i) {
         const ObjectKey key = keyOf(ObjectKind::LoosePoint, static_cast<int>(i));
         const QPointF at = screenPoint(scene_.standalonePoints[i]);
-        if (thinning.drawn(at) || handleLit(key))
+        const bool lit = handleLit(key);
+        if (!thinning.drawn(at) && !lit)
+            continue;
+        if (!lit && thinning.thinned() && stamps.usable())
+            stamps.stamp(painter, at);
+        else
             paintHandle(painter, key, at, 4.0, QColor(50, 100, 190), QColor(25, 55, 110));
     }
 }

@@ -2,8 +2,8 @@
 // Small pieces shared by the files of the canvas: painting, and the pixel measure of hit testing
 // and snapping.
 #include <QColor>
-#include <QFontMetricsF>
 #include <QFont>
+#include <QFontMetricsF>
 #include <QPen>
 #include <QPointF>
 #include <QString>
@@ -56,6 +56,10 @@ inline bool axisTickNumbered(double v, double step, int every) {
 // reference on to pin the two together.
 void usePlainPointPainting(bool on);
 bool plainPointPainting();
+
+// What the edge from one point to the next adds to the winding number of at as QPolygonF::containsPoint counts
+// it: its containsPoint is the sum over the edges, the closing one included.
+int windingCrossing(QPointF from, QPointF to, QPointF at);
 
 // The advance of a number's text in one font. When the font sets every pair of digits as the two
 // digits side by side (no kerning or ligature between them) and each digit's advance is a whole

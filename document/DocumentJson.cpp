@@ -9,6 +9,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <cstring>
 #include <functional>
 #include <map>
 #include <optional>
@@ -259,12 +260,16 @@ void keepKeyedContent(json &key) {
 
 } // namespace
 
-DocumentTexts documentToJsonTexts(const DocumentContent &content, bool withDetails, bool withOpenState,
-                                 bool withKey) {
+namespace {
+
+// The texts of a document whose screen (the open records' project JSON) is given; each text is passed through
+// finish (the compact ones) or finishIndented (the open state's) before it is kept.
+DocumentTexts writeTexts(const DocumentContent &content, json screen, bool withDetails, bool withOpenState,
+                         bool withKey, const std::function<std::string(std::string)> &finish,
+                         const std::function<std::string(std::string)> &finishIndented) {
     DocumentTexts texts;
-    json screen = projectToJsonValue(content.open, content.projectPath);
     if (withOpenState)
-        texts.openState = screen.dump(2, ' ', false, json::error_handler_t::strict);
+        texts.openState = finishIndented(screen.dump(2, ' ', false, json::error_handler_t::strict));
     const std::map<int, json> colours = materialColours(screen);
     json cases = json::array();
     for (std::size_t k = 0; k < content.cases.size(); ++k) {
@@ -289,13 +294,185 @@ DocumentTexts documentToJsonTexts(const DocumentContent &content, bool withDetai
     json document = std::move(screen);
     document["cases"] = std::move(cases);
     document["current_case"] = content.openCaseIndex;
-    texts.document = compact(document);
+    texts.document = finish(compact(document));
     // The key is cut from the tree just written: no second parse of a text that may run to megabytes.
     if (withKey) {
         keepKeyedContent(document);
-        texts.key = compact(document);
+        texts.key = finish(compact(document));
     }
     return texts;
+}
+
+// text with every <discarded> that stands outside its strings replaced by what held gives for the indent of its
+// line. Only a value held out writes so (a parsed text never holds one), and no string can end the scan early: the
+// writer escapes every quote within one.
+std::string spliceHeld(std::string text, const std::function<std::string(int)> &held) {
+    static constexpr char kHeld[] = "<discarded>";
+    constexpr std::size_t kHeldSize = sizeof(kHeld) - 1;
+    std::string out;
+    std::size_t copied = 0;
+    std::size_t lineStart = 0;
+    bool inString = false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (inString) {
+            if (c == '\\')
+                ++i;
+            else if (c == '"')
+                inString = false;
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '\n') {
+            lineStart = i + 1;
+        } else if (c == '<' && text.compare(i, kHeldSize, kHeld) == 0) {
+            int indent = 0;
+            while (lineStart + std::size_t(indent) < i && text[lineStart + std::size_t(indent)] == ' ')
+                ++indent;
+            const std::string piece = held(indent);
+            if (copied == 0)
+                out.reserve(text.size() + piece.size() * 2);
+            out.append(text, copied, i - copied);
+            out += piece;
+            i += kHeldSize - 1;
+            copied = i + 1;
+        }
+    }
+    if (copied == 0)
+        return text;
+    out.append(text, copied, std::string::npos);
+    return out;
+}
+
+std::string same(std::string text) {
+    return text;
+}
+
+} // namespace
+
+DocumentTexts documentToJsonTexts(const DocumentContent &content, bool withDetails, bool withOpenState, bool withKey) {
+    return writeTexts(content, projectToJsonValue(content.open, content.projectPath), withDetails, withOpenState,
+                      withKey, same, same);
+}
+
+DocumentTexts documentToJsonTexts(const DocumentContent &content, bool withDetails, bool withOpenState, bool withKey,
+                                  DocumentTextCache &cache) {
+    cache.takePoints(content.open.points);
+    std::optional<std::string> compact;
+    const auto compactPoints = [&](int) {
+        if (!compact)
+            compact = cache.compactPoints();
+        return *compact;
+    };
+    const auto indentedPoints = [&cache](int indent) { return cache.indentedPoints(indent); };
+    return writeTexts(
+        content, projectToJsonValueWithPointsHeld(content.open, content.projectPath), withDetails, withOpenState,
+        withKey, [&](std::string text) { return spliceHeld(std::move(text), compactPoints); },
+        [&](std::string text) { return spliceHeld(std::move(text), indentedPoints); });
+}
+
+void DocumentTextCache::takePoints(const std::vector<slope_stability::RegionPoint> &points) {
+    const auto bits = [](double value) {
+        std::uint64_t b;
+        std::memcpy(&b, &value, sizeof b);
+        return b;
+    };
+    const auto same = [&](std::size_t k) {
+        const PointText &text = points_[k];
+        const slope_stability::RegionPoint &p = points[k];
+        return text.id == p.id && text.x == bits(p.x) && text.y == bits(p.y);
+    };
+    std::size_t kept = 0;
+    const std::size_t common = taken_ ? std::min(points_.size(), points.size()) : 0;
+    while (kept < common && same(kept))
+        ++kept;
+    if (taken_ && kept == points.size() && kept == points_.size())
+        return;
+    // The points up to the first changed one keep their place in the texts; the rest are copied or formatted.
+    std::vector<PointText> texts(points_.begin(), points_.begin() + std::ptrdiff_t(kept));
+    std::string numbers = numbers_.substr(
+        0, texts.empty() ? 0 : texts.back().at + texts.back().idSize + texts.back().xSize + texts.back().ySize);
+    texts.reserve(points.size());
+    for (std::size_t k = kept; k < points.size(); ++k) {
+        const slope_stability::RegionPoint &p = points[k];
+        PointText text;
+        text.id = p.id;
+        text.x = bits(p.x);
+        text.y = bits(p.y);
+        text.at = std::uint32_t(numbers.size());
+        if (taken_ && k < points_.size() && same(k)) {
+            const PointText &was = points_[k];
+            numbers.append(numbers_, was.at, std::size_t(was.idSize) + was.xSize + was.ySize);
+            text.idSize = was.idSize;
+            text.xSize = was.xSize;
+            text.ySize = was.ySize;
+        } else {
+            // As the project JSON writes them: an id as an integer, a coordinate that is no number as null.
+            const std::string id = json(p.id).dump(), x = number(p.x).dump(), y = number(p.y).dump();
+            numbers += id;
+            numbers += x;
+            numbers += y;
+            text.idSize = std::uint8_t(id.size());
+            text.xSize = std::uint8_t(x.size());
+            text.ySize = std::uint8_t(y.size());
+        }
+        texts.push_back(text);
+    }
+    points_ = std::move(texts);
+    numbers_ = std::move(numbers);
+    taken_ = true;
+}
+
+std::string DocumentTextCache::compactPoints() const {
+    std::string text = "[";
+    text.reserve(numbers_.size() + points_.size() * 18 + 2);
+    for (std::size_t k = 0; k < points_.size(); ++k) {
+        const PointText &p = points_[k];
+        if (k > 0)
+            text += ',';
+        text += "{\"id\":";
+        text.append(numbers_, p.at, p.idSize);
+        text += ",\"x\":";
+        text.append(numbers_, p.at + p.idSize, p.xSize);
+        text += ",\"y\":";
+        text.append(numbers_, p.at + p.idSize + p.xSize, p.ySize);
+        text += '}';
+    }
+    text += ']';
+    return text;
+}
+
+std::string DocumentTextCache::indentedPoints(int indent) const {
+    // The JSON writer's layout: each element on lines of its own two spaces in, each member two further.
+    if (points_.empty())
+        return "[]";
+    const std::string element(std::size_t(indent) + 2, ' ');
+    const std::string member(std::size_t(indent) + 4, ' ');
+    std::string text = "[\n";
+    text.reserve(numbers_.size() + points_.size() * (24 + 3 * member.size() + 2 * element.size()) +
+                 std::size_t(indent) + 4);
+    for (std::size_t k = 0; k < points_.size(); ++k) {
+        const PointText &p = points_[k];
+        text += element;
+        text += "{\n";
+        text += member;
+        text += "\"id\": ";
+        text.append(numbers_, p.at, p.idSize);
+        text += ",\n";
+        text += member;
+        text += "\"x\": ";
+        text.append(numbers_, p.at + p.idSize, p.xSize);
+        text += ",\n";
+        text += member;
+        text += "\"y\": ";
+        text.append(numbers_, p.at + p.idSize + p.xSize, p.ySize);
+        text += '\n';
+        text += element;
+        text += '}';
+        text += k + 1 < points_.size() ? ",\n" : "\n";
+    }
+    text.append(std::size_t(indent), ' ');
+    text += ']';
+    return text;
 }
 
 std::string documentToJsonString(const DocumentContent &content, bool withDetails) {

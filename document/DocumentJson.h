@@ -7,6 +7,8 @@
 
 #include <QStringList>
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -50,6 +52,35 @@ struct DocumentTexts {
     std::string key;
 };
 DocumentTexts documentToJsonTexts(const DocumentContent &content, bool withDetails, bool withOpenState, bool withKey);
+
+// What the document writer keeps from one write to the next: the numbers of every point as last written, so that
+// a document written again after an edit of a few points (every undo step writes the whole document) formats only
+// those. A write with it gives the text of the write without it.
+class DocumentTextCache {
+public:
+    // The points the next texts are of; a point unchanged since the last call keeps its numbers' texts.
+    void takePoints(const std::vector<slope_stability::RegionPoint> &points);
+    // The points' array as the project JSON writes it: on one line, or with two-space indents from an array that
+    // stands at indent spaces.
+    std::string compactPoints() const;
+    std::string indentedPoints(int indent) const;
+
+private:
+    // Kept small: a surveyed section has hundreds of thousands of points, and the cache lives with the document.
+    struct PointText {
+        std::uint64_t x = 0, y = 0; // the coordinates' bits: -0 is written otherwise than 0
+        int id = 0;
+        std::uint32_t at = 0; // where the point's id, x and y texts stand, one after another, in numbers_
+        std::uint8_t idSize = 0, xSize = 0, ySize = 0;
+    };
+    std::vector<PointText> points_;
+    std::string numbers_;
+    bool taken_ = false;
+};
+
+// documentToJsonTexts with the points' texts taken from cache: the same texts.
+DocumentTexts documentToJsonTexts(const DocumentContent &content, bool withDetails, bool withOpenState, bool withKey,
+                                  DocumentTextCache &cache);
 
 // Reads a document text (or a plain project text); throws ProjectFormatError, with the sentence
 // the user reads, when it is neither, or when a case's state is not a project. A stored result is

@@ -8,17 +8,20 @@ DocumentSnapshot::DocumentSnapshot(std::shared_ptr<const std::string> text)
 DocumentSnapshot::DocumentSnapshot(std::string text, std::string key)
     : text_(std::make_shared<const std::string>(std::move(text))), key_(std::move(key)) {}
 
-DocumentSnapshot::DocumentSnapshot(DocumentContent content) : content_(std::move(content)) {}
+DocumentSnapshot::DocumentSnapshot(DocumentContent content, std::shared_ptr<DocumentTextCache> cache)
+    : content_(std::move(content)), cache_(std::move(cache)) {}
 
 void DocumentSnapshot::write() const {
     if (!content_)
         return;
     // The key is cut from the tree the text is written from: almost every state's key is compared
     // once the state is read, and taking it later would parse the text again.
-    DocumentTexts texts = documentToJsonTexts(*content_, true, false, true);
+    DocumentTexts texts = cache_ ? documentToJsonTexts(*content_, true, false, true, *cache_)
+                                 : documentToJsonTexts(*content_, true, false, true);
     text_ = std::make_shared<const std::string>(std::move(texts.document));
     key_ = std::move(texts.key);
     content_.reset();
+    cache_.reset();
 }
 
 const std::string &DocumentSnapshot::text() const {

@@ -17,8 +17,9 @@ public:
     explicit DocumentSnapshot(std::shared_ptr<const std::string> text);
     // A text written together with its key.
     DocumentSnapshot(std::string text, std::string key);
-    // The document documentToJsonTexts writes of content with details, written when first read.
-    explicit DocumentSnapshot(DocumentContent content);
+    // The document documentToJsonTexts writes of content with details, written when first read (with the
+    // points' texts of cache, when one is given).
+    explicit DocumentSnapshot(DocumentContent content, std::shared_ptr<DocumentTextCache> cache = nullptr);
 
     // The document text; empty for the state before the first one recorded. Throws what the
     // writer throws for content it cannot write.
@@ -39,6 +40,7 @@ private:
     void write() const;
 
     mutable std::optional<DocumentContent> content_;
+    mutable std::shared_ptr<DocumentTextCache> cache_;
     mutable std::shared_ptr<const std::string> text_;
     mutable std::optional<std::string> key_;
 };

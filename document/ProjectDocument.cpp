@@ -409,7 +409,7 @@ DocumentTexts ProjectDocument::writeDocument(bool withDetails, bool withKey) {
     const bool capture = openCaseStorable();
     DocumentTexts texts;
     try {
-        texts = documentToJsonTexts(content, withDetails, capture, withKey);
+        texts = documentToJsonTexts(content, withDetails, capture, withKey, *textCache_);
     } catch (...) {
         captureCurrentCaseState();
         throw;
@@ -509,7 +509,7 @@ void ProjectDocument::takeSnapshotBaseline() {
 }
 
 std::shared_ptr<const DocumentSnapshot> ProjectDocument::recordState() {
-    return std::make_shared<const DocumentSnapshot>(contentToWrite());
+    return std::make_shared<const DocumentSnapshot>(contentToWrite(), textCache_);
 }
 
 void ProjectDocument::undoBaselineOnOpenCase() {
@@ -585,7 +585,7 @@ std::shared_ptr<const DocumentSnapshot> ProjectDocument::recordStateToWriteLater
         captureCurrentCaseState();
     else
         storeOpenCaseState(std::move(openText));
-    return std::make_shared<const DocumentSnapshot>(std::move(content));
+    return std::make_shared<const DocumentSnapshot>(std::move(content), textCache_);
 }
 
 const std::string &ProjectDocument::lastSnapshot() const {

@@ -309,6 +309,8 @@ private:
     std::shared_ptr<const DocumentSnapshot> lastSnapshot_ =
         std::make_shared<const DocumentSnapshot>(std::shared_ptr<const std::string>());
     bool deferBaselines_ = false;
+    // The points' texts of the last document written: an edit's undo step writes the whole document again.
+    std::shared_ptr<DocumentTextCache> textCache_ = std::make_shared<DocumentTextCache>();
     // The last undo step recorded unwritten while deferred: the modified flag waits for it.
     std::shared_ptr<const DocumentSnapshot> stepWhileDeferred_;
     SavedKey savedKey_;

@@ -1,10 +1,10 @@
 #include "document/ProjectJson.h"
 #include "document/MaterialJson.h"
 #include "document/ProjectJsonFields.h"
-#include "document/ProjectJsonWater.h"
-#include "document/ProjectJsonReinforcement.h"
 #include "document/ProjectJsonLoads.h"
+#include "document/ProjectJsonReinforcement.h"
 #include "document/ProjectJsonSections.h"
+#include "document/ProjectJsonWater.h"
 
 #include <cmath>
 #include <cstdint>
@@ -24,21 +24,23 @@ constexpr int kMaxDepth = 64;
 // ---------------------------------------------------------------------------------------------
 // Writing
 
-json projectToJson(const ProjectState &state, const QString &projectPath) {
+json projectToJson(const ProjectState &state, const QString &projectPath, bool pointsHeld = false) {
     json project = json::object();
     project["format"] = "slope_stability_project";
     project["version"] = kProjectFormatVersion;
     json geometry = json::object();
     // Each point's object is filled in place: a surveyed ground line has hundreds of thousands,
     // and an initializer list builds and copies a small tree for each.
-    json points = json::array();
-    points.get_ref<json::array_t &>().reserve(state.points.size());
-    for (const slope_stability::RegionPoint &p : state.points) {
-        json point = json::object();
-        point["id"] = p.id;
-        point["x"] = number(p.x);
-        point["y"] = number(p.y);
-        points.push_back(std::move(point));
+    json points = pointsHeld ? json(json::value_t::discarded) : json::array();
+    if (!pointsHeld) {
+        points.get_ref<json::array_t &>().reserve(state.points.size());
+        for (const slope_stability::RegionPoint &p : state.points) {
+            json point = json::object();
+            point["id"] = p.id;
+            point["x"] = number(p.x);
+            point["y"] = number(p.y);
+            points.push_back(std::move(point));
+        }
     }
     geometry["points"] = std::move(points);
     geometry["regions"] = json::array();
@@ -295,6 +297,10 @@ void applyToList(Values &values, const RegionPositionChange &change, const Pad &
 
 json projectToJsonValue(const ProjectState &state, const QString &projectPath) {
     return projectToJson(state, projectPath);
+}
+
+json projectToJsonValueWithPointsHeld(const ProjectState &state, const QString &projectPath) {
+    return projectToJson(state, projectPath, true);
 }
 
 std::string projectToJsonString(const ProjectState &state, const QString &projectPath) {

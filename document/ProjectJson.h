@@ -55,6 +55,9 @@ struct ProjectReadContext {
 std::string projectToJsonString(const ProjectState &state, const QString &projectPath = QString());
 // The same as a JSON value, for a writer that puts it into a larger one without reading it back.
 nlohmann::json projectToJsonValue(const ProjectState &state, const QString &projectPath = QString());
+// The same with "geometry"."points" held out: in its place stands a value no project holds (a discarded
+// value, which the JSON writer writes as <discarded>), for a writer that puts the points' text there.
+nlohmann::json projectToJsonValueWithPointsHeld(const ProjectState &state, const QString &projectPath = QString());
 // Reads one project JSON text; throws ProjectFormatError when it is not one. A member every
 // project holds must be there; another missing member takes its default; a member of the wrong
 // kind is refused, never guessed.

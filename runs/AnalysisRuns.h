@@ -460,6 +460,15 @@ private:
     // [direction]
     mutable std::vector<double> facingCacheKey_;
     mutable SlopeFacing facingCache_;
+    // What the cached facing was last found or confirmed for, as the records hold it: the window asks for the
+    // facing several times an edit, and the same records need not have their polygons and key built again.
+    struct FacingRecords {
+        std::vector<slope_stability::RegionPoint> points;
+        std::vector<std::vector<int>> regionPointIds;
+        std::vector<bool> regionKept;
+    };
+    mutable std::optional<FacingRecords> facingRecords_;
+    bool facingRecordsUnchanged() const;
     QPointer<QLabel> directionNoteLabel_;
     QPointer<QLabel> directionStatusLabel_;
     // [slices]

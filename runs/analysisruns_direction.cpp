@@ -201,13 +201,57 @@ bool facesOneWay(int facing) {
 
 } // namespace
 
+namespace {
+
+// Number for number, as the key compares: a NaN coordinate never matches.
+bool samePoints(const std::vector<slope_stability::RegionPoint> &a,
+                const std::vector<slope_stability::RegionPoint> &b) {
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (a[i].id != b[i].id || !(a[i].x == b[i].x) || !(a[i].y == b[i].y))
+            return false;
+    return true;
+}
+
+bool regionKept(const ProjectState &state, std::size_t region) {
+    return regionMaterialId(state, int(region)) != kNoSoil;
+}
+
+} // namespace
+
+bool AnalysisRuns::facingRecordsUnchanged() const {
+    if (!facingRecords_)
+        return false;
+    const ProjectState &state = document_.state();
+    const FacingRecords &was = *facingRecords_;
+    if (!samePoints(was.points, state.points) || was.regionPointIds.size() != state.regions.size())
+        return false;
+    for (std::size_t i = 0; i < state.regions.size(); ++i)
+        if (was.regionKept[i] != regionKept(state, i) || was.regionPointIds[i] != state.regions[i].point_ids)
+            return false;
+    return true;
+}
+
 AnalysisRuns::SlopeFacing AnalysisRuns::slopeFacing() const {
-    const std::vector<Polygon> polygons = keptPolygons(document_.state());
-    std::vector<double> key = facingKey(polygons);
-    if (!facingCacheKey_.empty() && sameKey(key, facingCacheKey_))
+    // The records the polygons are made from, as they were when the cache was last found or confirmed, give the
+    // same polygons and so the same key.
+    if (facingRecordsUnchanged())
         return facingCache_;
-    facingCache_ = slopeFacingOf(polygons);
-    facingCacheKey_ = std::move(key);
+    const ProjectState &state = document_.state();
+    const std::vector<Polygon> polygons = keptPolygons(state);
+    std::vector<double> key = facingKey(polygons);
+    if (facingCacheKey_.empty() || !sameKey(key, facingCacheKey_)) {
+        facingCache_ = slopeFacingOf(polygons);
+        facingCacheKey_ = std::move(key);
+    }
+    FacingRecords records;
+    records.points = state.points;
+    for (std::size_t i = 0; i < state.regions.size(); ++i) {
+        records.regionPointIds.push_back(state.regions[i].point_ids);
+        records.regionKept.push_back(regionKept(state, i));
+    }
+    facingRecords_ = std::move(records);
     return facingCache_;
 }
 

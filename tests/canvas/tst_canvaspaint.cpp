@@ -19,7 +19,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <limits>
+#include <random>
 
 using canvastest::bareCanvas;
 using canvastest::makeCanvas;
@@ -554,6 +556,92 @@ private Q_SLOTS:
         c->setStandalonePoints(PointList(1000, {25.0, 15.0}));
         canvastest::move(c.get(), px(25, 15));
         QCOMPARE(rgb(at(render(*c), px(25, 15) + QPointF(3.5, 0.5))), rgb(canvaspaint::kHoveredColour));
+    }
+
+    // The winding of a point summed edge by edge is QPolygonF::containsPoint's, on outlines of whole numbers (points
+    // on corners, on level and vertical edges, on lines through corners), stars and tangles that cross themselves,
+    // and outlines closed by a repeated first corner.
+    void windingEdgeByEdgeIsContainsPoint() {
+        std::mt19937 rng(2026);
+        std::uniform_real_distribution<double> unit(0.0, 1.0);
+        for (int k = 0; k < 60; ++k) {
+            QPolygonF polygon;
+            const int count = 3 + int(rng() % 40);
+            for (int i = 0; i < count; ++i) {
+                if (k % 3 == 0)
+                    polygon << QPointF(double(rng() % 8), double(rng() % 8));
+                else if (k % 3 == 1)
+                    polygon << QPointF((1.0 + unit(rng)) * std::cos(2.0 * M_PI * i / count) * 1e3,
+                                       (1.0 + unit(rng)) * std::sin(2.0 * M_PI * i / count) * 1e3);
+                else
+                    polygon << QPointF(100.0 * unit(rng), 100.0 * unit(rng));
+            }
+            if (k % 5 == 0)
+                polygon << polygon.front();
+            QPolygonF samples = polygon;
+            for (int i = 0; i < 200; ++i)
+                samples << (k % 3 == 0
+                                ? QPointF(double(rng() % 17) / 2.0, double(rng() % 17) / 2.0)
+                                : QPointF(polygon.boundingRect().x() + unit(rng) * polygon.boundingRect().width(),
+                                          polygon.boundingRect().y() + unit(rng) * polygon.boundingRect().height()));
+            for (const QPointF &at : samples) {
+                int winding = 0;
+                for (int i = 0; i < polygon.size(); ++i)
+                    winding += canvaspaint::windingCrossing(polygon[(i + polygon.size() - 1) % polygon.size()],
+                                                            polygon[i], at);
+                QVERIFY2((winding != 0) == polygon.containsPoint(at, Qt::WindingFill),
+                         qPrintable(QStringLiteral("outline %1 at %2, %3").arg(k).arg(at.x()).arg(at.y())));
+            }
+        }
+    }
+
+    // The corners of a region outlined by surveyed ground (its heights off by up to 5 cm, to the millimetre) at
+    // about 70 points to a pixel, as a survey opened whole shows them: the handles stamped from pictures cover the
+    // band the reference draws handle by handle, and differ from it only on the band's antialiased rim.
+    void crowdedOutlineHandlesOfSurveyedGroundCoverTheSameBand() {
+        auto c = canvastest::bareCanvas();
+        PointList outline = {{5.0, 5.0}, {35.0, 5.0}};
+        PointList ground;
+        std::uint32_t seed = 20261216u;
+        for (int k = 0; k <= 20000; ++k) {
+            seed ^= seed << 13;
+            seed ^= seed >> 17;
+            seed ^= seed << 5;
+            const double x = 35.0 - 30.0 * k / 20000.0;
+            const double rough = (2.0 * double(seed) / 4294967296.0 - 1.0) * 0.05;
+            outline.emplace_back(x, std::round((15.0 - 0.2 * x + rough) * 1000.0) / 1000.0);
+        }
+        ground.assign(outline.rbegin(), outline.rend() - 2);
+        c->setRegionsMode(true);
+        c->setLayerBoundaries({outline});
+        c->setLayerMaterialIds({-1});
+        c->setGroundProfile(ground);
+        c->setViewGroupShown(SlopeCanvas::PointNumbers, false);
+        const QImage plain = paintPointLayers(*c, true).image;
+        const QImage fast = paintPointLayers(*c, false).image;
+        c->setViewGroupShown(SlopeCanvas::Points, false);
+        const QImage bare = paintPointLayers(*c, true).image;
+        auto differs = [](const QColor &a, const QColor &b) {
+            return std::abs(a.red() - b.red()) > kChannelTolerance ||
+                   std::abs(a.green() - b.green()) > kChannelTolerance ||
+                   std::abs(a.blue() - b.blue()) > kChannelTolerance;
+        };
+        int band = 0, rim = 0;
+        for (int y = 1; y + 1 < plain.height(); ++y)
+            for (int x = 1; x + 1 < plain.width(); ++x) {
+                const QColor p = plain.pixelColor(x, y);
+                band += differs(p, bare.pixelColor(x, y));
+                if (!differs(p, fast.pixelColor(x, y)))
+                    continue;
+                bool besideBand = false;
+                for (int dy = -1; dy <= 1; ++dy)
+                    for (int dx = -1; dx <= 1; ++dx)
+                        besideBand = besideBand || plain.pixelColor(x + dx, y + dy) == bare.pixelColor(x + dx, y + dy);
+                QVERIFY2(besideBand, qPrintable(QStringLiteral("differs inside the band at %1, %2").arg(x).arg(y)));
+                ++rim;
+            }
+        QVERIFY2(band > 2000, qPrintable(QString::number(band)));
+        QVERIFY2(rim * 10 < band, qPrintable(QStringLiteral("%1 of %2").arg(rim).arg(band)));
     }
 
     // Each typical scene renders as its reference picture in tests/data/canvas/, within the

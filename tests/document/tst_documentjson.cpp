@@ -8,6 +8,10 @@
 
 #include <QtTest>
 
+#include <cmath>
+#include <cstdint>
+#include <limits>
+
 #include <nlohmann/json.hpp>
 
 using json = nlohmann::json;
@@ -78,6 +82,7 @@ private Q_SLOTS:
     void textsMadeTogetherMatchTheirOwnWriters();
     void parsedDocumentReadsAsItsText_data();
     void parsedDocumentReadsAsItsText();
+    void textsWithKeptPointTextsAreThePlainWritersThroughEdits();
 };
 
 void TestDocumentJson::writesTheStoredTextByteForByte() {
@@ -627,6 +632,67 @@ void TestDocumentJson::textsMadeTogetherMatchTheirOwnWriters() {
     const tarvelo::DocumentTexts bare = tarvelo::documentToJsonTexts(content, withDetails, false, false);
     QCOMPARE(bare.document, texts.document);
     QVERIFY(bare.key.empty() && bare.openState.empty());
+}
+
+// The texts written with the points' texts kept from the writes before are those of the plain writer, write after
+// write: over surveyed ground to the millimetre, and through edits of single points, numbers that are written in a
+// form of their own (-0, no number, exponents), points taken away and added, and user texts that spell what the
+// writer puts where the points go.
+void TestDocumentJson::textsWithKeptPointTextsAreThePlainWritersThroughEdits() {
+    tarvelo::DocumentContent content = samples::sampleContent();
+    std::uint32_t seed = 20261216u;
+    const auto next = [&seed] {
+        seed ^= seed << 13;
+        seed ^= seed >> 17;
+        seed ^= seed << 5;
+        return double(seed) / 4294967296.0;
+    };
+    content.open.points.clear();
+    for (int k = 0; k < 400; ++k)
+        content.open.points.push_back({k + 1, std::round(80000.0 - 200.0 * k) / 1000.0,
+                                       std::round((15.0 + (2.0 * next() - 1.0) * 0.05) * 1000.0) / 1000.0});
+    tarvelo::DocumentTextCache cache;
+    const auto writesAsPlain = [&](const char *what) {
+        for (const int open : {0, 2}) {
+            content.openCaseIndex = open;
+            for (const bool details : {true, false}) {
+                const tarvelo::DocumentTexts plain = tarvelo::documentToJsonTexts(content, details, true, true);
+                const tarvelo::DocumentTexts kept = tarvelo::documentToJsonTexts(content, details, true, true, cache);
+                const QByteArray where = QByteArray(what) + " (case " + QByteArray::number(open) + " open)";
+                QVERIFY2(kept.document == plain.document, where.constData());
+                QVERIFY2(kept.key == plain.key, where.constData());
+                QVERIFY2(kept.openState == plain.openState, where.constData());
+            }
+        }
+    };
+    writesAsPlain("survey ground");
+    const double y = content.open.points[200].y;
+    content.open.points[200].y = y + 0.001;
+    writesAsPlain("a point moved");
+    content.open.points[200].y = y;
+    writesAsPlain("the point moved back");
+    content.open.points[3].x = -0.0;
+    content.open.points[4].y = std::numeric_limits<double>::quiet_NaN();
+    content.open.points[5].x = 1.5e-300;
+    content.open.points[6].y = 123456789.0625;
+    writesAsPlain("numbers of forms of their own");
+    content.open.points[7].id = -42;
+    writesAsPlain("a point renumbered");
+    content.open.points.resize(120);
+    writesAsPlain("points taken away");
+    content.open.points.push_back({500, 1.0, 2.0});
+    writesAsPlain("a point added");
+    content.open.textAnnotations.push_back({1.0, 2.0, QStringLiteral("<discarded> \"<discarded>\" \\<discarded>")});
+    content.open.materials.front().name = QStringLiteral("<discarded>");
+    json other = json::parse(content.cases[1].state.empty() ? tarvelo::projectToJsonString(content.open)
+                                                            : content.cases[1].state);
+    other["text_annotations"] = json::array({{{"x", 0.0}, {"y", 0.0}, {"text", "<discarded>"}}});
+    content.cases[1].state = other.dump(2);
+    writesAsPlain("texts that spell the held value");
+    content.open.points.clear();
+    writesAsPlain("no points");
+    content.open.points.push_back({1, 0.0, 0.0});
+    writesAsPlain("one point");
 }
 
 void TestDocumentJson::parsedDocumentReadsAsItsText_data() {

@@ -2,14 +2,21 @@
 #include "DocumentSamples.h"
 
 #include "document/ProjectDocument.h"
+#include "document/ProjectFiles.h"
 #include "document/ProjectSnapshotCommand.h"
+#include "document/SavedResults.h"
 
+#include <QAction>
+#include <QFile>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QUndoStack>
 #include <QtTest>
 
 #include <nlohmann/json.hpp>
 
+#include <cmath>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <regex>
@@ -227,6 +234,7 @@ private Q_SLOTS:
     void editsDropTheResultsTheyChange();
     void invalidationVoidsTheOpenResultButKeepsItsStamp();
     void checkSeesAStoredStateChangedBehindTheScreen();
+    void pointEditsOfASurveyedOutlineUndoExactlyAndSaveAsThePlainWriter();
 };
 
 void TestProjectDocument::notifySignalsEachPartInOrder() {
@@ -904,4 +912,64 @@ void TestProjectDocument::checkSeesAStoredStateChangedBehindTheScreen() {
 }
 
 QTEST_MAIN(TestProjectDocument)
+// Point edits of a surveyed outline as the table and the canvas record them: each step holds the text the plain
+// writer makes of the document, the undo action (Ctrl+Z) brings back exactly the document before each edit, and
+// the file saved afterwards holds the plain writer's bytes.
+void TestProjectDocument::pointEditsOfASurveyedOutlineUndoExactlyAndSaveAsThePlainWriter() {
+    QUndoStack stack;
+    ProjectDocument document;
+    document.setUndoStack(&stack);
+    std::uint32_t seed = 7u;
+    slope_stability::Region outline = samples::region(1, {1, 2}, 19.0, 10.0, 28.0);
+    document.edit().points = {{1, 0.0, 0.0}, {2, 80.0, 0.0}};
+    for (int k = 0; k < 600; ++k) {
+        seed ^= seed << 13;
+        seed ^= seed >> 17;
+        seed ^= seed << 5;
+        const double x = std::round(80000.0 - 80000.0 * k / 599.0) / 1000.0;
+        document.edit().points.push_back(
+            {k + 3, x, std::round((15.0 + (2.0 * double(seed) / 4294967296.0 - 1.0) * 0.05) * 1000.0) / 1000.0});
+        outline.point_ids.push_back(k + 3);
+    }
+    document.edit().regions = {outline};
+    document.edit().regionMaterialIds = {-1};
+    document.startSingleCase(QStringLiteral("Case 1"));
+    document.takeSnapshotBaseline();
+    const auto plain = [&document] {
+        tarvelo::DocumentContent content;
+        content.cases = document.cases();
+        content.openCaseIndex = document.openCaseIndex();
+        content.open = document.state();
+        return tarvelo::documentToJsonString(content, true);
+    };
+    std::vector<std::string> before;
+    for (const std::size_t row : {300, 301, 300, 2, 601}) {
+        before.push_back(plain());
+        document.edit().points[row].y += 0.001;
+        document.notifyChanged(ProjectDocument::Section);
+        document.pushSnapshotIfChanged(QStringLiteral("Edit Point"));
+        QCOMPARE(document.lastSnapshot(), plain());
+    }
+    QCOMPARE(stack.count(), 5);
+    std::unique_ptr<QAction> undo(stack.createUndoAction(nullptr));
+    std::unique_ptr<QAction> redo(stack.createRedoAction(nullptr));
+    for (int k = 4; k >= 0; --k) {
+        undo->trigger();
+        QVERIFY2(plain() == before[std::size_t(k)], qPrintable(QStringLiteral("undo to edit %1").arg(k)));
+    }
+    redo->trigger();
+    redo->trigger();
+    QCOMPARE(document.lastSnapshot(), plain());
+
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("survey.tvlp"));
+    tarvelo::writeProjectToPath(document, path, true);
+    // What the save writes of the plain writer's text (no results here to keep or drop).
+    json written = json::parse(plain());
+    tarvelo::savedResultsForFile(written, true);
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll().toStdString(), written.dump(-1, ' ', false, json::error_handler_t::strict));
+}
+
 #include "tst_projectdocument.moc"

@@ -13,6 +13,7 @@
 #include <QtTest>
 
 #include <cstring>
+#include <limits>
 #include <random>
 
 using namespace inputtest;
@@ -139,8 +140,35 @@ void TestDirection::facingFollowsEveryEditOfTheSection() {
     r.state().regionMaterialIds.clear();
     QCOMPARE(r.runs.slopeFacing().facing, 2);
     // Renumbering a corner out of the region's list drops the polygon below three corners.
+    const std::vector<int> outline = r.state().regions[0].point_ids;
     r.state().regions[0].point_ids = {1, 2, 77, 78, 79, 80};
     QCOMPARE(r.runs.slopeFacing().facing, 0);
+    r.state().regions[0].point_ids = outline;
+    QCOMPARE(r.runs.slopeFacing().facing, 2);
+    // A corner moved away and back, a coordinate that is no number, and a point renumbered into the outline's
+    // place: each answer is the one a window that never saw the earlier records gives.
+    const auto sameAsFresh = [&r] {
+        Runs fresh;
+        fresh.state() = r.state();
+        const tarvelo::AnalysisRuns::SlopeFacing a = r.runs.slopeFacing(), b = fresh.runs.slopeFacing();
+        return a.facing == b.facing && a.fallLeft == b.fallLeft && a.fallRight == b.fallRight;
+    };
+    const double crest = r.state().points[4].y;
+    r.state().points[4].y = crest + 3.0;
+    QVERIFY(sameAsFresh());
+    r.state().points[4].y = crest;
+    QVERIFY(sameAsFresh());
+    r.state().points[4].y = std::numeric_limits<double>::quiet_NaN();
+    QVERIFY(sameAsFresh());
+    QVERIFY(sameAsFresh());
+    r.state().points[4].y = crest;
+    QVERIFY(sameAsFresh());
+    const int id = r.state().points[4].id;
+    r.state().points[4].id = 999;
+    QVERIFY(sameAsFresh());
+    r.state().points[4].id = id;
+    QVERIFY(sameAsFresh());
+    QCOMPARE(r.runs.slopeFacing().facing, 2);
 }
 
 // The one-pass facing against the scan of every edge at every sample, bit for bit: survey ground, layers with
