@@ -11,6 +11,7 @@
 #include "bench/private_window_home.h"
 #include "canvas/SlopeCanvas.h"
 #include "document/ProjectDocument.h"
+#include "document/ProjectFiles.h"
 #include "inputs/GeometryPage.h"
 
 #include <QApplication>
@@ -24,8 +25,10 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <fstream>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -228,6 +231,51 @@ void BM_FirstPaintAfterOpen(benchmark::State &state) {
 }
 
 BENCHMARK(BM_FirstPaintAfterOpen)->Arg(100000)->Arg(400000)->Unit(benchmark::kMillisecond)->Complexity();
+
+// Saving a large project in the window (File > Save): 50 cases over a surveyed section of 7,000 points, about
+// 14 MB written. The window's resident memory after the saves must come back to within a tenth of what it was
+// once the project was open: what a save builds to write the file is handed back.
+long residentKb() {
+    std::ifstream statm("/proc/self/statm");
+    long pages = 0;
+    long resident = 0;
+    statm >> pages >> resident;
+    return resident * 4;
+}
+
+void BM_SaveLargeProjectInWindow(benchmark::State &state) {
+    const QString path = files->filePath(QStringLiteral("large-save.tvlp"));
+    {
+        tarvelo::ProjectDocument document;
+        bench_section::fillLargeSection(document.edit(), 7000, true);
+        document.startSingleCase(QStringLiteral("Case 1"));
+        document.captureCurrentCaseState();
+        std::vector<tarvelo::AnalysisCase> cases(50, document.cases().front());
+        for (std::size_t k = 0; k < cases.size(); ++k)
+            cases[k].name = QStringLiteral("Case %1").arg(k + 1);
+        document.setCases(cases, 0);
+        tarvelo::writeProjectToPath(document, path, true);
+    }
+    QString error;
+    if (!theWindow->projectFiles()->openProjectFile(path, &error)) {
+        state.SkipWithError("could not open the project");
+        return;
+    }
+    QCoreApplication::processEvents();
+    const long before = residentKb();
+    for (auto _ : state) {
+        theWindow->projectFiles()->onSaveProjectQuick();
+        QCoreApplication::processEvents();
+    }
+    const long after = residentKb();
+    if (theWindow->document()->isModified())
+        state.SkipWithError("the project was not saved");
+    state.counters["MB_written"] = double(QFile(path).size()) / 1e6;
+    state.counters["rss_before_MB"] = double(before) / 1024.0;
+    state.counters["rss_after_MB"] = double(after) / 1024.0;
+}
+
+BENCHMARK(BM_SaveLargeProjectInWindow)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace
 
