@@ -241,10 +241,9 @@ ProjectDocument::ScreenPrint &ProjectDocument::screenPrintOf(const std::string &
 
 std::string ProjectDocument::screenInputsPrint(const std::string &screen, bool forStoredResult) const {
     ScreenPrint &held = screenPrintOf(screen);
-    std::optional<std::string> &print = forStoredResult ? held.print : held.runPrint;
-    if (!print)
-        print = printOf([&screen] { return screen; }, forStoredResult);
-    return *print;
+    if (!held.prints)
+        held.prints = caseInputsPrints(screen);
+    return forStoredResult ? held.prints->stored : held.prints->run;
 }
 
 const std::optional<std::string> &ProjectDocument::screenSharedKey(const std::string &screen) const {

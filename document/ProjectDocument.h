@@ -2,6 +2,7 @@
 // The project document: the records of the open case and the list of cases, the project JSON
 // of both, snapshot undo and the modified flag. It signals what changed; views refresh from
 // the signals.
+#include "document/CaseInputsPrint.h"
 #include "document/DocumentJson.h"
 #include "document/DocumentSnapshot.h"
 #include "document/ProjectJson.h"
@@ -299,8 +300,8 @@ private:
         std::string screen;
         bool sharedKeyTaken = false;
         std::optional<std::string> sharedKey; // none: the screen is not JSON
-        std::optional<std::string> print;     // for a stored result
-        std::optional<std::string> runPrint;  // a run's own
+        // Both prints, taken together: a run's stamp asks for both of the same screen.
+        std::optional<CaseInputsPrints> prints;
     };
     mutable std::optional<ScreenPrint> screenPrint_;
     ScreenPrint &screenPrintOf(const std::string &screen) const;
