@@ -121,18 +121,39 @@ json solverInputs(const json &project, bool forStoredResult) {
     return inputs;
 }
 
+std::string digestOf(const json &project, bool forStoredResult) {
+    const std::string text = solverInputs(project, forStoredResult).dump(-1, ' ', false, json::error_handler_t::strict);
+    const QByteArray digest = QCryptographicHash::hash(QByteArray::fromStdString(text), QCryptographicHash::Sha256);
+    return digest.toHex().toStdString();
+}
+
 } // namespace
 
 std::string caseInputsPrint(const std::string &projectJson, bool forStoredResult) {
     try {
-        const json project = json_depth::parseLimited(projectJson);
-        const std::string text =
-            solverInputs(project, forStoredResult).dump(-1, ' ', false, json::error_handler_t::strict);
-        const QByteArray digest = QCryptographicHash::hash(QByteArray::fromStdString(text), QCryptographicHash::Sha256);
-        return digest.toHex().toStdString();
+        return digestOf(json_depth::parseLimited(projectJson), forStoredResult);
     } catch (const std::exception &) {
         return {};
     }
+}
+
+CaseInputsPrints caseInputsPrints(const std::string &projectJson) {
+    CaseInputsPrints prints;
+    json project;
+    try {
+        project = json_depth::parseLimited(projectJson);
+    } catch (const std::exception &) {
+        return prints;
+    }
+    try {
+        prints.run = digestOf(project, false);
+    } catch (const std::exception &) {
+    }
+    try {
+        prints.stored = digestOf(project, true);
+    } catch (const std::exception &) {
+    }
+    return prints;
 }
 
 } // namespace tarvelo

@@ -13,4 +13,11 @@ namespace tarvelo {
 // JSON or cannot be written back.
 std::string caseInputsPrint(const std::string &projectJson, bool forStoredResult);
 
+// Both prints of projectJson, which is read once for the two: each is caseInputsPrint's.
+struct CaseInputsPrints {
+    std::string run;    // forStoredResult false
+    std::string stored; // forStoredResult true
+};
+CaseInputsPrints caseInputsPrints(const std::string &projectJson);
+
 } // namespace tarvelo

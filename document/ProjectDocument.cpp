@@ -231,26 +231,71 @@ std::string printOf(const std::function<std::string()> &state, bool forStoredRes
 
 } // namespace
 
+ProjectDocument::ScreenPrint &ProjectDocument::screenPrintOf(const std::string &screen) const {
+    if (!screenPrint_ || screenPrint_->screen != screen) {
+        screenPrint_.emplace();
+        screenPrint_->screen = screen;
+    }
+    return *screenPrint_;
+}
+
+std::string ProjectDocument::screenInputsPrint(const std::string &screen, bool forStoredResult) const {
+    ScreenPrint &held = screenPrintOf(screen);
+    if (!held.prints)
+        held.prints = caseInputsPrints(screen);
+    return forStoredResult ? held.prints->stored : held.prints->run;
+}
+
+const std::optional<std::string> &ProjectDocument::screenSharedKey(const std::string &screen) const {
+    ScreenPrint &held = screenPrintOf(screen);
+    if (!held.sharedKeyTaken) {
+        try {
+            held.sharedKey = sharedPartsKey(screen);
+        } catch (const nlohmann::json::exception &) {
+        }
+        held.sharedKeyTaken = true;
+    }
+    return held.sharedKey;
+}
+
 std::string ProjectDocument::runInputsNow() const {
-    return printOf([this] { return projectToJsonString(); }, false);
+    std::string screen;
+    try {
+        screen = projectToJsonString();
+    } catch (const std::exception &) {
+        return {};
+    }
+    return screenInputsPrint(screen, false);
 }
 
 bool ProjectDocument::stampCaseResult(int index, const std::string &runStartPrint) {
     if (index < 0 || index >= int(cases_.size()))
         return false;
-    // The open case's state now is the screen's, which both prints read: it is written once.
+    // The open case's state now is the screen's, which both prints read: it is written once, and
+    // its prints are those of the screen.
     std::optional<std::string> stateNow;
     const auto caseState = [this, index, &stateNow] {
         if (!stateNow)
             stateNow = caseStateNow(index);
         return *stateNow;
     };
-    if (index == openCaseIndex_ && !runStartPrint.empty() && printOf(caseState, false) != runStartPrint) {
+    const auto printNow = [&](bool forStoredResult) {
+        if (index != openCaseIndex_)
+            return printOf(caseState, forStoredResult);
+        std::string screen;
+        try {
+            screen = caseState();
+        } catch (const std::exception &) {
+            return std::string();
+        }
+        return screenInputsPrint(screen, forStoredResult);
+    };
+    if (index == openCaseIndex_ && !runStartPrint.empty() && printNow(false) != runStartPrint) {
         dropCaseResults(index);
         return false;
     }
     AnalysisCase &entry = cases_[std::size_t(index)];
-    entry.inputsPrint = printOf(caseState, true);
+    entry.inputsPrint = printNow(true);
     entry.computedAt = QDateTime::currentDateTime().toString(Qt::ISODate);
     entry.computedBuild = QString::fromLatin1(kBuildId);
     entry.fromFile = false;
@@ -276,8 +321,8 @@ bool ProjectDocument::checkCaseResultsAgainst(const std::string *written) {
     if (loadingCase_ || cases_.empty())
         return false;
     bool dropped = false;
-    std::string screen;
-    std::optional<std::string> sharedKey; // empty: the screen is not JSON
+    std::string writtenHere;
+    const std::string *screen = written;
     checkedPrints_.resize(cases_.size());
     for (std::size_t k = 0; k < cases_.size(); ++k) {
         AnalysisCase &entry = cases_[k];
@@ -285,29 +330,19 @@ bool ProjectDocument::checkCaseResultsAgainst(const std::string *written) {
             entry.inputsPrint.clear();
             continue;
         }
-        if (screen.empty()) {
-            screen = written ? *written : projectToJsonString();
-            // The key and the print are what they were for the same text.
-            if (!screenPrint_ || screenPrint_->screen != screen) {
-                ScreenPrint made;
-                made.screen = screen;
-                try {
-                    made.sharedKey = sharedPartsKey(screen);
-                } catch (const nlohmann::json::exception &) {
-                }
-                screenPrint_ = std::move(made);
-            }
-            sharedKey = screenPrint_->sharedKey;
+        if (!screen) {
+            writtenHere = projectToJsonString();
+            screen = &writtenHere;
         }
         std::string now;
         if (int(k) == openCaseIndex_) {
-            if (!screenPrint_->print)
-                screenPrint_->print = printOf([&] { return screen; }, true);
-            now = *screenPrint_->print;
+            now = screenInputsPrint(*screen, true);
         } else {
+            // A stored case's print changes only with its own state or the screen's shared parts.
+            const std::optional<std::string> &sharedKey = screenSharedKey(*screen);
             CheckedPrint &checked = checkedPrints_[k];
             if (!sharedKey || checked.sharedKey != *sharedKey || checked.state != entry.state) {
-                checked.print = printOf([&] { return mergeSharedIntoCaseState(entry.state, screen); }, true);
+                checked.print = printOf([&] { return mergeSharedIntoCaseState(entry.state, *screen); }, true);
                 checked.state = entry.state;
                 checked.sharedKey = sharedKey.value_or(std::string());
             }
@@ -329,7 +364,12 @@ void ProjectDocument::onSolverInputEdited() {
     AnalysisCase &open = cases_[std::size_t(openCaseIndex_)];
     if (!open.hasResult())
         return;
-    if (printOf([this] { return projectToJsonString(); }, true) == open.inputsPrint)
+    std::string print;
+    try {
+        print = screenInputsPrint(projectToJsonString(), true);
+    } catch (const std::exception &) {
+    }
+    if (print == open.inputsPrint)
         return;
     dropCaseResults(openCaseIndex_);
 }

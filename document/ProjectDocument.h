@@ -2,6 +2,7 @@
 // The project document: the records of the open case and the list of cases, the project JSON
 // of both, snapshot undo and the modified flag. It signals what changed; views refresh from
 // the signals.
+#include "document/CaseInputsPrint.h"
 #include "document/DocumentJson.h"
 #include "document/DocumentSnapshot.h"
 #include "document/ProjectJson.h"
@@ -290,14 +291,24 @@ private:
         std::string print;
     };
     std::vector<CheckedPrint> checkedPrints_;
-    // The last screen the check read and what it made of it: a batch checks the same screen
-    // several times a case.
+    // The last screen (the open records' JSON) whose inputs prints or shared-parts key were asked
+    // for, with those taken of it: a run takes the screen's print when it begins and ends, and its
+    // stamp, the state it records and the check of the results read the same screen again. Each is
+    // worked out when first asked for, from the text itself, so that a screen of other text starts
+    // afresh.
     struct ScreenPrint {
         std::string screen;
-        std::optional<std::string> sharedKey;
-        std::optional<std::string> print;
+        bool sharedKeyTaken = false;
+        std::optional<std::string> sharedKey; // none: the screen is not JSON
+        // Both prints, taken together: a run's stamp asks for both of the same screen.
+        std::optional<CaseInputsPrints> prints;
     };
-    std::optional<ScreenPrint> screenPrint_;
+    mutable std::optional<ScreenPrint> screenPrint_;
+    ScreenPrint &screenPrintOf(const std::string &screen) const;
+    // caseInputsPrint of screen (empty when it cannot be taken), as held for the last screen.
+    std::string screenInputsPrint(const std::string &screen, bool forStoredResult) const;
+    // sharedPartsKey of screen, as held for the last screen; none when screen is not JSON.
+    const std::optional<std::string> &screenSharedKey(const std::string &screen) const;
     int openCaseIndex_ = 0;
     QStringList caseNamesMadeUnique_;
     std::function<int()> fsDecimals_;

@@ -179,9 +179,10 @@ CasesWithOwnSection casesWithOwnSectionNamed(const json &document) {
     return found;
 }
 
-std::string mergeSharedIntoCaseState(const std::string &caseState, const std::string &source) {
-    json target = json::parse(caseState);
-    const json screen = json::parse(source);
+namespace {
+
+// The merge on texts already read.
+std::string mergeSharedInto(json target, const json &screen) {
     if (screen.is_object()) {
         if (hasObject(screen, "geometry") && screen.at("geometry").contains("points"))
             target["geometry"]["points"] = screen.at("geometry").at("points");
@@ -222,12 +223,20 @@ std::string mergeSharedIntoCaseState(const std::string &caseState, const std::st
     return target.dump(-1, ' ', false, json::error_handler_t::strict);
 }
 
+} // namespace
+
+std::string mergeSharedIntoCaseState(const std::string &caseState, const std::string &source) {
+    json target = json::parse(caseState);
+    return mergeSharedInto(std::move(target), json::parse(source));
+}
+
 std::string sharedPartsKey(const std::string &source) {
     // Merged into an empty state, the source leaves every part the merge copies; whether its
     // display preferences are an object decides, besides, whether a case's own shared ones go.
+    // The source is read once for both.
     const json screen = json::parse(source);
     const bool prefsObject = screen.is_object() && hasObject(screen, "ui_prefs");
-    return mergeSharedIntoCaseState("{}", source) + (prefsObject ? "1" : "0");
+    return mergeSharedInto(json::object(), screen) + (prefsObject ? "1" : "0");
 }
 
 } // namespace tarvelo

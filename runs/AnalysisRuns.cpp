@@ -2,6 +2,7 @@
 
 #include "document/ProjectDocument.h"
 #include "runs/RunServices.h"
+#include "runs/SearchThread.h"
 
 namespace tarvelo {
 

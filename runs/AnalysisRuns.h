@@ -45,6 +45,7 @@ namespace tarvelo {
 
 class ProjectDocument;
 class RunServices;
+class SearchThread;
 struct ProjectState;
 
 class AnalysisRuns : public QObject {
@@ -524,6 +525,8 @@ private:
     // [progress]
     // The clock a single run's dialog reads to show itself (Qt's own timing reads the wall clock).
     QElapsedTimer runClock_;
+    // Where searches run, made at the first one.
+    std::unique_ptr<SearchThread> searchThread_;
     std::function<qint64()> runClockOverride_;
     qint64 runElapsedMs() const;
     // Back to not shown and not cancelled, with its timed showing stopped.

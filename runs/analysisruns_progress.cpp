@@ -1,6 +1,7 @@
 // The progress dialog of a run and the circular search on its own thread.
 #include "runs/AnalysisRuns.h"
 #include "runs/RunInputGuard.h"
+#include "runs/SearchThread.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -24,26 +25,33 @@ namespace tarvelo {
 
 namespace {
 
-// Joins the search thread however the wait ends; when the window thread leaves early (an
-// exception on its side) the search is asked to stop first, so the join does not wait for a whole
-// search.
-class SearchThreadGuard {
+// Waits for the search's task to be over however the wait ends; when the window thread leaves early
+// (an exception on its side) the search is asked to stop first, so that the wait is not for a whole
+// search. The task runs on the window's search thread, or on a thread of its own when that one is
+// busy.
+class SearchTaskGuard {
 public:
-    SearchThreadGuard(std::thread &thread, SearchShared &shared) : thread_(thread), shared_(shared) {}
-    ~SearchThreadGuard() { join(); }
-    SearchThreadGuard(const SearchThreadGuard &) = delete;
-    SearchThreadGuard &operator=(const SearchThreadGuard &) = delete;
+    SearchTaskGuard(SearchThread *searchThread, std::thread &ownThread, SearchShared &shared)
+        : searchThread_(searchThread), ownThread_(ownThread), shared_(shared) {}
+    ~SearchTaskGuard() { waitForTheEnd(); }
+    SearchTaskGuard(const SearchTaskGuard &) = delete;
+    SearchTaskGuard &operator=(const SearchTaskGuard &) = delete;
 
-    void join() {
-        if (!thread_.joinable())
+    void waitForTheEnd() {
+        if (!searchThread_ && !ownThread_.joinable())
             return;
         if (!shared_.finished.load())
             shared_.cancel.exchange(true);
-        thread_.join();
+        if (searchThread_)
+            searchThread_->waitUntilIdle();
+        else
+            ownThread_.join();
+        searchThread_ = nullptr;
     }
 
 private:
-    std::thread &thread_;
+    SearchThread *searchThread_;
+    std::thread &ownThread_;
     SearchShared &shared_;
 };
 
@@ -261,16 +269,24 @@ slope_stability::CriticalSurfaceReport AnalysisRuns::runSearchOffThread(const Se
     clock.start();
 
     const SearchCallbacks callbacks = makeSearchCallbacks(shared, acceptedCount);
-    // The thread refers to job and callbacks: this call does not return before it has ended.
-    std::thread thread([&job, &callbacks, shared] {
+    // The task refers to job and callbacks: this call does not return before it is over.
+    const auto task = [&job, &callbacks, shared] {
         try {
             shared->report = job(callbacks.search, callbacks.verify, callbacks.cancel);
         } catch (...) {
             shared->error = std::current_exception();
         }
         markFinished(*shared);
-    });
-    SearchThreadGuard guard(thread, *shared);
+    };
+    if (!searchThread_)
+        searchThread_ = std::make_unique<SearchThread>();
+    std::thread ownThread;
+    SearchThread *searchThread = searchThread_.get();
+    if (!searchThread->start(task)) {
+        searchThread = nullptr;
+        ownThread = std::thread(task);
+    }
+    SearchTaskGuard guard(searchThread, ownThread, *shared);
 
     // A dialog that is not up yet waits for the loop's own rule; in a batch the dialog the first
     // case showed stays up and changes at once.
@@ -320,7 +336,7 @@ slope_stability::CriticalSurfaceReport AnalysisRuns::runSearchOffThread(const Se
             showRunProgress(caseLine + update->label, update->percent);
     }
 
-    guard.join();
+    guard.waitForTheEnd();
     if (inBatch && (shared->acceptedSeen.load() || verified || readProgress(*shared).phase == 1))
         batchProgressSeen_ = true;
     if (shared->error)

@@ -5,8 +5,10 @@
 
 #include "app/MainWindow.h"
 #include "canvas/SlopeCanvas.h"
+#include "document/CaseInputsPrint.h"
 #include "document/ProjectDocument.h"
 #include "document/ProjectJson.h"
+#include "document/ResultRows.h"
 #include "engine/analysis_slices.h"
 #include "engine/core.h"
 #include "inputs/AnalysisPage.h"
@@ -308,6 +310,7 @@ private Q_SLOTS:
     void specifiedCircleGivesTheEnginesFs_data();
     void specifiedCircleGivesTheEnginesFs();
     void batchOfTwoTickedCasesFillsTheTable();
+    void batchRunAgainGivesTheSameResults();
     void batchShowsOneDialogNamingTheCase_data();
     void batchShowsOneDialogNamingTheCase();
     void batchPaintsTheDialogButNotTheCasesItLeaves();
@@ -400,6 +403,45 @@ void TestRuns::batchOfTwoTickedCasesFillsTheTable() {
     auto *summary = window_->findChild<QLabel *>(QStringLiteral("resultsSummary"));
     QVERIFY(summary);
     QVERIFY2(summary->toolTip().contains(QStringLiteral("Case 1")), qPrintable(summary->toolTip()));
+}
+
+void TestRuns::batchRunAgainGivesTheSameResults() {
+    // The searches of a batch, and of the batch after it, run on the thread the window keeps for
+    // them: run again, every case has the F.S., method and rows of the first run, and each stores
+    // the print of its inputs as they would load.
+    tarvelo::ProjectDocument *document = window_->document();
+    tickShortGridCases(document, 4);
+    struct Result {
+        std::optional<double> fs;
+        QString method;
+        std::vector<std::optional<double>> rows;
+        std::string print;
+        bool operator==(const Result &other) const {
+            return fs == other.fs && method == other.method && rows == other.rows && print == other.print;
+        }
+    };
+    const auto results = [document] {
+        std::vector<Result> all;
+        for (const tarvelo::AnalysisCase &entry : document->cases()) {
+            Result result{entry.criticalFs, entry.criticalFsMethod, {}, entry.inputsPrint};
+            for (const tarvelo::ResultRow &row : entry.resultRows)
+                result.rows.push_back(row.size() > 2 ? tarvelo::fsNumberOf(row[2].get()) : std::nullopt);
+            all.push_back(result);
+        }
+        return all;
+    };
+
+    QVERIFY(showForKeys());
+    QTest::keyClick(window_.get(), Qt::Key_F5);
+    const std::vector<Result> first = results();
+    QCOMPARE(first.size(), std::size_t(4));
+    for (std::size_t k = 0; k < first.size(); ++k) {
+        QVERIFY(first[k].fs && !first[k].rows.empty());
+        QCOMPARE(first[k].print, tarvelo::caseInputsPrint(document->caseStateNow(int(k)), true));
+    }
+
+    QTest::keyClick(window_.get(), Qt::Key_F5);
+    QVERIFY(results() == first);
 }
 
 void TestRuns::batchShowsOneDialogNamingTheCase_data() {

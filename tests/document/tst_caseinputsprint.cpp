@@ -64,6 +64,7 @@ private Q_SLOTS:
     void digestIsSha256OfTheCompactSolverInputs();
     void unreadableTextGivesNoPrint_data();
     void unreadableTextGivesNoPrint();
+    void bothPrintsTakenTogetherAreEachPrint();
 };
 
 // Each row: a JSON merge patch that sets the scene (applied to both states), one that makes the
@@ -256,6 +257,35 @@ void TestCaseInputsPrint::unreadableTextGivesNoPrint_data() {
 void TestCaseInputsPrint::unreadableTextGivesNoPrint() {
     QFETCH(QString, text);
     QCOMPARE(tarvelo::caseInputsPrint(text.toStdString(), true), std::string());
+}
+
+void TestCaseInputsPrint::bothPrintsTakenTogetherAreEachPrint() {
+    // Read once for both, each print is the one taken alone, where the two differ too and where
+    // the text gives none.
+    const auto withPatch = [](const char *patch) {
+        json state = baseCase();
+        state.merge_patch(json::parse(patch));
+        return state.dump();
+    };
+    const std::vector<std::string> texts = {
+        baseCase().dump(),
+        withPatch(R"({"slip_surface": {"shape": "polyline"}})"),
+        withPatch(R"({"search": {"method": 3}})"),
+        withPatch(R"({"search": {"block": {"axis_x": 7}}})"),
+        "{}",
+        "",
+        R"({"geometry": {"points": [)",
+        "{\"search\": " + std::string(100000, '[') + std::string(100000, ']') + "}",
+    };
+    for (std::size_t k = 0; k < texts.size(); ++k) {
+        const tarvelo::CaseInputsPrints both = tarvelo::caseInputsPrints(texts[k]);
+        QVERIFY2(both.run == tarvelo::caseInputsPrint(texts[k], false), qPrintable(QString::number(k)));
+        QVERIFY2(both.stored == tarvelo::caseInputsPrint(texts[k], true), qPrintable(QString::number(k)));
+    }
+    // The rows above reach what they are for.
+    const tarvelo::CaseInputsPrints polyline = tarvelo::caseInputsPrints(texts[1]);
+    QVERIFY(!polyline.run.empty() && polyline.run != polyline.stored);
+    QVERIFY(tarvelo::caseInputsPrints(texts.back()).stored.empty());
 }
 
 QTEST_GUILESS_MAIN(TestCaseInputsPrint)

@@ -1,6 +1,7 @@
 // The project document without a window: its signals, cases, region bookkeeping and snapshot undo.
 #include "DocumentSamples.h"
 
+#include "document/CaseInputsPrint.h"
 #include "document/ProjectDocument.h"
 #include "document/ProjectFiles.h"
 #include "document/ProjectSnapshotCommand.h"
@@ -235,6 +236,7 @@ private Q_SLOTS:
     void invalidationVoidsTheOpenResultButKeepsItsStamp();
     void checkSeesAStoredStateChangedBehindTheScreen();
     void pointEditsOfASurveyedOutlineUndoExactlyAndSaveAsThePlainWriter();
+    void printsHeldForTheScreenAreThoseWorkedOutAfresh();
 };
 
 void TestProjectDocument::notifySignalsEachPartInOrder() {
@@ -909,6 +911,53 @@ void TestProjectDocument::checkSeesAStoredStateChangedBehindTheScreen() {
     document.checkCaseResults();
     QVERIFY(document.cases()[0].hasResult());
     QVERIFY(!document.cases()[1].hasResult());
+}
+
+void TestProjectDocument::printsHeldForTheScreenAreThoseWorkedOutAfresh() {
+    // The screen's prints are held from the text they were taken of: after each edit, whichever
+    // print is asked for first (a run's, a stamp's, the check's), each is the one the text gives.
+    using tarvelo::ProjectState;
+    const std::vector<std::function<void(ProjectState &)>> edits = {
+        [](ProjectState &s) { s.points[0].y = -1; },
+        [](ProjectState &s) { s.settings.gammaW = 10.0; },
+        [](ProjectState &s) { s.regions[0].c = 11; },
+        [](ProjectState &s) { s.analysis.trialCircle.xc += 1.5; },
+        [](ProjectState &s) { s.analysis.search.gridXInc += 2; },
+        [](ProjectState &s) { s.materials[0].colour = QStringLiteral("#112233"); },
+        [](ProjectState &s) { s.analysis.reversed = !s.analysis.reversed; },
+        [](ProjectState &s) { s.analysis.sliceCount += 5; },
+    };
+    ProjectDocument document;
+    openTwoCases(document);
+    const auto giveResult = [&document](int index) {
+        tarvelo::AnalysisCase &entry = document.editCases()[std::size_t(index)];
+        entry.criticalFs = 1.5;
+        entry.resultRows = {samples::resultRow(entry.name, QStringLiteral("Bishop"), 1.5)};
+    };
+    for (std::size_t k = 0; k < edits.size(); ++k) {
+        const std::string runStart = document.runInputsNow();
+        edits[k](document.edit());
+        document.notifyChanged(ProjectDocument::Section | ProjectDocument::Materials |
+                               ProjectDocument::AnalysisSettings);
+        const std::string screen = document.projectToJsonString();
+        const std::string runPrint = tarvelo::caseInputsPrint(screen, false);
+        const std::string storedPrint = tarvelo::caseInputsPrint(screen, true);
+        if (k % 2 == 1)
+            QCOMPARE(document.runInputsNow(), runPrint);
+        giveResult(0);
+        QCOMPARE(document.stampCaseResult(0, runStart), runStart == runPrint);
+        if (runStart != runPrint) {
+            giveResult(0);
+            QVERIFY(document.stampCaseResult(0, runPrint));
+        }
+        QCOMPARE(document.cases()[0].inputsPrint, storedPrint);
+        QCOMPARE(document.runInputsNow(), runPrint);
+        giveResult(1);
+        QVERIFY(document.stampCaseResult(1, runPrint));
+        QCOMPARE(document.cases()[1].inputsPrint, tarvelo::caseInputsPrint(document.caseStateNow(1), true));
+        document.checkCaseResults();
+        QVERIFY(document.cases()[0].hasResult() && document.cases()[1].hasResult());
+    }
 }
 
 QTEST_MAIN(TestProjectDocument)

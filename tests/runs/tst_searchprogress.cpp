@@ -74,6 +74,19 @@ SearchJob reportingJob(std::atomic<bool> &stop, bool verifying) {
     };
 }
 
+bool sameReport(const CriticalSurfaceReport &a, const CriticalSurfaceReport &b) {
+    if (a.search != b.search || a.xc != b.xc || a.yc != b.yc || a.radius != b.radius || a.fs != b.fs ||
+        a.methods.size() != b.methods.size())
+        return false;
+    for (std::size_t i = 0; i < a.methods.size(); ++i) {
+        const double x = a.methods[i].second.fs;
+        const double y = b.methods[i].second.fs;
+        if (a.methods[i].first != b.methods[i].first || !((std::isnan(x) && std::isnan(y)) || x == y))
+            return false;
+    }
+    return true;
+}
+
 QString lineOf(const QString &label) {
     return label.section(QLatin1Char('\n'), 1);
 }
@@ -101,6 +114,7 @@ private Q_SLOTS:
 
     void reportEqualsTheEngineCalledDirectly_data();
     void reportEqualsTheEngineCalledDirectly();
+    void searchesShareOneKeptThread();
     void exceptionOfTheJobIsRethrownOnTheWindowThread_data();
     void exceptionOfTheJobIsRethrownOnTheWindowThread();
     void cancelStopsALongSearch_data();
@@ -331,6 +345,91 @@ void TestSearchProgress::reportEqualsTheEngineCalledDirectly() {
         QVERIFY2((std::isnan(a) && std::isnan(b)) || a == b, qPrintable(QString::number(i)));
     }
     QCOMPARE(runs_->endSearchProgress(), false);
+}
+
+// The searches of one run and of the runs after it go to one thread kept for them, where the
+// engine keeps its working storage; a search that failed leaves it usable, and a search started
+// from the window's events while another runs gets a thread of its own. Each gives what the engine
+// gives when called directly.
+void TestSearchProgress::searchesShareOneKeptThread() {
+    const slope_stability::RegionGeometry slope = search_test::simple_slope();
+    const slope_stability::AnalyzeOptions options;
+    const slope_stability::SliceHook noHook;
+    const int n = 25;
+    const std::vector<slope_stability::GridSearchParams> passes = {search_test::simple_slope_grid(5, 5)};
+    const CriticalSurfaceReport direct =
+        slope_stability::find_critical_surface_and_verify_grid_union(slope, passes, n, options, noHook, {});
+    // Where a job ran: the number of jobs its thread had run by then, counted in the thread's own
+    // storage as the engine keeps its own (a thread's id may be handed to a later thread).
+    struct RanOn {
+        std::thread::id thread;
+        int jobs = 0;
+    };
+    const auto note = [](RanOn &ranOn) {
+        thread_local int jobsOnThisThread = 0;
+        ranOn = {std::this_thread::get_id(), ++jobsOnThisThread};
+    };
+    const auto search = [&](RanOn &ranOn) {
+        GridSearchRun run;
+        run.gridPasses = passes;
+        slope_stability::TrialTally tally;
+        prepareGridPasses(run.gridPasses, {}, &tally, nullptr, false, {});
+        const SearchJob grid = makeGridSearchJob(run, slope, n, options, noHook);
+        const SearchJob job = [&](const slope_stability::SearchProgress &searchProgress,
+                                  const slope_stability::SearchProgress &verifyProgress,
+                                  const slope_stability::CancelQuery &cancel) {
+            note(ranOn);
+            return grid(searchProgress, verifyProgress, cancel);
+        };
+        return runs_->runSearchOffThread(job, [&tally] { return tally.accepted; });
+    };
+    runs_->beginSearchProgress();
+
+    RanOn first;
+    QVERIFY(sameReport(search(first), direct));
+    QVERIFY(first.thread != std::this_thread::get_id());
+    QCOMPARE(first.jobs, 1);
+
+    RanOn failedOn;
+    const SearchJob failing = [&](const slope_stability::SearchProgress &, const slope_stability::SearchProgress &,
+                                  const slope_stability::CancelQuery &) -> CriticalSurfaceReport {
+        note(failedOn);
+        throw std::runtime_error("no circle");
+    };
+    QVERIFY_THROWS_EXCEPTION(std::runtime_error, runs_->runSearchOffThread(failing, {}));
+    QCOMPARE(failedOn.jobs, 2);
+
+    RanOn again;
+    QVERIFY(sameReport(search(again), direct));
+    QCOMPARE(again.jobs, 3);
+    QCOMPARE(again.thread, first.thread);
+
+    // The outer search waits for the inner one, which the window's events start meanwhile.
+    std::atomic<bool> innerDone{false};
+    RanOn innerOn;
+    std::optional<CriticalSurfaceReport> inner;
+    QTimer::singleShot(0, [&] {
+        inner = search(innerOn);
+        innerDone.store(true);
+    });
+    RanOn outerOn;
+    const SearchJob outer = [&](const slope_stability::SearchProgress &, const slope_stability::SearchProgress &,
+                                const slope_stability::CancelQuery &) {
+        note(outerOn);
+        QElapsedTimer clock;
+        clock.start();
+        while (!innerDone.load() && clock.elapsed() < 60000)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        CriticalSurfaceReport report;
+        report.search = "scripted";
+        return report;
+    };
+    QCOMPARE(runs_->runSearchOffThread(outer, {}).search, std::string("scripted"));
+    QVERIFY(innerDone.load());
+    QCOMPARE(outerOn.jobs, 4);
+    QCOMPARE(innerOn.jobs, 1);
+    QVERIFY(innerOn.thread != std::this_thread::get_id());
+    QVERIFY(inner && sameReport(*inner, direct));
 }
 
 void TestSearchProgress::exceptionOfTheJobIsRethrownOnTheWindowThread_data() {
