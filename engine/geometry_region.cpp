@@ -29,6 +29,14 @@ bool edge_spans(const RegionGeometry::GroundEdge &e, double x) {
 RegionGeometry::RegionGeometry(std::vector<RegionPoint> points_in, std::vector<Region> regions_in,
                                std::optional<std::vector<XY>> water_table_in, std::optional<double> ru_in,
                                double water_unit_weight_in, std::vector<LiveLoad> live_loads_in)
+    : RegionGeometry(WithoutSlicing{}, std::move(points_in), std::move(regions_in), std::move(water_table_in), ru_in,
+                     water_unit_weight_in, std::move(live_loads_in)) {
+    build_slicing_lookups();
+}
+
+RegionGeometry::RegionGeometry(WithoutSlicing, std::vector<RegionPoint> points_in, std::vector<Region> regions_in,
+                               std::optional<std::vector<XY>> water_table_in, std::optional<double> ru_in,
+                               double water_unit_weight_in, std::vector<LiveLoad> live_loads_in)
     : points(std::move(points_in)), regions(std::move(regions_in)), water_table(std::move(water_table_in)), ru(ru_in),
       water_unit_weight(water_unit_weight_in), live_loads(std::move(live_loads_in)) {
     if (regions.empty())
@@ -116,8 +124,11 @@ RegionGeometry::RegionGeometry(std::vector<RegionPoint> points_in, std::vector<R
 
     build_ground_envelope();
     build_ground_polyline();
-    build_slicing_lookups();
 }
+
+GroundSurface::GroundSurface(std::vector<RegionPoint> points, std::vector<Region> regions)
+    : geometry_(RegionGeometry::WithoutSlicing{}, std::move(points), std::move(regions), std::nullopt, std::nullopt,
+                9.807, {}) {}
 
 // Room for the lookups of a section, by its corners: with a margin over what a ground line of many points takes,
 // so that most sections fill one block.

@@ -279,6 +279,13 @@ public:
 
 private:
     friend struct RegionGeometryTestAccess; // lets a test slice without the band margins
+    friend class GroundSurface;             // the only holder of a geometry built without its slicing lookups
+    // The checks of the inputs and the ground's lookups alone: a geometry that must never be sliced or searched,
+    // which only GroundSurface builds (and which the public constructor completes).
+    struct WithoutSlicing {};
+    RegionGeometry(WithoutSlicing, std::vector<RegionPoint> points, std::vector<Region> regions,
+                   std::optional<std::vector<XY>> water_table, std::optional<double> ru, double water_unit_weight,
+                   std::vector<LiveLoad> live_loads);
     // The storage of the lookups built with the geometry: a block sized from the corners, and a few larger ones
     // where that falls short. With a block per list, a large section's lists went back to the system with each
     // geometry and were faulted in again by the next; from one store they are handed back and taken whole. The
@@ -543,6 +550,29 @@ private:
     Lookup<std::size_t> region_edge_begin{lookup_store};
     void apply_ponded_water(std::vector<Slice> &slices, const std::vector<double> &stations,
                             const SlipSurfaceDef &def) const;
+};
+
+// The ground surface of a section on its own, for those who draw or sample the ground line and never slice: the
+// same checks of the section and the same ground as RegionGeometry's, bit for bit, without the slicing lookups
+// (on a long outline most of a geometry's build). It offers no slicing, so none can be asked of it.
+class GroundSurface {
+public:
+    using XY = RegionGeometry::XY;
+    // Throws ModelGeometryError where RegionGeometry's constructor would, for the same inputs.
+    GroundSurface(std::vector<RegionPoint> points, std::vector<Region> regions);
+
+    std::optional<double> ground_elevation_opt(double x) const { return geometry_.ground_elevation_opt(x); }
+    // For x taken mostly left to right, as RegionGeometry::ground_elevation_from.
+    std::optional<double> ground_elevation_from(double x, std::size_t &place) const {
+        return geometry_.ground_elevation_from(x, place);
+    }
+    double ground_elevation(double x) const { return geometry_.ground_elevation(x); }
+    std::pair<double, double> ground_bounds() const { return geometry_.ground_bounds(); }
+    const std::vector<XY> &ground_polyline() const { return geometry_.ground_polyline; }
+    const std::vector<double> &envelope_x() const { return geometry_.envelope_x; }
+
+private:
+    RegionGeometry geometry_;
 };
 
 // In line: the slicing asks for the ground and the water table at every slice, and the heights then come back in

@@ -306,8 +306,8 @@ void sortAlongRuns(std::vector<double> &values) {
 }
 
 // The ground line as groundProfileOfPlain samples it, from the marks of resolveOutlines: the engine's
-// section holds only the points the ground's outlines name, the walls are tested only at the marked
-// corners, and the samples are sorted along their runs.
+// ground alone (no slicing lookups) over only the points the ground's outlines name, the walls tested
+// only at the marked corners, and the samples sorted along their runs.
 std::optional<PointList> groundProfileOf(const ProjectState &project, const std::vector<std::uint8_t> &marks,
                                          double xmin, double xmax, double eps) {
     const std::vector<slope_stability::RegionPoint> &points = project.points;
@@ -333,7 +333,8 @@ std::optional<PointList> groundProfileOf(const ProjectState &project, const std:
             if (marks[k] & kInGround)
                 named.push_back(points[k]);
         }
-        const slope_stability::RegionGeometry geometry(std::move(named), std::move(usable));
+        // The ground alone: the scene never slices, and the slicing lookups would be most of the build.
+        const slope_stability::GroundSurface geometry(std::move(named), std::move(usable));
         std::vector<double> samples;
         samples.reserve(61 + points.size());
         for (int i = 0; i <= 60; ++i)

@@ -18,6 +18,7 @@
 #include <random>
 #include <string>
 #include <thread>
+#include <type_traits>
 
 namespace {
 
@@ -1617,6 +1618,124 @@ TEST(GeometryIndex, SameLookupsAsThePlainBuilds) {
     }
     EXPECT_GT(indexed, 150); // the index served, rather than the plain count it falls back to
     EXPECT_GT(band_regions_known, 10000u);
+}
+
+// The ground alone offers nothing to slice, and gives the full build's ground bit for bit: its stations, its line
+// and its heights at every corner, a hair either side of each and between, beyond the section and at NaN, asked
+// alone and walked left to right; on survey ground, layers, overhangs over a gap, random sections, with loose
+// points, each facing both ways. It refuses what the full build refuses, in the same words.
+TEST(GroundSurface, SameGroundAsTheFullBuild) {
+    static_assert(!std::is_convertible_v<GroundSurface *, GeometryEngine *>, "the ground alone is not sliceable");
+    static_assert(!std::is_convertible_v<GroundSurface *, RegionGeometry *>, "the ground alone is not sliceable");
+    std::mt19937 rng(75);
+    std::vector<std::pair<std::string, RegionGeometry>> built;
+    built.emplace_back("dense ground", dense_ground(300));
+    built.emplace_back("many layers", many_layers(60));
+    built.emplace_back("overhang and gap", overhang_and_gap());
+    built.emplace_back("survey ground", survey_ground(3000, false));
+    built.emplace_back("survey layers", survey_ground(1500, true));
+    for (int k = 0; k < 60; ++k) {
+        for (;;) { // a loose quadrilateral may be refused as a polygon: draw again
+            try {
+                built.emplace_back("random " + std::to_string(k), random_section(rng, k % 2 == 1));
+                break;
+            } catch (const ModelGeometryError &) {
+            }
+        }
+    }
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    const auto same = [](double a, double b) {
+        return RegionGeometryTestAccess::bits(a) == RegionGeometryTestAccess::bits(b);
+    };
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    std::size_t compared = 0;
+    for (const auto &[name, source] : built) {
+        for (const bool mirrored : {false, true}) {
+            SCOPED_TRACE(name + (mirrored ? ", mirrored" : ""));
+            std::vector<RegionPoint> points = source.points;
+            if (mirrored)
+                for (RegionPoint &p : points)
+                    p.x = -p.x;
+            // Loose points, which shape no ground but widen the bounds.
+            points.push_back({900001, -250.5, 7.0});
+            points.push_back({900002, 260.25, -3.0});
+            const RegionGeometry full(points, source.regions);
+            const GroundSurface ground(points, source.regions);
+            ASSERT_EQ(ground.envelope_x().size(), full.envelope_x.size());
+            for (std::size_t i = 0; i < full.envelope_x.size(); ++i)
+                ASSERT_TRUE(same(ground.envelope_x()[i], full.envelope_x[i])) << "station " << i;
+            ASSERT_EQ(ground.ground_polyline().size(), full.ground_polyline.size());
+            for (std::size_t i = 0; i < full.ground_polyline.size(); ++i)
+                ASSERT_TRUE(same(ground.ground_polyline()[i].first, full.ground_polyline[i].first) &&
+                            same(ground.ground_polyline()[i].second, full.ground_polyline[i].second))
+                    << "vertex " << i;
+            EXPECT_EQ(ground.ground_bounds(), full.ground_bounds());
+            EXPECT_EQ(ground.ground_bounds(), std::make_pair(-250.5, 260.25));
+
+            std::vector<double> xs = {nan, -1e9, 1e9};
+            for (const RegionPoint &p : points)
+                xs.insert(xs.end(), {p.x, std::nextafter(p.x, -1e300), std::nextafter(p.x, 1e300)});
+            for (std::size_t i = 0; i + 1 < full.envelope_x.size(); ++i)
+                xs.push_back(0.5 * (full.envelope_x[i] + full.envelope_x[i + 1]));
+            for (int i = 0; i < 200; ++i)
+                xs.push_back(-120.0 + 240.0 * unit(rng));
+            for (double x : xs) {
+                const std::optional<double> a = ground.ground_elevation_opt(x);
+                const std::optional<double> b = full.ground_elevation_opt(x);
+                ASSERT_EQ(a.has_value(), b.has_value()) << "x " << x;
+                if (b)
+                    ASSERT_TRUE(same(*a, *b)) << "x " << x << ": " << *a << " against " << *b;
+            }
+            std::sort(xs.begin() + 1, xs.end());
+            std::size_t ground_place = 0, full_place = 0;
+            for (std::size_t i = 1; i < xs.size(); ++i) {
+                const std::optional<double> a = ground.ground_elevation_from(xs[i], ground_place);
+                const std::optional<double> b = full.ground_elevation_from(xs[i], full_place);
+                ASSERT_EQ(a.has_value(), b.has_value()) << "x " << xs[i];
+                if (b)
+                    ASSERT_TRUE(same(*a, *b)) << "walked to x " << xs[i];
+            }
+            compared += xs.size();
+        }
+    }
+    EXPECT_GT(compared, 50000u);
+
+    // Sections the full build refuses.
+    const std::vector<RegionPoint> square = {{1, 0, 0}, {2, 10, 0}, {3, 10, 10}, {4, 0, 10}};
+    const auto soil = [](std::vector<int> ids, int id = 1) { return Region{id, std::move(ids), 18.0, 5.0, 30.0}; };
+    struct Refused {
+        const char *name;
+        std::vector<RegionPoint> points;
+        std::vector<Region> regions;
+    };
+    std::vector<RegionPoint> far = square;
+    far[2].y = std::numeric_limits<double>::infinity();
+    Region wet = soil({1, 2, 3, 4});
+    wet.phi_deg = 90.0;
+    const std::vector<Refused> refused = {
+        {"no region", square, {}},
+        {"two corners", square, {soil({1, 2})}},
+        {"an unknown point", square, {soil({1, 2, 7})}},
+        {"a repeated region id", square, {soil({1, 2, 3}), soil({1, 3, 4})}},
+        {"a point at infinity", far, {soil({1, 2, 3, 4})}},
+        {"soil outside any soil", square, {wet}},
+    };
+    for (const Refused &r : refused) {
+        SCOPED_TRACE(r.name);
+        std::string full_says, ground_says;
+        try {
+            const RegionGeometry full(r.points, r.regions);
+        } catch (const ModelGeometryError &e) {
+            full_says = e.what();
+        }
+        try {
+            const GroundSurface ground(r.points, r.regions);
+        } catch (const ModelGeometryError &e) {
+            ground_says = e.what();
+        }
+        EXPECT_FALSE(full_says.empty());
+        EXPECT_EQ(ground_says, full_says);
+    }
 }
 
 // A geometry copied, moved or assigned keeps lookups of its own: with the one it came from gone and its memory
