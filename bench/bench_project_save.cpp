@@ -1,7 +1,9 @@
 // Saving a large project: 50 cases over a surveyed section of 7,000 points (about 14 MB written), through the
-// save the File menu takes. The window's resident memory after a save must come back to within a tenth of what
-// it was before: what the save built to write the file is handed back.
+// write File > Save ends in, without a window. What the save built to write the file is handed back; what stays
+// is the document's last recorded state, written for the saved-or-not comparison, which its next edit needs
+// anyway. bench_window_open measures the window's own memory around File > Save.
 #include "bench/large_section.h"
+#include "bench/resident_memory.h"
 #include "document/ProjectDocument.h"
 #include "document/ProjectFiles.h"
 
@@ -10,19 +12,9 @@
 
 #include <benchmark/benchmark.h>
 
-#include <fstream>
 #include <vector>
 
 namespace {
-
-// Resident set size in kB, from the kernel's own count.
-long residentKb() {
-    std::ifstream statm("/proc/self/statm");
-    long pages = 0;
-    long resident = 0;
-    statm >> pages >> resident;
-    return resident * 4;
-}
 
 void BM_SaveLargeProject(benchmark::State &state) {
     tarvelo::ProjectDocument document;
@@ -35,12 +27,12 @@ void BM_SaveLargeProject(benchmark::State &state) {
     document.setCases(cases, 0);
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("large.tvlp"));
-    const long before = residentKb();
+    const long before = bench_memory::residentKb();
     long after = before;
     for (auto _ : state) {
         tarvelo::writeProjectToPath(document, path, true);
         state.PauseTiming();
-        after = residentKb();
+        after = bench_memory::residentKb();
         state.ResumeTiming();
     }
     state.counters["MB_written"] = double(QFileInfo(path).size()) / 1e6;

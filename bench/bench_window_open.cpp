@@ -8,6 +8,7 @@
 #include "app/MainWindow.h"
 #include "app/ProjectFiles.h"
 #include "bench/large_section.h"
+#include "bench/resident_memory.h"
 #include "bench/private_window_home.h"
 #include "canvas/SlopeCanvas.h"
 #include "document/ProjectDocument.h"
@@ -25,7 +26,6 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
-#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -235,14 +235,6 @@ BENCHMARK(BM_FirstPaintAfterOpen)->Arg(100000)->Arg(400000)->Unit(benchmark::kMi
 // Saving a large project in the window (File > Save): 50 cases over a surveyed section of 7,000 points, about
 // 14 MB written. The window's resident memory after the saves must come back to within a tenth of what it was
 // once the project was open: what a save builds to write the file is handed back.
-long residentKb() {
-    std::ifstream statm("/proc/self/statm");
-    long pages = 0;
-    long resident = 0;
-    statm >> pages >> resident;
-    return resident * 4;
-}
-
 void BM_SaveLargeProjectInWindow(benchmark::State &state) {
     const QString path = files->filePath(QStringLiteral("large-save.tvlp"));
     {
@@ -262,12 +254,12 @@ void BM_SaveLargeProjectInWindow(benchmark::State &state) {
         return;
     }
     QCoreApplication::processEvents();
-    const long before = residentKb();
+    const long before = bench_memory::residentKb();
     for (auto _ : state) {
         theWindow->projectFiles()->onSaveProjectQuick();
         QCoreApplication::processEvents();
     }
-    const long after = residentKb();
+    const long after = bench_memory::residentKb();
     if (theWindow->document()->isModified())
         state.SkipWithError("the project was not saved");
     state.counters["MB_written"] = double(QFile(path).size()) / 1e6;

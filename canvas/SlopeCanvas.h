@@ -795,6 +795,9 @@ private:
     bool backgroundDrawn = false; // per paint: region fills are made translucent over a drawing
     void paintHandle(QPainter &painter, ObjectKey key, QPointF at, double radius, const QColor &fill,
                      const QColor &edge);
+    bool handleLit(ObjectKey key) const;
+    void paintHandleRow(QPainter &painter, tarvelo::ObjectKind kind, const PointList &points, double radius,
+                        const QColor &fill, const QColor &edge);
     void paintSoilBands(QPainter &painter);
     void paintGridDots(QPainter &painter);
     void paintBackgroundDrawing(QPainter &painter);

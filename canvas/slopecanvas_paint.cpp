@@ -449,25 +449,8 @@ void SlopeCanvas::paintGroundAndLayerLines(QPainter &painter) {
 void SlopeCanvas::paintBoundaryPoints(QPainter &painter) {
     if (!viewGroupOn(Points) || !editing_.pointDraggingEnabled)
         return;
-    // A pressed or hovered handle is drawn whatever the thinning leaves out.
-    auto handleLit = [this](ObjectKey key) {
-        return (editing_.pointDragActive && dragKey == key) || (editing_.hoverKey && *editing_.hoverKey == key);
-    };
-    if (!view_.regionsMode) {
-        HandleThinning thinning(*this, ground().size());
-        HandleStamps stamps(painter, 3.5, QColor(40, 110, 40), QColor(20, 70, 20));
-        for (std::size_t i = 0; i < ground().size(); ++i) {
-            const ObjectKey key = keyOf(ObjectKind::Ground, static_cast<int>(i));
-            const QPointF at = screenPoint(ground()[i]);
-            const bool lit = handleLit(key);
-            if (!thinning.drawn(at) && !lit)
-                continue;
-            if (!lit && thinning.thinned() && stamps.usable())
-                stamps.stamp(painter, at);
-            else
-                paintHandle(painter, key, at, 3.5, QColor(40, 110, 40), QColor(20, 70, 20));
-        }
-    }
+    if (!view_.regionsMode)
+        paintHandleRow(painter, ObjectKind::Ground, ground(), 3.5, QColor(40, 110, 40), QColor(20, 70, 20));
     HandleStamps stamps(painter, 3.5, QColor(120, 90, 60), QColor(80, 55, 30));
     for (std::size_t r = 0; r < scene_.regionOutlines.size(); ++r) {
         HandleThinning thinning(*this, scene_.regionOutlines[r].size());
@@ -720,21 +703,30 @@ void SlopeCanvas::paintReinforcement(QPainter &painter) {
 void SlopeCanvas::paintLoosePoints(QPainter &painter) {
     if (!viewGroupOn(Points))
         return;
-    auto handleLit = [this](ObjectKey key) {
-        return (editing_.pointDragActive && dragKey == key) || (editing_.hoverKey && *editing_.hoverKey == key);
-    };
-    HandleThinning thinning(*this, scene_.standalonePoints.size());
-    HandleStamps stamps(painter, 4.0, QColor(50, 100, 190), QColor(25, 55, 110));
-    for (std::size_t i = 0; i < scene_.standalonePoints.size(); ++i) {
-        const ObjectKey key = keyOf(ObjectKind::LoosePoint, static_cast<int>(i));
-        const QPointF at = screenPoint(scene_.standalonePoints[i]);
+    paintHandleRow(painter, ObjectKind::LoosePoint, scene_.standalonePoints, 4.0, QColor(50, 100, 190),
+                   QColor(25, 55, 110));
+}
+
+// A pressed or hovered handle is drawn whatever the thinning leaves out.
+bool SlopeCanvas::handleLit(ObjectKey key) const {
+    return (editing_.pointDragActive && dragKey == key) || (editing_.hoverKey && *editing_.hoverKey == key);
+}
+
+// The handles of one list of points, thinned where they crowd, the crowded ones stamped.
+void SlopeCanvas::paintHandleRow(QPainter &painter, ObjectKind kind, const PointList &points, double radius,
+                                 const QColor &fill, const QColor &edge) {
+    HandleThinning thinning(*this, points.size());
+    HandleStamps stamps(painter, radius, fill, edge);
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        const ObjectKey key = keyOf(kind, static_cast<int>(i));
+        const QPointF at = screenPoint(points[i]);
         const bool lit = handleLit(key);
         if (!thinning.drawn(at) && !lit)
             continue;
         if (!lit && thinning.thinned() && stamps.usable())
             stamps.stamp(painter, at);
         else
-            paintHandle(painter, key, at, 4.0, QColor(50, 100, 190), QColor(25, 55, 110));
+            paintHandle(painter, key, at, radius, fill, edge);
     }
 }
 

@@ -111,6 +111,26 @@ slope_stability::Region groundOutline(const slope_stability::Region &region) {
     return outline;
 }
 
+// The ground's height at each of the sorted samples, samples closer than 1e-9 to the last one taken
+// passed over; the x where the section has no ground give no point. Geometry is the full section or
+// its ground alone: both answer ground_elevation_from alike.
+template <typename Geometry> PointList groundAtSamples(const Geometry &geometry, const std::vector<double> &samples) {
+    PointList profile;
+    profile.reserve(samples.size());
+    std::size_t place = 0; // the samples go left to right: each lookup starts where the last ended
+    bool first = true;
+    double last = 0.0;
+    for (double x : samples) {
+        if (!first && x - last <= 1e-9)
+            continue;
+        first = false;
+        last = x;
+        if (const std::optional<double> y = geometry.ground_elevation_from(x, place))
+            profile.emplace_back(x, *y);
+    }
+    return profile;
+}
+
 // The ground line, sampled from the engine's section so that it is the ground the analysis sees;
 // none when the section has no usable ground. The plain form of groundProfileOf: the section built
 // over every point, every corner looked up on its own and the samples sorted whole.
@@ -150,20 +170,7 @@ std::optional<PointList> groundProfileOfPlain(const ProjectState &project, const
             }
         }
         std::sort(samples.begin(), samples.end());
-        PointList profile;
-        profile.reserve(samples.size());
-        std::size_t place = 0; // the samples go left to right: each lookup starts where the last ended
-        bool first = true;
-        double last = 0.0;
-        for (double x : samples) {
-            if (!first && x - last <= 1e-9)
-                continue;
-            first = false;
-            last = x;
-            if (const std::optional<double> y = geometry.ground_elevation_from(x, place))
-                profile.emplace_back(x, *y);
-        }
-        if (profile.size() >= 2)
+        if (PointList profile = groundAtSamples(geometry, samples); profile.size() >= 2)
             return profile;
     } catch (const std::exception &) {
         // An unusable section keeps the last good ground line.
@@ -355,20 +362,7 @@ std::optional<PointList> groundProfileOf(const ProjectState &project, const std:
             }
         }
         sortAlongRuns(samples);
-        PointList profile;
-        profile.reserve(samples.size());
-        std::size_t place = 0; // the samples go left to right: each lookup starts where the last ended
-        bool first = true;
-        double last = 0.0;
-        for (double x : samples) {
-            if (!first && x - last <= 1e-9)
-                continue;
-            first = false;
-            last = x;
-            if (const std::optional<double> y = geometry.ground_elevation_from(x, place))
-                profile.emplace_back(x, *y);
-        }
-        if (profile.size() >= 2)
+        if (PointList profile = groundAtSamples(geometry, samples); profile.size() >= 2)
             return profile;
     } catch (const std::exception &) {
         // An unusable section keeps the last good ground line.
