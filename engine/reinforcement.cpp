@@ -435,30 +435,38 @@ void add_shear(ForceSums &sums, const Reinforcement &e, const SlipShape &shape, 
     }
 }
 
-// Adds one element's axial and shear forces at each place it crosses the slip surface.
-void add_element(ForceSums &sums, const Reinforcement &e, const SlipShape &shape, const GeometryEngine *engine,
-                 const std::vector<Slice> &slices, const std::vector<SliceRange> &ranges, bool circle) {
+// Calls visit(crossings, t, point, slice) at each place, in order along the element, where it crosses the slip
+// surface within a slice; visit returns false to stop.
+template <typename Visit>
+void for_each_crossing(const Reinforcement &e, const SlipShape &shape, const std::vector<SliceRange> &ranges,
+                       bool circle, Visit visit) {
     const Vec end1{e.x1, e.y1}, end2{e.x2, e.y2};
     const std::vector<double> ts = element_crossings(e, shape, ranges, circle);
     for (double t : ts) {
         const Vec p = end1 + t * (end2 - end1);
         const int j = slice_at(ranges, p.x);
-        if (j < 0)
-            continue;
-        const std::size_t sj = static_cast<std::size_t>(j);
-
-        double bonded_available = 0.0;
-        const double axial = axial_force(e, shape, engine, ts, t, p, bonded_available);
-        const std::optional<Action> pull = pull_action(e, shape, slices[sj], ranges[sj], t, p);
-        if (!pull)
-            continue;
-        if (axial > 0.0)
-            add_axial(sums, e, shape, ranges, sj, t, p, axial, bonded_available, *pull);
-
-        const double shear = shear_per_width(e);
-        if (shear > 0.0)
-            add_shear(sums, e, shape, slices, ranges, sj, t, p, shear);
+        if (j >= 0 && !visit(ts, t, p, static_cast<std::size_t>(j)))
+            return;
     }
+}
+
+// Adds one element's axial and shear forces at each place it crosses the slip surface.
+void add_element(ForceSums &sums, const Reinforcement &e, const SlipShape &shape, const GeometryEngine *engine,
+                 const std::vector<Slice> &slices, const std::vector<SliceRange> &ranges, bool circle) {
+    for_each_crossing(e, shape, ranges, circle,
+                      [&](const std::vector<double> &ts, double t, const Vec &p, std::size_t sj) {
+                          double bonded_available = 0.0;
+                          const double axial = axial_force(e, shape, engine, ts, t, p, bonded_available);
+                          const std::optional<Action> pull = pull_action(e, shape, slices[sj], ranges[sj], t, p);
+                          if (!pull)
+                              return true;
+                          if (axial > 0.0)
+                              add_axial(sums, e, shape, ranges, sj, t, p, axial, bonded_available, *pull);
+                          const double shear = shear_per_width(e);
+                          if (shear > 0.0)
+                              add_shear(sums, e, shape, slices, ranges, sj, t, p, shear);
+                          return true;
+                      });
 }
 
 // Stores each slice's summed resultant: force, angle and moment arm, F.S.-dependent and fixed apart.
@@ -508,24 +516,19 @@ std::vector<std::size_t> fixed_anchors_pulling_along_sliding(const std::vector<S
         const Reinforcement &e = reinforcements[k];
         if (e.type != reinforcement_anchor || e.fos_dependent)
             continue;
-        const Vec end1{e.x1, e.y1}, end2{e.x2, e.y2};
-        const std::vector<double> ts = element_crossings(e, shape, ranges, circle);
-        for (double t : ts) {
-            const Vec p = end1 + t * (end2 - end1);
-            const int j = slice_at(ranges, p.x);
-            if (j < 0)
-                continue;
-            const auto sj = static_cast<std::size_t>(j);
-            double bonded_available = 0.0;
-            if (!(axial_force(e, shape, engine, ts, t, p, bonded_available) > 0.0))
-                continue;
-            const std::optional<Action> pull = pull_action(e, shape, slices[sj], ranges[sj], t, p);
-            // The slices slide toward increasing x: the rule the piles' direction rests on.
-            if (pull && dot(tangent_toward_increasing_x(shape, p), pull->direction) > 1e-9) {
-                found.push_back(k);
-                break;
-            }
-        }
+        for_each_crossing(e, shape, ranges, circle,
+                          [&](const std::vector<double> &ts, double t, const Vec &p, std::size_t sj) {
+                              double bonded_available = 0.0;
+                              if (!(axial_force(e, shape, engine, ts, t, p, bonded_available) > 0.0))
+                                  return true;
+                              const std::optional<Action> pull = pull_action(e, shape, slices[sj], ranges[sj], t, p);
+                              // The slices slide toward increasing x: the rule the piles' direction rests on.
+                              if (pull && dot(tangent_toward_increasing_x(shape, p), pull->direction) > 1e-9) {
+                                  found.push_back(k);
+                                  return false;
+                              }
+                              return true;
+                          });
     }
     return found;
 }
