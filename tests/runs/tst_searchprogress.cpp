@@ -416,9 +416,8 @@ void TestSearchProgress::searchesShareOneKeptThread() {
     const SearchJob outer = [&](const slope_stability::SearchProgress &, const slope_stability::SearchProgress &,
                                 const slope_stability::CancelQuery &) {
         note(outerOn);
-        QElapsedTimer clock;
-        clock.start();
-        while (!innerDone.load() && clock.elapsed() < 60000)
+        // No time limit: an inner search that never ends is a hang, which the test's own timeout reports.
+        while (!innerDone.load())
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         CriticalSurfaceReport report;
         report.search = "scripted";
