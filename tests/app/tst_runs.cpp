@@ -51,6 +51,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 namespace {
 
@@ -299,6 +300,25 @@ bool progressUpAfterATick(const QWidget &window) {
             return true;
     }
     return false;
+}
+
+// Answers each question box that comes up (looked for every 10 ms) with the button answer gives for its
+// name, and lists the names in asked.
+void answerQuestions(QTimer &timer, QStringList &asked,
+                     std::function<QMessageBox::StandardButton(const QString &)> answer) {
+    QObject::connect(&timer, &QTimer::timeout, [&asked, answer] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        asked << box->objectName();
+        box->button(answer(box->objectName()))->click();
+    });
+    timer.start(10);
+}
+
+// Yes to cancelling the run, then Discard to the unsaved changes.
+QMessageBox::StandardButton cancelRunAndDiscard(const QString &box) {
+    return box == QLatin1String("saveChangesBox") ? QMessageBox::Discard : QMessageBox::Yes;
 }
 
 } // namespace
@@ -960,14 +980,7 @@ void TestRuns::runHoldsTheCaseListModelessWindowsAndClosing() {
     // The close asks whether to cancel the run: No, and the run goes on; the window stays.
     QStringList asked;
     QTimer answer;
-    connect(&answer, &QTimer::timeout, [&asked] {
-        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-        if (!box)
-            return;
-        asked << box->objectName();
-        box->button(QMessageBox::No)->click();
-    });
-    answer.start(10);
+    answerQuestions(answer, asked, [](const QString &) { return QMessageBox::No; });
     const int steps = document->undoStack()->count();
     run();
     answer.stop();
@@ -1000,15 +1013,7 @@ void TestRuns::closeDuringRunCancelsItWhenAsked() {
     QTimer::singleShot(0, window_.get(), [this] { window_->close(); });
     QStringList asked;
     QTimer answer;
-    connect(&answer, &QTimer::timeout, [&asked] {
-        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-        if (!box)
-            return;
-        asked << box->objectName();
-        box->button(box->objectName() == QLatin1String("saveChangesBox") ? QMessageBox::Discard : QMessageBox::Yes)
-            ->click();
-    });
-    answer.start(10);
+    answerQuestions(answer, asked, cancelRunAndDiscard);
     run();
 
     QVERIFY2(window_->statusLine()->text().startsWith(QStringLiteral("Search cancelled; nothing changed.")),
@@ -1053,15 +1058,7 @@ void TestRuns::closeBoxDuringRunAsksToCancel() {
     closer.start(5);
     QStringList asked;
     QTimer answer;
-    connect(&answer, &QTimer::timeout, [&asked] {
-        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-        if (!box)
-            return;
-        asked << box->objectName();
-        box->button(box->objectName() == QLatin1String("saveChangesBox") ? QMessageBox::Discard : QMessageBox::Yes)
-            ->click();
-    });
-    answer.start(10);
+    answerQuestions(answer, asked, cancelRunAndDiscard);
     run();
     closer.stop();
     // The run is over: a close held back until now would come here, and its questions with it.
