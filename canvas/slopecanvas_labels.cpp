@@ -558,10 +558,6 @@ std::vector<QRectF> SlopeCanvas::regionCaptionBoxes() const {
     return boxes;
 }
 
-// The plain search's answer, with each sample's distance to the outline taken through blocks of its edges: a block
-// whose box lies farther than the nearest edge so far is passed over, and a sample stops once it is no farther from
-// the outline than the best so far, which it then cannot replace. Only a sample that would replace the best is
-// tested for being inside, where the plain search tests every sample first.
 int canvaspaint::windingCrossing(QPointF from, QPointF to, QPointF at) {
     // A level edge never counts (the scan-conversion rule); an edge counts from its lower end up to, not
     // including, its upper one, by its direction, where it crosses the level of at on at's left or at it.
@@ -578,10 +574,148 @@ int canvaspaint::windingCrossing(QPointF from, QPointF to, QPointF at) {
     return x <= at.x() ? direction : 0;
 }
 
+namespace {
+
+// The edges of a closed outline (edge k runs from point k - 1 to point k, edge 0 from the last point) in a tree
+// of boxes over runs of consecutive edges, halved down to a few edges a leaf. Neighbouring points of an outline
+// lie near each other, so the boxes stay small, and a query opens only the boxes that can hold its answer.
+class OutlineEdgeTree {
+public:
+    using SegmentDistance = double (*)(QPointF p, QPointF a, QPointF b);
+
+    OutlineEdgeTree(const QPolygonF &polygon, double slack, SegmentDistance segmentDistance)
+        : polygon_(polygon), n_(static_cast<int>(polygon.size())), slack_(slack), segmentDistance_(segmentDistance) {
+        nodes_.reserve(static_cast<std::size_t>(4 * (n_ / kLeaf + 1)));
+        nodes_.push_back({});
+        build(0, 0, n_);
+    }
+
+    // The distance from p to the nearest edge, the least segmentDistance of every edge as a scan of them all
+    // finds it; or, once some edge lies no farther than enough, that edge's distance. A box is passed over
+    // when it lies farther than the nearest edge so far by more than the rounding (slack), and so is an edge
+    // by its own box, so the nearest edge is never passed over.
+    double distance(QPointF p, double enough) const {
+        double d = 1e300;
+        int stack[kStackDepth];
+        int top = 0;
+        stack[top++] = 0;
+        while (top > 0) {
+            const Node &node = nodes_[static_cast<std::size_t>(stack[--top])];
+            if (beyond(node.box, p, d))
+                continue;
+            if (node.child < 0) {
+                for (int k = node.first; k < node.last; ++k) {
+                    const QPointF a = start(k), b = polygon_[k];
+                    const Box edge{std::min(a.x(), b.x()), std::min(a.y(), b.y()), std::max(a.x(), b.x()),
+                                   std::max(a.y(), b.y())};
+                    if (beyond(edge, p, d))
+                        continue;
+                    d = std::min(d, segmentDistance_(p, a, b));
+                    if (d <= enough)
+                        return d;
+                }
+                continue;
+            }
+            // The nearer child is opened first: its edges shrink d soonest.
+            const int near = node.child, far = node.child + 1;
+            if (gap(nodes_[static_cast<std::size_t>(near)].box, p) <=
+                gap(nodes_[static_cast<std::size_t>(far)].box, p)) {
+                stack[top++] = far;
+                stack[top++] = near;
+            } else {
+                stack[top++] = near;
+                stack[top++] = far;
+            }
+        }
+        return d;
+    }
+
+    // QPolygonF::containsPoint's winding rule, edge by edge through windingCrossing: an edge counts only
+    // where at's height lies within its own (exactly so), and only from at's left or at it (within the
+    // rounding of where it crosses at's level).
+    bool windingContains(QPointF at) const {
+        int winding = 0;
+        int stack[kStackDepth];
+        int top = 0;
+        stack[top++] = 0;
+        while (top > 0) {
+            const Node &node = nodes_[static_cast<std::size_t>(stack[--top])];
+            if (at.y() < node.box.top || at.y() > node.box.bottom || node.box.left > at.x() + slack_)
+                continue;
+            if (node.child < 0) {
+                for (int k = node.first; k < node.last; ++k)
+                    winding += canvaspaint::windingCrossing(start(k), polygon_[k], at);
+                continue;
+            }
+            stack[top++] = node.child;
+            stack[top++] = node.child + 1;
+        }
+        return winding != 0;
+    }
+
+private:
+    static constexpr int kLeaf = 8;
+    static constexpr int kStackDepth = 128; // twice the tree's depth at most, for any int count of edges
+    struct Box {
+        double left, top, right, bottom;
+    };
+    struct Node {
+        Box box;
+        int first, last; // edges first .. last - 1
+        int child;       // the first of two children (the second follows it), or -1 for a leaf
+    };
+
+    QPointF start(int k) const { return polygon_[k == 0 ? n_ - 1 : k - 1]; }
+
+    // Squared distance from p to the box (0 inside it).
+    static double gap(const Box &box, QPointF p) {
+        const double dx = std::max({0.0, box.left - p.x(), p.x() - box.right});
+        const double dy = std::max({0.0, box.top - p.y(), p.y() - box.bottom});
+        return dx * dx + dy * dy;
+    }
+    bool beyond(const Box &box, QPointF p, double d) const { return gap(box, p) > (d + slack_) * (d + slack_); }
+
+    void build(int index, int first, int last) {
+        Node node{{1e300, 1e300, -1e300, -1e300}, first, last, -1};
+        if (last - first <= kLeaf) {
+            for (int k = first; k < last; ++k)
+                for (const QPointF &p : {start(k), polygon_[k]}) {
+                    node.box.left = std::min(node.box.left, p.x());
+                    node.box.right = std::max(node.box.right, p.x());
+                    node.box.top = std::min(node.box.top, p.y());
+                    node.box.bottom = std::max(node.box.bottom, p.y());
+                }
+        } else {
+            node.child = static_cast<int>(nodes_.size());
+            nodes_.push_back({});
+            nodes_.push_back({});
+            const int middle = first + (last - first) / 2;
+            build(node.child, first, middle);
+            build(node.child + 1, middle, last);
+            const Box &a = nodes_[static_cast<std::size_t>(node.child)].box;
+            const Box &b = nodes_[static_cast<std::size_t>(node.child + 1)].box;
+            node.box = {std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
+                        std::max(a.bottom, b.bottom)};
+        }
+        nodes_[static_cast<std::size_t>(index)] = node;
+    }
+
+    const QPolygonF &polygon_;
+    int n_;
+    double slack_;
+    SegmentDistance segmentDistance_;
+    std::vector<Node> nodes_;
+};
+
+} // namespace
+
+// The plain search's answer, with each sample's distance to the outline taken through the tree of its edges, and
+// a sample left as soon as it is known to lie no farther from the outline than the best so far, which it then
+// cannot replace. Only a sample that would replace the best is tested for being inside, where the plain search
+// tests every sample first.
 QPointF SlopeCanvas::poleOfInaccessibility(const QPolygonF &polygon) {
-    constexpr int kBlock = 64;
     const int n = polygon.size();
-    if (n < 4 * kBlock)
+    if (n < 64)
         return poleOfInaccessibilityPlain(polygon);
     double scale = 1.0;
     for (const QPointF &p : polygon) {
@@ -589,66 +723,22 @@ QPointF SlopeCanvas::poleOfInaccessibility(const QPolygonF &polygon) {
             return poleOfInaccessibilityPlain(polygon);
         scale = std::max({scale, std::abs(p.x()), std::abs(p.y())});
     }
-    // Far more than the rounding by which an edge's nearest point may leave its block's box.
-    const double slack = 1e-9 * scale;
-    struct Block {
-        double left, top, right, bottom;
-        int first, last; // edges k from polygon[k - 1] to polygon[k]
-    };
-    std::vector<Block> blocks;
-    for (int first = 0; first < n; first += kBlock) {
-        Block block{1e300, 1e300, -1e300, -1e300, first, std::min(n, first + kBlock)};
-        for (int k = first; k < block.last; ++k)
-            for (const QPointF &p : {polygon[(k + n - 1) % n], polygon[k]}) {
-                block.left = std::min(block.left, p.x());
-                block.right = std::max(block.right, p.x());
-                block.top = std::min(block.top, p.y());
-                block.bottom = std::max(block.bottom, p.y());
-            }
-        blocks.push_back(block);
-    }
-    // QPolygonF::containsPoint's winding rule, asking only the blocks whose heights reach the sample's: an edge
-    // counts only where the sample's height lies within its own.
-    auto windingContains = [&](QPointF sample) {
-        int winding = 0;
-        for (const Block &block : blocks) {
-            if (sample.y() < block.top || sample.y() > block.bottom)
-                continue;
-            for (int k = block.first; k < block.last; ++k)
-                winding += canvaspaint::windingCrossing(polygon[(k + n - 1) % n], polygon[k], sample);
-        }
-        return winding != 0;
-    };
+    // Far more than the rounding by which an edge's computed distance may fall short of its box's.
+    const OutlineEdgeTree edges(polygon, 1e-9 * scale, &SlopeCanvas::distToSegmentPx);
     const QRectF bounds = polygon.boundingRect();
     QPointF best = bounds.center();
     double bestDistance = -1.0;
     for (int i = 0; i <= 24; ++i)
         for (int j = 0; j <= 24; ++j) {
             const QPointF sample(bounds.x() + i * bounds.width() / 24.0, bounds.y() + j * bounds.height() / 24.0);
-            double d = 1e300;
-            bool beaten = false;
-            for (const Block &block : blocks) {
-                const double dx = std::max({0.0, block.left - sample.x(), sample.x() - block.right});
-                const double dy = std::max({0.0, block.top - sample.y(), sample.y() - block.bottom});
-                // Squared: the slack is far beyond the rounding either way, and a hypot costs more than the
-                // block's test is worth.
-                if (dx * dx + dy * dy > (d + slack) * (d + slack))
-                    continue;
-                for (int k = block.first; k < block.last && !beaten; ++k) {
-                    d = std::min(d, distToSegmentPx(sample, polygon[(k + n - 1) % n], polygon[k]));
-                    beaten = d <= bestDistance;
-                }
-                if (beaten)
-                    break;
-            }
-            if (beaten || !(d > bestDistance) || !windingContains(sample))
+            const double d = edges.distance(sample, bestDistance);
+            if (!(d > bestDistance) || !edges.windingContains(sample))
                 continue;
             bestDistance = d;
             best = sample;
         }
     return best;
 }
-
 QPointF SlopeCanvas::poleOfInaccessibilityPlain(const QPolygonF &polygon) {
     const QRectF bounds = polygon.boundingRect();
     QPointF best = bounds.center();

@@ -7,6 +7,8 @@
 
 #include "tests/widgets/TestSettings.h"
 
+#include "bench/survey_ground.h"
+
 #include <QPainterPath>
 #include <QStandardPaths>
 #include <QTest>
@@ -75,13 +77,30 @@ private Q_SLOTS:
         QCOMPARE(SlopeCanvas::poleOfInaccessibility(flat), QPointF(50, 0));
     }
 
-    // The search through blocks of edges finds the plain search's pole exactly: outlines of survey ground (the
-    // pole on a long thin section), waving stars, outlines that cross themselves, and scales from a pixel's
-    // fraction to far zoomed in.
-    void poleThroughBlocksIsThePlainSearchs() {
+    // The search through the tree of edges finds the plain search's pole exactly: outlines of survey ground (the
+    // pole on a long thin section; the benchmarks' section as the canvas shows it whole and zoomed in), waving
+    // stars, outlines that cross themselves, and scales from a pixel's fraction to far zoomed in.
+    void poleThroughTheEdgeTreeIsThePlainSearchs() {
         std::mt19937 rng(75);
         std::uniform_real_distribution<double> unit(0.0, 1.0);
         std::vector<QPolygonF> polygons;
+        for (const int count : {1000, 30000})
+            for (const double pixelsPerMetre : {10.5, 0.07, 240.0}) {
+                struct Point {
+                    int id;
+                    double x, y;
+                };
+                struct Outline {
+                    std::vector<int> point_ids;
+                };
+                std::vector<Point> points;
+                Outline region;
+                bench_survey::surveySection(count, points, region);
+                QPolygonF outline;
+                for (const auto &p : points)
+                    outline << QPointF(40.0 + pixelsPerMetre * p.x, 500.0 - pixelsPerMetre * p.y);
+                polygons.push_back(outline);
+            }
         for (const int count : {300, 3000}) {
             QPolygonF survey;
             survey << QPointF(0, 400) << QPointF(1200, 400);
