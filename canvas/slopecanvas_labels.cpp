@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <optional>
 #include <vector>
 
@@ -90,8 +91,9 @@ double boxGap(const QRectF &a, const QRectF &b) {
 
 // The boxes placed so far in one paint. A box is tested only against the boxes filed in the
 // widget cells that it (grown by the least gap) touches; boxes beyond the widget are filed in its
-// border cells, so a cell's list is a superset of what can collide there. The plain reference
-// tests every box.
+// border cells, so a cell's list is a superset of what can collide there. Kinds are compared as
+// numbers handed out per paint, and a box apart from the tested one is told from the gap alone
+// (see hitsApart). The plain reference tests every box by collidesPlainly.
 class PlacedBoxes {
 public:
     PlacedBoxes(const QSizeF &widget, bool indexed)
@@ -100,7 +102,16 @@ public:
             cells_.resize(static_cast<std::size_t>(columns_) * static_cast<std::size_t>(rows_));
     }
 
-    void add(const QRectF &box, const QString &kind) {
+    // The number of a kind in this paint; a kind not placed yet gets one of its own.
+    int kindNumber(const QString &kind) {
+        const auto found = std::find(kinds_.begin(), kinds_.end(), kind);
+        if (found != kinds_.end())
+            return static_cast<int>(found - kinds_.begin());
+        kinds_.push_back(kind);
+        return static_cast<int>(kinds_.size()) - 1;
+    }
+
+    void add(const QRectF &box, int kind) {
         const int index = static_cast<int>(boxes_.size());
         boxes_.push_back({box, kind});
         if (!indexed_)
@@ -110,42 +121,117 @@ public:
             return;
         }
         forCells(*this, box, [&](std::vector<int> &cell) { cell.push_back(index); });
+        if (corners_.on && kind == corners_.kind)
+            markCorners(box);
+    }
+
+    // From now on, answers cornerBlocked for boxes of no width and the height given, tested by collides
+    // for the kind and least gap given, at corners within the area.
+    void watchCorners(int kind, double height, double minGap, const QRectF &area) {
+        corners_ = {};
+        corners_.kind = kind;
+        corners_.height = height;
+        corners_.minGap = minGap;
+        if (!indexed_ || !anywhere_.empty() || !(minGap > 0.0) || !(height > 0.0) || !finite(area))
+            return;
+        corners_.on = true;
+        corners_.left = area.left();
+        corners_.top = area.top();
+        corners_.columns = std::max(1, static_cast<int>(std::ceil(area.width() / Corners::kCell)));
+        corners_.rows = std::max(1, static_cast<int>(std::ceil(area.height() / Corners::kCell)));
+        corners_.cells.assign(static_cast<std::size_t>(corners_.columns) * static_cast<std::size_t>(corners_.rows),
+                              Corners::Free);
+        for (const Placed &placed : boxes_)
+            if (corners_.on && placed.kind == kind)
+                markCorners(placed.box);
+    }
+
+    // collides(QRectF(corner, QSizeF(0, height)), kind, minGap) for the watched kind, height and gap. A box of
+    // no width overlaps nothing by area (QRectF's & of it is empty), so it collides exactly when it lies
+    // closer than minGap to a box of the kind. Most corners lie in a cell of the watched area that no box of
+    // the kind reaches, or in one where a box of the kind holds every corner's box (gap 0); only the cells
+    // along the rims of the boxes are asked box by box.
+    bool cornerBlocked(QPointF corner) const {
+        const QRectF box(corner, QSizeF(0.0, corners_.height));
+        if (!corners_.on)
+            return collides(box, corners_.kind, corners_.minGap);
+        const double i = std::floor((corner.x() - corners_.left) / Corners::kCell);
+        const double j = std::floor((corner.y() - corners_.top) / Corners::kCell);
+        if (!(i >= 0.0 && i < corners_.columns && j >= 0.0 && j < corners_.rows))
+            return collides(box, corners_.kind, corners_.minGap);
+        switch (corners_.cells[static_cast<std::size_t>(j) * static_cast<std::size_t>(corners_.columns) +
+                               static_cast<std::size_t>(i)]) {
+        case Corners::Free:
+            return false;
+        case Corners::Blocked:
+            return true;
+        default:
+            return collides(box, corners_.kind, corners_.minGap);
+        }
     }
 
     // Step b of placement: overlap of at least 4 square pixels with any placed box, or closer than
     // minGap to a placed box of the same kind.
-    bool collides(const QRectF &box, const QString &kind, double minGap) const {
-        auto hits = [&](int index) {
-            const Placed &other = boxes_[static_cast<std::size_t>(index)];
-            if (intersectionArea(box, other.box) >= 4.0)
-                return true;
-            return minGap > 0.0 && other.kind == kind && boxGap(box, other.box) < minGap;
-        };
-        if (!indexed_ || !finite(box)) {
-            for (std::size_t i = 0; i < boxes_.size(); ++i)
-                if (hits(static_cast<int>(i)))
-                    return true;
-            return false;
-        }
+    bool collides(const QRectF &box, int kind, double minGap) const {
+        if (!indexed_ || !finite(box))
+            return collidesPlainly(box, kind, minGap);
         for (int index : anywhere_)
-            if (hits(index))
+            if (hits(box, boxes_[static_cast<std::size_t>(index)], kind, minGap))
                 return true;
+        const bool upright = box.width() >= 0.0 && box.height() >= 0.0;
         const double grow = std::max(minGap, 0.0);
         bool hit = false;
         forCells(*this, box.adjusted(-grow, -grow, grow, grow), [&](const std::vector<int> &cell) {
-            for (int index : cell)
-                if (!hit && hits(index))
-                    hit = true;
+            for (int index : cell) {
+                if (hit)
+                    return;
+                const Placed &other = boxes_[static_cast<std::size_t>(index)];
+                hit = upright && other.upright ? hitsApart(box, other, kind, minGap) : hits(box, other, kind, minGap);
+            }
         });
         return hit;
+    }
+
+    // The reference: every placed box, each by the full test.
+    bool collidesPlainly(const QRectF &box, int kind, double minGap) const {
+        for (const Placed &other : boxes_)
+            if (hits(box, other, kind, minGap))
+                return true;
+        return false;
     }
 
 private:
     static constexpr double kCell = 32.0;
     struct Placed {
+        Placed(const QRectF &b, int k) : box(b), kind(k), upright(b.width() >= 0.0 && b.height() >= 0.0) {}
         QRectF box;
-        QString kind;
+        int kind;
+        bool upright; // no negative width or height
     };
+
+    static bool hits(const QRectF &box, const Placed &other, int kind, double minGap) {
+        if (intersectionArea(box, other.box) >= 4.0)
+            return true;
+        return minGap > 0.0 && other.kind == kind && boxGap(box, other.box) < minGap;
+    }
+
+    // hits for two upright boxes, from their gaps along x and y as boxGap takes them. Boxes apart along
+    // either have no intersection (QRectF's & is empty once one's left reaches the other's right), and
+    // their distance is no less than either gap and is the one gap when the other is 0; so only two
+    // boxes that touch need their intersection, and only boxes apart along both need the hypot.
+    static bool hitsApart(const QRectF &box, const Placed &other, int kind, double minGap) {
+        const QRectF &b = other.box;
+        const double dx = std::max(0.0, std::max(box.left(), b.left()) - std::min(box.right(), b.right()));
+        const double dy = std::max(0.0, std::max(box.top(), b.top()) - std::min(box.bottom(), b.bottom()));
+        const bool near = minGap > 0.0 && other.kind == kind;
+        if (dx == 0.0 && dy == 0.0)
+            return near || intersectionArea(box, b) >= 4.0;
+        if (!near || dx >= minGap || dy >= minGap)
+            return false;
+        if (dx == 0.0 || dy == 0.0)
+            return dx + dy < minGap;
+        return std::hypot(dx, dy) < minGap;
+    }
 
     static int cellCount(double length) { return std::max(1, static_cast<int>(std::ceil(length / kCell))); }
     static bool finite(const QRectF &r) {
@@ -168,9 +254,61 @@ private:
                 visit(self.cells_[static_cast<std::size_t>(y * self.columns_ + x)]);
     }
 
+    // Marks the cells of the watched area as the box of the watched kind leaves them: reached (no longer
+    // free) where some corner's box may lie within minGap of it, and blocked where every corner's box meets
+    // it. The cells keep a margin far beyond the rounding of a corner's cell and of its box's bottom.
+    void markCorners(const QRectF &box) {
+        if (!finite(box) || !(box.width() >= 0.0 && box.height() >= 0.0)) {
+            corners_.on = false;
+            return;
+        }
+        constexpr double e = 1e-6;
+        const double s = Corners::kCell;
+        const double h = corners_.height, gap = corners_.minGap;
+        auto span = [](double low, double high, double origin, int count) {
+            const double first = std::floor((low - origin) / Corners::kCell) - 1.0;
+            const double last = std::floor((high - origin) / Corners::kCell) + 1.0;
+            return std::make_pair(static_cast<int>(std::clamp(first, 0.0, count - 1.0)),
+                                  static_cast<int>(std::clamp(last, 0.0, count - 1.0)));
+        };
+        // A corner's box lies at least (box's left - corner's x) from the box, and so on round it.
+        const double reachLeft = box.left() - gap - e, reachRight = box.right() + gap + e;
+        const double reachTop = box.top() - h - gap - e, reachBottom = box.bottom() + gap + e;
+        if (reachRight < corners_.left || reachBottom < corners_.top ||
+            reachLeft > corners_.left + s * corners_.columns || reachTop > corners_.top + s * corners_.rows)
+            return;
+        const auto [c0, c1] = span(reachLeft, reachRight, corners_.left, corners_.columns);
+        const auto [r0, r1] = span(reachTop, reachBottom, corners_.top, corners_.rows);
+        for (int r = r0; r <= r1; ++r)
+            for (int c = c0; c <= c1; ++c) {
+                std::uint8_t &cell =
+                    corners_.cells[static_cast<std::size_t>(r) * static_cast<std::size_t>(corners_.columns) +
+                                   static_cast<std::size_t>(c)];
+                if (cell == Corners::Blocked)
+                    continue;
+                // Every corner of the cell with its x within the box's and its box's height meeting the box's.
+                const double x0 = corners_.left + c * s, y0 = corners_.top + r * s;
+                const bool held = x0 - e >= box.left() && x0 + s + e <= box.right() && y0 - e >= box.top() - h + e &&
+                                  y0 + s + e <= box.bottom();
+                cell = held ? Corners::Blocked : Corners::Reached;
+            }
+    }
+
+    struct Corners {
+        static constexpr double kCell = 2.0;
+        enum : std::uint8_t { Free, Reached, Blocked };
+        bool on = false;
+        int kind = -1;
+        double height = 0.0, minGap = 0.0, left = 0.0, top = 0.0;
+        int columns = 0, rows = 0;
+        std::vector<std::uint8_t> cells; // row by row
+    };
+
     bool indexed_;
     int columns_;
     int rows_;
+    Corners corners_;
+    std::vector<QString> kinds_;
     std::vector<Placed> boxes_;
     std::vector<std::vector<int>> cells_;
     std::vector<int> anywhere_; // boxes without finite corners, tested everywhere
@@ -358,7 +496,8 @@ void SlopeCanvas::queueRegionNames() {
             label.candidates = {worldToScreen(w.x(), w.y())};
             label.forced = true;
         } else {
-            label.candidates = {centroid, poleOfInaccessibility(polygon)};
+            label.candidates = {centroid, plainPointPainting() ? poleOfInaccessibilityPlain(polygon)
+                                                               : poleOfInaccessibility(polygon)};
             label.keepInside = polygon;
             label.forced = false;
         }
@@ -418,7 +557,7 @@ void SlopeCanvas::placePendingLabels(QPainter &painter) {
     const QRectF widgetRect(0.0, 0.0, width(), height());
     PlacedBoxes placed(widgetRect.size(), !plainPointPainting());
     for (const DrawnLabel &d : painted_.drawnLabels)
-        placed.add(d.box, d.kind);
+        placed.add(d.box, placed.kindNumber(d.kind));
     const std::vector<QRectF> bands = axisBands();
     auto overAxes = [&bands](const QRectF &box) {
         for (const QRectF &band : bands)
@@ -437,13 +576,16 @@ void SlopeCanvas::placePendingLabels(QPainter &painter) {
         if (plainPointPainting() || !viewGroupOn(PointNumbers) || scene_.points.empty())
             return;
         const QString kind = QStringLiteral("point number");
+        const int kindNumber = placed.kindNumber(kind);
         const QFont font = familyFont(this->font(), 8.0);
         const QFontMetricsF m(font);
         const double ascent = m.ascent(), h = m.height(), minGap = 0.3 * m.height();
         const bool dark = soilPalette_.dark;
         const QString reportFormat = tr("Point %1");
-        auto collides = [&](const QRectF &box) { return placed.collides(box, kind, minGap) || overAxes(box); };
-        auto blockedAt = [&](QPointF corner) { return collides(QRectF(corner, QSizeF(0.0, h))); };
+        auto collides = [&](const QRectF &box) { return placed.collides(box, kindNumber, minGap) || overAxes(box); };
+        // A box of no width overlaps no axis band by area: only the placed numbers can block it.
+        placed.watchCorners(kindNumber, h, minGap, QRectF(rect()).adjusted(-32.0, -32.0, 32.0, 32.0));
+        auto blockedAt = [&](QPointF corner) { return placed.cornerBlocked(corner); };
         canvaspaint::NumberAdvance advance(m);
         const QRectF inView = QRectF(rect()).adjusted(-1.0, -1.0, 1.0, 1.0);
         for (std::size_t k = 0; k < scene_.points.size(); ++k) {
@@ -467,7 +609,7 @@ void SlopeCanvas::placePendingLabels(QPainter &painter) {
                         winner = candidates[c];
                 if (winner) {
                     drawPointNumber(*this, painter, font, dark, text, *winner);
-                    placed.add(boxAt(*winner), kind);
+                    placed.add(boxAt(*winner), kindNumber);
                     continue;
                 }
             }
@@ -487,8 +629,9 @@ void SlopeCanvas::placePendingLabels(QPainter &painter) {
             continue;
         const bool avoidsAxes =
             label.kind == QLatin1String("point number") || label.kind == QLatin1String("region name");
+        const int kindNumber = placed.kindNumber(label.kind);
         auto collides = [&](const QRectF &box, bool withAxes) {
-            return placed.collides(box, label.kind, label.minGapSameKind) || (withAxes && avoidsAxes && overAxes(box));
+            return placed.collides(box, kindNumber, label.minGapSameKind) || (withAxes && avoidsAxes && overAxes(box));
         };
         auto acceptable = [&](const QRectF &box, bool withAxes) {
             if (!widgetRect.contains(box))
@@ -531,7 +674,7 @@ void SlopeCanvas::placePendingLabels(QPainter &painter) {
         if (!winner)
             winner = std::make_pair(label.text, label.candidates.front());
         label.drawAt(painter, winner->first, winner->second);
-        placed.add(label.boxAt(winner->first, winner->second), label.kind);
+        placed.add(label.boxAt(winner->first, winner->second), kindNumber);
     }
     if (!numbersPlaced)
         placePointNumbers();

@@ -50,10 +50,10 @@ inline bool axisTickNumbered(double v, double step, int every) {
 }
 
 // The plain reference of the layers drawn per point (handles of the ground, region and loose points,
-// point numbers and the depth captions that avoid them): every point's handle and every number
-// queued as a pending label and tested against every placed box, as the picture is defined. The
-// paint normally leaves out what cannot be seen and indexes the placed boxes; tests switch the
-// reference on to pin the two together.
+// point numbers and the depth captions that avoid them) and of the labels: every point's handle and
+// every number queued as a pending label and tested against every placed box, and each region name's
+// pole found from every edge, as the picture is defined. The paint normally leaves out what cannot be
+// seen and indexes the placed boxes and the edges; tests switch the reference on to pin the two together.
 void usePlainPointPainting(bool on);
 bool plainPointPainting();
 

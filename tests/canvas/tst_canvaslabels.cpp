@@ -5,7 +5,9 @@
 #include "canvastestsupport.h"
 #include "paintscenes.h"
 
+#include "canvas/slopecanvas_paintutil.h"
 #include "tests/widgets/TestSettings.h"
+#include "widgets/DisplayStyle.h"
 
 #include "bench/survey_ground.h"
 
@@ -136,6 +138,95 @@ private Q_SLOTS:
                                     .arg(plain.y(), 0, 'g', 17)));
             QVERIFY(polygon.containsPoint(plain, Qt::WindingFill) || polygon.size() < 3);
         }
+    }
+
+    // A section of survey size (the benchmarks' ground) painted by the paint's fast forms (the region names'
+    // poles through the tree of edges, the numbers placed through the indexed boxes and the cells of blocked
+    // corners) and by the plain reference: the same picture to the pixel, the same labels drawn where they were
+    // drawn and the same ones listed unplaced. A small region over the section's centroid sends the section's
+    // name to its pole.
+    void surveySectionPaintsAsThePlainReference_data() {
+        QTest::addColumn<int>("count");
+        QTest::addColumn<double>("zoom"); // about the middle of the slope's face; 1: the whole section
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("1k points, whole") << 1000 << 1.0 << false;
+        QTest::newRow("1k points, zoomed in") << 1000 << 12.0 << false;
+        QTest::newRow("30k points, whole") << 30000 << 1.0 << false;
+        QTest::newRow("30k points, zoomed in, dark palette") << 30000 << 6.0 << true;
+        QTest::newRow("30k points, far zoomed in") << 30000 << 200.0 << false;
+    }
+    void surveySectionPaintsAsThePlainReference() {
+        QFETCH(int, count);
+        QFETCH(double, zoom);
+        QFETCH(bool, dark);
+        struct Point {
+            int id;
+            double x, y;
+        };
+        struct Outline {
+            std::vector<int> point_ids;
+        };
+        std::vector<Point> points;
+        Outline region;
+        bench_survey::surveySection(count, points, region);
+        SlopeCanvas::PointList outline, numbered, ground;
+        std::vector<int> ids;
+        for (const Point &p : points) {
+            outline.emplace_back(p.x, p.y);
+            numbered.emplace_back(p.x, p.y);
+            ids.push_back(p.id);
+        }
+        ground.assign(outline.rbegin(), outline.rend() - 2);
+        const QPointF centroid = SlopeCanvas::polygonCentroid(outline);
+        const double cx = centroid.x(), cy = centroid.y();
+        auto c = makeCanvas();
+        c->setRegionsMode(true);
+        c->setLayerBoundaries({{{cx - 2, cy - 1}, {cx + 2, cy - 1}, {cx + 2, cy + 1}, {cx - 2, cy + 1}}, outline});
+        c->setLayerMaterialIds({2, 1});
+        c->setLayerLabels({QStringLiteral("2: Lens"), QStringLiteral("1: Surveyed fill")});
+        c->setGroundProfile(ground);
+        c->setPointNumbers(numbered, ids);
+        c->setDepthRange(9.0, 3.0);
+        // Crowded handles are stamped from a picture of one, which the reference does not do.
+        c->setViewGroupShown(SlopeCanvas::Points, false);
+        if (dark)
+            for (const auto &palette : tarvelo::soilPalettes())
+                if (palette.dark)
+                    c->setSoilPalette(palette);
+        c->zoomToExtent();
+        c->zoomAtPoint(c->worldToScreen(35.0, 15.0), 1.0 / zoom);
+
+        struct Painted {
+            QImage image;
+            QStringList drawn, unplaced;
+            std::vector<QRectF> regionNames;
+        };
+        auto paintAs = [&](bool plain) {
+            canvaspaint::usePlainPointPainting(plain);
+            Painted out;
+            out.image = c->grab().toImage();
+            canvaspaint::usePlainPointPainting(false);
+            auto box = [](const QRectF &r) {
+                return QStringLiteral("%1 %2 %3 %4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
+            };
+            for (const auto &label : c->lastPaint().drawnLabels)
+                out.drawn << label.kind + QLatin1Char('|') + label.text + QLatin1Char('|') + box(label.box);
+            for (const auto &label : c->lastPaint().unplacedLabels)
+                out.unplaced << label.kind + QLatin1Char('|') + label.text + QLatin1Char('|') +
+                                    box(QRectF(label.anchor, QSizeF(0, 0)));
+            out.regionNames = c->lastPaint().regionLabelBoxes;
+            return out;
+        };
+        const Painted plain = paintAs(true);
+        const Painted fast = paintAs(false);
+        QVERIFY(!plain.drawn.filter(QStringLiteral("point number|")).isEmpty());
+        QVERIFY(!plain.unplaced.filter(QStringLiteral("point number|")).isEmpty());
+        if (zoom == 1.0)
+            QCOMPARE(plain.regionNames.size(), std::size_t(2));
+        QCOMPARE(fast.drawn, plain.drawn);
+        QCOMPARE(fast.unplaced, plain.unplaced);
+        QCOMPARE(fast.regionNames, plain.regionNames);
+        QVERIFY(fast.image == plain.image);
     }
 
     void regionNamesMoveToTheirPoleOrAreListedUnplaced() {
