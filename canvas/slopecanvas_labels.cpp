@@ -121,54 +121,53 @@ public:
             return;
         }
         forCells(*this, box, [&](std::vector<int> &cell) { cell.push_back(index); });
-        if (corners_.on && kind == corners_.kind)
-            markCorners(box);
+        if (watch_.on)
+            for (Cells &grid : grids_)
+                mark(grid, box, kind == watch_.kind);
     }
 
-    // From now on, answers cornerBlocked for boxes of no width and the height given, tested by collides
-    // for the kind and least gap given, at corners within the area.
-    void watchCorners(int kind, double height, double minGap, const QRectF &area) {
-        corners_ = {};
-        corners_.kind = kind;
-        corners_.height = height;
-        corners_.minGap = minGap;
+    // From now on, keeps cells of the area for boxes of the kind, height and least gap given with their
+    // top-left corner in a cell (see cornerBlocked and surelyBlocked); the boxes of the bands are tested
+    // along with the placed boxes, by area only.
+    void watchCorners(int kind, double height, double minGap, const QRectF &area, std::vector<QRectF> bands) {
+        watch_ = {};
+        grids_.clear();
+        bands_ = std::move(bands);
+        watch_.kind = kind;
+        watch_.height = height;
+        watch_.minGap = minGap;
         if (!indexed_ || !anywhere_.empty() || !(minGap > 0.0) || !(height > 0.0) || !finite(area))
             return;
-        corners_.on = true;
-        corners_.left = area.left();
-        corners_.top = area.top();
-        corners_.columns = std::max(1, static_cast<int>(std::ceil(area.width() / Corners::kCell)));
-        corners_.rows = std::max(1, static_cast<int>(std::ceil(area.height() / Corners::kCell)));
-        corners_.cells.assign(static_cast<std::size_t>(corners_.columns) * static_cast<std::size_t>(corners_.rows),
-                              Corners::Free);
-        for (const Placed &placed : boxes_)
-            if (corners_.on && placed.kind == kind)
-                markCorners(placed.box);
+        watch_.on = true;
+        watch_.left = area.left();
+        watch_.top = area.top();
+        watch_.columns = std::max(1, static_cast<int>(std::ceil(area.width() / kCornerCell)));
+        watch_.rows = std::max(1, static_cast<int>(std::ceil(area.height() / kCornerCell)));
+        grid(0.0);
     }
 
     // collides(QRectF(corner, QSizeF(0, height)), kind, minGap) for the watched kind, height and gap. A box of
     // no width overlaps nothing by area (QRectF's & of it is empty), so it collides exactly when it lies
     // closer than minGap to a box of the kind. Most corners lie in a cell of the watched area that no box of
-    // the kind reaches, or in one where a box of the kind holds every corner's box (gap 0); only the cells
+    // the kind reaches, or in one where a box of the kind meets every corner's box (gap 0); only the cells
     // along the rims of the boxes are asked box by box.
-    bool cornerBlocked(QPointF corner) const {
-        const QRectF box(corner, QSizeF(0.0, corners_.height));
-        if (!corners_.on)
-            return collides(box, corners_.kind, corners_.minGap);
-        const double i = std::floor((corner.x() - corners_.left) / Corners::kCell);
-        const double j = std::floor((corner.y() - corners_.top) / Corners::kCell);
-        if (!(i >= 0.0 && i < corners_.columns && j >= 0.0 && j < corners_.rows))
-            return collides(box, corners_.kind, corners_.minGap);
-        switch (corners_.cells[static_cast<std::size_t>(j) * static_cast<std::size_t>(corners_.columns) +
-                               static_cast<std::size_t>(i)]) {
-        case Corners::Free:
+    bool cornerBlocked(QPointF corner) {
+        const QRectF box(corner, QSizeF(0.0, watch_.height));
+        switch (state(box.topLeft(), 0.0)) {
+        case Free:
             return false;
-        case Corners::Blocked:
+        case Blocked:
             return true;
         default:
-            return collides(box, corners_.kind, corners_.minGap);
+            return collides(box, watch_.kind, watch_.minGap);
         }
     }
+
+    // True only where QRectF(topLeft, QSizeF(width, height)) collides (collides for the watched kind, height
+    // and gap, or overlaps a band by 4 square pixels) because one box meets every such box with its corner
+    // in the cell: one of the kind at all, or any box or band by at least that area. A false answer says
+    // nothing.
+    bool surelyBlocked(QPointF topLeft, double width) { return state(topLeft, width) == Blocked; }
 
     // Step b of placement: overlap of at least 4 square pixels with any placed box, or closer than
     // minGap to a placed box of the same kind.
@@ -254,60 +253,139 @@ private:
                 visit(self.cells_[static_cast<std::size_t>(y * self.columns_ + x)]);
     }
 
-    // Marks the cells of the watched area as the box of the watched kind leaves them: reached (no longer
-    // free) where some corner's box may lie within minGap of it, and blocked where every corner's box meets
-    // it. The cells keep a margin far beyond the rounding of a corner's cell and of its box's bottom.
-    void markCorners(const QRectF &box) {
-        if (!finite(box) || !(box.width() >= 0.0 && box.height() >= 0.0)) {
-            corners_.on = false;
-            return;
-        }
-        constexpr double e = 1e-6;
-        const double s = Corners::kCell;
-        const double h = corners_.height, gap = corners_.minGap;
-        auto span = [](double low, double high, double origin, int count) {
-            const double first = std::floor((low - origin) / Corners::kCell) - 1.0;
-            const double last = std::floor((high - origin) / Corners::kCell) + 1.0;
-            return std::make_pair(static_cast<int>(std::clamp(first, 0.0, count - 1.0)),
-                                  static_cast<int>(std::clamp(last, 0.0, count - 1.0)));
-        };
-        // A corner's box lies at least (box's left - corner's x) from the box, and so on round it.
-        const double reachLeft = box.left() - gap - e, reachRight = box.right() + gap + e;
-        const double reachTop = box.top() - h - gap - e, reachBottom = box.bottom() + gap + e;
-        if (reachRight < corners_.left || reachBottom < corners_.top ||
-            reachLeft > corners_.left + s * corners_.columns || reachTop > corners_.top + s * corners_.rows)
-            return;
-        const auto [c0, c1] = span(reachLeft, reachRight, corners_.left, corners_.columns);
-        const auto [r0, r1] = span(reachTop, reachBottom, corners_.top, corners_.rows);
-        for (int r = r0; r <= r1; ++r)
-            for (int c = c0; c <= c1; ++c) {
-                std::uint8_t &cell =
-                    corners_.cells[static_cast<std::size_t>(r) * static_cast<std::size_t>(corners_.columns) +
-                                   static_cast<std::size_t>(c)];
-                if (cell == Corners::Blocked)
-                    continue;
-                // Every corner of the cell with its x within the box's and its box's height meeting the box's.
-                const double x0 = corners_.left + c * s, y0 = corners_.top + r * s;
-                const bool held = x0 - e >= box.left() && x0 + s + e <= box.right() && y0 - e >= box.top() - h + e &&
-                                  y0 + s + e <= box.bottom();
-                cell = held ? Corners::Blocked : Corners::Reached;
-            }
-    }
-
-    struct Corners {
-        static constexpr double kCell = 2.0;
-        enum : std::uint8_t { Free, Reached, Blocked };
+    // Cells of the watched area for boxes of one width: free where no box of the watched kind comes within the
+    // least gap of any box with its corner in the cell, blocked where one meets every such box, reached between.
+    static constexpr double kCornerCell = 2.0;
+    static constexpr std::size_t kMostWidths = 8;
+    enum : std::uint8_t { Free, Reached, Blocked, Unknown };
+    struct Watch {
         bool on = false;
         int kind = -1;
         double height = 0.0, minGap = 0.0, left = 0.0, top = 0.0;
         int columns = 0, rows = 0;
+    };
+    struct Cells {
+        double width;
         std::vector<std::uint8_t> cells; // row by row
     };
+
+    // The cells for boxes of the width, built from the boxes of the kind placed so far; none beyond a few widths.
+    Cells *grid(double width) {
+        for (Cells &g : grids_)
+            if (g.width == width)
+                return &g;
+        if (!watch_.on || grids_.size() >= kMostWidths)
+            return nullptr;
+        grids_.push_back(
+            {width, std::vector<std::uint8_t>(
+                        static_cast<std::size_t>(watch_.columns) * static_cast<std::size_t>(watch_.rows), Free)});
+        for (const Placed &placed : boxes_)
+            if (watch_.on)
+                mark(grids_.back(), placed.box, placed.kind == watch_.kind);
+        for (const QRectF &band : bands_)
+            if (watch_.on)
+                mark(grids_.back(), band, false);
+        return watch_.on ? &grids_.back() : nullptr;
+    }
+
+    std::uint8_t state(QPointF topLeft, double width) {
+        const Cells *g = grid(width);
+        if (!g || !watch_.on)
+            return Unknown;
+        const double i = std::floor((topLeft.x() - watch_.left) / kCornerCell);
+        const double j = std::floor((topLeft.y() - watch_.top) / kCornerCell);
+        if (!(i >= 0.0 && i < watch_.columns && j >= 0.0 && j < watch_.rows))
+            return Unknown;
+        return g->cells[static_cast<std::size_t>(j) * static_cast<std::size_t>(watch_.columns) +
+                        static_cast<std::size_t>(i)];
+    }
+
+    // Marks the cells as a box leaves them. One of the watched kind: reached where some box with its corner in
+    // the cell may lie within the least gap of it, blocked where every such box meets it. Any other box (only
+    // for boxes of some width): blocked where every such box overlaps it by 4 square pixels; an overlap's
+    // width is least at one end of the cell's span of corners, and so is its height. The cells keep a margin
+    // far beyond the rounding of a corner's cell, of a box's right and bottom and of an overlap.
+    void mark(Cells &grid, const QRectF &box, bool ofKind) {
+        const bool upright = finite(box) && box.width() >= 0.0 && box.height() >= 0.0;
+        if (!ofKind) {
+            if (upright && grid.width > 0.0)
+                markOverlaps(grid, box);
+            return;
+        }
+        if (!upright) {
+            watch_.on = false;
+            return;
+        }
+        constexpr double e = 1e-6;
+        const double s = kCornerCell;
+        const double w = grid.width, h = watch_.height, gap = watch_.minGap;
+        auto span = [](double low, double high, double origin, int count) {
+            const double first = std::floor((low - origin) / kCornerCell) - 1.0;
+            const double last = std::floor((high - origin) / kCornerCell) + 1.0;
+            return std::make_pair(static_cast<int>(std::clamp(first, 0.0, count - 1.0)),
+                                  static_cast<int>(std::clamp(last, 0.0, count - 1.0)));
+        };
+        // A box with its corner at c lies at least box.left() - (c.x + w) from the box, and so on round it.
+        const double reachLeft = box.left() - w - gap - e, reachRight = box.right() + gap + e;
+        const double reachTop = box.top() - h - gap - e, reachBottom = box.bottom() + gap + e;
+        if (reachRight < watch_.left || reachBottom < watch_.top || reachLeft > watch_.left + s * watch_.columns ||
+            reachTop > watch_.top + s * watch_.rows)
+            return;
+        const auto [c0, c1] = span(reachLeft, reachRight, watch_.left, watch_.columns);
+        const auto [r0, r1] = span(reachTop, reachBottom, watch_.top, watch_.rows);
+        for (int r = r0; r <= r1; ++r)
+            for (int c = c0; c <= c1; ++c) {
+                std::uint8_t &cell = grid.cells[static_cast<std::size_t>(r) * static_cast<std::size_t>(watch_.columns) +
+                                                static_cast<std::size_t>(c)];
+                if (cell == Blocked)
+                    continue;
+                // Every corner of the cell with its box's span meeting the box's along x and along y.
+                const double x0 = watch_.left + c * s, y0 = watch_.top + r * s;
+                const bool met = x0 - e >= box.left() - w + e && x0 + s + e <= box.right() &&
+                                 y0 - e >= box.top() - h + e && y0 + s + e <= box.bottom();
+                cell = met ? Blocked : Reached;
+            }
+    }
+
+    void markOverlaps(Cells &grid, const QRectF &box) {
+        constexpr double e = 1e-6;
+        const double s = kCornerCell;
+        const double w = grid.width, h = watch_.height;
+        auto overlap = [](double corner, double length, double low, double high) {
+            return std::min(corner + length, high) - std::max(corner, low);
+        };
+        const double first = std::floor((box.left() - w - watch_.left) / s),
+                     last = std::floor((box.right() - watch_.left) / s);
+        const double top = std::floor((box.top() - h - watch_.top) / s),
+                     bottom = std::floor((box.bottom() - watch_.top) / s);
+        if (last < 0.0 || bottom < 0.0 || first >= watch_.columns || top >= watch_.rows)
+            return;
+        const int c0 = static_cast<int>(std::max(first, 0.0)),
+                  c1 = static_cast<int>(std::min(last, watch_.columns - 1.0));
+        const int r0 = static_cast<int>(std::max(top, 0.0)), r1 = static_cast<int>(std::min(bottom, watch_.rows - 1.0));
+        for (int r = r0; r <= r1; ++r) {
+            const double y0 = watch_.top + r * s;
+            const double height =
+                std::min(overlap(y0 - e, h, box.top(), box.bottom()), overlap(y0 + s + e, h, box.top(), box.bottom()));
+            if (!(height > 0.0))
+                continue;
+            for (int c = c0; c <= c1; ++c) {
+                const double x0 = watch_.left + c * s;
+                const double width = std::min(overlap(x0 - e, w, box.left(), box.right()),
+                                              overlap(x0 + s + e, w, box.left(), box.right()));
+                if (width > 0.0 && width * height >= 4.0 + e)
+                    grid.cells[static_cast<std::size_t>(r) * static_cast<std::size_t>(watch_.columns) +
+                               static_cast<std::size_t>(c)] = Blocked;
+            }
+        }
+    }
 
     bool indexed_;
     int columns_;
     int rows_;
-    Corners corners_;
+    Watch watch_;
+    std::vector<Cells> grids_;
+    std::vector<QRectF> bands_;
     std::vector<QString> kinds_;
     std::vector<Placed> boxes_;
     std::vector<std::vector<int>> cells_;
@@ -581,10 +659,24 @@ void SlopeCanvas::placePendingLabels(QPainter &painter) {
         const QFontMetricsF m(font);
         const double ascent = m.ascent(), h = m.height(), minGap = 0.3 * m.height();
         const bool dark = soilPalette_.dark;
+        // reportFormat.arg(text): when the format's one place marker is %1, the text between its two sides.
         const QString reportFormat = tr("Point %1");
+        const qsizetype marker = reportFormat.indexOf(QLatin1String("%1"));
+        const bool oneMarker = reportFormat.count(QLatin1Char('%')) == 1 && marker >= 0 &&
+                               (marker + 2 == reportFormat.size() ||
+                                (reportFormat[marker + 2].unicode() < 128 && !reportFormat[marker + 2].isDigit()));
+        const QString before = reportFormat.left(marker), after = reportFormat.mid(marker + 2);
+        auto reportText = [&](const QString &text) {
+            if (!oneMarker)
+                return reportFormat.arg(text);
+            QString out;
+            out.reserve(before.size() + text.size() + after.size());
+            out.append(before).append(text).append(after);
+            return out;
+        };
         auto collides = [&](const QRectF &box) { return placed.collides(box, kindNumber, minGap) || overAxes(box); };
         // A box of no width overlaps no axis band by area: only the placed numbers can block it.
-        placed.watchCorners(kindNumber, h, minGap, QRectF(rect()).adjusted(-32.0, -32.0, 32.0, 32.0));
+        placed.watchCorners(kindNumber, h, minGap, QRectF(rect()).adjusted(-32.0, -32.0, 32.0, 32.0), bands);
         auto blockedAt = [&](QPointF corner) { return placed.cornerBlocked(corner); };
         canvaspaint::NumberAdvance advance(m);
         const QRectF inView = QRectF(rect()).adjusted(-1.0, -1.0, 1.0, 1.0);
@@ -601,10 +693,15 @@ void SlopeCanvas::placePendingLabels(QPainter &painter) {
                 const QPointF candidates[4] = {p + QPointF(6, -6), p + QPointF(-6 - adv, -6),
                                                p + QPointF(6, 6 + ascent), p + QPointF(-6 - adv, 6 + ascent)};
                 auto boxAt = [&](const QPointF &at) { return QRectF(at.x(), at.y() - ascent, adv, h); };
+                // A number met at all four places by a placed number, or overlapped there by another box or an
+                // axis band, has no place, as the tests below find.
+                bool met = true;
+                for (int c = 0; c < 4 && met; ++c)
+                    met = placed.surelyBlocked(boxAt(candidates[c]).topLeft(), adv);
                 std::optional<QPointF> winner;
-                if (!collides(boxAt(candidates[0])))
+                if (!met && !collides(boxAt(candidates[0])))
                     winner = candidates[0];
-                for (int c = 0; c < 4 && !winner; ++c)
+                for (int c = 0; c < 4 && !met && !winner; ++c)
                     if (widgetRect.contains(boxAt(candidates[c])) && !collides(boxAt(candidates[c])))
                         winner = candidates[c];
                 if (winner) {
@@ -613,7 +710,7 @@ void SlopeCanvas::placePendingLabels(QPainter &painter) {
                     continue;
                 }
             }
-            painted_.unplacedLabels.push_back({kind, reportFormat.arg(text), p});
+            painted_.unplacedLabels.push_back({kind, reportText(text), p});
         }
     };
 
