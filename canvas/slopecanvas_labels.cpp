@@ -646,10 +646,11 @@ void SlopeCanvas::placePendingLabels(QPainter &painter) {
 
     // The point numbers of the points in view, in their order, placed by the rules of a pending
     // point-number label (priority 3, not forced, no short text, avoiding the axes) after every
-    // label of a lower or equal priority. A number whose four corners are all blocked already for a
-    // box of no width is blocked for its own box as well (every box there contains that one and
-    // lies no farther from any other), so it is listed as unplaced without measuring its text: at
-    // a far zoom of a surveyed line almost every number goes this way.
+    // label of a lower or equal priority. A number whose four places are surely taken (see
+    // PlacedBoxes::surelyBlocked), or whose four corners are all blocked already for a box of no
+    // width, is blocked for its own boxes as well (every box there contains that one and lies no
+    // farther from any other), so it is listed as unplaced without testing its boxes: at a far zoom
+    // of a surveyed line almost every number goes this way.
     auto placePointNumbers = [&] {
         if (plainPointPainting() || !viewGroupOn(PointNumbers) || scene_.points.empty())
             return;
@@ -684,24 +685,24 @@ void SlopeCanvas::placePendingLabels(QPainter &painter) {
             const QPointF p = screenPoint(scene_.points[k]);
             if (!inView.contains(p))
                 continue;
-            const bool blocked = blockedAt(p + QPointF(6.0, -6.0 - ascent)) &&
-                                 blockedAt(p + QPointF(-6.0, -6.0 - ascent)) && blockedAt(p + QPointF(6.0, 6.0)) &&
-                                 blockedAt(p + QPointF(-6.0, 6.0));
             const QString text = QString::number(scene_.pointIds[k]);
+            const double adv = advance(text);
+            const QPointF candidates[4] = {p + QPointF(6, -6), p + QPointF(-6 - adv, -6), p + QPointF(6, 6 + ascent),
+                                           p + QPointF(-6 - adv, 6 + ascent)};
+            auto boxAt = [&](const QPointF &at) { return QRectF(at.x(), at.y() - ascent, adv, h); };
+            // A number met at all four places by a placed number, or overlapped there by another box or an axis
+            // band, has no place, as the tests below find.
+            bool met = true;
+            for (int c = 0; c < 4 && met; ++c)
+                met = placed.surelyBlocked(boxAt(candidates[c]).topLeft(), adv);
+            const bool blocked =
+                met || (blockedAt(p + QPointF(6.0, -6.0 - ascent)) && blockedAt(p + QPointF(-6.0, -6.0 - ascent)) &&
+                        blockedAt(p + QPointF(6.0, 6.0)) && blockedAt(p + QPointF(-6.0, 6.0)));
             if (!blocked) {
-                const double adv = advance(text);
-                const QPointF candidates[4] = {p + QPointF(6, -6), p + QPointF(-6 - adv, -6),
-                                               p + QPointF(6, 6 + ascent), p + QPointF(-6 - adv, 6 + ascent)};
-                auto boxAt = [&](const QPointF &at) { return QRectF(at.x(), at.y() - ascent, adv, h); };
-                // A number met at all four places by a placed number, or overlapped there by another box or an
-                // axis band, has no place, as the tests below find.
-                bool met = true;
-                for (int c = 0; c < 4 && met; ++c)
-                    met = placed.surelyBlocked(boxAt(candidates[c]).topLeft(), adv);
                 std::optional<QPointF> winner;
-                if (!met && !collides(boxAt(candidates[0])))
+                if (!collides(boxAt(candidates[0])))
                     winner = candidates[0];
-                for (int c = 0; c < 4 && !met && !winner; ++c)
+                for (int c = 0; c < 4 && !winner; ++c)
                     if (widgetRect.contains(boxAt(candidates[c])) && !collides(boxAt(candidates[c])))
                         winner = candidates[c];
                 if (winner) {
