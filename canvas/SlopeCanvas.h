@@ -531,6 +531,15 @@ public:
 
     double currentScale() const;
     QPointF worldToScreen(double x, double y) const;
+    // worldToScreen worked out once for a loop over many points; it gives the same numbers.
+    struct ScreenMapping {
+        double scale, offsetX, offsetY, xMin, yMax;
+        QPointF operator()(double x, double y) const {
+            return QPointF(offsetX + (x - xMin) * scale, offsetY + (yMax - y) * scale);
+        }
+        QPointF operator()(const WorldPoint &p) const { return (*this)(p.first, p.second); }
+    };
+    ScreenMapping screenMapping() const;
     QPointF screenToWorld(QPointF p) const;
     QRectF visibleWorldRect() const;
     void zoomToExtent();
@@ -818,7 +827,8 @@ private:
     void paintGridPolygon(QPainter &painter, const QFont &captionFont);
     void paintGridRectangle(QPainter &painter, const QFont &captionFont);
     void paintDepthRange(QPainter &painter, const QFont &captionFont);
-    void depthCaptionObstacles(const QFont &captionFont, std::vector<QLineF> &lines, std::vector<QRectF> &boxes) const;
+    void depthCaptionObstacles(const QFont &captionFont, const std::vector<QRectF> &near, std::vector<QLineF> &lines,
+                               std::vector<QRectF> &boxes) const;
     void paintBlockGrids(QPainter &painter);
     void paintEntryExitRanges(QPainter &painter);
     void paintSlipPolyline(QPainter &painter);

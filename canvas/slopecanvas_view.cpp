@@ -78,9 +78,13 @@ double SlopeCanvas::currentScale() const {
     return windowMapping(width(), height(), worldXMin, worldXMax, worldYMin, worldYMax).scale;
 }
 
-QPointF SlopeCanvas::worldToScreen(double x, double y) const {
+SlopeCanvas::ScreenMapping SlopeCanvas::screenMapping() const {
     const WindowMapping m = windowMapping(width(), height(), worldXMin, worldXMax, worldYMin, worldYMax);
-    return QPointF(m.offsetX + (x - worldXMin) * m.scale, m.offsetY + (worldYMax - y) * m.scale);
+    return {m.scale, m.offsetX, m.offsetY, worldXMin, worldYMax};
+}
+
+QPointF SlopeCanvas::worldToScreen(double x, double y) const {
+    return screenMapping()(x, y);
 }
 
 QPointF SlopeCanvas::screenToWorld(QPointF p) const {

@@ -7,6 +7,7 @@
 #include "canvas/slopecanvas_paintutil.h"
 #include "widgets/DisplayStyle.h"
 
+#include "bench/survey_ground.h"
 #include "tests/widgets/TestSettings.h"
 
 #include <QApplication>
@@ -90,6 +91,24 @@ void surveyedLine(SlopeCanvas &c, int n) {
     }
     c.setStandalonePoints(points);
     c.setPointNumbers(points, ids);
+}
+
+// The section the window benchmarks edit: one soil under ground as a surveyor gives it (a 2:1 slope from a
+// 20 m crest to a 10 m toe, 80 m wide, n stations off the line by up to 5 cm, to the millimetre), every point
+// numbered, and the depth lines of a search at the given elevations.
+void surveyedSection(SlopeCanvas &c, int n, double firstDepth, double secondDepth) {
+    PointList outline = {{0.0, 0.0}, {80.0, 0.0}};
+    for (const auto &p : bench_survey::surveyGround(n - 2))
+        outline.push_back(p);
+    c.setRegionsMode(true);
+    c.setLayerBoundaries({outline});
+    c.setLayerMaterialIds({1});
+    c.setGroundProfile(PointList(outline.rbegin(), outline.rend() - 2));
+    std::vector<int> ids;
+    for (std::size_t k = 0; k < outline.size(); ++k)
+        ids.push_back(int(k) + 1);
+    c.setPointNumbers(outline, ids);
+    c.setDepthRange(firstDepth, secondDepth);
 }
 
 // A rendering matches its reference picture when few of its pixels differ from it by more than a
@@ -515,6 +534,46 @@ private Q_SLOTS:
         QCOMPARE(fast.unplaced, plain.unplaced);
         QVERIFY(fast.image == plain.image);
         QCOMPARE(!plain.unplaced.isEmpty(), someUnplaced);
+    }
+
+    // The depth captions of surveyed ground try only the lines, corners and numbers near their places; they
+    // land where the plain reference, which tries every one, puts them, at every zoom and with the numbers
+    // and soil colours shown or hidden.
+    void depthCaptionsOfSurveyedGroundMatchThePlainReference_data() {
+        QTest::addColumn<double>("zoom");
+        QTest::addColumn<double>("firstDepth");
+        QTest::addColumn<double>("secondDepth");
+        QTest::addColumn<bool>("numbers");
+        QTest::addColumn<bool>("soilColours");
+        QTest::newRow("fitted, lines across the face") << 1.0 << 17.0 << 12.5 << true << true;
+        QTest::newRow("fitted, numbers hidden") << 1.0 << 17.0 << 12.5 << false << true;
+        QTest::newRow("fitted, crest and base") << 1.0 << 20.0 << 0.5 << true << false;
+        QTest::newRow("zoomed 4x at the face") << 4.0 << 16.0 << 14.0 << true << true;
+        QTest::newRow("zoomed 20x at the face") << 20.0 << 15.02 << 14.98 << true << false;
+    }
+    void depthCaptionsOfSurveyedGroundMatchThePlainReference() {
+        QFETCH(double, zoom);
+        QFETCH(double, firstDepth);
+        QFETCH(double, secondDepth);
+        QFETCH(bool, numbers);
+        QFETCH(bool, soilColours);
+        auto c = paintscene::makeCanvas();
+        surveyedSection(*c, 3000, firstDepth, secondDepth);
+        c->setViewGroupShown(SlopeCanvas::PointNumbers, numbers);
+        c->setViewGroupShown(SlopeCanvas::SoilColours, soilColours);
+        // Crowded handles are stamped, not drawn one by one: that has a test of its own.
+        c->setViewGroupShown(SlopeCanvas::Points, false);
+        paintscene::fit(*c);
+        if (zoom != 1.0)
+            c->zoomAtPoint(c->worldToScreen(35.0, 15.0), zoom);
+        const PointLayerPaint plain = paintPointLayers(*c, true);
+        const std::vector<QRectF> plainCaptions = c->lastPaint().depthLabelBoxes;
+        const PointLayerPaint fast = paintPointLayers(*c, false);
+        QCOMPARE(c->lastPaint().depthLabelBoxes, plainCaptions);
+        QCOMPARE(plainCaptions.size(), std::size_t(2));
+        QCOMPARE(fast.drawn, plain.drawn);
+        QCOMPARE(fast.unplaced, plain.unplaced);
+        QVERIFY(fast.image == plain.image);
     }
 
     // Handles of a surveyed line at a far zoom (about 70 points to a pixel): the fewer stamps
