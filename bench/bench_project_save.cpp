@@ -4,6 +4,7 @@
 // anyway. bench_window_open measures the window's own memory around File > Save.
 #include "bench/large_section.h"
 #include "bench/resident_memory.h"
+#include "document/DocumentJson.h"
 #include "document/ProjectDocument.h"
 #include "document/ProjectFiles.h"
 
@@ -41,6 +42,30 @@ void BM_SaveLargeProject(benchmark::State &state) {
 }
 
 BENCHMARK(BM_SaveLargeProject)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The texts an undo step writes after one point of a surveyed outline is moved 1 mm (and back): the document, its
+// key and the open case's state, with the points' texts kept from the write before.
+void BM_WriteAfterPointEdit(benchmark::State &state) {
+    tarvelo::DocumentContent content;
+    bench_section::fillSurveySection(content.open, int(state.range(0)));
+    content.cases.resize(1);
+    content.cases.front().name = QStringLiteral("Case 1");
+    tarvelo::DocumentTextCache cache;
+    tarvelo::documentToJsonTexts(content, true, true, true, cache);
+    slope_stability::RegionPoint &point = content.open.points[content.open.points.size() / 2];
+    double step = 0.001;
+    std::size_t written = 0;
+    for (auto _ : state) {
+        point.y += step;
+        step = -step;
+        const tarvelo::DocumentTexts texts = tarvelo::documentToJsonTexts(content, true, true, true, cache);
+        written = texts.document.size() + texts.key.size() + texts.openState.size();
+    }
+    state.counters["MB_written"] = double(written) / 1e6;
+    state.SetComplexityN(state.range(0));
+}
+
+BENCHMARK(BM_WriteAfterPointEdit)->Arg(1000)->Arg(10000)->Arg(30000)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

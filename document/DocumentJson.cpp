@@ -13,6 +13,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <string_view>
 
 namespace tarvelo {
 
@@ -305,12 +306,16 @@ DocumentTexts writeTexts(const DocumentContent &content, json screen, bool withD
 
 // text with every <discarded> that stands outside its strings replaced by what held gives for the indent of its
 // line. Only a value held out writes so (a parsed text never holds one), and no string can end the scan early: the
-// writer escapes every quote within one.
-std::string spliceHeld(std::string text, const std::function<std::string(int)> &held) {
+// writer escapes every quote within one. The places are found first, so that the text is copied once, into a string
+// of its final size.
+std::string spliceHeld(std::string text, const std::function<const std::string &(int)> &held) {
     static constexpr char kHeld[] = "<discarded>";
     constexpr std::size_t kHeldSize = sizeof(kHeld) - 1;
-    std::string out;
-    std::size_t copied = 0;
+    struct Place {
+        std::size_t at;
+        int indent;
+    };
+    std::vector<Place> places;
     std::size_t lineStart = 0;
     bool inString = false;
     for (std::size_t i = 0; i < text.size(); ++i) {
@@ -328,17 +333,23 @@ std::string spliceHeld(std::string text, const std::function<std::string(int)> &
             int indent = 0;
             while (lineStart + std::size_t(indent) < i && text[lineStart + std::size_t(indent)] == ' ')
                 ++indent;
-            const std::string piece = held(indent);
-            if (copied == 0)
-                out.reserve(text.size() + piece.size() * 2);
-            out.append(text, copied, i - copied);
-            out += piece;
+            places.push_back({i, indent});
             i += kHeldSize - 1;
-            copied = i + 1;
         }
     }
-    if (copied == 0)
+    if (places.empty())
         return text;
+    std::string out;
+    std::size_t copied = 0;
+    for (const Place &place : places) {
+        // Each piece is taken as it is appended: one held for another indent may be written over it.
+        const std::string &piece = held(place.indent);
+        if (copied == 0)
+            out.reserve(text.size() + places.size() * piece.size());
+        out.append(text, copied, place.at - copied);
+        out += piece;
+        copied = place.at + kHeldSize;
+    }
     out.append(text, copied, std::string::npos);
     return out;
 }
@@ -357,122 +368,205 @@ DocumentTexts documentToJsonTexts(const DocumentContent &content, bool withDetai
 DocumentTexts documentToJsonTexts(const DocumentContent &content, bool withDetails, bool withOpenState, bool withKey,
                                   DocumentTextCache &cache) {
     cache.takePoints(content.open.points);
-    std::optional<std::string> compact;
-    const auto compactPoints = [&](int) {
-        if (!compact)
-            compact = cache.compactPoints();
-        return *compact;
-    };
-    const auto indentedPoints = [&cache](int indent) { return cache.indentedPoints(indent); };
+    const auto compactPoints = [&cache](int) -> const std::string & { return cache.compactPoints(); };
+    const auto indentedPoints = [&cache](int indent) -> const std::string & { return cache.indentedPoints(indent); };
     return writeTexts(
         content, projectToJsonValueWithPointsHeld(content.open, content.projectPath), withDetails, withOpenState,
         withKey, [&](std::string text) { return spliceHeld(std::move(text), compactPoints); },
         [&](std::string text) { return spliceHeld(std::move(text), indentedPoints); });
 }
 
+namespace {
+
+// The texts around a point's numbers: {"id":_,"x":_,"y":_} on one line, and indented as below.
+constexpr std::size_t kCompactAround = 17;
+// Between two points: "," on one line, ",\n" indented.
+constexpr std::size_t kCompactBetween = 1;
+constexpr std::size_t kIndentedBetween = 2;
+
+std::uint64_t bitsOf(double value) {
+    std::uint64_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    return bits;
+}
+
+// A point's numbers as the project JSON writes them: an id as an integer, a coordinate that is no number as null.
+struct NumberTexts {
+    std::string id, x, y;
+    explicit NumberTexts(const slope_stability::RegionPoint &p)
+        : id(json(p.id).dump()), x(number(p.x).dump()), y(number(p.y).dump()) {}
+};
+
+void appendCompact(std::string &text, std::string_view id, std::string_view x, std::string_view y) {
+    text += "{\"id\":";
+    text += id;
+    text += ",\"x\":";
+    text += x;
+    text += ",\"y\":";
+    text += y;
+    text += '}';
+}
+
+// The JSON writer's layout of an element of an array: on lines of its own at element spaces, each member at member
+// spaces.
+void appendIndented(std::string &text, const std::string &element, const std::string &member, std::string_view id,
+                    std::string_view x, std::string_view y) {
+    text += element;
+    text += "{\n";
+    text += member;
+    text += "\"id\": ";
+    text += id;
+    text += ",\n";
+    text += member;
+    text += "\"x\": ";
+    text += x;
+    text += ",\n";
+    text += member;
+    text += "\"y\": ";
+    text += y;
+    text += '\n';
+    text += element;
+    text += '}';
+}
+
+// The texts around an indented point's numbers, for an array at indent spaces.
+std::size_t indentedAround(int indent) {
+    return 2 * (std::size_t(indent) + 2) + 3 * (std::size_t(indent) + 4) + 24;
+}
+
+} // namespace
+
+std::size_t DocumentTextCache::compactAt(std::size_t k) const {
+    return 1 + k * (kCompactAround + kCompactBetween) + points_[k].before;
+}
+
+std::size_t DocumentTextCache::indentedAt(std::size_t k) const {
+    return 2 + k * (indentedAround(indent_) + kIndentedBetween) + points_[k].before;
+}
+
+// Past this many changed points the texts are written again whole: each one patched may move the rest of them.
+constexpr std::size_t kMostPatched = 32;
+
 void DocumentTextCache::takePoints(const std::vector<slope_stability::RegionPoint> &points) {
-    const auto bits = [](double value) {
-        std::uint64_t b;
-        std::memcpy(&b, &value, sizeof b);
-        return b;
-    };
-    const auto same = [&](std::size_t k) {
+    if (!taken_ || points.size() != points_.size()) {
+        rebuild(points);
+        return;
+    }
+    std::vector<std::size_t> changed;
+    for (std::size_t k = 0; k < points.size(); ++k) {
         const PointText &text = points_[k];
         const slope_stability::RegionPoint &p = points[k];
-        return text.id == p.id && text.x == bits(p.x) && text.y == bits(p.y);
-    };
-    std::size_t kept = 0;
-    const std::size_t common = taken_ ? std::min(points_.size(), points.size()) : 0;
-    while (kept < common && same(kept))
-        ++kept;
-    if (taken_ && kept == points.size() && kept == points_.size())
+        if (text.id == p.id && text.x == bitsOf(p.x) && text.y == bitsOf(p.y))
+            continue;
+        if (changed.size() == kMostPatched) {
+            rebuild(points);
+            return;
+        }
+        changed.push_back(k);
+    }
+    if (changed.empty())
         return;
-    // The points up to the first changed one keep their place in the texts; the rest are copied or formatted.
-    std::vector<PointText> texts(points_.begin(), points_.begin() + std::ptrdiff_t(kept));
-    std::string numbers = numbers_.substr(
-        0, texts.empty() ? 0 : texts.back().at + texts.back().idSize + texts.back().xSize + texts.back().ySize);
+    // From the last changed point back, so that the places of the points before it still hold.
+    bool resized = false;
+    std::string piece;
+    const std::string element(std::size_t(std::max(indent_, 0)) + 2, ' ');
+    const std::string member(std::size_t(std::max(indent_, 0)) + 4, ' ');
+    for (auto k = changed.rbegin(); k != changed.rend(); ++k) {
+        PointText &text = points_[*k];
+        const slope_stability::RegionPoint &p = points[*k];
+        const NumberTexts numbers(p);
+        piece.clear();
+        appendCompact(piece, numbers.id, numbers.x, numbers.y);
+        compact_.replace(compactAt(*k), kCompactAround + text.numbersSize(), piece);
+        if (indent_ >= 0) {
+            piece.clear();
+            appendIndented(piece, element, member, numbers.id, numbers.x, numbers.y);
+            indented_.replace(indentedAt(*k), indentedAround(indent_) + text.numbersSize(), piece);
+        }
+        const std::uint32_t was = text.numbersSize();
+        text.id = p.id;
+        text.x = bitsOf(p.x);
+        text.y = bitsOf(p.y);
+        text.idSize = std::uint8_t(numbers.id.size());
+        text.xSize = std::uint8_t(numbers.x.size());
+        text.ySize = std::uint8_t(numbers.y.size());
+        resized = resized || text.numbersSize() != was;
+    }
+    if (resized) {
+        for (std::size_t k = changed.front() + 1; k < points_.size(); ++k)
+            points_[k].before = points_[k - 1].before + points_[k - 1].numbersSize();
+    }
+}
+
+void DocumentTextCache::rebuild(const std::vector<slope_stability::RegionPoint> &points) {
+    std::vector<PointText> texts;
     texts.reserve(points.size());
-    for (std::size_t k = kept; k < points.size(); ++k) {
+    std::string compact = "[";
+    compact.reserve(std::max(compact_.size(), points.size() * (kCompactAround + kCompactBetween + 20)));
+    std::uint32_t before = 0;
+    for (std::size_t k = 0; k < points.size(); ++k) {
         const slope_stability::RegionPoint &p = points[k];
+        if (k > 0)
+            compact += ',';
         PointText text;
         text.id = p.id;
-        text.x = bits(p.x);
-        text.y = bits(p.y);
-        text.at = std::uint32_t(numbers.size());
-        if (taken_ && k < points_.size() && same(k)) {
-            const PointText &was = points_[k];
-            numbers.append(numbers_, was.at, std::size_t(was.idSize) + was.xSize + was.ySize);
-            text.idSize = was.idSize;
-            text.xSize = was.xSize;
-            text.ySize = was.ySize;
+        text.x = bitsOf(p.x);
+        text.y = bitsOf(p.y);
+        text.before = before;
+        const PointText *was = taken_ && k < points_.size() ? &points_[k] : nullptr;
+        if (was && was->id == text.id && was->x == text.x && was->y == text.y) {
+            compact.append(compact_, compactAt(k), kCompactAround + was->numbersSize());
+            text.idSize = was->idSize;
+            text.xSize = was->xSize;
+            text.ySize = was->ySize;
         } else {
-            // As the project JSON writes them: an id as an integer, a coordinate that is no number as null.
-            const std::string id = json(p.id).dump(), x = number(p.x).dump(), y = number(p.y).dump();
-            numbers += id;
-            numbers += x;
-            numbers += y;
-            text.idSize = std::uint8_t(id.size());
-            text.xSize = std::uint8_t(x.size());
-            text.ySize = std::uint8_t(y.size());
+            const NumberTexts numbers(p);
+            appendCompact(compact, numbers.id, numbers.x, numbers.y);
+            text.idSize = std::uint8_t(numbers.id.size());
+            text.xSize = std::uint8_t(numbers.x.size());
+            text.ySize = std::uint8_t(numbers.y.size());
         }
+        before += text.numbersSize();
         texts.push_back(text);
     }
+    compact += ']';
     points_ = std::move(texts);
-    numbers_ = std::move(numbers);
+    compact_ = std::move(compact);
     taken_ = true;
+    indent_ = -1;
+    indented_.clear();
 }
 
-std::string DocumentTextCache::compactPoints() const {
-    std::string text = "[";
-    text.reserve(numbers_.size() + points_.size() * 18 + 2);
-    for (std::size_t k = 0; k < points_.size(); ++k) {
-        const PointText &p = points_[k];
-        if (k > 0)
-            text += ',';
-        text += "{\"id\":";
-        text.append(numbers_, p.at, p.idSize);
-        text += ",\"x\":";
-        text.append(numbers_, p.at + p.idSize, p.xSize);
-        text += ",\"y\":";
-        text.append(numbers_, p.at + p.idSize + p.xSize, p.ySize);
-        text += '}';
+void DocumentTextCache::buildIndented(int indent) {
+    indent_ = indent;
+    if (points_.empty()) {
+        indented_ = "[]";
+        return;
     }
-    text += ']';
-    return text;
-}
-
-std::string DocumentTextCache::indentedPoints(int indent) const {
-    // The JSON writer's layout: each element on lines of its own two spaces in, each member two further.
-    if (points_.empty())
-        return "[]";
     const std::string element(std::size_t(indent) + 2, ' ');
     const std::string member(std::size_t(indent) + 4, ' ');
+    const std::string_view compact = compact_;
     std::string text = "[\n";
-    text.reserve(numbers_.size() + points_.size() * (24 + 3 * member.size() + 2 * element.size()) +
-                 std::size_t(indent) + 4);
+    text.reserve(indentedAt(points_.size() - 1) + indentedAround(indent) + points_.back().numbersSize() +
+                 std::size_t(indent) + 2);
     for (std::size_t k = 0; k < points_.size(); ++k) {
         const PointText &p = points_[k];
-        text += element;
-        text += "{\n";
-        text += member;
-        text += "\"id\": ";
-        text.append(numbers_, p.at, p.idSize);
-        text += ",\n";
-        text += member;
-        text += "\"x\": ";
-        text.append(numbers_, p.at + p.idSize, p.xSize);
-        text += ",\n";
-        text += member;
-        text += "\"y\": ";
-        text.append(numbers_, p.at + p.idSize + p.xSize, p.ySize);
-        text += '\n';
-        text += element;
-        text += '}';
+        const std::size_t id = compactAt(k) + 6;
+        const std::size_t x = id + p.idSize + 5;
+        const std::size_t y = x + p.xSize + 5;
+        appendIndented(text, element, member, compact.substr(id, p.idSize), compact.substr(x, p.xSize),
+                       compact.substr(y, p.ySize));
         text += k + 1 < points_.size() ? ",\n" : "\n";
     }
     text.append(std::size_t(indent), ' ');
     text += ']';
-    return text;
+    indented_ = std::move(text);
+}
+
+const std::string &DocumentTextCache::indentedPoints(int indent) {
+    if (indent != indent_)
+        buildIndented(indent);
+    return indented_;
 }
 
 std::string documentToJsonString(const DocumentContent &content, bool withDetails) {

@@ -53,28 +53,38 @@ struct DocumentTexts {
 };
 DocumentTexts documentToJsonTexts(const DocumentContent &content, bool withDetails, bool withOpenState, bool withKey);
 
-// What the document writer keeps from one write to the next: the numbers of every point as last written, so that
-// a document written again after an edit of a few points (every undo step writes the whole document) formats only
-// those. A write with it gives the text of the write without it.
+// What the document writer keeps from one write to the next: the points' array as last written, on one line and as
+// the open case's state indents it, so that a document written again after an edit of a few points (every undo step
+// writes the whole document) formats and moves only those. A write with it gives the text of the write without it.
 class DocumentTextCache {
 public:
-    // The points the next texts are of; a point unchanged since the last call keeps its numbers' texts.
+    // The points the next texts are of; a point unchanged since the last call keeps its texts.
     void takePoints(const std::vector<slope_stability::RegionPoint> &points);
     // The points' array as the project JSON writes it: on one line, or with two-space indents from an array that
-    // stands at indent spaces.
-    std::string compactPoints() const;
-    std::string indentedPoints(int indent) const;
+    // stands at indent spaces. Each stays valid until the next call that changes the cache.
+    const std::string &compactPoints() const { return compact_; }
+    const std::string &indentedPoints(int indent);
 
 private:
     // Kept small: a surveyed section has hundreds of thousands of points, and the cache lives with the document.
     struct PointText {
         std::uint64_t x = 0, y = 0; // the coordinates' bits: -0 is written otherwise than 0
         int id = 0;
-        std::uint32_t at = 0; // where the point's id, x and y texts stand, one after another, in numbers_
+        std::uint32_t before = 0; // the length of the number texts of the points before this one
         std::uint8_t idSize = 0, xSize = 0, ySize = 0;
+        std::uint32_t numbersSize() const { return std::uint32_t(idSize) + xSize + ySize; }
     };
+    // Where point k's object stands in each text; the texts around the numbers are the same for every point.
+    std::size_t compactAt(std::size_t k) const;
+    std::size_t indentedAt(std::size_t k) const;
+    // Every point's texts written again, those of a point unchanged at its place copied from the last texts.
+    void rebuild(const std::vector<slope_stability::RegionPoint> &points);
+    void buildIndented(int indent);
+
     std::vector<PointText> points_;
-    std::string numbers_;
+    std::string compact_ = "[]";
+    std::string indented_;
+    int indent_ = -1; // the indent indented_ is written for; -1 while it is not kept
     bool taken_ = false;
 };
 

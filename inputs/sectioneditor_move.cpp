@@ -47,12 +47,15 @@ void SectionEditor::onCanvasRegionPointMoved(int kindOfKey, int index, double x,
                                   kindOfKey == kind::kArrowEnd || kindOfKey == kind::kAxisOrigin;
     if (!annotationOrAxis)
         dragChangedInputs_ = true;
+    sceneShowsLastMove_ = false;
     if (index < 0)
         return;
     const auto redrawKeeping = [this](bool keep) {
         keepResultsOnRedraw_ = keep;
         updateCanvasFromInputs();
         keepResultsOnRedraw_ = false;
+        sceneShowsLastMove_ = canvas_ != nullptr;
+        lastMovePreferences_ = displayPreferences();
     };
 
     if (kindOfKey >= 0) {
@@ -140,9 +143,18 @@ void SectionEditor::onCanvasBoundaryDragFinished() {
     const bool dropResults = (dragChangedInputs_ && !moveRefused_) || waterTableResorted;
     dragChangedInputs_ = false;
 
+    // The scene the last move built shows the records unless the drop has changed them since (a water table put back
+    // in order) or a refused move has put them back.
+    const DisplayPreferences preferences = displayPreferences();
+    keepSceneOnRedraw_ = sceneShowsLastMove_ && !waterTableResorted && !moveRefused_ &&
+                         preferences.regionLabelMode == lastMovePreferences_.regionLabelMode &&
+                         preferences.regionLabelsShown == lastMovePreferences_.regionLabelsShown &&
+                         preferences.analysisFromRight == lastMovePreferences_.analysisFromRight;
+    sceneShowsLastMove_ = false;
     keepResultsOnRedraw_ = !dropResults;
     updateCanvasFromInputs();
     keepResultsOnRedraw_ = false;
+    keepSceneOnRedraw_ = false;
     const int stepsBefore = undoStack_->index();
     services_->commitEdit(ProjectDocument::Section | ProjectDocument::Annotations | ProjectDocument::ViewPrefs |
                               ProjectDocument::Water | ProjectDocument::AnalysisSettings,

@@ -45,8 +45,17 @@ SectionEditor::SectionEditor(ProjectDocument *document, QUndoStack *undoStack, S
     };
     connect(canvas_, &SlopeCanvas::selectionChanged, this, refreshMoveOffset);
     connect(undoStack_, &QUndoStack::indexChanged, this, refreshMoveOffset);
-    canvas_->setMoveCheck(
-        [this](const std::map<SlopeCanvas::ObjectKey, QPointF> &previous) { return checkRegionMove(previous); });
+    canvas_->setMoveCheck([this](const std::map<SlopeCanvas::ObjectKey, QPointF> &previous) {
+        sceneShowsLastMove_ = false;
+        return checkRegionMove(previous);
+    });
+    // A change of the records from elsewhere during a drag leaves the drop to build the scene again.
+    for (const auto changed :
+         {&ProjectDocument::sectionChanged, &ProjectDocument::materialsChanged, &ProjectDocument::annotationsChanged,
+          &ProjectDocument::viewPrefsChanged, &ProjectDocument::waterChanged, &ProjectDocument::loadsChanged,
+          &ProjectDocument::reinforcementChanged, &ProjectDocument::snapshotApplied})
+        connect(document_, changed, this, [this] { sceneShowsLastMove_ = false; });
+    connect(document_, &ProjectDocument::caseSwitched, this, [this] { sceneShowsLastMove_ = false; });
     connect(canvas_, &SlopeCanvas::drawingFinishRequested, this, &SectionEditor::onCanvasDrawingFinishRequested);
     connect(canvas_, &SlopeCanvas::drawingCompleteRequested, this, [this] { finishPolylineDrawing(); });
     connect(canvas_, &SlopeCanvas::boundaryDragFinished, this, &SectionEditor::onCanvasBoundaryDragFinished);
@@ -625,8 +634,10 @@ DisplayPreferences SectionEditor::displayPreferences() const {
 void SectionEditor::rebuildCanvasRegions() {
     if (!canvas_)
         return;
-    fitRegionRecords();
-    canvas_->setScene(sceneOf(document_->state(), displayPreferences()));
+    if (!keepSceneOnRedraw_) {
+        fitRegionRecords();
+        canvas_->setScene(sceneOf(document_->state(), displayPreferences()));
+    }
     // The scene draws every element; the one being redrawn and the table's picks are the editor's.
     pushReinforcementsToCanvas();
     services_->refreshTableHighlight();

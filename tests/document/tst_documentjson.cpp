@@ -676,6 +676,22 @@ void TestDocumentJson::textsWithKeptPointTextsAreThePlainWritersThroughEdits() {
     content.open.points[5].x = 1.5e-300;
     content.open.points[6].y = 123456789.0625;
     writesAsPlain("numbers of forms of their own");
+    // Edits that lengthen and shorten a point's texts move the texts after it: at the ends, in the middle, several
+    // at once, and more than are patched one by one.
+    content.open.points.front().y = 1.0;
+    content.open.points.back().x = 1234.56789;
+    writesAsPlain("the first and last points written shorter and longer");
+    for (const int k : {10, 11, 150, 151, 398})
+        content.open.points[std::size_t(k)].y += k % 2 == 0 ? 0.25 : 1e-7;
+    writesAsPlain("several points, side by side");
+    for (std::size_t k = 20; k < 300; k += 5)
+        content.open.points[k].x = double(k);
+    writesAsPlain("many points");
+    const tarvelo::DocumentContent before = content;
+    content.open.points[30].y = -0.5;
+    tarvelo::documentToJsonTexts(content, true, false, true, cache);
+    content = before;
+    writesAsPlain("an edit written without the open state, then another state");
     content.open.points[7].id = -42;
     writesAsPlain("a point renumbered");
     content.open.points.resize(120);

@@ -6,6 +6,7 @@
 
 #include "canvas/SlopeCanvas.h"
 #include "engine/polygon.h"
+#include "inputs/GeometryEditShared.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -31,6 +32,7 @@ private Q_SLOTS:
     void cleanup() { e_.reset(); }
 
     void aSharedCornerMovesInBothRegions();
+    void theDropBuildsTheSceneOnlyForRecordsTheLastMoveDidNotDraw();
     void moveCheckOfWholeRegions_data();
     void moveCheckOfWholeRegions();
     void aSquareExactlyOnAnotherOverlaps();
@@ -59,6 +61,42 @@ void TestSectionEditorMove::aSharedCornerMovesInBothRegions() {
     QCOMPARE(e.undoStack.undoText(), QStringLiteral("Move Point"));
     e.undoStack.undo();
     QCOMPARE(fixture::position(e, 2), std::optional(std::make_pair(10.0, 0.0)));
+}
+
+// A drag's moves draw the section as they go; the drop builds the scene again only when the records moved on since
+// the last move drew them: a water table put back in order at the drop, or an edit from elsewhere on the way.
+void TestSectionEditorMove::theDropBuildsTheSceneOnlyForRecordsTheLastMoveDidNotDraw() {
+    fixture::Editor &e = *e_;
+    fixture::threeColumns(e);
+    // A scene no build gives for these records, in place of the one the last move built.
+    const SlopeCanvas::Scene stale;
+    e->onCanvasRegionPointMoved(0, 1, 11, 0.5);
+    QCOMPARE(e.canvas.scene().regionOutlines[1][0], (SlopeCanvas::WorldPoint{11.0, 0.5}));
+    e.canvas.setScene(stale);
+    e->onCanvasBoundaryDragFinished();
+    QVERIFY(e.canvas.scene().regionOutlines.empty());
+    QCOMPARE(e.undoStack.undoText(), QStringLiteral("Move Point"));
+
+    // The water table set from its page on the way, which draws nothing itself.
+    e->onCanvasRegionPointMoved(0, 1, 12, 0.5);
+    e.canvas.setScene(stale);
+    e.edit().water.waterTablePoints = {{0, 12}, {5, 10}, {10, 8}};
+    e.edit().water.mode = tarvelo::PorePressureMode::WaterTable;
+    e.document.notifyChanged(tarvelo::ProjectDocument::Water);
+    e->onCanvasBoundaryDragFinished();
+    QCOMPARE(e.canvas.scene().regionOutlines.size(), std::size_t(3));
+    QCOMPARE(e.canvas.scene().regionOutlines[1][0], (SlopeCanvas::WorldPoint{12.0, 0.5}));
+    QVERIFY(e.canvas.scene().waterTable && e.canvas.scene().waterTable->size() == 3);
+
+    // A water table point and a corner moved together, the water table dragged out of order.
+    e->onCanvasRegionPointMoved(geometry_edit::kWaterTablePoint, 0, 7, 11);
+    e->onCanvasRegionPointMoved(0, 1, 13, 0.5);
+    e.canvas.setScene(stale);
+    e->onCanvasBoundaryDragFinished();
+    QCOMPARE(e.canvas.scene().regionOutlines.size(), std::size_t(3));
+    QCOMPARE(e.canvas.scene().regionOutlines[1][0], (SlopeCanvas::WorldPoint{13.0, 0.5}));
+    QVERIFY(e.canvas.scene().waterTable && e.canvas.scene().waterTable->size() == 3);
+    QCOMPARE(e.canvas.scene().waterTable->front().first, 5.0);
 }
 
 using Moves = std::map<int, QPointF>;
@@ -180,6 +218,7 @@ void TestSectionEditorMove::draggingAWholeRegionOnTheCanvas() {
     QCOMPARE(e.status(), QStringLiteral("Not moved: Region 1 and Region 2 would overlap."));
     QCOMPARE(fixture::position(e, 1), std::optional(std::make_pair(0.0, 0.0)));
     QCOMPARE(fixture::position(e, 2), std::optional(std::make_pair(10.0, 0.0)));
+    QCOMPARE(e.canvas.scene().regionOutlines[0][0], (SlopeCanvas::WorldPoint{0.0, 0.0}));
     QCOMPARE(e.undoStack.index(), stepsBefore);
 
     // One metre: the middle column stretches with it.
