@@ -259,8 +259,9 @@ std::optional<double> AnalysisRuns::runBlockSearch(const QString &label, bool ap
             if (caseOpen)
                 choice += choice.isEmpty() ? endNote : QStringLiteral("  ") + endNote;
         }
-        if (caseOpen) {
-            document_.editCases()[std::size_t(index)].gleChoiceLine = choice;
+        // The choice line is part of the result's details: the baseline the details take holds it.
+        if (AnalysisCase *open = caseOpen ? document_.openCaseForResultDetails() : nullptr) {
+            open->gleChoiceLine = choice;
             document_.notifyChanged(ProjectDocument::Cases);
         }
 
