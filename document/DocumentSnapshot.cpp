@@ -1,5 +1,7 @@
 #include "document/DocumentSnapshot.h"
 
+#include <QCryptographicHash>
+
 namespace tarvelo {
 
 DocumentSnapshot::DocumentSnapshot(std::shared_ptr<const std::string> text)
@@ -51,8 +53,16 @@ bool SavedKey::matches(const std::shared_ptr<const DocumentSnapshot> &recorded) 
     // Never saved: only the state before the first one recorded has the empty key.
     if (!state && key.empty())
         return !recorded || recorded->empty();
+    if (digested && recorded)
+        return savedKeyDigest(recorded->key()) == key;
     const std::string &recordedKey = recorded ? recorded->key() : key;
     return recordedKey == text();
+}
+
+std::string savedKeyDigest(const std::string &key) {
+    const QByteArray digest =
+        QCryptographicHash::hash(QByteArrayView(key.data(), qsizetype(key.size())), QCryptographicHash::Sha256);
+    return digest.toStdString();
 }
 
 } // namespace tarvelo

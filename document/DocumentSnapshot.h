@@ -51,11 +51,17 @@ private:
 struct SavedKey {
     std::string key; // when state is null; empty: never saved
     std::shared_ptr<const DocumentSnapshot> state;
+    // key is savedKeyDigest of the key, not the key: a save that matches no recorded state keeps a few bytes
+    // rather than a copy of the whole project.
+    bool digested = false;
 
     const std::string &text() const { return state ? state->key() : key; }
     // Whether a state with this key counts as saved.
     bool matches(const std::shared_ptr<const DocumentSnapshot> &recorded) const;
 };
+
+// A digest (SHA-256) of a saved-content key: two keys have the same digest only when they are the same key.
+std::string savedKeyDigest(const std::string &key);
 
 // An undo step whose ends are recorded states. The state between two steps can move on without a
 // step of its own (a run's result stored, its details, a case switched back after a batch); the

@@ -1,6 +1,7 @@
 #include "document/ProjectFiles.h"
 
 #include "document/DocumentJson.h"
+#include "document/DocumentSnapshot.h"
 #include "document/FileNames.h"
 #include "document/JsonDepth.h"
 #include "document/ProjectDocument.h"
@@ -173,7 +174,15 @@ void writeProjectToPath(ProjectDocument &document, const QString &path, bool kee
     }
     document.setDocumentFilePath(QString());
     document.setProjectPath(path);
-    document.setSavedKey(savedContentKey(bytes));
+    std::string key = savedContentKey(bytes);
+    std::string().swap(bytes);
+    // The key of a project is about as long as its file. Where the last recorded state is what was saved (as in
+    // the window) the saved key is that state's own; otherwise only a digest of it is kept.
+    if (document.lastSnapshotKey() == key) {
+        document.markUnmodified();
+        return;
+    }
+    document.setSavedKey(SavedKey{savedKeyDigest(key), nullptr, true});
     document.refreshModified();
 }
 

@@ -4,6 +4,7 @@
 
 #include "engine/format.h"
 #include "engine/polygon.h"
+#include "engine/thread_scratch.h"
 
 #include <algorithm>
 #include <cmath>
@@ -24,21 +25,43 @@ bool edge_spans(const RegionGeometry::GroundEdge &e, double x) {
     return x >= std::min(e.x1, e.x2) && x <= std::max(e.x1, e.x2);
 }
 
+// The outlines of a ground built alone, read once and then dropped: kept by the thread for the next such build, so
+// that a section redrawn at each edit does not take fresh memory for them each time.
+struct KeptPolygons {
+    std::vector<std::vector<RegionGeometry::XY>> polygons;
+};
+
+// The working lists of the ground envelope's build, kept by the thread from one build to the next.
+struct EnvelopeWork {
+    std::vector<double> stations;
+    std::vector<std::uint32_t> by_lo;
+    std::vector<std::uint32_t> sloped_by_lo;
+    std::vector<std::uint32_t> sloped_after; // per place in by_lo, the sloped edges before it
+};
+
 } // namespace
 
 RegionGeometry::RegionGeometry(std::vector<RegionPoint> points_in, std::vector<Region> regions_in,
                                std::optional<std::vector<XY>> water_table_in, std::optional<double> ru_in,
                                double water_unit_weight_in, std::vector<LiveLoad> live_loads_in)
-    : RegionGeometry(WithoutSlicing{}, std::move(points_in), std::move(regions_in), std::move(water_table_in), ru_in,
-                     water_unit_weight_in, std::move(live_loads_in)) {
+    : RegionGeometry(WithoutSlicing{}, points_in, std::move(regions_in), std::move(water_table_in), ru_in,
+                     water_unit_weight_in, std::move(live_loads_in), lookup_bytes(regions_in)) {
+    points = std::move(points_in);
+    build_ground_polyline();
     build_slicing_lookups();
 }
 
-RegionGeometry::RegionGeometry(WithoutSlicing, std::vector<RegionPoint> points_in, std::vector<Region> regions_in,
-                               std::optional<std::vector<XY>> water_table_in, std::optional<double> ru_in,
-                               double water_unit_weight_in, std::vector<LiveLoad> live_loads_in)
-    : points(std::move(points_in)), regions(std::move(regions_in)), water_table(std::move(water_table_in)), ru(ru_in),
-      water_unit_weight(water_unit_weight_in), live_loads(std::move(live_loads_in)) {
+RegionGeometry::RegionGeometry(WithoutSlicing without, const std::vector<RegionPoint> &section_points,
+                               std::vector<Region> &&regions_in, std::optional<std::vector<XY>> &&water_table_in,
+                               std::optional<double> ru_in, double water_unit_weight_in,
+                               std::vector<LiveLoad> &&live_loads_in, std::size_t store_bytes)
+    : regions(std::move(regions_in)), water_table(std::move(water_table_in)), ru(ru_in),
+      water_unit_weight(water_unit_weight_in), live_loads(std::move(live_loads_in)),
+      polygons_kept(!without.ground_alone), lookup_store(store_bytes) {
+    check_and_build_ground(section_points);
+}
+
+void RegionGeometry::check_and_build_ground(const std::vector<RegionPoint> &section_points) {
     if (regions.empty())
         throw ModelGeometryError("RegionGeometry needs at least one region.");
     // An engaged table counts even when empty: the caller asked for both kinds of water.
@@ -48,29 +71,42 @@ RegionGeometry::RegionGeometry(WithoutSlicing, std::vector<RegionPoint> points_i
     // Values outside any section or soil would reach the slicing as numbers and come out as a factor
     // of safety; they are refused here, where the sentence can still name the point or region.
     const auto xy_text = [](double x, double y) { return "(" + format_g(x) + ", " + format_g(y) + ")"; };
-    for (const RegionPoint &p : points) {
+    for (const RegionPoint &p : section_points) {
         if (!std::isfinite(p.x) || !std::isfinite(p.y))
             throw ModelGeometryError("Point " + std::to_string(p.id) + " lies at " + xy_text(p.x, p.y) +
                                      ", which is not a pair of finite numbers.");
     }
-    // The points by id, as one sorted array rather than a node per point: (id, place) pairs, so that of
-    // points sharing an id the last one given is the one found.
-    std::vector<std::pair<int, std::uint32_t>> point_places(points.size());
-    for (std::size_t i = 0; i < points.size(); ++i)
-        point_places[i] = {points[i].id, static_cast<std::uint32_t>(i)};
+    // The points by id, so that of points sharing an id the last one given is the one found: the points
+    // themselves where their ids ascend (as a table numbers them), else one sorted array of (id, place) pairs
+    // rather than a node per point.
     const auto id_less = [](const std::pair<int, std::uint32_t> &l, const std::pair<int, std::uint32_t> &r) {
         return l.first < r.first;
     };
-    if (!std::is_sorted(point_places.begin(), point_places.end(), id_less))
+    const bool ids_ascend = std::is_sorted(section_points.begin(), section_points.end(),
+                                           [](const RegionPoint &l, const RegionPoint &r) { return l.id < r.id; });
+    std::vector<std::pair<int, std::uint32_t>> point_places;
+    if (!ids_ascend) {
+        point_places.resize(section_points.size());
+        for (std::size_t i = 0; i < section_points.size(); ++i)
+            point_places[i] = {section_points[i].id, static_cast<std::uint32_t>(i)};
         std::sort(point_places.begin(), point_places.end());
+    }
     const auto point_with_id = [&](int id) -> const RegionPoint * {
+        if (ids_ascend) {
+            const auto after = std::upper_bound(section_points.begin(), section_points.end(), id,
+                                                [](int i, const RegionPoint &p) { return i < p.id; });
+            return after == section_points.begin() || std::prev(after)->id != id ? nullptr : &*std::prev(after);
+        }
         const auto after = std::upper_bound(point_places.begin(), point_places.end(), std::make_pair(id, 0u), id_less);
         if (after == point_places.begin() || std::prev(after)->first != id)
             return nullptr;
-        return &points[std::prev(after)->second];
+        return &section_points[std::prev(after)->second];
     };
 
-    region_polygons.reserve(regions.size());
+    const ThreadScratch<KeptPolygons> kept;
+    if (!polygons_kept)
+        region_polygons.swap(kept->polygons);
+    region_polygons.resize(regions.size());
     for (std::size_t i = 0; i < regions.size(); ++i) {
         const Region &region = regions[i];
         if (region.point_ids.size() < 3)
@@ -79,7 +115,8 @@ RegionGeometry::RegionGeometry(WithoutSlicing, std::vector<RegionPoint> points_i
         if (region_index_by_id.count(region.id) != 0)
             throw ModelGeometryError("Duplicate region id " + std::to_string(region.id) + ".");
         region_index_by_id[region.id] = i;
-        std::vector<XY> polygon;
+        std::vector<XY> &polygon = region_polygons[i];
+        polygon.clear();
         polygon.reserve(region.point_ids.size());
         for (int pid : region.point_ids) {
             const RegionPoint *found = point_with_id(pid);
@@ -94,7 +131,6 @@ RegionGeometry::RegionGeometry(WithoutSlicing, std::vector<RegionPoint> points_i
         if (region.ru && !std::isfinite(*region.ru))
             throw ModelGeometryError("Region " + std::to_string(region.id) + " has a pore-pressure ratio ru of " +
                                      format_g(*region.ru) + ", which is not a finite number.");
-        region_polygons.push_back(std::move(polygon));
     }
 
     if (ru && !std::isfinite(*ru))
@@ -122,13 +158,45 @@ RegionGeometry::RegionGeometry(WithoutSlicing, std::vector<RegionPoint> points_i
         std::stable_sort(water_table->begin(), water_table->end(),
                          [](const XY &a, const XY &b) { return a.first < b.first; });
 
+    std::vector<std::pair<int, std::uint32_t>>().swap(point_places); // the ground's build reuses its room
     build_ground_envelope();
-    build_ground_polyline();
+    if (!polygons_kept) {
+        kept->polygons.swap(region_polygons);
+        region_polygons.clear();
+    }
 }
 
-GroundSurface::GroundSurface(std::vector<RegionPoint> points, std::vector<Region> regions)
-    : geometry_(RegionGeometry::WithoutSlicing{}, std::move(points), std::move(regions), std::nullopt, std::nullopt,
-                9.807, {}) {}
+GroundSurface::GroundSurface(const std::vector<RegionPoint> &points, std::vector<Region> regions)
+    : geometry_(RegionGeometry::WithoutSlicing{true}, points, std::move(regions), std::nullopt, std::nullopt, 9.807, {},
+                4096) {
+    take_bounds(points);
+}
+
+void GroundSurface::rebuild(const std::vector<RegionPoint> &points, std::vector<Region> regions) {
+    // Until the checks pass, no ground: a refused section leaves nothing of the one before to answer.
+    geometry_.envelope_x.clear();
+    geometry_.regions = std::move(regions);
+    geometry_.region_index_by_id.clear();
+    geometry_.check_and_build_ground(points);
+    take_bounds(points);
+}
+
+void GroundSurface::take_bounds(const std::vector<RegionPoint> &points) {
+    // As RegionGeometry::ground_bounds, over points the geometry does not keep.
+    double lo = points.empty() ? 0.0 : points.front().x;
+    double hi = lo;
+    for (const RegionPoint &p : points) {
+        lo = std::min(lo, p.x);
+        hi = std::max(hi, p.x);
+    }
+    bounds_ = {lo, hi};
+}
+
+std::vector<GroundSurface::XY> GroundSurface::ground_polyline() const {
+    std::vector<XY> line;
+    geometry_.ground_polyline_into(line);
+    return line;
+}
 
 // Room for the lookups of a section, by its corners: with a margin over what a ground line of many points takes,
 // so that most sections fill one block.
@@ -183,84 +251,98 @@ double envelope_crossing(const RegionGeometry::GroundEdge &e, const RegionGeomet
 
 // The same envelope as the plain build, with only the pairs of edges whose x ranges overlap compared (edges
 // sorted by their left end) and each edge handed only the intervals inside its x range, so that a ground line
-// of many short edges costs about its length.
+// of many short edges costs about its length. A surveyed ground line has hundreds of thousands of edges: what
+// can be worked out again from the edges (their x ranges, the middles of the intervals, the best heights) is not
+// kept in lists of its own, and the working lists are the thread's, kept from one build to the next, so that the
+// build touches little fresh memory beyond the lookups it leaves.
 void RegionGeometry::build_ground_envelope() {
     collect_ground_edges();
     if (ground_edges.empty())
         return;
     const std::size_t n = ground_edges.size();
-    std::vector<double> lo(n), hi(n);
-    double scale = 0.0;
-    for (std::size_t i = 0; i < n; ++i) {
-        const GroundEdge &e = ground_edges[i];
-        lo[i] = std::min(e.x1, e.x2);
-        hi[i] = std::max(e.x1, e.x2);
-        scale = std::max({scale, std::fabs(e.x1), std::fabs(e.x2)});
+    if (n > std::numeric_limits<std::uint32_t>::max()) {
+        build_ground_envelope_plain();
+        return;
     }
+    const auto lo = [&](std::size_t i) { return std::min(ground_edges[i].x1, ground_edges[i].x2); };
+    const auto hi = [&](std::size_t i) { return std::max(ground_edges[i].x1, ground_edges[i].x2); };
+    double scale = 0.0;
+    for (const GroundEdge &e : ground_edges)
+        scale = std::max({scale, std::fabs(e.x1), std::fabs(e.x2)});
     // Midpoints of intervals near the largest doubles may overflow: the plain build keeps such sections.
     if (!(scale < 1e300)) {
         build_ground_envelope_plain();
         return;
     }
-    std::vector<double> stations;
+    const ThreadScratch<EnvelopeWork> work;
+    std::vector<double> &stations = work->stations;
+    stations.clear();
     stations.reserve(2 * n);
-    for (std::size_t i = 0; i < n; ++i) {
-        stations.push_back(ground_edges[i].x1);
-        stations.push_back(ground_edges[i].x2);
+    for (const GroundEdge &e : ground_edges) {
+        stations.push_back(e.x1);
+        stations.push_back(e.x2);
     }
-    std::vector<std::size_t> by_lo(n);
-    for (std::size_t i = 0; i < n; ++i)
-        by_lo[i] = i;
-    std::sort(by_lo.begin(), by_lo.end(), [&](std::size_t a, std::size_t b) { return lo[a] < lo[b]; });
-    // Two level edges have equal slopes and never cross: a level edge is paired with the sloped edges alone,
-    // taken in the same order (the stations come out as the plain build pushes them). Layered sections are
-    // mostly level edges over one another.
-    const auto level = [&](std::size_t i) { return ground_edges[i].y1 == ground_edges[i].y2; };
-    std::vector<std::size_t> sloped_by_lo;
-    std::vector<std::size_t> sloped_after(n + 1, 0); // per place in by_lo, the sloped edges before it
-    for (std::size_t a = 0; a < n; ++a) {
-        sloped_after[a] = sloped_by_lo.size();
-        if (!level(by_lo[a]))
-            sloped_by_lo.push_back(by_lo[a]);
-    }
-    sloped_after[n] = sloped_by_lo.size();
-    const auto add_crossing = [&](std::size_t i, std::size_t j) {
-        const double x = i < j ? envelope_crossing(ground_edges[i], ground_edges[j])
-                               : envelope_crossing(ground_edges[j], ground_edges[i]);
-        if (!std::isnan(x))
-            stations.push_back(x);
-    };
-    // A level edge meets a sloped one strictly inside its x range only at a height strictly inside the sloped
-    // edge's height range. Beyond that range by more than a millionth of a millionth of the numbers involved (many
-    // times the rounding of the crossing's arithmetic), the crossing lies outside the sloped edge, and the plain
-    // build finds nothing there either: such pairs need no arithmetic. In a layered section that is nearly
-    // every pair of a layer boundary with the slope face.
-    struct HeightRange {
-        double lo, hi;
-    };
-    std::vector<HeightRange> reach(sloped_by_lo.size());
-    for (std::size_t b = 0; b < sloped_by_lo.size(); ++b) {
-        const GroundEdge &f = ground_edges[sloped_by_lo[b]];
-        const double slope = (f.y2 - f.y1) / (f.x2 - f.x1);
-        const double slack =
-            1e-12 * (std::fabs(f.y1) + std::fabs(f.y2) + std::fabs(slope) * (std::fabs(f.x1) + std::fabs(f.x2)));
-        // A slack that is not finite (a slope that overflowed) keeps every pair.
-        reach[b] = std::isfinite(slack)
-                       ? HeightRange{std::min(f.y1, f.y2) - slack, std::max(f.y1, f.y2) + slack}
-                       : HeightRange{-std::numeric_limits<double>::infinity(), std::numeric_limits<double>::infinity()};
-    }
-    for (std::size_t a = 0; a < n; ++a) {
-        const std::size_t i = by_lo[a];
-        if (level(i)) {
-            const double y = ground_edges[i].y1;
-            const double y_slack = 1e-12 * std::fabs(y);
-            for (std::size_t b = sloped_after[a + 1]; b < sloped_by_lo.size() && lo[sloped_by_lo[b]] < hi[i]; ++b)
-                if (!(y + y_slack < reach[b].lo || y - y_slack > reach[b].hi))
-                    add_crossing(i, sloped_by_lo[b]);
-            continue;
+    {
+        std::vector<std::uint32_t> &by_lo = work->by_lo;
+        by_lo.resize(n);
+        for (std::size_t i = 0; i < n; ++i)
+            by_lo[i] = static_cast<std::uint32_t>(i);
+        // Along an outline the edges mostly come in the order of their left ends already.
+        const auto lo_less = [&](std::uint32_t a, std::uint32_t b) { return lo(a) < lo(b); };
+        if (!std::is_sorted(by_lo.begin(), by_lo.end(), lo_less))
+            std::sort(by_lo.begin(), by_lo.end(), lo_less);
+        // Two level edges have equal slopes and never cross: a level edge is paired with the sloped edges alone,
+        // taken in the same order (the stations come out as the plain build pushes them). Layered sections are
+        // mostly level edges over one another.
+        const auto level = [&](std::size_t i) { return ground_edges[i].y1 == ground_edges[i].y2; };
+        std::vector<std::uint32_t> &sloped_by_lo = work->sloped_by_lo;
+        std::vector<std::uint32_t> &sloped_after = work->sloped_after;
+        sloped_by_lo.clear();
+        const bool any_level =
+            std::any_of(ground_edges.begin(), ground_edges.end(), [](const GroundEdge &e) { return e.y1 == e.y2; });
+        if (any_level) {
+            sloped_after.assign(n + 1, 0);
+            for (std::size_t a = 0; a < n; ++a) {
+                sloped_after[a] = static_cast<std::uint32_t>(sloped_by_lo.size());
+                if (!level(by_lo[a]))
+                    sloped_by_lo.push_back(by_lo[a]);
+            }
+            sloped_after[n] = static_cast<std::uint32_t>(sloped_by_lo.size());
         }
-        for (std::size_t b = a + 1; b < n && lo[by_lo[b]] < hi[i]; ++b)
-            add_crossing(i, by_lo[b]);
+        const auto add_crossing = [&](std::size_t i, std::size_t j) {
+            const double x = i < j ? envelope_crossing(ground_edges[i], ground_edges[j])
+                                   : envelope_crossing(ground_edges[j], ground_edges[i]);
+            if (!std::isnan(x))
+                stations.push_back(x);
+        };
+        // A level edge meets a sloped one strictly inside its x range only at a height strictly inside the sloped
+        // edge's height range. Beyond that range by more than a millionth of a millionth of the numbers involved
+        // (many times the rounding of the crossing's arithmetic), the crossing lies outside the sloped edge, and the
+        // plain build finds nothing there either: such pairs need no arithmetic. In a layered section that is
+        // nearly every pair of a layer boundary with the slope face.
+        const auto within_reach = [&](const GroundEdge &f, double y, double y_slack) {
+            const double slope = (f.y2 - f.y1) / (f.x2 - f.x1);
+            const double slack =
+                1e-12 * (std::fabs(f.y1) + std::fabs(f.y2) + std::fabs(slope) * (std::fabs(f.x1) + std::fabs(f.x2)));
+            // A slack that is not finite (a slope that overflowed) keeps every pair.
+            if (!std::isfinite(slack))
+                return true;
+            return !(y + y_slack < std::min(f.y1, f.y2) - slack || y - y_slack > std::max(f.y1, f.y2) + slack);
+        };
+        for (std::size_t a = 0; a < n; ++a) {
+            const std::size_t i = by_lo[a];
+            const double hi_i = hi(i);
+            if (level(i)) {
+                const double y = ground_edges[i].y1;
+                const double y_slack = 1e-12 * std::fabs(y);
+                for (std::size_t b = sloped_after[a + 1]; b < sloped_by_lo.size() && lo(sloped_by_lo[b]) < hi_i; ++b)
+                    if (within_reach(ground_edges[sloped_by_lo[b]], y, y_slack))
+                        add_crossing(i, sloped_by_lo[b]);
+                continue;
+            }
+            for (std::size_t b = a + 1; b < n && lo(by_lo[b]) < hi_i; ++b)
+                add_crossing(i, by_lo[b]);
+        }
     }
     if (stations.size() > 256)
         detail::sort_values(stations); // the edges' ends along the outlines of a long ground line: a few runs
@@ -270,29 +352,27 @@ void RegionGeometry::build_ground_envelope() {
     if (stations.size() < 2)
         return;
 
-    envelope_x = std::move(stations);
+    envelope_x.assign(stations.begin(), stations.end());
     const std::size_t intervals = envelope_x.size() - 1;
     envelope_edge.assign(intervals, -1);
-    std::vector<double> mid(intervals), best_y(intervals, 0.0);
-    for (std::size_t i = 0; i < intervals; ++i)
-        mid[i] = 0.5 * (envelope_x[i] + envelope_x[i + 1]);
+    const auto mid = [&](std::size_t i) { return 0.5 * (envelope_x[i] + envelope_x[i + 1]); };
     // Edges in their order, so that the first of equal heights keeps an interval, as in the plain build.
     std::size_t place = 0; // where the edge before began, near this one's start along an outline
     for (std::size_t k = 0; k < n; ++k) {
         const GroundEdge &e = ground_edges[k];
         // The intervals inside its x range, and the one on each side: the middle of an interval one double wide
         // is one of its ends.
-        const std::size_t first = detail::lower_bound_from(envelope_x, lo[k], place);
-        const std::size_t last = detail::lower_bound_from(envelope_x, hi[k], first);
+        const std::size_t first = detail::lower_bound_from(envelope_x, lo(k), place);
+        const std::size_t last = detail::lower_bound_from(envelope_x, hi(k), first);
         place = first;
         for (std::size_t i = first == 0 ? 0 : first - 1; i < std::min(last + 1, intervals); ++i) {
-            if (!edge_spans(e, mid[i]))
+            const double m = mid(i);
+            if (!edge_spans(e, m))
                 continue;
-            const double y = edge_elevation(e, mid[i]);
-            if (envelope_edge[i] < 0 || y > best_y[i]) {
+            const double y = edge_elevation(e, m);
+            // The best height so far is its edge's at the middle, worked out again as it was.
+            if (envelope_edge[i] < 0 || y > edge_elevation(ground_edges[static_cast<std::size_t>(envelope_edge[i])], m))
                 envelope_edge[i] = static_cast<int>(k);
-                best_y[i] = y;
-            }
         }
     }
     fill_envelope_spans();
@@ -374,16 +454,20 @@ void RegionGeometry::fill_envelope_spans() {
 }
 
 void RegionGeometry::build_ground_polyline() {
-    ground_polyline.clear();
-    ground_polyline.reserve(envelope_edge.size() + 1);
+    ground_polyline_into(ground_polyline);
+}
+
+void RegionGeometry::ground_polyline_into(std::vector<XY> &line) const {
+    line.clear();
+    line.reserve(envelope_edge.size() + 1);
     for (std::size_t i = 0; i < envelope_edge.size(); ++i) {
         if (envelope_edge[i] < 0)
             continue; // a gap: the polyline runs straight across it
         const GroundEdge &e = ground_edges[static_cast<std::size_t>(envelope_edge[i])];
         const XY left{envelope_x[i], edge_elevation(e, envelope_x[i])};
-        if (ground_polyline.empty() || ground_polyline.back() != left)
-            ground_polyline.push_back(left);
-        ground_polyline.emplace_back(envelope_x[i + 1], edge_elevation(e, envelope_x[i + 1]));
+        if (line.empty() || line.back() != left)
+            line.push_back(left);
+        line.emplace_back(envelope_x[i + 1], edge_elevation(e, envelope_x[i + 1]));
     }
 }
 

@@ -281,11 +281,21 @@ private:
     friend struct RegionGeometryTestAccess; // lets a test slice without the band margins
     friend class GroundSurface;             // the only holder of a geometry built without its slicing lookups
     // The checks of the inputs and the ground's lookups alone: a geometry that must never be sliced or searched,
-    // which only GroundSurface builds (and which the public constructor completes).
-    struct WithoutSlicing {};
-    RegionGeometry(WithoutSlicing, std::vector<RegionPoint> points, std::vector<Region> regions,
-                   std::optional<std::vector<XY>> water_table, std::optional<double> ru, double water_unit_weight,
-                   std::vector<LiveLoad> live_loads);
+    // which only GroundSurface builds (and which the public constructor completes). The points are read, not kept
+    // (the public constructor keeps them); store_bytes sizes the lookups' store.
+    struct WithoutSlicing {
+        bool ground_alone = false; // nothing but the ground's lookups will be asked: the polygons are not kept
+    };
+    RegionGeometry(WithoutSlicing without, const std::vector<RegionPoint> &section_points,
+                   std::vector<Region> &&regions, std::optional<std::vector<XY>> &&water_table,
+                   std::optional<double> ru, double water_unit_weight, std::vector<LiveLoad> &&live_loads,
+                   std::size_t store_bytes);
+    // False in a GroundSurface's geometry: its region_polygons, read once by the build, are the thread's kept ones,
+    // handed back after it.
+    bool polygons_kept = true;
+    // The checks and the ground's lookups of the private constructor, over the regions held; the lookups' lists
+    // are refilled in the room they have.
+    void check_and_build_ground(const std::vector<RegionPoint> &section_points);
     // The storage of the lookups built with the geometry: a block sized from the corners, and a few larger ones
     // where that falls short. With a block per list, a large section's lists went back to the system with each
     // geometry and were faulted in again by the next; from one store they are handed back and taken whole. The
@@ -387,6 +397,8 @@ private:
     void collect_ground_edges();
     void fill_envelope_spans();
     void build_ground_polyline();
+    // The ground line as build_ground_polyline makes it, into `line`.
+    void ground_polyline_into(std::vector<XY> &line) const;
     void build_slicing_lookups();
     void collect_band_x();
     void build_bands();
@@ -558,8 +570,13 @@ private:
 class GroundSurface {
 public:
     using XY = RegionGeometry::XY;
-    // Throws ModelGeometryError where RegionGeometry's constructor would, for the same inputs.
-    GroundSurface(std::vector<RegionPoint> points, std::vector<Region> regions);
+    // Throws ModelGeometryError where RegionGeometry's constructor would, for the same inputs. The points are read,
+    // not kept: a surveyed section's points need no copy.
+    GroundSurface(const std::vector<RegionPoint> &points, std::vector<Region> regions);
+    // The ground of another section (or the same one changed), as a new GroundSurface of it would be, built in the
+    // room of this one's lookups: a section drawn again at each edit then takes no fresh memory for its ground.
+    // Throws as the constructor; the surface then has no ground anywhere until rebuilt.
+    void rebuild(const std::vector<RegionPoint> &points, std::vector<Region> regions);
 
     std::optional<double> ground_elevation_opt(double x) const { return geometry_.ground_elevation_opt(x); }
     // For x taken mostly left to right, as RegionGeometry::ground_elevation_from.
@@ -567,12 +584,16 @@ public:
         return geometry_.ground_elevation_from(x, place);
     }
     double ground_elevation(double x) const { return geometry_.ground_elevation(x); }
-    std::pair<double, double> ground_bounds() const { return geometry_.ground_bounds(); }
-    const std::vector<XY> &ground_polyline() const { return geometry_.ground_polyline; }
+    // (smallest x, largest x) over all points, used by a region or not.
+    std::pair<double, double> ground_bounds() const { return bounds_; }
+    // Worked out at each call: those who sample the ground do not need it kept.
+    std::vector<XY> ground_polyline() const;
     const std::vector<double> &envelope_x() const { return geometry_.envelope_x; }
 
 private:
+    void take_bounds(const std::vector<RegionPoint> &points);
     RegionGeometry geometry_;
+    std::pair<double, double> bounds_;
 };
 
 // In line: the slicing asks for the ground and the water table at every slice, and the heights then come back in

@@ -1,5 +1,7 @@
 #include "inputs/SectionScene.h"
 
+#include "engine/thread_scratch.h"
+
 #include <QCoreApplication>
 
 #include <algorithm>
@@ -186,7 +188,11 @@ class PointSlots {
 public:
     static constexpr std::uint32_t kNone = std::numeric_limits<std::uint32_t>::max();
 
-    explicit PointSlots(const std::vector<slope_stability::RegionPoint> &points) : byId_(points.size()) {
+    // storage: where the list is kept (its old contents replaced).
+    PointSlots(const std::vector<slope_stability::RegionPoint> &points,
+               std::vector<std::pair<int, std::uint32_t>> &storage)
+        : byId_(storage) {
+        byId_.resize(points.size());
         for (std::size_t k = 0; k < points.size(); ++k)
             byId_[k] = {points[k].id, static_cast<std::uint32_t>(k)};
         if (!std::is_sorted(byId_.begin(), byId_.end()))
@@ -215,14 +221,22 @@ public:
     }
 
 private:
-    std::vector<std::pair<int, std::uint32_t>> byId_;
+    std::vector<std::pair<int, std::uint32_t>> &byId_;
+};
+
+// The scene's working lists: the thread's, kept from one scene to the next, so that a large section redrawn at
+// each edit does not take fresh memory for them each time.
+struct SceneWork {
+    std::vector<std::pair<int, std::uint32_t>> slots;     // PointSlots
+    std::vector<double> samples;                          // the ground line's samples
+    std::vector<double> merged;                           // sortAlongRuns's merges
+    std::optional<slope_stability::GroundSurface> ground; // the last scene's ground, rebuilt in its room
 };
 
 // What the outlines make of a point (of its id, as the tables number it).
 enum PointMark : std::uint8_t {
     kNamed = 1,      // a region's outline names it: not a loose point
-    kInGround = 2,   // an outline of the ground line names it
-    kStepCorner = 4, // a corner of the ground line's outlines where the ground can step (see stepCandidatesPlain)
+    kStepCorner = 2, // a corner of the ground line's outlines where the ground can step (see stepCandidatesPlain)
 };
 
 // The regions' outlines as the scene draws them, and the marks of the points: each corner looked up once.
@@ -235,7 +249,6 @@ void resolveOutlines(const ProjectState &project, const PointSlots &slots, doubl
     for (std::size_t k = 0; k < project.regions.size(); ++k) {
         const std::vector<int> &ids = project.regions[k].point_ids;
         const bool ground = takesPartInGround(project, k);
-        const std::uint8_t mark = ground ? kNamed | kInGround : kNamed;
         corners.resize(ids.size());
         PointList outline;
         outline.reserve(ids.size());
@@ -246,7 +259,7 @@ void resolveOutlines(const ProjectState &project, const PointSlots &slots, doubl
             hint = corners[i];
             const std::uint32_t place = slots.place(corners[i]);
             outline.emplace_back(points[place].x, points[place].y);
-            marks[place] |= mark;
+            marks[place] |= kNamed;
         }
         outlines.push_back(std::move(outline));
         if (!ground)
@@ -276,7 +289,7 @@ void resolveOutlines(const ProjectState &project, const PointSlots &slots, doubl
 // taken one way or the other, a region's base corners, the sides of the steps): merging the runs costs a
 // pass per halving of their number, where a sort of the whole list does not see them (and its pivots fare
 // badly on such lists). Many runs (points in no order) are sorted whole.
-void sortAlongRuns(std::vector<double> &values) {
+void sortAlongRuns(std::vector<double> &values, std::vector<double> &merged) {
     constexpr std::size_t kMostRuns = 64;
     const std::size_t n = values.size();
     std::vector<std::size_t> starts;
@@ -302,9 +315,12 @@ void sortAlongRuns(std::vector<double> &values) {
         for (std::size_t r = 0; r < starts.size(); r += 2) {
             if (r + 1 < starts.size()) {
                 const std::size_t end = r + 2 < starts.size() ? starts[r + 2] : n;
-                std::inplace_merge(values.begin() + std::ptrdiff_t(starts[r]),
-                                   values.begin() + std::ptrdiff_t(starts[r + 1]),
-                                   values.begin() + std::ptrdiff_t(end));
+                // As std::inplace_merge (stable: of equal values the first run's first), through kept storage.
+                const auto begin = values.begin() + std::ptrdiff_t(starts[r]);
+                const auto middle = values.begin() + std::ptrdiff_t(starts[r + 1]);
+                merged.resize(end - starts[r]);
+                std::merge(begin, middle, middle, values.begin() + std::ptrdiff_t(end), merged.begin());
+                std::copy(merged.begin(), merged.end(), begin);
             }
             starts[kept++] = starts[r];
         }
@@ -313,10 +329,10 @@ void sortAlongRuns(std::vector<double> &values) {
 }
 
 // The ground line as groundProfileOfPlain samples it, from the marks of resolveOutlines: the engine's
-// ground alone (no slicing lookups) over only the points the ground's outlines name, the walls tested
+// ground alone (no slicing lookups, no copy of the points), the walls tested
 // only at the marked corners, and the samples sorted along their runs.
 std::optional<PointList> groundProfileOf(const ProjectState &project, const std::vector<std::uint8_t> &marks,
-                                         double xmin, double xmax, double eps) {
+                                         double xmin, double xmax, double eps, SceneWork &work) {
     const std::vector<slope_stability::RegionPoint> &points = project.points;
     if (points.empty() || project.regions.empty())
         return PointList();
@@ -331,18 +347,15 @@ std::optional<PointList> groundProfileOf(const ProjectState &project, const std:
             if (takesPartInGround(project, k))
                 usable.push_back(groundOutline(project.regions[k]));
         }
-        // Every point of a named id, in their order: the engine then finds for each id the point it finds
-        // among all of them (the last of the id). Loose points do not shape the ground.
-        std::vector<slope_stability::RegionPoint> named;
-        named.reserve(static_cast<std::size_t>(
-            std::count_if(marks.begin(), marks.end(), [](std::uint8_t m) { return (m & kInGround) != 0; })));
-        for (std::size_t k = 0; k < points.size(); ++k) {
-            if (marks[k] & kInGround)
-                named.push_back(points[k]);
-        }
-        // The ground alone: the scene never slices, and the slicing lookups would be most of the build.
-        const slope_stability::GroundSurface geometry(std::move(named), std::move(usable));
-        std::vector<double> samples;
+        // The ground alone, over the points as they stand (it reads them, it keeps no copy): the scene never
+        // slices, and the slicing lookups would be most of the build.
+        if (work.ground)
+            work.ground->rebuild(points, std::move(usable));
+        else
+            work.ground.emplace(points, std::move(usable));
+        const slope_stability::GroundSurface &geometry = *work.ground;
+        std::vector<double> &samples = work.samples;
+        samples.clear();
         samples.reserve(61 + points.size());
         for (int i = 0; i <= 60; ++i)
             samples.push_back(xmin + i * (xmax - xmin) / 60.0);
@@ -361,7 +374,7 @@ std::optional<PointList> groundProfileOf(const ProjectState &project, const std:
                 }
             }
         }
-        sortAlongRuns(samples);
+        sortAlongRuns(samples, work.merged);
         if (PointList profile = groundAtSamples(geometry, samples); profile.size() >= 2)
             return profile;
     } catch (const std::exception &) {
@@ -431,8 +444,9 @@ SlopeCanvas::Scene sceneOf(const ProjectState &project, const DisplayPreferences
     }
     const double eps = std::max(1e-9, (xmax - xmin) * 1e-6);
     std::vector<std::uint8_t> marks(points.size(), 0);
+    const slope_stability::ThreadScratch<SceneWork> work;
     {
-        const PointSlots slots(points);
+        const PointSlots slots(points, work->slots);
         resolveOutlines(project, slots, eps, scene.regionOutlines, marks);
     }
 
@@ -447,7 +461,7 @@ SlopeCanvas::Scene sceneOf(const ProjectState &project, const DisplayPreferences
         if (!(marks[k] & kNamed))
             scene.standalonePoints.emplace_back(p.x, p.y);
     }
-    scene.groundProfile = groundProfileOf(project, marks, xmin, xmax, eps);
+    scene.groundProfile = groundProfileOf(project, marks, xmin, xmax, eps, *work);
     fillRecordsOutsideTheSection(project, preferences, scene);
     return scene;
 }

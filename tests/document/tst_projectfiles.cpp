@@ -2,10 +2,12 @@
 // file carries, a save that fails leaving the old file as it was, the size cap, and the names.
 #include "DocumentSamples.h"
 
+#include "document/DocumentJson.h"
+#include "document/DocumentSnapshot.h"
+#include "document/FileNames.h"
 #include "document/ProjectDocument.h"
 #include "document/ProjectFiles.h"
 #include "document/SavedResults.h"
-#include "document/FileNames.h"
 #include "tests/support/file_size_limit.h"
 
 #include <QDir>
@@ -87,6 +89,7 @@ private Q_SLOTS:
     void resultsComeBackFromTheFileMarked();
     void resultsComeBackOnlyFromThisBuild_data();
     void resultsComeBackOnlyFromThisBuild();
+    void savedKeyHoldsNoCopyOfTheProject();
     void failedSaveLeavesTheOldFile_data();
     void failedSaveLeavesTheOldFile();
     void readOnlyFolderRefusesTheSave();
@@ -227,6 +230,40 @@ void TestProjectFiles::failedSaveLeavesTheOldFile_data() {
     // file was already being put in place.
     QTest::newRow("small project") << 20;
     QTest::newRow("large project") << 200000;
+}
+
+// The saved key is about as long as the file. A save of the last recorded state keeps that state's own key; a save
+// that matches no recorded state keeps a digest. The modified flag reads both as it read the key itself.
+void TestProjectFiles::savedKeyHoldsNoCopyOfTheProject() {
+    QUndoStack stack;
+    const auto document = freshDocument(&stack);
+    buildTwoCases(*document);
+    tarvelo::writeProjectToPath(*document, folder_.filePath(QStringLiteral("held.tvlp")), false);
+    QVERIFY(!document->isModified());
+    QVERIFY(document->savedKeyAsHeld().state);
+    QVERIFY(document->savedKeyAsHeld().key.empty());
+    QCOMPARE(document->savedKey(), document->lastSnapshotKey());
+
+    // No state recorded before the save.
+    QUndoStack otherStack;
+    ProjectDocument unrecorded;
+    unrecorded.setUndoStack(&otherStack);
+    unrecorded.edit() = samples::sampleState();
+    unrecorded.startSingleCase(QStringLiteral("Case 1"));
+    const QString path = folder_.filePath(QStringLiteral("digest.tvlp"));
+    tarvelo::writeProjectToPath(unrecorded, path, false);
+    QCOMPARE(unrecorded.savedKey().size(), std::size_t(32));
+    QVERIFY(unrecorded.savedKeyAsHeld().digested);
+    QCOMPARE(unrecorded.savedKey(), tarvelo::savedKeyDigest(tarvelo::savedContentKey(contentsOf(path))));
+    unrecorded.takeSnapshotBaseline();
+    unrecorded.refreshModified();
+    QVERIFY(!unrecorded.isModified());
+    unrecorded.edit().textAnnotations.push_back({1, 1, QStringLiteral("x")});
+    unrecorded.notifyChanged(ProjectDocument::Annotations);
+    unrecorded.pushSnapshotIfChanged(QStringLiteral("Edit Text"));
+    QVERIFY(unrecorded.isModified());
+    otherStack.undo();
+    QVERIFY(!unrecorded.isModified());
 }
 
 void TestProjectFiles::failedSaveLeavesTheOldFile() {

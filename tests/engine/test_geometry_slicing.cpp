@@ -1623,7 +1623,8 @@ TEST(GeometryIndex, SameLookupsAsThePlainBuilds) {
 // The ground alone offers nothing to slice, and gives the full build's ground bit for bit: its stations, its line
 // and its heights at every corner, a hair either side of each and between, beyond the section and at NaN, asked
 // alone and walked left to right; on survey ground, layers, overhangs over a gap, random sections, with loose
-// points, each facing both ways. It refuses what the full build refuses, in the same words.
+// points, each facing both ways and with its points out of the order of their ids; built anew and rebuilt in the
+// room of the section before. It refuses what the full build refuses, in the same words.
 TEST(GroundSurface, SameGroundAsTheFullBuild) {
     static_assert(!std::is_convertible_v<GroundSurface *, GeometryEngine *>, "the ground alone is not sliceable");
     static_assert(!std::is_convertible_v<GroundSurface *, RegionGeometry *>, "the ground alone is not sliceable");
@@ -1649,28 +1650,44 @@ TEST(GroundSurface, SameGroundAsTheFullBuild) {
     };
     const double nan = std::numeric_limits<double>::quiet_NaN();
     std::size_t compared = 0;
+    // One surface rebuilt for every section in turn, larger and smaller, must give what a new one gives.
+    GroundSurface kept({{1, 0, 0}, {2, 1, 0}, {3, 0, 1}}, {Region{1, {1, 2, 3}, 18.0, 0.0, 0.0}});
     for (const auto &[name, source] : built) {
-        for (const bool mirrored : {false, true}) {
-            SCOPED_TRACE(name + (mirrored ? ", mirrored" : ""));
+        for (const int variant : {0, 1, 2}) {
+            SCOPED_TRACE(name + (variant == 1 ? ", mirrored" : variant == 2 ? ", points shuffled" : ""));
             std::vector<RegionPoint> points = source.points;
-            if (mirrored)
+            if (variant == 1)
                 for (RegionPoint &p : points)
                     p.x = -p.x;
+            // Points not in the order of their ids are looked up through a sorted list of their own.
+            if (variant == 2)
+                std::shuffle(points.begin(), points.end(), rng);
             // Loose points, which shape no ground but widen the bounds.
             points.push_back({900001, -250.5, 7.0});
             points.push_back({900002, 260.25, -3.0});
             const RegionGeometry full(points, source.regions);
             const GroundSurface ground(points, source.regions);
+            kept.rebuild(points, source.regions);
+            if (variant == 2) {
+                ASSERT_EQ(full.ground_polyline.size(), source.ground_polyline.size());
+                for (std::size_t i = 0; i < source.ground_polyline.size(); ++i)
+                    ASSERT_TRUE(same(full.ground_polyline[i].first, source.ground_polyline[i].first) &&
+                                same(full.ground_polyline[i].second, source.ground_polyline[i].second))
+                        << "vertex " << i;
+            }
             ASSERT_EQ(ground.envelope_x().size(), full.envelope_x.size());
             for (std::size_t i = 0; i < full.envelope_x.size(); ++i)
                 ASSERT_TRUE(same(ground.envelope_x()[i], full.envelope_x[i])) << "station " << i;
-            ASSERT_EQ(ground.ground_polyline().size(), full.ground_polyline.size());
+            const std::vector<GroundSurface::XY> line = ground.ground_polyline();
+            ASSERT_EQ(line.size(), full.ground_polyline.size());
             for (std::size_t i = 0; i < full.ground_polyline.size(); ++i)
-                ASSERT_TRUE(same(ground.ground_polyline()[i].first, full.ground_polyline[i].first) &&
-                            same(ground.ground_polyline()[i].second, full.ground_polyline[i].second))
+                ASSERT_TRUE(same(line[i].first, full.ground_polyline[i].first) &&
+                            same(line[i].second, full.ground_polyline[i].second))
                     << "vertex " << i;
             EXPECT_EQ(ground.ground_bounds(), full.ground_bounds());
             EXPECT_EQ(ground.ground_bounds(), std::make_pair(-250.5, 260.25));
+            EXPECT_EQ(kept.ground_bounds(), full.ground_bounds());
+            EXPECT_EQ(kept.ground_polyline(), line);
 
             std::vector<double> xs = {nan, -1e9, 1e9};
             for (const RegionPoint &p : points)
@@ -1682,18 +1699,23 @@ TEST(GroundSurface, SameGroundAsTheFullBuild) {
             for (double x : xs) {
                 const std::optional<double> a = ground.ground_elevation_opt(x);
                 const std::optional<double> b = full.ground_elevation_opt(x);
+                const std::optional<double> c = kept.ground_elevation_opt(x);
                 ASSERT_EQ(a.has_value(), b.has_value()) << "x " << x;
+                ASSERT_EQ(c.has_value(), b.has_value()) << "x " << x;
                 if (b)
-                    ASSERT_TRUE(same(*a, *b)) << "x " << x << ": " << *a << " against " << *b;
+                    ASSERT_TRUE(same(*a, *b) && same(*c, *b))
+                        << "x " << x << ": " << *a << ", " << *c << " against " << *b;
             }
             std::sort(xs.begin() + 1, xs.end());
-            std::size_t ground_place = 0, full_place = 0;
+            std::size_t ground_place = 0, full_place = 0, kept_place = 0;
             for (std::size_t i = 1; i < xs.size(); ++i) {
                 const std::optional<double> a = ground.ground_elevation_from(xs[i], ground_place);
                 const std::optional<double> b = full.ground_elevation_from(xs[i], full_place);
+                const std::optional<double> c = kept.ground_elevation_from(xs[i], kept_place);
                 ASSERT_EQ(a.has_value(), b.has_value()) << "x " << xs[i];
+                ASSERT_EQ(c.has_value(), b.has_value()) << "x " << xs[i];
                 if (b)
-                    ASSERT_TRUE(same(*a, *b)) << "walked to x " << xs[i];
+                    ASSERT_TRUE(same(*a, *b) && same(*c, *b)) << "walked to x " << xs[i];
             }
             compared += xs.size();
         }
@@ -1735,6 +1757,32 @@ TEST(GroundSurface, SameGroundAsTheFullBuild) {
         }
         EXPECT_FALSE(full_says.empty());
         EXPECT_EQ(ground_says, full_says);
+        // A kept surface refuses alike, and then answers no ground rather than the last section's.
+        std::string kept_says;
+        kept.rebuild(square, {soil({1, 2, 3, 4})});
+        ASSERT_TRUE(kept.ground_elevation_opt(5.0));
+        try {
+            kept.rebuild(r.points, r.regions);
+        } catch (const ModelGeometryError &e) {
+            kept_says = e.what();
+        }
+        EXPECT_EQ(kept_says, full_says);
+        std::size_t place = 0;
+        EXPECT_FALSE(kept.ground_elevation_opt(5.0));
+        EXPECT_FALSE(kept.ground_elevation_from(5.0, place));
+    }
+
+    // Of points sharing an id the last one given shapes the ground, whether the ids ascend (looked up among the
+    // points themselves) or not (through a sorted list).
+    const std::vector<std::vector<RegionPoint>> repeated = {
+        {{1, 0, 0}, {2, 10, 0}, {3, 10, 10}, {3, 10, 20}, {4, 0, 10}},
+        {{4, 0, 10}, {1, 0, 0}, {3, 10, 10}, {2, 10, 0}, {3, 10, 20}},
+    };
+    for (const std::vector<RegionPoint> &points : repeated) {
+        const RegionGeometry full(points, {soil({1, 2, 3, 4})});
+        const GroundSurface ground(points, {soil({1, 2, 3, 4})});
+        EXPECT_EQ(full.ground_elevation_opt(5.0), 15.0);
+        EXPECT_EQ(ground.ground_elevation_opt(5.0), 15.0);
     }
 }
 

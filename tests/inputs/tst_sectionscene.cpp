@@ -333,6 +333,13 @@ private Q_SLOTS:
             QVERIFY(plain.groundProfile->size() >= 2);
         const QString difference = sectionDifference(scene, plain);
         QVERIFY2(difference.isEmpty(), qPrintable(difference));
+        // The ground of a scene is rebuilt in the room of the last one's: after a section the engine refuses, the
+        // same scene again.
+        ProjectState refused = surveyOutline(300);
+        refused.regions.push_back(refused.regions[0]);
+        QVERIFY(!tarvelo::sceneOf(refused, {}).groundProfile);
+        const QString again = sectionDifference(tarvelo::sceneOf(project, {}), plain);
+        QVERIFY2(again.isEmpty(), qPrintable(again));
     }
 
     void regionsReadTheirLabelsAndSoilFromTheRecords_data() {
