@@ -302,10 +302,12 @@ void SlopeCanvas::paintRegions(QPainter &painter) {
         return fill;
     };
     auto brushOf = [&](const QColor &fill) { return viewGroupOn(SoilColours) ? QBrush(fill) : QBrush(Qt::NoBrush); };
-    auto screenPolygon = [this](const PointList &points) {
+    const ScreenMapping toScreen = screenMapping();
+    auto screenPolygon = [&toScreen](const PointList &points) {
         QPolygonF poly;
+        poly.reserve(static_cast<int>(points.size()));
         for (const auto &p : points)
-            poly << worldToScreen(p.first, p.second);
+            poly << toScreen(p);
         return poly;
     };
 
@@ -382,8 +384,8 @@ void SlopeCanvas::paintRegions(QPainter &painter) {
             if (len2 < 1e-24)
                 continue;
             auto drawPart = [&](double t0, double t1) {
-                painter.drawLine(worldToScreen(a.x() + t0 * ab.x(), a.y() + t0 * ab.y()),
-                                 worldToScreen(a.x() + t1 * ab.x(), a.y() + t1 * ab.y()));
+                painter.drawLine(toScreen(a.x() + t0 * ab.x(), a.y() + t0 * ab.y()),
+                                 toScreen(a.x() + t1 * ab.x(), a.y() + t1 * ab.y()));
             };
             if (!hasId(r) || id < 0) {
                 drawPart(0.0, 1.0);
@@ -419,7 +421,12 @@ void SlopeCanvas::paintGroundAndLayerLines(QPainter &painter) {
     painter.setBrush(Qt::NoBrush);
     if (!ground().empty()) {
         painter.setPen(view_.regionsMode ? plainPen(QColor(90, 60, 30, 120), 1.0) : plainPen(QColor(90, 60, 30), 2.0));
-        painter.drawPolyline(screenPolyline(ground()));
+        const ScreenMapping toScreen = screenMapping();
+        QPolygonF line;
+        line.reserve(static_cast<int>(ground().size()));
+        for (const WorldPoint &p : ground())
+            line << toScreen(p);
+        painter.drawPolyline(line);
     }
     if (view_.regionsMode)
         return;
@@ -452,12 +459,13 @@ void SlopeCanvas::paintBoundaryPoints(QPainter &painter) {
     if (!view_.regionsMode)
         paintHandleRow(painter, ObjectKind::Ground, ground(), 3.5, QColor(40, 110, 40), QColor(20, 70, 20));
     HandleStamps stamps(painter, 3.5, QColor(120, 90, 60), QColor(80, 55, 30));
+    const ScreenMapping toScreen = screenMapping();
     for (std::size_t r = 0; r < scene_.regionOutlines.size(); ++r) {
         HandleThinning thinning(*this, scene_.regionOutlines[r].size());
         for (std::size_t i = 0; i < scene_.regionOutlines[r].size(); ++i) {
             const WorldPoint &p = scene_.regionOutlines[r][i];
             const ObjectKey key{static_cast<int>(r), static_cast<int>(i)};
-            const QPointF at = screenPoint(p);
+            const QPointF at = toScreen(p);
             const bool lit = handleLit(key);
             if (!lit && !thinning.inReach(at))
                 continue;
@@ -717,9 +725,10 @@ void SlopeCanvas::paintHandleRow(QPainter &painter, ObjectKind kind, const Point
                                  const QColor &fill, const QColor &edge) {
     HandleThinning thinning(*this, points.size());
     HandleStamps stamps(painter, radius, fill, edge);
+    const ScreenMapping toScreen = screenMapping();
     for (std::size_t i = 0; i < points.size(); ++i) {
         const ObjectKey key = keyOf(kind, static_cast<int>(i));
-        const QPointF at = screenPoint(points[i]);
+        const QPointF at = toScreen(points[i]);
         const bool lit = handleLit(key);
         if (!thinning.drawn(at) && !lit)
             continue;
