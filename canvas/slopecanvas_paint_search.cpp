@@ -97,9 +97,8 @@ struct PointRun {
     }
 };
 
-// What the depth captions are placed among, kept from one paint to the next: a surveyed section has a line
-// and a box per point, and fresh memory for them on every paint costs more than placing the captions.
-struct DepthCaptionScratch {
+// The runs the depth captions are placed among.
+struct CaptionRuns {
     PointRun ground, numbered;
     std::vector<PointRun> outlines;
 };
@@ -229,25 +228,25 @@ void SlopeCanvas::paintDepthRange(QPainter &painter, const QFont &captionFont) {
     // the ground, the outlines and the numbers in runs of blocks.
     const bool plain = plainPointPainting();
     depthCaptionObstacles(captionFont, plain, lines, boxes);
-    static DepthCaptionScratch scratch;
+    CaptionRuns runs;
     const QFontMetricsF numberMetrics(captionFont);
     const double numberAscent = numberMetrics.ascent(), numberHeight = numberMetrics.height();
     canvaspaint::NumberAdvance numberAdvance(numberMetrics);
     const bool numbers = !plain && viewGroupOn(PointNumbers);
     if (!plain) {
         const ScreenMapping toScreen = screenMapping();
-        scratch.ground.build(toScreen, ground(), false);
-        scratch.outlines.resize(scene_.regionOutlines.size());
+        runs.ground.build(toScreen, ground(), false);
+        runs.outlines.resize(scene_.regionOutlines.size());
         for (std::size_t r = 0; r < scene_.regionOutlines.size(); ++r)
-            scratch.outlines[r].build(toScreen, scene_.regionOutlines[r], true);
-        scratch.numbered.build(toScreen, numbers ? scene_.points : PointList{}, false);
-        for (QPointF &p : scratch.numbered.points)
+            runs.outlines[r].build(toScreen, scene_.regionOutlines[r], true);
+        runs.numbered.build(toScreen, numbers ? scene_.points : PointList{}, false);
+        for (QPointF &p : runs.numbered.points)
             p = QPointF(p.x() + 6.0, p.y() - 6.0 - numberAscent); // the left end of the number box's top
-        scratch.numbered.measureBlocks();
+        runs.numbered.measureBlocks();
     }
     // A number's text is measured only when a caption's place comes near its block.
-    const std::size_t numberBlocks = scratch.numbered.blocks.size();
-    std::vector<double> advances(numbers ? scratch.numbered.points.size() : 0);
+    const std::size_t numberBlocks = runs.numbered.blocks.size();
+    std::vector<double> advances(numbers ? runs.numbered.points.size() : 0);
     std::vector<char> blockMeasured(numbers ? numberBlocks : 0, 0);
     std::vector<double> blockRight(numbers ? numberBlocks : 0, 0.0);
     auto numberMeets = [&](QPointF at, double advance, const QRectF &box) {
@@ -268,10 +267,10 @@ void SlopeCanvas::paintDepthRange(QPainter &painter, const QFont &captionFont) {
     // Whether anything of the runs meets the box; the reach widens a block's extent by what its things reach
     // beyond their points, and by a margin past any rounding.
     auto runsMeet = [&](const QRectF &box) {
-        const PointRun &g = scratch.ground;
+        const PointRun &g = runs.ground;
         if (g.any(box, 1.0, g.lineCount(), [&](std::size_t i) { return meetsLine(g.line(i), box); }))
             return true;
-        for (const PointRun &o : scratch.outlines) {
+        for (const PointRun &o : runs.outlines) {
             if (o.any(box, 1.0, o.lineCount(), [&](std::size_t i) { return meetsLine(o.line(i), box); }))
                 return true;
             if (o.any(box, 7.0, o.points.size(), [&](std::size_t i) {
@@ -284,7 +283,7 @@ void SlopeCanvas::paintDepthRange(QPainter &painter, const QFont &captionFont) {
     auto numbersMeet = [&](const QRectF &box) {
         if (!numbers)
             return false;
-        const PointRun &n = scratch.numbered;
+        const PointRun &n = runs.numbered;
         for (std::size_t k = 0; k < numberBlocks; ++k) {
             const PointRun::Extent &e = n.blocks[k];
             if (!e.everywhere && !(e.left - 1.0 <= box.right() && e.top - 1.0 <= box.bottom() &&
