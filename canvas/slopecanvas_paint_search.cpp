@@ -239,7 +239,8 @@ void SlopeCanvas::paintDepthRange(QPainter &painter, const QFont &captionFont) {
         runs.outlines.resize(scene_.regionOutlines.size());
         for (std::size_t r = 0; r < scene_.regionOutlines.size(); ++r)
             runs.outlines[r].build(toScreen, scene_.regionOutlines[r], true);
-        runs.numbered.build(toScreen, numbers ? scene_.points : PointList{}, false);
+        if (numbers)
+            runs.numbered.build(toScreen, scene_.points, false);
         for (QPointF &p : runs.numbered.points)
             p = QPointF(p.x() + 6.0, p.y() - 6.0 - numberAscent); // the left end of the number box's top
         runs.numbered.measureBlocks();
