@@ -827,7 +827,7 @@ private:
     void paintGridPolygon(QPainter &painter, const QFont &captionFont);
     void paintGridRectangle(QPainter &painter, const QFont &captionFont);
     void paintDepthRange(QPainter &painter, const QFont &captionFont);
-    void depthCaptionObstacles(const QFont &captionFont, const std::vector<QRectF> &near, std::vector<QLineF> &lines,
+    void depthCaptionObstacles(const QFont &captionFont, bool perPoint, std::vector<QLineF> &lines,
                                std::vector<QRectF> &boxes) const;
     void paintBlockGrids(QPainter &painter);
     void paintEntryExitRanges(QPainter &painter);

@@ -277,6 +277,51 @@ std::optional<std::pair<double, double>> coveredPart(QPointF a, QPointF b, QPoin
     return std::make_pair(t0, t1);
 }
 
+// The extent of a run of edges (one edge, or a block of an outline's consecutive edges), widened beyond
+// the micrometre within which an edge covers another and beyond any rounding of that test.
+struct EdgeBlock {
+    static constexpr std::size_t kEdges = 64;
+    double left, top, right, bottom;
+    bool everywhere; // a NaN coordinate: the plain test is not sure to pass it by
+    bool near(const EdgeBlock &other) const {
+        return everywhere || other.everywhere ||
+               (left <= other.right && right >= other.left && top <= other.bottom && bottom >= other.top);
+    }
+};
+
+EdgeBlock widened(double left, double top, double right, double bottom, bool nan) {
+    const double size = std::max({std::abs(left), std::abs(right), std::abs(top), std::abs(bottom)});
+    const double margin = 1e-5 + 1e-9 * size;
+    return {left - margin, top - margin, right + margin, bottom + margin, nan || !std::isfinite(size)};
+}
+
+EdgeBlock edgeExtent(QPointF a, QPointF b) {
+    return widened(std::min(a.x(), b.x()), std::min(a.y(), b.y()), std::max(a.x(), b.x()), std::max(a.y(), b.y()),
+                   std::isnan(a.x()) || std::isnan(a.y()) || std::isnan(b.x()) || std::isnan(b.y()));
+}
+
+// The blocks of an outline's edges: block k holds edges k * kEdges onwards, edge j from point j to the next
+// (the last to the first).
+std::vector<EdgeBlock> edgeBlocksOf(const SlopeCanvas::PointList &outline) {
+    std::vector<EdgeBlock> blocks;
+    const std::size_t n = outline.size();
+    for (std::size_t first = 0; first < n; first += EdgeBlock::kEdges) {
+        const std::size_t last = std::min(first + EdgeBlock::kEdges, n); // the end point of the block's last edge
+        double left = outline[first].first, right = left, top = outline[first].second, bottom = top;
+        bool nan = false;
+        for (std::size_t i = first; i <= last; ++i) {
+            const auto &p = outline[i % n];
+            nan = nan || std::isnan(p.first) || std::isnan(p.second);
+            left = std::min(left, p.first);
+            right = std::max(right, p.first);
+            top = std::min(top, p.second);
+            bottom = std::max(bottom, p.second);
+        }
+        blocks.push_back(widened(left, top, right, bottom, nan));
+    }
+    return blocks;
+}
+
 } // namespace
 
 void SlopeCanvas::paintRegions(QPainter &painter) {
@@ -302,10 +347,12 @@ void SlopeCanvas::paintRegions(QPainter &painter) {
         return fill;
     };
     auto brushOf = [&](const QColor &fill) { return viewGroupOn(SoilColours) ? QBrush(fill) : QBrush(Qt::NoBrush); };
-    auto screenPolygon = [this](const PointList &points) {
+    const ScreenMapping toScreen = screenMapping();
+    auto screenPolygon = [&toScreen](const PointList &points) {
         QPolygonF poly;
+        poly.reserve(static_cast<int>(points.size()));
         for (const auto &p : points)
-            poly << worldToScreen(p.first, p.second);
+            poly << toScreen(p);
         return poly;
     };
 
@@ -368,6 +415,15 @@ void SlopeCanvas::paintRegions(QPainter &painter) {
 
     painter.setPen(plainPen(lineColour, 1.2));
     painter.setBrush(Qt::NoBrush);
+    // A neighbour's edge covers part of an edge only when it lies within a micrometre of it, so only the
+    // neighbour's blocks of edges whose extent comes that near are searched: two surveyed outlines of one
+    // soil that share a boundary would otherwise try every pair of their edges. The plain reference of the
+    // layers drawn per point tries every pair.
+    const bool plainPairs = plainPointPainting();
+    std::vector<std::vector<EdgeBlock>> edgeBlocks(scene_.regionOutlines.size());
+    if (!plainPairs)
+        for (std::size_t o = 0; o < scene_.regionOutlines.size(); ++o)
+            edgeBlocks[o] = edgeBlocksOf(scene_.regionOutlines[o]);
     for (std::size_t r = 0; r < scene_.regionOutlines.size(); ++r) {
         const PointList &outline = scene_.regionOutlines[r];
         if (regionHidden(static_cast<int>(r)))
@@ -382,8 +438,8 @@ void SlopeCanvas::paintRegions(QPainter &painter) {
             if (len2 < 1e-24)
                 continue;
             auto drawPart = [&](double t0, double t1) {
-                painter.drawLine(worldToScreen(a.x() + t0 * ab.x(), a.y() + t0 * ab.y()),
-                                 worldToScreen(a.x() + t1 * ab.x(), a.y() + t1 * ab.y()));
+                painter.drawLine(toScreen(a.x() + t0 * ab.x(), a.y() + t0 * ab.y()),
+                                 toScreen(a.x() + t1 * ab.x(), a.y() + t1 * ab.y()));
             };
             if (!hasId(r) || id < 0) {
                 drawPart(0.0, 1.0);
@@ -395,12 +451,23 @@ void SlopeCanvas::paintRegions(QPainter &painter) {
                 if (o == r || materialOf(o) != id || !hasId(o))
                     continue;
                 const PointList &other = scene_.regionOutlines[o];
-                for (std::size_t j = 0; j < other.size(); ++j) {
+                auto coverFrom = [&](std::size_t j) {
                     const QPointF c(other[j].first, other[j].second);
                     const QPointF d(other[(j + 1) % other.size()].first, other[(j + 1) % other.size()].second);
                     if (const auto part = coveredPart(a, b, c, d); part && part->second - part->first > eps)
                         covered.push_back(*part);
+                };
+                if (plainPairs) {
+                    for (std::size_t j = 0; j < other.size(); ++j)
+                        coverFrom(j);
+                    continue;
                 }
+                const EdgeBlock edge = edgeExtent(a, b);
+                for (std::size_t k = 0; k < edgeBlocks[o].size(); ++k)
+                    if (edgeBlocks[o][k].near(edge))
+                        for (std::size_t j = k * EdgeBlock::kEdges;
+                             j < std::min((k + 1) * EdgeBlock::kEdges, other.size()); ++j)
+                            coverFrom(j);
             }
             std::sort(covered.begin(), covered.end());
             double c = 0.0;
@@ -419,7 +486,12 @@ void SlopeCanvas::paintGroundAndLayerLines(QPainter &painter) {
     painter.setBrush(Qt::NoBrush);
     if (!ground().empty()) {
         painter.setPen(view_.regionsMode ? plainPen(QColor(90, 60, 30, 120), 1.0) : plainPen(QColor(90, 60, 30), 2.0));
-        painter.drawPolyline(screenPolyline(ground()));
+        const ScreenMapping toScreen = screenMapping();
+        QPolygonF line;
+        line.reserve(static_cast<int>(ground().size()));
+        for (const WorldPoint &p : ground())
+            line << toScreen(p);
+        painter.drawPolyline(line);
     }
     if (view_.regionsMode)
         return;
@@ -452,12 +524,13 @@ void SlopeCanvas::paintBoundaryPoints(QPainter &painter) {
     if (!view_.regionsMode)
         paintHandleRow(painter, ObjectKind::Ground, ground(), 3.5, QColor(40, 110, 40), QColor(20, 70, 20));
     HandleStamps stamps(painter, 3.5, QColor(120, 90, 60), QColor(80, 55, 30));
+    const ScreenMapping toScreen = screenMapping();
     for (std::size_t r = 0; r < scene_.regionOutlines.size(); ++r) {
         HandleThinning thinning(*this, scene_.regionOutlines[r].size());
         for (std::size_t i = 0; i < scene_.regionOutlines[r].size(); ++i) {
             const WorldPoint &p = scene_.regionOutlines[r][i];
             const ObjectKey key{static_cast<int>(r), static_cast<int>(i)};
-            const QPointF at = screenPoint(p);
+            const QPointF at = toScreen(p);
             const bool lit = handleLit(key);
             if (!lit && !thinning.inReach(at))
                 continue;
@@ -717,9 +790,10 @@ void SlopeCanvas::paintHandleRow(QPainter &painter, ObjectKind kind, const Point
                                  const QColor &fill, const QColor &edge) {
     HandleThinning thinning(*this, points.size());
     HandleStamps stamps(painter, radius, fill, edge);
+    const ScreenMapping toScreen = screenMapping();
     for (std::size_t i = 0; i < points.size(); ++i) {
         const ObjectKey key = keyOf(kind, static_cast<int>(i));
-        const QPointF at = screenPoint(points[i]);
+        const QPointF at = toScreen(points[i]);
         const bool lit = handleLit(key);
         if (!thinning.drawn(at) && !lit)
             continue;

@@ -36,51 +36,71 @@ double overlapHeight(const QRectF &a, const QRectF &b) {
     return i.isValid() ? i.height() : 0.0;
 }
 
-// Lines, boxes and numbers filed under the columns of the widget that their extents reach (with a margin
-// beyond any rounding of their edges), so that a box is tried only against those of its own columns. One
-// with a NaN coordinate is filed under every column: the plain tests are not sure to pass it by.
-class ColumnIndex {
-public:
-    enum Kind { Line, Box, Number };
-
-    explicit ColumnIndex(int width)
-        : columns_(static_cast<std::size_t>(std::max(1, static_cast<int>(std::ceil(std::max(width, 0) / kWidth))))) {}
-
-    void add(double x0, double x1, double y0, double y1, Kind kind, std::size_t index) {
-        std::size_t first = 0, last = columns_.size() - 1;
-        if (!(std::isnan(x0) || std::isnan(x1) || std::isnan(y0) || std::isnan(y1))) {
-            first = column(std::min(x0, x1) - kMargin);
-            last = column(std::max(x0, x1) + kMargin);
+// A run of screen points (the ground, a region's outline, the numbered points) cut into blocks of consecutive
+// points, each with the extent of its points: a box tries what stands at a block's points only when the
+// block's extent, widened by what those things reach beyond their points, comes near it. A surveyed section
+// has a point every few hundredths of a pixel, and the captions' places meet few of them.
+struct PointRun {
+    static constexpr std::size_t kBlock = 64;
+    struct Extent {
+        double left, top, right, bottom;
+        bool everywhere; // a NaN coordinate: the plain tests are not sure to pass it by
+        bool near(const QRectF &box, double reach) const {
+            return everywhere || (left - reach <= box.right() && right + reach >= box.left() &&
+                                  top - reach <= box.bottom() && bottom + reach >= box.top());
         }
-        for (std::size_t c = first; c <= last; ++c)
-            columns_[c].push_back({kind, index});
-    }
+    };
+    std::vector<QPointF> points;
+    std::vector<Extent> blocks; // block k: points k * kBlock to (k + 1) * kBlock, and the first of the next
+    bool closed = false;        // the last point joins the first
 
-    // Whether met(kind, index) holds for one filed in the columns from x0 to x1.
-    template <class Met> bool any(double x0, double x1, Met &&met) const {
-        for (std::size_t c = column(x0), last = column(x1); c <= last; ++c)
-            for (const Entry &e : columns_[c])
-                if (met(e.kind, e.index))
+    void build(const SlopeCanvas::ScreenMapping &toScreen, const SlopeCanvas::PointList &world, bool closedRun) {
+        closed = closedRun;
+        points.resize(world.size());
+        for (std::size_t i = 0; i < world.size(); ++i)
+            points[i] = toScreen(world[i]);
+        measureBlocks();
+    }
+    void measureBlocks() {
+        blocks.clear();
+        for (std::size_t first = 0; first < points.size(); first += kBlock) {
+            const std::size_t end = std::min(first + kBlock, points.size() - 1);
+            Extent e{points[first].x(), points[first].y(), points[first].x(), points[first].y(), false};
+            auto take = [&e](QPointF p) {
+                e.everywhere = e.everywhere || std::isnan(p.x()) || std::isnan(p.y());
+                e.left = std::min(e.left, p.x());
+                e.right = std::max(e.right, p.x());
+                e.top = std::min(e.top, p.y());
+                e.bottom = std::max(e.bottom, p.y());
+            };
+            take(points[first]);
+            for (std::size_t i = first + 1; i <= end; ++i)
+                take(points[i]);
+            if (closed && first + kBlock >= points.size())
+                take(points.front());
+            blocks.push_back(e);
+        }
+    }
+    std::size_t lineCount() const { return closed ? points.size() : (points.empty() ? 0 : points.size() - 1); }
+    QLineF line(std::size_t i) const { return QLineF(points[i], points[i + 1 < points.size() ? i + 1 : 0]); }
+
+    // Whether met(i) holds for one of the points (or lines from them) in a block that comes within reach of box.
+    template <class Met> bool any(const QRectF &box, double reach, std::size_t count, Met &&met) const {
+        for (std::size_t k = 0; k < blocks.size(); ++k) {
+            if (!blocks[k].near(box, reach))
+                continue;
+            for (std::size_t i = k * kBlock, end = std::min((k + 1) * kBlock, count); i < end; ++i)
+                if (met(i))
                     return true;
+        }
         return false;
     }
+};
 
-private:
-    static constexpr double kWidth = 32.0;
-    static constexpr double kMargin = 2.0;
-    struct Entry {
-        Kind kind;
-        std::size_t index;
-    };
-
-    std::size_t column(double x) const {
-        if (!(x > 0.0))
-            return 0;
-        const double c = std::floor(x / kWidth);
-        return c >= double(columns_.size() - 1) ? columns_.size() - 1 : static_cast<std::size_t>(c);
-    }
-
-    std::vector<std::vector<Entry>> columns_;
+// The runs the depth captions are placed among.
+struct CaptionRuns {
+    PointRun ground, numbered;
+    std::vector<PointRun> outlines;
 };
 
 } // namespace
@@ -202,117 +222,107 @@ void SlopeCanvas::paintDepthRange(QPainter &painter, const QFont &captionFont) {
         caption.candidates.emplace_back(xr + 6.0, yc);
         caption.candidates.emplace_back(xl - 6.0 - W, yc);
     }
-    // What a caption could meet lies near its places, in a band along its line: a surveyed section has a line
-    // and a box per point, and the captions meet few of them. The plain reference gathers them all.
-    std::vector<QRectF> near;
-    if (!plainPointPainting())
-        for (const Caption &caption : captions) {
-            double left = std::numeric_limits<double>::infinity(), right = -left, top = left, bottom = -left;
-            for (const QPointF &c : caption.candidates) {
-                const QRectF box = caption.boxOf(c, A, H);
-                left = std::min(left, box.left());
-                right = std::max(right, box.right());
-                top = std::min(top, box.top());
-                bottom = std::max(bottom, box.bottom());
-            }
-            // The margin keeps all that could touch a place, whatever the rounding of its edges.
-            near.push_back(QRectF(QPointF(left, top), QPointF(right, bottom)).adjusted(-2.0, -2.0, 2.0, 2.0));
-        }
-
     std::vector<QLineF> lines;
     std::vector<QRectF> boxes;
-    depthCaptionObstacles(captionFont, near, lines, boxes);
-    // The upper-right boxes of the point numbers (the plain reference lists them among the boxes).
-    struct NumberBox {
-        QPointF at; // left end of the box's top
-        double advance;
-    };
-    std::vector<NumberBox> numberBoxes;
+    // The plain reference lists every line, corner and number among the lines and boxes; the paint keeps
+    // the ground, the outlines and the numbers in runs of blocks.
+    const bool plain = plainPointPainting();
+    depthCaptionObstacles(captionFont, plain, lines, boxes);
+    CaptionRuns runs;
     const QFontMetricsF numberMetrics(captionFont);
     const double numberAscent = numberMetrics.ascent(), numberHeight = numberMetrics.height();
     canvaspaint::NumberAdvance numberAdvance(numberMetrics);
-    if (!plainPointPainting() && viewGroupOn(PointNumbers)) {
+    const bool numbers = !plain && viewGroupOn(PointNumbers);
+    if (!plain) {
         const ScreenMapping toScreen = screenMapping();
-        for (std::size_t k = 0; k < scene_.points.size(); ++k) {
-            const QPointF s = toScreen(scene_.points[k]);
-            const QPointF at(s.x() + 6.0, s.y() - 6.0 - numberAscent);
-            bool reached = std::isnan(at.x()) || std::isnan(at.y());
-            for (std::size_t b = 0; b < near.size() && !reached; ++b)
-                reached =
-                    at.x() <= near[b].right() && at.y() <= near[b].bottom() && near[b].top() <= at.y() + numberHeight;
-            if (reached)
-                numberBoxes.push_back({at, numberAdvance(QString::number(scene_.pointIds[k]))});
-        }
+        runs.ground.build(toScreen, ground(), false);
+        runs.outlines.resize(scene_.regionOutlines.size());
+        for (std::size_t r = 0; r < scene_.regionOutlines.size(); ++r)
+            runs.outlines[r].build(toScreen, scene_.regionOutlines[r], true);
+        if (numbers)
+            runs.numbered.build(toScreen, scene_.points, false);
+        for (QPointF &p : runs.numbered.points)
+            p = QPointF(p.x() + 6.0, p.y() - 6.0 - numberAscent); // the left end of the number box's top
+        runs.numbered.measureBlocks();
     }
-    auto numberMeets = [&](const NumberBox &n, const QRectF &box) {
-        if (n.at.x() >= box.right() || n.at.y() >= box.bottom() || box.top() >= n.at.y() + numberHeight)
+    // A number's text is measured only when a caption's place comes near its block.
+    const std::size_t numberBlocks = runs.numbered.blocks.size();
+    std::vector<double> advances(numbers ? runs.numbered.points.size() : 0);
+    std::vector<char> blockMeasured(numbers ? numberBlocks : 0, 0);
+    std::vector<double> blockRight(numbers ? numberBlocks : 0, 0.0);
+    auto numberMeets = [&](QPointF at, double advance, const QRectF &box) {
+        if (at.x() >= box.right() || at.y() >= box.bottom() || box.top() >= at.y() + numberHeight)
             return false;
-        return QRectF(n.at, QSizeF(n.advance, numberHeight)).intersects(box);
+        return QRectF(at, QSizeF(advance, numberHeight)).intersects(box);
     };
     const std::vector<QRectF> regionCaptions = regionCaptionBoxes();
     const std::vector<QRectF> bands = axisBands();
-    // Each line's extent, so that a caption tries the clipping only on lines that come near it. The
-    // margin keeps every line the clipping could find crossing the box.
-    struct LineExtent {
-        double x0, x1, y0, y1;
-        bool reaches(const QRectF &box) const {
-            constexpr double margin = 1e-6;
-            return x1 >= box.left() - margin && x0 <= box.right() + margin && y1 >= box.top() - margin &&
-                   y0 <= box.bottom() + margin;
-        }
+    // A caption tries the clipping only on lines whose extent comes near it. The margin keeps every line the
+    // clipping could find crossing the box.
+    auto meetsLine = [](const QLineF &l, const QRectF &box) {
+        constexpr double margin = 1e-6;
+        return std::max(l.x1(), l.x2()) >= box.left() - margin && std::min(l.x1(), l.x2()) <= box.right() + margin &&
+               std::max(l.y1(), l.y2()) >= box.top() - margin && std::min(l.y1(), l.y2()) <= box.bottom() + margin &&
+               lineCrossesBox(l, box);
     };
-    std::vector<LineExtent> lineBoxes;
-    lineBoxes.reserve(lines.size());
-    for (const QLineF &l : lines)
-        lineBoxes.push_back(
-            {std::min(l.x1(), l.x2()), std::max(l.x1(), l.x2()), std::min(l.y1(), l.y2()), std::max(l.y1(), l.y2())});
-
-    // Beside the plain reference, which tries every line and box on every place, each line, box and
-    // number is filed under the columns of the widget its extent reaches, and a place tries those of its
-    // own columns.
-    const bool indexed = !plainPointPainting();
-    ColumnIndex columns(width());
-    if (indexed) {
-        for (std::size_t i = 0; i < lines.size(); ++i)
-            columns.add(lines[i].x1(), lines[i].x2(), lines[i].y1(), lines[i].y2(), ColumnIndex::Line, i);
-        for (std::size_t i = 0; i < boxes.size(); ++i)
-            columns.add(boxes[i].left(), boxes[i].right(), boxes[i].top(), boxes[i].bottom(), ColumnIndex::Box, i);
-        for (std::size_t i = 0; i < numberBoxes.size(); ++i) {
-            const NumberBox &n = numberBoxes[i];
-            columns.add(n.at.x(), n.at.x() + n.advance, n.at.y(), n.at.y(), ColumnIndex::Number, i);
+    // Whether anything of the runs meets the box; the reach widens a block's extent by what its things reach
+    // beyond their points, and by a margin past any rounding.
+    auto runsMeet = [&](const QRectF &box) {
+        const PointRun &g = runs.ground;
+        if (g.any(box, 1.0, g.lineCount(), [&](std::size_t i) { return meetsLine(g.line(i), box); }))
+            return true;
+        for (const PointRun &o : runs.outlines) {
+            if (o.any(box, 1.0, o.lineCount(), [&](std::size_t i) { return meetsLine(o.line(i), box); }))
+                return true;
+            if (o.any(box, 7.0, o.points.size(), [&](std::size_t i) {
+                    return QRectF(o.points[i] - QPointF(5.0, 5.0), QSizeF(10.0, 10.0)).intersects(box);
+                }))
+                return true;
         }
-    }
-    std::vector<QRectF> captionsPlaced; // beside the indexed boxes
+        return false;
+    };
+    auto numbersMeet = [&](const QRectF &box) {
+        if (!numbers)
+            return false;
+        const PointRun &n = runs.numbered;
+        for (std::size_t k = 0; k < numberBlocks; ++k) {
+            const PointRun::Extent &e = n.blocks[k];
+            if (!e.everywhere && !(e.left - 1.0 <= box.right() && e.top - 1.0 <= box.bottom() &&
+                                   box.top() <= e.bottom + numberHeight + 1.0))
+                continue;
+            const std::size_t first = k * PointRun::kBlock, end = std::min(first + PointRun::kBlock, n.points.size());
+            if (!blockMeasured[k]) {
+                blockMeasured[k] = 1;
+                blockRight[k] = -std::numeric_limits<double>::infinity();
+                for (std::size_t i = first; i < end; ++i) {
+                    advances[i] = numberAdvance(QString::number(scene_.pointIds[i]));
+                    blockRight[k] = std::max(blockRight[k], n.points[i].x() + advances[i]);
+                }
+            }
+            if (!e.everywhere && !(blockRight[k] + 1.0 >= box.left()))
+                continue;
+            for (std::size_t i = first; i < end; ++i)
+                if (numberMeets(n.points[i], advances[i], box))
+                    return true;
+        }
+        return false;
+    };
 
     const QRectF widgetRect(0.0, 0.0, width(), height());
     painter.setFont(captionFont);
     painter.setPen(kDepthTextColour);
     for (const Caption &caption : captions) {
-        auto meetsLine = [&](std::size_t i, const QRectF &box) {
-            return lineBoxes[i].reaches(box) && lineCrossesBox(lines[i], box);
-        };
         auto free = [&](const QRectF &box) {
             if (!widgetRect.contains(box))
                 return false;
-            if (indexed) {
-                const bool met = columns.any(box.left(), box.right(), [&](ColumnIndex::Kind kind, std::size_t i) {
-                    return kind == ColumnIndex::Line  ? meetsLine(i, box)
-                           : kind == ColumnIndex::Box ? boxes[i].intersects(box)
-                                                      : numberMeets(numberBoxes[i], box);
-                });
-                if (met)
+            for (const QLineF &l : lines)
+                if (meetsLine(l, box))
                     return false;
-                for (const QRectF &b : captionsPlaced)
-                    if (b.intersects(box))
-                        return false;
-            } else {
-                for (std::size_t i = 0; i < lines.size(); ++i)
-                    if (meetsLine(i, box))
-                        return false;
-                for (const QRectF &b : boxes)
-                    if (b.intersects(box))
-                        return false;
-            }
+            for (const QRectF &b : boxes)
+                if (b.intersects(box))
+                    return false;
+            if (!plain && (runsMeet(box) || numbersMeet(box)))
+                return false;
             for (const QRectF &b : regionCaptions)
                 if (b.intersects(box))
                     return false;
@@ -328,7 +338,7 @@ void SlopeCanvas::paintDepthRange(QPainter &painter, const QFont &captionFont) {
                 break;
             }
         labelText(painter, "depth", chosen, caption.text);
-        (indexed ? captionsPlaced : boxes).push_back(caption.boxOf(chosen, A, H));
+        boxes.push_back(caption.boxOf(chosen, A, H));
         painted_.depthLabelBoxes.push_back(caption.boxOf(chosen, A, H));
     }
     const double xh = 0.5 * (ground().front().first + ground().back().first);
@@ -338,55 +348,23 @@ void SlopeCanvas::paintDepthRange(QPainter &painter, const QFont &captionFont) {
                 kDepthColour, kDepthTextColour);
 }
 
-// What the depth captions must not cover: lines and boxes already on the canvas. Given bands near the captions'
-// places, only those whose extent meets one; given none, all.
-void SlopeCanvas::depthCaptionObstacles(const QFont &captionFont, const std::vector<QRectF> &near,
-                                        std::vector<QLineF> &lines, std::vector<QRectF> &boxes) const {
-    auto meets = [&near](double left, double right, double top, double bottom) {
-        if (near.empty())
-            return true;
-        for (const QRectF &band : near)
-            if (left <= band.right() && right >= band.left() && top <= band.bottom() && bottom >= band.top())
-                return true;
-        return false;
-    };
-    // One with a NaN coordinate is kept: the plain tests are not sure to pass it by.
-    auto lineNear = [&meets](QPointF a, QPointF b) {
-        if (std::isnan(a.x()) || std::isnan(a.y()) || std::isnan(b.x()) || std::isnan(b.y()))
-            return true;
-        return meets(std::min(a.x(), b.x()), std::max(a.x(), b.x()), std::min(a.y(), b.y()), std::max(a.y(), b.y()));
-    };
-    auto boxNear = [&meets](const QRectF &box) {
-        if (std::isnan(box.left()) || std::isnan(box.right()) || std::isnan(box.top()) || std::isnan(box.bottom()))
-            return true;
-        return meets(std::min(box.left(), box.right()), std::max(box.left(), box.right()),
-                     std::min(box.top(), box.bottom()), std::max(box.top(), box.bottom()));
-    };
-    const ScreenMapping toScreen = screenMapping();
-    for (std::size_t i = 0; i + 1 < ground().size(); ++i) {
-        const QPointF a = toScreen(ground()[i]), b = toScreen(ground()[i + 1]);
-        if (lineNear(a, b))
-            lines.emplace_back(a, b);
-    }
-    for (const PointList &outline : scene_.regionOutlines) {
-        if (outline.empty())
-            continue;
-        const QPointF first = toScreen(outline.front());
-        QPointF a = first;
-        for (std::size_t i = 0; i < outline.size(); ++i) {
-            const QPointF b = i + 1 < outline.size() ? toScreen(outline[i + 1]) : first;
-            if (lineNear(a, b))
-                lines.emplace_back(a, b);
-            const QRectF corner(a - QPointF(5.0, 5.0), QSizeF(10.0, 10.0));
-            if (boxNear(corner))
-                boxes.push_back(corner);
-            a = b;
+// What the depth captions must not cover: lines and boxes already on the canvas. Those at the points of the
+// ground, the outlines and the numbers only with perPoint: the paint keeps them in runs of its own.
+void SlopeCanvas::depthCaptionObstacles(const QFont &captionFont, bool perPoint, std::vector<QLineF> &lines,
+                                        std::vector<QRectF> &boxes) const {
+    if (perPoint) {
+        for (std::size_t i = 0; i + 1 < ground().size(); ++i)
+            lines.emplace_back(screenPoint(ground()[i]), screenPoint(ground()[i + 1]));
+        for (const PointList &outline : scene_.regionOutlines) {
+            for (std::size_t i = 0; i < outline.size(); ++i) {
+                lines.emplace_back(screenPoint(outline[i]), screenPoint(outline[(i + 1) % outline.size()]));
+                boxes.emplace_back(screenPoint(outline[i]) - QPointF(5.0, 5.0), QSizeF(10.0, 10.0));
+            }
         }
     }
     auto addOpen = [&](const QPolygonF &poly) {
         for (int i = 0; i + 1 < poly.size(); ++i)
-            if (lineNear(poly[i], poly[i + 1]))
-                lines.emplace_back(poly[i], poly[i + 1]);
+            lines.emplace_back(poly[i], poly[i + 1]);
     };
     if (!results_.resultsHidden && viewGroupOn(SlipSurface)) {
         if (analysis_.circle)
@@ -397,7 +375,7 @@ void SlopeCanvas::depthCaptionObstacles(const QFont &captionFont, const std::vec
                                            .points));
         addOpen(screenPolyline(analysis_.slipPolyline));
     }
-    if (plainPointPainting() && viewGroupOn(PointNumbers)) {
+    if (perPoint && viewGroupOn(PointNumbers)) {
         const QFontMetricsF m(captionFont);
         for (std::size_t k = 0; k < scene_.points.size(); ++k) {
             const QPointF s = screenPoint(scene_.points[k]);

@@ -576,6 +576,48 @@ private Q_SLOTS:
         QVERIFY(fast.image == plain.image);
     }
 
+    // With same-material edges hidden, the edges two surveyed outlines of one soil share (a rough boundary of
+    // a few thousand points, given by each outline in its own direction) are left out where the plain
+    // reference, which tries every pair of edges, leaves them out: the pictures are the same at every zoom.
+    void sharedEdgesOfSurveyedOutlinesMatchThePlainReference_data() {
+        QTest::addColumn<double>("zoom");
+        QTest::addColumn<bool>("soilColours");
+        QTest::addColumn<int>("lowerMaterial");
+        QTest::newRow("fitted, one soil") << 1.0 << true << 1;
+        QTest::newRow("fitted, soil colours hidden") << 1.0 << false << 1;
+        QTest::newRow("zoomed 8x on the boundary, one soil") << 8.0 << true << 1;
+        QTest::newRow("fitted, two soils") << 1.0 << true << 2;
+    }
+    void sharedEdgesOfSurveyedOutlinesMatchThePlainReference() {
+        QFETCH(double, zoom);
+        QFETCH(bool, soilColours);
+        QFETCH(int, lowerMaterial);
+        // The boundary: surveyed ground lowered by 10 m, from x = 80 to 0; above it the upper soil up to the
+        // ground, below it the lower soil down to the base.
+        const PointList ground = bench_survey::surveyGround(2000);
+        PointList boundary;
+        for (const auto &[x, y] : bench_survey::surveyGround(2000, 7u))
+            boundary.emplace_back(x, y - 10.0);
+        PointList upper(ground.rbegin(), ground.rend());
+        upper.insert(upper.end(), boundary.begin(), boundary.end());
+        PointList lower = {{0.0, 0.0}, {80.0, 0.0}};
+        lower.insert(lower.end(), boundary.begin(), boundary.end());
+        auto c = paintscene::makeCanvas();
+        c->setRegionsMode(true);
+        c->setLayerBoundaries({upper, lower});
+        c->setLayerMaterialIds({1, lowerMaterial});
+        c->setGroundProfile(PointList(ground.rbegin(), ground.rend()));
+        c->setSameMaterialEdgesShown(false);
+        c->setViewGroupShown(SlopeCanvas::SoilColours, soilColours);
+        c->setViewGroupShown(SlopeCanvas::Points, false);
+        paintscene::fit(*c);
+        if (zoom != 1.0)
+            c->zoomAtPoint(c->worldToScreen(40.0, 5.0), zoom);
+        const QImage plain = paintPointLayers(*c, true).image;
+        const QImage fast = paintPointLayers(*c, false).image;
+        QVERIFY(fast == plain);
+    }
+
     // Handles of a surveyed line at a far zoom (about 70 points to a pixel): the fewer stamps
     // cover the same band, and only its antialiased rim is lighter (the many stamps of the
     // reference darken it); the handle under the mouse is drawn grown although its spot already
