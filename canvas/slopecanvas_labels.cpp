@@ -126,17 +126,18 @@ public:
                 mark(grid, box, kind == watch_.kind);
     }
 
-    // From now on, keeps cells of the area for boxes of the kind, height and least gap given with their
-    // top-left corner in a cell (see cornerBlocked and surelyBlocked); the boxes of the bands are tested
-    // along with the placed boxes, by area only.
-    void watchCorners(int kind, double height, double minGap, const QRectF &area, std::vector<QRectF> bands) {
+    // From now on, answers cornerBlocked and surelyBlocked for boxes of the kind, height and least gap given,
+    // and, when asked to keep cells, keeps cells of the area for such boxes with their top-left corner in a
+    // cell; the boxes of the bands are tested along with the placed boxes, by area only.
+    void watchCorners(int kind, double height, double minGap, const QRectF &area, std::vector<QRectF> bands,
+                      bool keepCells) {
         watch_ = {};
         grids_.clear();
         bands_ = std::move(bands);
         watch_.kind = kind;
         watch_.height = height;
         watch_.minGap = minGap;
-        if (!indexed_ || !anywhere_.empty() || !(minGap > 0.0) || !(height > 0.0) || !finite(area))
+        if (!keepCells || !indexed_ || !anywhere_.empty() || !(minGap > 0.0) || !(height > 0.0) || !finite(area))
             return;
         watch_.on = true;
         watch_.left = area.left();
@@ -676,8 +677,10 @@ void SlopeCanvas::placePendingLabels(QPainter &painter) {
             return out;
         };
         auto collides = [&](const QRectF &box) { return placed.collides(box, kindNumber, minGap) || overAxes(box); };
-        // A box of no width overlaps no axis band by area: only the placed numbers can block it.
-        placed.watchCorners(kindNumber, h, minGap, QRectF(rect()).adjusted(-32.0, -32.0, 32.0, 32.0), bands);
+        // A box of no width overlaps no axis band by area: only the placed numbers can block it. The cells
+        // cost more than they save until the points crowd.
+        placed.watchCorners(kindNumber, h, minGap, QRectF(rect()).adjusted(-32.0, -32.0, 32.0, 32.0), bands,
+                            scene_.points.size() >= 1000);
         auto blockedAt = [&](QPointF corner) { return placed.cornerBlocked(corner); };
         canvaspaint::NumberAdvance advance(m);
         const QRectF inView = QRectF(rect()).adjusted(-1.0, -1.0, 1.0, 1.0);
