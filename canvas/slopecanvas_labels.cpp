@@ -8,6 +8,7 @@
 #include <QFontMetrics>
 #include <QFontMetricsF>
 #include <QPainter>
+#include <QStringBuilder>
 
 #include <algorithm>
 #include <array>
@@ -671,10 +672,7 @@ void SlopeCanvas::placePendingLabels(QPainter &painter) {
         auto reportText = [&](const QString &text) {
             if (!oneMarker)
                 return reportFormat.arg(text);
-            QString out;
-            out.reserve(before.size() + text.size() + after.size());
-            out.append(before).append(text).append(after);
-            return out;
+            return QString(before % text % after);
         };
         auto collides = [&](const QRectF &box) { return placed.collides(box, kindNumber, minGap) || overAxes(box); };
         // A box of no width overlaps no axis band by area: only the placed numbers can block it. The cells
@@ -695,18 +693,21 @@ void SlopeCanvas::placePendingLabels(QPainter &painter) {
             auto boxAt = [&](const QPointF &at) { return QRectF(at.x(), at.y() - ascent, adv, h); };
             // A number met at all four places by a placed number, or overlapped there by another box or an axis
             // band, has no place, as the tests below find.
-            bool met = true;
-            for (int c = 0; c < 4 && met; ++c)
-                met = placed.surelyBlocked(boxAt(candidates[c]).topLeft(), adv);
+            bool taken[4];
+            for (int c = 0; c < 4; ++c)
+                taken[c] = placed.surelyBlocked(boxAt(candidates[c]).topLeft(), adv);
+            const bool met = taken[0] && taken[1] && taken[2] && taken[3];
             const bool blocked =
                 met || (blockedAt(p + QPointF(6.0, -6.0 - ascent)) && blockedAt(p + QPointF(-6.0, -6.0 - ascent)) &&
                         blockedAt(p + QPointF(6.0, 6.0)) && blockedAt(p + QPointF(-6.0, 6.0)));
             if (!blocked) {
+                // The places in order, each inside the widget, would ask the first place again only after it
+                // collided: they start at the second. A place surely taken collides.
                 std::optional<QPointF> winner;
-                if (!collides(boxAt(candidates[0])))
+                if (!taken[0] && !collides(boxAt(candidates[0])))
                     winner = candidates[0];
-                for (int c = 0; c < 4 && !winner; ++c)
-                    if (widgetRect.contains(boxAt(candidates[c])) && !collides(boxAt(candidates[c])))
+                for (int c = 1; c < 4 && !winner; ++c)
+                    if (!taken[c] && widgetRect.contains(boxAt(candidates[c])) && !collides(boxAt(candidates[c])))
                         winner = candidates[c];
                 if (winner) {
                     drawPointNumber(*this, painter, font, dark, text, *winner);
