@@ -681,12 +681,23 @@ void SlopeCanvas::placePendingLabels(QPainter &painter) {
                             scene_.points.size() >= 1000);
         auto blockedAt = [&](QPointF corner) { return placed.cornerBlocked(corner); };
         canvaspaint::NumberAdvance advance(m);
+        // QString::number of an id, for an id of 0 or more written into a buffer of the loop's: only a number
+        // drawn is copied into a string of its own (and the report text of one left out is its own string).
+        char16_t digits[16];
+        auto numberText = [&digits](int id) {
+            if (id < 0)
+                return QString::number(id);
+            int count = 0;
+            for (unsigned v = static_cast<unsigned>(id); count == 0 || v > 0; v /= 10)
+                digits[15 - count++] = static_cast<char16_t>(u'0' + v % 10);
+            return QString::fromRawData(reinterpret_cast<const QChar *>(digits + 16 - count), count);
+        };
         const QRectF inView = QRectF(rect()).adjusted(-1.0, -1.0, 1.0, 1.0);
         for (std::size_t k = 0; k < scene_.points.size(); ++k) {
             const QPointF p = screenPoint(scene_.points[k]);
             if (!inView.contains(p))
                 continue;
-            const QString text = QString::number(scene_.pointIds[k]);
+            const QString text = numberText(scene_.pointIds[k]);
             const double adv = advance(text);
             const QPointF candidates[4] = {p + QPointF(6, -6), p + QPointF(-6 - adv, -6), p + QPointF(6, 6 + ascent),
                                            p + QPointF(-6 - adv, 6 + ascent)};
@@ -710,7 +721,7 @@ void SlopeCanvas::placePendingLabels(QPainter &painter) {
                     if (!taken[c] && widgetRect.contains(boxAt(candidates[c])) && !collides(boxAt(candidates[c])))
                         winner = candidates[c];
                 if (winner) {
-                    drawPointNumber(*this, painter, font, dark, text, *winner);
+                    drawPointNumber(*this, painter, font, dark, QString(text.unicode(), text.size()), *winner);
                     placed.add(boxAt(*winner), kindNumber);
                     continue;
                 }

@@ -188,7 +188,8 @@ private Q_SLOTS:
         for (int k = 0; k < strewn; ++k) {
             loose.emplace_back(-6.0 + 92.0 * unit(rng), -4.0 + 28.0 * unit(rng));
             numbered.push_back(loose.back());
-            ids.push_back(static_cast<int>(std::pow(10.0, 6.0 * unit(rng))));
+            // Ids of 0 and below too, which no section gives but the numbers must still read as written.
+            ids.push_back(k % 89 == 0 ? 0 : k % 97 == 0 ? -k : static_cast<int>(std::pow(10.0, 6.0 * unit(rng))));
         }
         const QPointF centroid = SlopeCanvas::polygonCentroid(outline);
         const double cx = centroid.x(), cy = centroid.y();
