@@ -8,6 +8,7 @@
 #include <QFontMetrics>
 #include <QFontMetricsF>
 #include <QPainter>
+#include <QStringBuilder>
 
 #include <algorithm>
 #include <array>
@@ -126,17 +127,18 @@ public:
                 mark(grid, box, kind == watch_.kind);
     }
 
-    // From now on, keeps cells of the area for boxes of the kind, height and least gap given with their
-    // top-left corner in a cell (see cornerBlocked and surelyBlocked); the boxes of the bands are tested
-    // along with the placed boxes, by area only.
-    void watchCorners(int kind, double height, double minGap, const QRectF &area, std::vector<QRectF> bands) {
+    // From now on, answers cornerBlocked and surelyBlocked for boxes of the kind, height and least gap given,
+    // and, when asked to keep cells, keeps cells of the area for such boxes with their top-left corner in a
+    // cell; the boxes of the bands are tested along with the placed boxes, by area only.
+    void watchCorners(int kind, double height, double minGap, const QRectF &area, std::vector<QRectF> bands,
+                      bool keepCells) {
         watch_ = {};
         grids_.clear();
         bands_ = std::move(bands);
         watch_.kind = kind;
         watch_.height = height;
         watch_.minGap = minGap;
-        if (!indexed_ || !anywhere_.empty() || !(minGap > 0.0) || !(height > 0.0) || !finite(area))
+        if (!keepCells || !indexed_ || !anywhere_.empty() || !(minGap > 0.0) || !(height > 0.0) || !finite(area))
             return;
         watch_.on = true;
         watch_.left = area.left();
@@ -670,43 +672,56 @@ void SlopeCanvas::placePendingLabels(QPainter &painter) {
         auto reportText = [&](const QString &text) {
             if (!oneMarker)
                 return reportFormat.arg(text);
-            QString out;
-            out.reserve(before.size() + text.size() + after.size());
-            out.append(before).append(text).append(after);
-            return out;
+            return QString(before % text % after);
         };
         auto collides = [&](const QRectF &box) { return placed.collides(box, kindNumber, minGap) || overAxes(box); };
-        // A box of no width overlaps no axis band by area: only the placed numbers can block it.
-        placed.watchCorners(kindNumber, h, minGap, QRectF(rect()).adjusted(-32.0, -32.0, 32.0, 32.0), bands);
+        // A box of no width overlaps no axis band by area: only the placed numbers can block it. The cells
+        // cost more than they save until the points crowd.
+        placed.watchCorners(kindNumber, h, minGap, QRectF(rect()).adjusted(-32.0, -32.0, 32.0, 32.0), bands,
+                            scene_.points.size() >= 1000);
         auto blockedAt = [&](QPointF corner) { return placed.cornerBlocked(corner); };
         canvaspaint::NumberAdvance advance(m);
+        // QString::number of an id, for an id of 0 or more written into a buffer of the loop's: only a number
+        // drawn is copied into a string of its own (and the report text of one left out is its own string).
+        char16_t digits[16];
+        auto numberText = [&digits](int id) {
+            if (id < 0)
+                return QString::number(id);
+            int count = 0;
+            for (unsigned v = static_cast<unsigned>(id); count == 0 || v > 0; v /= 10)
+                digits[15 - count++] = static_cast<char16_t>(u'0' + v % 10);
+            return QString::fromRawData(reinterpret_cast<const QChar *>(digits + 16 - count), count);
+        };
         const QRectF inView = QRectF(rect()).adjusted(-1.0, -1.0, 1.0, 1.0);
         for (std::size_t k = 0; k < scene_.points.size(); ++k) {
             const QPointF p = screenPoint(scene_.points[k]);
             if (!inView.contains(p))
                 continue;
-            const QString text = QString::number(scene_.pointIds[k]);
+            const QString text = numberText(scene_.pointIds[k]);
             const double adv = advance(text);
             const QPointF candidates[4] = {p + QPointF(6, -6), p + QPointF(-6 - adv, -6), p + QPointF(6, 6 + ascent),
                                            p + QPointF(-6 - adv, 6 + ascent)};
             auto boxAt = [&](const QPointF &at) { return QRectF(at.x(), at.y() - ascent, adv, h); };
             // A number met at all four places by a placed number, or overlapped there by another box or an axis
             // band, has no place, as the tests below find.
-            bool met = true;
-            for (int c = 0; c < 4 && met; ++c)
-                met = placed.surelyBlocked(boxAt(candidates[c]).topLeft(), adv);
+            bool taken[4];
+            for (int c = 0; c < 4; ++c)
+                taken[c] = placed.surelyBlocked(boxAt(candidates[c]).topLeft(), adv);
+            const bool met = taken[0] && taken[1] && taken[2] && taken[3];
             const bool blocked =
                 met || (blockedAt(p + QPointF(6.0, -6.0 - ascent)) && blockedAt(p + QPointF(-6.0, -6.0 - ascent)) &&
                         blockedAt(p + QPointF(6.0, 6.0)) && blockedAt(p + QPointF(-6.0, 6.0)));
             if (!blocked) {
+                // The places in order, each inside the widget, would ask the first place again only after it
+                // collided: they start at the second. A place surely taken collides.
                 std::optional<QPointF> winner;
-                if (!collides(boxAt(candidates[0])))
+                if (!taken[0] && !collides(boxAt(candidates[0])))
                     winner = candidates[0];
-                for (int c = 0; c < 4 && !winner; ++c)
-                    if (widgetRect.contains(boxAt(candidates[c])) && !collides(boxAt(candidates[c])))
+                for (int c = 1; c < 4 && !winner; ++c)
+                    if (!taken[c] && widgetRect.contains(boxAt(candidates[c])) && !collides(boxAt(candidates[c])))
                         winner = candidates[c];
                 if (winner) {
-                    drawPointNumber(*this, painter, font, dark, text, *winner);
+                    drawPointNumber(*this, painter, font, dark, QString(text.unicode(), text.size()), *winner);
                     placed.add(boxAt(*winner), kindNumber);
                     continue;
                 }

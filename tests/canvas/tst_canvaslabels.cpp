@@ -144,21 +144,26 @@ private Q_SLOTS:
     // poles through the tree of edges, the numbers placed through the indexed boxes and the cells of blocked
     // corners) and by the plain reference: the same picture to the pixel, the same labels drawn where they were
     // drawn and the same ones listed unplaced. A small region over the section's centroid sends the section's
-    // name to its pole.
+    // name to its pole. Loose points strewn over the section and the axes, numbered with one to six digits,
+    // crowd their numbers against each other, the names, the depth captions and the axes at every offset.
     void surveySectionPaintsAsThePlainReference_data() {
         QTest::addColumn<int>("count");
         QTest::addColumn<double>("zoom"); // about the middle of the slope's face; 1: the whole section
         QTest::addColumn<bool>("dark");
-        QTest::newRow("1k points, whole") << 1000 << 1.0 << false;
-        QTest::newRow("1k points, zoomed in") << 1000 << 12.0 << false;
-        QTest::newRow("30k points, whole") << 30000 << 1.0 << false;
-        QTest::newRow("30k points, zoomed in, dark palette") << 30000 << 6.0 << true;
-        QTest::newRow("30k points, far zoomed in") << 30000 << 200.0 << false;
+        QTest::addColumn<int>("strewn"); // loose points
+        QTest::newRow("1k points, whole") << 1000 << 1.0 << false << 0;
+        QTest::newRow("1k points, zoomed in") << 1000 << 12.0 << false << 0;
+        QTest::newRow("30k points, whole") << 30000 << 1.0 << false << 0;
+        QTest::newRow("30k points, zoomed in, dark palette") << 30000 << 6.0 << true << 0;
+        QTest::newRow("30k points, far zoomed in") << 30000 << 200.0 << false << 0;
+        QTest::newRow("1k points, 3k strewn, whole") << 1000 << 1.0 << false << 3000;
+        QTest::newRow("1k points, 20k strewn, zoomed in") << 1000 << 3.0 << false << 20000;
     }
     void surveySectionPaintsAsThePlainReference() {
         QFETCH(int, count);
         QFETCH(double, zoom);
         QFETCH(bool, dark);
+        QFETCH(int, strewn);
         struct Point {
             int id;
             double x, y;
@@ -177,6 +182,15 @@ private Q_SLOTS:
             ids.push_back(p.id);
         }
         ground.assign(outline.rbegin(), outline.rend() - 2);
+        std::mt19937 rng(static_cast<unsigned>(count + strewn));
+        std::uniform_real_distribution<double> unit(0.0, 1.0);
+        SlopeCanvas::PointList loose;
+        for (int k = 0; k < strewn; ++k) {
+            loose.emplace_back(-6.0 + 92.0 * unit(rng), -4.0 + 28.0 * unit(rng));
+            numbered.push_back(loose.back());
+            // Ids of 0 and below too, which no section gives but the numbers must still read as written.
+            ids.push_back(k % 89 == 0 ? 0 : k % 97 == 0 ? -k : static_cast<int>(std::pow(10.0, 6.0 * unit(rng))));
+        }
         const QPointF centroid = SlopeCanvas::polygonCentroid(outline);
         const double cx = centroid.x(), cy = centroid.y();
         auto c = makeCanvas();
@@ -185,6 +199,7 @@ private Q_SLOTS:
         c->setLayerMaterialIds({2, 1});
         c->setLayerLabels({QStringLiteral("2: Lens"), QStringLiteral("1: Surveyed fill")});
         c->setGroundProfile(ground);
+        c->setStandalonePoints(loose);
         c->setPointNumbers(numbered, ids);
         c->setDepthRange(9.0, 3.0);
         // Crowded handles are stamped from a picture of one, which the reference does not do.
