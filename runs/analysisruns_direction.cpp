@@ -111,8 +111,8 @@ std::vector<double> groundSamples(const std::vector<Polygon> &polygons) {
 }
 
 // The samples of groundSamples in its order, sorted as the corners run: their x sorted along the outlines' runs, and
-// the three samples of each merged in. Samples that hold a zero, which std::sort may leave in either order of its two
-// signs, are taken from groundSamples itself.
+// the three samples of each merged in. Samples that hold zeros of both signs, which std::sort may leave in either
+// order, are taken from groundSamples itself; any other equal samples are the same number.
 std::vector<double> groundSamplesAlongRuns(const std::vector<Polygon> &polygons) {
     std::vector<double> xs;
     for (const Polygon &polygon : polygons)
@@ -128,7 +128,11 @@ std::vector<double> groundSamplesAlongRuns(const std::vector<Polygon> &polygons)
     std::merge(below.begin(), below.end(), xs.begin(), xs.end(), two.begin());
     std::vector<double> samples(3 * xs.size());
     std::merge(two.begin(), two.end(), above.begin(), above.end(), samples.begin());
-    if (std::any_of(samples.begin(), samples.end(), [](double x) { return x == 0.0; }))
+    bool plusZero = false, minusZero = false;
+    for (const double x : samples)
+        if (x == 0.0)
+            (std::signbit(x) ? minusZero : plusZero) = true;
+    if (plusZero && minusZero)
         return groundSamples(polygons);
     return samples;
 }
