@@ -422,10 +422,10 @@ private:
     bool dragChangedInputs_ = false; // a drag moved an analysis input (not a text, arrow or axis)
     bool moveRefused_ = false;       // the move check undid the last selection move
     QString moveCheckText_;          // why it was refused, or the regions that stretched with it
-    // The canvas's scene was built by the last drag move from the records as they stand, with these preferences: the
-    // drop need not build it again. Anything else that may change the records on the way clears it.
+    // The canvas's scene was built by the last drag move from the records as they stand: the drop need not build it
+    // again. Anything else that may change the records on the way clears it.
     bool sceneShowsLastMove_ = false;
-    DisplayPreferences lastMovePreferences_;
+    DisplayPreferences scenePreferences_; // what the canvas's scene was last built with
     // The drop's redraw with the scene left as the last move built it.
     bool keepSceneOnRedraw_ = false;
 

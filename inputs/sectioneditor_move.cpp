@@ -55,7 +55,6 @@ void SectionEditor::onCanvasRegionPointMoved(int kindOfKey, int index, double x,
         updateCanvasFromInputs();
         keepResultsOnRedraw_ = false;
         sceneShowsLastMove_ = canvas_ != nullptr;
-        lastMovePreferences_ = displayPreferences();
     };
 
     if (kindOfKey >= 0) {
@@ -147,9 +146,9 @@ void SectionEditor::onCanvasBoundaryDragFinished() {
     // in order) or a refused move has put them back.
     const DisplayPreferences preferences = displayPreferences();
     keepSceneOnRedraw_ = sceneShowsLastMove_ && !waterTableResorted && !moveRefused_ &&
-                         preferences.regionLabelMode == lastMovePreferences_.regionLabelMode &&
-                         preferences.regionLabelsShown == lastMovePreferences_.regionLabelsShown &&
-                         preferences.analysisFromRight == lastMovePreferences_.analysisFromRight;
+                         preferences.regionLabelMode == scenePreferences_.regionLabelMode &&
+                         preferences.regionLabelsShown == scenePreferences_.regionLabelsShown &&
+                         preferences.analysisFromRight == scenePreferences_.analysisFromRight;
     sceneShowsLastMove_ = false;
     keepResultsOnRedraw_ = !dropResults;
     updateCanvasFromInputs();

@@ -636,7 +636,8 @@ void SectionEditor::rebuildCanvasRegions() {
         return;
     if (!keepSceneOnRedraw_) {
         fitRegionRecords();
-        canvas_->setScene(sceneOf(document_->state(), displayPreferences()));
+        scenePreferences_ = displayPreferences();
+        canvas_->setScene(sceneOf(document_->state(), scenePreferences_));
     }
     // The scene draws every element; the one being redrawn and the table's picks are the editor's.
     pushReinforcementsToCanvas();

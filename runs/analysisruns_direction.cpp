@@ -2,6 +2,7 @@
 
 #include "document/MaterialLibrary.h"
 #include "document/ProjectDocument.h"
+#include "engine/geometry_region.h"
 #include "runs/RunServices.h"
 #include "runs/SlopeFacingOf.h"
 
@@ -38,7 +39,9 @@ std::vector<Polygon> keptPolygons(const ProjectState &state) {
     std::vector<std::pair<int, std::size_t>> byId(state.points.size());
     for (std::size_t i = 0; i < state.points.size(); ++i)
         byId[i] = {state.points[i].id, i};
-    std::sort(byId.begin(), byId.end());
+    // Points are mostly numbered in their order, which leaves nothing to sort.
+    if (!std::is_sorted(byId.begin(), byId.end()))
+        std::sort(byId.begin(), byId.end());
     std::vector<Polygon> polygons;
     for (std::size_t i = 0; i < state.regions.size(); ++i) {
         if (regionMaterialId(state, int(i)) == kNoSoil)
@@ -107,6 +110,33 @@ std::vector<double> groundSamples(const std::vector<Polygon> &polygons) {
     return samples;
 }
 
+// The samples of groundSamples in its order, sorted as the corners run: their x sorted along the outlines' runs, and
+// the three samples of each merged in. Samples that hold zeros of both signs, which std::sort may leave in either
+// order, are taken from groundSamples itself; any other equal samples are the same number.
+std::vector<double> groundSamplesAlongRuns(const std::vector<Polygon> &polygons) {
+    std::vector<double> xs;
+    for (const Polygon &polygon : polygons)
+        for (const auto &corner : polygon)
+            xs.push_back(corner.first);
+    slope_stability::detail::sort_values(xs);
+    std::vector<double> below(xs.size()), above(xs.size());
+    for (std::size_t i = 0; i < xs.size(); ++i) {
+        below[i] = xs[i] - kSampleStep;
+        above[i] = xs[i] + kSampleStep;
+    }
+    std::vector<double> two(2 * xs.size());
+    std::merge(below.begin(), below.end(), xs.begin(), xs.end(), two.begin());
+    std::vector<double> samples(3 * xs.size());
+    std::merge(two.begin(), two.end(), above.begin(), above.end(), samples.begin());
+    bool plusZero = false, minusZero = false;
+    for (const double x : samples)
+        if (x == 0.0)
+            (std::signbit(x) ? minusZero : plusZero) = true;
+    if (plusZero && minusZero)
+        return groundSamples(polygons);
+    return samples;
+}
+
 // The falls along the ground read at the samples, left to right, and the facing they make.
 template <class TopAt> AnalysisRuns::SlopeFacing facingAlong(const std::vector<double> &samples, TopAt &&topAt) {
     AnalysisRuns::SlopeFacing result;
@@ -168,7 +198,7 @@ AnalysisRuns::SlopeFacing slopeFacingOf(const std::vector<std::vector<std::pair<
     std::sort(edges.begin(), edges.end(), [](const Edge &a, const Edge &b) { return a.from < b.from; });
     std::size_t next = 0;
     std::vector<const Edge *> inReach;
-    return facingAlong(groundSamples(polygons), [&](double x) {
+    return facingAlong(groundSamplesAlongRuns(polygons), [&](double x) {
         for (; next < edges.size() && edges[next].from <= x; ++next)
             inReach.push_back(&edges[next]);
         std::optional<double> top;
@@ -245,13 +275,17 @@ AnalysisRuns::SlopeFacing AnalysisRuns::slopeFacing() const {
         facingCache_ = slopeFacingOf(polygons);
         facingCacheKey_ = std::move(key);
     }
-    FacingRecords records;
+    // Copied over the records kept before, into the room they hold.
+    if (!facingRecords_)
+        facingRecords_.emplace();
+    FacingRecords &records = *facingRecords_;
     records.points = state.points;
+    records.regionPointIds.resize(state.regions.size());
+    records.regionKept.resize(state.regions.size());
     for (std::size_t i = 0; i < state.regions.size(); ++i) {
-        records.regionPointIds.push_back(state.regions[i].point_ids);
-        records.regionKept.push_back(regionKept(state, i));
+        records.regionPointIds[i] = state.regions[i].point_ids;
+        records.regionKept[i] = regionKept(state, i);
     }
-    facingRecords_ = std::move(records);
     return facingCache_;
 }
 

@@ -12,6 +12,7 @@
 #include <QUndoStack>
 #include <QtTest>
 
+#include <algorithm>
 #include <cstring>
 #include <limits>
 #include <random>
@@ -83,6 +84,7 @@ private Q_SLOTS:
     void facing();
     void facingFollowsEveryEditOfTheSection();
     void facingInOnePassIsTheScanOfEveryEdge();
+    void facingThroughEditsOfSurveyGroundIsThePlainScan();
     void decision_data();
     void decision();
     void againstSlopeNote();
@@ -228,6 +230,69 @@ void TestDirection::facingInOnePassIsTheScanOfEveryEdge() {
         faced += fast.facing != 0 ? 1 : 0;
     }
     QVERIFY(faced > 100); // the sections face ways, rather than all lying flat
+}
+
+// The window's facing, kept between edits, against the plain scan of every edge of the polygons read afresh from the
+// records: surveyed ground numbered in its order and out of it, through edits of single points (a crest raised, the
+// toe lowered, a point moved onto x = 0 and back), a point renumbered and a second region laid on the first.
+void TestDirection::facingThroughEditsOfSurveyGroundIsThePlainScan() {
+    std::mt19937 rng(2026);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    std::vector<std::pair<double, double>> ground;
+    for (int i = 0; i < 600; ++i) {
+        const double x = std::round(60000.0 * i / 599) / 1000.0;
+        const double line = x <= 20.0 ? 20.0 : x >= 40.0 ? 10.0 : 20.0 - (x - 20.0) / 2.0;
+        ground.emplace_back(x, std::round((line + 0.1 * unit(rng) - 0.05) * 1000.0) / 1000.0);
+    }
+    const auto plain = [](const tarvelo::ProjectState &state) {
+        std::vector<std::vector<std::pair<double, double>>> polygons;
+        for (std::size_t r = 0; r < state.regions.size(); ++r) {
+            if (r < state.regionMaterialIds.size() && state.regionMaterialIds[r] == tarvelo::kNoSoil)
+                continue;
+            std::vector<std::pair<double, double>> corners;
+            for (const int id : state.regions[r].point_ids)
+                for (const auto &p : state.points)
+                    if (p.id == id)
+                        corners.emplace_back(p.x, p.y);
+            if (corners.size() >= 3)
+                polygons.push_back(corners);
+        }
+        return tarvelo::slopeFacingOfPlain(polygons);
+    };
+    for (const bool shuffled : {false, true}) {
+        Runs r;
+        groundOf(r.state(), ground);
+        if (shuffled) // the same points listed out of their numbers' order
+            std::shuffle(r.state().points.begin(), r.state().points.end(), rng);
+        const auto check = [&](const char *what) {
+            const tarvelo::AnalysisRuns::SlopeFacing kept = r.runs.slopeFacing(), scan = plain(r.state());
+            QVERIFY2(kept.facing == scan.facing && kept.fallRight == scan.fallRight && kept.fallLeft == scan.fallLeft,
+                     what);
+        };
+        const auto point = [&r](int id) -> slope_stability::RegionPoint & {
+            return *std::find_if(r.state().points.begin(), r.state().points.end(),
+                                 [id](const slope_stability::RegionPoint &p) { return p.id == id; });
+        };
+        check("survey ground");
+        point(300).y += 4.0;
+        check("a crest raised");
+        point(550).y -= 3.0;
+        check("the toe lowered");
+        const double x = point(400).x;
+        point(400).x = 0.0;
+        check("a point moved onto x = 0");
+        point(400).x = x;
+        check("and back");
+        point(200).id = 5000;
+        check("a point renumbered out of the outline");
+        point(5000).id = 200;
+        r.state().points.push_back({6001, 30.0, 15.0});
+        r.state().points.push_back({6002, 50.0, 15.0});
+        r.state().points.push_back({6003, 40.0, 30.0});
+        r.state().regions.push_back(region(2, {6001, 6002, 6003}, 18.0, 10.0, 30.0));
+        r.state().regionMaterialIds.push_back(tarvelo::kCustomMaterial);
+        check("a second region laid on the first");
+    }
 }
 
 void TestDirection::decision_data() {
