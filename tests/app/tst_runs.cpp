@@ -337,6 +337,15 @@ QMessageBox::StandardButton cancelRunAndDiscard(const QString &box) {
     return box == QLatin1String("saveChangesBox") ? QMessageBox::Discard : QMessageBox::Yes;
 }
 
+// The Edit menu's command whose text starts with prefix ("&Undo", "&Redo"), as the menu bar holds it.
+QAction *menuCommand(QMainWindow *window, QLatin1String prefix) {
+    for (QAction *menu : window->menuBar()->actions())
+        for (QAction *action : menu->menu() ? menu->menu()->actions() : QList<QAction *>())
+            if (action->text().startsWith(prefix))
+                return action;
+    return nullptr;
+}
+
 } // namespace
 
 class TestRuns : public WindowTestCase {
@@ -859,16 +868,8 @@ void TestRuns::batchUndoesAndRedoesAsThePlainRecords() {
         stack->clear();
         document->takeSnapshotBaseline();
         document->markUnmodified();
-        QAction *undo = nullptr;
-        QAction *redo = nullptr;
-        for (QAction *menu : window_->menuBar()->actions()) {
-            for (QAction *action : menu->menu() ? menu->menu()->actions() : QList<QAction *>()) {
-                if (action->text().startsWith(QLatin1String("&Undo")))
-                    undo = action;
-                if (action->text().startsWith(QLatin1String("&Redo")))
-                    redo = action;
-            }
-        }
+        QAction *undo = menuCommand(window_.get(), QLatin1String("&Undo"));
+        QAction *redo = menuCommand(window_.get(), QLatin1String("&Redo"));
         if (!undo || !redo || !showForKeys())
             return visits;
         QTimer answering;
@@ -927,16 +928,8 @@ void TestRuns::undoAndRedoShowTheOpenCasesStoredResults() {
     QCOMPARE(window_->undoStack()->count(), cases);
 
     // Edit > Undo and Edit > Redo, as the menu holds them.
-    QAction *undo = nullptr;
-    QAction *redo = nullptr;
-    for (QAction *menu : window_->menuBar()->actions()) {
-        for (QAction *action : menu->menu() ? menu->menu()->actions() : QList<QAction *>()) {
-            if (action->text().startsWith(QLatin1String("&Undo")))
-                undo = action;
-            if (action->text().startsWith(QLatin1String("&Redo")))
-                redo = action;
-        }
-    }
+    QAction *undo = menuCommand(window_.get(), QLatin1String("&Undo"));
+    QAction *redo = menuCommand(window_.get(), QLatin1String("&Redo"));
     QVERIFY(undo && redo);
     auto *summary = window_->findChild<QLabel *>(QStringLiteral("resultsSummary"));
     QVERIFY(summary);
