@@ -87,10 +87,10 @@ public:
     }
     void recordCaseResultDetails() override {
         tarvelo::ProjectDocument &document = *w->document_;
-        tarvelo::AnalysisCase *open = document.openCaseForResultDetails();
-        if (!open)
+        const int open = document.openCaseIndex();
+        if (open < 0 || open >= int(document.cases().size()))
             return;
-        tarvelo::AnalysisCase &entry = *open;
+        tarvelo::AnalysisCase &entry = document.editCases()[std::size_t(open)];
         tarvelo::recordCaseResultDetails(entry, w->statusLine_ ? w->statusLine_->text() : QString());
         tarvelo::recordSurfaceDetails(entry, *w->parts_.analysisRuns);
         // The block search's warning is no line of the status text: it is kept with the derived

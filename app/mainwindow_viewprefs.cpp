@@ -16,8 +16,6 @@
 #include <QComboBox>
 #include <QSignalBlocker>
 
-#include <cstring>
-
 namespace {
 
 void setCheckedQuietly(QAbstractButton *box, bool on) {
@@ -34,30 +32,6 @@ void setIndexQuietly(QComboBox *combo, int index) {
     combo->setCurrentIndex(index);
 }
 
-// Bit for bit, as the records would be written: -0 is not 0, and a NaN the same NaN.
-bool sameBits(double a, double b) {
-    return std::memcmp(&a, &b, sizeof a) == 0;
-}
-
-bool sameAxisRange(const tarvelo::AxisRange &a, const tarvelo::AxisRange &b) {
-    return sameBits(a.min, b.min) && sameBits(a.max, b.max) && sameBits(a.step, b.step);
-}
-
-// Every field, so that a field the widgets come to write is compared too.
-bool sameViewPreferences(const tarvelo::ViewPreferences &a, const tarvelo::ViewPreferences &b) {
-    return a.snapEnabled == b.snapEnabled && sameBits(a.snapGridSize, b.snapGridSize) &&
-           a.axisVisible == b.axisVisible && a.axisFontSize == b.axisFontSize &&
-           a.showOriginMarker == b.showOriginMarker && a.axisXAuto == b.axisXAuto && a.axisYAuto == b.axisYAuto &&
-           sameAxisRange(a.axisX, b.axisX) && sameAxisRange(a.axisY, b.axisY) && a.xAxisLabel == b.xAxisLabel &&
-           a.yAxisLabel == b.yAxisLabel && a.showRegionLabels == b.showRegionLabels &&
-           a.regionLabelMode == b.regionLabelMode && a.showSameMaterialEdges == b.showSameMaterialEdges &&
-           a.computationTable == b.computationTable && a.contourAutoScale == b.contourAutoScale &&
-           a.contourBands == b.contourBands && a.contourIsolines == b.contourIsolines &&
-           a.contourGridLines == b.contourGridLines && sameBits(a.contourFsMin, b.contourFsMin) &&
-           sameBits(a.contourFsMax, b.contourFsMax) && sameBits(a.contourInterval, b.contourInterval) &&
-           a.searchAreaShown == b.searchAreaShown && a.viewGroups == b.viewGroups;
-}
-
 } // namespace
 
 // The display preferences: widgets write the document's records before each snapshot, and
@@ -72,9 +46,7 @@ void MainWindow::connectViewPrefs() {
 }
 
 void MainWindow::storeViewPrefs() {
-    // The records are edited only when a widget shows another value: a run of many cases takes the
-    // open case's text several times a case, and an edit would make each take a copy of every case.
-    tarvelo::ViewPreferences view = document_->state().view;
+    tarvelo::ViewPreferences &view = document_->edit().view;
     if (canvas_) {
         const SlopeCanvas::ViewChoices &shown = canvas_->viewChoices();
         view.snapEnabled = canvas_->draftingAids().gridSnap;
@@ -93,8 +65,6 @@ void MainWindow::storeViewPrefs() {
         view.computationTable = parts_.resultsPage->computationTableCombo()->currentIndex();
     if (contourSettings_)
         contourSettings_->store(view);
-    if (!sameViewPreferences(view, document_->state().view))
-        document_->edit().view = view;
 }
 
 void MainWindow::applyViewPrefs() {

@@ -14,7 +14,6 @@
 #include <algorithm>
 #include <cstring>
 #include <optional>
-#include <utility>
 
 namespace tarvelo {
 
@@ -48,14 +47,12 @@ void ProjectDocument::notifyChanged(Parts parts) {
 // Cases
 
 void ProjectDocument::setCases(std::vector<AnalysisCase> cases, int openIndex) {
-    settleHeldBaseline();
     cases_ = std::move(cases);
     openCaseIndex_ = openIndex;
     Q_EMIT casesChanged();
 }
 
 void ProjectDocument::startSingleCase(const QString &name) {
-    settleHeldBaseline();
     AnalysisCase first;
     first.name = name;
     first.checked = true;
@@ -64,7 +61,6 @@ void ProjectDocument::startSingleCase(const QString &name) {
 }
 
 void ProjectDocument::setCaseTicked(int index, bool ticked) {
-    settleHeldBaseline();
     if (index < 0 || index >= int(cases_.size()) || cases_[std::size_t(index)].checked == ticked)
         return;
     cases_[std::size_t(index)].checked = ticked;
@@ -72,7 +68,6 @@ void ProjectDocument::setCaseTicked(int index, bool ticked) {
 }
 
 void ProjectDocument::moveCase(int from, int to) {
-    settleHeldBaseline();
     const int count = int(cases_.size());
     if (from < 0 || to < 0 || from >= count || to >= count || from == to)
         return;
@@ -89,7 +84,6 @@ void ProjectDocument::moveCase(int from, int to) {
 }
 
 void ProjectDocument::clearOpenCaseResults() {
-    settleHeldBaseline();
     if (openCaseIndex_ < 0 || openCaseIndex_ >= int(cases_.size()))
         return;
     AnalysisCase &open = cases_[std::size_t(openCaseIndex_)];
@@ -100,7 +94,6 @@ void ProjectDocument::clearOpenCaseResults() {
 }
 
 void ProjectDocument::applyRegionPositionChange(const RegionPositionChange &change) {
-    settleHeldBaseline();
     for (std::size_t k = 0; k < cases_.size(); ++k) {
         if (int(k) != openCaseIndex_)
             applyRegionPositionChangeToState(cases_[k].state, change);
@@ -108,7 +101,6 @@ void ProjectDocument::applyRegionPositionChange(const RegionPositionChange &chan
 }
 
 void ProjectDocument::eraseRegionAt(int index) {
-    settleHeldBaseline();
     if (index < 0 || index >= int(state_.regions.size()))
         return;
     state_.regions.erase(state_.regions.begin() + index);
@@ -127,7 +119,6 @@ bool ProjectDocument::openCaseStorable() const {
 }
 
 void ProjectDocument::captureCurrentCaseState() {
-    settleHeldBaseline();
     if (openCaseStorable())
         cases_[std::size_t(openCaseIndex_)].state = projectToJsonString();
 }
@@ -164,7 +155,6 @@ std::vector<std::string> ProjectDocument::caseStatesNow(const std::vector<int> &
 }
 
 void ProjectDocument::applyCaseState(int index) {
-    settleHeldBaseline();
     if (index < 0 || index >= int(cases_.size()))
         return;
     std::string prepared;
@@ -192,7 +182,6 @@ void ProjectDocument::applyCaseState(int index) {
 }
 
 void ProjectDocument::dropCaseResults(int index) {
-    settleHeldBaseline();
     if (index < 0 || index >= int(cases_.size()))
         return;
     const bool held = cases_[std::size_t(index)].hasResult();
@@ -210,7 +199,6 @@ void ProjectDocument::dropResult(int index) {
 }
 
 void ProjectDocument::invalidateCachedResults() {
-    settleHeldBaseline();
     if (openCaseIndex_ < 0 || openCaseIndex_ >= int(cases_.size()))
         return;
     AnalysisCase &open = cases_[std::size_t(openCaseIndex_)];
@@ -281,7 +269,6 @@ std::string ProjectDocument::runInputsNow() const {
 }
 
 bool ProjectDocument::stampCaseResult(int index, const std::string &runStartPrint) {
-    settleHeldBaseline();
     if (index < 0 || index >= int(cases_.size()))
         return false;
     // The open case's state now is the screen's, which both prints read: it is written once, and
@@ -321,17 +308,12 @@ bool ProjectDocument::stampCaseResult(int index, const std::string &runStartPrin
     const bool withFs = entry.criticalFs.has_value();
     Q_EMIT casesChanged();
     // A result is no edit: the next step starts from the document that holds it.
-    if (withFs && !applyingSnapshot_) {
-        if (deferBaselines_ && holdResultBaselines_ && openCaseStorable())
-            holdResultBaseline();
-        else
-            takeResultBaseline();
-    }
+    if (withFs && !applyingSnapshot_)
+        takeResultBaseline();
     return true;
 }
 
 void ProjectDocument::checkCaseResults() {
-    settleHeldBaseline();
     checkCaseResultsAgainst(nullptr);
 }
 
@@ -377,7 +359,6 @@ bool ProjectDocument::checkCaseResultsAgainst(const std::string *written) {
 }
 
 void ProjectDocument::onSolverInputEdited() {
-    settleHeldBaseline();
     if (applyingSnapshot_ || loadingCase_ || openCaseIndex_ < 0 || openCaseIndex_ >= int(cases_.size()))
         return;
     AnalysisCase &open = cases_[std::size_t(openCaseIndex_)];
@@ -404,7 +385,6 @@ std::vector<int> ProjectDocument::casesWithCurrentResults() const {
 }
 
 void ProjectDocument::restampInputsPrints(const std::vector<int> &cases) {
-    settleHeldBaseline();
     for (int index : cases) {
         if (index >= 0 && index < int(cases_.size()))
             cases_[std::size_t(index)].inputsPrint = printOf([this, index] { return caseStateNow(index); }, true);
@@ -424,7 +404,6 @@ void ProjectDocument::replaceState(ProjectState state) {
 }
 
 void ProjectDocument::loadProjectFromJsonString(const std::string &text) {
-    settleHeldBaseline();
     ProjectReadContext context;
     context.previous = &state_;
     context.projectPath = filePath();
@@ -435,11 +414,6 @@ void ProjectDocument::loadProjectFromJsonString(const std::string &text) {
 }
 
 DocumentContent ProjectDocument::contentToWrite(std::string *openText) {
-    prepareToWrite(openText);
-    return copyToWrite();
-}
-
-void ProjectDocument::prepareToWrite(std::string *openText) {
     if (!applyingSnapshot_ && !loadingCase_)
         Q_EMIT openCaseStoring();
     if (openText) {
@@ -449,9 +423,6 @@ void ProjectDocument::prepareToWrite(std::string *openText) {
     } else {
         checkCaseResults();
     }
-}
-
-DocumentContent ProjectDocument::copyToWrite() {
     DocumentContent content;
     // Without the contour values, which no text holds: a recorded state may keep this copy long
     // after it was taken, and a run of many cases takes several a case.
@@ -468,7 +439,6 @@ DocumentContent ProjectDocument::copyToWrite() {
 }
 
 std::string ProjectDocument::documentToJsonString(bool withDetails) {
-    settleHeldBaseline();
     return writeDocument(withDetails, false).document;
 }
 
@@ -510,14 +480,12 @@ bool sameResult(const KeptRows &kept, const AnalysisCase &entry) {
 } // namespace
 
 void ProjectDocument::loadDocumentFromJsonString(const std::string &text) {
-    settleHeldBaseline();
     ProjectReadContext context;
     context.projectPath = filePath();
     takeDocumentRead(documentFromJsonString(text, context, fsDecimals_ ? fsDecimals_() : 3));
 }
 
 void ProjectDocument::loadDocumentFromJson(const nlohmann::json &document) {
-    settleHeldBaseline();
     ProjectReadContext context;
     context.projectPath = filePath();
     takeDocumentRead(documentFromJson(document, context, fsDecimals_ ? fsDecimals_() : 3));
@@ -569,7 +537,6 @@ void ProjectDocument::takeDocumentRead(DocumentRead read) {
 // Project path and the modified flag
 
 void ProjectDocument::setProjectPath(const QString &path) {
-    settleHeldBaseline();
     if (path == projectPath_)
         return;
     projectPath_ = path;
@@ -577,13 +544,11 @@ void ProjectDocument::setProjectPath(const QString &path) {
 }
 
 void ProjectDocument::takeSnapshotBaseline() {
-    settleHeldBaseline();
     DocumentTexts texts = writeDocument(true, true);
     lastSnapshot_ = std::make_shared<const DocumentSnapshot>(std::move(texts.document), std::move(texts.key));
 }
 
 std::shared_ptr<const DocumentSnapshot> ProjectDocument::recordState() {
-    settleHeldBaseline();
     return std::make_shared<const DocumentSnapshot>(contentToWrite(), textCache_);
 }
 
@@ -613,64 +578,15 @@ int openCaseOf(const DocumentSnapshot &state) {
 } // namespace
 
 void ProjectDocument::takeResultBaseline() {
-    // A baseline held for the result replaces nothing any reader saw: this one replaces it, and goes
-    // into the steps beside it as it would have after that one.
-    const std::optional<HeldBaseline> replaced = std::exchange(heldBaseline_, std::nullopt);
     const std::shared_ptr<const DocumentSnapshot> was = lastSnapshot_;
     if (!deferBaselines_)
         takeSnapshotBaseline();
     else
         lastSnapshot_ = recordStateToWriteLater();
-    if (replaced ? replacedBaselineCarries(replaced->carries) : resultBaselineCarries(was))
-        carryBaselineIntoSteps();
-}
-
-void ProjectDocument::holdResultBaseline() {
-    // What recording changes in the document happens now; only the copy waits.
-    std::string openText;
-    prepareToWrite(&openText);
-    if (openText.empty())
-        captureCurrentCaseState();
-    else
-        storeOpenCaseState(std::move(openText));
-    HeldBaseline held;
-    AnalysisCase &open = cases_[std::size_t(openCaseIndex_)];
-    std::vector<slope_stability::CentreGridFs> grids = std::move(open.centreGridFs);
-    held.openEntry = open;
-    open.centreGridFs = std::move(grids);
-    held.carries = resultBaselineCarries(lastSnapshot_);
-    heldBaseline_ = std::move(held);
-}
-
-void ProjectDocument::settleHeldBaseline() {
-    if (!heldBaseline_)
-        return;
-    HeldBaseline held = std::move(*heldBaseline_);
-    heldBaseline_.reset();
-    // Nothing but the open case's details changed since it was held.
-    DocumentContent content = copyToWrite();
-    content.cases[std::size_t(openCaseIndex_)] = std::move(held.openEntry);
-    lastSnapshot_ = std::make_shared<const DocumentSnapshot>(std::move(content), textCache_);
-    if (held.carries)
-        carryBaselineIntoSteps();
-}
-
-AnalysisCase *ProjectDocument::openCaseForResultDetails() {
-    if (openCaseIndex_ < 0 || openCaseIndex_ >= int(cases_.size()))
-        return nullptr;
-    return &cases_[std::size_t(openCaseIndex_)];
-}
-
-void ProjectDocument::setHoldResultBaselines(bool hold) {
-    settleHeldBaseline();
-    holdResultBaselines_ = hold;
-}
-
-bool ProjectDocument::resultBaselineCarries(const std::shared_ptr<const DocumentSnapshot> &was) const {
     // A result (or its details) stored on the case the neighbouring steps end on belongs to that
     // state. A case switched to is not: a redo goes back to the case its step was made in.
     if (!undoStack_ || openCaseOf(*was) != openCaseIndex_)
-        return false;
+        return;
     const int index = undoStack_->index();
     const auto *below =
         index > 0 ? dynamic_cast<const ProjectSnapshotCommand *>(undoStack_->command(index - 1)) : nullptr;
@@ -678,21 +594,9 @@ bool ProjectDocument::resultBaselineCarries(const std::shared_ptr<const Document
                             ? dynamic_cast<const ProjectSnapshotCommand *>(undoStack_->command(index))
                             : nullptr;
     // Steps that end on another state than the one replaced (a switch left them behind) keep it.
-    return !(below && below->after() != was) && !(above && above->before() != was);
-}
-
-bool ProjectDocument::replacedBaselineCarries(bool heldCarries) const {
-    // The held baseline was on the open case: the steps beside it would end on it when it went into
-    // them, and steps of another kind take any.
-    if (!undoStack_)
-        return false;
-    if (heldCarries)
-        return true;
-    const int index = undoStack_->index();
-    const bool below = index > 0 && dynamic_cast<const ProjectSnapshotCommand *>(undoStack_->command(index - 1));
-    const bool above =
-        index < undoStack_->count() && dynamic_cast<const ProjectSnapshotCommand *>(undoStack_->command(index));
-    return !below && !above;
+    if ((below && below->after() != was) || (above && above->before() != was))
+        return;
+    carryBaselineIntoSteps();
 }
 
 void ProjectDocument::carryBaselineIntoSteps() {
@@ -716,8 +620,7 @@ std::shared_ptr<const DocumentSnapshot> ProjectDocument::recordStateToWriteLater
     // the views' pending values, the stale results, and the open case's stored state. The text
     // written later from this copy is the one it would write now.
     std::string openText;
-    prepareToWrite(&openText);
-    DocumentContent content = copyToWrite();
+    DocumentContent content = contentToWrite(&openText);
     if (openText.empty())
         captureCurrentCaseState();
     else
@@ -726,28 +629,23 @@ std::shared_ptr<const DocumentSnapshot> ProjectDocument::recordStateToWriteLater
 }
 
 const std::string &ProjectDocument::lastSnapshot() const {
-    const_cast<ProjectDocument *>(this)->settleHeldBaseline();
     return lastSnapshot_->text();
 }
 
 std::shared_ptr<const std::string> ProjectDocument::sharedLastSnapshot() const {
-    const_cast<ProjectDocument *>(this)->settleHeldBaseline();
     return lastSnapshot_->sharedText();
 }
 
 const std::string &ProjectDocument::lastSnapshotKey() const {
-    const_cast<ProjectDocument *>(this)->settleHeldBaseline();
     return lastSnapshot_->key();
 }
 
 void ProjectDocument::markUnmodified() {
-    settleHeldBaseline();
     savedKey_ = SavedKey{std::string(), lastSnapshot_};
     refreshModified();
 }
 
 void ProjectDocument::refreshModified() {
-    settleHeldBaseline();
     stepWhileDeferred_.reset();
     refreshModifiedFrom(lastSnapshot_);
 }
@@ -764,7 +662,6 @@ void ProjectDocument::refreshModifiedFrom(const std::shared_ptr<const DocumentSn
 // Snapshot undo
 
 void ProjectDocument::pushSnapshotIfChanged(const QString &stepName) {
-    settleHeldBaseline();
     if (applyingSnapshot_ || loadingCase_)
         return;
     if (deferBaselines_) {
@@ -793,7 +690,6 @@ void ProjectDocument::pushSnapshotIfChanged(const QString &stepName) {
 }
 
 void ProjectDocument::setDeferredBaselines(bool defer) {
-    settleHeldBaseline();
     deferBaselines_ = defer;
     if (defer || !stepWhileDeferred_)
         return;
@@ -804,7 +700,6 @@ void ProjectDocument::setDeferredBaselines(bool defer) {
 }
 
 bool ProjectDocument::applySnapshotForUndo(const std::shared_ptr<const DocumentSnapshot> &state) {
-    settleHeldBaseline();
     try {
         const QScopedValueRollback applying(applyingSnapshot_, true);
         // The reader refuses before it changes anything, so a refused state leaves the window on
@@ -823,12 +718,10 @@ bool ProjectDocument::applySnapshotForUndo(const std::shared_ptr<const DocumentS
 }
 
 void ProjectDocument::setLastSnapshot(std::shared_ptr<const std::string> text) {
-    settleHeldBaseline();
     lastSnapshot_ = std::make_shared<const DocumentSnapshot>(std::move(text));
 }
 
 void ProjectDocument::setLastSnapshot(std::shared_ptr<const DocumentSnapshot> state) {
-    settleHeldBaseline();
     lastSnapshot_ = state ? std::move(state) : std::make_shared<const DocumentSnapshot>(nullptr);
 }
 
@@ -848,7 +741,6 @@ void ProjectDocument::refreshView(QObject *view, const char *name, std::function
 }
 
 void ProjectDocument::holdViewRefreshes(bool hold) {
-    settleHeldBaseline();
     refreshesHeld_ = hold;
     if (hold)
         return;

@@ -48,10 +48,7 @@ public:
     // ---- The open case's records ----
     const ProjectState &state() const { return state_; }
     // Access for an edit. Once the edit is complete, say what it changed with notifyChanged.
-    ProjectState &edit() {
-        settleHeldBaseline();
-        return state_;
-    }
+    ProjectState &edit() { return state_; }
     // Emits the change signal of each part, in the order view preferences, annotations,
     // materials, section, water, loads, reinforcement, analysis settings, cases.
     void notifyChanged(Parts parts);
@@ -63,14 +60,7 @@ public:
     const std::vector<AnalysisCase> &cases() const { return cases_; }
     int openCaseIndex() const { return openCaseIndex_; }
     // Access for an edit of the list; say so with notifyChanged(Cases) when it is complete.
-    std::vector<AnalysisCase> &editCases() {
-        settleHeldBaseline();
-        return cases_;
-    }
-    // The open case's entry, for the details of the result just stored on it (its choice line, the
-    // card details, the log); say so with notifyChanged(Cases). Null when no case is open. A
-    // result's baseline held meanwhile keeps the entry as the result left it, so this takes no copy.
-    AnalysisCase *openCaseForResultDetails();
+    std::vector<AnalysisCase> &editCases() { return cases_; }
     // Replaces the list of cases, with the open records counted as case openIndex's. Emits casesChanged.
     void setCases(std::vector<AnalysisCase> cases, int openIndex);
     // One case of this name holding the open records, and open. Emits casesChanged.
@@ -168,10 +158,7 @@ public:
     // The file a document being written or read belongs to: set only while saving, opening or
     // putting back a whole-window state; empty otherwise.
     QString documentFilePath() const { return documentFilePath_; }
-    void setDocumentFilePath(const QString &path) {
-        settleHeldBaseline();
-        documentFilePath_ = path;
-    }
+    void setDocumentFilePath(const QString &path) { documentFilePath_ = path; }
     bool isModified() const { return modified_; }
     // The saved-content key of the last save, open or new project (empty: never saved, so modified).
     const std::string &savedKey() const { return savedKey_.text(); }
@@ -220,10 +207,6 @@ public:
     // included) happens at once either way. Unsetting it brings the modified flag to the last step
     // recorded, as each step would have.
     void setDeferredBaselines(bool defer);
-    // While deferred, a stored result's baseline is held until the details' baseline replaces it
-    // (or anything changes the document or reads the last recorded state first). Off, each is
-    // recorded as it is stored: the plain form, kept as the reference the held one is pinned to.
-    void setHoldResultBaselines(bool hold);
 
     // ---- Views that follow the records ----
     // Runs a view's refresh now or, while refreshes are held (a run of many cases, whose window is
@@ -234,17 +217,11 @@ public:
 
     // True while a recorded state is being applied.
     bool applyingSnapshot() const { return applyingSnapshot_; }
-    void setApplyingSnapshot(bool applying) {
-        settleHeldBaseline();
-        applyingSnapshot_ = applying;
-    }
+    void setApplyingSnapshot(bool applying) { applyingSnapshot_ = applying; }
     // True while the records are replaced by a case's own state (loading, undo, case switching):
     // views refresh, but nothing of that counts as an edit.
     bool loadingCase() const { return loadingCase_; }
-    void setLoadingCase(bool loading) {
-        settleHeldBaseline();
-        loadingCase_ = loading;
-    }
+    void setLoadingCase(bool loading) { loadingCase_ = loading; }
 
 Q_SIGNALS:
     void sectionChanged();
@@ -278,18 +255,6 @@ private:
     // The document with details becomes the last recorded state, now or deferred, and the state the
     // undo steps next to it hold.
     void takeResultBaseline();
-    // While deferred, a stored result's baseline: what recording it changes in the document
-    // happens now, with the open case's entry kept as it is then; the copy of every case is taken
-    // when anything next changes the document or reads the last recorded state
-    // (settleHeldBaseline), unless the details' baseline replaces it first. A batch would
-    // otherwise copy every case for it, to no use.
-    void holdResultBaseline();
-    void settleHeldBaseline();
-    // Whether a result's baseline replacing was goes into the undo steps next to it.
-    bool resultBaselineCarries(const std::shared_ptr<const DocumentSnapshot> &was) const;
-    // Whether a result's baseline that replaces a held one goes into the undo steps next to it, as
-    // it would after the held one had been taken (heldCarries: whether that one went into them).
-    bool replacedBaselineCarries(bool heldCarries) const;
     void carryBaselineIntoSteps();
     // The document as a write takes it now, written when first read; the open case's stored
     // state is taken at once, as a write takes it.
@@ -300,9 +265,6 @@ private:
     // When openText is given, the open records' JSON is written once for the check and the caller,
     // and left empty when the check dropped a result (its views may have changed the records).
     DocumentContent contentToWrite(std::string *openText = nullptr);
-    // The two halves of contentToWrite: what it changes in the document, and the copy.
-    void prepareToWrite(std::string *openText);
-    DocumentContent copyToWrite();
     // checkCaseResults with the open records' JSON already written (screen), or written here when
     // null. True when a result was dropped.
     bool checkCaseResultsAgainst(const std::string *screen);
@@ -358,14 +320,6 @@ private:
     std::shared_ptr<const DocumentSnapshot> lastSnapshot_ =
         std::make_shared<const DocumentSnapshot>(std::shared_ptr<const std::string>());
     bool deferBaselines_ = false;
-    // The result's baseline held (holdResultBaseline): the open case's entry as that baseline
-    // holds it (the details written since are not part of it), and whether it goes into the steps.
-    struct HeldBaseline {
-        AnalysisCase openEntry;
-        bool carries = false;
-    };
-    std::optional<HeldBaseline> heldBaseline_;
-    bool holdResultBaselines_ = true;
     // The points' texts of the last document written: an edit's undo step writes the whole document again.
     std::shared_ptr<DocumentTextCache> textCache_ = std::make_shared<DocumentTextCache>();
     // The last undo step recorded unwritten while deferred: the modified flag waits for it.

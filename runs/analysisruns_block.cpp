@@ -259,9 +259,8 @@ std::optional<double> AnalysisRuns::runBlockSearch(const QString &label, bool ap
             if (caseOpen)
                 choice += choice.isEmpty() ? endNote : QStringLiteral("  ") + endNote;
         }
-        // The choice line is part of the result's details: the baseline the details take holds it.
-        if (AnalysisCase *open = caseOpen ? document_.openCaseForResultDetails() : nullptr) {
-            open->gleChoiceLine = choice;
+        if (caseOpen) {
+            document_.editCases()[std::size_t(index)].gleChoiceLine = choice;
             document_.notifyChanged(ProjectDocument::Cases);
         }
 

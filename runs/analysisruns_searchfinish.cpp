@@ -117,9 +117,7 @@ std::optional<double> AnalysisRuns::finishCircularSearch(const QString &caseName
         QString line = choice;
         if (!aboveCrack.isEmpty())
             line = line.isEmpty() ? aboveCrack : line + QStringLiteral("  ") + aboveCrack;
-        // The choice line is part of the result's details: the baseline the details take holds it.
-        if (AnalysisCase *open = document_.openCaseForResultDetails())
-            open->gleChoiceLine = line;
+        document_.editCases()[std::size_t(openIndex)].gleChoiceLine = line;
     }
     addLine(text, gleAnswersLine(report.methods));
 
@@ -190,9 +188,8 @@ std::optional<double> AnalysisRuns::finishCircularSearch(const QString &caseName
     addLine(text, modelEnd);
     if (!modelEnd.isEmpty()) {
         warn = true;
-        AnalysisCase *open = caseOpen ? document_.openCaseForResultDetails() : nullptr;
-        if (open) {
-            QString &line = open->gleChoiceLine;
+        if (caseOpen) {
+            QString &line = document_.editCases()[std::size_t(openIndex)].gleChoiceLine;
             line = line.isEmpty() ? modelEnd : line + QStringLiteral("  ") + modelEnd;
         }
     }

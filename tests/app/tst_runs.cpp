@@ -52,7 +52,6 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
-#include <regex>
 
 namespace {
 
@@ -248,21 +247,6 @@ void tickShortGridCases(tarvelo::ProjectDocument *document, int count = 5) {
     document->setCases(cases, 0);
 }
 
-// Case index's grid (a case not open) lies far beside the slope: no circle cuts it, and its search
-// fails with a box.
-void placeGridAside(tarvelo::ProjectDocument *document, int index) {
-    std::vector<tarvelo::AnalysisCase> cases = document->cases();
-    tarvelo::ProjectState aside = tarvelo::projectFromJsonString(cases[std::size_t(index)].state);
-    tarvelo::SearchSettings &search = aside.analysis.search;
-    search.gridAuto = false;
-    search.gridXcMin = 500.0;
-    search.gridXcMax = 510.0;
-    search.gridYcMin = 5.0;
-    search.gridYcMax = 8.0;
-    cases[std::size_t(index)].state = tarvelo::projectToJsonString(aside);
-    document->setCases(cases, document->openCaseIndex());
-}
-
 // What the input pages show: every field, box, choice and table cell, named by where it is.
 QStringList pagesShown(const MainWindow &window) {
     // Cell widgets a refresh replaced are still children until their deletion is delivered.
@@ -363,7 +347,6 @@ private Q_SLOTS:
     void boxInABatchIsShownOverAPaintedWindow();
     void batchLeavesThePagesShowingTheOpenCase();
     void batchStepsGoBackCaseByCase();
-    void batchUndoesAndRedoesAsThePlainRecords();
     void undoAndRedoShowTheOpenCasesStoredResults_data();
     void undoAndRedoShowTheOpenCasesStoredResults();
     void canvasAndLabelsReachTheRuns();
@@ -660,7 +643,20 @@ void TestRuns::batchDialogShowsNamesAsTextAndEachCaseFromNought() {
 void TestRuns::boxInABatchIsShownOverAPaintedWindow() {
     tarvelo::ProjectDocument *document = window_->document();
     tickShortGridCases(document);
-    placeGridAside(document, 1);
+    // The second case's grid lies far beside the slope: no circle cuts it, and its search fails
+    // with a box.
+    {
+        std::vector<tarvelo::AnalysisCase> cases = document->cases();
+        tarvelo::ProjectState aside = tarvelo::projectFromJsonString(cases[1].state);
+        tarvelo::SearchSettings &search = aside.analysis.search;
+        search.gridAuto = false;
+        search.gridXcMin = 500.0;
+        search.gridXcMax = 510.0;
+        search.gridYcMin = 5.0;
+        search.gridYcMax = 8.0;
+        cases[1].state = tarvelo::projectToJsonString(aside);
+        document->setCases(cases, 0);
+    }
     bool boxSeen = false;
     bool framePainted = false;
     QTimer poll;
@@ -842,74 +838,6 @@ void TestRuns::batchStepsGoBackCaseByCase() {
         stack->undo();
         QCOMPARE(document->documentToJsonString(true), undone[std::size_t(k)]);
     }
-}
-
-void TestRuns::batchUndoesAndRedoesAsThePlainRecords() {
-    // A batch run by F5, one of its cases failing, then Edit > Undo to the start and Edit > Redo to
-    // the end: with each result's baseline held for its details' one, every step goes to the
-    // document (and the modified flag) it goes to when each is recorded as it is stored.
-    struct Visit {
-        std::string document;
-        bool modified = false;
-        int open = -1;
-        bool operator==(const Visit &other) const {
-            return document == other.document && modified == other.modified && open == other.open;
-        }
-    };
-    const auto history = [this](bool held) {
-        std::vector<Visit> visits;
-        PrivateSettings::clear();
-        window_ = std::make_unique<MainWindow>();
-        tarvelo::ProjectDocument *document = window_->document();
-        document->setHoldResultBaselines(held);
-        tickShortGridCases(document, 4);
-        placeGridAside(document, 2);
-        QUndoStack *stack = window_->undoStack();
-        stack->clear();
-        document->takeSnapshotBaseline();
-        document->markUnmodified();
-        QAction *undo = menuCommand(window_.get(), QLatin1String("&Undo"));
-        QAction *redo = menuCommand(window_.get(), QLatin1String("&Redo"));
-        if (!undo || !redo || !showForKeys())
-            return visits;
-        QTimer answering;
-        QStringList asked;
-        answerQuestions(answering, asked, [](const QString &) { return QMessageBox::Ok; });
-        QTest::keyClick(window_.get(), Qt::Key_F5);
-        answering.stop();
-        if (asked != QStringList{QStringLiteral("searchFailedBox")} ||
-            window_->statusLine()->text() !=
-                QStringLiteral("Searched 4 case(s); 3 succeeded; the view shows \"Case 1\"."))
-            return visits;
-        // A stamp's time may differ between two runs by a second: it is no part of the history.
-        const auto visit = [document] {
-            static const std::regex stamp("\"computed_at\":\"[^\"]*\"");
-            return Visit{std::regex_replace(document->documentToJsonString(true), stamp, "\"computed_at\":\"\""),
-                         document->isModified(), document->openCaseIndex()};
-        };
-        visits.push_back(visit());
-        for (int k = stack->count(); k > 0 && stack->canUndo(); --k) {
-            undo->trigger();
-            visits.push_back(visit());
-        }
-        for (int k = stack->count(); k > 0 && stack->canRedo(); --k) {
-            redo->trigger();
-            visits.push_back(visit());
-        }
-        return visits;
-    };
-    const std::vector<Visit> plain = history(false);
-    const std::vector<Visit> held = history(true);
-    // The run, three steps back (the failed case recorded none) and three forward.
-    QCOMPARE(plain.size(), std::size_t(7));
-    QCOMPARE(held.size(), plain.size());
-    for (std::size_t k = 0; k < plain.size(); ++k)
-        QVERIFY2(held[k] == plain[k], qPrintable(QStringLiteral("visit %1").arg(k)));
-    // Each undo went somewhere else, and the last back to no result.
-    for (std::size_t k = 1; k < 4; ++k)
-        QVERIFY(plain[k].document != plain[k - 1].document);
-    QVERIFY(plain[3].document.find("\"critical_fs\":null") != std::string::npos);
-    QVERIFY(plain[3].document.find("\"critical_fs\":1") == std::string::npos);
 }
 
 void TestRuns::undoAndRedoShowTheOpenCasesStoredResults_data() {

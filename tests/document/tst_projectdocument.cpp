@@ -133,29 +133,13 @@ struct BatchHistory {
     std::string last;
     bool modified = false;
     bool middleStatesWritten = true;
-    bool contoursKept = false;   // the contour values of every case, which no recorded state holds
-    std::string lastReadBetween; // the last recorded state, read between a result and its details
+    bool contoursKept = false; // the contour values of every case, which no recorded state holds
 };
 
-// What a batch does between a case's result and its details, besides writing the details.
-enum Between {
-    DetailsOnly = 0x0,
-    LastStateRead = 0x1,     // the last recorded state is read (the second case)
-    OtherCaseTicked = 0x2,   // another case's tick changes (the second case)
-    CircleMoved = 0x4,       // the open records change (the second case)
-    NoDetailsBaseline = 0x8, // the last case's details take no baseline, as a failed case's
-};
-
-// Each case's details (its log and choice line) written after its result, as the window writes
-// them; with withDetails false none are. held: whether a deferred result's baseline waits for the
-// details' one, or is recorded as it is stored (the plain form).
-BatchHistory runThreeCaseBatch(bool deferred, bool savedInputChanges, bool withDetails = false, int between = 0,
-                               bool held = true) {
+BatchHistory runThreeCaseBatch(bool deferred, bool savedInputChanges) {
     QUndoStack stack;
     ProjectDocument document;
     document.setUndoStack(&stack);
-    document.setHoldResultBaselines(held);
-    BatchHistory history;
     openTwoCases(document);
     std::vector<tarvelo::AnalysisCase> cases = document.cases();
     cases.push_back(cases[1]);
@@ -182,31 +166,14 @@ BatchHistory runThreeCaseBatch(bool deferred, bool savedInputChanges, bool withD
         entry.centreGridFs.resize(1);
         entry.centreGridFs[0].nx = k + 1;
         document.stampCaseResult(k, std::string());
-        if (!withDetails) {
-            document.undoBaselineOnOpenCase();
-            continue;
-        }
-        tarvelo::AnalysisCase *open = document.openCaseForResultDetails();
-        open->gleChoiceLine = QStringLiteral("Critical circle of case %1").arg(k + 1);
-        if (k == 1 && (between & LastStateRead))
-            history.lastReadBetween = document.lastSnapshot();
-        if (k == 1 && (between & OtherCaseTicked))
-            document.setCaseTicked(0, false);
-        if (k == 1 && (between & CircleMoved)) {
-            document.edit().analysis.trialCircle.r += 0.5;
-            document.notifyChanged(ProjectDocument::AnalysisSettings);
-        }
-        open = document.openCaseForResultDetails();
-        open->fullLog = QStringLiteral("Critical surface of case %1").arg(k + 1);
-        document.notifyChanged(ProjectDocument::Cases);
-        if (!(k == 2 && (between & NoDetailsBaseline)))
-            document.undoBaselineOnOpenCase();
+        document.undoBaselineOnOpenCase();
     }
     document.setDeferredBaselines(false);
     document.captureCurrentCaseState();
     document.applyCaseState(0);
     document.undoBaselineOnOpenCase();
 
+    BatchHistory history;
     history.contoursKept = true;
     for (int k = 0; k < 3; ++k) {
         const std::vector<slope_stability::CentreGridFs> &grids = document.cases()[std::size_t(k)].centreGridFs;
@@ -226,7 +193,6 @@ BatchHistory runThreeCaseBatch(bool deferred, bool savedInputChanges, bool withD
     };
     history.modified = document.isModified();
     history.last = timeless(document.lastSnapshot());
-    history.lastReadBetween = timeless(history.lastReadBetween);
     while (stack.canUndo()) {
         stack.undo();
         history.undone.push_back(timeless(document.documentToJsonString(true)));
@@ -265,8 +231,6 @@ private Q_SLOTS:
     void baselineIsTheDocumentAsItWasSet();
     void batchStepsAreTheSameWrittenAtOnceOrWhenRead_data();
     void batchStepsAreTheSameWrittenAtOnceOrWhenRead();
-    void heldResultBaselinesGiveThePlainHistory_data();
-    void heldResultBaselinesGiveThePlainHistory();
     void resultOfInputsChangedDuringTheRunIsNotKept();
     void editsDropTheResultsTheyChange();
     void invalidationVoidsTheOpenResultButKeepsItsStamp();
@@ -812,51 +776,6 @@ void TestProjectDocument::batchStepsAreTheSameWrittenAtOnceOrWhenRead() {
     // States that nothing read during the run were not written.
     QVERIFY(!whenRead.middleStatesWritten);
     QVERIFY(atOnce.contoursKept && whenRead.contoursKept);
-}
-
-void TestProjectDocument::heldResultBaselinesGiveThePlainHistory_data() {
-    QTest::addColumn<int>("between");
-    QTest::newRow("details") << int(DetailsOnly);
-    QTest::newRow("last state read before the details") << int(LastStateRead);
-    QTest::newRow("another case ticked before the details") << int(OtherCaseTicked);
-    QTest::newRow("circle moved before the details") << int(CircleMoved);
-    QTest::newRow("the last case's details without a baseline") << int(NoDetailsBaseline);
-    QTest::newRow("all of them") << int(LastStateRead | OtherCaseTicked | CircleMoved | NoDetailsBaseline);
-}
-
-void TestProjectDocument::heldResultBaselinesGiveThePlainHistory() {
-    // A result's baseline held until its details' baseline replaces it leaves the history each
-    // result's baseline recorded as it is stored leaves, deferred or written at once, whatever comes
-    // between the two.
-    QFETCH(int, between);
-    const BatchHistory atOnce = runThreeCaseBatch(false, false, true, between, false);
-    const BatchHistory plain = runThreeCaseBatch(true, false, true, between, false);
-    const BatchHistory held = runThreeCaseBatch(true, false, true, between, true);
-    QCOMPARE(atOnce.steps, 3);
-    for (const BatchHistory *history : {&plain, &held}) {
-        QCOMPARE(history->steps, atOnce.steps);
-        QCOMPARE(history->modified, atOnce.modified);
-        QCOMPARE(history->last, atOnce.last);
-        QCOMPARE(history->lastReadBetween, atOnce.lastReadBetween);
-        QCOMPARE(history->undone.size(), atOnce.undone.size());
-        QCOMPARE(history->redone.size(), atOnce.redone.size());
-        for (std::size_t k = 0; k < atOnce.undone.size(); ++k)
-            QVERIFY2(history->undone[k] == atOnce.undone[k], qPrintable(QStringLiteral("undo %1").arg(k + 1)));
-        for (std::size_t k = 0; k < atOnce.redone.size(); ++k)
-            QVERIFY2(history->redone[k] == atOnce.redone[k], qPrintable(QStringLiteral("redo %1").arg(k + 1)));
-    }
-    // The details are in the history: the first undo goes to the first two results with theirs.
-    const json firstUndone = json::parse(atOnce.undone[0]);
-    QCOMPARE(firstUndone.at("cases").at(1).at("full_log").get<std::string>(),
-             std::string("Critical surface of case 2"));
-    QCOMPARE(firstUndone.at("cases").at(1).at("gle_choice_line").get<std::string>(),
-             std::string("Critical circle of case 2"));
-    if (between & LastStateRead) {
-        // Read between, the last recorded state holds the second result without its details.
-        const json read = json::parse(atOnce.lastReadBetween);
-        QVERIFY(read.at("cases").at(1).at("critical_fs").is_number());
-        QCOMPARE(read.at("cases").at(1).at("gle_choice_line").get<std::string>(), std::string());
-    }
 }
 
 void TestProjectDocument::resultOfInputsChangedDuringTheRunIsNotKept() {
