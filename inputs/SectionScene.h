@@ -12,6 +12,11 @@ struct DisplayPreferences {
     int regionLabelMode = 0; // 0 the region's ID, 1 its material, 2 both
     bool regionLabelsShown = true;
     bool analysisFromRight = false; // a circle's ends and crack face are taken from the right
+
+    bool operator==(const DisplayPreferences &other) const {
+        return regionLabelMode == other.regionLabelMode && regionLabelsShown == other.regionLabelsShown &&
+               analysisFromRight == other.analysisFromRight;
+    }
 };
 
 // The display preferences as a project stores them, the analysis direction left to the caller.

@@ -144,11 +144,8 @@ void SectionEditor::onCanvasBoundaryDragFinished() {
 
     // The scene the last move built shows the records unless the drop has changed them since (a water table put back
     // in order) or a refused move has put them back.
-    const DisplayPreferences preferences = displayPreferences();
-    keepSceneOnRedraw_ = sceneShowsLastMove_ && !waterTableResorted && !moveRefused_ &&
-                         preferences.regionLabelMode == scenePreferences_.regionLabelMode &&
-                         preferences.regionLabelsShown == scenePreferences_.regionLabelsShown &&
-                         preferences.analysisFromRight == scenePreferences_.analysisFromRight;
+    keepSceneOnRedraw_ =
+        sceneShowsLastMove_ && !waterTableResorted && !moveRefused_ && displayPreferences() == scenePreferences_;
     sceneShowsLastMove_ = false;
     keepResultsOnRedraw_ = !dropResults;
     updateCanvasFromInputs();
