@@ -265,12 +265,13 @@ namespace {
 
 // The texts of a document whose screen (the open records' project JSON) is given; each text is passed through
 // finish (the compact ones) or finishIndented (the open state's) before it is kept.
-DocumentTexts writeTexts(const DocumentContent &content, json screen, bool withDetails, bool withOpenState,
-                         bool withKey, const std::function<std::string(std::string)> &finish,
-                         const std::function<std::string(std::string)> &finishIndented) {
-    DocumentTexts texts;
+// The finishers write into the string they are given, which may hold the memory of an earlier text.
+using Finish = std::function<void(std::string text, std::string &into)>;
+
+void writeTexts(const DocumentContent &content, json screen, bool withDetails, bool withOpenState, bool withKey,
+                const Finish &finish, const Finish &finishIndented, DocumentTexts &texts) {
     if (withOpenState)
-        texts.openState = finishIndented(screen.dump(2, ' ', false, json::error_handler_t::strict));
+        finishIndented(screen.dump(2, ' ', false, json::error_handler_t::strict), texts.openState);
     const std::map<int, json> colours = materialColours(screen);
     json cases = json::array();
     for (std::size_t k = 0; k < content.cases.size(); ++k) {
@@ -295,20 +296,19 @@ DocumentTexts writeTexts(const DocumentContent &content, json screen, bool withD
     json document = std::move(screen);
     document["cases"] = std::move(cases);
     document["current_case"] = content.openCaseIndex;
-    texts.document = finish(compact(document));
+    finish(compact(document), texts.document);
     // The key is cut from the tree just written: no second parse of a text that may run to megabytes.
     if (withKey) {
         keepKeyedContent(document);
-        texts.key = finish(compact(document));
+        finish(compact(document), texts.key);
     }
-    return texts;
 }
 
 // text with every <discarded> that stands outside its strings replaced by what held gives for the indent of its
 // line. Only a value held out writes so (a parsed text never holds one), and no string can end the scan early: the
 // writer escapes every quote within one. The places are found first, so that the text is copied once, into a string
-// of its final size.
-std::string spliceHeld(std::string text, const std::function<const std::string &(int)> &held) {
+// of its final size: into, whose memory is used again when it holds enough.
+void spliceHeld(const std::string &text, const std::function<const std::string &(int)> &held, std::string &into) {
     static constexpr char kHeld[] = "<discarded>";
     constexpr std::size_t kHeldSize = sizeof(kHeld) - 1;
     struct Place {
@@ -337,43 +337,50 @@ std::string spliceHeld(std::string text, const std::function<const std::string &
             i += kHeldSize - 1;
         }
     }
-    if (places.empty())
-        return text;
-    std::string out;
+    into.clear();
     std::size_t copied = 0;
     for (const Place &place : places) {
         // Each piece is taken as it is appended: one held for another indent may be written over it.
         const std::string &piece = held(place.indent);
-        if (copied == 0)
-            out.reserve(text.size() + places.size() * piece.size());
-        out.append(text, copied, place.at - copied);
-        out += piece;
+        const std::size_t size = text.size() + places.size() * piece.size();
+        if (copied == 0 && into.capacity() < size)
+            into.reserve(size);
+        into.append(text, copied, place.at - copied);
+        into += piece;
         copied = place.at + kHeldSize;
     }
-    out.append(text, copied, std::string::npos);
-    return out;
+    into.append(text, copied, std::string::npos);
 }
 
-std::string same(std::string text) {
-    return text;
+void same(std::string text, std::string &into) {
+    into = std::move(text);
 }
 
 } // namespace
 
 DocumentTexts documentToJsonTexts(const DocumentContent &content, bool withDetails, bool withOpenState, bool withKey) {
-    return writeTexts(content, projectToJsonValue(content.open, content.projectPath), withDetails, withOpenState,
-                      withKey, same, same);
+    DocumentTexts texts;
+    writeTexts(content, projectToJsonValue(content.open, content.projectPath), withDetails, withOpenState, withKey,
+               same, same, texts);
+    return texts;
 }
 
 DocumentTexts documentToJsonTexts(const DocumentContent &content, bool withDetails, bool withOpenState, bool withKey,
                                   DocumentTextCache &cache) {
+    DocumentTexts texts;
+    documentToJsonTexts(content, withDetails, withOpenState, withKey, cache, texts);
+    return texts;
+}
+
+void documentToJsonTexts(const DocumentContent &content, bool withDetails, bool withOpenState, bool withKey,
+                         DocumentTextCache &cache, DocumentTexts &into) {
     cache.takePoints(content.open.points);
     const auto compactPoints = [&cache](int) -> const std::string & { return cache.compactPoints(); };
     const auto indentedPoints = [&cache](int indent) -> const std::string & { return cache.indentedPoints(indent); };
-    return writeTexts(
+    writeTexts(
         content, projectToJsonValueWithPointsHeld(content.open, content.projectPath), withDetails, withOpenState,
-        withKey, [&](std::string text) { return spliceHeld(std::move(text), compactPoints); },
-        [&](std::string text) { return spliceHeld(std::move(text), indentedPoints); });
+        withKey, [&](std::string text, std::string &out) { spliceHeld(text, compactPoints, out); },
+        [&](std::string text, std::string &out) { spliceHeld(text, indentedPoints, out); }, into);
 }
 
 namespace {

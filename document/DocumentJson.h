@@ -91,6 +91,11 @@ private:
 // documentToJsonTexts with the points' texts taken from cache: the same texts.
 DocumentTexts documentToJsonTexts(const DocumentContent &content, bool withDetails, bool withOpenState, bool withKey,
                                   DocumentTextCache &cache);
+// The same texts written into the strings of into, each over what it held: a string that holds enough memory for
+// its text takes no more (a text of megabytes written into fresh memory costs far more than the copy). A text not
+// asked for is left as it was.
+void documentToJsonTexts(const DocumentContent &content, bool withDetails, bool withOpenState, bool withKey,
+                         DocumentTextCache &cache, DocumentTexts &into);
 
 // Reads a document text (or a plain project text); throws ProjectFormatError, with the sentence
 // the user reads, when it is neither, or when a case's state is not a project. A stored result is

@@ -448,14 +448,27 @@ DocumentTexts ProjectDocument::writeDocument(bool withDetails, bool withKey) {
     // the records are turned into JSON once.
     const bool capture = openCaseStorable();
     DocumentTexts texts;
+    // The state and the key are written over the ones they replace: megabytes written into fresh memory cost many
+    // times the copy (an undo step is recorded at every edit).
+    if (capture)
+        texts.openState = std::move(cases_[std::size_t(openCaseIndex_)].state);
+    if (withKey) {
+        // The saved state's key is compared with every state that follows: it is not written over.
+        if (savedKey_.state)
+            savedKey_.state->keepKeyFromBuffer();
+        keyBuffer_->holder = nullptr;
+        texts.key = std::move(keyBuffer_->text);
+    }
     try {
-        texts = documentToJsonTexts(content, withDetails, capture, withKey, *textCache_);
+        documentToJsonTexts(content, withDetails, capture, withKey, *textCache_, texts);
     } catch (...) {
         captureCurrentCaseState();
         throw;
     }
     if (capture)
         cases_[std::size_t(openCaseIndex_)].state = std::move(texts.openState);
+    if (withKey)
+        keyBuffer_->text = std::move(texts.key);
     return texts;
 }
 
@@ -545,7 +558,7 @@ void ProjectDocument::setProjectPath(const QString &path) {
 
 void ProjectDocument::takeSnapshotBaseline() {
     DocumentTexts texts = writeDocument(true, true);
-    lastSnapshot_ = std::make_shared<const DocumentSnapshot>(std::move(texts.document), std::move(texts.key));
+    lastSnapshot_ = std::make_shared<const DocumentSnapshot>(std::move(texts.document), keyBuffer_);
 }
 
 std::shared_ptr<const DocumentSnapshot> ProjectDocument::recordState() {
@@ -640,6 +653,10 @@ const std::string &ProjectDocument::lastSnapshotKey() const {
     return lastSnapshot_->key();
 }
 
+bool ProjectDocument::lastSnapshotHasKey(const std::string &key) const {
+    return lastSnapshot_->hasKey(key);
+}
+
 void ProjectDocument::markUnmodified() {
     savedKey_ = SavedKey{std::string(), lastSnapshot_};
     refreshModified();
@@ -679,10 +696,15 @@ void ProjectDocument::pushSnapshotIfChanged(const QString &stepName) {
             return;
         }
     }
+    const DocumentSnapshot *keyHolder = keyBuffer_->holder;
     DocumentTexts texts = writeDocument(true, true);
-    if (texts.document == lastSnapshot_->text())
+    if (texts.document == lastSnapshot_->text()) {
+        // The same text has the same key: the state whose key the buffer held holds it again.
+        if (keyHolder == lastSnapshot_.get())
+            keyBuffer_->holder = keyHolder;
         return;
-    auto document = std::make_shared<const DocumentSnapshot>(std::move(texts.document), std::move(texts.key));
+    }
+    auto document = std::make_shared<const DocumentSnapshot>(std::move(texts.document), keyBuffer_);
     if (undoStack_)
         undoStack_->push(new ProjectSnapshotCommand(this, lastSnapshot_, document, stepName));
     lastSnapshot_ = std::move(document);

@@ -198,6 +198,8 @@ public:
     void setLastSnapshot(std::shared_ptr<const DocumentSnapshot> state);
     // savedContentKey of the last recorded state, kept with that state.
     const std::string &lastSnapshotKey() const;
+    // Whether key is that of the last recorded state, without keeping a copy of it.
+    bool lastSnapshotHasKey(const std::string &key) const;
 
     // While set, the last recorded state that a stored result or undoBaselineOnOpenCase sets, and
     // an undo step recorded with another case open than the last recorded state's, are kept as the
@@ -322,6 +324,8 @@ private:
     bool deferBaselines_ = false;
     // The points' texts of the last document written: an edit's undo step writes the whole document again.
     std::shared_ptr<DocumentTextCache> textCache_ = std::make_shared<DocumentTextCache>();
+    // The last key written, written over by the next one.
+    std::shared_ptr<SavedKeyBuffer> keyBuffer_ = std::make_shared<SavedKeyBuffer>();
     // The last undo step recorded unwritten while deferred: the modified flag waits for it.
     std::shared_ptr<const DocumentSnapshot> stepWhileDeferred_;
     SavedKey savedKey_;

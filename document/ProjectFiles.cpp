@@ -178,11 +178,11 @@ void writeProjectToPath(ProjectDocument &document, const QString &path, bool kee
     std::string().swap(bytes);
     // The key of a project is about as long as its file. Where the last recorded state is what was saved (as in
     // the window) the saved key is that state's own; otherwise only a digest of it is kept.
-    if (document.lastSnapshotKey() == key) {
+    if (document.lastSnapshotHasKey(key)) {
         document.markUnmodified();
         return;
     }
-    document.setSavedKey(SavedKey{savedKeyDigest(key), nullptr, true});
+    document.setSavedKey(SavedKey{savedKeyDigest(key), nullptr, true, keyPrintOf(key)});
     document.refreshModified();
 }
 
