@@ -343,8 +343,10 @@ void spliceHeld(const std::string &text, const std::function<const std::string &
         // Each piece is taken as it is appended: one held for another indent may be written over it.
         const std::string &piece = held(place.indent);
         const std::size_t size = text.size() + places.size() * piece.size();
+        // A string that held a text of about this size (the one this text replaces) gets room for the next
+        // texts to grow by an edit's few bytes; a fresh one takes only its text.
         if (copied == 0 && into.capacity() < size)
-            into.reserve(size);
+            into.reserve(into.capacity() >= size / 2 ? size + size / 64 : size);
         into.append(text, copied, place.at - copied);
         into += piece;
         copied = place.at + kHeldSize;

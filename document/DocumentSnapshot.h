@@ -67,6 +67,8 @@ public:
     bool sameKeyAs(const DocumentSnapshot &other) const;
     // The key in the buffer becomes the state's own, for a state whose key must outlive the next one written.
     void keepKeyFromBuffer() const;
+    // Whether the state holds a key text of its own (one asked for, written with it or kept from the buffer).
+    bool keepsKey() const { return key_.has_value(); }
     // Whether the text is empty, without writing it: a state recorded from records never is.
     bool empty() const;
     // Whether the text has been written (a state recorded as text always has).

@@ -637,7 +637,8 @@ void TestDocumentJson::textsMadeTogetherMatchTheirOwnWriters() {
 // The texts written with the points' texts kept from the writes before are those of the plain writer, write after
 // write: over surveyed ground to the millimetre, and through edits of single points, numbers that are written in a
 // form of their own (-0, no number, exponents), points taken away and added, and user texts that spell what the
-// writer puts where the points go.
+// writer puts where the points go. Written over the texts of the write before (longer or shorter), they are the same
+// texts, and a string that holds enough memory for its text keeps it.
 void TestDocumentJson::textsWithKeptPointTextsAreThePlainWritersThroughEdits() {
     tarvelo::DocumentContent content = samples::sampleContent();
     std::uint32_t seed = 20261216u;
@@ -652,6 +653,9 @@ void TestDocumentJson::textsWithKeptPointTextsAreThePlainWritersThroughEdits() {
         content.open.points.push_back({k + 1, std::round(80000.0 - 200.0 * k) / 1000.0,
                                        std::round((15.0 + (2.0 * next() - 1.0) * 0.05) * 1000.0) / 1000.0});
     tarvelo::DocumentTextCache cache;
+    tarvelo::DocumentTextCache overCache;
+    tarvelo::DocumentTexts over;
+    int keptMemory = 0;
     const auto writesAsPlain = [&](const char *what) {
         for (const int open : {0, 2}) {
             content.openCaseIndex = open;
@@ -662,6 +666,23 @@ void TestDocumentJson::textsWithKeptPointTextsAreThePlainWritersThroughEdits() {
                 QVERIFY2(kept.document == plain.document, where.constData());
                 QVERIFY2(kept.key == plain.key, where.constData());
                 QVERIFY2(kept.openState == plain.openState, where.constData());
+                // The strings of over hold the last write's texts.
+                const std::size_t stateRoom = over.openState.capacity();
+                const std::size_t keyRoom = over.key.capacity();
+                const char *state = over.openState.data();
+                const char *key = over.key.data();
+                tarvelo::documentToJsonTexts(content, details, true, true, overCache, over);
+                QVERIFY2(over.document == plain.document, where.constData());
+                QVERIFY2(over.key == plain.key, where.constData());
+                QVERIFY2(over.openState == plain.openState, where.constData());
+                if (stateRoom >= over.openState.size()) {
+                    QVERIFY2(over.openState.data() == state, where.constData());
+                    ++keptMemory;
+                }
+                if (keyRoom >= over.key.size()) {
+                    QVERIFY2(over.key.data() == key, where.constData());
+                    ++keptMemory;
+                }
             }
         }
     };
@@ -709,6 +730,7 @@ void TestDocumentJson::textsWithKeptPointTextsAreThePlainWritersThroughEdits() {
     writesAsPlain("no points");
     content.open.points.push_back({1, 0.0, 0.0});
     writesAsPlain("one point");
+    QVERIFY(keptMemory > 50);
 }
 
 void TestDocumentJson::parsedDocumentReadsAsItsText_data() {

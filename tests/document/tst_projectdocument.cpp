@@ -962,8 +962,9 @@ void TestProjectDocument::printsHeldForTheScreenAreThoseWorkedOutAfresh() {
 
 QTEST_MAIN(TestProjectDocument)
 // Point edits of a surveyed outline as the table and the canvas record them: each step holds the text the plain
-// writer makes of the document, the undo action (Ctrl+Z) brings back exactly the document before each edit, and
-// the file saved afterwards holds the plain writer's bytes.
+// writer makes of the document and the key of that text, the open case's stored state is the plain writer's, written
+// over the one before it, the undo action (Ctrl+Z) brings back exactly the document before each edit, and the file
+// saved afterwards holds the plain writer's bytes. No step keeps a key text: the document writes each over the last.
 void TestProjectDocument::pointEditsOfASurveyedOutlineUndoExactlyAndSaveAsThePlainWriter() {
     QUndoStack stack;
     ProjectDocument document;
@@ -992,14 +993,22 @@ void TestProjectDocument::pointEditsOfASurveyedOutlineUndoExactlyAndSaveAsThePla
         return tarvelo::documentToJsonString(content, true);
     };
     std::vector<std::string> before;
+    const char *stateMemory = document.cases()[0].state.data();
     for (const std::size_t row : {300, 301, 300, 2, 601}) {
         before.push_back(plain());
         document.edit().points[row].y += 0.001;
         document.notifyChanged(ProjectDocument::Section);
         document.pushSnapshotIfChanged(QStringLiteral("Edit Point"));
         QCOMPARE(document.lastSnapshot(), plain());
+        QVERIFY(document.lastSnapshotHasKey(tarvelo::savedContentKey(plain())));
+        QCOMPARE(document.cases()[0].state, document.projectToJsonString());
+        QVERIFY(document.cases()[0].state.data() == stateMemory);
     }
     QCOMPARE(stack.count(), 5);
+    for (int k = 0; k < stack.count(); ++k) {
+        const auto *step = dynamic_cast<const tarvelo::ProjectSnapshotCommand *>(stack.command(k));
+        QVERIFY(step && !step->before()->keepsKey() && !step->after()->keepsKey());
+    }
     std::unique_ptr<QAction> undo(stack.createUndoAction(nullptr));
     std::unique_ptr<QAction> redo(stack.createRedoAction(nullptr));
     for (int k = 4; k >= 0; --k) {

@@ -7,8 +7,10 @@
 #include "document/FileNames.h"
 #include "document/ProjectDocument.h"
 #include "document/ProjectFiles.h"
+#include "document/ProjectSnapshotCommand.h"
 #include "document/SavedResults.h"
 #include "tests/support/file_size_limit.h"
+#include "tests/support/one_key_print.h"
 
 #include <QDir>
 #include <QFile>
@@ -89,6 +91,7 @@ private Q_SLOTS:
     void resultsComeBackFromTheFileMarked();
     void resultsComeBackOnlyFromThisBuild_data();
     void resultsComeBackOnlyFromThisBuild();
+    void savedKeyHoldsNoCopyOfTheProject_data();
     void savedKeyHoldsNoCopyOfTheProject();
     void failedSaveLeavesTheOldFile_data();
     void failedSaveLeavesTheOldFile();
@@ -232,16 +235,47 @@ void TestProjectFiles::failedSaveLeavesTheOldFile_data() {
     QTest::newRow("large project") << 200000;
 }
 
-// The saved key is about as long as the file. A save of the last recorded state keeps that state's own key; a save
-// that matches no recorded state keeps a digest. The modified flag reads both as it read the key itself.
+void TestProjectFiles::savedKeyHoldsNoCopyOfTheProject_data() {
+    QTest::addColumn<bool>("onePrint");
+    QTest::newRow("each key its print") << false;
+    QTest::newRow("one print for every key") << true;
+}
+
+// The saved key is about as long as the file. A save of the last recorded state keeps no key of its own: it is the
+// one the document wrote last, and the saved state keeps it only once an edit writes the next key; the edits' states
+// keep prints. A save that matches no recorded state keeps a digest. The modified flag reads both as it read the key
+// itself, and so it does when every key has the same print.
 void TestProjectFiles::savedKeyHoldsNoCopyOfTheProject() {
+    QFETCH(bool, onePrint);
+    const test_support::OneKeyPrint prints(onePrint);
     QUndoStack stack;
     const auto document = freshDocument(&stack);
     buildTwoCases(*document);
     tarvelo::writeProjectToPath(*document, folder_.filePath(QStringLiteral("held.tvlp")), false);
     QVERIFY(!document->isModified());
-    QVERIFY(document->savedKeyAsHeld().state);
+    const auto saved = document->savedKeyAsHeld().state;
+    QVERIFY(saved);
     QVERIFY(document->savedKeyAsHeld().key.empty());
+    QVERIFY(!saved->keepsKey());
+    const auto annotate = [&document](const QString &text) {
+        document->edit().textAnnotations.push_back({1, 1, text});
+        document->notifyChanged(ProjectDocument::Annotations);
+        document->pushSnapshotIfChanged(QStringLiteral("Edit Text"));
+    };
+    annotate(QStringLiteral("x"));
+    QVERIFY(document->isModified());
+    annotate(QStringLiteral("y"));
+    QVERIFY(document->isModified());
+    QVERIFY(saved->keepsKey());
+    const int steps = stack.count();
+    for (int k = steps - 2; k < steps; ++k) {
+        const auto *step = dynamic_cast<const tarvelo::ProjectSnapshotCommand *>(stack.command(k));
+        QVERIFY(step && !step->after()->keepsKey());
+    }
+    stack.undo();
+    QVERIFY(document->isModified());
+    stack.undo();
+    QVERIFY(!document->isModified());
     QCOMPARE(document->savedKey(), document->lastSnapshotKey());
 
     // No state recorded before the save.
